@@ -1,0 +1,42 @@
+-- The database's own settings, switches and configuration blocks.
+
+-- One row: the database's identity and version.
+CREATE TABLE S_DBSETTINGS (
+  DB_UUID    VARCHAR(38) NOT NULL,
+  DB_NAME    VARCHAR(100),
+  DB_VERSION VARCHAR(20),
+  DB_BUILD   INTEGER
+);
+
+-- Key-value switches.
+CREATE TABLE S_SETTINGS (
+  KEY_NAME    VARCHAR(64) NOT NULL,
+  KEY_VALUE   VARCHAR(256),
+  KEY_COMMENT VARCHAR(256)
+);
+CREATE INDEX IX_S_SETTINGS_NAME ON S_SETTINGS (KEY_NAME);
+
+-- YAML configuration blocks: host and profile blocks, and per program its layers.
+CREATE TABLE S_BLOCKYAML (
+  ID            D_ID NOT NULL PRIMARY KEY,
+  BLOCK_TYPE    VARCHAR(32) NOT NULL,
+  BLOCK_NAME    VARCHAR(64),
+  BLOCK_PARAM   VARCHAR(64),
+  BLOCK_CONTENT D_TEXT
+);
+CREATE INDEX IX_S_BLOCKYAML_KEY ON S_BLOCKYAML (BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM);
+CREATE GENERATOR GEN_S_BLOCKYAML_ID;
+
+-- Document kinds: the key of windows, report templates and internal codes.
+CREATE TABLE R_DOCTYPES (
+  ID      D_ID NOT NULL PRIMARY KEY,
+  NAME    D_NAME NOT NULL,
+  DELETED D_BOOL
+);
+
+SET TERM ^ ;
+CREATE TRIGGER R_DOCTYPES_CHANGED FOR R_DOCTYPES AFTER INSERT OR UPDATE OR DELETE AS
+BEGIN
+  POST_EVENT 'ref_changed_r_doctypes';
+END^
+SET TERM ; ^

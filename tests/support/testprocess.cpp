@@ -1,0 +1,46 @@
+#include "testprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "testdatabase.h"
+
+namespace KorvenaTest {
+
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment, int timeoutMs) {
+  TProgramRun run;
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  const QString path = program.contains('/') ? program : BinaryDir() + "/bin/" + program;
+  process.start(path, arguments);
+  if (!process.waitForStarted(10000)) {
+    run.StdErr = process.errorString();
+    return run;
+  }
+  if (!process.waitForFinished(timeoutMs)) {
+    run.TimedOut = true;
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  run.Crashed = !run.TimedOut && process.exitStatus() == QProcess::CrashExit;
+  run.ExitCode = process.exitCode();
+  run.StdOut = QString::fromUtf8(process.readAllStandardOutput());
+  run.StdErr = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+QString NewestLogFile(const QString& folder, const QString& appCode) {
+  const QStringList files =
+      QDir(folder).entryList({appCode + "????????????.log"}, QDir::Files, QDir::Name);
+  return files.isEmpty() ? QString() : folder + "/" + files.last();
+}
+
+QString ReadTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace KorvenaTest

@@ -1,0 +1,29 @@
+#pragma once
+// Running a built program the way a user would, and reading what it logged.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace KorvenaTest {
+
+struct TProgramRun {
+  int ExitCode = -1;
+  bool Crashed = false;
+  bool TimedOut = false;
+  QString StdOut;
+  QString StdErr;
+};
+
+// Runs `program` from the build's bin folder (or a path) with arguments and environment;
+// kills it after timeoutMs.
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                       int timeoutMs = 30000);
+
+// The newest log file of `appCode` in `folder` (named appCode + "yyyymmddhhnn.log"), or empty.
+QString NewestLogFile(const QString& folder, const QString& appCode);
+// The whole text of a UTF-8 file; empty when it cannot be read.
+QString ReadTextFile(const QString& path);
+
+}  // namespace KorvenaTest
