@@ -14,9 +14,12 @@ extern char** environ;
 
 bool OpenDocument(const QString& fileOrUrl) {
   if (fileOrUrl.isEmpty()) return false;
-  const QUrl asUrl(fileOrUrl, QUrl::StrictMode);
-  // A one-letter scheme would be a Windows drive; a path has none at all.
-  if (asUrl.isValid() && asUrl.scheme().size() > 1) return QDesktopServices::openUrl(asUrl);
+  // An existing file wins over a name that merely looks like "scheme:rest"; a one-letter
+  // scheme would be a Windows drive.
+  if (!QFileInfo::exists(fileOrUrl)) {
+    const QUrl asUrl(fileOrUrl, QUrl::TolerantMode);
+    if (asUrl.isValid() && asUrl.scheme().size() > 1) return QDesktopServices::openUrl(asUrl);
+  }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath()));
 }
 
