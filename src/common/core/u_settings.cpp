@@ -76,11 +76,29 @@ void CopyInto(const TYamlNode& source, TYamlNode dest) {
 }
 }  // namespace
 
+namespace {
+bool Reaches(const TYamlNodeData* from, const TYamlNodeData* target) {
+  if (from == target) return true;
+  if (!from) return false;
+  for (const TYamlMapEntry& e : from->MapEntries)
+    if (Reaches(e.ValueNode, target)) return true;
+  for (const TYamlSeqItem& item : from->SeqItems)
+    if (Reaches(item.ItemNode, target)) return true;
+  return false;
+}
+}  // namespace
+
 bool CopyNodeInto(const TYamlNode& source, TYamlNode dest) {
   // Checked first, so that a wrong target is never half filled.
   if (!(source.IsMapping() && dest.IsMapping()) && !(source.IsSequence() && dest.IsSequence()))
     return false;
-  if (source.Data() == dest.Data()) return true;
+  if (Reaches(source.Data(), dest.Data())) {
+    // The target lies inside the source: copy from a snapshot, or the copy would feed itself.
+    auto snapshot = source.IsMapping() ? TYamlDocument::CreateMapping() : TYamlDocument::CreateSequence();
+    CopyInto(source, snapshot->RootNode());
+    CopyInto(snapshot->RootNode(), dest);
+    return true;
+  }
   CopyInto(source, dest);
   return true;
 }
