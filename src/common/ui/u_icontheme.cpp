@@ -54,12 +54,14 @@ bool IsPlainName(const QString& name) {
 
 QIcon ToolbarIcon(const QImage& icon) {
   // The slot's mask: black, and white (transparent) where the icon is less than half opaque.
+  // A bitmap's black is opaque and its white transparent.
   QImage mask(icon.size(), QImage::Format_Mono);
-  mask.fill(Qt::color1);
+  mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  mask.fill(1);
   for (int y = 0; y < icon.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
     for (int x = 0; x < icon.width(); ++x)
-      if (qAlpha(line[x]) < 128) mask.setPixel(x, y, Qt::color0);
+      if (qAlpha(line[x]) < 128) mask.setPixel(x, y, 0);
   }
   QPixmap pixmap = QPixmap::fromImage(icon);
   pixmap.setMask(QBitmap::fromImage(mask));
