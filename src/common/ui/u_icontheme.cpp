@@ -233,9 +233,9 @@ const QImage* TIconThemeManager::FindIcon(const QString& FormClass, const QStrin
     return icon;
   }
 
-  const bool plain = IsPlainName(Name) && IsPlainName(FormClass);
+  const bool plain = IsPlainName(Name);
   const QString formPath = FThemeDir + FormClass + QLatin1Char('/') + Name + QStringLiteral(".png");
-  if (plain) {
+  if (plain && IsPlainName(FormClass)) {
     if (const QString file = FindThemeFile({FormClass, Name + QStringLiteral(".png")}); !file.isEmpty()) {
       Log(QStringLiteral("Icon found (form-specific): %1").arg(formPath), 2);
       const QImage* icon = LoadFile(file);

@@ -24,12 +24,19 @@ int TKeypadFilter::KeypadDigitFor(int key) {
 
 bool TKeypadFilter::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return false;
   auto* key = static_cast<QKeyEvent*>(event);
   // The navigation keys of the main block carry no keypad modifier: they pass unchanged.
   if (!key->modifiers().testFlag(Qt::KeypadModifier)) return false;
   const int digit = KeypadDigitFor(key->key());
   if (digit == 0) return false;
+  if (type == QEvent::ShortcutOverride) {
+    // Shortcuts are matched before the key press is delivered: claiming the key keeps a
+    // navigation shortcut (Insert, Delete...) from firing for what is going to be a digit.
+    event->accept();
+    return true;
+  }
   const QString text = digit == Qt::Key_Period ? QStringLiteral(".") : QString(QChar(digit));
   // Sent at once rather than posted, so that the key keeps its place among its neighbours.
   // The replacement carries a digit, so it passes this filter unchanged.

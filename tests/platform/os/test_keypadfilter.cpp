@@ -2,6 +2,7 @@
 
 #include "qstring_print.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -97,6 +98,27 @@ TEST_F(KeypadFilter, keys_from_the_window_system_are_translated_before_the_focus
   QTest::keyClick(window.windowHandle(), Qt::Key_Delete, Qt::KeypadModifier);
   QTest::keyClick(window.windowHandle(), Qt::Key_Clear, Qt::KeypadModifier);
   EXPECT_EQ(edit->text(), "1.5");
+}
+
+TEST_F(KeypadFilter, a_navigation_shortcut_does_not_fire_for_a_keypad_digit) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  QAction insert("Insert row");
+  insert.setShortcut(Qt::Key_Insert);
+  insert.setShortcutContext(Qt::WindowShortcut);
+  window.addAction(&insert);
+  int fired = 0;
+  QObject::connect(&insert, &QAction::triggered, [&fired] { ++fired; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.windowHandle(), Qt::Key_Insert, Qt::KeypadModifier);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(edit->text(), "0");
+  QTest::keyClick(window.windowHandle(), Qt::Key_Insert);
+  EXPECT_EQ(fired, 1) << "the main block's Insert keeps its shortcut";
 }
 
 }  // namespace
