@@ -111,6 +111,11 @@ TEST(SystemTheme, no_session_bus_means_light) {
   TSystemThemeWatcher watcher(none);
   EXPECT_FALSE(watcher.IsListening());
   QDBusConnection::disconnectFromBus("korvena-no-bus");
+
+  // The session bus as the programs use it, pointed at nothing before its first use.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvena-session-bus");
+  EXPECT_FALSE(SystemUsesDarkTheme());
+  EXPECT_FALSE(TSystemThemeWatcher().IsListening());
 }
 
 TEST_F(PrivateBus, the_portals_colour_scheme_decides_and_its_absence_means_light) {
