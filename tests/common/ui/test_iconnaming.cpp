@@ -12,8 +12,8 @@ struct TNameCase {
 
 TEST(IconNaming, strip_control_prefix) {
   const TNameCase cases[] = {
-      {"btnSaveAs", "SaveAs"}, {"BtnSave", "Save"},   {"spdFind", "Find"},     {"SpdFind", "Find"},
-      {"tbtLogin", "Login"},   {"TbtLogin", "Login"}, {"btn", "btn"},          {"tbt", "tbt"},
+      {"btnSaveAs", "SaveAs"}, {"BtnSave", "Save"},    {"spdFind", "Find"},    {"SpdFind", "Find"},
+      {"tbtLogin", "Login"},   {"TbtLogin", "Login"},  {"btn", "btn"},         {"tbt", "tbt"},
       {"BTNSave", "BTNSave"},  {"bTnSave", "bTnSave"}, {"edtName", "edtName"}, {"", ""},
       {"btnbtnX", "btnX"},     {"spdbtnX", "btnX"},
   };
@@ -36,11 +36,11 @@ TEST(IconNaming, match_verb_stem_takes_the_first_stem_of_the_table) {
       {"REGENERATEALL", "Regenerate"},
       {"ok", "OK"},
       {"Okay", "OK"},
-      {"Reload", "Reload"},       // before Redo and Reset
-      {"Re", ""},                 // shorter than every stem
+      {"Reload", "Reload"},  // before Redo and Reset
+      {"Re", ""},            // shorter than every stem
       {"Login", ""},
       {"", ""},
-      {"XSave", ""},              // a stem must begin the name
+      {"XSave", ""},  // a stem must begin the name
   };
   for (const TNameCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,8 +69,9 @@ std::unique_ptr<TForm> MakeForm(const QStringList& buttons) {
     parent = main->centralWidget();
   }
   for (const QString& name : buttons) {
-    QAbstractButton* button = name.startsWith("btn") ? static_cast<QAbstractButton*>(new QPushButton(parent))
-                                                     : new QToolButton(parent);
+    QAbstractButton* button = name.startsWith("btn")
+                                  ? static_cast<QAbstractButton*>(new QPushButton(parent))
+                                  : new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(DesignedIcon());
   }
@@ -87,7 +88,8 @@ class IconTheme : public ::testing::Test {
     ASSERT_TRUE(FTemp.isValid());
     FThemeDir = FTemp.filePath("Themes/Blue") + "/";
     QDir().mkpath(FThemeDir);
-    FManager.SetOnLog([this](const QString& msg, int level) { FLog << QString::number(level) + " " + msg; });
+    FManager.SetOnLog(
+        [this](const QString& msg, int level) { FLog << QString::number(level) + " " + msg; });
   }
   void Write(const QString& relative, const QByteArray& data) {
     const QString path = FThemeDir + relative;
@@ -120,13 +122,17 @@ class IconTheme : public ::testing::Test {
 TEST_F(IconTheme, a_shared_icon_serves_the_button_and_a_form_specific_file_wins) {
   Write("SaveAs.png", Png(Qt::red));
   LoadFolder();
-  EXPECT_EQ(Log(), "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " + FThemeDir.toStdString());
+  EXPECT_EQ(Log(),
+            "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " + FThemeDir.toStdString());
   auto form = MakeForm<TfrmTovar>({"btnSaveAs"});
   FManager.ApplyToForm(form.get());
   EXPECT_EQ(IconColour(form.get(), "btnSaveAs"), "#ff0000");
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "2 [IconTheme] Icon found (shared): " + FThemeDir.toStdString() + "SaveAs.png\n"
-                   "2 [IconTheme] Applied 1 icon(s) to TfrmTovar");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmTovar\n"
+            "2 [IconTheme] Icon found (shared): " +
+                FThemeDir.toStdString() +
+                "SaveAs.png\n"
+                "2 [IconTheme] Applied 1 icon(s) to TfrmTovar");
 
   Write("TfrmTovar/SaveAs.png", Png(Qt::green));
   LoadFolder();
@@ -134,7 +140,8 @@ TEST_F(IconTheme, a_shared_icon_serves_the_button_and_a_form_specific_file_wins)
   auto again = MakeForm<TfrmTovar>({"btnSaveAs"});
   FManager.ApplyToForm(again.get());
   EXPECT_EQ(IconColour(again.get(), "btnSaveAs"), "#00ff00");
-  EXPECT_EQ(TakeLog().at(1), "2 [IconTheme] Icon found (form-specific): " + FThemeDir + "TfrmTovar/SaveAs.png");
+  EXPECT_EQ(TakeLog().at(1),
+            "2 [IconTheme] Icon found (form-specific): " + FThemeDir + "TfrmTovar/SaveAs.png");
   EXPECT_EQ(IconColour(form.get(), "btnSaveAs"), "#ff0000") << "icons already given are copies";
 }
 
@@ -146,9 +153,12 @@ TEST_F(IconTheme, a_verb_stem_file_serves_longer_names) {
   FManager.ApplyToForm(form.get());
   EXPECT_EQ(IconColour(form.get(), "btnPrintLabels"), "#0000ff");
   EXPECT_EQ(IconColour(form.get(), "spdPrinter"), "#0000ff");
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "2 [IconTheme] Icon found (verb stem Print): " + FThemeDir.toStdString() + "Print.png\n"
-                   "2 [IconTheme] Applied 2 icon(s) to TfrmTovar");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmTovar\n"
+            "2 [IconTheme] Icon found (verb stem Print): " +
+                FThemeDir.toStdString() +
+                "Print.png\n"
+                "2 [IconTheme] Applied 2 icon(s) to TfrmTovar");
 }
 
 TEST_F(IconTheme, a_missing_icon_is_logged_once_per_form_class_and_the_designed_icon_stays) {
@@ -158,22 +168,28 @@ TEST_F(IconTheme, a_missing_icon_is_logged_once_per_form_class_and_the_designed_
   auto form = MakeForm<TfrmTovar>({"tbtRefreshAll", "btnLogin", "btnSave"});
   FManager.ApplyToForm(form.get());
   const std::string dir = FThemeDir.toStdString();
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "3 [IconTheme] No icon for \"tbtRefreshAll\" on TfrmTovar (tried: " + dir +
-                       "TfrmTovar/RefreshAll.png, " + dir + "RefreshAll.png, " + dir + "Refresh.png)\n"
-                   "3 [IconTheme] No icon for \"btnLogin\" on TfrmTovar (tried: " + dir +
-                       "TfrmTovar/Login.png, " + dir + "Login.png)\n"
-                   "2 [IconTheme] Icon found (shared): " + dir + "Save.png\n"
-                   "2 [IconTheme] Applied 1 icon(s) to TfrmTovar\n"
-                   "2 [IconTheme] No icon file for 2 button(s) on TfrmTovar — to add them, create: "
-                   "RefreshAll.png, Login.png");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmTovar\n"
+            "3 [IconTheme] No icon for \"tbtRefreshAll\" on TfrmTovar (tried: " +
+                dir + "TfrmTovar/RefreshAll.png, " + dir + "RefreshAll.png, " + dir +
+                "Refresh.png)\n"
+                "3 [IconTheme] No icon for \"btnLogin\" on TfrmTovar (tried: " +
+                dir + "TfrmTovar/Login.png, " + dir +
+                "Login.png)\n"
+                "2 [IconTheme] Icon found (shared): " +
+                dir +
+                "Save.png\n"
+                "2 [IconTheme] Applied 1 icon(s) to TfrmTovar\n"
+                "2 [IconTheme] No icon file for 2 button(s) on TfrmTovar — to add them, create: "
+                "RefreshAll.png, Login.png");
   EXPECT_EQ(IconColour(form.get(), "tbtRefreshAll"), Designed.name());
   auto second = MakeForm<TfrmTovar>({"tbtRefreshAll", "btnLogin", "btnSave"});
   FManager.ApplyToForm(second.get());
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "2 [IconTheme] Applied 1 icon(s) to TfrmTovar\n"
-                   "2 [IconTheme] No icon file for 2 button(s) on TfrmTovar — to add them, create: "
-                   "RefreshAll.png, Login.png");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmTovar\n"
+            "2 [IconTheme] Applied 1 icon(s) to TfrmTovar\n"
+            "2 [IconTheme] No icon file for 2 button(s) on TfrmTovar — to add them, create: "
+            "RefreshAll.png, Login.png");
 }
 
 TEST_F(IconTheme, each_file_is_read_once_per_theme) {
@@ -186,11 +202,14 @@ TEST_F(IconTheme, each_file_is_read_once_per_theme) {
   auto other = MakeForm<TfrmKlient>({"btnSaveAs"});
   FManager.ApplyToForm(other.get());
   EXPECT_EQ(IconColour(other.get(), "btnSaveAs"), "#ff0000");
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmKlient\n2 [IconTheme] Applied 1 icon(s) to TfrmKlient");
+  EXPECT_EQ(
+      Log(),
+      "2 [IconTheme] Applying icons to TfrmKlient\n2 [IconTheme] Applied 1 icon(s) to TfrmKlient");
   FManager.LoadTheme("Blue", FThemeDir, {});
   auto afterReload = MakeForm<TfrmKlient>({"btnSaveAs"});
   FManager.ApplyToForm(afterReload.get());
-  EXPECT_EQ(IconColour(afterReload.get(), "btnSaveAs"), Designed.name()) << "a new theme forgets the cache";
+  EXPECT_EQ(IconColour(afterReload.get(), "btnSaveAs"), Designed.name())
+      << "a new theme forgets the cache";
 }
 
 TEST_F(IconTheme, folder_files_match_without_regard_to_case_and_zip_keys_with_it) {
@@ -208,21 +227,28 @@ TEST_F(IconTheme, folder_files_match_without_regard_to_case_and_zip_keys_with_it
   auto zipped = MakeForm<TfrmTovar>({"btnSave"});
   FManager.ApplyToForm(zipped.get());
   EXPECT_EQ(IconColour(zipped.get(), "btnSave"), Designed.name());
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "2 [IconTheme] No icon file for 1 button(s) on TfrmTovar — to add them, create: Save.png");
+  EXPECT_EQ(
+      Log(),
+      "2 [IconTheme] Applying icons to TfrmTovar\n"
+      "2 [IconTheme] No icon file for 1 button(s) on TfrmTovar — to add them, create: Save.png");
 }
 
 TEST_F(IconTheme, a_zip_folder_named_like_the_theme_in_any_case_gives_the_same_keys) {
-  const std::vector<TTestZipEntry> plain = {
-      {"SaveAs.png", Png(Qt::red)}, {"TfrmTovar/", {}, false}, {"TfrmTovar/Save.png", Png(Qt::green)}, {"readme.txt", "x"}};
-  const std::vector<TTestZipEntry> nested = {
-      {"BLUE/SaveAs.png", Png(Qt::red), false}, {"blue/TfrmTovar/Save.png", Png(Qt::green)}, {"Blue/readme.txt", "x"}};
-  for (const auto& [name, entries] : {std::pair{"plain.zip", plain}, std::pair{"nested.zip", nested}}) {
+  const std::vector<TTestZipEntry> plain = {{"SaveAs.png", Png(Qt::red)},
+                                            {"TfrmTovar/", {}, false},
+                                            {"TfrmTovar/Save.png", Png(Qt::green)},
+                                            {"readme.txt", "x"}};
+  const std::vector<TTestZipEntry> nested = {{"BLUE/SaveAs.png", Png(Qt::red), false},
+                                             {"blue/TfrmTovar/Save.png", Png(Qt::green)},
+                                             {"Blue/readme.txt", "x"}};
+  for (const auto& [name, entries] :
+       {std::pair{"plain.zip", plain}, std::pair{"nested.zip", nested}}) {
     SCOPED_TRACE(name);
     const QString zip = WriteZip(name, entries);
     FManager.LoadTheme("Blue", FThemeDir, zip);
     EXPECT_EQ(Log(), "1 [IconTheme] Loading icon theme from ZIP: " + zip.toStdString() + " (" +
-                         std::to_string(entries.size()) + " entries)\n"
+                         std::to_string(entries.size()) +
+                         " entries)\n"
                          "1 [IconTheme] ZIP load complete: 2 cache entries.");
     auto form = MakeForm<TfrmTovar>({"btnSaveAs", "btnSave", "btnSaveAsExcel"});
     FManager.ApplyToForm(form.get());
@@ -231,7 +257,8 @@ TEST_F(IconTheme, a_zip_folder_named_like_the_theme_in_any_case_gives_the_same_k
     EXPECT_EQ(IconColour(form.get(), "btnSaveAsExcel"), "#ff0000") << "through the stem SaveAs";
     auto other = MakeForm<TfrmKlient>({"btnSave"});
     FManager.ApplyToForm(other.get());
-    EXPECT_EQ(IconColour(other.get(), "btnSave"), Designed.name()) << "the form folder serves its form only";
+    EXPECT_EQ(IconColour(other.get(), "btnSave"), Designed.name())
+        << "the form folder serves its form only";
     TakeLog();
   }
 }
@@ -241,9 +268,11 @@ TEST_F(IconTheme, missing_or_bad_archives_fall_back_to_the_folder) {
   const std::string dir = FThemeDir.toStdString();
   const QString missing = FTemp.filePath("missing.zip");
   FManager.LoadTheme("Blue", FThemeDir, missing);
-  EXPECT_EQ(Log(), "1 [IconTheme] ZIP archive not found: " + missing.toStdString() + "\n"
-                   "1 [IconTheme] ZIP load failed; falling back to folder lookup.\n"
-                   "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " + dir);
+  EXPECT_EQ(Log(), "1 [IconTheme] ZIP archive not found: " + missing.toStdString() +
+                       "\n"
+                       "1 [IconTheme] ZIP load failed; falling back to folder lookup.\n"
+                       "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " +
+                       dir);
   const QString bad = FTemp.filePath("bad.zip");
   QFile file(bad);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -253,7 +282,8 @@ TEST_F(IconTheme, missing_or_bad_archives_fall_back_to_the_folder) {
   EXPECT_EQ(Log(), "1 [IconTheme] Failed to open ZIP \"" + bad.toStdString() +
                        "\": not a ZIP archive (no end of central directory)\n"
                        "1 [IconTheme] ZIP load failed; falling back to folder lookup.\n"
-                       "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " + dir);
+                       "1 [IconTheme] Icon theme \"Blue\" loaded from folder: " +
+                       dir);
   auto form = MakeForm<TfrmTovar>({"btnSave"});
   FManager.ApplyToForm(form.get());
   EXPECT_EQ(IconColour(form.get(), "btnSave"), "#ff0000");
@@ -269,14 +299,17 @@ TEST_F(IconTheme, unreadable_png_data_is_logged_and_the_designed_icon_stays) {
   QStringList log = TakeLog();
   ASSERT_EQ(log.size(), 4) << log.join("\n").toStdString();
   EXPECT_EQ(log[1], "2 [IconTheme] Icon found (shared): " + FThemeDir + "Save.png");
-  EXPECT_TRUE(log[2].startsWith("1 [IconTheme] Failed to load icon file \"" + FThemeDir + "Save.png\": "))
+  EXPECT_TRUE(
+      log[2].startsWith("1 [IconTheme] Failed to load icon file \"" + FThemeDir + "Save.png\": "))
       << log[2].toStdString();
 
-  const QString zip = WriteZip("broken.zip", {{"Save.png", "not a png"}, {"Open.png", Png(Qt::blue)}});
+  const QString zip =
+      WriteZip("broken.zip", {{"Save.png", "not a png"}, {"Open.png", Png(Qt::blue)}});
   FManager.LoadTheme("Blue", FThemeDir, zip);
   log = TakeLog();
   ASSERT_EQ(log.size(), 3) << log.join("\n").toStdString();
-  EXPECT_TRUE(log[1].startsWith("1 [IconTheme] Failed to load ZIP entry \"Save.png\": ")) << log[1].toStdString();
+  EXPECT_TRUE(log[1].startsWith("1 [IconTheme] Failed to load ZIP entry \"Save.png\": "))
+      << log[1].toStdString();
   EXPECT_EQ(log[2], "1 [IconTheme] ZIP load complete: 2 cache entries.");
   auto zipped = MakeForm<TfrmTovar>({"btnSave", "btnOpen"});
   FManager.ApplyToForm(zipped.get());
@@ -290,15 +323,17 @@ TEST_F(IconTheme, only_the_forms_own_named_buttons_are_themed) {
   TakeLog();
   auto empty = MakeForm<TfrmKlient>({});
   FManager.ApplyToForm(empty.get());
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmKlient\n"
-                   "2 [IconTheme] No TBitBtn/TSpeedButton components found on TfrmKlient");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmKlient\n"
+            "2 [IconTheme] No TBitBtn/TSpeedButton components found on TfrmKlient");
   auto form = MakeForm<TfrmTovar>({});
   auto* dialog = new QDialog(form.get());  // a window of its own: another form
   (new QPushButton(dialog))->setObjectName("btnSave");
   new QPushButton(form.get());  // unnamed, as Qt's own buttons are
   FManager.ApplyToForm(form.get());
-  EXPECT_EQ(Log(), "2 [IconTheme] Applying icons to TfrmTovar\n"
-                   "2 [IconTheme] No TBitBtn/TSpeedButton components found on TfrmTovar");
+  EXPECT_EQ(Log(),
+            "2 [IconTheme] Applying icons to TfrmTovar\n"
+            "2 [IconTheme] No TBitBtn/TSpeedButton components found on TfrmTovar");
 }
 
 TEST_F(IconTheme, the_classic_theme_changes_nothing) {
@@ -345,11 +380,13 @@ TEST_F(IconTheme, tool_bar_slots_take_the_icon_with_its_transparent_mask) {
   hidden->setProperty(TIconThemeManager::ImageIndexProperty, -1);
   FManager.PopulateImageList(form.get());
   const std::string dir = FThemeDir.toStdString();
-  EXPECT_EQ(Log(), "2 [IconTheme] Icon found (shared): " + dir + "Login.png\n"
-                   "2 [IconTheme] Toolbar slot 0 <- \"Login.png\" (TfrmDorvaMain)\n"
-                   "3 [IconTheme] No icon for \"tbtExit\" on TfrmDorvaMain (tried: " + dir +
-                       "TfrmDorvaMain/Exit.png, " + dir + "Exit.png)\n"
-                   "2 [IconTheme] Replaced 1 toolbar slot(s) for TfrmDorvaMain");
+  EXPECT_EQ(Log(), "2 [IconTheme] Icon found (shared): " + dir +
+                       "Login.png\n"
+                       "2 [IconTheme] Toolbar slot 0 <- \"Login.png\" (TfrmDorvaMain)\n"
+                       "3 [IconTheme] No icon for \"tbtExit\" on TfrmDorvaMain (tried: " +
+                       dir + "TfrmDorvaMain/Exit.png, " + dir +
+                       "Exit.png)\n"
+                       "2 [IconTheme] Replaced 1 toolbar slot(s) for TfrmDorvaMain");
   const QImage icon = login->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(qAlpha(icon.pixel(2, 8)), 0) << "below half opacity becomes transparent";
   EXPECT_EQ(icon.pixelColor(12, 8).name(QColor::HexArgb), "#ff0000ff");

@@ -91,7 +91,8 @@ TEST(ZipArchive, damaged_entries_fail_to_read_with_a_reason) {
 }
 
 TEST(ZipArchive, truncated_and_scrambled_archives_never_crash) {
-  const QByteArray good = MakeZip({{"theme/a.png", Sample(3000), true}, {"b.png", Sample(300), false}});
+  const QByteArray good =
+      MakeZip({{"theme/a.png", Sample(3000), true}, {"b.png", Sample(300), false}});
   auto readAll = [](const QByteArray& zip) {
     TZipArchive archive;
     if (!archive.OpenData(zip)) return;

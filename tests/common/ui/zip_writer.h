@@ -43,7 +43,8 @@ inline QByteArray MakeZip(const std::vector<TTestZipEntry>& entries) {
   for (const TTestZipEntry& e : entries) {
     const QByteArray name = e.Name.toUtf8();
     const QByteArray body = e.Deflate ? RawDeflate(e.Data) : e.Data;
-    const quint32 crc = crc32(0L, reinterpret_cast<const Bytef*>(e.Data.constData()), static_cast<uInt>(e.Data.size()));
+    const quint32 crc = crc32(0L, reinterpret_cast<const Bytef*>(e.Data.constData()),
+                              static_cast<uInt>(e.Data.size()));
     const quint32 offset = static_cast<quint32>(file.size());
     const quint16 method = e.Deflate ? 8 : 0;
     PutU32(file, 0x04034b50);

@@ -51,9 +51,9 @@ TEST_F(KeypadFilter, navigation_keys_of_the_keypad_type_digits_and_the_point) {
     Qt::Key key;
     const char* typed;
   };
-  const Case cases[] = {{Qt::Key_Clear, "5"}, {Qt::Key_PageUp, "9"},  {Qt::Key_PageDown, "3"},
-                        {Qt::Key_End, "1"},   {Qt::Key_Home, "7"},    {Qt::Key_Left, "4"},
-                        {Qt::Key_Up, "8"},    {Qt::Key_Right, "6"},   {Qt::Key_Down, "2"},
+  const Case cases[] = {{Qt::Key_Clear, "5"},  {Qt::Key_PageUp, "9"}, {Qt::Key_PageDown, "3"},
+                        {Qt::Key_End, "1"},    {Qt::Key_Home, "7"},   {Qt::Key_Left, "4"},
+                        {Qt::Key_Up, "8"},     {Qt::Key_Right, "6"},  {Qt::Key_Down, "2"},
                         {Qt::Key_Insert, "0"}, {Qt::Key_Delete, "."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -74,7 +74,8 @@ TEST_F(KeypadFilter, the_main_blocks_navigation_keys_and_other_keys_pass_unchang
   EXPECT_EQ(edit.text(), "25");
   QTest::keyClick(&edit, Qt::Key_End);
   QTest::keyClick(&edit, Qt::Key_Left);
-  QTest::keyClick(&edit, Qt::Key_Plus, Qt::KeypadModifier);  // a keypad key with no navigation meaning
+  QTest::keyClick(&edit, Qt::Key_Plus,
+                  Qt::KeypadModifier);  // a keypad key with no navigation meaning
   EXPECT_EQ(edit.text(), "2+5");
 }
 

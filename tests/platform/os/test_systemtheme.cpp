@@ -90,7 +90,9 @@ class PrivateBus : public ::testing::Test {
     ASSERT_TRUE(portal.registerService("org.freedesktop.portal.Desktop"));
     ASSERT_TRUE(portal.registerObject(PortalPath, FPortal, QDBusConnection::ExportAllSlots));
   }
-  QDBusConnection Client() { return QDBusConnection::connectToBus(FAddress, ClientConnectionName()); }
+  QDBusConnection Client() {
+    return QDBusConnection::connectToBus(FAddress, ClientConnectionName());
+  }
   void SendSettingChanged(const QString& nameSpace, const QString& key, uint value) {
     QDBusMessage signal =
         QDBusMessage::createSignal(PortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
@@ -105,7 +107,8 @@ class PrivateBus : public ::testing::Test {
 };
 
 TEST(SystemTheme, no_session_bus_means_light) {
-  QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/korvena-bus", "korvena-no-bus");
+  QDBusConnection none =
+      QDBusConnection::connectToBus("unix:path=/nonexistent/korvena-bus", "korvena-no-bus");
   EXPECT_FALSE(none.isConnected());
   EXPECT_FALSE(SystemUsesDarkTheme(none));
   TSystemThemeWatcher watcher(none);
