@@ -5,7 +5,7 @@ namespace {
 // Tried in this order.
 const char* const ControlPrefixes[] = {"spd", "Spd", "btn", "Btn", "tbt", "Tbt"};
 
-// The table order is the matching order: longer stems come before the stems they begin with.
+// The table order is the matching order (SaveAs before Save, Delete before Del).
 const char* const VerbStems[] = {
     "Regenerate", "Revaluate", "Rollback", "Register", "Revision",  "Validate", "Collapse",
     "Transfer",   "Settings",  "Generate", "Activate", "Calculate", "Convert",  "Correct",
