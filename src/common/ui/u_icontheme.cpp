@@ -25,10 +25,13 @@ namespace {
 
 const QChar KeySeparator = QLatin1Char('\\');
 
-QString ClassName(const QWidget* form) { return QString::fromLatin1(form->metaObject()->className()); }
+QString ClassName(const QWidget* form) {
+  return QString::fromLatin1(form->metaObject()->className());
+}
 
 bool IsThemedButton(const QObject* object) {
-  if (!qobject_cast<const QPushButton*>(object) && !qobject_cast<const QToolButton*>(object)) return false;
+  if (!qobject_cast<const QPushButton*>(object) && !qobject_cast<const QToolButton*>(object))
+    return false;
   // Buttons that Qt makes itself (tool-bar action buttons, dialog button boxes) have no name.
   const QString name = object->objectName();
   return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
@@ -54,12 +57,14 @@ bool IsPlainName(const QString& name) {
 
 QIcon ToolbarIcon(const QImage& icon) {
   // The slot's mask: black, and white (transparent) where the icon is less than half opaque.
+  // A bitmap's black is opaque and its white transparent.
   QImage mask(icon.size(), QImage::Format_Mono);
-  mask.fill(Qt::color1);
+  mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  mask.fill(1);
   for (int y = 0; y < icon.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
     for (int x = 0; x < icon.width(); ++x)
-      if (qAlpha(line[x]) < 128) mask.setPixel(x, y, Qt::color0);
+      if (qAlpha(line[x]) < 128) mask.setPixel(x, y, 0);
   }
   QPixmap pixmap = QPixmap::fromImage(icon);
   pixmap.setMask(QBitmap::fromImage(mask));
@@ -76,7 +81,8 @@ void TIconThemeManager::Log(const QString& Msg, int Level) const {
 }
 
 bool TIconThemeManager::IsClassicTheme() const {
-  return FThemeName.isEmpty() || FThemeName.compare(QLatin1String("classic"), Qt::CaseInsensitive) == 0;
+  return FThemeName.isEmpty() ||
+         FThemeName.compare(QLatin1String("classic"), Qt::CaseInsensitive) == 0;
 }
 
 void TIconThemeManager::ClearCache() {
@@ -128,7 +134,8 @@ bool TIconThemeManager::LoadZip(const QString& ArchivePath) {
     path.replace(QLatin1Char('/'), KeySeparator);
     if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) continue;
     QStringList parts = path.split(KeySeparator);
-    if (parts.size() >= 2 && parts.first().compare(FThemeName, Qt::CaseInsensitive) == 0) parts.removeFirst();
+    if (parts.size() >= 2 && parts.first().compare(FThemeName, Qt::CaseInsensitive) == 0)
+      parts.removeFirst();
     QString key = parts.join(KeySeparator);
     key.chop(4);
     if (FCache.contains(key)) continue;
@@ -145,7 +152,8 @@ bool TIconThemeManager::LoadZip(const QString& ArchivePath) {
   return true;
 }
 
-const QImage* TIconThemeManager::MakeBitmap(const QByteArray& Png, const QString& Source, bool FromZip) {
+const QImage* TIconThemeManager::MakeBitmap(const QByteArray& Png, const QString& Source,
+                                            bool FromZip) {
   QBuffer buffer;
   buffer.setData(Png);
   buffer.open(QIODevice::ReadOnly);
@@ -167,8 +175,9 @@ const QImage* TIconThemeManager::MakeBitmap(const QByteArray& Png, const QString
   }
   QImage bitmap = image.convertToFormat(QImage::Format_ARGB32);
   if (bitmap.isNull()) {
-    const QString text = FromZip ? QStringLiteral("Failed to convert ZIP entry to bitmap \"%1\": %2")
-                                 : QStringLiteral("Failed to convert PNG to bitmap \"%1\": %2");
+    const QString text = FromZip
+                             ? QStringLiteral("Failed to convert ZIP entry to bitmap \"%1\": %2")
+                             : QStringLiteral("Failed to convert PNG to bitmap \"%1\": %2");
     Log(text.arg(Source, QStringLiteral("cannot make a 32-bit image")), 1);
     return nullptr;
   }
@@ -184,13 +193,17 @@ const QImage* TIconThemeManager::LoadFile(const QString& Path) {
   }
   // Icons are small; a huge file is no icon.
   if (file.size() > TZipArchive::MaxEntrySize) {
-    Log(QStringLiteral("Failed to load icon file \"%1\": %2").arg(Path, QStringLiteral("file too large")), 1);
+    Log(QStringLiteral("Failed to load icon file \"%1\": %2")
+            .arg(Path, QStringLiteral("file too large")),
+        1);
     return nullptr;
   }
   return MakeBitmap(file.readAll(), Path, false);
 }
 
-const QImage* TIconThemeManager::Cached(const QString& Key) const { return FCache.value(Key, nullptr); }
+const QImage* TIconThemeManager::Cached(const QString& Key) const {
+  return FCache.value(Key, nullptr);
+}
 
 QString TIconThemeManager::FindThemeFile(const QStringList& Parts) {
   if (FThemeDir.isEmpty()) return {};
@@ -202,8 +215,8 @@ QString TIconThemeManager::FindThemeFile(const QStringList& Parts) {
       // Theme files come from Windows, where names match without regard to case: list each
       // folder once and look names up case-folded; an exact spelling wins.
       QHash<QString, QString> names;
-      const QStringList entries =
-          QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+      const QStringList entries = QDir(dir).entryList(
+          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
       for (const QString& entry : entries) names.insert(QStringLiteral("=") + entry, entry);
       for (const QString& entry : entries) {
         const QString folded = entry.toCaseFolded();
@@ -231,10 +244,11 @@ const QImage* TIconThemeManager::FindIcon(const QString& FormClass, const QStrin
     return icon;
   }
 
-  const bool plain = IsPlainName(Name) && IsPlainName(FormClass);
+  const bool plain = IsPlainName(Name);
   const QString formPath = FThemeDir + FormClass + QLatin1Char('/') + Name + QStringLiteral(".png");
-  if (plain) {
-    if (const QString file = FindThemeFile({FormClass, Name + QStringLiteral(".png")}); !file.isEmpty()) {
+  if (plain && IsPlainName(FormClass)) {
+    if (const QString file = FindThemeFile({FormClass, Name + QStringLiteral(".png")});
+        !file.isEmpty()) {
       Log(QStringLiteral("Icon found (form-specific): %1").arg(formPath), 2);
       const QImage* icon = LoadFile(file);
       FCache.insert(FullKey, icon);
@@ -334,7 +348,8 @@ void TIconThemeManager::PopulateImageList(QWidget* AOwnerForm) {
   for (const auto& [action, index] : actionSlots)
     if (auto it = replaced.constFind(index); it != replaced.constEnd()) action->setIcon(it.value());
   if (!replaced.isEmpty())
-    Log(QStringLiteral("Replaced %1 toolbar slot(s) for %2").arg(replaced.size()).arg(ownerClass), 2);
+    Log(QStringLiteral("Replaced %1 toolbar slot(s) for %2").arg(replaced.size()).arg(ownerClass),
+        2);
 }
 
 void TIconThemeManager::ReapplyToAllForms() {

@@ -34,7 +34,8 @@ bool TZipArchive::Fail(const QString& text) {
 bool TZipArchive::Open(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Fail(file.errorString());
-  if (file.size() > MaxArchiveSize) return Fail(QStringLiteral("archive is larger than %1 bytes").arg(MaxArchiveSize));
+  if (file.size() > MaxArchiveSize)
+    return Fail(QStringLiteral("archive is larger than %1 bytes").arg(MaxArchiveSize));
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) return Fail(file.errorString());
   return OpenData(data);
@@ -49,7 +50,8 @@ bool TZipArchive::OpenData(const QByteArray& data) {
   if (size < EndOfDirectorySize) return Fail(QStringLiteral("not a ZIP archive (too short)"));
   // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
   qsizetype eocd = -1;
-  for (qsizetype pos = size - EndOfDirectorySize; pos >= 0 && pos >= size - EndOfDirectorySize - 0xFFFF; --pos) {
+  for (qsizetype pos = size - EndOfDirectorySize;
+       pos >= 0 && pos >= size - EndOfDirectorySize - 0xFFFF; --pos) {
     if (U32(base + pos) == EndOfDirectorySig) {
       eocd = pos;
       break;
@@ -59,7 +61,8 @@ bool TZipArchive::OpenData(const QByteArray& data) {
   const quint16 count = U16(base + eocd + 10);
   const quint32 dirSize = U32(base + eocd + 12);
   const quint32 dirOffset = U32(base + eocd + 16);
-  if (dirOffset == 0xFFFFFFFFu || count == 0xFFFF) return Fail(QStringLiteral("ZIP64 archives are not supported"));
+  if (dirOffset == 0xFFFFFFFFu || count == 0xFFFF)
+    return Fail(QStringLiteral("ZIP64 archives are not supported"));
   if (static_cast<qint64>(dirOffset) + dirSize > eocd)
     return Fail(QStringLiteral("damaged ZIP archive (central directory outside the file)"));
   qsizetype pos = dirOffset;
@@ -78,7 +81,8 @@ bool TZipArchive::OpenData(const QByteArray& data) {
     const quint16 nameLen = U16(h + 28), extraLen = U16(h + 30), commentLen = U16(h + 32);
     entry.LocalHeaderOffset = U32(h + 42);
     if (pos + DirectoryEntrySize + nameLen + extraLen + commentLen > dirEnd)
-      return Fail(QStringLiteral("damaged ZIP archive (central directory entry %1 too long)").arg(i));
+      return Fail(
+          QStringLiteral("damaged ZIP archive (central directory entry %1 too long)").arg(i));
     const QByteArray rawName(h + DirectoryEntrySize, nameLen);
     // Bit 11: the name is UTF-8; otherwise the bytes are taken one by one.
     entry.Name = (entry.Flags & 0x0800) ? QString::fromUtf8(rawName) : QString::fromLatin1(rawName);
@@ -95,23 +99,27 @@ bool TZipArchive::Read(const TZipEntry& entry, QByteArray* out, QString* error) 
   };
   out->clear();
   if (entry.Flags & 0x0001) return fail(QStringLiteral("encrypted entry"));
-  if (entry.UncompressedSize > MaxEntrySize) return fail(QStringLiteral("entry larger than %1 bytes").arg(MaxEntrySize));
+  if (entry.UncompressedSize > MaxEntrySize)
+    return fail(QStringLiteral("entry larger than %1 bytes").arg(MaxEntrySize));
   const qsizetype size = FData.size();
   const qsizetype local = entry.LocalHeaderOffset;
   if (local + LocalHeaderSize > size || U32(FData.constData() + local) != LocalHeaderSig)
     return fail(QStringLiteral("bad local header"));
   const char* h = FData.constData() + local;
   const qsizetype dataStart = local + LocalHeaderSize + U16(h + 26) + U16(h + 28);
-  if (dataStart + static_cast<qint64>(entry.CompressedSize) > size) return fail(QStringLiteral("entry data outside the file"));
+  if (dataStart + static_cast<qint64>(entry.CompressedSize) > size)
+    return fail(QStringLiteral("entry data outside the file"));
   const char* src = FData.constData() + dataStart;
   if (entry.Method == 0) {
-    if (entry.CompressedSize != entry.UncompressedSize) return fail(QStringLiteral("stored entry with two sizes"));
+    if (entry.CompressedSize != entry.UncompressedSize)
+      return fail(QStringLiteral("stored entry with two sizes"));
     *out = QByteArray(src, entry.CompressedSize);
   } else if (entry.Method == 8) {
     out->resize(entry.UncompressedSize);
     z_stream z;
     std::memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return fail(QStringLiteral("inflate failed to start"));
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+      return fail(QStringLiteral("inflate failed to start"));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
     z.avail_in = entry.CompressedSize;
     z.next_out = reinterpret_cast<Bytef*>(out->data());

@@ -17,7 +17,9 @@ struct TZipEntry {
   quint32 CompressedSize = 0;
   quint32 UncompressedSize = 0;
   quint32 LocalHeaderOffset = 0;
-  bool IsFolder() const { return Name.endsWith(QLatin1Char('/')) || Name.endsWith(QLatin1Char('\\')); }
+  bool IsFolder() const {
+    return Name.endsWith(QLatin1Char('/')) || Name.endsWith(QLatin1Char('\\'));
+  }
 };
 
 class TZipArchive {

@@ -27,7 +27,8 @@ int GetFileBuild(const QString& path) {
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return -1;
   uchar* mapped = file.map(0, file.size());
   if (!mapped) return -1;
-  const std::string_view data(reinterpret_cast<const char*>(mapped), static_cast<size_t>(file.size()));
+  const std::string_view data(reinterpret_cast<const char*>(mapped),
+                              static_cast<size_t>(file.size()));
   // The search text is also in this code's own constants, there followed by no digits:
   // every occurrence is tried until one carries a number.
   static constexpr std::string_view marker = "KORVENA_BUILD=";

@@ -23,12 +23,14 @@ bool OpenDocument(const QString& fileOrUrl) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath()));
 }
 
-bool PrintPdfFile(const QString& fileName, const QString& printerName, QString* error, int timeoutMs) {
+bool PrintPdfFile(const QString& fileName, const QString& printerName, QString* error,
+                  int timeoutMs) {
   auto fail = [error](const QString& text) {
     if (error) *error = text;
     return false;
   };
-  if (!QFileInfo(fileName).isFile()) return fail(QStringLiteral("file not found: %1").arg(fileName));
+  if (!QFileInfo(fileName).isFile())
+    return fail(QStringLiteral("file not found: %1").arg(fileName));
   QStringList args;
   if (!printerName.isEmpty()) args << QStringLiteral("-d") << printerName;
   // "--" so that a file name beginning with "-" is never read as an option.
@@ -36,7 +38,8 @@ bool PrintPdfFile(const QString& fileName, const QString& printerName, QString* 
   QProcess lp;
   lp.setProcessChannelMode(QProcess::MergedChannels);
   lp.start(QStringLiteral("lp"), args);
-  if (!lp.waitForStarted(timeoutMs)) return fail(QStringLiteral("cannot run lp: %1").arg(lp.errorString()));
+  if (!lp.waitForStarted(timeoutMs))
+    return fail(QStringLiteral("cannot run lp: %1").arg(lp.errorString()));
   if (!lp.waitForFinished(timeoutMs)) {
     lp.kill();
     lp.waitForFinished(1000);

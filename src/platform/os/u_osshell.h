@@ -13,8 +13,8 @@ bool OpenDocument(const QString& fileOrUrl);
 // Prints a PDF file with the `lp` command, on the default printer or `printerName`. The
 // file and printer go as separate arguments (no shell). On failure returns false and puts
 // the reason (English, for the log) into *error.
-bool PrintPdfFile(const QString& fileName, const QString& printerName = {}, QString* error = nullptr,
-                  int timeoutMs = 30000);
+bool PrintPdfFile(const QString& fileName, const QString& printerName = {},
+                  QString* error = nullptr, int timeoutMs = 30000);
 
 // The running program's file. Remembered at the first call, so that it still names the
 // program's path after self-update has moved the running file aside: call it early.

@@ -35,7 +35,7 @@ bool SystemUsesDarkTheme(const QDBusConnection& bus, int timeoutMs) {
   // ReadOne is the current method; older portals only know Read.
   for (const char* method : {"ReadOne", "Read"}) {
     QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInterface,
-                                                        QLatin1String(method));
+                                                       QLatin1String(method));
     call << AppearanceNamespace << ColorSchemeKey;
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {

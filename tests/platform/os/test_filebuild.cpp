@@ -32,7 +32,9 @@ TEST(FileBuild, takes_the_first_well_formed_marker_and_gives_minus_one_without_o
   };
   // Built at run time: a literal marker here would be found in this executable itself.
   const QByteArray M = QByteArray("KORVENA_") + "BUILD=";
-  const QByteArray binaryNoise = Bytes("\x7f" "ELF\0\0\x01\xff");
+  const QByteArray binaryNoise = Bytes(
+      "\x7f"
+      "ELF\0\0\x01\xff");
   const Case cases[] = {
       {"plain", M + "4711;", 4711},
       {"inside binary data", binaryNoise + M + "12;" + binaryNoise, 12},

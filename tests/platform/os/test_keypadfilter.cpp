@@ -2,6 +2,7 @@
 
 #include "qstring_print.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,9 +51,9 @@ TEST_F(KeypadFilter, navigation_keys_of_the_keypad_type_digits_and_the_point) {
     Qt::Key key;
     const char* typed;
   };
-  const Case cases[] = {{Qt::Key_Clear, "5"}, {Qt::Key_PageUp, "9"},  {Qt::Key_PageDown, "3"},
-                        {Qt::Key_End, "1"},   {Qt::Key_Home, "7"},    {Qt::Key_Left, "4"},
-                        {Qt::Key_Up, "8"},    {Qt::Key_Right, "6"},   {Qt::Key_Down, "2"},
+  const Case cases[] = {{Qt::Key_Clear, "5"},  {Qt::Key_PageUp, "9"}, {Qt::Key_PageDown, "3"},
+                        {Qt::Key_End, "1"},    {Qt::Key_Home, "7"},   {Qt::Key_Left, "4"},
+                        {Qt::Key_Up, "8"},     {Qt::Key_Right, "6"},  {Qt::Key_Down, "2"},
                         {Qt::Key_Insert, "0"}, {Qt::Key_Delete, "."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -73,7 +74,8 @@ TEST_F(KeypadFilter, the_main_blocks_navigation_keys_and_other_keys_pass_unchang
   EXPECT_EQ(edit.text(), "25");
   QTest::keyClick(&edit, Qt::Key_End);
   QTest::keyClick(&edit, Qt::Key_Left);
-  QTest::keyClick(&edit, Qt::Key_Plus, Qt::KeypadModifier);  // a keypad key with no navigation meaning
+  QTest::keyClick(&edit, Qt::Key_Plus,
+                  Qt::KeypadModifier);  // a keypad key with no navigation meaning
   EXPECT_EQ(edit.text(), "2+5");
 }
 
@@ -97,6 +99,27 @@ TEST_F(KeypadFilter, keys_from_the_window_system_are_translated_before_the_focus
   QTest::keyClick(window.windowHandle(), Qt::Key_Delete, Qt::KeypadModifier);
   QTest::keyClick(window.windowHandle(), Qt::Key_Clear, Qt::KeypadModifier);
   EXPECT_EQ(edit->text(), "1.5");
+}
+
+TEST_F(KeypadFilter, a_navigation_shortcut_does_not_fire_for_a_keypad_digit) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  QAction insert("Insert row");
+  insert.setShortcut(Qt::Key_Insert);
+  insert.setShortcutContext(Qt::WindowShortcut);
+  window.addAction(&insert);
+  int fired = 0;
+  QObject::connect(&insert, &QAction::triggered, [&fired] { ++fired; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.windowHandle(), Qt::Key_Insert, Qt::KeypadModifier);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(edit->text(), "0");
+  QTest::keyClick(window.windowHandle(), Qt::Key_Insert);
+  EXPECT_EQ(fired, 1) << "the main block's Insert keeps its shortcut";
 }
 
 }  // namespace

@@ -16,10 +16,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<QByteArray> value) : FName(name) {
     if (qEnvironmentVariableIsSet(name)) FOld = qgetenv(name);
-    if (value) qputenv(name, *value); else qunsetenv(name);
+    if (value)
+      qputenv(name, *value);
+    else
+      qunsetenv(name);
   }
   ~ScopedEnv() {
-    if (FOld) qputenv(FName, *FOld); else qunsetenv(FName);
+    if (FOld)
+      qputenv(FName, *FOld);
+    else
+      qunsetenv(FName);
   }
 
  private:
@@ -56,7 +62,8 @@ TEST(OsFolders, program_folder_is_the_executables_folder_with_a_slash) {
   const QString folder = ProgramFolder();
   EXPECT_TRUE(folder.endsWith('/'));
   EXPECT_EQ(folder, QCoreApplication::applicationDirPath() + '/');
-  EXPECT_TRUE(QFileInfo::exists(folder + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+  EXPECT_TRUE(
+      QFileInfo::exists(folder + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 }
 
 }  // namespace

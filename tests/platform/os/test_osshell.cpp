@@ -22,7 +22,10 @@ class ScopedEnv {
     qputenv(name, value);
   }
   ~ScopedEnv() {
-    if (FOld) qputenv(FName, *FOld); else qunsetenv(FName);
+    if (FOld)
+      qputenv(FName, *FOld);
+    else
+      qunsetenv(FName);
   }
 
  private:
@@ -124,10 +127,11 @@ class PrintPdf : public ::testing::Test {
   }
   // A stand-in for the print spooler's command: records its arguments, then exits with `rc`.
   void FakeLp(int rc, const QByteArray& message = {}) {
-    WriteScript(FDir.filePath("lp"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" +
-                                         FDir.filePath("lp.args").toUtf8() + "\"\n" +
-                                         (message.isEmpty() ? QByteArray() : "echo '" + message + "' >&2\n") +
-                                         "exit " + QByteArray::number(rc) + "\n");
+    WriteScript(FDir.filePath("lp"),
+                "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" +
+                    FDir.filePath("lp.args").toUtf8() + "\"\n" +
+                    (message.isEmpty() ? QByteArray() : "echo '" + message + "' >&2\n") + "exit " +
+                    QByteArray::number(rc) + "\n");
   }
   QString Args() { return QString::fromUtf8(ReadAll(FDir.filePath("lp.args"))); }
   QTemporaryDir FDir;
@@ -175,7 +179,8 @@ TEST(OsShell, open_document_hands_urls_and_absolute_file_urls_to_the_desktop) {
   QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(recorder.Urls.size(), 2);
   EXPECT_EQ(recorder.Urls[0].scheme(), "korvena-test");
-  EXPECT_EQ(recorder.Urls[1], QUrl::fromLocalFile(QDir::current().absoluteFilePath("docs/Рахунок 1.pdf")));
+  EXPECT_EQ(recorder.Urls[1],
+            QUrl::fromLocalFile(QDir::current().absoluteFilePath("docs/Рахунок 1.pdf")));
 }
 
 }  // namespace

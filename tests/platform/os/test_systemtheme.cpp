@@ -90,7 +90,9 @@ class PrivateBus : public ::testing::Test {
     ASSERT_TRUE(portal.registerService("org.freedesktop.portal.Desktop"));
     ASSERT_TRUE(portal.registerObject(PortalPath, FPortal, QDBusConnection::ExportAllSlots));
   }
-  QDBusConnection Client() { return QDBusConnection::connectToBus(FAddress, ClientConnectionName()); }
+  QDBusConnection Client() {
+    return QDBusConnection::connectToBus(FAddress, ClientConnectionName());
+  }
   void SendSettingChanged(const QString& nameSpace, const QString& key, uint value) {
     QDBusMessage signal =
         QDBusMessage::createSignal(PortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
@@ -105,12 +107,18 @@ class PrivateBus : public ::testing::Test {
 };
 
 TEST(SystemTheme, no_session_bus_means_light) {
-  QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/korvena-bus", "korvena-no-bus");
+  QDBusConnection none =
+      QDBusConnection::connectToBus("unix:path=/nonexistent/korvena-bus", "korvena-no-bus");
   EXPECT_FALSE(none.isConnected());
   EXPECT_FALSE(SystemUsesDarkTheme(none));
   TSystemThemeWatcher watcher(none);
   EXPECT_FALSE(watcher.IsListening());
   QDBusConnection::disconnectFromBus("korvena-no-bus");
+
+  // The session bus as the programs use it, pointed at nothing before its first use.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvena-session-bus");
+  EXPECT_FALSE(SystemUsesDarkTheme());
+  EXPECT_FALSE(TSystemThemeWatcher().IsListening());
 }
 
 TEST_F(PrivateBus, the_portals_colour_scheme_decides_and_its_absence_means_light) {
