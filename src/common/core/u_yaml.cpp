@@ -339,11 +339,15 @@ void TYamlNode::Clear() {
 // ---- Document and emitter -------------------------------------------------------------------
 
 TYamlNodeData* TYamlDocImpl::AllocNode(TYamlNodeKind kind) {
-  return &FAllNodes.emplace_back(kind, this);
+  if (FAllNodes.empty() || FAllNodes.back().size() == FAllNodes.back().capacity()) {
+    const size_t chunk = FAllNodes.empty() ? 16 : std::min<size_t>(FAllNodes.back().capacity() * 2, 4096);
+    FAllNodes.emplace_back().reserve(chunk);
+  }
+  return &FAllNodes.back().emplace_back(kind, this);
 }
 
 TYamlNodeData* TYamlDocImpl::AllocScalar(const QString& s, TScalarStyle sty) {
-  TYamlNodeData* n = &FAllNodes.emplace_back(ynkScalar, this);
+  TYamlNodeData* n = AllocNode(ynkScalar);
   n->ScalarValue = s;
   n->Style = sty;
   return n;

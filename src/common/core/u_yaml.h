@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -161,7 +160,9 @@ public:
 
 private:
   TYamlNodeData* FRoot = nullptr;
-  std::deque<TYamlNodeData> FAllNodes;  // stable addresses, freed with the document
+  // Every node of the document, in chunks that never move: addresses stay stable and the
+  // document frees its nodes in a few sweeps.
+  std::vector<std::vector<TYamlNodeData>> FAllNodes;
 };
 
 // The style the emitter gives a text set from code (quotes whatever would not read back

@@ -344,7 +344,9 @@ TYamlNodeData* TParser::ParseMapping(int c) {
     if (FLines[FCur].Indent > c) break;
     const int line = FCur++;
     QStringView key, rest;
-    if (!SplitKeyValue(Content(line), key, rest))
+    // A list item after entries at the same column is no entry (its key would read back as
+    // a list item).
+    if (IsSeqItem(line, c) || !SplitKeyValue(Content(line), key, rest))
       Fail(QStringLiteral("Expected \"key: value\" at indent %1").arg(c), line, c);
     ParseMapValue(map, key, c, Comments(remembered, stop), rest, line);
   }
@@ -428,7 +430,7 @@ TYamlNodeData* TParser::ParseSequence(int c) {
           break;
         }
         const int entryLine = FCur++;
-        if (!SplitKeyValue(Content(entryLine), key, entryRest)) break;
+        if (IsSeqItem(entryLine, k) || !SplitKeyValue(Content(entryLine), key, entryRest)) break;
         ParseMapValue(item, key, k, Comments(remembered, stop), entryRest, entryLine);
       }
       --FDepth;
