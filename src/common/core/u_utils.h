@@ -4,6 +4,7 @@
 // version, the silent abort, URL encoding, small text and path helpers, the process
 // environment, the user text of a database error, and the credential scrambler.
 // All routines are re-entrant; the word tables are constant.
+#include "u_abort.h"
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -50,10 +51,6 @@ QString MakeInitials(const QString& fullName);
 // ---- Abort --------------------------------------------------------------------------------
 // The silent abort: ends the current action without a further message. The application's
 // error handler ignores it.
-class EAbort : public std::exception {
-public:
-  const char* what() const noexcept override { return "Operation aborted"; }
-};
 // How ShowMessageAndAbort shows its text (the program installs the message service; with
 // none installed the text goes to the log).
 void SetShowMessageHook(std::function<void(const QString&)> hook);

@@ -12,6 +12,7 @@
 //   EFbConversion      a value does not fit its column or parameter (client or server side).
 // EAbort is the silent refusal: the application's handler neither shows nor logs it.
 
+#include "u_abort.h"
 #include <QString>
 #include <QStringList>
 
@@ -23,10 +24,6 @@ namespace Firebird {
 class IStatus;
 }
 
-class EAbort : public std::exception {
-public:
-  const char* what() const noexcept override { return "operation aborted"; }
-};
 
 class EFbError : public std::runtime_error {
 public:
