@@ -160,6 +160,7 @@ public:
   TSocketThread* SocketThread() const { return FSocketThread; }
   const QHash<QString, TSocketThread*>& RedirectSocketThreads() const { return FRedirectSocketThreads; }
   int StatusIconIndex() const { return FStatusIcon; }
+  int ConnectorCount() const { return int(FConnectors.size()); }  // still running
   // Icon of imlSmall for a global status: 0 OK, 1 Undefined, 3 Warning, 2 anything else.
   static int StatusIconFor(const QString& GlobalStatus);
 
