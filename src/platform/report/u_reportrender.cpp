@@ -107,7 +107,7 @@ void PaintReportBarcode(QPainter& p, const QRectF& r, const QString& type, const
     p.setPen(Qt::black);
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
       QFont f = font;
-      f.setPixelSize(std::max(1, int(s->fsize * sy * 0.95)));
+      f.setPixelSize(std::max(1, int(s->fsize * sy * 0.8)));
       p.setFont(f);
       const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
       const double x = o.x() + s->x * sx, y = o.y() + s->y * sy;
