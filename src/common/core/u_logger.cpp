@@ -143,8 +143,12 @@ void TThreadSafeLogger::Log(TLogLevel level, const QString& fmt, const QVariantL
 }
 
 void InitLogger(const QString& fileName, TLogLevel minLevel) {
+  InitLogger(fileName, minLevel, TThreadSafeLogger::DefaultLogFolders());
+}
+
+void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders) {
   std::lock_guard<std::mutex> guard(GInitLock);
-  if (!Logger) Logger = new TThreadSafeLogger(fileName, minLevel);
+  if (!Logger) Logger = new TThreadSafeLogger(fileName, minLevel, folders);
 }
 
 // ---- Format ---------------------------------------------------------------------------

@@ -74,6 +74,8 @@ bool TryFormatMessage(const QString& fmt, const QVariantList& args, QString& out
 extern TThreadSafeLogger* Logger;
 // Creates Logger unless it exists already (then does nothing).
 void InitLogger(const QString& fileName, TLogLevel minLevel);
+// The same over an explicit folder list (tests, tools).
+void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders);
 
 // Secrets never reach the log: a key (or the last step of a dotted path) that looks like a
 // credential (pass, password, token, secret, ...key) has its value replaced by "***".

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <mutex>
 #include <stdexcept>
@@ -336,12 +337,12 @@ QByteArray Base64Mime(const QByteArray& bytes) {
   return out;
 }
 
-QByteArray DecodeBase64(const QString& stored) {
+QByteArray DecodeBase64(const QString& stored, bool& bad) {
   QByteArray text = stored.toLatin1();
   text.replace("\r", "").replace("\n", "");
   const auto strict = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (strict) return *strict;
-  if (Logger) Logger->Log(llWarn, QStringLiteral("bad credential value"));
+  bad = true;
   return QByteArray::fromBase64(text);
 }
 }  // namespace
@@ -372,6 +373,11 @@ QString ScrambleCredential(const QString& text) {
 
 QString UnscrambleCredential(const QString& stored) {
   if (stored.isEmpty()) return {};
-  const QString decoded = QString::fromUtf8(DecodeBase64(stored));
+  bool bad = false;
+  const QByteArray bytes = DecodeBase64(stored, bad);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString decoded = utf8(bytes);
+  // The value itself never reaches the log.
+  if ((bad || utf8.hasError()) && Logger) Logger->Log(llWarn, QStringLiteral("bad credential value"));
   return stored.startsWith(QLatin1String("77")) ? InvertBits(decoded) : XorWithKey(decoded);
 }

@@ -201,12 +201,11 @@ TEST(Logger, format_follows_printf_rules_and_a_bad_format_logs_the_raw_text) {
 
 TEST(Logger, init_logger_creates_once) {
   EXPECT_EQ(Logger, nullptr);
-  QTemporaryDir dir;
-  qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-  InitLogger("init_once_test.log", llInfo);
+  static QTemporaryDir dir;  // the process-wide logger outlives the test
+  InitLogger("init_once_test.log", llInfo, {dir.path()});
   ASSERT_NE(Logger, nullptr);
   TThreadSafeLogger* first = Logger;
-  InitLogger("other.log", llDebug);
+  InitLogger("other.log", llDebug, {dir.path()});
   EXPECT_EQ(Logger, first);
   EXPECT_EQ(Logger->MinLevel(), llInfo);
 }

@@ -1,9 +1,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include "u_logger.h"
 #include "u_utils.h"
 
 namespace {
@@ -150,6 +152,16 @@ TEST(Scrambler, round_trips_and_reads_the_legacy_form) {
   // A stored value of the current form, fixed: files written earlier must stay readable.
   EXPECT_EQ(ScrambleCredential("SYSDBA"), "GDYhMicv");
   EXPECT_EQ(UnscrambleCredential("GDYhMicv"), "SYSDBA");
-  // Malformed input decodes as far as it goes and never throws.
-  EXPECT_NO_THROW(UnscrambleCredential("%%%not base64"));
+  // Malformed input decodes as far as it goes, never throws, and its value is not logged.
+  static QTemporaryDir logDir;
+  InitLogger("scrambler_test.log", llDebug, {logDir.path()});
+  ASSERT_NE(Logger, nullptr);
+  const qint64 before = QFileInfo(Logger->FilePath()).size();
+  EXPECT_NO_THROW(UnscrambleCredential("%%%secretvalue"));
+  EXPECT_NO_THROW(UnscrambleCredential(QString::fromLatin1(QByteArray("\xff\xfe").toBase64())));
+  QFile log(Logger->FilePath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray added = log.readAll().mid(before);
+  EXPECT_EQ(added.count("bad credential value"), 2);
+  EXPECT_FALSE(added.contains("secretvalue"));
 }
