@@ -20,8 +20,9 @@ QString BuildSettingsText() {
   behaviour.AddOrSetValue("strict_close_check", true);
   behaviour.AddOrSetValue("receipt_footer", QString::fromUtf8("Дякуємо за покупку!\nДо зустрічі"));
   const char* fields[] = {"ID", "NAME", "ARTICLE", "PRICE", "QUANTITY", "SUMMA", "NOTE", "BARCODE"};
-  const char* captions[] = {"Код", "Назва", "Артикул", "Ціна", "Кількість", "Сума", "Примітка", "Штрих-код"};
-  for (int form = 0; ; ++form) {
+  const char* captions[] = {"Код",       "Назва", "Артикул",  "Ціна",
+                            "Кількість", "Сума",  "Примітка", "Штрих-код"};
+  for (int form = 0;; ++form) {
     TYamlNode f = root.AddOrSetMapping(QString("TfrmWindow%1").arg(form));
     f.AddOrSetValue("Left", 100 + form);
     f.AddOrSetValue("Maximized", form % 2 == 0);
@@ -113,7 +114,7 @@ void BM_LibyamlParse(benchmark::State& state) {
 BENCHMARK(BM_LibyamlParse)->Unit(benchmark::kMillisecond);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   std::map<std::string, double> Times;  // seconds per iteration
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)

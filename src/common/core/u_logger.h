@@ -19,7 +19,7 @@ enum TLogLevel { llDebug, llInfo, llWarn, llError };
 const char* LogLevelWord(TLogLevel level);
 
 class TThreadSafeLogger {
-public:
+ public:
   // Opens FileName in the first usable folder of DefaultLogFolders().
   TThreadSafeLogger(const QString& fileName, TLogLevel minLevel);
   // The same over an explicit folder list (tests, tools).
@@ -55,7 +55,7 @@ public:
   // candidate whose base is unknown (no HOME, unreadable executable path) is left out.
   static QStringList DefaultLogFolders();
 
-private:
+ private:
   bool TryOpen(const QString& folder, const QString& fileName);
 
   std::mutex FLock;

@@ -51,7 +51,7 @@ QString MakeInitials(const QString& fullName);
 // The silent abort: ends the current action without a further message. The application's
 // error handler ignores it.
 class EAbort : public std::exception {
-public:
+ public:
   const char* what() const noexcept override { return "Operation aborted"; }
 };
 // How ShowMessageAndAbort shows its text (the program installs the message service; with

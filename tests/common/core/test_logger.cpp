@@ -46,7 +46,8 @@ TEST(Logger, new_file_has_bom_and_crlf_lines_append_adds_no_second_bom) {
   EXPECT_TRUE(lines[3].isEmpty());
   const QRegularExpression re(
       R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(DEBUG|INFO |WARN |ERROR)\] .*\r$)");
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(re.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(re.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
   EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8("[INFO ] Привіт\r").toUtf8()));
   EXPECT_TRUE(lines[1].endsWith("[ERROR] second\r"));
   EXPECT_TRUE(lines[2].endsWith("[WARN ] third\r"));
@@ -135,8 +136,14 @@ TEST(Logger, default_folders_skip_an_unset_base) {
   struct Restore {
     QByteArray xdg, home;
     ~Restore() {
-      if (xdg.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", xdg);
-      if (home.isNull()) qunsetenv("HOME"); else qputenv("HOME", home);
+      if (xdg.isNull())
+        qunsetenv("XDG_DATA_HOME");
+      else
+        qputenv("XDG_DATA_HOME", xdg);
+      if (home.isNull())
+        qunsetenv("HOME");
+      else
+        qputenv("HOME", home);
     }
   } restore{qEnvironmentVariableIsSet("XDG_DATA_HOME") ? oldXdg : QByteArray(),
             qEnvironmentVariableIsSet("HOME") ? oldHome : QByteArray()};
@@ -189,8 +196,10 @@ TEST(Logger, format_follows_printf_rules_and_a_bad_format_logs_the_raw_text) {
     SCOPED_TRACE(c.name);
     QString out = "untouched";
     EXPECT_EQ(TryFormatMessage(c.fmt, c.args, out), c.ok);
-    if (c.ok) EXPECT_EQ(out.toStdString(), c.expected);
-    else EXPECT_EQ(out, "untouched");
+    if (c.ok)
+      EXPECT_EQ(out.toStdString(), c.expected);
+    else
+      EXPECT_EQ(out, "untouched");
   }
 
   LoggerFolders f;
@@ -216,10 +225,18 @@ TEST(SecretMask, keys_that_look_like_credentials_are_masked) {
     bool secret;
   };
   const Case cases[] = {
-      {"Password", true},          {"db.user_pass", true},     {"smtp.Passwd", true},
-      {"api.AccessToken", true},   {"client_secret", true},    {"license.key", true},
-      {"Shop.ApiKey", true},       {"api_key", true},          {"Behaviour.hotkey", false},
-      {"keyboard_layout", false},  {"grid.width", false},      {"monkey", false},
+      {"Password", true},
+      {"db.user_pass", true},
+      {"smtp.Passwd", true},
+      {"api.AccessToken", true},
+      {"client_secret", true},
+      {"license.key", true},
+      {"Shop.ApiKey", true},
+      {"api_key", true},
+      {"Behaviour.hotkey", false},
+      {"keyboard_layout", false},
+      {"grid.width", false},
+      {"monkey", false},
       {"Behaviour.pass.width", false},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,9 @@ TEST(Utils, codes_dates_initials_and_text_helpers) {
   EXPECT_EQ(StripQuotes("'a'"), "a");
   EXPECT_EQ(StripQuotes("\"a'"), "\"a'");
   EXPECT_EQ(StripQuotes("'"), "'");
-  EXPECT_EQ(ExtractDBExceptionMessage(U("exception 1\nERROR_STOCK\n  Немає товару  \nAt procedure")), U("Немає товару"));
+  EXPECT_EQ(
+      ExtractDBExceptionMessage(U("exception 1\nERROR_STOCK\n  Немає товару  \nAt procedure")),
+      U("Немає товару"));
   EXPECT_EQ(ExtractDBExceptionMessage("exception\n  ERROR_X\ntext"), "");
   EXPECT_EQ(ExtractDBExceptionMessage("a\nERROR_X"), "");
   qputenv("KORVENA_UTILS_TEST", "v=1");
@@ -126,7 +128,8 @@ TEST(Utils, file_version_is_read_from_the_program_file) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   // Assembled here, so that this test program carries no second version record.
   const QByteArray marker = QByteArray("KORVENA-FILE") + "-VERSION:";
-  f.write("junk " + marker + "bad" + QByteArray(1, '\0') + " more " + marker + "2.3.4.567" + QByteArray(1, '\0'));
+  f.write("junk " + marker + "bad" + QByteArray(1, '\0') + " more " + marker + "2.3.4.567" +
+          QByteArray(1, '\0'));
   f.close();
   EXPECT_EQ(GetFileVersionString(f.fileName()), "2.3.4.567");
   EXPECT_EQ(GetFileVersionString(dir.filePath("missing")), "");
@@ -134,7 +137,9 @@ TEST(Utils, file_version_is_read_from_the_program_file) {
 }
 
 TEST(Scrambler, round_trips_and_reads_the_legacy_form) {
-  const char* texts[] = {"SYSDBA", "masterkey", "", "Пароль-123", "a very long password that needs more than one base64 line of seventy six"};
+  const char* texts[] = {
+      "SYSDBA", "masterkey", "", "Пароль-123",
+      "a very long password that needs more than one base64 line of seventy six"};
   for (const char* t : texts) {
     SCOPED_TRACE(t);
     const QString stored = ScrambleCredential(U(t));
