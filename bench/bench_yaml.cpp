@@ -113,6 +113,30 @@ void BM_LibyamlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LibyamlParse)->Unit(benchmark::kMillisecond);
 
+// Inputs that would cost quadratic time in a parser that rescans: a deep ladder of
+// mappings closed by long runs of blank and comment lines, and a long flow line.
+QString Pathological(int n) {
+  QString text;
+  // Every open level collects the comments (they stand deeper than all of them) and then
+  // gives them back at "z:".
+  const QString comment = QString(200, u' ') + QStringLiteral("# note\n");
+  for (int d = 0; d < 200; ++d) text += QString(d, u' ') + QStringLiteral("k%1:\n").arg(d);
+  for (int i = 0; i < n; ++i) text += i % 2 ? QStringLiteral("\n") : comment;
+  text += QStringLiteral("z: [");
+  for (int i = 0; i < n; ++i) text += QStringLiteral("x, ");
+  text += QStringLiteral("]\n");
+  return text;
+}
+
+void BM_YamlPathological(benchmark::State& state) {
+  const QString text = Pathological(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    IYamlDocumentPtr doc = TYamlDocument::Parse(text);
+    benchmark::DoNotOptimize(doc->Root());
+  }
+}
+BENCHMARK(BM_YamlPathological)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;  // seconds per iteration
@@ -130,6 +154,11 @@ int main(int argc, char** argv) {
   std::printf("settings document: %lld bytes\n", static_cast<long long>(Utf8().size()));
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto small = reporter.Times.find("BM_YamlPathological/5000");
+  const auto large = reporter.Times.find("BM_YamlPathological/20000");
+  if (small != reporter.Times.end() && large != reporter.Times.end() && small->second > 0)
+    std::printf("pathological input 4x larger: parse time ratio %.2f (linear: about 4)\n",
+                large->second / small->second);
   const auto ours = reporter.Times.find("BM_YamlParse");
   const auto base = reporter.Times.find("BM_LibyamlParse");
   if (ours != reporter.Times.end() && base != reporter.Times.end() && base->second > 0)
