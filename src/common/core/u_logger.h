@@ -12,8 +12,28 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 enum TLogLevel { llDebug, llInfo, llWarn, llError };
+
+namespace logger_detail {
+// Any integer (qsizetype, size_t, long...) and enum goes in as a 64-bit value.
+template <class T>
+QVariant ToVariant(const T& v) {
+  if constexpr (std::is_same_v<T, bool>)
+    return QVariant(v);
+  else if constexpr (std::is_enum_v<T>)
+    return QVariant(static_cast<qlonglong>(v));
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+    return QVariant(static_cast<qlonglong>(v));
+  else if constexpr (std::is_integral_v<T>)
+    return QVariant(static_cast<qulonglong>(v));
+  else if constexpr (std::is_floating_point_v<T>)
+    return QVariant(static_cast<double>(v));
+  else
+    return QVariant(v);
+}
+}  // namespace logger_detail
 
 // The five-character level word of a line; "?????" for a value outside the enumeration.
 const char* LogLevelWord(TLogLevel level);
@@ -38,7 +58,13 @@ class TThreadSafeLogger {
   template <class A1, class... A>
   void Log(TLogLevel level, const char* fmt, const A1& a1, const A&... rest) {
     if (!Accepts(level)) return;
-    Log(level, QString::fromUtf8(fmt), QVariantList{QVariant(a1), QVariant(rest)...});
+    Log(level, QString::fromUtf8(fmt),
+        QVariantList{logger_detail::ToVariant(a1), logger_detail::ToVariant(rest)...});
+  }
+  template <class A1, class... A>
+  void Log(TLogLevel level, const QString& fmt, const A1& a1, const A&... rest) {
+    if (!Accepts(level)) return;
+    Log(level, fmt, QVariantList{logger_detail::ToVariant(a1), logger_detail::ToVariant(rest)...});
   }
 
   bool Accepts(TLogLevel level) const {

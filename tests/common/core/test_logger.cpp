@@ -206,6 +206,9 @@ TEST(Logger, format_follows_printf_rules_and_a_bad_format_logs_the_raw_text) {
   TThreadSafeLogger log("fmt.log", llDebug, {f.A()});
   log.Log(llWarn, "count %d of %s", QString("x"));
   EXPECT_TRUE(ReadAll(log.FilePath()).contains("[WARN ] count %d of %s [x]\r\n"));
+  const QStringList rows{"a", "b"};
+  log.Log(llInfo, QString("%d rows, %u bytes, %.1f s, %s"), rows.size(), size_t(7), 1.25f, "ok");
+  EXPECT_TRUE(ReadAll(log.FilePath()).contains("[INFO ] 2 rows, 7 bytes, 1.3 s, ok\r\n"));
 }
 
 TEST(Logger, init_logger_creates_once) {
