@@ -142,6 +142,12 @@ TEST(YamlParser, structures_scalars_and_comments) {
       {"empty text", "", ""},
       {"root flow", "[]\n", "[]\n"},
       {"second document dropped", "a: 1\n---\nb: 2\n", "a: 1\n"},
+      {"comments after the start move before it", "---\n# c\na: 1\n", "# c\n---\na: 1\n"},
+      {"nested comments at their entry's indent", "a:\n    # inner\n  b: 1\n  c: 2 # t\n",
+       "a:\n  # inner\n  b: 1\n  c: 2  # t\n"},
+      {"comment before a list item", "l:\n  - a\n  # about b\n  - b\n",
+       "l:\n  - a\n  # about b\n  - b\n"},
+      {"list item among entries", "- a: 1\n  - b\n- c\n", "- a: 1\n- c\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
