@@ -15,8 +15,12 @@ namespace {
 
 class Mail : public ::testing::Test {
 protected:
+  // What was logged since the test began.
+  QString Log() const { return TestLogText().mid(LogStart); }
+  qsizetype LogStart = 0;
+
   void SetUp() override {
-    EnsureTestLogger();
+    LogStart = TestLogText().size();
     Options.Users.insert(QStringLiteral("shop@example.test"), QStringLiteral("S3cret-Пароль"));
     Options.RefusedRecipients << QStringLiteral("nobody@example.test");
   }
@@ -100,7 +104,7 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_TRUE(smtp.Messages().isEmpty());
     QString shown = MailResultUserText(result, error);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Не вдалося відправити лист")));
-    EXPECT_TRUE(TestLogText().contains(QStringLiteral("Error while sending email.")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Error while sending email.")));
   }
   {
     TSmtpDouble smtp(Options);
@@ -121,7 +125,7 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_TRUE(smtp.Messages().isEmpty());
     EXPECT_FALSE(smtp.ClearTextReceived().contains("AUTH"));
   }
-  EXPECT_FALSE(TestLogText().contains(QStringLiteral("S3cret")));
+  EXPECT_FALSE(Log().contains(QStringLiteral("S3cret")));
 }
 
 TEST_F(Mail, an_unreadable_attachment_ends_the_send_with_an_error) {
@@ -132,7 +136,7 @@ TEST_F(Mail, an_unreadable_attachment_ends_the_send_with_an_error) {
   EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/акт.pdf")));
   EXPECT_TRUE(smtp.Messages().isEmpty());
   EXPECT_TRUE(smtp.Transcript().isEmpty());
-  EXPECT_TRUE(TestLogText().contains(QStringLiteral("Cannot build the mail message")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("Cannot build the mail message")));
 }
 
 TEST_F(Mail, both_auth_mechanisms_work) {
