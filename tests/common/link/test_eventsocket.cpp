@@ -4,6 +4,7 @@
 #include "testlog.h"
 #include "u_codepage.h"
 #include "u_eventsocket.h"
+#include "u_yamlparser.h"
 
 #include <QCoreApplication>
 
@@ -33,11 +34,10 @@ protected:
     QObject::connect(&Hub, &TEventSocketHub::StatusIconChanged, [this](int i) { Icons << i; });
   }
 
-  TPellixSettings Settings(const QString& scaner = QStringLiteral("SC1")) const {
-    QVariantMap scan{{QStringLiteral("enabled"), true}, {QStringLiteral("name"), scaner}};
-    return TPellixSettings::LoadFromMap({{QStringLiteral("enabled"), true},
-                                         {QStringLiteral("url"), Pellix.BaseURL() + "/"},
-                                         {QStringLiteral("scaner"), scan}});
+  TPellixSettings Settings() {
+    Doc = TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n"
+                                              "    name: SC1\n").arg(Pellix.BaseURL()));
+    return TPellixSettings::LoadFromNode(Doc->RootNode().GetChild(QStringLiteral("pellix")));
   }
 
   // Connects the main socket and waits for the act message.
@@ -52,6 +52,7 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return Hub.SocketThread()->PingCount() == n; }));
   }
 
+  IYamlDocumentPtr Doc;
   TManualEventSocketClock Clock;
   TPellixDouble Pellix;
   TPellixStatus Status;

@@ -2,6 +2,7 @@
 #include "pellixdouble.h"
 #include "smtpdouble.h"
 #include "testlog.h"
+#include "u_mailsecret.h"
 #include "u_sendmail.h"
 
 #include <QFile>
@@ -171,4 +172,25 @@ TEST(MailAddresses, sender_login_receivers_and_server_guess) {
             QStringList({"\"Doe, John\" <j@x.ua>", "b@y.ua"}));
   EXPECT_EQ(GuessSmtpServer(QStringLiteral("Oleg@GMail.com")), QStringLiteral("smtp.gmail.com:587"));
   EXPECT_EQ(GuessSmtpServer(QStringLiteral("Олег <o@Shop.UA>")), QStringLiteral("smtp.shop.ua:587"));
+}
+
+TEST(MailPasswords, are_stored_encrypted_under_the_installation_secret) {
+  const QString secret = QStringLiteral("installation-7f3a");
+  const QString stored = EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret);
+  EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:")));
+  EXPECT_FALSE(stored.contains(QStringLiteral("S3cret")));
+  EXPECT_NE(stored, EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret));  // a fresh nonce each time
+  QString plain;
+  ASSERT_TRUE(DecryptMailPassword(stored, secret, plain));
+  EXPECT_EQ(plain, QStringLiteral("S3cret-Пароль"));
+  EXPECT_FALSE(DecryptMailPassword(stored, QStringLiteral("another"), plain));
+  EXPECT_TRUE(plain.isEmpty());
+  QString tampered = stored;
+  tampered[10] = tampered[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+  EXPECT_FALSE(DecryptMailPassword(tampered, secret, plain));
+  // Rows written before encryption read as they are.
+  ASSERT_TRUE(DecryptMailPassword(QStringLiteral("old-clear"), secret, plain));
+  EXPECT_EQ(plain, QStringLiteral("old-clear"));
+  EXPECT_EQ(EncryptMailPassword(QString(), secret), QString());
+  EXPECT_THROW(EncryptMailPassword(QStringLiteral("x"), QString()), std::runtime_error);
 }
