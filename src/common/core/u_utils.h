@@ -51,6 +51,13 @@ QString MakeInitials(const QString& fullName);
 // ---- Abort --------------------------------------------------------------------------------
 // The silent abort: ends the current action without a further message. The application's
 // error handler ignores it.
+<<<<<<< HEAD
+=======
+class EAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
+>>>>>>> core
 // How ShowMessageAndAbort shows its text (the program installs the message service; with
 // none installed the text goes to the log).
 void SetShowMessageHook(std::function<void(const QString&)> hook);
