@@ -75,6 +75,7 @@ TEST(ReportExportTypes, extensions_follow_the_export_type) {
 
 TEST_F(ReportExport, pdf_has_real_text_that_pdftotext_reads_back) {
   const QString file = Export(TReportExportType::PDF);
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KORVENA_KEEP_PDF"));
   const QString text = RunTool("pdftotext", {"-layout", file, "-"});
   for (const char* s : {"Накладна № ВН-17", "Кава «Арабіка»", "120,50", "Чай; зелений", "Цукор \"Ґ\"", "177,75"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
