@@ -1,4 +1,7 @@
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +13,7 @@
 
 #include "reporttestutil.h"
 #include "u_reportdesigner.h"
+#include "u_reportexportdialog.h"
 #include "u_reportpreview.h"
 
 using namespace ReportTest;
@@ -130,4 +134,53 @@ TEST(ReportDesignerWindow, closing_without_saving_stores_nothing_and_restores_th
   EXPECT_FALSE(d.Saved());
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_EQ(r.SaveToXml(), original);
+}
+
+TEST(ReportDesignerWindow, a_click_on_the_preview_finds_the_object_in_the_text) {
+  TReport r;
+  r.LoadFromXml(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report>
+  <Page>
+    <ReportTitle height="20">
+      <Text left="0" top="0" width="100" height="10">Перший</Text>
+      <Text left="0" top="10" width="100" height="10">Другий</Text>
+    </ReportTitle>
+  </Page>
+</Report>
+)");
+  TReportDesigner d(r);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QString text = d.Editor()->toPlainText();
+  const int line = int(text.left(text.indexOf(QString::fromUtf8("Другий"))).count('\n')) + 1;
+  auto* page = d.Preview()->findChild<QLabel*>("lblPage");
+  ASSERT_TRUE(page);
+  const double pxPerMm = d.Preview()->PageImageSize().width() / 210.0;
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(int(50 * pxPerMm), int(25 * pxPerMm)));  // 10 mm margin + 15
+  EXPECT_EQ(d.CurrentLine(), line);
+  auto* outline = d.findChild<QTreeWidget*>("trvOutline");
+  ASSERT_TRUE(outline);
+  EXPECT_TRUE(outline->topLevelItem(0)->text(0).startsWith(QString::fromUtf8("Сторінка 1: 210×297")));
+}
+
+TEST(ReportExportOptionsDialog, gives_the_options_of_its_type) {
+  TReportExportOptions o;
+  TReportExportDialog csv(TReportExportType::TXT, o);
+  auto* sep = csv.findChild<QLineEdit*>("edtSeparator");
+  ASSERT_TRUE(sep);
+  EXPECT_EQ(sep->text(), "\\t");
+  sep->setText("|");
+  csv.findChild<QCheckBox*>("chkQuoteAll")->setChecked(true);
+  EXPECT_EQ(csv.Options().Separator, "|");
+  EXPECT_TRUE(csv.Options().QuoteAll);
+  sep->setText("\\t");
+  EXPECT_EQ(csv.Options().Separator, "\t");
+
+  TReportExportDialog bmp(TReportExportType::BMP, o);
+  bmp.findChild<QSpinBox*>("spnResolution")->setValue(300);
+  EXPECT_EQ(bmp.Options().BitmapDpi, 300);
+  EXPECT_EQ(bmp.Options().PdfResolution, o.PdfResolution);
+  TReportExportDialog xls(TReportExportType::XLS, o);
+  xls.findChild<QCheckBox*>("chkPictures")->setChecked(false);
+  EXPECT_FALSE(xls.Options().Pictures);
 }

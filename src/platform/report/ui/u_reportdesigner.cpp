@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QSyntaxHighlighter>
+#include <QTabWidget>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -89,6 +91,10 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
   FFields->setObjectName(QStringLiteral("trvFields"));
   FFields->setHeaderLabels({QStringLiteral("Дані та функції")});
   FFields->setToolTip(QStringLiteral("Подвійне клацання вставляє вираз у шаблон"));
+  FOutline = new QTreeWidget(this);
+  FOutline->setObjectName(QStringLiteral("trvOutline"));
+  FOutline->setHeaderLabels({QStringLiteral("Смуги та об'єкти")});
+  FOutline->setToolTip(QStringLiteral("Клацання переходить до елемента в тексті шаблону"));
   FPreview = new TReportPreview(this);
   FPreview->SetReport(&FReport);
   FPreview->SetZoom(0);
@@ -98,8 +104,11 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* left = new QSplitter(Qt::Vertical, this);
+  auto* tabs = new QTabWidget(this);
+  tabs->addTab(FOutline, QStringLiteral("Структура"));
+  tabs->addTab(FFields, QStringLiteral("Дані та функції"));
   left->addWidget(FEditor);
-  left->addWidget(FFields);
+  left->addWidget(tabs);
   left->setStretchFactor(0, 3);
   left->setStretchFactor(1, 1);
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -135,6 +144,13 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
     FTimer->start();
   });
   connect(FFields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) { InsertFromList(it); });
+  connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
+    if (const int line = it->data(0, Qt::UserRole).toInt(); line > 0) GoToLine(line);
+  });
+  // A click on an object in the preview finds its element in the text.
+  connect(FPreview, &TReportPreview::ItemClicked, this, [this](const TPreparedItem* it) {
+    if (it && it->Object && it->Object->SourceLine > 0) GoToLine(it->Object->SourceLine);
+  });
 
   FLoading = true;
   FEditor->setPlainText(QString::fromUtf8(FReport.SaveToXml()));
@@ -162,6 +178,7 @@ void TReportDesigner::UpdatePreview() {
     return;
   }
   FReport.SetTemplate(t);
+  FillOutline(*t);
   try {
     FReport.Prepare();
     SetStatus(QStringLiteral("Сторінок: %1").arg(FReport.PageCount()), false);
@@ -273,6 +290,62 @@ void TReportDesigner::FillFieldList() {
     it->setData(0, Qt::UserRole, QStringLiteral("[%1]").arg(QString::fromUtf8(f)));
   }
   data->setExpanded(true);
+}
+
+void TReportDesigner::GoToLine(int line) {
+  const QTextBlock block = FEditor->document()->findBlockByNumber(line - 1);
+  if (!block.isValid()) return;
+  QTextCursor c(block);
+  FEditor->setTextCursor(c);
+  FEditor->centerCursor();
+  QTextEdit::ExtraSelection mark;
+  mark.cursor = c;
+  mark.format.setBackground(QColor(0xff, 0xf3, 0xb0));
+  mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+  FEditor->setExtraSelections({mark});
+  FEditor->setFocus();
+}
+
+int TReportDesigner::CurrentLine() const { return FEditor->textCursor().blockNumber() + 1; }
+
+void TReportDesigner::FillOutline(const TReportTemplate& t) {
+  FOutline->clear();
+  static const char* const kBands[] = {"Заголовок звіту", "Підсумок звіту", "Верх сторінки", "Низ сторінки", "Дані",
+                                       "Підпорядковані дані", "Шапка даних", "Підвал даних", "Шапка групи", "Підвал групи"};
+  static const char* const kObjects[] = {"Текст", "Лінія", "Прямокутник", "Малюнок", "Штрих-код"};
+  std::function<void(const TReportBand*, QTreeWidgetItem*)> band = [&](const TReportBand* b, QTreeWidgetItem* parent) {
+    if (!b) return;
+    QString caption = QString::fromUtf8(kBands[int(b->Kind)]);
+    if (!b->Name.isEmpty()) caption += QStringLiteral(" «%1»").arg(b->Name);
+    if (b->IsData() && !b->Source.isEmpty() && b->Source != b->Name) caption += QStringLiteral(" (%1)").arg(b->Source);
+    auto* item = new QTreeWidgetItem(parent, {caption});
+    item->setData(0, Qt::UserRole, b->SourceLine);
+    for (const auto& o : b->Objects) {
+      QString text = QString::fromUtf8(kObjects[int(o.Kind)]);
+      const QString content = o.Content.simplified();
+      if (!o.Name.isEmpty()) text += QStringLiteral(" «%1»").arg(o.Name);
+      if (!content.isEmpty()) text += QStringLiteral(": ") + (content.size() > 40 ? content.left(40) + QStringLiteral("…") : content);
+      auto* oi = new QTreeWidgetItem(item, {text});
+      oi->setData(0, Qt::UserRole, o.SourceLine);
+    }
+    band(b->Header.get(), item);
+    for (const auto& g : b->Groups) {
+      band(g.Header.get(), item);
+      band(g.Footer.get(), item);
+    }
+    for (const auto& d : b->Details) band(d.get(), item);
+    band(b->Footer.get(), item);
+  };
+  for (size_t i = 0; i < t.Pages.size(); ++i) {
+    const auto& p = t.Pages[i];
+    auto* page = new QTreeWidgetItem(FOutline, {QStringLiteral("Сторінка %1: %2×%3 мм").arg(i + 1).arg(p.PaperWidth()).arg(p.PaperHeight())});
+    band(p.Title.get(), page);
+    band(p.PageHeader.get(), page);
+    for (const auto& d : p.Data) band(d.get(), page);
+    band(p.Summary.get(), page);
+    band(p.PageFooter.get(), page);
+    page->setExpanded(true);
+  }
 }
 
 void TReportDesigner::InsertFromList(QTreeWidgetItem* item) {

@@ -46,6 +46,9 @@ public:
   bool Save();
   // Re-reads the text and prepares the preview at once (normally after a short pause in typing).
   void UpdatePreview();
+  // Puts the cursor on a line of the template text (1-based) and marks it.
+  void GoToLine(int line);
+  int CurrentLine() const;
 
 protected:
   void done(int r) override;
@@ -53,6 +56,7 @@ protected:
 
 private:
   void FillFieldList();
+  void FillOutline(const TReportTemplate& t);
   void InsertFromList(QTreeWidgetItem* item);
   void SetStatus(const QString& text, bool error);
 
@@ -63,6 +67,7 @@ private:
   QPlainTextEdit* FEditor;
   TReportPreview* FPreview;
   QTreeWidget* FFields;
+  QTreeWidget* FOutline;
   QLabel* FStatus;
   QTimer* FTimer;
   bool FModified = false;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -65,6 +66,7 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
   FScroll->setBackgroundRole(QPalette::Dark);
   FImage = new QLabel;
   FImage->setObjectName(QStringLiteral("lblPage"));
+  FImage->installEventFilter(this);
   FScroll->setWidget(FImage);
   FScroll->setWidgetResizable(false);
   auto* lay = new QVBoxLayout(this);
@@ -152,6 +154,7 @@ void TReportPreview::Render() {
   if (FZoom == -1)
     dpi = std::max(10.0, std::min(view.width() / (page.Size.width() / 25.4), view.height() / (page.Size.height() / 25.4)));
   const qreal ratio = devicePixelRatioF();
+  FDpi = dpi;
   QImage img;
   try {
     img = RenderReportPageImage(page, dpi * ratio);
@@ -163,6 +166,25 @@ void TReportPreview::Render() {
   img.setDevicePixelRatio(ratio);
   FImage->setPixmap(QPixmap::fromImage(img));
   FImage->resize(img.size() / ratio);
+}
+
+const TPreparedItem* TReportPreview::ItemAt(const QPoint& pos) const {
+  if (PageCount() == 0 || FDpi <= 0) return nullptr;
+  const QPointF mm(pos.x() * 25.4 / FDpi, pos.y() * 25.4 / FDpi);
+  const auto& items = FReport->Prepared().Pages[size_t(FPage)].Items;
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (it->Rect.normalized().adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm)) return &*it;
+  return nullptr;
+}
+
+bool TReportPreview::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FImage && e->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() == Qt::LeftButton) {
+      if (const TPreparedItem* it = ItemAt(me->position().toPoint())) emit ItemClicked(it);
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void TReportPreview::PrintWithDialog() {

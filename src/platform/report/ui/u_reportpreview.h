@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "u_reportprepared.h"
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -31,10 +33,16 @@ public:
   // Shows the print dialog and prints the chosen pages.
   void PrintWithDialog();
 
+  // The item under a point of the shown page image (widget coordinates of the image), or null.
+  const TPreparedItem* ItemAt(const QPoint& imagePos) const;
+
 signals:
   void CurrentPageChanged(int page);
+  // A click on the page: the topmost item under the mouse.
+  void ItemClicked(const TPreparedItem* item);
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
@@ -45,6 +53,7 @@ private:
   const TReport* FReport = nullptr;
   int FPage = 0;
   int FZoom = 100;
+  double FDpi = 96;
   QToolButton* FFirst;
   QToolButton* FPrev;
   QToolButton* FNext;
