@@ -54,7 +54,7 @@ std::unique_ptr<QStandardItemModel> MakeLines() {
     auto* qty = new QStandardItem;
     qty->setData(1 + r % 7, Qt::EditRole);
     auto* price = new QStandardItem;
-    TReportDecimal d{qint64(10000 + (r * 37) % 90000) * 100};
+    const TDecimal d = TDecimal::FromMantissa(qint64(10000 + (r * 37) % 90000) * 100, 4);
     price->setData(QVariant::fromValue(d), Qt::EditRole);
     m->setItem(r, 0, name);
     m->setItem(r, 1, qty);
@@ -128,7 +128,7 @@ void BM_RawPdf(benchmark::State& state) {
                QStringLiteral("Рахунок № 1024 від 15.12.2026"));
     y += 14;
     header();
-    qint64 total = 0;
+    TDecimal total;
     QStandardItemModel* m = Lines();
     for (int r = 0; r < kLines; ++r) {
       if (y + 5 > 281) {
@@ -139,9 +139,9 @@ void BM_RawPdf(benchmark::State& state) {
         header();
       }
       const qint64 qty = m->item(r, 1)->data(Qt::EditRole).toLongLong();
-      const TReportDecimal price = m->item(r, 2)->data(Qt::EditRole).value<TReportDecimal>();
-      const TReportDecimal sum{price.Units * qty};
-      total += sum.Units;
+      const TDecimal price = m->item(r, 2)->data(Qt::EditRole).value<TDecimal>();
+      const TDecimal sum = price * TDecimal::FromInt64(qty);
+      total += sum;
       cell(10, y, 12, 5, QString::number(r + 1), Qt::AlignLeft);
       cell(22, y, 98, 5, m->item(r, 0)->data(Qt::EditRole).toString(), Qt::AlignLeft);
       cell(120, y, 20, 5, QString::number(qty), Qt::AlignRight);
@@ -150,7 +150,7 @@ void BM_RawPdf(benchmark::State& state) {
       y += 5;
     }
     p.drawText(px(120.5, y + 0.3, 79, 5.4), Qt::AlignRight | Qt::AlignTop,
-               QStringLiteral("Разом: ") + FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(TReportDecimal{total}), fs));
+               QStringLiteral("Разом: ") + FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(total), fs));
     footer();
     p.end();
   }

@@ -361,9 +361,7 @@ TEST(ReportBands, money_sums_are_exact) {
   r.LoadFromXml(Template(R"(<MasterData source="D" height="0"/>
     <ReportSummary height="6"><Text width="50" height="6">[Sum(StrToDec(D."S"))] [Sum(D."S" * 1) = 100]</Text></ReportSummary>)"));
   r.RegisterFunction({"StrToDec", "", "", "", [](const QVariantList& a) {
-                        TReportDecimal d;
-                        TReportDecimal::Parse(a.value(0).toString(), d);
-                        return QVariant::fromValue(d);
+                        return QVariant::fromValue(TDecimal::Parse(a.value(0).toString()));
                       }});
   r.Prepare();
   EXPECT_EQ(PageTexts(r, 0), QStringList({"100 True"}));
@@ -388,5 +386,5 @@ TEST(ReportValues, a_foreign_fixed_point_type_keeps_every_digit_through_its_text
   EXPECT_EQ(PageTexts(r, 0), QStringList({"30000000000000,03"}));
   const QVariant v = NormalizeReportValue(QVariant::fromValue(TForeignMoney{-5}));
   EXPECT_EQ(ReportValueKind(v), TReportValueKind::Decimal);
-  EXPECT_EQ(v.value<TReportDecimal>().Units, -500);
+  EXPECT_EQ(v.value<TDecimal>(), TDecimal::FromMantissa(-5, 2));
 }

@@ -57,7 +57,9 @@ protected:
   QTemporaryDir FDir;
   std::unique_ptr<QStandardItemModel> FMaster = MakeModel({"NUM"}, {{"ВН-17"}});
   std::unique_ptr<QStandardItemModel> FLines =
-      MakeModel({"NAME", "SUMM"}, {{"Кава «Арабіка»", 120.5}, {"Чай; зелений", 45}, {"Цукор \"Ґ\"", 12.25}});
+      MakeModel({"NAME", "SUMM"}, {{"Кава «Арабіка»", QVariant::fromValue(TDecimal::Parse("120.5000"))},
+                                   {"Чай; зелений", 45},
+                                   {"Цукор \"Ґ\"", QVariant::fromValue(TDecimal::Parse("12.25"))}});
   TReport FReport;
 };
 
