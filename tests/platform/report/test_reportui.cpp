@@ -158,6 +158,7 @@ TEST(ReportDesignerWindow, a_click_on_the_preview_finds_the_object_in_the_text) 
   const double pxPerMm = d.Preview()->PageImageSize().width() / 210.0;
   QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(int(50 * pxPerMm), int(25 * pxPerMm)));  // 10 mm margin + 15
   EXPECT_EQ(d.CurrentLine(), line);
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_DESIGNER")) d.grab().save(qEnvironmentVariable("KORVENA_KEEP_DESIGNER"));
   auto* outline = d.findChild<QTreeWidget*>("trvOutline");
   ASSERT_TRUE(outline);
   EXPECT_TRUE(outline->topLevelItem(0)->text(0).startsWith(QString::fromUtf8("Сторінка 1: 210×297")));

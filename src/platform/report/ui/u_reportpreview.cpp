@@ -67,6 +67,7 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
   FImage = new QLabel;
   FImage->setObjectName(QStringLiteral("lblPage"));
   FImage->installEventFilter(this);
+  FScroll->viewport()->installEventFilter(this);
   FScroll->setWidget(FImage);
   FScroll->setWidgetResizable(false);
   auto* lay = new QVBoxLayout(this);
@@ -178,6 +179,8 @@ const TPreparedItem* TReportPreview::ItemAt(const QPoint& pos) const {
 }
 
 bool TReportPreview::eventFilter(QObject* watched, QEvent* e) {
+  // Fitting zooms follow the visible area, which is laid out after this widget's own resize.
+  if (watched == FScroll->viewport() && e->type() == QEvent::Resize && FZoom <= 0) Render();
   if (watched == FImage && e->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() == Qt::LeftButton) {
@@ -233,10 +236,7 @@ void TReportPreview::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-void TReportPreview::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  if (FZoom <= 0) Render();
-}
+void TReportPreview::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
 
 TReportPreviewDialog::TReportPreviewDialog(const TReport& report, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmReportPreview"));
