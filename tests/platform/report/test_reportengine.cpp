@@ -254,7 +254,9 @@ TEST(ReportBands, pages_break_with_headers_footers_page_numbers_and_page_sums) {
   // Rows stay inside the page above the footer.
   for (const auto& page : r.Prepared().Pages)
     for (const auto& it : page.Items)
-      if (it.Text.startsWith("Рядок")) EXPECT_LE(it.Rect.bottom(), 297 - 10 - 10 + 1e-6);
+      if (it.Text.startsWith("Рядок")) {
+        EXPECT_LE(it.Rect.bottom(), 297 - 10 - 10 + 1e-6);
+      }
 }
 
 TEST(ReportBands, start_new_page_and_first_page_switches) {

@@ -140,7 +140,9 @@ TEST_F(ReportExport, ods_and_odt_are_opendocument_packages) {
     }
     const QString content = RunTool("unzip", {"-p", file, "content.xml"});
     EXPECT_TRUE(content.contains(QString::fromUtf8("Кава «Арабіка»")));
-    if (type == TReportExportType::ODS) EXPECT_TRUE(content.contains("office:value=\"120.5\"")) << content.toStdString();
+    if (type == TReportExportType::ODS) {
+      EXPECT_TRUE(content.contains("office:value=\"120.5\"")) << content.toStdString();
+    }
   }
 }
 
