@@ -137,7 +137,6 @@ void TDBGridView::scrollContentsBy(int dx, int dy) {
 TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FProxy = new TDBGridProxy(this);
   FSums = new TGridSums(this);
-  FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
 
   FSearchPanel = new QWidget(this);
   FSearchPanel->setObjectName(QStringLiteral("searchPanel"));
@@ -204,6 +203,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   });
   connect(FSums, &TGridSums::SumsChanged, FFooter, qOverload<>(&QWidget::update));
   connect(FProxy, &TDBGridProxy::FiltersChanged, this, [this] {
+    // Without filters every row counts and no predicate runs per row.
+    if (FProxy->HasFilters()) FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
+    else FSums->SetAcceptRow({});
     FSums->Refilter();
     if (!FView->currentIndex().isValid() && FProxy->rowCount() > 0) FView->setCurrentIndex(FProxy->index(0, 0));
   });

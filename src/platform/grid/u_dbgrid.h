@@ -26,8 +26,8 @@
 #include "u_gridsums.h"
 
 class QLineEdit;
-class QMenu;
-class TDataLink;
+#include <QMenu>
+#include "u_datalink.h"
 class TDBGridHeader;
 class TDBGridFooter;
 class TDBGridDelegate;

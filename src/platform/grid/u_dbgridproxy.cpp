@@ -12,9 +12,11 @@ TDBGridProxy::TDBGridProxy(QObject* parent) : QSortFilterProxyModel(parent) {
 }
 
 void TDBGridProxy::SetColumns(std::vector<TDBGridColumn*> columns) {
-  beginResetModel();
+  // Only texts, flags and titles change: no reset, so the row mapping survives.
   FColumns = std::move(columns);
-  endResetModel();
+  const int rows = rowCount(), cols = columnCount();
+  if (cols > 0) emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+  if (rows > 0 && cols > 0) emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
 }
 
 TDBGridColumn* TDBGridProxy::ColumnAt(int sourceColumn) const {

@@ -25,8 +25,21 @@ double TGridSum::ToDouble() const { return static_cast<double>(Units) / 10000.0;
 TGridSums::TGridSums(QObject* parent) : QObject(parent) {}
 
 bool TGridSums::ToUnits(const QVariant& v, qint64* units) {
+  const int type = v.typeId();
+  if (type == QMetaType::Double) {
+    // Values of NUMERIC(15,4) columns are exact at four decimals.
+    const double d = *static_cast<const double*>(v.constData());
+    if (!std::isfinite(d)) return false;
+    const double scaled = d * 10000.0;
+    *units = static_cast<qint64>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    return true;
+  }
+  if (type == QMetaType::Int) {
+    *units = static_cast<qint64>(*static_cast<const int*>(v.constData())) * 10000;
+    return true;
+  }
   if (!v.isValid() || v.isNull()) return false;
-  switch (v.metaType().id()) {
+  switch (type) {
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
     case QMetaType::LongLong:
       *units = v.toLongLong() * 10000;
@@ -66,6 +79,7 @@ void TGridSums::SetModel(QAbstractItemModel* model) {
   for (const auto& c : FConnections) disconnect(c);
   FConnections.clear();
   FModel = model;
+  FStore = dynamic_cast<const TCellStore*>(model);
   if (model) {
     FConnections << connect(model, &QAbstractItemModel::modelReset, this, &TGridSums::Rescan)
                  << connect(model, &QAbstractItemModel::layoutChanged, this, &TGridSums::Rescan)
@@ -94,7 +108,8 @@ TGridSum TGridSums::Sum(int column) const {
 
 void TGridSums::ReadRow(TColumnCache& c, int row) {
   qint64 units = 0;
-  const bool present = ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
+  const bool present = FStore ? ToUnits(FStore->ColumnValues(c.Column)[row], &units)
+                              : ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
   c.Values[static_cast<size_t>(row)] = present ? units : 0;
   c.Present[static_cast<size_t>(row)] = present ? 1 : 0;
 }
@@ -120,9 +135,24 @@ void TGridSums::Rescan() {
       c.Column = column;
       c.Values.resize(static_cast<size_t>(rows));
       c.Present.resize(static_cast<size_t>(rows));
-      for (int r = 0; r < rows; ++r) {
-        ReadRow(c, r);
-        AddRow(c, r, 1);
+      if (FStore && rows > 0) {
+        // One tight pass over the stored column.
+        const QVariant* values = FStore->ColumnValues(column);
+        for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
+          qint64 units = 0;
+          const bool present = ToUnits(values[r], &units);
+          c.Values[r] = units;
+          c.Present[r] = present ? 1 : 0;
+          if (present && FAccepted[r]) {
+            c.Sum.Units += units;
+            ++c.Sum.Count;
+          }
+        }
+      } else {
+        for (int r = 0; r < rows; ++r) {
+          ReadRow(c, r);
+          AddRow(c, r, 1);
+        }
       }
       FCaches.push_back(std::move(c));
     }

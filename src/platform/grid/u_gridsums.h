@@ -27,6 +27,15 @@ struct TGridSum {
   double ToDouble() const;
 };
 
+// A model that can hand out its stored cells directly (TMemTable) lets the sums scan a column
+// without a virtual call and a QVariant copy per row.
+class TCellStore {
+public:
+  virtual ~TCellStore() = default;
+  // The stored typed values (Qt::EditRole) of a column, one per row, contiguous.
+  virtual const QVariant* ColumnValues(int column) const = 0;
+};
+
 class TGridSums : public QObject {
   Q_OBJECT
 public:
@@ -36,7 +45,8 @@ public:
   // Source columns to sum; rescans.
   void SetColumns(const QList<int>& columns);
   const QList<int>& Columns() const { return FColumns; }
-  // Rows refused by the predicate are left out; call Refilter after the predicate changes.
+  // Rows refused by the predicate are left out (none without one); call Refilter after the
+  // predicate changes.
   void SetAcceptRow(std::function<bool(int sourceRow)> accept);
   void Refilter();
   bool HasColumn(int column) const { return FColumns.contains(column); }
@@ -67,5 +77,6 @@ private:
   std::vector<TColumnCache> FCaches;
   std::vector<quint8> FAccepted;  // per source row
   std::function<bool(int)> FAccept;
+  const TCellStore* FStore = nullptr;
   QList<QMetaObject::Connection> FConnections;
 };
