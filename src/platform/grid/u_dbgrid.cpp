@@ -498,8 +498,9 @@ QString TDBGrid::FooterText(const QString& field) const {
   if (!c || c->Footer == TColumnFooter::None || !FSums->HasColumn(c->SourceColumn())) return {};
   const TGridSum s = FSums->Sum(c->SourceColumn());
   if (c->Footer == TColumnFooter::Count) return QString::number(s.Count);
-  const QString mask = c->DisplayFormat.isEmpty() ? QString() : c->DisplayFormat;
-  return GridFormat::FormatNumberText(s.ToDecimalText(), mask);
+  // Fixed-point sums keep the scale of their column unless a format says otherwise.
+  if (c->DisplayFormat.isEmpty()) return s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText();
+  return GridFormat::FormatNumberText(s.ToDecimalText(), c->DisplayFormat);
 }
 
 void TDBGrid::SetSort(const QList<QPair<QString, Qt::SortOrder>>& fields) {

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "u_dbgridcolumn.h"
+#include "u_decimal.h"
 #include "u_gridformat.h"
 
 TDBGridProxy::TDBGridProxy(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -101,6 +102,8 @@ int CompareValues(const QVariant& a, const QVariant& b) {
       const qint64 x = a.toLongLong(), y = b.toLongLong();
       return x < y ? -1 : x > y ? 1 : 0;
     }
+    if (ia == qMetaTypeId<TDecimal>() && ib == qMetaTypeId<TDecimal>())
+      return a.value<TDecimal>().Compare(b.value<TDecimal>());
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : x > y ? 1 : 0;
   }

@@ -1,5 +1,6 @@
 #include "u_gridsums.h"
 
+#include "u_decimal.h"
 #include "u_gridformat.h"
 
 #include <cmath>
@@ -18,6 +19,28 @@ QString TGridSum::ToDecimalText() const {
   while (fp.endsWith(u'0')) fp.chop(1);
   QString out = fp.isEmpty() ? ip : ip + u'.' + fp;
   return negative ? u'-' + out : out;
+}
+
+QString TGridSum::ToScaledText() const {
+  const int scale = Scale < 0 || Scale > 4 ? 4 : Scale;
+  TSumUnits u = Units;
+  TSumUnits div = 1;
+  for (int i = scale; i < 4; ++i) div *= 10;
+  if (div > 1) u = (u >= 0 ? u + div / 2 : u - div / 2) / div;
+  TGridSum s;
+  s.Units = u;
+  // Reuse the text of units at scale 4 by shifting back, then pad to the scale.
+  for (int i = scale; i < 4; ++i) s.Units *= 10;
+  QString text = s.ToDecimalText();
+  if (scale > 0) {
+    int dot = static_cast<int>(text.indexOf(u'.'));
+    if (dot < 0) {
+      text += u'.';
+      dot = static_cast<int>(text.size()) - 1;
+    }
+    while (text.size() - dot - 1 < scale) text += u'0';
+  }
+  return text;
 }
 
 double TGridSum::ToDouble() const { return static_cast<double>(Units) / 10000.0; }
@@ -39,6 +62,17 @@ bool TGridSums::ToUnits(const QVariant& v, qint64* units) {
     return true;
   }
   if (!v.isValid() || v.isNull()) return false;
+  if (type == qMetaTypeId<TDecimal>()) {
+    const TDecimal d = v.value<TDecimal>();
+    if (d.Scale() <= 4) {
+      std::int64_t m = d.Mantissa();
+      for (int i = d.Scale(); i < 4; ++i) m *= 10;
+      *units = m;
+    } else {
+      *units = d.MantissaAt(4);
+    }
+    return true;
+  }
   switch (type) {
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -112,6 +146,11 @@ void TGridSums::ReadRow(TColumnCache& c, int row) {
                               : ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
   c.Values[static_cast<size_t>(row)] = present ? units : 0;
   c.Present[static_cast<size_t>(row)] = present ? 1 : 0;
+  if (present) NoteScale(c, FStore ? FStore->ColumnValues(c.Column)[row] : FModel->index(row, c.Column).data(Qt::EditRole));
+}
+
+void TGridSums::NoteScale(TColumnCache& c, const QVariant& v) {
+  if (v.typeId() == qMetaTypeId<TDecimal>()) c.Sum.Scale = qMax(c.Sum.Scale, v.value<TDecimal>().Scale());
 }
 
 void TGridSums::AddRow(TColumnCache& c, int row, int sign) {
@@ -163,7 +202,7 @@ void TGridSums::Rescan() {
 void TGridSums::Refilter() {
   if (!FModel || FCaches.empty()) return;
   const int rows = static_cast<int>(FAccepted.size());
-  for (TColumnCache& c : FCaches) c.Sum = {};
+  for (TColumnCache& c : FCaches) c.Sum = {0, 0, c.Sum.Scale};
   for (int r = 0; r < rows; ++r) {
     FAccepted[static_cast<size_t>(r)] = !FAccept || FAccept(r) ? 1 : 0;
     for (TColumnCache& c : FCaches) AddRow(c, r, 1);

@@ -23,8 +23,11 @@ __extension__ typedef unsigned __int128 TSumUnitsU;
 struct TGridSum {
   TSumUnits Units = 0;   // sum × 10000
   qint64 Count = 0;     // non-NULL values counted
+  int Scale = -1;       // the largest scale of the fixed-point values summed; -1 for none
   QString ToDecimalText() const;  // "-1234.5" (trailing zeros dropped)
   double ToDouble() const;
+  // The sum at Scale (at 4 when no fixed-point value was summed); rounds half away from zero.
+  QString ToScaledText() const;
 };
 
 // A model that can hand out its stored cells directly (TMemTable) lets the sums scan a column
@@ -68,6 +71,7 @@ private:
   void Rescan();
   void ReadRow(TColumnCache& c, int row);
   void AddRow(TColumnCache& c, int row, int sign);
+  static void NoteScale(TColumnCache& c, const QVariant& value);
   void OnDataChanged(const QModelIndex& tl, const QModelIndex& br);
   void OnRowsInserted(const QModelIndex& parent, int first, int last);
   void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);

@@ -1,0 +1,46 @@
+#pragma once
+// A Qt item model over a TFbDataSet for the grids and the report engine.
+//
+// One column per dataset field (calculated fields included). headerData(Horizontal) gives the
+// field name for DisplayRole and UserRole (grids set their captions themselves). data():
+// EditRole the typed value (u_fbfield.h; a null QVariant for SQL NULL), DisplayRole the text
+// in the field's display format. setData(EditRole) moves the dataset to the row, edits, sets
+// the field and posts (through the write transaction); a failed post cancels the edit, emits
+// PostFailed with the error and returns false. Rows come lazily: canFetchMore/fetchMore fetch
+// a page of the dataset. The model follows the dataset's own changes (open, close, fetch,
+// insert, post, delete, refresh). It does not own the dataset.
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <exception>
+
+#include "u_fbdataset.h"
+
+class TFbDataSetModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  explicit TFbDataSetModel(TFbDataSet* dataSet, QObject* parent = nullptr);
+
+  TFbDataSet* DataSet() const { return FDataSet; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+signals:
+  void PostFailed(const QString& message, std::exception_ptr error);
+
+private:
+  QPointer<TFbDataSet> FDataSet;
+  int FColumns = 0;
+  bool FRemoving = false;
+  bool FInserting = false;
+  bool FResetting = false;
+};
