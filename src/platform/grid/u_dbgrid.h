@@ -57,7 +57,10 @@ public:
 
   void SetModel(QAbstractItemModel* model);
   QAbstractItemModel* Model() const { return FModel; }
+  // Filters, sorting and the cell logic.
   TDBGridProxy* Proxy() const { return FProxy; }
+  // The model the view shows (rows in shown order, columns as the source's).
+  TDBGridViewModel* ViewModel() const { return FViewModel; }
   TDBGridView* View() const { return FView; }
   QLineEdit* SearchEdit() const { return FSearchEdit; }
   QLineEdit* FilterEdit(const QString& field) const;
@@ -165,6 +168,7 @@ private:
 
   QPointer<QAbstractItemModel> FModel;
   TDBGridProxy* FProxy;
+  TDBGridViewModel* FViewModel;
   TDBGridView* FView;
   TDBGridHeader* FHeader;
   TDBGridFooter* FFooter;

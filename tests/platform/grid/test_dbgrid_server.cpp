@@ -44,7 +44,7 @@ protected:
     Grid->View()->setFocus();
   }
   QModelIndex ModelCell(int row, const QString& field) const {
-    return Grid->Proxy()->index(row, ModelFieldColumn(Model.get(), field));
+    return Grid->ViewModel()->index(row, ModelFieldColumn(Model.get(), field));
   }
   void ClickModelCell(int row, const QString& field) {
     QTest::mouseClick(Grid->View()->viewport(), Qt::LeftButton, {},
@@ -65,7 +65,7 @@ protected:
 }  // namespace
 
 TEST_F(ServerGrid, edits_post_through_the_dataset_model_and_sums_stay_exact) {
-  ASSERT_EQ(Grid->Proxy()->rowCount(), 3);
+  ASSERT_EQ(Grid->ViewModel()->rowCount(), 3);
   EXPECT_EQ(ModelCell(0, QStringLiteral("SUMM")).data(Qt::EditRole).typeId(), qMetaTypeId<TDecimal>());
   EXPECT_EQ(Grid->FooterText(QStringLiteral("SUMM")), QStringLiteral("10.30"));
 
