@@ -445,8 +445,6 @@ bool TDBGrid::Search(const QString& text, bool fromNext, bool backwards) {
   return false;
 }
 
-void TDBGrid::HandleSearchKey(QKeyEvent* event) { (void)event; }
-
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);

@@ -162,7 +162,6 @@ private:
   void OnModelShapeChanged();
   void UpdateSumColumns();
   void OnSectionClicked(int logical);
-  void HandleSearchKey(QKeyEvent* event);
   QList<int> VisualSourceColumns() const;  // visible source columns in shown order
   void RebuildFieldNames();
 

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "gridfixture.h"
+#include "u_checklistbox.h"
 #include "u_dbctrls.h"
 #include "u_dbnavigator.h"
 
@@ -164,4 +165,60 @@ TEST_F(EditorsFixture, edit_button_and_check_box) {
   EXPECT_TRUE(box.isChecked());
   EXPECT_TRUE(Link.Post());
   EXPECT_EQ(Table.Value(0, QStringLiteral("PTYPE")).toInt(), 2);
+}
+
+TEST_F(GridFixture, lookup_column_shows_and_edits_through_another_model) {
+  TMemTable storages;
+  storages.AddField(QStringLiteral("ID"), QMetaType::Int);
+  storages.AddField(QStringLiteral("NAME"), QMetaType::QString);
+  storages.Append({10, QStringLiteral("Основний склад")});
+  storages.Append({20, QStringLiteral("Бар")});
+  Table.AddField(QStringLiteral("STORAGE"), QMetaType::Int);  // resets the table
+  Table.Append({1, QStringLiteral("Кава")});
+  Table.SetValue(0, QStringLiteral("STORAGE"), 20);
+  ShowGrid();
+  Grid->AddColumn(QStringLiteral("STORAGE"), QStringLiteral("Склад"), 150)->SetLookup(&storages, QStringLiteral("ID"), QStringLiteral("NAME"));
+  Grid->ApplyColumns();
+  EXPECT_EQ(Cell(0, QStringLiteral("STORAGE")).data().toString(), QStringLiteral("Бар"));
+  storages.SetValue(1, QStringLiteral("NAME"), QStringLiteral("Бар-кафе"));  // the lookup follows its model
+  EXPECT_EQ(Cell(0, QStringLiteral("STORAGE")).data().toString(), QStringLiteral("Бар-кафе"));
+  ClickCell(0, QStringLiteral("STORAGE"));
+  QTest::keyClick(View(), Qt::Key_F2);
+  auto* combo = qobject_cast<QComboBox*>(OpenEditor());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Бар-кафе"));
+  QTest::keyClick(combo, Qt::Key_Up);
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(Table.Value(0, QStringLiteral("STORAGE")).toInt(), 10);
+}
+
+TEST(CheckListBox, ticks_by_mouse_and_keyboard_and_keeps_attached_data) {
+  TCheckListBox list;
+  QList<QPair<int, bool>> clicks;
+  QObject::connect(&list, &TCheckListBox::ClickCheck, [&clicks](int line, bool on) { clicks.append({line, on}); });
+  list.AddItem(QStringLiteral("Назва"), 3, true);
+  list.AddItem(QStringLiteral("ІД тега"), 0);
+  list.AddItem(QStringLiteral("Значення"), 7);
+  list.SortAlphabetically();
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  EXPECT_EQ(list.Text(0), QStringLiteral("Значення"));
+  EXPECT_EQ(list.Data(list.IndexOfData(3)), 3);
+  list.setFocus();
+  list.setCurrentRow(0);
+  QTest::keyClick(&list, Qt::Key_Space);
+  EXPECT_TRUE(list.Checked(0));
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks.last(), qMakePair(0, true));
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.rect = list.visualItemRect(list.item(1));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+  const bool before = list.Checked(1);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+  EXPECT_NE(list.Checked(1), before);
+  EXPECT_EQ(clicks.last().first, 1);
+  list.CheckAll(false);
+  EXPECT_TRUE(list.CheckedData().isEmpty());
 }
