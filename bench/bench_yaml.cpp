@@ -20,8 +20,9 @@ QString BuildSettingsText() {
   behaviour.AddOrSetValue("strict_close_check", true);
   behaviour.AddOrSetValue("receipt_footer", QString::fromUtf8("Дякуємо за покупку!\nДо зустрічі"));
   const char* fields[] = {"ID", "NAME", "ARTICLE", "PRICE", "QUANTITY", "SUMMA", "NOTE", "BARCODE"};
-  const char* captions[] = {"Код", "Назва", "Артикул", "Ціна", "Кількість", "Сума", "Примітка", "Штрих-код"};
-  for (int form = 0; ; ++form) {
+  const char* captions[] = {"Код",       "Назва", "Артикул",  "Ціна",
+                            "Кількість", "Сума",  "Примітка", "Штрих-код"};
+  for (int form = 0;; ++form) {
     TYamlNode f = root.AddOrSetMapping(QString("TfrmWindow%1").arg(form));
     f.AddOrSetValue("Left", 100 + form);
     f.AddOrSetValue("Maximized", form % 2 == 0);
@@ -112,8 +113,32 @@ void BM_LibyamlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LibyamlParse)->Unit(benchmark::kMillisecond);
 
+// Inputs that would cost quadratic time in a parser that rescans: a deep ladder of
+// mappings closed by long runs of blank and comment lines, and a long flow line.
+QString Pathological(int n) {
+  QString text;
+  // Every open level collects the comments (they stand deeper than all of them) and then
+  // gives them back at "z:".
+  const QString comment = QString(200, u' ') + QStringLiteral("# note\n");
+  for (int d = 0; d < 200; ++d) text += QString(d, u' ') + QStringLiteral("k%1:\n").arg(d);
+  for (int i = 0; i < n; ++i) text += i % 2 ? QStringLiteral("\n") : comment;
+  text += QStringLiteral("z: [");
+  for (int i = 0; i < n; ++i) text += QStringLiteral("x, ");
+  text += QStringLiteral("]\n");
+  return text;
+}
+
+void BM_YamlPathological(benchmark::State& state) {
+  const QString text = Pathological(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    IYamlDocumentPtr doc = TYamlDocument::Parse(text);
+    benchmark::DoNotOptimize(doc->Root());
+  }
+}
+BENCHMARK(BM_YamlPathological)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   std::map<std::string, double> Times;  // seconds per iteration
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
@@ -129,6 +154,11 @@ int main(int argc, char** argv) {
   std::printf("settings document: %lld bytes\n", static_cast<long long>(Utf8().size()));
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto small = reporter.Times.find("BM_YamlPathological/5000");
+  const auto large = reporter.Times.find("BM_YamlPathological/20000");
+  if (small != reporter.Times.end() && large != reporter.Times.end() && small->second > 0)
+    std::printf("pathological input 4x larger: parse time ratio %.2f (linear: about 4)\n",
+                large->second / small->second);
   const auto ours = reporter.Times.find("BM_YamlParse");
   const auto base = reporter.Times.find("BM_LibyamlParse");
   if (ours != reporter.Times.end() && base != reporter.Times.end() && base->second > 0)

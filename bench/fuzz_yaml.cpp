@@ -8,7 +8,8 @@
 #include "u_yamlparser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QString text =
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   IYamlDocumentPtr doc;
   try {
     doc = TYamlDocument::Parse(text);
@@ -20,11 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     again = TYamlDocument::Parse(first);
   } catch (const EYamlParseError& e) {
-    std::fprintf(stderr, "emitter output does not parse: %s\n%s\n", e.what(), first.toUtf8().constData());
+    std::fprintf(stderr, "emitter output does not parse: %s\n%s\n", e.what(),
+                 first.toUtf8().constData());
     std::abort();
   }
   if (!(again->RootNode() == doc->RootNode())) {
-    std::fprintf(stderr, "emitter output reads back to another document:\n%s\n", first.toUtf8().constData());
+    std::fprintf(stderr, "emitter output reads back to another document:\n%s\n",
+                 first.toUtf8().constData());
     std::abort();
   }
   const QString second = again->ToYaml();

@@ -30,11 +30,13 @@ bool ParseCalcNumber(const QString& text, QChar sep, double& value) {
   const qsizetype n = text.size();
   if (i < n && (text[i] == u'-' || text[i] == u'+')) c += static_cast<char>(text[i++].unicode());
   int digits = 0;
-  while (i < n && text[i] >= u'0' && text[i] <= u'9') c += static_cast<char>(text[i++].unicode()), ++digits;
+  while (i < n && text[i] >= u'0' && text[i] <= u'9')
+    c += static_cast<char>(text[i++].unicode()), ++digits;
   if (i < n && text[i] == sep) {
     c += '.';
     ++i;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') c += static_cast<char>(text[i++].unicode()), ++digits;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9')
+      c += static_cast<char>(text[i++].unicode()), ++digits;
   }
   if (digits == 0) return false;
   if (i < n && (text[i] == u'e' || text[i] == u'E')) {
@@ -42,7 +44,8 @@ bool ParseCalcNumber(const QString& text, QChar sep, double& value) {
     ++i;
     if (i < n && (text[i] == u'-' || text[i] == u'+')) c += static_cast<char>(text[i++].unicode());
     int expDigits = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') c += static_cast<char>(text[i++].unicode()), ++expDigits;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9')
+      c += static_cast<char>(text[i++].unicode()), ++expDigits;
     if (expDigits == 0) return false;
   }
   if (i != n) return false;
@@ -81,7 +84,8 @@ TCalculator::TCalculator(const QString& expression, QChar decimalSeparator)
 
 std::shared_ptr<TCalculator> TCalculator::CreateLocale(const QString& expression) {
   const QString point = QLocale::system().decimalPoint();
-  return std::shared_ptr<TCalculator>(new TCalculator(expression, point.isEmpty() ? QChar(u',') : point[0]));
+  return std::shared_ptr<TCalculator>(
+      new TCalculator(expression, point.isEmpty() ? QChar(u',') : point[0]));
 }
 
 void TCalculator::Tokenise() {
@@ -92,10 +96,12 @@ void TCalculator::Tokenise() {
   };
   for (QChar ch : FExpression) {
     const char16_t c = ch.unicode();
-    const bool asciiAlnum = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    const bool asciiAlnum =
+        (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     if (asciiAlnum || ch == FDecimalSeparator) {
       current += ch;
-    } else if (c == u'(' || c == u')' || c == u'*' || c == u'+' || c == u'-' || c == u'/' || c == u'^') {
+    } else if (c == u'(' || c == u')' || c == u'*' || c == u'+' || c == u'-' || c == u'/' ||
+               c == u'^') {
       flush();
       FTokens << QString(ch);
     } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
@@ -134,13 +140,18 @@ void TCalculator::Apply(const QString& op) {
   }
   const double right = Results.Pop();
   double left = 0;
-  if (Results.Count() > 0) left = Results.Pop();
-  else if (op != u"+" && op != u"-") throw ECalc(KInvalid);
+  if (Results.Count() > 0)
+    left = Results.Pop();
+  else if (op != u"+" && op != u"-")
+    throw ECalc(KInvalid);
   if (!IsOperator(op)) return;  // a "(" left open: pushes nothing, ends in "Invalid expression"
   double r = 0;
-  if (op == u"+") r = left + right;
-  else if (op == u"-") r = left - right;
-  else if (op == u"*") r = left * right;
+  if (op == u"+")
+    r = left + right;
+  else if (op == u"-")
+    r = left - right;
+  else if (op == u"*")
+    r = left * right;
   else if (op == u"/") {
     if (right == 0) throw ECalc(QStringLiteral("Division by zero"));
     r = left / right;

@@ -12,17 +12,17 @@
 #include <vector>
 
 class ECalc : public std::runtime_error {
-public:
+ public:
   explicit ECalc(const QString& message)
       : std::runtime_error(message.toStdString()), FMessage(message) {}
   const QString& Message() const { return FMessage; }
 
-private:
+ private:
   QString FMessage;
 };
 
 class ICalculator {
-public:
+ public:
   virtual ~ICalculator() = default;
   // Replaces the first token equal to the lower-cased name by the value; ECalc
   // "Variable "x" not found." when there is none (a variable can be set once).
@@ -33,7 +33,7 @@ public:
 using ICalculatorPtr = std::shared_ptr<ICalculator>;
 
 class TDoublesStack {
-public:
+ public:
   explicit TDoublesStack(QChar decimalSeparator) : FDecimalSeparator(decimalSeparator) {}
   double Pop();  // ECalc "Invalid expression" when empty
   double Push(double value);
@@ -41,13 +41,13 @@ public:
   int Count() const { return static_cast<int>(FValues.size()); }
   void Clear() { FValues.clear(); }
 
-private:
+ private:
   QChar FDecimalSeparator;
   std::vector<double> FValues;
 };
 
 class TCalculator : public ICalculator {
-public:
+ public:
   // "," as the decimal separator.
   explicit TCalculator(const QString& expression);
   // The decimal separator of the user's locale.
@@ -58,7 +58,7 @@ public:
   double Evaluate() override;
   const QStringList& Tokens() const { return FTokens; }
 
-private:
+ private:
   TCalculator(const QString& expression, QChar decimalSeparator);
   void Tokenise();
   void Apply(const QString& op);

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 TThreadSafeLogger* Logger = nullptr;
 
@@ -44,10 +44,14 @@ bool WriteAll(int fd, const char* data, qsizetype size) {
 
 const char* LogLevelWord(TLogLevel level) {
   switch (level) {
-    case llDebug: return "DEBUG";
-    case llInfo: return "INFO ";
-    case llWarn: return "WARN ";
-    case llError: return "ERROR";
+    case llDebug:
+      return "DEBUG";
+    case llInfo:
+      return "INFO ";
+    case llWarn:
+      return "WARN ";
+    case llError:
+      return "ERROR";
   }
   return "?????";
 }
@@ -79,8 +83,9 @@ TThreadSafeLogger::TThreadSafeLogger(const QString& fileName, TLogLevel minLevel
       return;
     }
   }
-  std::fputs("logger: disabled \xE2\x80\x94 cannot create log file in any of the attempted paths.\n",
-             stderr);
+  std::fputs(
+      "logger: disabled \xE2\x80\x94 cannot create log file in any of the attempted paths.\n",
+      stderr);
 }
 
 TThreadSafeLogger::~TThreadSafeLogger() {
@@ -115,9 +120,8 @@ bool TThreadSafeLogger::TryOpen(const QString& folder, const QString& fileName) 
 
 void TThreadSafeLogger::Log(TLogLevel level, const QString& msg) {
   if (!Accepts(level)) return;
-  QByteArray line = QDateTime::currentDateTime()
-                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                        .toLatin1();
+  QByteArray line =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
   line.reserve(line.size() + msg.size() * 3 + 12);
   line += " [";
   line += LogLevelWord(level);
@@ -143,8 +147,12 @@ void TThreadSafeLogger::Log(TLogLevel level, const QString& fmt, const QVariantL
 }
 
 void InitLogger(const QString& fileName, TLogLevel minLevel) {
+  InitLogger(fileName, minLevel, TThreadSafeLogger::DefaultLogFolders());
+}
+
+void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders) {
   std::lock_guard<std::mutex> guard(GInitLock);
-  if (!Logger) Logger = new TThreadSafeLogger(fileName, minLevel);
+  if (!Logger) Logger = new TThreadSafeLogger(fileName, minLevel, folders);
 }
 
 // ---- Format ---------------------------------------------------------------------------
@@ -153,10 +161,17 @@ namespace {
 
 bool IsIntegerVariant(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
       return true;
     default:
       return false;
@@ -164,8 +179,7 @@ bool IsIntegerVariant(const QVariant& v) {
 }
 
 bool IsFloatVariant(const QVariant& v) {
-  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
-         IsIntegerVariant(v);
+  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || IsIntegerVariant(v);
 }
 
 // Reads a decimal number or "*" (taken from the arguments) at pos.
@@ -316,8 +330,8 @@ bool IsSecretKey(const QString& keyOrPath) {
   for (qsizetype i = 0; i <= key.size(); ++i) {
     const bool end = i == key.size();
     const QChar c = end ? QChar() : key[i];
-    const bool boundary = end || !c.isLetterOrNumber() ||
-                          (c.isUpper() && !word.isEmpty() && word.back().isLower());
+    const bool boundary =
+        end || !c.isLetterOrNumber() || (c.isUpper() && !word.isEmpty() && word.back().isLower());
     if (boundary) {
       if (isKeyWord(word)) return true;
       word.clear();

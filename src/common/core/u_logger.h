@@ -12,14 +12,34 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 enum TLogLevel { llDebug, llInfo, llWarn, llError };
+
+namespace logger_detail {
+// Any integer (qsizetype, size_t, long...) and enum goes in as a 64-bit value.
+template <class T>
+QVariant ToVariant(const T& v) {
+  if constexpr (std::is_same_v<T, bool>)
+    return QVariant(v);
+  else if constexpr (std::is_enum_v<T>)
+    return QVariant(static_cast<qlonglong>(v));
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+    return QVariant(static_cast<qlonglong>(v));
+  else if constexpr (std::is_integral_v<T>)
+    return QVariant(static_cast<qulonglong>(v));
+  else if constexpr (std::is_floating_point_v<T>)
+    return QVariant(static_cast<double>(v));
+  else
+    return QVariant(v);
+}
+}  // namespace logger_detail
 
 // The five-character level word of a line; "?????" for a value outside the enumeration.
 const char* LogLevelWord(TLogLevel level);
 
 class TThreadSafeLogger {
-public:
+ public:
   // Opens FileName in the first usable folder of DefaultLogFolders().
   TThreadSafeLogger(const QString& fileName, TLogLevel minLevel);
   // The same over an explicit folder list (tests, tools).
@@ -38,7 +58,13 @@ public:
   template <class A1, class... A>
   void Log(TLogLevel level, const char* fmt, const A1& a1, const A&... rest) {
     if (!Accepts(level)) return;
-    Log(level, QString::fromUtf8(fmt), QVariantList{QVariant(a1), QVariant(rest)...});
+    Log(level, QString::fromUtf8(fmt),
+        QVariantList{logger_detail::ToVariant(a1), logger_detail::ToVariant(rest)...});
+  }
+  template <class A1, class... A>
+  void Log(TLogLevel level, const QString& fmt, const A1& a1, const A&... rest) {
+    if (!Accepts(level)) return;
+    Log(level, fmt, QVariantList{logger_detail::ToVariant(a1), logger_detail::ToVariant(rest)...});
   }
 
   bool Accepts(TLogLevel level) const {
@@ -55,7 +81,7 @@ public:
   // candidate whose base is unknown (no HOME, unreadable executable path) is left out.
   static QStringList DefaultLogFolders();
 
-private:
+ private:
   bool TryOpen(const QString& folder, const QString& fileName);
 
   std::mutex FLock;
@@ -74,6 +100,8 @@ bool TryFormatMessage(const QString& fmt, const QVariantList& args, QString& out
 extern TThreadSafeLogger* Logger;
 // Creates Logger unless it exists already (then does nothing).
 void InitLogger(const QString& fileName, TLogLevel minLevel);
+// The same over an explicit folder list (tests, tools).
+void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders);
 
 // Secrets never reach the log: a key (or the last step of a dotted path) that looks like a
 // credential (pass, password, token, secret, ...key) has its value replaced by "***".

@@ -35,11 +35,17 @@ TSettingsNode TSettingsNode::NodeByPath(const QString& path) const {
   return YamlNodeByPath(FNode, path);
 }
 
-void TSettingsNode::SetValue(const QString& key, const QString& value) { FNode.AddOrSetValue(key, value); }
+void TSettingsNode::SetValue(const QString& key, const QString& value) {
+  FNode.AddOrSetValue(key, value);
+}
 void TSettingsNode::SetValue(const QString& key, int value) { FNode.AddOrSetValue(key, value); }
 void TSettingsNode::SetValue(const QString& key, bool value) { FNode.AddOrSetValue(key, value); }
-TSettingsNode TSettingsNode::AddOrSetMapping(const QString& key) { return FNode.AddOrSetMapping(key); }
-TSettingsNode TSettingsNode::AddOrSetSequence(const QString& key) { return FNode.AddOrSetSequence(key); }
+TSettingsNode TSettingsNode::AddOrSetMapping(const QString& key) {
+  return FNode.AddOrSetMapping(key);
+}
+TSettingsNode TSettingsNode::AddOrSetSequence(const QString& key) {
+  return FNode.AddOrSetSequence(key);
+}
 TSettingsNode TSettingsNode::AddMapping() { return FNode.AddMapping(); }
 void TSettingsNode::AddToSequence(const QString& value) { FNode.Add(value); }
 
@@ -61,16 +67,22 @@ void CopyInto(const TYamlNode& source, TYamlNode dest) {
     for (int i = 0; i < count; ++i) {
       const TYamlElement* e = source.ElementAt(i);
       const QString key = e->Key.ToString();
-      if (e->Value.IsScalar()) dest.CopyScalarFrom(key, e->Value);
-      else if (e->Value.IsMapping()) CopyInto(e->Value, dest.AddOrSetMapping(key));
-      else if (e->Value.IsSequence()) CopyInto(e->Value, dest.AddOrSetSequence(key));
+      if (e->Value.IsScalar())
+        dest.CopyScalarFrom(key, e->Value);
+      else if (e->Value.IsMapping())
+        CopyInto(e->Value, dest.AddOrSetMapping(key));
+      else if (e->Value.IsSequence())
+        CopyInto(e->Value, dest.AddOrSetSequence(key));
     }
   } else if (source.IsSequence()) {
     for (int i = 0; i < count; ++i) {
       const TYamlNode item = source.ItemAt(i);
-      if (item.IsScalar()) dest.AddScalarFrom(item);
-      else if (item.IsMapping()) CopyInto(item, dest.AddMapping());
-      else if (item.IsSequence()) CopyInto(item, dest.AddSequence());
+      if (item.IsScalar())
+        dest.AddScalarFrom(item);
+      else if (item.IsMapping())
+        CopyInto(item, dest.AddMapping());
+      else if (item.IsSequence())
+        CopyInto(item, dest.AddSequence());
     }
   }
 }
@@ -94,7 +106,8 @@ bool CopyNodeInto(const TYamlNode& source, TYamlNode dest) {
     return false;
   if (Reaches(source.Data(), dest.Data())) {
     // The target lies inside the source: copy from a snapshot, or the copy would feed itself.
-    auto snapshot = source.IsMapping() ? TYamlDocument::CreateMapping() : TYamlDocument::CreateSequence();
+    auto snapshot =
+        source.IsMapping() ? TYamlDocument::CreateMapping() : TYamlDocument::CreateSequence();
     CopyInto(source, snapshot->RootNode());
     CopyInto(snapshot->RootNode(), dest);
     return true;

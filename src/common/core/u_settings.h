@@ -1,8 +1,8 @@
 #pragma once
 // Settings as code reads and writes them: TSettingsNode, a handle over a YAML node with
-// typed getters that fall back to a default and dotted-path look-ups ("cashdesk.strict_close_check"),
-// and TAppSettings, one whole settings document with the top nodes "Menu", "Panel",
-// "Behaviour" and one node per window class. Main thread only.
+// typed getters that fall back to a default and dotted-path look-ups
+// ("cashdesk.strict_close_check"), and TAppSettings, one whole settings document with the top nodes
+// "Menu", "Panel", "Behaviour" and one node per window class. Main thread only.
 //
 // Reads never throw; writes on a node of the wrong kind throw EInvalidOperation.
 #include "u_yaml.h"
@@ -11,7 +11,7 @@
 #include <memory>
 
 class TSettingsNode {
-public:
+ public:
   TSettingsNode() = default;
   TSettingsNode(TYamlNode node) : FNode(node) {}  // NOLINT: handles convert freely
 
@@ -51,7 +51,7 @@ public:
   bool ToBoolean(bool def = false) const { return FNode.ToBoolean(def); }
   void Clear() { FNode.Clear(); }
 
-private:
+ private:
   TYamlNode FNode;
 };
 
@@ -64,7 +64,7 @@ TYamlNode YamlNodeByPath(const TYamlNode& node, const QString& path);
 bool CopyNodeInto(const TYamlNode& source, TYamlNode dest);
 
 class TAppSettings {
-public:
+ public:
   TAppSettings();  // an empty mapping document
   // An empty text gives an empty mapping; otherwise throws EYamlParseError for bad text.
   static std::unique_ptr<TAppSettings> CreateFromString(const QString& data);
@@ -80,7 +80,7 @@ public:
   TSettingsNode BehaviourNode() const { return Root().Node(QStringLiteral("Behaviour")); }
   void ReplaceBehaviourFrom(const TAppSettings& source);
 
-private:
+ private:
   explicit TAppSettings(IYamlDocumentPtr doc) : FDoc(std::move(doc)) {}
   IYamlDocumentPtr FDoc;
 };

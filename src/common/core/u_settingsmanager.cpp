@@ -61,7 +61,8 @@ void TSettingsManager::MergePath(const QString& path) {
     const TYamlNode user = layerNode(FUserSettings);
     if (user.IsScalar()) {
       Log(QStringLiteral("At %1 current \"%2\" updated with users \"%3\"")
-              .arg(path, Quoted(path, parent.GetChild(key).ToString()), Quoted(path, user.ToString())));
+              .arg(path, Quoted(path, parent.GetChild(key).ToString()),
+                   Quoted(path, user.ToString())));
       parent.CopyScalarFrom(key, user);
     }
   } else if (node.IsSequence()) {
@@ -80,8 +81,7 @@ void TSettingsManager::MergePath(const QString& path) {
     }
   } else if (node.IsMapping()) {
     const int count = node.Count();
-    for (int i = 0; i < count; ++i)
-      MergePath(path + u'.' + node.ElementAt(i)->Key.ToString());
+    for (int i = 0; i < count; ++i) MergePath(path + u'.' + node.ElementAt(i)->Key.ToString());
   }
 }
 

@@ -12,7 +12,7 @@
 using TLogCallback = std::function<void(const QString& message)>;
 
 class TSettingsManager {
-public:
+ public:
   TSettingsManager() = default;
 
   // Each replaces its layer by the parsed text (empty text: an empty mapping). A parse error
@@ -38,7 +38,7 @@ public:
   const TLogCallback& OnLog() const { return FLogCallback; }
   void SetOnLog(TLogCallback callback) { FLogCallback = std::move(callback); }
 
-private:
+ private:
   void Log(const QString& message) const {
     if (FLogCallback) FLogCallback(message);
   }

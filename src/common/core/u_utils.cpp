@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <mutex>
 #include <stdexcept>
@@ -12,14 +13,22 @@ extern char** environ;
 
 namespace {
 
-const char* const KUnits[] = {"", "одна ", "дві ", "три ", "чотири ", "п'ять ", "шість ", "сім ", "вісім ", "дев'ять "};
-const char* const KTens[] = {"", "десять ", "двадцять ", "тридцять ", "сорок ", "п'ятдесят ",
-                             "шістдесят ", "сімдесят ", "вісімдесят ", "дев'яносто "};
-const char* const KTeens[] = {"", "одинадцять ", "дванадцять ", "тринадцять ", "чотирнадцять ",
-                              "п'ятнадцять ", "шістнадцять ", "сімнадцять ", "вісімнадцять ",
+const char* const KUnits[] = {"",       "одна ",  "дві ", "три ",   "чотири ",
+                              "п'ять ", "шість ", "сім ", "вісім ", "дев'ять "};
+const char* const KTens[] = {"",           "десять ",    "двадцять ", "тридцять ",   "сорок ",
+                             "п'ятдесят ", "шістдесят ", "сімдесят ", "вісімдесят ", "дев'яносто "};
+const char* const KTeens[] = {"",
+                              "одинадцять ",
+                              "дванадцять ",
+                              "тринадцять ",
+                              "чотирнадцять ",
+                              "п'ятнадцять ",
+                              "шістнадцять ",
+                              "сімнадцять ",
+                              "вісімнадцять ",
                               "дев'ятнадцять "};
-const char* const KHundreds[] = {"", "сто ", "двісті ", "триста ", "чотириста ", "п'ятсот ",
-                                 "шістсот ", "сімсот ", "вісімсот ", "дев'ятсот "};
+const char* const KHundreds[] = {"",         "сто ",     "двісті ", "триста ",   "чотириста ",
+                                 "п'ятсот ", "шістсот ", "сімсот ", "вісімсот ", "дев'ятсот "};
 struct TGroupWords {
   const char* Forms[3];
 };
@@ -31,8 +40,9 @@ const TGroupWords KBillions{{"мільярд ", "мільярди ", "мілья
 const TGroupWords KTrillions{{"трильйон ", "трильйони ", "трильйонів "}};
 const TGroupWords KCents{{"цент ", "центи ", "центів "}};
 const TGroupWords KDollars{{"долар ", "долари ", "доларів "}};
-const char* const KMonths[] = {" січня ", " лютого ", " березня ", " квітня ", " травня ", " червня ",
-                               " липня ", " серпня ", " вересня ", " жовтня ", " листопада ", " грудня "};
+const char* const KMonths[] = {" січня ",   " лютого ", " березня ",   " квітня ",
+                               " травня ",  " червня ", " липня ",     " серпня ",
+                               " вересня ", " жовтня ", " листопада ", " грудня "};
 
 // 0: form 1 (ends in 1, not 11), 1: form 2 (2-4, not 12-14), 2: form 3.
 int FormOf(int n) {
@@ -50,12 +60,23 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 QString NumberGroupToWords(int value, int group, bool fraction, bool dollars) {
   const TGroupWords* words = nullptr;
   switch (group) {
-    case 1: words = fraction ? (dollars ? &KCents : &KKopecks) : (dollars ? &KDollars : &KHryvnias); break;
-    case 2: words = &KThousands; break;
-    case 3: words = &KMillions; break;
-    case 4: words = &KBillions; break;
-    case 5: words = &KTrillions; break;
-    default: break;
+    case 1:
+      words = fraction ? (dollars ? &KCents : &KKopecks) : (dollars ? &KDollars : &KHryvnias);
+      break;
+    case 2:
+      words = &KThousands;
+      break;
+    case 3:
+      words = &KMillions;
+      break;
+    case 4:
+      words = &KBillions;
+      break;
+    case 5:
+      words = &KTrillions;
+      break;
+    default:
+      break;
   }
   // Мільйон, мільярд, трильйон, долар and цент are masculine: один, два.
   const bool masculine = group >= 3 || (group == 1 && dollars);
@@ -70,9 +91,12 @@ QString NumberGroupToWords(int value, int group, bool fraction, bool dollars) {
   } else {
     if (value >= 10) out += U(KTens[value / 10]);
     const int unit = value % 10;
-    if (unit == 1 && masculine) out += U("один ");
-    else if (unit == 2 && masculine) out += U("два ");
-    else if (unit > 0) out += U(KUnits[unit]);
+    if (unit == 1 && masculine)
+      out += U("один ");
+    else if (unit == 2 && masculine)
+      out += U("два ");
+    else if (unit > 0)
+      out += U(KUnits[unit]);
   }
   if (words) out += U(words->Forms[FormOf(value)]);
   return out;
@@ -90,7 +114,8 @@ QString KopecksToText(int kopecks, bool asDigits, bool dollars) {
 QString AmountToWords(qint64 amount4, bool kopecksAsDigits, bool dollars) {
   const bool negative = amount4 < 0;
   // The magnitude of any qint64 fits an unsigned 64-bit value.
-  const quint64 magnitude = negative ? 0 - static_cast<quint64>(amount4) : static_cast<quint64>(amount4);
+  const quint64 magnitude =
+      negative ? 0 - static_cast<quint64>(amount4) : static_cast<quint64>(amount4);
   quint64 whole = magnitude / 10000;
   const int kopecks = static_cast<int>(magnitude % 10000 / 100);
   QString out;
@@ -100,8 +125,10 @@ QString AmountToWords(qint64 amount4, bool kopecksAsDigits, bool dollars) {
     whole %= scales[i];
     if (n > 0) out += NumberGroupToWords(static_cast<int>(n), 5 - i, false, dollars);
   }
-  if (whole == 0) out += dollars ? U(KDollars.Forms[2]) : U(KHryvnias.Forms[2]);
-  else out += NumberGroupToWords(static_cast<int>(whole), 1, false, dollars);
+  if (whole == 0)
+    out += dollars ? U(KDollars.Forms[2]) : U(KHryvnias.Forms[2]);
+  else
+    out += NumberGroupToWords(static_cast<int>(whole), 1, false, dollars);
   out += KopecksToText(kopecks, kopecksAsDigits, dollars);
   if (magnitude < 10000) out.prepend(U("Нуль "));
   if (negative) {
@@ -162,7 +189,8 @@ QString GetFileVersionString(const QString& fileName) {
   }
   QByteArray marker("KORVENA-FILE");
   marker += "-VERSION:";
-  static const QRegularExpression version(QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}$"));
+  static const QRegularExpression version(
+      QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}$"));
   for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
     const qsizetype from = at + marker.size();
     qsizetype end = from;
@@ -216,8 +244,10 @@ void ShowMessageAndAbort(const QString& text) {
     std::lock_guard<std::mutex> guard(GHookLock);
     hook = GShowMessage;
   }
-  if (hook) hook(text);
-  else if (Logger) Logger->Log(llWarn, text);
+  if (hook)
+    hook(text);
+  else if (Logger)
+    Logger->Log(llWarn, text);
   throw EAbort();
 }
 
@@ -295,7 +325,8 @@ bool IsDigitsOnly(const QString& text) {
 }
 
 QString StripQuotes(const QString& text) {
-  if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
+  if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
+      text.back() == text.front())
     return text.mid(1, text.size() - 2);
   return text;
 }
@@ -336,18 +367,19 @@ QByteArray Base64Mime(const QByteArray& bytes) {
   return out;
 }
 
-QByteArray DecodeBase64(const QString& stored) {
+QByteArray DecodeBase64(const QString& stored, bool& bad) {
   QByteArray text = stored.toLatin1();
   text.replace("\r", "").replace("\n", "");
   const auto strict = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (strict) return *strict;
-  if (Logger) Logger->Log(llWarn, QStringLiteral("bad credential value"));
+  bad = true;
   return QByteArray::fromBase64(text);
 }
 }  // namespace
 
 void SetCredentialKey(const QString& key14) {
-  if (key14.size() != 14) throw std::invalid_argument("The credential key must be 14 characters long");
+  if (key14.size() != 14)
+    throw std::invalid_argument("The credential key must be 14 characters long");
   std::lock_guard<std::mutex> guard(GKeyLock);
   GCredentialKey = key14;
 }
@@ -362,7 +394,8 @@ QString XorWithKey(const QString& text) {
 
 QString InvertBits(const QString& text) {
   QString out = text;
-  for (qsizetype i = 0; i < out.size(); ++i) out[i] = QChar(static_cast<char16_t>(~out[i].unicode()));
+  for (qsizetype i = 0; i < out.size(); ++i)
+    out[i] = QChar(static_cast<char16_t>(~out[i].unicode()));
   return out;
 }
 
@@ -372,6 +405,12 @@ QString ScrambleCredential(const QString& text) {
 
 QString UnscrambleCredential(const QString& stored) {
   if (stored.isEmpty()) return {};
-  const QString decoded = QString::fromUtf8(DecodeBase64(stored));
+  bool bad = false;
+  const QByteArray bytes = DecodeBase64(stored, bad);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString decoded = utf8(bytes);
+  // The value itself never reaches the log.
+  if ((bad || utf8.hasError()) && Logger)
+    Logger->Log(llWarn, QStringLiteral("bad credential value"));
   return stored.startsWith(QLatin1String("77")) ? InvertBits(decoded) : XorWithKey(decoded);
 }

@@ -41,9 +41,26 @@ bool HasEscapeChar(const QString& s) {
 
 bool IsIndicatorStart(char16_t c) {
   switch (c) {
-    case u' ': case u'!': case u'"': case u'#': case u'%': case u'&': case u'\'':
-    case u'*': case u',': case u'-': case u':': case u'>': case u'?': case u'@':
-    case u'[': case u']': case u'`': case u'{': case u'}': case u'|':
+    case u' ':
+    case u'!':
+    case u'"':
+    case u'#':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u',':
+    case u'-':
+    case u':':
+    case u'>':
+    case u'?':
+    case u'@':
+    case u'[':
+    case u']':
+    case u'`':
+    case u'{':
+    case u'}':
+    case u'|':
       return true;
     default:
       return false;
@@ -95,8 +112,21 @@ bool IsWritableKey(const QString& key) {
   if (key.isEmpty() || HasEscapeChar(key)) return false;
   if (key.front() == u' ' || key.back() == u' ') return false;
   switch (key.front().unicode()) {
-    case u'"': case u'#': case u'&': case u'\'': case u'*': case u'>': case u'[':
-    case u'{': case u'|': case u'%': case u'@': case u'`': case u']': case u'}': case u',':
+    case u'"':
+    case u'#':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'>':
+    case u'[':
+    case u'{':
+    case u'|':
+    case u'%':
+    case u'@':
+    case u'`':
+    case u']':
+    case u'}':
+    case u',':
       return false;
     default:
       break;
@@ -227,7 +257,9 @@ bool DeepEquals(const TYamlNodeData* a, const TYamlNodeData* b) {
 }
 }  // namespace
 
-bool TYamlNode::StrictEquals(const TYamlNode& other) const { return DeepEquals(FData, other.FData); }
+bool TYamlNode::StrictEquals(const TYamlNode& other) const {
+  return DeepEquals(FData, other.FData);
+}
 
 // ---- TYamlNode changes ----------------------------------------------------------------------
 
@@ -282,8 +314,10 @@ void TYamlNode::AddOrSetValue(const QString& key, double value) {
 }
 
 void TYamlNode::CopyScalarFrom(const QString& key, const TYamlNode& source) {
-  if (source.IsScalar()) AddOrSetScalar(key, source.FData->ScalarValue, source.FData->Style);
-  else AddOrSetValue(key, QString());
+  if (source.IsScalar())
+    AddOrSetScalar(key, source.FData->ScalarValue, source.FData->Style);
+  else
+    AddOrSetValue(key, QString());
 }
 
 TYamlNode TYamlNode::AddOrSetMapping(const QString& key) {
@@ -330,9 +364,15 @@ TYamlNode TYamlNode::AddSequence() {
 void TYamlNode::Clear() {
   if (!FData) return;
   switch (FData->Kind) {
-    case ynkScalar: FData->ScalarValue.clear(); break;
-    case ynkMapping: FData->MapEntries.clear(); break;
-    case ynkSequence: FData->SeqItems.clear(); break;
+    case ynkScalar:
+      FData->ScalarValue.clear();
+      break;
+    case ynkMapping:
+      FData->MapEntries.clear();
+      break;
+    case ynkSequence:
+      FData->SeqItems.clear();
+      break;
   }
 }
 
@@ -340,7 +380,8 @@ void TYamlNode::Clear() {
 
 TYamlNodeData* TYamlDocImpl::AllocNode(TYamlNodeKind kind) {
   if (FAllNodes.empty() || FAllNodes.back().size() == FAllNodes.back().capacity()) {
-    const size_t chunk = FAllNodes.empty() ? 16 : std::min<size_t>(FAllNodes.back().capacity() * 2, 4096);
+    const size_t chunk =
+        FAllNodes.empty() ? 16 : std::min<size_t>(FAllNodes.back().capacity() * 2, 4096);
     FAllNodes.emplace_back().reserve(chunk);
   }
   return &FAllNodes.back().emplace_back(kind, this);
@@ -356,7 +397,7 @@ TYamlNodeData* TYamlDocImpl::AllocScalar(const QString& s, TScalarStyle sty) {
 namespace {
 
 class TEmitter {
-public:
+ public:
   QString Out;
 
   void Indent(int n) {
@@ -412,16 +453,27 @@ public:
         const QChar* run = b;
         for (const QChar* p = b; p < e; ++p) {
           const char16_t c = p->unicode();
-          const bool special = c == u'"' || c == u'\\' || ((c < 0x20 || c >= 0x7F) && NeedsEscape(p, b, e));
+          const bool special =
+              c == u'"' || c == u'\\' || ((c < 0x20 || c >= 0x7F) && NeedsEscape(p, b, e));
           if (!special) continue;
           Out += QStringView(run, p - run);
           run = p + 1;
           switch (c) {
-            case u'\t': Out += QLatin1String("\\t"); break;
-            case u'\n': Out += QLatin1String("\\n"); break;
-            case u'\r': Out += QLatin1String("\\r"); break;
-            case u'"': Out += QLatin1String("\\\""); break;
-            case u'\\': Out += QLatin1String("\\\\"); break;
+            case u'\t':
+              Out += QLatin1String("\\t");
+              break;
+            case u'\n':
+              Out += QLatin1String("\\n");
+              break;
+            case u'\r':
+              Out += QLatin1String("\\r");
+              break;
+            case u'"':
+              Out += QLatin1String("\\\"");
+              break;
+            case u'\\':
+              Out += QLatin1String("\\\\");
+              break;
             default:
               Out += QLatin1String("\\u");
               Out += QStringLiteral("%1").arg(static_cast<uint>(c), 4, 16, QChar(u'0')).toUpper();
@@ -543,7 +595,9 @@ QString TYamlDocImpl::ToYaml() const {
         em.Scalar(FRoot);
         em.EndLine();
         break;
-      case ynkMapping: em.Mapping(FRoot, 0); break;
+      case ynkMapping:
+        em.Mapping(FRoot, 0);
+        break;
       case ynkSequence:
         // Written as nothing, an empty root sequence would read back as a mapping.
         if (FRoot->SeqItems.empty()) {
@@ -565,9 +619,11 @@ QString TYamlDocImpl::ToYaml() const {
 void TYamlDocImpl::Save(const QString& fileName) const {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error(("Cannot write " + fileName + ": " + file.errorString()).toStdString());
+    throw std::runtime_error(
+        ("Cannot write " + fileName + ": " + file.errorString()).toStdString());
   file.write("\xEF\xBB\xBF", 3);
   file.write(ToYaml().toUtf8());
   if (!file.commit())
-    throw std::runtime_error(("Cannot write " + fileName + ": " + file.errorString()).toStdString());
+    throw std::runtime_error(
+        ("Cannot write " + fileName + ": " + file.errorString()).toStdString());
 }

@@ -21,12 +21,12 @@ enum TScalarStyle { ssPlain, ssSingle, ssDouble };
 
 // The platform's invalid-operation error: a change asked of a node that cannot take it.
 class EInvalidOperation : public std::runtime_error {
-public:
+ public:
   explicit EInvalidOperation(const QString& message)
       : std::runtime_error(message.toStdString()), FMessage(message) {}
   const QString& Message() const { return FMessage; }
 
-private:
+ private:
   QString FMessage;
 };
 
@@ -35,7 +35,7 @@ class TYamlDocImpl;
 struct TYamlElement;
 
 class TYamlNode {
-public:
+ public:
   TYamlNode() = default;
   TYamlNode(TYamlNodeData* data) : FData(data) {}  // NOLINT: handles convert freely
 
@@ -60,7 +60,9 @@ public:
 
   // Mapping changes (EInvalidOperation on another kind or a key the emitter cannot write).
   void AddOrSetValue(const QString& key, const QString& value);
-  void AddOrSetValue(const QString& key, const char* value) { AddOrSetValue(key, QString::fromUtf8(value)); }
+  void AddOrSetValue(const QString& key, const char* value) {
+    AddOrSetValue(key, QString::fromUtf8(value));
+  }
   void AddOrSetValue(const QString& key, int value);
   void AddOrSetValue(const QString& key, qint64 value);
   void AddOrSetValue(const QString& key, bool value);
@@ -79,7 +81,7 @@ public:
   // Any kind: empties a scalar's text, drops all entries or items; nil: nothing.
   void Clear();
 
-private:
+ private:
   TYamlNodeData* RequireMapping() const;
   TYamlNodeData* RequireSequence() const;
   TYamlNodeData* SetChild(const QString& key, TYamlNodeData* value);
@@ -108,7 +110,7 @@ struct TYamlSeqItem {
 };
 
 class TYamlNodeData {
-public:
+ public:
   TYamlNodeData(TYamlNodeKind kind, TYamlDocImpl* doc) : Kind(kind), Doc(doc) {}
 
   TYamlNodeKind Kind;
@@ -128,7 +130,7 @@ public:
 };
 
 class IYamlDocument {
-public:
+ public:
   virtual ~IYamlDocument() = default;
   virtual TYamlNodeData* Root() const = 0;
   virtual QString ToYaml() const = 0;
@@ -140,7 +142,7 @@ public:
 using IYamlDocumentPtr = std::shared_ptr<IYamlDocument>;
 
 class TYamlDocImpl : public IYamlDocument {
-public:
+ public:
   TYamlDocImpl() = default;
   TYamlDocImpl(const TYamlDocImpl&) = delete;
   TYamlDocImpl& operator=(const TYamlDocImpl&) = delete;
@@ -158,7 +160,7 @@ public:
   bool FHasDocStart = false;
   bool FHasDocEnd = false;
 
-private:
+ private:
   TYamlNodeData* FRoot = nullptr;
   // Every node of the document, in chunks that never move: addresses stay stable and the
   // document frees its nodes in a few sweeps.

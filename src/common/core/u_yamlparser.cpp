@@ -56,9 +56,15 @@ QString UnescapeDouble(QStringView s) {
     i += 1;
     run = i + 1;
     switch (c) {
-      case u'n': out += u'\n'; break;
-      case u'r': out += u'\r'; break;
-      case u't': out += u'\t'; break;
+      case u'n':
+        out += u'\n';
+        break;
+      case u'r':
+        out += u'\r';
+        break;
+      case u't':
+        out += u'\t';
+        break;
       case u'u':
       case u'U': {
         const int digits = c == u'u' ? 4 : 8;
@@ -93,8 +99,10 @@ QString UnescapeDouble(QStringView s) {
 // the length when there is none).
 qsizetype FindDoubleClose(QStringView s, qsizetype pos) {
   for (qsizetype i = pos + 1; i < s.size(); ++i) {
-    if (s[i] == u'\\') ++i;
-    else if (s[i] == u'"') return i;
+    if (s[i] == u'\\')
+      ++i;
+    else if (s[i] == u'"')
+      return i;
   }
   return s.size();
 }
@@ -140,8 +148,10 @@ struct TScalarParts {
 TScalarParts ParseScalarText(QStringView text) {
   TScalarParts r;
   text = TrimBlanks(text);
-  if (text.startsWith(u"! ")) text = TrimLeftBlanks(text.mid(2));
-  else if (text == u"!") text = {};
+  if (text.startsWith(u"! "))
+    text = TrimLeftBlanks(text.mid(2));
+  else if (text == u"!")
+    text = {};
   if (text.isEmpty()) return r;
   QStringView after;
   if (text[0] == u'"') {
@@ -173,7 +183,14 @@ TScalarParts ParseScalarText(QStringView text) {
 bool SplitKeyValue(QStringView text, QStringView& key, QStringView& rest) {
   if (text.isEmpty()) return false;
   switch (text[0].unicode()) {
-    case u'"': case u'#': case u'&': case u'\'': case u'*': case u'>': case u'[': case u'{':
+    case u'"':
+    case u'#':
+    case u'&':
+    case u'\'':
+    case u'*':
+    case u'>':
+    case u'[':
+    case u'{':
     case u'|':
       return false;
     default:
@@ -193,10 +210,10 @@ bool SplitKeyValue(QStringView text, QStringView& key, QStringView& rest) {
 }
 
 class TParser {
-public:
+ public:
   std::shared_ptr<TYamlDocImpl> ParseDocument(const QString& data);
 
-private:
+ private:
   struct TLine {
     qsizetype Start;
     qsizetype Len;
@@ -319,8 +336,10 @@ QStringList TParser::Comments(int from, int to) const {
   if (to <= from) return list;
   list.reserve(to - from);
   for (int i = from; i < to; ++i) {
-    if (FLines[i].Blank) list.append(QString());
-    else list.append(TrimBlanks(TrimControl(Whole(i))).toString());
+    if (FLines[i].Blank)
+      list.append(QString());
+    else
+      list.append(TrimBlanks(TrimControl(Whole(i))).toString());
   }
   return list;
 }
@@ -452,7 +471,8 @@ TYamlNodeData* TParser::ParseFlowScalar(QStringView s, qsizetype& pos) {
   while (pos < n && s[pos] == u' ') ++pos;
   if (pos < n && s[pos] == u'"') {
     const qsizetype close = FindDoubleClose(s, pos);
-    TYamlNodeData* node = FDoc->AllocScalar(UnescapeDouble(s.mid(pos + 1, close - pos - 1)), ssDouble);
+    TYamlNodeData* node =
+        FDoc->AllocScalar(UnescapeDouble(s.mid(pos + 1, close - pos - 1)), ssDouble);
     pos = close < n ? close + 1 : n;
     return node;
   }
@@ -502,7 +522,8 @@ TYamlNodeData* TParser::ParseFlow(QStringView s, qsizetype& pos, int line, qsize
       key->Style = ssPlain;
       // Keys are written unquoted in block form: one that could not be read back is refused.
       if (!IsWritableKey(key->ScalarValue))
-        Fail(QStringLiteral("Key cannot be written in flow mapping at column %1").arg(lineOffset + keyPos),
+        Fail(QStringLiteral("Key cannot be written in flow mapping at column %1")
+                 .arg(lineOffset + keyPos),
              line, static_cast<int>(lineOffset + keyPos));
       skipBlanks();
       if (pos < n && s[pos] == u':') ++pos;
@@ -516,7 +537,8 @@ TYamlNodeData* TParser::ParseFlow(QStringView s, qsizetype& pos, int line, qsize
       ++pos;
     } else if (pos < n && s[pos] != close) {
       Fail(QStringLiteral("Malformed flow collection: unexpected \"%1\" at column %2")
-               .arg(s[pos]).arg(lineOffset + pos),
+               .arg(s[pos])
+               .arg(lineOffset + pos),
            line, static_cast<int>(lineOffset + pos));
     }
   }
@@ -533,7 +555,7 @@ std::shared_ptr<TYamlDocImpl> TParser::ParseDocument(const QString& data) {
   auto headLines = [&] {
     while (FCur < FCount && BlankOrComment(FCur)) {
       doc->FHeaderComments.append(FLines[FCur].Blank ? QString()
-                                                      : TrimRightBlanks(Whole(FCur)).toString());
+                                                     : TrimRightBlanks(Whole(FCur)).toString());
       ++FCur;
     }
   };
@@ -556,9 +578,12 @@ std::shared_ptr<TYamlDocImpl> TParser::ParseDocument(const QString& data) {
     doc->SetRoot(ParseBlock(FLines[j].Indent));
   }
   for (; FCur < FCount; ++FCur) {
-    if (FLines[FCur].Blank) doc->FFooterComments.append(QString());
-    else if (FLines[FCur].Comment) doc->FFooterComments.append(TrimRightBlanks(Whole(FCur)).toString());
-    else if (TrimControl(Whole(FCur)) == u"...") doc->FHasDocEnd = true;
+    if (FLines[FCur].Blank)
+      doc->FFooterComments.append(QString());
+    else if (FLines[FCur].Comment)
+      doc->FFooterComments.append(TrimRightBlanks(Whole(FCur)).toString());
+    else if (TrimControl(Whole(FCur)) == u"...")
+      doc->FHasDocEnd = true;
   }
   return doc;
 }

@@ -8,14 +8,14 @@
 #include "u_yaml.h"
 
 class EYamlParseError : public std::runtime_error {
-public:
+ public:
   EYamlParseError(const QString& msg, int aLine, int aCol)
       : std::runtime_error(msg.toStdString()), FMessage(msg), FLine(aLine), FCol(aCol) {}
   const QString& Message() const { return FMessage; }
   int Line() const { return FLine; }  // 1-based number of the offending line
   int Col() const { return FCol; }    // the indentation expected (a column for flow errors)
 
-private:
+ private:
   QString FMessage;
   int FLine;
   int FCol;
@@ -23,7 +23,7 @@ private:
 
 // The document factory.
 class TYamlDocument {
-public:
+ public:
   static IYamlDocumentPtr CreateMapping();
   static IYamlDocumentPtr CreateSequence();
   // Throws EYamlParseError.

@@ -88,7 +88,7 @@ bool RestartSelf() {
   return RestartProgram(ProgramFilePath(), ProgramArguments(), workDir);
 }
 
-QStringList GetEnvironmentList() {
+static QStringList ProcessEnvironmentList() {
   QStringList list;
   for (char** entry = environ; entry && *entry; ++entry) list << QString::fromLocal8Bit(*entry);
   return list;
@@ -109,7 +109,7 @@ QString MaskEnvironmentEntry(const QString& entry) {
 }
 
 QStringList GetMaskedEnvironmentList() {
-  QStringList list = GetEnvironmentList();
+  QStringList list = ProcessEnvironmentList();
   for (QString& entry : list) entry = MaskEnvironmentEntry(entry);
   return list;
 }

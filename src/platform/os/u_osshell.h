@@ -30,12 +30,10 @@ bool RestartProgram(const QString& program, const QStringList& arguments, const 
 // ends the process afterwards.
 bool RestartSelf();
 
-// One "NAME=value" string per variable of the process environment, in the system's order.
-QStringList GetEnvironmentList();
 // True for names that look like they hold a secret: PASS, PWD, TOKEN, KEY or SECRET in any
 // letter case anywhere in the name.
 bool IsSecretVariableName(const QString& name);
 // "NAME=value" with the value replaced by "***" when the name looks secret.
 QString MaskEnvironmentEntry(const QString& entry);
-// GetEnvironmentList with every secret-looking value masked.
+// The process environment (name=value) with every secret-looking value masked.
 QStringList GetMaskedEnvironmentList();

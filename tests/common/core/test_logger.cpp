@@ -46,7 +46,8 @@ TEST(Logger, new_file_has_bom_and_crlf_lines_append_adds_no_second_bom) {
   EXPECT_TRUE(lines[3].isEmpty());
   const QRegularExpression re(
       R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(DEBUG|INFO |WARN |ERROR)\] .*\r$)");
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(re.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(re.match(QString::fromUtf8(lines[i])).hasMatch()) << lines[i].constData();
   EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8("[INFO ] Привіт\r").toUtf8()));
   EXPECT_TRUE(lines[1].endsWith("[ERROR] second\r"));
   EXPECT_TRUE(lines[2].endsWith("[WARN ] third\r"));
@@ -135,8 +136,14 @@ TEST(Logger, default_folders_skip_an_unset_base) {
   struct Restore {
     QByteArray xdg, home;
     ~Restore() {
-      if (xdg.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", xdg);
-      if (home.isNull()) qunsetenv("HOME"); else qputenv("HOME", home);
+      if (xdg.isNull())
+        qunsetenv("XDG_DATA_HOME");
+      else
+        qputenv("XDG_DATA_HOME", xdg);
+      if (home.isNull())
+        qunsetenv("HOME");
+      else
+        qputenv("HOME", home);
     }
   } restore{qEnvironmentVariableIsSet("XDG_DATA_HOME") ? oldXdg : QByteArray(),
             qEnvironmentVariableIsSet("HOME") ? oldHome : QByteArray()};
@@ -189,24 +196,28 @@ TEST(Logger, format_follows_printf_rules_and_a_bad_format_logs_the_raw_text) {
     SCOPED_TRACE(c.name);
     QString out = "untouched";
     EXPECT_EQ(TryFormatMessage(c.fmt, c.args, out), c.ok);
-    if (c.ok) EXPECT_EQ(out.toStdString(), c.expected);
-    else EXPECT_EQ(out, "untouched");
+    if (c.ok)
+      EXPECT_EQ(out.toStdString(), c.expected);
+    else
+      EXPECT_EQ(out, "untouched");
   }
 
   LoggerFolders f;
   TThreadSafeLogger log("fmt.log", llDebug, {f.A()});
   log.Log(llWarn, "count %d of %s", QString("x"));
   EXPECT_TRUE(ReadAll(log.FilePath()).contains("[WARN ] count %d of %s [x]\r\n"));
+  const QStringList rows{"a", "b"};
+  log.Log(llInfo, QString("%d rows, %u bytes, %.1f s, %s"), rows.size(), size_t(7), 1.25f, "ok");
+  EXPECT_TRUE(ReadAll(log.FilePath()).contains("[INFO ] 2 rows, 7 bytes, 1.3 s, ok\r\n"));
 }
 
 TEST(Logger, init_logger_creates_once) {
   EXPECT_EQ(Logger, nullptr);
-  QTemporaryDir dir;
-  qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-  InitLogger("init_once_test.log", llInfo);
+  static QTemporaryDir dir;  // the process-wide logger outlives the test
+  InitLogger("init_once_test.log", llInfo, {dir.path()});
   ASSERT_NE(Logger, nullptr);
   TThreadSafeLogger* first = Logger;
-  InitLogger("other.log", llDebug);
+  InitLogger("other.log", llDebug, {dir.path()});
   EXPECT_EQ(Logger, first);
   EXPECT_EQ(Logger->MinLevel(), llInfo);
 }
@@ -217,10 +228,18 @@ TEST(SecretMask, keys_that_look_like_credentials_are_masked) {
     bool secret;
   };
   const Case cases[] = {
-      {"Password", true},          {"db.user_pass", true},     {"smtp.Passwd", true},
-      {"api.AccessToken", true},   {"client_secret", true},    {"license.key", true},
-      {"Shop.ApiKey", true},       {"api_key", true},          {"Behaviour.hotkey", false},
-      {"keyboard_layout", false},  {"grid.width", false},      {"monkey", false},
+      {"Password", true},
+      {"db.user_pass", true},
+      {"smtp.Passwd", true},
+      {"api.AccessToken", true},
+      {"client_secret", true},
+      {"license.key", true},
+      {"Shop.ApiKey", true},
+      {"api_key", true},
+      {"Behaviour.hotkey", false},
+      {"keyboard_layout", false},
+      {"grid.width", false},
+      {"monkey", false},
       {"Behaviour.pass.width", false},
   };
   for (const Case& c : cases) {

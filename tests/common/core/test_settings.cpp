@@ -5,12 +5,15 @@
 
 namespace {
 QString Crlf(const char* lines) { return QString::fromUtf8(lines).replace("\n", "\r\n"); }
-std::unique_ptr<TAppSettings> S(const char* text) { return TAppSettings::CreateFromString(QString::fromUtf8(text)); }
+std::unique_ptr<TAppSettings> S(const char* text) {
+  return TAppSettings::CreateFromString(QString::fromUtf8(text));
+}
 }  // namespace
 
 TEST(SettingsNode, typed_reads_fall_back_to_the_default) {
-  auto s = S("Behaviour:\n  cashdesk:\n    strict_close_check: yes\n    maybe: 'maybe'\n"
-             "  fontsize: '14'\n  sub:\n    x: 1\n  list: [1, 2]\n");
+  auto s =
+      S("Behaviour:\n  cashdesk:\n    strict_close_check: yes\n    maybe: 'maybe'\n"
+        "  fontsize: '14'\n  sub:\n    x: 1\n  list: [1, 2]\n");
   const TSettingsNode b = s->BehaviourNode();
   struct Case {
     const char* path;
@@ -47,7 +50,8 @@ TEST(SettingsNode, copy_into_keeps_other_keys_appends_items_and_checks_kinds) {
   auto src = S("a: 1\nm:\n  x: 'y'\nq: [3]\n");
   auto dst = S("keep: k\nm: scalar\nq: [1, 2]\n");
   EXPECT_TRUE(CopyNodeInto(src->Root().YamlNode(), dst->Root().YamlNode()));
-  EXPECT_EQ(dst->ToSerializedString(), Crlf("keep: k\nm:\n  x: 'y'\nq:\n  - 1\n  - 2\n  - 3\na: 1\n"));
+  EXPECT_EQ(dst->ToSerializedString(),
+            Crlf("keep: k\nm:\n  x: 'y'\nq:\n  - 1\n  - 2\n  - 3\na: 1\n"));
 
   auto seq = S("q: [1]\n");
   const QString before = dst->ToSerializedString();
@@ -57,7 +61,8 @@ TEST(SettingsNode, copy_into_keeps_other_keys_appends_items_and_checks_kinds) {
 
   // Copying a list into a list inside it ends.
   auto self = S("q:\n  - [1]\n");
-  EXPECT_TRUE(CopyNodeInto(self->Root().Node("q").YamlNode(), self->Root().Node("q").NodeAt(0).YamlNode()));
+  EXPECT_TRUE(
+      CopyNodeInto(self->Root().Node("q").YamlNode(), self->Root().Node("q").NodeAt(0).YamlNode()));
   EXPECT_EQ(self->Root().Node("q").NodeAt(0).Count(), 2);
 }
 
@@ -106,7 +111,8 @@ TEST(SettingsManager, merge_lays_company_then_user_over_the_defaults) {
     const char* current;
     int logLines;
   } cases[] = {
-      {"scalars", "a: 1\nb:\n  c: x\n  d: y\n", "a: 2\n", "b:\n  c: z\n", "a: 2\nb:\n  c: z\n  d: y\n", 2},
+      {"scalars", "a: 1\nb:\n  c: x\n  d: y\n", "a: 2\n", "b:\n  c: z\n",
+       "a: 2\nb:\n  c: z\n  d: y\n", 2},
       {"company-only key ignored", "a: 1\n", "e: 5\n", "", "a: 1\n", 0},
       {"lists replaced whole", "l: [1, 2]\n", "l: [3]\n", "l: []\n", "l: []\n", 2},
       {"other kind ignored", "a: [1]\n", "", "a: x\n", "a:\n  - 1\n", 0},
@@ -161,7 +167,8 @@ TEST(SettingsManager, difference_compares_with_the_effective_lower_layer) {
     l.m.CurrentSettings()->Root().YamlNode().AddOrSetScalar("a", "5", ssSingle);
     l.m.CurrentSettings()->Root().AddOrSetMapping("TfrmB").AddOrSetMapping("grid").SetValue("w", 3);
     l.m.CurrentSettings()->Root().Node("TfrmA").AddOrSetSequence("cols").AddToSequence("c1");
-    EXPECT_EQ(l.m.BuildUserSettingsDiff(), Crlf("TfrmA:\n  cols:\n    - c1\nTfrmB:\n  grid:\n    w: 3\n"));
+    EXPECT_EQ(l.m.BuildUserSettingsDiff(),
+              Crlf("TfrmA:\n  cols:\n    - c1\nTfrmB:\n  grid:\n    w: 3\n"));
   }
   {
     SCOPED_TRACE("list back to the default over a company list");

@@ -1,9 +1,11 @@
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "u_logger.h"
 #include "u_utils.h"
 
 namespace {
@@ -99,7 +101,9 @@ TEST(Utils, codes_dates_initials_and_text_helpers) {
   EXPECT_EQ(StripQuotes("'a'"), "a");
   EXPECT_EQ(StripQuotes("\"a'"), "\"a'");
   EXPECT_EQ(StripQuotes("'"), "'");
-  EXPECT_EQ(ExtractDBExceptionMessage(U("exception 1\nERROR_STOCK\n  Немає товару  \nAt procedure")), U("Немає товару"));
+  EXPECT_EQ(
+      ExtractDBExceptionMessage(U("exception 1\nERROR_STOCK\n  Немає товару  \nAt procedure")),
+      U("Немає товару"));
   EXPECT_EQ(ExtractDBExceptionMessage("exception\n  ERROR_X\ntext"), "");
   EXPECT_EQ(ExtractDBExceptionMessage("a\nERROR_X"), "");
   qputenv("KORVENA_UTILS_TEST", "v=1");
@@ -124,7 +128,8 @@ TEST(Utils, file_version_is_read_from_the_program_file) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   // Assembled here, so that this test program carries no second version record.
   const QByteArray marker = QByteArray("KORVENA-FILE") + "-VERSION:";
-  f.write("junk " + marker + "bad" + QByteArray(1, '\0') + " more " + marker + "2.3.4.567" + QByteArray(1, '\0'));
+  f.write("junk " + marker + "bad" + QByteArray(1, '\0') + " more " + marker + "2.3.4.567" +
+          QByteArray(1, '\0'));
   f.close();
   EXPECT_EQ(GetFileVersionString(f.fileName()), "2.3.4.567");
   EXPECT_EQ(GetFileVersionString(dir.filePath("missing")), "");
@@ -132,7 +137,9 @@ TEST(Utils, file_version_is_read_from_the_program_file) {
 }
 
 TEST(Scrambler, round_trips_and_reads_the_legacy_form) {
-  const char* texts[] = {"SYSDBA", "masterkey", "", "Пароль-123", "a very long password that needs more than one base64 line of seventy six"};
+  const char* texts[] = {
+      "SYSDBA", "masterkey", "", "Пароль-123",
+      "a very long password that needs more than one base64 line of seventy six"};
   for (const char* t : texts) {
     SCOPED_TRACE(t);
     const QString stored = ScrambleCredential(U(t));
@@ -150,6 +157,16 @@ TEST(Scrambler, round_trips_and_reads_the_legacy_form) {
   // A stored value of the current form, fixed: files written earlier must stay readable.
   EXPECT_EQ(ScrambleCredential("SYSDBA"), "GDYhMicv");
   EXPECT_EQ(UnscrambleCredential("GDYhMicv"), "SYSDBA");
-  // Malformed input decodes as far as it goes and never throws.
-  EXPECT_NO_THROW(UnscrambleCredential("%%%not base64"));
+  // Malformed input decodes as far as it goes, never throws, and its value is not logged.
+  static QTemporaryDir logDir;
+  InitLogger("scrambler_test.log", llDebug, {logDir.path()});
+  ASSERT_NE(Logger, nullptr);
+  const qint64 before = QFileInfo(Logger->FilePath()).size();
+  EXPECT_NO_THROW(UnscrambleCredential("%%%secretvalue"));
+  EXPECT_NO_THROW(UnscrambleCredential(QString::fromLatin1(QByteArray("\xff\xfe").toBase64())));
+  QFile log(Logger->FilePath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray added = log.readAll().mid(before);
+  EXPECT_EQ(added.count("bad credential value"), 2);
+  EXPECT_FALSE(added.contains("secretvalue"));
 }

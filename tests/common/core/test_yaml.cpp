@@ -1,5 +1,5 @@
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,8 @@ TEST(YamlModel, keys_that_cannot_be_written_are_refused) {
 }
 
 TEST(YamlModel, equality_ignores_style_and_comments_but_not_order) {
-  EXPECT_TRUE(P("a: '5'  # x\nb: [1]\n")->RootNode() == P("# c\na: 5\nb:\n  - \"1\"\n")->RootNode());
+  EXPECT_TRUE(P("a: '5'  # x\nb: [1]\n")->RootNode() ==
+              P("# c\na: 5\nb:\n  - \"1\"\n")->RootNode());
   EXPECT_FALSE(P("a: 1\nb: 2\n")->RootNode() == P("b: 2\na: 1\n")->RootNode());
   EXPECT_FALSE(P("a: []\n")->RootNode() == P("a: {}\n")->RootNode());
   EXPECT_TRUE(TYamlNode() == TYamlNode());
@@ -141,6 +142,12 @@ TEST(YamlParser, structures_scalars_and_comments) {
       {"empty text", "", ""},
       {"root flow", "[]\n", "[]\n"},
       {"second document dropped", "a: 1\n---\nb: 2\n", "a: 1\n"},
+      {"comments after the start move before it", "---\n# c\na: 1\n", "# c\n---\na: 1\n"},
+      {"nested comments at their entry's indent", "a:\n    # inner\n  b: 1\n  c: 2 # t\n",
+       "a:\n  # inner\n  b: 1\n  c: 2  # t\n"},
+      {"comment before a list item", "l:\n  - a\n  # about b\n  - b\n",
+       "l:\n  - a\n  # about b\n  - b\n"},
+      {"list item among entries", "- a: 1\n  - b\n- c\n", "- a: 1\n- c\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,8 +188,8 @@ TEST(YamlParser, errors_carry_line_and_indent) {
 }
 
 TEST(YamlParser, malformed_flow_gives_the_error_and_never_hangs) {
-  const char* bad[] = {"key: [a: b]", "key: [a #x]", "key: [a}]", "key: {a #}", "key: {a]}",
-                       "key: {a: b: c}", "key: [[a}]", "key: {: x}"};
+  const char* bad[] = {"key: [a: b]", "key: [a #x]",    "key: [a}]",  "key: {a #}",
+                       "key: {a]}",   "key: {a: b: c}", "key: [[a}]", "key: {: x}"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_THROW(P(text), EYamlParseError);

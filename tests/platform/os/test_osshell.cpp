@@ -86,9 +86,6 @@ TEST(OsShell, restart_of_a_missing_program_reports_failure) {
 TEST(OsShell, environment_list_has_name_value_strings_and_masks_secrets) {
   ScopedEnv plain("KORVENA_TEST_PLAIN", "visible value");
   ScopedEnv secret("KORVENA_DBPASS", "s3cret");
-  const QStringList list = GetEnvironmentList();
-  EXPECT_TRUE(list.contains("KORVENA_TEST_PLAIN=visible value"));
-  EXPECT_TRUE(list.contains("KORVENA_DBPASS=s3cret"));
   const QStringList masked = GetMaskedEnvironmentList();
   EXPECT_TRUE(masked.contains("KORVENA_TEST_PLAIN=visible value"));
   EXPECT_TRUE(masked.contains("KORVENA_DBPASS=***"));
