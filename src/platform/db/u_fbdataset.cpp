@@ -273,6 +273,7 @@ void TFbDataSet::FullRefresh() {
 }
 
 int TFbDataSet::FetchMore(int count) {
+  if (FInFetch) return 0;  // a slot of the row signals asked for more
   if (FAllFetched || !FSelect || !FSelect->CursorOpen()) {
     FAllFetched = true;
     return 0;
@@ -302,7 +303,6 @@ int TFbDataSet::FetchMore(int count) {
     FAllFetched = true;
     throw;
   }
-  FInFetch = false;
   if (!batch.empty()) {
     const int first = int(FRows.size());
     emit RowsAboutToBeInserted(first, first + int(batch.size()) - 1);
@@ -310,6 +310,7 @@ int TFbDataSet::FetchMore(int count) {
     emit RowsInserted();
     if (FEof && FCurrent == first - 1 && FCurrent >= 0) FEof = false;
   }
+  FInFetch = false;
   return int(batch.size());
 }
 

@@ -43,4 +43,5 @@ private:
   bool FRemoving = false;
   bool FInserting = false;
   bool FResetting = false;
+  bool FEndingReset = false;
 };

@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 #include "u_codepage.h"
@@ -102,12 +104,35 @@ void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage&
 
 TParsedSql ParseSql(const QString& sql) {
   TParsedSql parsed;
+  // DDL passes as written: the ":NAME" in a procedure or trigger body are its variables.
+  static const QRegularExpression ddl(QStringLiteral(R"(^\s*(CREATE|ALTER|RECREATE|DROP|COMMENT)\b)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  if (ddl.match(sql).hasMatch()) {
+    parsed.Sent = sql;
+    return parsed;
+  }
+  // EXECUTE BLOCK takes parameters in its header only, before the AS of its body.
+  static const QRegularExpression block(QStringLiteral(R"(^\s*EXECUTE\s+BLOCK\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const bool isBlock = block.match(sql).hasMatch();
   parsed.Sent.reserve(sql.size());
   const qsizetype n = sql.size();
   qsizetype i = 0;
   while (i < n) {
     if (CopySkipped(sql, i, parsed.Sent)) continue;
     const QChar c = sql[i];
+    if (isBlock && IsNameStart(c)) {
+      qsizetype j = i;
+      while (j < n && IsNameChar(sql[j])) ++j;
+      const QStringView word = QStringView(sql).mid(i, j - i);
+      if (word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
+        parsed.Sent += QStringView(sql).mid(i);
+        return parsed;
+      }
+      parsed.Sent += word;
+      i = j;
+      continue;
+    }
     if ((c == QLatin1Char(':') || c == QLatin1Char('?')) && i + 1 < n &&
         (IsNameStart(sql[i + 1]) || sql[i + 1] == QLatin1Char('"'))) {
       qsizetype j = i + 1;
@@ -222,6 +247,12 @@ void TFbStatement::Prepare(TFbTransaction* transaction, const QString& sql) {
       FPositionsOfName.emplace_back();
     }
     FPositionsOfName[size_t(k)].push_back(int(p));
+  }
+  if (FPositionNames.size() != qsizetype(FInput.Columns.size())) {
+    const qsizetype expected = qsizetype(FInput.Columns.size());
+    Unprepare();
+    throw EFbError(QStringLiteral("the SQL names %1 parameters, the server expects %2").arg(parsed.Names.size()).arg(expected),
+                   FOwner);
   }
   // Input columns take the names of their parameters.
   for (size_t p = 0; p < FInput.Columns.size() && p < size_t(FPositionNames.size()); ++p)
