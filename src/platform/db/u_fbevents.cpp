@@ -89,6 +89,11 @@ public:
     FEvents = events;
   }
 
+  void ReleaseSpent() noexcept {
+    for (Firebird::IEvents* spent : FSpent) spent->release();
+    FSpent.clear();
+  }
+
   void Cancel() noexcept {
     if (FCallback) {
       static_cast<TCallback*>(FCallback)->Detach();
@@ -102,6 +107,7 @@ public:
       status.dispose();
       FEvents = nullptr;
     }
+    ReleaseSpent();
     if (FCallback) {
       static_cast<TCallback*>(FCallback)->release();
       FCallback = nullptr;
@@ -111,8 +117,11 @@ public:
   // On the listener's thread: the counts the server reported.
   void Deliver(const QByteArray& updated) {
     if (FEvents) {
-      // The request that called back is spent.
-      FEvents->release();
+      // A spent request is not released here: the client library reuses its slot for the next
+      // request, and releasing the old interface, before or after, cancels a live request.
+      // Spent requests (a few dozen bytes each) are released together when the block is
+      // cancelled.
+      FSpent.push_back(FEvents);
       FEvents = nullptr;
     }
     std::vector<std::pair<QString, int>> fired;
@@ -146,12 +155,14 @@ public:
   QByteArray FCounts;
   bool FPrimed = false;
   Firebird::IEvents* FEvents = nullptr;
+  std::vector<Firebird::IEvents*> FSpent;
   Firebird::IEventCallback* FCallback = nullptr;
 };
 
 void TCallback::eventCallbackFunction(unsigned length, const unsigned char* events) {
   std::lock_guard<std::mutex> lock(FMutex);
-  if (!FBlock || !events) return;
+  // A cancelled request (also the spent one released before re-queueing) calls back empty.
+  if (!FBlock || !events || length == 0) return;
   const QByteArray counts(reinterpret_cast<const char*>(events), qsizetype(length));
   QPointer<TFbEvents::TBlock> block(FBlock);
   // Only a hand-off: the block and the connection are used on their own thread.
