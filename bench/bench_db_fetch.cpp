@@ -36,7 +36,8 @@ QString Script(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
   if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')),
+                 p.readAllStandardError().constData());
     std::exit(1);
   }
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -52,8 +53,8 @@ void BM_RawFetch(benchmark::State& state) {
     Firebird::ThrowStatusWrapper status(master->getStatus());
     TFbTransaction transaction(GDatabase, TFbTransactionKind::Read);
     Firebird::ITransaction* tra = transaction.Handle();
-    Firebird::IStatement* stmt = GDatabase->Attachment()->prepare(&status, tra, 0, KSelect, 3,
-                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IStatement* stmt = GDatabase->Attachment()->prepare(
+        &status, tra, 0, KSelect, 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     Firebird::IMessageMetadata* meta = stmt->getOutputMetadata(&status);
     unsigned offsets[KColumns], nulls[KColumns], scales[KColumns];
     for (unsigned i = 0; i < KColumns; ++i) {
@@ -69,7 +70,8 @@ void BM_RawFetch(benchmark::State& state) {
     auto isNull = [&](int i) { return *reinterpret_cast<const short*>(b + nulls[i]) != 0; };
     auto text = [&](int i) {
       const char* p = b + offsets[i];
-      return QVariant(FromCp1251(QByteArray::fromRawData(p + 2, *reinterpret_cast<const unsigned short*>(p))));
+      return QVariant(
+          FromCp1251(QByteArray::fromRawData(p + 2, *reinterpret_cast<const unsigned short*>(p))));
     };
     auto stamp = [&](int i) {
       const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(b + offsets[i]);
@@ -85,16 +87,25 @@ void BM_RawFetch(benchmark::State& state) {
         const char* p = b + offsets[i];
         switch (i) {
           case 0:
-          case 1: values.emplace_back(*reinterpret_cast<const qint32*>(p)); break;
-          case 2: values.emplace_back(*reinterpret_cast<const qint64*>(p)); break;
+          case 1:
+            values.emplace_back(*reinterpret_cast<const qint32*>(p));
+            break;
+          case 2:
+            values.emplace_back(*reinterpret_cast<const qint64*>(p));
+            break;
           case 3:
           case 4:
           case 5:
-            values.push_back(QVariant::fromValue(TDecimal::FromMantissa(*reinterpret_cast<const qint64*>(p), int(scales[i]))));
+            values.push_back(QVariant::fromValue(
+                TDecimal::FromMantissa(*reinterpret_cast<const qint64*>(p), int(scales[i]))));
             break;
           case 6:
-          case 7: values.push_back(text(i)); break;
-          default: values.push_back(stamp(i)); break;
+          case 7:
+            values.push_back(text(i));
+            break;
+          default:
+            values.push_back(stamp(i));
+            break;
         }
       }
     }
@@ -126,13 +137,15 @@ void BM_DataSetFetch(benchmark::State& state) {
     values.reserve(size_t(KRows) * KColumns);
     const int rows = model.rowCount();
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < KColumns; ++c) values.push_back(model.data(model.index(r, c), Qt::EditRole));
+      for (int c = 0; c < KColumns; ++c)
+        values.push_back(model.data(model.index(r, c), Qt::EditRole));
     benchmark::DoNotOptimize(values.data());
     if (values.size() != size_t(KRows) * KColumns) state.SkipWithError("row count");
     GBytesPerRow = double(heapFetched - heapBefore) / rows;
     ds.Close();
     transaction.Commit();
-    GDataSetSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    GDataSetSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 }
 
@@ -144,7 +157,8 @@ BENCHMARK(BM_DataSetFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   Script({"start"});
-  const QString path = QStringLiteral("/tmp/korvena-bench-db-fetch-%1.fdb").arg(QCoreApplication::applicationPid());
+  const QString path =
+      QStringLiteral("/tmp/korvena-bench-db-fetch-%1.fdb").arg(QCoreApplication::applicationPid());
   Script({"template", path});
   const QString password = Script({"password"});
   TFbDatabase db;
@@ -152,12 +166,15 @@ int main(int argc, char** argv) {
   GDatabase = &db;
   for (const char* sql :
        {"CREATE TABLE B_ROWS (ID INTEGER NOT NULL, QTY INTEGER, BIG BIGINT, PRICE NUMERIC(15,2), "
-        "AMOUNT NUMERIC(15,4), RATE NUMERIC(15,3), NAME VARCHAR(60), NOTE VARCHAR(100), CREATED TIMESTAMP, "
+        "AMOUNT NUMERIC(15,4), RATE NUMERIC(15,3), NAME VARCHAR(60), NOTE VARCHAR(100), CREATED "
+        "TIMESTAMP, "
         "CHANGED TIMESTAMP)",
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
-        "INSERT INTO B_ROWS VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 13.0, :I / 3.0, "
+        "INSERT INTO B_ROWS VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 13.0, :I / "
+        "3.0, "
         "'Товар номер ' || :I || ' ґїєі', IIF(MOD(:I, 5) = 0, NULL, 'Примітка до рядка ' || :I), "
-        "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 08:00:00'), CURRENT_TIMESTAMP); I = I + 1; END END"}) {
+        "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 08:00:00'), CURRENT_TIMESTAMP); I = I + 1; END "
+        "END"}) {
     TFbQuery q(&db);
     q.SetSQL(QString::fromUtf8(sql));
     q.ExecQuery();
@@ -168,7 +185,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   db.Disconnect();
   QFile::remove(path);
-  std::printf("peak memory per row: %.1f bytes (dataset rows of %d columns)\n", GBytesPerRow, KColumns);
-  std::printf("dataset/raw time ratio: %.3f\n", GRawSeconds > 0 ? GDataSetSeconds / GRawSeconds : 0.0);
+  std::printf("peak memory per row: %.1f bytes (dataset rows of %d columns)\n", GBytesPerRow,
+              KColumns);
+  std::printf("dataset/raw time ratio: %.3f\n",
+              GRawSeconds > 0 ? GDataSetSeconds / GRawSeconds : 0.0);
   return 0;
 }

@@ -46,7 +46,8 @@ bool Matches(const QVariant& value, const QVariant& key, const TFbLocateOptions&
   if (value.metaType().id() == QMetaType::QString) {
     const QString text = value.toString();
     const QString wanted = key.toString();
-    const Qt::CaseSensitivity cs = options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     return options.PartialKey ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
   }
   bool a = false, b = false;
@@ -74,8 +75,10 @@ QString FormatNumber(const TDecimal& value, const QString& format, QChar point) 
   int fixed = 0, optional = 0;
   if (dot >= 0)
     for (qsizetype i = dot + 1; i < format.size(); ++i) {
-      if (format[i] == QLatin1Char('0')) ++fixed;
-      else if (format[i] == QLatin1Char('#')) ++optional;
+      if (format[i] == QLatin1Char('0'))
+        ++fixed;
+      else if (format[i] == QLatin1Char('#'))
+        ++optional;
     }
   const bool group = format.left(dot < 0 ? format.size() : dot).contains(QLatin1Char(','));
   QString text = value.Round(std::min(fixed + optional, TDecimal::MaxScale)).ToString();
@@ -97,7 +100,8 @@ QString FormatNumber(const TDecimal& value, const QString& format, QChar point) 
 
 }  // namespace
 
-TFbDataSet::TFbDataSet(TFbDatabase* database, QObject* parent) : QObject(parent), FDatabase(database) {
+TFbDataSet::TFbDataSet(TFbDatabase* database, QObject* parent)
+    : QObject(parent), FDatabase(database) {
   FDetailTimer.setSingleShot(true);
   connect(&FDetailTimer, &QTimer::timeout, this, [this] { ReopenAsDetail(); });
 }
@@ -110,12 +114,17 @@ TFbDataSet::~TFbDataSet() {
   FRefresh.reset();
 }
 
-TFbTransaction* TFbDataSet::ReadTransaction() const { return FRead ? FRead : FDatabase->ReadTransaction(); }
-TFbTransaction* TFbDataSet::WriteTransaction() const { return FWrite ? FWrite : FDatabase->WriteTransaction(); }
+TFbTransaction* TFbDataSet::ReadTransaction() const {
+  return FRead ? FRead : FDatabase->ReadTransaction();
+}
+TFbTransaction* TFbDataSet::WriteTransaction() const {
+  return FWrite ? FWrite : FDatabase->WriteTransaction();
+}
 
 QString TFbDataSet::QualifiedName() const {
   const QString own = objectName();
-  if (parent() && !parent()->objectName().isEmpty()) return parent()->objectName() + QLatin1Char('.') + own;
+  if (parent() && !parent()->objectName().isEmpty())
+    return parent()->objectName() + QLatin1Char('.') + own;
   return own;
 }
 
@@ -123,18 +132,24 @@ void TFbDataSet::Fail(const QString& message) const { throw EFbError(message, Qu
 
 void TFbDataSet::SetSelectSQL(const QString& sql) { FSelectSql = sql; }
 
-void TFbDataSet::SetMacro(const QString& name, const QString& text) { FMacros.insert(name.toUpper(), text); }
+void TFbDataSet::SetMacro(const QString& name, const QString& text) {
+  FMacros.insert(name.toUpper(), text);
+}
 
-void TFbDataSet::SetParam(const QString& name, const QVariant& value) { FParams.insert(name.toUpper(), value); }
+void TFbDataSet::SetParam(const QString& name, const QVariant& value) {
+  FParams.insert(name.toUpper(), value);
+}
 
 bool TFbDataSet::HasParam(const QString& name) {
   PrepareSelect();
   return FSelect->HasParam(name);
 }
 
-FbDetail::TFbStatement& TFbDataSet::Statement(std::unique_ptr<FbDetail::TFbStatement>& slot, QString& prepared,
-                                              const QString& sql, TFbTransaction* transaction, const char* kind) {
-  if (sql.trimmed().isEmpty()) Fail(QStringLiteral("the dataset has no %1 statement").arg(QLatin1String(kind)));
+FbDetail::TFbStatement& TFbDataSet::Statement(std::unique_ptr<FbDetail::TFbStatement>& slot,
+                                              QString& prepared, const QString& sql,
+                                              TFbTransaction* transaction, const char* kind) {
+  if (sql.trimmed().isEmpty())
+    Fail(QStringLiteral("the dataset has no %1 statement").arg(QLatin1String(kind)));
   const QString text = FbDetail::ExpandMacros(sql, FMacros);
   if (!slot) slot = std::make_unique<FbDetail::TFbStatement>(FDatabase, QualifiedName());
   if (!slot->Prepared() || prepared != text) {
@@ -158,7 +173,8 @@ void TFbDataSet::PrepareSelect() {
 void TFbDataSet::BindSelect() {
   for (const QString& name : FSelect->ParamNames()) {
     QVariant value;
-    if (FParams.contains(name)) value = FParams.value(name);
+    if (FParams.contains(name))
+      value = FParams.value(name);
     else if (FMaster && FMaster->Active()) {
       QString field = name.startsWith(QLatin1String("MAS_")) ? name.mid(4) : name;
       if (!FMaster->HasField(field)) field = name;
@@ -378,14 +394,18 @@ void TFbDataSet::Next() {
 void TFbDataSet::Prior() {
   RequireActive();
   CheckBrowseMode();
-  if (FCurrent > 0) MoveTo(FCurrent - 1);
-  else FBof = true;
+  if (FCurrent > 0)
+    MoveTo(FCurrent - 1);
+  else
+    FBof = true;
   FEof = false;
 }
 
-bool TFbDataSet::Locate(const QStringList& fields, const QVariantList& values, TFbLocateOptions options) {
+bool TFbDataSet::Locate(const QStringList& fields, const QVariantList& values,
+                        TFbLocateOptions options) {
   RequireActive();
-  if (fields.size() != values.size()) Fail(QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
+  if (fields.size() != values.size())
+    Fail(QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
   std::vector<int> indexes;
   for (const QString& name : fields) {
     const int index = FieldIndex(name);
@@ -434,7 +454,8 @@ const TFbColumn& TFbDataSet::ColumnAt(int field) const {
 }
 
 QString TFbDataSet::FieldName(int index) const {
-  if (IsCalculated(index)) return FCalculated[size_t(index - int(FSelect->Output().Columns.size()))].Name;
+  if (IsCalculated(index))
+    return FCalculated[size_t(index - int(FSelect->Output().Columns.size()))].Name;
   return ColumnAt(index).Name;
 }
 
@@ -448,7 +469,8 @@ void TFbDataSet::AddCalculatedField(const QString& name, TCalculation calculatio
 }
 
 TFbField TFbDataSet::Field(int index) {
-  if (IsCalculated(index)) Fail(QStringLiteral("field %1 is calculated; read it with Value").arg(FieldName(index)));
+  if (IsCalculated(index))
+    Fail(QStringLiteral("field %1 is calculated; read it with Value").arg(FieldName(index)));
   const TFbColumn& col = ColumnAt(index);
   if (FCurrent < 0) return TFbField(&col, nullptr, nullptr, QualifiedName(), this, index);
   const TRow& row = FRows[size_t(FCurrent)];
@@ -502,10 +524,11 @@ QString TFbDataSet::DisplayText(int row, int field) const {
   const QString format = FFormats.value(field);
   const QChar point = QLocale().decimalPoint().at(0);
   const int id = v.metaType().id();
-  if (v.metaType() == QMetaType::fromType<TDecimal>() || id == QMetaType::Int || id == QMetaType::LongLong ||
-      id == QMetaType::Double) {
+  if (v.metaType() == QMetaType::fromType<TDecimal>() || id == QMetaType::Int ||
+      id == QMetaType::LongLong || id == QMetaType::Double) {
     if (format.isEmpty()) {
-      if (id == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), point);
+      if (id == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), point);
       return FbValueText(v).replace(QLatin1Char('.'), point);
     }
     bool ok = false;

@@ -48,7 +48,7 @@ struct TFbLocateOptions {
 class TFbDataSet : public QObject {
   Q_OBJECT
 
-public:
+ public:
   using THook = std::function<void(TFbDataSet&)>;
   using TErrorHook = std::function<void(TFbDataSet&, const EFbError&)>;
   using TFieldHook = std::function<void(TFbDataSet&, int field)>;
@@ -171,7 +171,7 @@ public:
   TErrorHook OnPostError;
   TFieldHook OnFieldChange;
 
-signals:
+ signals:
   void AboutToReset();
   void ResetDone();
   void RowsAboutToBeInserted(int first, int last);
@@ -184,7 +184,7 @@ signals:
   // The current row is settled (moved, posted, refreshed, opened): details follow it.
   void MasterRowSettled();
 
-private:
+ private:
   struct TRow {
     char* Data = nullptr;
     int BlobSlot = -1;
@@ -199,8 +199,9 @@ private:
   std::vector<QByteArray>* BlobsOf(const TRow& row);
   const std::vector<QByteArray>* BlobsOf(const TRow& row) const;
   const QByteArray* BlobOf(const TRow& row, const TFbColumn& col) const;
-  FbDetail::TFbStatement& Statement(std::unique_ptr<FbDetail::TFbStatement>& slot, QString& prepared,
-                                    const QString& sql, TFbTransaction* transaction, const char* kind);
+  FbDetail::TFbStatement& Statement(std::unique_ptr<FbDetail::TFbStatement>& slot,
+                                    QString& prepared, const QString& sql,
+                                    TFbTransaction* transaction, const char* kind);
   void PrepareSelect();
   void BindSelect();
   void BindModify(FbDetail::TFbStatement& statement, bool useOld);

@@ -58,7 +58,8 @@ int TFbDataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TFbDataSetModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !FDataSet || index.row() >= rowCount() || index.column() >= FColumns) return {};
+  if (!index.isValid() || !FDataSet || index.row() >= rowCount() || index.column() >= FColumns)
+    return {};
   try {
     if (role == Qt::EditRole) return FDataSet->Value(index.row(), index.column());
     if (role == Qt::DisplayRole) return FDataSet->DisplayText(index.row(), index.column());
@@ -109,7 +110,8 @@ Qt::ItemFlags TFbDataSetModel::flags(const QModelIndex& index) const {
 // Views and testers may ask for more rows while a change is being announced; a fetch then
 // would nest one change in another, so they get the rows at their next request.
 bool TFbDataSetModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !FEndingReset && !FInserting && !FRemoving && !FResetting && FDataSet && FDataSet->Active() && !FDataSet->AllFetched();
+  return !parent.isValid() && !FEndingReset && !FInserting && !FRemoving && !FResetting &&
+         FDataSet && FDataSet->Active() && !FDataSet->AllFetched();
 }
 
 void TFbDataSetModel::fetchMore(const QModelIndex& parent) {

@@ -24,12 +24,12 @@ class IStatus;
 }
 
 class EAbort : public std::exception {
-public:
+ public:
   const char* what() const noexcept override { return "operation aborted"; }
 };
 
 class EFbError : public std::runtime_error {
-public:
+ public:
   // A client-side error (no server status): code 0, SQLCODE 0.
   explicit EFbError(const QString& message, const QString& raiser = {});
   EFbError(const QString& message, int sqlCode, std::vector<std::intptr_t> gdsCodes,
@@ -58,7 +58,7 @@ public:
   // lost database connection, connection shut down (an attachment killed by the server).
   static bool IsConnectionLostCode(std::intptr_t code);
 
-private:
+ private:
   QString FMessage;
   int FSqlCode = 0;
   std::vector<std::intptr_t> FGdsCodes;
@@ -68,32 +68,33 @@ private:
 };
 
 class EFbConnectionLost : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConnectionLost(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbLockConflict : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbLockConflict(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbConstraint : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConstraint(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbConversion : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConversion(const EFbError& e) : EFbError(e) {}
 };
 
 namespace FbDetail {
 // Builds the error of a failed client call from its status and throws the matching subclass.
-[[noreturn]] void ThrowStatus(Firebird::IStatus* status, const QString& raiser, const QString& sql = {});
+[[noreturn]] void ThrowStatus(Firebird::IStatus* status, const QString& raiser,
+                              const QString& sql = {});
 // The error object of a status, without throwing (for the single-statement call).
 EFbError ErrorFromStatus(Firebird::IStatus* status, const QString& raiser, const QString& sql = {});
 // Rethrows e as the subclass its codes call for.

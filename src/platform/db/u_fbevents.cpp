@@ -35,7 +35,7 @@ quint32 CountAt(const QByteArray& buffer, qsizetype at) {
 
 // The client library's callback object; it outlives a cancelled request until released.
 class TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
-public:
+ public:
   explicit TCallback(TFbEvents::TBlock* block) : FBlock(block) {}
   void addRef() { ++FRefs; }
   int release() {
@@ -52,7 +52,7 @@ public:
     FBlock = nullptr;
   }
 
-private:
+ private:
   std::atomic<int> FRefs{1};
   std::mutex FMutex;
   TFbEvents::TBlock* FBlock;
@@ -61,12 +61,13 @@ private:
 }  // namespace
 
 class TFbEvents::TBlock : public QObject {
-public:
+ public:
   TBlock(TFbEvents* owner, QStringList names) : FOwner(owner), FNames(std::move(names)) {
     QList<QByteArray> encoded;
     for (const QString& name : FNames) {
       const QByteArray bytes = ToCp1251(name);
-      if (bytes.isEmpty() || bytes.size() > 255) throw EFbError(QStringLiteral("bad event name \"%1\"").arg(name));
+      if (bytes.isEmpty() || bytes.size() > 255)
+        throw EFbError(QStringLiteral("bad event name \"%1\"").arg(name));
       encoded.push_back(bytes);
     }
     FCounts = BuildBuffer(encoded);
@@ -77,8 +78,9 @@ public:
     Firebird::IAttachment* attachment = FOwner->FDatabase->Attachment();
     if (!FCallback) FCallback = new TCallback(this);
     Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
-    Firebird::IEvents* events = attachment->queEvents(&status, FCallback, unsigned(FCounts.size()),
-                                                      reinterpret_cast<const unsigned char*>(FCounts.constData()));
+    Firebird::IEvents* events =
+        attachment->queEvents(&status, FCallback, unsigned(FCounts.size()),
+                              reinterpret_cast<const unsigned char*>(FCounts.constData()));
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
       const EFbError error = FbDetail::ErrorFromStatus(&status, FOwner->objectName());
       status.dispose();
@@ -100,7 +102,8 @@ public:
     }
     if (FEvents) {
       Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
-      if (FOwner->FDatabase->Connected() && !FOwner->FDatabase->ConnectionLost()) FEvents->cancel(&status);
+      if (FOwner->FDatabase->Connected() && !FOwner->FDatabase->ConnectionLost())
+        FEvents->cancel(&status);
       if (status.getState() & Firebird::IStatus::STATE_ERRORS || !FOwner->FDatabase->Connected() ||
           FOwner->FDatabase->ConnectionLost())
         FEvents->release();
@@ -167,13 +170,15 @@ void TCallback::eventCallbackFunction(unsigned length, const unsigned char* even
   QPointer<TFbEvents::TBlock> block(FBlock);
   // Only a hand-off: the block and the connection are used on their own thread.
   QMetaObject::invokeMethod(
-      FBlock, [block, counts] {
+      FBlock,
+      [block, counts] {
         if (block) block->Deliver(counts);
       },
       Qt::QueuedConnection);
 }
 
-TFbEvents::TFbEvents(TFbDatabase* database, QObject* parent) : QObject(parent), FDatabase(database) {}
+TFbEvents::TFbEvents(TFbDatabase* database, QObject* parent)
+    : QObject(parent), FDatabase(database) {}
 
 TFbEvents::~TFbEvents() { UnregisterEvents(); }
 

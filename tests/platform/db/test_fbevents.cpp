@@ -12,8 +12,9 @@ TEST(FbEvents, delivers_counts_of_many_names_on_the_main_thread) {
   QStringList names;
   for (int i = 0; i < 20; ++i) names << QString("evt_test_%1").arg(i);
   names << QStringLiteral("srv_disconnect_*");
-  FbTest::Run(*db, {"CREATE TABLE T_EVT (ID INTEGER, NAME VARCHAR(40))",
-                    "CREATE TRIGGER T_EVT_AI FOR T_EVT AFTER INSERT AS BEGIN POST_EVENT NEW.NAME; END"});
+  FbTest::Run(*db,
+              {"CREATE TABLE T_EVT (ID INTEGER, NAME VARCHAR(40))",
+               "CREATE TRIGGER T_EVT_AI FOR T_EVT AFTER INSERT AS BEGIN POST_EVENT NEW.NAME; END"});
 
   TFbEvents events(db.get());
   QHash<QString, int> counts;
@@ -49,8 +50,9 @@ TEST(FbEvents, delivers_counts_of_many_names_on_the_main_thread) {
     post.ExecQuery();
   }
   poster->WriteTransaction()->Commit();
-  ASSERT_TRUE(FbTest::WaitFor([&] { return counts.value(names[16]) >= 1000 && counts.value(names[2]) >= 3; }))
-      << counts.value(names[16]);
+  ASSERT_TRUE(FbTest::WaitFor([&] {
+    return counts.value(names[16]) >= 1000 && counts.value(names[2]) >= 3;
+  })) << counts.value(names[16]);
   QCoreApplication::processEvents();
   EXPECT_EQ(counts.value(names[16]), 1000);
   EXPECT_EQ(counts.value(names[2]), 3);

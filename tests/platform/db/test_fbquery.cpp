@@ -11,29 +11,33 @@
 namespace {
 
 class FbQuery : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     auto db = FbTest::Connect();
-    FbTest::Run(*db, {
-        "CREATE TABLE T_TYPES (ID INTEGER NOT NULL PRIMARY KEY, I16 SMALLINT, I32 INTEGER, I64 BIGINT, "
-        "DBL DOUBLE PRECISION, M2 NUMERIC(15,2), M4 NUMERIC(15,4), N92 NUMERIC(9,2), TXT VARCHAR(20), "
-        "CH CHAR(5), D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, MEMO BLOB SUB_TYPE 1, "
-        "BODY BLOB SUB_TYPE -15, RAW BLOB SUB_TYPE 0)",
-        "CREATE GENERATOR GEN_T_TYPES_ID",
-        "CREATE EXCEPTION E_TEST 'ERROR_'",
-        "CREATE PROCEDURE P_FAIL (TXT VARCHAR(100)) AS BEGIN "
-        "EXCEPTION E_TEST 'ERROR_' || ASCII_CHAR(10) || :TXT || ASCII_CHAR(10) || 'tail'; END",
-        "CREATE PROCEDURE P_SUM (A INTEGER, B NUMERIC(15,2)) RETURNS (S NUMERIC(15,2), TXT VARCHAR(20)) AS "
-        "BEGIN S = A + B; TXT = 'сума'; END",
-        "CREATE PROCEDURE P_ROWS (N INTEGER) RETURNS (I INTEGER) AS BEGIN I = 1; "
-        "WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END",
-    });
+    FbTest::Run(
+        *db,
+        {
+            "CREATE TABLE T_TYPES (ID INTEGER NOT NULL PRIMARY KEY, I16 SMALLINT, I32 INTEGER, I64 "
+            "BIGINT, "
+            "DBL DOUBLE PRECISION, M2 NUMERIC(15,2), M4 NUMERIC(15,4), N92 NUMERIC(9,2), TXT "
+            "VARCHAR(20), "
+            "CH CHAR(5), D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, MEMO BLOB SUB_TYPE 1, "
+            "BODY BLOB SUB_TYPE -15, RAW BLOB SUB_TYPE 0)",
+            "CREATE GENERATOR GEN_T_TYPES_ID",
+            "CREATE EXCEPTION E_TEST 'ERROR_'",
+            "CREATE PROCEDURE P_FAIL (TXT VARCHAR(100)) AS BEGIN "
+            "EXCEPTION E_TEST 'ERROR_' || ASCII_CHAR(10) || :TXT || ASCII_CHAR(10) || 'tail'; END",
+            "CREATE PROCEDURE P_SUM (A INTEGER, B NUMERIC(15,2)) RETURNS (S NUMERIC(15,2), TXT "
+            "VARCHAR(20)) AS "
+            "BEGIN S = A + B; TXT = 'сума'; END",
+            "CREATE PROCEDURE P_ROWS (N INTEGER) RETURNS (I INTEGER) AS BEGIN I = 1; "
+            "WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END END",
+        });
   }
 
   void SetUp() override { db = FbTest::Connect(); }
   void TearDown() override {
-    if (db->Connected() && !db->ConnectionLost())
-      FbTest::Run(*db, {"DELETE FROM T_TYPES"});
+    if (db->Connected() && !db->ConnectionLost()) FbTest::Run(*db, {"DELETE FROM T_TYPES"});
   }
 
   std::unique_ptr<TFbDatabase> db;
@@ -45,31 +49,68 @@ TEST_F(FbQuery, round_trips_every_type_and_null) {
     const char* name;
     TFbParamList values;
   } cases[] = {
-      {"values", {{"I16", -32768}, {"I32", 2147483647}, {"I64", Q_INT64_C(-9223372036854775807)},
-                  {"DBL", 1.5e-300}, {"M2", QVariant::fromValue(TDecimal::Parse("92233720368547758.07"))},
-                  {"M4", QVariant::fromValue(TDecimal::Parse("-922337203685477.5808"))},
-                  {"N92", QVariant::fromValue(TDecimal::Parse("21474836.47"))},
-                  {"TXT", QStringLiteral("Їжак і ґудзик є")}, {"CH", QStringLiteral("ab")},
-                  {"D", QDate(1858, 11, 17)}, {"T", QTime(0, 0, 0, 1)}, {"TS", stamp}, {"B", true},
-                  {"MEMO", QStringLiteral("Довгий текст: і, ї, є, ґ")},
-                  {"BODY", QByteArray("packed body\0with zero", 21)}, {"RAW", QByteArray("\x01\x02\xff", 3)}}},
-      {"nulls", {{"I16", {}}, {"I32", {}}, {"I64", {}}, {"DBL", {}}, {"M2", {}}, {"M4", {}}, {"N92", {}},
-                 {"TXT", {}}, {"CH", {}}, {"D", {}}, {"T", {}}, {"TS", {}}, {"B", {}}, {"MEMO", {}},
-                 {"BODY", {}}, {"RAW", {}}}},
-      {"text forms", {{"I16", QStringLiteral("12")}, {"I32", QStringLiteral("-7")}, {"I64", 5},
-                      {"DBL", QStringLiteral("2,5")}, {"M2", QStringLiteral("1,005")}, {"M4", 0.1},
-                      {"N92", QStringLiteral("-0.01")}, {"TXT", QString()}, {"CH", QStringLiteral("")},
-                      {"D", QStringLiteral("2024-01-31")}, {"T", QStringLiteral("12:30")},
-                      {"TS", QStringLiteral("2024-01-31 10:00:00")}, {"B", 0}, {"MEMO", QString()},
-                      {"BODY", QByteArray()}, {"RAW", QByteArray()}}},
+      {"values",
+       {{"I16", -32768},
+        {"I32", 2147483647},
+        {"I64", Q_INT64_C(-9223372036854775807)},
+        {"DBL", 1.5e-300},
+        {"M2", QVariant::fromValue(TDecimal::Parse("92233720368547758.07"))},
+        {"M4", QVariant::fromValue(TDecimal::Parse("-922337203685477.5808"))},
+        {"N92", QVariant::fromValue(TDecimal::Parse("21474836.47"))},
+        {"TXT", QStringLiteral("Їжак і ґудзик є")},
+        {"CH", QStringLiteral("ab")},
+        {"D", QDate(1858, 11, 17)},
+        {"T", QTime(0, 0, 0, 1)},
+        {"TS", stamp},
+        {"B", true},
+        {"MEMO", QStringLiteral("Довгий текст: і, ї, є, ґ")},
+        {"BODY", QByteArray("packed body\0with zero", 21)},
+        {"RAW", QByteArray("\x01\x02\xff", 3)}}},
+      {"nulls",
+       {{"I16", {}},
+        {"I32", {}},
+        {"I64", {}},
+        {"DBL", {}},
+        {"M2", {}},
+        {"M4", {}},
+        {"N92", {}},
+        {"TXT", {}},
+        {"CH", {}},
+        {"D", {}},
+        {"T", {}},
+        {"TS", {}},
+        {"B", {}},
+        {"MEMO", {}},
+        {"BODY", {}},
+        {"RAW", {}}}},
+      {"text forms",
+       {{"I16", QStringLiteral("12")},
+        {"I32", QStringLiteral("-7")},
+        {"I64", 5},
+        {"DBL", QStringLiteral("2,5")},
+        {"M2", QStringLiteral("1,005")},
+        {"M4", 0.1},
+        {"N92", QStringLiteral("-0.01")},
+        {"TXT", QString()},
+        {"CH", QStringLiteral("")},
+        {"D", QStringLiteral("2024-01-31")},
+        {"T", QStringLiteral("12:30")},
+        {"TS", QStringLiteral("2024-01-31 10:00:00")},
+        {"B", 0},
+        {"MEMO", QString()},
+        {"BODY", QByteArray()},
+        {"RAW", QByteArray()}}},
   };
   int id = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++id;
     TFbQuery insert(db.get());
-    insert.SetSQL("INSERT INTO T_TYPES (ID, I16, I32, I64, DBL, M2, M4, N92, TXT, CH, D, T, TS, B, MEMO, BODY, RAW) "
-                  "VALUES (:ID, :I16, :I32, :I64, :DBL, :M2, :M4, :N92, :TXT, :CH, :D, :T, :TS, :B, :MEMO, :BODY, :RAW)");
+    insert.SetSQL(
+        "INSERT INTO T_TYPES (ID, I16, I32, I64, DBL, M2, M4, N92, TXT, CH, D, T, TS, B, MEMO, "
+        "BODY, RAW) "
+        "VALUES (:ID, :I16, :I32, :I64, :DBL, :M2, :M4, :N92, :TXT, :CH, :D, :T, :TS, :B, :MEMO, "
+        ":BODY, :RAW)");
     insert.SetParam("ID", id);
     insert.SetParams(c.values);
     insert.ExecQuery();
@@ -85,9 +126,12 @@ TEST_F(FbQuery, round_trips_every_type_and_null) {
       for (const auto& [name, value] : c.values) {
         SCOPED_TRACE(name.toStdString());
         const QVariant got = select.Value(name);
-        if (name == "CH") EXPECT_EQ(got.toString(), QStringLiteral("ab"));
-        else if (name == "N92" || name == "M2" || name == "M4") EXPECT_EQ(got.value<TDecimal>(), value.value<TDecimal>());
-        else EXPECT_EQ(got, value) << got.toString().toStdString();
+        if (name == "CH")
+          EXPECT_EQ(got.toString(), QStringLiteral("ab"));
+        else if (name == "N92" || name == "M2" || name == "M4")
+          EXPECT_EQ(got.value<TDecimal>(), value.value<TDecimal>());
+        else
+          EXPECT_EQ(got, value) << got.toString().toStdString();
       }
       EXPECT_EQ(select.Value("I32").metaType().id(), QMetaType::Int);
       EXPECT_EQ(select.Value("I16").metaType().id(), QMetaType::Int);
@@ -127,7 +171,8 @@ TEST_F(FbQuery, refuses_values_that_do_not_fit_and_writes_nothing) {
       {"not in 1251", "TXT", QStringLiteral("日本"), "WIN1251"},
       {"smallint range", "I16", 40000, "out of range"},
       {"integer range", "I32", Q_INT64_C(3000000000), "out of range"},
-      {"numeric(9,2) range", "N92", QVariant::fromValue(TDecimal::Parse("21474836.48")), "out of range"},
+      {"numeric(9,2) range", "N92", QVariant::fromValue(TDecimal::Parse("21474836.48")),
+       "out of range"},
       {"numeric(15,2) overflow", "M2", QStringLiteral("92233720368547758.08"), "overflow"},
       {"not a number", "I32", QStringLiteral("abc"), "not a number"},
       {"not a date", "D", QStringLiteral("30.02.2024"), "not a date"},
@@ -136,7 +181,9 @@ TEST_F(FbQuery, refuses_values_that_do_not_fit_and_writes_nothing) {
     SCOPED_TRACE(c.name);
     TFbQuery insert(db.get());
     insert.setObjectName("fbqInsert");
-    insert.SetSQL("INSERT INTO T_TYPES (ID, I16, I32, N92, M2, TXT, D) VALUES (1, :I16, :I32, :N92, :M2, :TXT, :D)");
+    insert.SetSQL(
+        "INSERT INTO T_TYPES (ID, I16, I32, N92, M2, TXT, D) VALUES (1, :I16, :I32, :N92, :M2, "
+        ":TXT, :D)");
     insert.SetParam(c.param, c.value);
     try {
       insert.ExecQuery();
@@ -155,8 +202,9 @@ TEST_F(FbQuery, refuses_values_that_do_not_fit_and_writes_nothing) {
 
 TEST_F(FbQuery, named_parameters_repeat_and_unknown_names_raise) {
   TFbQuery q(db.get());
-  q.SetSQL("SELECT CAST(:A AS INTEGER) + CAST(:a AS INTEGER) AS S, CAST(?B AS VARCHAR(10)) AS B, "
-           "':A is not a parameter' AS LIT FROM RDB$DATABASE -- :C neither\n");
+  q.SetSQL(
+      "SELECT CAST(:A AS INTEGER) + CAST(:a AS INTEGER) AS S, CAST(?B AS VARCHAR(10)) AS B, "
+      "':A is not a parameter' AS LIT FROM RDB$DATABASE -- :C neither\n");
   EXPECT_EQ(q.ParamNames(), QStringList({"A", "B"}));
   q.SetParam("a", 20);
   q.SetParam("B", QStringLiteral("ґ"));
@@ -212,18 +260,21 @@ TEST_F(FbQuery, user_exception_text_reaches_the_caller) {
     EXPECT_EQ(e.ErrorCode(), 335544517);  // isc_except
     EXPECT_EQ(e.SqlCode(), -836);
     EXPECT_EQ(e.RaiserName(), QStringLiteral("fspFail"));
-    for (const QString& line : e.ServerLines()) EXPECT_FALSE(line.startsWith('-')) << line.toStdString();
+    for (const QString& line : e.ServerLines())
+      EXPECT_FALSE(line.startsWith('-')) << line.toStdString();
   }
   db->WriteTransaction()->Rollback();
 
-  const TFbExecResult result = db->Execute("EXECUTE PROCEDURE P_FAIL (:TXT)", {{"TXT", QStringLiteral("Відмова")}});
+  const TFbExecResult result =
+      db->Execute("EXECUTE PROCEDURE P_FAIL (:TXT)", {{"TXT", QStringLiteral("Відмова")}});
   EXPECT_FALSE(result.Ok());
   EXPECT_EQ(result.UserMessage(), QStringLiteral("Відмова"));
   EXPECT_FALSE(db->WriteTransaction()->Active());
 }
 
 TEST_F(FbQuery, single_statement_reports_success_and_failure) {
-  const TFbExecResult ok = db->Execute("INSERT INTO T_TYPES (ID, TXT) VALUES (:ID, :TXT)", {{"ID", 7}, {"TXT", "x"}});
+  const TFbExecResult ok =
+      db->Execute("INSERT INTO T_TYPES (ID, TXT) VALUES (:ID, :TXT)", {{"ID", 7}, {"TXT", "x"}});
   EXPECT_TRUE(ok.Ok());
   EXPECT_EQ(ok.RowsAffected(), 1);
   const TFbExecResult duplicate = db->Execute("INSERT INTO T_TYPES (ID) VALUES (:ID)", {{"ID", 7}});
@@ -231,7 +282,8 @@ TEST_F(FbQuery, single_statement_reports_success_and_failure) {
   EXPECT_TRUE(duplicate.Error()->HasGdsCode(335544665));  // unique key violation
   const TFbExecResult badName = db->Execute("DELETE FROM T_TYPES WHERE ID = :ID", {{"IDX", 7}});
   EXPECT_FALSE(badName.Ok());
-  const TFbExecResult badText = db->Execute("UPDATE T_TYPES SET TXT = :T", {{"T", QStringLiteral("€ ok, but 中 not")}});
+  const TFbExecResult badText =
+      db->Execute("UPDATE T_TYPES SET TXT = :T", {{"T", QStringLiteral("€ ok, but 中 not")}});
   EXPECT_FALSE(badText.Ok());
   TFbQuery q(db.get(), db->ReadTransaction());
   q.SetSQL("SELECT TXT FROM T_TYPES WHERE ID = 7");
@@ -269,7 +321,8 @@ TEST_F(FbQuery, write_hook_sees_statement_and_parameters) {
   QStringList seen;
   db->WriteTransaction()->SetBeforeStatement([&](const QString& sql, const TFbParamList& params) {
     QString line = sql + " |";
-    for (const auto& [name, value] : params) line += " " + name + "=" + (value.isNull() ? "NULL" : value.toString());
+    for (const auto& [name, value] : params)
+      line += " " + name + "=" + (value.isNull() ? "NULL" : value.toString());
     seen.push_back(line);
   });
   TFbQuery q(db.get());
@@ -283,7 +336,9 @@ TEST_F(FbQuery, write_hook_sees_statement_and_parameters) {
   read.Open();
   EXPECT_EQ(read.Field(0).AsInteger(), 3);
   ASSERT_EQ(seen.size(), 1);
-  EXPECT_EQ(seen[0], QStringLiteral("INSERT INTO T_TYPES (ID, TXT, I32) VALUES (:ID, :TXT, :ID) | ID=3 TXT=ї"));
+  EXPECT_EQ(
+      seen[0],
+      QStringLiteral("INSERT INTO T_TYPES (ID, TXT, I32) VALUES (:ID, :TXT, :ID) | ID=3 TXT=ї"));
   db->WriteTransaction()->SetBeforeStatement({});
 }
 
@@ -321,7 +376,9 @@ TEST_F(FbQuery, compressed_blob_is_a_bzip2_stream_on_the_server) {
 
 TEST_F(FbQuery, malformed_compressed_blob_raises_for_that_field) {
   // Written around the filter: a subtype 0 value cast into the -15 column.
-  FbTest::Run(*db, {"INSERT INTO T_TYPES (ID, BODY) VALUES (1, CAST('not bzip2 at all' AS BLOB SUB_TYPE 0))"});
+  FbTest::Run(
+      *db,
+      {"INSERT INTO T_TYPES (ID, BODY) VALUES (1, CAST('not bzip2 at all' AS BLOB SUB_TYPE 0))"});
   TFbQuery q(db.get(), db->ReadTransaction());
   q.setObjectName("fdsStuff");
   q.SetSQL("SELECT ID, BODY FROM T_TYPES WHERE ID = 1");
@@ -348,7 +405,8 @@ TEST_F(FbQuery, lost_connection_is_signalled_once_and_raises) {
   }
 
   auto killer = FbTest::Connect();
-  const TFbExecResult killed = killer->Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", {{"ID", id}});
+  const TFbExecResult killed =
+      killer->Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", {{"ID", id}});
   ASSERT_TRUE(killed.Ok()) << killed.UserMessage().toStdString();
 
   TFbQuery probe(db.get());
