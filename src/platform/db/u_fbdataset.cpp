@@ -250,6 +250,10 @@ void TFbDataSet::Open() {
     Close();
     throw;
   }
+  if (!FSort.empty()) {
+    FetchAll();
+    ApplySort();
+  }
   emit ResetDone();
   FReopenWithMaster = false;
   FCurrent = -2;
@@ -542,4 +546,65 @@ QString TFbDataSet::DisplayText(int row, int field) const {
   }
   if (id == QMetaType::QByteArray) return QStringLiteral("(BLOB)");
   return FbValueText(v);
+}
+
+namespace {
+
+int CompareValues(const QVariant& a, const QVariant& b) {
+  const bool aNull = !a.isValid() || a.isNull();
+  const bool bNull = !b.isValid() || b.isNull();
+  if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
+  if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+    return QString::localeAwareCompare(a.toString(), b.toString());
+  bool x = false, y = false;
+  const TDecimal da = NumberOf(a, x);
+  const TDecimal db = NumberOf(b, y);
+  if (x && y) return da.Compare(db);
+  const QPartialOrdering order = QVariant::compare(a, b);
+  if (order == QPartialOrdering::Less) return -1;
+  if (order == QPartialOrdering::Greater) return 1;
+  return 0;
+}
+
+}  // namespace
+
+void TFbDataSet::Sort(const QStringList& fields, const QList<bool>& descending) {
+  RequireActive();
+  CheckBrowseMode();
+  std::vector<std::pair<int, bool>> sort;
+  for (qsizetype k = 0; k < fields.size(); ++k) {
+    const int index = FieldIndex(fields[k]);
+    if (index < 0) Fail(QStringLiteral("field \"%1\" not found").arg(fields[k]));
+    sort.emplace_back(index, k < descending.size() && descending[k]);
+  }
+  FSort = std::move(sort);
+  FetchAll();
+  emit AboutToReset();
+  const char* current = FCurrent >= 0 ? FRows[size_t(FCurrent)].Data : nullptr;
+  ApplySort();
+  if (current)
+    for (size_t i = 0; i < FRows.size(); ++i)
+      if (FRows[i].Data == current) FCurrent = int(i);
+  emit ResetDone();
+  emit CurrentChanged(FCurrent);
+}
+
+void TFbDataSet::ApplySort() {
+  if (FSort.empty()) return;
+  // Values are converted once per row, not once per comparison.
+  std::vector<std::pair<std::vector<QVariant>, TRow>> keyed;
+  keyed.reserve(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    std::vector<QVariant> key;
+    for (const auto& [field, desc] : FSort) key.push_back(Value(int(i), field));
+    keyed.emplace_back(std::move(key), FRows[i]);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    for (size_t k = 0; k < FSort.size(); ++k) {
+      const int c = CompareValues(a.first[k], b.first[k]);
+      if (c != 0) return FSort[k].second ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  for (size_t i = 0; i < FRows.size(); ++i) FRows[i] = keyed[i].second;
 }

@@ -163,6 +163,14 @@ class TFbDataSet : public QObject {
   // finds is removed from the dataset).
   void Refresh();
 
+  // Local sort of the fetched rows (all rows are fetched first): by the fields in order, each
+  // ascending unless its flag in descending is set. NULL sorts first; texts by the locale. The
+  // order is kept when the dataset is reopened; ClearSort returns to the select's order at
+  // the next opening. The current row stays current.
+  void Sort(const QStringList& fields, const QList<bool>& descending = {});
+  void ClearSort() { FSort.clear(); }
+  bool Sorted() const { return !FSort.empty(); }
+
   QString QualifiedName() const;
 
   THook BeforeOpen, AfterOpen, BeforeClose, AfterScroll, BeforeEdit, BeforeInsert, OnNewRecord,
@@ -214,6 +222,7 @@ class TFbDataSet : public QObject {
   void RunPost();
   void RefreshRow(int row);
   void RemoveRow(int row);
+  void ApplySort();
   void ScheduleDetail();
   void ReopenAsDetail();
   void MasterMoved();
@@ -254,6 +263,7 @@ class TFbDataSet : public QObject {
 
   std::vector<TCalcField> FCalculated;
   QHash<int, QString> FFormats;
+  std::vector<std::pair<int, bool>> FSort;  // field, descending
 
   TFbDataSet* FMaster = nullptr;
   int FDetailDelay = 0;

@@ -206,5 +206,3 @@ void TFbEvents::RegisterEvents() {
 }
 
 void TFbEvents::UnregisterEvents() noexcept { FBlocks.clear(); }
-
-void TFbEvents::Delivered(TBlock* block, const QByteArray& counts) { block->Deliver(counts); }

@@ -38,7 +38,6 @@ class TFbEvents : public QObject {
 
  private:
   friend class TBlock;
-  void Delivered(TBlock* block, const QByteArray& counts);
 
   TFbDatabase* FDatabase;
   QStringList FNames;

@@ -346,3 +346,30 @@ TEST_F(FbDataSet, execute_block_takes_parameters_in_its_header_only) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FbDataSet, local_sort_is_kept_on_reopen) {
+  FbTest::Run(*db, {"INSERT INTO T_DOC (ID, DOC_NUMBER, AMOUNT) VALUES (1, 'b', 2)",
+                    "INSERT INTO T_DOC (ID, DOC_NUMBER, AMOUNT) VALUES (2, 'a', 10)",
+                    "INSERT INTO T_DOC (ID, DOC_NUMBER, AMOUNT) VALUES (3, NULL, 2)",
+                    "INSERT INTO T_DOC (ID, DOC_NUMBER, AMOUNT) VALUES (4, 'c', 2.5)"});
+  auto ds = Docs();
+  ds->SetPageSize(2);
+  ds->Open();
+  ds->Locate("ID", 2);
+  auto ids = [&] {
+    QList<int> out;
+    for (int r = 0; r < ds->RecordCount(); ++r) out << ds->Value(r, 0).toInt();
+    return out;
+  };
+  ds->Sort({"AMOUNT", "DOC_NUMBER"}, {true, false});
+  EXPECT_EQ(ids(), QList<int>({2, 4, 3, 1}));  // 10, 2.5, then 2 with NULL before 'b'
+  EXPECT_EQ(ds->FieldByName("ID").AsInteger(), 2);
+  ds->FullRefresh();
+  EXPECT_EQ(ids(), QList<int>({2, 4, 3, 1}));
+  ds->Sort({"DOC_NUMBER"});
+  EXPECT_EQ(ids(), QList<int>({3, 2, 1, 4}));
+}
+
+}  // namespace
