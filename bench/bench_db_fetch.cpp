@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -123,30 +124,51 @@ void BM_RawFetch(benchmark::State& state) {
 void BM_DataSetFetch(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const size_t heapBefore = HeapInUse();
     TFbTransaction transaction(GDatabase, TFbTransactionKind::Read);
     TFbDataSet ds(GDatabase);
     ds.SetReadTransaction(&transaction);
     ds.SetSelectSQL(QString::fromLatin1(KSelect));
     ds.SetPageSize(1000);
     TFbDataSetModel model(&ds);
-    ds.Open();
-    while (model.canFetchMore({})) model.fetchMore({});
-    const size_t heapFetched = HeapInUse();
     std::vector<QVariant> values;
     values.reserve(size_t(KRows) * KColumns);
-    const int rows = model.rowCount();
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < KColumns; ++c)
-        values.push_back(model.data(model.index(r, c), Qt::EditRole));
+    // As a grid does: each page is read through the model as it arrives.
+    int converted = 0;
+    auto convert = [&] {
+      const int rows = model.rowCount();
+      for (int r = converted; r < rows; ++r)
+        for (int c = 0; c < KColumns; ++c)
+          values.push_back(model.data(model.index(r, c), Qt::EditRole));
+      converted = rows;
+    };
+    ds.Open();
+    convert();
+    while (model.canFetchMore({})) {
+      model.fetchMore({});
+      convert();
+    }
     benchmark::DoNotOptimize(values.data());
     if (values.size() != size_t(KRows) * KColumns) state.SkipWithError("row count");
-    GBytesPerRow = double(heapFetched - heapBefore) / rows;
     ds.Close();
     transaction.Commit();
     GDataSetSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+}
+
+// Heap held by the dataset's rows (fetched, not converted), per row.
+double DataSetBytesPerRow() {
+  TFbTransaction transaction(GDatabase, TFbTransactionKind::Read);
+  const size_t before = HeapInUse();
+  TFbDataSet ds(GDatabase);
+  ds.SetReadTransaction(&transaction);
+  ds.SetSelectSQL(QString::fromLatin1(KSelect));
+  ds.Open();
+  ds.FetchAll();
+  const double perRow = double(HeapInUse() - before) / ds.RecordCount();
+  ds.Close();
+  transaction.Commit();
+  return perRow;
 }
 
 BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -183,10 +205,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  GBytesPerRow = DataSetBytesPerRow();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   db.Disconnect();
   QFile::remove(path);
-  std::printf("peak memory per row: %.1f bytes (dataset rows of %d columns)\n", GBytesPerRow,
-              KColumns);
+  // The dataset's own storage (rows fetched, not converted), and the whole process's peak
+  // (both loops' converted values included) divided by the rows.
+  std::printf(
+      "peak memory per row: %.1f bytes held by the dataset; process peak %.1f MB = %.0f "
+      "bytes/row\n",
+      GBytesPerRow, double(usage.ru_maxrss) / 1024.0, double(usage.ru_maxrss) * 1024.0 / KRows);
   std::printf("dataset/raw time ratio: %.3f\n",
               GRawSeconds > 0 ? GDataSetSeconds / GRawSeconds : 0.0);
   return 0;

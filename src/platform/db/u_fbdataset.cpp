@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t KChunkSize = 256 * 1024;
+constexpr size_t KChunkSize = 64 * 1024;  // below the mmap threshold: freed rows return to the heap
 
 TDecimal NumberOf(const QVariant& v, bool& ok) {
   ok = true;
@@ -222,6 +222,7 @@ const QByteArray* TFbDataSet::BlobOf(const TRow& row, const TFbColumn& col) cons
 void TFbDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(*this);
+  FOwnerName = QualifiedName();  // for the messages of value conversions, once per opening
   PrepareSelect();
   BindSelect();
   emit AboutToReset();
@@ -476,9 +477,9 @@ TFbField TFbDataSet::Field(int index) {
   if (IsCalculated(index))
     Fail(QStringLiteral("field %1 is calculated; read it with Value").arg(FieldName(index)));
   const TFbColumn& col = ColumnAt(index);
-  if (FCurrent < 0) return TFbField(&col, nullptr, nullptr, QualifiedName(), this, index);
+  if (FCurrent < 0) return TFbField(&col, nullptr, nullptr, FOwnerName, this, index);
   const TRow& row = FRows[size_t(FCurrent)];
-  return TFbField(&col, row.Data, BlobOf(row, col), QualifiedName(), this, index);
+  return TFbField(&col, row.Data, BlobOf(row, col), FOwnerName, this, index);
 }
 
 TFbField TFbDataSet::FieldByName(const QString& name) {
@@ -502,7 +503,7 @@ QVariant TFbDataSet::Value(int row, int field) const {
   }
   const TFbColumn& col = ColumnAt(field);
   const TRow& r = FRows[size_t(row)];
-  return FbDetail::ReadValue(col, r.Data, BlobOf(r, col), QualifiedName());
+  return FbDetail::ReadValue(col, r.Data, BlobOf(r, col), FOwnerName);
 }
 
 bool TFbDataSet::IsNull(int row, int field) const {

@@ -263,6 +263,7 @@ class TFbDataSet : public QObject {
 
   std::vector<TCalcField> FCalculated;
   QHash<int, QString> FFormats;
+  QString FOwnerName;
   std::vector<std::pair<int, bool>> FSort;  // field, descending
 
   TFbDataSet* FMaster = nullptr;
