@@ -242,7 +242,14 @@ void TFbDataSet::Open() {
   // A cursor does not outlive its transaction: the rows still due are fetched first.
   TFbTransaction* read = ReadTransaction();
   FReadEndConnection = connect(read, &TFbTransaction::AboutToEnd, this, [this] {
-    if (!FAllFetched && !FInFetch) FetchAll();
+    if (FAllFetched || FInFetch) return;
+    try {
+      FetchAll();
+    } catch (const EFbError&) {
+      // The transaction ends anyway (a lost connection): the dataset keeps what it has.
+      FAllFetched = true;
+      if (FSelect) FSelect->Close();
+    }
   });
   try {
     FetchMore(FPageSize);

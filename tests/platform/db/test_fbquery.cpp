@@ -423,3 +423,34 @@ TEST_F(FbQuery, lost_connection_is_signalled_once_and_raises) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FbQuery, transaction_scope_rolls_back_unless_committed) {
+  TFbTransaction transaction(db.get(), TFbTransactionKind::Write);
+  {
+    TFbTransactionScope scope(transaction);
+    TFbQuery q(db.get(), &transaction);
+    q.SetSQL("INSERT INTO T_TYPES (ID) VALUES (1)");
+    q.ExecQuery();
+  }
+  EXPECT_FALSE(transaction.Active());
+  {
+    TFbTransactionScope scope(transaction);
+    TFbQuery q(db.get(), &transaction);
+    q.SetSQL("INSERT INTO T_TYPES (ID) VALUES (2)");
+    q.ExecQuery();
+    scope.Commit();
+  }
+  TFbQuery count(db.get(), db->ReadTransaction());
+  count.SetSQL("SELECT LIST(ID) FROM T_TYPES");
+  count.Open();
+  EXPECT_EQ(count.Field(0).AsString(), QStringLiteral("2"));
+
+  TFbTransaction reader(db.get(), TFbTransactionKind::Read);
+  TFbQuery write(db.get(), &reader);
+  write.SetSQL("DELETE FROM T_TYPES");
+  EXPECT_THROW(write.ExecQuery(), EFbError);  // a read transaction is read only
+}
+
+}  // namespace
