@@ -219,6 +219,7 @@ class TFbDataSet : public QObject {
   void RequireActive() const;
   void SetState(TFbDataSetState state);
   void TakeKey();
+  void InsertAt(int at);
   void RunPost();
   void RefreshRow(int row);
   void RemoveRow(int row);

@@ -102,42 +102,22 @@ void TFbDataSet::TakeKey() {
 void TFbDataSet::Insert() {
   RequireActive();
   CheckBrowseMode();
-  if (BeforeInsert) BeforeInsert(*this);
-  const int at = FCurrent < 0 ? 0 : FCurrent;
-  TRow row = NewRow();
-  for (const TFbColumn& col : FSelect->Output().Columns) FbDetail::SetNullValue(col, row.Data);
-  emit RowsAboutToBeInserted(at, at);
-  FRows.insert(FRows.begin() + at, row);
-  emit RowsInserted();
-  FOldData.assign(row.Data, row.Data + FRowLength);
-  FOldBlobs.clear();
-  std::fill(FModified.begin(), FModified.end(), false);
-  FCurrent = -2;  // makes the move below a change
-  SetState(TFbDataSetState::Insert);
-  MoveTo(at, false);
-  emit CurrentChanged(at);
-  MasterMoved();
-  try {
-    if (OnNewRecord) OnNewRecord(*this);
-    if (FKeyTaking == TFbKeyTaking::OnNewRecord) TakeKey();
-  } catch (...) {
-    Cancel();
-    throw;
-  }
-  if (AfterInsert) AfterInsert(*this);
+  InsertAt(FCurrent < 0 ? 0 : FCurrent);
 }
 
 void TFbDataSet::Append() {
   RequireActive();
   CheckBrowseMode();
   FetchAll();
-  if (!FRows.empty()) MoveTo(int(FRows.size()) - 1, false);
+  InsertAt(int(FRows.size()));
+}
+
+void TFbDataSet::InsertAt(int at) {
   if (BeforeInsert) BeforeInsert(*this);
-  const int at = int(FRows.size());
   TRow row = NewRow();
   for (const TFbColumn& col : FSelect->Output().Columns) FbDetail::SetNullValue(col, row.Data);
   emit RowsAboutToBeInserted(at, at);
-  FRows.push_back(row);
+  FRows.insert(FRows.begin() + at, row);
   emit RowsInserted();
   FOldData.assign(row.Data, row.Data + FRowLength);
   FOldBlobs.clear();
