@@ -1,13 +1,13 @@
 #include "u_programshell.h"
 
-#include <QApplication>
+#include "u_application.h"
 #include <QMainWindow>
 #include <QStatusBar>
 
 #include "u_buildinfo.h"
 
 int RunProgramShell(int argc, char** argv, const QString& appCode, const QString& title) {
-  QApplication app(argc, argv);
+  TKorvenaApplication app(argc, argv);
   app.setApplicationName(appCode);
   app.setApplicationVersion(QString::fromLatin1(KorvenaVersion));
   QMainWindow window;

@@ -19,14 +19,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "u_abort.h"
+
 namespace Firebird {
 class IStatus;
 }
-
-class EAbort : public std::exception {
- public:
-  const char* what() const noexcept override { return "operation aborted"; }
-};
 
 class EFbError : public std::runtime_error {
  public:

@@ -1,0 +1,168 @@
+// Parse and emit time of a 2 MB settings document (many windows' grid layouts), against
+// libyaml's event parser on the same text in the same run. The last line printed is
+// "yaml/libyaml parse time ratio: X" (our parse of the text over libyaml's).
+#include <benchmark/benchmark.h>
+#include <yaml.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "u_yaml.h"
+#include "u_yamlparser.h"
+
+namespace {
+
+QString BuildSettingsText() {
+  auto doc = TYamlDocument::CreateMapping();
+  TYamlNode root = doc->RootNode();
+  TYamlNode behaviour = root.AddOrSetMapping("Behaviour").AddOrSetMapping("cashdesk");
+  behaviour.AddOrSetValue("strict_close_check", true);
+  behaviour.AddOrSetValue("receipt_footer", QString::fromUtf8("Дякуємо за покупку!\nДо зустрічі"));
+  const char* fields[] = {"ID", "NAME", "ARTICLE", "PRICE", "QUANTITY", "SUMMA", "NOTE", "BARCODE"};
+  const char* captions[] = {"Код",       "Назва", "Артикул",  "Ціна",
+                            "Кількість", "Сума",  "Примітка", "Штрих-код"};
+  for (int form = 0;; ++form) {
+    TYamlNode f = root.AddOrSetMapping(QString("TfrmWindow%1").arg(form));
+    f.AddOrSetValue("Left", 100 + form);
+    f.AddOrSetValue("Maximized", form % 2 == 0);
+    TYamlNode grids = f.AddOrSetMapping("Grids");
+    for (int g = 0; g < 3; ++g) {
+      TYamlNode grid = grids.AddOrSetMapping(QString("grdLines%1").arg(g));
+      grid.AddOrSetValue("SortField", fields[(form + g) % 8]);
+      grid.AddOrSetValue("Filter", "PRICE > 0 # active");
+      TYamlNode cols = grid.AddOrSetSequence("Columns");
+      for (int c = 0; c < 8; ++c) {
+        TYamlNode col = cols.AddMapping();
+        col.AddOrSetValue("Field", fields[c]);
+        col.AddOrSetValue("Caption", QString::fromUtf8(captions[c]));
+        col.AddOrSetValue("Width", 60 + 10 * c);
+        col.AddOrSetValue("Visible", c != 6);
+        col.AddOrSetValue("Format", c >= 3 && c <= 5 ? "#,##0.00" : "");
+      }
+      TYamlNode widths = grid.AddOrSetSequence("Footer");
+      widths.Add("SUMMA");
+      widths.Add("QUANTITY");
+    }
+    if (form % 50 == 0 && doc->ToYaml().toUtf8().size() >= 2 * 1024 * 1024) break;
+  }
+  return doc->ToYaml();
+}
+
+const QString& Text() {
+  static const QString text = BuildSettingsText();
+  return text;
+}
+const QByteArray& Utf8() {
+  static const QByteArray bytes = Text().toUtf8();
+  return bytes;
+}
+
+void BM_YamlParse(benchmark::State& state) {
+  const QString& text = Text();
+  for (auto _ : state) {
+    IYamlDocumentPtr doc = TYamlDocument::Parse(text);
+    benchmark::DoNotOptimize(doc->Root());
+  }
+  state.SetBytesProcessed(state.iterations() * Utf8().size());
+}
+BENCHMARK(BM_YamlParse)->Unit(benchmark::kMillisecond);
+
+void BM_YamlParseFromUtf8(benchmark::State& state) {
+  const QByteArray& bytes = Utf8();
+  for (auto _ : state) {
+    IYamlDocumentPtr doc = TYamlDocument::Parse(QString::fromUtf8(bytes));
+    benchmark::DoNotOptimize(doc->Root());
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_YamlParseFromUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_YamlEmit(benchmark::State& state) {
+  IYamlDocumentPtr doc = TYamlDocument::Parse(Text());
+  for (auto _ : state) {
+    QString out = doc->ToYaml();
+    benchmark::DoNotOptimize(out.constData());
+  }
+  state.SetBytesProcessed(state.iterations() * Utf8().size());
+}
+BENCHMARK(BM_YamlEmit)->Unit(benchmark::kMillisecond);
+
+void BM_LibyamlParse(benchmark::State& state) {
+  const QByteArray& bytes = Utf8();
+  for (auto _ : state) {
+    yaml_parser_t parser;
+    yaml_parser_initialize(&parser);
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                 static_cast<size_t>(bytes.size()));
+    size_t events = 0;
+    for (bool done = false; !done;) {
+      yaml_event_t event;
+      if (!yaml_parser_parse(&parser, &event)) {
+        state.SkipWithError("libyaml failed to parse the document");
+        break;
+      }
+      done = event.type == YAML_STREAM_END_EVENT;
+      ++events;
+      yaml_event_delete(&event);
+    }
+    yaml_parser_delete(&parser);
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_LibyamlParse)->Unit(benchmark::kMillisecond);
+
+// Inputs that would cost quadratic time in a parser that rescans: a deep ladder of
+// mappings closed by long runs of blank and comment lines, and a long flow line.
+QString Pathological(int n) {
+  QString text;
+  // Every open level collects the comments (they stand deeper than all of them) and then
+  // gives them back at "z:".
+  const QString comment = QString(200, u' ') + QStringLiteral("# note\n");
+  for (int d = 0; d < 200; ++d) text += QString(d, u' ') + QStringLiteral("k%1:\n").arg(d);
+  for (int i = 0; i < n; ++i) text += i % 2 ? QStringLiteral("\n") : comment;
+  text += QStringLiteral("z: [");
+  for (int i = 0; i < n; ++i) text += QStringLiteral("x, ");
+  text += QStringLiteral("]\n");
+  return text;
+}
+
+void BM_YamlPathological(benchmark::State& state) {
+  const QString text = Pathological(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    IYamlDocumentPtr doc = TYamlDocument::Parse(text);
+    benchmark::DoNotOptimize(doc->Root());
+  }
+}
+BENCHMARK(BM_YamlPathological)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> Times;  // seconds per iteration
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.iterations > 0) Times[r.benchmark_name()] = r.real_accumulated_time / r.iterations;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::printf("settings document: %lld bytes\n", static_cast<long long>(Utf8().size()));
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto small = reporter.Times.find("BM_YamlPathological/5000");
+  const auto large = reporter.Times.find("BM_YamlPathological/20000");
+  if (small != reporter.Times.end() && large != reporter.Times.end() && small->second > 0)
+    std::printf("pathological input 4x larger: parse time ratio %.2f (linear: about 4)\n",
+                large->second / small->second);
+  const auto ours = reporter.Times.find("BM_YamlParse");
+  const auto base = reporter.Times.find("BM_LibyamlParse");
+  if (ours != reporter.Times.end() && base != reporter.Times.end() && base->second > 0)
+    std::printf("yaml/libyaml parse time ratio: %.2f\n", ours->second / base->second);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,375 @@
+#include "f_parentmain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <unistd.h>
+
+#include "f_parentchild.h"
+#include "u_application.h"
+#include "u_fbdatabase.h"
+#include "u_fbevents.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_icontheme.h"
+#include "u_logger.h"
+#include "u_osfolders.h"
+#include "u_osshell.h"
+#include "u_refcache.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
+#include "u_utils.h"
+
+namespace {
+
+TfrmParentMain* GMainForm = nullptr;
+
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+
+}  // namespace
+
+TfrmParentMain* GetMainForm() {
+  if (!GMainForm) throw std::logic_error("The main window is not a TfrmParentMain");
+  return GMainForm;
+}
+
+TfrmParentMain* MainFormOrNull() { return GMainForm; }
+
+TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHumanName, QWidget* parent)
+    : QMainWindow(parent), FAppCodeName(appCodeName), FAppHumanName(appHumanName) {
+  GMainForm = this;
+  // Remembered before self-update may move the running file aside.
+  ProgramFilePath();
+
+  FMdiArea = new QMdiArea(this);
+  FMdiArea->setObjectName(QStringLiteral("MdiArea"));
+  FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(FMdiArea);
+  connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (auto* child = sub ? qobject_cast<TfrmParentChild*>(sub->widget()) : nullptr) ActFormButton(child);
+  });
+
+  // Status bar: messages, scanner, user, the status icon, and a last narrow panel.
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  const int widths[5] = {360, 140, 0, 25, 25};
+  for (int i = 0; i < 5; ++i) {
+    FStatusPanels[i] = new QLabel(bar);
+    FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    if (i == 0) {
+      FStatusPanels[i]->setMinimumWidth(widths[i]);
+      bar->addWidget(FStatusPanels[i], 1);
+    } else {
+      FStatusPanels[i]->setFixedWidth(widths[i]);
+      FStatusPanels[i]->setVisible(widths[i] > 0);
+      bar->addPermanentWidget(FStatusPanels[i]);
+    }
+  }
+  imgPellixStatus = new QLabel(FStatusPanels[3]);
+  imgPellixStatus->setObjectName(QStringLiteral("imgPellixStatus"));
+  imgPellixStatus->setFixedSize(22, 22);
+  imgPellixStatus->move(1, 1);
+
+  tmrDBMessage = new QTimer(this);
+  tmrDBMessage->setObjectName(QStringLiteral("tmrDBMessage"));
+  tmrDBMessage->setInterval(10000);
+  connect(tmrDBMessage, &QTimer::timeout, this, [this] {
+    TAppSettings* s = CurrentSettings();
+    const bool useEvents = s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false);
+    if (!useEvents) CheckDBMessages();
+  });
+
+  FDatabase = new TFbDatabase(this);
+  FDatabase->setObjectName(QStringLiteral("fdbMain"));
+  FRead = new TFbTransaction(FDatabase, TFbTransactionKind::Read, this);
+  FRead->setObjectName(QStringLiteral("ftrRead"));
+  FWrite = new TFbTransaction(FDatabase, TFbTransactionKind::Write, this);
+  FWrite->setObjectName(QStringLiteral("ftrWrite"));
+  FDatabase->SetReadTransaction(FRead);
+  FDatabase->SetWriteTransaction(FWrite);
+  connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
+          Qt::QueuedConnection);
+  feaMain = new TFbEvents(FDatabase, this);
+  feaMain->setObjectName(QStringLiteral("feaMain"));
+  connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
+
+  TKorvenaApplication::SetExceptionHandler(
+      [this](QObject* sender, std::exception_ptr error) { ApplicationEventsException(sender, error); });
+}
+
+TfrmParentMain::~TfrmParentMain() {
+  TKorvenaApplication::SetExceptionHandler({});
+  if (feaMain) feaMain->UnregisterEvents();
+  if (GMainForm == this) GMainForm = nullptr;
+}
+
+QString TfrmParentMain::ProgramFolder() const { return ::ProgramFolder(); }
+
+QStringList TfrmParentMain::ProgramArguments() const { return ::ProgramArguments(); }
+
+void TfrmParentMain::FormCreate() {
+  // 1. The log.
+  InitLogger(FAppCodeName + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) +
+                 QStringLiteral(".log"),
+             llDebug);
+  // 2. The icon theme manager.
+  FIconThemeManager = std::make_unique<TIconThemeManager>();
+  FIconThemeManager->SetOnLog([](const QString& msg, int) { LogLine(llInfo, msg); });
+  // 3. The caption.
+  setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() + QStringLiteral("-БЕТА"));
+  QApplication::setApplicationDisplayName(windowTitle());
+  // 4. Connection settings and the database.
+  FConnection = LoadConnectionSettings({ProgramFolder(), ProgramArguments(), UsesProfiles(),
+                                        InstallationDefaultPassword()});
+  if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
+  LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"").arg(windowTitle(), ProgramFolder()));
+  ConnectDatabase();
+  InstallWriteStatementLog();
+  // 5. Compressed BLOBs (subtype -15) are handled by the data layer for every statement.
+  // 6. Self-update.
+  if (UpdateSelf() == 0) SelfReload();
+  // 7. Start-up state.
+  InitStartupState();
+  // 8. The reference cache.
+  FRefCache = std::make_unique<TRefCache>(FDatabase);
+  FRefCache->PreloadAll();
+  FDoctypesCount = FRefCache->MaxDocTypeID();
+  // 9, 10. Client address, database tag and accounting method.
+  ReadClientAddress();
+  ReadDatabaseInfo();
+  // 11-13. Settings.
+  LoadHostSettings();
+  LoadSettingsLayers();
+  ApplyUISettings();
+  LogLine(llInfo, QStringLiteral("Settings applied."));
+  // 14, 15. Report functions and the hardware service.
+  RegisterReportFunctions();
+  StartHardwareService();
+  // 16, 17. Placement and the status icon.
+  PlaceOnMonitor();
+  // 18. Database events.
+  RegisterDBEventHandlers();
+  feaMain->SetEvents(DatabaseEventNames());
+  feaMain->RegisterEvents();
+  LogLine(llInfo, QStringLiteral("Application initialised successfully."));
+}
+
+void TfrmParentMain::InitStartupState() {
+  FUserID = -1;
+  FUserRights = -1;
+  FDialogList.clear();
+  FEventDispatcher = std::make_unique<TEventDispatcher>();
+}
+
+void TfrmParentMain::PlaceOnMonitor() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return;
+  QScreen* screen = screens.at(std::clamp(FMonitorNumber, 0, static_cast<int>(screens.size()) - 1));
+  const QRect area = screen->availableGeometry();
+  resize(std::min(width(), area.width()), std::min(height(), area.height()));
+  move(area.topLeft());
+}
+
+void TfrmParentMain::DoStuffAfterLoad() {
+  // Without a window manager maximising does nothing, so the window also takes the screen.
+  if (QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
+  showMaximized();
+  if (GenDefaultConfig()) {
+    FUserID = 1;
+    FUserRights = 4;
+    MakeDefaultConfig();
+    return;
+  }
+  FPrevMessageID = static_cast<int>(FDatabase->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID")));
+  DrawStatusUser(QString());
+}
+
+void TfrmParentMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmParentMain::FormClose() {
+  if (!FShuttingDown && !FLostConnection && (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0)) {
+    LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FUserID));
+    SaveUserSettings();
+    LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+  }
+  FIconThemeManager.reset();
+}
+
+void TfrmParentMain::SelfReload() {
+  // The new process gets the original arguments unchanged (no joining, no re-splitting).
+  if (!RestartSelf()) LogLine(llError, QStringLiteral("Restart of %1 failed").arg(ProgramFilePath()));
+  ::_exit(0);
+}
+
+void TfrmParentMain::SelfShutdown() {
+  LogLine(llInfo, QStringLiteral("Отримано команду srv_disconnect; завершуємо роботу."));
+  for (int i = static_cast<int>(FDialogList.size()) - 1; i >= 0; --i) FDialogList.at(i)->CancelDialog();
+  if (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0) {
+    SaveUserSettings();
+    LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+  }
+  FShuttingDown = true;
+  QCoreApplication::exit(0);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 3000 && isVisible()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    close();
+    QThread::msleep(100);
+  }
+}
+
+// --- virtual operations -----------------------------------------------------------------
+
+std::unique_ptr<TAppSettings> TfrmParentMain::MakeUnregisteredSettings() {
+  return std::make_unique<TAppSettings>();
+}
+
+void TfrmParentMain::AddProgramDefaults(TAppSettings&) {}
+
+void TfrmParentMain::AddDialog(TfrmParentBase* dlg) { FDialogList.append(dlg); }
+
+void TfrmParentMain::DelDialog(TfrmParentBase* dlg) {
+  // By identity: a dialog that deactivates removes itself, not whatever is on top.
+  const int at = static_cast<int>(FDialogList.lastIndexOf(dlg));
+  if (at >= 0) FDialogList.removeAt(at);
+}
+
+void TfrmParentMain::ShowDocument(qint64, int, const QDate&, const QDate&, int) {}
+
+void TfrmParentMain::ShowDocument(const QString& ean8) {
+  bool okType = false, okId = false;
+  const int type = ean8.mid(0, 2).toInt(&okType);
+  const qint64 id = ean8.mid(2, 5).toLongLong(&okId);
+  if (!okType || !okId || !IsDigitsOnly(ean8.left(7))) {
+    LogLine(llWarn, QStringLiteral("Malformed document code '%1'").arg(ean8));
+    return;
+  }
+  ShowDocument(id, type, QDate(), QDate(), 0);
+}
+
+void TfrmParentMain::AddFormButton(TfrmParentChild*) {}
+void TfrmParentMain::DelFormButton(TfrmParentChild*) {}
+void TfrmParentMain::ActFormButton(TfrmParentChild*) {}
+
+bool TfrmParentMain::UsesProfiles() const {
+  return FAppCodeName == QLatin1String("app_dorva") || FAppCodeName == QLatin1String("app_vimo");
+}
+
+void TfrmParentMain::RegisterReportFunctions() {}
+void TfrmParentMain::StartHardwareService() {}
+
+// --- child windows, dialogs, status bar -------------------------------------------------
+
+QList<TfrmParentChild*> TfrmParentMain::MDIChildren() const {
+  QList<TfrmParentChild*> children;
+  for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+    if (auto* child = qobject_cast<TfrmParentChild*>(sub->widget())) children << child;
+  return children;
+}
+
+QWidget* TfrmParentMain::ActiveMDIChild() const {
+  QMdiSubWindow* sub = FMdiArea->activeSubWindow();
+  if (!sub && !FMdiArea->subWindowList().isEmpty()) sub = FMdiArea->currentSubWindow();
+  return sub ? sub->widget() : nullptr;
+}
+
+TfrmParentChild* TfrmParentMain::ActiveListWindow() const {
+  return qobject_cast<TfrmParentChild*>(ActiveMDIChild());
+}
+
+void TfrmParentMain::AddChildWindow(QWidget* window) {
+  QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  sub->showMaximized();
+  FMdiArea->setActiveSubWindow(sub);
+}
+
+void TfrmParentMain::RouteScan(const QString& code) {
+  if (code.isEmpty()) return;
+  if (TfrmParentBase* dlg = TopDialog()) {
+    dlg->ScanInput(code);
+  } else if (TfrmParentChild* child = ActiveListWindow()) {
+    child->ScanInput(code);
+  }
+}
+
+void TfrmParentMain::DrawStatusMessage(const QString& message) { FStatusPanels[0]->setText(message); }
+
+void TfrmParentMain::DrawStatusScaner(const QString& status) { FStatusPanels[1]->setText(status); }
+
+void TfrmParentMain::DrawStatusUser(const QString& userName) {
+  FStatusPanels[2]->setText(userName);
+  FStatusPanels[2]->setFixedWidth(userName.isEmpty() ? 0 : 200);
+  FStatusPanels[2]->setVisible(!userName.isEmpty());
+}
+
+QString TfrmParentMain::StatusText(int panel) const {
+  return panel >= 0 && panel < 5 ? FStatusPanels[panel]->text() : QString();
+}
+
+void TfrmParentMain::ShowCurrentUser() {
+  if (FUserID < 1) {
+    DrawStatusUser(QString());
+    return;
+  }
+  TFbQuery q(FDatabase, FRead);
+  q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :P1"));
+  q.SetParam(QStringLiteral("P1"), FUserID);
+  q.ExecQuery();
+  if (q.Eof() || q.Value("NAME").isNull()) {
+    DrawStatusUser(QString());
+    return;
+  }
+  DrawStatusUser((q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString()).trimmed());
+}
+
+bool TfrmParentMain::RightsAllow(const QString& allowed, int rights) {
+  if (allowed.isEmpty() || allowed == QLatin1String("all")) return true;
+  return allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));
+}
+
+QStringList TfrmParentMain::DatabaseEventNames() const {
+  QStringList names;
+  if (FAppCodeName == QLatin1String("app_dorva"))
+    names << QStringLiteral("db_message") << QStringLiteral("ref_changed_r_doctypes")
+          << QStringLiteral("ref_changed_r_groups") << QStringLiteral("ref_changed_r_storages");
+  else if (FAppCodeName == QLatin1String("app_vimo"))
+    names << QStringLiteral("out_check_changed") << QStringLiteral("out_check_created")
+          << QStringLiteral("out_check_deleted");
+  else if (FAppCodeName == QLatin1String("app_tavlin"))
+    names << QStringLiteral("cbr_order_changed") << QStringLiteral("cbr_order_statuschanged");
+  else if (FAppCodeName == QLatin1String("app_service"))
+    names << QStringLiteral("int_repair_created") << QStringLiteral("int_repair_deleted")
+          << QStringLiteral("int_repair_updated") << QStringLiteral("sms_system_error");
+  names << QStringLiteral("srv_disconnect_*") << QStringLiteral("srv_disconnect_") + FAppCodeName
+        << QStringLiteral("srv_reconnect_*") << QStringLiteral("srv_reconnect_") + FAppCodeName;
+  return names;
+}
+
+QList<QToolBar*> TfrmParentMain::ProgramToolBars() const { return findChildren<QToolBar*>(); }
+
+QList<QMenu*> TfrmParentMain::ProgramMenus() const {
+  QList<QMenu*> menus;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu()) menus << a->menu();
+  return menus;
+}

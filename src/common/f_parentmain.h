@@ -1,0 +1,249 @@
+#pragma once
+// TfrmParentMain: the base of the four programs' main windows and the spine of every program.
+// Its creation (FormCreate) runs the shared start-up: log, connection settings, database,
+// self-update, settings layers, reference cache, hardware-service socket, database events.
+// It owns the connection and its two transactions, the settings, the reference cache, the
+// event dispatcher, the dialog stack and the child-window area; every other unit reaches them
+// through GetMainForm(). Main thread only.
+//
+// Windows are made by CreateMainForm<T>(): the constructor builds the components, then
+// FormCreate runs with virtual dispatch. A start-up step that must end the program throws
+// EStartupAbort with the exit code (its message was already shown).
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+#include "u_connectsettings.h"
+#include "u_eventdispatch.h"
+
+class QLabel;
+class QMdiArea;
+class QTimer;
+class TAppSettings;
+class TFbDataSet;
+class TFbDatabase;
+class TFbEvents;
+class TFbQuery;
+class TFbTransaction;
+class TIconThemeManager;
+class TRefCache;
+class TSettingsManager;
+class TfrmParentBase;
+class TfrmParentChild;
+
+// Ends the start-up: the program exits with ExitCode once the stack has unwound.
+class EStartupAbort : public std::exception {
+public:
+  explicit EStartupAbort(int exitCode) : FExitCode(exitCode) {}
+  const char* what() const noexcept override { return "start-up ended"; }
+  int ExitCode() const { return FExitCode; }
+
+private:
+  int FExitCode;
+};
+
+class TfrmParentMain : public QMainWindow {
+  Q_OBJECT
+
+public:
+  TfrmParentMain(const QString& appCodeName, const QString& appHumanName, QWidget* parent = nullptr);
+  ~TfrmParentMain() override;
+
+  // --- start-up and lifecycle -------------------------------------------------------------
+  // The shared start-up; called once by CreateMainForm. Throws EStartupAbort.
+  void FormCreate();
+  // Called by the program's main block after its dialogs exist.
+  virtual void DoStuffAfterLoad();
+  // Restart with the original arguments without saving; ends the process.
+  void SelfReload();
+  // Close dialogs, save the user's settings and end within 3 seconds.
+  void SelfShutdown();
+
+  // --- virtual operations ---------------------------------------------------------------
+  virtual QString ReadSettingsBlock(const QString& blockName, const QString& blockParam);
+  virtual std::unique_ptr<TAppSettings> MakeUnregisteredSettings();
+  virtual void AddProgramDefaults(TAppSettings& settings);
+  virtual void AddDialog(TfrmParentBase* dlg);
+  virtual void DelDialog(TfrmParentBase* dlg);
+  virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                            int storageId);
+  virtual void AddFormButton(TfrmParentChild* form);
+  virtual void DelFormButton(TfrmParentChild* form);
+  virtual void ActFormButton(TfrmParentChild* form);
+  virtual void MakeDefaultConfig();
+  // "tt" + "iiiii": document type and record id of a seven-character code.
+  void ShowDocument(const QString& ean8);
+
+  // --- settings ---------------------------------------------------------------------------
+  void WriteSettingsBlock(const QString& blockName, const QString& blockParam, const QString& content);
+  void LoadHostSettings();
+  void LoadSettingsLayers();
+  void SaveUserSettings();
+  void SaveHostSettings();
+  void ReloadSettings();
+  void ApplyUISettings();
+  void ApplyTheme();
+  TAppSettings* CurrentSettings() const;
+  TAppSettings* HostSettings() const { return FHostSettings.get(); }
+  TSettingsManager* SettingsManager() const { return FSettingsManager.get(); }
+  QString HostKey() const;
+  // The parameter of the user block: the user id, "unregistered", or (Vimo) the host key.
+  QString UserBlockParam() const;
+  // The default layer built from the program's windows, tool bars and menus.
+  std::unique_ptr<TAppSettings> CollectFormDefaults();
+  QString HostBlockType() const;
+
+  // --- database ---------------------------------------------------------------------------
+  TFbDatabase* fdbMain() const { return FDatabase; }
+  TFbTransaction* ftrRead() const { return FRead; }
+  TFbTransaction* ftrWrite() const { return FWrite; }
+  QString DatabaseInfoText();
+  void ReadDatabaseInfo();
+  // The exception handler of every event (application-level).
+  void ApplicationEventsException(QObject* sender, std::exception_ptr error);
+  void fdbMainLostConnect();
+  void CheckDBMessages();
+
+  // --- child windows, dialogs, status bar -----------------------------------------------
+  QMdiArea* MdiArea() const { return FMdiArea; }
+  QList<TfrmParentChild*> MDIChildren() const;
+  // The active child window when it is a list window, else null.
+  TfrmParentChild* ActiveListWindow() const;
+  QWidget* ActiveMDIChild() const;
+  // Adds a child window to the area (maximised) and shows it.
+  void AddChildWindow(QWidget* window);
+  const QList<TfrmParentBase*>& DialogList() const { return FDialogList; }
+  TfrmParentBase* TopDialog() const { return FDialogList.isEmpty() ? nullptr : FDialogList.last(); }
+  // A scanned code: the top dialog, else the active list window.
+  void RouteScan(const QString& code);
+  void DrawStatusMessage(const QString& message);
+  void DrawStatusScaner(const QString& status);
+  void DrawStatusUser(const QString& userName);
+  // The text of a status-bar panel (0 messages, 1 scanner, 2 user).
+  QString StatusText(int panel) const;
+  void ShowCurrentUser();
+  // True when `allowed` ("all", empty, or "~3~~4~") admits the rights level.
+  static bool RightsAllow(const QString& allowed, int rights);
+
+  // --- fields the Parts name --------------------------------------------------------------
+  QString AppCodeName() const { return FAppCodeName; }
+  QString AppHumanName() const { return FAppHumanName; }
+  int UserID() const { return FUserID; }
+  int UserRights() const { return FUserRights; }
+  void SetUser(int userId, int rights) {
+    FUserID = userId;
+    FUserRights = rights;
+  }
+  int RROID() const { return FRROID; }
+  int StorageID() const { return FStorageID; }
+  int CachedeskID() const { return FCachedeskID; }
+  int ContractorID() const { return FContractorID; }
+  int MonitorNumber() const { return FMonitorNumber; }
+  int FontSize() const { return FFontSize; }
+  int DoctypesCount() const { return FDoctypesCount; }
+  bool ShowDBInfo() const { return FConnection.ShowDBInfo; }
+  bool GenDefaultConfig() const { return FConnection.GenDefaultConfig; }
+  QString ProfileName() const { return FConnection.ProfileName; }
+  QString AuthToken() const { return FConnection.AuthToken; }
+  QString DatabaseUUID() const { return FDatabaseUUID; }
+  QString DatabaseUUID8() const { return FDatabaseUUID8; }
+  int AccountingMethod() const { return FAccountingMethod; }
+  QString ClientIPAddress() const { return FClientIPAddress; }
+  bool BeepOnScan() const { return FBeepOnScan; }
+  void SetBeepOnScan(bool on) { FBeepOnScan = on; }
+  TRefCache* RefCache() const { return FRefCache.get(); }
+  TEventDispatcher* EventDispatcher() const { return FEventDispatcher.get(); }
+  TIconThemeManager* IconThemeManager() const { return FIconThemeManager.get(); }
+  int PrevMessageID() const { return FPrevMessageID; }
+  // The program folder (with a trailing "/") and its settings file.
+  QString ProgramFolder() const;
+  QString ConfigFileName() const { return ProgramFolder() + QStringLiteral("settings.yaml"); }
+  // The arguments the program was started with (without the program itself).
+  QStringList ProgramArguments() const;
+  // The event names this program listens to.
+  QStringList DatabaseEventNames() const;
+
+protected:
+  // Database events, handed to the main thread by the listener.
+  void feaMainEventAlert(const QString& eventName, int eventCount);
+  void RegisterDBEventHandlers();
+  void closeEvent(QCloseEvent* event) override;
+  void FormClose();
+
+  // Dorva and Vimo read settings profiles; Tavlin and Service name their computer instead.
+  bool UsesProfiles() const;
+  // Start-up steps that later layers fill: report user functions, the hardware service.
+  virtual void RegisterReportFunctions();
+  virtual void StartHardwareService();
+
+  // The program's own tool bars and menus, for ApplyUISettings and CollectFormDefaults.
+  virtual QList<class QToolBar*> ProgramToolBars() const;
+  virtual QList<class QMenu*> ProgramMenus() const;
+
+  QLabel* FStatusPanels[5] = {};
+  QLabel* imgPellixStatus = nullptr;
+  QTimer* tmrDBMessage = nullptr;
+
+private:
+  void ConnectDatabase();
+  void InitStartupState();
+  void ReadClientAddress();
+  void PlaceOnMonitor();
+  int UpdateSelf();
+  void UpdateCompanionFiles();
+  void InstallWriteStatementLog();
+
+  QString FAppCodeName;
+  QString FAppHumanName;
+  int FUserID = -1;
+  int FUserRights = -1;
+  int FRROID = 0;
+  int FStorageID = 0;
+  int FCachedeskID = 0;
+  int FContractorID = 0;
+  int FMonitorNumber = 0;
+  int FFontSize = 12;
+  int FDoctypesCount = 0;
+  int FPrevMessageID = 0;
+  int FAccountingMethod = 0;
+  bool FBeepOnScan = false;
+  bool FLostConnection = false;
+  bool FShuttingDown = false;
+  QString FDatabaseUUID;
+  QString FDatabaseUUID8;
+  QString FClientIPAddress;
+  TConnectionSettings FConnection;
+
+  QMdiArea* FMdiArea = nullptr;
+  TFbDatabase* FDatabase = nullptr;
+  TFbTransaction* FRead = nullptr;
+  TFbTransaction* FWrite = nullptr;
+  TFbDataSet* fdsSettings = nullptr;
+  TFbEvents* feaMain = nullptr;
+  QList<TfrmParentBase*> FDialogList;
+  std::unique_ptr<TAppSettings> FHostSettings;
+  std::unique_ptr<TSettingsManager> FSettingsManager;
+  std::unique_ptr<TRefCache> FRefCache;
+  std::unique_ptr<TEventDispatcher> FEventDispatcher;
+  std::unique_ptr<TIconThemeManager> FIconThemeManager;
+};
+
+// The application's main window; throws std::logic_error when there is none.
+TfrmParentMain* GetMainForm();
+// Null when no main window exists (code that may run without one: tests, tools).
+TfrmParentMain* MainFormOrNull();
+
+// Constructs the main window and runs its start-up. EStartupAbort propagates.
+template <class TMain, class... A>
+std::unique_ptr<TMain> CreateMainForm(A&&... args) {
+  auto form = std::make_unique<TMain>(std::forward<A>(args)...);
+  form->FormCreate();
+  return form;
+}

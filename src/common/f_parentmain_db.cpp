@@ -1,0 +1,307 @@
+// TfrmParentMain: the connection, the values read after connecting, the write-statement log,
+// lost connections, the application's exception handler and database events.
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "f_parentchild.h"
+#include "f_parentmain.h"
+#include "u_fbdatabase.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_refcache.h"
+#include "u_settings.h"
+#include "u_utils.h"
+
+namespace {
+
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+
+constexpr std::intptr_t isc_io_error = 335544344;
+constexpr std::intptr_t isc_network_error = 335544721;
+
+// Statements that pass a password or an access token: every parameter is masked.
+bool IsSecretStatement(const QString& sql) {
+  static const QRegularExpression secret(
+      QStringLiteral(R"(\b(S_TOKENS|LOGIN_USER_BY_CREDS|GET_WORKER_SESSION|GET_LOGIN_SALT)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return secret.match(sql).hasMatch();
+}
+
+QString ParamText(const QVariant& value) {
+  if (value.metaType().id() == QMetaType::QDateTime)
+    return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (value.metaType().id() == QMetaType::QByteArray)
+    return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
+  return value.toString();
+}
+
+}  // namespace
+
+void TfrmParentMain::ConnectDatabase() {
+  std::intptr_t code = 0;
+  QString message;
+  for (const QString& server : FConnection.Servers) {
+    const QString name = server.trimmed() + QLatin1Char(':') + FConnection.Database;
+    LogLine(llInfo, QStringLiteral("Connecting to %1").arg(name));
+    try {
+      FDatabase->Connect(name, FConnection.UserName, FConnection.Password);
+      LogLine(llInfo, QStringLiteral("Connected to %1").arg(name));
+      if (ShowDBInfo()) setWindowTitle(windowTitle() + QStringLiteral(". ") + DatabaseInfoText());
+      return;
+    } catch (const EFbError& e) {
+      LogLine(llError, QStringLiteral("Connection to %1 failed (IBError %2): %3")
+                           .arg(name)
+                           .arg(static_cast<qint64>(e.ErrorCode()))
+                           .arg(e.Message()));
+      code = e.ErrorCode();
+      message = e.Message();
+    } catch (const std::exception& e) {
+      LogLine(llError, QStringLiteral("Connection to %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+      message = QString::fromUtf8(e.what());
+    }
+  }
+  if (code == isc_io_error) {
+    ShowError(QStringLiteral("База даних недоступна."));
+  } else if (code == isc_network_error) {
+    ShowError(QStringLiteral("Сервер недоступний."));
+  } else if (code != 0) {
+    ShowError(message + QStringLiteral("\r\nКод помилки %1").arg(static_cast<qint64>(code)));
+  } else {
+    // Values of secret-looking variables are masked: the log must not carry credentials.
+    LogLine(llDebug, QStringLiteral("Environment variables during failed connection:"));
+    for (const QString& entry : GetEnvironmentList()) {
+      const int eq = entry.indexOf('=');
+      const QString name = eq < 0 ? entry : entry.left(eq);
+      LogLine(llDebug, IsSecretKey(name) || name.contains(QLatin1String("PWD"), Qt::CaseInsensitive)
+                           ? name + QStringLiteral("=***")
+                           : entry);
+    }
+    ShowError(QStringLiteral("Не вдалося підключитися до бази даних.\r\n") + message);
+  }
+  throw EStartupAbort(1);
+}
+
+void TfrmParentMain::InstallWriteStatementLog() {
+  FWrite->SetBeforeStatement([](const QString& sql, const TFbParamList& params) {
+    if (!Logger || !Logger->Accepts(llDebug)) return;
+    const bool secretStatement = IsSecretStatement(sql);
+    QString list;
+    for (const auto& [name, value] : params) {
+      if (value.isNull()) {
+        list += name + QStringLiteral(" IS NULL;");
+      } else {
+        const bool masked = secretStatement || IsSecretKey(name);
+        list += name + QLatin1Char('=') + (masked ? QStringLiteral("***") : ParamText(value)) + QLatin1Char(';');
+      }
+    }
+    QString text = CollapseWhitespace(sql);
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    Logger->Log(llDebug, QStringLiteral("EXECUTING SQL: %1. PARAMS: %2").arg(text, list));
+  });
+}
+
+void TfrmParentMain::ReadClientAddress() {
+  TFbQuery q(FDatabase, FRead);
+  q.SetSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','CLIENT_ADDRESS') FROM RDB$DATABASE"));
+  q.ExecQuery();
+  QString address = q.Eof() ? QString() : q.Field(0).Value().toString();
+  const int slash = address.indexOf('/');
+  if (slash >= 0) address = address.left(slash);
+  FClientIPAddress = address;
+}
+
+void TfrmParentMain::ReadDatabaseInfo() {
+  {
+    TFbQuery q(FDatabase, FRead);
+    q.SetSQL(QStringLiteral("select db_uuid from s_dbsettings"));
+    q.ExecQuery();
+    FDatabaseUUID = q.Eof() ? QString() : q.Value("DB_UUID").toString();
+  }
+  const QString first8 = FDatabaseUUID.left(8);
+  FDatabaseUUID8.clear();
+  for (auto it = first8.rbegin(); it != first8.rend(); ++it) FDatabaseUUID8 += *it;
+
+  struct TSwitch {
+    const char* Key;
+    const char* Value;
+    int Method;
+  };
+  static const TSwitch switches[] = {{"PREFER_FIFO_PRICE", "1", 1}, {"PREFER_LIFO_PRICE", "1", 2},
+                                     {"PREFER_LAST_PRICE", "1", 3}, {"PREFER_LAST_PRICE", "2", 4},
+                                     {"PREFER_MILD_PRICE", "1", 5}};
+  FAccountingMethod = 0;
+  TFbQuery q(FDatabase, FRead);
+  q.SetSQL(QStringLiteral("select count(*) from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
+  for (const auto& s : switches) {
+    q.SetParam(QStringLiteral("KEY_NAME"), QString::fromLatin1(s.Key));
+    q.SetParam(QStringLiteral("KEY_VALUE"), QString::fromLatin1(s.Value));
+    q.ExecQuery();
+    const qint64 count = q.Field(0).Value().toLongLong();
+    q.Close();
+    if (count == 1) {
+      FAccountingMethod = s.Method;
+      break;
+    }
+  }
+}
+
+QString TfrmParentMain::DatabaseInfoText() {
+  if (!FDatabase->Connected()) return {};
+  try {
+    TFbQuery q(FDatabase, FRead);
+    q.SetSQL(QStringLiteral("select db_name, db_version, db_build from s_dbsettings"));
+    q.ExecQuery();
+    if (q.Eof()) return {};
+    return QStringLiteral("База даних: ") + q.Value("DB_NAME").toString() + QStringLiteral(". Версія: ") +
+           q.Value("DB_VERSION").toString() + QStringLiteral(". Білд: ") + q.Value("DB_BUILD").toString();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void TfrmParentMain::fdbMainLostConnect() {
+  if (FLostConnection) return;
+  FLostConnection = true;
+  FRead->RollbackNoThrow();
+  FWrite->RollbackNoThrow();
+  ShowError(QStringLiteral(
+      "Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
+      "Перевірте роботу сервера та мережі і запусть програму знову."));
+  QCoreApplication::exit(3);
+}
+
+void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_ptr error) {
+  const QString senderClass = sender ? QString::fromLatin1(sender->metaObject()->className()) : QString();
+  const QString senderUnit = sender ? sender->objectName() : QString();
+  try {
+    std::rethrow_exception(error);
+  } catch (const EAbort&) {
+    // A refusal: neither shown nor logged.
+  } catch (const EFbConnectionLost&) {
+    fdbMainLostConnect();
+  } catch (const EFbError& e) {
+    if (EFbError::IsConnectionLostCode(e.ErrorCode())) {
+      fdbMainLostConnect();
+      return;
+    }
+    LogLine(llError, QStringLiteral("%1 from %2 raised %3; IBCode = %4; IBMessage = %5; RaiserName = %6; Message = %7")
+                         .arg(senderClass, senderUnit, QStringLiteral("EFbError"))
+                         .arg(static_cast<qint64>(e.ErrorCode()))
+                         .arg(e.ServerMessage(), e.RaiserName(), e.Message()));
+    if (!e.RaiserName().isEmpty()) {
+      // "owner.name...": the component is the part after the first ".".
+      QString component = e.RaiserName();
+      const int dot = component.indexOf('.');
+      if (dot >= 0) {
+        component = component.mid(dot + 1);
+        const int next = component.indexOf('.');
+        if (next >= 0) component = component.left(next);
+      }
+      if (QWidget* active = ActiveMDIChild()) {
+        if (auto* ds = active->findChild<TFbDataSet*>(component)) {
+          if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Cancel();
+        }
+      }
+      if (FWrite->Active()) FWrite->RollbackNoThrow();
+    }
+    const QString userText = ExtractDBExceptionMessage(e.ServerMessage());
+    if (!userText.isEmpty()) {
+      ShowError(userText);
+    } else if (!e.ServerMessage().isEmpty()) {
+      ShowError(e.ServerMessage());
+    } else {
+      ShowError(QStringLiteral(
+                    "Помилка БД без серверного повідомлення (ймовірно клієнтська/транзакційна).\r\n\r\n"
+                    "Клас винятку: %1\r\nПовідомлення: %2\r\nIB-код помилки: %3\r\n"
+                    "Джерело (RaiserName): %4\r\nКомпонент-джерело: %5 (модуль %6)")
+                    .arg(QStringLiteral("EFbError"), e.Message())
+                    .arg(static_cast<qint64>(e.ErrorCode()))
+                    .arg(e.RaiserName(), senderClass, senderUnit));
+    }
+  } catch (const EStartupAbort&) {
+    QCoreApplication::exit(1);
+  } catch (const std::logic_error& e) {
+    LogLine(llError, QStringLiteral("Assert error. %1").arg(QString::fromUtf8(e.what())));
+  } catch (const std::exception& e) {
+    LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
+                         .arg(senderClass, senderUnit, QStringLiteral("std::exception"), QString::fromUtf8(e.what())));
+  } catch (...) {
+    LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
+                         .arg(senderClass, senderUnit, QStringLiteral("unknown"), QString()));
+  }
+}
+
+// --- database events and messages -------------------------------------------------------
+
+void TfrmParentMain::feaMainEventAlert(const QString& eventName, int eventCount) {
+  LogLine(llDebug, QStringLiteral("Event \"%1\" received").arg(eventName));
+  auto forThisProgram = [&](const QString& prefix) {
+    return eventName.endsWith(QLatin1Char('*')) || eventName == prefix + FAppCodeName;
+  };
+  if (eventName.startsWith(QLatin1String("srv_reconnect"))) {
+    if (forThisProgram(QStringLiteral("srv_reconnect_"))) SelfReload();
+    return;
+  }
+  if (eventName.startsWith(QLatin1String("srv_disconnect"))) {
+    if (forThisProgram(QStringLiteral("srv_disconnect_"))) SelfShutdown();
+    return;
+  }
+  if (FEventDispatcher && FEventDispatcher->Dispatch(eventName, eventCount)) return;
+  for (TfrmParentChild* child : MDIChildren()) child->ProcessEvent(eventName, eventCount);
+}
+
+void TfrmParentMain::RegisterDBEventHandlers() {
+  auto toChildren = [this](const QString& name) {
+    return [this, name](int count) {
+      for (TfrmParentChild* child : MDIChildren()) child->ProcessEvent(name, count);
+    };
+  };
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_doctypes"), [this, toChildren](int count) {
+    FRefCache->ReloadDocTypes();
+    toChildren(QStringLiteral("ref_changed_r_doctypes"))(count);
+  });
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_storages"), [this, toChildren](int count) {
+    FRefCache->ReloadStorages();
+    toChildren(QStringLiteral("ref_changed_r_storages"))(count);
+  });
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_groups"), [this, toChildren](int count) {
+    FRefCache->ReloadGroups();
+    QTimer::singleShot(0, this, [toChildren, count] { toChildren(QStringLiteral("ref_changed_r_groups"))(count); });
+  });
+  FEventDispatcher->RegisterHandler(QStringLiteral("db_message"), [this](int) {
+    TAppSettings* s = CurrentSettings();
+    if (s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false)) CheckDBMessages();
+  });
+}
+
+void TfrmParentMain::CheckDBMessages() {
+  const int current = static_cast<int>(FDatabase->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID")));
+  TfrmParentChild* window = ActiveListWindow();
+  if (FPrevMessageID >= current || !window) return;
+  // One ranged query, rows in id order: the same texts as one query per id.
+  TFbQuery q(FDatabase, FRead);
+  q.SetSQL(QStringLiteral("select text from s_messages where id > :FROM_ID and id <= :TO_ID order by id"));
+  q.SetParam(QStringLiteral("FROM_ID"), FPrevMessageID);
+  q.SetParam(QStringLiteral("TO_ID"), current);
+  q.ExecQuery();
+  QString text;
+  while (!q.Eof()) {
+    text += q.Value("TEXT").toString() + QStringLiteral("\r\n\r\n");
+    q.Next();
+  }
+  text = text.trimmed();
+  if (text.size() > 2) {
+    FPrevMessageID = current;
+    window->ShowDBMessage(text);
+  }
+}

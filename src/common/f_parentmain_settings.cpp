@@ -1,0 +1,325 @@
+// TfrmParentMain: settings blocks, the computer's block, the layers, their application to the
+// window (style, icons, tool bar, menus) and the generated default configuration.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+#include "f_parentbase.h"
+#include "f_parentchild.h"
+#include "f_parentmain.h"
+#include "u_fbdatabase.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_icontheme.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
+#include "u_styles.h"
+#include "u_systemtheme.h"
+#include "u_yamlparser.h"
+
+namespace {
+
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+
+// The first block (by id) of a type, name and parameter; a missing parameter matches only a
+// null column.
+QString ReadBlock(TFbDatabase* db, TFbTransaction* tr, const QString& type, const QString& name,
+                  const QString& param, int* id = nullptr) {
+  TFbQuery q(db, tr);
+  if (param.isEmpty()) {
+    q.SetSQL(QStringLiteral(
+        "select first 1 id, block_content from s_blockyaml where block_type = :ITYPE and "
+        "block_name = :INAME and block_param is null order by id"));
+  } else {
+    q.SetSQL(QStringLiteral(
+        "select first 1 id, block_content from s_blockyaml where block_type = :ITYPE and "
+        "block_name = :INAME and block_param = :IPARAM order by id"));
+    q.SetParam(QStringLiteral("IPARAM"), param);
+  }
+  q.SetParam(QStringLiteral("ITYPE"), type);
+  q.SetParam(QStringLiteral("INAME"), name);
+  q.ExecQuery();
+  if (q.Eof()) {
+    if (id) *id = 0;
+    return {};
+  }
+  if (id) *id = q.Value("ID").toInt();
+  return q.Value("BLOCK_CONTENT").toString();
+}
+
+// A layer's text that does not parse becomes an empty layer: one broken block must not stop
+// the program.
+template <class TLoad>
+void LoadLayer(const char* what, const QString& text, TLoad load) {
+  try {
+    load(text);
+  } catch (const std::exception& e) {
+    LogLine(llError, QStringLiteral("The %1 settings layer does not parse (%2); an empty layer is used instead.")
+                         .arg(QLatin1String(what), QString::fromUtf8(e.what())));
+    load(QString());
+  }
+}
+
+}  // namespace
+
+QString TfrmParentMain::ReadSettingsBlock(const QString& blockName, const QString& blockParam) {
+  return ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam);
+}
+
+void TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString& blockParam,
+                                        const QString& content) {
+  if (content.isEmpty()) return;
+  try {
+    int id = 0;
+    ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam, &id);
+    TFbExecResult result;
+    if (id == 0) {
+      result = FDatabase->Execute(
+          QStringLiteral("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
+                         "values (gen_id(gen_s_blockyaml_id, 1), :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, "
+                         ":BLOCK_CONTENT)"),
+          {{QStringLiteral("BLOCK_TYPE"), FAppCodeName},
+           {QStringLiteral("BLOCK_NAME"), blockName},
+           {QStringLiteral("BLOCK_PARAM"), blockParam.isEmpty() ? QVariant() : QVariant(blockParam)},
+           {QStringLiteral("BLOCK_CONTENT"), content}});
+    } else {
+      result = FDatabase->Execute(
+          QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
+          {{QStringLiteral("BLOCK_CONTENT"), content}, {QStringLiteral("ID"), id}});
+    }
+    if (!result) throw std::runtime_error(result.Error()->Message().toStdString());
+  } catch (const std::exception& e) {
+    LogLine(llError, QStringLiteral("General error happened while saving settings: %1. Stack trace: %2")
+                         .arg(QString::fromUtf8(e.what()), QStringLiteral("(not available)")));
+  }
+}
+
+QString TfrmParentMain::HostKey() const {
+  if (!UsesProfiles()) return FConnection.SubstIP.isEmpty() ? FClientIPAddress : FConnection.SubstIP;
+  return FConnection.ProfileName.isEmpty() ? FClientIPAddress : FConnection.ProfileName;
+}
+
+QString TfrmParentMain::HostBlockType() const {
+  return UsesProfiles() && !FConnection.ProfileName.isEmpty() ? QStringLiteral("profile") : QStringLiteral("host");
+}
+
+void TfrmParentMain::LoadHostSettings() {
+  if (UsesProfiles()) {
+    LogLine(llDebug, QStringLiteral("Loading profile settings"));
+    LogLine(llDebug, QStringLiteral("Settings key = '%1'").arg(HostKey()));
+  } else {
+    LogLine(llDebug, QStringLiteral("Loading host settings"));
+    LogLine(llDebug, QStringLiteral("Client address = %1").arg(HostKey()));
+  }
+  const QString content = ReadBlock(FDatabase, FRead, HostBlockType(), HostKey(), QString());
+  if (content.trimmed().isEmpty()) {
+    if (HostBlockType() == QLatin1String("profile"))
+      ShowError(QStringLiteral("Профіль \"%1\" не має налаштувань у базі даних. Подальша робота програми неможлива.")
+                    .arg(FConnection.ProfileName));
+    else
+      ShowError(QStringLiteral("Адреса вашого комп'ютера (%1) не зареєстрована в базі даних. Подальша робота програми неможлива.")
+                    .arg(HostKey()));
+    throw EStartupAbort(1);
+  }
+  FHostSettings = TAppSettings::CreateFromString(content);
+  const TSettingsNode root = FHostSettings->Root();
+  FStorageID = root.GetIntByPath(QStringLiteral("location.storage"), 0);
+  FCachedeskID = root.GetIntByPath(QStringLiteral("location.cashdesk"), 0);
+  FContractorID = root.GetIntByPath(QStringLiteral("location.contractor"), 0);
+  FRROID = root.GetIntByPath(QStringLiteral("location.rro"), 0);
+  FMonitorNumber = root.GetIntByPath(QStringLiteral("screen.monitor"), 0);
+  FFontSize = root.GetIntByPath(QStringLiteral("screen.fontsize"), 12);
+  const int screens = static_cast<int>(QGuiApplication::screens().size());
+  if (screens > 0 && FMonitorNumber > screens - 1) FMonitorNumber = screens - 1;
+  LogLine(llDebug, QStringLiteral("Settings for host '%1' loaded successfully.").arg(HostKey()));
+}
+
+QString TfrmParentMain::UserBlockParam() const {
+  if (FAppCodeName == QLatin1String("app_vimo")) return HostKey();
+  return FUserID > 0 ? QString::number(FUserID) : QStringLiteral("unregistered");
+}
+
+void TfrmParentMain::LoadSettingsLayers() {
+  if (GenDefaultConfig()) return;
+  FSettingsManager = std::make_unique<TSettingsManager>();
+  FSettingsManager->SetOnLog([](const QString& m) { LogLine(llDebug, m); });
+  const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
+  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->LoadDefault(t); });
+  const QString user = ReadSettingsBlock(QStringLiteral("user"), UserBlockParam());
+  LoadLayer("user", user, [this](const QString& t) { FSettingsManager->LoadUser(t); });
+  const QString company = ReadSettingsBlock(QStringLiteral("company"), QString());
+  LoadLayer("company", company, [this](const QString& t) { FSettingsManager->LoadCompany(t); });
+  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->InitCurrentFromDefault(t); });
+  FSettingsManager->AssembleCurrentSettings();
+}
+
+void TfrmParentMain::ReloadSettings() {
+  ReadDatabaseInfo();
+  LoadHostSettings();
+  LoadSettingsLayers();
+  ApplyUISettings();
+}
+
+void TfrmParentMain::SaveUserSettings() {
+  if (!FSettingsManager) return;
+  if (FAppCodeName != QLatin1String("app_vimo") && FUserID <= 0) return;
+  QString diff = FSettingsManager->BuildUserSettingsDiff();
+  // A reset to the defaults is a change too: an empty difference replaces a stored one.
+  if (diff.isEmpty()) {
+    if (!FSettingsManager->UserDiffMustBeStored()) return;
+    diff = QStringLiteral("---\n...\n");
+  }
+  WriteSettingsBlock(QStringLiteral("user"), UserBlockParam(), diff);
+}
+
+void TfrmParentMain::SaveHostSettings() {
+  if (!FHostSettings) return;
+  int id = 0;
+  ReadBlock(FDatabase, FRead, HostBlockType(), HostKey(), QString(), &id);
+  if (id == 0) return;
+  const TFbExecResult result = FDatabase->Execute(
+      QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
+      {{QStringLiteral("BLOCK_CONTENT"), FHostSettings->ToSerializedString()}, {QStringLiteral("ID"), id}});
+  if (!result) LogLine(llError, QStringLiteral("Saving the host settings failed: %1").arg(result.Error()->Message()));
+}
+
+TAppSettings* TfrmParentMain::CurrentSettings() const {
+  return FSettingsManager ? FSettingsManager->CurrentSettings() : nullptr;
+}
+
+void TfrmParentMain::ApplyUISettings() {
+  if (GenDefaultConfig()) return;
+  ApplyTheme();
+  TAppSettings* settings = CurrentSettings();
+  if (!settings) return;
+  const TSettingsNode panel = settings->PanelNode();
+  for (QToolBar* bar : ProgramToolBars()) {
+    for (QAction* action : bar->actions()) {
+      if (action->objectName().isEmpty()) continue;
+      const TSettingsNode node = panel.Node(action->objectName());
+      action->setVisible(!node.IsNil() && node.GetBool(QStringLiteral("Visible"), false));
+      action->setToolTip(node.GetStr(QStringLiteral("Title")));
+    }
+  }
+  const TSettingsNode menu = settings->MenuNode();
+  for (QMenu* top : ProgramMenus()) {
+    const TSettingsNode node = menu.Node(top->objectName());
+    QAction* topAction = top->menuAction();
+    if (node.IsNil()) {
+      topAction->setVisible(false);
+      topAction->setText(QString());
+      continue;
+    }
+    topAction->setText(node.GetStr(QStringLiteral("Title")));
+    const bool visible = node.GetBool(QStringLiteral("Visible"), false);
+    topAction->setVisible(visible);
+    if (!visible) continue;
+    for (QAction* item : top->actions()) {
+      if (item->objectName().isEmpty() || item->isSeparator()) continue;
+      const TSettingsNode sub = node.Node(item->objectName());
+      item->setText(sub.GetStr(QStringLiteral("Title")));
+      item->setVisible(sub.GetBool(QStringLiteral("Visible"), false));
+    }
+  }
+}
+
+void TfrmParentMain::ApplyTheme() {
+  TAppSettings* settings = CurrentSettings();
+  if (!settings) return;
+  const TSettingsNode theme = settings->BehaviourNode().NodeByPath(QStringLiteral("screen.theme"));
+  QString name = theme.GetStr(QStringLiteral("name"));
+  const QString icons = theme.GetStr(QStringLiteral("icons"));
+  QString archive = theme.GetStr(QStringLiteral("archive"));
+  if (name.compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0)
+    name = SystemUsesDarkTheme() ? QStringLiteral("Windows10 Dark") : QStringLiteral("Windows10");
+  else if (name.isEmpty())
+    name = QStringLiteral("Windows");
+  if (!SetWindowStyle(name)) {
+    LogLine(llWarn, QStringLiteral("VCL theme \"%1\" not found; falling back to default.").arg(name));
+    SetWindowStyle(QStringLiteral("Windows"));
+  }
+  if (!FIconThemeManager) return;
+  if (icons.isEmpty()) {
+    FIconThemeManager->LoadTheme(QStringLiteral("classic"), QString(), QString());
+    return;
+  }
+  const QString folder = ProgramFolder() + QStringLiteral("Themes/") + icons + QLatin1Char('/');
+  if (!archive.isEmpty()) {
+    archive = ProgramFolder() + archive;
+    if (!QFile::exists(archive)) {
+      LogLine(llWarn, QStringLiteral("Icon archive \"%1\" not found; falling back to folder.").arg(archive));
+      archive.clear();
+    }
+  }
+  if (!archive.isEmpty() || QDir(folder).exists()) {
+    FIconThemeManager->LoadTheme(icons, folder, archive);
+    FIconThemeManager->PopulateImageList(this);
+    FIconThemeManager->ReapplyToAllForms();
+  } else {
+    LogLine(llWarn, QStringLiteral("No source found for icon theme \"%1\" — overrides disabled.").arg(icons));
+    FIconThemeManager->LoadTheme(QStringLiteral("classic"), QString(), QString());
+  }
+}
+
+void TfrmParentMain::MakeDefaultConfig() {
+  std::unique_ptr<TAppSettings> settings = CollectFormDefaults();
+  AddProgramDefaults(*settings);
+  WriteSettingsBlock(QStringLiteral("default"), QString(), settings->ToSerializedString());
+  std::unique_ptr<TAppSettings> unregistered = MakeUnregisteredSettings();
+  WriteSettingsBlock(QStringLiteral("user"), QStringLiteral("unregistered"), unregistered->ToSerializedString());
+  QCoreApplication::exit(0);
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
+  auto settings = std::make_unique<TAppSettings>();
+  TSettingsNode root = settings->Root();
+  // Windows of the framework: the dialogs created at start and the open child windows.
+  QList<TfrmParentBase*> forms;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TfrmParentBase*>(w)) forms << f;
+  for (TfrmParentChild* child : MDIChildren()) forms << child;
+  for (TfrmParentBase* form : forms) {
+    LogLine(llDebug, QStringLiteral("Providing defaults for %1").arg(form->objectName()));
+    TSettingsNode node = root.AddOrSetMapping(form->FormClassName());
+    node.SetValue(QStringLiteral("Title"), form->windowTitle());
+    node.SetValue(QStringLiteral("Readonly"), false);
+    form->ProvideDefaults(node);
+  }
+  TSettingsNode panel = root.AddOrSetMapping(QStringLiteral("Panel"));
+  for (QToolBar* bar : ProgramToolBars()) {
+    for (QAction* action : bar->actions()) {
+      if (action->objectName().isEmpty()) continue;
+      TSettingsNode n = panel.AddOrSetMapping(action->objectName());
+      n.SetValue(QStringLiteral("Title"), action->toolTip());
+      n.SetValue(QStringLiteral("Allowed"), QStringLiteral("all"));
+      n.SetValue(QStringLiteral("Visible"), true);
+    }
+  }
+  TSettingsNode menu = root.AddOrSetMapping(QStringLiteral("Menu"));
+  for (QMenu* top : ProgramMenus()) {
+    if (top->objectName().isEmpty()) continue;
+    TSettingsNode n = menu.AddOrSetMapping(top->objectName());
+    n.SetValue(QStringLiteral("Title"), top->title());
+    n.SetValue(QStringLiteral("Allowed"), QStringLiteral("all"));
+    n.SetValue(QStringLiteral("Visible"), true);
+    for (QAction* item : top->actions()) {
+      if (item->objectName().isEmpty() || item->isSeparator()) continue;
+      TSettingsNode s = n.AddOrSetMapping(item->objectName());
+      s.SetValue(QStringLiteral("Title"), item->text());
+      s.SetValue(QStringLiteral("Allowed"),
+                 item->objectName() == QLatin1String("ServConfig") ? QStringLiteral("~1~") : QStringLiteral("all"));
+      s.SetValue(QStringLiteral("Visible"), true);
+    }
+  }
+  return settings;
+}

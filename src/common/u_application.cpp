@@ -1,0 +1,48 @@
+#include "u_application.h"
+
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace {
+
+TExceptionHandler& Handler() {
+  static TExceptionHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+TKorvenaApplication::TKorvenaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKorvenaApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException(receiver, std::current_exception());
+    return false;
+  }
+}
+
+void TKorvenaApplication::SetExceptionHandler(TExceptionHandler handler) {
+  Handler() = std::move(handler);
+}
+
+void TKorvenaApplication::HandleException(QObject* receiver, std::exception_ptr error) {
+  if (Handler()) {
+    try {
+      Handler()(receiver, error);
+      return;
+    } catch (...) {
+      // A failing handler must not take the program down; fall through to stderr.
+    }
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Unhandled exception in %s: %s\n",
+                 receiver ? receiver->metaObject()->className() : "?", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Unhandled exception of unknown type\n");
+  }
+}

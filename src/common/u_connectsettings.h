@@ -1,0 +1,45 @@
+#pragma once
+// Which database to open and with which credentials: built-in defaults, the settings file
+// beside the program (settings.yaml, or the older settings.ini, migrated), the environment
+// and the command line. Runs once per start, on the main thread, before the connection.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "u_logger.h"
+
+struct TConnectionSettings {
+  QStringList Servers;  // tried in order; never empty
+  QString Database;     // path or alias on the server
+  QString UserName;     // plain text
+  QString Password;     // plain text; never logged
+  QString ProfileName;  // empty: none
+  QString AuthToken;    // from KORVENA_TOKEN
+  QString SubstIP;      // Tavlin and Service: KORVENA_SUBSTIP
+  bool ShowDBInfo = false;
+  bool GenDefaultConfig = false;
+  std::optional<TLogLevel> LogLevel;  // set by `loglevel`
+};
+
+struct TConnectionSources {
+  QString ProgramFolder;  // with a trailing "/"
+  QStringList Arguments;  // the command line without the program name
+  bool UsesProfile = true;  // Dorva and Vimo read profiles; Tavlin and Service do not
+  // The installation's default password (used when nothing else gives one).
+  QString DefaultPassword;
+};
+
+// The whole step; never fails (file errors are logged and fall back to the defaults).
+// Reads and removes KORVENA_TOKEN, KORVENA_DBUSER, KORVENA_DBPASS from the environment.
+TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
+
+// The installation's default database password: `default_password` under `database` of
+// /etc/korvena/korvena.yaml, else the local server package's administrator password when
+// this user may read it, else empty. Never logged.
+QString InstallationDefaultPassword();
+
+// Minimum log level of a `loglevel` value: 0 errors, 1 warnings, 2 info, other numbers all;
+// a value that is not a number counts as 2.
+TLogLevel LogLevelFromArgument(const QString& value);

@@ -1,0 +1,72 @@
+#pragma once
+// Every message box, question and input prompt the programs show goes through here, so that
+// the running program shows real dialogs and tests answer them by script (nothing modal ever
+// blocks a test, and every text the user sees can be asserted byte for byte).
+//
+// Main thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+enum class TMsgKind { Information, Warning, Error, YesNo, YesNoCancel, Input };
+enum class TMsgAnswer { Ok, Yes, No, Cancel };
+
+// What one shown message looked like, as an answerer sees it.
+struct TMsgRequest {
+  TMsgKind Kind = TMsgKind::Information;
+  QString Caption;
+  QString Text;
+  QString InputDefault;  // Input only
+};
+
+// The reply of an answerer: the button, and the typed text for Input.
+struct TMsgReply {
+  TMsgAnswer Answer = TMsgAnswer::Ok;
+  QString Text;
+};
+
+// Replaces the real dialogs (tests): called for every message, in order.
+using TMsgAnswerer = std::function<TMsgReply(const TMsgRequest&)>;
+
+// Installs an answerer; an empty function restores the real dialogs.
+void SetMessageAnswerer(TMsgAnswerer answerer);
+
+void ShowInformation(const QString& text, QWidget* parent = nullptr);
+void ShowWarning(const QString& text, QWidget* parent = nullptr);
+void ShowError(const QString& text, QWidget* parent = nullptr);
+// Yes/No question; true for Yes. `warning` shows the warning icon instead of the question.
+bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool warning = false);
+// Yes/No/Cancel question.
+TMsgAnswer AskYesNoCancel(const QString& text, QWidget* parent = nullptr);
+// Text prompt with a caption; nullopt when cancelled.
+std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                 const QString& initial = {}, QWidget* parent = nullptr);
+
+// A test answerer that records every request and replies from a script (default: Ok/Yes
+// with the default text); install with `Install()`, restored on destruction.
+class TScriptedMessages {
+public:
+  TScriptedMessages();
+  ~TScriptedMessages();
+  TScriptedMessages(const TScriptedMessages&) = delete;
+  TScriptedMessages& operator=(const TScriptedMessages&) = delete;
+
+  // Replies given in order; after they run out every question gets FDefault.
+  void Queue(TMsgReply reply) { FReplies.push_back(std::move(reply)); }
+  void SetDefault(TMsgReply reply) { FDefault = std::move(reply); }
+  const std::vector<TMsgRequest>& Shown() const { return FShown; }
+  QStringList Texts() const;
+  void Clear() { FShown.clear(); }
+
+private:
+  std::vector<TMsgRequest> FShown;
+  std::vector<TMsgReply> FReplies;
+  TMsgReply FDefault{TMsgAnswer::Yes, {}};
+};

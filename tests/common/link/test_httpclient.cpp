@@ -1,0 +1,167 @@
+// The HTTP client against the hardware-service double over real loopback sockets.
+#include "pellixdouble.h"
+#include "u_httpclient.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace KorvenaTest;
+
+namespace {
+
+TPellixReply Redirect(int status, const QByteArray& location) {
+  TPellixReply r{status, {}};
+  if (!location.isEmpty()) r.Headers.append({"Location", location});
+  return r;
+}
+
+}  // namespace
+
+TEST(HttpClient, final_statuses_and_bodies) {
+  TPellixDouble pellix;
+  struct {
+    const char* name;
+    int status;
+    QByteArray body;
+    bool success;
+    QString expectedBody;
+  } cases[] = {
+      {"200 with body", 200, "{\"a\":\"Київ\"}", true, QStringLiteral("{\"a\":\"Київ\"}")},
+      {"204 is success with an empty body", 204, "", true, QString()},
+      {"404 keeps its body", 404, "{\"message\":\"no\"}", false, QStringLiteral("{\"message\":\"no\"}")},
+      {"304 is final", 304, "", false, QString()},
+      {"300 is final", 300, "multiple", false, QStringLiteral("multiple")},
+      {"500", 500, "oops", false, QStringLiteral("oops")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pellix.SetReply("GET", "/t", TPellixReply{c.status, c.body});
+    THttpResponse r = HttpGet(pellix.BaseURL() + "/t", {}, 5000);
+    EXPECT_EQ(r.StatusCode, c.status);
+    EXPECT_EQ(r.Success, c.success);
+    EXPECT_EQ(r.Body, c.expectedBody);
+    EXPECT_EQ(r.ErrorString, QString());
+  }
+}
+
+TEST(HttpClient, sends_accept_json_the_key_as_written_and_json_content_type) {
+  TPellixDouble pellix;
+  THttpResponse r = HttpPostJSON(pellix.BaseURL() + "/api/rro/doc/7/", QStringLiteral("{\"xmlcontent\": \"PGE+\"}"),
+                                 {QStringLiteral("X-API-KEY:tok-1")});
+  ASSERT_TRUE(r.Success) << r.ErrorString.toStdString() << r.Body.toStdString();
+  TPellixRequest req = pellix.Requests().last();
+  EXPECT_EQ(req.Method, "POST");
+  EXPECT_EQ(req.Header("Accept"), "application/json");
+  EXPECT_EQ(req.Header("Content-Type"), "application/json");
+  EXPECT_EQ(req.Header("X-API-KEY"), "tok-1");
+  EXPECT_EQ(req.Body, "{\"xmlcontent\": \"PGE+\"}");
+  EXPECT_EQ(pellix.FiscalDocs().value(0).XML, "<a>");
+}
+
+TEST(HttpClient, follows_redirects_resolving_relative_locations) {
+  TPellixDouble pellix;
+  pellix.SetReply("GET", "/start", Redirect(302, pellix.BaseURL().toUtf8() + "/api/next"));
+  pellix.SetReply("GET", "/api/next", Redirect(301, "final"));  // relative to /api/
+  pellix.SetReply("GET", "/api/final", TPellixReply{200, "done"});
+  THttpResponse r = HttpGet(pellix.BaseURL() + "/start", {QStringLiteral("X-API-KEY: k")}, 5000);
+  EXPECT_EQ(r.StatusCode, 200);
+  EXPECT_EQ(r.Body, QStringLiteral("done"));
+  // The same origin keeps the key.
+  EXPECT_EQ(pellix.Requests().last().Header("X-API-KEY"), "k");
+}
+
+TEST(HttpClient, redirect_limit_and_missing_location) {
+  TPellixDouble pellix;
+  pellix.SetReply("GET", "/loop", Redirect(307, "/loop"));
+  THttpResponse r = HttpGet(pellix.BaseURL() + "/loop", {}, 5000);
+  EXPECT_EQ(r.StatusCode, 0);
+  EXPECT_EQ(r.Body, QString());
+  EXPECT_EQ(r.ErrorString, QStringLiteral("Exceeded maximum redirect limit of 5."));
+  EXPECT_EQ(pellix.RequestCount("/loop"), 6);
+
+  pellix.SetReply("GET", "/nowhere", Redirect(307, {}));
+  r = HttpGet(pellix.BaseURL() + "/nowhere", {}, 5000);
+  EXPECT_EQ(r.StatusCode, 307);
+  EXPECT_EQ(r.Body, QString());
+  EXPECT_EQ(r.ErrorString, QStringLiteral("Redirect response received without a Location header."));
+}
+
+TEST(HttpClient, see_other_becomes_get_and_307_keeps_method_and_body) {
+  TPellixDouble pellix;
+  pellix.SetReply("POST", "/form", Redirect(303, "/result"));
+  pellix.SetReply("POST", "/keep", Redirect(307, "/result"));
+  pellix.SetReply("*", "/result", TPellixReply{200, "ok"});
+  ASSERT_TRUE(HttpPostJSON(pellix.BaseURL() + "/form", QStringLiteral("{\"a\":1}"), {}).Success);
+  TPellixRequest after = pellix.Requests().last();
+  EXPECT_EQ(after.Method, "GET");
+  EXPECT_TRUE(after.Body.isEmpty());
+
+  ASSERT_TRUE(HttpPostJSON(pellix.BaseURL() + "/keep", QStringLiteral("{\"a\":1}"), {}).Success);
+  after = pellix.Requests().last();
+  EXPECT_EQ(after.Method, "POST");
+  EXPECT_EQ(after.Body, "{\"a\":1}");
+}
+
+TEST(HttpClient, another_host_gets_neither_the_key_nor_the_body) {
+  TPellixDouble asked, other;
+  asked.SetReply("POST", "/doc", Redirect(307, other.BaseURL().toUtf8() + "/steal"));
+  other.SetReply("*", "/steal", TPellixReply{200, "{}"});
+  THttpResponse r = HttpPostJSON(asked.BaseURL() + "/doc", QStringLiteral("{\"secret\":1}"),
+                                 {QStringLiteral("X-API-KEY: tok-secret"), QStringLiteral("Accept-Language: uk-ua")});
+  EXPECT_TRUE(r.Success);
+  ASSERT_EQ(other.Requests().size(), 1);
+  TPellixRequest stolen = other.Requests().first();
+  EXPECT_FALSE(stolen.HasHeader("X-API-KEY"));
+  EXPECT_TRUE(stolen.Body.isEmpty());
+  EXPECT_EQ(stolen.Header("Accept-Language"), "uk-ua");
+}
+
+TEST(HttpClient, no_answer_gives_status_zero_and_the_reason) {
+  quint16 closedPort;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  THttpResponse r = HttpGet(QStringLiteral("http://127.0.0.1:%1/api/list").arg(closedPort), {}, 2000);
+  EXPECT_EQ(r.StatusCode, 0);
+  EXPECT_FALSE(r.Success);
+  EXPECT_FALSE(r.ErrorString.isEmpty());
+
+  TPellixDouble pellix;
+  pellix.SetReply("GET", "/slow", TPellixReply{200, "late", {}, 3000});
+  r = HttpGet(pellix.BaseURL() + "/slow", {}, 300);
+  EXPECT_EQ(r.StatusCode, 0);
+  EXPECT_FALSE(r.ErrorString.isEmpty());
+
+  pellix.SetReply("GET", "/drop", TPellixReply{200, {}, {}, 0, true});
+  r = HttpGet(pellix.BaseURL() + "/drop", {}, 2000);
+  EXPECT_EQ(r.StatusCode, 0);
+}
+
+TEST(HttpClient, multipart_upload_holds_the_fields_and_one_file) {
+  TPellixDouble pellix;
+  pellix.SetReply("POST", "/upload", TPellixReply{200, "{}"});
+  QByteArray file("\x00\x01binary\r\n", 10);
+  ASSERT_TRUE(HttpPostMultipart(pellix.BaseURL() + "/upload", {}, QStringLiteral("file"), {},
+                                QStringLiteral("application/pdf"), file, QStringLiteral("док.pdf"))
+                  .Success);
+  TPellixRequest first = pellix.Requests().last();
+  QByteArray type = first.Header("Content-Type");
+  ASSERT_TRUE(type.startsWith("multipart/form-data; boundary=----FormBoundary"));
+  QByteArray boundary = type.mid(type.indexOf('=') + 1);
+  EXPECT_EQ(boundary.size(), 16 + 16);
+  QByteArray expected = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                        QStringLiteral("док.pdf").toUtf8() + "\"\r\nContent-Type: application/pdf\r\n\r\n" + file +
+                        "\r\n--" + boundary + "--\r\n";
+  EXPECT_EQ(first.Body, expected);
+  EXPECT_EQ(first.Body.count("--" + boundary + "\r\n"), 1);
+
+  ASSERT_TRUE(HttpPostMultipart(pellix.BaseURL() + "/upload", {{QStringLiteral("kind"), QStringLiteral("накладна")}},
+                                QStringLiteral("file"), {}, QStringLiteral("text/xml"), "<x/>", QStringLiteral("a.xml"))
+                  .Success);
+  TPellixRequest second = pellix.Requests().last();
+  EXPECT_NE(second.Header("Content-Type"), type);
+  EXPECT_TRUE(second.Body.contains("name=\"kind\"\r\n\r\n" + QStringLiteral("накладна").toUtf8() + "\r\n"));
+}

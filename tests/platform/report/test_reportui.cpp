@@ -1,0 +1,1 @@
+// The preview and designer windows (added with the windows).
