@@ -103,6 +103,15 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   FDatabase->SetWriteTransaction(FWrite);
   connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
           Qt::QueuedConnection);
+  // An idle program learns of a lost connection only from a statement; the server does not
+  // call back when it drops an attachment, so the connection is asked now and then.
+  auto* tmrConnectionCheck = new QTimer(this);
+  tmrConnectionCheck->setObjectName(QStringLiteral("tmrConnectionCheck"));
+  tmrConnectionCheck->setInterval(5000);
+  connect(tmrConnectionCheck, &QTimer::timeout, this, [this] {
+    if (FDatabase->Connected()) FDatabase->Ping();
+  });
+  tmrConnectionCheck->start();
   feaMain = new TFbEvents(FDatabase, this);
   feaMain->setObjectName(QStringLiteral("feaMain"));
   connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);

@@ -154,7 +154,8 @@ TEST_F(ProgramStartup, a_lost_connection_ends_the_program_with_the_message) {
       "mon$remote_process containing 'dorva'; commit;");
   // The next statement of the program notices; the message poll or an event gives one soon.
   KorvenaTest::RunIsql("insert into s_messages (text) values ('ping'); commit;");
-  ASSERT_TRUE(p.waitForFinished(30000)) << "Dorva kept running after losing its connection";
+  ASSERT_TRUE(p.waitForFinished(30000)) << "Dorva kept running after losing its connection: "
+                                         << p.readAllStandardError().toStdString();
   EXPECT_EQ(p.exitCode(), 3);
   EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromUtf8("Втрачено зв'язок з базою даних.")));
 }

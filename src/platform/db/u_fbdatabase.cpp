@@ -13,8 +13,9 @@ Q_LOGGING_CATEGORY(lcFbDatabase, "korvena.db")
 
 namespace {
 
-class TVersionCallback : public Firebird::IVersionCallbackImpl<TVersionCallback, Firebird::CheckStatusWrapper> {
-public:
+class TVersionCallback
+    : public Firebird::IVersionCallbackImpl<TVersionCallback, Firebird::CheckStatusWrapper> {
+ public:
   void callback(Firebird::CheckStatusWrapper*, const char* text) {
     if (!FText.isEmpty()) FText += QLatin1Char('\n');
     FText += QString::fromLatin1(text);
@@ -43,10 +44,12 @@ TFbDatabase::~TFbDatabase() {
   if (FProvider) FProvider->release();
 }
 
-void TFbDatabase::Connect(const QString& databaseName, const QString& user, const QString& password) {
+void TFbDatabase::Connect(const QString& databaseName, const QString& user,
+                          const QString& password) {
   if (FAttachment) Disconnect();
   Firebird::CheckStatusWrapper status(FMaster->getStatus());
-  Firebird::IXpbBuilder* dpb = FUtil->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+  Firebird::IXpbBuilder* dpb =
+      FUtil->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
   const QByteArray userBytes = ToCp1251(user);
   const QByteArray passwordBytes = ToCp1251(password);
   dpb->insertString(&status, isc_dpb_user_name, userBytes.constData());
@@ -54,8 +57,8 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user, cons
   dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1251");
   dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
   const QByteArray name = databaseName.toLocal8Bit();
-  Firebird::IAttachment* attachment =
-      FProvider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+  Firebird::IAttachment* attachment = FProvider->attachDatabase(
+      &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
   dpb->dispose();
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
@@ -80,7 +83,9 @@ void TFbDatabase::Disconnect() noexcept {
 }
 
 Firebird::IAttachment* TFbDatabase::Attachment() const {
-  if (FLost) throw EFbConnectionLost(QStringLiteral("the connection to the database was lost"), objectName());
+  if (FLost)
+    throw EFbConnectionLost(QStringLiteral("the connection to the database was lost"),
+                            objectName());
   if (!FAttachment) throw EFbError(QStringLiteral("not connected to a database"), objectName());
   return FAttachment;
 }
@@ -128,11 +133,15 @@ qint64 TFbDatabase::GenId(const QString& generator, qint64 step) {
   // apart from the write transaction's pending work and from its statement hook.
   TFbTransaction transaction(this, TFbTransactionKind::Write);
   FbDetail::TFbStatement statement(this, objectName());
-  statement.Prepare(&transaction, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
+  statement.Prepare(
+      &transaction,
+      QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
   statement.Open(&transaction);
   std::vector<char> row(statement.Output().Length);
-  if (!statement.Fetch(row.data(), nullptr)) throw EFbError(QStringLiteral("GEN_ID returned no row"), objectName());
-  const qint64 value = *reinterpret_cast<const qint64*>(row.data() + statement.Output().Columns[0].Offset);
+  if (!statement.Fetch(row.data(), nullptr))
+    throw EFbError(QStringLiteral("GEN_ID returned no row"), objectName());
+  const qint64 value =
+      *reinterpret_cast<const qint64*>(row.data() + statement.Output().Columns[0].Offset);
   statement.Close();
   transaction.Commit();
   return value;
@@ -168,4 +177,19 @@ TFbTransaction* TFbDatabase::ReadTransaction() {
 TFbTransaction* TFbDatabase::WriteTransaction() {
   if (!FWrite) FWrite = FOwnWrite = new TFbTransaction(this, TFbTransactionKind::Write, this);
   return FWrite;
+}
+
+bool TFbDatabase::Ping() noexcept {
+  if (!FAttachment || FLost) return false;
+  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FAttachment->ping(&status);
+  const bool failed = status.getState() & Firebird::IStatus::STATE_ERRORS;
+  if (failed) {
+    const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
+    status.dispose();
+    NoteError(error);
+    return !FLost;
+  }
+  status.dispose();
+  return true;
 }

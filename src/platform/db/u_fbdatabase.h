@@ -34,7 +34,7 @@ using TFbParamList = QList<QPair<QString, QVariant>>;
 
 // The outcome of the single-statement call: no exception; check it.
 class [[nodiscard]] TFbExecResult {
-public:
+ public:
   TFbExecResult() = default;
   explicit TFbExecResult(EFbError error) : FError(std::move(error)) {}
   bool Ok() const { return !FError.has_value(); }
@@ -45,7 +45,7 @@ public:
   qint64 RowsAffected() const { return FRowsAffected; }
   void SetRowsAffected(qint64 rows) { FRowsAffected = rows; }
 
-private:
+ private:
   std::optional<EFbError> FError;
   qint64 FRowsAffected = 0;
 };
@@ -53,7 +53,7 @@ private:
 class TFbDatabase : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TFbDatabase(QObject* parent = nullptr);
   ~TFbDatabase() override;
 
@@ -85,6 +85,10 @@ public:
   void SetReadTransaction(TFbTransaction* transaction) { FRead = transaction; }
   void SetWriteTransaction(TFbTransaction* transaction) { FWrite = transaction; }
 
+  // Asks the server whether the attachment is alive; a dead one is noted (LostConnection).
+  // Returns false when the connection is gone. Never throws.
+  bool Ping() noexcept;
+
   // After LostConnection every call fails at once.
   bool ConnectionLost() const { return FLost; }
 
@@ -94,14 +98,15 @@ public:
   Firebird::IAttachment* Attachment() const;  // throws when not connected
   // Raises the error of a failed status as its subclass; a connection-lost error marks the
   // connection lost and emits LostConnection the first time.
-  [[noreturn]] void Raise(Firebird::IStatus* status, const QString& raiser, const QString& sql = {});
+  [[noreturn]] void Raise(Firebird::IStatus* status, const QString& raiser,
+                          const QString& sql = {});
   [[noreturn]] void Raise(const EFbError& error);
   void NoteError(const EFbError& error);
 
-signals:
+ signals:
   void LostConnection();
 
-private:
+ private:
   Firebird::IMaster* FMaster = nullptr;
   Firebird::IProvider* FProvider = nullptr;
   Firebird::IUtil* FUtil = nullptr;

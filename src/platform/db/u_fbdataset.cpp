@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t KChunkSize = 256 * 1024;
+constexpr size_t KChunkSize = 64 * 1024;  // below the mmap threshold: freed rows return to the heap
 
 TDecimal NumberOf(const QVariant& v, bool& ok) {
   ok = true;
@@ -46,7 +46,8 @@ bool Matches(const QVariant& value, const QVariant& key, const TFbLocateOptions&
   if (value.metaType().id() == QMetaType::QString) {
     const QString text = value.toString();
     const QString wanted = key.toString();
-    const Qt::CaseSensitivity cs = options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     return options.PartialKey ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
   }
   bool a = false, b = false;
@@ -74,8 +75,10 @@ QString FormatNumber(const TDecimal& value, const QString& format, QChar point) 
   int fixed = 0, optional = 0;
   if (dot >= 0)
     for (qsizetype i = dot + 1; i < format.size(); ++i) {
-      if (format[i] == QLatin1Char('0')) ++fixed;
-      else if (format[i] == QLatin1Char('#')) ++optional;
+      if (format[i] == QLatin1Char('0'))
+        ++fixed;
+      else if (format[i] == QLatin1Char('#'))
+        ++optional;
     }
   const bool group = format.left(dot < 0 ? format.size() : dot).contains(QLatin1Char(','));
   QString text = value.Round(std::min(fixed + optional, TDecimal::MaxScale)).ToString();
@@ -97,7 +100,8 @@ QString FormatNumber(const TDecimal& value, const QString& format, QChar point) 
 
 }  // namespace
 
-TFbDataSet::TFbDataSet(TFbDatabase* database, QObject* parent) : QObject(parent), FDatabase(database) {
+TFbDataSet::TFbDataSet(TFbDatabase* database, QObject* parent)
+    : QObject(parent), FDatabase(database) {
   FDetailTimer.setSingleShot(true);
   connect(&FDetailTimer, &QTimer::timeout, this, [this] { ReopenAsDetail(); });
 }
@@ -110,12 +114,17 @@ TFbDataSet::~TFbDataSet() {
   FRefresh.reset();
 }
 
-TFbTransaction* TFbDataSet::ReadTransaction() const { return FRead ? FRead : FDatabase->ReadTransaction(); }
-TFbTransaction* TFbDataSet::WriteTransaction() const { return FWrite ? FWrite : FDatabase->WriteTransaction(); }
+TFbTransaction* TFbDataSet::ReadTransaction() const {
+  return FRead ? FRead : FDatabase->ReadTransaction();
+}
+TFbTransaction* TFbDataSet::WriteTransaction() const {
+  return FWrite ? FWrite : FDatabase->WriteTransaction();
+}
 
 QString TFbDataSet::QualifiedName() const {
   const QString own = objectName();
-  if (parent() && !parent()->objectName().isEmpty()) return parent()->objectName() + QLatin1Char('.') + own;
+  if (parent() && !parent()->objectName().isEmpty())
+    return parent()->objectName() + QLatin1Char('.') + own;
   return own;
 }
 
@@ -123,18 +132,24 @@ void TFbDataSet::Fail(const QString& message) const { throw EFbError(message, Qu
 
 void TFbDataSet::SetSelectSQL(const QString& sql) { FSelectSql = sql; }
 
-void TFbDataSet::SetMacro(const QString& name, const QString& text) { FMacros.insert(name.toUpper(), text); }
+void TFbDataSet::SetMacro(const QString& name, const QString& text) {
+  FMacros.insert(name.toUpper(), text);
+}
 
-void TFbDataSet::SetParam(const QString& name, const QVariant& value) { FParams.insert(name.toUpper(), value); }
+void TFbDataSet::SetParam(const QString& name, const QVariant& value) {
+  FParams.insert(name.toUpper(), value);
+}
 
 bool TFbDataSet::HasParam(const QString& name) {
   PrepareSelect();
   return FSelect->HasParam(name);
 }
 
-FbDetail::TFbStatement& TFbDataSet::Statement(std::unique_ptr<FbDetail::TFbStatement>& slot, QString& prepared,
-                                              const QString& sql, TFbTransaction* transaction, const char* kind) {
-  if (sql.trimmed().isEmpty()) Fail(QStringLiteral("the dataset has no %1 statement").arg(QLatin1String(kind)));
+FbDetail::TFbStatement& TFbDataSet::Statement(std::unique_ptr<FbDetail::TFbStatement>& slot,
+                                              QString& prepared, const QString& sql,
+                                              TFbTransaction* transaction, const char* kind) {
+  if (sql.trimmed().isEmpty())
+    Fail(QStringLiteral("the dataset has no %1 statement").arg(QLatin1String(kind)));
   const QString text = FbDetail::ExpandMacros(sql, FMacros);
   if (!slot) slot = std::make_unique<FbDetail::TFbStatement>(FDatabase, QualifiedName());
   if (!slot->Prepared() || prepared != text) {
@@ -158,7 +173,8 @@ void TFbDataSet::PrepareSelect() {
 void TFbDataSet::BindSelect() {
   for (const QString& name : FSelect->ParamNames()) {
     QVariant value;
-    if (FParams.contains(name)) value = FParams.value(name);
+    if (FParams.contains(name))
+      value = FParams.value(name);
     else if (FMaster && FMaster->Active()) {
       QString field = name.startsWith(QLatin1String("MAS_")) ? name.mid(4) : name;
       if (!FMaster->HasField(field)) field = name;
@@ -206,6 +222,7 @@ const QByteArray* TFbDataSet::BlobOf(const TRow& row, const TFbColumn& col) cons
 void TFbDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(*this);
+  FOwnerName = QualifiedName();  // for the messages of value conversions, once per opening
   PrepareSelect();
   BindSelect();
   emit AboutToReset();
@@ -225,7 +242,14 @@ void TFbDataSet::Open() {
   // A cursor does not outlive its transaction: the rows still due are fetched first.
   TFbTransaction* read = ReadTransaction();
   FReadEndConnection = connect(read, &TFbTransaction::AboutToEnd, this, [this] {
-    if (!FAllFetched && !FInFetch) FetchAll();
+    if (FAllFetched || FInFetch) return;
+    try {
+      FetchAll();
+    } catch (const EFbError&) {
+      // The transaction ends anyway (a lost connection): the dataset keeps what it has.
+      FAllFetched = true;
+      if (FSelect) FSelect->Close();
+    }
   });
   try {
     FetchMore(FPageSize);
@@ -233,6 +257,10 @@ void TFbDataSet::Open() {
     emit ResetDone();
     Close();
     throw;
+  }
+  if (!FSort.empty()) {
+    FetchAll();
+    ApplySort();
   }
   emit ResetDone();
   FReopenWithMaster = false;
@@ -273,6 +301,7 @@ void TFbDataSet::FullRefresh() {
 }
 
 int TFbDataSet::FetchMore(int count) {
+  if (FInFetch) return 0;  // a slot of the row signals asked for more
   if (FAllFetched || !FSelect || !FSelect->CursorOpen()) {
     FAllFetched = true;
     return 0;
@@ -302,7 +331,6 @@ int TFbDataSet::FetchMore(int count) {
     FAllFetched = true;
     throw;
   }
-  FInFetch = false;
   if (!batch.empty()) {
     const int first = int(FRows.size());
     emit RowsAboutToBeInserted(first, first + int(batch.size()) - 1);
@@ -310,6 +338,7 @@ int TFbDataSet::FetchMore(int count) {
     emit RowsInserted();
     if (FEof && FCurrent == first - 1 && FCurrent >= 0) FEof = false;
   }
+  FInFetch = false;
   return int(batch.size());
 }
 
@@ -377,14 +406,18 @@ void TFbDataSet::Next() {
 void TFbDataSet::Prior() {
   RequireActive();
   CheckBrowseMode();
-  if (FCurrent > 0) MoveTo(FCurrent - 1);
-  else FBof = true;
+  if (FCurrent > 0)
+    MoveTo(FCurrent - 1);
+  else
+    FBof = true;
   FEof = false;
 }
 
-bool TFbDataSet::Locate(const QStringList& fields, const QVariantList& values, TFbLocateOptions options) {
+bool TFbDataSet::Locate(const QStringList& fields, const QVariantList& values,
+                        TFbLocateOptions options) {
   RequireActive();
-  if (fields.size() != values.size()) Fail(QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
+  if (fields.size() != values.size())
+    Fail(QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
   std::vector<int> indexes;
   for (const QString& name : fields) {
     const int index = FieldIndex(name);
@@ -433,7 +466,8 @@ const TFbColumn& TFbDataSet::ColumnAt(int field) const {
 }
 
 QString TFbDataSet::FieldName(int index) const {
-  if (IsCalculated(index)) return FCalculated[size_t(index - int(FSelect->Output().Columns.size()))].Name;
+  if (IsCalculated(index))
+    return FCalculated[size_t(index - int(FSelect->Output().Columns.size()))].Name;
   return ColumnAt(index).Name;
 }
 
@@ -447,11 +481,12 @@ void TFbDataSet::AddCalculatedField(const QString& name, TCalculation calculatio
 }
 
 TFbField TFbDataSet::Field(int index) {
-  if (IsCalculated(index)) Fail(QStringLiteral("field %1 is calculated; read it with Value").arg(FieldName(index)));
+  if (IsCalculated(index))
+    Fail(QStringLiteral("field %1 is calculated; read it with Value").arg(FieldName(index)));
   const TFbColumn& col = ColumnAt(index);
-  if (FCurrent < 0) return TFbField(&col, nullptr, nullptr, QualifiedName(), this, index);
+  if (FCurrent < 0) return TFbField(&col, nullptr, nullptr, FOwnerName, this, index);
   const TRow& row = FRows[size_t(FCurrent)];
-  return TFbField(&col, row.Data, BlobOf(row, col), QualifiedName(), this, index);
+  return TFbField(&col, row.Data, BlobOf(row, col), FOwnerName, this, index);
 }
 
 TFbField TFbDataSet::FieldByName(const QString& name) {
@@ -475,7 +510,7 @@ QVariant TFbDataSet::Value(int row, int field) const {
   }
   const TFbColumn& col = ColumnAt(field);
   const TRow& r = FRows[size_t(row)];
-  return FbDetail::ReadValue(col, r.Data, BlobOf(r, col), QualifiedName());
+  return FbDetail::ReadValue(col, r.Data, BlobOf(r, col), FOwnerName);
 }
 
 bool TFbDataSet::IsNull(int row, int field) const {
@@ -501,10 +536,11 @@ QString TFbDataSet::DisplayText(int row, int field) const {
   const QString format = FFormats.value(field);
   const QChar point = QLocale().decimalPoint().at(0);
   const int id = v.metaType().id();
-  if (v.metaType() == QMetaType::fromType<TDecimal>() || id == QMetaType::Int || id == QMetaType::LongLong ||
-      id == QMetaType::Double) {
+  if (v.metaType() == QMetaType::fromType<TDecimal>() || id == QMetaType::Int ||
+      id == QMetaType::LongLong || id == QMetaType::Double) {
     if (format.isEmpty()) {
-      if (id == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), point);
+      if (id == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), point);
       return FbValueText(v).replace(QLatin1Char('.'), point);
     }
     bool ok = false;
@@ -518,4 +554,65 @@ QString TFbDataSet::DisplayText(int row, int field) const {
   }
   if (id == QMetaType::QByteArray) return QStringLiteral("(BLOB)");
   return FbValueText(v);
+}
+
+namespace {
+
+int CompareValues(const QVariant& a, const QVariant& b) {
+  const bool aNull = !a.isValid() || a.isNull();
+  const bool bNull = !b.isValid() || b.isNull();
+  if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
+  if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+    return QString::localeAwareCompare(a.toString(), b.toString());
+  bool x = false, y = false;
+  const TDecimal da = NumberOf(a, x);
+  const TDecimal db = NumberOf(b, y);
+  if (x && y) return da.Compare(db);
+  const QPartialOrdering order = QVariant::compare(a, b);
+  if (order == QPartialOrdering::Less) return -1;
+  if (order == QPartialOrdering::Greater) return 1;
+  return 0;
+}
+
+}  // namespace
+
+void TFbDataSet::Sort(const QStringList& fields, const QList<bool>& descending) {
+  RequireActive();
+  CheckBrowseMode();
+  std::vector<std::pair<int, bool>> sort;
+  for (qsizetype k = 0; k < fields.size(); ++k) {
+    const int index = FieldIndex(fields[k]);
+    if (index < 0) Fail(QStringLiteral("field \"%1\" not found").arg(fields[k]));
+    sort.emplace_back(index, k < descending.size() && descending[k]);
+  }
+  FSort = std::move(sort);
+  FetchAll();
+  emit AboutToReset();
+  const char* current = FCurrent >= 0 ? FRows[size_t(FCurrent)].Data : nullptr;
+  ApplySort();
+  if (current)
+    for (size_t i = 0; i < FRows.size(); ++i)
+      if (FRows[i].Data == current) FCurrent = int(i);
+  emit ResetDone();
+  emit CurrentChanged(FCurrent);
+}
+
+void TFbDataSet::ApplySort() {
+  if (FSort.empty()) return;
+  // Values are converted once per row, not once per comparison.
+  std::vector<std::pair<std::vector<QVariant>, TRow>> keyed;
+  keyed.reserve(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    std::vector<QVariant> key;
+    for (const auto& [field, desc] : FSort) key.push_back(Value(int(i), field));
+    keyed.emplace_back(std::move(key), FRows[i]);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    for (size_t k = 0; k < FSort.size(); ++k) {
+      const int c = CompareValues(a.first[k], b.first[k]);
+      if (c != 0) return FSort[k].second ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  for (size_t i = 0; i < FRows.size(); ++i) FRows[i] = keyed[i].second;
 }

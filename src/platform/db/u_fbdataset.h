@@ -48,7 +48,7 @@ struct TFbLocateOptions {
 class TFbDataSet : public QObject {
   Q_OBJECT
 
-public:
+ public:
   using THook = std::function<void(TFbDataSet&)>;
   using TErrorHook = std::function<void(TFbDataSet&, const EFbError&)>;
   using TFieldHook = std::function<void(TFbDataSet&, int field)>;
@@ -163,6 +163,14 @@ public:
   // finds is removed from the dataset).
   void Refresh();
 
+  // Local sort of the fetched rows (all rows are fetched first): by the fields in order, each
+  // ascending unless its flag in descending is set. NULL sorts first; texts by the locale. The
+  // order is kept when the dataset is reopened; ClearSort returns to the select's order at
+  // the next opening. The current row stays current.
+  void Sort(const QStringList& fields, const QList<bool>& descending = {});
+  void ClearSort() { FSort.clear(); }
+  bool Sorted() const { return !FSort.empty(); }
+
   QString QualifiedName() const;
 
   THook BeforeOpen, AfterOpen, BeforeClose, AfterScroll, BeforeEdit, BeforeInsert, OnNewRecord,
@@ -171,7 +179,7 @@ public:
   TErrorHook OnPostError;
   TFieldHook OnFieldChange;
 
-signals:
+ signals:
   void AboutToReset();
   void ResetDone();
   void RowsAboutToBeInserted(int first, int last);
@@ -184,7 +192,7 @@ signals:
   // The current row is settled (moved, posted, refreshed, opened): details follow it.
   void MasterRowSettled();
 
-private:
+ private:
   struct TRow {
     char* Data = nullptr;
     int BlobSlot = -1;
@@ -199,8 +207,9 @@ private:
   std::vector<QByteArray>* BlobsOf(const TRow& row);
   const std::vector<QByteArray>* BlobsOf(const TRow& row) const;
   const QByteArray* BlobOf(const TRow& row, const TFbColumn& col) const;
-  FbDetail::TFbStatement& Statement(std::unique_ptr<FbDetail::TFbStatement>& slot, QString& prepared,
-                                    const QString& sql, TFbTransaction* transaction, const char* kind);
+  FbDetail::TFbStatement& Statement(std::unique_ptr<FbDetail::TFbStatement>& slot,
+                                    QString& prepared, const QString& sql,
+                                    TFbTransaction* transaction, const char* kind);
   void PrepareSelect();
   void BindSelect();
   void BindModify(FbDetail::TFbStatement& statement, bool useOld);
@@ -210,9 +219,11 @@ private:
   void RequireActive() const;
   void SetState(TFbDataSetState state);
   void TakeKey();
+  void InsertAt(int at);
   void RunPost();
   void RefreshRow(int row);
   void RemoveRow(int row);
+  void ApplySort();
   void ScheduleDetail();
   void ReopenAsDetail();
   void MasterMoved();
@@ -253,6 +264,8 @@ private:
 
   std::vector<TCalcField> FCalculated;
   QHash<int, QString> FFormats;
+  QString FOwnerName;
+  std::vector<std::pair<int, bool>> FSort;  // field, descending
 
   TFbDataSet* FMaster = nullptr;
   int FDetailDelay = 0;

@@ -22,8 +22,10 @@ QStringList SplitTopLevel(const QString& text) {
     const QChar c = text[i];
     if (c == QLatin1Char('\'')) quoted = !quoted;
     if (quoted) continue;
-    if (c == QLatin1Char('(')) ++depth;
-    else if (c == QLatin1Char(')')) --depth;
+    if (c == QLatin1Char('('))
+      ++depth;
+    else if (c == QLatin1Char(')'))
+      --depth;
     else if (c == QLatin1Char(',') && depth == 0) {
       parts.push_back(text.mid(start, i - start));
       start = i + 1;
@@ -100,42 +102,22 @@ void TFbDataSet::TakeKey() {
 void TFbDataSet::Insert() {
   RequireActive();
   CheckBrowseMode();
-  if (BeforeInsert) BeforeInsert(*this);
-  const int at = FCurrent < 0 ? 0 : FCurrent;
-  TRow row = NewRow();
-  for (const TFbColumn& col : FSelect->Output().Columns) FbDetail::SetNullValue(col, row.Data);
-  emit RowsAboutToBeInserted(at, at);
-  FRows.insert(FRows.begin() + at, row);
-  emit RowsInserted();
-  FOldData.assign(row.Data, row.Data + FRowLength);
-  FOldBlobs.clear();
-  std::fill(FModified.begin(), FModified.end(), false);
-  FCurrent = -2;  // makes the move below a change
-  SetState(TFbDataSetState::Insert);
-  MoveTo(at, false);
-  emit CurrentChanged(at);
-  MasterMoved();
-  try {
-    if (OnNewRecord) OnNewRecord(*this);
-    if (FKeyTaking == TFbKeyTaking::OnNewRecord) TakeKey();
-  } catch (...) {
-    Cancel();
-    throw;
-  }
-  if (AfterInsert) AfterInsert(*this);
+  InsertAt(FCurrent < 0 ? 0 : FCurrent);
 }
 
 void TFbDataSet::Append() {
   RequireActive();
   CheckBrowseMode();
   FetchAll();
-  if (!FRows.empty()) MoveTo(int(FRows.size()) - 1, false);
+  InsertAt(int(FRows.size()));
+}
+
+void TFbDataSet::InsertAt(int at) {
   if (BeforeInsert) BeforeInsert(*this);
-  const int at = int(FRows.size());
   TRow row = NewRow();
   for (const TFbColumn& col : FSelect->Output().Columns) FbDetail::SetNullValue(col, row.Data);
   emit RowsAboutToBeInserted(at, at);
-  FRows.push_back(row);
+  FRows.insert(FRows.begin() + at, row);
   emit RowsInserted();
   FOldData.assign(row.Data, row.Data + FRowLength);
   FOldBlobs.clear();
@@ -160,7 +142,9 @@ QVariant TFbDataSet::ModifyValue(const QString& name, bool useOld, bool& found) 
   auto read = [&](int index, bool old) -> QVariant {
     const TFbColumn& col = ColumnAt(index);
     if (!old) return FbDetail::ReadValue(col, row.Data, BlobOf(row, col), QualifiedName());
-    const QByteArray* blob = col.IsBlob() && size_t(col.BlobIndex) < FOldBlobs.size() ? &FOldBlobs[size_t(col.BlobIndex)] : nullptr;
+    const QByteArray* blob = col.IsBlob() && size_t(col.BlobIndex) < FOldBlobs.size()
+                                 ? &FOldBlobs[size_t(col.BlobIndex)]
+                                 : nullptr;
     return FbDetail::ReadValue(col, FOldData.data(), blob, QualifiedName());
   };
   const int fieldCount = FSelect ? int(FSelect->Output().Columns.size()) : 0;
@@ -175,10 +159,12 @@ QVariant TFbDataSet::ModifyValue(const QString& name, bool useOld, bool& found) 
   const int index = own(name);
   if (index >= 0) return read(index, false);
   if (FMaster && FMaster->Active() && FMaster->RecNo() >= 0) {
-    if (name.startsWith(QLatin1String("MAS_")) && FMaster->HasField(name.mid(4))) return FMaster->FieldValue(name.mid(4));
+    if (name.startsWith(QLatin1String("MAS_")) && FMaster->HasField(name.mid(4)))
+      return FMaster->FieldValue(name.mid(4));
   }
   if (FParams.contains(name)) return FParams.value(name);
-  if (FMaster && FMaster->Active() && FMaster->RecNo() >= 0 && FMaster->HasField(name)) return FMaster->FieldValue(name);
+  if (FMaster && FMaster->Active() && FMaster->RecNo() >= 0 && FMaster->HasField(name))
+    return FMaster->FieldValue(name);
   found = false;
   return {};
 }
@@ -193,9 +179,9 @@ void TFbDataSet::BindModify(FbDetail::TFbStatement& statement, bool useOld) {
 QString TFbDataSet::UpdateTextForModified() const {
   // UPDATE t SET a = :A, b = :B WHERE ...: keep the assignments whose parameters name changed
   // fields (or no field at all).
-  static const QRegularExpression shape(QStringLiteral(R"(^(\s*UPDATE\s+.+?\s+SET\s+)(.+?)(\s+WHERE\s+.*)?$)"),
-                                        QRegularExpression::CaseInsensitiveOption |
-                                            QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression shape(
+      QStringLiteral(R"(^(\s*UPDATE\s+.+?\s+SET\s+)(.+?)(\s+WHERE\s+.*)?$)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression param(QStringLiteral(R"([:?]([A-Za-z_][A-Za-z0-9_$]*))"));
   const auto match = shape.match(FUpdateSql);
   if (!match.hasMatch()) return FUpdateSql;
@@ -368,7 +354,8 @@ void TFbDataSet::RefreshRow(int rowIndex) {
       continue;
     }
     const QByteArray* blob = source.IsBlob() ? &blobs[size_t(source.BlobIndex)] : nullptr;
-    FbDetail::WriteValue(target, scratch.data(), FbDetail::ReadValue(source, out.data(), blob, owner),
+    FbDetail::WriteValue(target, scratch.data(),
+                         FbDetail::ReadValue(source, out.data(), blob, owner),
                          QStringLiteral("field %1 of %2").arg(target.Name, owner));
   }
   std::memcpy(row.Data, scratch.data(), FRowLength);
@@ -381,13 +368,14 @@ void TFbDataSet::SetMaster(TFbDataSet* master, int delayMs) {
   FMaster = master;
   FDetailDelay = delayMs;
   if (!master) return;
-  FMasterConnection = connect(master, &TFbDataSet::StateChanged, this, [this](TFbDataSetState state) {
-    if (state == TFbDataSetState::Inactive && Active()) {
-      FDetailTimer.stop();
-      Close();
-      FReopenWithMaster = true;
-    }
-  });
+  FMasterConnection =
+      connect(master, &TFbDataSet::StateChanged, this, [this](TFbDataSetState state) {
+        if (state == TFbDataSetState::Inactive && Active()) {
+          FDetailTimer.stop();
+          Close();
+          FReopenWithMaster = true;
+        }
+      });
   FMasterRowConnection = connect(master, &TFbDataSet::MasterRowSettled, this, [this] {
     if (Active() || FReopenWithMaster) ScheduleDetail();
   });
@@ -396,8 +384,10 @@ void TFbDataSet::SetMaster(TFbDataSet* master, int delayMs) {
 void TFbDataSet::MasterMoved() { emit MasterRowSettled(); }
 
 void TFbDataSet::ScheduleDetail() {
-  if (FDetailDelay > 0) FDetailTimer.start(FDetailDelay);
-  else ReopenAsDetail();
+  if (FDetailDelay > 0)
+    FDetailTimer.start(FDetailDelay);
+  else
+    ReopenAsDetail();
 }
 
 void TFbDataSet::SyncWithMaster() {

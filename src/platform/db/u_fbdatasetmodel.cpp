@@ -13,7 +13,9 @@ TFbDataSetModel::TFbDataSetModel(TFbDataSet* dataSet, QObject* parent)
     // Rows come through RowsInserted during the first fetch of Open; the reset covers them.
     if (!FResetting) return;
     FResetting = false;
+    FEndingReset = true;
     endResetModel();
+    FEndingReset = false;
   });
   connect(dataSet, &TFbDataSet::RowsAboutToBeInserted, this, [this](int first, int last) {
     if (FResetting) return;
@@ -23,7 +25,9 @@ TFbDataSetModel::TFbDataSetModel(TFbDataSet* dataSet, QObject* parent)
   connect(dataSet, &TFbDataSet::RowsInserted, this, [this] {
     if (!FInserting) return;
     FInserting = false;
+    FEndingReset = true;
     endInsertRows();
+    FEndingReset = false;
   });
   connect(dataSet, &TFbDataSet::RowsAboutToBeRemoved, this, [this](int first, int last) {
     if (FResetting) return;
@@ -33,7 +37,9 @@ TFbDataSetModel::TFbDataSetModel(TFbDataSet* dataSet, QObject* parent)
   connect(dataSet, &TFbDataSet::RowsRemoved, this, [this] {
     if (!FRemoving) return;
     FRemoving = false;
+    FEndingReset = true;
     endRemoveRows();
+    FEndingReset = false;
   });
   connect(dataSet, &TFbDataSet::RowChanged, this, [this](int row) {
     if (FResetting || row < 0 || row >= rowCount() || FColumns == 0) return;
@@ -52,7 +58,8 @@ int TFbDataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TFbDataSetModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !FDataSet || index.row() >= rowCount() || index.column() >= FColumns) return {};
+  if (!index.isValid() || !FDataSet || index.row() >= rowCount() || index.column() >= FColumns)
+    return {};
   try {
     if (role == Qt::EditRole) return FDataSet->Value(index.row(), index.column());
     if (role == Qt::DisplayRole) return FDataSet->DisplayText(index.row(), index.column());
@@ -100,8 +107,11 @@ Qt::ItemFlags TFbDataSetModel::flags(const QModelIndex& index) const {
   return f;
 }
 
+// Views and testers may ask for more rows while a change is being announced; a fetch then
+// would nest one change in another, so they get the rows at their next request.
 bool TFbDataSetModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && FDataSet && FDataSet->Active() && !FDataSet->AllFetched();
+  return !parent.isValid() && !FEndingReset && !FInserting && !FRemoving && !FResetting &&
+         FDataSet && FDataSet->Active() && !FDataSet->AllFetched();
 }
 
 void TFbDataSetModel::fetchMore(const QModelIndex& parent) {

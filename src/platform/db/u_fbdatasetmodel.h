@@ -20,7 +20,7 @@
 class TFbDataSetModel : public QAbstractTableModel {
   Q_OBJECT
 
-public:
+ public:
   explicit TFbDataSetModel(TFbDataSet* dataSet, QObject* parent = nullptr);
 
   TFbDataSet* DataSet() const { return FDataSet; }
@@ -29,18 +29,20 @@ public:
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-signals:
+ signals:
   void PostFailed(const QString& message, std::exception_ptr error);
 
-private:
+ private:
   QPointer<TFbDataSet> FDataSet;
   int FColumns = 0;
   bool FRemoving = false;
   bool FInserting = false;
   bool FResetting = false;
+  bool FEndingReset = false;
 };

@@ -12,7 +12,6 @@
 //   EFbConversion      a value does not fit its column or parameter (client or server side).
 // EAbort is the silent refusal: the application's handler neither shows nor logs it.
 
-#include "u_abort.h"
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +19,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "u_abort.h"
+
 namespace Firebird {
 class IStatus;
 }
 
-
 class EFbError : public std::runtime_error {
-public:
+ public:
   // A client-side error (no server status): code 0, SQLCODE 0.
   explicit EFbError(const QString& message, const QString& raiser = {});
   EFbError(const QString& message, int sqlCode, std::vector<std::intptr_t> gdsCodes,
@@ -55,7 +55,7 @@ public:
   // lost database connection, connection shut down (an attachment killed by the server).
   static bool IsConnectionLostCode(std::intptr_t code);
 
-private:
+ private:
   QString FMessage;
   int FSqlCode = 0;
   std::vector<std::intptr_t> FGdsCodes;
@@ -65,32 +65,33 @@ private:
 };
 
 class EFbConnectionLost : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConnectionLost(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbLockConflict : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbLockConflict(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbConstraint : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConstraint(const EFbError& e) : EFbError(e) {}
 };
 
 class EFbConversion : public EFbError {
-public:
+ public:
   using EFbError::EFbError;
   explicit EFbConversion(const EFbError& e) : EFbError(e) {}
 };
 
 namespace FbDetail {
 // Builds the error of a failed client call from its status and throws the matching subclass.
-[[noreturn]] void ThrowStatus(Firebird::IStatus* status, const QString& raiser, const QString& sql = {});
+[[noreturn]] void ThrowStatus(Firebird::IStatus* status, const QString& raiser,
+                              const QString& sql = {});
 // The error object of a status, without throwing (for the single-statement call).
 EFbError ErrorFromStatus(Firebird::IStatus* status, const QString& raiser, const QString& sql = {});
 // Rethrows e as the subclass its codes call for.

@@ -35,7 +35,7 @@ quint32 CountAt(const QByteArray& buffer, qsizetype at) {
 
 // The client library's callback object; it outlives a cancelled request until released.
 class TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
-public:
+ public:
   explicit TCallback(TFbEvents::TBlock* block) : FBlock(block) {}
   void addRef() { ++FRefs; }
   int release() {
@@ -52,7 +52,7 @@ public:
     FBlock = nullptr;
   }
 
-private:
+ private:
   std::atomic<int> FRefs{1};
   std::mutex FMutex;
   TFbEvents::TBlock* FBlock;
@@ -61,12 +61,13 @@ private:
 }  // namespace
 
 class TFbEvents::TBlock : public QObject {
-public:
+ public:
   TBlock(TFbEvents* owner, QStringList names) : FOwner(owner), FNames(std::move(names)) {
     QList<QByteArray> encoded;
     for (const QString& name : FNames) {
       const QByteArray bytes = ToCp1251(name);
-      if (bytes.isEmpty() || bytes.size() > 255) throw EFbError(QStringLiteral("bad event name \"%1\"").arg(name));
+      if (bytes.isEmpty() || bytes.size() > 255)
+        throw EFbError(QStringLiteral("bad event name \"%1\"").arg(name));
       encoded.push_back(bytes);
     }
     FCounts = BuildBuffer(encoded);
@@ -77,8 +78,9 @@ public:
     Firebird::IAttachment* attachment = FOwner->FDatabase->Attachment();
     if (!FCallback) FCallback = new TCallback(this);
     Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
-    Firebird::IEvents* events = attachment->queEvents(&status, FCallback, unsigned(FCounts.size()),
-                                                      reinterpret_cast<const unsigned char*>(FCounts.constData()));
+    Firebird::IEvents* events =
+        attachment->queEvents(&status, FCallback, unsigned(FCounts.size()),
+                              reinterpret_cast<const unsigned char*>(FCounts.constData()));
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
       const EFbError error = FbDetail::ErrorFromStatus(&status, FOwner->objectName());
       status.dispose();
@@ -89,19 +91,26 @@ public:
     FEvents = events;
   }
 
+  void ReleaseSpent() noexcept {
+    for (Firebird::IEvents* spent : FSpent) spent->release();
+    FSpent.clear();
+  }
+
   void Cancel() noexcept {
     if (FCallback) {
       static_cast<TCallback*>(FCallback)->Detach();
     }
     if (FEvents) {
       Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
-      if (FOwner->FDatabase->Connected() && !FOwner->FDatabase->ConnectionLost()) FEvents->cancel(&status);
+      if (FOwner->FDatabase->Connected() && !FOwner->FDatabase->ConnectionLost())
+        FEvents->cancel(&status);
       if (status.getState() & Firebird::IStatus::STATE_ERRORS || !FOwner->FDatabase->Connected() ||
           FOwner->FDatabase->ConnectionLost())
         FEvents->release();
       status.dispose();
       FEvents = nullptr;
     }
+    ReleaseSpent();
     if (FCallback) {
       static_cast<TCallback*>(FCallback)->release();
       FCallback = nullptr;
@@ -111,8 +120,11 @@ public:
   // On the listener's thread: the counts the server reported.
   void Deliver(const QByteArray& updated) {
     if (FEvents) {
-      // The request that called back is spent.
-      FEvents->release();
+      // A spent request is not released here: the client library reuses its slot for the next
+      // request, and releasing the old interface, before or after, cancels a live request.
+      // Spent requests (a few dozen bytes each) are released together when the block is
+      // cancelled.
+      FSpent.push_back(FEvents);
       FEvents = nullptr;
     }
     std::vector<std::pair<QString, int>> fired;
@@ -146,26 +158,27 @@ public:
   QByteArray FCounts;
   bool FPrimed = false;
   Firebird::IEvents* FEvents = nullptr;
+  std::vector<Firebird::IEvents*> FSpent;
   Firebird::IEventCallback* FCallback = nullptr;
 };
 
 void TCallback::eventCallbackFunction(unsigned length, const unsigned char* events) {
   std::lock_guard<std::mutex> lock(FMutex);
-  if (!FBlock) return;
-  // No counts means the server dropped the event channel (a killed attachment, a network
-  // failure): queueing again on the main thread then reports the lost connection.
-  const QByteArray counts = events ? QByteArray(reinterpret_cast<const char*>(events), qsizetype(length))
-                                   : QByteArray();
+  // A cancelled request (also the spent one released before re-queueing) calls back empty.
+  if (!FBlock || !events || length == 0) return;
+  const QByteArray counts(reinterpret_cast<const char*>(events), qsizetype(length));
   QPointer<TFbEvents::TBlock> block(FBlock);
   // Only a hand-off: the block and the connection are used on their own thread.
   QMetaObject::invokeMethod(
-      FBlock, [block, counts] {
+      FBlock,
+      [block, counts] {
         if (block) block->Deliver(counts);
       },
       Qt::QueuedConnection);
 }
 
-TFbEvents::TFbEvents(TFbDatabase* database, QObject* parent) : QObject(parent), FDatabase(database) {}
+TFbEvents::TFbEvents(TFbDatabase* database, QObject* parent)
+    : QObject(parent), FDatabase(database) {}
 
 TFbEvents::~TFbEvents() { UnregisterEvents(); }
 
@@ -193,5 +206,3 @@ void TFbEvents::RegisterEvents() {
 }
 
 void TFbEvents::UnregisterEvents() noexcept { FBlocks.clear(); }
-
-void TFbEvents::Delivered(TBlock* block, const QByteArray& counts) { block->Deliver(counts); }

@@ -20,7 +20,7 @@ class TFbDatabase;
 class TFbEvents : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TFbEvents(TFbDatabase* database, QObject* parent = nullptr);
   ~TFbEvents() override;
 
@@ -33,12 +33,11 @@ public:
 
   class TBlock;
 
-signals:
+ signals:
   void EventAlert(const QString& name, int count);
 
-private:
+ private:
   friend class TBlock;
-  void Delivered(TBlock* block, const QByteArray& counts);
 
   TFbDatabase* FDatabase;
   QStringList FNames;

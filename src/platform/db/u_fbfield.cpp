@@ -25,20 +25,34 @@ constexpr int KTimeUnitsPerMs = 10;  // ISC_TIME counts 1/10000 s
 
 QString TypeName(const TFbColumn& col) {
   switch (col.FieldType()) {
-    case TFbFieldType::SmallInt: return QStringLiteral("SMALLINT");
-    case TFbFieldType::Integer: return QStringLiteral("INTEGER");
-    case TFbFieldType::BigInt: return QStringLiteral("BIGINT");
-    case TFbFieldType::Decimal: return QStringLiteral("NUMERIC(%1)").arg(col.DecimalScale());
-    case TFbFieldType::Double: return QStringLiteral("DOUBLE PRECISION");
-    case TFbFieldType::Text: return QStringLiteral("VARCHAR(%1)").arg(col.Length);
-    case TFbFieldType::Binary: return QStringLiteral("binary text");
-    case TFbFieldType::Boolean: return QStringLiteral("BOOLEAN");
-    case TFbFieldType::Date: return QStringLiteral("DATE");
-    case TFbFieldType::Time: return QStringLiteral("TIME");
-    case TFbFieldType::TimeStamp: return QStringLiteral("TIMESTAMP");
-    case TFbFieldType::TextBlob: return QStringLiteral("BLOB text");
-    case TFbFieldType::BinaryBlob: return QStringLiteral("BLOB");
-    case TFbFieldType::Unknown: break;
+    case TFbFieldType::SmallInt:
+      return QStringLiteral("SMALLINT");
+    case TFbFieldType::Integer:
+      return QStringLiteral("INTEGER");
+    case TFbFieldType::BigInt:
+      return QStringLiteral("BIGINT");
+    case TFbFieldType::Decimal:
+      return QStringLiteral("NUMERIC(%1)").arg(col.DecimalScale());
+    case TFbFieldType::Double:
+      return QStringLiteral("DOUBLE PRECISION");
+    case TFbFieldType::Text:
+      return QStringLiteral("VARCHAR(%1)").arg(col.Length);
+    case TFbFieldType::Binary:
+      return QStringLiteral("binary text");
+    case TFbFieldType::Boolean:
+      return QStringLiteral("BOOLEAN");
+    case TFbFieldType::Date:
+      return QStringLiteral("DATE");
+    case TFbFieldType::Time:
+      return QStringLiteral("TIME");
+    case TFbFieldType::TimeStamp:
+      return QStringLiteral("TIMESTAMP");
+    case TFbFieldType::TextBlob:
+      return QStringLiteral("BLOB text");
+    case TFbFieldType::BinaryBlob:
+      return QStringLiteral("BLOB");
+    case TFbFieldType::Unknown:
+      break;
   }
   return QStringLiteral("type %1").arg(col.SqlType);
 }
@@ -74,7 +88,8 @@ TDecimal ToDecimal(const QVariant& value, int scale, const QString& what) {
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
       const qulonglong u = value.toULongLong();
-      if (u > qulonglong(std::numeric_limits<qint64>::max())) Refuse(what, QStringLiteral("value out of range"));
+      if (u > qulonglong(std::numeric_limits<qint64>::max()))
+        Refuse(what, QStringLiteral("value out of range"));
       return TDecimal::FromInt64(qint64(u));
     }
     case QMetaType::Double:
@@ -119,8 +134,9 @@ QDateTime ToDateTime(const QVariant& value, const QString& what) {
   if (value.metaType().id() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
   if (value.metaType().id() == QMetaType::QString) {
     const QString s = value.toString().trimmed();
-    for (const char* format : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss",
-                               "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "yyyy-MM-dd", "dd.MM.yyyy"}) {
+    for (const char* format :
+         {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss",
+          "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "yyyy-MM-dd", "dd.MM.yyyy"}) {
       const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(format));
       if (dt.isValid()) return dt;
     }
@@ -139,8 +155,10 @@ QByteArray ToText(const QVariant& value, const QString& what) {
   const int id = value.metaType().id();
   if (id == QMetaType::QByteArray) return value.toByteArray();
   QString text;
-  if (id == QMetaType::QString) text = value.toString();
-  else text = FbValueText(value);
+  if (id == QMetaType::QString)
+    text = value.toString();
+  else
+    text = FbValueText(value);
   try {
     return ToCp1251(text);
   } catch (const ECodePageError& e) {
@@ -154,20 +172,31 @@ QByteArray ToText(const QVariant& value, const QString& what) {
 
 TFbFieldType TFbColumn::FieldType() const {
   switch (SqlType) {
-    case SQL_SHORT: return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::SmallInt;
-    case SQL_LONG: return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::Integer;
-    case SQL_INT64: return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::BigInt;
+    case SQL_SHORT:
+      return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::SmallInt;
+    case SQL_LONG:
+      return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::Integer;
+    case SQL_INT64:
+      return Scale < 0 ? TFbFieldType::Decimal : TFbFieldType::BigInt;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return TFbFieldType::Double;
+    case SQL_D_FLOAT:
+      return TFbFieldType::Double;
     case SQL_TEXT:
-    case SQL_VARYING: return CharSet == KCharSetOctets ? TFbFieldType::Binary : TFbFieldType::Text;
-    case SQL_BOOLEAN: return TFbFieldType::Boolean;
-    case SQL_TYPE_DATE: return TFbFieldType::Date;
-    case SQL_TYPE_TIME: return TFbFieldType::Time;
-    case SQL_TIMESTAMP: return TFbFieldType::TimeStamp;
-    case SQL_BLOB: return SubType == 1 ? TFbFieldType::TextBlob : TFbFieldType::BinaryBlob;
-    default: return TFbFieldType::Unknown;
+    case SQL_VARYING:
+      return CharSet == KCharSetOctets ? TFbFieldType::Binary : TFbFieldType::Text;
+    case SQL_BOOLEAN:
+      return TFbFieldType::Boolean;
+    case SQL_TYPE_DATE:
+      return TFbFieldType::Date;
+    case SQL_TYPE_TIME:
+      return TFbFieldType::Time;
+    case SQL_TIMESTAMP:
+      return TFbFieldType::TimeStamp;
+    case SQL_BLOB:
+      return SubType == 1 ? TFbFieldType::TextBlob : TFbFieldType::BinaryBlob;
+    default:
+      return TFbFieldType::Unknown;
   }
 }
 
@@ -201,12 +230,17 @@ QVariant ReadValue(const TFbColumn& col, const char* message, const QByteArray* 
       if (col.Scale < 0) return QVariant::fromValue(TDecimal::FromMantissa(v, -col.Scale));
       return QVariant(v);
     }
-    case SQL_FLOAT: return QVariant(double(*reinterpret_cast<const float*>(p)));
+    case SQL_FLOAT:
+      return QVariant(double(*reinterpret_cast<const float*>(p)));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return QVariant(*reinterpret_cast<const double*>(p));
-    case SQL_BOOLEAN: return QVariant(*reinterpret_cast<const unsigned char*>(p) != 0);
-    case SQL_TYPE_DATE: return QVariant(DecodeDate(*reinterpret_cast<const ISC_DATE*>(p)));
-    case SQL_TYPE_TIME: return QVariant(DecodeTime(*reinterpret_cast<const ISC_TIME*>(p)));
+    case SQL_D_FLOAT:
+      return QVariant(*reinterpret_cast<const double*>(p));
+    case SQL_BOOLEAN:
+      return QVariant(*reinterpret_cast<const unsigned char*>(p) != 0);
+    case SQL_TYPE_DATE:
+      return QVariant(DecodeDate(*reinterpret_cast<const ISC_DATE*>(p)));
+    case SQL_TYPE_TIME:
+      return QVariant(DecodeTime(*reinterpret_cast<const ISC_TIME*>(p)));
     case SQL_TIMESTAMP: {
       const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(p);
       return QVariant(QDateTime(DecodeDate(ts->timestamp_date), DecodeTime(ts->timestamp_time)));
@@ -224,12 +258,16 @@ QVariant ReadValue(const TFbColumn& col, const char* message, const QByteArray* 
     }
     case SQL_BLOB: {
       const QByteArray stored = blob ? *blob : QByteArray();
-      QByteArray data = col.SubType == -15 ? Decompress(stored, owner + QLatin1Char('.') + col.Name) : stored;
-      if (col.SubType == 1) return QVariant(DecodeText(data.constData(), unsigned(data.size()), col, owner));
+      QByteArray data =
+          col.SubType == -15 ? Decompress(stored, owner + QLatin1Char('.') + col.Name) : stored;
+      if (col.SubType == 1)
+        return QVariant(DecodeText(data.constData(), unsigned(data.size()), col, owner));
       return QVariant(data);
     }
     default:
-      throw EFbConversion(QStringLiteral("%1.%2: unsupported column type %3").arg(owner, col.Name).arg(col.SqlType));
+      throw EFbConversion(QStringLiteral("%1.%2: unsupported column type %3")
+                              .arg(owner, col.Name)
+                              .arg(col.SqlType));
   }
 }
 
@@ -264,26 +302,36 @@ void WriteValue(const TFbColumn& col, char* message, const QVariant& value, cons
       case SQL_DOUBLE:
       case SQL_D_FLOAT: {
         double d;
-        if (value.metaType() == QMetaType::fromType<TDecimal>()) d = value.value<TDecimal>().ToDouble();
-        else if (value.metaType().id() == QMetaType::QString) d = TDecimal::Parse(value.toString()).ToDouble();
+        if (value.metaType() == QMetaType::fromType<TDecimal>())
+          d = value.value<TDecimal>().ToDouble();
+        else if (value.metaType().id() == QMetaType::QString)
+          d = TDecimal::Parse(value.toString()).ToDouble();
         else {
           bool ok = false;
           d = value.toDouble(&ok);
           if (!ok) Refuse(what, QStringLiteral("not a number: ") + Describe(value));
         }
-        if (col.SqlType == SQL_FLOAT) *reinterpret_cast<float*>(p) = float(d);
-        else *reinterpret_cast<double*>(p) = d;
+        if (col.SqlType == SQL_FLOAT)
+          *reinterpret_cast<float*>(p) = float(d);
+        else
+          *reinterpret_cast<double*>(p) = d;
         break;
       }
       case SQL_BOOLEAN: {
         bool b;
-        if (value.metaType().id() == QMetaType::Bool) b = value.toBool();
-        else b = ToDecimal(value, 0, what).Sign() != 0;
+        if (value.metaType().id() == QMetaType::Bool)
+          b = value.toBool();
+        else
+          b = ToDecimal(value, 0, what).Sign() != 0;
         *reinterpret_cast<unsigned char*>(p) = b ? 1 : 0;
         break;
       }
-      case SQL_TYPE_DATE: *reinterpret_cast<ISC_DATE*>(p) = EncodeDate(ToDate(value, what), what); break;
-      case SQL_TYPE_TIME: *reinterpret_cast<ISC_TIME*>(p) = EncodeTime(ToTime(value, what)); break;
+      case SQL_TYPE_DATE:
+        *reinterpret_cast<ISC_DATE*>(p) = EncodeDate(ToDate(value, what), what);
+        break;
+      case SQL_TYPE_TIME:
+        *reinterpret_cast<ISC_TIME*>(p) = EncodeTime(ToTime(value, what));
+        break;
       case SQL_TIMESTAMP: {
         const QDateTime dt = ToDateTime(value, what);
         auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(p);
@@ -295,13 +343,16 @@ void WriteValue(const TFbColumn& col, char* message, const QVariant& value, cons
       case SQL_VARYING: {
         const QByteArray bytes = ToText(value, what);
         if (unsigned(bytes.size()) > col.Length)
-          Refuse(what, QStringLiteral("text of %1 characters does not fit %2").arg(bytes.size()).arg(TypeName(col)));
+          Refuse(what, QStringLiteral("text of %1 characters does not fit %2")
+                           .arg(bytes.size())
+                           .arg(TypeName(col)));
         if (col.SqlType == SQL_VARYING) {
           *reinterpret_cast<unsigned short*>(p) = static_cast<unsigned short>(bytes.size());
           std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
         } else {
           std::memcpy(p, bytes.constData(), size_t(bytes.size()));
-          std::memset(p + bytes.size(), col.CharSet == KCharSetOctets ? 0 : ' ', col.Length - unsigned(bytes.size()));
+          std::memset(p + bytes.size(), col.CharSet == KCharSetOctets ? 0 : ' ',
+                      col.Length - unsigned(bytes.size()));
         }
         break;
       }
@@ -318,8 +369,10 @@ void WriteValue(const TFbColumn& col, char* message, const QVariant& value, cons
 
 QByteArray ToBlobContent(const TFbColumn& col, const QVariant& value, const QString& what) {
   QByteArray bytes;
-  if (col.SubType == 1 || value.metaType().id() != QMetaType::QByteArray) bytes = ToText(value, what);
-  else bytes = value.toByteArray();
+  if (col.SubType == 1 || value.metaType().id() != QMetaType::QByteArray)
+    bytes = ToText(value, what);
+  else
+    bytes = value.toByteArray();
   return col.SubType == -15 ? Compress(bytes) : bytes;
 }
 
@@ -360,16 +413,15 @@ QByteArray Decompress(const QByteArray& data, const QString& what) {
   }
   BZ2_bzDecompressEnd(&stream);
   if (rc != BZ_STREAM_END)
-    throw EFbConversion(QStringLiteral("%1: the stored value is not a valid bzip2 stream (%2)").arg(what).arg(rc));
+    throw EFbConversion(
+        QStringLiteral("%1: the stored value is not a valid bzip2 stream (%2)").arg(what).arg(rc));
   out.truncate(produced);
   return out;
 }
 
 }  // namespace FbDetail
 
-bool TFbField::IsNull() const {
-  return !IsValid() || FbDetail::IsNullValue(*FColumn, FMessage);
-}
+bool TFbField::IsNull() const { return !IsValid() || FbDetail::IsNullValue(*FColumn, FMessage); }
 
 QVariant TFbField::Value() const {
   if (!IsValid()) return {};
@@ -379,18 +431,21 @@ QVariant TFbField::Value() const {
 qint32 TFbField::AsInteger() const {
   const qint64 v = AsInt64();
   if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-    throw EFbConversion(QStringLiteral("%1.%2: value %3 does not fit an integer").arg(FOwner, Name()).arg(v));
+    throw EFbConversion(
+        QStringLiteral("%1.%2: value %3 does not fit an integer").arg(FOwner, Name()).arg(v));
   return qint32(v);
 }
 
 qint64 TFbField::AsInt64() const {
   const QVariant v = Value();
   if (!v.isValid()) return 0;
-  if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong) return v.toLongLong();
+  if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+    return v.toLongLong();
   try {
     return ToDecimal(v, 0, Name()).ToInt64();
   } catch (const EDecimalError& e) {
-    throw EFbConversion(QStringLiteral("%1.%2: %3").arg(FOwner, Name(), QString::fromUtf8(e.what())));
+    throw EFbConversion(
+        QStringLiteral("%1.%2: %3").arg(FOwner, Name(), QString::fromUtf8(e.what())));
   }
 }
 
@@ -408,7 +463,8 @@ TDecimal TFbField::AsDecimal() const {
   try {
     return ToDecimal(v, 4, Name());
   } catch (const EDecimalError& e) {
-    throw EFbConversion(QStringLiteral("%1.%2: %3").arg(FOwner, Name(), QString::fromUtf8(e.what())));
+    throw EFbConversion(
+        QStringLiteral("%1.%2: %3").arg(FOwner, Name(), QString::fromUtf8(e.what())));
   }
 }
 
@@ -458,14 +514,22 @@ void TFbField::SetValue(const QVariant& value) const {
 QString FbValueText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return {};
   switch (value.metaType().id()) {
-    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray());
-    default: break;
+    case QMetaType::QDate:
+      return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime:
+      return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    case QMetaType::Double:
+      return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QByteArray:
+      return QString::fromLatin1(value.toByteArray());
+    default:
+      break;
   }
-  if (value.metaType() == QMetaType::fromType<TDecimal>()) return value.value<TDecimal>().ToString();
+  if (value.metaType() == QMetaType::fromType<TDecimal>())
+    return value.value<TDecimal>().ToString();
   return value.toString();
 }

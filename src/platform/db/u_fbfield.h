@@ -26,8 +26,20 @@
 class TFbDataSet;
 
 enum class TFbFieldType {
-  Unknown, SmallInt, Integer, BigInt, Decimal, Double, Text, Binary, Boolean, Date, Time, TimeStamp,
-  TextBlob, BinaryBlob
+  Unknown,
+  SmallInt,
+  Integer,
+  BigInt,
+  Decimal,
+  Double,
+  Text,
+  Binary,
+  Boolean,
+  Date,
+  Time,
+  TimeStamp,
+  TextBlob,
+  BinaryBlob
 };
 
 struct TFbColumn {
@@ -35,12 +47,12 @@ struct TFbColumn {
   QString Relation;      // source table of an output column, when there is one
   unsigned SqlType = 0;  // SQL_* code without the nullable bit
   int SubType = 0;
-  int Scale = 0;         // negative digits after the point, as the server gives it
-  unsigned Length = 0;   // bytes in the message (text: the column's byte length)
+  int Scale = 0;        // negative digits after the point, as the server gives it
+  unsigned Length = 0;  // bytes in the message (text: the column's byte length)
   unsigned CharSet = 0;
   unsigned Offset = 0;
   unsigned NullOffset = 0;
-  int BlobIndex = -1;    // index among the BLOB columns of its message, -1 for other columns
+  int BlobIndex = -1;  // index among the BLOB columns of its message, -1 for other columns
 
   TFbFieldType FieldType() const;
   bool IsBlob() const { return BlobIndex >= 0; }
@@ -69,12 +81,16 @@ QByteArray Decompress(const QByteArray& data, const QString& what);
 
 // One field of the current row of a query or dataset: a view, valid until the row changes.
 class TFbField {
-public:
+ public:
   TFbField() = default;
   TFbField(const TFbColumn* column, const char* message, const QByteArray* blob, QString owner,
            TFbDataSet* dataSet = nullptr, int index = -1)
-      : FColumn(column), FMessage(message), FBlob(blob), FOwner(std::move(owner)),
-        FDataSet(dataSet), FIndex(index) {}
+      : FColumn(column),
+        FMessage(message),
+        FBlob(blob),
+        FOwner(std::move(owner)),
+        FDataSet(dataSet),
+        FIndex(index) {}
 
   bool IsValid() const { return FColumn != nullptr && FMessage != nullptr; }
   QString Name() const { return FColumn ? FColumn->Name : QString(); }
@@ -101,7 +117,7 @@ public:
   void SetValue(const QVariant& value) const;
   void SetNull() const { SetValue(QVariant()); }
 
-private:
+ private:
   const TFbColumn* FColumn = nullptr;
   const char* FMessage = nullptr;
   const QByteArray* FBlob = nullptr;

@@ -19,7 +19,8 @@ void TFbQuery::SetTransaction(TFbTransaction* transaction) {
 
 QString TFbQuery::QualifiedName() const {
   const QString own = objectName();
-  if (parent() && !parent()->objectName().isEmpty()) return parent()->objectName() + QLatin1Char('.') + own;
+  if (parent() && !parent()->objectName().isEmpty())
+    return parent()->objectName() + QLatin1Char('.') + own;
   return own;
 }
 
@@ -29,7 +30,9 @@ void TFbQuery::SetSQL(const QString& sql) {
   FSql = sql;
 }
 
-void TFbQuery::SetMacro(const QString& name, const QString& text) { FMacros.insert(name.toUpper(), text); }
+void TFbQuery::SetMacro(const QString& name, const QString& text) {
+  FMacros.insert(name.toUpper(), text);
+}
 
 void TFbQuery::EnsurePrepared() {
   const QString text = FbDetail::ExpandMacros(FSql, FMacros);
@@ -37,8 +40,10 @@ void TFbQuery::EnsurePrepared() {
   // Values survive a new preparation where the names stay.
   std::vector<std::pair<QString, QVariant>> kept;
   if (FStatement)
-    for (const QString& name : FStatement->ParamNames()) kept.emplace_back(name, FStatement->Param(name));
-  if (!FStatement) FStatement = std::make_unique<FbDetail::TFbStatement>(FDatabase, QualifiedName());
+    for (const QString& name : FStatement->ParamNames())
+      kept.emplace_back(name, FStatement->Param(name));
+  if (!FStatement)
+    FStatement = std::make_unique<FbDetail::TFbStatement>(FDatabase, QualifiedName());
   FStatement->SetOwner(QualifiedName());
   FStatement->Prepare(Transaction(), text);
   FPreparedText = text;
@@ -112,7 +117,9 @@ bool TFbQuery::IsOpen() const { return FStatement && FStatement->CursorOpen(); }
 
 qint64 TFbQuery::RowsAffected() const { return FStatement ? FStatement->RowsAffected() : 0; }
 
-int TFbQuery::FieldCount() const { return FStatement ? int(FStatement->Output().Columns.size()) : 0; }
+int TFbQuery::FieldCount() const {
+  return FStatement ? int(FStatement->Output().Columns.size()) : 0;
+}
 
 bool TFbQuery::HasField(const QString& name) const {
   return FStatement && FStatement->Output().IndexOf(name) >= 0;
@@ -122,12 +129,15 @@ TFbField TFbQuery::Field(int index) const {
   if (!FStatement || index < 0 || index >= FieldCount())
     throw EFbError(QStringLiteral("field index %1 out of range").arg(index), QualifiedName());
   const TFbColumn& col = FStatement->Output().Columns[size_t(index)];
-  const QByteArray* blob = col.IsBlob() && size_t(col.BlobIndex) < FBlobs.size() ? &FBlobs[size_t(col.BlobIndex)] : nullptr;
+  const QByteArray* blob = col.IsBlob() && size_t(col.BlobIndex) < FBlobs.size()
+                               ? &FBlobs[size_t(col.BlobIndex)]
+                               : nullptr;
   return TFbField(&col, FHasRow ? FRow.data() : nullptr, blob, QualifiedName());
 }
 
 TFbField TFbQuery::FieldByName(const QString& name) const {
   const int index = FStatement ? FStatement->Output().IndexOf(name) : -1;
-  if (index < 0) throw EFbError(QStringLiteral("field \"%1\" not found").arg(name), QualifiedName());
+  if (index < 0)
+    throw EFbError(QStringLiteral("field \"%1\" not found").arg(name), QualifiedName());
   return Field(index);
 }

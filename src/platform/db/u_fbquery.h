@@ -32,8 +32,9 @@ class TFbTransaction;
 class TFbQuery : public QObject {
   Q_OBJECT
 
-public:
-  explicit TFbQuery(TFbDatabase* database, TFbTransaction* transaction = nullptr, QObject* parent = nullptr);
+ public:
+  explicit TFbQuery(TFbDatabase* database, TFbTransaction* transaction = nullptr,
+                    QObject* parent = nullptr);
   ~TFbQuery() override;
 
   TFbDatabase* Database() const { return FDatabase; }
@@ -71,7 +72,7 @@ public:
   // "owner.name" for errors.
   QString QualifiedName() const;
 
-private:
+ private:
   void EnsurePrepared();
 
   TFbDatabase* FDatabase;

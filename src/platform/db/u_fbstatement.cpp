@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 #include "u_codepage.h"
@@ -12,9 +14,12 @@ namespace FbDetail {
 namespace {
 
 bool IsNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool IsNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
-// Copies a literal, quoted identifier or comment starting at i into out; false when none starts there.
+// Copies a literal, quoted identifier or comment starting at i into out; false when none starts
+// there.
 bool CopySkipped(const QString& sql, qsizetype& i, QString& out) {
   const QChar c = sql[i];
   const qsizetype n = sql.size();
@@ -52,25 +57,27 @@ bool CopySkipped(const QString& sql, qsizetype& i, QString& out) {
   return false;
 }
 
-void Check(TFbDatabase* database, Firebird::CheckStatusWrapper& status, const QString& raiser, const QString& sql) {
+void Check(TFbDatabase* database, Firebird::CheckStatusWrapper& status, const QString& raiser,
+           const QString& sql) {
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     database->Raise(ErrorFromStatus(&status, raiser, sql));
   }
 }
 
 class TStatus {
-public:
+ public:
   explicit TStatus(TFbDatabase* database) : FStatus(database->Master()->getStatus()) {}
   ~TStatus() { FStatus.dispose(); }
   Firebird::CheckStatusWrapper* operator&() { return &FStatus; }
   bool Failed() const { return FStatus.getState() & Firebird::IStatus::STATE_ERRORS; }
   Firebird::CheckStatusWrapper& Wrapper() { return FStatus; }
 
-private:
+ private:
   Firebird::CheckStatusWrapper FStatus;
 };
 
-void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage& message, const QString& raiser) {
+void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage& message,
+              const QString& raiser) {
   message = TMessage();
   if (!meta) return;
   TStatus status(database);
@@ -102,12 +109,36 @@ void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage&
 
 TParsedSql ParseSql(const QString& sql) {
   TParsedSql parsed;
+  // DDL passes as written: the ":NAME" in a procedure or trigger body are its variables.
+  static const QRegularExpression ddl(
+      QStringLiteral(R"(^\s*(CREATE|ALTER|RECREATE|DROP|COMMENT)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (ddl.match(sql).hasMatch()) {
+    parsed.Sent = sql;
+    return parsed;
+  }
+  // EXECUTE BLOCK takes parameters in its header only, before the AS of its body.
+  static const QRegularExpression block(QStringLiteral(R"(^\s*EXECUTE\s+BLOCK\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const bool isBlock = block.match(sql).hasMatch();
   parsed.Sent.reserve(sql.size());
   const qsizetype n = sql.size();
   qsizetype i = 0;
   while (i < n) {
     if (CopySkipped(sql, i, parsed.Sent)) continue;
     const QChar c = sql[i];
+    if (isBlock && IsNameStart(c)) {
+      qsizetype j = i;
+      while (j < n && IsNameChar(sql[j])) ++j;
+      const QStringView word = QStringView(sql).mid(i, j - i);
+      if (word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
+        parsed.Sent += QStringView(sql).mid(i);
+        return parsed;
+      }
+      parsed.Sent += word;
+      i = j;
+      continue;
+    }
     if ((c == QLatin1Char(':') || c == QLatin1Char('?')) && i + 1 < n &&
         (IsNameStart(sql[i + 1]) || sql[i + 1] == QLatin1Char('"'))) {
       qsizetype j = i + 1;
@@ -126,7 +157,8 @@ TParsedSql ParseSql(const QString& sql) {
       i = j;
       continue;
     }
-    if (c == QLatin1Char('?')) throw EFbError(QStringLiteral("SQL holds an unnamed parameter \"?\""));
+    if (c == QLatin1Char('?'))
+      throw EFbError(QStringLiteral("SQL holds an unnamed parameter \"?\""));
     parsed.Sent += c;
     ++i;
   }
@@ -141,7 +173,8 @@ QString ExpandMacros(const QString& sql, const QHash<QString, QString>& macros) 
   qsizetype i = 0;
   while (i < n) {
     if (CopySkipped(sql, i, out)) continue;
-    if (sql[i] == QLatin1Char('@') && i + 2 < n && sql[i + 1] == QLatin1Char('@') && IsNameStart(sql[i + 2])) {
+    if (sql[i] == QLatin1Char('@') && i + 2 < n && sql[i + 1] == QLatin1Char('@') &&
+        IsNameStart(sql[i + 2])) {
       qsizetype j = i + 2;
       while (j < n && IsNameChar(sql[j])) ++j;
       const QString name = sql.mid(i + 2, j - i - 2).toUpper();
@@ -194,13 +227,15 @@ void TFbStatement::Prepare(TFbTransaction* transaction, const QString& sql) {
   try {
     text = ToCp1251(parsed.Sent);
   } catch (const ECodePageError& e) {
-    throw EFbConversion(QStringLiteral("SQL text not representable in WIN1251 at %1").arg(e.Position()), FOwner);
+    throw EFbConversion(
+        QStringLiteral("SQL text not representable in WIN1251 at %1").arg(e.Position()), FOwner);
   }
   Firebird::IAttachment* attachment = FDatabase->Attachment();
   Firebird::ITransaction* handle = transaction->Handle();
   TStatus status(FDatabase);
-  Firebird::IStatement* statement = attachment->prepare(&status, handle, unsigned(text.size()), text.constData(), 3,
-                                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  Firebird::IStatement* statement =
+      attachment->prepare(&status, handle, unsigned(text.size()), text.constData(), 3,
+                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   Check(FDatabase, status.Wrapper(), FOwner, sql);
   FStatement = statement;
   FSql = sql;
@@ -222,6 +257,14 @@ void TFbStatement::Prepare(TFbTransaction* transaction, const QString& sql) {
       FPositionsOfName.emplace_back();
     }
     FPositionsOfName[size_t(k)].push_back(int(p));
+  }
+  if (FPositionNames.size() != qsizetype(FInput.Columns.size())) {
+    const qsizetype expected = qsizetype(FInput.Columns.size());
+    Unprepare();
+    throw EFbError(QStringLiteral("the SQL names %1 parameters, the server expects %2")
+                       .arg(parsed.Names.size())
+                       .arg(expected),
+                   FOwner);
   }
   // Input columns take the names of their parameters.
   for (size_t p = 0; p < FInput.Columns.size() && p < size_t(FPositionNames.size()); ++p)
@@ -246,7 +289,8 @@ bool TFbStatement::HasParam(const QString& name) const { return NameIndex(name) 
 
 void TFbStatement::SetParam(const QString& name, const QVariant& value) {
   const int k = NameIndex(name);
-  if (k < 0) throw EFbError(QStringLiteral("the statement has no parameter \"%1\"").arg(name), FOwner);
+  if (k < 0)
+    throw EFbError(QStringLiteral("the statement has no parameter \"%1\"").arg(name), FOwner);
   FValues[size_t(k)] = value;
 }
 
@@ -264,7 +308,8 @@ void TFbStatement::BuildInput(Firebird::ITransaction* handle) {
     const QVariant& value = FValues[k];
     for (int p : FPositionsOfName[k]) {
       const TFbColumn& col = FInput.Columns[size_t(p)];
-      const QString what = QStringLiteral("parameter %1 of %2").arg(FUniqueNames[qsizetype(k)], FOwner);
+      const QString what =
+          QStringLiteral("parameter %1 of %2").arg(FUniqueNames[qsizetype(k)], FOwner);
       if (!col.IsBlob() || !value.isValid() || value.isNull()) {
         WriteValue(col, buffer, value, what);
         continue;
@@ -296,11 +341,13 @@ void TFbStatement::CallHook(TFbTransaction* transaction) {
   if (!hook) return;
   TFbParamList params;
   params.reserve(FUniqueNames.size());
-  for (qsizetype k = 0; k < FUniqueNames.size(); ++k) params.push_back({FUniqueNames[k], FValues[size_t(k)]});
+  for (qsizetype k = 0; k < FUniqueNames.size(); ++k)
+    params.push_back({FUniqueNames[k], FValues[size_t(k)]});
   hook(FSql, params);
 }
 
-void TFbStatement::Execute(TFbTransaction* transaction, char* output, std::vector<QByteArray>* outputBlobs) {
+void TFbStatement::Execute(TFbTransaction* transaction, char* output,
+                           std::vector<QByteArray>* outputBlobs) {
   if (!FStatement) throw EFbError(QStringLiteral("statement not prepared"), FOwner);
   Close();
   Firebird::ITransaction* handle = transaction->Handle();
@@ -313,8 +360,8 @@ void TFbStatement::Execute(TFbTransaction* transaction, char* output, std::vecto
     output = scratch.data();
   }
   TStatus status(FDatabase);
-  FStatement->execute(&status, handle, FInput.Metadata, FInBuffer.data(), wantsRow ? FOutput.Metadata : nullptr,
-                      wantsRow ? output : nullptr);
+  FStatement->execute(&status, handle, FInput.Metadata, FInBuffer.data(),
+                      wantsRow ? FOutput.Metadata : nullptr, wantsRow ? output : nullptr);
   Check(FDatabase, status.Wrapper(), FOwner, FSql);
   FRowsAffected = qint64(FStatement->getAffectedRecords(&status));
   if (wantsRow && outputBlobs) ReadBlobs(handle, output, outputBlobs);
@@ -327,8 +374,8 @@ void TFbStatement::Open(TFbTransaction* transaction) {
   BuildInput(handle);
   CallHook(transaction);
   TStatus status(FDatabase);
-  Firebird::IResultSet* cursor =
-      FStatement->openCursor(&status, handle, FInput.Metadata, FInBuffer.data(), FOutput.Metadata, 0);
+  Firebird::IResultSet* cursor = FStatement->openCursor(&status, handle, FInput.Metadata,
+                                                        FInBuffer.data(), FOutput.Metadata, 0);
   Check(FDatabase, status.Wrapper(), FOwner, FSql);
   FCursor = cursor;
   FCursorTransaction = transaction;
@@ -350,11 +397,13 @@ bool TFbStatement::Fetch(char* output, std::vector<QByteArray>* outputBlobs) {
     Close();
     return false;
   }
-  if (FOutput.BlobCount > 0 && outputBlobs) ReadBlobs(FCursorTransaction->Handle(), output, outputBlobs);
+  if (FOutput.BlobCount > 0 && outputBlobs)
+    ReadBlobs(FCursorTransaction->Handle(), output, outputBlobs);
   return true;
 }
 
-void TFbStatement::ReadBlobs(Firebird::ITransaction* handle, const char* output, std::vector<QByteArray>* blobs) {
+void TFbStatement::ReadBlobs(Firebird::ITransaction* handle, const char* output,
+                             std::vector<QByteArray>* blobs) {
   blobs->resize(size_t(FOutput.BlobCount));
   for (const TFbColumn& col : FOutput.Columns) {
     if (!col.IsBlob()) continue;

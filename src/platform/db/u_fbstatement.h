@@ -34,8 +34,8 @@ class TFbTransaction;
 namespace FbDetail {
 
 struct TParsedSql {
-  QString Sent;        // with "?" for every parameter
-  QStringList Names;   // parameter name of each "?", in order
+  QString Sent;       // with "?" for every parameter
+  QStringList Names;  // parameter name of each "?", in order
 };
 
 TParsedSql ParseSql(const QString& sql);
@@ -53,7 +53,7 @@ struct TMessage {
 };
 
 class TFbStatement {
-public:
+ public:
   TFbStatement(TFbDatabase* database, QString owner);
   ~TFbStatement();
   TFbStatement(const TFbStatement&) = delete;
@@ -69,8 +69,8 @@ public:
 
   const TMessage& Input() const { return FInput; }
   const TMessage& Output() const { return FOutput; }
-  bool IsSelect() const;          // a cursor statement (SELECT, selectable procedure)
-  bool HasOutputRow() const;      // EXECUTE PROCEDURE or INSERT ... RETURNING: one row back
+  bool IsSelect() const;      // a cursor statement (SELECT, selectable procedure)
+  bool HasOutputRow() const;  // EXECUTE PROCEDURE or INSERT ... RETURNING: one row back
 
   // Parameter names, each once, in the order of first appearance.
   const QStringList& ParamNames() const { return FUniqueNames; }
@@ -92,9 +92,10 @@ public:
   qint64 RowsAffected() const { return FRowsAffected; }
   TFbTransaction* CursorTransaction() const { return FCursorTransaction; }
 
-private:
+ private:
   void BuildInput(Firebird::ITransaction* handle);
-  void ReadBlobs(Firebird::ITransaction* handle, const char* output, std::vector<QByteArray>* blobs);
+  void ReadBlobs(Firebird::ITransaction* handle, const char* output,
+                 std::vector<QByteArray>* blobs);
   void CallHook(TFbTransaction* transaction);
   int NameIndex(const QString& name) const;
 

@@ -26,7 +26,7 @@ enum class TFbTransactionKind { Read, Write };
 class TFbTransaction : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // Called before each statement executed through this transaction with the statement text
   // (macros expanded, parameters by name) and its parameters in order.
   using TBeforeStatement = std::function<void(const QString& sql, const TFbParamList& params)>;
@@ -51,11 +51,11 @@ public:
   // The handle, started when not active.
   Firebird::ITransaction* Handle();
 
-signals:
+ signals:
   // Before Commit or Rollback ends the transaction (its cursors close with it).
   void AboutToEnd();
 
-private:
+ private:
   void Release() noexcept;
 
   TFbDatabase* FDatabase;
@@ -65,14 +65,14 @@ private:
 };
 
 class TFbTransactionScope {
-public:
+ public:
   explicit TFbTransactionScope(TFbTransaction& transaction);
   ~TFbTransactionScope();
   TFbTransactionScope(const TFbTransactionScope&) = delete;
   TFbTransactionScope& operator=(const TFbTransactionScope&) = delete;
   void Commit();
 
-private:
+ private:
   TFbTransaction& FTransaction;
   bool FDone = false;
 };

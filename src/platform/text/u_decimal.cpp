@@ -15,7 +15,9 @@ constexpr std::int64_t KMin = std::numeric_limits<std::int64_t>::min();
 // Powers of ten up to 10^38, the range of the 128-bit intermediates.
 TInt128 Pow10(int n) {
   static const auto table = [] {
-    struct T { TInt128 v[39]; } t{};
+    struct T {
+      TInt128 v[39];
+    } t{};
     t.v[0] = 1;
     for (int i = 1; i < 39; ++i) t.v[i] = t.v[i - 1] * 10;
     return t;
@@ -101,7 +103,8 @@ TDecimal TDecimal::Parse(const QString& text) {
     anyDigit = true;
     if (!inFraction) {
       integer = integer * 10 + digit;
-      if (integer > static_cast<TInt128>(KMax) + 1) throw EDecimalError("decimal overflow: \"" + text.toStdString() + "\"");
+      if (integer > static_cast<TInt128>(KMax) + 1)
+        throw EDecimalError("decimal overflow: \"" + text.toStdString() + "\"");
     } else if (fractionDigits < MaxScale) {
       fraction = fraction * 10 + digit;
       ++fractionDigits;
@@ -143,7 +146,8 @@ std::int64_t TDecimal::ToInt64Truncated() const {
 }
 
 double TDecimal::ToDouble() const {
-  return static_cast<double>(FMantissa) / static_cast<double>(static_cast<std::int64_t>(Pow10(FScale)));
+  return static_cast<double>(FMantissa) /
+         static_cast<double>(static_cast<std::int64_t>(Pow10(FScale)));
 }
 
 QString TDecimal::ToString(QChar decimalSeparator) const {
@@ -152,7 +156,8 @@ QString TDecimal::ToString(QChar decimalSeparator) const {
                                                 : static_cast<std::uint64_t>(FMantissa);
   QString digits = QString::number(magnitude);
   if (FScale > 0) {
-    if (digits.size() <= FScale) digits = QString(FScale + 1 - digits.size(), QLatin1Char('0')) + digits;
+    if (digits.size() <= FScale)
+      digits = QString(FScale + 1 - digits.size(), QLatin1Char('0')) + digits;
     digits.insert(digits.size() - FScale, decimalSeparator);
   }
   if (FMantissa < 0) digits.prepend(QLatin1Char('-'));
@@ -195,7 +200,8 @@ TDecimal TDecimal::Multiply(const TDecimal& other, int scale) const {
   CheckScale(scale);
   const TInt128 m = static_cast<TInt128>(FMantissa) * other.FMantissa;
   const int exact = FScale + other.FScale;
-  if (exact >= scale) return TDecimal(Narrow(DivRound(m, Pow10(exact - scale)), "multiplication"), scale, 0);
+  if (exact >= scale)
+    return TDecimal(Narrow(DivRound(m, Pow10(exact - scale)), "multiplication"), scale, 0);
   // Widening a product that already fills 128 bits is an overflow, whatever the scale.
   const TInt128 factor = Pow10(scale - exact);
   const TInt128 limit = std::numeric_limits<TInt128>::max() / factor;

@@ -13,12 +13,12 @@
 #include <stdexcept>
 
 class EDecimalError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 class TDecimal {
-public:
+ public:
   static constexpr int MaxScale = 18;
 
   constexpr TDecimal() = default;
@@ -85,7 +85,7 @@ public:
   bool operator>(const TDecimal& other) const { return Compare(other) > 0; }
   bool operator>=(const TDecimal& other) const { return Compare(other) >= 0; }
 
-private:
+ private:
   constexpr TDecimal(std::int64_t mantissa, int scale, int) : FMantissa(mantissa), FScale(scale) {}
 
   std::int64_t FMantissa = 0;

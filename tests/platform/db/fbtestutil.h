@@ -1,0 +1,45 @@
+#pragma once
+// Connections and tables shared by the db layer's tests.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <functional>
+#include <memory>
+
+#include "testdatabase.h"
+#include "u_fbdatabase.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+
+namespace FbTest {
+
+inline std::unique_ptr<TFbDatabase> Connect() {
+  const auto& test = KorvenaTest::TestDatabase();
+  auto db = std::make_unique<TFbDatabase>();
+  db->setObjectName(QStringLiteral("fdbTest"));
+  db->Connect(test.ConnectString, test.User, test.Password);
+  return db;
+}
+
+// Runs statements on db's write transaction and commits.
+inline void Run(TFbDatabase& db, const QStringList& statements) {
+  for (const QString& sql : statements) {
+    TFbQuery q(&db);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    db.WriteTransaction()->Commit();
+  }
+}
+
+// Processes events until done() holds or 20 s pass (a wait, not a timing check).
+inline bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(20000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace FbTest
