@@ -22,7 +22,10 @@
 #include "u_fbevents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_eventsocket.h"
 #include "u_icontheme.h"
+#include "u_messages.h"
+#include "u_pellix.h"
 #include "u_logger.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
@@ -122,6 +125,7 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
 
 TfrmParentMain::~TfrmParentMain() {
   TKorvenaApplication::SetExceptionHandler({});
+  FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();
   if (GMainForm == this) GMainForm = nullptr;
 }
@@ -283,7 +287,66 @@ bool TfrmParentMain::UsesProfiles() const {
 }
 
 void TfrmParentMain::RegisterReportFunctions() {}
-void TfrmParentMain::StartHardwareService() {}
+
+void TfrmParentMain::StartHardwareService() {
+  FPellixStatus = std::make_unique<TPellixStatus>();
+  FPellix = std::make_unique<TPellixSettings>(
+      TPellixSettings::LoadFromNode(FHostSettings ? FHostSettings->Root().Node(QStringLiteral("pellix")).YamlNode()
+                                                  : TYamlNode()));
+  FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
+  FEventSocketHub->SetTokenFunc([this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
+  FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
+  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, [this](int index) {
+    static const char* const names[] = {"OK", "Undefined", "Error", "Warning"};
+    imgPellixStatus->setToolTip(index >= 0 && index < 4 ? QString::fromLatin1(names[index]) : QString());
+    imgPellixStatus->setPixmap(QPixmap());
+    imgPellixStatus->update();
+  });
+  // Activating the application makes this program the receiver of the service's scans.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive && FEventSocketHub) FEventSocketHub->SendActToSockets();
+  });
+  imgPellixStatus->installEventFilter(this);
+  if (FPellix->Enabled()) FEventSocketHub->ConnectEventSocket(*FPellix);
+}
+
+bool TfrmParentMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgPellixStatus && event->type() == QEvent::MouseButtonRelease) {
+    imgPellixStatusClick();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmParentMain::imgPellixStatusClick() {
+  if (FPellixStatus) ShowInformation(FPellixStatus->Gist());
+}
+
+QString TfrmParentMain::GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) {
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(userId).arg(serviceName, serviceURL, ProfileName());
+  const auto cached = FTokenCache.constFind(key);
+  if (cached != FTokenCache.constEnd()) return *cached;
+  TFbQuery q(FDatabase, FRead);
+  if (!ProfileName().isEmpty()) {
+    // The profile's own token before the one without a profile.
+    q.SetSQL(QStringLiteral(
+        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = :SERVICE_NAME and "
+        "service_url = :SERVICE_URL and (profile_name = :PROFILE_NAME or profile_name is null) "
+        "order by case when profile_name is null then 1 else 0 end, id"));
+    q.SetParam(QStringLiteral("PROFILE_NAME"), ProfileName());
+  } else {
+    q.SetSQL(QStringLiteral(
+        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = :SERVICE_NAME and "
+        "service_url = :SERVICE_URL order by id"));
+  }
+  q.SetParam(QStringLiteral("USER_ID"), userId);
+  q.SetParam(QStringLiteral("SERVICE_NAME"), serviceName);
+  q.SetParam(QStringLiteral("SERVICE_URL"), serviceURL);
+  q.ExecQuery();
+  const QString token = q.Eof() ? QString() : q.Value("TOKEN").toString().trimmed();
+  FTokenCache.insert(key, token);
+  return token;
+}
 
 // --- child windows, dialogs, status bar -------------------------------------------------
 

@@ -27,6 +27,9 @@ class QLabel;
 class QMdiArea;
 class QTimer;
 class TAppSettings;
+class TEventSocketHub;
+class TPellixSettings;
+class TPellixStatus;
 class TFbDataSet;
 class TFbDatabase;
 class TFbEvents;
@@ -129,6 +132,12 @@ public:
   // The text of a status-bar panel (0 messages, 1 scanner, 2 user).
   QString StatusText(int panel) const;
   void ShowCurrentUser();
+  // The access token of a service for a user (-1: this computer), cached for the run.
+  QString GetUserToken(int userId, const QString& serviceName, const QString& serviceURL);
+  TPellixStatus* PellixStatus() const { return FPellixStatus.get(); }
+  TPellixSettings* Pellix() const { return FPellix.get(); }
+  TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }
+  void imgPellixStatusClick();
   // True when `allowed` ("all", empty, or "~3~~4~") admits the rights level.
   static bool RightsAllow(const QString& allowed, int rights);
 
@@ -175,6 +184,7 @@ protected:
   void feaMainEventAlert(const QString& eventName, int eventCount);
   void RegisterDBEventHandlers();
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void FormClose();
 
   // Dorva and Vimo read settings profiles; Tavlin and Service name their computer instead.
@@ -233,6 +243,10 @@ private:
   std::unique_ptr<TRefCache> FRefCache;
   std::unique_ptr<TEventDispatcher> FEventDispatcher;
   std::unique_ptr<TIconThemeManager> FIconThemeManager;
+  std::unique_ptr<TPellixStatus> FPellixStatus;
+  std::unique_ptr<TPellixSettings> FPellix;
+  std::unique_ptr<TEventSocketHub> FEventSocketHub;
+  QHash<QString, QString> FTokenCache;
 };
 
 // The application's main window; throws std::logic_error when there is none.

@@ -44,10 +44,6 @@ void LogLine(TLogLevel level, const QString& text) {
   if (Logger) Logger->Log(level, text);
 }
 
-QString StripTrailingCRLF(QString s) {
-  while (s.endsWith('\r') || s.endsWith('\n')) s.chop(1);
-  return s;
-}
 
 }  // namespace
 
@@ -61,14 +57,6 @@ void TManualEventSocketClock::SleepMs(qint64 ms, const std::atomic<bool>& stop) 
   ++FSleepers;
   while (!stop.load() && NowMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   --FSleepers;
-}
-
-QString KeepPrintableASCII(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text)
-    if (c.unicode() >= 32 && c.unicode() <= 127) out += c;
-  return out;
 }
 
 // ---- socket thread ----------------------------------------------------------------------

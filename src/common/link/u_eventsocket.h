@@ -9,6 +9,7 @@
 // Threads: connectors and socket threads touch nothing but their own fields and the
 // thread-safe logger; results reach the hub by queued signals only, so no hand-off can
 // block a shut-down. The hub stops and joins every thread it started when it is destroyed.
+#include "u_utils.h"  // KeepPrintableASCII
 #include "u_pellix.h"
 
 #include <QByteArray>
@@ -48,8 +49,6 @@ private:
   std::atomic<int> FSleepers{0};
 };
 
-// Keeps only the characters with codes 32 to 127.
-QString KeepPrintableASCII(const QString& text);
 
 class TSocketThread : public QThread {
   Q_OBJECT
