@@ -1,6 +1,7 @@
-// Program dorva: Korvena: склад.
+// Program dorva.
+#include "f_dorvamain.h"
 #include "u_programshell.h"
 
 int main(int argc, char** argv) {
-  return RunProgramShell(argc, argv, QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"));
+  return RunProgram(argc, argv, [] { return std::make_unique<TfrmDorvaMain>(); });
 }

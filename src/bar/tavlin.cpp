@@ -1,6 +1,7 @@
-// Program tavlin: Korvena: Tavlin.
+// Program tavlin.
+#include "f_tavlinmain.h"
 #include "u_programshell.h"
 
 int main(int argc, char** argv) {
-  return RunProgramShell(argc, argv, QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"));
+  return RunProgram(argc, argv, [] { return std::make_unique<TfrmTavlinMain>(); });
 }

@@ -1,6 +1,7 @@
-// Program vimo: Korvena: каса.
+// Program vimo.
+#include "f_vimomain.h"
 #include "u_programshell.h"
 
 int main(int argc, char** argv) {
-  return RunProgramShell(argc, argv, QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"));
+  return RunProgram(argc, argv, [] { return std::make_unique<TfrmVimoMain>(); });
 }

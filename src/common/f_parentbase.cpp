@@ -16,7 +16,11 @@
 #include "u_messages.h"
 #include "u_settings.h"
 
-void LogLine(TLogLevel level, const QString& text);
+namespace {
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+}  // namespace
 
 namespace {
 

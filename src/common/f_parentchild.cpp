@@ -24,7 +24,11 @@
 #include "u_refcache.h"
 #include "u_settings.h"
 
-void LogLine(TLogLevel level, const QString& text);
+namespace {
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+}  // namespace
 
 namespace {
 constexpr int kOptionsWidth = 172;

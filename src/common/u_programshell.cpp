@@ -1,19 +1,53 @@
 #include "u_programshell.h"
 
+#include <cstdio>
+
+#include "f_parentmain.h"
 #include "u_application.h"
-#include <QMainWindow>
-#include <QStatusBar>
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_utils.h"
 
-#include "u_buildinfo.h"
+namespace {
 
-int RunProgramShell(int argc, char** argv, const QString& appCode, const QString& title) {
+const char* KindWord(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Information: return "information";
+    case TMsgKind::Warning: return "warning";
+    case TMsgKind::Error: return "error";
+    case TMsgKind::YesNo: return "yesno";
+    case TMsgKind::YesNoCancel: return "yesnocancel";
+    case TMsgKind::Input: return "input";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
   TKorvenaApplication app(argc, argv);
-  app.setApplicationName(appCode);
-  app.setApplicationVersion(QString::fromLatin1(KorvenaVersion));
-  QMainWindow window;
-  window.setObjectName(appCode);
-  window.setWindowTitle(title);
-  window.statusBar();
-  window.showMaximized();
-  return app.exec();
+  if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
+    SetMessageAnswerer([](const TMsgRequest& request) {
+      std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());
+      std::fflush(stderr);
+      return TMsgReply{request.Kind == TMsgKind::Input ? TMsgAnswer::Cancel : TMsgAnswer::Ok, {}};
+    });
+  }
+  SetShowMessageHook([](const QString& text) { ShowInformation(text); });
+  std::unique_ptr<TfrmParentMain> window;
+  try {
+    window = create();
+    window->FormCreate();
+    window->DoStuffAfterLoad();
+  } catch (const EStartupAbort& e) {
+    return e.ExitCode();
+  } catch (const std::exception& e) {
+    // A start-up step failed in a way the steps do not handle: the window is not usable.
+    if (Logger) Logger->Log(llError, QStringLiteral("Start-up failed: %1").arg(QString::fromUtf8(e.what())));
+    ShowError(QStringLiteral("Програму не вдалося запустити:\r\n") + QString::fromUtf8(e.what()));
+    return 1;
+  }
+  const int code = app.exec();
+  window.reset();
+  return code;
 }

@@ -1,8 +1,15 @@
 #pragma once
-// The minimal program shell: the Qt application and an empty main window with the
-// program's title. The main-window base replaces the window once it exists.
+// The main block shared by the four programs: the application object, the main window's
+// creation and start-up, the after-load step and the event loop.
 
 #include <QString>
 
-// Runs a program whose main window shows `title`; returns the event loop's exit code.
-int RunProgramShell(int argc, char** argv, const QString& appCode, const QString& title);
+#include <functional>
+#include <memory>
+
+class TfrmParentMain;
+
+// Runs a program whose main window `create` makes (the window's constructor only); returns
+// the process's exit code. KORVENA_AUTO_ANSWER=1 in the environment answers every message
+// box with its default and writes it to standard error (unattended runs, tests).
+int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create);

@@ -1,6 +1,7 @@
-// Program service: Korvena: сервіс.
+// Program service.
+#include "f_servicemain.h"
 #include "u_programshell.h"
 
 int main(int argc, char** argv) {
-  return RunProgramShell(argc, argv, QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"));
+  return RunProgram(argc, argv, [] { return std::make_unique<TfrmServiceMain>(); });
 }

@@ -13,43 +13,21 @@ using json = nlohmann::json;
 
 namespace {
 
-QVariant Lookup(const QVariantMap& node, const QString& path) {
-  QVariant v = node;
-  for (const QString& part : path.split('.')) {
-    const QVariantMap m = v.toMap();
-    auto it = m.constFind(part);
-    if (it == m.constEnd()) return {};
-    v = *it;
-  }
-  return v;
+TYamlNode At(const TYamlNode& node, const QString& path) {
+  TYamlNode n = node;
+  for (const QString& part : path.split('.')) n = n.GetChild(part);
+  return n;
 }
 
-bool ReadBool(const QVariantMap& node, const QString& path) {
-  QVariant v = Lookup(node, path);
-  if (!v.isValid() || v.isNull()) return false;
-  if (v.typeId() == QMetaType::Bool) return v.toBool();
-  QString s = v.toString().trimmed().toLower();
-  return s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("1") ||
-         s == QLatin1String("on");
-}
-
-QString ReadString(const QVariantMap& node, const QString& path) {
-  QVariant v = Lookup(node, path);
-  return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-int ReadInt(const QVariantMap& node, const QString& path, int def) {
-  QVariant v = Lookup(node, path);
-  if (!v.isValid() || v.isNull()) return def;
-  bool ok = false;
-  int n = v.toString().trimmed().toInt(&ok);
-  return ok ? n : def;
-}
+bool ReadBool(const TYamlNode& n, const QString& path) { return At(n, path).ToBoolean(false); }
+QString ReadString(const TYamlNode& n, const QString& path) { return At(n, path).ToString(); }
+int ReadInt(const TYamlNode& n, const QString& path, int def) { return At(n, path).ToInteger(def); }
 
 }  // namespace
 
-TPellixSettings TPellixSettings::LoadFromMap(const QVariantMap& n) {
+TPellixSettings TPellixSettings::LoadFromNode(const TYamlNode& n) {
   TPellixSettings s;
+  if (n.IsNil()) return s;
   s.FEnabled = ReadBool(n, "enabled");
   s.FURL = ReadString(n, "url");
   s.FRROEnabled = ReadBool(n, "rro.enabled");

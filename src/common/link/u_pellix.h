@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QVariantMap>
 
+#include "u_yaml.h"
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,9 +20,9 @@ class TPellixSettings {
 public:
   // The `pellix` node missing: everything false, empty or 0.
   TPellixSettings() = default;
-  // The `pellix` node as a tree of maps (keys as in the host settings; scalars as text,
-  // numbers or booleans). Missing keys take their defaults.
-  static TPellixSettings LoadFromMap(const QVariantMap& pellixNode);
+  // The host settings' `pellix` node; missing keys take their defaults, a nil node gives
+  // the empty settings above.
+  static TPellixSettings LoadFromNode(const TYamlNode& ANode);
   static TPellixSettings CreateForRedirect(const QString& AURL, const QString& ADeviceName);
 
   bool Enabled() const { return FEnabled; }

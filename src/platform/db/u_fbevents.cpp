@@ -151,8 +151,11 @@ public:
 
 void TCallback::eventCallbackFunction(unsigned length, const unsigned char* events) {
   std::lock_guard<std::mutex> lock(FMutex);
-  if (!FBlock || !events) return;
-  const QByteArray counts(reinterpret_cast<const char*>(events), qsizetype(length));
+  if (!FBlock) return;
+  // No counts means the server dropped the event channel (a killed attachment, a network
+  // failure): queueing again on the main thread then reports the lost connection.
+  const QByteArray counts = events ? QByteArray(reinterpret_cast<const char*>(events), qsizetype(length))
+                                   : QByteArray();
   QPointer<TFbEvents::TBlock> block(FBlock);
   // Only a hand-off: the block and the connection are used on their own thread.
   QMetaObject::invokeMethod(

@@ -91,7 +91,7 @@ void TDBGridView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Enter:
         if (ctrl) {
           const TDBGridColumn* c = currentIndex().isValid()
-                                       ? FGrid->Proxy()->ColumnAt(FGrid->Proxy()->mapToSource(currentIndex()).column())
+                                       ? FGrid->Proxy()->ColumnAt(currentIndex().column())
                                        : nullptr;
           if (c && c->ButtonStyle == TColumnButton::Ellipsis) {
             FGrid->PressCellButton(currentIndex());
@@ -122,7 +122,7 @@ void TDBGridView::currentChanged(const QModelIndex& current, const QModelIndex& 
   if (current.row() != previous.row()) {
     verticalHeader()->viewport()->update();
     viewport()->update();
-    const int src = current.isValid() ? FGrid->Proxy()->mapToSource(current).row() : -1;
+    const int src = current.isValid() ? FGrid->ViewModel()->ToSource(current).row() : -1;
     emit FGrid->CurrentRowChanged(src);
   }
 }
@@ -136,8 +136,8 @@ void TDBGridView::scrollContentsBy(int dx, int dy) {
 
 TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FProxy = new TDBGridProxy(this);
+  FViewModel = new TDBGridViewModel(FProxy, this);
   FSums = new TGridSums(this);
-  FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
 
   FSearchPanel = new QWidget(this);
   FSearchPanel->setObjectName(QStringLiteral("searchPanel"));
@@ -160,10 +160,14 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   });
   connect(FSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
     FProxy->SetSearchHighlight(text);
+    FView->viewport()->update();
     if (!text.isEmpty()) Search(text);
   });
   connect(FSearchEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) FProxy->SetSearchHighlight({});
+    if (text.isEmpty()) {
+      FProxy->SetSearchHighlight({});
+      FView->viewport()->update();
+    }
   });
   FSearchPanel->hide();
 
@@ -173,7 +177,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FView->setHorizontalHeader(FHeader);
   FDelegate = new TDBGridDelegate(this);
   FView->setItemDelegate(FDelegate);
-  FView->setModel(FProxy);
+  FView->setModel(FViewModel);
   FFooter = new TDBGridFooter(this);
   FFooter->hide();
 
@@ -203,12 +207,25 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
     emit LayoutChanged();
   });
   connect(FSums, &TGridSums::SumsChanged, FFooter, qOverload<>(&QWidget::update));
+  // Filtering or sorting starts or ends: the view switches between the source and the proxy
+  // and keeps its current cell.
+  connect(FProxy, &TDBGridProxy::ActiveChanged, this, [this] {
+    const QModelIndex current = FViewModel->ToSource(FView->currentIndex());
+    FViewModel->Follow();
+    if (current.isValid()) {
+      const QModelIndex v = FViewModel->FromSource(current);
+      if (v.isValid()) FView->setCurrentIndex(v);
+    }
+  });
   connect(FProxy, &TDBGridProxy::FiltersChanged, this, [this] {
+    // Without filters every row counts and no predicate runs per row.
+    if (FProxy->HasFilters()) FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
+    else FSums->SetAcceptRow({});
     FSums->Refilter();
-    if (!FView->currentIndex().isValid() && FProxy->rowCount() > 0) FView->setCurrentIndex(FProxy->index(0, 0));
+    if (!FView->currentIndex().isValid() && FViewModel->rowCount() > 0) FView->setCurrentIndex(FViewModel->index(0, 0));
   });
   connect(FView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    emit DoubleClicked(FProxy->mapToSource(index).row());
+    emit DoubleClicked(FViewModel->ToSource(index).row());
   });
   connect(this, &TDBGrid::CurrentRowChanged, this, [this](int row) {
     if (FLink && !FSyncingLink && row >= 0) {
@@ -232,6 +249,7 @@ void TDBGrid::SetModel(QAbstractItemModel* model) {
   FModel = model;
   FFieldTypes.clear();
   FProxy->setSourceModel(model);
+  FViewModel->Follow();
   FSums->SetModel(model);
   if (model) {
     connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::OnModelShapeChanged);
@@ -242,7 +260,7 @@ void TDBGrid::SetModel(QAbstractItemModel* model) {
     });
   }
   OnModelShapeChanged();
-  if (FProxy->rowCount() > 0) FView->setCurrentIndex(FProxy->index(0, FView->horizontalHeader()->logicalIndex(0)));
+  if (FViewModel->rowCount() > 0) FView->setCurrentIndex(FViewModel->index(0, FView->horizontalHeader()->logicalIndex(0)));
 }
 
 void TDBGrid::OnModelShapeChanged() {
@@ -314,9 +332,10 @@ void TDBGrid::ApplyColumns() {
     }
   }
   const QModelIndex current = FView->currentIndex();
-  const int currentRow = current.isValid() ? FProxy->mapToSource(current).row() : -1;
-  const int currentCol = current.isValid() ? FProxy->mapToSource(current).column() : -1;
+  const int currentRow = current.isValid() ? FViewModel->ToSource(current).row() : -1;
+  const int currentCol = current.isValid() ? FViewModel->ToSource(current).column() : -1;
   FProxy->SetColumns(bySource);
+  FViewModel->Refresh();
   QHeaderView* h = FView->horizontalHeader();
   int visual = 0;
   for (TDBGridColumn* c : columns) {
@@ -332,7 +351,7 @@ void TDBGrid::ApplyColumns() {
   FApplying = false;
   UpdateSumColumns();
   if (currentRow >= 0 && currentRow < (FModel ? FModel->rowCount() : 0)) {
-    const QModelIndex p = FProxy->mapFromSource(FModel->index(currentRow, currentCol));
+    const QModelIndex p = FViewModel->FromSource(FModel->index(currentRow, currentCol));
     if (p.isValid()) FView->setCurrentIndex(p);
   }
   FFooter->update();
@@ -406,18 +425,18 @@ QList<int> TDBGrid::VisualSourceColumns() const {
 }
 
 bool TDBGrid::Search(const QString& text, bool fromNext, bool backwards) {
-  const int rows = FProxy->rowCount();
+  const int rows = FViewModel->rowCount();
   if (text.isEmpty() || rows == 0) return false;
   const QList<int> columns = VisualSourceColumns();
   const int start = FView->currentIndex().isValid() ? FView->currentIndex().row() : 0;
   for (int i = 0; i < rows; ++i) {
     const int step = fromNext ? i + 1 : i;
     const int r = backwards ? ((start - step) % rows + rows) % rows : (start + step) % rows;
-    const int src = FProxy->mapToSource(FProxy->index(r, 0)).row();
+    const int src = FViewModel->ToSource(FViewModel->index(r, 0)).row();
     for (int s : columns) {
       if (FProxy->SourceDisplayText(src, s).contains(text, Qt::CaseInsensitive)) {
-        FView->setCurrentIndex(FProxy->index(r, s));
-        FView->scrollTo(FProxy->index(r, s));
+        FView->setCurrentIndex(FViewModel->index(r, s));
+        FView->scrollTo(FViewModel->index(r, s));
         return true;
       }
     }
@@ -425,8 +444,6 @@ bool TDBGrid::Search(const QString& text, bool fromNext, bool backwards) {
   QApplication::beep();
   return false;
 }
-
-void TDBGrid::HandleSearchKey(QKeyEvent* event) { (void)event; }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
@@ -496,8 +513,9 @@ QString TDBGrid::FooterText(const QString& field) const {
   if (!c || c->Footer == TColumnFooter::None || !FSums->HasColumn(c->SourceColumn())) return {};
   const TGridSum s = FSums->Sum(c->SourceColumn());
   if (c->Footer == TColumnFooter::Count) return QString::number(s.Count);
-  const QString mask = c->DisplayFormat.isEmpty() ? QString() : c->DisplayFormat;
-  return GridFormat::FormatNumberText(s.ToDecimalText(), mask);
+  // Fixed-point sums keep the scale of their column unless a format says otherwise.
+  if (c->DisplayFormat.isEmpty()) return s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText();
+  return GridFormat::FormatNumberText(s.ToDecimalText(), c->DisplayFormat);
 }
 
 void TDBGrid::SetSort(const QList<QPair<QString, Qt::SortOrder>>& fields) {
@@ -601,14 +619,14 @@ void TDBGrid::SetLayout(const TGridLayout& layout) {
 
 int TDBGrid::CurrentSourceRow() const {
   const QModelIndex i = FView->currentIndex();
-  return i.isValid() ? FProxy->mapToSource(i).row() : -1;
+  return i.isValid() ? FViewModel->ToSource(i).row() : -1;
 }
 
 bool TDBGrid::SetCurrentSourceRow(int sourceRow) {
   if (!FModel || sourceRow < 0 || sourceRow >= FModel->rowCount()) return false;
-  const int column = FView->currentIndex().isValid() ? FProxy->mapToSource(FView->currentIndex()).column()
+  const int column = FView->currentIndex().isValid() ? FViewModel->ToSource(FView->currentIndex()).column()
                                                      : FView->horizontalHeader()->logicalIndex(0);
-  const QModelIndex p = FProxy->mapFromSource(FModel->index(sourceRow, qMax(0, column)));
+  const QModelIndex p = FViewModel->FromSource(FModel->index(sourceRow, qMax(0, column)));
   if (!p.isValid()) return false;
   FView->setCurrentIndex(p);
   FView->scrollTo(p);
@@ -617,25 +635,25 @@ bool TDBGrid::SetCurrentSourceRow(int sourceRow) {
 
 QString TDBGrid::CurrentField() const {
   const QModelIndex i = FView->currentIndex();
-  return i.isValid() ? ModelFieldName(FModel, FProxy->mapToSource(i).column()) : QString();
+  return i.isValid() ? ModelFieldName(FModel, FViewModel->ToSource(i).column()) : QString();
 }
 
 void TDBGrid::SetCurrentField(const QString& field) {
   const int s = ModelFieldColumn(FModel, field);
   if (s < 0) return;
   const int row = FView->currentIndex().isValid() ? FView->currentIndex().row() : 0;
-  if (row < FProxy->rowCount()) FView->setCurrentIndex(FProxy->index(row, s));
+  if (row < FViewModel->rowCount()) FView->setCurrentIndex(FViewModel->index(row, s));
 }
 
 bool TDBGrid::Locate(const QString& field, const QVariant& value) {
   const int s = ModelFieldColumn(FModel, field);
   if (s < 0) return false;
-  for (int r = 0; r < FProxy->rowCount(); ++r) {
-    const QVariant v = FProxy->index(r, s).data(Qt::EditRole);
+  for (int r = 0; r < FViewModel->rowCount(); ++r) {
+    const QVariant v = FViewModel->index(r, s).data(Qt::EditRole);
     if (v == value || (GridFormat::IsNumber(v) && GridFormat::IsNumber(value) &&
                        GridFormat::DecimalText(v) == GridFormat::DecimalText(value)) ||
         (!v.isNull() && v.toString() == value.toString())) {
-      FView->setCurrentIndex(FProxy->index(r, FView->currentIndex().isValid() ? FView->currentIndex().column() : s));
+      FView->setCurrentIndex(FViewModel->index(r, FView->currentIndex().isValid() ? FView->currentIndex().column() : s));
       FView->scrollTo(FView->currentIndex());
       return true;
     }
@@ -643,7 +661,7 @@ bool TDBGrid::Locate(const QString& field, const QVariant& value) {
   return false;
 }
 
-int TDBGrid::VisibleRowCount() const { return FProxy->rowCount(); }
+int TDBGrid::VisibleRowCount() const { return FViewModel->rowCount(); }
 
 void TDBGrid::SetDataLink(TDataLink* link) {
   if (FLink) disconnect(FLink, nullptr, this, nullptr);
@@ -697,7 +715,7 @@ int TDBGrid::FieldType(int sourceColumn) const {
 
 void TDBGrid::PressCellButton(const QModelIndex& proxyIndex) {
   if (!proxyIndex.isValid()) return;
-  const QModelIndex src = FProxy->mapToSource(proxyIndex);
+  const QModelIndex src = FViewModel->ToSource(proxyIndex);
   TDBGridColumn* c = FProxy->ColumnAt(src.column());
   if (c && c->OnEditButtonClick) c->OnEditButtonClick(*c, src.row());
 }

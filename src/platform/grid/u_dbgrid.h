@@ -26,8 +26,8 @@
 #include "u_gridsums.h"
 
 class QLineEdit;
-class QMenu;
-class TDataLink;
+#include <QMenu>
+#include "u_datalink.h"
 class TDBGridHeader;
 class TDBGridFooter;
 class TDBGridDelegate;
@@ -57,7 +57,10 @@ public:
 
   void SetModel(QAbstractItemModel* model);
   QAbstractItemModel* Model() const { return FModel; }
+  // Filters, sorting and the cell logic.
   TDBGridProxy* Proxy() const { return FProxy; }
+  // The model the view shows (rows in shown order, columns as the source's).
+  TDBGridViewModel* ViewModel() const { return FViewModel; }
   TDBGridView* View() const { return FView; }
   QLineEdit* SearchEdit() const { return FSearchEdit; }
   QLineEdit* FilterEdit(const QString& field) const;
@@ -159,12 +162,12 @@ private:
   void OnModelShapeChanged();
   void UpdateSumColumns();
   void OnSectionClicked(int logical);
-  void HandleSearchKey(QKeyEvent* event);
   QList<int> VisualSourceColumns() const;  // visible source columns in shown order
   void RebuildFieldNames();
 
   QPointer<QAbstractItemModel> FModel;
   TDBGridProxy* FProxy;
+  TDBGridViewModel* FViewModel;
   TDBGridView* FView;
   TDBGridHeader* FHeader;
   TDBGridFooter* FFooter;

@@ -1,5 +1,6 @@
 #include "u_dbgridcolumn.h"
 
+#include "u_decimal.h"
 #include "u_gridformat.h"
 
 #include <QDate>
@@ -56,18 +57,16 @@ bool GridConvertText(const QString& text, const QVariant& current, int modelType
       return true;
     }
     default:
-      if (type >= QMetaType::User && GridFormat::IsNumber(current)) {
-        // A fixed-point type: hand over the normalised decimal text for the model to convert.
-        double d = 0;
-        if (!GridFormat::ParseNumber(t, &d)) {
+      if (type == qMetaTypeId<TDecimal>()) {
+        QString n = t;
+        n.remove(u' ');
+        n.remove(QChar(0x00A0));
+        TDecimal d;
+        if (!TDecimal::TryParse(n, d)) {
           *error = QStringLiteral("Значення \"%1\" не є числом.").arg(text);
           return false;
         }
-        QString n = t;
-        n.remove(u' ');
-        n.replace(u',', u'.');
-        QVariant v(n);
-        if (v.convert(current.metaType())) *value = v; else *value = n;
+        *value = QVariant::fromValue(d);
         return true;
       }
       *value = text;

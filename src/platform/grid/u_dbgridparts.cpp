@@ -178,7 +178,7 @@ QIcon EllipsisIcon() {
 TDBGridDelegate::TDBGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
 TDBGridColumn* TDBGridDelegate::ColumnOf(const QModelIndex& index) const {
-  return index.isValid() ? FGrid->Proxy()->ColumnAt(FGrid->Proxy()->mapToSource(index).column()) : nullptr;
+  return index.isValid() ? FGrid->Proxy()->ColumnAt(index.column()) : nullptr;
 }
 
 QRect TDBGridDelegate::ButtonRect(const QRect& cell) {
@@ -238,7 +238,7 @@ bool TDBGridDelegate::EditorValue(QWidget* editor, const QModelIndex& index, QVa
   if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
   else if (auto* edit = qobject_cast<QLineEdit*>(editor)) text = edit->text();
   const QVariant current = index.data(Qt::EditRole);
-  const int sourceColumn = FGrid->Proxy()->mapToSource(index).column();
+  const int sourceColumn = index.column();
   const int type = FGrid->FieldType(sourceColumn);
   QString error;
   bool ok;
@@ -265,7 +265,7 @@ void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
   const QVariant current = index.data(Qt::EditRole);
   if (value == current && value.isNull() == current.isNull() && value.metaType() == current.metaType()) return;
   if (!model->setData(index, value, Qt::EditRole)) {
-    MarkError(editor, ModelFieldName(FGrid->Model(), FGrid->Proxy()->mapToSource(index).column()),
+    MarkError(editor, ModelFieldName(FGrid->Model(), index.column()),
               QStringLiteral("Значення не прийнято."));
     return;
   }
@@ -294,7 +294,7 @@ bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event) {
     }
     if ((key == Qt::Key_Period || key == Qt::Key_Comma) && qobject_cast<QLineEdit*>(editor) && FEditIndex.isValid()) {
       // Either key types the decimal separator of a number column.
-      const int type = FGrid->FieldType(FGrid->Proxy()->mapToSource(FEditIndex).column());
+      const int type = FGrid->FieldType(FEditIndex.column());
       if (type == QMetaType::Double || type >= QMetaType::User) {
         static_cast<QLineEdit*>(editor)->insert(QLocale().decimalPoint());
         return true;

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "u_dbgridcolumn.h"
+#include "u_decimal.h"
 #include "u_gridformat.h"
 
 TDBGridProxy::TDBGridProxy(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -12,9 +13,10 @@ TDBGridProxy::TDBGridProxy(QObject* parent) : QSortFilterProxyModel(parent) {
 }
 
 void TDBGridProxy::SetColumns(std::vector<TDBGridColumn*> columns) {
-  beginResetModel();
+  // Only texts, flags and titles change: no reset, so the row mapping survives.
+  // The grid repaints through its view model; asking rowCount here would build the row
+  // mapping of an idle proxy.
   FColumns = std::move(columns);
-  endResetModel();
 }
 
 TDBGridColumn* TDBGridProxy::ColumnAt(int sourceColumn) const {
@@ -33,6 +35,7 @@ void TDBGridProxy::SetColumnFilter(int sourceColumn, const QString& text) {
     FFilters[sourceColumn] = f;
   }
   invalidateRowsFilter();
+  emit ActiveChanged();
   emit FiltersChanged();
 }
 
@@ -45,6 +48,7 @@ void TDBGridProxy::ClearFilters() {
   if (FFilters.empty()) return;
   FFilters.clear();
   invalidateRowsFilter();
+  emit ActiveChanged();
   emit FiltersChanged();
 }
 
@@ -80,11 +84,13 @@ void TDBGridProxy::SetSortKeys(const QList<TSortKey>& keys) {
   FSortKeys = keys;
   if (keys.isEmpty()) {
     sort(-1);
+    emit ActiveChanged();
     return;
   }
   // lessThan applies every key with its own direction; sort(0) only triggers it.
   sort(-1);
   sort(0, Qt::AscendingOrder);
+  emit ActiveChanged();
 }
 
 namespace {
@@ -99,6 +105,8 @@ int CompareValues(const QVariant& a, const QVariant& b) {
       const qint64 x = a.toLongLong(), y = b.toLongLong();
       return x < y ? -1 : x > y ? 1 : 0;
     }
+    if (ia == qMetaTypeId<TDecimal>() && ib == qMetaTypeId<TDecimal>())
+      return a.value<TDecimal>().Compare(b.value<TDecimal>());
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : x > y ? 1 : 0;
   }
@@ -132,12 +140,21 @@ bool TDBGridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) c
 void TDBGridProxy::SetSearchHighlight(const QString& text) {
   if (text == FSearch) return;
   FSearch = text;
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 QVariant TDBGridProxy::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const QModelIndex src = mapToSource(index);
+  switch (role) {
+    case Qt::DisplayRole: case Qt::TextAlignmentRole: case Qt::CheckStateRole: case Qt::BackgroundRole:
+    case Qt::ForegroundRole: case Qt::FontRole:
+      return CellData(mapToSource(index), role);
+    default:
+      return QSortFilterProxyModel::data(index, role);
+  }
+}
+
+QVariant TDBGridProxy::CellData(const QModelIndex& src, int role) const {
+  if (!src.isValid()) return {};
   const TDBGridColumn* c = ColumnAt(src.column());
   switch (role) {
     case Qt::DisplayRole:
@@ -176,24 +193,30 @@ QVariant TDBGridProxy::data(const QModelIndex& index, int role) const {
       return src.data(role);
     }
     default:
-      return QSortFilterProxyModel::data(index, role);
+      return src.data(role);
   }
 }
 
-bool TDBGridProxy::setData(const QModelIndex& index, const QVariant& value, int role) {
-  const QModelIndex src = mapToSource(index);
+bool TDBGridProxy::SetCellData(const QModelIndex& src, const QVariant& value, int role) {
   const TDBGridColumn* c = ColumnAt(src.column());
   if (role == Qt::CheckStateRole && c && c->CheckBox) {
     const bool on = value.toInt() == Qt::Checked;
     return sourceModel()->setData(src, on ? c->CheckedValue : c->UncheckedValue, Qt::EditRole);
   }
-  return QSortFilterProxyModel::setData(index, value, role);
+  return sourceModel()->setData(src, value, role);
+}
+
+bool TDBGridProxy::setData(const QModelIndex& index, const QVariant& value, int role) {
+  return SetCellData(mapToSource(index), value, role);
 }
 
 Qt::ItemFlags TDBGridProxy::flags(const QModelIndex& index) const {
-  Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
-  if (!index.isValid()) return f;
-  const TDBGridColumn* c = ColumnAt(mapToSource(index).column());
+  return CellFlags(mapToSource(index), QSortFilterProxyModel::flags(index));
+}
+
+Qt::ItemFlags TDBGridProxy::CellFlags(const QModelIndex& src, Qt::ItemFlags f) const {
+  if (!src.isValid()) return f;
+  const TDBGridColumn* c = ColumnAt(src.column());
   if (c && c->ReadOnly) f &= ~(Qt::ItemIsEditable);
   if (c && c->CheckBox) {
     if (!c->ReadOnly && (f & Qt::ItemIsEditable)) f |= Qt::ItemIsUserCheckable;
@@ -203,11 +226,61 @@ Qt::ItemFlags TDBGridProxy::flags(const QModelIndex& index) const {
 }
 
 QVariant TDBGridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+  return TitleData(section, orientation, role, QSortFilterProxyModel::headerData(section, orientation, role));
+}
+
+QVariant TDBGridProxy::TitleData(int section, Qt::Orientation orientation, int role, const QVariant& base) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
     if (const TDBGridColumn* c = ColumnAt(section)) return c->Caption();
   }
   if (orientation == Qt::Horizontal && role == Qt::ForegroundRole && TitleColors.contains(section))
     return TitleColors.value(section);
   if (orientation == Qt::Vertical && role == Qt::DisplayRole) return QVariant();
-  return QSortFilterProxyModel::headerData(section, orientation, role);
+  return base;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBGridViewModel::TDBGridViewModel(TDBGridProxy* logic, QObject* parent) : QIdentityProxyModel(parent), FLogic(logic) {}
+
+void TDBGridViewModel::Follow() {
+  QAbstractItemModel* wanted = FLogic->Active() ? static_cast<QAbstractItemModel*>(FLogic) : FLogic->sourceModel();
+  if (sourceModel() != wanted) setSourceModel(wanted);
+}
+
+QModelIndex TDBGridViewModel::ToSource(const QModelIndex& viewIndex) const {
+  const QModelIndex i = mapToSource(viewIndex);
+  return sourceModel() == FLogic ? FLogic->mapToSource(i) : i;
+}
+
+QModelIndex TDBGridViewModel::FromSource(const QModelIndex& sourceIndex) const {
+  return mapFromSource(sourceModel() == FLogic ? FLogic->mapFromSource(sourceIndex) : sourceIndex);
+}
+
+void TDBGridViewModel::Refresh() {
+  const int rows = rowCount(), cols = columnCount();
+  if (cols > 0) emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+  if (rows > 0 && cols > 0) emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+}
+
+QVariant TDBGridViewModel::data(const QModelIndex& index, int role) const {
+  switch (role) {
+    case Qt::DisplayRole: case Qt::TextAlignmentRole: case Qt::CheckStateRole: case Qt::BackgroundRole:
+    case Qt::ForegroundRole: case Qt::FontRole:
+      return FLogic->CellData(ToSource(index), role);
+    default:
+      return QIdentityProxyModel::data(index, role);
+  }
+}
+
+bool TDBGridViewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  return FLogic->SetCellData(ToSource(index), value, role);
+}
+
+Qt::ItemFlags TDBGridViewModel::flags(const QModelIndex& index) const {
+  return FLogic->CellFlags(ToSource(index), QIdentityProxyModel::flags(index));
+}
+
+QVariant TDBGridViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  return FLogic->TitleData(section, orientation, role, QIdentityProxyModel::headerData(section, orientation, role));
 }

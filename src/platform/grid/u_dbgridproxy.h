@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 
 #include <functional>
@@ -56,6 +57,14 @@ public:
   // The text shown for a source cell (declared column's format, pick list, lookup).
   QString SourceDisplayText(int sourceRow, int sourceColumn) const;
 
+  // Cell logic over a source index, shared with TDBGridViewModel.
+  QVariant CellData(const QModelIndex& source, int role) const;
+  bool SetCellData(const QModelIndex& source, const QVariant& value, int role);
+  Qt::ItemFlags CellFlags(const QModelIndex& source, Qt::ItemFlags base) const;
+  QVariant TitleData(int section, Qt::Orientation orientation, int role, const QVariant& base) const;
+  // True while a filter or a sort needs the row mapping.
+  bool Active() const { return !FFilters.empty() || !FSortKeys.isEmpty(); }
+
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -63,6 +72,7 @@ public:
 
 signals:
   void FiltersChanged();
+  void ActiveChanged();
 
 protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -75,4 +85,28 @@ private:
   TCellStyleHandler FStyle;
   QString FSearch;
   QStringList FFieldNames;
+};
+
+// The model the grid's view shows: the cell logic of TDBGridProxy over either the source model
+// itself (no filter and no sort: no row mapping is built, so a large model opens at once) or
+// the proxy while it filters or sorts.
+class TDBGridViewModel : public QIdentityProxyModel {
+  Q_OBJECT
+public:
+  explicit TDBGridViewModel(TDBGridProxy* logic, QObject* parent = nullptr);
+  // Shows the source directly or through the proxy, as the proxy's state asks.
+  void Follow();
+  // Index of the source model for a view index, and back.
+  QModelIndex ToSource(const QModelIndex& viewIndex) const;
+  QModelIndex FromSource(const QModelIndex& sourceIndex) const;
+  // Repaints every cell and title (declarations changed).
+  void Refresh();
+
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+  TDBGridProxy* FLogic;
 };

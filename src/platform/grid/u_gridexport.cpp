@@ -25,7 +25,7 @@ QString CellText(const TDBGrid& grid, int sourceRow, int sourceColumn) {
 }
 
 QString Title(const TDBGrid& grid, int sourceColumn) {
-  return grid.Proxy()->headerData(sourceColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+  return grid.ViewModel()->headerData(sourceColumn, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ QByteArray TDBGrid::ExportCsv() const {
   QStringList line;
   for (int s : columns) line << CsvField(Title(*this, s));
   out += line.join(u';') + QStringLiteral("\r\n");
-  while (FProxy->canFetchMore({})) FProxy->fetchMore({});
-  for (int r = 0; r < FProxy->rowCount(); ++r) {
-    const int src = FProxy->mapToSource(FProxy->index(r, 0)).row();
+  while (FViewModel->canFetchMore({})) FViewModel->fetchMore({});
+  for (int r = 0; r < FViewModel->rowCount(); ++r) {
+    const int src = FViewModel->ToSource(FViewModel->index(r, 0)).row();
     line.clear();
     for (int s : columns) line << CsvField(CellText(*this, src, s));
     out += line.join(u';') + QStringLiteral("\r\n");
@@ -55,12 +55,12 @@ QByteArray TDBGrid::ExportHtml() const {
                     .arg(objectName().toHtmlEscaped());
   for (int s : columns) out += QStringLiteral("<th>%1</th>").arg(Title(*this, s).toHtmlEscaped());
   out += QStringLiteral("</tr>\r\n");
-  while (FProxy->canFetchMore({})) FProxy->fetchMore({});
-  for (int r = 0; r < FProxy->rowCount(); ++r) {
-    const int src = FProxy->mapToSource(FProxy->index(r, 0)).row();
+  while (FViewModel->canFetchMore({})) FViewModel->fetchMore({});
+  for (int r = 0; r < FViewModel->rowCount(); ++r) {
+    const int src = FViewModel->ToSource(FViewModel->index(r, 0)).row();
     out += QStringLiteral("<tr>");
     for (int s : columns) {
-      const Qt::Alignment a = FProxy->index(r, s).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+      const Qt::Alignment a = FViewModel->index(r, s).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
       out += (a & Qt::AlignRight) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>");
       out += CellText(*this, src, s).toHtmlEscaped() + QStringLiteral("</td>");
     }

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "u_decimal.h"
+
 #include <cmath>
 
 namespace GridFormat {
@@ -13,8 +15,9 @@ namespace GridFormat {
 namespace {
 
 bool IsUserNumber(const QVariant& v) {
-  // A fixed-point type registered by the text layer converts to text and to double.
   const int id = v.metaType().id();
+  if (id == qMetaTypeId<TDecimal>()) return true;
+  // Any other registered number type that converts to text and to double.
   return id >= QMetaType::User && v.canConvert<QString>() && v.canConvert<double>();
 }
 
@@ -82,6 +85,7 @@ QString DecimalText(const QVariant& v) {
       return s == u"-0" ? QStringLiteral("0") : s;
     }
     default:
+      if (v.metaType() == QMetaType::fromType<TDecimal>()) return v.value<TDecimal>().ToString();
       return IsNumber(v) ? v.toString() : QString();
   }
 }

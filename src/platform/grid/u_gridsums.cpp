@@ -1,5 +1,6 @@
 #include "u_gridsums.h"
 
+#include "u_decimal.h"
 #include "u_gridformat.h"
 
 #include <cmath>
@@ -20,13 +21,59 @@ QString TGridSum::ToDecimalText() const {
   return negative ? u'-' + out : out;
 }
 
+QString TGridSum::ToScaledText() const {
+  const int scale = Scale < 0 || Scale > 4 ? 4 : Scale;
+  TSumUnits u = Units;
+  TSumUnits div = 1;
+  for (int i = scale; i < 4; ++i) div *= 10;
+  if (div > 1) u = (u >= 0 ? u + div / 2 : u - div / 2) / div;
+  TGridSum s;
+  s.Units = u;
+  // Reuse the text of units at scale 4 by shifting back, then pad to the scale.
+  for (int i = scale; i < 4; ++i) s.Units *= 10;
+  QString text = s.ToDecimalText();
+  if (scale > 0) {
+    int dot = static_cast<int>(text.indexOf(u'.'));
+    if (dot < 0) {
+      text += u'.';
+      dot = static_cast<int>(text.size()) - 1;
+    }
+    while (text.size() - dot - 1 < scale) text += u'0';
+  }
+  return text;
+}
+
 double TGridSum::ToDouble() const { return static_cast<double>(Units) / 10000.0; }
 
 TGridSums::TGridSums(QObject* parent) : QObject(parent) {}
 
 bool TGridSums::ToUnits(const QVariant& v, qint64* units) {
+  const int type = v.typeId();
+  if (type == QMetaType::Double) {
+    // Values of NUMERIC(15,4) columns are exact at four decimals.
+    const double d = *static_cast<const double*>(v.constData());
+    if (!std::isfinite(d)) return false;
+    const double scaled = d * 10000.0;
+    *units = static_cast<qint64>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    return true;
+  }
+  if (type == QMetaType::Int) {
+    *units = static_cast<qint64>(*static_cast<const int*>(v.constData())) * 10000;
+    return true;
+  }
   if (!v.isValid() || v.isNull()) return false;
-  switch (v.metaType().id()) {
+  if (type == qMetaTypeId<TDecimal>()) {
+    const TDecimal d = v.value<TDecimal>();
+    if (d.Scale() <= 4) {
+      std::int64_t m = d.Mantissa();
+      for (int i = d.Scale(); i < 4; ++i) m *= 10;
+      *units = m;
+    } else {
+      *units = d.MantissaAt(4);
+    }
+    return true;
+  }
+  switch (type) {
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
     case QMetaType::LongLong:
       *units = v.toLongLong() * 10000;
@@ -66,6 +113,7 @@ void TGridSums::SetModel(QAbstractItemModel* model) {
   for (const auto& c : FConnections) disconnect(c);
   FConnections.clear();
   FModel = model;
+  FStore = dynamic_cast<const TCellStore*>(model);
   if (model) {
     FConnections << connect(model, &QAbstractItemModel::modelReset, this, &TGridSums::Rescan)
                  << connect(model, &QAbstractItemModel::layoutChanged, this, &TGridSums::Rescan)
@@ -94,9 +142,15 @@ TGridSum TGridSums::Sum(int column) const {
 
 void TGridSums::ReadRow(TColumnCache& c, int row) {
   qint64 units = 0;
-  const bool present = ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
+  const bool present = FStore ? ToUnits(FStore->ColumnValues(c.Column)[row], &units)
+                              : ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
   c.Values[static_cast<size_t>(row)] = present ? units : 0;
   c.Present[static_cast<size_t>(row)] = present ? 1 : 0;
+  if (present) NoteScale(c, FStore ? FStore->ColumnValues(c.Column)[row] : FModel->index(row, c.Column).data(Qt::EditRole));
+}
+
+void TGridSums::NoteScale(TColumnCache& c, const QVariant& v) {
+  if (v.typeId() == qMetaTypeId<TDecimal>()) c.Sum.Scale = qMax(c.Sum.Scale, v.value<TDecimal>().Scale());
 }
 
 void TGridSums::AddRow(TColumnCache& c, int row, int sign) {
@@ -120,9 +174,24 @@ void TGridSums::Rescan() {
       c.Column = column;
       c.Values.resize(static_cast<size_t>(rows));
       c.Present.resize(static_cast<size_t>(rows));
-      for (int r = 0; r < rows; ++r) {
-        ReadRow(c, r);
-        AddRow(c, r, 1);
+      if (FStore && rows > 0) {
+        // One tight pass over the stored column.
+        const QVariant* values = FStore->ColumnValues(column);
+        for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
+          qint64 units = 0;
+          const bool present = ToUnits(values[r], &units);
+          c.Values[r] = units;
+          c.Present[r] = present ? 1 : 0;
+          if (present && FAccepted[r]) {
+            c.Sum.Units += units;
+            ++c.Sum.Count;
+          }
+        }
+      } else {
+        for (int r = 0; r < rows; ++r) {
+          ReadRow(c, r);
+          AddRow(c, r, 1);
+        }
       }
       FCaches.push_back(std::move(c));
     }
@@ -133,7 +202,7 @@ void TGridSums::Rescan() {
 void TGridSums::Refilter() {
   if (!FModel || FCaches.empty()) return;
   const int rows = static_cast<int>(FAccepted.size());
-  for (TColumnCache& c : FCaches) c.Sum = {};
+  for (TColumnCache& c : FCaches) c.Sum = {0, 0, c.Sum.Scale};
   for (int r = 0; r < rows; ++r) {
     FAccepted[static_cast<size_t>(r)] = !FAccept || FAccept(r) ? 1 : 0;
     for (TColumnCache& c : FCaches) AddRow(c, r, 1);

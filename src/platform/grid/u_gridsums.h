@@ -23,8 +23,20 @@ __extension__ typedef unsigned __int128 TSumUnitsU;
 struct TGridSum {
   TSumUnits Units = 0;   // sum × 10000
   qint64 Count = 0;     // non-NULL values counted
+  int Scale = -1;       // the largest scale of the fixed-point values summed; -1 for none
   QString ToDecimalText() const;  // "-1234.5" (trailing zeros dropped)
   double ToDouble() const;
+  // The sum at Scale (at 4 when no fixed-point value was summed); rounds half away from zero.
+  QString ToScaledText() const;
+};
+
+// A model that can hand out its stored cells directly (TMemTable) lets the sums scan a column
+// without a virtual call and a QVariant copy per row.
+class TCellStore {
+public:
+  virtual ~TCellStore() = default;
+  // The stored typed values (Qt::EditRole) of a column, one per row, contiguous.
+  virtual const QVariant* ColumnValues(int column) const = 0;
 };
 
 class TGridSums : public QObject {
@@ -36,7 +48,8 @@ public:
   // Source columns to sum; rescans.
   void SetColumns(const QList<int>& columns);
   const QList<int>& Columns() const { return FColumns; }
-  // Rows refused by the predicate are left out; call Refilter after the predicate changes.
+  // Rows refused by the predicate are left out (none without one); call Refilter after the
+  // predicate changes.
   void SetAcceptRow(std::function<bool(int sourceRow)> accept);
   void Refilter();
   bool HasColumn(int column) const { return FColumns.contains(column); }
@@ -58,6 +71,7 @@ private:
   void Rescan();
   void ReadRow(TColumnCache& c, int row);
   void AddRow(TColumnCache& c, int row, int sign);
+  static void NoteScale(TColumnCache& c, const QVariant& value);
   void OnDataChanged(const QModelIndex& tl, const QModelIndex& br);
   void OnRowsInserted(const QModelIndex& parent, int first, int last);
   void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
@@ -67,5 +81,6 @@ private:
   std::vector<TColumnCache> FCaches;
   std::vector<quint8> FAccepted;  // per source row
   std::function<bool(int)> FAccept;
+  const TCellStore* FStore = nullptr;
   QList<QMetaObject::Connection> FConnections;
 };

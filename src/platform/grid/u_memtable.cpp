@@ -8,15 +8,17 @@ TMemTable::TMemTable(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TMemTable::AddField(const QString& name, QMetaType::Type type, int size, const QString& label) {
   beginResetModel();
-  FRows.clear();
   FFields.push_back({name, type, size, label});
+  FData.assign(FFields.size(), {});
+  FRowCount = 0;
   endResetModel();
 }
 
 void TMemTable::ClearFields() {
   beginResetModel();
-  FRows.clear();
   FFields.clear();
+  FData.clear();
+  FRowCount = 0;
   endResetModel();
 }
 
@@ -27,24 +29,23 @@ int TMemTable::FieldIndex(const QString& name) const {
 }
 
 void TMemTable::Clear() {
-  if (FRows.empty()) return;
+  if (FRowCount == 0) return;
   beginResetModel();
-  FRows.clear();
+  for (auto& column : FData) column.clear();
+  FRowCount = 0;
   endResetModel();
 }
 
 int TMemTable::Append(const QVariantList& values) {
-  QVariantList row;
-  row.reserve(static_cast<qsizetype>(FFields.size()));
+  const int at = RecordCount();
+  beginInsertRows({}, at, at);
   for (size_t i = 0; i < FFields.size(); ++i) {
     bool ok = true;
     const QVariant v = i < static_cast<size_t>(values.size()) ? values[static_cast<qsizetype>(i)] : QVariant();
     QVariant c = ConvertTo(v, FFields[i].Type, &ok);
-    row.append(ok ? c : QVariant());
+    FData[i].push_back(ok ? std::move(c) : QVariant());
   }
-  const int at = RecordCount();
-  beginInsertRows({}, at, at);
-  FRows.push_back(std::move(row));
+  ++FRowCount;
   endInsertRows();
   return at;
 }
@@ -64,7 +65,7 @@ void TMemTable::Delete(int row) { removeRows(row, 1); }
 
 QVariant TMemTable::Value(int row, int field) const {
   if (row < 0 || row >= RecordCount() || field < 0 || field >= static_cast<int>(FFields.size())) return {};
-  return FRows[static_cast<size_t>(row)][field];
+  return FData[static_cast<size_t>(field)][static_cast<size_t>(row)];
 }
 
 QVariant TMemTable::Value(int row, const QString& field) const { return Value(row, FieldIndex(field)); }
@@ -79,8 +80,9 @@ int TMemTable::Locate(const QString& field, const QVariant& value) const {
   bool ok = true;
   const QVariant key = ConvertTo(value, FFields[static_cast<size_t>(f)].Type, &ok);
   if (!ok) return -1;
+  const std::vector<QVariant>& column = FData[static_cast<size_t>(f)];
   for (int r = 0; r < RecordCount(); ++r)
-    if (FRows[static_cast<size_t>(r)][f] == key) return r;
+    if (column[static_cast<size_t>(r)] == key) return r;
   return -1;
 }
 
@@ -168,8 +170,11 @@ int TMemTable::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TMemTable::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-  const QVariant& v = FRows[static_cast<size_t>(index.row())][index.column()];
+  // Bounds only: this runs for every painted cell and every summed row.
+  if (index.model() != this || index.row() < 0 || index.row() >= RecordCount() || index.column() < 0 ||
+      index.column() >= static_cast<int>(FFields.size()))
+    return {};
+  const QVariant& v = FData[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())];
   switch (role) {
     case Qt::EditRole:
       return v;
@@ -188,7 +193,7 @@ bool TMemTable::setData(const QModelIndex& index, const QVariant& value, int rol
   QVariant v = ConvertTo(value, f.Type, &ok);
   if (!ok) return false;
   if (f.Size > 0 && v.metaType().id() == QMetaType::QString && v.toString().size() > f.Size) return false;
-  QVariant& cell = FRows[static_cast<size_t>(index.row())][index.column()];
+  QVariant& cell = FData[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())];
   if (cell == v && cell.isNull() == v.isNull()) return true;
   cell = std::move(v);
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
@@ -213,9 +218,8 @@ Qt::ItemFlags TMemTable::flags(const QModelIndex& index) const {
 bool TMemTable::insertRows(int row, int count, const QModelIndex& parent) {
   if (parent.isValid() || row < 0 || row > RecordCount() || count <= 0) return false;
   beginInsertRows({}, row, row + count - 1);
-  QVariantList empty;
-  for (size_t i = 0; i < FFields.size(); ++i) empty.append(QVariant());
-  FRows.insert(FRows.begin() + row, static_cast<size_t>(count), empty);
+  for (auto& column : FData) column.insert(column.begin() + row, static_cast<size_t>(count), QVariant());
+  FRowCount += count;
   endInsertRows();
   return true;
 }
@@ -223,7 +227,8 @@ bool TMemTable::insertRows(int row, int count, const QModelIndex& parent) {
 bool TMemTable::removeRows(int row, int count, const QModelIndex& parent) {
   if (parent.isValid() || row < 0 || count <= 0 || row + count > RecordCount()) return false;
   beginRemoveRows({}, row, row + count - 1);
-  FRows.erase(FRows.begin() + row, FRows.begin() + row + count);
+  for (auto& column : FData) column.erase(column.begin() + row, column.begin() + row + count);
+  FRowCount -= count;
   endRemoveRows();
   return true;
 }

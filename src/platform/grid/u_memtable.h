@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include "u_gridsums.h"
+
 struct TMemField {
   QString Name;
   QMetaType::Type Type = QMetaType::QString;
@@ -21,7 +23,7 @@ struct TMemField {
   QString DisplayLabel;  // header caption; the name when empty
 };
 
-class TMemTable : public QAbstractTableModel {
+class TMemTable : public QAbstractTableModel, public TCellStore {
   Q_OBJECT
 public:
   explicit TMemTable(QObject* parent = nullptr);
@@ -38,7 +40,7 @@ public:
   int Append(const QVariantList& values);
   int AppendMap(const QVariantMap& values);
   void Delete(int row);
-  int RecordCount() const { return static_cast<int>(FRows.size()); }
+  int RecordCount() const { return FRowCount; }
 
   QVariant Value(int row, const QString& field) const;
   QVariant Value(int row, int field) const;
@@ -52,6 +54,8 @@ public:
   static QVariant ConvertTo(const QVariant& value, QMetaType::Type type, bool* ok);
   static QString FormatValue(const QVariant& value);
 
+  const QVariant* ColumnValues(int column) const override { return FData[static_cast<size_t>(column)].data(); }
+
   // QAbstractItemModel
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -64,5 +68,7 @@ public:
 
 private:
   std::vector<TMemField> FFields;
-  std::vector<QVariantList> FRows;
+  // Column-major: a scan of one field (footer sums, filters, locate) reads memory in order.
+  std::vector<std::vector<QVariant>> FData;
+  int FRowCount = 0;
 };

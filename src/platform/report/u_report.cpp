@@ -94,7 +94,11 @@ std::optional<QVariant> TReport::Variable(const QString& name) const {
 
 void TReport::Prepare(bool append) {
   if (!append) FPrepared.Clear();
-  PrepareReportPages(*this, FTemplate, FPrepared);
+  try {
+    PrepareReportPages(*this, FTemplate, FPrepared);
+  } catch (const EDecimalError& e) {
+    throw EReportError(QStringLiteral("number out of range: %1").arg(QString::fromUtf8(e.what())));
+  }
 }
 
 void TReport::Print(QPrinter& printer, int fromPage, int toPage) const {

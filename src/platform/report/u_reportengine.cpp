@@ -139,9 +139,8 @@ public:
     if (n.Name == QLatin1String("MAX")) return a.Max;
     if (a.Count == 0) return QVariant::fromValue<qint64>(0);
     if (ReportValueKind(a.Sum) == TReportValueKind::Double) return a.Sum.toDouble() / double(a.Count);
-    const TReportDecimal s = ReportToDecimal(a.Sum);
-    const __int128 q = __int128(s.Units) * 2 / a.Count;
-    return QVariant::fromValue(TReportDecimal{qint64((q >= 0 ? q + 1 : q - 1) / 2)});
+    const TDecimal s = ReportToDecimal(a.Sum);
+    return QVariant::fromValue(s.Divide(TDecimal::FromInt64(a.Count), std::max(s.Scale(), 4)));
   }
 
   const TReportFormatSettings& FormatSettings() const override { return T.FormatSettings; }
@@ -240,7 +239,7 @@ private:
         } else if (ReportValueKind(a.Sum) == TReportValueKind::Int && ReportValueKind(v) == TReportValueKind::Int) {
           a.Sum = QVariant::fromValue<qint64>(a.Sum.toLongLong() + v.toLongLong());
         } else {
-          a.Sum = QVariant::fromValue(TReportDecimal{ReportToDecimal(a.Sum).Units + ReportToDecimal(v).Units});
+          a.Sum = QVariant::fromValue(ReportToDecimal(a.Sum) + ReportToDecimal(v));
         }
       } else if (a.Node->Name == QLatin1String("MIN")) {
         if (!a.Min.isValid() || CompareReportValues(v, a.Min) < 0) a.Min = v;
@@ -588,18 +587,15 @@ private:
 };
 
 QVariant RoundTo(const QVariant& v, int digits) {
-  digits = std::clamp(digits, 0, 4);
+  digits = std::clamp(digits, 0, TDecimal::MaxScale);
   if (ReportValueKind(v) == TReportValueKind::Double) {
     const double m = std::pow(10.0, digits);
     const double r = std::round(v.toDouble() * m) / m;
     return digits == 0 ? QVariant::fromValue<qint64>(qint64(r)) : QVariant(r);
   }
-  qint64 u = ReportToDecimal(v).Units;
-  qint64 div = 1;
-  for (int i = digits; i < 4; ++i) div *= 10;
-  const qint64 q = (u >= 0 ? u + div / 2 : u - div / 2) / div * div;
-  if (digits == 0) return QVariant::fromValue<qint64>(q / TReportDecimal::Scale);
-  return QVariant::fromValue(TReportDecimal{q});
+  const TDecimal d = ReportToDecimal(v);
+  if (digits == 0) return QVariant::fromValue<qint64>(d.ToInt64());
+  return QVariant::fromValue(d.Scale() > digits ? d.Round(digits) : d);
 }
 
 }  // namespace
@@ -667,7 +663,7 @@ bool CallBuiltinReportFunction(const QString& n, const QVariantList& a, const TR
     out = CompareReportValues(v, QVariant::fromValue<qint64>(0)) < 0
               ? (ReportValueKind(v) == TReportValueKind::Double ? QVariant(-v.toDouble())
                  : ReportValueKind(v) == TReportValueKind::Int  ? QVariant::fromValue<qint64>(-v.toLongLong())
-                                                                : QVariant::fromValue(TReportDecimal{-ReportToDecimal(v).Units}))
+                                                                : QVariant::fromValue(ReportToDecimal(v).Abs()))
               : v;
   } else if (n == QLatin1String("ISNULL")) {
     need(1, 1);

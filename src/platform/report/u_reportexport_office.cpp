@@ -22,7 +22,7 @@ double Pt(double mm) { return mm / 25.4 * 72; }
 QString NumberText(const QVariant& v) {
   switch (ReportValueKind(v)) {
     case TReportValueKind::Int: return QString::number(v.toLongLong());
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>().ToString();
+    case TReportValueKind::Decimal: return ReportDecimalText(v.value<TDecimal>());
     default: return QString::number(v.toDouble(), 'g', 15);
   }
 }

@@ -219,9 +219,8 @@ private:
         if (ok) return Const(QVariant::fromValue<qint64>(v));
         return Const(t.toDouble());
       }
-      TReportDecimal d;
-      if (t.size() - t.indexOf(QLatin1Char('.')) - 1 <= 4 && TReportDecimal::Parse(t, d))
-        return Const(QVariant::fromValue(d));
+      TDecimal d;
+      if (ParseReportDecimal(t, d)) return Const(QVariant::fromValue(d));
       return Const(t.toDouble());
     }
     if (FTok.Kind == TTok::String) {
@@ -325,8 +324,8 @@ int NumRank(const QVariant& v) {
     case Kind::Double: return 2;
     case Kind::Decimal: return 1;
     case Kind::String: {
-      TReportDecimal d;
-      return TReportDecimal::Parse(v.toString(), d) ? 1 : 2;
+      TDecimal d;
+      return ParseReportDecimal(v.toString(), d) ? 1 : 2;
     }
     default: return 0;
   }
@@ -348,24 +347,26 @@ QVariant Arith(TReportExpr::TOp op, const QVariant& a, const QVariant& b) {
     }
   }
   if (rank == 1) {
-    const __int128 x = ReportToDecimal(a).Units, y = ReportToDecimal(b).Units;
-    __int128 r = 0;
-    switch (op) {
-      case Op::Add: r = x + y; break;
-      case Op::Sub: r = x - y; break;
-      case Op::Mul: {
-        const __int128 p = x * y;
-        r = (p >= 0 ? p + TReportDecimal::Scale / 2 : p - TReportDecimal::Scale / 2) / TReportDecimal::Scale;
-        break;
+    const TDecimal x = ReportToDecimal(a), y = ReportToDecimal(b);
+    try {
+      switch (op) {
+        case Op::Add: return QVariant::fromValue(x + y);
+        case Op::Sub: return QVariant::fromValue(x - y);
+        case Op::Mul:
+          try {
+            return QVariant::fromValue(x * y);
+          } catch (const EDecimalError&) {
+            // The exact product has more places than 64 bits hold: keep those of the operands.
+            return QVariant::fromValue(x.Multiply(y, std::max(x.Scale(), y.Scale())));
+          }
+        default: {
+          if (y.IsZero()) throw EReportError(QStringLiteral("division by zero"));
+          return QVariant::fromValue(x.Divide(y, std::max({x.Scale(), y.Scale(), 6})));
+        }
       }
-      default: {
-        if (y == 0) throw EReportError(QStringLiteral("division by zero"));
-        const __int128 p = x * TReportDecimal::Scale * 2 / y;
-        r = (p >= 0 ? p + 1 : p - 1) / 2;
-        break;
-      }
+    } catch (const EDecimalError& e) {
+      throw EReportError(QStringLiteral("number out of range: %1").arg(QString::fromUtf8(e.what())));
     }
-    return QVariant::fromValue(TReportDecimal{qint64(r)});
   }
   const qint64 x = ReportToInt(a), y = ReportToInt(b);
   switch (op) {

@@ -145,6 +145,7 @@ private:
     if (depth > kMaxBandDepth) Fail(QStringLiteral("bands nested too deep"));
     auto b = std::make_unique<TReportBand>();
     b->Kind = kind;
+    b->SourceLine = int(R.lineNumber());
     const auto a = R.attributes();
     b->Name = a.value(QLatin1String("name")).toString();
     b->Height = Num(a, "height", 0, 0, 5000);
@@ -206,6 +207,7 @@ private:
     if (++FObjects > kMaxObjects) Fail(QStringLiteral("too many objects"));
     TReportObject o;
     o.Kind = *kind;
+    o.SourceLine = int(R.lineNumber());
     const auto a = R.attributes();
     o.Name = a.value(QLatin1String("name")).toString();
     o.Rect = QRectF(Num(a, "left", 0), Num(a, "top", 0), Num(a, "width", 0, -5000, 5000), Num(a, "height", 0, -5000, 5000));

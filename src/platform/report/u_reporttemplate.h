@@ -54,6 +54,7 @@ struct TReportObject {
   QString BarcodeType; // ean13, ean8, code128, qr
   bool ShowText = true;
   bool KeepAspect = true;
+  int SourceLine = 0;  // the line of its element in the template text (the designer's link)
 };
 
 struct TReportBand;
@@ -75,6 +76,7 @@ struct TReportBand {
   QString PrintIf;
   std::unique_ptr<TReportExpr> PrintIfExpr;
   std::vector<TReportObject> Objects;
+  int SourceLine = 0;
 
   // Data bands.
   QString Source;

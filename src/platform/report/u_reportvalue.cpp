@@ -6,62 +6,20 @@
 
 #include <cmath>
 
-bool TReportDecimal::Parse(const QString& text, TReportDecimal& out) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return false;
-  int i = 0;
-  bool negative = false;
-  if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
-    negative = t[0] == QLatin1Char('-');
-    ++i;
+QString ReportDecimalText(const TDecimal& d, QChar decimalSeparator) {
+  QString s = d.ToString(decimalSeparator);
+  if (d.Scale() > 0) {
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(decimalSeparator)) s.chop(1);
   }
-  qint64 whole = 0;
-  qint64 frac = 0;
-  int fracDigits = 0;
-  bool digits = false;
-  bool point = false;
-  int roundDigit = -1;
-  for (; i < t.size(); ++i) {
-    const QChar c = t[i];
-    if (c.isDigit()) {
-      digits = true;
-      const int d = c.digitValue();
-      if (!point) {
-        if (whole > (std::numeric_limits<qint64>::max() / Scale - 9) / 10) return false;
-        whole = whole * 10 + d;
-      } else if (fracDigits < 4) {
-        frac = frac * 10 + d;
-        ++fracDigits;
-      } else if (roundDigit < 0) {
-        roundDigit = d;
-      }
-    } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digits) return false;
-  while (fracDigits < 4) {
-    frac *= 10;
-    ++fracDigits;
-  }
-  qint64 units = whole * Scale + frac;
-  if (roundDigit >= 5) ++units;
-  out.Units = negative ? -units : units;
-  return true;
+  if (s == QLatin1String("-0")) s = QStringLiteral("0");
+  return s;
 }
 
-QString TReportDecimal::ToString(QChar decimalSeparator) const {
-  const qint64 a = Units < 0 ? -Units : Units;
-  QString s = QString::number(a / Scale);
-  qint64 frac = a % Scale;
-  if (frac != 0) {
-    QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
-    while (f.endsWith(QLatin1Char('0'))) f.chop(1);
-    s += decimalSeparator + f;
-  }
-  return Units < 0 ? QLatin1Char('-') + s : s;
+bool ParseReportDecimal(const QString& text, TDecimal& out) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t.size() > 40) return false;
+  return TDecimal::TryParse(t, out);
 }
 
 TReportValueKind ReportValueKind(const QVariant& v) {
@@ -77,7 +35,7 @@ TReportValueKind ReportValueKind(const QVariant& v) {
     case QMetaType::QByteArray: return TReportValueKind::Bytes;
     default: break;
   }
-  if (v.typeId() == qMetaTypeId<TReportDecimal>()) return TReportValueKind::Decimal;
+  if (v.typeId() == qMetaTypeId<TDecimal>()) return TReportValueKind::Decimal;
   return TReportValueKind::Other;
 }
 
@@ -114,12 +72,12 @@ QVariant NormalizeReportValue(const QVariant& v) {
     default:
       break;
   }
-  if (v.typeId() == qMetaTypeId<TReportDecimal>()) return v;
-  // A fixed-point type of another layer: through its text, which keeps every digit.
+  if (v.typeId() == qMetaTypeId<TDecimal>()) return v;
+  // Another fixed-point type: through its text, which keeps every digit.
   if (v.canConvert<QString>()) {
     const QString text = v.toString();
-    TReportDecimal d;
-    if (TReportDecimal::Parse(text, d)) return QVariant::fromValue(d);
+    TDecimal d;
+    if (ParseReportDecimal(text, d)) return QVariant::fromValue(d);
     return text;
   }
   if (v.canConvert<double>()) return QVariant(v.toDouble());
@@ -129,10 +87,10 @@ QVariant NormalizeReportValue(const QVariant& v) {
 double ReportToDouble(const QVariant& v) {
   switch (ReportValueKind(v)) {
     case TReportValueKind::Null: return 0;
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>().ToDouble();
+    case TReportValueKind::Decimal: return v.value<TDecimal>().ToDouble();
     case TReportValueKind::String: {
-      TReportDecimal d;
-      if (TReportDecimal::Parse(v.toString(), d)) return d.ToDouble();
+      TDecimal d;
+      if (ParseReportDecimal(v.toString(), d)) return d.ToDouble();
       return v.toString().toDouble();
     }
     default: return v.toDouble();
@@ -142,24 +100,30 @@ double ReportToDouble(const QVariant& v) {
 qint64 ReportToInt(const QVariant& v) {
   switch (ReportValueKind(v)) {
     case TReportValueKind::Null: return 0;
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>().Units / TReportDecimal::Scale;
+    case TReportValueKind::Decimal: return v.value<TDecimal>().ToInt64Truncated();
     case TReportValueKind::Double: return qint64(std::trunc(v.toDouble()));
     default: return v.toLongLong();
   }
 }
 
-TReportDecimal ReportToDecimal(const QVariant& v) {
+TDecimal ReportToDecimal(const QVariant& v) {
   switch (ReportValueKind(v)) {
     case TReportValueKind::Null: return {};
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>();
+    case TReportValueKind::Decimal: return v.value<TDecimal>();
     case TReportValueKind::Int:
-    case TReportValueKind::Bool: return TReportDecimal::FromInt(v.toLongLong());
+    case TReportValueKind::Bool: return TDecimal::FromInt64(v.toLongLong());
     case TReportValueKind::String: {
-      TReportDecimal d;
-      TReportDecimal::Parse(v.toString(), d);
+      TDecimal d;
+      ParseReportDecimal(v.toString(), d);
       return d;
     }
-    default: return {qint64(std::llround(v.toDouble() * TReportDecimal::Scale))};
+    case TReportValueKind::Double:
+      try {
+        return TDecimal::FromDouble(v.toDouble(), 6);
+      } catch (const EDecimalError&) {
+        return {};
+      }
+    default: return {};
   }
 }
 
@@ -168,7 +132,7 @@ bool ReportToBool(const QVariant& v) {
     case TReportValueKind::Null: return false;
     case TReportValueKind::Bool: return v.toBool();
     case TReportValueKind::Int: return v.toLongLong() != 0;
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>().Units != 0;
+    case TReportValueKind::Decimal: return !v.value<TDecimal>().IsZero();
     case TReportValueKind::Double: return v.toDouble() != 0;
     case TReportValueKind::String: {
       const QString s = v.toString().trimmed().toLower();
@@ -183,7 +147,7 @@ QString ReportToString(const QVariant& v, const TReportFormatSettings& fs) {
     case TReportValueKind::Null: return {};
     case TReportValueKind::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TReportValueKind::Int: return QString::number(v.toLongLong());
-    case TReportValueKind::Decimal: return v.value<TReportDecimal>().ToString(fs.DecimalSeparator);
+    case TReportValueKind::Decimal: return ReportDecimalText(v.value<TDecimal>(), fs.DecimalSeparator);
     case TReportValueKind::Double: {
       QString s = QString::number(v.toDouble(), 'g', 15);
       s.replace(QLatin1Char('.'), fs.DecimalSeparator);
@@ -213,17 +177,19 @@ void SplitNumber(const QVariant& v, int decimals, QString& whole, QString& frac,
     whole = dot < 0 ? s : s.left(dot);
     frac = dot < 0 ? QString() : s.mid(dot + 1);
   } else {
-    qint64 units = ReportToDecimal(v).Units;
-    negative = units < 0;
-    if (units < 0) units = -units;
-    qint64 div = 1;
-    for (int i = decimals; i < 4; ++i) div *= 10;
-    if (decimals < 4) units = (units + div / 2) / div;
-    const int shown = std::min(decimals, 4);
-    qint64 scale = 1;
-    for (int i = 0; i < shown; ++i) scale *= 10;
-    whole = QString::number(units / scale);
-    frac = shown > 0 ? QString::number(units % scale).rightJustified(shown, QLatin1Char('0')) : QString();
+    TDecimal d = ReportToDecimal(v);
+    const int shown = std::min(decimals, TDecimal::MaxScale);
+    try {
+      d = d.Rescaled(shown);
+    } catch (const EDecimalError&) {
+      // More places than 64 bits hold: as many as fit, zeros after them.
+      d = d.Rescaled(std::min(shown, d.Scale()));
+    }
+    negative = d.IsNegative();
+    QString s = d.Abs().ToString();
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    whole = dot < 0 ? s : s.left(dot);
+    frac = dot < 0 ? QString() : s.mid(dot + 1);
     while (frac.size() < decimals) frac += QLatin1Char('0');
   }
   if (whole == QLatin1String("0") && !frac.isEmpty() && frac.count(QLatin1Char('0')) == frac.size())
@@ -240,7 +206,7 @@ QString FormatReportNumber(const QString& fullMask, const QVariant& v, const TRe
   bool negMask = false;
   if (semi >= 0) {
     const bool neg = (ReportValueKind(v) == TReportValueKind::Double) ? v.toDouble() < 0
-                                                                        : ReportToDecimal(v).Units < 0;
+                                                                        : ReportToDecimal(v).IsNegative();
     if (neg) {
       mask = fullMask.mid(semi + 1);
       negMask = true;
@@ -371,8 +337,8 @@ int CompareReportValues(const QVariant& a, const QVariant& b) {
       const double x = ReportToDouble(a), y = ReportToDouble(b);
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const qint64 x = ReportToDecimal(a).Units, y = ReportToDecimal(b).Units;
-    return x < y ? -1 : (x > y ? 1 : 0);
+    const int c = ReportToDecimal(a).Compare(ReportToDecimal(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
   if (ka == TReportValueKind::Bool && kb == TReportValueKind::Bool) return int(a.toBool()) - int(b.toBool());
   auto isTime = [](TReportValueKind k) {

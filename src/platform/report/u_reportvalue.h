@@ -1,37 +1,31 @@
 #pragma once
 // Values of report expressions. A QVariant holding one of: invalid (NULL), bool, qint64, double,
-// TReportDecimal (money and quantities: fixed point, 4 decimals), QString, QDate, QTime,
-// QDateTime, QByteArray. NormalizeReportValue maps what data sources give onto these.
+// TDecimal (money and quantities), QString, QDate, QTime, QDateTime, QByteArray.
+// NormalizeReportValue maps what data sources and program functions give onto these.
 
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 
-struct TReportDecimal {
-  static constexpr qint64 Scale = 10000;
-  qint64 Units = 0;  // value * Scale
+#include "u_decimal.h"
 
-  static TReportDecimal FromInt(qint64 v) { return {v * Scale}; }
-  // "12.5", "-0,3333"; more than 4 decimals are rounded half away from zero.
-  static bool Parse(const QString& text, TReportDecimal& out);
-  double ToDouble() const { return double(Units) / Scale; }
-  // Shortest text: "12.5", "-3", "0.0001".
-  QString ToString(QChar decimalSeparator = QLatin1Char('.')) const;
-  friend bool operator==(TReportDecimal a, TReportDecimal b) { return a.Units == b.Units; }
-};
-Q_DECLARE_METATYPE(TReportDecimal)
+// The shortest text of a decimal: "12.5" for 12.5000, "-3" for -3.00.
+QString ReportDecimalText(const TDecimal& d, QChar decimalSeparator = QLatin1Char('.'));
+// A decimal from text ("12.5", "-0,3333"); false for anything else.
+bool ParseReportDecimal(const QString& text, TDecimal& out);
 
 enum class TReportValueKind { Null, Bool, Int, Decimal, Double, String, Date, Time, DateTime, Bytes, Other };
 
 TReportValueKind ReportValueKind(const QVariant& v);
 bool IsReportNumber(const QVariant& v);
 // Maps a data source value onto the kinds above: all integer types to qint64, float to double,
-// a foreign fixed-point type to TReportDecimal through its text form.
+// another fixed-point type to TDecimal through its text form.
 QVariant NormalizeReportValue(const QVariant& v);
 
 double ReportToDouble(const QVariant& v);
 qint64 ReportToInt(const QVariant& v);
-TReportDecimal ReportToDecimal(const QVariant& v);
+// Numbers and numeric texts as decimals (doubles rounded to 6 places); others 0.
+TDecimal ReportToDecimal(const QVariant& v);
 bool ReportToBool(const QVariant& v);
 
 // Formats used when a template gives none, and the separators of number masks.

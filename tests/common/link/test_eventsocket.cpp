@@ -4,6 +4,7 @@
 #include "testlog.h"
 #include "u_codepage.h"
 #include "u_eventsocket.h"
+#include "u_yamlparser.h"
 
 #include <QCoreApplication>
 
@@ -17,8 +18,12 @@ namespace {
 
 class EventSocket : public ::testing::Test {
 protected:
+  // What was logged since the test began.
+  QString Log() const { return TestLogText().mid(LogStart); }
+  qsizetype LogStart = 0;
+
   void SetUp() override {
-    EnsureTestLogger();
+    LogStart = TestLogText().size();
     Hub.SetClock(&Clock);
     Hub.SetPollIntervalMs(20);
     Hub.SetTokenFunc([this](const QString& url) {
@@ -29,11 +34,10 @@ protected:
     QObject::connect(&Hub, &TEventSocketHub::StatusIconChanged, [this](int i) { Icons << i; });
   }
 
-  TPellixSettings Settings(const QString& scaner = QStringLiteral("SC1")) const {
-    QVariantMap scan{{QStringLiteral("enabled"), true}, {QStringLiteral("name"), scaner}};
-    return TPellixSettings::LoadFromMap({{QStringLiteral("enabled"), true},
-                                         {QStringLiteral("url"), Pellix.BaseURL() + "/"},
-                                         {QStringLiteral("scaner"), scan}});
+  TPellixSettings Settings() {
+    Doc = TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n"
+                                              "    name: SC1\n").arg(Pellix.BaseURL()));
+    return TPellixSettings::LoadFromNode(Doc->RootNode().GetChild(QStringLiteral("pellix")));
   }
 
   // Connects the main socket and waits for the act message.
@@ -48,6 +52,7 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return Hub.SocketThread()->PingCount() == n; }));
   }
 
+  IYamlDocumentPtr Doc;
   TManualEventSocketClock Clock;
   TPellixDouble Pellix;
   TPellixStatus Status;
@@ -99,7 +104,7 @@ TEST_F(EventSocket, scans_lose_cyrillic_and_control_characters) {
   Pellix.SendScan(QStringLiteral("5"));
   ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 2; }));
   EXPECT_EQ(Scans.last(), QStringLiteral("5"));
-  QString log = TestLogText();
+  QString log = Log();
   EXPECT_TRUE(log.contains(QStringLiteral("Processing barcode: ''")));
   EXPECT_TRUE(log.contains(QStringLiteral("Ignoring non-JSON socket message: not json ")));
 }
@@ -113,7 +118,7 @@ TEST_F(EventSocket, a_failing_scan_is_logged_and_the_next_line_still_handled) {
   Pellix.SendRaw("{\"type\":\"scan\",\"data\":\"bad\"}\r\n{\"type\":\"SCAN\",\"data\":\"good\"}\r\n");
   ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 1; }));
   EXPECT_EQ(Scans.first(), QStringLiteral("good"));
-  EXPECT_TRUE(TestLogText().contains(QStringLiteral("Товар не знайдено during barcode processing.")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("Товар не знайдено during barcode processing.")));
 }
 
 TEST_F(EventSocket, pings_are_answered_and_three_pings_then_silence_drop_the_connection) {
@@ -130,7 +135,7 @@ TEST_F(EventSocket, pings_are_answered_and_three_pings_then_silence_drop_the_con
   Clock.Advance(2000);  // 26 s of silence
   ASSERT_TRUE(WaitUntil([&] { return Pellix.ClientCount() == 0; }));
   ASSERT_TRUE(WaitUntil([&] { return Icons.contains(1); }));
-  EXPECT_TRUE(TestLogText().contains(
+  EXPECT_TRUE(Log().contains(
       QStringLiteral("Ping timeout: no ping received for 2.5× average interval. Disconnecting.")));
 
   // Five seconds later it is back.
@@ -167,7 +172,7 @@ TEST_F(EventSocket, status_sets_the_icon_and_shutdown_or_a_drop_resets_it) {
   Pellix.SendShutdown();
   ASSERT_TRUE(WaitUntil([&] { return Icons.last() == 1; }));
   EXPECT_EQ(Status.GlobalStatus(), QStringLiteral("Undefined"));
-  EXPECT_TRUE(TestLogText().contains(QStringLiteral("Pellix has shut down gracefully.")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("Pellix has shut down gracefully.")));
 
   Pellix.SendStatus(TPellixDouble::StatusMessage(QStringLiteral("OK")));
   ASSERT_TRUE(WaitUntil([&] { return Icons.last() == 0; }));
@@ -200,7 +205,7 @@ TEST_F(EventSocket, connector_retries_bad_answers_every_five_seconds) {
   }
   ASSERT_TRUE(WaitUntil([&] { return Pellix.ClientCount() == 1; }));
   EXPECT_EQ(Pellix.RequestCount("/api/events"), 5);
-  QString log = TestLogText();
+  QString log = Log();
   EXPECT_TRUE(log.contains(QStringLiteral("Пелікс повернув статус 503 при підключенні до сокету подій. Повторюємо.")));
   EXPECT_TRUE(log.contains(QStringLiteral("Пелікс повернув неповну адресу для сокету подій. Повторюємо.")));
   EXPECT_TRUE(log.contains(QStringLiteral("Пелікс не відповідає. Повторюємо підключення до сокету подій.")));
@@ -210,7 +215,7 @@ TEST_F(EventSocket, connector_retries_bad_answers_every_five_seconds) {
 TEST_F(EventSocket, connector_gives_up_on_404) {
   Pellix.SetReply("GET", "/api/events", TPellixReply{404, "{}"});
   Hub.ConnectEventSocket(Settings());
-  ASSERT_TRUE(WaitUntil([&] { return TestLogText().contains(QStringLiteral("Сокет подій не підтримується цим Пеліксом.")); }));
+  ASSERT_TRUE(WaitUntil([&] { return Log().contains(QStringLiteral("Сокет подій не підтримується цим Пеліксом.")); }));
   Clock.Advance(60000);
   QThread::msleep(100);
   EXPECT_EQ(Pellix.RequestCount("/api/events"), 1);
@@ -258,7 +263,7 @@ TEST_F(EventSocket, redirect_scanners_get_their_own_socket_once) {
   const int icons = Icons.size();
   remote.SendStatus(TPellixDouble::StatusMessage(QStringLiteral("Error")));
   remote.SendShutdown();
-  ASSERT_TRUE(WaitUntil([&] { return TestLogText().contains(QStringLiteral("Redirect Pellix has shut down gracefully.")); }));
+  ASSERT_TRUE(WaitUntil([&] { return Log().contains(QStringLiteral("Redirect Pellix has shut down gracefully.")); }));
   EXPECT_EQ(Icons.size(), icons);
   EXPECT_EQ(Status.GlobalStatus(), QStringLiteral("OK"));
 }
@@ -270,10 +275,8 @@ TEST_F(EventSocket, a_failed_redirect_is_tried_again_on_the_next_status) {
                      TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(remote.SocketPort()).toUtf8()}});
   ConnectMain();
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Back")));
-  ASSERT_TRUE(WaitUntil([&] {
-    return TestLogText().contains(QStringLiteral("Redirect scanner \"Back\": не вдалося отримати адресу сокету (статус 404)."));
-  }));
-  ASSERT_TRUE(WaitUntil([&] { return Hub.ConnectorCount() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return remote.RequestCount("/api/events") == 1 && Hub.ConnectorCount() == 0; }));
+  EXPECT_TRUE(Log().contains(QStringLiteral("Redirect scanner \"Back\": не вдалося отримати адресу сокету (статус 404).")));
   EXPECT_TRUE(Hub.RedirectSocketThreads().isEmpty());
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Back")));
   ASSERT_TRUE(WaitUntil([&] { return remote.ClientCount() == 1; }));

@@ -4,6 +4,8 @@
 
 #include <QTcpServer>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace KorvenaTest;
@@ -164,4 +166,56 @@ TEST(HttpClient, multipart_upload_holds_the_fields_and_one_file) {
   TPellixRequest second = pellix.Requests().last();
   EXPECT_NE(second.Header("Content-Type"), type);
   EXPECT_TRUE(second.Body.contains("name=\"kind\"\r\n\r\n" + QStringLiteral("накладна").toUtf8() + "\r\n"));
+}
+
+// The double's built-in API, as provisioning and the cash desk rely on it.
+TEST(PellixDoubleApi, provisioning_fiscal_documents_printing_and_scales) {
+  TPellixDouble pellix;
+  pellix.SetInitialised(false);
+  const QString base = pellix.BaseURL();
+  EXPECT_EQ(HttpGet(base + "/api/list", {}, 5000).StatusCode, 401);
+  THttpResponse init = HttpGet(base + "/api/admin/initialise", {}, 5000);
+  ASSERT_TRUE(init.Success);
+  auto admin = nlohmann::json::parse(init.Body.toStdString());
+  const QString adminToken = QString::fromStdString(admin["admin_token"].get<std::string>());
+  EXPECT_EQ(adminToken, pellix.AdminToken());
+  EXPECT_EQ(HttpGet(base + "/api/admin/initialise", {}, 5000).StatusCode, 403);
+
+  const QString body = QStringLiteral("{\"role\":\"worker\",\"description\":\"Automatically created from Dorva\"}");
+  EXPECT_EQ(HttpPostJSON(base + "/api/admin/tokens", body, {}).StatusCode, 401);
+  THttpResponse token = HttpPostJSON(base + "/api/admin/tokens", body,
+                                     {QStringLiteral("X-API-KEY: ") + adminToken, QStringLiteral("Accept-Language: uk-ua")});
+  ASSERT_TRUE(token.Success);
+  const QString workerToken =
+      QString::fromStdString(nlohmann::json::parse(token.Body.toStdString())["token"].get<std::string>());
+  ASSERT_EQ(pellix.IssuedTokens().size(), 1);
+  EXPECT_EQ(pellix.IssuedTokens()[0], qMakePair(QStringLiteral("worker"), workerToken));
+
+  pellix.SetRequiredApiKey(workerToken);
+  EXPECT_EQ(HttpGet(base + "/api/list", {}, 5000).StatusCode, 401);
+  THttpResponse list = HttpGet(base + "/api/list", {QStringLiteral("X-API-KEY:") + workerToken}, 5000);
+  ASSERT_TRUE(list.Success);
+  EXPECT_TRUE(nlohmann::json::parse(list.Body.toStdString()).is_array());
+
+  const QStringList key{QStringLiteral("X-API-KEY:") + workerToken};
+  THttpResponse doc = HttpPostJSON(base + "/api/rro/doc/7/",
+                                   QStringLiteral("{\"xmlcontent\": \"%1\"}").arg(QString::fromLatin1(QByteArray("<CHECK/>").toBase64())), key);
+  ASSERT_TRUE(doc.Success);
+  auto reply = nlohmann::json::parse(doc.Body.toStdString());
+  EXPECT_EQ(reply["result"], "OK");
+  EXPECT_EQ(QString::fromStdString(reply["ordertaxnum"].get<std::string>()), pellix.FiscalDocs().value(0).OrderTaxNum);
+  EXPECT_EQ(pellix.FiscalDocs().value(0).XML, "<CHECK/>");
+  EXPECT_EQ(pellix.FiscalDocs().value(0).Device, QStringLiteral("7"));
+
+  ASSERT_TRUE(HttpPostJSON(base + "/api/printer/Kasa1/",
+                           QStringLiteral("{\"content\": \"%1\"}").arg(QString::fromLatin1(QByteArray("{\"lines\":[]}").toBase64())), key)
+                  .Success);
+  EXPECT_EQ(pellix.PrintJobs().value(0).Printer, QStringLiteral("Kasa1"));
+  EXPECT_EQ(pellix.PrintJobs().value(0).Content, "{\"lines\":[]}");
+
+  pellix.SetScalesWeight(QStringLiteral("1250"));
+  THttpResponse weight = HttpGet(base + "/api/scales/W1/weight/", key, 5000);
+  EXPECT_EQ(nlohmann::json::parse(weight.Body.toStdString())["weight"], "1250");
+  EXPECT_TRUE(HttpGet(base + "/api/rro/R1/shift/4000111/totals/", key, 5000).Body.contains(QStringLiteral("ShiftState")));
+  EXPECT_EQ(HttpGet(base + "/api/unknown/", key, 5000).StatusCode, 404);
 }

@@ -1,5 +1,6 @@
 // Hardware-service settings, the status model's JSON and the receipt-check URL.
 #include "u_pellix.h"
+#include "u_yamlparser.h"
 
 #include <QLocale>
 
@@ -7,20 +8,22 @@
 
 namespace {
 
-QVariantMap Map(std::initializer_list<std::pair<QString, QVariant>> items) {
-  QVariantMap m;
-  for (const auto& [k, v] : items) m.insert(k, v);
-  return m;
+// The `pellix` node of a host-settings text.
+TPellixSettings FromYaml(const QString& yaml) {
+  static std::vector<IYamlDocumentPtr> keep;  // the node handles point into their document
+  keep.push_back(TYamlDocument::Parse(yaml));
+  return TPellixSettings::LoadFromNode(keep.back()->RootNode().GetChild(QStringLiteral("pellix")));
 }
 
 }  // namespace
 
 TEST(PellixSettings, reads_the_node_with_its_defaults) {
-  TPellixSettings missing;
+  TPellixSettings missing = FromYaml(QStringLiteral("other: 1\n"));
   EXPECT_FALSE(missing.Enabled());
   EXPECT_EQ(missing.RROReceiptTemplate(), 0);
+  EXPECT_EQ(missing.URL(), QString());
 
-  TPellixSettings bare = TPellixSettings::LoadFromMap(Map({{"enabled", "true"}, {"url", "http://127.0.0.1:8765/"}}));
+  TPellixSettings bare = FromYaml(QStringLiteral("pellix:\n  enabled: true\n  url: http://127.0.0.1:8765/\n"));
   EXPECT_TRUE(bare.Enabled());
   EXPECT_EQ(bare.URL(), QStringLiteral("http://127.0.0.1:8765/"));
   EXPECT_EQ(bare.RROReceiptTemplate(), -1);
@@ -28,20 +31,36 @@ TEST(PellixSettings, reads_the_node_with_its_defaults) {
   EXPECT_EQ(bare.RROID(), 0);
   EXPECT_FALSE(bare.ScanerEnabled());
 
-  TPellixSettings full = TPellixSettings::LoadFromMap(
-      Map({{"enabled", true},
-           {"rro", Map({{"enabled", "yes"}, {"id", "7"}, {"name", ""}, {"checktemplate", 12}, {"excise", "false"},
-                        {"qrcodeurl", "https://tax.example/cashregs/check?id=%s"}})},
-           {"scaner", Map({{"enabled", true}, {"name", "SC1"}})},
-           {"printer", Map({{"enabled", "1"}, {"name", "Каса 1"}})}}));
+  TPellixSettings full = FromYaml(QStringLiteral(
+      "pellix:\n"
+      "  enabled: true\n"
+      "  rro:\n"
+      "    enabled: true\n"
+      "    id: 7\n"
+      "    name: ''\n"
+      "    checktemplate: 12\n"
+      "    zreptemplate: 14\n"
+      "    excise: false\n"
+      "    testmode: yes\n"
+      "    qrcodeurl: https://tax.example/cashregs/check?id=%s\n"
+      "  scaner:\n"
+      "    enabled: true\n"
+      "    name: SC1\n"
+      "  printer:\n"
+      "    enabled: true\n"
+      "    name: Каса 1\n"));
   EXPECT_TRUE(full.RROEnabled());
   EXPECT_EQ(full.RROID(), 7);
   EXPECT_EQ(full.RRODeviceParam(), QStringLiteral("7"));
   EXPECT_EQ(full.RROReceiptTemplate(), 12);
+  EXPECT_EQ(full.RROZReportTemplate(), 14);
+  EXPECT_EQ(full.RROXReportTemplate(), -1);
   EXPECT_FALSE(full.RROExciseEnabled());
+  EXPECT_EQ(full.RROQRCodeURL(), QStringLiteral("https://tax.example/cashregs/check?id=%s"));
   EXPECT_EQ(full.ScanerName(), QStringLiteral("SC1"));
   EXPECT_EQ(full.PrinterName(), QStringLiteral("Каса 1"));
   EXPECT_TRUE(full.PrinterEnabled());
+  EXPECT_FALSE(full.ScalesEnabled());
 
   TPellixSettings redirect = TPellixSettings::CreateForRedirect(QStringLiteral("http://10.0.0.2:8765"), "SC9");
   EXPECT_TRUE(redirect.Enabled());

@@ -2,6 +2,7 @@
 #include "pellixdouble.h"
 #include "smtpdouble.h"
 #include "testlog.h"
+#include "u_mailsecret.h"
 #include "u_sendmail.h"
 
 #include <QFile>
@@ -15,8 +16,12 @@ namespace {
 
 class Mail : public ::testing::Test {
 protected:
+  // What was logged since the test began.
+  QString Log() const { return TestLogText().mid(LogStart); }
+  qsizetype LogStart = 0;
+
   void SetUp() override {
-    EnsureTestLogger();
+    LogStart = TestLogText().size();
     Options.Users.insert(QStringLiteral("shop@example.test"), QStringLiteral("S3cret-Пароль"));
     Options.RefusedRecipients << QStringLiteral("nobody@example.test");
   }
@@ -100,7 +105,7 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_TRUE(smtp.Messages().isEmpty());
     QString shown = MailResultUserText(result, error);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Не вдалося відправити лист")));
-    EXPECT_TRUE(TestLogText().contains(QStringLiteral("Error while sending email.")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Error while sending email.")));
   }
   {
     TSmtpDouble smtp(Options);
@@ -121,7 +126,7 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
     EXPECT_TRUE(smtp.Messages().isEmpty());
     EXPECT_FALSE(smtp.ClearTextReceived().contains("AUTH"));
   }
-  EXPECT_FALSE(TestLogText().contains(QStringLiteral("S3cret")));
+  EXPECT_FALSE(Log().contains(QStringLiteral("S3cret")));
 }
 
 TEST_F(Mail, an_unreadable_attachment_ends_the_send_with_an_error) {
@@ -132,7 +137,7 @@ TEST_F(Mail, an_unreadable_attachment_ends_the_send_with_an_error) {
   EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/акт.pdf")));
   EXPECT_TRUE(smtp.Messages().isEmpty());
   EXPECT_TRUE(smtp.Transcript().isEmpty());
-  EXPECT_TRUE(TestLogText().contains(QStringLiteral("Cannot build the mail message")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("Cannot build the mail message")));
 }
 
 TEST_F(Mail, both_auth_mechanisms_work) {
@@ -167,4 +172,25 @@ TEST(MailAddresses, sender_login_receivers_and_server_guess) {
             QStringList({"\"Doe, John\" <j@x.ua>", "b@y.ua"}));
   EXPECT_EQ(GuessSmtpServer(QStringLiteral("Oleg@GMail.com")), QStringLiteral("smtp.gmail.com:587"));
   EXPECT_EQ(GuessSmtpServer(QStringLiteral("Олег <o@Shop.UA>")), QStringLiteral("smtp.shop.ua:587"));
+}
+
+TEST(MailPasswords, are_stored_encrypted_under_the_installation_secret) {
+  const QString secret = QStringLiteral("installation-7f3a");
+  const QString stored = EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret);
+  EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:")));
+  EXPECT_FALSE(stored.contains(QStringLiteral("S3cret")));
+  EXPECT_NE(stored, EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret));  // a fresh nonce each time
+  QString plain;
+  ASSERT_TRUE(DecryptMailPassword(stored, secret, plain));
+  EXPECT_EQ(plain, QStringLiteral("S3cret-Пароль"));
+  EXPECT_FALSE(DecryptMailPassword(stored, QStringLiteral("another"), plain));
+  EXPECT_TRUE(plain.isEmpty());
+  QString tampered = stored;
+  tampered[10] = tampered[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+  EXPECT_FALSE(DecryptMailPassword(tampered, secret, plain));
+  // Rows written before encryption read as they are.
+  ASSERT_TRUE(DecryptMailPassword(QStringLiteral("old-clear"), secret, plain));
+  EXPECT_EQ(plain, QStringLiteral("old-clear"));
+  EXPECT_EQ(EncryptMailPassword(QString(), secret), QString());
+  EXPECT_THROW(EncryptMailPassword(QStringLiteral("x"), QString()), std::runtime_error);
 }

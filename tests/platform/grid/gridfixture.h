@@ -72,7 +72,7 @@ protected:
   QWidget* Viewport() const { return Grid->View()->viewport(); }
 
   QModelIndex Cell(int proxyRow, const QString& field) const {
-    return Grid->Proxy()->index(proxyRow, Table.FieldIndex(field));
+    return Grid->ViewModel()->index(proxyRow, Table.FieldIndex(field));
   }
   QPoint CellCenter(int proxyRow, const QString& field) const {
     return View()->visualRect(Cell(proxyRow, field)).center();
@@ -88,7 +88,7 @@ protected:
   // Names in shown order.
   QStringList ShownNames() const {
     QStringList out;
-    for (int r = 0; r < Grid->Proxy()->rowCount(); ++r) out << Cell(r, QStringLiteral("NAME")).data().toString();
+    for (int r = 0; r < Grid->ViewModel()->rowCount(); ++r) out << Cell(r, QStringLiteral("NAME")).data().toString();
     return out;
   }
   // The cell editor being shown (closed editors linger hidden until deleted).

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
@@ -9,6 +10,8 @@
 
 TEST_F(GridFixture, filter_row_filters_locally_as_typed) {
   ShowGrid();
+  // The view's model switches between the table and the filtering proxy as filters come and go.
+  QAbstractItemModelTester tester(Grid->ViewModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   Grid->SetFilterRowVisible(true);
   struct Case {
     const char* name;
@@ -62,7 +65,10 @@ TEST_F(GridFixture, search_panel_finds_rows_incrementally) {
 
 TEST_F(GridFixture, title_clicks_sort_by_one_or_more_columns) {
   ShowGrid();
+  ClickCell(1, QStringLiteral("AMOUNT"));
   ClickTitle(QStringLiteral("NAME"));
+  EXPECT_EQ(Grid->CurrentSourceRow(), 1);  // the current cell stays on its row
+  EXPECT_EQ(Grid->CurrentField(), QStringLiteral("AMOUNT"));
   EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("Ананас"), QStringLiteral("Апельсини"), QStringLiteral("Виноград"),
                                        QStringLiteral("Груші"), QStringLiteral("Яблука")}));
   ClickTitle(QStringLiteral("NAME"));
@@ -166,7 +172,7 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
   EXPECT_EQ(h->logicalIndex(0), Table.FieldIndex(QStringLiteral("NAME")));
   EXPECT_EQ(h->sectionSize(Table.FieldIndex(QStringLiteral("NAME"))), 200);
   EXPECT_TRUE(h->isSectionHidden(Table.FieldIndex(QStringLiteral("ID"))));
-  EXPECT_EQ(Grid->Proxy()->headerData(Table.FieldIndex(QStringLiteral("NAME")), Qt::Horizontal).toString(),
+  EXPECT_EQ(Grid->ViewModel()->headerData(Table.FieldIndex(QStringLiteral("NAME")), Qt::Horizontal).toString(),
             QStringLiteral("Товар"));
   // Absent keys keep the declared values.
   EXPECT_EQ(Grid->Column(QStringLiteral("DOC_DATE"))->Width, 90);

@@ -8,6 +8,7 @@
 #include "u_dbgridproxy.h"
 #include "u_gridformat.h"
 #include "u_gridsums.h"
+#include "u_decimal.h"
 #include "u_memtable.h"
 
 namespace {
@@ -122,4 +123,19 @@ TEST(GridFormat, formats_numbers_from_their_exact_text) {
   }
   EXPECT_EQ(GridFormat::FormatValue(QDateTime(QDate(2024, 3, 9), QTime(7, 5)), QStringLiteral("dd.mm.yyyy hh:nn")),
             QStringLiteral("09.03.2024 07:05"));
+}
+
+TEST(GridSums, add_fixed_point_values_exactly_at_their_scale) {
+  TMemTable t;
+  t.AddField(QStringLiteral("SUMM"), static_cast<QMetaType::Type>(qMetaTypeId<TDecimal>()));
+  TGridSums sums;
+  sums.SetModel(&t);
+  sums.SetColumns({0});
+  for (int i = 0; i < 1000; ++i) t.Append({QVariant::fromValue(TDecimal::Parse(QStringLiteral("9999999999999.99")))});
+  t.Append({QVariant()});
+  t.Append({QVariant::fromValue(TDecimal::Parse(QStringLiteral("0.01")))});
+  EXPECT_EQ(sums.Sum(0).ToScaledText(), QStringLiteral("9999999999999990.01"));
+  EXPECT_EQ(sums.Sum(0).Count, 1001);
+  t.SetValue(0, QStringLiteral("SUMM"), QVariant::fromValue(TDecimal::Parse(QStringLiteral("-0.015"))));
+  EXPECT_EQ(sums.Sum(0).Scale, 3);
 }

@@ -9,6 +9,11 @@ using namespace ReportTest;
 
 namespace {
 
+// A fixed-point type of another layer, known to the engine only through its text.
+struct TForeignMoney {
+  qint64 Cents = 0;
+};
+
 QString TitleText(TReport& r, const QString& text, const QString& attrs = {}) {
   r.LoadFromXml(Template(QStringLiteral("<ReportTitle height=\"10\"><Text left=\"0\" top=\"0\" width=\"100\" height=\"10\" %1>%2</Text></ReportTitle>")
                              .arg(attrs, text.toHtmlEscaped())));
@@ -249,7 +254,9 @@ TEST(ReportBands, pages_break_with_headers_footers_page_numbers_and_page_sums) {
   // Rows stay inside the page above the footer.
   for (const auto& page : r.Prepared().Pages)
     for (const auto& it : page.Items)
-      if (it.Text.startsWith("Рядок")) EXPECT_LE(it.Rect.bottom(), 297 - 10 - 10 + 1e-6);
+      if (it.Text.startsWith("Рядок")) {
+        EXPECT_LE(it.Rect.bottom(), 297 - 10 - 10 + 1e-6);
+      }
 }
 
 TEST(ReportBands, start_new_page_and_first_page_switches) {
@@ -356,10 +363,30 @@ TEST(ReportBands, money_sums_are_exact) {
   r.LoadFromXml(Template(R"(<MasterData source="D" height="0"/>
     <ReportSummary height="6"><Text width="50" height="6">[Sum(StrToDec(D."S"))] [Sum(D."S" * 1) = 100]</Text></ReportSummary>)"));
   r.RegisterFunction({"StrToDec", "", "", "", [](const QVariantList& a) {
-                        TReportDecimal d;
-                        TReportDecimal::Parse(a.value(0).toString(), d);
-                        return QVariant::fromValue(d);
+                        return QVariant::fromValue(TDecimal::Parse(a.value(0).toString()));
                       }});
   r.Prepare();
   EXPECT_EQ(PageTexts(r, 0), QStringList({"100 True"}));
+}
+
+Q_DECLARE_METATYPE(TForeignMoney)
+
+TEST(ReportValues, a_foreign_fixed_point_type_keeps_every_digit_through_its_text) {
+  static const bool registered = QMetaType::registerConverter<TForeignMoney, QString>([](const TForeignMoney& m) {
+    const qint64 a = m.Cents < 0 ? -m.Cents : m.Cents;
+    return (m.Cents < 0 ? "-" : "") + QString::number(a / 100) + '.' + QString::number(a % 100).rightJustified(2, '0');
+  });
+  ASSERT_TRUE(registered);
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back({QVariant::fromValue(TForeignMoney{1000000000000001})});
+  auto m = MakeModel({"S"}, rows);
+  TReport r;
+  r.SetDataSource("D", m.get());
+  r.LoadFromXml(Template(R"(<MasterData source="D" height="0"/>
+    <ReportSummary height="6"><Text width="100" height="6">[Sum(D."S")]</Text></ReportSummary>)"));
+  r.Prepare();
+  EXPECT_EQ(PageTexts(r, 0), QStringList({"30000000000000,03"}));
+  const QVariant v = NormalizeReportValue(QVariant::fromValue(TForeignMoney{-5}));
+  EXPECT_EQ(ReportValueKind(v), TReportValueKind::Decimal);
+  EXPECT_EQ(v.value<TDecimal>(), TDecimal::FromMantissa(-5, 2));
 }

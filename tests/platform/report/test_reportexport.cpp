@@ -57,7 +57,9 @@ protected:
   QTemporaryDir FDir;
   std::unique_ptr<QStandardItemModel> FMaster = MakeModel({"NUM"}, {{"ВН-17"}});
   std::unique_ptr<QStandardItemModel> FLines =
-      MakeModel({"NAME", "SUMM"}, {{"Кава «Арабіка»", 120.5}, {"Чай; зелений", 45}, {"Цукор \"Ґ\"", 12.25}});
+      MakeModel({"NAME", "SUMM"}, {{"Кава «Арабіка»", QVariant::fromValue(TDecimal::Parse("120.5000"))},
+                                   {"Чай; зелений", 45},
+                                   {"Цукор \"Ґ\"", QVariant::fromValue(TDecimal::Parse("12.25"))}});
   TReport FReport;
 };
 
@@ -75,6 +77,7 @@ TEST(ReportExportTypes, extensions_follow_the_export_type) {
 
 TEST_F(ReportExport, pdf_has_real_text_that_pdftotext_reads_back) {
   const QString file = Export(TReportExportType::PDF);
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KORVENA_KEEP_PDF"));
   const QString text = RunTool("pdftotext", {"-layout", file, "-"});
   for (const char* s : {"Накладна № ВН-17", "Кава «Арабіка»", "120,50", "Чай; зелений", "Цукор \"Ґ\"", "177,75"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
@@ -137,7 +140,9 @@ TEST_F(ReportExport, ods_and_odt_are_opendocument_packages) {
     }
     const QString content = RunTool("unzip", {"-p", file, "content.xml"});
     EXPECT_TRUE(content.contains(QString::fromUtf8("Кава «Арабіка»")));
-    if (type == TReportExportType::ODS) EXPECT_TRUE(content.contains("office:value=\"120.5\"")) << content.toStdString();
+    if (type == TReportExportType::ODS) {
+      EXPECT_TRUE(content.contains("office:value=\"120.5\"")) << content.toStdString();
+    }
   }
 }
 

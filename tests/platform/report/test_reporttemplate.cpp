@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "reporttestutil.h"
+#include "u_reportrender.h"
 #include "u_reporttemplate.h"
 
 using namespace ReportTest;
@@ -118,4 +119,32 @@ TEST(ReportTemplate, nesting_and_expression_depth_are_bounded) {
   const QString neg = QString(500, QLatin1Char('-')) + QLatin1Char('1');
   EXPECT_THROW(ParseReportExpr(neg), EReportError);
   EXPECT_NO_THROW(ParseReportExpr(QString(20, QLatin1Char('(')) + QLatin1Char('1') + QString(20, QLatin1Char(')'))));
+}
+
+TEST(ReportTemplate, mangled_templates_either_load_and_run_or_fail_cleanly) {
+  const QByteArray base(kInvoice);
+  const QByteArray pieces[] = {"<", ">", "\"", "'", "[", "]", "&", "&amp;", "<Text>", "</Band>", "-", "9999",
+                               "(", ")", ".", "Sum(", "<!DOCTYPE x>", "\xff", "\x00"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto empty = MakeModel({"ID", "NUM"}, {});
+  int loaded = 0;
+  for (int i = 0; i < 1500; ++i) {
+    QByteArray xml = base;
+    for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
+      const int at = int(next() % uint32_t(xml.size()));
+      if (next() % 2) xml.remove(at, int(next() % 8));
+      else xml.insert(at, pieces[next() % std::size(pieces)]);
+    }
+    TReport r;
+    r.SetDataSource("Master", empty.get());
+    try {
+      r.LoadFromXml(xml);
+      ++loaded;
+      r.Prepare();
+      for (const auto& page : r.Prepared().Pages) RenderReportPageImage(page, 20);
+    } catch (const EReportError&) {
+    }
+  }
+  EXPECT_GT(loaded, 0);
 }

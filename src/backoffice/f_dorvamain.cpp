@@ -1,0 +1,5 @@
+#include "f_dorvamain.h"
+
+TfrmDorvaMain::TfrmDorvaMain(QWidget* parent) : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
+  setObjectName(QStringLiteral("frmDorvaMain"));
+}

@@ -1,0 +1,179 @@
+#include "d_sendmail.h"
+
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_mailsecret.h"
+#include "u_sendmail.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
+                           const TFallbackMailAccount& fallback, const QString& installationSecret, QWidget* parent)
+    : QDialog(parent), FDatabase(database), FWriteTransaction(writeTransaction), FUserID(userID),
+      FFallback(fallback), FSecret(installationSecret) {
+  setObjectName(QStringLiteral("dlgSendMail"));
+  setWindowTitle(QStringLiteral("Відправка пошти"));
+  auto named = [](QWidget* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+  edtReceiver = static_cast<QLineEdit*>(named(new QLineEdit(this), "edtReceiver"));
+  edtSubject = static_cast<QLineEdit*>(named(new QLineEdit(this), "edtSubject"));
+  memBody = static_cast<QTextEdit*>(named(new QTextEdit(this), "memBody"));
+  memBody->setAcceptRichText(false);
+  chbAttach = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Прикріпити файл"), this), "chbAttach"));
+  chbChangeSettings = static_cast<QCheckBox*>(
+      named(new QCheckBox(QStringLiteral("Змінити службові налаштування"), this), "chbChangeSettings"));
+  grpSettings = static_cast<QGroupBox*>(named(new QGroupBox(this), "grpSettings"));
+  edtSender = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSender"));
+  edtSenderPass = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSenderPass"));
+  edtSenderPass->setEchoMode(QLineEdit::Password);
+  edtServer = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtServer"));
+  btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  btnOK = btnBox->button(QDialogButtonBox::Ok);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Одержувач"), edtReceiver);
+  form->addRow(QStringLiteral("Тема листа"), edtSubject);
+  form->addRow(QStringLiteral("Текст листа"), memBody);
+  auto* settings = new QFormLayout(grpSettings);
+  settings->addRow(QStringLiteral("Відправник"), edtSender);
+  settings->addRow(QStringLiteral("Пароль"), edtSenderPass);
+  settings->addRow(QStringLiteral("Сервер"), edtServer);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(chbAttach);
+  layout->addWidget(chbChangeSettings);
+  layout->addWidget(grpSettings);
+  layout->addWidget(btnBox);
+
+  fbqMailParams = new TFbQuery(FDatabase, FWriteTransaction, this);
+  fbqMailParams->setObjectName(QStringLiteral("fbqMailParams"));
+  fbqMailParams->SetSQL(
+      QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = :ESMTP where ID = :WID"));
+
+  dlgOpen = [this] {
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Всі файли (*.*)"));
+  };
+
+  connect(chbChangeSettings, &QCheckBox::clicked, this, [this] { chbChangeSettingsClick(); });
+  connect(edtSender, &QLineEdit::editingFinished, this, [this] { edtSenderExit(); });
+  connect(chbAttach, &QCheckBox::clicked, this, [this](bool checked) { chbAttachClick(checked); });
+  connect(btnBox, &QDialogButtonBox::accepted, this, [this] { btnOKClick(); });
+  connect(btnBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  chbChangeSettingsClick();
+}
+
+void TdlgSendMail::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
+}
+
+void TdlgSendMail::FormShow() {
+  FAutoSetFileName = false;
+  TFbQuery q(FDatabase, FDatabase->ReadTransaction());
+  q.SetSQL(QStringLiteral("select email, emailsmtp, emailpass from r_workers where id = :WID"));
+  q.SetParam(QStringLiteral("WID"), FUserID);
+  q.Open();
+  if (!q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull()) {
+    FUsingFallback = false;
+    edtSender->setText(q.FieldByName(QStringLiteral("EMAIL")).AsString());
+    QString password;
+    if (!DecryptMailPassword(q.FieldByName(QStringLiteral("EMAILPASS")).AsString(), FSecret, password))
+      password.clear();  // written under another secret: the user types it again
+    edtSenderPass->setText(password);
+    edtServer->setText(q.FieldByName(QStringLiteral("EMAILSMTP")).AsString());
+  } else {
+    FUsingFallback = true;
+    edtSender->setText(FFallback.Sender);
+    edtSenderPass->clear();
+    edtSenderPass->setPlaceholderText(QStringLiteral("********"));
+    edtServer->setText(FFallback.Server);
+  }
+  q.Close();
+}
+
+void TdlgSendMail::chbChangeSettingsClick() {
+  const bool on = chbChangeSettings->isChecked();
+  edtSender->setEnabled(on);
+  edtSenderPass->setEnabled(on);
+  edtServer->setEnabled(on);
+}
+
+void TdlgSendMail::edtSenderExit() {
+  if (edtServer->text().isEmpty() && !edtSender->text().isEmpty()) edtServer->setText(GuessSmtpServer(edtSender->text()));
+}
+
+void TdlgSendMail::chbAttachClick(bool checked) {
+  if (FAutoSetFileName) {
+    FAutoSetFileName = false;
+    return;
+  }
+  if (checked) {
+    const QString chosen = dlgOpen ? dlgOpen() : QString();
+    if (chosen.isEmpty()) {
+      FAttachFileName.clear();
+      chbAttach->setChecked(false);
+    } else {
+      FAttachFileName = chosen;
+    }
+  } else {
+    FAttachFileName.clear();
+  }
+}
+
+void TdlgSendMail::SetMailAttachFileName(const QString& value) {
+  FAttachFileName = value;
+  chbAttach->setText(QStringLiteral("Прикріпити файл ") + QFileInfo(value).fileName());
+  FAutoSetFileName = true;
+  chbAttach->setChecked(true);
+  // A tick set by code runs the click handler too, which only consumes the flag.
+  chbAttachClick(true);
+}
+
+void TdlgSendMail::btnOKClick() {
+  if (chbChangeSettings->isChecked()) {
+    // The fallback account's password stays out of the worker's row unless typed.
+    const QString typed = edtSenderPass->text();
+    TFbTransactionScope scope(*FWriteTransaction);
+    fbqMailParams->SetParam(QStringLiteral("EMAIL"), edtSender->text());
+    fbqMailParams->SetParam(QStringLiteral("EPASS"),
+                            typed.isEmpty() ? QVariant() : QVariant(EncryptMailPassword(typed, FSecret)));
+    fbqMailParams->SetParam(QStringLiteral("ESMTP"), edtServer->text());
+    fbqMailParams->SetParam(QStringLiteral("WID"), FUserID);
+    fbqMailParams->ExecQuery();
+    scope.Commit();
+  }
+  accept();
+}
+
+QString TdlgSendMail::MailSubject() const { return edtSubject->text(); }
+void TdlgSendMail::SetMailSubject(const QString& value) { edtSubject->setText(value); }
+QString TdlgSendMail::MailHTMLBody() const { return memBody->toPlainText(); }
+void TdlgSendMail::SetMailHTMLBody(const QString& value) { memBody->setPlainText(value); }
+QString TdlgSendMail::MailReceiver() const { return edtReceiver->text(); }
+void TdlgSendMail::SetMailReceiver(const QString& value) { edtReceiver->setText(value); }
+QString TdlgSendMail::MailSenderName() const { return edtSender->text(); }
+QString TdlgSendMail::MailSenderLogin() const { return ::MailSenderLogin(edtSender->text()); }
+QString TdlgSendMail::MailServer() const { return edtServer->text(); }
+
+QString TdlgSendMail::MailSenderPassw() const {
+  if (FUsingFallback && edtSenderPass->text().isEmpty() && edtSender->text() == FFallback.Sender)
+    return FFallback.Password;
+  return edtSenderPass->text();
+}

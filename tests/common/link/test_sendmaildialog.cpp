@@ -1,0 +1,140 @@
+// The mail compose dialog over the test database, driven through its widgets.
+#include "d_sendmail.h"
+#include "testdatabase.h"
+#include "u_fbdatabase.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_mailsecret.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace KorvenaTest;
+
+namespace {
+
+const QString Secret = QStringLiteral("installation-secret-for-tests");
+const TFallbackMailAccount Fallback{QStringLiteral("Korvena <robot@example.test>"), QStringLiteral("Fb-0123456"),
+                                    QStringLiteral("smtp.example.test:587")};
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(edit, &del);
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+}
+
+class SendMailDialog : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Db = new TFbDatabase;
+    const TTestDatabase& t = TestDatabase();
+    Db->Connect(t.ConnectString, t.User, t.Password);
+    ASSERT_TRUE(Db->Execute(QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN) values (901, 'Без пошти', 'nomail')")));
+    ASSERT_TRUE(Db->Execute(
+        QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, EMAIL, EMAILPASS, EMAILSMTP) values (902, 'Ольга', "
+                       "'olga', 'Ольга <olga@shop.test>', :P, 'mail.shop.test:587')"),
+        {{QStringLiteral("P"), EncryptMailPassword(QStringLiteral("olga-pass"), Secret)}}));
+  }
+  static void TearDownTestSuite() {
+    delete Db;
+    Db = nullptr;
+  }
+
+  QVariant Stored(int id, const char* column) {
+    TFbQuery q(Db, Db->ReadTransaction());
+    q.SetSQL(QStringLiteral("select %1 from R_WORKERS where ID = :ID").arg(QString::fromLatin1(column)));
+    q.SetParam(QStringLiteral("ID"), id);
+    q.Open();
+    QVariant v = q.FieldByName(QString::fromLatin1(column)).Value();
+    q.Close();
+    Db->ReadTransaction()->Commit();
+    return v;
+  }
+
+  static TFbDatabase* Db;
+};
+
+TFbDatabase* SendMailDialog::Db = nullptr;
+
+}  // namespace
+
+TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_store_his_own) {
+  TdlgSendMail dlg(Db, Db->WriteTransaction(), 901, Fallback, Secret);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Відправка пошти"));
+  EXPECT_EQ(dlg.edtSender->text(), Fallback.Sender);
+  EXPECT_EQ(dlg.edtServer->text(), Fallback.Server);
+  EXPECT_TRUE(dlg.edtSenderPass->text().isEmpty());  // never in a field
+  EXPECT_EQ(dlg.MailSenderPassw(), Fallback.Password);
+  EXPECT_EQ(dlg.MailSenderLogin(), QStringLiteral("robot@example.test"));
+  EXPECT_FALSE(dlg.edtSender->isEnabled());
+
+  dlg.chbChangeSettings->click();
+  ASSERT_TRUE(dlg.edtSender->isEnabled());
+  dlg.edtServer->clear();
+  Type(dlg.edtSender, QStringLiteral("Іван <ivan@GMail.com>"));
+  EXPECT_EQ(dlg.edtServer->text(), QStringLiteral("smtp.gmail.com:587"));
+  Type(dlg.edtSender, QStringLiteral("Іван <ivan@shop.test>"));
+  EXPECT_EQ(dlg.edtServer->text(), QStringLiteral("smtp.gmail.com:587"));  // a filled server stays
+  Type(dlg.edtSenderPass, QStringLiteral("ivan-пароль"));
+  EXPECT_EQ(dlg.MailSenderPassw(), QStringLiteral("ivan-пароль"));
+  dlg.btnOK->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+  EXPECT_EQ(Stored(901, "EMAIL").toString(), QStringLiteral("Іван <ivan@shop.test>"));
+  EXPECT_EQ(Stored(901, "EMAILSMTP").toString(), QStringLiteral("smtp.gmail.com:587"));
+  const QString stored = Stored(901, "EMAILPASS").toString();
+  EXPECT_FALSE(stored.contains(QStringLiteral("ivan")));
+  QString plain;
+  ASSERT_TRUE(DecryptMailPassword(stored, Secret, plain));
+  EXPECT_EQ(plain, QStringLiteral("ivan-пароль"));
+}
+
+TEST_F(SendMailDialog, a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
+  {
+    TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    dlg.show();
+    EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
+    EXPECT_EQ(dlg.MailSenderPassw(), QStringLiteral("olga-pass"));
+    EXPECT_EQ(dlg.MailServer(), QStringLiteral("mail.shop.test:587"));
+    dlg.btnOK->click();  // without the tick nothing is written
+  }
+  ASSERT_TRUE(Db->Execute(QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = null where ID = 902")));
+  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  dlg.show();
+  dlg.chbChangeSettings->click();
+  dlg.btnOK->click();
+  EXPECT_EQ(Stored(902, "EMAIL").toString(), Fallback.Sender);
+  EXPECT_TRUE(Stored(902, "EMAILPASS").isNull());
+}
+
+TEST_F(SendMailDialog, the_attachment_tick_follows_the_file) {
+  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  QStringList chooser{QString(), QStringLiteral("/tmp/звіт.pdf")};
+  dlg.dlgOpen = [&] { return chooser.takeFirst(); };
+  dlg.show();
+  dlg.SetMailAttachFileName(QStringLiteral("/var/tmp/Рахунок 15.pdf"));
+  EXPECT_TRUE(dlg.chbAttach->isChecked());
+  EXPECT_EQ(dlg.chbAttach->text(), QStringLiteral("Прикріпити файл Рахунок 15.pdf"));
+  dlg.chbAttach->click();  // the user removes it
+  EXPECT_FALSE(dlg.chbAttach->isChecked());
+  EXPECT_TRUE(dlg.MailAttachFileName().isEmpty());
+  dlg.chbAttach->click();  // ticks it and cancels the file dialog
+  EXPECT_FALSE(dlg.chbAttach->isChecked());
+  EXPECT_TRUE(dlg.MailAttachFileName().isEmpty());
+  dlg.chbAttach->click();  // ticks it and chooses a file
+  EXPECT_TRUE(dlg.chbAttach->isChecked());
+  EXPECT_EQ(dlg.MailAttachFileName(), QStringLiteral("/tmp/звіт.pdf"));
+}
