@@ -139,7 +139,9 @@ void TfrmParentBase::SaveFormSettings() {
   }
   if (auto* options = findChild<QWidget*>(QStringLiteral("pnlOptions"))) {
     TSettingsNode node = FFormSettings.AddOrSetMapping(QStringLiteral("OptionsPanel"));
-    node.SetValue(QStringLiteral("Width"), options->width());
+    // A fixed width (the list windows') is the panel's width even before the next layout pass.
+    const int width = options->minimumWidth() == options->maximumWidth() ? options->maximumWidth() : options->width();
+    node.SetValue(QStringLiteral("Width"), width);
   }
 }
 

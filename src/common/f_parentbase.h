@@ -65,8 +65,11 @@ public:
   // The form node: the settings node named after the window's class; nil when absent.
   TSettingsNode FormSettings() const { return FFormSettings; }
   bool FullyLoaded() const { return FFullyLoaded; }
-  // The class name the settings know the window by (the Parts' class name).
-  QString FormClassName() const { return QString::fromLatin1(metaObject()->className()); }
+  // The class name the settings know the window by, without a namespace.
+  QString FormClassName() const {
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+  }
 
   // The split proportions (per mille of the splitter) into node's "Layout" mapping.
   void CaptureLayoutInto(TSettingsNode node);

@@ -62,6 +62,11 @@ int TfrmParentDlg::ShowModal() {
   show();
   raise();
   activateWindow();
+  // The shown modal dialog is the one in front, whether or not the platform reports it.
+  if (TfrmParentMain* main = MainFormOrNull(); main && !FOnStack) {
+    main->AddDialog(this);
+    FOnStack = true;
+  }
   QEventLoop loop;
   FLoop = &loop;
   if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);

@@ -136,9 +136,9 @@ TEST(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
 
 TEST(BaseForm, LayoutsSurviveThroughTheFormNode) {
   TScriptedMessages messages;
-  TAppSettings* settings = Main()->CurrentSettings();
-  ASSERT_NE(settings, nullptr);
-  TSettingsNode node = settings->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages"));
+  // Fetched anew after events were processed: the main window may reload its settings.
+  auto formNode = [] { return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages")); };
+  TSettingsNode node = formNode();
   node.Clear();
   node.SetValue(QStringLiteral("Title"), QStringLiteral("Склади (збережені)"));
   node.AddOrSetMapping(QStringLiteral("OptionsPanel")).SetValue(QStringLiteral("Width"), 1);
@@ -162,14 +162,15 @@ TEST(BaseForm, LayoutsSurviveThroughTheFormNode) {
   QTest::keyClick(w->edbContents->View(), Qt::Key_Q, Qt::ControlModifier);  // options open
   EXPECT_EQ(w->pnlOptions->width(), 172);
   QTest::keyClick(w->edbContents->View(), Qt::Key_G, Qt::ControlModifier);
-  EXPECT_EQ(node.GetIntByPath("Layout.edbContents.Fraction"), 333);
+  EXPECT_NEAR(node.GetIntByPath("Layout.edbContents.Fraction"), 333, 3);  // less the handle
   EXPECT_EQ(node.GetIntByPath("edbContents.ID.Width"), 90);
   EXPECT_FALSE(node.Node("edbContents").Node("NAME").GetBool("Visible", true));
   EXPECT_EQ(node.GetIntByPath("edbContents.NAME.Width"), 50);
   EXPECT_EQ(node.GetIntByPath("OptionsPanel.Width"), 172);
   QTest::keyClick(w->edbContents->View(), Qt::Key_W, Qt::ControlModifier);
-  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
+  node = formNode();
 
   TfrmSampleStorages* again = OpenSample();
   EXPECT_EQ(again->edbContents->Column("ID")->Width, 90);
@@ -180,6 +181,7 @@ TEST(BaseForm, LayoutsSurviveThroughTheFormNode) {
   again->ApplyLayout();
   EXPECT_NEAR(split2->sizes().value(0), 400, 2);
 
+  node = formNode();
   // Readonly: grid layouts stay, split proportions are still stored.
   node.SetValue(QStringLiteral("Readonly"), true);
   again->edbContents->Column("ID")->Width = 120;
@@ -187,7 +189,7 @@ TEST(BaseForm, LayoutsSurviveThroughTheFormNode) {
   split2->setSizes({600, 600});
   again->SaveFormSettings();
   EXPECT_EQ(node.GetIntByPath("edbContents.ID.Width"), 90);
-  EXPECT_EQ(node.GetIntByPath("Layout.edbContents.Fraction"), 500);
+  EXPECT_NEAR(node.GetIntByPath("Layout.edbContents.Fraction"), 500, 3);
   node.SetValue(QStringLiteral("Readonly"), false);
   again->close();
   QCoreApplication::processEvents();

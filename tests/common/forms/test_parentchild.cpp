@@ -131,6 +131,7 @@ TEST(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   TSettingsNode node = Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleStorages");
   node.AddOrSetMapping("OptionsPanel").AddOrSetMapping("GroupsTree").SetValue(
       "ExpandedIDs", QString("%1, %2 ,x,,-3").arg(food).arg(milk));
+  w->edbGroupTree->clear();  // a rebuild of a filled tree would store its state first
   w->BuildGroupsTree();
   EXPECT_TRUE(find(food)->isExpanded());
   EXPECT_TRUE(find(milk)->isExpanded());

@@ -36,10 +36,16 @@ public:
 void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
   auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
   auto index = std::make_shared<size_t>(0);
+  auto started = std::make_shared<bool>(false);
   auto* timer = new QTimer(dlg);
+  timer->setObjectName("whileModal");
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-    if (!dlg->IsModalRunning()) return;
+    if (!dlg->IsModalRunning()) {
+      if (*started) timer->deleteLater();  // the showing it was made for has ended
+      return;
+    }
+    *started = true;
     if (*index >= shared->size()) {
       timer->deleteLater();
       return;
@@ -47,6 +53,13 @@ void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
     (*shared)[(*index)++]();
   });
   timer->start();
+}
+
+// ShowModal, then the drivers of that showing are dropped (they never reach the next one).
+int RunModal(TfrmParentDlg* dlg) {
+  const int result = dlg->ShowModal();
+  for (QTimer* t : dlg->findChildren<QTimer*>("whileModal", Qt::FindDirectChildrenOnly)) delete t;
+  return result;
 }
 
 }  // namespace
@@ -62,14 +75,14 @@ TEST(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {
                         QTest::keyClick(dlg->btnOK, Qt::Key_Enter, Qt::ControlModifier);
                       },
                   });
-  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(RunModal(dlg), mrOk);
   EXPECT_TRUE(openAfterFirst);
   EXPECT_EQ(dlg->OkRuns, 2);
   EXPECT_TRUE(dlg->Stored);
 
   dlg->Stored = false;
   WhileModal(dlg, {[&] { QTest::keyClick(dlg, Qt::Key_Escape); }});
-  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(RunModal(dlg), mrCancel);
   EXPECT_FALSE(dlg->Stored);
   delete dlg;
 }
@@ -92,7 +105,7 @@ TEST(DialogBase, ScansGoToTheDialogOnTopWhileItIsActive) {
                                        main->RouteScan("SN-2");
                                        inner->CancelDialog();
                                      }});
-                          inner->ShowModal();
+                          RunModal(inner);
                         },
                         [&] {
                           outer->activateWindow();
@@ -102,7 +115,7 @@ TEST(DialogBase, ScansGoToTheDialogOnTopWhileItIsActive) {
                           outer->CancelDialog();
                         },
                     });
-  outer->ShowModal();
+  RunModal(outer);
   EXPECT_TRUE(outerOnTop);
   EXPECT_TRUE(innerOnTop);
   EXPECT_TRUE(outerBack);
@@ -161,14 +174,14 @@ TLoginResult TypeLogin(const QString& user, const QString& password, bool ctrlEn
   TScriptedMessages messages;
   WhileModal(dlg, {[=] {
                dlg->edtUsername->setText(user);
-               QTest::keyClicks(dlg->edtPassword, password);
+               dlg->edtPassword->setText(password);
                if (ctrlEnter)
                  QTest::keyClick(dlg->edtPassword, Qt::Key_Return, Qt::ControlModifier);
                else
                  QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
              },
              [=] { dlg->CancelDialog(); }});
-  const int result = dlg->ShowModal();
+  const int result = RunModal(dlg);
   return {result, messages.Texts()};
 }
 
@@ -215,7 +228,7 @@ TEST(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
                password = dlg->edtPassword->text();
                dlg->CancelDialog();
              }});
-  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(RunModal(dlg), mrCancel);
   EXPECT_FALSE(okEnabled);
   EXPECT_EQ(focus, dlg->edtPassword);
   EXPECT_TRUE(password.isEmpty());
@@ -245,7 +258,7 @@ TEST(LoginDialog, WorkerCardsResolveByTheirRandomNumber) {
                      main->RouteScan(tag + "13" + QString::number(card));
                    },
                    [&] { dlg->CancelDialog(); }});
-  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(RunModal(dlg), mrOk);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(dlg->UserID, 501);
   EXPECT_EQ(dlg->UserRights, 1);
