@@ -4,6 +4,7 @@
 // "dbname=...": the executable re-executes itself once with it (the start-up reads the
 // kernel's argv).
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -75,9 +76,23 @@ inline QVariant Scalar(const QString& sql, const QList<QPair<QString, QVariant>>
   return v;
 }
 
+inline std::unique_ptr<TTestMain>& MainHolder() {
+  static std::unique_ptr<TTestMain> main;
+  return main;
+}
+
+// Ends the main window while the application still exists.
+inline void DestroyMain() {
+  QList<QWidget*> dialogs;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("TfrmParentDlg")) dialogs << w;
+  qDeleteAll(dialogs);
+  MainHolder().reset();
+}
+
 // The main window shared by the cases of one executable.
 inline TTestMain* Main() {
-  static std::unique_ptr<TTestMain> main;
+  std::unique_ptr<TTestMain>& main = MainHolder();
   if (!main) {
     const auto& db = KorvenaTest::TestDatabase();
     KorvenaTest::RunIsql(QStringLiteral(

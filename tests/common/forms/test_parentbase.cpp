@@ -17,6 +17,7 @@ public:
     ReexecWithDatabase();
     Main();
   }
+  void TearDown() override { DestroyMain(); }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TFormsEnvironment);
 
