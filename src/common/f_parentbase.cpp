@@ -1,18 +1,299 @@
 #include "f_parentbase.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSplitter>
+
+#include <cmath>
+
 #include "f_parentmain.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_icontheme.h"
 #include "u_logger.h"
+#include "u_messages.h"
+#include "u_settings.h"
+
+namespace {
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+}  // namespace
+
+namespace {
+
+bool AllDigits(QStringView text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+TFbDataSet* GridDataSet(const TDBGrid* grid) {
+  auto* model = qobject_cast<TFbDataSetModel*>(grid->Model());
+  return model ? model->DataSet() : nullptr;
+}
+
+constexpr int kDeveloperRights = 4;
+
+}  // namespace
+
+TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts) {
+  if (databaseTag.size() == 8 && code.startsWith(databaseTag)) {
+    // Strict: two type digits and a decimal id that fits 64 bits, nothing else.
+    const QStringView type = QStringView(code).mid(8, 2);
+    const QStringView id = QStringView(code).mid(10);
+    bool okId = false;
+    const qint64 value = id.toLongLong(&okId);
+    if (type.size() != 2 || !AllDigits(type) || !AllDigits(id) || !okId) return TScanKind::Malformed;
+    if (parts) {
+      parts->Type = type.toInt();
+      parts->ID = value;
+    }
+    return TScanKind::Internal;
+  }
+  const auto len = code.size();
+  if ((len == 8 || len == 11 || len == 12 || len == 13) && AllDigits(code)) return TScanKind::Barcode;
+  return TScanKind::Other;
+}
+
+int ComponentTag(const QObject* component) { return component->property("Tag").toInt(); }
 
 TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 TfrmParentBase::~TfrmParentBase() = default;
 
-void TfrmParentBase::FormCreate() {
-  if (Logger) Logger->Log(llDebug, QStringLiteral("Created ") + objectName());
+void TfrmParentBase::WireComponents() {
+  TfrmParentMain* main = MainFormOrNull();
+  for (TFbDataSet* ds : findChildren<TFbDataSet*>()) {
+    if (ComponentTag(ds) != 0 || !main) continue;
+    if (ds->Database() != main->fdbMain()) continue;  // a dataset of another connection
+    ds->SetReadTransaction(main->ftrRead());
+    ds->SetWriteTransaction(main->ftrWrite());
+  }
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
-void TfrmParentBase::LoadFormSettings() {}
-void TfrmParentBase::SaveFormSettings() {}
+void TfrmParentBase::FormCreate() {
+  for (QObject* component : findChildren<QObject*>()) {
+    try {
+      if (auto* grid = qobject_cast<TDBGrid*>(component)) {
+        grid->setToolTipDuration(-1);
+      }
+    } catch (const std::exception&) {
+      LogLine(llError, QStringLiteral("Exception during creation ") + objectName() +
+                           QStringLiteral(" on a component ") + component->objectName());
+      throw;
+    }
+  }
+  WireComponents();
+  TfrmParentMain* main = MainFormOrNull();
+  TIconThemeManager* icons = main ? main->IconThemeManager() : nullptr;
+  if (!icons) {
+    LogLine(llDebug, QStringLiteral("[IconTheme] IconThemeManager is nil — skipping icon apply for ") + FormClassName());
+  } else if (icons->IsClassicTheme()) {
+    LogLine(llDebug, QStringLiteral("[IconTheme] Classic theme active — no icon overrides for ") + FormClassName());
+  } else {
+    icons->ApplyToForm(this);
+  }
+  LogLine(llDebug, QStringLiteral("Created ") + objectName());
+}
+
+QList<TDBGrid*> TfrmParentBase::Grids() const { return findChildren<TDBGrid*>(); }
+
+// --- settings ------------------------------------------------------------------------------
+
+void TfrmParentBase::LoadFormSettings() {
+  TfrmParentMain* main = MainFormOrNull();
+  TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
+  if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
+  LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
+  FFormSettings = settings->FormNode(FormClassName());
+  setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
+  const int titleSize = settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), main->FontSize());
+  for (TDBGrid* grid : Grids()) {
+    QFont font = grid->font();
+    font.setPointSize(main->FontSize());
+    grid->setFont(font);
+    if (auto* header = grid->View()->horizontalHeader()) {
+      QFont hf = header->font();
+      hf.setPointSize(titleSize);
+      header->setFont(hf);
+    }
+    if (ComponentTag(grid) == 0) LoadGridLayout(grid);
+  }
+  ApplyLayout();
+  FLayoutLoaded = true;
+  LogLine(llDebug, QStringLiteral("Self loading finished for ") + FormClassName());
+}
+
+void TfrmParentBase::SaveFormSettings() {
+  if (FFormSettings.IsNil()) return;
+  CaptureLayoutInto(FFormSettings);
+  if (FFormSettings.GetBool(QStringLiteral("Readonly"))) return;
+  for (TDBGrid* grid : Grids()) {
+    TFbDataSet* ds = GridDataSet(grid);
+    if (ComponentTag(grid) == 0 && ds && ds->Active()) SaveGridLayout(grid);
+  }
+  if (auto* options = findChild<QWidget*>(QStringLiteral("pnlOptions"))) {
+    TSettingsNode node = FFormSettings.AddOrSetMapping(QStringLiteral("OptionsPanel"));
+    // A fixed width (the list windows') is the panel's width even before the next layout pass.
+    const int width = options->minimumWidth() == options->maximumWidth() ? options->maximumWidth() : options->width();
+    node.SetValue(QStringLiteral("Width"), width);
+  }
+}
+
+void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
+  TFbDataSet* ds = GridDataSet(grid);
+  if (ds && !ds->Active() && !ds->SelectSQL().trimmed().isEmpty()) ds->Open();
+  if (ds && !ds->Active()) return;
+  // A grid or field without a node keeps its declared layout (absent keys change nothing).
+  const TSettingsNode g = FFormSettings.Node(grid->objectName());
+  if (g.IsNil()) return;
+  TGridLayout layout;
+  if (g.Contains(QStringLiteral("VisibleFilter"))) layout.VisibleFilter = g.GetBool(QStringLiteral("VisibleFilter"));
+  if (g.Contains(QStringLiteral("VisibleSearch"))) layout.VisibleSearch = g.GetBool(QStringLiteral("VisibleSearch"));
+  for (int i = 0; i < g.Count(); ++i) {
+    const TSettingsNode f = g.ValueAt(i);
+    if (!f.IsMapping()) continue;
+    TGridColumnLayout col;
+    col.FieldName = g.KeyAt(i);
+    if (!grid->Column(col.FieldName)) continue;
+    if (f.Contains(QStringLiteral("Title"))) col.Title = f.GetStr(QStringLiteral("Title"));
+    if (f.Contains(QStringLiteral("Width"))) col.Width = f.GetInt(QStringLiteral("Width"));
+    if (f.Contains(QStringLiteral("Order"))) col.Order = f.GetInt(QStringLiteral("Order"));
+    if (f.Contains(QStringLiteral("Visible"))) col.Visible = f.GetBool(QStringLiteral("Visible"));
+    layout.Columns << col;
+  }
+  try {
+    grid->SetLayout(layout);
+  } catch (const std::exception& e) {
+    LogLine(llError, QStringLiteral("Grid layout of %1 not restored: %2").arg(grid->objectName(), QString::fromUtf8(e.what())));
+  }
+}
+
+void TfrmParentBase::SaveGridLayout(TDBGrid* grid) {
+  if (FFormSettings.IsNil()) return;
+  TSettingsNode g = FFormSettings.AddOrSetMapping(grid->objectName());
+  g.SetValue(QStringLiteral("VisibleFilter"), grid->FilterRowVisible());
+  g.SetValue(QStringLiteral("VisibleSearch"), grid->SearchPanelVisible());
+  const TGridLayout layout = grid->GetLayout();
+  for (const TGridColumnLayout& col : layout.Columns) {
+    TSettingsNode f = g.AddOrSetMapping(col.FieldName);
+    const bool visible = col.Visible.value_or(true);
+    const int width = col.Width.value_or(0);
+    if (visible && width < 15) {
+      f.SetValue(QStringLiteral("Visible"), false);
+      f.SetValue(QStringLiteral("Width"), 50);
+    } else {
+      f.SetValue(QStringLiteral("Visible"), visible);
+      f.SetValue(QStringLiteral("Width"), width);
+    }
+    f.SetValue(QStringLiteral("Order"), col.Order.value_or(0));
+    f.SetValue(QStringLiteral("Title"), col.Title.value_or(QString()));
+  }
+}
+
+void TfrmParentBase::CaptureLayoutInto(TSettingsNode node) {
+  if (node.IsNil()) return;
+  const QList<QSplitter*> splitters = findChildren<QSplitter*>();
+  if (splitters.isEmpty()) return;
+  TSettingsNode layout = node.AddOrSetMapping(QStringLiteral("Layout"));
+  for (QSplitter* splitter : splitters) {
+    const QList<int> sizes = splitter->sizes();
+    int base = 0;
+    for (int s : sizes) base += s;
+    if (base <= 0) continue;
+    for (int i = 0; i < splitter->count(); ++i) {
+      QWidget* panel = splitter->widget(i);
+      if (panel->objectName().isEmpty() || ComponentTag(panel) != 0) continue;
+      const int fraction = std::clamp(static_cast<int>(std::lround(sizes.at(i) * 1000.0 / base)), 1, 1000);
+      layout.AddOrSetMapping(panel->objectName()).SetValue(QStringLiteral("Fraction"), fraction);
+    }
+  }
+}
+
+void TfrmParentBase::ApplyLayout() {
+  if (FApplyingLayout || FFormSettings.IsNil()) return;
+  const TSettingsNode layout = FFormSettings.Node(QStringLiteral("Layout"));
+  if (layout.IsNil()) return;
+  FApplyingLayout = true;
+  for (QSplitter* splitter : findChildren<QSplitter*>()) {
+    QList<int> sizes = splitter->sizes();
+    int base = 0;
+    for (int s : sizes) base += s;
+    if (base <= 0) continue;
+    bool changed = false;
+    int fixed = 0;
+    QList<bool> set(sizes.size(), false);
+    for (int i = 0; i < splitter->count(); ++i) {
+      QWidget* panel = splitter->widget(i);
+      if (panel->objectName().isEmpty() || ComponentTag(panel) != 0) continue;
+      const int fraction = layout.Node(panel->objectName()).GetInt(QStringLiteral("Fraction"));
+      if (fraction <= 0) continue;
+      sizes[i] = std::max(1, static_cast<int>(std::nearbyint(fraction / 1000.0 * base)));
+      fixed += sizes[i];
+      set[i] = true;
+      changed = true;
+    }
+    if (!changed) continue;
+    // Panels without an entry share what is left.
+    int rest = 0;
+    for (int i = 0; i < sizes.size(); ++i) if (!set[i]) ++rest;
+    for (int i = 0; i < sizes.size(); ++i)
+      if (!set[i]) sizes[i] = std::max(0, (base - fixed) / std::max(1, rest));
+    splitter->setSizes(sizes);
+  }
+  FApplyingLayout = false;
+}
+
+void TfrmParentBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (FLayoutLoaded) ApplyLayout();
+}
+
+void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
+  LogLine(llDebug, QStringLiteral("Providing defaults for %1").arg(objectName()));
+  formNode.SetValue(QStringLiteral("Title"), windowTitle());
+  formNode.SetValue(QStringLiteral("Readonly"), false);
+  for (TDBGrid* grid : Grids()) {
+    TFbDataSet* ds = GridDataSet(grid);
+    if (!ds) continue;
+    if (!ds->Active() && !ds->SelectSQL().trimmed().isEmpty()) ds->Open();
+    if (!ds->Active()) continue;
+    TSettingsNode g = formNode.AddOrSetMapping(grid->objectName());
+    g.SetValue(QStringLiteral("VisibleFilter"), false);
+    g.SetValue(QStringLiteral("VisibleSearch"), false);
+    int order = 0;
+    for (TDBGridColumn* col : grid->Columns()) {
+      TSettingsNode f = g.AddOrSetMapping(col->FieldName);
+      f.SetValue(QStringLiteral("Title"), col->Caption());
+      f.SetValue(QStringLiteral("Width"), col->Width);
+      f.SetValue(QStringLiteral("Order"), order++);
+      f.SetValue(QStringLiteral("Visible"), col->property("Tag").toInt() == 1 || col->Visible);
+    }
+  }
+  CaptureLayoutInto(formNode);
+}
+
+// --- scanning ------------------------------------------------------------------------------
+
+void TfrmParentBase::ScanInput(const QString& scannedCode) {
+  TfrmParentMain* main = GetMainForm();
+  if (main->BeepOnScan()) QApplication::beep();
+  main->DrawStatusScaner(scannedCode);
+  TInternalCode parts;
+  switch (ClassifyScannedCode(scannedCode, main->DatabaseUUID8(), &parts)) {
+    case TScanKind::Internal: ScanDocumentCode(parts.Type, parts.ID); break;
+    case TScanKind::Barcode: ScanBarcode(scannedCode); break;
+    case TScanKind::Other: ScanOtherCode(scannedCode); break;
+    case TScanKind::Malformed:
+      LogLine(llWarn, QStringLiteral("Malformed internal code '%1' ignored").arg(scannedCode));
+      break;
+  }
+}
 
 void TfrmParentBase::ScanDocumentCode(int codeType, qint64 id) {
   GetMainForm()->ShowDocument(id, codeType, QDate(), QDate(), 0);
@@ -21,6 +302,59 @@ void TfrmParentBase::ScanDocumentCode(int codeType, qint64 id) {
 void TfrmParentBase::ScanBarcode(const QString&) {}
 void TfrmParentBase::ScanOtherCode(const QString&) {}
 void TfrmParentBase::ShowHelp() {}
-void TfrmParentBase::ScanInput(const QString&) {}
 void TfrmParentBase::ReloadForm() {}
 void TfrmParentBase::ProcessEvent(const QString&, int) {}
+
+// --- keys ----------------------------------------------------------------------------------
+
+bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
+  // A key that FormKeyUp did not take did nothing, so seeing it again as it propagates to
+  // the form is harmless; a taken key stops here.
+  if (event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat() && FormKeyUp(key)) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmParentBase::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && FormKeyUp(event)) return;
+  QWidget::keyReleaseEvent(event);
+}
+
+bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  const int key = event->key();
+  if (key == Qt::Key_F1) {
+    ShowHelp();
+    return true;
+  }
+  if (key == Qt::Key_F5) {
+    ReloadForm();
+    return true;
+  }
+  if (mods == Qt::ControlModifier && key == Qt::Key_B) {
+    const std::optional<QString> code =
+        InputText(QStringLiteral("Ручний ввід"), QStringLiteral("Введіть код для обробки"), {}, this);
+    if (code && !code->isEmpty()) ScanInput(*code);
+    return true;
+  }
+  if (mods == Qt::ControlModifier && key == Qt::Key_F2) {
+    TfrmParentMain* main = GetMainForm();
+    // The default layers are shared by every user: only a developer may regenerate them.
+    if (main->UserRights() != kDeveloperRights) {
+      ShowWarning(QStringLiteral("Формування конфігурації доступне лише розробнику."), this);
+      return true;
+    }
+    if (AskYesNo(QStringLiteral("Ви справді хочете запустити формування конфігурації для програми ") +
+                     main->AppHumanName() + QStringLiteral("?"),
+                 this, true))
+      main->MakeDefaultConfig();
+    return true;
+  }
+  if (mods == Qt::AltModifier && key == Qt::Key_F12 && FFullyLoaded) {
+    ShowInformation(QStringLiteral("Form loaded successfuly"), this);
+    return true;
+  }
+  return false;
+}

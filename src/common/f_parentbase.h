@@ -1,16 +1,40 @@
 #pragma once
 // TfrmParentBase: the base of every window and dialog of the four programs (not the main
-// windows). It wires the window's data to the main window's connection, gives its grids one
-// behaviour and keeps their layouts in the window's settings node, applies the icon theme,
-// handles the common keys, and offers the hooks through which scanned codes, database events
-// and reload requests reach a window. Main thread only.
+// windows). It wires the window's data to the main window's transactions, keeps its grid
+// layouts and split proportions in the window's settings node (the node named after its
+// class), applies the icon theme, handles the common keys, and offers the hooks through which
+// scanned codes, database events and reload requests reach a window. Main thread only.
 //
 // Windows are made by CreateForm<T>(): construction builds the components, then FormCreate
 // runs with virtual dispatch (C++ constructors cannot call the descendants' hooks).
+//
+// Component conventions: objects carry their component names (objectName) and an optional
+// integer dynamic property "Tag": a dataset with a non-zero Tag is not wired, a grid with a
+// non-zero Tag keeps its declared layout, a widget with a non-zero Tag is never a layout panel.
+// Layout panels are the named children of QSplitters.
 
 #include <QWidget>
 
 #include "u_settings.h"
+
+class QKeyEvent;
+class QSplitter;
+class TDBGrid;
+
+// The parts of an internal code (database tag + two-digit type + decimal id).
+struct TInternalCode {
+  int Type = 0;
+  qint64 ID = 0;
+};
+
+enum class TScanKind { Internal, Barcode, Other, Malformed };
+
+// Sorts a code: Internal (with type and id), Barcode (8, 11, 12 or 13 decimal digits), Other,
+// or Malformed (the tag followed by anything but two type digits and a decimal id).
+TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts);
+
+// The component's "Tag" property (0 when unset).
+int ComponentTag(const QObject* component);
 
 class TfrmParentBase : public QWidget {
   Q_OBJECT
@@ -32,21 +56,41 @@ public:
   virtual void ScanInput(const QString& scannedCode);
   virtual void ReloadForm();
   virtual void ProcessEvent(const QString& eventName, int eventCount);
-  // Adds the window's own defaults (grid layouts, options panel) to its node of the generated
-  // default configuration.
-  virtual void ProvideDefaults(TSettingsNode formNode) { Q_UNUSED(formNode); }
+  // Adds the window's own defaults (title, grid layouts) to its node of the generated default
+  // configuration.
+  virtual void ProvideDefaults(TSettingsNode formNode);
   // Ends a modal dialog with Cancel (server shut-down); nothing for other windows.
   virtual void CancelDialog() {}
 
   // The form node: the settings node named after the window's class; nil when absent.
   TSettingsNode FormSettings() const { return FFormSettings; }
   bool FullyLoaded() const { return FFullyLoaded; }
-  // The class name the settings know the window by (the Parts' class name).
-  QString FormClassName() const { return QString::fromLatin1(metaObject()->className()); }
+  // The class name the settings know the window by, without a namespace.
+  QString FormClassName() const {
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+  }
+
+  // The split proportions (per mille of the splitter) into node's "Layout" mapping.
+  void CaptureLayoutInto(TSettingsNode node);
+  void ApplyLayout();
+  void LoadGridLayout(TDBGrid* grid);
+  void SaveGridLayout(TDBGrid* grid);
+  QList<TDBGrid*> Grids() const;
 
 protected:
+  // The common keys on key release; true when the key was taken. Descendants call it first.
+  virtual bool FormKeyUp(QKeyEvent* event);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Wires the data components of a subtree (also for components made after FormCreate).
+  void WireComponents();
+
   TSettingsNode FFormSettings;
   bool FFullyLoaded = false;
+  bool FLayoutLoaded = false;
+  bool FApplyingLayout = false;
 };
 
 // Constructs a window and runs its creation step.

@@ -1,12 +1,485 @@
 #include "f_parentchild.h"
 
-TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) {}
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "f_parentmain.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_refcache.h"
+#include "u_settings.h"
+
+namespace {
+void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
+}  // namespace
+
+namespace {
+constexpr int kOptionsWidth = 172;
+constexpr int kOidRole = Qt::UserRole;
+constexpr int kParentRole = Qt::UserRole + 1;
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(hint);
+  b->setText(hint.left(1));
+  return b;
+}
+
+// An internal failure that must not be mistaken for a user's mistake.
+class EInitError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+}  // namespace
+
+// --- message panel -------------------------------------------------------------------------
+
+TMessagePanel::TMessagePanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MessagePanel"));
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  TextHolder = new QLabel(this);
+  TextHolder->setObjectName(QStringLiteral("TextHolder"));
+  TextHolder->setWordWrap(true);
+  TextHolder->setAlignment(Qt::AlignCenter);
+  QFont f = TextHolder->font();
+  f.setPointSize(16);
+  TextHolder->setFont(f);
+  layout->addWidget(TextHolder, 1);
+  OKButton = new QPushButton(this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+  FTimer = new QTimer(this);
+  FTimer->setInterval(1000);
+  connect(FTimer, &QTimer::timeout, this, &TMessagePanel::Tick);
+  connect(OKButton, &QPushButton::clicked, this, [this] {
+    if (FLeft > 0) return;
+    hide();
+    lower();
+  });
+}
+
+void TMessagePanel::SetTextMessage(const QString& text) {
+  TextHolder->setText(text);
+  // The countdown runs on a timer: the program keeps reacting while the button waits.
+  FLeft = 5;
+  OKButton->setEnabled(false);
+  OKButton->setText(QString::number(FLeft));
+  FTimer->start();
+}
+
+QString TMessagePanel::TextMessage() const { return TextHolder->text(); }
+
+void TMessagePanel::Tick() {
+  if (--FLeft > 0) {
+    OKButton->setText(QString::number(FLeft));
+    return;
+  }
+  FTimer->stop();
+  OKButton->setEnabled(true);
+  OKButton->setText(QStringLiteral("Гаразд"));
+}
+
+// --- the window ----------------------------------------------------------------------------
+
+TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(2);
+  pnlOptions = new QWidget(this);
+  pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
+  pnlOptions->setProperty("Tag", 1);
+  pnlOptions->setFixedWidth(kOptionsWidth);
+  auto* options = new QVBoxLayout(pnlOptions);
+  options->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QWidget(pnlOptions);
+  top->setObjectName(QStringLiteral("pnlOptionsTop"));
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->addWidget(new QLabel(QStringLiteral("Внутрішній контрагент"), top));
+  elcIntCagent = new QComboBox(top);
+  elcIntCagent->setObjectName(QStringLiteral("elcIntCagent"));
+  topLayout->addWidget(elcIntCagent);
+  topLayout->addWidget(new QLabel(QStringLiteral("Період"), top));
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(QStringLiteral("Від"), top));
+  edtStart = new QDateEdit(top);
+  edtStart->setObjectName(QStringLiteral("edtStart"));
+  edtStart->setCalendarPopup(true);
+  period->addWidget(edtStart);
+  topLayout->addLayout(period);
+  auto* period2 = new QHBoxLayout;
+  period2->addWidget(new QLabel(QStringLiteral("До"), top));
+  edtStop = new QDateEdit(top);
+  edtStop->setObjectName(QStringLiteral("edtStop"));
+  edtStop->setCalendarPopup(true);
+  period2->addWidget(edtStop);
+  btnCorrectPeriod = MakeButton(top, "btnCorrectPeriod", QStringLiteral("Задати робочий період"));
+  period2->addWidget(btnCorrectPeriod);
+  topLayout->addLayout(period2);
+  options->addWidget(top);
+
+  auto* groups = new QWidget(pnlOptions);
+  groups->setObjectName(QStringLiteral("pnlGroups"));
+  auto* groupsLayout = new QVBoxLayout(groups);
+  groupsLayout->setContentsMargins(0, 0, 0, 0);
+  edbGroupTree = new QTreeWidget(groups);
+  edbGroupTree->setObjectName(QStringLiteral("edbGroupTree"));
+  edbGroupTree->setHeaderLabels({QStringLiteral("Назва групи")});
+  groupsLayout->addWidget(edbGroupTree, 1);
+  auto* ctrls = new QWidget(groups);
+  ctrls->setObjectName(QStringLiteral("pnlGroupCtrls"));
+  auto* ctrlLayout = new QHBoxLayout(ctrls);
+  ctrlLayout->setContentsMargins(0, 0, 0, 0);
+  btnAddNode = MakeButton(ctrls, "btnAddNode", QStringLiteral("Додати нову підгрупу у поточну групу"));
+  btnDelNode = MakeButton(ctrls, "btnDelNode", QStringLiteral("Видалити поточну групу"));
+  btnEditNode = MakeButton(ctrls, "btnEditNode", QStringLiteral("Редагувати поточну групу"));
+  btnRefreshNode = MakeButton(ctrls, "btnRefreshNode", QStringLiteral("Перенести групу"));
+  btnCollapse = MakeButton(ctrls, "btnCollapse", QStringLiteral("Згорнути групи"));
+  for (QToolButton* b : {btnAddNode, btnDelNode, btnEditNode, btnRefreshNode, btnCollapse}) ctrlLayout->addWidget(b);
+  groupsLayout->addWidget(ctrls);
+  options->addWidget(groups, 1);
+
+  auto* tags = new QWidget(pnlOptions);
+  tags->setObjectName(QStringLiteral("pnlTags"));
+  auto* tagsLayout = new QVBoxLayout(tags);
+  chbFilterTags = new QCheckBox(QStringLiteral("Додатковий фільтр"), tags);
+  chbFilterTags->setObjectName(QStringLiteral("chbFilterTags"));
+  chbInvertFilter = new QCheckBox(QStringLiteral("Інвертувати"), tags);
+  chbInvertFilter->setObjectName(QStringLiteral("chbInvertFilter"));
+  tagsLayout->addWidget(chbFilterTags);
+  tagsLayout->addWidget(chbInvertFilter);
+  options->addWidget(tags);
+  outer->addWidget(pnlOptions);
+
+  FContent = new QWidget(this);
+  FContent->setObjectName(QStringLiteral("pnlContent"));
+  outer->addWidget(FContent, 1);
+
+  connect(btnDelNode, &QToolButton::clicked, this, [this] { btnDelNodeClick(); });
+  connect(btnCollapse, &QToolButton::clicked, this, [this] { btnCollapseClick(); });
+  connect(edtStart, &QDateEdit::editingFinished, this, [this] { PeriodChanged(); });
+  connect(elcIntCagent, &QComboBox::currentIndexChanged, this, [this](int) {
+    if (!elcIntCagent->signalsBlocked()) IntCagentChanged();
+  });
+}
 
 TfrmParentChild::~TfrmParentChild() = default;
 
+void TfrmParentChild::FormCreate() {
+  FFullyLoaded = false;
+  FInitFailed = false;
+  FDocumentType = 0;
+  if (TfrmParentMain* main = MainFormOrNull()) {
+    fdsIntCagent = new TFbDataSet(main->fdbMain(), this);
+    fdsIntCagent->setObjectName(QStringLiteral("fdsIntCagent"));
+    fdsIntCagent->SetSelectSQL(QStringLiteral(
+        "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE "
+        "from R_CONTRAGENTS where ctype = 1 and deleted = 0 order by ID"));
+  }
+  TfrmParentBase::FormCreate();
+  try {
+    InitializeForm();
+  } catch (const std::exception& e) {
+    // A failed opening leaves a usable, clearly marked window that never saves its layout.
+    FInitFailed = true;
+    const QString message = QString::fromUtf8(e.what());
+    LogLine(llError, QStringLiteral("Помилка ініціалізації %1: %2").arg(FormClassName(), message));
+    ShowError(QStringLiteral("Не вдалося повністю запустити \"%1\":\r\n\r\n%2\r\n\r\n"
+                             "Функціонал пошкоджено, повноцінна робота з вікном неможлива.")
+                  .arg(windowTitle(), message),
+              this);
+  }
+  if (TfrmParentMain* main = MainFormOrNull()) main->AddFormButton(this);
+  FFullyLoaded = !FInitFailed;
+}
+
+QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select Key_Value from s_settings where upper(Key_Name) = :KEY_NAME"));
+  q.SetParam(QStringLiteral("KEY_NAME"), keyName);
+  q.ExecQuery();
+  const QString text = q.Eof() ? QString() : q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed();
+  q.Close();
+  const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+  if (!date.isValid())
+    throw EInitError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());
+  return date;
+}
+
+void TfrmParentChild::InitializeForm() {
+  // A real error (caught by the guarded opening), not an assertion that release builds drop.
+  if (FDocumentType <= 0)
+    throw EInitError((QStringLiteral("Не задано тип документу у формі '") + windowTitle() + QStringLiteral("'")).toStdString());
+  FirstRun = true;
+  ChangeIntCAgent = false;
+  if (fdsIntCagent) {
+    if (fdsIntCagent->Active()) fdsIntCagent->Close();
+    fdsIntCagent->Open();
+    fdsIntCagent->FetchAll();
+    const QSignalBlocker block(elcIntCagent);
+    elcIntCagent->clear();
+    for (int row = 0; row < fdsIntCagent->RecordCount(); ++row) {
+      fdsIntCagent->SetRecNo(row);
+      elcIntCagent->addItem(fdsIntCagent->FieldValue(QStringLiteral("ALIAS")).toString(),
+                            fdsIntCagent->FieldValue(QStringLiteral("ID")));
+    }
+    if (fdsIntCagent->RecordCount() > 0) fdsIntCagent->SetRecNo(0);
+    elcIntCagent->setCurrentIndex(elcIntCagent->count() > 0 ? 0 : -1);
+  }
+  SetStartDate(ReadWorkDate(QStringLiteral("STARTWORKDATE")));
+  SetStopDate(ReadWorkDate(QStringLiteral("STOPWORKDATE")));
+  BuildGroupsTree();
+  FDocumentName = GetMainForm()->RefCache()->DocTypeName(FDocumentType);
+}
+
+QDate TfrmParentChild::StartDate() const { return edtStart->date(); }
+QDate TfrmParentChild::StopDate() const { return edtStop->date(); }
+void TfrmParentChild::SetStartDate(const QDate& date) { edtStart->setDate(date); }
 void TfrmParentChild::SetStopDate(const QDate& date) {
-  FStopDate = date;
+  edtStop->setDate(date);
   PeriodChanged();
 }
 
-void TfrmParentChild::ShowDBMessage(const QString& messageText) { FLastDBMessage = messageText; }
+QString TfrmParentChild::GetPeriodStr() {
+  const QLocale locale;
+  return QStringLiteral("від ") + locale.toString(StartDate(), QLocale::ShortFormat) + QStringLiteral(" до ") +
+         locale.toString(StopDate(), QLocale::ShortFormat);
+}
+
+int TfrmParentChild::IntCagent() const { return elcIntCagent->currentData().toInt(); }
+
+void TfrmParentChild::SetIntCagent(int id) {
+  fIntCAgent = id;
+  const int at = elcIntCagent->findData(id);
+  if (at >= 0) elcIntCagent->setCurrentIndex(at);
+}
+
+void TfrmParentChild::ShowOptions() {
+  pnlOptions->setFixedWidth(pnlOptions->width() < 16 ? kOptionsWidth : 1);
+  BuildGroupsTree();
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+void TfrmParentChild::LoadFormSettings() {
+  TfrmParentMain* main = MainFormOrNull();
+  if (main && main->GenDefaultConfig()) return;
+  TfrmParentBase::LoadFormSettings();
+  if (FFormSettings.IsNil()) return;
+  const TSettingsNode options = FFormSettings.Node(QStringLiteral("OptionsPanel"));
+  if (options.Contains(QStringLiteral("Width")))
+    pnlOptions->setFixedWidth(std::max(1, options.GetInt(QStringLiteral("Width"))));
+  if (FirstRun) {
+    FirstRun = false;
+    if (TAppSettings* settings = main->CurrentSettings())
+      FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+    RestoreExpandedGroups();
+  }
+}
+
+void TfrmParentChild::SaveFormSettings() {
+  if (FInitFailed) return;  // a half-opened window never overwrites the saved layout
+  TfrmParentBase::SaveFormSettings();
+  if (!FFormSettings.IsNil() && !FFormSettings.GetBool(QStringLiteral("Readonly"))) StoreExpandedGroups();
+}
+
+void TfrmParentChild::ProcessEvent(const QString& eventName, int eventCount) {
+  TfrmParentBase::ProcessEvent(eventName, eventCount);
+  if (eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0 && FFullyLoaded) {
+    if (TfrmParentMain* main = MainFormOrNull()) main->RefCache()->ReloadGroups();
+    BuildGroupsTree();
+  }
+}
+
+// --- groups tree ---------------------------------------------------------------------------
+
+QTreeWidgetItem* TfrmParentChild::FindGroupItem(int id) const {
+  for (QTreeWidgetItemIterator it(edbGroupTree); *it; ++it)
+    if ((*it)->data(0, kOidRole).toInt() == id) return *it;
+  return nullptr;
+}
+
+void TfrmParentChild::BuildGroupsTree() {
+  TfrmParentMain* main = MainFormOrNull();
+  if (!main || !main->RefCache()) return;
+  if (edbGroupTree->topLevelItemCount() > 0) StoreExpandedGroups();
+  FBuildingTree = true;
+  edbGroupTree->clear();
+  QHash<int, QTreeWidgetItem*> items;
+  main->RefCache()->EnumGroups([&](const TGroupInfo& g) {
+    QTreeWidgetItem* parent = items.value(g.ParentID);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(edbGroupTree);
+    item->setText(0, g.Name);
+    item->setToolTip(0, g.Note);
+    item->setData(0, kOidRole, g.ID);
+    item->setData(0, kParentRole, g.ParentID);
+    if (FHighlightParentGroups && g.ParentID == 0) item->setForeground(0, Qt::red);
+    items.insert(g.ID, item);
+  });
+  FBuildingTree = false;
+  RestoreExpandedGroups();
+}
+
+QString TfrmParentChild::StoredExpandedIDs() const {
+  return FFormSettings.IsNil() ? QString()
+                               : FFormSettings.GetStrByPath(QStringLiteral("OptionsPanel.GroupsTree.ExpandedIDs"));
+}
+
+void TfrmParentChild::StoreExpandedGroups() {
+  if (FFormSettings.IsNil() || FBuildingTree) return;
+  QStringList ids;
+  for (QTreeWidgetItemIterator it(edbGroupTree); *it; ++it)
+    if ((*it)->isExpanded()) ids << QString::number((*it)->data(0, kOidRole).toInt());
+  // A node without the mappings gets them: closing the window must never fail.
+  FFormSettings.AddOrSetMapping(QStringLiteral("OptionsPanel"))
+      .AddOrSetMapping(QStringLiteral("GroupsTree"))
+      .SetValue(QStringLiteral("ExpandedIDs"), ids.join(QLatin1Char(',')));
+}
+
+void TfrmParentChild::RestoreExpandedGroups() {
+  edbGroupTree->collapseAll();
+  const QString text = StoredExpandedIDs();
+  if (text.isEmpty()) {
+    if (QTreeWidgetItem* root = FindGroupItem(0)) root->setExpanded(true);
+    return;
+  }
+  for (const QString& piece : text.split(QLatin1Char(','))) {
+    bool ok = false;
+    const int id = piece.trimmed().toInt(&ok);
+    if (!ok || id < 0) continue;
+    if (QTreeWidgetItem* item = FindGroupItem(id)) item->setExpanded(true);
+  }
+}
+
+void TfrmParentChild::btnCollapseClick() {
+  if (!StoredExpandedIDs().isEmpty()) {
+    edbGroupTree->collapseAll();
+    if (QTreeWidgetItem* root = FindGroupItem(0)) root->setExpanded(true);
+  } else {
+    edbGroupTree->expandAll();
+  }
+  StoreExpandedGroups();
+}
+
+int TfrmParentChild::SelectedGroupID() const {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  return item ? item->data(0, kOidRole).toInt() : -1;
+}
+int TfrmParentChild::SelectedGroupParentID() const {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  return item ? item->data(0, kParentRole).toInt() : -1;
+}
+QString TfrmParentChild::SelectedGroupName() const {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  return item ? item->text(0) : QString();
+}
+
+void TfrmParentChild::btnDelNodeClick() {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  if (!item) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити категорію ") + item->text(0) + QStringLiteral("?"), this, true))
+    return;
+  TfrmParentMain* main = GetMainForm();
+  TFbTransaction* tr = main->ftrWrite();
+  TFbQuery q(main->fdbMain(), tr);
+  q.SetSQL(QStringLiteral("update r_groups set deleted = 1 where id = :ID"));
+  q.SetParam(QStringLiteral("ID"), item->data(0, kOidRole).toInt());
+  try {
+    q.ExecQuery();
+    tr->Commit();
+  } catch (...) {
+    tr->RollbackNoThrow();
+    throw;  // the database's refusal reaches the application handler; the tree stays
+  }
+  delete item;
+}
+
+void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId, const QString& note) {
+  TfrmParentMain* main = GetMainForm();
+  TFbTransaction* tr = main->ftrWrite();
+  TFbQuery q(main->fdbMain(), tr);
+  q.SetSQL(QStringLiteral("UPDATE r_groups set name = :pname, parent = :pparent, note = :pnote where id = :pid"));
+  q.SetParam(QStringLiteral("PNAME"), name);
+  q.SetParam(QStringLiteral("PPARENT"), parentId);
+  q.SetParam(QStringLiteral("PNOTE"), note);
+  q.SetParam(QStringLiteral("PID"), groupId);
+  try {
+    q.ExecQuery();
+    tr->Commit();
+  } catch (...) {
+    tr->RollbackNoThrow();
+    throw;
+  }
+  if (QTreeWidgetItem* item = FindGroupItem(groupId)) item->setText(0, name);
+}
+
+void TfrmParentChild::MoveGroup(int groupId, int newParent) {
+  TfrmParentMain* main = GetMainForm();
+  TFbTransaction* tr = main->ftrWrite();
+  TFbQuery q(main->fdbMain(), tr);
+  q.SetSQL(QStringLiteral("EXECUTE PROCEDURE MOVE_GROUP (:GROUP_ID, :NEW_PARENT)"));
+  q.SetParam(QStringLiteral("GROUP_ID"), groupId);
+  q.SetParam(QStringLiteral("NEW_PARENT"), newParent);
+  try {
+    q.ExecQuery();
+    tr->Commit();
+  } catch (...) {
+    tr->RollbackNoThrow();
+    throw;
+  }
+  delete FindGroupItem(groupId);
+}
+
+// --- keys, closing, messages ---------------------------------------------------------------
+
+bool TfrmParentChild::FormKeyUp(QKeyEvent* event) {
+  if (TfrmParentBase::FormKeyUp(event)) return true;
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+    return false;
+  switch (event->key()) {
+    case Qt::Key_G: SaveFormSettings(); return true;
+    case Qt::Key_Q: ShowOptions(); return true;
+    case Qt::Key_W:
+    case Qt::Key_F4:
+      if (QWidget* sub = parentWidget()) sub->close(); else close();
+      return true;
+    default: return false;
+  }
+}
+
+void TfrmParentChild::closeEvent(QCloseEvent* event) {
+  SaveFormSettings();
+  if (TfrmParentMain* main = MainFormOrNull()) main->DelFormButton(this);
+  TfrmParentBase::closeEvent(event);
+}
+
+void TfrmParentChild::ShowDBMessage(const QString& messageText) {
+  if (!FMessagePanel) {
+    FMessagePanel = new TMessagePanel(this);
+    FMessagePanel->resize(500, 300);
+  }
+  FMessagePanel->move(std::max(0, (width() - 500) / 2), std::max(0, (height() - 300) / 2));
+  FMessagePanel->SetTextMessage(messageText);
+  FMessagePanel->show();
+  FMessagePanel->raise();
+}

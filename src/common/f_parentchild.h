@@ -1,12 +1,44 @@
 #pragma once
 // TfrmParentChild: the base of every window that opens inside a main window (reference books,
 // reports, journals, the sale, bar and repair windows): document type, options panel with the
-// internal counterparty, the work period and the goods-groups tree, the guarded opening
-// step, progress and message panels. Main thread only.
+// internal counterparty, the work period and the goods-groups tree, the guarded opening step
+// and the message panel. Main thread only.
+//
+// A descendant puts its own controls into ContentArea(), sets FDocumentType in its
+// InitializeForm override and then calls the base InitializeForm.
 
 #include <QDate>
+#include <QList>
 
 #include "f_parentbase.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QCheckBox;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFbDataSet;
+
+// A database message over the window; its OK button becomes active after a 5 s countdown
+// run by a timer (the main thread stays free).
+class TMessagePanel : public QWidget {
+  Q_OBJECT
+public:
+  explicit TMessagePanel(QWidget* parent);
+  void SetTextMessage(const QString& text);
+  QString TextMessage() const;
+  QLabel* TextHolder = nullptr;
+  QPushButton* OKButton = nullptr;
+
+private:
+  void Tick();
+  QTimer* FTimer = nullptr;
+  int FLeft = 0;
+};
 
 class TfrmParentChild : public TfrmParentBase {
   Q_OBJECT
@@ -15,19 +47,92 @@ public:
   explicit TfrmParentChild(QWidget* parent = nullptr);
   ~TfrmParentChild() override;
 
-  int DocumentType() const { return FDocumentType; }
-  QDate StartDate() const { return FStartDate; }
-  QDate StopDate() const { return FStopDate; }
-  void SetStartDate(const QDate& date) { FStartDate = date; }
-  void SetStopDate(const QDate& date);
+  // Creation: the base step, then the guarded InitializeForm, then the window button.
+  void FormCreate() override;
+  void LoadFormSettings() override;
+  void SaveFormSettings() override;
+  void ProcessEvent(const QString& eventName, int eventCount) override;
+
+  virtual int GetStorage() { return -1; }
+  virtual int GetExtCagent() { return -1; }
+  virtual void SetStorage(int) {}
+  virtual void InitializeForm();
+  virtual void RefreshFormData() {}
   virtual void PeriodChanged() {}
+  virtual void IntCagentChanged() {}
+  virtual QString GetPeriodStr();
+  virtual void DocSavePos() {}
+  virtual void DocLoadPos() {}
+  virtual void SaveDocument(const QString&) {}
+  virtual void LoadDocument(const QString&) {}
+  virtual void ImportDocument() {}
+
+  int DocumentType() const { return FDocumentType; }
+  QString DocumentName() const { return FDocumentName; }
+  bool InitFailed() const { return FInitFailed; }
+  QDate StartDate() const;
+  QDate StopDate() const;
+  void SetStartDate(const QDate& date);
+  void SetStopDate(const QDate& date);
+  int IntCagent() const;
+  void SetIntCagent(int id);
+  const QList<int>& ConvertDocs() const { return fConvertDocs; }
+
+  // The options panel: 172 px open, 1 px collapsed.
+  void ShowOptions();
+  void BuildGroupsTree();
+  int SelectedGroupID() const;
+  int SelectedGroupParentID() const;
+  QString SelectedGroupName() const;
+  // Marks the current group deleted after the user confirms (the database refuses while
+  // live subgroups or goods remain).
+  void btnDelNodeClick();
+  void btnCollapseClick();
+  // Stores an edited group; the database refuses a parent inside the group's own branch.
+  void UpdateGroup(int groupId, const QString& name, int parentId, const QString& note);
+  // Moves a group under newParent through MOVE_GROUP.
+  void MoveGroup(int groupId, int newParent);
+
   // A database message shown over the window.
   virtual void ShowDBMessage(const QString& messageText);
-  QString LastDBMessage() const { return FLastDBMessage; }
+  TMessagePanel* MessagePanel() const { return FMessagePanel; }
+
+  QWidget* pnlOptions = nullptr;
+  QComboBox* elcIntCagent = nullptr;
+  QDateEdit* edtStart = nullptr;
+  QDateEdit* edtStop = nullptr;
+  QToolButton* btnCorrectPeriod = nullptr;
+  QTreeWidget* edbGroupTree = nullptr;
+  QToolButton* btnAddNode = nullptr;
+  QToolButton* btnDelNode = nullptr;
+  QToolButton* btnEditNode = nullptr;
+  QToolButton* btnRefreshNode = nullptr;
+  QToolButton* btnCollapse = nullptr;
+  QCheckBox* chbFilterTags = nullptr;
+  QCheckBox* chbInvertFilter = nullptr;
+  TFbDataSet* fdsIntCagent = nullptr;
 
 protected:
+  bool FormKeyUp(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  QWidget* ContentArea() const { return FContent; }
+
   int FDocumentType = 0;
-  QDate FStartDate;
-  QDate FStopDate;
-  QString FLastDBMessage;
+  QString FDocumentName;
+  int fIntCAgent = 0;
+  bool ChangeIntCAgent = false;
+  bool FirstRun = true;
+  bool FHighlightParentGroups = true;
+  bool FInitFailed = false;
+  QList<int> fConvertDocs;
+
+private:
+  void StoreExpandedGroups();
+  void RestoreExpandedGroups();
+  QString StoredExpandedIDs() const;
+  QTreeWidgetItem* FindGroupItem(int id) const;
+  QDate ReadWorkDate(const QString& keyName);
+  QWidget* FContent = nullptr;
+  TMessagePanel* FMessagePanel = nullptr;
+  bool FBuildingTree = false;
 };

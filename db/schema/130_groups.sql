@@ -1,0 +1,30 @@
+-- Moving and deleting goods groups. The cycle refusal lives in R_GROUPS_BU_CYCLE.
+SET TERM ^ ;
+
+-- Moves a group under another; refuses a move into the group itself or a descendant.
+CREATE PROCEDURE MOVE_GROUP (GROUP_ID INTEGER, NEW_PARENT INTEGER) AS
+BEGIN
+  IF (GROUP_ID IS NULL OR GROUP_ID = 0) THEN
+    EXCEPTION E_USER 'ERROR_GROUP_ROOT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Кореневу групу перемістити не можна.';
+  IF (NOT EXISTS (SELECT 1 FROM R_GROUPS WHERE ID = :NEW_PARENT AND COALESCE(DELETED, 0) = 0)
+      AND COALESCE(NEW_PARENT, 0) <> 0) THEN
+    EXCEPTION E_USER 'ERROR_GROUP_PARENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Батьківської групи не існує.';
+  UPDATE R_GROUPS SET PARENT = COALESCE(:NEW_PARENT, 0) WHERE ID = :GROUP_ID;
+END^
+
+-- A group is marked deleted only when nothing live hangs under it, so no branch is orphaned.
+CREATE TRIGGER R_GROUPS_BU_DELETE FOR R_GROUPS BEFORE UPDATE OR DELETE AS
+BEGIN
+  IF (DELETING OR (COALESCE(NEW.DELETED, 0) <> 0 AND COALESCE(OLD.DELETED, 0) = 0)) THEN
+  BEGIN
+    IF (EXISTS (SELECT 1 FROM R_GROUPS WHERE PARENT = OLD.ID AND ID <> OLD.ID
+                AND COALESCE(DELETED, 0) = 0)) THEN
+      EXCEPTION E_USER 'ERROR_GROUP_HAS_CHILDREN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Групу не можна видалити: у ній є підгрупи.';
+    -- GOODS CHECK: when the goods table R_TOVAR exists, refuse here too while live goods
+    -- belong to OLD.ID ('ERROR_GROUP_HAS_GOODS', "Групу не можна видалити: у ній є товари.").
+  END
+END^
+SET TERM ; ^

@@ -1,0 +1,151 @@
+#include "d_login.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <openssl/evp.h>
+
+#include "f_parentmain.h"
+#include "u_fbquery.h"
+#include "u_messages.h"
+
+TdlgLogin* dlgLogin = nullptr;
+
+QString LoginPasswordDigest(const QString& password, const QString& storedSalt) {
+  const QStringList parts = storedSalt.split(QLatin1Char('$'));
+  if (parts.size() != 3 || parts.at(0) != QLatin1String("pbkdf2_sha256")) return {};
+  bool ok = false;
+  const int iterations = parts.at(1).toInt(&ok);
+  const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+  if (!ok || iterations <= 0 || salt.isEmpty()) return {};
+  const QByteArray pass = password.toUtf8();
+  unsigned char out[32];
+  if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
+                        reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), sizeof out, out) != 1)
+    return {};
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+TdlgLogin::TdlgLogin(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgLogin"));
+  setWindowTitle(QStringLiteral("Авторизація"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  lblInfo = new QLabel(ClientArea());
+  lblInfo->setObjectName(QStringLiteral("lblInfo"));
+  lblInfo->setWordWrap(true);
+  lblInfo->hide();
+  layout->addWidget(lblInfo);
+  layout->addStretch(1);  // the fields stay at the bottom when the dialog grows
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("Ім'я користувача:"), ClientArea()), 0, 0);
+  edtUsername = new QLineEdit(ClientArea());
+  edtUsername->setObjectName(QStringLiteral("edtUsername"));
+  grid->addWidget(edtUsername, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Пароль доступу:"), ClientArea()), 1, 0);
+  edtPassword = new QLineEdit(ClientArea());
+  edtPassword->setObjectName(QStringLiteral("edtPassword"));
+  edtPassword->setEchoMode(QLineEdit::Password);
+  grid->addWidget(edtPassword, 1, 1);
+  layout->addLayout(grid);
+  btnOK->setToolTip(QStringLiteral("Застосувати"));
+  connect(edtUsername, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
+  connect(edtPassword, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
+  connect(edtPassword, &QLineEdit::returnPressed, this, [this] { if (btnOK->isEnabled()) btnOKClick(); });
+  resize(320, 170);
+}
+
+TdlgLogin::~TdlgLogin() {
+  if (dlgLogin == this) dlgLogin = nullptr;
+}
+
+void TdlgLogin::FormCreate() {
+  TfrmParentMain* main = GetMainForm();
+  fspSalt = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
+  fspSalt->setObjectName(QStringLiteral("fspSalt"));
+  fspSalt->SetSQL(QStringLiteral("EXECUTE PROCEDURE GET_LOGIN_SALT (:USERNAME)"));
+  fspLogin = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
+  fspLogin->setObjectName(QStringLiteral("fspLogin"));
+  fspLogin->SetSQL(QStringLiteral("EXECUTE PROCEDURE LOGIN_USER_BY_CREDS (:USERNAME, :USERPASS)"));
+  fspWorkerSession = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
+  fspWorkerSession->setObjectName(QStringLiteral("fspWorkerSession"));
+  fspWorkerSession->SetSQL(QStringLiteral("EXECUTE PROCEDURE GET_WORKER_SESSION (:CARD_NO)"));
+  TfrmParentDlg::FormCreate();
+}
+
+void TdlgLogin::SetMessageInfo(const QString& text) {
+  fMessageInfo = text;
+  lblInfo->setText(text);
+  lblInfo->setVisible(!text.isEmpty());
+  if (text.isEmpty()) {
+    resize(width(), 170);
+  } else {
+    lblInfo->setFixedWidth(width() - 20);
+    resize(width(), lblInfo->heightForWidth(width() - 20) + 175);
+  }
+}
+
+void TdlgLogin::FormShow() {
+  TfrmParentDlg::FormShow();
+  edtPassword->clear();
+  btnOK->setEnabled(false);
+  if (edtUsername->text().isEmpty())
+    edtUsername->setFocus();
+  else
+    edtPassword->setFocus();
+}
+
+void TdlgLogin::UpdateOK() { btnOK->setEnabled(!edtUsername->text().isEmpty() && !edtPassword->text().isEmpty()); }
+
+bool TdlgLogin::FormKeyUp(QKeyEvent* event) {
+  // Ctrl+Enter checks the credentials even while OK is disabled (the base routes it here).
+  return TfrmParentDlg::FormKeyUp(event);
+}
+
+void TdlgLogin::btnOKClick() {
+  fspSalt->SetParam(QStringLiteral("USERNAME"), edtUsername->text());
+  fspSalt->ExecQuery();
+  const QVariant salt = fspSalt->Value(QStringLiteral("SALT"));
+  fspSalt->Close();
+  // An unknown login has no salt: an empty digest, and the database answers "unknown user".
+  const QString digest = salt.isNull() ? QString() : LoginPasswordDigest(edtPassword->text(), salt.toString());
+  fspLogin->SetParam(QStringLiteral("USERNAME"), edtUsername->text());
+  fspLogin->SetParam(QStringLiteral("USERPASS"), digest);
+  fspLogin->ExecQuery();
+  const int status = fspLogin->Value(QStringLiteral("STATUS")).toInt();
+  const int userId = fspLogin->Value(QStringLiteral("USERID")).toInt();
+  const int rights = fspLogin->Value(QStringLiteral("RIGHTS")).toInt();
+  fspLogin->Close();
+  switch (status) {
+    case 0:
+      UserID = userId;
+      UserRights = rights;
+      TfrmParentDlg::btnOKClick();
+      break;
+    case 1: ShowError(QStringLiteral("Невірне ім'я користувача")); break;
+    case 2: ShowError(QStringLiteral("Невірний пароль")); break;
+    case 3: ShowError(QStringLiteral("Обліковий запис неактивний")); break;
+    default: break;
+  }
+}
+
+void TdlgLogin::ScanDocumentCode(int codeType, qint64 id) {
+  if (codeType != 13) return;
+  // The card carries a random number that the database resolves to the worker.
+  fspWorkerSession->SetParam(QStringLiteral("CARD_NO"), id);
+  fspWorkerSession->ExecQuery();
+  const int status = fspWorkerSession->Value(QStringLiteral("STATUS")).toInt();
+  const int rights = fspWorkerSession->Value(QStringLiteral("RIGHTS")).toInt();
+  const int workerId = fspWorkerSession->Value(QStringLiteral("WORKER_ID")).toInt();
+  fspWorkerSession->Close();
+  if (status != 0) return;
+  UserID = workerId;
+  UserRights = rights;
+  SetMessageInfo(QString());
+  SetModalResult(mrOk);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// TdlgLogin: asks for a user name and password, or takes a scanned worker card, checks them
+// in the database and returns the user's id and rights level. Created once and reused.
+//
+// Passwords never travel or rest in the clear: the salt comes from GET_LOGIN_SALT, the
+// client derives PBKDF2-HMAC-SHA256 and LOGIN_USER_BY_CREDS compares the hex digest.
+
+#include "f_parentdlg.h"
+
+class QLabel;
+class QLineEdit;
+class TFbQuery;
+
+class TdlgLogin : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgLogin(QWidget* parent = nullptr);
+  ~TdlgLogin() override;
+
+  void FormCreate() override;
+  void ScanDocumentCode(int codeType, qint64 id) override;
+
+  QString MessageInfo() const { return fMessageInfo; }
+  void SetMessageInfo(const QString& text);
+
+  int UserID = -1;
+  int UserRights = -1;
+
+  QLabel* lblInfo = nullptr;
+  QLineEdit* edtUsername = nullptr;
+  QLineEdit* edtPassword = nullptr;
+
+public slots:
+  void btnOKClick() override;
+
+protected:
+  void FormShow() override;
+  bool FormKeyUp(QKeyEvent* event) override;
+
+private:
+  void UpdateOK();
+  QString fMessageInfo;
+  TFbQuery* fspSalt = nullptr;
+  TFbQuery* fspLogin = nullptr;
+  TFbQuery* fspWorkerSession = nullptr;
+};
+
+// hex(PBKDF2-HMAC-SHA256(password, salt, iterations, 32)) for a stored salt text
+// "pbkdf2_sha256$<iterations>$<salt hex>"; empty for a malformed salt.
+QString LoginPasswordDigest(const QString& password, const QString& storedSalt);
+
+extern TdlgLogin* dlgLogin;

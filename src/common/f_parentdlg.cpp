@@ -1,0 +1,137 @@
+#include "f_parentdlg.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "f_parentmain.h"
+#include "u_dbgrid.h"
+#include "u_fbdatasetmodel.h"
+
+TfrmParentDlg::TfrmParentDlg(QWidget* parent)
+    : TfrmParentBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  auto* outer = new QVBoxLayout(this);
+  FClient = new QWidget(this);
+  FClient->setObjectName(QStringLiteral("pnlClient"));
+  outer->addWidget(FClient, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  btnCancel = new QToolButton(this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setFixedSize(32, 32);
+  btnCancel->setToolTip(QStringLiteral("Скасувати"));
+  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  btnOK = new QToolButton(this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setFixedSize(32, 32);
+  btnOK->setToolTip(QStringLiteral("Застосувати"));
+  btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  buttons->addWidget(btnCancel);
+  buttons->addWidget(btnOK);
+  outer->addLayout(buttons);
+  connect(btnOK, &QToolButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QToolButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+TfrmParentDlg::~TfrmParentDlg() {
+  if (FOnStack)
+    if (TfrmParentMain* main = MainFormOrNull()) main->DelDialog(this);
+}
+
+void TfrmParentDlg::FormCreate() {
+  TfrmParentBase::FormCreate();
+  for (TDBGrid* grid : Grids()) {
+    if (ComponentTag(grid) != 0 || !qobject_cast<TFbDataSetModel*>(grid->Model())) continue;
+    connect(grid, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
+  }
+}
+
+int TfrmParentDlg::ShowModal() {
+  if (FLoop) return mrNone;
+  FModalResult = mrNone;
+  setWindowModality(Qt::ApplicationModal);
+  if (QWidget* owner = MainFormOrNull()) {
+    const QRect area = owner->frameGeometry();
+    move(area.center() - rect().center());
+  }
+  FormShow();
+  show();
+  raise();
+  activateWindow();
+  // The shown modal dialog is the one in front, whether or not the platform reports it.
+  if (TfrmParentMain* main = MainFormOrNull(); main && !FOnStack) {
+    main->AddDialog(this);
+    FOnStack = true;
+  }
+  QEventLoop loop;
+  FLoop = &loop;
+  if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+  FLoop = nullptr;
+  hide();
+  if (FOnStack) {
+    FOnStack = false;
+    if (TfrmParentMain* main = MainFormOrNull()) main->DelDialog(this);
+  }
+  return FModalResult == mrNone ? mrCancel : FModalResult;
+}
+
+void TfrmParentDlg::SetModalResult(int result) {
+  if (result == mrNone) return;
+  FModalResult = result;
+  if (FLoop) FLoop->exit(result);
+}
+
+void TfrmParentDlg::FormShow() { LoadFormSettings(); }
+
+void TfrmParentDlg::btnOKClick() { Accept(); }
+
+void TfrmParentDlg::Accept() {
+  SaveFormSettings();
+  SetModalResult(mrOk);
+}
+
+void TfrmParentDlg::DialogGridDblClick() { btnOKClick(); }
+
+bool TfrmParentDlg::FormKeyUp(QKeyEvent* event) {
+  if (TfrmParentBase::FormKeyUp(event)) return true;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::ControlModifier)) {
+    // The same path as the OK button: the handler validates and stores, or keeps it open.
+    btnOKClick();
+    return true;
+  }
+  return false;
+}
+
+void TfrmParentDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  TfrmParentBase::keyPressEvent(event);
+}
+
+bool TfrmParentDlg::event(QEvent* event) {
+  TfrmParentMain* main = MainFormOrNull();
+  if (main && event->type() == QEvent::WindowActivate && !FOnStack) {
+    main->AddDialog(this);
+    FOnStack = true;
+  } else if (main && event->type() == QEvent::WindowDeactivate && FOnStack) {
+    main->DelDialog(this);
+    FOnStack = false;
+  }
+  return TfrmParentBase::event(event);
+}
+
+void TfrmParentDlg::closeEvent(QCloseEvent* event) {
+  if (FLoop) {
+    SetModalResult(mrCancel);
+    event->ignore();
+    return;
+  }
+  TfrmParentBase::closeEvent(event);
+}

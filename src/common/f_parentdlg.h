@@ -1,0 +1,59 @@
+#pragma once
+// TfrmParentDlg: the base of every modal dialog. OK (btnOK) and Cancel (btnCancel) buttons,
+// ShowModal with a local event loop, the layout loaded on showing and saved on OK, and the
+// dialog's place on the main window's dialog stack while it is active (scans reach it).
+//
+// Every way of confirming (the OK button, Enter on it, Ctrl+Enter, a double click on an
+// eligible grid) runs the same OK handler, btnOKClick: it validates and stores, and calls
+// Accept() to end the dialog with OK; a handler that does not accept keeps the dialog open.
+
+#include <QPointer>
+
+#include "f_parentbase.h"
+
+class QEventLoop;
+class QToolButton;
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TfrmParentDlg : public TfrmParentBase {
+  Q_OBJECT
+
+public:
+  explicit TfrmParentDlg(QWidget* parent = nullptr);
+  ~TfrmParentDlg() override;
+
+  void FormCreate() override;
+  // Shows the dialog application-modal and returns mrOk or mrCancel.
+  virtual int ShowModal();
+  int ModalResult() const { return FModalResult; }
+  // Ends the dialog with result (mrNone does nothing).
+  void SetModalResult(int result);
+  void CancelDialog() override { SetModalResult(mrCancel); }
+  bool IsModalRunning() const { return FLoop != nullptr; }
+
+  QToolButton* btnOK = nullptr;
+  QToolButton* btnCancel = nullptr;
+
+public slots:
+  // The OK handler: the base saves the layout and accepts. Descendants validate first and
+  // call the base (or Accept) when the input is good.
+  virtual void btnOKClick();
+
+protected:
+  virtual void FormShow();
+  void Accept();
+  // The area above the buttons where descendants put their controls.
+  QWidget* ClientArea() const { return FClient; }
+  bool FormKeyUp(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void DialogGridDblClick();
+
+private:
+  QWidget* FClient = nullptr;
+  QEventLoop* FLoop = nullptr;
+  int FModalResult = mrNone;
+  bool FOnStack = false;
+};

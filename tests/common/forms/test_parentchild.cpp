@@ -1,0 +1,183 @@
+// The list window base: guarded opening, the work period, the internal counterparty, the
+// groups tree with its database refusals, and the message panel.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "test_forms_fixture.h"
+#include "u_fberror.h"
+#include "u_refcache.h"
+
+using namespace FormsTest;
+
+namespace {
+
+TfrmSampleStorages* Open(int documentType = 1) {
+  auto* w = CreateForm<TfrmSampleStorages>(documentType);
+  Main()->AddChildWindow(w);
+  w->LoadFormSettings();
+  QCoreApplication::processEvents();
+  return w;
+}
+
+void CloseAll() {
+  Main()->MdiArea()->closeAllSubWindows();
+  QCoreApplication::processEvents();
+}
+
+int AddGroup(const QString& name, int parent) {
+  TfrmParentMain* main = Main();
+  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  q.SetSQL("INSERT INTO R_GROUPS (PARENT, NAME) VALUES (:P, :N) RETURNING ID");
+  q.SetParam("P", parent);
+  q.SetParam("N", name);
+  q.ExecQuery();
+  const int id = q.Value("ID").toInt();
+  q.Close();
+  main->ftrWrite()->Commit();
+  return id;
+}
+
+QString DbErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EFbError& e) {
+    Main()->ftrWrite()->RollbackNoThrow();
+    return e.Message();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(ListWindow, OpensWithThePeriodAndTheInternalCounterparty) {
+  TScriptedMessages messages;
+  TfrmSampleStorages* w = Open();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_TRUE(w->FullyLoaded());
+  EXPECT_EQ(w->DocumentType(), 1);
+  EXPECT_EQ(w->DocumentName(), QStringLiteral("Прихідні накладні"));
+  EXPECT_EQ(w->StartDate(), QDate(2026, 1, 1));
+  EXPECT_EQ(w->StopDate(), QDate(2026, 12, 31));
+  // Only internal counterparties (ctype 1) are offered.
+  ASSERT_GE(w->elcIntCagent->count(), 1);
+  EXPECT_EQ(w->elcIntCagent->findText(QStringLiteral("Постачальник")), -1);
+  EXPECT_GE(w->elcIntCagent->findText(QStringLiteral("Своя фірма")), 0);
+  w->SetIntCagent(901);
+  EXPECT_EQ(w->IntCagent(), 901);
+  // A new period reloads the list.
+  const int before = w->PeriodReloads;
+  w->SetStartDate(QDate(2026, 3, 1));
+  w->SetStopDate(QDate(2026, 3, 31));
+  EXPECT_EQ(w->PeriodReloads, before + 1);
+  EXPECT_TRUE(w->fdsContents->Active());
+  EXPECT_EQ(w->GetPeriodStr().left(4), QStringLiteral("від "));
+  CloseAll();
+}
+
+TEST(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
+  TAppSettings* settings = Main()->CurrentSettings();
+  TSettingsNode node = settings->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages"));
+  node.Clear();
+  node.SetValue(QStringLiteral("Title"), QStringLiteral("Склади"));
+  const QString saved = settings->ToSerializedString();
+  {
+    TScriptedMessages messages;
+    TfrmSampleStorages* w = Open(0);  // a descendant that forgets its document type
+    EXPECT_TRUE(w->InitFailed());
+    EXPECT_FALSE(w->FullyLoaded());
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(messages.Texts()[0],
+              QStringLiteral("Не вдалося повністю запустити \"Склади\":\r\n\r\nНе задано тип документу у формі "
+                             "'Склади'\r\n\r\nФункціонал пошкоджено, повноцінна робота з вікном неможлива."));
+    w->edbContents->Column("ID")->Width = 333;
+    QTest::keyClick(w->edbContents->View(), Qt::Key_G, Qt::ControlModifier);
+    CloseAll();
+    EXPECT_EQ(settings->ToSerializedString(), saved);
+  }
+  {
+    Exec("update S_SETTINGS set KEY_VALUE = '2026-02-30' where KEY_NAME = 'STARTWORKDATE'");
+    TScriptedMessages messages;
+    TfrmSampleStorages* w = Open(1);
+    EXPECT_TRUE(w->InitFailed());
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains("2026-02-30")) << messages.Texts()[0].toStdString();
+    Exec("update S_SETTINGS set KEY_VALUE = '2026-01-01' where KEY_NAME = 'STARTWORKDATE'");
+    CloseAll();
+  }
+}
+
+TEST(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
+  TScriptedMessages messages;
+  const int food = AddGroup("Продукти", 0);
+  const int milk = AddGroup("Молочне", food);
+  const int cheese = AddGroup("Сири", milk);
+  const int drinks = AddGroup("Напої", 0);
+  Main()->RefCache()->ReloadGroups();
+  TfrmSampleStorages* w = Open();
+  auto find = [&](int id) -> QTreeWidgetItem* {
+    for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == id) return *it;
+    return nullptr;
+  };
+  ASSERT_NE(find(cheese), nullptr);
+  EXPECT_EQ(find(cheese)->parent(), find(milk));
+
+  // Stored expanded ids: valid ones open, the rest (blank-padded kept, letters, empty, negative)
+  // is ignored.
+  TSettingsNode node = Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleStorages");
+  node.AddOrSetMapping("OptionsPanel").AddOrSetMapping("GroupsTree").SetValue(
+      "ExpandedIDs", QString("%1, %2 ,x,,-3").arg(food).arg(milk));
+  w->edbGroupTree->clear();  // a rebuild of a filled tree would store its state first
+  w->BuildGroupsTree();
+  EXPECT_TRUE(find(food)->isExpanded());
+  EXPECT_TRUE(find(milk)->isExpanded());
+  EXPECT_FALSE(find(drinks)->isExpanded());
+
+  // A cycle is refused by the database, in the edit statement and in MOVE_GROUP.
+  EXPECT_TRUE(DbErrorOf([&] { w->UpdateGroup(food, "Продукти", cheese, {}); }).contains("ERROR_GROUP_CYCLE"));
+  EXPECT_TRUE(DbErrorOf([&] { w->MoveGroup(food, milk); }).contains("ERROR_GROUP_CYCLE"));
+  EXPECT_EQ(Scalar("select PARENT from R_GROUPS where ID = :I", {{"I", food}}).toInt(), 0);
+  // A legal move and rename.
+  EXPECT_TRUE(DbErrorOf([&] { w->MoveGroup(cheese, drinks); }).isEmpty());
+  EXPECT_EQ(Scalar("select PARENT from R_GROUPS where ID = :I", {{"I", cheese}}).toInt(), drinks);
+  EXPECT_TRUE(DbErrorOf([&] { w->UpdateGroup(milk, "Молоко", food, "примітка"); }).isEmpty());
+  EXPECT_EQ(find(milk)->text(0), QStringLiteral("Молоко"));
+
+  // Deleting a group with live subgroups is refused; the tree keeps it.
+  w->ProcessEvent("REF_CHANGED_R_GROUPS", 1);
+  w->edbGroupTree->setCurrentItem(find(drinks));
+  messages.Queue({TMsgAnswer::Yes, {}});
+  EXPECT_TRUE(DbErrorOf([&] { w->btnDelNodeClick(); }).contains("ERROR_GROUP_HAS_CHILDREN"));
+  EXPECT_EQ(messages.Texts().last(), QStringLiteral("Ви справді хочете видалити категорію Напої?"));
+  ASSERT_NE(find(drinks), nullptr);
+  // A leaf goes.
+  w->edbGroupTree->setCurrentItem(find(cheese));
+  messages.Queue({TMsgAnswer::Yes, {}});
+  EXPECT_TRUE(DbErrorOf([&] { w->btnDelNodeClick(); }).isEmpty());
+  EXPECT_EQ(find(cheese), nullptr);
+  EXPECT_EQ(Scalar("select DELETED from R_GROUPS where ID = :I", {{"I", cheese}}).toInt(), 1);
+  CloseAll();
+}
+
+TEST(ListWindow, MessagePanelCountsDownWithTheMainThreadFree) {
+  TfrmSampleStorages* w = Open();
+  w->ShowDBMessage("Оновлення о 18:00");
+  TMessagePanel* panel = w->MessagePanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->TextMessage(), QStringLiteral("Оновлення о 18:00"));
+  EXPECT_FALSE(panel->OKButton->isEnabled());
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 1000));
+  EXPECT_FALSE(panel->OKButton->isEnabled());  // still counting
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->OKButton->isEnabled(); }, 8000));
+  EXPECT_EQ(panel->OKButton->text(), QStringLiteral("Гаразд"));
+  QTest::mouseClick(panel->OKButton, Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+  CloseAll();
+}
