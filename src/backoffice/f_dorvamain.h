@@ -1,5 +1,5 @@
 #pragma once
-// Korvena: склад: the program's main window.
+// Korvena: склад: the back office's main window.
 
 #include "f_parentmain.h"
 
@@ -8,4 +8,8 @@ class TfrmDorvaMain : public TfrmParentMain {
 
 public:
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
+
+  void DoStuffAfterLoad() override;
+  // The login through the login dialog (also the tool button "Зареєструватись").
+  void LoginByDialog();
 };

@@ -91,6 +91,8 @@ public:
   void SaveUserSettings();
   void SaveHostSettings();
   void ReloadSettings();
+  // After a login: the logged-in user's layer replaces the current one and is applied.
+  void ReloadUserLayer();
   void ApplyUISettings();
   void ApplyTheme();
   TAppSettings* CurrentSettings() const;

@@ -162,6 +162,16 @@ void TfrmParentMain::LoadSettingsLayers() {
   FSettingsManager->AssembleCurrentSettings();
 }
 
+void TfrmParentMain::ReloadUserLayer() {
+  if (!FSettingsManager) return;
+  const QString user = ReadSettingsBlock(QStringLiteral("user"), UserBlockParam());
+  LoadLayer("user", user, [this](const QString& t) { FSettingsManager->LoadUser(t); });
+  const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
+  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->InitCurrentFromDefault(t); });
+  FSettingsManager->AssembleCurrentSettings();
+  ApplyUISettings();
+}
+
 void TfrmParentMain::ReloadSettings() {
   ReadDatabaseInfo();
   LoadHostSettings();

@@ -1,5 +1,7 @@
 #include "u_programshell.h"
 
+#include <QTimer>
+
 #include <cstdio>
 
 #include "f_parentmain.h"
@@ -38,7 +40,6 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
   try {
     window = create();
     window->FormCreate();
-    window->DoStuffAfterLoad();
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
   } catch (const std::exception& e) {
@@ -47,6 +48,9 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
     ShowError(QStringLiteral("Програму не вдалося запустити:\r\n") + QString::fromUtf8(e.what()));
     return 1;
   }
+  // The after-load step (the login dialog, a shut-down command) runs inside the event loop, so
+  // that quitting from it ends the loop.
+  QTimer::singleShot(0, window.get(), [w = window.get()] { w->DoStuffAfterLoad(); });
   const int code = app.exec();
   window.reset();
   return code;
