@@ -6,6 +6,7 @@
 
 #include "f_parentmain.h"
 #include "u_application.h"
+#include "u_keypadfilter.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_utils.h"
@@ -35,6 +36,8 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
       return TMsgReply{request.Kind == TMsgKind::Input ? TMsgAnswer::Cancel : TMsgAnswer::Ok, {}};
     });
   }
+  // Keypad keys that arrive as navigation keys (Num Lock off) become keypad digits.
+  app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });
   std::unique_ptr<TfrmParentMain> window;
   try {
