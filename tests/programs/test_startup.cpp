@@ -16,24 +16,42 @@ namespace {
 
 using KorvenaTest::TestDatabase;
 
-QString LogFolder() {
-  // The first usable folder of the programs' log: the common one when writable (root), else
-  // beside the program.
-  return QFileInfo(QStringLiteral("/var/lib/Korvena/Logs")).isWritable() || QDir().mkpath("/var/lib/Korvena/Logs")
-             ? QStringLiteral("/var/lib/Korvena/Logs")
-             : KorvenaTest::BinaryDir() + QStringLiteral("/bin/Logs");
+// The folders a program may log to, in its order: another process holding the same-named file
+// (a test main window of the same program code) moves the program on to the next folder.
+QString GProgramFolder;  // of the program under test, when not the build's bin folder
+
+QStringList LogFolders() {
+  const QString programFolder = GProgramFolder.isEmpty() ? KorvenaTest::BinaryDir() + "/bin" : GProgramFolder;
+  return {QStringLiteral("/var/lib/Korvena/Logs"), programFolder + QStringLiteral("/Logs"),
+          qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
 }
 
-// What a program appended to its log since `offset` bytes.
-QByteArray LogSince(const QString& appCode, const QDateTime& started, qint64 offset) {
-  QFile f(LogFolder() + "/" + appCode + started.toString("yyyyMMddHHmm") + ".log");
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  f.seek(offset);
-  return f.readAll();
+QString LogName(const QString& folder, const QString& appCode, const QDateTime& at) {
+  return folder + "/" + appCode + at.toString("yyyyMMddHHmm") + ".log";
 }
 
-qint64 LogSize(const QString& appCode, const QDateTime& at) {
-  return QFileInfo(LogFolder() + "/" + appCode + at.toString("yyyyMMddHHmm") + ".log").size();
+// The sizes of the candidate log files before a start.
+QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
+  QList<qint64> sizes;
+  for (const QString& folder : LogFolders()) sizes << QFileInfo(LogName(folder, appCode, at)).size();
+  return sizes;
+}
+
+// What a program appended to its log since the sizes taken before its start.
+QByteArray LogSince(const QString& appCode, const QDateTime& started, const QList<qint64>& offsets) {
+  QByteArray all;
+  const QStringList folders = LogFolders();
+  for (int i = 0; i < folders.size(); ++i) {
+    QFile f(LogName(folders[i], appCode, started));
+    if (f.open(QIODevice::ReadOnly)) {
+      f.seek(offsets.value(i));
+      all += f.readAll();
+    }
+    // A start that crosses into the next minute names its file by that minute.
+    QFile next(LogName(folders[i], appCode, started.addSecs(60)));
+    if (next.open(QIODevice::ReadOnly)) all += next.readAll();
+  }
+  return all;
 }
 
 class ProgramStartup : public ::testing::Test {
@@ -54,9 +72,9 @@ protected:
   }
 
   // Starts a program and waits until its start-up is logged as done.
-  void Start(QProcess& p, const QString& program, const QStringList& args, QDateTime& started, qint64& offset) {
+  void Start(QProcess& p, const QString& program, const QStringList& args, QDateTime& started, QList<qint64>& offset) {
     started = QDateTime::currentDateTime();
-    offset = LogSize("app_dorva", started);
+    offset = LogSizes("app_dorva", started);
     p.setProcessEnvironment(Env());
     p.start(program.contains('/') ? program : KorvenaTest::BinaryDir() + "/bin/" + program, args);
     ASSERT_TRUE(p.waitForStarted(10000));
@@ -75,7 +93,7 @@ protected:
 TEST_F(ProgramStartup, dorva_starts_logs_and_closes_on_the_servers_disconnect_command) {
   QProcess p;
   QDateTime started;
-  qint64 offset = 0;
+  QList<qint64> offset;
   Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
   if (HasFatalFailure()) return;
 
@@ -87,8 +105,10 @@ TEST_F(ProgramStartup, dorva_starts_logs_and_closes_on_the_servers_disconnect_co
 
   const QByteArray log = LogSince("app_dorva", started, offset);
   const QString text = QString::fromUtf8(log);
-  if (offset == 0) {
-    EXPECT_TRUE(log.startsWith("\xEF\xBB\xBF"));
+  if (offset.value(0) == 0 && QFileInfo(LogName(LogFolders()[0], "app_dorva", started)).size() > 0) {
+    QFile first(LogName(LogFolders()[0], "app_dorva", started));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.read(3) == "\xEF\xBB\xBF");
   }
   EXPECT_TRUE(text.contains(QRegularExpression(
       R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[INFO \] Connected to localhost:/)")))
@@ -122,10 +142,14 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
       "(900, 'profile', 'default', 'location:\n  storage: 1\n') matching (id); commit;");
   QProcess p;
   QDateTime started;
-  qint64 offset = 0;
+  QList<qint64> offset;
+  GProgramFolder = dir.path();
   Start(p, dir.path() + "/dorva", {}, started, offset);
+  GProgramFolder.clear();
   if (HasFatalFailure()) return;
+  GProgramFolder = dir.path();
   const QString text = QString::fromUtf8(LogSince("app_dorva", started, offset));
+  GProgramFolder.clear();
   EXPECT_TRUE(text.contains("[ERROR] Connection to 127.0.0.1/3059:" + TestDatabase().Path + " failed")) << text.toStdString();
   EXPECT_TRUE(text.contains("[INFO ] Connected to localhost:" + TestDatabase().Path));
   p.kill();
@@ -146,7 +170,7 @@ TEST_F(ProgramStartup, genconfig_writes_the_default_layer_and_ends) {
 TEST_F(ProgramStartup, a_lost_connection_ends_the_program_with_the_message) {
   QProcess p;
   QDateTime started;
-  qint64 offset = 0;
+  QList<qint64> offset;
   Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
   if (HasFatalFailure()) return;
   KorvenaTest::RunIsql(
