@@ -17,9 +17,6 @@
 #include "u_settings.h"
 
 namespace {
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
 }  // namespace
 
 namespace {

@@ -25,9 +25,6 @@
 #include "u_settings.h"
 
 namespace {
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
 }  // namespace
 
 namespace {

@@ -38,10 +38,6 @@ namespace {
 
 TfrmParentMain* GMainForm = nullptr;
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 }  // namespace
 
 TfrmParentMain* GetMainForm() {

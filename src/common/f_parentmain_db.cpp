@@ -19,10 +19,6 @@
 
 namespace {
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 constexpr std::intptr_t isc_io_error = 335544344;
 constexpr std::intptr_t isc_network_error = 335544721;
 

@@ -26,10 +26,6 @@
 
 namespace {
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 // The first block (by id) of a type, name and parameter; a missing parameter matches only a
 // null column.
 QString ReadBlock(TFbDatabase* db, TFbTransaction* tr, const QString& type, const QString& name,

@@ -20,10 +20,6 @@
 
 namespace {
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 int BuildOfVersion(const QString& version) {
   bool ok = false;
   const int build = version.section(QLatin1Char('.'), -1).toInt(&ok);

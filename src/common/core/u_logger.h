@@ -100,6 +100,10 @@ bool TryFormatMessage(const QString& fmt, const QVariantList& args, QString& out
 extern TThreadSafeLogger* Logger;
 // Creates Logger unless it exists already (then does nothing).
 void InitLogger(const QString& fileName, TLogLevel minLevel);
+// Logs when the process-wide logger exists (code that may run before the main window).
+inline void LogLine(TLogLevel level, const QString& text) {
+  if (Logger) Logger->Log(level, text);
+}
 // The same over an explicit folder list (tests, tools).
 void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders);
 

@@ -40,10 +40,6 @@ public:
   }
 };
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 
 }  // namespace
 

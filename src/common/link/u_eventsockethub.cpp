@@ -10,10 +10,6 @@
 
 namespace {
 
-void LogLine(TLogLevel level, const QString& text) {
-  if (Logger) Logger->Log(level, text);
-}
-
 }  // namespace
 
 TEventSocketHub::TEventSocketHub(TPellixStatus* Status, QObject* parent) : QObject(parent), FPellixStatus(Status) {}
