@@ -12,6 +12,7 @@
 
 #include "f_parentbase.h"
 
+class QAbstractItemModel;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -66,6 +67,17 @@ public:
   virtual void SaveDocument(const QString&) {}
   virtual void LoadDocument(const QString&) {}
   virtual void ImportDocument() {}
+
+  // ---- What the window offers to reports (null: the role is not bound) ----
+  virtual QAbstractItemModel* HeadersDS() const { return nullptr; }   // frdAllHeaders, "Звіт"
+  virtual QAbstractItemModel* HeaderDS() const { return nullptr; }    // frdMaster
+  virtual QAbstractItemModel* PrintingDS() const { return nullptr; }  // frdDetail
+  virtual QAbstractItemModel* IntCAgentDS() const { return nullptr; } // frdIntCAgent
+  virtual QAbstractItemModel* ExtCAgentDS() const { return nullptr; } // frdExtCAgent
+  virtual QAbstractItemModel* FilteredDS() const { return nullptr; }  // frdFiltered
+  // The current document's id in a document window (-1 elsewhere).
+  virtual qint64 DocumentID() const { return -1; }
+  // ---- end of report sources ----
 
   int DocumentType() const { return FDocumentType; }
   QString DocumentName() const { return FDocumentName; }

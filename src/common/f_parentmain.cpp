@@ -282,8 +282,6 @@ bool TfrmParentMain::UsesProfiles() const {
   return FAppCodeName == QLatin1String("app_dorva") || FAppCodeName == QLatin1String("app_vimo");
 }
 
-void TfrmParentMain::RegisterReportFunctions() {}
-
 void TfrmParentMain::StartHardwareService() {
   FPellixStatus = std::make_unique<TPellixStatus>();
   FPellix = std::make_unique<TPellixSettings>(

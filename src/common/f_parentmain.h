@@ -16,13 +16,16 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "u_connectsettings.h"
 #include "u_eventdispatch.h"
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QTimer;
@@ -40,6 +43,13 @@ class TRefCache;
 class TSettingsManager;
 class TfrmParentBase;
 class TfrmParentChild;
+// Reports, mail and window openers.
+struct TFiscalReceiptParams;
+struct TMainReports;
+struct TPaymentParams;
+class TPRROStatus;
+class TReport;
+class TdlgSelReport;
 
 // Ends the start-up: the program exits with ExitCode once the stack has unwound.
 class EStartupAbort : public std::exception {
@@ -249,6 +259,79 @@ private:
   std::unique_ptr<TPellixSettings> FPellix;
   std::unique_ptr<TEventSocketHub> FEventSocketHub;
   QHash<QString, QString> FTokenCache;
+
+  // ==== Reports, mail, SMS and window openers (f_parentmain_reports.cpp) =====================
+public:
+  // Long forms (the template is known); each does nothing without an active list window.
+  void PreviewDocument(int DocType, int ReportID);
+  void PrintDocument(int DocType, int ReportID);
+  // ReportID -1 (or one not found) designs a new template named ReportName.
+  void DesignDocument(int DocType, int ReportID, const QString& ReportName);
+  void ExportDocument(int DocType, int ReportID, int ExportType, bool ShowOptions);
+  void MailDocument(int DocType, int ReportID);
+  // Short forms: the template picker for DocType first.
+  void PreviewDocument(int DocType);
+  void PrintDocument(int DocType);
+  void DesignDocument(int DocType);
+  void ExportDocument(int DocType, int ExportType, bool ShowOptions);
+  void MailDocument(int DocType);
+  // The engine's call of a user function (the name in any case); empty for an unknown name.
+  QVariant frxPrintUserFunction(const QString& MethodName, const QVariantList& Params);
+  // The designer's save request: stores the template of the running design session.
+  bool frxMainSaveReport(const QByteArray& body);
+  void InitializeValueGetters();
+  TReport& Report();
+  TMainReports& Reports() const;
+  TdlgSelReport* SelReportDialog();
+  TFiscalReceiptParams& FiscalReceiptParams() const;
+  TPaymentParams& LastPaymentParams() const;
+  TPRROStatus& PRROStatus() const;
+
+  // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
+  using TMailSentCallback = std::function<void(bool Failed)>;
+  void SendMail(const QString& Host, const QString& Subject, const QString& pTo, const QString& CCList,
+                const QString& From, const QString& TextBody, const QString& HTMLBody, const QString& login,
+                const QString& password, const QString& attach, TMailSentCallback OnResult = {});
+  // The result of the built-in sender: logged; a failure is shown with its reason.
+  void MailSent(bool Failed, const QString& Reason = {});
+  // Queues one SMS per valid number; returns how many rows were written.
+  int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
+  bool IsUsingScaner() const;
+  void SetConvertList(const QList<int>& L);
+  QList<int> ConvertList() const;
+  void DrawStatusRest(const QString& TovarCode, const QString& TovarName);
+
+  // Opens a window class into reference after the rights check of the menu item (its node
+  // inside its menu's node under "Menu") or the tool button (under "Panel"). False when the
+  // check refused; creation errors are logged and rethrown.
+  template <class T>
+  bool CreateMenuForm(QAction* MenuItem, T*& Reference) {
+    if (!MenuFormAllowed(MenuItem)) return false;
+    CreateFormLogged(T::staticMetaObject.className(), true, [&]() -> QWidget* {
+      Reference = new T();
+      Reference->FormCreate();
+      return Reference;
+    });
+    return true;
+  }
+  template <class T>
+  bool CreateButtonForm(QAction* ToolButton, T*& Reference) {
+    if (!ButtonFormAllowed(ToolButton)) return false;
+    CreateFormLogged(T::staticMetaObject.className(), false, [&]() -> QWidget* {
+      Reference = new T();
+      Reference->FormCreate();
+      return Reference;
+    });
+    return true;
+  }
+  bool MenuFormAllowed(QAction* MenuItem);
+  bool ButtonFormAllowed(QAction* ToolButton);
+
+private:
+  bool RightsByLogin(const QString& allowed, const QString& message);
+  void CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create);
+  std::unique_ptr<TMainReports, void (*)(TMainReports*)> FReports{nullptr, nullptr};
+  // ==== end of reports, mail, SMS and window openers ==========================================
 };
 
 // The application's main window; throws std::logic_error when there is none.

@@ -103,6 +103,22 @@ QString InstallationDefaultPassword() {
   return {};
 }
 
+TInstallationMailSettings InstallationMailSettings(const QString& fileName) {
+  TInstallationMailSettings result;
+  try {
+    if (!QFile::exists(fileName)) return result;
+    const IYamlDocumentPtr doc = TYamlDocument::Load(fileName);
+    const TYamlNode mail = doc->RootNode().GetChild(QStringLiteral("mail"));
+    result.Secret = mail.GetChild(QStringLiteral("secret")).ToString();
+    result.FallbackSender = mail.GetChild(QStringLiteral("fallback_sender")).ToString();
+    result.FallbackPassword = mail.GetChild(QStringLiteral("fallback_password")).ToString();
+    result.FallbackServer = mail.GetChild(QStringLiteral("fallback_server")).ToString();
+  } catch (const std::exception& e) {
+    Log(llError, QStringLiteral("Error reading %1: %2").arg(fileName, QString::fromUtf8(e.what())));
+  }
+  return result;
+}
+
 TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
   TConnectionSettings result;
   // 1. Defaults; credentials stay scrambled while files are read.

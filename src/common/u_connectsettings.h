@@ -40,6 +40,18 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
 // this user may read it, else empty. Never logged.
 QString InstallationDefaultPassword();
 
+// The installation's mail settings, under `mail` of /etc/korvena/korvena.yaml (a file only
+// root and the programs' group read): `secret` (the key of the workers' stored SMTP passwords),
+// `fallback_sender`, `fallback_password` and `fallback_server` (the account offered to a worker
+// without his own). Missing values are empty. Never logged.
+struct TInstallationMailSettings {
+  QString Secret;
+  QString FallbackSender;
+  QString FallbackPassword;
+  QString FallbackServer;
+};
+TInstallationMailSettings InstallationMailSettings(const QString& fileName = QStringLiteral("/etc/korvena/korvena.yaml"));
+
 // Minimum log level of a `loglevel` value: 0 errors, 1 warnings, 2 info, other numbers all;
 // a value that is not a number counts as 2.
 TLogLevel LogLevelFromArgument(const QString& value);

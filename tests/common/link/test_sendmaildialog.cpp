@@ -91,7 +91,7 @@ TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_s
   Type(dlg.edtSenderPass, QStringLiteral("ivan-пароль"));
   EXPECT_EQ(dlg.MailSenderPassw(), QStringLiteral("ivan-пароль"));
   dlg.btnOK->click();
-  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.ModalResult(), mrOk);
 
   EXPECT_EQ(Stored(901, "EMAIL").toString(), QStringLiteral("Іван <ivan@shop.test>"));
   EXPECT_EQ(Stored(901, "EMAILSMTP").toString(), QStringLiteral("smtp.gmail.com:587"));

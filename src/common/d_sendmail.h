@@ -2,17 +2,15 @@
 // The mail compose dialog: receiver, subject, body, one attachment and the sender's SMTP
 // account, which is kept per worker in R_WORKERS (the password encrypted under the
 // installation's secret). A worker without an account is offered the installation's
-// fallback account, whose password never enters a field the user could read.
-//
-// A plain dialog until the form framework's dialog base exists; the component names are
-// those the rest of the system knows.
-#include <QDialog>
+// fallback account, whose password never enters a field the user could read. The secret and
+// the fallback account are installation settings (InstallationMailSettings).
 #include <QString>
+
+#include "f_parentdlg.h"
 
 #include <functional>
 
 class QCheckBox;
-class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -27,7 +25,7 @@ struct TFallbackMailAccount {
   QString Server;    // "host:587"
 };
 
-class TdlgSendMail : public QDialog {
+class TdlgSendMail : public TfrmParentDlg {
   Q_OBJECT
 public:
   TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
@@ -58,18 +56,18 @@ public:
   QLineEdit* edtSender;
   QLineEdit* edtSenderPass;
   QLineEdit* edtServer;
-  QDialogButtonBox* btnBox;
-  QPushButton* btnOK;
+public slots:
+  // Stores the account when asked to, then closes with OK.
+  void btnOKClick() override;
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void FormShow();
+  void LoadAccount();
   void chbChangeSettingsClick();
   void edtSenderExit();
   void chbAttachClick(bool checked);
-  void btnOKClick();
 
   TFbDatabase* FDatabase;
   TFbTransaction* FWriteTransaction;

@@ -6,7 +6,6 @@
 #include "u_sendmail.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -20,7 +19,7 @@
 
 TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
                            const TFallbackMailAccount& fallback, const QString& installationSecret, QWidget* parent)
-    : QDialog(parent), FDatabase(database), FWriteTransaction(writeTransaction), FUserID(userID),
+    : TfrmParentDlg(parent), FDatabase(database), FWriteTransaction(writeTransaction), FUserID(userID),
       FFallback(fallback), FSecret(installationSecret) {
   setObjectName(QStringLiteral("dlgSendMail"));
   setWindowTitle(QStringLiteral("Відправка пошти"));
@@ -40,9 +39,6 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
   edtSenderPass = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSenderPass"));
   edtSenderPass->setEchoMode(QLineEdit::Password);
   edtServer = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtServer"));
-  btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  btnOK = btnBox->button(QDialogButtonBox::Ok);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Одержувач"), edtReceiver);
@@ -52,12 +48,12 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
   settings->addRow(QStringLiteral("Відправник"), edtSender);
   settings->addRow(QStringLiteral("Пароль"), edtSenderPass);
   settings->addRow(QStringLiteral("Сервер"), edtServer);
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(form);
   layout->addWidget(chbAttach);
   layout->addWidget(chbChangeSettings);
   layout->addWidget(grpSettings);
-  layout->addWidget(btnBox);
 
   fbqMailParams = new TFbQuery(FDatabase, FWriteTransaction, this);
   fbqMailParams->setObjectName(QStringLiteral("fbqMailParams"));
@@ -71,20 +67,18 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
   connect(chbChangeSettings, &QCheckBox::clicked, this, [this] { chbChangeSettingsClick(); });
   connect(edtSender, &QLineEdit::editingFinished, this, [this] { edtSenderExit(); });
   connect(chbAttach, &QCheckBox::clicked, this, [this](bool checked) { chbAttachClick(checked); });
-  connect(btnBox, &QDialogButtonBox::accepted, this, [this] { btnOKClick(); });
-  connect(btnBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   chbChangeSettingsClick();
 }
 
 void TdlgSendMail::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TfrmParentDlg::showEvent(event);
   if (!FShown) {
     FShown = true;
-    FormShow();
+    LoadAccount();
   }
 }
 
-void TdlgSendMail::FormShow() {
+void TdlgSendMail::LoadAccount() {
   FAutoSetFileName = false;
   TFbQuery q(FDatabase, FDatabase->ReadTransaction());
   q.SetSQL(QStringLiteral("select email, emailsmtp, emailpass from r_workers where id = :WID"));
@@ -159,7 +153,7 @@ void TdlgSendMail::btnOKClick() {
     fbqMailParams->ExecQuery();
     scope.Commit();
   }
-  accept();
+  TfrmParentDlg::btnOKClick();
 }
 
 QString TdlgSendMail::MailSubject() const { return edtSubject->text(); }

@@ -1,0 +1,520 @@
+// The main window's reports: templates in S_REPORTS, preview, print (forced PDF or bitmap),
+// design, export and mail of the active list window's data, and the programs' user functions.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "d_selreport.h"
+#include "d_sendmail.h"
+#include "f_parentchild.h"
+#include "f_parentmain.h"
+#include "u_connectsettings.h"
+#include "u_fbdatabase.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_osshell.h"
+#include "u_reportdesigner.h"
+#include "u_reportexportdialog.h"
+#include "u_reportfunctions.h"
+#include "u_reportpreview.h"
+#include "u_settings.h"
+
+namespace {
+
+void DeleteReports(TMainReports* reports) { delete reports; }
+
+const QString NoTemplateText = QStringLiteral("Бланк в базі даних не знайдено.");
+
+// The save dialog's types, in the order of the export types 1..8.
+const QStringList ExportFilterNames = {
+    QStringLiteral("Розширений текстовий формат (RTF)"), QStringLiteral("Міжплатформний формат документів (PDF)"),
+    QStringLiteral("Електронна таблиця XLS"),            QStringLiteral("Веб-сторінка HTML"),
+    QStringLiteral("Електронна таблиця ODS"),            QStringLiteral("Документ ODT"),
+    QStringLiteral("Текстовий файл з розділювачами"),    QStringLiteral("Простий текстовий файл")};
+const QStringList ExportFilterMasks = {QStringLiteral("*.rtf"), QStringLiteral("*.pdf"), QStringLiteral("*.xls"),
+                                       QStringLiteral("*.html"), QStringLiteral("*.ods"), QStringLiteral("*.odt"),
+                                       QStringLiteral("*.csv"), QStringLiteral("*.txt")};
+
+// "~12~" in the list, or the list "~all~".
+bool ForcedFor(const QString& list, int reportId) {
+  return list == QLatin1String("~all~") || list.contains(QLatin1Char('~') + QString::number(reportId) + QLatin1Char('~'));
+}
+
+// The window's grids do not repaint while a report reads its data; enabled again on any exit.
+class TControlsOff {
+public:
+  explicit TControlsOff(QWidget* w) : FWidget(w), FWas(w && w->updatesEnabled()) {
+    if (FWidget) FWidget->setUpdatesEnabled(false);
+  }
+  ~TControlsOff() {
+    if (FWidget) FWidget->setUpdatesEnabled(FWas);
+  }
+  TControlsOff(const TControlsOff&) = delete;
+  TControlsOff& operator=(const TControlsOff&) = delete;
+
+private:
+  QPointer<QWidget> FWidget;
+  bool FWas;
+};
+
+// DocSavePos now and DocLoadPos on any exit.
+class TDocPos {
+public:
+  explicit TDocPos(TfrmParentChild* child) : FChild(child) { FChild->DocSavePos(); }
+  ~TDocPos() {
+    if (FChild) FChild->DocLoadPos();
+  }
+  TDocPos(const TDocPos&) = delete;
+  TDocPos& operator=(const TDocPos&) = delete;
+
+private:
+  QPointer<TfrmParentChild> FChild;
+};
+
+struct TTemplateRow {
+  int ID = 0;
+  QString Name;
+  QByteArray Body;
+};
+
+// The stored template with the id (deleted ones too: the caller named it).
+bool ReadTemplate(TfrmParentMain& main, int reportId, TTemplateRow& row) {
+  TFbQuery q(main.fdbMain(), main.ftrRead());
+  q.SetSQL(QStringLiteral("select ID, REPORT_NAME, REPORT_BODY from S_REPORTS where ID = :ID"));
+  q.SetParam(QStringLiteral("ID"), reportId);
+  q.ExecQuery();
+  if (q.Eof()) return false;
+  row.ID = q.Value("ID").toInt();
+  row.Name = q.Value("REPORT_NAME").toString();
+  row.Body = q.Value("REPORT_BODY").toByteArray();
+  q.Close();
+  return true;
+}
+
+void BindLinks(TReport& report, TfrmParentChild* child) {
+  report.ClearDataSources();
+  auto bind = [&](const char* name, QAbstractItemModel* model, const QString& userName = {}) {
+    if (model) report.SetDataSource(QString::fromLatin1(name), model, userName);
+  };
+  bind("frdAllHeaders", child->HeadersDS(), QStringLiteral("Звіт"));
+  bind("frdMaster", child->HeaderDS());
+  bind("frdDetail", child->PrintingDS());
+  bind("frdIntCAgent", child->IntCAgentDS());
+  bind("frdExtCAgent", child->ExtCAgentDS());
+  bind("frdFiltered", child->FilteredDS());
+}
+
+// Re-reads the header row the report prints, so that it shows what the database holds now.
+void RefreshMaster(TfrmParentChild* child) {
+  auto* model = qobject_cast<TFbDataSetModel*>(child->HeaderDS());
+  TFbDataSet* ds = model ? model->DataSet() : nullptr;
+  if (ds && ds->Active() && !ds->IsEmpty() && ds->State() == TFbDataSetState::Browse) ds->Refresh();
+}
+
+// The file name with the export type's extension: a known export extension is replaced,
+// anything else (a dot inside a template's name) is kept and the extension appended.
+QString WithExportExtension(const QString& path, TReportExportType type) {
+  static const QStringList known = {QStringLiteral("rtf"), QStringLiteral("pdf"), QStringLiteral("xls"),
+                                    QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("ods"),
+                                    QStringLiteral("odt"), QStringLiteral("csv"), QStringLiteral("txt")};
+  const QFileInfo fi(path);
+  QString base = path;
+  if (known.contains(fi.suffix().toLower())) base.chop(fi.suffix().size() + 1);
+  return base + ReportExportExtension(type);
+}
+
+}  // namespace
+
+// --- state --------------------------------------------------------------------------------
+
+TMainReports& TfrmParentMain::Reports() const {
+  auto* self = const_cast<TfrmParentMain*>(this);
+  if (!FReports) {
+    self->FReports = {new TMainReports, &DeleteReports};
+    TMainReports& r = *self->FReports;
+    r.ShowPreview = [self](TReport& report) {
+      TReportPreviewDialog dlg(report, self);
+      dlg.exec();
+    };
+    r.RunDesigner = [](TReportDesigner& designer) { designer.exec(); };
+    r.SaveDialog = [self](QString& fileName, int& typeIndex) {
+      QStringList filters;
+      for (int i = 0; i < ExportFilterNames.size(); ++i)
+        filters << ExportFilterNames[i] + QStringLiteral(" (") + ExportFilterMasks[i] + QLatin1Char(')');
+      QFileDialog dlg(self);
+      dlg.setAcceptMode(QFileDialog::AcceptSave);
+      dlg.setNameFilters(filters);
+      dlg.selectNameFilter(filters.value(typeIndex - 1));
+      dlg.selectFile(fileName);
+      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+      fileName = dlg.selectedFiles().first();
+      typeIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+      return true;
+    };
+    r.ExportOptions = [self](TReportExportType type, TReportExportOptions& options) {
+      return EditReportExportOptions(type, options, self);
+    };
+    r.PrintDirect = [](const TReport& report) { report.PrintToDefaultPrinter(); };
+    r.PrintPdf = [](const QString& file, QString* error) { return PrintPdfFile(file, QString(), error); };
+  }
+  return *FReports;
+}
+
+TReport& TfrmParentMain::Report() { return Reports().Report; }
+TFiscalReceiptParams& TfrmParentMain::FiscalReceiptParams() const { return Reports().FiscalReceiptParams; }
+TPaymentParams& TfrmParentMain::LastPaymentParams() const { return Reports().LastPaymentParams; }
+TPRROStatus& TfrmParentMain::PRROStatus() const { return Reports().PRROStatus; }
+
+TdlgSelReport* TfrmParentMain::SelReportDialog() {
+  TMainReports& r = Reports();
+  if (!r.SelReport) r.SelReport = CreateForm<TdlgSelReport>(this);
+  return r.SelReport;
+}
+
+// --- user functions -------------------------------------------------------------------------
+
+void TfrmParentMain::InitializeValueGetters() { Reports().ValueGetters = MakeValueGetters(*this); }
+
+void TfrmParentMain::RegisterReportFunctions() {
+  InitializeValueGetters();
+  TReport& report = Report();
+  report.SetBaseFolder(ProgramFolder());
+  for (const TReportUserFunction& f : ReportUserFunctions()) {
+    const QString name = f.Name;
+    report.RegisterFunction({f.Name, QStringLiteral("Korvena"), f.Declaration, f.Description,
+                             [this, name](const QVariantList& args) { return frxPrintUserFunction(name, args); }});
+  }
+  // The receipt-check page of the state tax service; its host is an installation setting.
+  const QString host = HostSettings() ? HostSettings()->Root().GetStrByPath(QStringLiteral("rro.check_host"),
+                                                                            QStringLiteral("https://cabinet.tax.gov.ua"))
+                                      : QStringLiteral("https://cabinet.tax.gov.ua");
+  FiscalReceiptParams() = TFiscalReceiptParams{};
+  FiscalReceiptParams().CheckURL = host + QString::fromLatin1(RROQRCodeURLPathAndQuery);
+  LastPaymentParams() = TPaymentParams{};
+}
+
+QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName, const QVariantList& Params) {
+  LogLine(llDebug, QStringLiteral("Got user function request for '%1'").arg(MethodName));
+  const TReportContext context = MakeReportContext(*this, Params);
+  const TValueGetter getter = Reports().ValueGetters.value(MethodName.toUpper());
+  return getter ? getter(context) : QVariant();
+}
+
+// --- long forms -----------------------------------------------------------------------------
+
+void TfrmParentMain::PreviewDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  TDocPos pos(child);
+  TReport& report = Report();
+  report.Clear();
+  BindLinks(report, child);
+  RefreshMaster(child);
+  TTemplateRow row;
+  if (!ReadTemplate(*this, ReportID, row)) {
+    ShowInformation(NoTemplateText);
+    return;
+  }
+  report.LoadFromXml(row.Body);
+  report.SetFileName(row.Name);
+  TControlsOff controls(child);
+  report.Prepare();
+  Reports().ShowPreview(report);
+}
+
+void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  TDocPos pos(child);
+  TReport& report = Report();
+  report.Clear();
+  BindLinks(report, child);
+  TControlsOff controls(child);
+  RefreshMaster(child);
+  TTemplateRow row;
+  if (!ReadTemplate(*this, ReportID, row)) {
+    ShowInformation(NoTemplateText);
+    return;
+  }
+  report.LoadFromXml(row.Body);
+  report.SetFileName(row.Name);
+  report.Prepare();
+  bool forcePdf = false, forceBmp = false;
+  if (TAppSettings* settings = CurrentSettings()) {
+    const TSettingsNode printer = settings->BehaviourNode().Node(QStringLiteral("printer"));
+    if (!printer.IsNil()) {
+      forcePdf = ForcedFor(printer.GetStr(QStringLiteral("ForcePDF")), ReportID);
+      forceBmp = !forcePdf && ForcedFor(printer.GetStr(QStringLiteral("ForceBMP")), ReportID);
+    }
+  }
+  if (forcePdf) {
+    const QString file = ProgramFolder() + QStringLiteral("tmpprint.pdf");
+    QFile::remove(file);
+    report.Export(TReportExportType::PDF, file);
+    QString error;
+    if (!Reports().PrintPdf(file, &error))
+      LogLine(llError, QStringLiteral("Printing %1 failed: %2").arg(file, error));
+  } else if (forceBmp) {
+    const QString file = ProgramFolder() + QStringLiteral("tmpprint.bmp");
+    QFile::remove(file);
+    report.Export(TReportExportType::BMP, file);
+  } else {
+    Reports().PrintDirect(report);
+  }
+}
+
+void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/, bool ShowOptions) {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  TReport& report = Report();
+  BindLinks(report, child);
+  TTemplateRow row;
+  if (!ReadTemplate(*this, ReportID, row)) {
+    ShowInformation(NoTemplateText);
+    return;
+  }
+  report.LoadFromXml(row.Body);
+  report.SetFileName(row.Name);
+  QString fileName = ProgramFolder() + ReportFileName(row.Name);
+  int typeIndex = 3;
+  TReportExportOptions options;
+  if (!ShowOptions) {
+    if (!Reports().SaveDialog(fileName, typeIndex)) return;
+  }
+  typeIndex = std::clamp(typeIndex, 1, 8);
+  const auto type = static_cast<TReportExportType>(typeIndex);
+  if (ShowOptions && !Reports().ExportOptions(type, options)) return;
+  fileName = WithExportExtension(fileName, type);
+  DrawStatusMessage(QStringLiteral("Розпочато експорт у файл ") + fileName);
+  LogLine(llInfo, QStringLiteral("Розпочато експорт у файл %1").arg(fileName));
+  {
+    TControlsOff controls(child);
+    report.Prepare();
+    report.Export(type, fileName, options);
+  }
+  const QString done = QStringLiteral("Експорт завершено.");
+  DrawStatusMessage(done);
+  LogLine(llInfo, done);
+  ShowInformation(done);
+}
+
+// --- design ---------------------------------------------------------------------------------
+
+namespace {
+
+// One design session: the row being designed (none yet for a new template).
+struct TDesignSession {
+  int ReportID = -1;  // -1 until a new template is first saved
+  QString ReportName;
+  int ReportDoc = 0;
+};
+TDesignSession* GDesign = nullptr;
+
+}  // namespace
+
+bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
+  if (!GDesign) return false;
+  TFbQuery q(FDatabase, FWrite);
+  TFbTransactionScope scope(*FWrite);
+  if (GDesign->ReportID < 0) {
+    const int id = static_cast<int>(FDatabase->GenId(QStringLiteral("GEN_S_REPORTS_ID")));
+    q.SetSQL(QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
+                            "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"));
+    q.SetParam(QStringLiteral("ID"), id);
+    q.SetParam(QStringLiteral("REPORT_NAME"), GDesign->ReportName);
+    q.SetParam(QStringLiteral("REPORT_DOC"), GDesign->ReportDoc);
+    q.SetParam(QStringLiteral("REPORT_BODY"), body);
+    q.ExecQuery();
+    scope.Commit();
+    GDesign->ReportID = id;
+    LogLine(llInfo, QStringLiteral("Report template %1 \"%2\" created").arg(id).arg(GDesign->ReportName));
+  } else {
+    q.SetSQL(QStringLiteral("update S_REPORTS set REPORT_BODY = :REPORT_BODY where ID = :ID"));
+    q.SetParam(QStringLiteral("REPORT_BODY"), body);
+    q.SetParam(QStringLiteral("ID"), GDesign->ReportID);
+    q.ExecQuery();
+    scope.Commit();
+    LogLine(llInfo, QStringLiteral("Report template %1 saved").arg(GDesign->ReportID));
+  }
+  return true;
+}
+
+void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& ReportName) {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  TReport& report = Report();
+  BindLinks(report, child);
+  TDesignSession session;
+  session.ReportDoc = DocType;
+  TTemplateRow row;
+  if (ReportID >= 0 && ReadTemplate(*this, ReportID, row)) {
+    report.LoadFromXml(row.Body);
+    report.SetFileName(row.Name);
+    session.ReportID = row.ID;
+    session.ReportName = row.Name;
+  } else {
+    // A new template: its row is written when the user first saves, not before.
+    report.Clear();
+    report.SetFileName(ReportName);
+    session.ReportName = ReportName;
+  }
+  TDesignSession* outer = GDesign;
+  GDesign = &session;
+  struct TRestore {
+    TDesignSession*& Slot;
+    TDesignSession* Old;
+    ~TRestore() { Slot = Old; }
+  } restore{GDesign, outer};
+  TReportDesigner designer(report, this);
+  designer.SetSaveHook([this](const QByteArray& xml) {
+    try {
+      return frxMainSaveReport(xml);
+    } catch (const std::exception& e) {
+      // The designer stays open with its changes: the user may save again.
+      LogLine(llError, QStringLiteral("Saving report template failed: %1").arg(QString::fromUtf8(e.what())));
+      ShowError(QStringLiteral("Не вдалося зберегти шаблон.\r\n") + QString::fromUtf8(e.what()));
+      return false;
+    }
+  });
+  Reports().RunDesigner(designer);
+}
+
+// --- mail -----------------------------------------------------------------------------------
+
+void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  TDocPos pos(child);
+  TReport& report = Report();
+  BindLinks(report, child);
+  TTemplateRow row;
+  if (!ReadTemplate(*this, ReportID, row)) return;
+  const int docType = child->DocumentType();
+  const int cagent = child->GetExtCagent();
+  const qint64 documentId = child->DocumentID();
+  QDir().mkpath(ProgramFolder() + QStringLiteral("exports"));
+  const QString file = ProgramFolder() + QStringLiteral("exports/%1_%2.xls").arg(docType).arg(cagent);
+  QFile::remove(file);
+
+  QString storedEmail, storedText;
+  try {
+    TFbQuery q(FDatabase, FRead);
+    q.SetSQL(QStringLiteral("select email, text_email from r_contragents where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), cagent);
+    q.ExecQuery();
+    if (!q.Eof()) {
+      storedEmail = q.Value("EMAIL").toString();
+      storedText = q.Value("TEXT_EMAIL").toString();
+    }
+    q.Close();
+  } catch (const std::exception& e) {
+    LogLine(llWarn, QStringLiteral("Reading the mail settings of counterparty %1 failed: %2")
+                        .arg(cagent)
+                        .arg(QString::fromUtf8(e.what())));
+    storedText = QStringLiteral("Дивіться документ у додатку.");
+  }
+
+  report.LoadFromXml(row.Body);
+  report.SetFileName(row.Name);
+  {
+    TControlsOff controls(child);
+    report.Prepare();
+    report.Export(TReportExportType::XLS, file);
+  }
+
+  const TInstallationMailSettings install = InstallationMailSettings();
+  std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
+      FDatabase, FWrite, FUserID,
+      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword, install.FallbackServer}, install.Secret,
+      this));
+  dlg->SetMailAttachFileName(file);
+  dlg->SetMailReceiver(storedEmail);
+  dlg->SetMailSubject(child->DocumentName());
+  dlg->SetMailHTMLBody(storedText);
+  if (dlg->ShowModal() != mrOk) return;  // a cancelled dialog changes nothing
+
+  const QString receiver = dlg->MailReceiver();
+  const QString text = dlg->MailHTMLBody();
+  const int operatorId = FUserID;
+  QPointer<TfrmParentMain> self(this);
+  SendMail(dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(), text,
+           dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName(),
+           [self, docType, documentId, operatorId, receiver](bool failed) {
+             // The delivery is marked as mailed only once the message went.
+             if (failed || !self || docType != 2 || documentId < 0) return;
+             const TFbExecResult r = self->fdbMain()->Execute(
+                 QStringLiteral("update out_delivery set email_sent = coalesce(email_sent, 0) + 1, "
+                                "email_operator = :OPERATOR, email_user = :RECEIVER where id = :ID"),
+                 {{QStringLiteral("OPERATOR"), operatorId},
+                  {QStringLiteral("RECEIVER"), receiver},
+                  {QStringLiteral("ID"), documentId}});
+             if (!r) LogLine(llError, QStringLiteral("Marking delivery %1 as mailed failed").arg(documentId));
+           });
+
+  bool store = false;
+  if (receiver != storedEmail)
+    store = true;
+  else if (text != storedText)
+    store = AskYesNo(QStringLiteral(
+        "Ви змінили налаштування пошти одержувача. Запамятати ці зміни у базу даних?"));
+  if (store) {
+    const TFbExecResult r = FDatabase->Execute(
+        QStringLiteral("update r_contragents set email = :EMAIL, text_email = :TEXT_EMAIL where id = :ID"),
+        {{QStringLiteral("EMAIL"), receiver}, {QStringLiteral("TEXT_EMAIL"), text}, {QStringLiteral("ID"), cagent}});
+    if (!r) LogLine(llError, QStringLiteral("Storing the mail settings of counterparty %1 failed").arg(cagent));
+  }
+}
+
+// --- short forms ----------------------------------------------------------------------------
+
+namespace {
+
+// Shows the picker for the type; true on OK. The list is closed again afterwards by the caller.
+bool PickReport(TfrmParentMain& main, int docType) {
+  TdlgSelReport* dlg = main.SelReportDialog();
+  dlg->SetReportType(docType);
+  return dlg->ShowModal() == mrOk;
+}
+
+struct TPickerClose {
+  TdlgSelReport* Dlg;
+  ~TPickerClose() {
+    if (Dlg) Dlg->CloseList();
+  }
+};
+
+}  // namespace
+
+void TfrmParentMain::PreviewDocument(int DocType) {
+  TPickerClose close{SelReportDialog()};
+  if (PickReport(*this, DocType)) PreviewDocument(DocType, close.Dlg->ReportID());
+}
+
+void TfrmParentMain::PrintDocument(int DocType) {
+  if (DocType == 0)
+    if (TfrmParentChild* child = ActiveListWindow()) DocType = child->DocumentType();
+  TPickerClose close{SelReportDialog()};
+  if (PickReport(*this, DocType)) PrintDocument(DocType, close.Dlg->ReportID());
+}
+
+void TfrmParentMain::DesignDocument(int DocType) {
+  TPickerClose close{SelReportDialog()};
+  if (!PickReport(*this, DocType)) return;
+  TdlgSelReport* dlg = close.Dlg;
+  DesignDocument(dlg->ReportType(), dlg->IsNew() ? -1 : dlg->ReportID(), dlg->ReportName());
+}
+
+void TfrmParentMain::ExportDocument(int DocType, int ExportType, bool ShowOptions) {
+  TPickerClose close{SelReportDialog()};
+  if (PickReport(*this, DocType)) ExportDocument(DocType, close.Dlg->ReportID(), ExportType, ShowOptions);
+}
+
+void TfrmParentMain::MailDocument(int DocType) {
+  TPickerClose close{SelReportDialog()};
+  if (PickReport(*this, DocType)) MailDocument(DocType, close.Dlg->ReportID());
+}
