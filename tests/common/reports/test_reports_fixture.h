@@ -38,8 +38,8 @@ public:
   }
   void InitializeForm() override {
     FDocumentType = FType;
-    FDocumentName = QStringLiteral("Видаткова накладна № 7");
     TfrmParentChild::InitializeForm();
+    FDocumentName = QStringLiteral("Видаткова накладна № 7");
     fdsCagents->Open();
   }
   QAbstractItemModel* HeadersDS() const override { return Model; }

@@ -245,6 +245,10 @@ class TfrmOpened : public TfrmParentChild {
   Q_OBJECT
 public:
   TfrmOpened() { setObjectName(QStringLiteral("frmOpened")); }
+  void InitializeForm() override {
+    FDocumentType = 13;
+    TfrmParentChild::InitializeForm();
+  }
 };
 
 void SetPassword(const QString& login, const QString& password) {
@@ -295,7 +299,9 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
         d->btnOK->click();
       }});
     TfrmOpened* opened = nullptr;
+    TScriptedMessages shown;
     EXPECT_EQ(m->CreateMenuForm(item, opened), c.Opens);
+    EXPECT_TRUE(shown.Texts().isEmpty()) << shown.Texts().join('|').toStdString();
     EXPECT_EQ(opened != nullptr, c.Opens);
     EXPECT_EQ(asked, c.Login != 0);
     if (c.Login) {
