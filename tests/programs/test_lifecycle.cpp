@@ -124,6 +124,12 @@ void EndDetached(qint64 pid) {
   if (Alive(pid)) ::kill(pid_t(pid), SIGKILL);
 }
 
+// A restarted program that the test must end whatever happens.
+struct TDetached {
+  qint64 Pid = 0;
+  ~TDetached() { EndDetached(Pid); }
+};
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -295,12 +301,14 @@ TEST_F(ProgramLifecycle, srv_reconnect_restarts_the_program_with_its_arguments_u
   EXPECT_EQ(p.exitCode(), 0);
 
   const qint64 second = WaitForOtherPid(program, first);
+  TDetached guard{second};
   ASSERT_GT(second, 0) << "no new Dorva attached to the database: " << log.Since().toStdString();
   EXPECT_EQ(CommandLine(second), args);
   EXPECT_TRUE(log.WaitFor(kReady, 2)) << log.Since().toStdString();
   // A restart does not save the user's settings (nobody logged in) and does not ask anything.
   EXPECT_EQ(log.Count("Saved settings for user id"), 0);
   EndDetached(second);
+  guard.Pid = 0;
   EXPECT_FALSE(Alive(second));
 }
 
@@ -329,6 +337,7 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   EXPECT_EQ(p.exitCode(), 0);
 
   const qint64 restarted = WaitForOtherPid(FInstalled, first);
+  TDetached guard{restarted};
   ASSERT_GT(restarted, 0) << log.Since().toStdString();
   EXPECT_TRUE(log.WaitFor(kReady)) << log.Since().toStdString();
   EXPECT_EQ(CommandLine(restarted), args);
@@ -342,7 +351,6 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   // The new build is up to date: it updates nothing and starts once.
   EXPECT_EQ(log.Count("Downloaded update for"), 1);
   EXPECT_EQ(log.Count(kReady), 1);
-  EndDetached(restarted);
 }
 
 TEST_F(ProgramLifecycle, a_row_without_a_valid_signature_is_skipped_and_the_program_goes_on) {
@@ -466,6 +474,46 @@ TEST_F(ProgramLifecycle, a_signed_companion_file_is_written_beside_the_program) 
   EXPECT_EQ(p.state(), QProcess::Running);
   EXPECT_EQ(ReadAll(FDir.path() + "/install/readme.txt"), text) << log.Since().toStdString();
   EXPECT_EQ(ReadAll(FInstalled), FOlder);
+  p.kill();
+  p.waitForFinished(10000);
+}
+
+TEST_F(ProgramLifecycle, a_signed_body_of_another_build_is_rolled_back_and_no_restart_follows) {
+  MakeBuilds();
+  if (HasFatalFailure()) return;
+  // A publisher's mistake: the row says the newer build, the body is another one. The
+  // signature is valid, so only the build check after writing can stop a restart loop.
+  QByteArray other = FOlder;
+  const int otherBuild = RewriteBuild(other, '1');
+  const QString message = FDir.path() + "/message";
+  ASSERT_TRUE(WriteAll(message, "dorva\n" + QByteArray::number(FNewBuild) + "\n" + other, false));
+  QProcess sign;
+  sign.start("openssl", {"pkeyutl", "-sign", "-inkey", FKeys.Private, "-rawin", "-in", message});
+  ASSERT_TRUE(sign.waitForFinished(30000));
+  const QString signature = QString::fromLatin1(sign.readAllStandardOutput().toBase64());
+  ASSERT_EQ(signature.size(), 88) << sign.readAllStandardError().toStdString();
+  const QString body = FDir.path() + "/other-body";
+  ASSERT_TRUE(WriteAll(body, other, false));
+  PutRow("dorva", QString::number(FNewBuild), body, signature);
+  if (HasFatalFailure()) return;
+
+  TProgramLog log(FDir.path() + "/install");
+  log.Mark();
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.start(FInstalled, {"dbname=" + TestDatabase().ConnectString});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  EXPECT_TRUE(log.WaitFor(kReady)) << log.Since().toStdString();
+  EXPECT_EQ(p.state(), QProcess::Running) << "the program restarted or ended";
+  EXPECT_TRUE(log.Since().contains(QStringLiteral("[ERROR] Error updating dorva to build %1: the stored file is build %2; "
+                                                  "the previous file is kept")
+                                       .arg(FNewBuild)
+                                       .arg(otherBuild)))
+      << log.Since().toStdString();
+  EXPECT_EQ(ReadAll(FInstalled), FOlder);
+  EXPECT_TRUE(QFileInfo(FInstalled).isExecutable());
+  EXPECT_FALSE(QFile::exists(FInstalled + ".prev"));
+  EXPECT_EQ(log.Count(kReady), 1);
   p.kill();
   p.waitForFinished(10000);
 }
