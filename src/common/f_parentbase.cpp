@@ -399,7 +399,11 @@ bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->isAutoRepeat()) break;
       if (EditKeyUp(watched, key)) return true;
-      if (FormKeyUp(key)) return true;
+      const QPointer<QObject> previous = FKeyTarget;
+      FKeyTarget = watched;
+      const bool taken = FormKeyUp(key);
+      FKeyTarget = previous;
+      if (taken) return true;
       break;
     }
     default:

@@ -13,6 +13,7 @@
 // non-zero Tag keeps its declared layout, a widget with a non-zero Tag is never a layout panel.
 // Layout panels are the named children of QSplitters.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "u_settings.h"
@@ -115,6 +116,8 @@ protected:
   QString FFilterField;
 
 private:
+  // The control a key went to while FormKeyUp runs (the focus may lag behind the key).
+  QPointer<QObject> FKeyTarget;
   void SetupGrid(TDBGrid* grid);
   void ApplyAmountFormat(TFbDataSet* dataSet, const QString& format);
   void ApplyGridLayout(TDBGrid* grid);

@@ -209,7 +209,7 @@ void TfrmParentBase::ClearQuickFilter(TDBGrid* grid) {
 }
 
 TDBGrid* TfrmParentBase::FocusedGrid() const {
-  for (QObject* o = QApplication::focusWidget(); o; o = o->parent()) {
+  for (QObject* o = FKeyTarget ? FKeyTarget.data() : QApplication::focusWidget(); o; o = o->parent()) {
     if (auto* grid = qobject_cast<TDBGrid*>(o)) return isAncestorOf(grid) ? grid : nullptr;
     if (o == this) break;
   }
