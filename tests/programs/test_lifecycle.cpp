@@ -24,7 +24,9 @@ using KorvenaTest::TestDatabase;
 constexpr char kReady[] = "Application initialised successfully.";
 
 // A running Dorva's log: the program writes to the first of its log folders that it can hold,
-// so every candidate is read from the size it had before the start.
+// so every candidate is read from the size it had before the start. Other test executables may
+// run Dorva at the same time (one file per process while it runs): only the runs that connect
+// to this executable's database count, a run being the lines from one "Starting program" on.
 class TProgramLog {
 public:
   TProgramLog(const QString& programFolder) : FProgramFolder(programFolder) {}
@@ -36,7 +38,7 @@ public:
   }
 
   QString Since() const {
-    QByteArray all;
+    QString ours;
     const QStringList folders = Folders();
     for (int i = 0; i < folders.size(); ++i) {
       // A run may cross into later minutes, each naming its own file.
@@ -44,10 +46,14 @@ public:
         QFile f(Name(folders[i], FStarted.addSecs(60 * minute)));
         if (!f.open(QIODevice::ReadOnly)) continue;
         if (minute == 0) f.seek(FOffsets.value(i));
-        all += f.readAll();
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QRegularExpression start(QStringLiteral("(?=^.*\\[INFO \\] Starting program \")"),
+                                              QRegularExpression::MultilineOption);
+        for (const QString& run : text.split(start))
+          if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n")) ours += run;
       }
     }
-    return QString::fromUtf8(all);
+    return ours;
   }
 
   int Count(const QString& text) const { return int(Since().count(text)); }
