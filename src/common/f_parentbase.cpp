@@ -58,7 +58,11 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, T
 
 int ComponentTag(const QObject* component) { return component->property("Tag").toInt(); }
 
-TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  // The generated default configuration lists the windows in the order they were made.
+  static qint64 created = 0;
+  setProperty(kCreationIndexProperty, ++created);
+}
 
 TfrmParentBase::~TfrmParentBase() = default;
 
