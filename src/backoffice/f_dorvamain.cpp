@@ -1,15 +1,18 @@
 #include "f_dorvamain.h"
 
 #include <QMdiArea>
+#include <QMenuBar>
 
 #include "d_login.h"
 #include "f_parentchild.h"
+#include "f_samplecagents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
+  AddSampleCagentsMenu(this, menuBar()->addMenu(QStringLiteral("Довідники")));
 }
 
 void TfrmDorvaMain::DoStuffAfterLoad() {
