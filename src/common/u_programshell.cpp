@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 #include "f_parentmain.h"
@@ -29,6 +30,9 @@ const char* KindWord(TMsgKind kind) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+  // A program restarted by SelfReload inherits its predecessor's standard output and error; once
+  // whoever read those is gone, a write must fail rather than kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
   TKorvenaApplication app(argc, argv);
   if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
     SetMessageAnswerer([](const TMsgRequest& request) {

@@ -168,15 +168,6 @@ int RewriteBuild(QByteArray& program, char digit) {
     for (qsizetype i = end - digits; i < end; ++i) program[i] = digit;
     build = QByteArray(int(digits), digit).toInt();
   }
-  // The marker that GetFileBuild reads says the same.
-  const QByteArray buildMarker("KORVENA_BUILD=");
-  for (qsizetype at = program.indexOf(buildMarker); at >= 0; at = program.indexOf(buildMarker, at + 1)) {
-    qsizetype i = at + buildMarker.size();
-    const qsizetype from = i;
-    while (i < program.size() && program[i] >= '0' && program[i] <= '9') ++i;
-    if (i > from && i < program.size() && program[i] == ';')
-      for (qsizetype k = from; k < i; ++k) program[k] = digit;
-  }
   return build;
 }
 
