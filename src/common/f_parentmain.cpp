@@ -26,6 +26,7 @@
 #include "u_icontheme.h"
 #include "u_messages.h"
 #include "u_pellix.h"
+#include "u_pellixicons.h"
 #include "u_logger.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
@@ -292,18 +293,24 @@ void TfrmParentMain::StartHardwareService() {
   FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
   FEventSocketHub->SetTokenFunc([this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
-  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, [this](int index) {
-    static const char* const names[] = {"OK", "Undefined", "Error", "Warning"};
-    imgPellixStatus->setToolTip(index >= 0 && index < 4 ? QString::fromLatin1(names[index]) : QString());
-    imgPellixStatus->setPixmap(QPixmap());
-    imgPellixStatus->update();
-  });
+  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, &TfrmParentMain::DrawPellixStatus);
   // Activating the application makes this program the receiver of the service's scans.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && FEventSocketHub) FEventSocketHub->SendActToSockets();
   });
   imgPellixStatus->installEventFilter(this);
-  if (FPellix->Enabled()) FEventSocketHub->ConnectEventSocket(*FPellix);
+  if (FPellix->Enabled()) {
+    // "Undefined" until the service's first status.
+    DrawPellixStatus(FEventSocketHub->StatusIconIndex());
+    FEventSocketHub->ConnectEventSocket(*FPellix);
+  }
+}
+
+void TfrmParentMain::DrawPellixStatus(int index) {
+  imgPellixStatus->setProperty("StatusIcon", index);
+  imgPellixStatus->setToolTip(PellixStatusName(index));
+  imgPellixStatus->setPixmap(PellixStatusPicture(index, imgPellixStatus->width(), imgPellixStatus->devicePixelRatioF()));
+  imgPellixStatus->update();
 }
 
 bool TfrmParentMain::eventFilter(QObject* watched, QEvent* event) {

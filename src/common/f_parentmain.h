@@ -140,6 +140,9 @@ public:
   TPellixSettings* Pellix() const { return FPellix.get(); }
   TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }
   void imgPellixStatusClick();
+  // Shows picture `index` of imlSmall in imgPellixStatus (cleared outside the list); its
+  // "StatusIcon" property keeps the index.
+  void DrawPellixStatus(int index);
   // True when `allowed` ("all", empty, or "~3~~4~") admits the rights level.
   static bool RightsAllow(const QString& allowed, int rights);
 
