@@ -382,7 +382,7 @@ bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildPolished:
       // Controls made later (a grid's cell editor, a panel filled on demand) get the keys too.
-      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); child && !child->isWindow())
         child->installEventFilter(this);
       break;
     case QEvent::KeyPress: {
