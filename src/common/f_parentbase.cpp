@@ -145,7 +145,8 @@ void TfrmParentBase::LoadFormSettings() {
   if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
   FFormSettings = settings->FormNode(FormClassName());
-  setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
+  // Without a stored title the window keeps its own caption (not an empty one).
+  if (FFormSettings.Contains(QStringLiteral("Title"))) setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
   const int titleSize = settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), main->FontSize());
   for (TDBGrid* grid : Grids()) {
     QFont font = grid->font();
