@@ -84,7 +84,11 @@ TFbDataSet* GridDataSet(const TDBGrid* grid) {
   return model ? model->DataSet() : nullptr;
 }
 
-TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  // The generated default configuration lists the windows in the order they were made.
+  static qint64 created = 0;
+  setProperty(kCreationIndexProperty, ++created);
+}
 
 TfrmParentBase::~TfrmParentBase() = default;
 

@@ -36,6 +36,9 @@ enum class TScanKind { Internal, Barcode, Other, Malformed };
 // or Malformed (the tag followed by anything but two type digits and a decimal id).
 TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts);
 
+// The dynamic property that numbers the windows in the order of their creation.
+inline constexpr const char* kCreationIndexProperty = "KorvenaCreationIndex";
+
 // The component's "Tag" property (0 when unset).
 int ComponentTag(const QObject* component);
 // The database dataset a grid shows, or null (an in-memory table, no model).

@@ -33,6 +33,7 @@
 #include "u_refcache.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
+#include "u_systemtheme.h"
 #include "u_utils.h"
 
 namespace {
@@ -166,6 +167,7 @@ void TfrmParentMain::FormCreate() {
   LoadSettingsLayers();
   ApplyUISettings();
   LogLine(llInfo, QStringLiteral("Settings applied."));
+  WatchSystemTheme();
   // 14, 15. Report functions and the hardware service.
   RegisterReportFunctions();
   StartHardwareService();
@@ -176,6 +178,16 @@ void TfrmParentMain::FormCreate() {
   feaMain->SetEvents(DatabaseEventNames());
   feaMain->RegisterEvents();
   LogLine(llInfo, QStringLiteral("Application initialised successfully."));
+}
+
+void TfrmParentMain::WatchSystemTheme() {
+  // The desktop's colour scheme may change while the program runs ("Auto" follows it).
+  auto* watcher = new TSystemThemeWatcher(this);
+  watcher->setObjectName(QStringLiteral("SystemThemeWatcher"));
+  connect(watcher, &TSystemThemeWatcher::ColorSchemeChanged, this, [this](bool) {
+    LogLine(llDebug, QStringLiteral("OS color scheme changed; reapplying theme."));
+    ApplyTheme();
+  });
 }
 
 void TfrmParentMain::InitStartupState() {

@@ -211,6 +211,7 @@ private:
   void InitStartupState();
   void ReadClientAddress();
   void PlaceOnMonitor();
+  void WatchSystemTheme();
   int UpdateSelf();
   void UpdateCompanionFiles();
   void InstallWriteStatementLog();

@@ -6,6 +6,7 @@
 
 #include "f_parentmain.h"
 #include "u_application.h"
+#include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -36,6 +37,8 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
       return TMsgReply{request.Kind == TMsgKind::Input ? TMsgAnswer::Cancel : TMsgAnswer::Ok, {}};
     });
   }
+  // A script on standard input drives the widgets (unattended runs, end-to-end tests).
+  if (qEnvironmentVariable("KORVENA_INPUT_SCRIPT") == QLatin1String("1")) new TInputScript(0, &app);
   // Keypad keys that arrive as navigation keys (Num Lock off) become keypad digits.
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });

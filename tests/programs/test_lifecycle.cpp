@@ -24,7 +24,9 @@ using KorvenaTest::TestDatabase;
 constexpr char kReady[] = "Application initialised successfully.";
 
 // A running Dorva's log: the program writes to the first of its log folders that it can hold,
-// so every candidate is read from the size it had before the start.
+// so every candidate is read from the size it had before the start. Other test executables may
+// run Dorva at the same time (one file per process while it runs): only the runs that connect
+// to this executable's database count, a run being the lines from one "Starting program" on.
 class TProgramLog {
 public:
   TProgramLog(const QString& programFolder) : FProgramFolder(programFolder) {}
@@ -36,7 +38,7 @@ public:
   }
 
   QString Since() const {
-    QByteArray all;
+    QString ours;
     const QStringList folders = Folders();
     for (int i = 0; i < folders.size(); ++i) {
       // A run may cross into later minutes, each naming its own file.
@@ -44,10 +46,14 @@ public:
         QFile f(Name(folders[i], FStarted.addSecs(60 * minute)));
         if (!f.open(QIODevice::ReadOnly)) continue;
         if (minute == 0) f.seek(FOffsets.value(i));
-        all += f.readAll();
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QRegularExpression start(QStringLiteral("(?=^.*\\[INFO \\] Starting program \")"),
+                                              QRegularExpression::MultilineOption);
+        for (const QString& run : text.split(start))
+          if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n")) ours += run;
       }
     }
-    return QString::fromUtf8(all);
+    return ours;
   }
 
   int Count(const QString& text) const { return int(Since().count(text)); }
@@ -123,6 +129,12 @@ void EndDetached(qint64 pid) {
   for (int waited = 0; waited < 20000 && Alive(pid); waited += 100) QThread::msleep(100);
   if (Alive(pid)) ::kill(pid_t(pid), SIGKILL);
 }
+
+// A restarted program that the test must end whatever happens.
+struct TDetached {
+  qint64 Pid = 0;
+  ~TDetached() { EndDetached(Pid); }
+};
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -295,12 +307,14 @@ TEST_F(ProgramLifecycle, srv_reconnect_restarts_the_program_with_its_arguments_u
   EXPECT_EQ(p.exitCode(), 0);
 
   const qint64 second = WaitForOtherPid(program, first);
+  TDetached guard{second};
   ASSERT_GT(second, 0) << "no new Dorva attached to the database: " << log.Since().toStdString();
   EXPECT_EQ(CommandLine(second), args);
   EXPECT_TRUE(log.WaitFor(kReady, 2)) << log.Since().toStdString();
   // A restart does not save the user's settings (nobody logged in) and does not ask anything.
   EXPECT_EQ(log.Count("Saved settings for user id"), 0);
   EndDetached(second);
+  guard.Pid = 0;
   EXPECT_FALSE(Alive(second));
 }
 
@@ -329,6 +343,7 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   EXPECT_EQ(p.exitCode(), 0);
 
   const qint64 restarted = WaitForOtherPid(FInstalled, first);
+  TDetached guard{restarted};
   ASSERT_GT(restarted, 0) << log.Since().toStdString();
   EXPECT_TRUE(log.WaitFor(kReady)) << log.Since().toStdString();
   EXPECT_EQ(CommandLine(restarted), args);
@@ -342,7 +357,6 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   // The new build is up to date: it updates nothing and starts once.
   EXPECT_EQ(log.Count("Downloaded update for"), 1);
   EXPECT_EQ(log.Count(kReady), 1);
-  EndDetached(restarted);
 }
 
 TEST_F(ProgramLifecycle, a_row_without_a_valid_signature_is_skipped_and_the_program_goes_on) {
@@ -466,6 +480,46 @@ TEST_F(ProgramLifecycle, a_signed_companion_file_is_written_beside_the_program) 
   EXPECT_EQ(p.state(), QProcess::Running);
   EXPECT_EQ(ReadAll(FDir.path() + "/install/readme.txt"), text) << log.Since().toStdString();
   EXPECT_EQ(ReadAll(FInstalled), FOlder);
+  p.kill();
+  p.waitForFinished(10000);
+}
+
+TEST_F(ProgramLifecycle, a_signed_body_of_another_build_is_rolled_back_and_no_restart_follows) {
+  MakeBuilds();
+  if (HasFatalFailure()) return;
+  // A publisher's mistake: the row says the newer build, the body is another one. The
+  // signature is valid, so only the build check after writing can stop a restart loop.
+  QByteArray other = FOlder;
+  const int otherBuild = RewriteBuild(other, '1');
+  const QString message = FDir.path() + "/message";
+  ASSERT_TRUE(WriteAll(message, "dorva\n" + QByteArray::number(FNewBuild) + "\n" + other, false));
+  QProcess sign;
+  sign.start("openssl", {"pkeyutl", "-sign", "-inkey", FKeys.Private, "-rawin", "-in", message});
+  ASSERT_TRUE(sign.waitForFinished(30000));
+  const QString signature = QString::fromLatin1(sign.readAllStandardOutput().toBase64());
+  ASSERT_EQ(signature.size(), 88) << sign.readAllStandardError().toStdString();
+  const QString body = FDir.path() + "/other-body";
+  ASSERT_TRUE(WriteAll(body, other, false));
+  PutRow("dorva", QString::number(FNewBuild), body, signature);
+  if (HasFatalFailure()) return;
+
+  TProgramLog log(FDir.path() + "/install");
+  log.Mark();
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.start(FInstalled, {"dbname=" + TestDatabase().ConnectString});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  EXPECT_TRUE(log.WaitFor(kReady)) << log.Since().toStdString();
+  EXPECT_EQ(p.state(), QProcess::Running) << "the program restarted or ended";
+  EXPECT_TRUE(log.Since().contains(QStringLiteral("[ERROR] Error updating dorva to build %1: the stored file is build %2; "
+                                                  "the previous file is kept")
+                                       .arg(FNewBuild)
+                                       .arg(otherBuild)))
+      << log.Since().toStdString();
+  EXPECT_EQ(ReadAll(FInstalled), FOlder);
+  EXPECT_TRUE(QFileInfo(FInstalled).isExecutable());
+  EXPECT_FALSE(QFile::exists(FInstalled + ".prev"));
+  EXPECT_EQ(log.Count(kReady), 1);
   p.kill();
   p.waitForFinished(10000);
 }

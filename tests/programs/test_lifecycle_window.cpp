@@ -21,6 +21,7 @@
 #include "pellixdouble.h"
 #include "testdatabase.h"
 #include "u_eventsocket.h"
+#include "u_fbevents.h"
 #include "u_osshell.h"
 #include "u_pellix.h"
 #include "u_pellixicons.h"
@@ -194,10 +195,17 @@ TEST(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_shown_
   UseMessageEvents(true);
   CloseAll();
   const int before = Main()->PrevMessageID();
+  int alerts = 0;
+  auto* events = Main()->findChild<TFbEvents*>(QStringLiteral("feaMain"));
+  ASSERT_TRUE(events);
+  const auto counting = QObject::connect(events, &TFbEvents::EventAlert, [&](const QString& name, int count) {
+    if (name == QLatin1String("db_message")) alerts += count;
+  });
   PostMessage("first");
   PostMessage("second");
   // Both events come and go with nobody to show them to; the range stays unread.
-  Pump(1500);
+  EXPECT_TRUE(WaitUntil([&] { return alerts >= 2; }, 20000));
+  QObject::disconnect(counting);
   EXPECT_EQ(Main()->PrevMessageID(), before);
   TfrmSampleList* list = OpenList();
   PostMessage("third");

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -28,6 +29,7 @@
 #include "f_dorvamain.h"
 #include "testdatabase.h"
 #include "u_osshell.h"
+#include "u_pellixicons.h"
 
 namespace {
 
@@ -194,6 +196,16 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   EXPECT_GT(DistinctColours(onServer), 4) << "the status bar is empty";
   EXPECT_GT(Likeness(onServer, drawn.scaled(onServer.size())), 0.9);
   Save(onServer, "dorva-statusbar.png");
+
+  // The hardware service's four status pictures side by side, at four times their size.
+  QImage sheet(4 * 22 * 4 + 3 * 8, 22 * 4, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter p(&sheet);
+    for (int i = 0; i < PellixStatusIconCount; ++i)
+      p.drawPixmap(i * (22 * 4 + 8), 0, PellixStatusPicture(i, 22 * 4));
+  }
+  Save(sheet, "pellix-status-icons.png");
 
   QList<QWidget*> dialogs;
   for (QWidget* w : QApplication::topLevelWidgets())
