@@ -89,6 +89,12 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnAddTag, &QToolButton::clicked, this, [this] { btnAddTagClick(); });
 }
 
+void TdlgAddGroup::FormCreate() {
+  TfrmParentDlg::FormCreate();
+  AddTranslationButton(edeGroupName, 2, fdsGroup, QStringLiteral("NAME"));
+  AddTranslationButton(edeGroupNote, 2, fdsGroup, QStringLiteral("NOTE"));
+}
+
 void TdlgAddGroup::SetGroupID(int id) {
   FGroupID = id;
   if (fdsGroup->State() == TFbDataSetState::Insert || fdsGroup->State() == TFbDataSetState::Edit) fdsGroup->Cancel();

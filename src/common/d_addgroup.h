@@ -20,6 +20,7 @@ class TdlgAddGroup : public TfrmParentDlg {
 
 public:
   explicit TdlgAddGroup(QWidget* parent = nullptr);
+  void FormCreate() override;
 
   int GroupID() const { return FGroupID; }
   // Reopens the dialog for a group; 0 or less starts a new one.

@@ -149,7 +149,8 @@ void TfrmParentBase::LoadFormSettings() {
   if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
   FFormSettings = settings->FormNode(FormClassName());
-  setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
+  // Without a stored title the window keeps its own caption (not an empty one).
+  if (FFormSettings.Contains(QStringLiteral("Title"))) setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
   const int titleSize = settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), main->FontSize());
   for (TDBGrid* grid : Grids()) {
     QFont font = grid->font();
@@ -386,7 +387,7 @@ bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildPolished:
       // Controls made later (a grid's cell editor, a panel filled on demand) get the keys too.
-      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); child && !child->isWindow())
         child->installEventFilter(this);
       break;
     case QEvent::KeyPress: {

@@ -19,6 +19,7 @@
 #include "u_settings.h"
 
 class QKeyEvent;
+class QLineEdit;
 class QSplitter;
 class TDBGrid;
 class TFbDataSet;
@@ -94,6 +95,11 @@ public:
   void SetQuickFilter(TDBGrid* grid);
   void ClearQuickFilter(TDBGrid* grid);
   QString FilterField() const { return FFilterField; }
+  // A "Переклади" button inside edit for the field of dataSet's current record (entity type 1
+  // goods, 2 goods group); the edit's Tag becomes entityType * 100. Descendants call it from
+  // FormCreate.
+  void AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName);
+  void TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName);
   // Ctrl+Backspace deletes the word before the caret, Ctrl+A selects the text; true when the
   // key was taken. Applies to the form's line edits.
   virtual bool EditKeyUp(QObject* sender, QKeyEvent* event);

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QStyle>
 
 #include "d_mngcolumns.h"
+#include "d_translations.h"
 #include "f_parentbase.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
@@ -253,4 +255,28 @@ bool TfrmParentBase::GridKeyPress(TDBGrid* grid, QObject* target, QKeyEvent* eve
                      event->modifiers(), separator);
   QCoreApplication::sendEvent(target, &replaced);
   return true;
+}
+
+void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName) {
+  edit->setProperty("Tag", entityType * 100);
+  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
+  button->setToolTip(QStringLiteral("Переклади"));
+  connect(button, &QAction::triggered, this,
+          [this, edit, dataSet, fieldName] { TranslationButtonClick(edit, dataSet, fieldName); });
+}
+
+void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName) {
+  if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return;
+  const int id = dataSet->FieldValue(QStringLiteral("ID")).toInt();
+  if (id <= 0) {
+    ShowInformation(QStringLiteral("Збережіть запис перед тим, як вносити переклади."), this);
+    return;
+  }
+  TdlgTranslations* dlg = dlgTranslations();
+  dlg->SetEntityType(ComponentTag(edit) / 100);
+  dlg->SetFieldName(fieldName);
+  dlg->SetEntityID(id);
+  dlg->SetOriginalValue(edit->text());
+  dlg->ShowModal();
 }

@@ -97,6 +97,7 @@ TEST(GridTools, MenuItemsAreNamedAfterTheGridAndFollowTheLayout) {
   node.Clear();
   node.AddOrSetMapping("edbContents").SetValue("VisibleFilter", true);
   TfrmSampleAmounts* w = OpenAmounts();
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Суми"));  // no stored title: the window's own caption
   const QStringList captions = {"Редагувати видимість стовпчиків", "Показати розширений фільтр", "Показати рядок пошуку",
                                 "Виділяти парні рядки", "Показати рядок підсумків", "Експортувати вміст у форматі .csv",
                                 "Експортувати вміст у форматі .htm"};

@@ -16,6 +16,7 @@
 #include "d_grouplist.h"
 #include "d_selonegroup.h"
 #include "d_seloptions.h"
+#include "d_translations.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
 #include "u_dbtreegrid.h"
@@ -375,4 +376,59 @@ TEST(DialogBase, ScreenshotOfTheActiveWindow) {
   QFile::remove(file);
   (void)w;
   CloseAll();
+}
+
+TEST(GroupDialogs, TranslationsOfAGroupName) {
+  const TGroups& g = Groups();
+  TScriptedMessages messages;
+  TdlgAddGroup* editor = dlgAddGroup();
+  auto* button = editor->edeGroupName->findChild<QAction*>("edeGroupName_translations");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Переклади"));
+  EXPECT_EQ(editor->edeGroupName->property("Tag").toInt(), 200);
+  // A group not yet stored has nothing to translate.
+  editor->SetGroupID(-1);
+  button->trigger();
+  EXPECT_EQ(messages.Texts(), QStringList{"Збережіть запис перед тим, як вносити переклади."});
+
+  editor->SetGroupID(g.B);
+  TdlgTranslations* dlg = dlgTranslations();
+  QString caption;
+  QStringList languages;
+  bool duplicateRefused = false;
+  WhileModal(dlg, {[&] {
+               caption = dlg->windowTitle();
+               for (const auto& [lang, text] : {std::pair{"en", "Batteries"}, std::pair{"de", "Batterien"}}) {
+                 QTest::mouseClick(dlg->btnSave, Qt::LeftButton);  // a new row
+                 dlg->cmbLang->setEditText(lang);
+                 dlg->edeTranslated->setText(text);
+                 QTest::mouseClick(dlg->btnSave, Qt::LeftButton);  // posted
+               }
+               dlg->btnSaveClick();
+               dlg->cmbLang->setEditText("de");
+               try {
+                 dlg->btnSaveClick();
+               } catch (const EFbError&) {
+                 duplicateRefused = true;
+               }
+               dlg->fdsTranslations->Cancel();
+               for (int r = 0; r < dlg->fdsTranslations->RecordCount(); ++r)
+                 languages << dlg->fdsTranslations->Value(r, 4).toString();
+               dlg->CancelDialog();
+             }});
+  button->trigger();
+  EXPECT_EQ(caption, QStringLiteral("Переклади: Батареї"));
+  EXPECT_TRUE(duplicateRefused);
+  EXPECT_EQ(Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_TYPE = 2 and ENTITY_ID = :I and "
+                   "FIELD_NAME = 'NAME'", {{"I", g.B}}).toInt(), 2);
+  // Listed in language order on the next opening; one is deleted after the question.
+  dlg->SetEntityID(g.B);
+  languages.clear();
+  for (int r = 0; r < dlg->fdsTranslations->RecordCount(); ++r) languages << dlg->fdsTranslations->Value(r, 4).toString();
+  EXPECT_EQ(languages, (QStringList{"de", "en"}));
+  messages.Clear();
+  dlg->grdTranslations->SetCurrentSourceRow(1);
+  dlg->btnDeleteClick();
+  EXPECT_EQ(messages.Texts(), QStringList{"Видалити переклад для мови \"en\"?"});
+  EXPECT_EQ(Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_ID = :I and LANG = 'en'", {{"I", g.B}}).toInt(), 0);
 }
