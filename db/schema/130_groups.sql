@@ -19,12 +19,14 @@ CREATE TRIGGER R_GROUPS_BU_DELETE FOR R_GROUPS BEFORE UPDATE OR DELETE AS
 BEGIN
   IF (DELETING OR (COALESCE(NEW.DELETED, 0) <> 0 AND COALESCE(OLD.DELETED, 0) = 0)) THEN
   BEGIN
+    IF (OLD.ID = 0) THEN
+      EXCEPTION E_USER 'ERROR_GROUP_ROOT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Кореневу групу видалити не можна.';
     IF (EXISTS (SELECT 1 FROM R_GROUPS WHERE PARENT = OLD.ID AND ID <> OLD.ID
                 AND COALESCE(DELETED, 0) = 0)) THEN
       EXCEPTION E_USER 'ERROR_GROUP_HAS_CHILDREN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
         'Групу не можна видалити: у ній є підгрупи.';
-    -- GOODS CHECK: when the goods table R_TOVAR exists, refuse here too while live goods
-    -- belong to OLD.ID ('ERROR_GROUP_HAS_GOODS', "Групу не можна видалити: у ній є товари.").
+    -- Live goods of the group are checked by R_GROUPS_BU_GOODS (db/schema/150_goods.sql).
   END
 END^
 SET TERM ; ^

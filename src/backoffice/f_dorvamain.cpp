@@ -1,20 +1,47 @@
 #include "f_dorvamain.h"
 
 #include <QMdiArea>
+#include <QMenuBar>
 
 #include "d_login.h"
 #include "f_parentchild.h"
+#include "f_samplecagents.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
+  AddSampleCagentsMenu(this, menuBar()->addMenu(QStringLiteral("Довідники")));
 }
 
 void TfrmDorvaMain::DoStuffAfterLoad() {
+  // Made before the base's step, as the main block makes it: the generated defaults include it.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  LoginByDialog();
+  if (AuthToken().isEmpty() || !LoginByToken(AuthToken())) LoginByDialog();
+}
+
+bool TfrmDorvaMain::LoginByToken(const QString& token) {
+  // The database keeps only the token's hash; the token itself never leaves this process.
+  TFbQuery q(fdbMain(), ftrRead());
+  q.SetSQL(QStringLiteral("select status, userid, rights from get_worker_session(:P1, :P2)"));
+  q.SetParam(QStringLiteral("P1"), QVariant());
+  q.SetParam(QStringLiteral("P2"), WorkerTokenDigest(token));
+  q.ExecQuery();
+  // No row counts as a refusal: the login dialog follows.
+  const bool accepted = !q.Eof() && !q.Value("STATUS").isNull() && q.Value("STATUS").toInt() == 0;
+  const int userId = accepted ? q.Value("USERID").toInt() : 0;
+  const int rights = accepted ? q.Value("RIGHTS").toInt() : 0;
+  q.Close();
+  if (!accepted || userId <= 0) return false;
+  SetUser(userId, rights);
+  ShowCurrentUser();
+  ReloadUserLayer();
+  ApplyWriteMode();
+  DrawStatusMessage(QStringLiteral("Зареєстровано по токену"));
+  return true;
 }
 
 void TfrmDorvaMain::LoginByDialog() {
@@ -29,6 +56,21 @@ void TfrmDorvaMain::LoginByDialog() {
   if (UserRights() >= 1 && UserRights() <= 5)
     DrawStatusMessage(QStringLiteral("Зареєстровано в системі з правами доступу \"%1\"")
                           .arg(QString::fromUtf8(roles[UserRights()])));
+  ApplyWriteMode();
   if (UserRights() == 1) return;
   ReloadUserLayer();
+  StartCurrencyImport();
 }
+
+void TfrmDorvaMain::ApplyWriteMode() {
+  const QStringList readOnly{QStringLiteral("read"), QStringLiteral("nowait"), QStringLiteral("rec_version"),
+                             QStringLiteral("read_committed")};
+  const QStringList wanted = UserRights() == 5 ? readOnly : QStringList();
+  if (ftrWrite()->Params() == wanted) return;
+  // The new mode starts with the next transaction; the previous user's work is already
+  // posted (every post commits), so what is open is ended first.
+  if (ftrWrite()->Active()) ftrWrite()->Commit();
+  ftrWrite()->SetParams(wanted);
+}
+
+void TfrmDorvaMain::StartCurrencyImport() {}

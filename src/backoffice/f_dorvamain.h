@@ -1,5 +1,8 @@
 #pragma once
-// Korvena: склад: the back office's main window.
+// Korvena: склад: the back office's main window. After start it logs the user in by the
+// access token of KORVENA_TOKEN or through the login dialog; the rights level decides what
+// the login changes (a seller keeps the unregistered layer, an analyst's write transaction
+// becomes read-only).
 
 #include "f_parentmain.h"
 
@@ -12,4 +15,13 @@ public:
   void DoStuffAfterLoad() override;
   // The login through the login dialog (also the tool button "Зареєструватись").
   void LoginByDialog();
+  // The login by access token; false when the database refuses the token (or has no answer).
+  bool LoginByToken(const QString& token);
+
+private:
+  // Rights 5 (analyst) browse only: the write transaction's parameters become read-only;
+  // every other login gets the write transaction back.
+  void ApplyWriteMode();
+  // Later steps of a dialog login: the currency-rate import.
+  void StartCurrencyImport();
 };

@@ -1,5 +1,29 @@
 #include "f_tavlinmain.h"
 
-TfrmTavlinMain::TfrmTavlinMain(QWidget* parent) : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
+#include "d_login.h"
+
+TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
+    : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
   setObjectName(QStringLiteral("frmTavlinMain"));
 }
+
+void TfrmTavlinMain::DoStuffAfterLoad() {
+  // Made before the base's step, as the main block makes it: the generated defaults include it.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  TfrmParentMain::DoStuffAfterLoad();
+  if (GenDefaultConfig()) return;
+  tbtLoginClick();
+}
+
+void TfrmTavlinMain::tbtLoginClick() {
+  // A cancelled login, or one without rights, changes nothing.
+  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
+  SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  OpenDay();
+  ApplyUISettings();
+  OpenOrderWindow();
+}
+
+void TfrmTavlinMain::OpenDay() {}
+
+void TfrmTavlinMain::OpenOrderWindow() {}

@@ -1,5 +1,6 @@
 #pragma once
-// Korvena: Tavlin: the program's main window.
+// Korvena: Tavlin: the bar's main window. After start, and on every press of the login
+// button, a worker logs in; the login opens the working day and an order window.
 
 #include "f_parentmain.h"
 
@@ -8,4 +9,15 @@ class TfrmTavlinMain : public TfrmParentMain {
 
 public:
   explicit TfrmTavlinMain(QWidget* parent = nullptr);
+
+  void DoStuffAfterLoad() override;
+  // Login and day opening (the tool button "Зареєструватись", and once after start).
+  void tbtLoginClick();
+
+private:
+  // The day row of this cash desk (from 07:00 database time, once a day): comes with the
+  // bar's day handling.
+  void OpenDay();
+  // The touch-screen order screen or the classic order list: comes with the order windows.
+  void OpenOrderWindow();
 };

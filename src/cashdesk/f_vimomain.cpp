@@ -1,5 +1,27 @@
 #include "f_vimomain.h"
 
-TfrmVimoMain::TfrmVimoMain(QWidget* parent) : TfrmParentMain(QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"), parent) {
+#include <QTimer>
+
+#include "d_login.h"
+
+TfrmVimoMain::TfrmVimoMain(QWidget* parent)
+    : TfrmParentMain(QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"), parent) {
   setObjectName(QStringLiteral("frmVimoMain"));
 }
+
+void TfrmVimoMain::DoStuffAfterLoad() {
+  // The main block's dialogs exist before the base's step (the generated defaults include them).
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  TfrmParentMain::DoStuffAfterLoad();
+  if (GenDefaultConfig()) return;
+  CheckPrevChecks();
+  FavRestore();
+  tmrDBMessage->start();
+  OfferOldShiftClose();
+  DrainRROQueue();
+}
+
+void TfrmVimoMain::CheckPrevChecks() {}
+void TfrmVimoMain::FavRestore() {}
+void TfrmVimoMain::OfferOldShiftClose() {}
+void TfrmVimoMain::DrainRROQueue() {}

@@ -1,5 +1,6 @@
 #include "d_login.h"
 
+#include <QCryptographicHash>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,10 @@ QString LoginPasswordDigest(const QString& password, const QString& storedSalt) 
                         iterations, EVP_sha256(), sizeof out, out) != 1)
     return {};
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+QString WorkerTokenDigest(const QString& token) {
+  return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 TdlgLogin::TdlgLogin(QWidget* parent) : TfrmParentDlg(parent) {

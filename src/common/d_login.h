@@ -50,4 +50,8 @@ private:
 // "pbkdf2_sha256$<iterations>$<salt hex>"; empty for a malformed salt.
 QString LoginPasswordDigest(const QString& password, const QString& storedSalt);
 
+// The form in which an access token reaches the database: lower-case hex SHA-256 of the
+// token's UTF-8 text (S_WORKER_TOKENS keeps only that).
+QString WorkerTokenDigest(const QString& token);
+
 extern TdlgLogin* dlgLogin;

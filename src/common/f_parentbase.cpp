@@ -1,15 +1,21 @@
 #include "f_parentbase.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QChildEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 
 #include <cmath>
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_abort.h"
 #include "u_fbdatasetmodel.h"
 #include "u_icontheme.h"
 #include "u_logger.h"
@@ -17,9 +23,28 @@
 #include "u_settings.h"
 
 namespace {
-}  // namespace
 
-namespace {
+constexpr int kLayoutWaitMs = 3000;
+
+// Plain and data-aware line edits (not the line edits inside spin boxes and combo boxes).
+bool IsWordEdit(const QObject* object) {
+  const auto* edit = qobject_cast<const QLineEdit*>(object);
+  if (!edit) return false;
+  const QObject* parent = edit->parent();
+  return !qobject_cast<const QAbstractSpinBox*>(parent) && !qobject_cast<const QComboBox*>(parent);
+}
+
+// The grid whose cells a key goes to: its view or a cell editor on the view.
+TDBGrid* KeyGrid(QObject* target) {
+  for (QObject* o = target; o; o = o->parent()) {
+    if (auto* view = qobject_cast<TDBGridView*>(o)) {
+      if (o != target && target->parent() != view->viewport()) return nullptr;
+      return qobject_cast<TDBGrid*>(view->parent());
+    }
+  }
+  return nullptr;
+}
+
 
 bool AllDigits(QStringView text) {
   if (text.isEmpty()) return false;
@@ -28,10 +53,6 @@ bool AllDigits(QStringView text) {
   return true;
 }
 
-TFbDataSet* GridDataSet(const TDBGrid* grid) {
-  auto* model = qobject_cast<TFbDataSetModel*>(grid->Model());
-  return model ? model->DataSet() : nullptr;
-}
 
 constexpr int kDeveloperRights = 4;
 
@@ -58,7 +79,16 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, T
 
 int ComponentTag(const QObject* component) { return component->property("Tag").toInt(); }
 
-TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+TFbDataSet* GridDataSet(const TDBGrid* grid) {
+  auto* model = qobject_cast<TFbDataSetModel*>(grid->Model());
+  return model ? model->DataSet() : nullptr;
+}
+
+TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  // The generated default configuration lists the windows in the order they were made.
+  static qint64 created = 0;
+  setProperty(kCreationIndexProperty, ++created);
+}
 
 TfrmParentBase::~TfrmParentBase() = default;
 
@@ -74,10 +104,22 @@ void TfrmParentBase::WireComponents() {
 }
 
 void TfrmParentBase::FormCreate() {
+  TfrmParentMain* main = MainFormOrNull();
+  TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
+  QString amountFormat;
+  if (settings && !settings->Root().IsNil() && settings->Root().Count() > 0)
+    amountFormat = settings->BehaviourNode().GetStrByPath(QStringLiteral("screen.amountformat"));
   for (QObject* component : findChildren<QObject*>()) {
     try {
       if (auto* grid = qobject_cast<TDBGrid*>(component)) {
-        grid->setToolTipDuration(-1);
+        SetupGrid(grid);
+      } else if (auto* ds = qobject_cast<TFbDataSet*>(component)) {
+        if (ComponentTag(ds) == 0 && !amountFormat.isEmpty()) ApplyAmountFormat(ds, amountFormat);
+      } else if (auto* splitter = qobject_cast<QSplitter*>(component)) {
+        // Every move of a splitter stores the proportions (they survive a resize anyway).
+        connect(splitter, &QSplitter::splitterMoved, this, [this] {
+          if (FLayoutLoaded) CaptureLayoutInto(FFormSettings);
+        });
       }
     } catch (const std::exception&) {
       LogLine(llError, QStringLiteral("Exception during creation ") + objectName() +
@@ -86,7 +128,6 @@ void TfrmParentBase::FormCreate() {
     }
   }
   WireComponents();
-  TfrmParentMain* main = MainFormOrNull();
   TIconThemeManager* icons = main ? main->IconThemeManager() : nullptr;
   if (!icons) {
     LogLine(llDebug, QStringLiteral("[IconTheme] IconThemeManager is nil — skipping icon apply for ") + FormClassName());
@@ -108,7 +149,8 @@ void TfrmParentBase::LoadFormSettings() {
   if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
   FFormSettings = settings->FormNode(FormClassName());
-  setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
+  // Without a stored title the window keeps its own caption (not an empty one).
+  if (FFormSettings.Contains(QStringLiteral("Title"))) setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
   const int titleSize = settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), main->FontSize());
   for (TDBGrid* grid : Grids()) {
     QFont font = grid->font();
@@ -144,8 +186,38 @@ void TfrmParentBase::SaveFormSettings() {
 
 void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
   TFbDataSet* ds = GridDataSet(grid);
-  if (ds && !ds->Active() && !ds->SelectSQL().trimmed().isEmpty()) ds->Open();
-  if (ds && !ds->Active()) return;
+  if (!ds) {
+    ApplyGridLayout(grid);  // an in-memory table: nothing to wait for
+    return;
+  }
+  if (ds->SelectSQL().trimmed().isEmpty()) return;
+  if (!ds->Active()) {
+    try {
+      ds->Open();
+    } catch (const EAbort&) {
+      // A hook refused the opening for now; the window may open the dataset later.
+    }
+  }
+  delete grid->findChild<QObject*>(QStringLiteral("layoutWaiter"), Qt::FindDirectChildrenOnly);
+  if (ds->Active()) {
+    ApplyGridLayout(grid);
+    return;
+  }
+  // The dataset opens later (a detail following its master, a window that opens it itself):
+  // the layout follows its opening, for at most 3 s, without blocking the main thread.
+  // After that the grid keeps its declared layout, as when the opening never comes.
+  auto* waiter = new QObject(grid);
+  waiter->setObjectName(QStringLiteral("layoutWaiter"));
+  connect(ds, &TFbDataSet::StateChanged, waiter, [this, grid, waiter](TFbDataSetState state) {
+    if (state == TFbDataSetState::Inactive) return;
+    waiter->deleteLater();
+    waiter->disconnect();
+    ApplyGridLayout(grid);
+  });
+  QTimer::singleShot(kLayoutWaitMs, waiter, [waiter] { delete waiter; });
+}
+
+void TfrmParentBase::ApplyGridLayout(TDBGrid* grid) {
   // A grid or field without a node keeps its declared layout (absent keys change nothing).
   const TSettingsNode g = FFormSettings.Node(grid->objectName());
   if (g.IsNil()) return;
@@ -168,6 +240,13 @@ void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
     grid->SetLayout(layout);
   } catch (const std::exception& e) {
     LogLine(llError, QStringLiteral("Grid layout of %1 not restored: %2").arg(grid->objectName(), QString::fromUtf8(e.what())));
+  }
+  // The menu's ticks follow the filter row and the search panel.
+  if (QMenu* menu = grid->IndicatorMenu()) {
+    for (QAction* a : menu->actions()) {
+      if (a->objectName() == grid->objectName() + QStringLiteral("_1")) a->setChecked(grid->FilterRowVisible());
+      if (a->objectName() == grid->objectName() + QStringLiteral("_2")) a->setChecked(grid->SearchPanelVisible());
+    }
   }
 }
 
@@ -305,11 +384,35 @@ void TfrmParentBase::ProcessEvent(const QString&, int) {}
 // --- keys ----------------------------------------------------------------------------------
 
 bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
-  // A key that FormKeyUp did not take did nothing, so seeing it again as it propagates to
-  // the form is harmless; a taken key stops here.
-  if (event->type() == QEvent::KeyRelease) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat() && FormKeyUp(key)) return true;
+  switch (event->type()) {
+    case QEvent::ChildPolished:
+      // Controls made later (a grid's cell editor, a panel filled on demand) get the keys too.
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); child && !child->isWindow())
+        child->installEventFilter(this);
+      break;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // Ctrl+Backspace is ours on release (EditKeyUp), not the edit's own word deletion.
+      if (key->key() == Qt::Key_Backspace && (key->modifiers() & Qt::ControlModifier) && IsWordEdit(watched))
+        return true;
+      if (TDBGrid* grid = KeyGrid(watched); grid && GridKeyPress(grid, watched, key)) return true;
+      break;
+    }
+    case QEvent::KeyRelease: {
+      // A key that FormKeyUp did not take did nothing, so seeing it again as it propagates to
+      // the form is harmless; a taken key stops here.
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat()) break;
+      if (EditKeyUp(watched, key)) return true;
+      const QPointer<QObject> previous = FKeyTarget;
+      FKeyTarget = watched;
+      const bool taken = FormKeyUp(key);
+      FKeyTarget = previous;
+      if (taken) return true;
+      break;
+    }
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -334,6 +437,14 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
     const std::optional<QString> code =
         InputText(QStringLiteral("Ручний ввід"), QStringLiteral("Введіть код для обробки"), {}, this);
     if (code && !code->isEmpty()) ScanInput(*code);
+    return true;
+  }
+  if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {
+    TDBGrid* grid = FocusedGrid();
+    if (!grid) return false;
+    if (key == Qt::Key_D) ManageGridColumns(grid);
+    else if (key == Qt::Key_R) ClearQuickFilter(grid);
+    else SetQuickFilter(grid);
     return true;
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_F2) {

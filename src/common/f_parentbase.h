@@ -13,13 +13,16 @@
 // non-zero Tag keeps its declared layout, a widget with a non-zero Tag is never a layout panel.
 // Layout panels are the named children of QSplitters.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "u_settings.h"
 
 class QKeyEvent;
+class QLineEdit;
 class QSplitter;
 class TDBGrid;
+class TFbDataSet;
 
 // The parts of an internal code (database tag + two-digit type + decimal id).
 struct TInternalCode {
@@ -33,8 +36,13 @@ enum class TScanKind { Internal, Barcode, Other, Malformed };
 // or Malformed (the tag followed by anything but two type digits and a decimal id).
 TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts);
 
+// The dynamic property that numbers the windows in the order of their creation.
+inline constexpr const char* kCreationIndexProperty = "KorvenaCreationIndex";
+
 // The component's "Tag" property (0 when unset).
 int ComponentTag(const QObject* component);
+// The database dataset a grid shows, or null (an in-memory table, no model).
+TFbDataSet* GridDataSet(const TDBGrid* grid);
 
 class TfrmParentBase : public QWidget {
   Q_OBJECT
@@ -74,9 +82,27 @@ public:
   // The split proportions (per mille of the splitter) into node's "Layout" mapping.
   void CaptureLayoutInto(TSettingsNode node);
   void ApplyLayout();
+  // Lays the grid out from its node; a dataset that does not open at once (a detail waiting
+  // for its master, an opening refused by a hook) is laid out when it opens within 3 s.
   void LoadGridLayout(TDBGrid* grid);
   void SaveGridLayout(TDBGrid* grid);
   QList<TDBGrid*> Grids() const;
+
+  // The grid tools: the indicator menu, the column manager (Ctrl+D), the quick filter (Ctrl+T,
+  // cleared by Ctrl+R).
+  virtual void BuildGridPopupMenu(TDBGrid* grid);
+  void ManageGridColumns(TDBGrid* grid);
+  void SetQuickFilter(TDBGrid* grid);
+  void ClearQuickFilter(TDBGrid* grid);
+  QString FilterField() const { return FFilterField; }
+  // A "Переклади" button inside edit for the field of dataSet's current record (entity type 1
+  // goods, 2 goods group); the edit's Tag becomes entityType * 100. Descendants call it from
+  // FormCreate.
+  void AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName);
+  void TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName);
+  // Ctrl+Backspace deletes the word before the caret, Ctrl+A selects the text; true when the
+  // key was taken. Applies to the form's line edits.
+  virtual bool EditKeyUp(QObject* sender, QKeyEvent* event);
 
 protected:
   // The common keys on key release; true when the key was taken. Descendants call it first.
@@ -86,11 +112,26 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   // Wires the data components of a subtree (also for components made after FormCreate).
   void WireComponents();
+  // "." or "," typed into an integer or decimal column becomes the locale's decimal separator;
+  // true when the key was replaced.
+  bool GridKeyPress(TDBGrid* grid, QObject* target, QKeyEvent* event);
+  // The grid that holds the focused control, or null.
+  TDBGrid* FocusedGrid() const;
 
   TSettingsNode FFormSettings;
   bool FFullyLoaded = false;
   bool FLayoutLoaded = false;
   bool FApplyingLayout = false;
+  QString FFilterField;
+
+private:
+  // The control a key went to while FormKeyUp runs (the focus may lag behind the key).
+  QPointer<QObject> FKeyTarget;
+  void SetupGrid(TDBGrid* grid);
+  void ApplyAmountFormat(TFbDataSet* dataSet, const QString& format);
+  void ApplyGridLayout(TDBGrid* grid);
+  void ToggleGridMenuItem(TDBGrid* grid, int item, bool checked);
+  void ExportGrid(TDBGrid* grid, bool html);
 };
 
 // Constructs a window and runs its creation step.

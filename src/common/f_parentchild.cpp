@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -15,12 +16,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "d_addgroup.h"
+#include "d_corperiod.h"
+#include "d_selonegroup.h"
 #include "f_parentmain.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_progresspanel.h"
 #include "u_refcache.h"
 #include "u_settings.h"
 
@@ -171,6 +176,10 @@ TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) {
   FContent->setObjectName(QStringLiteral("pnlContent"));
   outer->addWidget(FContent, 1);
 
+  connect(btnAddNode, &QToolButton::clicked, this, [this] { btnAddNodeClick(); });
+  connect(btnEditNode, &QToolButton::clicked, this, [this] { btnEditNodeClick(); });
+  connect(btnRefreshNode, &QToolButton::clicked, this, [this] { btnRefreshNodeClick(); });
+  connect(btnCorrectPeriod, &QToolButton::clicked, this, [this] { btnCorrectPeriodClick(); });
   connect(btnDelNode, &QToolButton::clicked, this, [this] { btnDelNodeClick(); });
   connect(btnCollapse, &QToolButton::clicked, this, [this] { btnCollapseClick(); });
   connect(edtStart, &QDateEdit::editingFinished, this, [this] { PeriodChanged(); });
@@ -445,6 +454,76 @@ void TfrmParentChild::MoveGroup(int groupId, int newParent) {
     throw;
   }
   delete FindGroupItem(groupId);
+}
+
+void TfrmParentChild::btnAddNodeClick() {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  if (!item) return;
+  TdlgAddGroup* dlg = dlgAddGroup();
+  dlg->SetGroupID(-1);
+  dlg->SetParentID(item->data(0, kOidRole).toInt());
+  dlg->SetParentName(item->text(0));
+  dlg->SetGroupName(QString());
+  // The editor stores the group; the tree follows the database's ref_changed_r_groups.
+  dlg->ShowModal();
+}
+
+void TfrmParentChild::btnEditNodeClick() {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  if (!item) return;
+  const int id = item->data(0, kOidRole).toInt();
+  TdlgAddGroup* dlg = dlgAddGroup();
+  dlg->SetGroupID(id);
+  dlg->SetParentID(item->data(0, kParentRole).toInt());
+  dlg->SetParentName(item->parent() ? item->parent()->text(0) : QString());
+  dlg->SetGroupName(item->text(0));
+  if (dlg->ShowModal() != mrOk) return;
+  UpdateGroup(dlg->GroupID(), dlg->GroupName(), dlg->ParentID(), dlg->GroupNote());
+}
+
+void TfrmParentChild::btnRefreshNodeClick() {
+  QTreeWidgetItem* item = edbGroupTree->currentItem();
+  if (!item) return;
+  const int id = item->data(0, kOidRole).toInt();
+  TdlgSelOneGroup* picker = dlgSelOneGroup();
+  picker->SetGroupID(item->data(0, kParentRole).toInt());
+  if (picker->ShowModal() != mrOk) return;
+  const int target = picker->GroupID();
+  if (target < 0) return;
+  if (GroupInBranch(target, id)) {
+    ShowWarning(QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу."), this);
+    return;
+  }
+  MoveGroup(id, target);
+}
+
+void TfrmParentChild::btnCorrectPeriodClick() {
+  TdlgCorPeriod* dlg = dlgCorPeriod();
+  dlg->SetStartPeriod(StartDate());
+  dlg->SetStopPeriod(StopDate());
+  if (dlg->ShowModal() != mrOk) return;
+  SetStartDate(dlg->StartPeriod());
+  SetStopDate(dlg->StopPeriod());
+}
+
+void TfrmParentChild::pnlOptionsMouseUp(int x) {
+  if (pnlOptions->width() <= 1) pnlOptions->setFixedWidth(kOptionsWidth);
+  else if (x == 0 || x == 1) pnlOptions->setFixedWidth(1);
+}
+
+bool TfrmParentChild::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlOptions && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) pnlOptionsMouseUp(qRound(mouse->position().x()));
+  }
+  return TfrmParentBase::eventFilter(watched, event);
+}
+
+void TfrmParentChild::ShowProgressPanel(const QString& ATitle, bool AShowCancel, bool AShowList) {
+  if (!FProgressPanel) FProgressPanel = new TProgressPanel(this);
+  FProgressPanel->Reset(ATitle, AShowCancel, AShowList);
+  FProgressPanel->show();
+  FProgressPanel->raise();
 }
 
 // --- keys, closing, messages ---------------------------------------------------------------

@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFbDataSet;
+class TProgressPanel;
 
 // A database message over the window; its OK button becomes active after a 5 s countdown
 // run by a timer (the main thread stays free).
@@ -104,6 +105,21 @@ public:
   void UpdateGroup(int groupId, const QString& name, int parentId, const QString& note);
   // Moves a group under newParent through MOVE_GROUP.
   void MoveGroup(int groupId, int newParent);
+  // The group commands of the options panel, on the current tree row: a new subgroup, the
+  // group editor, a move through the one-group picker (a target in the group's own branch is
+  // refused before the database is asked).
+  void btnAddNodeClick();
+  void btnEditNodeClick();
+  void btnRefreshNodeClick();
+  // The period dialog; on OK the new period (one PeriodChanged).
+  void btnCorrectPeriodClick();
+  // A click on the options panel at x: a collapsed panel opens, a click at its left edge
+  // (x 0 or 1) collapses an open one.
+  void pnlOptionsMouseUp(int x);
+
+  // A job's progress over the window, made on first use.
+  void ShowProgressPanel(const QString& ATitle, bool AShowCancel, bool AShowList);
+  TProgressPanel* ProgressPanel() const { return FProgressPanel; }
 
   // A database message shown over the window.
   virtual void ShowDBMessage(const QString& messageText);
@@ -126,6 +142,7 @@ public:
 
 protected:
   bool FormKeyUp(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   QWidget* ContentArea() const { return FContent; }
 
@@ -146,5 +163,6 @@ private:
   QDate ReadWorkDate(const QString& keyName);
   QWidget* FContent = nullptr;
   TMessagePanel* FMessagePanel = nullptr;
+  TProgressPanel* FProgressPanel = nullptr;
   bool FBuildingTree = false;
 };

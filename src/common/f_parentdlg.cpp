@@ -1,6 +1,11 @@
 #include "f_parentdlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QScreen>
+#include <QWindow>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -134,4 +139,25 @@ void TfrmParentDlg::closeEvent(QCloseEvent* event) {
     return;
   }
   TfrmParentBase::closeEvent(event);
+}
+
+QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name) {
+  TfrmParentMain* main = MainFormOrNull();
+  const QString folder = (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
+                         QStringLiteral("imglogs/");
+  if (!QDir().mkpath(folder) || !form) return {};
+  QPixmap picture;
+  // What the screen shows; an off-screen platform has no screen to read.
+  if (QScreen* screen = form->screen(); screen && form->windowHandle() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    picture = screen->grabWindow(form->winId());
+  if (picture.isNull()) picture = form->grab();
+  const QString file = folder + name + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".png");
+  if (!picture.save(file, "PNG"))
+    throw std::runtime_error(QStringLiteral("Cannot write the screenshot %1").arg(file).toStdString());
+  return file;
+}
+
+QString TfrmParentDlg::SaveScreenshot() {
+  QWidget* active = QApplication::activeWindow();
+  return SaveScreenshotOf(active ? active : this, objectName());
 }

@@ -35,6 +35,12 @@ public:
   QToolButton* btnOK = nullptr;
   QToolButton* btnCancel = nullptr;
 
+  // The picture of form as drawn on the screen (the widget's own rendering where the platform
+  // cannot read the screen) written to the program folder's "imglogs" as name followed by
+  // "yyyyMMdd_HHmmss.png"; an existing file is overwritten. Returns the file, or an empty text
+  // when the folder cannot be made. Throws std::runtime_error when the file cannot be written.
+  static QString SaveScreenshotOf(QWidget* form, const QString& name);
+
 public slots:
   // The OK handler: the base saves the layout and accepts. Descendants validate first and
   // call the base (or Accept) when the input is good.
@@ -43,6 +49,8 @@ public slots:
 protected:
   virtual void FormShow();
   void Accept();
+  // The application's active window, kept under the dialog's component name.
+  QString SaveScreenshot();
   // The area above the buttons where descendants put their controls.
   QWidget* ClientArea() const { return FClient; }
   bool FormKeyUp(QKeyEvent* event) override;

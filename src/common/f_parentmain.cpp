@@ -26,12 +26,14 @@
 #include "u_icontheme.h"
 #include "u_messages.h"
 #include "u_pellix.h"
+#include "u_pellixicons.h"
 #include "u_logger.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
+#include "u_systemtheme.h"
 #include "u_utils.h"
 
 namespace {
@@ -165,6 +167,7 @@ void TfrmParentMain::FormCreate() {
   LoadSettingsLayers();
   ApplyUISettings();
   LogLine(llInfo, QStringLiteral("Settings applied."));
+  WatchSystemTheme();
   // 14, 15. Report functions and the hardware service.
   RegisterReportFunctions();
   StartHardwareService();
@@ -175,6 +178,16 @@ void TfrmParentMain::FormCreate() {
   feaMain->SetEvents(DatabaseEventNames());
   feaMain->RegisterEvents();
   LogLine(llInfo, QStringLiteral("Application initialised successfully."));
+}
+
+void TfrmParentMain::WatchSystemTheme() {
+  // The desktop's colour scheme may change while the program runs ("Auto" follows it).
+  auto* watcher = new TSystemThemeWatcher(this);
+  watcher->setObjectName(QStringLiteral("SystemThemeWatcher"));
+  connect(watcher, &TSystemThemeWatcher::ColorSchemeChanged, this, [this](bool) {
+    LogLine(llDebug, QStringLiteral("OS color scheme changed; reapplying theme."));
+    ApplyTheme();
+  });
 }
 
 void TfrmParentMain::InitStartupState() {
@@ -290,18 +303,24 @@ void TfrmParentMain::StartHardwareService() {
   FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
   FEventSocketHub->SetTokenFunc([this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
-  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, [this](int index) {
-    static const char* const names[] = {"OK", "Undefined", "Error", "Warning"};
-    imgPellixStatus->setToolTip(index >= 0 && index < 4 ? QString::fromLatin1(names[index]) : QString());
-    imgPellixStatus->setPixmap(QPixmap());
-    imgPellixStatus->update();
-  });
+  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, &TfrmParentMain::DrawPellixStatus);
   // Activating the application makes this program the receiver of the service's scans.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && FEventSocketHub) FEventSocketHub->SendActToSockets();
   });
   imgPellixStatus->installEventFilter(this);
-  if (FPellix->Enabled()) FEventSocketHub->ConnectEventSocket(*FPellix);
+  if (FPellix->Enabled()) {
+    // "Undefined" until the service's first status.
+    DrawPellixStatus(FEventSocketHub->StatusIconIndex());
+    FEventSocketHub->ConnectEventSocket(*FPellix);
+  }
+}
+
+void TfrmParentMain::DrawPellixStatus(int index) {
+  imgPellixStatus->setProperty("StatusIcon", index);
+  imgPellixStatus->setToolTip(PellixStatusName(index));
+  imgPellixStatus->setPixmap(PellixStatusPicture(index, imgPellixStatus->width(), imgPellixStatus->devicePixelRatioF()));
+  imgPellixStatus->update();
 }
 
 bool TfrmParentMain::eventFilter(QObject* watched, QEvent* event) {

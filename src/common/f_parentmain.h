@@ -150,6 +150,9 @@ public:
   TPellixSettings* Pellix() const { return FPellix.get(); }
   TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }
   void imgPellixStatusClick();
+  // Shows picture `index` of imlSmall in imgPellixStatus (cleared outside the list); its
+  // "StatusIcon" property keeps the index.
+  void DrawPellixStatus(int index);
   // True when `allowed` ("all", empty, or "~3~~4~") admits the rights level.
   static bool RightsAllow(const QString& allowed, int rights);
 
@@ -218,6 +221,7 @@ private:
   void InitStartupState();
   void ReadClientAddress();
   void PlaceOnMonitor();
+  void WatchSystemTheme();
   int UpdateSelf();
   void UpdateCompanionFiles();
   void InstallWriteStatementLog();

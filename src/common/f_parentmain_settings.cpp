@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "f_parentbase.h"
 #include "f_parentchild.h"
 #include "f_parentmain.h"
@@ -289,16 +291,24 @@ void TfrmParentMain::MakeDefaultConfig() {
 std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
   auto settings = std::make_unique<TAppSettings>();
   TSettingsNode root = settings->Root();
-  // Windows of the framework: the dialogs created at start and the open child windows.
+  // Windows of the framework, in the order they were made: the dialogs created at start and
+  // the open child windows. Each window gives its own defaults (title, grids, layout).
   QList<TfrmParentBase*> forms;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = qobject_cast<TfrmParentBase*>(w)) forms << f;
   for (TfrmParentChild* child : MDIChildren()) forms << child;
+  std::stable_sort(forms.begin(), forms.end(), [](const TfrmParentBase* a, const TfrmParentBase* b) {
+    return a->property(kCreationIndexProperty).toLongLong() < b->property(kCreationIndexProperty).toLongLong();
+  });
   for (TfrmParentBase* form : forms) {
-    LogLine(llDebug, QStringLiteral("Providing defaults for %1").arg(form->objectName()));
     TSettingsNode node = root.AddOrSetMapping(form->FormClassName());
     node.SetValue(QStringLiteral("Title"), form->windowTitle());
     node.SetValue(QStringLiteral("Readonly"), false);
+    if (qobject_cast<TfrmParentChild*>(form)) {
+      TSettingsNode options = node.AddOrSetMapping(QStringLiteral("OptionsPanel"));
+      options.SetValue(QStringLiteral("Width"), 1);
+      options.AddOrSetMapping(QStringLiteral("GroupsTree")).SetValue(QStringLiteral("Expanded"), true);
+    }
     form->ProvideDefaults(node);
   }
   TSettingsNode panel = root.AddOrSetMapping(QStringLiteral("Panel"));

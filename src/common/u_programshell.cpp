@@ -2,10 +2,12 @@
 
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 #include "f_parentmain.h"
 #include "u_application.h"
+#include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -28,6 +30,9 @@ const char* KindWord(TMsgKind kind) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+  // A program restarted by SelfReload inherits its predecessor's standard output and error; once
+  // whoever read those is gone, a write must fail rather than kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
   TKorvenaApplication app(argc, argv);
   if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
     SetMessageAnswerer([](const TMsgRequest& request) {
@@ -36,6 +41,8 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
       return TMsgReply{request.Kind == TMsgKind::Input ? TMsgAnswer::Cancel : TMsgAnswer::Ok, {}};
     });
   }
+  // A script on standard input drives the widgets (unattended runs, end-to-end tests).
+  if (qEnvironmentVariable("KORVENA_INPUT_SCRIPT") == QLatin1String("1")) new TInputScript(0, &app);
   // Keypad keys that arrive as navigation keys (Num Lock off) become keypad digits.
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });

@@ -1,5 +1,31 @@
 #include "f_servicemain.h"
 
-TfrmServiceMain::TfrmServiceMain(QWidget* parent) : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
+#include <QCoreApplication>
+
+#include "d_login.h"
+
+TfrmServiceMain::TfrmServiceMain(QWidget* parent)
+    : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
   setObjectName(QStringLiteral("frmServiceMain"));
 }
+
+void TfrmServiceMain::DoStuffAfterLoad() {
+  // Made before the base's step, as the main block makes it: the generated defaults include it.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  TfrmParentMain::DoStuffAfterLoad();
+  if (GenDefaultConfig()) return;
+  RestoreIntakeBookmarks();
+  QCoreApplication::processEvents();
+  tbtLoginClick();
+}
+
+void TfrmServiceMain::tbtLoginClick() {
+  if (dlgLogin->ShowModal() != mrOk) return;
+  SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  if (!GenDefaultConfig()) ReloadUserLayer();
+  OpenRepairList();
+}
+
+void TfrmServiceMain::RestoreIntakeBookmarks() {}
+
+void TfrmServiceMain::OpenRepairList() {}

@@ -1,5 +1,6 @@
 #pragma once
-// Korvena: сервіс: the program's main window.
+// Korvena: сервіс: the repair desk's main window. After start a worker logs in; each login
+// loads that worker's settings layer and opens a repair list.
 
 #include "f_parentmain.h"
 
@@ -8,4 +9,14 @@ class TfrmServiceMain : public TfrmParentMain {
 
 public:
   explicit TfrmServiceMain(QWidget* parent = nullptr);
+
+  void DoStuffAfterLoad() override;
+  // The login (the tool button "Зареєструватись", and once after start).
+  void tbtLoginClick();
+
+private:
+  // The intake dialog's bookmark buttons: come with the intake dialog.
+  void RestoreIntakeBookmarks();
+  // A repair list through the login button's rights check: comes with the repair list.
+  void OpenRepairList();
 };

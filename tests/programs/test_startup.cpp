@@ -1,4 +1,5 @@
 // The programs started as a user starts them, against a fresh database on the local server.
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,64 @@ protected:
   static void SetUpTestSuite() {
     KorvenaTest::RunIsql(
         "insert into s_blockyaml (id, block_type, block_name, block_content) values "
-        "(gen_id(gen_s_blockyaml_id, 1), 'host', '127.0.0.1', 'location:\n  storage: 1\n'); commit;");
+        "(gen_id(gen_s_blockyaml_id, 1), 'host', '127.0.0.1', 'location:\n  storage: 1\n'); "
+        "insert into r_workers (id, name, surname, rights, login) values (21, 'Бармен', 'Перший', 2, 'barman'); "
+        "insert into r_workers (id, name, surname, rights, login) values (22, 'Аналітик', 'Звітний', 5, 'analyst'); "
+        "insert into r_workers (id, name, surname, rights, login) values (23, 'Майстер', 'Старший', 3, 'master'); "
+        "insert into r_workers (id, name, surname, rights, login, work_to) "
+        "values (24, 'Колишній', 'Працівник', 3, 'former', dateadd(-1 day to current_date)); commit;");
+    for (const char* login : {"barman", "analyst", "master", "former"}) SetPassword(login, Password(login));
+  }
+
+  static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
+
+  // The installation's own tool, as an administrator sets a worker's password.
+  static void SetPassword(const QString& login, const QString& password) {
+    QProcess p;
+    p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {TestDatabase().ConnectString, login});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write((password + "\n").toUtf8());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+
+  // scripts/issue-token on the test database: the token it prints.
+  static QString IssueToken(const QString& login, int hours) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
+    p.setProcessEnvironment(env);
+    p.start(KorvenaTest::SourceDir() + "/scripts/issue-token", {login, QString::number(hours)});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+      ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
+      return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+
+  // What the program wrote to standard output until `marker` appeared (or 30 s passed).
+  static QString ReadUntil(QProcess& p, const QString& marker, QString* all) {
+    for (int i = 0; i < 300 && !all->contains(marker); ++i) {
+      p.waitForReadyRead(100);
+      *all += QString::fromUtf8(p.readAllStandardOutput());
+      if (p.state() == QProcess::NotRunning) break;
+    }
+    return *all;
+  }
+
+  // Ends a running program by the server's command and returns its log since its start.
+  QString Disconnect(QProcess& p, const QString& appCode, const QDateTime& started, const QList<qint64>& offset) {
+    KorvenaTest::RunIsql("execute procedure srv_post_event('srv_disconnect_" + appCode + "'); commit;");
+    EXPECT_TRUE(p.waitForFinished(20000)) << appCode.toStdString() << " did not end on srv_disconnect";
+    return QString::fromUtf8(LogSince(appCode, started, offset));
+  }
+
+  static QProcessEnvironment Scripted(const QString& token = {}) {
+    QProcessEnvironment extra;
+    extra.insert("KORVENA_INPUT_SCRIPT", "1");
+    if (!token.isNull()) extra.insert("KORVENA_TOKEN", token);
+    return extra;
   }
 
   QProcessEnvironment Env() const {
@@ -72,19 +130,22 @@ protected:
   }
 
   // Starts a program and waits until its start-up is logged as done.
-  void Start(QProcess& p, const QString& program, const QStringList& args, QDateTime& started, QList<qint64>& offset) {
+  void Start(QProcess& p, const QString& program, const QStringList& args, QDateTime& started, QList<qint64>& offset,
+             const QString& appCode = QStringLiteral("app_dorva"), const QProcessEnvironment& extra = {}) {
     started = QDateTime::currentDateTime();
-    offset = LogSizes("app_dorva", started);
-    p.setProcessEnvironment(Env());
+    offset = LogSizes(appCode, started);
+    QProcessEnvironment env = Env();
+    for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
+    p.setProcessEnvironment(env);
     p.start(program.contains('/') ? program : KorvenaTest::BinaryDir() + "/bin/" + program, args);
     ASSERT_TRUE(p.waitForStarted(10000));
     for (int i = 0; i < 300; ++i) {
-      if (LogSince("app_dorva", started, offset).contains("Application initialised successfully.")) return;
+      if (LogSince(appCode, started, offset).contains("Application initialised successfully.")) return;
       if (p.state() == QProcess::NotRunning) break;
       QThread::msleep(100);
     }
     FAIL() << "start-up not finished: " << p.readAllStandardError().toStdString()
-           << LogSince("app_dorva", started, offset).toStdString();
+           << LogSince(appCode, started, offset).toStdString();
   }
 };
 
@@ -182,4 +243,95 @@ TEST_F(ProgramStartup, a_lost_connection_ends_the_program_with_the_message) {
                                          << p.readAllStandardError().toStdString();
   EXPECT_EQ(p.exitCode(), 3);
   EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromUtf8("Втрачено зв'язок з базою даних.")));
+}
+
+// Tavlin and Service show their login after start; a wrong password is refused with its
+// message and the dialog stays; the right one logs the worker in (the close then saves that
+// worker's settings).
+TEST_F(ProgramStartup, tavlin_and_service_log_a_worker_in_through_the_login_dialog) {
+  const struct {
+    const char* Program;
+    const char* AppCode;
+    const char* Login;
+    int UserID;
+  } cases[] = {{"tavlin", "app_tavlin", "barman", 21}, {"service", "app_service", "master", 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Program);
+    QProcess p;
+    QDateTime started;
+    QList<qint64> offset;
+    Start(p, c.Program, {"dbname=" + TestDatabase().ConnectString}, started, offset, c.AppCode, Scripted());
+    if (HasFatalFailure()) return;
+    p.write(QStringLiteral("type dlgLogin/edtUsername %1\n"
+                           "type dlgLogin/edtPassword wrong\n"
+                           "click dlgLogin/btnOK\n"
+                           "key dlgLogin/edtPassword Ctrl+A\n"
+                           "key dlgLogin/edtPassword Backspace\n"
+                           "type dlgLogin/edtPassword %2\n"
+                           "key dlgLogin/edtPassword Return\n"
+                           "gone dlgLogin\n")
+                .arg(c.Login, Password(c.Login))
+                .toUtf8());
+    QString out;
+    EXPECT_TRUE(ReadUntil(p, "GONE dlgLogin", &out).contains("GONE dlgLogin"))
+        << out.toStdString() << p.readAllStandardError().toStdString();
+    const QString log = Disconnect(p, c.AppCode, started, offset);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromUtf8("MESSAGE error: Невірний пароль"))) << err.toStdString();
+    EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Saved settings for user id %1").arg(c.UserID))) << log.toStdString();
+    EXPECT_FALSE(log.contains(Password(c.Login)));
+  }
+}
+
+TEST_F(ProgramStartup, dorva_logs_in_by_token_without_the_dialog_and_never_shows_the_token) {
+  const QString token = IssueToken("master", 2);
+  ASSERT_FALSE(token.isEmpty());
+  // The database keeps only the token's hash.
+  const QString stored = KorvenaTest::RunIsql("set list on; select token_hash from s_worker_tokens where worker_id = 23;");
+  EXPECT_FALSE(stored.contains(token));
+  EXPECT_TRUE(stored.contains(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex()));
+
+  QProcess p;
+  QDateTime started;
+  QList<qint64> offset;
+  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(token));
+  if (HasFatalFailure()) return;
+  p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n"
+                            "text frmDorvaMain/StatusPanel2\n")
+              .toUtf8());
+  QString out;
+  ReadUntil(p, "TEXT frmDorvaMain/StatusPanel2", &out);
+  EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT frmDorvaMain/StatusPanel0: Зареєстровано по токену"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT frmDorvaMain/StatusPanel2: Майстер Старший"))) << out.toStdString();
+  const QString log = Disconnect(p, "app_dorva", started, offset);
+  EXPECT_TRUE(log.contains("Saved settings for user id 23")) << log.toStdString();
+  EXPECT_FALSE(log.contains(token));
+  EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains(token));
+}
+
+// A token the database refuses leads to the login dialog, with no message of its own.
+TEST_F(ProgramStartup, dorva_shows_the_login_dialog_for_a_refused_token) {
+  const QString expired = QStringLiteral("an-expired-token");
+  KorvenaTest::RunIsql(QStringLiteral("insert into s_worker_tokens (worker_id, token_hash, expires_at) values "
+                                      "(23, '%1', dateadd(-1 minute to current_timestamp)); commit;")
+                           .arg(QString::fromLatin1(QCryptographicHash::hash(expired.toUtf8(), QCryptographicHash::Sha256).toHex())));
+  const struct {
+    const char* Name;
+    QString Token;
+  } cases[] = {{"unknown", QStringLiteral("no-such-token")}, {"expired", expired}, {"worker left", IssueToken("former", 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcess p;
+    QDateTime started;
+    QList<qint64> offset;
+    Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(c.Token));
+    if (HasFatalFailure()) return;
+    p.write(QString::fromUtf8("expect dlgLogin/lblInfo Реєстрація в програмі \"Korvena: Склад\"\n").toUtf8());
+    QString out;
+    ReadUntil(p, "TEXT dlgLogin/lblInfo", &out);
+    EXPECT_TRUE(out.contains("TEXT dlgLogin/lblInfo")) << out.toStdString();
+    Disconnect(p, "app_dorva", started, offset);
+    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains("MESSAGE")) << "a refused token shows no message";
+  }
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "u_buildinfo.h"
 #include "u_logger.h"
 
 extern char** environ;
@@ -162,9 +163,6 @@ QString ExpandInternalCode(const QString& code) {
 
 // ---- Version record ---------------------------------------------------------------------
 
-#ifndef KORVENA_FILE_VERSION
-#define KORVENA_FILE_VERSION "0.0.0.0"
-#endif
 
 namespace {
 // Carried by every program file; GetFileVersionString assembles the marker at run time, so

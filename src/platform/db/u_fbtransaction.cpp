@@ -2,10 +2,40 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 TFbTransaction::TFbTransaction(TFbDatabase* database, TFbTransactionKind kind, QObject* parent)
     : QObject(parent), FDatabase(database), FKind(kind) {}
 
 TFbTransaction::~TFbTransaction() { RollbackNoThrow(); }
+
+void TFbTransaction::SetParams(const QStringList& params) {
+  static const struct {
+    const char* Name;
+    unsigned char Code;
+  } known[] = {{"read", isc_tpb_read},
+               {"write", isc_tpb_write},
+               {"nowait", isc_tpb_nowait},
+               {"wait", isc_tpb_wait},
+               {"rec_version", isc_tpb_rec_version},
+               {"no_rec_version", isc_tpb_no_rec_version},
+               {"read_committed", isc_tpb_read_committed},
+               {"concurrency", isc_tpb_concurrency},
+               {"consistency", isc_tpb_consistency}};
+  QByteArray tpb;
+  if (!params.isEmpty()) tpb.append(static_cast<char>(isc_tpb_version3));
+  for (const QString& param : params) {
+    const QString name = param.trimmed().toLower();
+    auto it = std::find_if(std::begin(known), std::end(known),
+                           [&](const auto& k) { return name == QLatin1String(k.Name); });
+    if (it == std::end(known))
+      throw std::invalid_argument("Unknown transaction parameter: " + param.toStdString());
+    tpb.append(static_cast<char>(it->Code));
+  }
+  FParams = params;
+  FTpb = tpb;
+}
 
 void TFbTransaction::Start() {
   if (FHandle) return;
@@ -15,7 +45,11 @@ void TFbTransaction::Start() {
   static const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                            isc_tpb_rec_version, isc_tpb_nowait};
   const unsigned char* tpb = FKind == TFbTransactionKind::Read ? readTpb : writeTpb;
-  const unsigned length = FKind == TFbTransactionKind::Read ? sizeof readTpb : sizeof writeTpb;
+  unsigned length = FKind == TFbTransactionKind::Read ? sizeof readTpb : sizeof writeTpb;
+  if (!FTpb.isEmpty()) {
+    tpb = reinterpret_cast<const unsigned char*>(FTpb.constData());
+    length = static_cast<unsigned>(FTpb.size());
+  }
   Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
   Firebird::ITransaction* handle = attachment->startTransaction(&status, length, tpb);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {

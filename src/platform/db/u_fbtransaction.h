@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,13 @@ class TFbTransaction : public QObject {
   TFbTransactionKind Kind() const { return FKind; }
   bool Active() const { return FHandle != nullptr; }
 
+  // Replaces the kind's parameters by named ones ("read", "write", "nowait", "wait",
+  // "rec_version", "no_rec_version", "read_committed", "concurrency", "consistency"); an
+  // empty list restores the kind's own. They apply from the next start, so an active
+  // transaction keeps its mode until it ends. An unknown name throws std::invalid_argument.
+  void SetParams(const QStringList& params);
+  QStringList Params() const { return FParams; }
+
   void Start();
   void Commit();
   void CommitRetaining();
@@ -61,6 +69,8 @@ class TFbTransaction : public QObject {
   TFbDatabase* FDatabase;
   TFbTransactionKind FKind;
   Firebird::ITransaction* FHandle = nullptr;
+  QStringList FParams;
+  QByteArray FTpb;  // built from FParams; empty for the kind's own
   TBeforeStatement FBeforeStatement;
 };
 

@@ -9,13 +9,16 @@
 #include <QDate>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "f_parentdlg.h"
 #include "f_parentmain.h"
 #include "testdatabase.h"
 #include "u_fbquery.h"
@@ -74,6 +77,36 @@ inline QVariant Scalar(const QString& sql, const QList<QPair<QString, QVariant>>
   const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
   q.Close();
   return v;
+}
+
+// Runs steps once the dialog's modal loop is running (each on its own turn of the loop).
+inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
+  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  auto index = std::make_shared<size_t>(0);
+  auto started = std::make_shared<bool>(false);
+  auto* timer = new QTimer(dlg);
+  timer->setObjectName("whileModal");
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
+    if (!dlg->IsModalRunning()) {
+      if (*started) timer->deleteLater();  // the showing it was made for has ended
+      return;
+    }
+    *started = true;
+    if (*index >= shared->size()) {
+      timer->deleteLater();
+      return;
+    }
+    (*shared)[(*index)++]();
+  });
+  timer->start();
+}
+
+// ShowModal, then the drivers of that showing are dropped (they never reach the next one).
+inline int RunModal(TfrmParentDlg* dlg) {
+  const int result = dlg->ShowModal();
+  for (QTimer* t : dlg->findChildren<QTimer*>("whileModal", Qt::FindDirectChildrenOnly)) delete t;
+  return result;
 }
 
 inline std::unique_ptr<TTestMain>& MainHolder() {

@@ -32,36 +32,6 @@ public:
   QStringList Scans;
 };
 
-// Runs steps once the dialog's modal loop is running (each on its own turn of the loop).
-void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
-  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-  auto index = std::make_shared<size_t>(0);
-  auto started = std::make_shared<bool>(false);
-  auto* timer = new QTimer(dlg);
-  timer->setObjectName("whileModal");
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-    if (!dlg->IsModalRunning()) {
-      if (*started) timer->deleteLater();  // the showing it was made for has ended
-      return;
-    }
-    *started = true;
-    if (*index >= shared->size()) {
-      timer->deleteLater();
-      return;
-    }
-    (*shared)[(*index)++]();
-  });
-  timer->start();
-}
-
-// ShowModal, then the drivers of that showing are dropped (they never reach the next one).
-int RunModal(TfrmParentDlg* dlg) {
-  const int result = dlg->ShowModal();
-  for (QTimer* t : dlg->findChildren<QTimer*>("whileModal", Qt::FindDirectChildrenOnly)) delete t;
-  return result;
-}
-
 }  // namespace
 
 TEST(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {

@@ -1,0 +1,197 @@
+#include "d_addgroup.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_selonegroup.h"
+#include "f_parentmain.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_messages.h"
+
+namespace {
+
+const QString kCycleRefused = QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу.");
+
+QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+}  // namespace
+
+TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgAddGroup"));
+  setWindowTitle(QStringLiteral("Інформація про групу"));
+  TFbDatabase* db = GetMainForm()->fdbMain();
+  fdsGroup = new TFbDataSet(db, this);
+  fdsGroup->setObjectName(QStringLiteral("fdsGroup"));
+  fdsGroup->SetSelectSQL(QStringLiteral(
+      "select ID, PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, NOTE, DELETED, ROOTPATH "
+      "from R_GROUPS where ID = :ID"));
+  fdsGroup->SetInsertSQL(QStringLiteral(
+      "insert into R_GROUPS (PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, NOTE, DELETED, ROOTPATH) "
+      "values (:PARENT, :NAME, :ADD_PERCENT, :EXT_CHILD, :LAST_CHANGE, :LAST_CREATE, :NOTE, :DELETED, :ROOTPATH)"));
+  fdsGroupTags = new TFbDataSet(db, this);
+  fdsGroupTags->setObjectName(QStringLiteral("fdsGroupTags"));
+  fdsGroupTags->SetSelectSQL(QStringLiteral(
+      "with recursive up_groups (ID, PARENT, STEPS) as ("
+      " select ID, PARENT, 0 from R_GROUPS where ID = :GID"
+      " union all"
+      " select g.ID, g.PARENT, u.STEPS + 1 from R_GROUPS g join up_groups u on g.ID = u.PARENT"
+      " where u.ID <> 0 and u.STEPS < 1000) "
+      "select distinct t.ID, t.NAME, t.TTYPE from TAG_NAMES t join CR_GROUP_TAGS l on l.TAG_ID = t.ID "
+      "where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups) order by t.ID"));
+
+  auto* form = new QFormLayout;
+  btnParentGroup = new QPushButton(ClientArea());
+  btnParentGroup->setObjectName(QStringLiteral("btnParentGroup"));
+  btnParentGroup->setFlat(true);
+  btnParentGroup->setAutoDefault(false);
+  form->addRow(QStringLiteral("Батьківська група"), btnParentGroup);
+  edeGroupName = new QLineEdit(ClientArea());
+  edeGroupName->setObjectName(QStringLiteral("edeGroupName"));
+  edeGroupName->setMaxLength(256);
+  form->addRow(QStringLiteral("Назва групи"), edeGroupName);
+  edeGroupNote = new QLineEdit(ClientArea());
+  edeGroupNote->setObjectName(QStringLiteral("edeGroupNote"));
+  edeGroupNote->setMaxLength(256);
+  form->addRow(QStringLiteral("Примітка"), edeGroupNote);
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(form);
+  auto* tagsRow = new QHBoxLayout;
+  tagsRow->addWidget(new QLabel(QStringLiteral("Додаткові теги групи"), ClientArea()), 1);
+  btnAddTag = new QToolButton(ClientArea());
+  btnAddTag->setObjectName(QStringLiteral("btnAddTag"));
+  btnAddTag->setText(QStringLiteral("+"));
+  btnAddTag->setToolTip(QStringLiteral("Додати тег"));
+  tagsRow->addWidget(btnAddTag);
+  layout->addLayout(tagsRow);
+  edbGroupTags = new TDBGrid(ClientArea());
+  edbGroupTags->setObjectName(QStringLiteral("edbGroupTags"));
+  edbGroupTags->setProperty("Tag", 1);  // a list, not a choice: a double click does not confirm
+  edbGroupTags->SetModel(new TFbDataSetModel(fdsGroupTags, this));
+  edbGroupTags->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД тега"), 60)->Visible = false;
+  edbGroupTags->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва тега"), 200);
+  edbGroupTags->AddColumn(QStringLiteral("TTYPE"), QStringLiteral("Тип"), 140);
+  edbGroupTags->SetReadOnly(true);
+  layout->addWidget(edbGroupTags, 1);
+  resize(420, 360);
+  connect(btnParentGroup, &QPushButton::clicked, this, [this] { btnParentGroupClick(); });
+  connect(btnAddTag, &QToolButton::clicked, this, [this] { btnAddTagClick(); });
+}
+
+void TdlgAddGroup::FormCreate() {
+  TfrmParentDlg::FormCreate();
+  AddTranslationButton(edeGroupName, 2, fdsGroup, QStringLiteral("NAME"));
+  AddTranslationButton(edeGroupNote, 2, fdsGroup, QStringLiteral("NOTE"));
+}
+
+void TdlgAddGroup::SetGroupID(int id) {
+  FGroupID = id;
+  if (fdsGroup->State() == TFbDataSetState::Insert || fdsGroup->State() == TFbDataSetState::Edit) fdsGroup->Cancel();
+  if (fdsGroup->Active()) fdsGroup->Close();
+  fdsGroup->SetParam(QStringLiteral("ID"), id > 0 ? id : 0);
+  fdsGroup->Open();
+  if (id <= 0) {
+    fdsGroup->Append();
+    edeGroupName->clear();
+    edeGroupNote->clear();
+  } else if (!fdsGroup->IsEmpty()) {
+    edeGroupName->setText(fdsGroup->FieldValue(QStringLiteral("NAME")).toString());
+    edeGroupNote->setText(fdsGroup->FieldValue(QStringLiteral("NOTE")).toString());
+  }
+  if (fdsGroupTags->Active()) fdsGroupTags->Close();
+  fdsGroupTags->SetParam(QStringLiteral("GID"), FGroupID);
+  fdsGroupTags->Open();
+  LoadFormSettings();
+  btnAddTag->setEnabled(id > 0 && static_cast<bool>(SelectTag));
+}
+
+QString TdlgAddGroup::ParentName() const { return btnParentGroup->text(); }
+void TdlgAddGroup::SetParentName(const QString& name) { btnParentGroup->setText(name); }
+QString TdlgAddGroup::GroupName() const { return edeGroupName->text(); }
+void TdlgAddGroup::SetGroupName(const QString& name) { edeGroupName->setText(name); }
+QString TdlgAddGroup::GroupNote() const { return edeGroupNote->text(); }
+void TdlgAddGroup::SetGroupNote(const QString& note) { edeGroupNote->setText(note); }
+
+void TdlgAddGroup::LoadFormSettings() {
+  TfrmParentDlg::LoadFormSettings();
+  if (TDBGridColumn* c = edbGroupTags->Column(QStringLiteral("TTYPE"))) {
+    c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6")};
+    c->PickList = {QStringLiteral("Перелік значень"), QStringLiteral("Цілочисельне значення"),
+                   QStringLiteral("Дерево значень"), QStringLiteral("Рядок"), QStringLiteral("Десяткове число")};
+    edbGroupTags->ApplyColumns();
+  }
+}
+
+void TdlgAddGroup::FormShow() {
+  TfrmParentDlg::FormShow();
+  edeGroupName->setFocus();
+}
+
+bool TdlgAddGroup::ParentAllowed(int parentId) {
+  if (FGroupID <= 0 || !GroupInBranch(parentId, FGroupID)) return true;
+  ShowWarning(kCycleRefused, this);
+  return false;
+}
+
+void TdlgAddGroup::btnParentGroupClick() {
+  TdlgSelOneGroup* picker = dlgSelOneGroup();
+  picker->SetGroupID(FParentID);
+  if (picker->ShowModal() != mrOk) return;
+  const int picked = picker->GroupID();
+  if (picked < 0 || !ParentAllowed(picked)) return;
+  FParentID = picked;
+  SetParentName(picker->GroupName());
+}
+
+void TdlgAddGroup::btnAddTagClick() {
+  if (FGroupID <= 0 || !SelectTag) return;
+  const std::optional<int> tag = SelectTag(this);
+  if (!tag) return;
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  q.SetSQL(QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
+  q.SetParam(QStringLiteral("GROUP_ID"), FGroupID);
+  q.SetParam(QStringLiteral("TAG_ID"), *tag);
+  try {
+    q.ExecQuery();
+    main->ftrWrite()->Commit();
+  } catch (...) {
+    main->ftrWrite()->RollbackNoThrow();
+    throw;  // a tag linked twice: the database's refusal reaches the application handler
+  }
+  fdsGroupTags->FullRefresh();
+}
+
+void TdlgAddGroup::btnOKClick() {
+  if (!ParentAllowed(FParentID)) return;  // the dialog stays open
+  if (fdsGroup->State() == TFbDataSetState::Insert) {
+    fdsGroup->SetFieldValue(QStringLiteral("PARENT"), FParentID);
+    fdsGroup->SetFieldValue(QStringLiteral("NAME"), TextOrNull(edeGroupName->text().trimmed()));
+    fdsGroup->SetFieldValue(QStringLiteral("NOTE"), TextOrNull(edeGroupNote->text().trimmed()));
+    fdsGroup->SetFieldValue(QStringLiteral("DELETED"), 0);
+    try {
+      fdsGroup->Post();  // committed by the dataset; the database announces the new group
+    } catch (const EFbError& e) {
+      ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+      return;  // the row stays in insertion, the dialog open
+    }
+  }
+  TfrmParentDlg::btnOKClick();
+}
+
+TdlgAddGroup* dlgAddGroup() {
+  static QPointer<TdlgAddGroup> instance;
+  if (!instance) instance = CreateForm<TdlgAddGroup>();
+  return instance;
+}

@@ -1,0 +1,104 @@
+#include "d_seloptions.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+QStringList SplitCommaText(const QString& commaText) {
+  QStringList items;
+  QString current;
+  bool quoted = false, started = false;
+  for (int i = 0; i < commaText.size(); ++i) {
+    const QChar c = commaText.at(i);
+    if (quoted) {
+      if (c == QLatin1Char('"')) {
+        if (i + 1 < commaText.size() && commaText.at(i + 1) == QLatin1Char('"')) {
+          current += c;
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        current += c;
+      }
+    } else if (c == QLatin1Char('"') && current.isEmpty()) {
+      quoted = started = true;
+    } else if (c == QLatin1Char(',')) {
+      items << current;
+      current.clear();
+      started = false;
+    } else {
+      current += c;
+      started = true;
+    }
+  }
+  if (started || !current.isEmpty() || commaText.endsWith(QLatin1Char(','))) items << current;
+  return items;
+}
+
+TdlgSelOptions::TdlgSelOptions(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgSelOptions"));
+  setWindowTitle(QStringLiteral("Виберіть варіант"));
+  rgrOptions = new QGroupBox(ClientArea());
+  rgrOptions->setObjectName(QStringLiteral("rgrOptions"));
+  new QVBoxLayout(rgrOptions);
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(rgrOptions, 0, Qt::AlignTop);
+  layout->addStretch(1);
+  FButtons = new QButtonGroup(this);
+}
+
+void TdlgSelOptions::SetOptionsTitle(const QString& title) { rgrOptions->setTitle(title); }
+
+void TdlgSelOptions::SetOptionsItems(const QString& commaText) { SetOptionsItems(SplitCommaText(commaText)); }
+
+void TdlgSelOptions::SetOptionsItems(const QStringList& items) {
+  for (QAbstractButton* b : FButtons->buttons()) {
+    FButtons->removeButton(b);
+    delete b;
+  }
+  int widest = fontMetrics().horizontalAdvance(rgrOptions->title());
+  for (int i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(items[i], rgrOptions);
+    b->setObjectName(QStringLiteral("rbOption%1").arg(i));
+    FButtons->addButton(b, i);
+    rgrOptions->layout()->addWidget(b);
+    widest = std::max(widest, fontMetrics().horizontalAdvance(items[i]));
+  }
+  rgrOptions->setFixedHeight(40 * static_cast<int>(items.size()));
+  // The client area (the options and the buttons' strip) fits the options.
+  setFixedSize(widest + 40, 40 * static_cast<int>(items.size()) + 50);
+}
+
+QStringList TdlgSelOptions::OptionsItems() const {
+  QStringList items;
+  for (QAbstractButton* b : FButtons->buttons()) items << b->text();
+  return items;
+}
+
+int TdlgSelOptions::SelectedOption() const { return FButtons->checkedId(); }
+
+void TdlgSelOptions::SetSelectedOption(int index) {
+  if (QAbstractButton* b = FButtons->button(index)) {
+    b->setChecked(true);
+  } else if (QAbstractButton* checked = FButtons->checkedButton()) {
+    FButtons->setExclusive(false);
+    checked->setChecked(false);
+    FButtons->setExclusive(true);
+  }
+}
+
+void TdlgSelOptions::FormShow() {
+  TfrmParentDlg::FormShow();
+  rgrOptions->setFocus();
+}
+
+TdlgSelOptions* dlgSelOptions() {
+  static QPointer<TdlgSelOptions> instance;
+  if (!instance) instance = CreateForm<TdlgSelOptions>();
+  return instance;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// TdlgSelOptions: one of a few options given by the caller (a titled group of radio buttons).
+// The dialog sizes itself to its options. Created once and reused.
+
+#include "f_parentdlg.h"
+
+class QButtonGroup;
+class QGroupBox;
+
+class TdlgSelOptions : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgSelOptions(QWidget* parent = nullptr);
+
+  void SetOptionsTitle(const QString& title);
+  // The options as comma text: items separated by ",", an item holding blanks or commas in
+  // double quotes ("a b","c").
+  void SetOptionsItems(const QString& commaText);
+  void SetOptionsItems(const QStringList& items);
+  QStringList OptionsItems() const;
+  // The chosen option's index, -1 when none.
+  int SelectedOption() const;
+  void SetSelectedOption(int index);
+
+  QGroupBox* rgrOptions = nullptr;
+
+protected:
+  void FormShow() override;
+
+private:
+  QButtonGroup* FButtons = nullptr;
+};
+
+// Splits comma text into items (quoted items keep their blanks and commas; "" is one quote).
+QStringList SplitCommaText(const QString& commaText);
+
+TdlgSelOptions* dlgSelOptions();

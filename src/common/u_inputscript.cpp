@@ -1,0 +1,186 @@
+#include "u_inputscript.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStepMs = 50;
+constexpr int kPatienceMs = 10000;
+
+QObject* FindObject(const QString& path) {
+  const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (names.isEmpty()) return nullptr;
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != names.first()) continue;
+    if (!top || (w->isVisible() && !top->isVisible())) top = w;
+  }
+  if (!top) return nullptr;
+  QObject* at = top;
+  for (qsizetype i = 1; i < names.size() && at; ++i) {
+    QObject* next = at->findChild<QWidget*>(names.at(i));
+    if (!next) next = at->findChild<QObject*>(names.at(i));
+    at = next;
+  }
+  return at;
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  return w->windowTitle();
+}
+
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QCoreApplication::sendEvent(target, &press);
+  // The press may have closed or replaced the widget's window; the release goes where focus is.
+  QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QCoreApplication::sendEvent(now, &release);
+}
+
+void Focus(QWidget* w) {
+  w->window()->activateWindow();
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+TInputScript::TInputScript(int fd, QObject* parent) : QObject(parent), FFd(fd) {
+  FTimer = new QTimer(this);
+  FTimer->setInterval(kStepMs);
+  connect(FTimer, &QTimer::timeout, this, &TInputScript::Step);
+  if (fd >= 0) {
+    FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TInputScript::ReadInput);
+  }
+}
+
+void TInputScript::AddLine(const QString& line) {
+  if (line.trimmed().isEmpty()) return;
+  FQueue << line.trimmed();
+  if (!FTimer->isActive()) FTimer->start();
+}
+
+QWidget* TInputScript::FindWidget(const QString& path) {
+  auto* w = qobject_cast<QWidget*>(FindObject(path));
+  return w && w->isVisible() ? w : nullptr;
+}
+
+void TInputScript::ReadInput() {
+  char buffer[4096];
+  const ssize_t n = ::read(FFd, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    FNotifier->setEnabled(false);  // end of the script
+    if (!FPending.isEmpty()) AddLine(QString::fromUtf8(FPending));
+    FPending.clear();
+    return;
+  }
+  FPending.append(buffer, n);
+  for (qsizetype end = FPending.indexOf('\n'); end >= 0; end = FPending.indexOf('\n')) {
+    AddLine(QString::fromUtf8(FPending.left(end)));
+    FPending.remove(0, end + 1);
+  }
+}
+
+void TInputScript::Step() {
+  // One command per tick: what it started (a dialog, a window) gets the time to appear. The
+  // command leaves the queue before it runs: one that opens a modal dialog runs the later
+  // commands from inside that dialog's loop.
+  if (FQueue.isEmpty()) {
+    FTimer->stop();
+    return;
+  }
+  const QString line = FQueue.takeFirst();
+  if (Run(line)) {
+    FWaitedMs = 0;
+    FLastText.clear();
+    return;
+  }
+  FWaitedMs += kStepMs;
+  if (FWaitedMs < kPatienceMs) {
+    FQueue.prepend(line);
+    return;
+  }
+  std::fprintf(stderr, "SCRIPT ERROR: nothing shown for: %s (last text: %s)\n", line.toUtf8().constData(),
+               FLastText.toUtf8().constData());
+  std::fflush(stderr);
+  FWaitedMs = 0;
+  FLastText.clear();
+}
+
+bool TInputScript::Run(const QString& line) {
+  const QString command = line.section(QLatin1Char(' '), 0, 0);
+  const QString path = line.section(QLatin1Char(' '), 1, 1);
+  const QString argument = line.section(QLatin1Char(' '), 2);
+  if (command == QLatin1String("click")) {
+    if (auto* action = qobject_cast<QAction*>(FindObject(path))) {
+      if (!action->isEnabled()) return false;
+      action->trigger();
+      return true;
+    }
+  }
+  QWidget* w = FindWidget(path);
+  if (command == QLatin1String("gone")) {
+    if (w) return false;
+    std::printf("GONE %s\n", path.toUtf8().constData());
+    std::fflush(stdout);
+    return true;
+  }
+  if (!w) return false;
+  if (command == QLatin1String("text") || command == QLatin1String("expect")) {
+    const QString text = TextOf(w);
+    if (command == QLatin1String("expect") && text != argument) {
+      // The last text seen is what a timed-out expectation reports.
+      FLastText = text;
+      return false;
+    }
+    std::printf("TEXT %s: %s\n", path.toUtf8().constData(), text.toUtf8().constData());
+    std::fflush(stdout);
+    return true;
+  }
+  if (!w->isEnabled()) return false;
+  if (command == QLatin1String("type")) {
+    Focus(w);
+    for (const QChar c : argument) SendKey(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+  } else if (command == QLatin1String("key")) {
+    const QKeySequence sequence = QKeySequence::fromString(argument, QKeySequence::PortableText);
+    if (sequence.isEmpty()) {
+      std::fprintf(stderr, "SCRIPT ERROR: unknown key: %s\n", argument.toUtf8().constData());
+      std::fflush(stderr);
+      return true;
+    }
+    Focus(w);
+    const QKeyCombination combination = sequence[0];
+    const int key = combination.key();
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    SendKey(w, key, combination.keyboardModifiers(), text);
+  } else if (command == QLatin1String("click")) {
+    const QPointF centre = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+  } else {
+    std::fprintf(stderr, "SCRIPT ERROR: unknown command: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+  }
+  return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// TInputScript: drives a running program from its standard input, as a user at the keyboard
+// would, for unattended runs and end-to-end tests (KORVENA_INPUT_SCRIPT=1, see RunProgram).
+// One command a line, run in order; each waits (up to 10 s) until its widget is shown:
+//
+//   type PATH TEXT    focus the widget and type TEXT, one key press and release per character
+//   key PATH KEYS     one key combination in QKeySequence text ("Return", "Ctrl+Return", "Esc")
+//   click PATH        left mouse button pressed and released at the widget's centre; a PATH
+//                     naming an action (a tool button's or a menu item's) triggers it
+//   text PATH         writes "TEXT PATH: <the widget's text>" to standard output
+//   expect PATH TEXT  waits until the widget shows TEXT, then writes the same line ("text")
+//   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
+//
+// PATH is a top-level window's object name followed by "/"-separated names of components
+// below it ("dlgLogin/edtUsername", "frmDorvaMain/StatusPanel0"). A command whose widget does
+// not appear writes "SCRIPT ERROR: ..." to standard error and the next one runs.
+//
+// The script goes through the same widgets and handlers as a user's input: it grants nothing
+// the keyboard does not (a login still needs the worker's password). Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSocketNotifier;
+class QTimer;
+class QWidget;
+
+class TInputScript : public QObject {
+  Q_OBJECT
+
+public:
+  // Reads commands from the file descriptor (standard input by default).
+  explicit TInputScript(int fd = 0, QObject* parent = nullptr);
+
+  // Queues one command line (also for in-process use).
+  void AddLine(const QString& line);
+  // The widget that PATH names when it is shown, else null.
+  static QWidget* FindWidget(const QString& path);
+
+private:
+  void ReadInput();
+  void Step();
+  // True when the command ran (or failed for good); false to try again later.
+  bool Run(const QString& line);
+
+  int FFd;
+  QSocketNotifier* FNotifier = nullptr;
+  QTimer* FTimer = nullptr;
+  QByteArray FPending;
+  QStringList FQueue;
+  int FWaitedMs = 0;
+  QString FLastText;
+};

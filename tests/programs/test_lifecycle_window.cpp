@@ -1,0 +1,325 @@
+// A real main window, started in this process against this executable's database and the
+// hardware-service double: database messages reach the active list window, the status icon
+// follows the service's status over the event socket, and scans from the socket reach the top
+// dialog or the active window.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "f_parentchild.h"
+#include "f_parentdlg.h"
+#include "f_parentmain.h"
+#include "pellixdouble.h"
+#include "testdatabase.h"
+#include "u_eventsocket.h"
+#include "u_fbevents.h"
+#include "u_osshell.h"
+#include "u_pellix.h"
+#include "u_pellixicons.h"
+#include "u_settings.h"
+
+using KorvenaTest::WaitUntil;
+
+namespace {
+
+class TTestMain : public TfrmParentMain {
+public:
+  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
+};
+
+// The smallest list window: it records the codes it is handed.
+class TfrmSampleList : public TfrmParentChild {
+public:
+  TfrmSampleList() { setObjectName(QStringLiteral("frmSampleList")); }
+  void InitializeForm() override {
+    FDocumentType = 1;
+    TfrmParentChild::InitializeForm();
+  }
+  void ScanBarcode(const QString& code) override { Barcodes << code; }
+  void ScanOtherCode(const QString& code) override { Others << code; }
+  QStringList Barcodes, Others;
+};
+
+class TdlgSample : public TfrmParentDlg {
+public:
+  TdlgSample() { setObjectName(QStringLiteral("dlgSample")); }
+  void ScanOtherCode(const QString& code) override { Others << code; }
+  QStringList Others;
+};
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+  int Paints = 0;
+};
+
+KorvenaTest::TPellixDouble& Pellix() {
+  static KorvenaTest::TPellixDouble pellix;
+  return pellix;
+}
+
+std::unique_ptr<TTestMain>& MainHolder() {
+  static std::unique_ptr<TTestMain> main;
+  return main;
+}
+TTestMain* Main() { return MainHolder().get(); }
+
+// The start-up reads the connection from the kernel's argv: the executable runs itself again
+// with "dbname=..." once.
+void ReexecWithDatabase() {
+  const QStringList args = ProgramArguments();
+  for (const QString& a : args)
+    if (a.startsWith(QLatin1String("dbname="))) return;
+  std::vector<QByteArray> storage;
+  storage.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
+  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
+  storage.push_back(("dbname=" + KorvenaTest::TestDatabase().ConnectString).toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  ::execv("/proc/self/exe", argv.data());
+  FAIL() << "re-exec failed";
+}
+
+class TWindowEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    ReexecWithDatabase();
+    const auto& db = KorvenaTest::TestDatabase();
+    // This computer's block enables the hardware service at the double's address.
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, "
+        "'location:\n  storage: 1\npellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n'); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+        "COMMIT;").arg(Pellix().BaseURL()));
+    qputenv("KORVENA_DBUSER", db.User.toUtf8());
+    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
+    MainHolder() = CreateMainForm<TTestMain>();
+    Main()->show();
+    Main()->DoStuffAfterLoad();
+  }
+  void TearDown() override {
+    QList<QWidget*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("TfrmParentDlg")) dialogs << w;
+    qDeleteAll(dialogs);
+    MainHolder().reset();
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+
+TfrmSampleList* OpenList() {
+  auto* w = CreateForm<TfrmSampleList>();
+  Main()->AddChildWindow(w);
+  QCoreApplication::processEvents();
+  return w;
+}
+
+void CloseAll() {
+  Main()->MdiArea()->closeAllSubWindows();
+  QCoreApplication::processEvents();
+}
+
+// Runs steps once the dialog's modal loop is running, one per turn of the loop.
+void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
+  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  auto index = std::make_shared<size_t>(0);
+  auto* timer = new QTimer(dlg);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
+    if (!dlg->IsModalRunning()) return;
+    if (*index >= shared->size()) {
+      timer->deleteLater();
+      return;
+    }
+    (*shared)[(*index)++]();
+  });
+  timer->start();
+}
+
+// Lets the event loop run: events that should change nothing have time to arrive.
+void Pump(int ms) { WaitUntil([] { return false; }, ms); }
+
+void PostMessage(const QString& text) {
+  KorvenaTest::RunIsql(QStringLiteral("insert into s_messages (text) values ('%1'); commit;").arg(text));
+}
+
+void UseMessageEvents(bool on) {
+  Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("db_messages").SetValue("use_events", on);
+}
+
+// The event socket is up once the double has the program's act message.
+void WaitForSocket() {
+  ASSERT_TRUE(WaitUntil([] { return Pellix().ClientCount() >= 1 && !Pellix().ReceivedLines().isEmpty(); }, 20000))
+      << "the program did not connect to the hardware service's event socket";
+}
+
+QImage Picture(int index) {
+  const QLabel* icon = Main()->findChild<QLabel*>(QStringLiteral("imgPellixStatus"));
+  return PellixStatusPicture(index, icon->width(), icon->devicePixelRatioF()).toImage();
+}
+
+QImage Shown() {
+  const QLabel* icon = Main()->findChild<QLabel*>(QStringLiteral("imgPellixStatus"));
+  return icon->pixmap().toImage();
+}
+
+}  // namespace
+
+TEST(DatabaseMessages, a_posted_message_appears_over_the_active_list_window) {
+  UseMessageEvents(true);
+  TfrmSampleList* list = OpenList();
+  PostMessage(QString::fromUtf8("Оновлення цін о 18:00"));
+  // The insert's trigger posts db_message; the window shows the text.
+  ASSERT_TRUE(WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
+  EXPECT_EQ(list->MessagePanel()->TextMessage(), QString::fromUtf8("Оновлення цін о 18:00"));
+  CloseAll();
+}
+
+TEST(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_shown_together_later) {
+  UseMessageEvents(true);
+  CloseAll();
+  const int before = Main()->PrevMessageID();
+  int alerts = 0;
+  auto* events = Main()->findChild<TFbEvents*>(QStringLiteral("feaMain"));
+  ASSERT_TRUE(events);
+  const auto counting = QObject::connect(events, &TFbEvents::EventAlert, [&](const QString& name, int count) {
+    if (name == QLatin1String("db_message")) alerts += count;
+  });
+  PostMessage("first");
+  PostMessage("second");
+  // Both events come and go with nobody to show them to; the range stays unread.
+  EXPECT_TRUE(WaitUntil([&] { return alerts >= 2; }, 20000));
+  QObject::disconnect(counting);
+  EXPECT_EQ(Main()->PrevMessageID(), before);
+  TfrmSampleList* list = OpenList();
+  PostMessage("third");
+  ASSERT_TRUE(WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
+  EXPECT_EQ(list->MessagePanel()->TextMessage(), QStringLiteral("first\r\n\r\nsecond\r\n\r\nthird"));
+  EXPECT_EQ(Main()->PrevMessageID(), before + 3);
+  CloseAll();
+}
+
+TEST(DatabaseMessages, without_message_events_the_event_shows_nothing) {
+  UseMessageEvents(false);
+  TfrmSampleList* list = OpenList();
+  const int before = Main()->PrevMessageID();
+  PostMessage("by the timer only");
+  Pump(1500);
+  EXPECT_FALSE(list->MessagePanel() && list->MessagePanel()->isVisible());
+  // The timer's check (every 10 s in the program) reads it.
+  Main()->CheckDBMessages();
+  ASSERT_TRUE(list->MessagePanel());
+  EXPECT_EQ(list->MessagePanel()->TextMessage(), QStringLiteral("by the timer only"));
+  EXPECT_EQ(Main()->PrevMessageID(), before + 1);
+  CloseAll();
+}
+
+TEST(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_lost_socket) {
+  WaitForSocket();
+  if (::testing::Test::HasFatalFailure()) return;
+  QLabel* icon = Main()->findChild<QLabel*>(QStringLiteral("imgPellixStatus"));
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(icon->isVisible());
+  // The four pictures differ from one another.
+  for (int a = 0; a < PellixStatusIconCount; ++a)
+    for (int b = a + 1; b < PellixStatusIconCount; ++b) EXPECT_NE(Picture(a), Picture(b)) << a << " " << b;
+  EXPECT_TRUE(PellixStatusPicture(4).isNull());
+
+  TPaintCounter paints;
+  icon->installEventFilter(&paints);
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+    int Icon;
+    const char* Global;
+  };
+  const std::vector<TStep> steps = {
+      {"OK", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK", {{"scaner", "SC1"}})); }, 0, "OK"},
+      {"Warning", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Warning")); }, 3, "Warning"},
+      {"shutdown", [] { Pellix().SendShutdown(); }, 1, "Undefined"},
+      {"Error", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Error")); }, 2, "Error"},
+      {"a word the service may add", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Degraded")); },
+       2, "Degraded"},
+      {"OK again", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK")); }, 0, "OK"},
+      {"socket dropped", [] { Pellix().DropClients(); }, 1, "Undefined"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int paintsBefore = paints.Paints;
+    step.Act();
+    ASSERT_TRUE(WaitUntil([&] { return icon->property("StatusIcon").toInt() == step.Icon &&
+                                       Main()->PellixStatus()->GlobalStatus() == QLatin1String(step.Global); },
+                          10000))
+        << "icon " << icon->property("StatusIcon").toInt();
+    EXPECT_EQ(Shown(), Picture(step.Icon));
+    EXPECT_EQ(icon->toolTip(), PellixStatusName(step.Icon));
+    // The new picture is painted.
+    EXPECT_TRUE(WaitUntil([&] { return paints.Paints > paintsBefore; }, 5000));
+  }
+  icon->removeEventFilter(&paints);
+  // The socket reconnects after its 5 s pause and the service's next status shows again.
+  ASSERT_TRUE(WaitUntil([] { return Pellix().ClientCount() >= 1; }, 20000));
+  Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK"));
+  EXPECT_TRUE(WaitUntil([&] { return icon->property("StatusIcon").toInt() == 0; }, 10000));
+}
+
+TEST(SocketScans, a_scan_reaches_the_active_list_window_when_no_dialog_is_open) {
+  WaitForSocket();
+  if (::testing::Test::HasFatalFailure()) return;
+  // The program announced itself as the receiver of its own scanner.
+  EXPECT_TRUE(Pellix().ReceivedLines().contains(QStringLiteral("{\"type\":\"act\",\"devices\":[\"SC1\"]}")))
+      << Pellix().ReceivedLines().join('|').toStdString();
+  TfrmSampleList* list = OpenList();
+  Pellix().SendScan("SN-100");
+  // Cyrillic and control characters are stripped: what is left is an EAN-8.
+  Pellix().SendScan(QString::fromUtf8("\x01Код96385074\t"));
+  ASSERT_TRUE(WaitUntil([&] { return list->Others.size() + list->Barcodes.size() >= 2; }, 10000));
+  EXPECT_EQ(list->Others, QStringList{"SN-100"});
+  EXPECT_EQ(list->Barcodes, QStringList{"96385074"});
+  // The scanner panel of the status bar shows the last code.
+  EXPECT_EQ(Main()->StatusText(1), QStringLiteral("96385074"));
+  CloseAll();
+}
+
+TEST(SocketScans, a_scan_goes_to_the_open_dialog_not_to_the_window_behind_it) {
+  WaitForSocket();
+  if (::testing::Test::HasFatalFailure()) return;
+  TfrmSampleList* list = OpenList();
+  auto* dlg = CreateForm<TdlgSample>();
+  bool onTop = false;
+  WhileModal(dlg, {[&] {
+                     onTop = Main()->TopDialog() == dlg;
+                     Pellix().SendScan("SN-200");
+                   },
+                   [&] {
+                     WaitUntil([&] { return !dlg->Others.isEmpty(); }, 10000);
+                     dlg->CancelDialog();
+                   }});
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_TRUE(onTop);
+  EXPECT_EQ(dlg->Others, QStringList{"SN-200"});
+  EXPECT_TRUE(list->Others.isEmpty());
+  // With the dialog closed the next scan goes to the window again.
+  Pellix().SendScan("SN-201");
+  ASSERT_TRUE(WaitUntil([&] { return !list->Others.isEmpty(); }, 10000));
+  EXPECT_EQ(list->Others, QStringList{"SN-201"});
+  EXPECT_EQ(dlg->Others, QStringList{"SN-200"});
+  delete dlg;
+  CloseAll();
+}
