@@ -327,4 +327,20 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   delete refs;
 }
 
+TEST(StatusRest, TheStockLineOfACode) {
+  TfrmParentMain* m = Main();
+  Exec(QStringLiteral("insert into R_TOVAR (ID, NAME) values (3001, 'Хліб житній')"));
+  Exec(QStringLiteral("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (3001, 3001, '4820000000017')"));
+  Exec(QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('4820000000017', 1, 2.5)"));
+  Exec(QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('4820000000017', 2, 1)"));
+  Exec(QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
+                      "(3001, '4820000000017', 20, timestamp '2026-01-01 10:00:00')"));
+  Exec(QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
+                      "(3002, '4820000000017', 1234.5, timestamp '2026-06-01 10:00:00')"));
+  m->DrawStatusRest(QStringLiteral("4820000000017"), QString());
+  EXPECT_EQ(m->StatusText(0), QStringLiteral("На залишку 3,5 шт 'Хліб житній' по ціні 1 234,50 грн"));
+  m->DrawStatusRest(QStringLiteral("0000"), QStringLiteral("Нема"));
+  EXPECT_EQ(m->StatusText(0), QStringLiteral("На залишку немає товару Нема"));
+}
+
 #include "test_reports_mail.moc"
