@@ -439,6 +439,11 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
     if (code && !code->isEmpty()) ScanInput(*code);
     return true;
   }
+  if (mods == Qt::ControlModifier && key == Qt::Key_P) {
+    // Type 0: the print command takes the active list window's document type.
+    GetMainForm()->PrintDocument(0);
+    return true;
+  }
   if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {
     TDBGrid* grid = FocusedGrid();
     if (!grid) return false;

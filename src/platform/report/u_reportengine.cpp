@@ -75,6 +75,19 @@ public:
             (!s->UserName().isEmpty() && s->UserName().compare(n.Name, Qt::CaseInsensitive) == 0))
           n.Slot = int(i);
       }
+      // A field may also be qualified by the name of the data band that runs over its source.
+      if (n.Slot < 0) {
+        QString source;
+        T.ForEachBand([&](const TReportBand& b) {
+          if (source.isEmpty() && b.IsData() && b.Name.compare(n.Name, Qt::CaseInsensitive) == 0) source = b.Source;
+        });
+        for (size_t i = 0; i < FSources.size() && !source.isEmpty(); ++i) {
+          const auto* s = FSources[i];
+          if (s->Name().compare(source, Qt::CaseInsensitive) == 0 ||
+              (!s->UserName().isEmpty() && s->UserName().compare(source, Qt::CaseInsensitive) == 0))
+            n.Slot = int(i);
+        }
+      }
       n.Generation = FRunId;
       n.Epoch = 0;
     }

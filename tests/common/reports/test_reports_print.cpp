@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "d_login.h"
 #include "d_selreport.h"
@@ -410,4 +411,16 @@ TEST(Reports, ShippedTemplatesRender) {
     }
   }
   report.ClearDataSources();
+}
+
+// Ctrl+P in a list window prints through the picker of that window's document type.
+TEST(Reports, CtrlPShowsThePickerOfTheActiveWindowsType) {
+  TfrmSampleCagents* w = OpenCagents(29);
+  int shownType = -1;
+  OnNextDialog<TdlgSelReport>({[&](TdlgSelReport* d) {
+    shownType = d->ReportType();
+    d->CancelDialog();
+  }});
+  QTest::keyClick(w->findChild<TDBGrid*>(QStringLiteral("edbCagents"))->View(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(shownType, 29);
 }

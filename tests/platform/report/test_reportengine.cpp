@@ -289,6 +289,19 @@ TEST(ReportBands, empty_dataset_prints_no_rows_but_title_and_summary) {
   EXPECT_EQ(PageTexts(r, 0), QStringList({"Звіт", "0 рядків, сума 0"}));
 }
 
+// Templates name a field by its source or by the data band that runs over it.
+TEST(ReportBands, fields_are_found_by_the_band_name_as_well_as_the_source) {
+  auto lines = MakeModel({"NAME"}, {{"Сік"}, {"Чай"}});
+  TReport r;
+  r.SetDataSource("frdDetail", lines.get());
+  r.LoadFromXml(Template(R"(
+    <MasterData name="Lines" source="frdDetail" height="6">
+      <Text width="50" height="6">[Lines."NAME"]/[frdDetail."NAME"]</Text>
+    </MasterData>)"));
+  r.Prepare();
+  EXPECT_EQ(PageTexts(r, 0), QStringList({"Сік/Сік", "Чай/Чай"}));
+}
+
 TEST(ReportBands, stretching_text_grows_its_band) {
   auto m = MakeModel({"NAME"}, {{QString("Дуже довга назва товару, що не вміщається в один рядок клітинки").repeated(3)}, {"Коротка"}});
   TReport r;
