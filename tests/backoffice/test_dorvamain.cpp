@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "testreexec.h"
 #include "d_login.h"
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
@@ -77,21 +78,7 @@ QString Sha256(const QString& text) {
 
 const QString kSalt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
 
-// The connection is the program's own argument, as a user gives it: the executable runs
-// itself again once with it (the start-up reads the kernel's argv).
-void ReexecWithDatabase() {
-  const QStringList args = ProgramArguments();
-  for (const QString& a : args)
-    if (a.startsWith(QLatin1String("dbname="))) return;
-  std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
-  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
-  storage.push_back(("dbname=" + KorvenaTest::TestDatabase().ConnectString).toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  FAIL() << "re-exec failed";
-}
+using KorvenaTest::ReexecWithDatabase;
 
 void StartBus() {
   TBus& bus = Bus();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "testreexec.h"
 #include "d_login.h"
 #include "f_vimomain.h"
 #include "testdatabase.h"
@@ -17,21 +18,7 @@
 
 namespace {
 
-// The connection is the program's own argument: the executable runs itself again once with it
-// (the start-up reads the kernel's argv).
-void ReexecWithDatabase() {
-  const QStringList args = ProgramArguments();
-  for (const QString& a : args)
-    if (a.startsWith(QLatin1String("dbname="))) return;
-  std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
-  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
-  storage.push_back(("dbname=" + KorvenaTest::TestDatabase().ConnectString).toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  FAIL() << "re-exec failed";
-}
+using KorvenaTest::ReexecWithDatabase;
 
 TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   ReexecWithDatabase();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "testreexec.h"
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
 #include "f_parentmain.h"
@@ -77,22 +78,7 @@ std::unique_ptr<TTestMain>& MainHolder() {
 }
 TTestMain* Main() { return MainHolder().get(); }
 
-// The start-up reads the connection from the kernel's argv: the executable runs itself again
-// with "dbname=..." once.
-void ReexecWithDatabase() {
-  const QStringList args = ProgramArguments();
-  for (const QString& a : args)
-    if (a.startsWith(QLatin1String("dbname="))) return;
-  std::vector<QByteArray> storage;
-  storage.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
-  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
-  storage.push_back(("dbname=" + KorvenaTest::TestDatabase().ConnectString).toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  FAIL() << "re-exec failed";
-}
+using KorvenaTest::ReexecWithDatabase;
 
 class TWindowEnvironment : public ::testing::Environment {
 public:

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "testreexec.h"
 #include "d_login.h"
 #include "f_dorvamain.h"
 #include "testdatabase.h"
@@ -33,22 +34,7 @@
 
 namespace {
 
-// The start-up reads the connection from the kernel's argv: the executable runs itself again
-// with "dbname=..." once.
-void ReexecWithDatabase() {
-  const QStringList args = ProgramArguments();
-  for (const QString& a : args)
-    if (a.startsWith(QLatin1String("dbname="))) return;
-  std::vector<QByteArray> storage;
-  storage.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
-  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
-  storage.push_back(("dbname=" + KorvenaTest::TestDatabase().ConnectString).toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  FAIL() << "re-exec failed";
-}
+using KorvenaTest::ReexecWithDatabase;
 
 class TScreenEnvironment : public ::testing::Environment {
 public:

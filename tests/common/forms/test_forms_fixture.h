@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "testreexec.h"
 #include "f_parentdlg.h"
 #include "f_parentmain.h"
 #include "testdatabase.h"
@@ -42,21 +43,7 @@ public:
   int DefaultConfigRuns = 0;
 };
 
-inline void ReexecWithDatabase() {
-  const QStringList args = ProgramArguments();
-  for (const QString& a : args)
-    if (a.startsWith(QLatin1String("dbname="))) return;
-  const QString connect = KorvenaTest::TestDatabase().ConnectString;
-  std::vector<QByteArray> storage;
-  storage.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
-  for (const QString& a : args) storage.push_back(a.toLocal8Bit());
-  storage.push_back(("dbname=" + connect).toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  FAIL() << "re-exec failed";
-}
+using KorvenaTest::ReexecWithDatabase;
 
 // Runs SQL on the main window's write transaction and commits.
 inline void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
