@@ -104,15 +104,6 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   FDatabase->SetWriteTransaction(FWrite);
   connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
           Qt::QueuedConnection);
-  // An idle program learns of a lost connection only from a statement; the server does not
-  // call back when it drops an attachment, so the connection is asked now and then.
-  auto* tmrConnectionCheck = new QTimer(this);
-  tmrConnectionCheck->setObjectName(QStringLiteral("tmrConnectionCheck"));
-  tmrConnectionCheck->setInterval(5000);
-  connect(tmrConnectionCheck, &QTimer::timeout, this, [this] {
-    if (FDatabase->Connected()) FDatabase->Ping();
-  });
-  tmrConnectionCheck->start();
   feaMain = new TFbEvents(FDatabase, this);
   feaMain->setObjectName(QStringLiteral("feaMain"));
   connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
@@ -242,7 +233,7 @@ void TfrmParentMain::SelfReload() {
 
 void TfrmParentMain::SelfShutdown() {
   LogLine(llInfo, QStringLiteral("Отримано команду srv_disconnect; завершуємо роботу."));
-  for (int i = static_cast<int>(FDialogList.size()) - 1; i >= 0; --i) FDialogList.at(i)->CancelDialog();
+  CancelDialogs();
   if (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0) {
     SaveUserSettings();
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
@@ -256,6 +247,11 @@ void TfrmParentMain::SelfShutdown() {
     close();
     QThread::msleep(100);
   }
+}
+
+void TfrmParentMain::CancelDialogs() {
+  for (int i = static_cast<int>(FDialogList.size()) - 1; i >= 0; --i)
+    if (i < FDialogList.size()) FDialogList.at(i)->CancelDialog();
 }
 
 // --- virtual operations -----------------------------------------------------------------

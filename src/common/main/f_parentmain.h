@@ -78,6 +78,8 @@ public:
   void SelfReload();
   // Close dialogs, save the user's settings and end within 3 seconds.
   void SelfShutdown();
+  // Every dialog on the stack, from the top down, gets the modal result Cancel.
+  void CancelDialogs();
 
   // --- virtual operations ---------------------------------------------------------------
   virtual QString ReadSettingsBlock(const QString& blockName, const QString& blockParam);

@@ -50,6 +50,8 @@ void TfrmParentMain::ConnectDatabase() {
     try {
       FDatabase->Connect(name, FConnection.UserName, FConnection.Password);
       LogLine(llInfo, QStringLiteral("Connected to %1").arg(name));
+      // The check runs on threads of its own: a frozen network never blocks this thread.
+      FDatabase->StartLivenessCheck(FConnection.UserName, FConnection.Password);
       if (ShowDBInfo()) setWindowTitle(windowTitle() + QStringLiteral(". ") + DatabaseInfoText());
       return;
     } catch (const EFbError& e) {
@@ -168,6 +170,10 @@ QString TfrmParentMain::DatabaseInfoText() {
 void TfrmParentMain::fdbMainLostConnect() {
   if (FLostConnection) return;
   FLostConnection = true;
+  LogLine(llError, QStringLiteral("Lost the connection to the database %1: %2. The program ends.")
+                       .arg(FDatabase->DatabaseName(), FDatabase->LostReason().isEmpty()
+                                                           ? QStringLiteral("a call failed with a network error")
+                                                           : FDatabase->LostReason()));
   FRead->RollbackNoThrow();
   FWrite->RollbackNoThrow();
   ShowError(QStringLiteral(

@@ -1,16 +1,22 @@
 #include "u_programshell.h"
 
+#include <QDialog>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "f_parentmain.h"
 #include "u_application.h"
 #include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
+#include "u_fbdatabase.h"
 #include "u_messages.h"
+#include "u_shutdownsignals.h"
 #include "u_utils.h"
 
 namespace {
@@ -27,13 +33,82 @@ const char* KindWord(TMsgKind kind) {
   return "?";
 }
 
-}  // namespace
+QtMessageHandler GPreviousHandler = nullptr;
 
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+// Warnings of our own categories (the data layer's lost connections, failed statements) belong
+// in the log file as well as on standard error.
+void ForwardToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const char* category = context.category ? context.category : "";
+  if (type != QtDebugMsg && type != QtInfoMsg && std::strncmp(category, "korvena", 7) == 0)
+    LogLine(type == QtWarningMsg ? llWarn : llError, QString::fromLatin1(category) + QStringLiteral(": ") + message);
+  if (GPreviousHandler) {
+    GPreviousHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    std::fflush(stderr);
+  }
+}
+
+// Ends the program on TERM, INT or HUP as a user's close ends it: every open dialog and message
+// box is answered with Cancel, and once the nested event loops they ran have unwound, the main
+// window is closed (its close saves the user's settings) and the event loop ends with 0.
+class TSignalShutdown : public QObject {
+public:
+  TSignalShutdown() {
+    FTimer.setInterval(20);
+    connect(&FTimer, &QTimer::timeout, this, &TSignalShutdown::Step);
+  }
+
+  void SetWindow(TfrmParentMain* window) { FWindow = window; }
+  void SetMainLoopRunning() { FMainLoopRunning = true; }
+  bool Requested() const { return FRequested; }
+
+  void Begin(int signo) {
+    if (FRequested) return;
+    FRequested = true;
+    LogLine(llInfo, QStringLiteral("Received %1; closing the program.").arg(TShutdownSignals::SignalName(signo)));
+    FTimer.start();
+    Step();
+  }
+
+private:
+  void Step() {
+    CloseModals();
+    // The main loop alone: no dialog's loop is still on the stack.
+    if (!FMainLoopRunning || QThread::currentThread()->loopLevel() > 1) return;
+    FTimer.stop();
+    if (FWindow) FWindow->close();
+    QCoreApplication::exit(0);
+  }
+
+  void CloseModals() {
+    if (FWindow) FWindow->CancelDialogs();
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible() || widget == FWindow.data() || !widget->isModal()) continue;
+      if (auto* dialog = qobject_cast<QDialog*>(widget))
+        dialog->reject();
+      else
+        widget->close();
+    }
+  }
+
+  QPointer<TfrmParentMain> FWindow;
+  QTimer FTimer;
+  bool FRequested = false;
+  bool FMainLoopRunning = false;
+};
+
+int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
   // A program restarted by SelfReload inherits its predecessor's standard output and error; once
   // whoever read those is gone, a write must fail rather than kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   TKorvenaApplication app(argc, argv);
+  TShutdownSignals relay;
+  TFbDatabase::SetAfterAttachHook(&TShutdownSignals::Reclaim);
+  GPreviousHandler = qInstallMessageHandler(ForwardToLog);
+  TSignalShutdown shutdown;
+  QObject::connect(&relay, &TShutdownSignals::Received, &shutdown, &TSignalShutdown::Begin);
   if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
     SetMessageAnswerer([](const TMsgRequest& request) {
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());
@@ -49,6 +124,7 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
   std::unique_ptr<TfrmParentMain> window;
   try {
     window = create();
+    shutdown.SetWindow(window.get());
     window->FormCreate();
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
@@ -60,8 +136,20 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
   }
   // The after-load step (the login dialog, a shut-down command) runs inside the event loop, so
   // that quitting from it ends the loop.
-  QTimer::singleShot(0, window.get(), [w = window.get()] { w->DoStuffAfterLoad(); });
+  QTimer::singleShot(0, window.get(), [w = window.get(), &shutdown] {
+    if (!shutdown.Requested()) w->DoStuffAfterLoad();
+  });
+  shutdown.SetMainLoopRunning();
   const int code = app.exec();
+  LogLine(llInfo, QStringLiteral("Program closed with exit code %1.").arg(code));
   window.reset();
+  return code;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+  const int code = RunProgramLoop(argc, argv, create);
+  TShutdownSignals::NoteExitCode(code);
   return code;
 }

@@ -1,11 +1,15 @@
 #include "u_fbdatabase.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
 #include <QRegularExpression>
 
 #include <firebird/Interface.h>
 
+#include <atomic>
+
 #include "u_codepage.h"
+#include "u_fbliveness.h"
 #include "u_fbstatement.h"
 #include "u_fbtransaction.h"
 
@@ -23,7 +27,31 @@ class TVersionCallback
   QString FText;
 };
 
+std::atomic<void (*)()> GAfterAttachHook{nullptr};
+
+void RunAfterAttachHook() {
+  if (auto hook = GAfterAttachHook.load()) hook();
+}
+
 }  // namespace
+
+void TFbAttachmentAborter::Set(Firebird::IAttachment* attachment, Firebird::IMaster* master) {
+  std::lock_guard lock(FMutex);
+  FAttachment = attachment;
+  FMaster = master;
+}
+
+void TFbAttachmentAborter::Abort() noexcept {
+  std::lock_guard lock(FMutex);
+  if (!FAttachment) return;
+  // fb_cancel_abort closes the client side of the port without a round trip, so it cannot
+  // block on the network it is meant to give up on.
+  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FAttachment->cancelOperation(&status, fb_cancel_abort);
+  status.dispose();
+}
+
+void TFbDatabase::SetAfterAttachHook(void (*hook)()) { GAfterAttachHook.store(hook); }
 
 QString TFbExecResult::UserMessage() const {
   if (!FError) return {};
@@ -41,6 +69,7 @@ TFbDatabase::TFbDatabase(QObject* parent) : QObject(parent) {
 
 TFbDatabase::~TFbDatabase() {
   Disconnect();
+  FAborter->Set(nullptr, nullptr);
   if (FProvider) FProvider->release();
 }
 
@@ -60,6 +89,7 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user,
   Firebird::IAttachment* attachment = FProvider->attachDatabase(
       &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
   dpb->dispose();
+  RunAfterAttachHook();
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
     status.dispose();
@@ -67,14 +97,19 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user,
   }
   status.dispose();
   FAttachment = attachment;
+  FAborter->Set(attachment, FMaster);
   FDatabaseName = databaseName;
   FLost = false;
+  FLostReason.clear();
 }
 
 void TFbDatabase::Disconnect() noexcept {
+  // The check first: its stall handling may abort this attachment.
+  FLiveness.reset();
   if (FRead) FRead->RollbackNoThrow();
   if (FWrite) FWrite->RollbackNoThrow();
   if (!FAttachment) return;
+  FAborter->Set(nullptr, nullptr);
   Firebird::CheckStatusWrapper status(FMaster->getStatus());
   FAttachment->detach(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) FAttachment->release();
@@ -94,13 +129,56 @@ void TFbDatabase::NoteError(const EFbError& error) {
   if (FLost) return;
   for (std::intptr_t code : error.GdsCodes()) {
     if (EFbError::IsConnectionLostCode(code)) {
-      FLost = true;
-      qCWarning(lcFbDatabase, "Connection to %s lost: %s", qUtf8Printable(FDatabaseName),
-                qUtf8Printable(error.Message()));
-      emit LostConnection();
+      MarkLost(error.Message());
       return;
     }
   }
+}
+
+void TFbDatabase::MarkLost(const QString& reason) {
+  if (FLost) return;
+  FLost = true;
+  FLostReason = reason;
+  qCWarning(lcFbDatabase, "Connection %s to %s lost: %s", qUtf8Printable(objectName()),
+            qUtf8Printable(FDatabaseName), qUtf8Printable(reason));
+  emit LostConnection();
+}
+
+qint64 TFbDatabase::AttachmentId() {
+  if (!FAttachment || FLost) return 0;
+  const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
+  unsigned char buffer[32] = {};
+  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FAttachment->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+  if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
+    const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
+    status.dispose();
+    Raise(error);
+  }
+  status.dispose();
+  if (buffer[0] != isc_info_attachment_id) return 0;
+  // Info items are little-endian: a two-byte length, then the value.
+  const int length = buffer[1] | (buffer[2] << 8);
+  if (length <= 0 || length > 8) return 0;
+  quint64 value = 0;
+  for (int i = length - 1; i >= 0; --i) value = (value << 8) | buffer[3 + i];
+  return qint64(value);
+}
+
+void TFbDatabase::StartLivenessCheck(const QString& user, const QString& password,
+                                     const TFbLivenessOptions& options) {
+  FLiveness.reset();
+  TFbLivenessCheck::TTarget target;
+  target.DatabaseName = FDatabaseName;
+  target.User = user;
+  target.Password = password;
+  target.AttachmentId = AttachmentId();
+  target.Main = FAborter;
+  // The check calls back on its own thread; the verdict is acted on here.
+  FLiveness = std::make_unique<TFbLivenessCheck>(
+      std::move(target), options, [this](const QString& reason) {
+        QMetaObject::invokeMethod(this, [this, reason] { MarkLost(reason); }, Qt::QueuedConnection);
+      });
 }
 
 void TFbDatabase::Raise(Firebird::IStatus* status, const QString& raiser, const QString& sql) {

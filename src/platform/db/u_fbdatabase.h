@@ -7,6 +7,11 @@
 // worker thread opens its own TFbDatabase. Errors raise EFbError (u_fberror.h); the first call
 // that fails with a connection-lost status emits LostConnection once, then raises
 // EFbConnectionLost as every later call does.
+//
+// The liveness check (StartLivenessCheck) watches the connection from threads of its own, so
+// that a frozen network never blocks the owner's thread: a server that stops answering, an
+// attachment the server dropped or a database file removed under a running server marks the
+// connection lost and emits LostConnection on the owner's thread.
 
 #include <QList>
 #include <QObject>
@@ -14,7 +19,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "u_fberror.h"
@@ -28,6 +35,28 @@ class IUtil;
 }  // namespace Firebird
 
 class TFbTransaction;
+class TFbLivenessCheck;
+
+// Closes the client side of one attachment from any thread: a call blocked on a dead network
+// returns at once with a network error. Valid while the attachment is attached; after that
+// Abort does nothing.
+class TFbAttachmentAborter {
+ public:
+  void Abort() noexcept;
+  // For the owner: the attachment to abort, or none.
+  void Set(Firebird::IAttachment* attachment, Firebird::IMaster* master);
+
+ private:
+  std::mutex FMutex;
+  Firebird::IAttachment* FAttachment = nullptr;
+  Firebird::IMaster* FMaster = nullptr;
+};
+
+struct TFbLivenessOptions {
+  int IntervalMs = 5000;  // between two rounds
+  int TimeoutMs = 3500;   // for one call of a round; a longer one is a stall
+  bool CheckFile = true;  // ask the server's service manager whether the file is still there
+};
 
 // Named parameter values, in order: {{"ID", 5}, {"NAME", text}}.
 using TFbParamList = QList<QPair<QString, QVariant>>;
@@ -56,6 +85,11 @@ class TFbDatabase : public QObject {
  public:
   explicit TFbDatabase(QObject* parent = nullptr);
   ~TFbDatabase() override;
+
+  // Called after every attach attempt (successful or not) of any TFbDatabase, on the thread
+  // that attached: the client library installs process-wide signal handlers at its first
+  // attach, and the program takes them back here.
+  static void SetAfterAttachHook(void (*hook)());
 
   // databaseName is "server:path" (or a path or alias). Throws EFbError; a failed attach leaves
   // the object disconnected.
@@ -91,6 +125,21 @@ class TFbDatabase : public QObject {
 
   // After LostConnection every call fails at once.
   bool ConnectionLost() const { return FLost; }
+  // Why the connection was marked lost (English, for the log); empty while it is not.
+  QString LostReason() const { return FLostReason; }
+
+  // Starts the liveness check of this (connected) database with its own connection as
+  // user/password; it runs until Disconnect. A stall also aborts this connection, so that a
+  // call blocked on the owner's thread returns with a network error.
+  void StartLivenessCheck(const QString& user, const QString& password,
+                          const TFbLivenessOptions& options = {});
+  bool LivenessCheckRunning() const { return FLiveness != nullptr; }
+  // The server's id of this attachment (CURRENT_CONNECTION); 0 when not connected.
+  qint64 AttachmentId();
+  // Marks the connection lost (once) and emits LostConnection. Owner's thread.
+  void MarkLost(const QString& reason);
+  // From any thread, see TFbAttachmentAborter.
+  std::shared_ptr<TFbAttachmentAborter> Aborter() const { return FAborter; }
 
   // For the layer's own classes.
   Firebird::IMaster* Master() const { return FMaster; }
@@ -117,4 +166,7 @@ class TFbDatabase : public QObject {
   TFbTransaction* FOwnRead = nullptr;
   TFbTransaction* FOwnWrite = nullptr;
   bool FLost = false;
+  QString FLostReason;
+  std::shared_ptr<TFbAttachmentAborter> FAborter = std::make_shared<TFbAttachmentAborter>();
+  std::unique_ptr<TFbLivenessCheck> FLiveness;
 };

@@ -1,0 +1,322 @@
+// A main window in this process whose connection runs through a loopback TCP proxy that can
+// freeze: the path stops carrying bytes while every socket stays open, as a dead switch or a
+// suspended VPN leaves it. The window's thread must keep running and learn of the loss in time.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "f_parentmain.h"
+#include "pellixdouble.h"
+#include "testdatabase.h"
+#include "u_fbdatabase.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_osshell.h"
+
+using KorvenaTest::WaitUntil;
+
+namespace {
+
+const QString kLostMessage = QString::fromUtf8(
+    "Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
+    "Перевірте роботу сервера та мережі і запусть програму знову.");
+
+// Forwards 127.0.0.1:port to the local server. Freeze stops forwarding in both directions and
+// holds new connections unanswered; Reset drops every connection and forwards again.
+class TFreezingProxy {
+public:
+  explicit TFreezingProxy(quint16 port) {
+    FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    FListening = ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(FListen, 16) == 0;
+    if (::pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0) FListening = false;
+    FThread = std::thread([this] { Run(); });
+  }
+
+  ~TFreezingProxy() {
+    FStop = true;
+    Wake();
+    FThread.join();
+    CloseAll();
+    ::close(FListen);
+    ::close(FWake[0]);
+    ::close(FWake[1]);
+  }
+
+  bool Listening() const { return FListening; }
+  void Freeze() {
+    FFrozen = true;
+    Wake();
+  }
+  void Reset() {
+    std::lock_guard lock(FMutex);
+    FResetPending = true;
+    FFrozen = false;
+    Wake();
+  }
+
+  // Shortens a port found free by the caller into this process: bind to 0, read, close.
+  static quint16 FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+  }
+
+private:
+  struct TSession {
+    int Client = -1;
+    int Server = -1;
+  };
+
+  void Wake() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(FWake[1], &byte, 1);
+  }
+
+  void CloseAll() {
+    for (const TSession& s : FSessions) {
+      ::close(s.Client);
+      if (s.Server >= 0) ::close(s.Server);
+    }
+    FSessions.clear();
+  }
+
+  static int ConnectToServer() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(3050);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(s);
+      return -1;
+    }
+    return s;
+  }
+
+  // Copies what one side has to the other; false when either side is done.
+  static bool Pass(int from, int to) {
+    char buffer[65536];
+    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    for (ssize_t sent = 0; sent < n;) {
+      const ssize_t m = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
+      if (m <= 0) return false;
+      sent += m;
+    }
+    return true;
+  }
+
+  void Run() {
+    while (!FStop) {
+      {
+        std::lock_guard lock(FMutex);
+        if (FResetPending) {
+          CloseAll();
+          FResetPending = false;
+        }
+      }
+      const bool frozen = FFrozen;
+      std::vector<pollfd> fds{{FListen, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+      if (!frozen)
+        for (const TSession& s : FSessions) {
+          fds.push_back({s.Client, POLLIN, 0});
+          fds.push_back({s.Server, POLLIN, 0});
+        }
+      if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+      if (fds[1].revents) {
+        char drain[64];
+        while (::read(FWake[0], drain, sizeof drain) > 0) {
+        }
+        continue;
+      }
+      if (fds[0].revents & POLLIN) {
+        const int client = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+          // A frozen path answers nothing, also not to a new connection.
+          const int server = frozen ? -1 : ConnectToServer();
+          if (!frozen && server < 0)
+            ::close(client);
+          else
+            FSessions.push_back({client, server});
+        }
+      }
+      if (frozen) continue;
+      std::vector<TSession> alive;
+      for (size_t i = 0; i < FSessions.size(); ++i) {
+        const TSession s = FSessions[i];
+        const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
+        bool ok = s.Server >= 0;
+        if (ok && fromClient) ok = Pass(s.Client, s.Server);
+        if (ok && fromServer) ok = Pass(s.Server, s.Client);
+        if (ok) {
+          alive.push_back(s);
+        } else {
+          ::close(s.Client);
+          if (s.Server >= 0) ::close(s.Server);
+        }
+      }
+      FSessions = std::move(alive);
+    }
+  }
+
+  int FListen = -1;
+  int FWake[2] = {-1, -1};
+  bool FListening = false;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FFrozen{false};
+  std::mutex FMutex;
+  bool FResetPending = false;
+  std::vector<TSession> FSessions;  // the proxy's thread only
+  std::thread FThread;
+};
+
+std::unique_ptr<TFreezingProxy>& Proxy() {
+  static std::unique_ptr<TFreezingProxy> proxy;
+  return proxy;
+}
+
+class TTestMain : public TfrmParentMain {
+public:
+  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
+};
+
+// The start-up reads the connection from the kernel's argv: this executable runs itself again
+// once, its database named through the proxy's port.
+class TProxyEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    bool named = false;
+    for (const QString& a : ProgramArguments()) named = named || a.startsWith(QLatin1String("dbname="));
+    if (!named) {
+      const quint16 port = TFreezingProxy::FreePort();
+      qputenv("KORVENA_TEST_PROXY_PORT", QByteArray::number(port));
+      std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
+      for (const QString& a : ProgramArguments()) storage.push_back(a.toLocal8Bit());
+      storage.push_back(("dbname=127.0.0.1/" + QString::number(port) + ":" + KorvenaTest::TestDatabase().Path).toLocal8Bit());
+      std::vector<char*> argv;
+      for (QByteArray& s : storage) argv.push_back(s.data());
+      argv.push_back(nullptr);
+      ::execv("/proc/self/exe", argv.data());
+      FAIL() << "re-exec failed";
+    }
+    const auto& db = KorvenaTest::TestDatabase();
+    KorvenaTest::RunIsql(
+        "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
+        "(800, 'host', '127.0.0.1', 'location:\n  storage: 1\n') matching (id); commit;");
+    qputenv("KORVENA_DBUSER", db.User.toUtf8());
+    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
+    Proxy() = std::make_unique<TFreezingProxy>(quint16(qEnvironmentVariableIntValue("KORVENA_TEST_PROXY_PORT")));
+    ASSERT_TRUE(Proxy()->Listening()) << "the proxy's port was taken";
+  }
+  void TearDown() override { Proxy().reset(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TProxyEnvironment);
+
+bool Shown(const TScriptedMessages& messages, const QString& text) { return messages.Texts().contains(text); }
+
+QString LogText() {
+  QFile f(Logger ? Logger->FilePath() : QString());
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection_in_time) {
+  TScriptedMessages messages;
+  Proxy()->Reset();
+  auto main = CreateMainForm<TTestMain>();
+  main->show();
+  ASSERT_TRUE(main->fdbMain()->Connected());
+  ASSERT_TRUE(main->fdbMain()->LivenessCheckRunning());
+
+  // A thread blocked on the frozen path shows as a gap between two ticks as long as the stall.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (ticks++ > 0) longestGap = std::max(longestGap, sinceTick.elapsed());
+    sinceTick.restart();
+  });
+  timer.start();
+  sinceTick.start();
+
+  Proxy()->Freeze();
+  // One interval of the check (5 s) and one call's time-out (3.5 s) fit in the 10 s allowed.
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 10000)) << messages.Texts().join("|").toStdString();
+  timer.stop();
+  EXPECT_GT(ticks, 20);
+  EXPECT_LT(longestGap, 2000) << "the window's thread was blocked";
+  EXPECT_TRUE(main->fdbMain()->ConnectionLost());
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains("[ERROR] Lost the connection to the database 127.0.0.1/")) << log.toStdString();
+  EXPECT_TRUE(log.contains("the server did not answer within 3500 ms")) << log.toStdString();
+  main.reset();
+}
+
+// A statement of the window's thread that waits on the frozen path is given up by the check:
+// it returns with the lost connection instead of waiting for the network forever.
+TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_connection) {
+  TScriptedMessages messages;
+  Proxy()->Reset();
+  auto main = CreateMainForm<TTestMain>();
+  ASSERT_TRUE(main->fdbMain()->Connected());
+  Proxy()->Freeze();
+  QElapsedTimer waited;
+  waited.start();
+  bool lost = false;
+  try {
+    main->fdbMain()->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID"));
+  } catch (const EFbConnectionLost&) {
+    lost = true;
+  } catch (const EFbError& e) {
+    ADD_FAILURE() << "not a lost connection: " << e.Message().toStdString();
+  }
+  EXPECT_TRUE(lost);
+  // The acceptance deadline; without the check the call would wait for the network forever.
+  EXPECT_LT(waited.elapsed(), 10000);
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 5000)) << messages.Texts().join("|").toStdString();
+  main.reset();
+}
+
+// The server drops the window's attachment while the path is fine: the idle window learns of
+// it from the check (no statement of its own needed) and ends with the message.
+TEST(FrozenNetwork, an_attachment_dropped_by_the_server_is_noticed_while_idle) {
+  TScriptedMessages messages;
+  Proxy()->Reset();
+  auto main = CreateMainForm<TTestMain>();
+  const qint64 id = main->fdbMain()->AttachmentId();
+  ASSERT_GT(id, 0);
+  KorvenaTest::RunIsql(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1; commit;").arg(id));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 15000)) << messages.Texts().join("|").toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("the server no longer lists attachment %1").arg(id)));
+  main.reset();
+}

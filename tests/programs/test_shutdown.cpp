@@ -1,0 +1,266 @@
+// The four programs ended by the system's signals as a user's close ends them, and a database
+// removed under a running program: the real programs against this executable's database.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "testdatabase.h"
+#include "testprocess.h"
+
+namespace {
+
+using KorvenaTest::TestDatabase;
+
+constexpr char kReady[] = "Application initialised successfully.";
+
+// The log file a running program holds open, as the kernel reports it: whatever the file's name
+// and folder, it is the one this process writes.
+QString OpenLogFile(qint64 pid, const QString& appCode) {
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+    const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+    if (target.endsWith(QLatin1String(".log")) && QFileInfo(target).fileName().startsWith(appCode)) return target;
+  }
+  return {};
+}
+
+// One run of a program: the lines from its own "Starting program" line on (the file may hold
+// earlier runs of the same minute).
+QString RunText(const QString& logFile) {
+  const QString text = KorvenaTest::ReadTextFile(logFile);
+  const qsizetype start = text.lastIndexOf(QLatin1String("] Starting program \""));
+  return start < 0 ? text : text.mid(text.lastIndexOf(QLatin1Char('\n'), start) + 1);
+}
+
+class ProgramShutdown : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    KorvenaTest::RunIsql(
+        "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
+        "(800, 'host', '127.0.0.1', 'location:\n  storage: 1\n') matching (id); "
+        "update or insert into r_workers (id, name, surname, rights, login) values "
+        "(21, 'Бармен', 'Перший', 2, 'barman') matching (id); "
+        "update or insert into r_workers (id, name, surname, rights, login) values "
+        "(23, 'Майстер', 'Старший', 3, 'master') matching (id); commit;");
+    for (const char* login : {"barman", "master"}) SetPassword(login, Password(login));
+  }
+
+  static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
+
+  static void SetPassword(const QString& login, const QString& password) {
+    QProcess p;
+    p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {TestDatabase().ConnectString, login});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write((password + "\n").toUtf8());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+
+  static QString IssueToken(const QString& login) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
+    p.setProcessEnvironment(env);
+    p.start(KorvenaTest::SourceDir() + "/scripts/issue-token", {login, "2"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+      ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
+      return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+
+  static QProcessEnvironment Env(bool autoAnswer) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVENA_DBUSER", TestDatabase().User);
+    env.insert("KORVENA_DBPASS", TestDatabase().Password);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KORVENA_INPUT_SCRIPT", "1");
+    if (autoAnswer) env.insert("KORVENA_AUTO_ANSWER", "1");
+    return env;
+  }
+
+  // Starts a program and waits until its start-up is logged as done; returns its log file.
+  static QString Start(QProcess& p, const QString& program, const QString& appCode, const QProcessEnvironment& env,
+                       const QString& database = TestDatabase().ConnectString) {
+    p.setProcessEnvironment(env);
+    p.start(KorvenaTest::BinaryDir() + "/bin/" + program, {"dbname=" + database});
+    if (!p.waitForStarted(10000)) {
+      ADD_FAILURE() << program.toStdString() << " did not start";
+      return {};
+    }
+    QString log;
+    for (int waited = 0; waited < 40000 && p.state() == QProcess::Running; waited += 100) {
+      if (log.isEmpty()) log = OpenLogFile(p.processId(), appCode);
+      if (!log.isEmpty() && RunText(log).contains(kReady)) return log;
+      QThread::msleep(100);
+    }
+    ADD_FAILURE() << program.toStdString() << ": start-up not finished: " << p.readAllStandardError().toStdString()
+                  << (log.isEmpty() ? std::string("(no log file)") : RunText(log).toStdString());
+    return {};
+  }
+
+  // What the program wrote to standard output until `marker` appeared (or 30 s passed).
+  static QString ReadUntil(QProcess& p, const QString& marker) {
+    QString all;
+    for (int i = 0; i < 300 && !all.contains(marker) && p.state() == QProcess::Running; ++i) {
+      p.waitForReadyRead(100);
+      all += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    return all;
+  }
+};
+
+struct TProgram {
+  const char* Program;
+  const char* AppCode;
+  const char* Window;
+  int UserID;  // the worker logged in before the signal (Vimo saves for its computer: -1)
+};
+
+const TProgram kPrograms[] = {{"dorva", "app_dorva", "frmDorvaMain", 23},
+                              {"vimo", "app_vimo", "frmVimoMain", -1},
+                              {"tavlin", "app_tavlin", "frmTavlinMain", 21},
+                              {"service", "app_service", "frmServiceMain", 23}};
+
+}  // namespace
+
+// Whatever handlers the database client installed at its first connection, the program ends
+// within the grace period with 0, the closing lines in its log and the user's settings saved.
+TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does) {
+  const QString token = IssueToken("master");
+  ASSERT_FALSE(token.isEmpty());
+  const struct {
+    int Signal;
+    const char* Name;
+  } signals_[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const TProgram& program : kPrograms) {
+    for (const auto& sig : signals_) {
+      SCOPED_TRACE(std::string(program.Program) + " " + sig.Name);
+      QProcessEnvironment env = Env(true);
+      if (program.UserID == 23 && QLatin1String(program.AppCode) == QLatin1String("app_dorva"))
+        env.insert("KORVENA_TOKEN", token);
+      QProcess p;
+      const QString log = Start(p, program.Program, program.AppCode, env);
+      if (log.isEmpty()) {
+        p.kill();
+        p.waitForFinished(5000);
+        continue;
+      }
+      // Logged in (or, for Vimo, past the after-load step) before the signal.
+      if (QLatin1String(program.AppCode) == QLatin1String("app_tavlin") ||
+          QLatin1String(program.AppCode) == QLatin1String("app_service")) {
+        const QString login = program.UserID == 21 ? QStringLiteral("barman") : QStringLiteral("master");
+        p.write(QStringLiteral("type dlgLogin/edtUsername %1\ntype dlgLogin/edtPassword %2\n"
+                               "key dlgLogin/edtPassword Return\ngone dlgLogin\n")
+                    .arg(login, Password(login))
+                    .toUtf8());
+        EXPECT_TRUE(ReadUntil(p, "GONE dlgLogin").contains("GONE dlgLogin"));
+      } else if (program.UserID == 23) {
+        p.write(QString::fromUtf8("expect %1/StatusPanel0 Зареєстровано по токену\n").arg(program.Window).toUtf8());
+        EXPECT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
+      } else {
+        p.write(QStringLiteral("text %1/StatusPanel0\n").arg(program.Window).toUtf8());
+        EXPECT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
+      }
+      ASSERT_EQ(::kill(pid_t(p.processId()), sig.Signal), 0);
+      const bool ended = p.waitForFinished(5000);
+      EXPECT_TRUE(ended) << "still running 5 s after " << sig.Name;
+      if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+        continue;
+      }
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+      const QString text = RunText(log);
+      EXPECT_TRUE(text.contains(QStringLiteral("[INFO ] Received %1; closing the program.").arg(sig.Name)))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("Saved settings for user id %1").arg(program.UserID)))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains("[INFO ] Program closed with exit code 0.")) << text.toStdString();
+      EXPECT_FALSE(text.contains("Lost the connection")) << text.toStdString();
+    }
+  }
+}
+
+// Nobody answers: the login dialog, then a message box over it, wait for a person when the
+// signal comes. Both are answered with Cancel and the program ends.
+TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_for_a_person) {
+  const struct {
+    const char* Name;
+    const char* Input;
+  } cases[] = {{"login dialog open", ""},
+               {"message box over the login dialog",
+                "type dlgLogin/edtUsername barman\ntype dlgLogin/edtPassword wrong\nkey dlgLogin/edtPassword Return\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcess p;
+    const QString log = Start(p, "tavlin", "app_tavlin", Env(false));
+    if (log.isEmpty()) {
+      p.kill();
+      p.waitForFinished(5000);
+      continue;
+    }
+    p.write(QByteArray("text dlgLogin/lblInfo\n") + c.Input);
+    EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/lblInfo").contains("TEXT dlgLogin/lblInfo"));
+    // The wrong password's message box opens as the script's last key is handled.
+    QThread::msleep(1000);
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+    const bool ended = p.waitForFinished(5000);
+    EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
+    if (!ended) {
+      p.kill();
+      p.waitForFinished(5000);
+      continue;
+    }
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString text = RunText(log);
+    EXPECT_TRUE(text.contains("[INFO ] Received SIGTERM; closing the program.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[INFO ] Program closed with exit code 0.")) << text.toStdString();
+    // Nobody logged in: nothing to save.
+    EXPECT_FALSE(text.contains("Saved settings for user id")) << text.toStdString();
+  }
+}
+
+// A database file removed under the running server goes on being served from the open file,
+// and what is written to it is lost: the program notices, tells the user and ends.
+TEST_F(ProgramShutdown, a_database_file_removed_under_the_server_ends_the_program_with_the_message) {
+  const QString path = QFileInfo(TestDatabase().Path).absolutePath() + "/removed-" +
+                       QString::number(QCoreApplication::applicationPid()) + ".fdb";
+  QFile::remove(path);
+  ASSERT_TRUE(QFile::copy(TestDatabase().Path, path));
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+  QProcess p;
+  const QString log = Start(p, "dorva", "app_dorva", Env(true), "localhost:" + path);
+  if (log.isEmpty()) {
+    p.kill();
+    p.waitForFinished(5000);
+    QFile::remove(path);
+    return;
+  }
+  ASSERT_TRUE(QFile::remove(path));
+  // One round of the check (5 s) and its calls.
+  const bool ended = p.waitForFinished(15000);
+  EXPECT_TRUE(ended) << "Dorva went on after its database file was removed";
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  EXPECT_EQ(p.exitCode(), 3);
+  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                  .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
+  const QString text = RunText(log);
+  EXPECT_TRUE(text.contains(QRegularExpression(
+      "\\[ERROR\\] Lost the connection to the database localhost:" + QRegularExpression::escape(path) +
+      ": the server can no longer open the database file")))
+      << text.toStdString();
+}
