@@ -255,6 +255,8 @@ TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection
   main->show();
   ASSERT_TRUE(main->fdbMain()->Connected());
   ASSERT_TRUE(main->fdbMain()->LivenessCheckRunning());
+  // The first answers of the event listener come right after the start; the window is idle after.
+  WaitUntil([] { return false; }, 1500);
 
   // A thread blocked on the frozen path shows as a gap between two ticks as long as the stall.
   QElapsedTimer sinceTick;
@@ -308,7 +310,8 @@ TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_c
 }
 
 // The server drops the window's attachment while the path is fine: the idle window learns of
-// it from the check (no statement of its own needed) and ends with the message.
+// it without a statement of its own (from the check, or from the event listener on the same
+// attachment, whichever comes first) and ends with the message.
 TEST(FrozenNetwork, an_attachment_dropped_by_the_server_is_noticed_while_idle) {
   TScriptedMessages messages;
   Proxy()->Reset();
@@ -317,6 +320,6 @@ TEST(FrozenNetwork, an_attachment_dropped_by_the_server_is_noticed_while_idle) {
   ASSERT_GT(id, 0);
   KorvenaTest::RunIsql(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1; commit;").arg(id));
   EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 15000)) << messages.Texts().join("|").toStdString();
-  EXPECT_TRUE(LogText().contains(QStringLiteral("the server no longer lists attachment %1").arg(id)));
+  EXPECT_TRUE(LogText().contains("[ERROR] Lost the connection to the database 127.0.0.1/"));
   main.reset();
 }

@@ -1,5 +1,6 @@
 // The four programs ended by the system's signals as a user's close ends them, and a database
 // removed under a running program: the real programs against this executable's database.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -209,8 +210,8 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
       p.waitForFinished(5000);
       continue;
     }
-    p.write(QByteArray("text dlgLogin/lblInfo\n") + c.Input);
-    EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/lblInfo").contains("TEXT dlgLogin/lblInfo"));
+    p.write(QByteArray("text dlgLogin/edtUsername\n") + c.Input);
+    EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername").contains("TEXT dlgLogin/edtUsername"));
     // The wrong password's message box opens as the script's last key is handled.
     QThread::msleep(1000);
     ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);

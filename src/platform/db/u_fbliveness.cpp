@@ -231,7 +231,9 @@ struct TFbLivenessCheck::TState {
       return true;
     };
 
-    while (WaitInterval()) {
+    // Connected at once, so that a stall later finds an attachment that can be aborted.
+    bool running = connect();
+    while (running && WaitInterval()) {
       if (!db.Connected()) {
         if (!connect()) break;
         if (!db.Connected()) continue;
