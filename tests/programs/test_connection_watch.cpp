@@ -8,19 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "f_parentmain.h"
+#include "freezingproxy.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
 #include "u_fbdatabase.h"
@@ -28,6 +21,7 @@
 #include "u_messages.h"
 #include "u_osshell.h"
 
+using KorvenaTest::TFreezingProxy;
 using KorvenaTest::WaitUntil;
 
 namespace {
@@ -35,167 +29,6 @@ namespace {
 const QString kLostMessage = QString::fromUtf8(
     "Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
     "Перевірте роботу сервера та мережі і запусть програму знову.");
-
-// Forwards 127.0.0.1:port to the local server. Freeze stops forwarding in both directions and
-// holds new connections unanswered; Reset drops every connection and forwards again.
-class TFreezingProxy {
-public:
-  explicit TFreezingProxy(quint16 port) {
-    FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FListening = ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(FListen, 16) == 0;
-    if (::pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0) FListening = false;
-    FThread = std::thread([this] { Run(); });
-  }
-
-  ~TFreezingProxy() {
-    FStop = true;
-    Wake();
-    FThread.join();
-    CloseAll();
-    ::close(FListen);
-    ::close(FWake[0]);
-    ::close(FWake[1]);
-  }
-
-  bool Listening() const { return FListening; }
-  void Freeze() {
-    FFrozen = true;
-    Wake();
-  }
-  void Reset() {
-    std::lock_guard lock(FMutex);
-    FResetPending = true;
-    FFrozen = false;
-    Wake();
-  }
-
-  // Shortens a port found free by the caller into this process: bind to 0, read, close.
-  static quint16 FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-  }
-
-private:
-  struct TSession {
-    int Client = -1;
-    int Server = -1;
-  };
-
-  void Wake() {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(FWake[1], &byte, 1);
-  }
-
-  void CloseAll() {
-    for (const TSession& s : FSessions) {
-      ::close(s.Client);
-      if (s.Server >= 0) ::close(s.Server);
-    }
-    FSessions.clear();
-  }
-
-  static int ConnectToServer() {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(3050);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(s);
-      return -1;
-    }
-    return s;
-  }
-
-  // Copies what one side has to the other; false when either side is done.
-  static bool Pass(int from, int to) {
-    char buffer[65536];
-    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    for (ssize_t sent = 0; sent < n;) {
-      const ssize_t m = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
-      if (m <= 0) return false;
-      sent += m;
-    }
-    return true;
-  }
-
-  void Run() {
-    while (!FStop) {
-      {
-        std::lock_guard lock(FMutex);
-        if (FResetPending) {
-          CloseAll();
-          FResetPending = false;
-        }
-      }
-      const bool frozen = FFrozen;
-      std::vector<pollfd> fds{{FListen, POLLIN, 0}, {FWake[0], POLLIN, 0}};
-      if (!frozen)
-        for (const TSession& s : FSessions) {
-          fds.push_back({s.Client, POLLIN, 0});
-          fds.push_back({s.Server, POLLIN, 0});
-        }
-      if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
-      if (fds[1].revents) {
-        char drain[64];
-        while (::read(FWake[0], drain, sizeof drain) > 0) {
-        }
-        continue;
-      }
-      if (fds[0].revents & POLLIN) {
-        const int client = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-          // A frozen path answers nothing, also not to a new connection.
-          const int server = frozen ? -1 : ConnectToServer();
-          if (!frozen && server < 0)
-            ::close(client);
-          else
-            FSessions.push_back({client, server});
-        }
-      }
-      if (frozen) continue;
-      std::vector<TSession> alive;
-      for (size_t i = 0; i < FSessions.size(); ++i) {
-        const TSession s = FSessions[i];
-        const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
-        bool ok = s.Server >= 0;
-        if (ok && fromClient) ok = Pass(s.Client, s.Server);
-        if (ok && fromServer) ok = Pass(s.Server, s.Client);
-        if (ok) {
-          alive.push_back(s);
-        } else {
-          ::close(s.Client);
-          if (s.Server >= 0) ::close(s.Server);
-        }
-      }
-      FSessions = std::move(alive);
-    }
-  }
-
-  int FListen = -1;
-  int FWake[2] = {-1, -1};
-  bool FListening = false;
-  std::atomic<bool> FStop{false};
-  std::atomic<bool> FFrozen{false};
-  std::mutex FMutex;
-  bool FResetPending = false;
-  std::vector<TSession> FSessions;  // the proxy's thread only
-  std::thread FThread;
-};
 
 std::unique_ptr<TFreezingProxy>& Proxy() {
   static std::unique_ptr<TFreezingProxy> proxy;

@@ -12,6 +12,7 @@
 
 #include <signal.h>
 
+#include "freezingproxy.h"
 #include "testdatabase.h"
 #include "testprocess.h"
 
@@ -108,10 +109,10 @@ protected:
     return {};
   }
 
-  // What the program wrote to standard output until `marker` appeared (or 30 s passed).
-  static QString ReadUntil(QProcess& p, const QString& marker) {
+  // What the program wrote to standard output until `marker` appeared (or timeoutMs passed).
+  static QString ReadUntil(QProcess& p, const QString& marker, int timeoutMs = 30000) {
     QString all;
-    for (int i = 0; i < 300 && !all.contains(marker) && p.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < timeoutMs / 100 && !all.contains(marker) && p.state() == QProcess::Running; ++i) {
       p.waitForReadyRead(100);
       all += QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -264,4 +265,37 @@ TEST_F(ProgramShutdown, a_database_file_removed_under_the_server_ends_the_progra
       "\\[ERROR\\] Lost the connection to the database localhost:" + QRegularExpression::escape(path) +
       ": the server can no longer open the database file")))
       << text.toStdString();
+}
+
+// The path between the program and the server freezes: the program goes on answering its user,
+// reports the lost connection within 10 s, in its log too, and ends.
+TEST_F(ProgramShutdown, a_frozen_network_path_is_reported_in_time_while_the_program_answers) {
+  KorvenaTest::TFreezingProxy proxy;
+  ASSERT_TRUE(proxy.Listening());
+  QProcess p;
+  const QString log = Start(p, "tavlin", "app_tavlin", Env(true),
+                            QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Port()).arg(TestDatabase().Path));
+  if (log.isEmpty()) {
+    p.kill();
+    p.waitForFinished(5000);
+    return;
+  }
+  p.write("text dlgLogin/edtUsername\n");
+  ASSERT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername").contains("TEXT dlgLogin/edtUsername"));
+  proxy.Freeze();
+  // Its window answers at once while the path is frozen (a blocked thread answers nothing).
+  p.write("type dlgLogin/edtUsername barman\ntext dlgLogin/edtUsername\n");
+  EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername: barman", 3000).contains("TEXT dlgLogin/edtUsername: barman"));
+  const bool ended = p.waitForFinished(10000);
+  EXPECT_TRUE(ended) << "the frozen path was not reported within 10 s";
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  EXPECT_EQ(p.exitCode(), 3);
+  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                  .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
+  const QString text = RunText(log);
+  EXPECT_TRUE(text.contains("[ERROR] Lost the connection to the database 127.0.0.1/")) << text.toStdString();
+  EXPECT_TRUE(text.contains("the server did not answer within 3500 ms")) << text.toStdString();
 }

@@ -38,7 +38,7 @@ void Watchdog() {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(TShutdownSignals::GraceMs));
   const int code = GExitCode.load();
-  if (code >= 0) ::_exit(code);
+  if (code >= 0 || byte == 0) ::_exit(code >= 0 ? code : 1);
   LogLine(llError, QStringLiteral("The program did not end within %1 ms of %2; ending it at once.")
                        .arg(TShutdownSignals::GraceMs)
                        .arg(TShutdownSignals::SignalName(byte)));
@@ -88,7 +88,15 @@ void TShutdownSignals::Reclaim() {
   }
 }
 
-void TShutdownSignals::NoteExitCode(int code) { GExitCode = code; }
+void TShutdownSignals::NoteExitCode(int code) {
+  GExitCode = code;
+  // From here on the process only unwinds; should an exit handler hang (the database client
+  // waiting for a thread blocked on a frozen network), the watchdog ends it with this code.
+  const unsigned char none = 0;
+  if (GWatchPipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(GWatchPipe[1], &none, 1);
+  }
+}
 
 QString TShutdownSignals::SignalName(int signo) {
   switch (signo) {

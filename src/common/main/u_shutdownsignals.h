@@ -10,7 +10,7 @@
 // Whatever the main thread is doing (a start-up step, a call blocked on a frozen network), a
 // watchdog thread ends the process GraceMs after the first signal: with the exit code noted by
 // NoteExitCode when the program had finished (an exit handler that hangs), else with 1 and an
-// error line in the log.
+// error line in the log. NoteExitCode arms the same watchdog for the exit itself.
 
 #include <QObject>
 
@@ -30,7 +30,8 @@ public:
   static void Reclaim();
   // "SIGTERM", "SIGINT", "SIGHUP" (else "signal N").
   static QString SignalName(int signo);
-  // The program's exit code, once it is known (for the watchdog).
+  // The program's exit code, once it is known: the process ends with it at the latest GraceMs
+  // later.
   static void NoteExitCode(int code);
 
 signals:

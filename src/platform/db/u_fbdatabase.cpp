@@ -172,7 +172,11 @@ void TFbDatabase::StartLivenessCheck(const QString& user, const QString& passwor
   target.DatabaseName = FDatabaseName;
   target.User = user;
   target.Password = password;
-  target.AttachmentId = AttachmentId();
+  try {
+    target.AttachmentId = AttachmentId();
+  } catch (const EFbError&) {
+    // Without the id the check still asks the server and the file; it cannot list the attachment.
+  }
   target.Main = FAborter;
   // The check calls back on its own thread; the verdict is acted on here.
   FLiveness = std::make_unique<TFbLivenessCheck>(
