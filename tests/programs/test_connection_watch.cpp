@@ -20,6 +20,9 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_osshell.h"
+#include "u_shutdownsignals.h"
+
+#include <signal.h>
 
 using KorvenaTest::TFreezingProxy;
 using KorvenaTest::WaitUntil;
@@ -80,6 +83,30 @@ QString LogText() {
 }
 
 }  // namespace
+
+// The database client installs SIGINT and SIGTERM handlers of its own at its first attach (they
+// drop every connection); the program's handlers are back once an attach returns. First in this
+// executable, so that the attach below is the client's first.
+TEST(ShutdownSignals, the_programs_handlers_are_back_after_the_clients_first_attach) {
+  TShutdownSignals relay;
+  TFbDatabase::SetAfterAttachHook(&TShutdownSignals::Reclaim);
+  auto handler = [](int signo) {
+    struct sigaction action = {};
+    sigaction(signo, nullptr, &action);
+    return reinterpret_cast<void*>(action.sa_handler);
+  };
+  void* const ours = handler(SIGTERM);
+  {
+    TFbDatabase db;
+    db.Connect(KorvenaTest::TestDatabase().ConnectString, KorvenaTest::TestDatabase().User,
+               KorvenaTest::TestDatabase().Password);
+    EXPECT_TRUE(db.Connected());
+  }
+  TFbDatabase::SetAfterAttachHook(nullptr);
+  EXPECT_EQ(handler(SIGTERM), ours);
+  EXPECT_EQ(handler(SIGINT), ours);
+  EXPECT_EQ(handler(SIGHUP), ours);
+}
 
 TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection_in_time) {
   TScriptedMessages messages;
