@@ -54,8 +54,4 @@ void TdlgGroupList::SetGroupList(const QList<int>& ids) {
   }
 }
 
-TdlgGroupList* dlgGroupList() {
-  static QPointer<TdlgGroupList> instance;
-  if (!instance) instance = CreateForm<TdlgGroupList>();
-  return instance;
-}
+TdlgGroupList* dlgGroupList() { return SingleDialog<TdlgGroupList>(); }

@@ -64,11 +64,7 @@ int TdlgSelOneGroup::ParentOf(int id) const {
   return row < 0 ? -1 : mteGroupTree->Value(row, QStringLiteral("OPARENT")).toInt();
 }
 
-TdlgSelOneGroup* dlgSelOneGroup() {
-  static QPointer<TdlgSelOneGroup> instance;
-  if (!instance) instance = CreateForm<TdlgSelOneGroup>();
-  return instance;
-}
+TdlgSelOneGroup* dlgSelOneGroup() { return SingleDialog<TdlgSelOneGroup>(); }
 
 bool GroupInBranch(int group, int root) {
   const TRefCache* cache = GetMainForm()->RefCache();

@@ -43,7 +43,7 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   };
   grdTranslations = new TDBGrid(ClientArea());
   grdTranslations->setObjectName(QStringLiteral("grdTranslations"));
-  grdTranslations->setProperty("Tag", 1);  // choosing a row edits it; it does not confirm
+  SetFormFlag(grdTranslations, TFormFlag::KeepsDeclaredLayout);  // choosing a row edits it; it does not confirm
   grdTranslations->SetModel(new TFbDataSetModel(fdsTranslations, this));
   grdTranslations->AddColumn(QStringLiteral("LANG"), QStringLiteral("Мова"), 60);
   grdTranslations->AddColumn(QStringLiteral("TRANSLATED"), QStringLiteral("Переклад"), 280);
@@ -152,8 +152,4 @@ void TdlgTranslations::btnDeleteClick() {
   ShowCurrent();
 }
 
-TdlgTranslations* dlgTranslations() {
-  static QPointer<TdlgTranslations> instance;
-  if (!instance) instance = CreateForm<TdlgTranslations>();
-  return instance;
-}
+TdlgTranslations* dlgTranslations() { return SingleDialog<TdlgTranslations>(); }
