@@ -385,14 +385,16 @@ void TfrmParentChild::ShowOptions() {
 // --- settings ------------------------------------------------------------------------------
 
 void TfrmParentChild::LoadFormSettings() {
-  TfrmParentMain* main = MainFormOrNull();
+  TfrmParentMain* main = Context().Main;
   if (main && main->GenDefaultConfig()) return;
   TfrmParentBase::LoadFormSettings();
-  if (FFormSettings.IsNil()) return;
-  const TSettingsNode options = FFormSettings.Node(QStringLiteral("OptionsPanel"));
-  if (options.Contains(QStringLiteral("Width")))
-    pnlOptions->setFixedWidth(std::max(1, options.GetInt(QStringLiteral("Width"))));
-  if (FirstRun) {
+  if (!FFormSettings.IsNil()) {
+    const TSettingsNode options = FFormSettings.Node(QStringLiteral("OptionsPanel"));
+    if (options.Contains(QStringLiteral("Width")))
+      pnlOptions->setFixedWidth(std::max(1, options.GetInt(QStringLiteral("Width"))));
+  }
+  // A window class without a node still follows the program's behaviour settings.
+  if (FirstRun && main) {
     FirstRun = false;
     if (TAppSettings* settings = main->CurrentSettings())
       FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
