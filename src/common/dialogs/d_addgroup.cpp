@@ -30,7 +30,7 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgAddGroup"));
   setWindowTitle(QStringLiteral("Інформація про групу"));
-  TFbDatabase* db = GetMainForm()->fdbMain();
+  TFbDatabase* db = Context().Database;
   fdsGroup = new TFbDataSet(db, this);
   fdsGroup->setObjectName(QStringLiteral("fdsGroup"));
   fdsGroup->SetSelectSQL(QStringLiteral(

@@ -13,7 +13,7 @@
 TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelOneGroup"));
   setWindowTitle(QStringLiteral("Виберіть групу"));
-  fdsGroupTree = new TFbDataSet(GetMainForm()->fdbMain(), this);
+  fdsGroupTree = new TFbDataSet(Context().Database, this);
   fdsGroupTree->setObjectName(QStringLiteral("fdsGroupTree"));
   fdsGroupTree->SetSelectSQL(QStringLiteral("select oid, oparent, depth, oname from generate_groupstree(0)"));
   mteGroupTree = new TMemTable(this);

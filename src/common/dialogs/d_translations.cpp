@@ -21,7 +21,7 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTranslations"));
   setWindowTitle(QStringLiteral("Переклади"));
-  fdsTranslations = new TFbDataSet(GetMainForm()->fdbMain(), this);
+  fdsTranslations = new TFbDataSet(Context().Database, this);
   fdsTranslations->setObjectName(QStringLiteral("fdsTranslations"));
   fdsTranslations->SetSelectSQL(QStringLiteral(
       "select ID, ENTITY_TYPE, ENTITY_ID, FIELD_NAME, LANG, TRANSLATED from CR_TRANSLATIONS "

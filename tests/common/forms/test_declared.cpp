@@ -312,4 +312,23 @@ TEST(ListWindowBase, has_the_settings_dataset_and_paints_top_groups_only_when_th
   EXPECT_FALSE(Main()->ftrWrite()->Active());
 }
 
+namespace {
+class TfrmConvertibleGroups : public TfrmTestGroups {
+public:
+  explicit TfrmConvertibleGroups(const TWindowContext& context) : TfrmTestGroups(context) { fConvertDocs = {2, 9}; }
+};
+}  // namespace
+
+TEST(ListWindowBase, the_activated_window_hands_its_conversion_list_to_the_main_window) {
+  Main()->MdiArea()->closeAllSubWindows();
+  auto* convertible = CreateForm<TfrmConvertibleGroups>(TWindowContext::Of(Main().get()));
+  Main()->AddChildWindow(convertible);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Main()->ConvertList(), (QList<int>{2, 9}));
+  TfrmTestGroups* plain = OpenGroups();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(Main()->ConvertList().isEmpty());
+  Main()->MdiArea()->closeAllSubWindows();
+}
+
 #include "test_declared.moc"
