@@ -76,7 +76,7 @@ function(korvena_pch target widgets)
     target_precompile_headers(${target} REUSE_FROM korvena_pch_core)
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 endfunction()
 
 function(korvena_unity target)
