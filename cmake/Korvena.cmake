@@ -3,6 +3,13 @@
 
 set(KORVENA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+# Unity builds of the libraries and programs: each target's sources compile in batches, so the
+# precompiled header is loaded and the common templates are instantiated once per batch instead
+# of once per source. Names in anonymous namespaces must then be unique within a target. Test
+# executables compile file by file: their helpers repeat names across files.
+option(KORVENA_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(KORVENA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
 # korvena_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...] [WIDGETS])
 # WIDGETS selects the precompiled header with QtWidgets; otherwise QtCore only.
 function(korvena_library name)
@@ -11,7 +18,8 @@ function(korvena_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPENDS} PRIVATE ${A_PRIVATE_DEPENDS})
   target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
-  _korvena_pch(${name} ${A_WIDGETS})
+  korvena_pch(${name} ${A_WIDGETS})
+  korvena_unity(${name})
 endfunction()
 
 # korvena_program(NAME SOURCES ... DEPENDS ...)
@@ -21,7 +29,8 @@ function(korvena_program name)
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} korvena_build_info)
   target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  _korvena_pch(${name} TRUE)
+  korvena_pch(${name} TRUE)
+  korvena_unity(${name})
 endfunction()
 
 # korvena_test(NAME SOURCES ... DEPENDS ... [WIDGETS])
@@ -32,7 +41,7 @@ function(korvena_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} korvena_test_support GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  _korvena_pch(${name} ${A_WIDGETS})
+  korvena_pch(${name} ${A_WIDGETS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED korvena_db_template
@@ -43,12 +52,35 @@ function(korvena_test name)
   endif()
 endfunction()
 
-# Each target compiles its own precompiled header: sharing one (REUSE_FROM) breaks as soon as
-# two targets differ in their Qt module definitions.
-function(_korvena_pch target widgets)
+# Two precompiled headers for the whole tree, each compiled once by a target of its own and
+# reused by every target of its kind: compiling one per target cost more than all the sources.
+# GCC takes a reused header when the definitions it reads match (QT_CORE_LIB, and QT_GUI_LIB and
+# QT_WIDGETS_LIB for the widgets one) and the code model flags (-fPIC) agree; definitions it
+# never reads (QT_TESTLIB_LIB, GTEST_HAS_PTHREAD, a test's paths) do no harm. A target that
+# breaks that rule fails to compile (-Werror=invalid-pch) instead of quietly parsing it all.
+foreach(_kind core widgets)
+  add_library(korvena_pch_${_kind} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+  target_precompile_headers(korvena_pch_${_kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_${_kind}.h)
+  # The same warnings as its users: -Wpedantic changes the predefined macros.
+  target_compile_options(korvena_pch_${_kind} PRIVATE ${KORVENA_WARNINGS})
+  set_target_properties(korvena_pch_${_kind} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
+target_link_libraries(korvena_pch_core PRIVATE Qt6::Core)
+target_link_libraries(korvena_pch_widgets PRIVATE Qt6::Widgets)
+
+# korvena_pch(TARGET WIDGETS): the shared precompiled header with QtWidgets (TRUE) or QtCore only.
+function(korvena_pch target widgets)
   if(widgets)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_widgets.h)
+    target_precompile_headers(${target} REUSE_FROM korvena_pch_widgets)
   else()
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.h)
+    target_precompile_headers(${target} REUSE_FROM korvena_pch_core)
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
+endfunction()
+
+function(korvena_unity target)
+  if(KORVENA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVENA_UNITY_BATCH})
   endif()
 endfunction()

@@ -15,7 +15,7 @@
 #include "u_messages.h"
 
 namespace {
-QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+QVariant TranslationOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 }  // namespace
 
 TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
@@ -132,8 +132,8 @@ void TdlgTranslations::btnSaveClick() {
   if (!fdsTranslations->Active()) return;
   const TFbDataSetState state = fdsTranslations->State();
   if (state == TFbDataSetState::Edit || state == TFbDataSetState::Insert) {
-    fdsTranslations->SetFieldValue(QStringLiteral("LANG"), TextOrNull(cmbLang->currentText().trimmed()));
-    fdsTranslations->SetFieldValue(QStringLiteral("TRANSLATED"), TextOrNull(edeTranslated->text()));
+    fdsTranslations->SetFieldValue(QStringLiteral("LANG"), TranslationOrNull(cmbLang->currentText().trimmed()));
+    fdsTranslations->SetFieldValue(QStringLiteral("TRANSLATED"), TranslationOrNull(edeTranslated->text()));
     fdsTranslations->Post();  // committed by the dataset; a refusal stays in editing
     return;
   }

@@ -20,7 +20,7 @@ size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int SmtpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* up = static_cast<TUpload*>(user);
   return up->Cancel && up->Cancel->load() ? 1 : 0;
 }
@@ -79,7 +79,7 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadData);
   curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, SmtpProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(account.TimeoutMs, 30000)));

@@ -119,7 +119,7 @@ QString Html(const QString& s) {
   return t;
 }
 
-QString Mm(double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); }
+QString MmText(double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); }
 
 void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o) {
   std::map<const TReportObject*, int> styles;
@@ -145,15 +145,15 @@ void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReport
     return n;
   };
   for (const auto& page : r.Pages) {
-    body += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(Mm(page.Size.width()), Mm(page.Size.height()));
+    body += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(MmText(page.Size.width()), MmText(page.Size.height()));
     for (const auto& it : page.Items) {
       const TReportObject& ob = *it.Object;
       const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
-                              .arg(Mm(it.Rect.left()), Mm(it.Rect.top()), Mm(it.Rect.width()), Mm(it.Rect.height()));
+                              .arg(MmText(it.Rect.left()), MmText(it.Rect.top()), MmText(it.Rect.width()), MmText(it.Rect.height()));
       QString border;
       auto side = [&](int bit, const char* name) {
         if (ob.Borders & bit)
-          border += QStringLiteral("border-%1:%2 solid %3;").arg(QLatin1String(name), Mm(ob.LineWidth), ob.Color.name());
+          border += QStringLiteral("border-%1:%2 solid %3;").arg(QLatin1String(name), MmText(ob.LineWidth), ob.Color.name());
       };
       side(BorderLeft, "left");
       side(BorderTop, "top");
@@ -168,16 +168,16 @@ void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReport
           break;
         case TReportObjectKind::Rect:
           body += QStringLiteral("<div class=\"o\" style=\"%1border:%2 solid %3;%4\"></div>\n")
-                      .arg(box, Mm(ob.LineWidth), ob.Color.name(),
+                      .arg(box, MmText(ob.LineWidth), ob.Color.name(),
                            ob.Fill.isValid() ? QStringLiteral("background:%1;").arg(ob.Fill.name()) : QString());
           break;
         case TReportObjectKind::Line: {
           const QRectF n = it.Rect.normalized();
           body += QStringLiteral("<svg class=\"o\" style=\"left:%1;top:%2;width:%3;height:%4;overflow:visible\">"
                                  "<line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"%9\" stroke-width=\"%10\"/></svg>\n")
-                      .arg(Mm(n.left()), Mm(n.top()), Mm(std::max(n.width(), 0.01)), Mm(std::max(n.height(), 0.01)),
-                           Mm(it.Rect.left() - n.left()), Mm(it.Rect.top() - n.top()), Mm(it.Rect.right() - n.left()),
-                           Mm(it.Rect.bottom() - n.top()), ob.Color.name(), Mm(ob.LineWidth));
+                      .arg(MmText(n.left()), MmText(n.top()), MmText(std::max(n.width(), 0.01)), MmText(std::max(n.height(), 0.01)),
+                           MmText(it.Rect.left() - n.left()), MmText(it.Rect.top() - n.top()), MmText(it.Rect.right() - n.left()),
+                           MmText(it.Rect.bottom() - n.top()), ob.Color.name(), MmText(ob.LineWidth));
           break;
         }
         case TReportObjectKind::Picture:

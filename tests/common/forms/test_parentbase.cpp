@@ -113,11 +113,17 @@ TEST(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   QTest::keyClick(w, Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_EQ(w->Reloads, 2);
 
-  main->SetUser(1, 3);  // an administrator may not overwrite the shared default layers
-  QTest::keyClick(w->edbContents->View(), Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_EQ(main->DefaultConfigRuns, 0);
-  ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
+  // Only the developer (4) may overwrite the shared default layers; the analyst (5) and the
+  // manager (6), numbered above him, are refused too.
+  for (int rights : {-1, 1, 2, 3, 5, 6}) {
+    SCOPED_TRACE(rights);
+    main->SetUser(1, rights);
+    messages.Clear();
+    QTest::keyClick(w->edbContents->View(), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(main->DefaultConfigRuns, 0);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
+  }
 
   main->SetUser(1, 4);
   messages.Clear();

@@ -268,6 +268,9 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (702, 'Адмін', 'boss', 4) "
                       "matching (ID)"));
   SetPassword("boss", "Ключ-77");
+  Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (703, 'Аналітик', 'analyst', 5) "
+                      "matching (ID)"));
+  SetPassword("analyst", "Ключ-78");
   QMenu* refs = m->menuBar()->addMenu(QStringLiteral("Довідники"));
   refs->setObjectName(QStringLiteral("mnuRefs"));
   QAction* item = refs->addAction(QStringLiteral("Працівники"));
@@ -280,10 +283,12 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
 
   struct TCase {
     int Rights;
-    int Login;  // 0 no dialog expected, 1 the administrator logs in, 2 the dialog is cancelled
+    // 0 no dialog expected, 1 the administrator logs in, 2 the dialog is cancelled, 3 a valid
+    // login whose rights the rule does not list
+    int Login;
     bool Opens;
   };
-  for (const TCase& c : std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}}) {
+  for (const TCase& c : std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}, {2, 3, false}}) {
     SCOPED_TRACE(c.Rights * 10 + c.Login);
     CloseChildren();
     m->SetUser(701, c.Rights);
@@ -294,8 +299,8 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
         asked = true;
         message = d->MessageInfo();
         if (c.Login == 2) return d->CancelDialog();
-        d->edtUsername->setText(QStringLiteral("boss"));
-        d->edtPassword->setText(QStringLiteral("Ключ-77"));
+        d->edtUsername->setText(c.Login == 3 ? QStringLiteral("analyst") : QStringLiteral("boss"));
+        d->edtPassword->setText(c.Login == 3 ? QStringLiteral("Ключ-78") : QStringLiteral("Ключ-77"));
         d->btnOK->click();
       }});
     TfrmOpened* opened = nullptr;

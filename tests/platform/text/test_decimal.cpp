@@ -120,6 +120,20 @@ TEST(Decimal, arithmetic) {
       {"multiply rescales to fit", D("1000000.0000") * D("1000000.0000"), "1000000000000.000000"},
       {"multiply limits scale to 18", D("0.0000000001") * D("0.0000000005"),
        "0.000000000000000000"},
+      // Digits dropped past scale 18 or to fit 64 bits round half away from zero.
+      {"multiply past 18 rounds a 5 up", D("0.0000000001") * D("0.000000005"),
+       "0.000000000000000001"},
+      {"multiply past 18 rounds a negative 5 down", D("-0.0000000001") * D("0.000000005"),
+       "-0.000000000000000001"},
+      {"multiply past 18 rounds", D("1.23456789") * D("0.0000000000015"), "0.000000000001851852"},
+      {"multiply past 18 rounds negative", D("-1.23456789") * D("0.0000000000015"),
+       "-0.000000000001851852"},
+      {"multiply past 18 keeps below 5", D("1.23456789") * D("0.0000000000014"),
+       "0.000000000001728395"},
+      {"multiply to fit rounds", D("4.0000000005") * D("3.00000001"), "12.00000004150000001"},
+      {"multiply to fit rounds negative", D("4.0000000005") * D("-3.00000001"),
+       "-12.00000004150000001"},
+      {"multiply to scale rounds negative", D("-1.5").Multiply(D("0.333"), 2), "-0.50"},
       {"multiply to scale", D("10.00").Multiply(D("0.333"), 2), "3.33"},
       {"multiply to a wider scale", D("2").Multiply(D("3"), 4), "6.0000"},
       {"divide rounds", D("10").Divide(D("3"), 2), "3.33"},
@@ -134,7 +148,7 @@ TEST(Decimal, arithmetic) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.result.ToString(), QString::fromLatin1(c.expected));
+    EXPECT_EQ(c.result.ToString().toStdString(), c.expected);
   }
 }
 

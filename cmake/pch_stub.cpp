@@ -1,0 +1,1 @@
+// The translation unit that compiles the shared precompiled header of its target.
