@@ -34,6 +34,7 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
   // whoever read those is gone, a write must fail rather than kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   TKorvenaApplication app(argc, argv);
+  ApplyProgramLocale();
   if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
     SetMessageAnswerer([](const TMsgRequest& request) {
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());
