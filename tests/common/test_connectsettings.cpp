@@ -271,6 +271,13 @@ TEST_F(BadSettingsFile, a_fifo_or_a_folder_is_refused_without_waiting) {
     EXPECT_EQ(QFileInfo(path).isDir(), QByteArray(kind) == "folder");
     EXPECT_EQ(QFileInfo(path).isFile(), false);
   }
+  // The older settings.ini likewise.
+  QDir(Folder()).rmdir("settings.yaml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Folder() + "settings.ini").constData(), 0600), 0);
+  const TConnectionSettings s = Load({});
+  EXPECT_TRUE(s.SettingsError.contains("settings.ini\" не прочитано: це не звичайний файл")) << s.SettingsError.toStdString();
+  EXPECT_TRUE(s.Servers.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on) {
@@ -297,13 +304,19 @@ TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on
       ::setrlimit(RLIMIT_FSIZE, &old);
     } else {
       // Root writes anywhere: the file-system user of this thread becomes an ordinary one.
-      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
       QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::ReadOther);
-      const int user = ::geteuid() == 0 ? 65534 : int(::geteuid());
-      ::setfsuid(user);
+      const bool root = ::geteuid() == 0;
+      if (root) {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+      }
       s = Load({});
-      ::setfsuid(::geteuid());
+      if (root) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+      }
       QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

@@ -123,6 +123,25 @@ QString UserReason(const std::exception& e) {
   return QStringLiteral("файл неможливо прочитати");
 }
 
+QString SettingsFileError(const QString& fileName, const QString& reason) {
+  return QStringLiteral("Файл налаштувань \"%1\" не прочитано: %2.\r\nПідключення до бази даних скасовано: "
+                        "виправте файл і запустіть програму знову.")
+      .arg(fileName, reason);
+}
+
+// settings.ini is read by a reader that would wait on a FIFO and take any size: it is checked
+// first as settings.yaml is.
+bool UsableIniFile(const QString& fileName, QString& error) {
+  try {
+    ReadRegularFile(fileName, KMaxSettingsFileBytes);
+    return true;
+  } catch (const std::exception& e) {
+    Log(llError, QStringLiteral("Error reading %1: %2").arg(fileName, QString::fromUtf8(e.what())));
+    error = SettingsFileError(fileName, UserReason(e));
+    return false;
+  }
+}
+
 bool PathExists(const QString& fileName) {
   struct stat st {};
   return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0;
@@ -253,16 +272,16 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
       }
     } catch (const std::exception& e) {
       Log(llError, QStringLiteral("Error reading %1: %2").arg(yamlFile, QString::fromUtf8(e.what())));
-      result.SettingsError =
-          QStringLiteral("Файл налаштувань \"%1\" не прочитано: %2.\r\nПідключення до бази даних скасовано: "
-                         "виправте файл і запустіть програму знову.")
-              .arg(yamlFile, UserReason(e));
+      result.SettingsError = SettingsFileError(yamlFile, UserReason(e));
       servers.clear();
       database.clear();
       user.clear();
       password.clear();
     }
-  } else if (QFile::exists(iniFile)) {
+  } else if (PathExists(iniFile) && !UsableIniFile(iniFile, result.SettingsError)) {
+    servers.clear();
+    database.clear();
+  } else if (PathExists(iniFile)) {
     // 3. The older INI file, migrated once; it stays in place.
     Log(llInfo, QStringLiteral("Migrating settings.ini to settings.yaml"));
     QSettings ini(iniFile, QSettings::IniFormat);
