@@ -58,8 +58,7 @@ QString ReadBlock(TFbDatabase* db, TFbTransaction* tr, const QString& type, cons
 // stop the program; the manager then refuses to save a difference built over it.
 void LoadLayer(TSettingsManager& manager, TSettingsLayer layer, const char* what, const QString& text) {
   QString error;
-  if (manager.TryLoad(layer, text, error))
-    return;
+  if (manager.TryLoad(layer, text, error)) return;
   LogLine(llError, QStringLiteral("The %1 settings layer does not parse (%2); an empty layer is used instead.")
                        .arg(QLatin1String(what), error));
   // The current settings are a second copy of the default layer: its user was told already.
