@@ -1,6 +1,9 @@
 // Parse and emit time of a 2 MB settings document (many windows' grid layouts), against
-// libyaml's event parser on the same text in the same run. The last line printed is
-// "yaml/libyaml parse time ratio: X" (our parse of the text over libyaml's).
+// libyaml's event parser on the same text in the same run, printed as
+// "yaml/libyaml parse time ratio: X" (our parse of the text over libyaml's). Then the settings
+// layers: a 100,000-key default layer merged with company and user layers and differenced back,
+// against the parse of the same default text. The last line printed is
+// "merge/parse time ratio: X" (merge and difference over parse; linear layers keep it small).
 #include <benchmark/benchmark.h>
 #include <yaml.h>
 
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "u_yaml.h"
+#include "u_settingsmanager.h"
 #include "u_yamlparser.h"
 
 namespace {
@@ -137,6 +141,68 @@ void BM_YamlPathological(benchmark::State& state) {
 }
 BENCHMARK(BM_YamlPathological)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The layers of a program with many windows: one wide mapping of 40,000 keys and 600 windows
+// of 100 keys each (100,000 keys); the company changes every tenth key, the user every seventh.
+struct TLayerTexts {
+  QString Default, Company, User;
+};
+
+const TLayerTexts& LayerTexts() {
+  static const TLayerTexts texts = [] {
+    TLayerTexts t;
+    QStringList def{"Wide:"}, company{"Wide:"}, user{"Wide:"};
+    int n = 0;
+    auto add = [&](const QString& indent, const QString& key) {
+      def << indent + key + QStringLiteral(": value %1").arg(n);
+      if (n % 10 == 0) company << indent + key + QStringLiteral(": company %1").arg(n);
+      if (n % 7 == 0) user << indent + key + QStringLiteral(": user %1").arg(n);
+      ++n;
+    };
+    for (int i = 0; i < 40000; ++i) add(QStringLiteral("  "), QStringLiteral("key%1").arg(i));
+    for (int f = 0; f < 600; ++f) {
+      const QString form = QStringLiteral("TfrmWindow%1:").arg(f);
+      def << form;
+      company << form;
+      user << form;
+      for (int k = 0; k < 100; ++k) add(QStringLiteral("  "), QStringLiteral("Field%1").arg(k));
+    }
+    t.Default = def.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    t.Company = company.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    t.User = user.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return t;
+  }();
+  return texts;
+}
+
+void BM_LayersParseDefault(benchmark::State& state) {
+  const QString& text = LayerTexts().Default;
+  for (auto _ : state) {
+    auto settings = TAppSettings::CreateFromString(text);
+    benchmark::DoNotOptimize(settings.get());
+  }
+}
+BENCHMARK(BM_LayersParseDefault)->Unit(benchmark::kMillisecond);
+
+void BM_LayersMergeAndDifference(benchmark::State& state) {
+  const TLayerTexts& t = LayerTexts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = std::make_unique<TSettingsManager>();
+    m->LoadDefault(t.Default);
+    m->LoadUser(t.User);
+    m->LoadCompany(t.Company);
+    m->InitCurrentFromDefault(t.Default);
+    state.ResumeTiming();
+    m->AssembleCurrentSettings();
+    QString diff = m->BuildUserSettingsDiff();
+    benchmark::DoNotOptimize(diff.constData());
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LayersMergeAndDifference)->Unit(benchmark::kMillisecond);
+
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;  // seconds per iteration
@@ -163,6 +229,10 @@ int main(int argc, char** argv) {
   const auto base = reporter.Times.find("BM_LibyamlParse");
   if (ours != reporter.Times.end() && base != reporter.Times.end() && base->second > 0)
     std::printf("yaml/libyaml parse time ratio: %.2f\n", ours->second / base->second);
+  const auto parse = reporter.Times.find("BM_LayersParseDefault");
+  const auto merge = reporter.Times.find("BM_LayersMergeAndDifference");
+  if (parse != reporter.Times.end() && merge != reporter.Times.end() && parse->second > 0)
+    std::printf("merge/parse time ratio: %.2f\n", merge->second / parse->second);
   benchmark::Shutdown();
   return 0;
 }

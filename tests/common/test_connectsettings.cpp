@@ -1,10 +1,19 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "u_connectsettings.h"
+#include "u_logger.h"
 #include "u_utils.h"
 
 namespace {
@@ -170,10 +179,180 @@ TEST_F(ConnectionSettings, older_layouts_are_migrated_once) {
   EXPECT_TRUE(QFile::exists(Folder() + "settings.ini"));
 }
 
-TEST_F(ConnectionSettings, unreadable_file_falls_back_to_defaults) {
-  Write("settings.yaml", "database: [unclosed\n");
+// What one start left in the log (the process-wide logger, created here for these tests).
+QString LogText() {
+  QFile f(Logger ? Logger->FilePath() : QString());
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every name in the folder: a failed write must leave no temporary file behind.
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+class BadSettingsFile : public ConnectionSettings {
+protected:
+  static void SetUpTestSuite() {
+    static QTemporaryDir logs;
+    InitLogger("test_connectsettings.log", llDebug, {logs.path()});
+  }
+};
+
+TEST_F(BadSettingsFile, is_reported_kept_as_it_is_and_no_database_is_opened) {
+  const QByteArray tooLarge = "database:\n  name: /db/big.fdb\n  servers: [srv]\n" +
+                              QByteArray(int(KMaxSettingsFileBytes), '#') + "\n";
+  struct TCase {
+    const char* Name;
+    QByteArray Content;  // written as it is
+    const char* Reason;  // in the user's message
+  } cases[] = {
+      {"garbage", "\x01\x02 ::: %%% [[[\n{{{\n", "помилка в рядку "},
+      {"a scalar document", "just some words\n", "помилка в рядку 1"},
+      {"a list item after an entry", "database:\n  name: x\n- servers\n", "помилка в рядку 3"},
+      {"a sequence document", "- localhost\n- korvena\n", "вміст файлу не є набором налаштувань"},
+      {"empty", "", "не вказано базу даних"},
+      {"comments only", "# servers: [srv]\n\n", "не вказано базу даних"},
+      {"database is a scalar", "database: srv:/db/x.fdb\n", "не вказано базу даних"},
+      {"database without a name", "database:\n  username: x\n", "не вказано базу даних"},
+      {"servers is a scalar", "database:\n  name: /db/x.fdb\n  servers: srv1\n",
+       "значення \"database.servers\" має неправильний тип"},
+      {"a server is a mapping", "database:\n  name: /db/x.fdb\n  servers:\n    - {host: a}\n",
+       "значення \"database.servers\" має неправильний тип"},
+      {"name is a list", "database:\n  name: [a, b]\n  servers: [srv1]\n",
+       "значення \"database.name\" має неправильний тип"},
+      {"password is a mapping", "database:\n  name: /db/x.fdb\n  servers: [srv1]\n  password:\n    a: 1\n",
+       "значення \"database.password\" має неправильний тип"},
+      {"profile is a list", "profile: [a]\ndatabase:\n  name: /db/x.fdb\n  servers: [srv1]\n",
+       "значення \"profile\" має неправильний тип"},
+      {"not UTF-8", "database:\n  name: /db/\xff\xfe.fdb\n  servers: [srv1]\n", "не в кодуванні UTF-8"},
+      {"too large", tooLarge, "файл завеликий"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(Folder() + "settings.yaml");
+    {
+      QFile f(Folder() + "settings.yaml");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.Content);
+    }
+    const qsizetype logBefore = LogText().size();
+    // Also with a database on the command line: the credentials the file holds are unknown.
+    const TConnectionSettings s = Load({"dbname=srv9:/db/other.fdb"});
+    EXPECT_TRUE(s.SettingsError.contains(QString::fromUtf8(c.Reason))) << s.SettingsError.toStdString();
+    EXPECT_TRUE(s.SettingsError.startsWith("Файл налаштувань \"" + Folder() + "settings.yaml\" не прочитано"));
+    EXPECT_TRUE(s.Servers.isEmpty());
+    EXPECT_TRUE(s.Database.isEmpty());
+    EXPECT_TRUE(s.UserName.isEmpty());
+    EXPECT_TRUE(s.Password.isEmpty());
+    EXPECT_EQ(Bytes(Folder() + "settings.yaml"), c.Content);
+    EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
+    EXPECT_TRUE(LogText().mid(logBefore).contains("[ERROR] Error reading " + Folder() + "settings.yaml: "));
+  }
+}
+
+TEST_F(BadSettingsFile, a_fifo_or_a_folder_is_refused_without_waiting) {
+  const QString path = Folder() + "settings.yaml";
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    QDir(Folder()).rmdir("settings.yaml");
+    QFile::remove(path);
+    if (QByteArray(kind) == "fifo")
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+      ASSERT_TRUE(QDir(Folder()).mkdir("settings.yaml"));
+    const TConnectionSettings s = Load({});  // a FIFO read would block here for ever
+    EXPECT_TRUE(s.SettingsError.contains("це не звичайний файл")) << s.SettingsError.toStdString();
+    EXPECT_TRUE(s.Servers.isEmpty());
+    EXPECT_EQ(QFileInfo(path).isDir(), QByteArray(kind) == "folder");
+    EXPECT_EQ(QFileInfo(path).isFile(), false);
+  }
+  // The older settings.ini likewise.
+  QDir(Folder()).rmdir("settings.yaml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Folder() + "settings.ini").constData(), 0600), 0);
   const TConnectionSettings s = Load({});
-  EXPECT_EQ(s.Servers, QStringList{"localhost"});
-  EXPECT_EQ(s.Database, "korvena");
-  EXPECT_EQ(s.UserName, "sysdba");
+  EXPECT_TRUE(s.SettingsError.contains("settings.ini\" не прочитано: це не звичайний файл")) << s.SettingsError.toStdString();
+  EXPECT_TRUE(s.Servers.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on) {
+  const QString legacyPass = QString::fromLatin1(InvertBits("oldpass").toUtf8().toBase64());
+  // Longer than the file size allowed below, which leaves the log room for its lines.
+  const qint64 limit = QFileInfo(Logger->FilePath()).size() + 64 * 1024;
+  const QByteArray content = ("database:\n  name: /db/shop.fdb\n  servers: [srv1]\n  password: " + legacyPass +
+                              "\n#" + QString(int(limit), u'x') + "\n")
+                                 .toUtf8();
+  // A full disk (the write stops after a few bytes) and a folder this user may not write in.
+  for (const char* how : {"full disk", "read-only folder"}) {
+    SCOPED_TRACE(how);
+    Write("settings.yaml", QString::fromUtf8(content));
+    const qsizetype logBefore = LogText().size();
+    TConnectionSettings s;
+    if (QByteArray(how) == "full disk") {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit old{};
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      rlimit small = old;
+      small.rlim_cur = rlim_t(limit);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      s = Load({});
+      ::setrlimit(RLIMIT_FSIZE, &old);
+    } else {
+      // Root writes anywhere: the file-system user of this thread becomes an ordinary one.
+      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+      QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::ReadOther);
+      const bool root = ::geteuid() == 0;
+      if (root) {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+      }
+      s = Load({});
+      if (root) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+      }
+      QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    EXPECT_TRUE(s.SettingsError.isEmpty()) << s.SettingsError.toStdString();
+    EXPECT_EQ(s.Servers, QStringList{"srv1"});
+    EXPECT_EQ(s.Password, "oldpass");
+    EXPECT_EQ(Bytes(Folder() + "settings.yaml"), content);
+    EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
+    EXPECT_TRUE(LogText().mid(logBefore).contains("[ERROR] Could not write settings.yaml during migration: "));
+  }
+}
+
+TEST_F(ConnectionSettings, every_write_leaves_the_file_to_its_owner_only) {
+  const QString legacyPass = QString::fromLatin1(InvertBits("oldpass").toUtf8().toBase64());
+  struct TCase {
+    const char* Name;
+    QString Content;
+  } cases[] = {
+      {"legacy credential", "database:\n  name: /db/a.fdb\n  servers: [srv1]\n  password: " + legacyPass + "\n"},
+      {"older layout", "database:\n  name: srvA:/db/old.fdb\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write("settings.yaml", c.Content);
+    QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::Permissions(0x6666));  // rw for everyone
+    Load({});
+    EXPECT_NE(Read("settings.yaml"), c.Content);
+    EXPECT_EQ(QFile::permissions(Folder() + "settings.yaml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
+  }
+  // The rewritten older layout holds no credential the file did not: the installation's
+  // default password stays out of it.
+  const QString rewritten = Read("settings.yaml");
+  EXPECT_TRUE(rewritten.contains("servers:")) << rewritten.toStdString();
+  EXPECT_FALSE(rewritten.contains("password")) << rewritten.toStdString();
+  EXPECT_FALSE(rewritten.contains("username")) << rewritten.toStdString();
+  EXPECT_EQ(Load({}).Password, "deploy-default");
 }

@@ -34,23 +34,27 @@ public:
   void Mark() {
     FStarted = QDateTime::currentDateTime();
     FOffsets.clear();
-    for (const QString& folder : Folders()) FOffsets << QFileInfo(Name(folder, FStarted)).size();
+    for (const QString& folder : Folders())
+      for (int n = 1; n <= kInstances; ++n) FOffsets << QFileInfo(Name(folder, FStarted, n)).size();
   }
 
   QString Since() const {
     QString ours;
     const QStringList folders = Folders();
+    static const QRegularExpression start(QStringLiteral("(?=^.*\\[INFO \\] Starting program \")"),
+                                          QRegularExpression::MultilineOption);
     for (int i = 0; i < folders.size(); ++i) {
-      // A run may cross into later minutes, each naming its own file.
+      // A run may cross into later minutes, each naming its own file; a program started while
+      // another holds the minute's file writes one of its own ("-2", "-3", ...).
       for (int minute = 0; minute <= 3; ++minute) {
-        QFile f(Name(folders[i], FStarted.addSecs(60 * minute)));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        if (minute == 0) f.seek(FOffsets.value(i));
-        const QString text = QString::fromUtf8(f.readAll());
-        static const QRegularExpression start(QStringLiteral("(?=^.*\\[INFO \\] Starting program \")"),
-                                              QRegularExpression::MultilineOption);
-        for (const QString& run : text.split(start))
-          if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n")) ours += run;
+        for (int n = 1; n <= kInstances; ++n) {
+          QFile f(Name(folders[i], FStarted.addSecs(60 * minute), n));
+          if (!f.open(QIODevice::ReadOnly)) continue;
+          if (minute == 0) f.seek(FOffsets.value(i * kInstances + n - 1));
+          const QString text = QString::fromUtf8(f.readAll());
+          for (const QString& run : text.split(start))
+            if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n")) ours += run;
+        }
       }
     }
     return ours;
@@ -71,8 +75,10 @@ private:
     return {QStringLiteral("/var/lib/Korvena/Logs"), FProgramFolder + QStringLiteral("/Logs"),
             qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
   }
-  static QString Name(const QString& folder, const QDateTime& at) {
-    return folder + "/app_dorva" + at.toString("yyyyMMddHHmm") + ".log";
+  static constexpr int kInstances = 6;
+  static QString Name(const QString& folder, const QDateTime& at, int instance) {
+    const QString suffix = instance == 1 ? QString() : QStringLiteral("-%1").arg(instance);
+    return folder + "/app_dorva" + at.toString("yyyyMMddHHmm") + suffix + ".log";
   }
 
   QString FProgramFolder;

@@ -18,7 +18,8 @@ namespace {
 using KorvenaTest::TestDatabase;
 
 // The folders a program may log to, in its order: another process holding the same-named file
-// (a test main window of the same program code) moves the program on to the next folder.
+// (a test main window of the same program code) makes the program write a file of its own
+// beside it, named with "-2", "-3", ...
 QString GProgramFolder;  // of the program under test, when not the build's bin folder
 
 QStringList LogFolders() {
@@ -27,14 +28,20 @@ QStringList LogFolders() {
           qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
 }
 
-QString LogName(const QString& folder, const QString& appCode, const QDateTime& at) {
-  return folder + "/" + appCode + at.toString("yyyyMMddHHmm") + ".log";
+QString LogName(const QString& folder, const QString& appCode, const QDateTime& at, int instance = 1) {
+  const QString suffix = instance == 1 ? QString() : QStringLiteral("-%1").arg(instance);
+  return folder + "/" + appCode + at.toString("yyyyMMddHHmm") + suffix + ".log";
 }
+
+// Programs started in the same minute while another holds the file write files of their own
+// beside it ("-2", "-3", ...).
+constexpr int kInstances = 6;
 
 // The sizes of the candidate log files before a start.
 QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
   QList<qint64> sizes;
-  for (const QString& folder : LogFolders()) sizes << QFileInfo(LogName(folder, appCode, at)).size();
+  for (const QString& folder : LogFolders())
+    for (int n = 1; n <= kInstances; ++n) sizes << QFileInfo(LogName(folder, appCode, at, n)).size();
   return sizes;
 }
 
@@ -43,14 +50,16 @@ QByteArray LogSince(const QString& appCode, const QDateTime& started, const QLis
   QByteArray all;
   const QStringList folders = LogFolders();
   for (int i = 0; i < folders.size(); ++i) {
-    QFile f(LogName(folders[i], appCode, started));
-    if (f.open(QIODevice::ReadOnly)) {
-      f.seek(offsets.value(i));
-      all += f.readAll();
+    for (int n = 1; n <= kInstances; ++n) {
+      QFile f(LogName(folders[i], appCode, started, n));
+      if (f.open(QIODevice::ReadOnly)) {
+        f.seek(offsets.value(i * kInstances + n - 1));
+        all += f.readAll();
+      }
+      // A start that crosses into the next minute names its file by that minute.
+      QFile next(LogName(folders[i], appCode, started.addSecs(60), n));
+      if (next.open(QIODevice::ReadOnly)) all += next.readAll();
     }
-    // A start that crosses into the next minute names its file by that minute.
-    QFile next(LogName(folders[i], appCode, started.addSecs(60)));
-    if (next.open(QIODevice::ReadOnly)) all += next.readAll();
   }
   return all;
 }

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,30 +93,69 @@ TThreadSafeLogger::~TThreadSafeLogger() {
   if (FStream >= 0) ::close(FStream);
 }
 
-bool TThreadSafeLogger::TryOpen(const QString& folder, const QString& fileName) {
-  if (!QDir().mkpath(folder)) return false;
-  const QString path = QDir(folder).filePath(fileName);
-  const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  // Readers may share the file, a second writer may not: a program started twice within the
-  // same minute writes its same-named file into the next folder instead.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
+namespace {
+
+// Creates the folder and its missing parents with rights for the owner and the group only;
+// the log folder itself is narrowed to that when this user owns it.
+bool MakeLogFolder(const QString& folder) {
+  const QString clean = QDir::cleanPath(folder);
+  const QStringList parts = clean.split(u'/');
+  QString path = clean.startsWith(u'/') ? QStringLiteral("/") : QString();
+  for (const QString& part : parts) {
+    if (part.isEmpty()) continue;
+    if (!path.isEmpty() && !path.endsWith(u'/')) path += u'/';
+    path += part;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0750) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return false;
-  }
-  if (st.st_size == 0 && !WriteAll(fd, "\xEF\xBB\xBF", 3)) {
-    ::close(fd);
-    return false;
-  }
-  FStream = fd;
-  FFilePath = path;
+  const QByteArray native = QFile::encodeName(clean);
+  if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid == ::geteuid() && (st.st_mode & 0027) != 0) ::chmod(native.constData(), st.st_mode & 07750);
   return true;
+}
+
+// The name of the n-th instance's file: the given name for the first, "name-2.log" and so on
+// for the instances started in the same minute while the earlier ones still run.
+QString InstanceFileName(const QString& fileName, int n) {
+  if (n == 1) return fileName;
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  const QString suffix = QStringLiteral("-%1").arg(n);
+  return dot <= 0 ? fileName + suffix : fileName.left(dot) + suffix + fileName.mid(dot);
+}
+
+}  // namespace
+
+bool TThreadSafeLogger::TryOpen(const QString& folder, const QString& fileName) {
+  if (!MakeLogFolder(folder)) return false;
+  constexpr int KMaxInstances = 64;
+  for (int n = 1; n <= KMaxInstances; ++n) {
+    const QString path = QDir(folder).filePath(InstanceFileName(fileName, n));
+    const QByteArray native = QFile::encodeName(path);
+    // Logs hold statement parameters: the owner and the group read them, nobody else.
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+    if (fd < 0) return false;
+    // Readers may share the file, a second writer may not: a program started again within the
+    // same minute, while the first runs, writes a file of its own beside it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0137) != 0) ::fchmod(fd, st.st_mode & 0640);
+    if (st.st_size == 0 && !WriteAll(fd, "\xEF\xBB\xBF", 3)) {
+      ::close(fd);
+      return false;
+    }
+    FStream = fd;
+    FFilePath = path;
+    return true;
+  }
+  return false;
 }
 
 void TThreadSafeLogger::Log(TLogLevel level, const QString& msg) {
@@ -126,7 +166,7 @@ void TThreadSafeLogger::Log(TLogLevel level, const QString& msg) {
   line += " [";
   line += LogLevelWord(level);
   line += "] ";
-  line += msg.toUtf8();
+  line += EscapeLogLine(msg).toUtf8();  // one call, one line: a value cannot forge lines
   line += "\r\n";
   std::lock_guard<std::mutex> guard(FLock);
   WriteAll(FStream, line.constData(), line.size());  // a full disk loses the line
@@ -314,33 +354,4 @@ bool TryFormatMessage(const QString& fmt, const QVariantList& args, QString& out
   }
   out = result;
   return true;
-}
-
-// ---- Secrets ------------------------------------------------------------------------------
-
-bool IsSecretKey(const QString& keyOrPath) {
-  const QString key = keyOrPath.mid(keyOrPath.lastIndexOf(u'.') + 1);
-  const QString lower = key.toLower();
-  if (lower.contains(u"pass") || lower.contains(u"token") || lower.contains(u"secret") ||
-      lower.contains(u"pwd"))
-    return true;
-  // "key" as a word of the name (api_key, ApiKey, key) but not inside one (hotkey, keyboard).
-  QString word;
-  auto isKeyWord = [](const QString& w) { return w.compare(u"key", Qt::CaseInsensitive) == 0; };
-  for (qsizetype i = 0; i <= key.size(); ++i) {
-    const bool end = i == key.size();
-    const QChar c = end ? QChar() : key[i];
-    const bool boundary =
-        end || !c.isLetterOrNumber() || (c.isUpper() && !word.isEmpty() && word.back().isLower());
-    if (boundary) {
-      if (isKeyWord(word)) return true;
-      word.clear();
-    }
-    if (!end && c.isLetterOrNumber()) word += c;
-  }
-  return false;
-}
-
-QString MaskSecretValue(const QString& keyOrPath, const QString& value) {
-  return IsSecretKey(keyOrPath) ? QStringLiteral("***") : value;
 }

@@ -108,6 +108,19 @@ inline void LogLine(TLogLevel level, const QString& text) {
 void InitLogger(const QString& fileName, TLogLevel minLevel, const QStringList& folders);
 
 // Secrets never reach the log: a key (or the last step of a dotted path) that looks like a
-// credential (pass, password, token, secret, ...key) has its value replaced by "***".
+// credential (pass, password, token, secret, pwd, apikey, credentials, bearer; the words key,
+// auth, pin) has its value replaced by "***".
 bool IsSecretKey(const QString& keyOrPath);
 QString MaskSecretValue(const QString& keyOrPath, const QString& value);
+// The same inside a text that holds entries (a YAML block, JSON, "name=value;" lists): every
+// value of a secret-looking key becomes "***" (quotes kept), and so does a Bearer or Basic
+// credential.
+QString MaskSecretsInText(const QString& text);
+// One log line of any text: line feeds and carriage returns become "\n" and "\r", other
+// control characters and Unicode line separators "\uXXXX". Tabs stay.
+QString EscapeLogLine(const QString& text);
+
+// The write-statement log line: "EXECUTING SQL: <statement on one line>. PARAMS: NAME=value;"
+// with NAME IS NULL for nulls. Every parameter of a statement that passes credentials, every
+// secret-named parameter and every secret-looking entry inside a value is masked.
+QString StatementLogText(const QString& sql, const QList<QPair<QString, QVariant>>& params);

@@ -118,8 +118,15 @@ bool CopyNodeInto(const TYamlNode& source, TYamlNode dest) {
 
 TAppSettings::TAppSettings() : FDoc(TYamlDocument::CreateMapping()) {}
 
+ESettingsBlockTooLarge::ESettingsBlockTooLarge(qsizetype size)
+    : std::runtime_error(QStringLiteral("settings block too large: %1 characters (at most %2)")
+                             .arg(size)
+                             .arg(KMaxSettingsBlockChars)
+                             .toStdString()) {}
+
 std::unique_ptr<TAppSettings> TAppSettings::CreateFromString(const QString& data) {
   if (data.isEmpty()) return std::make_unique<TAppSettings>();
+  if (data.size() > KMaxSettingsBlockChars) throw ESettingsBlockTooLarge(data.size());
   return std::unique_ptr<TAppSettings>(new TAppSettings(TYamlDocument::Parse(data)));
 }
 

@@ -63,10 +63,20 @@ TYamlNode YamlNodeByPath(const TYamlNode& node, const QString& path);
 // neither. Keys of dest that source lacks stay; sequence items are appended. No comments.
 bool CopyNodeInto(const TYamlNode& source, TYamlNode dest);
 
+// The longest settings block text accepted (characters). Blocks are written by the programs
+// and hold at most some thousands of keys; a longer text is refused before it is parsed.
+inline constexpr qsizetype KMaxSettingsBlockChars = 8 * 1024 * 1024;
+
+class ESettingsBlockTooLarge : public std::runtime_error {
+ public:
+  explicit ESettingsBlockTooLarge(qsizetype size);
+};
+
 class TAppSettings {
  public:
   TAppSettings();  // an empty mapping document
-  // An empty text gives an empty mapping; otherwise throws EYamlParseError for bad text.
+  // An empty text gives an empty mapping; otherwise throws EYamlParseError for bad text and
+  // ESettingsBlockTooLarge for a text longer than KMaxSettingsBlockChars.
   static std::unique_ptr<TAppSettings> CreateFromString(const QString& data);
 
   TSettingsNode Root() const { return TSettingsNode(FDoc->RootNode()); }

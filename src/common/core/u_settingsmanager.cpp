@@ -4,140 +4,198 @@
 
 namespace {
 
-void Load(const QString& data, std::unique_ptr<TAppSettings>& layer) {
-  layer.reset();  // a parse error leaves the layer unset
-  layer = TAppSettings::CreateFromString(data);
-}
-
-QString LastKey(const QString& path) { return path.mid(path.lastIndexOf(u'.') + 1); }
-
-QString ParentPath(const QString& path) {
-  const qsizetype dot = path.lastIndexOf(u'.');
-  return dot < 0 ? QString() : path.left(dot);
-}
-
-// The parent mapping of the node at path (the root for a one-key path), nil when the walk
-// does not go through mappings only.
-TYamlNode ParentOf(const TYamlNode& root, const QString& path) {
-  const QString parent = ParentPath(path);
-  return parent.isNull() ? root : YamlNodeByPath(root, parent);
-}
-
 QString Quoted(const QString& path, const QString& text) { return MaskSecretValue(path, text); }
+
+QString JoinPath(const QString& prefix, const QString& key) {
+  return prefix.isEmpty() ? key : prefix + u'.' + key;
+}
+
+// An entry that a dotted path reaches: its key holds no "." and it is the first with its key
+// (look-ups find the first of repeated keys).
+bool Addressable(const TYamlNodeData* map, size_t index) {
+  const QString& key = map->MapEntries[index].KeyStr;
+  return !key.contains(u'.') && map->FindMapIdx(key) == static_cast<int>(index);
+}
+
+TYamlNode RootOf(const std::unique_ptr<TAppSettings>& layer) {
+  return layer ? layer->Root().YamlNode() : TYamlNode();
+}
 
 }  // namespace
 
-void TSettingsManager::LoadDefault(const QString& data) { Load(data, FDefaultSettings); }
-void TSettingsManager::LoadCompany(const QString& data) { Load(data, FCompanySettings); }
-void TSettingsManager::LoadUser(const QString& data) {
-  Load(data, FUserSettings);
-  FUserLoadedNonEmpty = FUserSettings->RootCount() > 0;
+// The user layer's mapping at a path, created only when a value is saved below it.
+struct TSettingsManager::TUserCursor {
+  TUserCursor* Parent = nullptr;
+  QString Key;
+  TYamlNode Node;
+  TYamlNode Get() {
+    if (Node.IsNil()) Node = Parent->Get().AddOrSetMapping(Key);
+    return Node;
+  }
+};
+
+std::unique_ptr<TAppSettings>& TSettingsManager::Layer(TSettingsLayer layer) {
+  switch (layer) {
+    case slDefault:
+      return FDefaultSettings;
+    case slCompany:
+      return FCompanySettings;
+    case slUser:
+      return FUserSettings;
+    case slCurrent:
+      break;
+  }
+  return FCurrentSettings;
 }
-void TSettingsManager::InitCurrentFromDefault(const QString& data) { Load(data, FCurrentSettings); }
+
+void TSettingsManager::LoadDefault(const QString& data) {
+  FDefaultSettings.reset();  // a parse error leaves the layer unset
+  FDefaultSettings = TAppSettings::CreateFromString(data);
+  FUnparsed[slDefault] = false;
+}
+void TSettingsManager::LoadCompany(const QString& data) {
+  FCompanySettings.reset();
+  FCompanySettings = TAppSettings::CreateFromString(data);
+  FUnparsed[slCompany] = false;
+}
+void TSettingsManager::LoadUser(const QString& data) {
+  FUserSettings.reset();
+  FUserSettings = TAppSettings::CreateFromString(data);
+  FUserLoadedNonEmpty = FUserSettings->RootCount() > 0;
+  FUnparsed[slUser] = false;
+}
+void TSettingsManager::InitCurrentFromDefault(const QString& data) {
+  FCurrentSettings.reset();
+  FCurrentSettings = TAppSettings::CreateFromString(data);
+  FUnparsed[slCurrent] = false;
+}
+
+bool TSettingsManager::TryLoad(TSettingsLayer layer, const QString& data, QString& error) {
+  try {
+    switch (layer) {
+      case slDefault:
+        LoadDefault(data);
+        break;
+      case slCompany:
+        LoadCompany(data);
+        break;
+      case slUser:
+        LoadUser(data);
+        break;
+      case slCurrent:
+        InitCurrentFromDefault(data);
+        break;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+    Layer(layer) = std::make_unique<TAppSettings>();
+    // The stored user block is not known to be empty: an empty difference must not replace it.
+    if (layer == slUser) FUserLoadedNonEmpty = false;
+    FUnparsed[layer] = true;
+    return false;
+  }
+}
+
+bool TSettingsManager::HasUnparsedLayer() const {
+  return FUnparsed[slDefault] || FUnparsed[slCompany] || FUnparsed[slUser] || FUnparsed[slCurrent];
+}
 
 void TSettingsManager::AssembleCurrentSettings() {
   if (!FCurrentSettings) return;
-  const TYamlNode root = FCurrentSettings->Root().YamlNode();
-  const int count = root.Count();
-  for (int i = 0; i < count; ++i) MergePath(root.ElementAt(i)->Key.ToString());
+  MergeMapping(FCurrentSettings->Root().YamlNode(), RootOf(FCompanySettings), RootOf(FUserSettings),
+               QString());
 }
 
-void TSettingsManager::MergePath(const QString& path) {
-  const TYamlNode root = FCurrentSettings->Root().YamlNode();
-  TYamlNode parent = ParentOf(root, path);
-  const QString key = LastKey(path);
-  const TYamlNode node = parent.GetChild(key);
-  if (!parent.IsMapping() || node.IsNil()) return;
-  auto layerNode = [&](const std::unique_ptr<TAppSettings>& layer) {
-    return layer ? YamlNodeByPath(layer->Root().YamlNode(), path) : TYamlNode();
-  };
-  if (node.IsScalar()) {
-    const TYamlNode company = layerNode(FCompanySettings);
-    if (company.IsScalar()) {
-      Log(QStringLiteral("At %1 default \"%2\" updated with companys \"%3\"")
-              .arg(path, Quoted(path, node.ToString()), Quoted(path, company.ToString())));
-      parent.CopyScalarFrom(key, company);
+void TSettingsManager::MergeMapping(const TYamlNode& current, const TYamlNode& company,
+                                    const TYamlNode& user, const QString& prefix) {
+  TYamlNodeData* map = current.Data();
+  const size_t count = map->MapEntries.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!Addressable(map, i)) continue;
+    const QString key = map->MapEntries[i].KeyStr;
+    const TYamlNode node(map->MapEntries[i].ValueNode);
+    const TYamlNode fromCompany = company.GetChild(key);
+    const TYamlNode fromUser = user.GetChild(key);
+    if (node.IsScalar()) {
+      if (fromCompany.IsScalar()) {
+        if (FLogCallback) {
+          const QString path = JoinPath(prefix, key);
+          Log(QStringLiteral("At %1 default \"%2\" updated with companys \"%3\"")
+                  .arg(path, Quoted(path, node.ToString()), Quoted(path, fromCompany.ToString())));
+        }
+        TYamlNode(map).CopyScalarFrom(key, fromCompany);
+      }
+      if (fromUser.IsScalar()) {
+        if (FLogCallback) {
+          const QString path = JoinPath(prefix, key);
+          Log(QStringLiteral("At %1 current \"%2\" updated with users \"%3\"")
+                  .arg(path, Quoted(path, TYamlNode(map->MapEntries[i].ValueNode).ToString()),
+                       Quoted(path, fromUser.ToString())));
+        }
+        TYamlNode(map).CopyScalarFrom(key, fromUser);
+      }
+    } else if (node.IsSequence()) {
+      TYamlNode sequence = node;
+      if (fromCompany.IsSequence()) {
+        Log(QStringLiteral("At %1, default sequence is overridden by company sequence.").arg(JoinPath(prefix, key)));
+        sequence.Clear();
+        CopyNodeInto(fromCompany, sequence);
+      }
+      if (fromUser.IsSequence()) {
+        Log(QStringLiteral("At %1, current sequence is overridden by user sequence.").arg(JoinPath(prefix, key)));
+        sequence.Clear();
+        CopyNodeInto(fromUser, sequence);
+      }
+    } else if (node.IsMapping()) {
+      MergeMapping(node, fromCompany, fromUser, JoinPath(prefix, key));
     }
-    const TYamlNode user = layerNode(FUserSettings);
-    if (user.IsScalar()) {
-      Log(QStringLiteral("At %1 current \"%2\" updated with users \"%3\"")
-              .arg(path, Quoted(path, parent.GetChild(key).ToString()),
-                   Quoted(path, user.ToString())));
-      parent.CopyScalarFrom(key, user);
-    }
-  } else if (node.IsSequence()) {
-    const TYamlNode company = layerNode(FCompanySettings);
-    TYamlNode current = node;
-    if (company.IsSequence()) {
-      Log(QStringLiteral("At %1, default sequence is overridden by company sequence.").arg(path));
-      current.Clear();
-      CopyNodeInto(company, current);
-    }
-    const TYamlNode user = layerNode(FUserSettings);
-    if (user.IsSequence()) {
-      Log(QStringLiteral("At %1, current sequence is overridden by user sequence.").arg(path));
-      current.Clear();
-      CopyNodeInto(user, current);
-    }
-  } else if (node.IsMapping()) {
-    const int count = node.Count();
-    for (int i = 0; i < count; ++i) MergePath(path + u'.' + node.ElementAt(i)->Key.ToString());
   }
 }
 
-// What the current value is compared with: the company layer where the merge took its value
-// (same kind at the path), else the default layer.
-TYamlNode TSettingsManager::EffectiveLower(const QString& path, TYamlNodeKind kind) const {
-  if (FCompanySettings) {
-    const TYamlNode company = YamlNodeByPath(FCompanySettings->Root().YamlNode(), path);
-    if (!company.IsNil() && company.Data()->Kind == kind) return company;
-  }
-  return FDefaultSettings ? YamlNodeByPath(FDefaultSettings->Root().YamlNode(), path) : TYamlNode();
-}
-
-TYamlNode TSettingsManager::EnsureUserParent(const QString& path, QString& lastKey) {
-  TYamlNode node = FUserSettings->Root().YamlNode();
-  const QStringList keys = path.split(u'.');
-  for (qsizetype i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
-  lastKey = keys.back();
-  return node;
-}
-
-void TSettingsManager::DiffNode(const TYamlNode& node, const QString& path) {
-  const int count = node.Count();
-  for (int i = 0; i < count; ++i) {
-    const TYamlElement* e = node.ElementAt(i);
-    const QString key = e->Key.ToString();
-    const QString childPath = path.isEmpty() ? key : path + u'.' + key;
-    // A key holding "." cannot be addressed by a path: neither merged nor saved.
-    const TYamlNode current = YamlNodeByPath(FCurrentSettings->Root().YamlNode(), childPath);
-    if (current.IsNil()) continue;
-    if (current.IsScalar()) {
-      const TYamlNode lower = EffectiveLower(childPath, ynkScalar);
-      if (lower.IsScalar() && lower.ToString() == current.ToString()) continue;
-      Log(QStringLiteral("Saving user setting for \"%1\": \"%2\"")
-              .arg(childPath, Quoted(childPath, current.ToString())));
-      QString last;
-      TYamlNode parent = EnsureUserParent(childPath, last);
-      parent.CopyScalarFrom(last, current);
-    } else if (current.IsSequence()) {
-      const TYamlNode lower = EffectiveLower(childPath, ynkSequence);
-      if (lower.StrictEquals(current)) continue;
-      Log(QStringLiteral("Saving user setting for array \"%1\"").arg(childPath));
-      QString last;
-      TYamlNode parent = EnsureUserParent(childPath, last);
-      TYamlNode copy = parent.AddOrSetSequence(last);
+// A current value is compared with the company layer where the merge took its value (same kind
+// at the path), else with the default layer.
+void TSettingsManager::DiffMapping(const TYamlNode& current, const TYamlNode& defaults,
+                                   const TYamlNode& company, TUserCursor& userParent,
+                                   const QString& prefix) {
+  const TYamlNodeData* map = current.Data();
+  const size_t count = map->MapEntries.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!Addressable(map, i)) continue;
+    const QString& key = map->MapEntries[i].KeyStr;
+    const TYamlNode node(map->MapEntries[i].ValueNode);
+    if (node.IsNil()) continue;
+    const TYamlNode fromDefault = defaults.GetChild(key);
+    const TYamlNode fromCompany = company.GetChild(key);
+    if (node.IsScalar()) {
+      const TYamlNode lower = fromCompany.IsScalar() ? fromCompany : fromDefault;
+      if (lower.IsScalar() && lower.Data()->ScalarValue == node.Data()->ScalarValue) continue;
+      if (FLogCallback) {
+        const QString path = JoinPath(prefix, key);
+        Log(QStringLiteral("Saving user setting for \"%1\": \"%2\"").arg(path, Quoted(path, node.ToString())));
+      }
+      userParent.Get().CopyScalarFrom(key, node);
+    } else if (node.IsSequence()) {
+      const TYamlNode lower = fromCompany.IsSequence() ? fromCompany : fromDefault;
+      if (lower.StrictEquals(node)) continue;
+      Log(QStringLiteral("Saving user setting for array \"%1\"").arg(JoinPath(prefix, key)));
+      TYamlNode copy = userParent.Get().AddOrSetSequence(key);
       copy.Clear();
-      CopyNodeInto(current, copy);
-    } else if (current.IsMapping()) {
-      DiffNode(current, childPath);
+      CopyNodeInto(node, copy);
+    } else if (node.IsMapping()) {
+      TUserCursor child{&userParent, key, {}};
+      DiffMapping(node, fromDefault, fromCompany, child, JoinPath(prefix, key));
     }
   }
 }
 
 QString TSettingsManager::BuildUserSettingsDiff() {
   FUserSettings = std::make_unique<TAppSettings>();
-  if (FCurrentSettings) DiffNode(FCurrentSettings->Root().YamlNode(), QString());
+  if (FCurrentSettings) {
+    TUserCursor root{nullptr, QString(), FUserSettings->Root().YamlNode()};
+    DiffMapping(FCurrentSettings->Root().YamlNode(), RootOf(FDefaultSettings), RootOf(FCompanySettings), root,
+                QString());
+  }
   const bool empty = FUserSettings->RootCount() == 0;
   FUserDiffMustBeStored = !empty || FUserLoadedNonEmpty;
   FUserLoadedNonEmpty = !empty;  // what the caller now stores

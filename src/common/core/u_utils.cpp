@@ -1,6 +1,7 @@
 #include "u_utils.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -412,3 +413,5 @@ QString UnscrambleCredential(const QString& stored) {
     Logger->Log(llWarn, QStringLiteral("bad credential value"));
   return stored.startsWith(QLatin1String("77")) ? InvertBits(decoded) : XorWithKey(decoded);
 }
+
+void ApplyProgramLocale() { QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine)); }

@@ -65,6 +65,11 @@ QByteArray URLEncode(const QByteArray& bytes);
 // fields stay). A null output throws std::invalid_argument("Не ініціалізовано Output").
 void Split(QChar delimiter, const QString& text, QStringList* output);
 QString CollapseWhitespace(const QString& text);
+
+// The programs show dates, times and numbers in the Ukrainian form ("01.01.2026", "1 234,50")
+// whatever the machine's locale: the process's default locale becomes uk_UA. Called once at
+// start-up, before any widget exists (widgets take the default locale when created).
+void ApplyProgramLocale();
 QString IncludeTrailingSlash(const QString& text);
 QString ExcludeTrailingSlash(const QString& text);
 // "NAME=value" per variable of the process environment, in the system's order. Log it only

@@ -141,9 +141,29 @@ bool IsWritableKey(const QString& key) {
 // ---- TYamlNodeData -----------------------------------------------------------------------
 
 int TYamlNodeData::FindMapIdx(const QString& key) const {
-  for (size_t i = 0; i < MapEntries.size(); ++i)
-    if (MapEntries[i].KeyStr == key) return static_cast<int>(i);
-  return -1;
+  // Below this a scan is cheaper than a hash.
+  constexpr size_t KIndexFrom = 16;
+  if (MapEntries.size() < KIndexFrom) {
+    for (size_t i = 0; i < MapEntries.size(); ++i)
+      if (MapEntries[i].KeyStr == key) return static_cast<int>(i);
+    return -1;
+  }
+  if (!FKeyIndex || FIndexedCount > MapEntries.size()) {
+    FKeyIndex = std::make_unique<QHash<QString, int>>();
+    FKeyIndex->reserve(static_cast<qsizetype>(MapEntries.size()));
+    FIndexedCount = 0;
+  }
+  for (; FIndexedCount < MapEntries.size(); ++FIndexedCount)
+    if (!FKeyIndex->contains(MapEntries[FIndexedCount].KeyStr))
+      FKeyIndex->insert(MapEntries[FIndexedCount].KeyStr, static_cast<int>(FIndexedCount));
+  const auto it = FKeyIndex->constFind(key);
+  return it == FKeyIndex->constEnd() ? -1 : *it;
+}
+
+void TYamlNodeData::ClearMap() {
+  MapEntries.clear();
+  FKeyIndex.reset();
+  FIndexedCount = 0;
 }
 
 void TYamlNodeData::EnsureMapCap() {
@@ -368,7 +388,7 @@ void TYamlNode::Clear() {
       FData->ScalarValue.clear();
       break;
     case ynkMapping:
-      FData->MapEntries.clear();
+      FData->ClearMap();
       break;
     case ynkSequence:
       FData->SeqItems.clear();

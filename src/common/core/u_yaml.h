@@ -9,6 +9,7 @@
 //
 // Errors: change operations on a node of the wrong kind throw EInvalidOperation; queries never
 // throw. Whatever the emitter writes, the parser reads back to an equal document.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -119,12 +120,17 @@ class TYamlNodeData {
   TScalarStyle Style = ssPlain;
   std::vector<TYamlMapEntry> MapEntries;
   std::vector<TYamlSeqItem> SeqItems;
+  // Key -> first index, built on the first look-up in a large mapping and extended as entries
+  // are appended, so that look-ups and settings by key stay constant-time in wide mappings.
+  mutable std::unique_ptr<QHash<QString, int>> FKeyIndex;
+  mutable size_t FIndexedCount = 0;
 
   int MapCount() const { return static_cast<int>(MapEntries.size()); }
   int SeqCount() const { return static_cast<int>(SeqItems.size()); }
   int FindMapIdx(const QString& key) const;
   void EnsureMapCap();
   void EnsureSeqCap();
+  void ClearMap();
   TYamlMapEntry& AddMapEntry(const QString& keyStr, TYamlNodeData* keyNode, TYamlNodeData* valNode);
   TYamlSeqItem& AddSeqItem(TYamlNodeData* itemNode);
 };

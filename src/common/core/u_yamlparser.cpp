@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "u_files.h"
+
 namespace {
 
 constexpr int KMaxDepth = 1000;
@@ -608,10 +610,5 @@ IYamlDocumentPtr TYamlDocument::Parse(const QString& data) {
 }
 
 IYamlDocumentPtr TYamlDocument::Load(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(("Cannot read " + fileName + ": " + file.errorString()).toStdString());
-  QByteArray bytes = file.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  return Parse(QString::fromUtf8(bytes));
+  return Parse(DecodeUtf8Strict(ReadRegularFile(fileName, KMaxYamlFileBytes), fileName));
 }

@@ -21,6 +21,9 @@ class EYamlParseError : public std::runtime_error {
   int FCol;
 };
 
+// The largest file Load reads.
+inline constexpr qint64 KMaxYamlFileBytes = 16 * 1024 * 1024;
+
 // The document factory.
 class TYamlDocument {
  public:
@@ -28,7 +31,8 @@ class TYamlDocument {
   static IYamlDocumentPtr CreateSequence();
   // Throws EYamlParseError.
   static IYamlDocumentPtr Parse(const QString& data);
-  // Reads the file as UTF-8 (a byte order mark is skipped), then Parse. Throws
-  // std::runtime_error when the file cannot be read, EYamlParseError for bad text.
+  // Reads the file as UTF-8 (a byte order mark is skipped), then Parse. Throws EFileRefused
+  // (a std::runtime_error) for a file that is missing, not a regular file, longer than
+  // KMaxYamlFileBytes or not UTF-8, EYamlParseError for bad text.
   static IYamlDocumentPtr Load(const QString& fileName);
 };

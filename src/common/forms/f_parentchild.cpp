@@ -132,6 +132,7 @@ void TfrmParentChild::Build() {
   edtStart = new QDateEdit(top);
   edtStart->setObjectName(QStringLiteral("edtStart"));
   edtStart->setCalendarPopup(true);
+  edtStart->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   period->addWidget(edtStart);
   topLayout->addLayout(period);
   auto* period2 = new QHBoxLayout;
@@ -139,6 +140,7 @@ void TfrmParentChild::Build() {
   edtStop = new QDateEdit(top);
   edtStop->setObjectName(QStringLiteral("edtStop"));
   edtStop->setCalendarPopup(true);
+  edtStop->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   period2->addWidget(edtStop);
   btnCorrectPeriod = MakeButton(top, "btnCorrectPeriod", QStringLiteral("Задати робочий період"));
   period2->addWidget(btnCorrectPeriod);

@@ -139,6 +139,11 @@ void TfrmParentMain::FormCreate() {
                                         InstallationDefaultPassword()});
   if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
   LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"").arg(windowTitle(), ProgramFolder()));
+  // A settings file that cannot be used names a database we do not know: none is opened.
+  if (!FConnection.SettingsError.isEmpty()) {
+    ShowError(FConnection.SettingsError);
+    throw EStartupAbort(1);
+  }
   ConnectDatabase();
   InstallWriteStatementLog();
   // 5. Compressed BLOBs (subtype -15) are handled by the data layer for every statement.
@@ -353,7 +358,8 @@ QString TfrmParentMain::GetUserToken(int userId, const QString& serviceName, con
   q.SetParam(QStringLiteral("SERVICE_URL"), serviceURL);
   q.ExecQuery();
   const QString token = q.Eof() ? QString() : q.Value("TOKEN").toString().trimmed();
-  FTokenCache.insert(key, token);
+  // Only a token found is kept: one provisioned later must be seen without a restart.
+  if (!token.isEmpty()) FTokenCache.insert(key, token);
   return token;
 }
 

@@ -22,23 +22,6 @@ namespace {
 constexpr std::intptr_t isc_io_error = 335544344;
 constexpr std::intptr_t isc_network_error = 335544721;
 
-// Statements that pass a password or an access token: every parameter is masked.
-bool IsSecretStatement(const QString& sql) {
-  static const QRegularExpression secret(
-      QStringLiteral(R"(\b(S_TOKENS|LOGIN_USER_BY_CREDS|GET_WORKER_SESSION|GET_LOGIN_SALT)\b)"),
-      QRegularExpression::CaseInsensitiveOption);
-  return secret.match(sql).hasMatch();
-}
-
-QString ParamText(const QVariant& value) {
-  if (value.metaType().id() == QMetaType::QDateTime)
-    return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-  if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-  if (value.metaType().id() == QMetaType::QByteArray)
-    return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
-  return value.toString();
-}
-
 }  // namespace
 
 void TfrmParentMain::ConnectDatabase() {
@@ -89,22 +72,7 @@ void TfrmParentMain::ConnectDatabase() {
 
 void TfrmParentMain::InstallWriteStatementLog() {
   FWrite->SetBeforeStatement([](const QString& sql, const TFbParamList& params) {
-    if (!Logger || !Logger->Accepts(llDebug)) return;
-    const bool secretStatement = IsSecretStatement(sql);
-    QString list;
-    for (const auto& [name, value] : params) {
-      if (value.isNull()) {
-        list += name + QStringLiteral(" IS NULL;");
-      } else {
-        const bool masked = secretStatement || IsSecretKey(name);
-        list += name + QLatin1Char('=') + (masked ? QStringLiteral("***") : ParamText(value)) + QLatin1Char(';');
-      }
-    }
-    QString text = CollapseWhitespace(sql);
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    Logger->Log(llDebug, QStringLiteral("EXECUTING SQL: %1. PARAMS: %2").arg(text, list));
+    if (Logger && Logger->Accepts(llDebug)) Logger->Log(llDebug, StatementLogText(sql, params));
   });
 }
 

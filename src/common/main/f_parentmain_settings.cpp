@@ -54,17 +54,18 @@ QString ReadBlock(TFbDatabase* db, TFbTransaction* tr, const QString& type, cons
   return q.Value("BLOCK_CONTENT").toString();
 }
 
-// A layer's text that does not parse becomes an empty layer: one broken block must not stop
-// the program.
-template <class TLoad>
-void LoadLayer(const char* what, const QString& text, TLoad load) {
-  try {
-    load(text);
-  } catch (const std::exception& e) {
-    LogLine(llError, QStringLiteral("The %1 settings layer does not parse (%2); an empty layer is used instead.")
-                         .arg(QLatin1String(what), QString::fromUtf8(e.what())));
-    load(QString());
-  }
+// A layer's text that cannot be used becomes an empty layer, so that one broken block does not
+// stop the program; the manager then refuses to save a difference built over it.
+void LoadLayer(TSettingsManager& manager, TSettingsLayer layer, const char* what, const QString& text) {
+  QString error;
+  if (manager.TryLoad(layer, text, error)) return;
+  LogLine(llError, QStringLiteral("The %1 settings layer does not parse (%2); an empty layer is used instead.")
+                       .arg(QLatin1String(what), error));
+  // The current settings are a second copy of the default layer: its user was told already.
+  if (layer != slCurrent)
+    ShowWarning(QStringLiteral("Налаштування програми в базі даних (блок \"%1\") пошкоджені або завеликі. "
+                               "Використано типові значення; зміни ваших налаштувань цього разу не зберігатимуться.")
+                    .arg(QLatin1String(what)));
 }
 
 }  // namespace
@@ -151,21 +152,21 @@ void TfrmParentMain::LoadSettingsLayers() {
   FSettingsManager = std::make_unique<TSettingsManager>();
   FSettingsManager->SetOnLog([](const QString& m) { LogLine(llDebug, m); });
   const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
-  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->LoadDefault(t); });
+  LoadLayer(*FSettingsManager, slDefault, "default", defaults);
   const QString user = ReadSettingsBlock(QStringLiteral("user"), UserBlockParam());
-  LoadLayer("user", user, [this](const QString& t) { FSettingsManager->LoadUser(t); });
+  LoadLayer(*FSettingsManager, slUser, "user", user);
   const QString company = ReadSettingsBlock(QStringLiteral("company"), QString());
-  LoadLayer("company", company, [this](const QString& t) { FSettingsManager->LoadCompany(t); });
-  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->InitCurrentFromDefault(t); });
+  LoadLayer(*FSettingsManager, slCompany, "company", company);
+  LoadLayer(*FSettingsManager, slCurrent, "default", defaults);
   FSettingsManager->AssembleCurrentSettings();
 }
 
 void TfrmParentMain::ReloadUserLayer() {
   if (!FSettingsManager) return;
   const QString user = ReadSettingsBlock(QStringLiteral("user"), UserBlockParam());
-  LoadLayer("user", user, [this](const QString& t) { FSettingsManager->LoadUser(t); });
+  LoadLayer(*FSettingsManager, slUser, "user", user);
   const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
-  LoadLayer("default", defaults, [this](const QString& t) { FSettingsManager->InitCurrentFromDefault(t); });
+  LoadLayer(*FSettingsManager, slCurrent, "default", defaults);
   FSettingsManager->AssembleCurrentSettings();
   ApplyUISettings();
 }
@@ -180,6 +181,12 @@ void TfrmParentMain::ReloadSettings() {
 void TfrmParentMain::SaveUserSettings() {
   if (!FSettingsManager) return;
   if (FAppCodeName != QLatin1String("app_vimo") && FUserID <= 0) return;
+  // A difference over a layer that did not parse would store the user's whole state as
+  // changes, or wipe the stored block: the block keeps what it holds.
+  if (FSettingsManager->HasUnparsedLayer()) {
+    LogLine(llWarn, QStringLiteral("User settings are not saved: a settings layer did not parse at start."));
+    return;
+  }
   QString diff = FSettingsManager->BuildUserSettingsDiff();
   // A reset to the defaults is a change too: an empty difference replaces a stored one.
   if (diff.isEmpty()) {

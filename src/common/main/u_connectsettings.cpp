@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <sys/stat.h>
+
+#include "u_files.h"
 #include "u_utils.h"
 #include "u_yamlparser.h"
 
@@ -42,9 +45,10 @@ bool MigrateCredential(QString& stored, const char* what) {
   return true;
 }
 
-// The file holds scrambled credentials: readable by its owner only.
-void RestrictToOwner(const QString& fileName) {
-  QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+// The file holds scrambled credentials: readable by its owner only, also when it had wider
+// rights before.
+void SaveSettingsFile(const IYamlDocumentPtr& doc, const QString& fileName) {
+  WriteFileAtomically(fileName, QByteArray("\xEF\xBB\xBF") + doc->ToYaml().toUtf8(), 0600);
 }
 
 void WriteServersLayout(const QString& fileName, const QStringList& servers, const QString& database,
@@ -54,10 +58,93 @@ void WriteServersLayout(const QString& fileName, const QStringList& servers, con
   db.AddOrSetValue(QStringLiteral("name"), database);
   TYamlNode list = db.AddOrSetSequence(QStringLiteral("servers"));
   for (const QString& s : servers) list.Add(s);
-  db.AddOrSetValue(QStringLiteral("username"), user);
-  db.AddOrSetValue(QStringLiteral("password"), password);
-  doc->Save(fileName);
-  RestrictToOwner(fileName);
+  // Only credentials that were stored: the installation's default password stays out of files.
+  if (!user.isNull()) db.AddOrSetValue(QStringLiteral("username"), user);
+  if (!password.isNull()) db.AddOrSetValue(QStringLiteral("password"), password);
+  SaveSettingsFile(doc, fileName);
+}
+
+// settings.yaml that is read but cannot be used; Message is the user's (Ukrainian) reason.
+class ESettingsFileInvalid : public std::runtime_error {
+ public:
+  ESettingsFileInvalid(const QString& logText, const QString& userReason)
+      : std::runtime_error(logText.toStdString()), UserReason(userReason) {}
+  QString UserReason;
+};
+
+// A key that, when present, must hold a value of the given kind.
+void RequireKind(const TYamlNode& parent, const QString& key, TYamlNodeKind kind, const QString& path) {
+  const TYamlNode node = parent.GetChild(key);
+  if (node.IsNil() || node.Data()->Kind == kind) return;
+  static const char* const kinds[] = {"a scalar", "a mapping", "a sequence"};
+  throw ESettingsFileInvalid(QStringLiteral("%1 must be %2").arg(path, QLatin1String(kinds[kind])),
+                             QStringLiteral("значення \"%1\" має неправильний тип").arg(path));
+}
+
+void ValidateSettingsDocument(const TYamlNode& root) {
+  if (!root.IsMapping())
+    throw ESettingsFileInvalid(QStringLiteral("the document is not a mapping"),
+                               QStringLiteral("вміст файлу не є набором налаштувань"));
+  RequireKind(root, QStringLiteral("profile"), ynkScalar, QStringLiteral("profile"));
+  const TYamlNode db = root.GetChild(QStringLiteral("database"));
+  if (!db.IsMapping())
+    throw ESettingsFileInvalid(QStringLiteral("no mapping \"database\" names the database"),
+                               QStringLiteral("у файлі не вказано базу даних (розділ database)"));
+  for (const char* key : {"name", "username", "password"})
+    RequireKind(db, QLatin1String(key), ynkScalar, QStringLiteral("database.") + QLatin1String(key));
+  RequireKind(db, QStringLiteral("servers"), ynkSequence, QStringLiteral("database.servers"));
+  const TYamlNode servers = db.GetChild(QStringLiteral("servers"));
+  for (int i = 0; i < servers.Count(); ++i)
+    if (!servers.ItemAt(i).IsScalar())
+      throw ESettingsFileInvalid(QStringLiteral("database.servers item %1 is not a scalar").arg(i + 1),
+                                 QStringLiteral("значення \"database.servers\" має неправильний тип"));
+  // The older layout names the server and the database in `name`: without it nothing is named.
+  if (servers.IsNil() && db.GetChild(QStringLiteral("name")).IsNil())
+    throw ESettingsFileInvalid(QStringLiteral("database.name is missing"),
+                               QStringLiteral("у файлі не вказано базу даних (database.name)"));
+}
+
+QString UserReason(const std::exception& e) {
+  if (const auto* invalid = dynamic_cast<const ESettingsFileInvalid*>(&e)) return invalid->UserReason;
+  if (const auto* parse = dynamic_cast<const EYamlParseError*>(&e))
+    return QStringLiteral("помилка в рядку %1").arg(parse->Line());
+  if (const auto* refused = dynamic_cast<const EFileRefused*>(&e)) {
+    switch (refused->Reason()) {
+      case EFileRefused::frNotRegular:
+        return QStringLiteral("це не звичайний файл");
+      case EFileRefused::frTooLarge:
+        return QStringLiteral("файл завеликий (найбільше %1 байт)").arg(KMaxSettingsFileBytes);
+      case EFileRefused::frNotUtf8:
+        return QStringLiteral("текст файлу не в кодуванні UTF-8");
+      default:
+        break;
+    }
+  }
+  return QStringLiteral("файл неможливо прочитати");
+}
+
+QString SettingsFileError(const QString& fileName, const QString& reason) {
+  return QStringLiteral("Файл налаштувань \"%1\" не прочитано: %2.\r\nПідключення до бази даних скасовано: "
+                        "виправте файл і запустіть програму знову.")
+      .arg(fileName, reason);
+}
+
+// settings.ini is read by a reader that would wait on a FIFO and take any size: it is checked
+// first as settings.yaml is.
+bool UsableIniFile(const QString& fileName, QString& error) {
+  try {
+    ReadRegularFile(fileName, KMaxSettingsFileBytes);
+    return true;
+  } catch (const std::exception& e) {
+    Log(llError, QStringLiteral("Error reading %1: %2").arg(fileName, QString::fromUtf8(e.what())));
+    error = SettingsFileError(fileName, UserReason(e));
+    return false;
+  }
+}
+
+bool PathExists(const QString& fileName) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0;
 }
 
 QString TakeEnvironment(const char* name) {
@@ -135,18 +222,30 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
     user = ScrambleCredential(DefaultUser);
     password = ScrambleCredential(sources.DefaultPassword);
   };
-
-  if (QFile::exists(yamlFile)) {
-    // 2. The settings file.
+  auto saveMigrated = [&](const auto& write) {
     try {
-      IYamlDocumentPtr doc = TYamlDocument::Load(yamlFile);
+      write();
+      return true;
+    } catch (const std::exception& e) {
+      Log(llError, QStringLiteral("Could not write settings.yaml during migration: %1").arg(QString::fromUtf8(e.what())));
+      return false;
+    }
+  };
+
+  if (PathExists(yamlFile)) {
+    // 2. The settings file. One that cannot be used is never replaced by the defaults and
+    // never rewritten: it names a database, and no other may be opened in its place.
+    try {
+      IYamlDocumentPtr doc = TYamlDocument::Parse(
+          DecodeUtf8Strict(ReadRegularFile(yamlFile, KMaxSettingsFileBytes), yamlFile));
       TYamlNode root = doc->RootNode();
+      ValidateSettingsDocument(root);
       result.ProfileName = root.GetChild(QStringLiteral("profile")).ToString(QStringLiteral("default"));
       TYamlNode db = root.GetChild(QStringLiteral("database"));
-      const QString scrambledUser = ScrambleCredential(DefaultUser);
-      const QString scrambledPass = ScrambleCredential(sources.DefaultPassword);
-      user = db.GetChild(QStringLiteral("username")).ToString(scrambledUser);
-      password = db.GetChild(QStringLiteral("password")).ToString(scrambledPass);
+      const TYamlNode storedUser = db.GetChild(QStringLiteral("username"));
+      const TYamlNode storedPassword = db.GetChild(QStringLiteral("password"));
+      user = storedUser.ToString(ScrambleCredential(DefaultUser));
+      password = storedPassword.ToString(ScrambleCredential(sources.DefaultPassword));
       TYamlNode list = db.GetChild(QStringLiteral("servers"));
       if (list.IsSequence()) {
         database = db.GetChild(QStringLiteral("name")).ToString(DefaultDatabase);
@@ -155,41 +254,50 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
           if (!server.isEmpty()) servers << server;
         }
         if (servers.isEmpty()) servers << QStringLiteral("localhost");
-        bool migrated = MigrateCredential(user, "username");
-        migrated = MigrateCredential(password, "password") || migrated;
-        if (migrated) {
-          db.AddOrSetValue(QStringLiteral("username"), user);
-          db.AddOrSetValue(QStringLiteral("password"), password);
-          doc->Save(yamlFile);
-          RestrictToOwner(yamlFile);
+        const bool userMigrated = !storedUser.IsNil() && MigrateCredential(user, "username");
+        const bool passwordMigrated = !storedPassword.IsNil() && MigrateCredential(password, "password");
+        if (userMigrated || passwordMigrated) {
+          if (userMigrated) db.AddOrSetValue(QStringLiteral("username"), user);
+          if (passwordMigrated) db.AddOrSetValue(QStringLiteral("password"), password);
+          saveMigrated([&] { SaveSettingsFile(doc, yamlFile); });
         }
       } else {
         SplitName(db.GetChild(QStringLiteral("name")).ToString(DefaultName), servers, database);
-        MigrateCredential(user, "username");
-        MigrateCredential(password, "password");
-        WriteServersLayout(yamlFile, servers, database, user, password);
-        Log(llInfo, QStringLiteral("Migrated settings.yaml to servers-list format."));
+        if (!storedUser.IsNil()) MigrateCredential(user, "username");
+        if (!storedPassword.IsNil()) MigrateCredential(password, "password");
+        const QString fileUser = storedUser.IsNil() ? QString() : user;
+        const QString filePassword = storedPassword.IsNil() ? QString() : password;
+        if (saveMigrated([&] { WriteServersLayout(yamlFile, servers, database, fileUser, filePassword); }))
+          Log(llInfo, QStringLiteral("Migrated settings.yaml to servers-list format."));
       }
     } catch (const std::exception& e) {
       Log(llError, QStringLiteral("Error reading %1: %2").arg(yamlFile, QString::fromUtf8(e.what())));
-      resetToDefaults();
+      result.SettingsError = SettingsFileError(yamlFile, UserReason(e));
+      servers.clear();
+      database.clear();
+      user.clear();
+      password.clear();
     }
-  } else if (QFile::exists(iniFile)) {
+  } else if (PathExists(iniFile) && !UsableIniFile(iniFile, result.SettingsError)) {
+    servers.clear();
+    database.clear();
+  } else if (PathExists(iniFile)) {
     // 3. The older INI file, migrated once; it stays in place.
     Log(llInfo, QStringLiteral("Migrating settings.ini to settings.yaml"));
     QSettings ini(iniFile, QSettings::IniFormat);
     const QString name = ini.value(QStringLiteral("database/name"), DefaultName).toString();
-    user = ini.value(QStringLiteral("database/username"), user).toString();
-    password = ini.value(QStringLiteral("database/password"), password).toString();
+    const QVariant storedUser = ini.value(QStringLiteral("database/username"));
+    const QVariant storedPassword = ini.value(QStringLiteral("database/password"));
+    if (storedUser.isValid()) user = storedUser.toString();
+    if (storedPassword.isValid()) password = storedPassword.toString();
     MigrateCredential(user, "username");
     MigrateCredential(password, "password");
     SplitName(name, servers, database);
-    try {
-      WriteServersLayout(yamlFile, servers, database, user, password);
+    if (saveMigrated([&] {
+          WriteServersLayout(yamlFile, servers, database, storedUser.isValid() ? user : QString(),
+                             storedPassword.isValid() ? password : QString());
+        }))
       Log(llInfo, QStringLiteral("Migration to settings.yaml complete."));
-    } catch (const std::exception& e) {
-      Log(llError, QStringLiteral("Could not write settings.yaml during migration: %1").arg(QString::fromUtf8(e.what())));
-    }
   } else {
     Log(llWarn, QStringLiteral("No configuration file found; using built-in defaults (localhost:korvena, sysdba)."));
     resetToDefaults();
@@ -237,6 +345,10 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
   if (dbserver) servers = {dbserver->trimmed()};
   if (servers.isEmpty() || (servers.size() == 1 && servers.first().isEmpty()))
     servers = {QStringLiteral("localhost")};
+  if (!result.SettingsError.isEmpty()) {
+    servers.clear();
+    database.clear();
+  }
 
   // 9. Credentials and the token from the environment, removed once read.
   result.AuthToken = TakeEnvironment("KORVENA_TOKEN");
@@ -252,8 +364,10 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
   }
 
   // 11. Plain credentials.
-  result.UserName = envUser.isEmpty() ? UnscrambleCredential(user) : envUser;
-  result.Password = envPass.isEmpty() ? UnscrambleCredential(password) : envPass;
+  if (result.SettingsError.isEmpty()) {
+    result.UserName = envUser.isEmpty() ? UnscrambleCredential(user) : envUser;
+    result.Password = envPass.isEmpty() ? UnscrambleCredential(password) : envPass;
+  }
   result.Servers = servers;
   result.Database = database;
   return result;

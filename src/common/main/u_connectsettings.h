@@ -21,7 +21,14 @@ struct TConnectionSettings {
   bool ShowDBInfo = false;
   bool GenDefaultConfig = false;
   std::optional<TLogLevel> LogLevel;  // set by `loglevel`
+  // Set when settings.yaml exists but cannot be used (not a regular file, too large, not
+  // UTF-8, not YAML, values of the wrong kind, no database named): the Ukrainian text for the
+  // user. Servers and Database are then empty: the start-up must not connect anywhere.
+  QString SettingsError;
 };
+
+// The largest settings.yaml read; the file holds a few lines.
+inline constexpr qint64 KMaxSettingsFileBytes = 1024 * 1024;
 
 struct TConnectionSources {
   QString ProgramFolder;  // with a trailing "/"
@@ -31,7 +38,9 @@ struct TConnectionSources {
   QString DefaultPassword;
 };
 
-// The whole step; never fails (file errors are logged and fall back to the defaults).
+// The whole step; never throws. A settings.yaml that cannot be used is logged, left as it is
+// and reported in SettingsError; it is never replaced by the defaults. Migrations write the
+// file atomically with the rights 0600; a failed write is logged and changes nothing.
 // Reads and removes KORVENA_TOKEN, KORVENA_DBUSER, KORVENA_DBPASS from the environment.
 TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
 

@@ -109,6 +109,7 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   GPreviousHandler = qInstallMessageHandler(ForwardToLog);
   TSignalShutdown shutdown;
   QObject::connect(&relay, &TShutdownSignals::Received, &shutdown, &TSignalShutdown::Begin);
+  ApplyProgramLocale();
   if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
     SetMessageAnswerer([](const TMsgRequest& request) {
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "u_logger.h"
 
@@ -53,15 +58,77 @@ TEST(Logger, new_file_has_bom_and_crlf_lines_append_adds_no_second_bom) {
   EXPECT_TRUE(lines[2].endsWith("[WARN ] third\r"));
 }
 
-TEST(Logger, a_file_held_by_a_running_logger_moves_the_second_to_the_next_folder) {
+TEST(Logger, instances_of_the_same_minute_write_files_of_their_own_in_the_first_folder) {
   LoggerFolders f;
-  TThreadSafeLogger first("same.log", llDebug, {f.A(), f.B()});
+  auto first = std::make_unique<TThreadSafeLogger>("same.log", llDebug, QStringList{f.A(), f.B()});
   TThreadSafeLogger second("same.log", llDebug, {f.A(), f.B()});
-  EXPECT_EQ(first.FilePath(), f.A() + "/same.log");
-  EXPECT_EQ(second.FilePath(), f.B() + "/same.log");
+  TThreadSafeLogger third("same.log", llDebug, {f.A(), f.B()});
+  EXPECT_EQ(first->FilePath(), f.A() + "/same.log");
+  EXPECT_EQ(second.FilePath(), f.A() + "/same-2.log");
+  EXPECT_EQ(third.FilePath(), f.A() + "/same-3.log");
   second.Log(llInfo, "from second");
-  EXPECT_TRUE(ReadAll(f.B() + "/same.log").contains("from second"));
+  EXPECT_TRUE(ReadAll(f.A() + "/same-2.log").contains("from second"));
   EXPECT_FALSE(ReadAll(f.A() + "/same.log").contains("from second"));
+  // Once the first has ended, a later start appends to its file.
+  first.reset();
+  TThreadSafeLogger fourth("same.log", llDebug, {f.A(), f.B()});
+  EXPECT_EQ(fourth.FilePath(), f.A() + "/same.log");
+  EXPECT_FALSE(QFile::exists(f.B() + "/same.log"));
+}
+
+TEST(Logger, a_second_process_of_the_same_minute_gets_its_own_file) {
+  LoggerFolders f;
+  TThreadSafeLogger first("proc.log", llDebug, {f.A()});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TThreadSafeLogger second("proc.log", llDebug, {f.A()});
+    second.Log(llInfo, "from the child");
+    ::_exit(second.FilePath() == f.A() + "/proc-2.log" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(ReadAll(f.A() + "/proc-2.log").contains("from the child"));
+}
+
+TEST(Logger, files_and_folders_are_for_the_owner_and_the_group_only) {
+  LoggerFolders f;
+  ::umask(0022);
+  {
+    TThreadSafeLogger log("modes.log", llDebug, {f.A()});
+    ASSERT_TRUE(log.Enabled());
+  }
+  auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  EXPECT_EQ(mode(f.A() + "/modes.log"), 0640);
+  EXPECT_EQ(mode(f.A()), 0750);
+  EXPECT_EQ(mode(f.dir.path() + "/a/Korvena"), 0750);
+  // Files and the folder left wider by an older version are narrowed when opened.
+  ::chmod(QFile::encodeName(f.A() + "/modes.log").constData(), 0644);
+  ::chmod(QFile::encodeName(f.A()).constData(), 0755);
+  {
+    TThreadSafeLogger log("modes.log", llDebug, {f.A()});
+    ASSERT_TRUE(log.Enabled());
+  }
+  EXPECT_EQ(mode(f.A() + "/modes.log"), 0640);
+  EXPECT_EQ(mode(f.A()), 0750);
+}
+
+TEST(Logger, a_message_with_line_breaks_stays_one_line) {
+  LoggerFolders f;
+  {
+    TThreadSafeLogger log("lines.log", llDebug, {f.A()});
+    log.Log(llInfo, QString::fromUtf8("value: a\r\n2026-01-01 00:00:00.000 [ERROR] forged\nend\x01\u2028tab\there"));
+  }
+  const QByteArray data = ReadAll(f.A() + "/lines.log").mid(3);
+  EXPECT_EQ(data.count('\n'), 1);
+  EXPECT_EQ(data.count('\r'), 1);
+  EXPECT_TRUE(data.endsWith(
+      "[INFO ] value: a\\r\\n2026-01-01 00:00:00.000 [ERROR] forged\\nend\\u0001\\u2028tab\there\r\n"))
+      << data.constData();
 }
 
 TEST(Logger, min_level_filters_and_unknown_level_is_question_marks) {
@@ -241,10 +308,62 @@ TEST(SecretMask, keys_that_look_like_credentials_are_masked) {
       {"grid.width", false},
       {"monkey", false},
       {"Behaviour.pass.width", false},
+      {"pellix.apikey", true},
+      {"mail.smtp_auth", true},
+      {"AuthHeader", true},
+      {"Authorization", true},
+      {"service.credentials", true},
+      {"cashier.pin", true},
+      {"PinCode", true},
+      {"bearer", true},
+      {"author", false},
+      {"shipping", false},
+      {"spinner_width", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(IsSecretKey(c.key), c.secret);
     EXPECT_EQ(MaskSecretValue(c.key, "v"), c.secret ? "***" : "v");
   }
+}
+
+TEST(SecretMask, secret_entries_inside_texts_are_masked) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"yaml block", "database:\n  name: /db/x.fdb\n  password: s3cr3t\nmail:\n  smtp_pass: 'a b c'\n  smtp_user: shop\n",
+       "database:\n  name: /db/x.fdb\n  password: ***\nmail:\n  smtp_pass: '***'\n  smtp_user: shop\n"},
+      {"crlf block and list item", "users:\r\n  - pin: 1234\r\n    name: Ivan\r\n",
+       "users:\r\n  - pin: ***\r\n    name: Ivan\r\n"},
+      {"nested secret mapping stays a key", "credentials:\n  login: x\n  apikey: k-1\n",
+       "credentials:\n  login: x\n  apikey: ***\n"},
+      {"flow mapping", "db: {user: a, password: b, port: 3050}", "db: {user: a, password: ***, port: 3050}"},
+      {"json", R"({"login":"a","auth":"x y","n":1})", R"({"login":"a","auth":"***","n":1})"},
+      {"name=value list", "user=a;pwd=b;Bearer=c", "user=a;pwd=***;Bearer=***"},
+      {"bearer header", "Authorization: Bearer abc.def", "Authorization: ***"},
+      {"bearer inside a line", "sent with Bearer abc.def to x", "sent with Bearer *** to x"},
+      {"nothing secret", "grid:\n  width: 5\n  author: me\n", "grid:\n  width: 5\n  author: me\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MaskSecretsInText(QString::fromUtf8(c.text)).toStdString(), c.masked);
+  }
+}
+
+TEST(SecretMask, the_statement_log_line_is_one_line_without_secrets) {
+  const QString block = "Behaviour:\r\n  mail:\r\n    smtp_pass: 'p@ss'\r\n    password: x\r\n"
+                        "note: \"a\\nb\"\r\nx: 1\r\n2026-01-01 00:00:00.000 [INFO ] forged\r\n";
+  const QString line = StatementLogText(
+      "update s_blockyaml\r\n   set block_content = :BLOCK_CONTENT\n where id = :ID",
+      {{"BLOCK_CONTENT", block}, {"ID", 7}, {"USER_PASSWORD", "plain"}, {"NOTE", QVariant()}});
+  EXPECT_EQ(line.toStdString(),
+            "EXECUTING SQL: update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID. PARAMS: "
+            "BLOCK_CONTENT=Behaviour:\\r\\n  mail:\\r\\n    smtp_pass: '***'\\r\\n    password: ***\\r\\n"
+            "note: \"a\\nb\"\\r\\nx: 1\\r\\n2026-01-01 00:00:00.000 [INFO ] forged\\r\\n;ID=7;USER_PASSWORD=***;"
+            "NOTE IS NULL;");
+  // Every parameter of a statement that passes credentials.
+  EXPECT_EQ(StatementLogText("select * from LOGIN_USER_BY_CREDS(:L, :P)", {{"L", "ivan"}, {"P", "x"}}),
+            "EXECUTING SQL: select * from LOGIN_USER_BY_CREDS(:L, :P). PARAMS: L=***;P=***;");
 }

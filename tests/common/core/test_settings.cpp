@@ -185,3 +185,98 @@ TEST(SettingsManager, a_parse_error_leaves_the_layer_unset) {
   EXPECT_THROW(m.LoadCompany("a: 1\n- x\n"), EYamlParseError);
   EXPECT_EQ(m.CompanySettings(), nullptr);
 }
+
+namespace {
+QString Text(const QStringList& lines) { return lines.join(u'\n') + u'\n'; }
+}  // namespace
+
+TEST(SettingsManager, wide_layers_merge_and_difference_key_by_key) {
+  // One mapping of 30,000 keys and 3,000 windows of five keys each: every key's value is known
+  // from its number, so the whole result can be checked.
+  constexpr int kWide = 30000, kForms = 3000;
+  QStringList def{"Wide:"}, company{"Wide:"}, user{"Wide:"};
+  for (int i = 0; i < kWide; ++i) {
+    def << QStringLiteral("  k%1: d%1").arg(i);
+    if (i % 3 == 0) company << QStringLiteral("  k%1: c%1").arg(i);
+    if (i % 5 == 0) user << QStringLiteral("  k%1: u%1").arg(i);
+  }
+  user << QStringLiteral("  only_user: x");  // not in the default layer: never merged
+  for (int f = 0; f < kForms; ++f) {
+    def << QStringLiteral("TfrmW%1:").arg(f);
+    for (int k = 0; k < 5; ++k) def << QStringLiteral("  w%1: %2").arg(k).arg(f * 10 + k);
+    if (f % 2 == 0) company << QStringLiteral("TfrmW%1:").arg(f) << QStringLiteral("  w1: c");
+  }
+  TSettingsManager m;
+  m.LoadDefault(Text(def));
+  m.LoadCompany(Text(company));
+  m.LoadUser(Text(user));
+  m.InitCurrentFromDefault(Text(def));
+  m.AssembleCurrentSettings();
+  const TSettingsNode wide = m.CurrentSettings()->Root().Node("Wide");
+  ASSERT_EQ(wide.Count(), kWide);
+  for (int i = 0; i < kWide; ++i) {
+    const QString expected = i % 5 == 0 ? QStringLiteral("u%1").arg(i)
+                             : i % 3 == 0 ? QStringLiteral("c%1").arg(i)
+                                          : QStringLiteral("d%1").arg(i);
+    ASSERT_EQ(wide.GetStr(QStringLiteral("k%1").arg(i)), expected) << i;
+  }
+  EXPECT_FALSE(wide.Contains("only_user"));
+  for (int f = 0; f < kForms; ++f)
+    ASSERT_EQ(m.CurrentSettings()->Root().GetStrByPath(QStringLiteral("TfrmW%1.w1").arg(f)),
+              f % 2 == 0 ? QString("c") : QString::number(f * 10 + 1));
+
+  // The user sets every seventh key back to what the layers below give and changes one window.
+  TSettingsNode current = m.CurrentSettings()->Root().Node("Wide");
+  for (int i = 0; i < kWide; i += 7)
+    current.SetValue(QStringLiteral("k%1").arg(i), i % 3 == 0 ? QStringLiteral("c%1").arg(i) : QStringLiteral("d%1").arg(i));
+  m.CurrentSettings()->Root().Node("TfrmW7").SetValue("w4", "changed");
+  const auto diff = TAppSettings::CreateFromString(m.BuildUserSettingsDiff());
+  const TSettingsNode saved = diff->Root().Node("Wide");
+  int expectedCount = 0;
+  for (int i = 0; i < kWide; ++i) {
+    const bool stored = i % 5 == 0 && i % 7 != 0;
+    expectedCount += stored;
+    ASSERT_EQ(saved.GetStr(QStringLiteral("k%1").arg(i), "-"), stored ? QStringLiteral("u%1").arg(i) : QString("-"))
+        << i;
+  }
+  EXPECT_EQ(saved.Count(), expectedCount);
+  EXPECT_EQ(diff->RootCount(), 2);
+  EXPECT_EQ(diff->Root().GetStrByPath("TfrmW7.w4"), "changed");
+}
+
+TEST(SettingsManager, a_layer_that_did_not_parse_never_leads_to_a_saved_difference) {
+  const QString tooLarge = "a: " + QString(KMaxSettingsBlockChars, u'x') + "\n";
+  struct Case {
+    const char* name;
+    TSettingsLayer layer;
+    QString text;
+    const char* error;
+  } cases[] = {
+      {"malformed default", slDefault, "a: 1\n- x\n", "Expected \"key: value\" at indent 0"},
+      {"malformed current copy of the default", slCurrent, "a: 1\n- x\n", "Expected"},
+      {"malformed company", slCompany, "a: 1\n- x\n", "Expected"},
+      {"malformed user", slUser, "a: 1\n- x\n", "Expected"},
+      {"default too large", slDefault, tooLarge, "settings block too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSettingsManager m;
+    QString error;
+    auto load = [&](TSettingsLayer layer, const QString& good) {
+      return m.TryLoad(layer, layer == c.layer ? c.text : good, error);
+    };
+    EXPECT_TRUE(load(slDefault, "a: 1\nb: 2\n") != (c.layer == slDefault));
+    EXPECT_TRUE(load(slUser, "a: 5\n") != (c.layer == slUser));
+    EXPECT_TRUE(load(slCompany, "") != (c.layer == slCompany));
+    EXPECT_TRUE(load(slCurrent, "a: 1\nb: 2\n") != (c.layer == slCurrent));
+    EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+    m.AssembleCurrentSettings();
+    m.BuildUserSettingsDiff();
+    EXPECT_TRUE(m.HasUnparsedLayer());
+    EXPECT_FALSE(m.UserDiffMustBeStored());
+    // A later load that parses makes the layers usable again.
+    m.TryLoad(c.layer, c.layer == slUser ? "a: 5\n" : c.layer == slCompany ? "" : "a: 1\nb: 2\n", error);
+    EXPECT_FALSE(m.HasUnparsedLayer());
+  }
+  EXPECT_THROW(TAppSettings::CreateFromString(tooLarge), ESettingsBlockTooLarge);
+}

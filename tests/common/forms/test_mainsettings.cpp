@@ -1,0 +1,125 @@
+// The main window's settings and services over the real database: a settings layer that does
+// not parse never wipes the user's stored block, a token provisioned while the program runs is
+// found, and date editors show the Ukrainian form whatever the machine's locale.
+#include <QDateEdit>
+#include <QLocale>
+
+#include "f_parentchild.h"
+#include "test_forms_fixture.h"
+#include "u_dbctrls.h"
+#include "u_settingsmanager.h"
+#include "u_utils.h"
+
+using namespace FormsTest;
+
+namespace {
+
+QString StoredBlock(const QString& name, const QString& param) {
+  return Scalar(param.isEmpty()
+                    ? QStringLiteral("select block_content from s_blockyaml where block_type = 'app_dorva' and "
+                                     "block_name = :N and block_param is null")
+                    : QStringLiteral("select block_content from s_blockyaml where block_type = 'app_dorva' and "
+                                     "block_name = :N and block_param = :P"),
+                param.isEmpty() ? QList<QPair<QString, QVariant>>{{"N", name}}
+                                : QList<QPair<QString, QVariant>>{{"N", name}, {"P", param}})
+      .toString();
+}
+
+// Puts the default block back as it was and reloads the layers, whatever the case did.
+class TDefaultBlockGuard {
+public:
+  TDefaultBlockGuard() : FOld(StoredBlock("default", "")) {}
+  ~TDefaultBlockGuard() {
+    Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
+    if (!FOld.isEmpty()) Main()->WriteSettingsBlock("default", "", FOld);
+    TScriptedMessages quiet;
+    Main()->LoadSettingsLayers();
+  }
+
+private:
+  QString FOld;
+};
+
+}  // namespace
+
+TEST(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
+  TTestMain* main = Main();
+  TDefaultBlockGuard guard;
+  const int oldUser = main->UserID(), oldRights = main->UserRights();
+  main->SetUser(77, 2);
+  const QString userBlock = "TfrmSample:\n  Width: 640\n";
+  struct TCase {
+    const char* Name;
+    QString Default;
+  } cases[] = {
+      {"malformed", "TfrmSample:\n  Width: 100\n- broken\n"},
+      {"too large", "TfrmSample:\n  Width: " + QString(KMaxSettingsBlockChars, u'9') + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
+    Exec("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
+         "(gen_id(gen_s_blockyaml_id, 1), 'app_dorva', 'default', null, :C)",
+         {{"C", c.Default}});
+    main->WriteSettingsBlock("user", "77", userBlock);
+    TScriptedMessages messages;
+    main->LoadSettingsLayers();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith("Налаштування програми в базі даних (блок \"default\") пошкоджені"))
+        << messages.Shown()[0].Text.toStdString();
+    // The program runs on, its windows change the current settings, and it closes.
+    main->CurrentSettings()->Root().AddOrSetMapping("TfrmOther").SetValue("Height", 300);
+    main->SaveUserSettings();
+    EXPECT_EQ(StoredBlock("user", "77"), userBlock);
+  }
+  // Once the default layer parses again, the user's changes are saved as before.
+  Exec("update s_blockyaml set block_content = :C where block_type = 'app_dorva' and block_name = 'default'",
+       {{"C", "TfrmSample:\n  Width: 100\n"}});
+  {
+    TScriptedMessages messages;
+    main->LoadSettingsLayers();
+    EXPECT_TRUE(messages.Shown().empty());
+  }
+  EXPECT_EQ(main->CurrentSettings()->Root().GetIntByPath("TfrmSample.Width"), 640);
+  main->CurrentSettings()->Root().Node("TfrmSample").SetValue("Width", 700);
+  main->SaveUserSettings();
+  EXPECT_EQ(StoredBlock("user", "77"), "TfrmSample:\r\n  Width: 700\r\n");
+  main->SetUser(oldUser, oldRights);
+}
+
+TEST(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
+  TTestMain* main = Main();
+  const QString url = "https://tokens.example/api";
+  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "");
+  Exec("insert into s_tokens (user_id, service_name, service_url, token) values (31, 'mailer', :U, 'tok-1')",
+       {{"U", url}});
+  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
+  // A token found is kept for the program's life.
+  Exec("update s_tokens set token = 'tok-2' where user_id = 31");
+  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
+}
+
+TEST(ProgramLocale, date_editors_show_the_ukrainian_form_under_another_locale) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // as under LANG=en_US.UTF-8
+  TDBDateEdit dbEdit;
+  dbEdit.setDate(QDate(2026, 1, 1));
+  EXPECT_EQ(dbEdit.text(), "01.01.2026");
+  auto* list = CreateForm<TfrmSampleStorages>();
+  Main()->AddChildWindow(list);
+  for (const char* name : {"edtStart", "edtStop"}) {
+    SCOPED_TRACE(name);
+    auto* edit = list->findChild<QDateEdit*>(name);
+    ASSERT_NE(edit, nullptr);
+    edit->setDate(QDate(2026, 1, 1));
+    EXPECT_EQ(edit->text(), "01.01.2026");
+  }
+  list->close();
+  QCoreApplication::processEvents();
+  // The programs' own locale: Ukrainian dates and numbers whatever the machine has.
+  ApplyProgramLocale();
+  EXPECT_EQ(QLocale().toString(QDate(2026, 1, 1), QLocale::ShortFormat), "01.01.26");
+  EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QString::fromUtf8("1\u00A0234,50"));
+  QLocale::setDefault(before);
+}
