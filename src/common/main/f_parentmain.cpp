@@ -32,6 +32,7 @@
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_settings.h"
+#include "u_assert.h"
 #include "u_settingsmanager.h"
 #include "u_systemtheme.h"
 #include "u_utils.h"
@@ -43,7 +44,7 @@ TfrmParentMain* GMainForm = nullptr;
 }  // namespace
 
 TfrmParentMain* GetMainForm() {
-  if (!GMainForm) throw std::logic_error("The main window is not a TfrmParentMain");
+  if (!GMainForm) throw EInvalidCast("The main window is not a TfrmParentMain");
   return GMainForm;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "u_abort.h"
+
 namespace {
 
 TExceptionHandler& Handler() {
@@ -39,6 +41,8 @@ void TKorvenaApplication::HandleException(QObject* receiver, std::exception_ptr 
   }
   try {
     std::rethrow_exception(error);
+  } catch (const EAbort&) {
+    // A silent refusal stays silent.
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Unhandled exception in %s: %s\n",
                  receiver ? receiver->metaObject()->className() : "?", e.what());

@@ -103,7 +103,7 @@ TEST_F(FbDataSet, failed_post_rolls_back_and_keeps_the_edit) {
                     "INSERT INTO T_DOC (ID, DOC_NUMBER) VALUES (2, 'two')"});
   auto ds = Docs();
   int errors = 0;
-  ds->OnPostError = [&](TFbDataSet&, const EFbError&) { ++errors; };
+  ds->OnPostError.Add([&](TFbDataSet&, const EFbError&) { ++errors; });
   ds->Open();
   ds->Locate("ID", 2);
   ds->Edit();
@@ -153,7 +153,7 @@ TEST_F(FbDataSet, detail_follows_its_master) {
   lines.SetKeyField("ID");
   lines.SetMaster(docs.get());
   int reloads = 0;
-  lines.AfterOpen = [&](TFbDataSet&) { ++reloads; };
+  lines.AfterOpen.Add([&](TFbDataSet&) { ++reloads; });
   docs->Open();
   lines.Open();
   EXPECT_EQ(lines.RecordCount(), 1);
