@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "u_abort.h"
+#include "u_deferredexception.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool TKorvenaApplication::notify(QObject* receiver, QEvent* event) {
 
 void TKorvenaApplication::SetExceptionHandler(TExceptionHandler handler) {
   Handler() = std::move(handler);
+  // What item models and paints catch arrives here by a queued call, as from notify().
+  SetExceptionSink(&TKorvenaApplication::HandleException);
 }
 
 void TKorvenaApplication::HandleException(QObject* receiver, std::exception_ptr error) {
