@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
                qEnvironmentVariable("KORVENA_DBPASS"));
     TFbTransaction* write = db.WriteTransaction();
     const qint64 id = db.GenId(QStringLiteral("GEN_S_BINARIES_ID"));
+    TFbTransactionScope scope(*write);
     {
       TFbQuery q(&db, write);
       q.SetSQL(QStringLiteral(
@@ -88,11 +89,10 @@ int main(int argc, char** argv) {
       q.SetParam(QStringLiteral("PROGRAM_NAME"), companionOf);
       q.ExecQuery();
       if (q.RowsAffected() != 1) {
-        write->Rollback();
         return Fail(QStringLiteral("no program %1 is published in this database").arg(companionOf));
       }
     }
-    write->Commit();
+    scope.Commit();
     std::printf("putbinary: %s build %s stored as row %lld (%lld bytes)\n", name.toUtf8().constData(),
                 build.isNull() ? "-" : QByteArray::number(build.toInt()).constData(), static_cast<long long>(id),
                 static_cast<long long>(body.size()));

@@ -93,9 +93,9 @@ void TfrmDorvaMain::ApplyWriteMode() {
                              QStringLiteral("read_committed")};
   const QStringList wanted = UserRights() == 5 ? readOnly : QStringList();
   if (ftrWrite()->Params() == wanted) return;
-  // The new mode starts with the next transaction; the previous user's work is already
-  // posted (every post commits), so what is open is ended first.
-  if (ftrWrite()->Active()) ftrWrite()->Commit();
+  // The new mode starts with the next transaction. Every write commits in its own scope, so an
+  // active write transaction outside a scope holds no pending work: ending it loses nothing.
+  if (ftrWrite()->Active() && !ftrWrite()->InScope()) ftrWrite()->Rollback();
   ftrWrite()->SetParams(wanted);
 }
 

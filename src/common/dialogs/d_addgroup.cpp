@@ -159,17 +159,14 @@ void TdlgAddGroup::btnAddTagClick() {
   const std::optional<int> tag = SelectTag(this);
   if (!tag) return;
   TfrmParentMain* main = GetMainForm();
+  // A tag linked twice: the database's refusal reaches the application handler, rolled back.
+  TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
   q.SetParam(QStringLiteral("GROUP_ID"), FGroupID);
   q.SetParam(QStringLiteral("TAG_ID"), *tag);
-  try {
-    q.ExecQuery();
-    main->ftrWrite()->Commit();
-  } catch (...) {
-    main->ftrWrite()->RollbackNoThrow();
-    throw;  // a tag linked twice: the database's refusal reaches the application handler
-  }
+  q.ExecQuery();
+  scope.Commit();
   fdsGroupTags->FullRefresh();
 }
 

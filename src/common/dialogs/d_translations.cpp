@@ -34,13 +34,13 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   fdsTranslations->SetDeleteSQL(QStringLiteral("delete from CR_TRANSLATIONS where ID = :OLD_ID"));
   fdsTranslations->SetKeyField(QStringLiteral("ID"));
   fdsTranslations->SetGenerator(QStringLiteral("GEN_CR_TRANSLATIONS_ID"), TFbKeyTaking::OnNewRecord);
-  fdsTranslations->BeforePost = [this](TFbDataSet& ds) {
+  fdsTranslations->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.State() == TFbDataSetState::Insert) {
       ds.SetFieldValue(QStringLiteral("ENTITY_TYPE"), FEntityType);
       ds.SetFieldValue(QStringLiteral("ENTITY_ID"), FEntityID);
       ds.SetFieldValue(QStringLiteral("FIELD_NAME"), FFieldName);
     }
-  };
+  });
   grdTranslations = new TDBGrid(ClientArea());
   grdTranslations->setObjectName(QStringLiteral("grdTranslations"));
   SetFormFlag(grdTranslations, TFormFlag::KeepsDeclaredLayout);  // choosing a row edits it; it does not confirm

@@ -517,52 +517,41 @@ void TfrmParentChild::btnDelNodeClick() {
     return;
   TfrmParentMain* main = GetMainForm();
   TFbTransaction* tr = main->ftrWrite();
+  // The database's refusal reaches the application handler, rolled back; the tree stays.
+  TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
   q.SetSQL(QStringLiteral("update r_groups set deleted = 1 where id = :ID"));
   q.SetParam(QStringLiteral("ID"), item->data(0, kOidRole).toInt());
-  try {
-    q.ExecQuery();
-    tr->Commit();
-  } catch (...) {
-    tr->RollbackNoThrow();
-    throw;  // the database's refusal reaches the application handler; the tree stays
-  }
+  q.ExecQuery();
+  scope.Commit();
   delete item;
 }
 
 void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId, const QString& note) {
   TfrmParentMain* main = GetMainForm();
   TFbTransaction* tr = main->ftrWrite();
+  TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
   q.SetSQL(QStringLiteral("UPDATE r_groups set name = :pname, parent = :pparent, note = :pnote where id = :pid"));
   q.SetParam(QStringLiteral("PNAME"), name);
   q.SetParam(QStringLiteral("PPARENT"), parentId);
   q.SetParam(QStringLiteral("PNOTE"), note);
   q.SetParam(QStringLiteral("PID"), groupId);
-  try {
-    q.ExecQuery();
-    tr->Commit();
-  } catch (...) {
-    tr->RollbackNoThrow();
-    throw;
-  }
+  q.ExecQuery();
+  scope.Commit();
   if (QTreeWidgetItem* item = FindGroupItem(groupId)) item->setText(0, name);
 }
 
 void TfrmParentChild::MoveGroup(int groupId, int newParent) {
   TfrmParentMain* main = GetMainForm();
   TFbTransaction* tr = main->ftrWrite();
+  TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
   q.SetSQL(QStringLiteral("EXECUTE PROCEDURE MOVE_GROUP (:GROUP_ID, :NEW_PARENT)"));
   q.SetParam(QStringLiteral("GROUP_ID"), groupId);
   q.SetParam(QStringLiteral("NEW_PARENT"), newParent);
-  try {
-    q.ExecQuery();
-    tr->Commit();
-  } catch (...) {
-    tr->RollbackNoThrow();
-    throw;
-  }
+  q.ExecQuery();
+  scope.Commit();
   delete FindGroupItem(groupId);
 }
 

@@ -1,6 +1,7 @@
 // The main-thread side of the event socket: TEventSocketHub.
 #include "u_eventsocket.h"
 
+#include "u_abort.h"
 #include "u_codepage.h"
 #include "u_logger.h"
 
@@ -166,6 +167,8 @@ void TEventSocketHub::HandleLine(TSocketThread* thread, const QByteArray& line) 
     if (FScanHandler) {
       try {
         FScanHandler(code);
+      } catch (const EAbort&) {
+        // The receiver refused the code and told the user.
       } catch (const std::exception& e) {
         LogLine(llWarn, QStringLiteral("%1 during barcode processing.").arg(QString::fromUtf8(e.what())));
       }

@@ -239,11 +239,11 @@ QList<QPair<QString, QString>> TPellixStatus::GetScannerRedirectURLs() const {
 // ---- receipt-check URL ------------------------------------------------------------------
 
 void FormatRROQRCodeURL(const QString& Template, const QString& ReceiptFiscalNumber,
-                        const QString& RegistrarFiscalNumber, QString& URL, double Sum, const QTime& Time,
+                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum, const QTime& Time,
                         const QDate& Date) {
   const QString values[] = {ReceiptFiscalNumber, Date.toString(QStringLiteral("yyyyMMdd")),
                             Time.toString(QStringLiteral("hh:mm:ss")), RegistrarFiscalNumber,
-                            QString::number(Sum, 'f', 2)};
+                            Sum.ToString(2)};
   int next = 0;
   QString out;
   for (qsizetype i = 0; i < Template.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVariantMap>
 
+#include "u_decimal.h"
 #include "u_yaml.h"
 
 #include <memory>
@@ -162,12 +163,14 @@ private:
   int FActiveShiftStatus = 0;
 };
 
+// The last payment, as start-up sets it before any payment: ids and type -1, storage and cash
+// desk 0 (the host settings are not read yet), sum 0, today, not incoming, no reason.
 struct TPaymentParams {
-  int PaymentID = 0, ContragentID = 0, StorageID = 0, CashdeskID = 0, OperatorID = 0;
-  double PaySumm = 0;
+  int PaymentID = -1, ContragentID = -1, StorageID = 0, CashdeskID = 0, OperatorID = -1;
+  TDecimal PaySumm;
   QString PayReason;
-  QDate PayDate;
-  int PayType = 0;
+  QDate PayDate = QDate::currentDate();
+  int PayType = -1;
   bool Incoming = false;
   QString RRODocumentID;
 };
@@ -177,7 +180,7 @@ struct TFiscalReceiptParams {
   QString FiscalNumber;
   QDate FiscalDate;
   QTime FiscalTime;
-  double Summ = 0;
+  TDecimal Summ;
   QString CheckURL;
 };
 
@@ -191,8 +194,8 @@ inline constexpr const char* RROQRCodeURLPathAndQuery = "/cashregs/check?id=%s&d
 
 // Fills the template's "%s" places in order with: the receipt's fiscal number, the date
 // "yyyymmdd", the time "hh:nn:ss", the register's fiscal number, the sum with two decimals
-// and ".". Values are URL-encoded; missing places leave values out, extra places stay
+// (rounded half away from zero) and ".". Values are URL-encoded; missing places leave values out, extra places stay
 // empty; "%%" is one "%".
 void FormatRROQRCodeURL(const QString& Template, const QString& ReceiptFiscalNumber,
-                        const QString& RegistrarFiscalNumber, QString& URL, double Sum, const QTime& Time,
+                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum, const QTime& Time,
                         const QDate& Date);

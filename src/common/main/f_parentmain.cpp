@@ -32,6 +32,7 @@
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_settings.h"
+#include "u_assert.h"
 #include "u_settingsmanager.h"
 #include "u_systemtheme.h"
 #include "u_utils.h"
@@ -43,7 +44,7 @@ TfrmParentMain* GMainForm = nullptr;
 }  // namespace
 
 TfrmParentMain* GetMainForm() {
-  if (!GMainForm) throw std::logic_error("The main window is not a TfrmParentMain");
+  if (!GMainForm) throw EInvalidCast("The main window is not a TfrmParentMain");
   return GMainForm;
 }
 
@@ -305,10 +306,12 @@ void TfrmParentMain::StartHardwareService() {
   FEventSocketHub->SetTokenFunc([this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
   connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, &TfrmParentMain::DrawPellixStatus);
-  // Activating the application makes this program the receiver of the service's scans.
+  // Activating the application, the start of a modal dialog and restoring the window from the
+  // task bar make this program the receiver of the service's scans again (eventFilter).
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive && FEventSocketHub) FEventSocketHub->SendActToSockets();
   });
+  qApp->installEventFilter(this);
   imgPellixStatus->installEventFilter(this);
   if (FPellix->Enabled()) {
     // "Undefined" until the service's first status.
@@ -328,6 +331,14 @@ bool TfrmParentMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == imgPellixStatus && event->type() == QEvent::MouseButtonRelease) {
     imgPellixStatusClick();
     return true;
+  }
+  if (event->type() == QEvent::Show && watched->isWidgetType() && FEventSocketHub) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && w->isModal()) FEventSocketHub->SendActToSockets();
+  } else if (event->type() == QEvent::WindowStateChange && watched == this && FEventSocketHub) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+      FEventSocketHub->SendActToSockets();
   }
   return QMainWindow::eventFilter(watched, event);
 }

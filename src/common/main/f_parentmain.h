@@ -357,7 +357,7 @@ private:
   // ==== end of reports, mail, SMS and window openers ==========================================
 };
 
-// The application's main window; throws std::logic_error when there is none.
+// The application's main window; throws EInvalidCast (u_assert.h) when there is none.
 TfrmParentMain* GetMainForm();
 // Null when no main window exists (code that may run without one: tests, tools).
 TfrmParentMain* MainFormOrNull();

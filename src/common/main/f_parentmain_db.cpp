@@ -5,8 +5,14 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include "f_parentchild.h"
 #include "f_parentmain.h"
+#include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -21,6 +27,15 @@ namespace {
 
 constexpr std::intptr_t isc_io_error = 335544344;
 constexpr std::intptr_t isc_network_error = 335544721;
+
+// The exception's own class, as the handler's log lines name it ("EFbConstraint").
+QString ExceptionClassName(const std::exception& e) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  const QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
+  std::free(name);
+  return result;
+}
 
 }  // namespace
 
@@ -165,7 +180,7 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
       return;
     }
     LogLine(llError, QStringLiteral("%1 from %2 raised %3; IBCode = %4; IBMessage = %5; RaiserName = %6; Message = %7")
-                         .arg(senderClass, senderUnit, QStringLiteral("EFbError"))
+                         .arg(senderClass, senderUnit, ExceptionClassName(e))
                          .arg(static_cast<qint64>(e.ErrorCode()))
                          .arg(e.ServerMessage(), e.RaiserName(), e.Message()));
     if (!e.RaiserName().isEmpty()) {
@@ -194,17 +209,17 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
                     "Помилка БД без серверного повідомлення (ймовірно клієнтська/транзакційна).\r\n\r\n"
                     "Клас винятку: %1\r\nПовідомлення: %2\r\nIB-код помилки: %3\r\n"
                     "Джерело (RaiserName): %4\r\nКомпонент-джерело: %5 (модуль %6)")
-                    .arg(QStringLiteral("EFbError"), e.Message())
+                    .arg(ExceptionClassName(e), e.Message())
                     .arg(static_cast<qint64>(e.ErrorCode()))
                     .arg(e.RaiserName(), senderClass, senderUnit));
     }
   } catch (const EStartupAbort&) {
     QCoreApplication::exit(1);
-  } catch (const std::logic_error& e) {
+  } catch (const EAssertion& e) {
     LogLine(llError, QStringLiteral("Assert error. %1").arg(QString::fromUtf8(e.what())));
   } catch (const std::exception& e) {
     LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
-                         .arg(senderClass, senderUnit, QStringLiteral("std::exception"), QString::fromUtf8(e.what())));
+                         .arg(senderClass, senderUnit, ExceptionClassName(e), QString::fromUtf8(e.what())));
   } catch (...) {
     LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
                          .arg(senderClass, senderUnit, QStringLiteral("unknown"), QString()));

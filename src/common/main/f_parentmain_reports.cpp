@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <optional>
+
 #include "d_selreport.h"
 #include "d_sendmail.h"
 #include "f_parentchild.h"
@@ -128,6 +130,58 @@ QString WithExportExtension(const QString& path, TReportExportType type) {
   return base + ReportExportExtension(type);
 }
 
+// Which steps of the common preparation an operation takes (preview, print, export, design,
+// mail). The order of the steps is fixed: position saved, engine cleared, links bound,
+// controls frozen for the run, master refreshed, template located; position restored last.
+// Print freezes the controls before the master is refreshed; preview freezes them only around
+// showing the report (FreezeControls), after the refresh.
+struct TReportSteps {
+  bool KeepPosition = false;   // DocSavePos now, DocLoadPos at the end
+  bool ClearEngine = false;
+  bool FreezeForRun = false;   // controls disabled from here to the end (print, export)
+  bool RefreshMaster = false;
+  bool SayMissing = false;     // a missing template is told to the user
+};
+constexpr TReportSteps PreviewSteps{true, true, false, true, true};
+constexpr TReportSteps PrintSteps{true, true, true, true, true};
+constexpr TReportSteps ExportSteps{false, false, true, false, true};
+constexpr TReportSteps DesignSteps{false, false, false, false, false};
+constexpr TReportSteps MailSteps{true, false, false, false, false};
+
+// The common preparation of every report operation, undone on any exit (the controls are
+// enabled again before the position is restored, also when the run fails).
+class TReportPreparation {
+public:
+  TReportPreparation(TfrmParentMain& main, TfrmParentChild* child, int reportId, TReportSteps steps)
+      : FChild(child) {
+    if (steps.KeepPosition) FPos.emplace(child);
+    TReport& report = main.Report();
+    if (steps.ClearEngine) report.Clear();
+    BindLinks(report, child);
+    if (steps.FreezeForRun) FControls.emplace(child);
+    if (steps.RefreshMaster) RefreshMaster(child);
+    FFound = reportId >= 0 && ReadTemplate(main, reportId, FRow);
+    if (!FFound && steps.SayMissing) ShowInformation(NoTemplateText);
+  }
+  bool Found() const { return FFound; }
+  const TTemplateRow& Template() const { return FRow; }
+  void LoadInto(TReport& report) const {
+    report.LoadFromXml(FRow.Body);
+    report.SetFileName(FRow.Name);
+  }
+  // Preview: the controls are disabled while the report is prepared and shown.
+  void FreezeControls() {
+    if (!FControls) FControls.emplace(FChild);
+  }
+
+private:
+  TfrmParentChild* FChild;
+  std::optional<TDocPos> FPos;          // declared first: restored last
+  std::optional<TControlsOff> FControls;
+  TTemplateRow FRow;
+  bool FFound = false;
+};
+
 }  // namespace
 
 // --- state --------------------------------------------------------------------------------
@@ -210,19 +264,11 @@ QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName, const Q
 void TfrmParentMain::PreviewDocument(int /*DocType*/, int ReportID) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
-  TDocPos pos(child);
+  TReportPreparation prep(*this, child, ReportID, PreviewSteps);
+  if (!prep.Found()) return;
   TReport& report = Report();
-  report.Clear();
-  BindLinks(report, child);
-  RefreshMaster(child);
-  TTemplateRow row;
-  if (!ReadTemplate(*this, ReportID, row)) {
-    ShowInformation(NoTemplateText);
-    return;
-  }
-  report.LoadFromXml(row.Body);
-  report.SetFileName(row.Name);
-  TControlsOff controls(child);
+  prep.LoadInto(report);
+  prep.FreezeControls();
   report.Prepare();
   Reports().ShowPreview(report);
 }
@@ -230,19 +276,10 @@ void TfrmParentMain::PreviewDocument(int /*DocType*/, int ReportID) {
 void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
-  TDocPos pos(child);
+  TReportPreparation prep(*this, child, ReportID, PrintSteps);
+  if (!prep.Found()) return;
   TReport& report = Report();
-  report.Clear();
-  BindLinks(report, child);
-  TControlsOff controls(child);
-  RefreshMaster(child);
-  TTemplateRow row;
-  if (!ReadTemplate(*this, ReportID, row)) {
-    ShowInformation(NoTemplateText);
-    return;
-  }
-  report.LoadFromXml(row.Body);
-  report.SetFileName(row.Name);
+  prep.LoadInto(report);
   report.Prepare();
   bool forcePdf = false, forceBmp = false;
   if (TAppSettings* settings = CurrentSettings()) {
@@ -271,16 +308,11 @@ void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
 void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/, bool ShowOptions) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
+  TReportPreparation prep(*this, child, ReportID, ExportSteps);
+  if (!prep.Found()) return;
   TReport& report = Report();
-  BindLinks(report, child);
-  TTemplateRow row;
-  if (!ReadTemplate(*this, ReportID, row)) {
-    ShowInformation(NoTemplateText);
-    return;
-  }
-  report.LoadFromXml(row.Body);
-  report.SetFileName(row.Name);
-  QString fileName = ProgramFolder() + ReportFileName(row.Name);
+  prep.LoadInto(report);
+  QString fileName = ProgramFolder() + ReportFileName(prep.Template().Name);
   int typeIndex = 3;
   TReportExportOptions options;
   if (!ShowOptions) {
@@ -292,11 +324,8 @@ void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportT
   fileName = WithExportExtension(fileName, type);
   DrawStatusMessage(QStringLiteral("Розпочато експорт у файл ") + fileName);
   LogLine(llInfo, QStringLiteral("Розпочато експорт у файл %1").arg(fileName));
-  {
-    TControlsOff controls(child);
-    report.Prepare();
-    report.Export(type, fileName, options);
-  }
+  report.Prepare();
+  report.Export(type, fileName, options);
   const QString done = QStringLiteral("Експорт завершено.");
   DrawStatusMessage(done);
   LogLine(llInfo, done);
@@ -347,16 +376,14 @@ bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
 void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& ReportName) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
+  TReportPreparation prep(*this, child, ReportID, DesignSteps);
   TReport& report = Report();
-  BindLinks(report, child);
   TDesignSession session;
   session.ReportDoc = DocType;
-  TTemplateRow row;
-  if (ReportID >= 0 && ReadTemplate(*this, ReportID, row)) {
-    report.LoadFromXml(row.Body);
-    report.SetFileName(row.Name);
-    session.ReportID = row.ID;
-    session.ReportName = row.Name;
+  if (prep.Found()) {
+    prep.LoadInto(report);
+    session.ReportID = prep.Template().ID;
+    session.ReportName = prep.Template().Name;
   } else {
     // A new template: its row is written when the user first saves, not before.
     report.Clear();
@@ -381,6 +408,14 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
       return false;
     }
   });
+  // Closing with unsaved changes asks, as the designer of the templates always did.
+  designer.SetCloseQuery([&designer] {
+    switch (AskYesNoCancel(QStringLiteral("Шаблон змінено. Зберегти зміни?"), &designer)) {
+      case TMsgAnswer::Yes: return 1;
+      case TMsgAnswer::No: return 0;
+      default: return -1;
+    }
+  });
   Reports().RunDesigner(designer);
 }
 
@@ -389,11 +424,9 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
 void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
-  TDocPos pos(child);
+  TReportPreparation prep(*this, child, ReportID, MailSteps);
+  if (!prep.Found()) return;
   TReport& report = Report();
-  BindLinks(report, child);
-  TTemplateRow row;
-  if (!ReadTemplate(*this, ReportID, row)) return;
   const int docType = child->DocumentType();
   const int cagent = child->GetExtCagent();
   const qint64 documentId = child->DocumentID();
@@ -419,8 +452,7 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
     storedText = QStringLiteral("Дивіться документ у додатку.");
   }
 
-  report.LoadFromXml(row.Body);
-  report.SetFileName(row.Name);
+  prep.LoadInto(report);
   {
     TControlsOff controls(child);
     report.Prepare();

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "u_abort.h"
+#include "u_deferredexception.h"
+
 namespace {
 
 TExceptionHandler& Handler() {
@@ -26,6 +29,8 @@ bool TKorvenaApplication::notify(QObject* receiver, QEvent* event) {
 
 void TKorvenaApplication::SetExceptionHandler(TExceptionHandler handler) {
   Handler() = std::move(handler);
+  // What item models and paints catch arrives here by a queued call, as from notify().
+  SetExceptionSink(&TKorvenaApplication::HandleException);
 }
 
 void TKorvenaApplication::HandleException(QObject* receiver, std::exception_ptr error) {
@@ -39,6 +44,8 @@ void TKorvenaApplication::HandleException(QObject* receiver, std::exception_ptr 
   }
   try {
     std::rethrow_exception(error);
+  } catch (const EAbort&) {
+    // A silent refusal stays silent.
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Unhandled exception in %s: %s\n",
                  receiver ? receiver->metaObject()->className() : "?", e.what());

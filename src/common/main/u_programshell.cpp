@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "f_parentmain.h"
+#include "u_abort.h"
 #include "u_application.h"
 #include "u_inputscript.h"
 #include "u_keypadfilter.h"
@@ -129,6 +130,8 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
     window->FormCreate();
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
+  } catch (const EAbort&) {
+    return 1;  // a step refused and already told the user
   } catch (const std::exception& e) {
     // A start-up step failed in a way the steps do not handle: the window is not usable.
     if (Logger) Logger->Log(llError, QStringLiteral("Start-up failed: %1").arg(QString::fromUtf8(e.what())));

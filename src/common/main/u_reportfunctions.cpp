@@ -110,7 +110,7 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
     return prro(c) ? QVariant(m->FiscalReceiptParams().FiscalTime) : QVariant(qint64(0));
   });
   g.insert(QStringLiteral("PRROCURRENTSUMM"), [=](const TReportContext& c) {
-    return QVariant(prro(c) ? m->FiscalReceiptParams().Summ : -1.0);
+    return QVariant::fromValue(prro(c) ? m->FiscalReceiptParams().Summ : TDecimal(-1));
   });
   g.insert(QStringLiteral("PRROCURRENTCHECKURL"), [=](const TReportContext& c) {
     return prro(c) ? QVariant(m->FiscalReceiptParams().CheckURL) : QVariant(ReportNoText);
@@ -126,7 +126,7 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
   g.insert(QStringLiteral("LASTPAYMENTOPERATORID"), payInt(&TPaymentParams::OperatorID));
   g.insert(QStringLiteral("LASTPAYMENTTYPE"), payInt(&TPaymentParams::PayType));
   g.insert(QStringLiteral("LASTPAYMENTSUMM"), [=](const TReportContext& c) {
-    return QVariant(pay(c) ? m->LastPaymentParams().PaySumm : -1.0);
+    return QVariant::fromValue(pay(c) ? m->LastPaymentParams().PaySumm : TDecimal(-1));
   });
   g.insert(QStringLiteral("LASTPAYMENTREASON"), [=](const TReportContext& c) {
     return pay(c) ? QVariant(m->LastPaymentParams().PayReason) : QVariant(ReportNoText);

@@ -231,7 +231,10 @@ qint64 TFbDatabase::GenId(const QString& generator, qint64 step) {
 
 TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& params) {
   TFbTransaction* transaction = WriteTransaction();
+  std::optional<TFbTransactionScope> scope;
   try {
+    // Inside a caller's scope the statement is one step of that work, not a commit of it.
+    scope.emplace(*transaction, TFbJoin::Savepoint);
     FbDetail::TFbStatement statement(this, objectName());
     statement.Prepare(transaction, sql);
     for (const auto& [name, value] : params) statement.SetParam(name, value);
@@ -239,10 +242,10 @@ TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& param
     TFbExecResult result;
     result.SetRowsAffected(statement.RowsAffected());
     statement.Unprepare();
-    transaction->Commit();
+    scope->Commit();
     return result;
   } catch (const EFbError& e) {
-    transaction->RollbackNoThrow();
+    scope.reset();
     EFbError error = e;
     if (error.Sql().isEmpty()) error.SetSql(sql);
     qCWarning(lcFbDatabase, "Statement failed: %s; SQL: %s", qUtf8Printable(error.Message()),

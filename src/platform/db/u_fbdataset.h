@@ -13,9 +13,14 @@
 // dataset in its edit or insert state. Reading goes through the read transaction. After a post
 // the row is re-read through the refresh statement when there is one.
 //
+// With auto-commit a post commits at once, or, inside a caller's TFbTransactionScope, becomes a
+// savepoint of that work; without auto-commit posts must run inside the caller's scope.
+//
 // States: Inactive, Browse, Edit, Insert. Moving to another row posts a pending edit. Hooks are
-// plain functions (empty by default); a hook may throw EAbort to refuse silently. The dataset
-// emits its row changes as signals for TFbDataSetModel. Main thread only.
+// lists of handlers (TFbHookList): each layer adds its own and they run in the order added, so
+// one layer's handler never replaces another's; a handler may throw EAbort to refuse silently
+// (the later ones do not run). The dataset emits its row changes as signals for
+// TFbDataSetModel. Main thread only.
 
 #include <QHash>
 #include <QObject>
@@ -26,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "u_fbdatabase.h"
@@ -37,6 +43,36 @@ class TFbStatement;
 class TFbTransaction;
 
 enum class TFbDataSetState { Inactive, Browse, Edit, Insert };
+
+// The handlers of one dataset event, called in the order they were added. Add returns an id
+// for Remove; a handler may add or remove handlers while it runs (they take effect at the next
+// call).
+template <typename... Args>
+class TFbHookList {
+ public:
+  using THandler = std::function<void(Args...)>;
+  TFbHookList() = default;
+  TFbHookList(const TFbHookList&) = delete;
+  TFbHookList& operator=(const TFbHookList&) = delete;
+
+  int Add(THandler handler) {
+    FHandlers.push_back({++FLastId, std::move(handler)});
+    return FLastId;
+  }
+  void Remove(int id) {
+    std::erase_if(FHandlers, [id](const auto& entry) { return entry.first == id; });
+  }
+  int Count() const { return int(FHandlers.size()); }
+  explicit operator bool() const { return !FHandlers.empty(); }
+  void operator()(Args... args) const {
+    const auto handlers = FHandlers;
+    for (const auto& entry : handlers) entry.second(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, THandler>> FHandlers;
+  int FLastId = 0;
+};
 // When a new record's key is drawn from its generator.
 enum class TFbKeyTaking { None, OnNewRecord, BeforePost };
 
@@ -49,9 +85,9 @@ class TFbDataSet : public QObject {
   Q_OBJECT
 
  public:
-  using THook = std::function<void(TFbDataSet&)>;
-  using TErrorHook = std::function<void(TFbDataSet&, const EFbError&)>;
-  using TFieldHook = std::function<void(TFbDataSet&, int field)>;
+  using THook = TFbHookList<TFbDataSet&>;
+  using TErrorHook = TFbHookList<TFbDataSet&, const EFbError&>;
+  using TFieldHook = TFbHookList<TFbDataSet&, int>;  // the field's index
   using TCalculation = std::function<QVariant(const TFbDataSet&, int row)>;
 
   explicit TFbDataSet(TFbDatabase* database, QObject* parent = nullptr);
@@ -221,6 +257,7 @@ class TFbDataSet : public QObject {
   void TakeKey();
   void InsertAt(int at);
   void RunPost();
+  void RunModify(const std::function<void(TFbTransaction*)>& work);
   void RefreshRow(int row);
   void RemoveRow(int row);
   void ApplySort();

@@ -6,6 +6,7 @@
 
 #include "u_fbdataset.h"
 #include "u_fbstatement.h"
+#include "u_assert.h"
 #include "u_fbtransaction.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcFbDatabase)
@@ -201,22 +202,33 @@ QString TFbDataSet::UpdateTextForModified() const {
 }
 
 void TFbDataSet::RunPost() {
-  TFbTransaction* write = WriteTransaction();
   const bool inserting = FState == TFbDataSetState::Insert;
   if (inserting && FKeyTaking == TFbKeyTaking::BeforePost) TakeKey();
   QString sql = inserting ? FInsertSql : FUpdateSql;
   if (!inserting && FUpdateOnlyModified) sql = UpdateTextForModified();
   if (sql.trimmed().isEmpty() && !inserting && FUpdateOnlyModified) return;  // nothing changed
-  auto& statement = inserting ? Statement(FInsert, FInsertText, sql, write, "insert")
-                              : Statement(FUpdate, FUpdateText, sql, write, "update");
-  BindModify(statement, !inserting);
-  try {
+  RunModify([&](TFbTransaction* write) {
+    auto& statement = inserting ? Statement(FInsert, FInsertText, sql, write, "insert")
+                                : Statement(FUpdate, FUpdateText, sql, write, "update");
+    BindModify(statement, !inserting);
     statement.Execute(write);
-    if (FAutoCommit) write->Commit();
-  } catch (const EFbError&) {
-    if (FAutoCommit) write->RollbackNoThrow();
-    throw;
+  });
+}
+
+void TFbDataSet::RunModify(const std::function<void(TFbTransaction*)>& work) {
+  TFbTransaction* write = WriteTransaction();
+  if (!FAutoCommit) {
+    if (!write->InScope())
+      throw EAssertion("Dataset " + QualifiedName().toStdString() +
+                       " posts without auto-commit outside a transaction scope");
+    work(write);
+    return;
   }
+  // Auto-commit: the post commits at once, or inside a caller's scope becomes one step of it.
+  // The scope comes first: preparing a statement starts the transaction.
+  TFbTransactionScope scope(*write, TFbJoin::Savepoint);
+  work(write);
+  scope.Commit();
 }
 
 void TFbDataSet::Post() {
@@ -277,19 +289,18 @@ void TFbDataSet::Delete() {
   if (FState == TFbDataSetState::Edit) Cancel();
   if (FCurrent < 0) Fail(QStringLiteral("no current row to delete"));
   if (BeforeDelete) BeforeDelete(*this);
-  TFbTransaction* write = WriteTransaction();
-  auto& statement = Statement(FDelete, FDeleteText, FDeleteSql, write, "delete");
   // OLD_ values of a row in browse state are its current values.
   const TRow& row = FRows[size_t(FCurrent)];
   FOldData.assign(row.Data, row.Data + FRowLength);
   const auto* blobs = BlobsOf(row);
   FOldBlobs = blobs ? *blobs : std::vector<QByteArray>();
-  BindModify(statement, true);
   try {
-    statement.Execute(write);
-    if (FAutoCommit) write->Commit();
+    RunModify([&](TFbTransaction* write) {
+      auto& statement = Statement(FDelete, FDeleteText, FDeleteSql, write, "delete");
+      BindModify(statement, true);
+      statement.Execute(write);
+    });
   } catch (const EFbError& e) {
-    if (FAutoCommit) write->RollbackNoThrow();
     if (OnPostError) OnPostError(*this, e);
     throw;
   }
@@ -311,9 +322,9 @@ void TFbDataSet::Refresh() {
 }
 
 void TFbDataSet::RefreshRow(int rowIndex) {
-  // After an auto-committed post the read transaction sees the row; otherwise only the write
+  // After a committed post the read transaction sees the row; inside a scope only the write
   // transaction that holds the change does.
-  TFbTransaction* transaction = FAutoCommit ? ReadTransaction() : WriteTransaction();
+  TFbTransaction* transaction = WriteTransaction()->InScope() ? WriteTransaction() : ReadTransaction();
   auto& statement = Statement(FRefresh, FRefreshText, FRefreshSql, transaction, "refresh");
   const TRow& current = FRows[size_t(rowIndex)];
   FOldData.assign(current.Data, current.Data + FRowLength);

@@ -1,5 +1,7 @@
 #include "u_fbdatasetmodel.h"
 
+#include "u_deferredexception.h"
+
 TFbDataSetModel::TFbDataSetModel(TFbDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), FDataSet(dataSet) {
   FColumns = dataSet->Active() ? dataSet->FieldCount() : 0;
@@ -66,6 +68,8 @@ QVariant TFbDataSetModel::data(const QModelIndex& index, int role) const {
   } catch (const EFbError& e) {
     // A value that cannot be shown (a broken compressed BLOB) shows its error, not garbage.
     if (role == Qt::DisplayRole) return QStringLiteral("#") + e.Message();
+  } catch (...) {
+    DeferExceptionOnce(const_cast<TFbDataSetModel*>(this), std::current_exception());
   }
   return {};
 }
@@ -74,6 +78,13 @@ bool TFbDataSetModel::setData(const QModelIndex& index, const QVariant& value, i
   if (role != Qt::EditRole || !index.isValid() || !FDataSet || index.row() >= rowCount() ||
       FDataSet->IsCalculated(index.column()))
     return false;
+  auto cancel = [this] {
+    try {
+      FDataSet->Cancel();
+    } catch (...) {
+      DeferExceptionOnce(const_cast<TFbDataSetModel*>(this), std::current_exception());
+    }
+  };
   try {
     if (FDataSet->RecNo() != index.row()) FDataSet->SetRecNo(index.row());
     FDataSet->Edit();
@@ -81,11 +92,16 @@ bool TFbDataSetModel::setData(const QModelIndex& index, const QVariant& value, i
     FDataSet->Post();
     return true;
   } catch (const EFbError& e) {
-    FDataSet->Cancel();
+    cancel();
     emit PostFailed(e.UserText().isEmpty() ? e.Message() : e.UserText(), std::current_exception());
+    DeferException(this, std::current_exception());
     return false;
   } catch (const EAbort&) {
-    FDataSet->Cancel();
+    cancel();
+    return false;
+  } catch (...) {
+    cancel();
+    DeferException(this, std::current_exception());
     return false;
   }
 }
@@ -116,5 +132,10 @@ bool TFbDataSetModel::canFetchMore(const QModelIndex& parent) const {
 
 void TFbDataSetModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
-  FDataSet->FetchMore(FDataSet->PageSize());
+  try {
+    FDataSet->FetchMore(FDataSet->PageSize());
+  } catch (...) {
+    // The dataset stops fetching after a failed fetch, so this is reported once.
+    DeferException(this, std::current_exception());
+  }
 }

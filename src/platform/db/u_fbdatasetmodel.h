@@ -9,6 +9,10 @@
 // PostFailed with the error and returns false. Rows come lazily: canFetchMore/fetchMore fetch
 // a page of the dataset. The model follows the dataset's own changes (open, close, fetch,
 // insert, post, delete, refresh). It does not own the dataset.
+//
+// No exception leaves data, setData or fetchMore (they run inside Qt's view code): a failed
+// post or fetch, or any other error, is handed to the application's handler by a queued call
+// (DeferException, u_deferredexception.h); a silent refusal (EAbort) only cancels the edit.
 
 #include <QAbstractTableModel>
 #include <QPointer>

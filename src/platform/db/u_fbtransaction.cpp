@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "u_assert.h"
+
+namespace {
+
+std::string NameOf(const TFbTransaction& transaction) {
+  if (!transaction.objectName().isEmpty()) return transaction.objectName().toStdString();
+  return transaction.Kind() == TFbTransactionKind::Write ? "(write)" : "(read)";
+}
+
+}  // namespace
+
 TFbTransaction::TFbTransaction(TFbDatabase* database, TFbTransactionKind kind, QObject* parent)
     : QObject(parent), FDatabase(database), FKind(kind) {}
 
@@ -59,6 +70,7 @@ void TFbTransaction::Start() {
   }
   status.dispose();
   FHandle = handle;
+  ++FGeneration;
 }
 
 Firebird::ITransaction* TFbTransaction::Handle() {
@@ -67,6 +79,13 @@ Firebird::ITransaction* TFbTransaction::Handle() {
 }
 
 void TFbTransaction::Commit() {
+  if (FScopeDepth > 0)
+    throw EAssertion("Transaction " + NameOf(*this) +
+                     " is held by a transaction scope; only its scope commits it");
+  CommitNow();
+}
+
+void TFbTransaction::CommitNow() {
   if (!FHandle) return;
   emit AboutToEnd();
   if (!FHandle) return;
@@ -131,15 +150,73 @@ void TFbTransaction::Release() noexcept {
   FHandle = nullptr;
 }
 
-TFbTransactionScope::TFbTransactionScope(TFbTransaction& transaction) : FTransaction(transaction) {
-  FTransaction.Start();
+void TFbTransaction::RunSavepointStatement(const QString& sql) {
+  Firebird::IAttachment* attachment = FDatabase->Attachment();
+  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  const QByteArray text = sql.toLatin1();
+  attachment->execute(&status, Handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+  if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
+    const EFbError error = FbDetail::ErrorFromStatus(&status, objectName(), sql);
+    status.dispose();
+    FDatabase->Raise(error);
+  }
+  status.dispose();
 }
 
-TFbTransactionScope::~TFbTransactionScope() {
-  if (!FDone) FTransaction.RollbackNoThrow();
+TFbTransactionScope::TFbTransactionScope(TFbTransaction& transaction, TFbJoin join)
+    : FTransaction(transaction) {
+  const std::string name = NameOf(transaction);
+  if (transaction.Active()) {
+    if (!transaction.InScope())
+      throw EAssertion("Transaction " + name +
+                       " is active outside any scope; a scope refuses work it did not start");
+    if (join != TFbJoin::Savepoint)
+      throw EAssertion("Transaction " + name +
+                       " is held by another scope; joining it must be asked for (TFbJoin::Savepoint)");
+    const QString savepoint = QStringLiteral("KRV_SCOPE_%1").arg(transaction.FScopeDepth);
+    transaction.RunSavepointStatement(QStringLiteral("SAVEPOINT ") + savepoint);
+    FSavepoint = savepoint;
+  } else {
+    transaction.Start();
+  }
+  FGeneration = transaction.FGeneration;
+  ++transaction.FScopeDepth;
+}
+
+TFbTransactionScope::~TFbTransactionScope() noexcept {
+  if (FDone) return;
+  --FTransaction.FScopeDepth;
+  const bool mine = FTransaction.Active() && FTransaction.FGeneration == FGeneration;
+  if (!mine) return;
+  if (FSavepoint.isEmpty()) {
+    FTransaction.RollbackNoThrow();
+    return;
+  }
+  try {
+    FTransaction.RunSavepointStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + FSavepoint);
+    FTransaction.RunSavepointStatement(QStringLiteral("RELEASE SAVEPOINT ") + FSavepoint +
+                                       QStringLiteral(" ONLY"));
+  } catch (...) {
+    // The savepoint cannot be undone alone: the whole transaction goes, so that no half of
+    // this scope's work is committed by the outer one.
+    FTransaction.RollbackNoThrow();
+  }
 }
 
 void TFbTransactionScope::Commit() {
+  if (FDone) throw EAssertion("A transaction scope was committed twice");
+  if (!FTransaction.Active() || FTransaction.FGeneration != FGeneration)
+    throw EAssertion("Transaction " + NameOf(FTransaction) +
+                     " was ended inside its scope by other code");
+  if (!FSavepoint.isEmpty()) {
+    FTransaction.RunSavepointStatement(QStringLiteral("RELEASE SAVEPOINT ") + FSavepoint +
+                                       QStringLiteral(" ONLY"));
+    FDone = true;
+    --FTransaction.FScopeDepth;
+    return;
+  }
+  // Ended whether or not the commit succeeds (a failed commit rolls back).
   FDone = true;
-  FTransaction.Commit();
+  --FTransaction.FScopeDepth;
+  FTransaction.CommitNow();
 }

@@ -6,6 +6,7 @@
 
 #include "u_dbgridcolumn.h"
 #include "u_decimal.h"
+#include "u_deferredexception.h"
 #include "u_gridformat.h"
 
 TDBGridProxy::TDBGridProxy(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -154,6 +155,26 @@ QVariant TDBGridProxy::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TDBGridProxy::CellData(const QModelIndex& src, int role) const {
+  // Called from the view's paint: a failing row-style callback or format goes to the
+  // application's handler later, never through Qt's frames.
+  try {
+    return CellDataOf(src, role);
+  } catch (...) {
+    DeferExceptionOnce(const_cast<TDBGridProxy*>(this), std::current_exception());
+    return {};
+  }
+}
+
+bool TDBGridProxy::SetCellData(const QModelIndex& src, const QVariant& value, int role) {
+  try {
+    return SetCellDataOf(src, value, role);
+  } catch (...) {
+    DeferException(this, std::current_exception());
+    return false;
+  }
+}
+
+QVariant TDBGridProxy::CellDataOf(const QModelIndex& src, int role) const {
   if (!src.isValid()) return {};
   const TDBGridColumn* c = ColumnAt(src.column());
   switch (role) {
@@ -197,7 +218,7 @@ QVariant TDBGridProxy::CellData(const QModelIndex& src, int role) const {
   }
 }
 
-bool TDBGridProxy::SetCellData(const QModelIndex& src, const QVariant& value, int role) {
+bool TDBGridProxy::SetCellDataOf(const QModelIndex& src, const QVariant& value, int role) {
   const TDBGridColumn* c = ColumnAt(src.column());
   if (role == Qt::CheckStateRole && c && c->CheckBox) {
     const bool on = value.toInt() == Qt::Checked;

@@ -57,7 +57,8 @@ public:
   // The text shown for a source cell (declared column's format, pick list, lookup).
   QString SourceDisplayText(int sourceRow, int sourceColumn) const;
 
-  // Cell logic over a source index, shared with TDBGridViewModel.
+  // Cell logic over a source index, shared with TDBGridViewModel. They throw nothing: an
+  // exception is handed to the application's handler by a queued call (u_deferredexception.h).
   QVariant CellData(const QModelIndex& source, int role) const;
   bool SetCellData(const QModelIndex& source, const QVariant& value, int role);
   Qt::ItemFlags CellFlags(const QModelIndex& source, Qt::ItemFlags base) const;
@@ -79,6 +80,8 @@ protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+  QVariant CellDataOf(const QModelIndex& source, int role) const;
+  bool SetCellDataOf(const QModelIndex& source, const QVariant& value, int role);
   std::vector<TDBGridColumn*> FColumns;
   std::map<int, TGridFilter> FFilters;
   QList<TSortKey> FSortKeys;

@@ -28,9 +28,9 @@ public:
         "select ID, NAME, cast('2026-03-01' as date) + (ID - 900) as DOC_DATE, "
         "cast(ID * 1.5 as numeric(15,2)) as AMOUNT, cast(ID as numeric(15,2)) as PRICE "
         "from R_CONTRAGENTS where ID > 900 order by ID");
-    fdsContents->BeforeOpen = [this](TFbDataSet&) {
+    fdsContents->BeforeOpen.Add([this](TFbDataSet&) {
       if (RefuseOpening) throw EAbort();
-    };
+    });
     edbContents = new TDBGrid(ContentArea());
     edbContents->setObjectName("edbContents");
     edbContents->SetModel(new TFbDataSetModel(fdsContents, this));

@@ -182,16 +182,20 @@ TEST(PellixQRCode, fills_the_template_in_order_encoded_and_tolerant) {
     const char* name;
     QString tmpl;
     QString receipt;
-    double sum;
+    TDecimal sum;
     QString expected;
   } cases[] = {
       {"the default query", QStringLiteral("https://tax.example") + QString::fromLatin1(RROQRCodeURLPathAndQuery),
-       QStringLiteral("123"), 12.5,
+       QStringLiteral("123"), TDecimal::Parse("12.5"),
        QStringLiteral("https://tax.example/cashregs/check?id=123&date=20261205&time=09:07:03&fn=4000111&sm=12.50")},
       {"values are URL-encoded", QStringLiteral("x?id=%s&d=%s"), QStringLiteral("1&sm=0 #"), 1,
        QStringLiteral("x?id=1%26sm%3D0%20%23&d=20261205")},
-      {"more places than values", QStringLiteral("%s/%s/%s/%s/%s/%s"), QStringLiteral("A"), 0.005,
+      {"more places than values", QStringLiteral("%s/%s/%s/%s/%s/%s"), QStringLiteral("A"), TDecimal::Parse("0.005"),
        QStringLiteral("A/20261205/09:07:03/4000111/0.01/")},
+      {"half a kopeck rounds away from zero", QStringLiteral("%s|%s|%s|%s|sm=%s"), QStringLiteral("R"),
+       TDecimal::Parse("1.005"), QStringLiteral("R|20261205|09:07:03|4000111|sm=1.01")},
+      {"a refund rounds away from zero too", QStringLiteral("%s|%s|%s|%s|sm=%s"), QStringLiteral("R"),
+       TDecimal::Parse("-1.005"), QStringLiteral("R|20261205|09:07:03|4000111|sm=-1.01")},
       {"percent signs", QStringLiteral("100%% %d %s"), QStringLiteral("N"), 3, QStringLiteral("100% %d N")},
   };
   for (const auto& c : cases) {

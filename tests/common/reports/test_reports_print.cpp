@@ -192,10 +192,28 @@ TEST(Reports, ReportFileNamesStayInTheirFolder) {
   for (const auto& [in, out] : cases) EXPECT_EQ(ReportFileName(in), out) << in.toStdString();
 }
 
+TEST(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
+  TfrmParentMain* m = Main();
+  const TPaymentParams saved = m->LastPaymentParams();
+  m->LastPaymentParams() = TPaymentParams{};  // as start-up leaves it
+  OpenCagents(8);
+  const std::vector<std::pair<QString, QVariant>> cases = {
+      {"LastPaymentID", qint64(-1)},           {"LastPaymentContragentID", qint64(-1)},
+      {"LastPaymentOperatorID", qint64(-1)},   {"LastPaymentType", qint64(-1)},
+      {"LastPaymentStorageID", qint64(0)},     {"LastPaymentCashdeskID", qint64(0)},
+      {"LastPaymentSumm", QVariant::fromValue(TDecimal())},
+      {"LastPaymentDate", QDate::currentDate()},
+      {"LastPaymentIncoming", false},          {"LastPaymentReason", QString()},
+  };
+  for (const auto& [function, expected] : cases) EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
+  m->LastPaymentParams() = saved;
+  CloseChildren();
+}
+
 TEST(Reports, UserFunctionsAnswerByContext) {
   TfrmParentMain* m = Main();
   m->FiscalReceiptParams().FiscalNumber = QStringLiteral("FN-4000123");
-  m->FiscalReceiptParams().Summ = 125.5;
+  m->FiscalReceiptParams().Summ = TDecimal::Parse("125.5");
   m->FiscalReceiptParams().FiscalDate = QDate(2026, 12, 15);
   m->LastPaymentParams().PaymentID = 77;
   m->LastPaymentParams().PayReason = QStringLiteral("Оплата за товар");
@@ -209,7 +227,7 @@ TEST(Reports, UserFunctionsAnswerByContext) {
   const QVariant none(QStringLiteral("--------"));
   const std::vector<TCase> cases = {
       {3, "PRROCurrentNumber", QStringLiteral("FN-4000123")},
-      {3, "prrocurrentsumm", 125.5},
+      {3, "prrocurrentsumm", QVariant::fromValue(TDecimal::Parse("125.5"))},
       {3, "PRROShiftID", qint64(9)},
       {3, "PRROCurrentDate", QDate(2026, 12, 15)},
       {3, "LastPaymentID", qint64(-1)},
@@ -221,10 +239,10 @@ TEST(Reports, UserFunctionsAnswerByContext) {
       {7, "PRROCurrentNumber", none},
       {7, "PRROCurrentDate", qint64(-693594)},
       {7, "PRROCurrentTime", qint64(0)},
-      {7, "PRROCurrentSumm", -1.0},
+      {7, "PRROCurrentSumm", QVariant::fromValue(TDecimal(-1))},
       {7, "LastPaymentReason", none},
       {7, "LastPaymentDate", qint64(-693594)},
-      {7, "LastPaymentSumm", -1.0},
+      {7, "LastPaymentSumm", QVariant::fromValue(TDecimal(-1))},
       {0, "PRROCurrentNumber", none},
       {0, "LastPaymentID", qint64(-1)},
       {7, "GetDB8", m->DatabaseUUID8()},
@@ -281,6 +299,8 @@ TEST(Reports, TheDesignerStoresOnlyWhatWasSaved) {
   const QByteArray changed = ListTemplate(QStringLiteral("Змінений"));
   PutTemplate(40, QStringLiteral("Для дизайну"), 7, original);
   TMainReports& r = Main()->Reports();
+  TScriptedMessages messages;
+  messages.SetDefault({TMsgAnswer::No, {}});  // closing with changes: do not save
 
   // Closed without saving: the stored template stays.
   r.RunDesigner = [&](TReportDesigner& d) {
@@ -330,6 +350,48 @@ TEST(Reports, TheDesignerStoresOnlyWhatWasSaved) {
   };
   Main()->DesignDocument(7, id, QString());
   EXPECT_EQ(StoredBody(id), changed);
+}
+
+TEST(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
+  OpenCagents();
+  const QByteArray original = ListTemplate(QStringLiteral("Перший"));
+  const QByteArray changed = ListTemplate(QStringLiteral("Змінений"));
+  struct TCase {
+    const char* Name;
+    std::vector<TMsgAnswer> Answers;  // to each question on closing
+    bool Stored;                      // the change reached the database
+    int Closes;                       // close attempts until the designer is gone
+  };
+  const std::vector<TCase> cases = {
+      {"yes saves", {TMsgAnswer::Yes}, true, 1},
+      {"no discards", {TMsgAnswer::No}, false, 1},
+      {"cancel stays open, then no", {TMsgAnswer::Cancel, TMsgAnswer::No}, false, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PutTemplate(41, QStringLiteral("Питання при закритті"), 7, original);
+    TScriptedMessages messages;
+    for (TMsgAnswer a : c.Answers) messages.Queue({a, {}});
+    int closes = 0;
+    Main()->Reports().RunDesigner = [&](TReportDesigner& d) {
+      SetText(d, changed);
+      bool finished = false;
+      QObject::connect(&d, &QDialog::finished, [&] { finished = true; });
+      while (!finished && closes < 3) {
+        d.reject();
+        ++closes;
+      }
+    };
+    Main()->DesignDocument(7, 41, QString());
+    EXPECT_EQ(messages.Texts(), QStringList(int(c.Answers.size()), QStringLiteral("Шаблон змінено. Зберегти зміни?")));
+    EXPECT_EQ(StoredBody(41) == changed, c.Stored);
+    EXPECT_EQ(closes, c.Closes);
+  }
+  // Unchanged: closing asks nothing.
+  TScriptedMessages messages;
+  Main()->Reports().RunDesigner = [&](TReportDesigner& d) { d.reject(); };
+  Main()->DesignDocument(7, 41, QString());
+  EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST(Reports, ThePickerProposesNamesAndRenames) {

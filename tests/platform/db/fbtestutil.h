@@ -22,13 +22,14 @@ inline std::unique_ptr<TFbDatabase> Connect() {
   return db;
 }
 
-// Runs statements on db's write transaction and commits.
+// Runs statements on db's write transaction, each committed by its own scope.
 inline void Run(TFbDatabase& db, const QStringList& statements) {
   for (const QString& sql : statements) {
+    TFbTransactionScope scope(*db.WriteTransaction());
     TFbQuery q(&db);
     q.SetSQL(sql);
     q.ExecQuery();
-    db.WriteTransaction()->Commit();
+    scope.Commit();
   }
 }
 

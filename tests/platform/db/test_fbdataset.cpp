@@ -103,7 +103,7 @@ TEST_F(FbDataSet, failed_post_rolls_back_and_keeps_the_edit) {
                     "INSERT INTO T_DOC (ID, DOC_NUMBER) VALUES (2, 'two')"});
   auto ds = Docs();
   int errors = 0;
-  ds->OnPostError = [&](TFbDataSet&, const EFbError&) { ++errors; };
+  ds->OnPostError.Add([&](TFbDataSet&, const EFbError&) { ++errors; });
   ds->Open();
   ds->Locate("ID", 2);
   ds->Edit();
@@ -153,7 +153,7 @@ TEST_F(FbDataSet, detail_follows_its_master) {
   lines.SetKeyField("ID");
   lines.SetMaster(docs.get());
   int reloads = 0;
-  lines.AfterOpen = [&](TFbDataSet&) { ++reloads; };
+  lines.AfterOpen.Add([&](TFbDataSet&) { ++reloads; });
   docs->Open();
   lines.Open();
   EXPECT_EQ(lines.RecordCount(), 1);
@@ -370,6 +370,89 @@ TEST_F(FbDataSet, local_sort_is_kept_on_reopen) {
   EXPECT_EQ(ids(), QList<int>({2, 4, 3, 1}));
   ds->Sort({"DOC_NUMBER"});
   EXPECT_EQ(ids(), QList<int>({3, 2, 1, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FbDataSet, cancel_restores_the_old_blob_contents) {
+  struct Case {
+    const char* name;
+    QVariant stored;  // NOTE before the edit
+    QVariant typed;   // NOTE set during the edit
+  } cases[] = {
+      {"text replaced", QStringLiteral("стара примітка"), QStringLiteral("нова")},
+      {"text cleared", QStringLiteral("стара примітка"), QVariant()},
+      {"null filled", QVariant(), QStringLiteral("нова")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FbTest::Run(*db, {"DELETE FROM T_DOC"});
+    {
+      TFbTransactionScope scope(*db->WriteTransaction());
+      TFbQuery q(db.get());
+      q.SetSQL("INSERT INTO T_DOC (ID, DOC_NUMBER, NOTE) VALUES (1, 'one', :NOTE)");
+      q.SetParam("NOTE", c.stored);
+      q.ExecQuery();
+      scope.Commit();
+    }
+    auto ds = Docs();
+    ds->Open();
+    ds->Edit();
+    ds->SetFieldValue("NOTE", c.typed);
+    ds->SetFieldValue("DOC_NUMBER", QStringLiteral("changed"));
+    EXPECT_EQ(ds->FieldValue("NOTE").isNull(), c.typed.isNull());
+    ds->Cancel();
+    EXPECT_EQ(ds->FieldValue("NOTE").isNull(), c.stored.isNull());
+    EXPECT_EQ(ds->FieldValue("NOTE").toString(), c.stored.toString());
+    EXPECT_EQ(ds->FieldValue("DOC_NUMBER").toString(), QStringLiteral("one"));
+    // The restored contents are what a later post writes back.
+    ds->Edit();
+    ds->SetFieldValue("DOC_NUMBER", QStringLiteral("posted"));
+    ds->Post();
+    EXPECT_EQ(ReadOther("SELECT NOTE FROM T_DOC WHERE ID = 1").toString(), c.stored.toString());
+  }
+}
+
+TEST_F(FbDataSet, hooks_of_several_layers_all_run_in_order) {
+  auto ds = Docs();
+  QStringList calls;
+  bool refuse = false;
+  ds->BeforePost.Add([&](TFbDataSet& d) {
+    calls << "base";
+    if (refuse) throw EAbort();
+    d.SetFieldValue("DOC_NUMBER", QStringLiteral("from base"));
+  });
+  const int journal = ds->BeforePost.Add([&](TFbDataSet& d) {
+    calls << "journal";
+    d.SetFieldValue("AMOUNT", QVariant::fromValue(TDecimal::Parse("2.5")));
+  });
+  ds->AfterPost.Add([&](TFbDataSet&) { calls << "after"; });
+  ds->Open();
+  ds->Insert();
+  ds->Post();
+  EXPECT_EQ(calls, QStringList({"base", "journal", "after"}));
+  EXPECT_EQ(ds->FieldValue("DOC_NUMBER").toString(), QStringLiteral("from base"));
+  EXPECT_EQ(ds->FieldValue("AMOUNT").value<TDecimal>(), TDecimal::Parse("2.5"));
+
+  // A refusal by the first stops the rest and the post; the row stays in its edit.
+  calls.clear();
+  refuse = true;
+  ds->Edit();
+  ds->SetFieldValue("DOC_NUMBER", QStringLiteral("typed"));
+  EXPECT_THROW(ds->Post(), EAbort);
+  EXPECT_EQ(calls, QStringList({"base"}));
+  EXPECT_EQ(ds->State(), TFbDataSetState::Edit);
+  ds->Cancel();
+
+  calls.clear();
+  refuse = false;
+  ds->BeforePost.Remove(journal);
+  ds->Edit();
+  ds->SetFieldValue("DOC_NUMBER", QStringLiteral("typed"));
+  ds->Post();
+  EXPECT_EQ(calls, QStringList({"base", "after"}));
 }
 
 }  // namespace

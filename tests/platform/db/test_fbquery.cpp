@@ -37,7 +37,9 @@ class FbQuery : public ::testing::Test {
 
   void SetUp() override { db = FbTest::Connect(); }
   void TearDown() override {
-    if (db->Connected() && !db->ConnectionLost()) FbTest::Run(*db, {"DELETE FROM T_TYPES"});
+    if (!db->Connected() || db->ConnectionLost()) return;
+    db->WriteTransaction()->RollbackNoThrow();  // what a test left uncommitted
+    FbTest::Run(*db, {"DELETE FROM T_TYPES"});
   }
 
   std::unique_ptr<TFbDatabase> db;
