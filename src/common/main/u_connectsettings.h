@@ -23,16 +23,33 @@ struct TConnectionSettings {
   std::optional<TLogLevel> LogLevel;  // set by `loglevel`
 };
 
+// What the start-up takes from outside the program: its command line and the environment
+// variables it reads. A program takes its own process's (FromProcess); a test hands a main
+// window its inputs directly.
+struct TStartupInputs {
+  QStringList Arguments;  // the command line without the program name ("name=value")
+  QString Profile;        // KORVENA_PROFILE
+  QString SubstIP;        // KORVENA_SUBSTIP
+  QString Token;          // KORVENA_TOKEN
+  QString DbUser;         // KORVENA_DBUSER
+  QString DbPass;         // KORVENA_DBPASS
+
+  // The given arguments and the process's variables; KORVENA_TOKEN, KORVENA_DBUSER and
+  // KORVENA_DBPASS are removed from the environment once read, in this order.
+  static TStartupInputs FromEnvironment(const QStringList& arguments);
+  // The process's own arguments and variables (as FromEnvironment).
+  static TStartupInputs FromProcess();
+};
+
 struct TConnectionSources {
   QString ProgramFolder;  // with a trailing "/"
-  QStringList Arguments;  // the command line without the program name
+  TStartupInputs Inputs;
   bool UsesProfile = true;  // Dorva and Vimo read profiles; Tavlin and Service do not
   // The installation's default password (used when nothing else gives one).
   QString DefaultPassword;
 };
 
 // The whole step; never fails (file errors are logged and fall back to the defaults).
-// Reads and removes KORVENA_TOKEN, KORVENA_DBUSER, KORVENA_DBPASS from the environment.
 TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
 
 // The installation's default database password: `default_password` under `database` of

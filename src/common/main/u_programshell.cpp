@@ -49,7 +49,7 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmPa
   std::unique_ptr<TfrmParentMain> window;
   try {
     window = create();
-    window->FormCreate();
+    window->FormCreate(TStartupInputs::FromProcess());
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
   } catch (const std::exception& e) {
