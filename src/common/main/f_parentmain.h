@@ -7,8 +7,9 @@
 // through GetMainForm(). Main thread only.
 //
 // Windows are made by CreateMainForm<T>(): the constructor builds the components, then
-// FormCreate runs with virtual dispatch. A start-up step that must end the program throws
-// EStartupAbort with the exit code (its message was already shown).
+// FormCreate runs with virtual dispatch on the start-up inputs (the process's command line and
+// environment in a program, inputs handed over in a test). A start-up step that must end the
+// program throws EStartupAbort with the exit code (its message was already shown).
 
 #include <QDate>
 #include <QHash>

@@ -322,9 +322,13 @@ TEST_F(ProgressPanel, TimesLayoutAndSkips) {
   EXPECT_EQ(p->btnHide->geometry(), QRect(135, 255, 110, 30));
   EXPECT_EQ(p->btnCancel->geometry(), QRect(255, 255, 110, 30));
   EXPECT_EQ(p->height(), 295);
-  TestClock().Advance(40000);  // 40 s since the panel was shown
+  TestClock().Advance(9999);
+  p->SetProgress(25);
+  EXPECT_FALSE(p->lblTime->isVisible()) << "under 10 s no time is shown";
+  TestClock().Advance(30001);  // 40 s since the panel was shown
   p->SetProgress(25);
   EXPECT_EQ(p->lblPercent->text(), QStringLiteral("25%"));
+  EXPECT_EQ(p->lblTime->text(), QStringLiteral("Працюємо 00:40, залишилось приблизно 02:00"));
   EXPECT_TRUE(p->lblTime->isVisible());
   EXPECT_EQ(p->lbxList->geometry(), QRect(10, 125, 480, 150));
   EXPECT_EQ(p->height(), 325);
