@@ -171,7 +171,7 @@ using DorvaTheme = TDorvaTest;
 
 // Answers the login dialog with real keys once it is shown, then runs the dialog login.
 void LoginThroughDialog(const QString& login, const QString& password) {
-  auto* typing = new QTimer;
+  auto* typing = new QTimer(dlgLogin);
   QObject::connect(typing, &QTimer::timeout, typing, [=] {
     if (!dlgLogin->IsModalRunning()) return;
     typing->stop();
@@ -180,7 +180,7 @@ void LoginThroughDialog(const QString& login, const QString& password) {
     QTest::keyClicks(dlgLogin->edtPassword, password);
     QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
     // A refused login keeps the dialog open: it is cancelled then.
-    QTimer::singleShot(200, [] {
+    QTimer::singleShot(200, dlgLogin, [] {
       if (dlgLogin->IsModalRunning()) QTest::keyClick(dlgLogin, Qt::Key_Escape);
     });
     typing->deleteLater();
