@@ -324,9 +324,7 @@ TEST_F(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
   signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
          << QVariant::fromValue(QDBusVariant(QVariant(1u)));
   ASSERT_TRUE(QDBusConnection(QStringLiteral("portal")).send(signal));
-  for (int i = 0; i < 100 && qApp->palette().color(QPalette::Window).lightness() > 128; ++i)
-    QTest::qWait(50);
-  EXPECT_LT(qApp->palette().color(QPalette::Window).lightness(), 128);
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->palette().color(QPalette::Window).lightness() < 128; }, 5000));
   Bus().Portal->Scheme = 0;
 }
 

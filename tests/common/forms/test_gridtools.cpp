@@ -195,8 +195,8 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
                opened = true;
                dlg->CancelDialog();
              }});
+  // A dialog would run modal inside the key's handling, its driver with it.
   QTest::keyClick(grid->View(), Qt::Key_D, Qt::ControlModifier);
-  QTest::qWait(50);
   EXPECT_FALSE(opened);
   node.SetValue("Readonly", false);
   CloseAll();
