@@ -5,7 +5,11 @@
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
   setObjectName(QStringLiteral("frmTavlinMain"));
+  RegisterWindows(WindowRegistry());
+  AddRegisteredMenus();
 }
+
+void TfrmTavlinMain::RegisterWindows(TWindowRegistry&) {}
 
 void TfrmTavlinMain::DoStuffAfterLoad() {
   // Made before the base's step, as the main block makes it: the generated defaults include it.

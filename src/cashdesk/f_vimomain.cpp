@@ -7,7 +7,11 @@
 TfrmVimoMain::TfrmVimoMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"), parent) {
   setObjectName(QStringLiteral("frmVimoMain"));
+  RegisterWindows(WindowRegistry());
+  AddRegisteredMenus();
 }
+
+void TfrmVimoMain::RegisterWindows(TWindowRegistry&) {}
 
 void TfrmVimoMain::DoStuffAfterLoad() {
   // The main block's dialogs exist before the base's step (the generated defaults include them).

@@ -7,7 +7,11 @@
 TfrmServiceMain::TfrmServiceMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
   setObjectName(QStringLiteral("frmServiceMain"));
+  RegisterWindows(WindowRegistry());
+  AddRegisteredMenus();
 }
+
+void TfrmServiceMain::RegisterWindows(TWindowRegistry&) {}
 
 void TfrmServiceMain::DoStuffAfterLoad() {
   // Made before the base's step, as the main block makes it: the generated defaults include it.

@@ -8,6 +8,8 @@ class TfrmServiceMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
+  // The program's windows (none of its own yet); walked by the schema test too.
+  static void RegisterWindows(TWindowRegistry& registry);
   explicit TfrmServiceMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;

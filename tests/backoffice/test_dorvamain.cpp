@@ -271,8 +271,9 @@ public:
     edbStorages = new TDBGrid(split);
     edbStorages->setObjectName(QStringLiteral("edbStorages"));
     edbStorages->SetModel(new TFbDataSetModel(fdsStorages, this));
-    edbStorages->AddColumn(QStringLiteral("ID"), QStringLiteral("Код"), 60);
-    edbStorages->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва"), 200);
+    // NAME is shown as designed but is not one of the default columns.
+    edbStorages->SetColumns({{.Field = "ID", .Caption = "Код", .Width = 60},
+                             {.Field = "NAME", .Caption = "Назва", .Width = 200, .DefaultVisible = false}});
     auto* details = new QWidget(split);
     details->setObjectName(QStringLiteral("pnlDetails"));
     (new QVBoxLayout(ContentArea()))->addWidget(split);
@@ -300,14 +301,15 @@ TEST_F(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_defau
     const char* Field;
     const char* Title;
     int Width, Order;
-  } columns[] = {{"ID", "Код", 60, 0}, {"NAME", "Назва", 200, 1}};
+    bool Visible;
+  } columns[] = {{"ID", "Код", 60, 0, true}, {"NAME", "Назва", 200, 1, false}};
   for (const auto& c : columns) {
     SCOPED_TRACE(c.Field);
     const TSettingsNode f = grid.Node(QLatin1String(c.Field));
     EXPECT_EQ(f.GetStr(QStringLiteral("Title")), QString::fromUtf8(c.Title));
     EXPECT_EQ(f.GetInt(QStringLiteral("Width")), c.Width);
     EXPECT_EQ(f.GetInt(QStringLiteral("Order")), c.Order);
-    EXPECT_TRUE(f.GetBool(QStringLiteral("Visible"), false));
+    EXPECT_EQ(f.GetBool(QStringLiteral("Visible"), !c.Visible), c.Visible);
   }
   EXPECT_GT(node.NodeByPath(QStringLiteral("Layout.edbStorages")).GetInt(QStringLiteral("Fraction")), 0);
   // The login dialog made before it comes first.

@@ -2,17 +2,43 @@
 
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 
 #include "d_login.h"
 #include "f_parentchild.h"
 #include "f_samplecagents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_windowregistry.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
-  AddSampleCagentsMenu(this, menuBar()->addMenu(QStringLiteral("Довідники")));
+  menuBar()->addMenu(QStringLiteral("Довідники"))->setObjectName(QStringLiteral("mnuReferences"));
+  RegisterWindows(WindowRegistry());
+  AddRegisteredMenus();
+}
+
+void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
+  registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QStringLiteral("mnuReferences"),
+                                                   QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+}
+
+void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
+  TfrmParentMain::ShowDocument(id, dtype, startDate, stopDate, storageId);
+  if (dtype <= 0 || dtype > kLastDocumentType) return;
+  // Type 22 has no window of its own; the active window still takes the period.
+  if (dtype != kNoWindowType) OpenDocumentWindow(dtype, id);
+  QWidget* active = ActiveMDIChild();
+  if (auto* list = qobject_cast<TfrmParentChild*>(active)) {
+    if (QWidget* sub = list->parentWidget()) sub->showMaximized();
+    if (startDate.isValid()) {
+      list->SetStartDate(startDate);
+      list->SetStopDate(stopDate);
+    }
+  } else if (auto* form = qobject_cast<TfrmParentBase*>(active)) {
+    if (QWidget* sub = form->parentWidget()) sub->showMaximized();
+  }
 }
 
 void TfrmDorvaMain::DoStuffAfterLoad() {

@@ -13,12 +13,20 @@ public:
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
+  // The window table by document type: the registered window of dtype, given id; then the
+  // active window is maximised and takes the period when one is passed.
+  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
+  using TfrmParentMain::ShowDocument;
+  // Dorva's windows (also walked without a main window by the schema test).
+  static void RegisterWindows(TWindowRegistry& registry);
   // The login through the login dialog (also the tool button "Зареєструватись").
   void LoginByDialog();
   // The login by access token; false when the database refuses the token (or has no answer).
   bool LoginByToken(const QString& token);
 
 private:
+  static constexpr int kLastDocumentType = 70;
+  static constexpr int kNoWindowType = 22;
   // Rights 5 (analyst) browse only: the write transaction's parameters become read-only;
   // every other login gets the write transaction back.
   void ApplyWriteMode();

@@ -30,7 +30,7 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgAddGroup"));
   setWindowTitle(QStringLiteral("Інформація про групу"));
-  TFbDatabase* db = GetMainForm()->fdbMain();
+  TFbDatabase* db = Context().Database;
   fdsGroup = new TFbDataSet(db, this);
   fdsGroup->setObjectName(QStringLiteral("fdsGroup"));
   fdsGroup->SetSelectSQL(QStringLiteral(
@@ -77,7 +77,7 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addLayout(tagsRow);
   edbGroupTags = new TDBGrid(ClientArea());
   edbGroupTags->setObjectName(QStringLiteral("edbGroupTags"));
-  edbGroupTags->setProperty("Tag", 1);  // a list, not a choice: a double click does not confirm
+  SetFormFlag(edbGroupTags, TFormFlag::KeepsDeclaredLayout);  // a list, not a choice: a double click does not confirm
   edbGroupTags->SetModel(new TFbDataSetModel(fdsGroupTags, this));
   edbGroupTags->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД тега"), 60)->Visible = false;
   edbGroupTags->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва тега"), 200);
@@ -190,8 +190,4 @@ void TdlgAddGroup::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgAddGroup* dlgAddGroup() {
-  static QPointer<TdlgAddGroup> instance;
-  if (!instance) instance = CreateForm<TdlgAddGroup>();
-  return instance;
-}
+TdlgAddGroup* dlgAddGroup() { return SingleDialog<TdlgAddGroup>(); }

@@ -111,8 +111,4 @@ void TdlgCorPeriod::SetStandardPeriod(TStandardPeriod period, const QDate& today
   SetStopPeriod(stop);
 }
 
-TdlgCorPeriod* dlgCorPeriod() {
-  static QPointer<TdlgCorPeriod> instance;
-  if (!instance) instance = CreateForm<TdlgCorPeriod>();
-  return instance;
-}
+TdlgCorPeriod* dlgCorPeriod() { return SingleDialog<TdlgCorPeriod>(); }

@@ -10,7 +10,7 @@
 TdlgGroupList::TdlgGroupList(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgGroupList"));
   setWindowTitle(QStringLiteral("Виберіть список груп"));
-  fdsRGroup = new TFbDataSet(GetMainForm()->fdbMain(), this);
+  fdsRGroup = new TFbDataSet(Context().Database, this);
   fdsRGroup->setObjectName(QStringLiteral("fdsRGroup"));
   fdsRGroup->SetSelectSQL(QStringLiteral("select OID as ID, DEPTH, ONAME as NAME from GENERATE_GROUPSTREE(0)"));
   clbGroup = new TCheckListBox(ClientArea());
@@ -54,8 +54,4 @@ void TdlgGroupList::SetGroupList(const QList<int>& ids) {
   }
 }
 
-TdlgGroupList* dlgGroupList() {
-  static QPointer<TdlgGroupList> instance;
-  if (!instance) instance = CreateForm<TdlgGroupList>();
-  return instance;
-}
+TdlgGroupList* dlgGroupList() { return SingleDialog<TdlgGroupList>(); }

@@ -74,8 +74,4 @@ void TdlgMngColumns::btnSelDefaultsClick() {
       if (entry.second == clbColumns->Data(line)) clbColumns->SetChecked(line, true);
 }
 
-TdlgMngColumns* dlgMngColumns() {
-  static QPointer<TdlgMngColumns> instance;
-  if (!instance) instance = CreateForm<TdlgMngColumns>();
-  return instance;
-}
+TdlgMngColumns* dlgMngColumns() { return SingleDialog<TdlgMngColumns>(); }

@@ -13,7 +13,7 @@
 TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelOneGroup"));
   setWindowTitle(QStringLiteral("Виберіть групу"));
-  fdsGroupTree = new TFbDataSet(GetMainForm()->fdbMain(), this);
+  fdsGroupTree = new TFbDataSet(Context().Database, this);
   fdsGroupTree->setObjectName(QStringLiteral("fdsGroupTree"));
   fdsGroupTree->SetSelectSQL(QStringLiteral("select oid, oparent, depth, oname from generate_groupstree(0)"));
   mteGroupTree = new TMemTable(this);
@@ -64,11 +64,7 @@ int TdlgSelOneGroup::ParentOf(int id) const {
   return row < 0 ? -1 : mteGroupTree->Value(row, QStringLiteral("OPARENT")).toInt();
 }
 
-TdlgSelOneGroup* dlgSelOneGroup() {
-  static QPointer<TdlgSelOneGroup> instance;
-  if (!instance) instance = CreateForm<TdlgSelOneGroup>();
-  return instance;
-}
+TdlgSelOneGroup* dlgSelOneGroup() { return SingleDialog<TdlgSelOneGroup>(); }
 
 bool GroupInBranch(int group, int root) {
   const TRefCache* cache = GetMainForm()->RefCache();

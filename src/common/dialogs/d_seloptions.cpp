@@ -97,8 +97,4 @@ void TdlgSelOptions::FormShow() {
   rgrOptions->setFocus();
 }
 
-TdlgSelOptions* dlgSelOptions() {
-  static QPointer<TdlgSelOptions> instance;
-  if (!instance) instance = CreateForm<TdlgSelOptions>();
-  return instance;
-}
+TdlgSelOptions* dlgSelOptions() { return SingleDialog<TdlgSelOptions>(); }

@@ -21,7 +21,7 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTranslations"));
   setWindowTitle(QStringLiteral("Переклади"));
-  fdsTranslations = new TFbDataSet(GetMainForm()->fdbMain(), this);
+  fdsTranslations = new TFbDataSet(Context().Database, this);
   fdsTranslations->setObjectName(QStringLiteral("fdsTranslations"));
   fdsTranslations->SetSelectSQL(QStringLiteral(
       "select ID, ENTITY_TYPE, ENTITY_ID, FIELD_NAME, LANG, TRANSLATED from CR_TRANSLATIONS "
@@ -43,7 +43,7 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   };
   grdTranslations = new TDBGrid(ClientArea());
   grdTranslations->setObjectName(QStringLiteral("grdTranslations"));
-  grdTranslations->setProperty("Tag", 1);  // choosing a row edits it; it does not confirm
+  SetFormFlag(grdTranslations, TFormFlag::KeepsDeclaredLayout);  // choosing a row edits it; it does not confirm
   grdTranslations->SetModel(new TFbDataSetModel(fdsTranslations, this));
   grdTranslations->AddColumn(QStringLiteral("LANG"), QStringLiteral("Мова"), 60);
   grdTranslations->AddColumn(QStringLiteral("TRANSLATED"), QStringLiteral("Переклад"), 280);
@@ -152,8 +152,4 @@ void TdlgTranslations::btnDeleteClick() {
   ShowCurrent();
 }
 
-TdlgTranslations* dlgTranslations() {
-  static QPointer<TdlgTranslations> instance;
-  if (!instance) instance = CreateForm<TdlgTranslations>();
-  return instance;
-}
+TdlgTranslations* dlgTranslations() { return SingleDialog<TdlgTranslations>(); }

@@ -21,6 +21,7 @@
 #include "u_icontheme.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_formdecl.h"
 #include "u_settings.h"
 
 namespace {
@@ -78,28 +79,65 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, T
   return TScanKind::Other;
 }
 
-int ComponentTag(const QObject* component) { return component->property("Tag").toInt(); }
+namespace {
+constexpr const char* kFlagsProperty = "KorvenaFormFlags";
+constexpr const char* kCapitalizeProperty = "KorvenaCapitalize";
+}  // namespace
+
+void SetFormFlag(QObject* component, TFormFlag flag, bool on) {
+  unsigned flags = component->property(kFlagsProperty).toUInt();
+  flags = on ? flags | unsigned(flag) : flags & ~unsigned(flag);
+  component->setProperty(kFlagsProperty, flags);
+}
+
+bool HasFormFlag(const QObject* component, TFormFlag flag) {
+  return (component->property(kFlagsProperty).toUInt() & unsigned(flag)) != 0;
+}
+
+int TranslationEntityType(const QObject* edit) { return edit->property("Tag").toInt() / 100; }
 
 TFbDataSet* GridDataSet(const TDBGrid* grid) {
   auto* model = qobject_cast<TFbDataSetModel*>(grid->Model());
   return model ? model->DataSet() : nullptr;
 }
 
-TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags)
+    : TfrmParentBase(TWindowContext::Current(), parent, flags) {}
+
+TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), FContext(context) {
   // The generated default configuration lists the windows in the order they were made.
   static qint64 created = 0;
   setProperty(kCreationIndexProperty, ++created);
+  if (FContext.Database) {
+    fdsSettings = MakeDataSet(SettingsDataSetDecl());
+    fdsSettings->SetAutoCommit(true);
+  }
+}
+
+TFbDataSet* TfrmParentBase::MakeDataSet(const TDataSetDecl& decl) {
+  auto* ds = new TFbDataSet(FContext.Database, this);
+  ds->setObjectName(decl.Name);
+  ds->SetSelectSQL(decl.SelectSQL);
+  ds->SetInsertSQL(decl.InsertSQL);
+  ds->SetUpdateSQL(decl.UpdateSQL);
+  ds->SetDeleteSQL(decl.DeleteSQL);
+  ds->SetRefreshSQL(decl.RefreshSQL);
+  if (!decl.KeyField.isEmpty()) ds->SetKeyField(decl.KeyField);
+  if (!decl.Generator.isEmpty()) ds->SetGenerator(decl.Generator, TFbKeyTaking::BeforePost);
+  ds->SetReadTransaction(FContext.Read);
+  ds->SetWriteTransaction(FContext.Write);
+  return ds;
 }
 
 TfrmParentBase::~TfrmParentBase() = default;
 
 void TfrmParentBase::WireComponents() {
-  TfrmParentMain* main = MainFormOrNull();
   for (TFbDataSet* ds : findChildren<TFbDataSet*>()) {
-    if (ComponentTag(ds) != 0 || !main) continue;
-    if (ds->Database() != main->fdbMain()) continue;  // a dataset of another connection
-    ds->SetReadTransaction(main->ftrRead());
-    ds->SetWriteTransaction(main->ftrWrite());
+    if (HasFormFlag(ds, TFormFlag::NotWired) || !FContext.Database) continue;
+    if (ds->Database() != FContext.Database) continue;  // a dataset of another connection
+    ds->SetReadTransaction(FContext.Read);
+    ds->SetWriteTransaction(FContext.Write);
   }
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -115,7 +153,7 @@ void TfrmParentBase::FormCreate() {
       if (auto* grid = qobject_cast<TDBGrid*>(component)) {
         SetupGrid(grid);
       } else if (auto* ds = qobject_cast<TFbDataSet*>(component)) {
-        if (ComponentTag(ds) == 0 && !amountFormat.isEmpty()) ApplyAmountFormat(ds, amountFormat);
+        if (!HasFormFlag(ds, TFormFlag::NotWired) && !amountFormat.isEmpty()) ApplyAmountFormat(ds, amountFormat);
       } else if (auto* splitter = qobject_cast<QSplitter*>(component)) {
         // Every move of a splitter stores the proportions (they survive a resize anyway).
         connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -162,7 +200,7 @@ void TfrmParentBase::LoadFormSettings() {
       hf.setPointSize(titleSize);
       header->setFont(hf);
     }
-    if (ComponentTag(grid) == 0) LoadGridLayout(grid);
+    if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout)) LoadGridLayout(grid);
   }
   ApplyLayout();
   FLayoutLoaded = true;
@@ -175,7 +213,7 @@ void TfrmParentBase::SaveFormSettings() {
   if (FFormSettings.GetBool(QStringLiteral("Readonly"))) return;
   for (TDBGrid* grid : Grids()) {
     TFbDataSet* ds = GridDataSet(grid);
-    if (ComponentTag(grid) == 0 && ds && ds->Active()) SaveGridLayout(grid);
+    if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) && ds && ds->Active()) SaveGridLayout(grid);
   }
   if (auto* options = findChild<QWidget*>(QStringLiteral("pnlOptions"))) {
     TSettingsNode node = FFormSettings.AddOrSetMapping(QStringLiteral("OptionsPanel"));
@@ -285,7 +323,7 @@ void TfrmParentBase::CaptureLayoutInto(TSettingsNode node) {
     if (base <= 0) continue;
     for (int i = 0; i < splitter->count(); ++i) {
       QWidget* panel = splitter->widget(i);
-      if (panel->objectName().isEmpty() || ComponentTag(panel) != 0) continue;
+      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel)) continue;
       const int fraction = std::clamp(static_cast<int>(std::lround(sizes.at(i) * 1000.0 / base)), 1, 1000);
       layout.AddOrSetMapping(panel->objectName()).SetValue(QStringLiteral("Fraction"), fraction);
     }
@@ -307,7 +345,7 @@ void TfrmParentBase::ApplyLayout() {
     QList<bool> set(sizes.size(), false);
     for (int i = 0; i < splitter->count(); ++i) {
       QWidget* panel = splitter->widget(i);
-      if (panel->objectName().isEmpty() || ComponentTag(panel) != 0) continue;
+      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel)) continue;
       const int fraction = layout.Node(panel->objectName()).GetInt(QStringLiteral("Fraction"));
       if (fraction <= 0) continue;
       sizes[i] = std::max(1, static_cast<int>(std::nearbyint(fraction / 1000.0 * base)));
@@ -349,7 +387,8 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
       f.SetValue(QStringLiteral("Title"), col->Caption());
       f.SetValue(QStringLiteral("Width"), col->Width);
       f.SetValue(QStringLiteral("Order"), order++);
-      f.SetValue(QStringLiteral("Visible"), col->property("Tag").toInt() == 1 || col->Visible);
+      // Only the declared defaults: a column shown as designed may still be an extra one.
+      f.SetValue(QStringLiteral("Visible"), col->DefaultVisible);
     }
   }
   CaptureLayoutInto(formNode);
@@ -384,6 +423,25 @@ void TfrmParentBase::ProcessEvent(const QString&, int) {}
 
 // --- keys ----------------------------------------------------------------------------------
 
+void TfrmParentBase::SetCapitalize(QLineEdit* edit, bool on) { edit->setProperty(kCapitalizeProperty, on); }
+
+bool TfrmParentBase::CapitalizeKeyPress(QObject* sender, QKeyEvent* event) {
+  if (!IsWordEdit(sender) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  auto* edit = static_cast<QLineEdit*>(sender);
+  const QString typed = event->text();
+  if (typed.size() != 1 || !typed.at(0).isPrint()) return false;
+  const QString upper = typed.toUpper();
+  if (upper == typed) return false;
+  const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+  if (caret > 0 && !edit->text().at(caret - 1).isSpace()) return false;
+  // The edit types the upper-case character itself, so a data-aware edit sees its own key.
+  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(), event->count());
+  edit->setProperty(kCapitalizeProperty, false);
+  QCoreApplication::sendEvent(edit, &replaced);
+  edit->setProperty(kCapitalizeProperty, true);
+  return true;
+}
+
 bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildPolished:
@@ -397,6 +455,7 @@ bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
       if (key->key() == Qt::Key_Backspace && (key->modifiers() & Qt::ControlModifier) && IsWordEdit(watched))
         return true;
       if (TDBGrid* grid = KeyGrid(watched); grid && GridKeyPress(grid, watched, key)) return true;
+      if (watched->property(kCapitalizeProperty).toBool() && CapitalizeKeyPress(watched, key)) return true;
       break;
     }
     case QEvent::KeyRelease: {

@@ -8,21 +8,23 @@
 // Windows are made by CreateForm<T>(): construction builds the components, then FormCreate
 // runs with virtual dispatch (C++ constructors cannot call the descendants' hooks).
 //
-// Component conventions: objects carry their component names (objectName) and an optional
-// integer dynamic property "Tag": a dataset with a non-zero Tag is not wired, a grid with a
-// non-zero Tag keeps its declared layout, a widget with a non-zero Tag is never a layout panel.
-// Layout panels are the named children of QSplitters.
+// Component conventions: objects carry their component names (objectName) and named flags
+// (TFormFlag) for the exceptions to the base's treatment. Layout panels are the named
+// children of QSplitters. A window is handed its TWindowContext when made; windows made
+// without one take the running main window's.
 
 #include <QPointer>
 #include <QWidget>
 
 #include "u_settings.h"
+#include "u_windowcontext.h"
 
 class QKeyEvent;
 class QLineEdit;
 class QSplitter;
 class TDBGrid;
 class TFbDataSet;
+struct TDataSetDecl;
 
 // The parts of an internal code (database tag + two-digit type + decimal id).
 struct TInternalCode {
@@ -39,8 +41,18 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, T
 // The dynamic property that numbers the windows in the order of their creation.
 inline constexpr const char* kCreationIndexProperty = "KorvenaCreationIndex";
 
-// The component's "Tag" property (0 when unset).
-int ComponentTag(const QObject* component);
+// The exceptions a component makes to the base's treatment.
+enum class TFormFlag : unsigned {
+  NotWired = 1,             // a dataset keeps its own transactions (not the main window's)
+  KeepsDeclaredLayout = 2,  // a grid's layout is neither loaded nor saved; a double click on
+                            // it never confirms a dialog
+  NeverLayoutPanel = 4,     // a panel's size is neither stored nor applied
+};
+void SetFormFlag(QObject* component, TFormFlag flag, bool on = true);
+bool HasFormFlag(const QObject* component, TFormFlag flag);
+// The entity type of a data-aware edit carrying a translation button (1 goods, 2 goods
+// group), 0 for other edits. Stored as the edit's "Tag" = type * 100, as the Parts read it.
+int TranslationEntityType(const QObject* edit);
 // The database dataset a grid shows, or null (an in-memory table, no model).
 TFbDataSet* GridDataSet(const TDBGrid* grid);
 
@@ -49,6 +61,7 @@ class TfrmParentBase : public QWidget {
 
 public:
   explicit TfrmParentBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+  TfrmParentBase(const TWindowContext& context, QWidget* parent, Qt::WindowFlags flags = {});
   ~TfrmParentBase() override;
 
   // The creation step (wiring, icon theme, "Created ..." log); descendants extend it and call
@@ -103,6 +116,20 @@ public:
   // Ctrl+Backspace deletes the word before the caret, Ctrl+A selects the text; true when the
   // key was taken. Applies to the form's line edits.
   virtual bool EditKeyUp(QObject* sender, QKeyEvent* event);
+  // Typing into a plain or data-aware edit: at the start of the text or after a blank the
+  // character is typed in upper case; true when it was. SetCapitalize assigns it to an edit
+  // (name fields).
+  bool CapitalizeKeyPress(QObject* sender, QKeyEvent* event);
+  static void SetCapitalize(QLineEdit* edit, bool on = true);
+
+  // The program's connection, transactions, settings and main window.
+  const TWindowContext& Context() const { return FContext; }
+  // A dataset on the context's connection made from its declaration, named by it.
+  TFbDataSet* MakeDataSet(const TDataSetDecl& decl);
+
+  // S_BLOCKYAML rows of the block named by the parameters ITYPE, INAME, IPARAM; descendants
+  // keep their own blocks through it (posts commit). Null without a connection.
+  TFbDataSet* fdsSettings = nullptr;
 
 protected:
   // The common keys on key release; true when the key was taken. Descendants call it first.
@@ -123,6 +150,7 @@ protected:
   bool FLayoutLoaded = false;
   bool FApplyingLayout = false;
   QString FFilterField;
+  TWindowContext FContext;
 
 private:
   // The control a key went to while FormKeyUp runs (the focus may lag behind the key).

@@ -154,7 +154,7 @@ void TfrmParentBase::ManageGridColumns(TDBGrid* grid) {
     (c->Visible ? dlg->FVisibleColumns : dlg->FUnvisibleColumns).append({c->Caption(), i});
     // The default columns carry the same index as the columns, so "Вибрати типові" ticks
     // exactly the marked ones whatever the order of the fields.
-    if (ComponentTag(c) == 1) dlg->FDefaultColumns.append({c->Caption(), i});
+    if (c->DefaultVisible) dlg->FDefaultColumns.append({c->Caption(), i});
   }
   if (dlg->ShowModal() != mrOk) return;
   for (TDBGridColumn* c : columns) c->Visible = false;
@@ -274,7 +274,7 @@ void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet
     return;
   }
   TdlgTranslations* dlg = dlgTranslations();
-  dlg->SetEntityType(ComponentTag(edit) / 100);
+  dlg->SetEntityType(TranslationEntityType(edit));
   dlg->SetFieldName(fieldName);
   dlg->SetEntityID(id);
   dlg->SetOriginalValue(edit->text());

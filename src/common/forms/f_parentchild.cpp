@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,7 +22,9 @@
 #include "d_selonegroup.h"
 #include "f_parentmain.h"
 #include "u_clock.h"
+#include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -29,9 +32,6 @@
 #include "u_progresspanel.h"
 #include "u_refcache.h"
 #include "u_settings.h"
-
-namespace {
-}  // namespace
 
 namespace {
 constexpr int kOptionsWidth = 172;
@@ -102,13 +102,19 @@ void TMessagePanel::Tick() {
 
 // --- the window ----------------------------------------------------------------------------
 
-TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) {
+TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) { Build(); }
+
+TfrmParentChild::TfrmParentChild(const TWindowContext& context, QWidget* parent) : TfrmParentBase(context, parent) {
+  Build();
+}
+
+void TfrmParentChild::Build() {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(2);
   pnlOptions = new QWidget(this);
   pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
-  pnlOptions->setProperty("Tag", 1);
+  SetFormFlag(pnlOptions, TFormFlag::NeverLayoutPanel);
   pnlOptions->setFixedWidth(kOptionsWidth);
   auto* options = new QVBoxLayout(pnlOptions);
   options->setContentsMargins(2, 2, 2, 2);
@@ -194,13 +200,7 @@ void TfrmParentChild::FormCreate() {
   FFullyLoaded = false;
   FInitFailed = false;
   FDocumentType = 0;
-  if (TfrmParentMain* main = MainFormOrNull()) {
-    fdsIntCagent = new TFbDataSet(main->fdbMain(), this);
-    fdsIntCagent->setObjectName(QStringLiteral("fdsIntCagent"));
-    fdsIntCagent->SetSelectSQL(QStringLiteral(
-        "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE "
-        "from R_CONTRAGENTS where ctype = 1 and deleted = 0 order by ID"));
-  }
+  if (Context().Database && !fdsIntCagent) fdsIntCagent = MakeDataSet(IntCagentDataSetDecl());
   TfrmParentBase::FormCreate();
   try {
     InitializeForm();
@@ -214,13 +214,107 @@ void TfrmParentChild::FormCreate() {
                   .arg(windowTitle(), message),
               this);
   }
-  if (TfrmParentMain* main = MainFormOrNull()) main->AddFormButton(this);
+  if (TfrmParentMain* main = Context().Main) main->AddFormButton(this);
   FFullyLoaded = !FInitFailed;
 }
 
+void TfrmParentChild::FormActivate() {
+  TfrmParentMain* main = Context().Main;
+  if (!main) return;
+  main->SetConvertList(fConvertDocs);
+  main->ActFormButton(this);
+}
+
+// --- declaration ---------------------------------------------------------------------------
+
+void TfrmParentChild::Declare(const TListWindowDecl& decl) {
+  FDecl = decl;
+  if (!decl.Name.isEmpty()) setObjectName(decl.Name);
+  if (!decl.Title.isEmpty()) setWindowTitle(decl.Title);
+  for (const TDataSetDecl& d : decl.DataSets) FDeclaredSets.append(MakeDataSet(d));
+  for (int i = 0; i < decl.DataSets.size(); ++i)
+    if (!decl.DataSets[i].Master.isEmpty()) {
+      TFbDataSet* master = DeclaredDataSet(decl.DataSets[i].Master);
+      if (!master) throw std::invalid_argument(("unknown master " + decl.DataSets[i].Master).toStdString());
+      FDeclaredSets[i]->SetMaster(master);
+    }
+  QHash<TFbDataSet*, TFbDataSetModel*> models;
+  auto modelOf = [&](const QString& name) -> TFbDataSetModel* {
+    TFbDataSet* ds = DeclaredDataSet(name);
+    if (!ds) throw std::invalid_argument(("unknown dataset " + name + " in " + decl.Name).toStdString());
+    if (!models.contains(ds)) models.insert(ds, new TFbDataSetModel(ds, this));
+    return models.value(ds);
+  };
+  QWidget* host = FContent;
+  if (decl.Grids.size() > 1) {
+    auto* split = new QSplitter(Qt::Vertical, FContent);
+    split->setObjectName(QStringLiteral("splContents"));
+    host = split;
+  }
+  for (const TGridDecl& g : decl.Grids) {
+    auto* grid = new TDBGrid(host);
+    grid->setObjectName(g.Name);
+    grid->SetModel(modelOf(g.DataSet));
+    grid->SetReadOnly(g.ReadOnly);
+    if (g.KeepsDeclaredLayout) SetFormFlag(grid, TFormFlag::KeepsDeclaredLayout);
+    QList<TColumnDecl> columns = g.Columns;
+    for (TColumnDecl& c : columns)
+      if (!c.LookupSource.isEmpty() && !c.LookupModel) c.LookupModel = modelOf(c.LookupSource);
+    grid->SetColumns(columns);
+    FDeclaredGrids.append(grid);
+  }
+  auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout()) : new QVBoxLayout(FContent);
+  if (layout) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (host != FContent) layout->addWidget(host);
+    else
+      for (TDBGrid* grid : FDeclaredGrids) layout->addWidget(grid);
+  }
+}
+
+TFbDataSet* TfrmParentChild::DeclaredDataSet(const QString& name) const {
+  for (TFbDataSet* ds : FDeclaredSets)
+    if (ds->objectName() == name) return ds;
+  return nullptr;
+}
+
+TDBGrid* TfrmParentChild::DeclaredGrid(const QString& name) const {
+  for (TDBGrid* grid : FDeclaredGrids)
+    if (grid->objectName() == name) return grid;
+  return nullptr;
+}
+
+void TfrmParentChild::BindDeclared(bool reopen, bool open) {
+  const std::pair<const char*, QVariant> params[] = {
+      {"START_DATE", StartDate()}, {"STOP_DATE", StopDate()}, {"INT_CA", IntCagent()}};
+  for (TFbDataSet* ds : FDeclaredSets) {
+    if (ds->Master()) continue;  // details follow their master
+    for (const auto& [name, value] : params)
+      if (ds->HasParam(QLatin1String(name))) ds->SetParam(QLatin1String(name), value);
+    if (ds->Active() && reopen) {
+      ds->Close();
+      ds->Open();
+    } else if (!ds->Active() && open) {
+      ds->Open();
+    }
+  }
+}
+
+void TfrmParentChild::PeriodChanged() {
+  if (!FDeclaredSets.isEmpty()) BindDeclared(true, false);
+}
+
+void TfrmParentChild::IntCagentChanged() {
+  if (!FDeclaredSets.isEmpty()) BindDeclared(true, false);
+}
+
+void TfrmParentChild::ReloadForm() {
+  for (TFbDataSet* ds : FDeclaredSets)
+    if (ds->Active() && !ds->Master()) ds->FullRefresh();
+}
+
 QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
-  TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
+  TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(QStringLiteral("select Key_Value from s_settings where upper(Key_Name) = :KEY_NAME"));
   q.SetParam(QStringLiteral("KEY_NAME"), keyName);
   q.ExecQuery();
@@ -233,6 +327,7 @@ QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
 }
 
 void TfrmParentChild::InitializeForm() {
+  if (FDocumentType <= 0 && FDecl.DocumentType > 0) FDocumentType = FDecl.DocumentType;
   // A real error (caught by the guarded opening), not an assertion that release builds drop.
   if (FDocumentType <= 0)
     throw EInitError((QStringLiteral("Не задано тип документу у формі '") + windowTitle() + QStringLiteral("'")).toStdString());
@@ -255,7 +350,9 @@ void TfrmParentChild::InitializeForm() {
   SetStartDate(ReadWorkDate(QStringLiteral("STARTWORKDATE")));
   SetStopDate(ReadWorkDate(QStringLiteral("STOPWORKDATE")));
   BuildGroupsTree();
-  FDocumentName = GetMainForm()->RefCache()->DocTypeName(FDocumentType);
+  FDocumentName = Context().Main->RefCache()->DocTypeName(FDocumentType);
+  // The declared data open once the period and the counterparty are known.
+  if (!FDeclaredSets.isEmpty()) BindDeclared(false, true);
 }
 
 QDate TfrmParentChild::StartDate() const { return edtStart->date(); }
@@ -288,17 +385,21 @@ void TfrmParentChild::ShowOptions() {
 // --- settings ------------------------------------------------------------------------------
 
 void TfrmParentChild::LoadFormSettings() {
-  TfrmParentMain* main = MainFormOrNull();
+  TfrmParentMain* main = Context().Main;
   if (main && main->GenDefaultConfig()) return;
   TfrmParentBase::LoadFormSettings();
-  if (FFormSettings.IsNil()) return;
-  const TSettingsNode options = FFormSettings.Node(QStringLiteral("OptionsPanel"));
-  if (options.Contains(QStringLiteral("Width")))
-    pnlOptions->setFixedWidth(std::max(1, options.GetInt(QStringLiteral("Width"))));
-  if (FirstRun) {
+  if (!FFormSettings.IsNil()) {
+    const TSettingsNode options = FFormSettings.Node(QStringLiteral("OptionsPanel"));
+    if (options.Contains(QStringLiteral("Width")))
+      pnlOptions->setFixedWidth(std::max(1, options.GetInt(QStringLiteral("Width"))));
+  }
+  // A window class without a node still follows the program's behaviour settings.
+  if (FirstRun && main) {
     FirstRun = false;
     if (TAppSettings* settings = main->CurrentSettings())
       FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+    // The tree was built during the opening, before the setting was known.
+    PaintGroupsTree();
     RestoreExpandedGroups();
   }
 }
@@ -312,7 +413,7 @@ void TfrmParentChild::SaveFormSettings() {
 void TfrmParentChild::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentBase::ProcessEvent(eventName, eventCount);
   if (eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0 && FFullyLoaded) {
-    if (TfrmParentMain* main = MainFormOrNull()) main->RefCache()->ReloadGroups();
+    // The main window reloaded the cache once for every window before passing the event on.
     BuildGroupsTree();
   }
 }
@@ -339,11 +440,18 @@ void TfrmParentChild::BuildGroupsTree() {
     item->setToolTip(0, g.Note);
     item->setData(0, kOidRole, g.ID);
     item->setData(0, kParentRole, g.ParentID);
-    if (FHighlightParentGroups && g.ParentID == 0) item->setForeground(0, Qt::red);
     items.insert(g.ID, item);
   });
+  PaintGroupsTree();
   FBuildingTree = false;
   RestoreExpandedGroups();
+}
+
+void TfrmParentChild::PaintGroupsTree() {
+  for (QTreeWidgetItemIterator it(edbGroupTree); *it; ++it) {
+    const bool top = (*it)->data(0, kParentRole).toInt() == 0;
+    (*it)->setForeground(0, FHighlightParentGroups && top ? QBrush(Qt::red) : QBrush());
+  }
 }
 
 QString TfrmParentChild::StoredExpandedIDs() const {

@@ -4,13 +4,19 @@
 // internal counterparty, the work period and the goods-groups tree, the guarded opening step
 // and the message panel. Main thread only.
 //
-// A descendant puts its own controls into ContentArea(), sets FDocumentType in its
-// InitializeForm override and then calls the base InitializeForm.
+// A window is mostly its declaration (u_formdecl.h): Declare() in the constructor makes the
+// named datasets and grids; the base then takes the document type from it, opens the
+// datasets after its opening step, binds START_DATE, STOP_DATE and INT_CA where a select has
+// them, reopens on a new period or internal counterparty and refreshes on F5. A descendant
+// overrides only what its Part describes. Windows without a declaration put their controls
+// into ContentArea(), set FDocumentType in their InitializeForm override and then call the
+// base InitializeForm.
 
 #include <QDate>
 #include <QList>
 
 #include "f_parentbase.h"
+#include "u_formdecl.h"
 
 class QAbstractItemModel;
 class QComboBox;
@@ -22,7 +28,9 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDBGrid;
 class TFbDataSet;
+class TFbDataSetModel;
 class TProgressPanel;
 
 // A database message over the window; its OK button becomes active after a 5 s countdown
@@ -48,6 +56,7 @@ class TfrmParentChild : public TfrmParentBase {
 
 public:
   explicit TfrmParentChild(QWidget* parent = nullptr);
+  explicit TfrmParentChild(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmParentChild() override;
 
   // Creation: the base step, then the guarded InitializeForm, then the window button.
@@ -55,14 +64,19 @@ public:
   void LoadFormSettings() override;
   void SaveFormSettings() override;
   void ProcessEvent(const QString& eventName, int eventCount) override;
+  // The declared datasets refreshed (F5).
+  void ReloadForm() override;
+  // The window became the active one: its conversion list and window button.
+  virtual void FormActivate();
 
   virtual int GetStorage() { return -1; }
   virtual int GetExtCagent() { return -1; }
   virtual void SetStorage(int) {}
   virtual void InitializeForm();
   virtual void RefreshFormData() {}
-  virtual void PeriodChanged() {}
-  virtual void IntCagentChanged() {}
+  // Both rebind the declared datasets' parameters and reopen the open ones.
+  virtual void PeriodChanged();
+  virtual void IntCagentChanged();
   virtual QString GetPeriodStr();
   virtual void DocSavePos() {}
   virtual void DocLoadPos() {}
@@ -80,6 +94,11 @@ public:
   // The current document's id in a document window (-1 elsewhere).
   virtual qint64 DocumentID() const { return -1; }
   // ---- end of report sources ----
+
+  // The declaration's components by name (null when not declared).
+  TFbDataSet* DeclaredDataSet(const QString& name) const;
+  TDBGrid* DeclaredGrid(const QString& name) const;
+  const TListWindowDecl& Declaration() const { return FDecl; }
 
   int DocumentType() const { return FDocumentType; }
   QString DocumentName() const { return FDocumentName; }
@@ -146,6 +165,12 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   QWidget* ContentArea() const { return FContent; }
+  // Makes the declared datasets and grids (in ContentArea, one above the other) and takes the
+  // window's name and title. Called once, from the descendant's constructor.
+  void Declare(const TListWindowDecl& decl);
+  // Binds START_DATE, STOP_DATE, INT_CA of the declared top-level datasets whose select has
+  // them; reopens the open ones when reopen, opens the closed ones when open.
+  void BindDeclared(bool reopen, bool open);
 
   int FDocumentType = 0;
   QString FDocumentName;
@@ -162,6 +187,11 @@ private:
   QString StoredExpandedIDs() const;
   QTreeWidgetItem* FindGroupItem(int id) const;
   QDate ReadWorkDate(const QString& keyName);
+  void PaintGroupsTree();
+  void Build();
+  TListWindowDecl FDecl;
+  QList<TFbDataSet*> FDeclaredSets;
+  QList<TDBGrid*> FDeclaredGrids;
   QWidget* FContent = nullptr;
   TMessagePanel* FMessagePanel = nullptr;
   TProgressPanel* FProgressPanel = nullptr;

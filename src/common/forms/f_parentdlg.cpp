@@ -17,8 +17,19 @@
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
 
-TfrmParentDlg::TfrmParentDlg(QWidget* parent)
-    : TfrmParentBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+namespace {
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+TfrmParentDlg::TfrmParentDlg(QWidget* parent) : TfrmParentBase(parent, kDialogFlags) { Build(); }
+
+TfrmParentDlg::TfrmParentDlg(const TWindowContext& context, QWidget* parent)
+    : TfrmParentBase(context, parent, kDialogFlags) {
+  Build();
+}
+
+void TfrmParentDlg::Build() {
   auto* outer = new QVBoxLayout(this);
   FClient = new QWidget(this);
   FClient->setObjectName(QStringLiteral("pnlClient"));
@@ -50,7 +61,7 @@ TfrmParentDlg::~TfrmParentDlg() {
 void TfrmParentDlg::FormCreate() {
   TfrmParentBase::FormCreate();
   for (TDBGrid* grid : Grids()) {
-    if (ComponentTag(grid) != 0 || !qobject_cast<TFbDataSetModel*>(grid->Model())) continue;
+    if (HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) || !qobject_cast<TFbDataSetModel*>(grid->Model())) continue;
     connect(grid, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
   }
 }

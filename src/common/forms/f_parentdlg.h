@@ -21,6 +21,7 @@ class TfrmParentDlg : public TfrmParentBase {
 
 public:
   explicit TfrmParentDlg(QWidget* parent = nullptr);
+  TfrmParentDlg(const TWindowContext& context, QWidget* parent);
   ~TfrmParentDlg() override;
 
   void FormCreate() override;
@@ -60,8 +61,18 @@ protected:
   void DialogGridDblClick();
 
 private:
+  void Build();
   QWidget* FClient = nullptr;
   QEventLoop* FLoop = nullptr;
   int FModalResult = mrNone;
   bool FOnStack = false;
 };
+
+// The one instance of a dialog that exists once per program (the Parts' global dialogs), made
+// on first use; a dialog deleted with its owner is made again when next asked for.
+template <class T>
+T* SingleDialog() {
+  static QPointer<T> instance;
+  if (!instance) instance = CreateForm<T>();
+  return instance;
+}

@@ -61,7 +61,7 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(FMdiArea);
   connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    if (auto* child = sub ? qobject_cast<TfrmParentChild*>(sub->widget()) : nullptr) ActFormButton(child);
+    if (auto* child = sub ? qobject_cast<TfrmParentChild*>(sub->widget()) : nullptr) child->FormActivate();
   });
 
   // Status bar: messages, scanner, user, the status icon, and a last narrow panel.

@@ -51,6 +51,8 @@ struct TPaymentParams;
 class TPRROStatus;
 class TReport;
 class TdlgSelReport;
+class TWindowRegistry;
+struct TWindowEntry;
 
 // Ends the start-up: the program exits with ExitCode once the stack has unwound.
 class EStartupAbort : public std::exception {
@@ -336,9 +338,24 @@ public:
   bool MenuFormAllowed(QAction* MenuItem);
   bool ButtonFormAllowed(QAction* ToolButton);
 
+  // The program's windows (f_parentmain_windows.cpp). Every opening goes through
+  // OpenRegisteredWindow: the rights check of the entry's menu item (Menu, Document) or tool
+  // button (Button), then the window is created, placed and its layout loaded. Null when the
+  // check refused; creation errors are logged and rethrown.
+  enum class TOpenVia { Menu, Button, Document };
+  TWindowRegistry& WindowRegistry();
+  TfrmParentBase* OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via, QAction* action = nullptr);
+  // ShowDocument's opening: the registered window of the type, given the id. A type without a
+  // window says so in the status bar. Null when nothing opened.
+  TfrmParentBase* OpenDocumentWindow(int documentType, qint64 id);
+  // A menu item for every registered window with a menu place, in registration order; the
+  // menus are made under the menu bar when missing.
+  void AddRegisteredMenus();
+
 private:
   bool RightsByLogin(const QString& allowed, const QString& message);
   void CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create);
+  std::unique_ptr<TWindowRegistry, void (*)(TWindowRegistry*)> FWindowRegistry{nullptr, nullptr};
   std::unique_ptr<TMainReports, void (*)(TMainReports*)> FReports{nullptr, nullptr};
   // ==== end of reports, mail, SMS and window openers ==========================================
 };

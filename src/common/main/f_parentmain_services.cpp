@@ -267,7 +267,11 @@ void TfrmParentMain::CreateFormLogged(const char* className, bool menu, const st
   try {
     QWidget* form = create();
     LogLine(llDebug, QStringLiteral("Created form %1").arg(form->objectName()));
-    if (auto* child = qobject_cast<TfrmParentChild*>(form)) AddChildWindow(child);
+    if (auto* child = qobject_cast<TfrmParentChild*>(form)) {
+      AddChildWindow(child);
+      // The layout follows the first opening of the window's data.
+      child->LoadFormSettings();
+    }
   } catch (const std::exception& e) {
     if (menu)
       LogLine(llError, QStringLiteral("Error %1 of type %2 while creating form %3")

@@ -1,5 +1,7 @@
 #include "u_dbgrid.h"
 
+#include <stdexcept>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -295,6 +297,31 @@ TDBGridColumn* TDBGrid::Column(const QString& field) const {
 void TDBGrid::ClearColumns() {
   qDeleteAll(FColumns);
   FColumns.clear();
+  ApplyColumns();
+}
+
+void TDBGrid::SetColumns(const QList<TColumnDecl>& columns) {
+  for (const TColumnDecl& d : columns)
+    if (d.Keys.size() != d.Picks.size())
+      throw std::invalid_argument(("pick list of column " + d.Field + " has keys and labels of different counts")
+                                      .toStdString());
+  qDeleteAll(FColumns);
+  FColumns.clear();
+  for (const TColumnDecl& d : columns) {
+    auto* c = new TDBGridColumn(d.Field, this);
+    c->Title = d.Caption;
+    c->Width = d.Width;
+    c->DefaultVisible = d.DefaultVisible;
+    c->Visible = d.Visible;
+    c->DisplayFormat = d.Format;
+    c->KeyList = d.Keys;
+    c->PickList = d.Picks;
+    if (d.LookupModel) c->SetLookup(d.LookupModel, d.LookupKey, d.LookupResult);
+    c->Footer = d.Footer;
+    c->CheckBox = d.CheckBox;
+    c->ReadOnly = d.ReadOnly;
+    FColumns.append(c);
+  }
   ApplyColumns();
 }
 

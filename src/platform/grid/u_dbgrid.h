@@ -70,6 +70,9 @@ public:
   TDBGridColumn* Column(const QString& field) const;
   const QList<TDBGridColumn*>& Columns() const { return FColumns; }
   void ClearColumns();
+  // Replaces the columns by the declared ones, in order, applied once. Throws
+  // std::invalid_argument for a pick list whose keys and labels differ in number.
+  void SetColumns(const QList<TColumnDecl>& columns);
   // Re-applies the columns' declarations (after changing their members).
   void ApplyColumns();
 

@@ -56,6 +56,9 @@ public:
   TColumnButton ButtonStyle = TColumnButton::None;
   std::function<void(TDBGridColumn& column, int sourceRow)> OnEditButtonClick;
   TColumnFooter Footer = TColumnFooter::None;
+  // Shown in the window's default layout and by the column manager's "typical" choice; a
+  // column may be visible as declared and still not be one of the defaults.
+  bool DefaultVisible = false;
   // Turns typed text into the value to store (for instance a calculator over amounts);
   // returns false with an error text to keep the editor open. Without it the text is
   // converted to the column's type.
@@ -94,6 +97,26 @@ private:
   QString FLookupResultField;
   mutable QHash<QString, QString> FLookupCache;
   mutable bool FLookupValid = false;
+};
+
+// One column as a window declares it; TDBGrid::SetColumns applies a list of them at once.
+// Designated initialisers keep a declaration readable: {.Field = "NAME", .Caption = "Назва"}.
+struct TColumnDecl {
+  QString Field;
+  QString Caption;
+  int Width = 80;
+  bool DefaultVisible = true;
+  bool Visible = true;
+  QString Format;              // display format
+  QStringList Keys;            // pick list: stored keys ...
+  QStringList Picks;           // ... and the labels shown for them
+  QString LookupSource;        // a model the grid's owner resolves by name (the grid ignores it)
+  QAbstractItemModel* LookupModel = nullptr;
+  QString LookupKey;           // lookup: key and shown field of LookupModel
+  QString LookupResult;
+  TColumnFooter Footer = TColumnFooter::None;
+  bool CheckBox = false;
+  bool ReadOnly = false;
 };
 
 // Layout of one column as kept in the settings node; an absent value keeps the declared one.

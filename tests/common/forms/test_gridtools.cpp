@@ -34,8 +34,8 @@ public:
     edbContents = new TDBGrid(ContentArea());
     edbContents->setObjectName("edbContents");
     edbContents->SetModel(new TFbDataSetModel(fdsContents, this));
-    edbContents->AddColumn("ID", "ІД контрагента", 60)->setProperty("Tag", 1);
-    edbContents->AddColumn("NAME", "Назва", 200)->setProperty("Tag", 1);
+    edbContents->AddColumn("ID", "ІД контрагента", 60)->DefaultVisible = true;
+    edbContents->AddColumn("NAME", "Назва", 200)->DefaultVisible = true;
     edbContents->AddColumn("DOC_DATE", "Дата", 100);
     edbContents->AddColumn("AMOUNT", "Кількість", 100);
     edbContents->AddColumn("PRICE", "Ціна", 100);

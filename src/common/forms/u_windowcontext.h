@@ -1,0 +1,26 @@
+#pragma once
+// What a window needs from its program, handed to it when it is made: the connection, the two
+// transactions, the settings and the main window's services (status bar, dialog stack, window
+// openers). Windows read it instead of reaching GetMainForm() from their constructors, so a
+// window can be built against any main window, one of a test included. A value type, cheap to
+// copy; it does not own anything and is valid while the main window lives. Main thread only.
+
+class TAppSettings;
+class TFbDatabase;
+class TFbTransaction;
+class TfrmParentMain;
+
+struct TWindowContext {
+  TfrmParentMain* Main = nullptr;
+  TFbDatabase* Database = nullptr;
+  TFbTransaction* Read = nullptr;
+  TFbTransaction* Write = nullptr;
+
+  // The current settings (they change with a login, so they are read when asked).
+  TAppSettings* Settings() const;
+  bool IsNull() const { return Main == nullptr; }
+
+  static TWindowContext Of(TfrmParentMain* main);
+  // The running program's main window, or an empty context when there is none.
+  static TWindowContext Current();
+};

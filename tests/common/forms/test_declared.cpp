@@ -1,0 +1,330 @@
+// Declared windows against the real server: a reference window and its row edit dialog are
+// declared here in a few lines over R_GROUPS and then used as a user would: the window opens
+// from its registered menu item with its lookup column, the dialog creates and edits rows and
+// keeps a refused row open with the database's reason; the named form flags, the defaults of
+// the generated layout and the capitalising key handler.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "d_rowedit.h"
+#include "f_parentchild.h"
+#include "f_parentmain.h"
+#include "testdatabase.h"
+#include "testmainwindow.h"
+#include "u_dbctrls.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_messages.h"
+#include "u_settings.h"
+#include "u_windowregistry.h"
+
+// ---- the declarations under test: a reference window and its row edit dialog -----------------
+const TListWindowDecl kGroups{
+    .Name = "frmTestGroups", .DocumentType = 63, .Title = "Групи",
+    .DataSets = {{.Name = "fdsContents",
+                  .SelectSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where coalesce(DELETED, 0) = 0 order by ID",
+                  .InsertSQL = "insert into R_GROUPS (ID, PARENT, NAME, NOTE) values (:ID, :PARENT, :NAME, :NOTE)",
+                  .UpdateSQL = "update R_GROUPS set PARENT = :PARENT, NAME = :NAME, NOTE = :NOTE where ID = :OLD_ID",
+                  .RefreshSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where ID = :ID",
+                  .KeyField = "ID", .Generator = "GEN_R_GROUPS_ID"},
+                 {.Name = "fdsParents", .SelectSQL = "select ID, NAME from R_GROUPS where coalesce(DELETED, 0) = 0"}},
+    .Grids = {{.Name = "edbContents", .DataSet = "fdsContents",
+               .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 200},
+                           {.Field = "PARENT", .Caption = "Входить до", .LookupSource = "fdsParents",
+                            .LookupKey = "ID", .LookupResult = "NAME"},
+                           {.Field = "NOTE", .Caption = "Примітка", .DefaultVisible = false}}}}};
+const TRowEditDecl kGroupRow{
+    .Name = "dlgTestGroup", .Title = "Група",
+    .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
+               {.Field = "PARENT", .Caption = "Входить до", .Editor = TFieldEditor::Lookup, .LookupSource = "fdsParents"},
+               {.Field = "NOTE", .Caption = "Примітка"}}};
+class TfrmTestGroups : public TfrmParentChild {
+  Q_OBJECT
+public:
+  explicit TfrmTestGroups(const TWindowContext& context) : TfrmParentChild(context) { Declare(kGroups); }
+};
+// ---- end of the declarations ------------------------------------------------------------------
+
+namespace {
+
+class TTestMain : public TfrmParentMain {
+public:
+  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+};
+
+std::unique_ptr<TTestMain>& Main() {
+  static std::unique_ptr<TTestMain> main;
+  return main;
+}
+
+class TDeclaredEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
+        "INSERT INTO R_GROUPS (ID, PARENT, NAME, NOTE) VALUES (501, 0, 'Напої', 'n'); "
+        "INSERT INTO R_GROUPS (ID, PARENT, NAME, NOTE) VALUES (502, 501, 'Соки', NULL); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+        "COMMIT;"));
+    FMessages = std::make_unique<TScriptedMessages>();
+    Main() = CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
+    Main()->WindowRegistry().Register(WindowEntry<TfrmTestGroups>(63, "actTestGroups", "mnuTest", "Групи", &kGroups));
+    Main()->AddRegisteredMenus();
+    Main()->show();
+  }
+  void TearDown() override {
+    Main()->MdiArea()->closeAllSubWindows();
+    Main().reset();
+    FMessages.reset();
+  }
+
+private:
+  std::unique_ptr<TScriptedMessages> FMessages;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TDeclaredEnvironment);
+
+TfrmTestGroups* OpenGroups() {
+  Main()->MdiArea()->closeAllSubWindows();
+  Main()->findChild<QAction*>("actTestGroups")->trigger();
+  QCoreApplication::processEvents();
+  return qobject_cast<TfrmTestGroups*>(Main()->ActiveMDIChild());
+}
+
+QVariant Scalar(const QString& sql) {
+  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
+  q.SetSQL(sql);
+  q.ExecQuery();
+  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
+  q.Close();
+  return v;
+}
+
+void Exec(const QString& sql) {
+  TFbQuery q(Main()->fdbMain(), Main()->ftrWrite());
+  q.SetSQL(sql);
+  q.ExecQuery();
+  Main()->ftrWrite()->Commit();
+}
+
+QString Shown(TDBGrid* grid, int id, const QString& field) {
+  if (!grid->Locate(QStringLiteral("ID"), id)) return QStringLiteral("<absent>");
+  const QModelIndex current = grid->View()->currentIndex();
+  return grid->View()->model()->index(current.row(), ModelFieldColumn(grid->Model(), field)).data().toString();
+}
+
+// Runs steps one after another while the dialog's modal loop runs.
+void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
+  auto* timer = new QTimer(dlg);
+  auto next = std::make_shared<size_t>(0);
+  QObject::connect(timer, &QTimer::timeout, dlg, [=, steps = std::move(steps)] {
+    if (!dlg->IsModalRunning()) return;
+    if (*next >= steps.size()) return timer->deleteLater();
+    steps[(*next)++]();
+  });
+  timer->start(10);
+}
+
+// Picks the entry of a lookup box with the keyboard, as a user does.
+void Choose(QWidget* editor, const QString& text) {
+  auto* box = qobject_cast<QComboBox*>(editor);
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Home);
+  for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+  ASSERT_EQ(box->currentText(), text);
+}
+
+void Type(QWidget* editor, const QString& text) {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+std::unique_ptr<TdlgRowEdit> RowDialog(TfrmTestGroups* w) {
+  std::unique_ptr<TdlgRowEdit> dlg(CreateForm<TdlgRowEdit>(kGroupRow));
+  dlg->SetLookupSource("fdsParents", w->DeclaredDataSet("fdsParents"));
+  return dlg;
+}
+
+}  // namespace
+
+TEST(DeclaredWindow, opens_from_its_registered_menu_with_its_data_lookup_and_document_type) {
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->FullyLoaded());
+  EXPECT_EQ(w->objectName(), QStringLiteral("frmTestGroups"));
+  EXPECT_EQ(w->DocumentType(), 63);
+  TDBGrid* grid = w->DeclaredGrid("edbContents");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(w->DeclaredDataSet("fdsContents")->Active());
+  EXPECT_EQ(Shown(grid, 502, "NAME"), QStringLiteral("Соки"));
+  EXPECT_EQ(Shown(grid, 502, "PARENT"), QStringLiteral("Напої"));
+  EXPECT_EQ(grid->Column("PARENT")->Caption(), QStringLiteral("Входить до"));
+  // Only declared defaults are shown in the generated layout.
+  const std::unique_ptr<TAppSettings> defaults = Main()->CollectFormDefaults();
+  const TSettingsNode node = defaults->Root().NodeByPath("TfrmTestGroups.edbContents");
+  EXPECT_TRUE(node.NodeByPath("NAME").GetBool("Visible", false));
+  EXPECT_FALSE(node.NodeByPath("NOTE").GetBool("Visible", true));
+}
+
+TEST(DeclaredWindow, the_row_dialog_creates_and_edits_rows_through_the_write_transaction) {
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
+  auto dlg = RowDialog(w);
+  // A new row: the name is typed with capitals at the word starts.
+  WhileModal(dlg.get(), {[&] { Type(dlg->Editor("NAME"), "fresh milk"); },
+                         [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Напої")); },
+                         [&] { dlg->btnOK->click(); }});
+  ASSERT_EQ(dlg->EditRow(rows, true), mrOk);
+  const int id = rows->FieldValue("ID").toInt();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("select NAME from R_GROUPS where ID = %1").arg(id)).toString(), "Fresh Milk");
+  EXPECT_EQ(Scalar(QStringLiteral("select PARENT from R_GROUPS where ID = %1").arg(id)).toInt(), 501);
+  EXPECT_FALSE(Main()->ftrWrite()->Active()) << "the post was committed";
+  // The same row edited: the dialog starts with its values.
+  ASSERT_TRUE(rows->Locate("ID", id));
+  WhileModal(dlg.get(), {[&] {
+                           EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text(), "Fresh Milk");
+                           Type(dlg->Editor("NOTE"), "cold");
+                         },
+                         [&] { dlg->btnOK->click(); }});
+  ASSERT_EQ(dlg->EditRow(rows, false), mrOk);
+  EXPECT_EQ(Scalar(QStringLiteral("select NOTE from R_GROUPS where ID = %1").arg(id)).toString(), "cold");
+  EXPECT_EQ(Shown(w->DeclaredGrid("edbContents"), id, "NOTE"), "cold");
+}
+
+TEST(DeclaredWindow, a_row_the_database_refuses_keeps_the_dialog_open_with_the_reason_and_the_typed_values) {
+  Exec("INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (601, 0, 'Тимчасова')");
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
+  const int before = rows->RecordCount();
+  auto dlg = RowDialog(w);
+  bool stayedOpen = false;
+  QString reason, keptName;
+  WhileModal(dlg.get(), {[&] { Type(dlg->Editor("NAME"), "orphan"); },
+                         [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Тимчасова")); },
+                         // Someone removes the chosen parent meanwhile: the database refuses the row.
+                         [&] { Exec("UPDATE R_GROUPS SET DELETED = 1 WHERE ID = 601"); },
+                         [&] { dlg->btnOK->click(); },
+                         [&] {
+                           stayedOpen = dlg->IsModalRunning();
+                           reason = dlg->lblError->isVisible() ? dlg->lblError->text() : QString();
+                           keptName = qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text();
+                           dlg->btnCancel->click();
+                         }});
+  EXPECT_EQ(dlg->EditRow(rows, true), mrCancel);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(reason, QStringLiteral("Батьківської групи не існує."));
+  EXPECT_EQ(keptName, "Orphan");
+  EXPECT_EQ(rows->RecordCount(), before);
+  EXPECT_EQ(rows->State(), TFbDataSetState::Browse);
+  EXPECT_EQ(Scalar("select count(*) from R_GROUPS where NAME = 'Orphan'").toInt(), 0);
+  EXPECT_FALSE(Main()->ftrWrite()->Active());
+}
+
+TEST(FormFlags, name_each_exception_and_keep_the_translation_entity_where_it_is_read) {
+  QObject o;
+  SetFormFlag(&o, TFormFlag::KeepsDeclaredLayout);
+  SetFormFlag(&o, TFormFlag::NotWired);
+  EXPECT_TRUE(HasFormFlag(&o, TFormFlag::KeepsDeclaredLayout));
+  EXPECT_TRUE(HasFormFlag(&o, TFormFlag::NotWired));
+  EXPECT_FALSE(HasFormFlag(&o, TFormFlag::NeverLayoutPanel));
+  SetFormFlag(&o, TFormFlag::NotWired, false);
+  EXPECT_FALSE(HasFormFlag(&o, TFormFlag::NotWired));
+  EXPECT_TRUE(HasFormFlag(&o, TFormFlag::KeepsDeclaredLayout));
+  o.setProperty("Tag", 200);
+  EXPECT_EQ(TranslationEntityType(&o), 2);
+}
+
+TEST(CapitalizeKeyPress, upper_cases_the_first_letter_of_each_word_only) {
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  auto* edit = new QLineEdit(w);
+  edit->installEventFilter(w);
+  TfrmParentBase::SetCapitalize(edit);
+  const struct {
+    const char* Name;
+    const char* Start;
+    int Caret;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {{"empty", "", 0, "abc def", "Abc Def"},
+               {"after a blank", "Big ", 4, "cat", "Big Cat"},
+               {"inside a word", "Big", 1, "x", "Bxig"},
+               {"digits stay", "", 0, "1a", "1a"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit->setText(QString::fromUtf8(c.Start));
+    edit->setCursorPosition(c.Caret);
+    QTest::keyClicks(edit, QString::fromUtf8(c.Typed));
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.Result));
+  }
+  TfrmParentBase::SetCapitalize(edit, false);
+  edit->clear();
+  QTest::keyClicks(edit, "abc");
+  EXPECT_EQ(edit->text(), "abc");
+}
+
+TEST(ListWindowBase, has_the_settings_dataset_and_paints_top_groups_only_when_the_setting_asks) {
+  for (bool highlight : {true, false}) {
+    SCOPED_TRACE(highlight);
+    Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen").SetValue(
+        "highlightparentgroups", highlight);
+    TfrmTestGroups* w = OpenGroups();
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->edbGroupTree->topLevelItemCount(), 0);
+    const QColor top = w->edbGroupTree->topLevelItem(0)->foreground(0).color();
+    EXPECT_EQ(top == QColor(Qt::red), highlight);
+  }
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w->fdsSettings, nullptr);
+  w->fdsSettings->SetParam("ITYPE", "test");
+  w->fdsSettings->SetParam("INAME", "declared");
+  w->fdsSettings->SetParam("IPARAM", "1");
+  w->fdsSettings->Open();
+  w->fdsSettings->Append();
+  w->fdsSettings->SetFieldValue("BLOCK_TYPE", "test");
+  w->fdsSettings->SetFieldValue("BLOCK_NAME", "declared");
+  w->fdsSettings->SetFieldValue("BLOCK_PARAM", "1");
+  w->fdsSettings->SetFieldValue("BLOCK_CONTENT", "a: 1");
+  w->fdsSettings->Post();
+  EXPECT_EQ(Scalar("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'test' and BLOCK_NAME = 'declared'").toString(),
+            "a: 1");
+  EXPECT_FALSE(Main()->ftrWrite()->Active());
+}
+
+namespace {
+class TfrmConvertibleGroups : public TfrmTestGroups {
+public:
+  explicit TfrmConvertibleGroups(const TWindowContext& context) : TfrmTestGroups(context) { fConvertDocs = {2, 9}; }
+};
+}  // namespace
+
+TEST(ListWindowBase, the_activated_window_hands_its_conversion_list_to_the_main_window) {
+  Main()->MdiArea()->closeAllSubWindows();
+  auto* convertible = CreateForm<TfrmConvertibleGroups>(TWindowContext::Of(Main().get()));
+  Main()->AddChildWindow(convertible);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Main()->ConvertList(), (QList<int>{2, 9}));
+  TfrmTestGroups* plain = OpenGroups();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(Main()->ConvertList().isEmpty());
+  Main()->MdiArea()->closeAllSubWindows();
+}
+
+#include "test_declared.moc"

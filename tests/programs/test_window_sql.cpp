@@ -1,0 +1,96 @@
+// The windows' declared statements against the schema: every program's window registry is
+// walked and every statement its windows declare is prepared on a fresh database, so a schema
+// change that breaks a window fails here at once, without opening the window.
+#include <gtest/gtest.h>
+
+#include "f_dorvamain.h"
+#include "f_servicemain.h"
+#include "f_tavlinmain.h"
+#include "f_vimomain.h"
+#include "testdatabase.h"
+#include "u_fbdatabase.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+std::unique_ptr<TFbDatabase> Connect() {
+  const auto& test = KorvenaTest::TestDatabase();
+  auto db = std::make_unique<TFbDatabase>();
+  db->setObjectName(QStringLiteral("fdbSchema"));
+  db->Connect(test.ConnectString, test.User, test.Password);
+  return db;
+}
+
+// The labels of the statements the server refuses to prepare, with its reasons.
+QStringList Unprepared(TFbDatabase& db, const QList<TDeclaredStatement>& statements) {
+  QStringList refused;
+  for (const TDeclaredStatement& s : statements) {
+    try {
+      TFbQuery q(&db);
+      q.SetSQL(s.SQL);
+      q.Prepare();
+    } catch (const EFbError& e) {
+      refused << s.Label + QStringLiteral(": ") + e.Message();
+    }
+  }
+  db.WriteTransaction()->RollbackNoThrow();
+  return refused;
+}
+
+}  // namespace
+
+TEST(WindowRegistry, every_statement_every_program_declares_prepares_on_a_fresh_database) {
+  auto db = Connect();
+  const struct {
+    const char* Program;
+    void (*Register)(TWindowRegistry&);
+  } programs[] = {{"dorva", &TfrmDorvaMain::RegisterWindows},
+                  {"vimo", &TfrmVimoMain::RegisterWindows},
+                  {"tavlin", &TfrmTavlinMain::RegisterWindows},
+                  {"service", &TfrmServiceMain::RegisterWindows}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.Program);
+    TWindowRegistry registry;
+    p.Register(registry);
+    const QList<TDeclaredStatement> statements = registry.Statements();
+    // At least the framework's own datasets (settings blocks, internal counterparties).
+    EXPECT_FALSE(statements.isEmpty());
+    const QStringList refused = Unprepared(*db, statements);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+TEST(WindowRegistry, a_declaration_that_names_a_missing_column_is_caught_with_its_window_and_dataset) {
+  auto db = Connect();
+  static const TListWindowDecl broken{
+      .Name = QStringLiteral("frmBroken"),
+      .DocumentType = 5,
+      .DataSets = {{.Name = QStringLiteral("fdsContents"),
+                    .SelectSQL = QStringLiteral("select ID, NAME from R_STORAGES"),
+                    .UpdateSQL = QStringLiteral("update R_STORAGES set NO_SUCH_COLUMN = :NAME where ID = :OLD_ID")}}};
+  TWindowRegistry registry;
+  TfrmDorvaMain::RegisterWindows(registry);
+  registry.Register({.DocumentType = 5, .ClassName = QStringLiteral("TfrmBroken"),
+                     .Make = [](const TWindowContext&) -> TfrmParentBase* { return nullptr; },
+                     .Declaration = &broken});
+  const QStringList refused = Unprepared(*db, registry.Statements());
+  ASSERT_EQ(refused.size(), 1) << refused.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(refused.first().startsWith(QStringLiteral("frmBroken.fdsContents.update: "))) << refused.first().toStdString();
+  EXPECT_TRUE(refused.first().contains(QStringLiteral("NO_SUCH_COLUMN"))) << refused.first().toStdString();
+}
+
+TEST(WindowRegistry, refuses_a_second_window_for_a_document_type_or_an_action) {
+  TWindowRegistry registry;
+  TfrmDorvaMain::RegisterWindows(registry);
+  const TWindowEntry* sample = registry.ByType(7);
+  ASSERT_NE(sample, nullptr);
+  TWindowEntry sameType = *sample;
+  sameType.ActionName = QStringLiteral("actOther");
+  EXPECT_THROW(registry.Register(sameType), std::invalid_argument);
+  TWindowEntry sameAction = *sample;
+  sameAction.DocumentType = 8;
+  EXPECT_THROW(registry.Register(sameAction), std::invalid_argument);
+}
