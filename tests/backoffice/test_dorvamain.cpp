@@ -15,17 +15,16 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "testreexec.h"
 #include "d_login.h"
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -67,18 +66,18 @@ std::unique_ptr<TScriptedMessages>& Messages() {
   return messages;
 }
 
-std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
+// The running case's main window.
+TfrmDorvaMain*& CurrentMain() {
+  static TfrmDorvaMain* main = nullptr;
   return main;
 }
+TfrmDorvaMain* Main() { return CurrentMain(); }
 
 QString Sha256(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 const QString kSalt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
-
-using KorvenaTest::ReexecWithDatabase;
 
 void StartBus() {
   TBus& bus = Bus();
@@ -111,10 +110,10 @@ void StopBus() {
   bus.Daemon.waitForFinished();
 }
 
+// The desktop bus, the workers and their tokens, once for the executable.
 class TDorvaEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    ReexecWithDatabase();
     // No message box may block the run; the cases that expect one install their own.
     Messages() = std::make_unique<TScriptedMessages>();
     StartBus();
@@ -140,16 +139,8 @@ public:
                        "INSERT INTO S_WORKER_TOKENS (WORKER_ID, TOKEN_HASH, EXPIRES_AT) VALUES "
                        "(31, '%3', DATEADD(-1 SECOND TO CURRENT_TIMESTAMP)); COMMIT;")
             .arg(Sha256("boss-token"), Sha256("reader-token"), Sha256("stale-token")));
-    const auto& db = KorvenaTest::TestDatabase();
-    qputenv("KORVENA_DBUSER", db.User.toUtf8());
-    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
-    Main() = CreateMainForm<TfrmDorvaMain>();
-    Main()->show();
-    dlgLogin = CreateForm<TdlgLogin>();
   }
   void TearDown() override {
-    delete dlgLogin;
-    Main().reset();
     StopBus();
     Messages().reset();
   }
@@ -157,9 +148,30 @@ public:
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TDorvaEnvironment);
 
+// Every case gets a Dorva main window of its own, with the login dialog the main block makes.
+class TDorvaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    FMain->show();
+    dlgLogin = CreateForm<TdlgLogin>();
+    CurrentMain() = FMain.get();
+  }
+  void TearDown() override {
+    CurrentMain() = nullptr;
+    KorvenaTest::EndMainWindow(FMain);
+  }
+
+private:
+  std::unique_ptr<TfrmDorvaMain> FMain;
+};
+using DorvaLogin = TDorvaTest;
+using DorvaDefaults = TDorvaTest;
+using DorvaTheme = TDorvaTest;
+
 // Answers the login dialog with real keys once it is shown, then runs the dialog login.
 void LoginThroughDialog(const QString& login, const QString& password) {
-  auto* typing = new QTimer;
+  auto* typing = new QTimer(dlgLogin);
   QObject::connect(typing, &QTimer::timeout, typing, [=] {
     if (!dlgLogin->IsModalRunning()) return;
     typing->stop();
@@ -168,7 +180,7 @@ void LoginThroughDialog(const QString& login, const QString& password) {
     QTest::keyClicks(dlgLogin->edtPassword, password);
     QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
     // A refused login keeps the dialog open: it is cancelled then.
-    QTimer::singleShot(200, [] {
+    QTimer::singleShot(200, dlgLogin, [] {
       if (dlgLogin->IsModalRunning()) QTest::keyClick(dlgLogin, Qt::Key_Escape);
     });
     typing->deleteLater();
@@ -180,7 +192,7 @@ void LoginThroughDialog(const QString& login, const QString& password) {
 // One insert through the main window's write transaction; the database's error text, or
 // empty when it was written.
 QString TryWrite() {
-  TfrmParentMain* main = Main().get();
+  TfrmParentMain* main = Main();
   try {
     TFbQuery q(main->fdbMain(), main->ftrWrite());
     q.SetSQL(QStringLiteral("insert into s_messages (text) values (:T)"));
@@ -194,7 +206,7 @@ QString TryWrite() {
   }
 }
 
-TEST(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_token_or_dialog) {
+TEST_F(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_token_or_dialog) {
   Messages()->Clear();
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("reader-token")));
   EXPECT_EQ(Main()->UserID(), 32);
@@ -226,7 +238,7 @@ TEST(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_tok
   EXPECT_TRUE(Messages()->Texts().isEmpty()) << Messages()->Texts().join(" | ").toStdString();
 }
 
-TEST(DorvaLogin, a_token_the_database_refuses_logs_nobody_in) {
+TEST_F(DorvaLogin, a_token_the_database_refuses_logs_nobody_in) {
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("boss-token")));
   for (const char* token : {"stale-token", "no-such-token", ""}) {
     SCOPED_TRACE(token);
@@ -235,7 +247,7 @@ TEST(DorvaLogin, a_token_the_database_refuses_logs_nobody_in) {
   }
 }
 
-TEST(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
+TEST_F(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("boss-token")));
   Messages()->Clear();
   LoginThroughDialog(QStringLiteral("reader"), QStringLiteral("wrong"));
@@ -270,7 +282,7 @@ public:
   TDBGrid* edbStorages;
 };
 
-TEST(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_defaults) {
+TEST_F(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_defaults) {
   auto* form = CreateForm<TfrmDefaultsSample>();
   Main()->AddChildWindow(form);
   ASSERT_FALSE(form->fdsStorages->Active()) << "the defaults open a closed dataset themselves";
@@ -306,7 +318,7 @@ TEST(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_default
   form->close();
 }
 
-TEST(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
+TEST_F(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
   const QColor light = qApp->palette().color(QPalette::Window);
   EXPECT_GT(light.lightness(), 128) << "the portal says light at start";
   Bus().Portal->Scheme = 1;
@@ -314,9 +326,7 @@ TEST(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
   signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
          << QVariant::fromValue(QDBusVariant(QVariant(1u)));
   ASSERT_TRUE(QDBusConnection(QStringLiteral("portal")).send(signal));
-  for (int i = 0; i < 100 && qApp->palette().color(QPalette::Window).lightness() > 128; ++i)
-    QTest::qWait(50);
-  EXPECT_LT(qApp->palette().color(QPalette::Window).lightness(), 128);
+  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->palette().color(QPalette::Window).lightness() < 128; }, 5000));
   Bus().Portal->Scheme = 0;
 }
 

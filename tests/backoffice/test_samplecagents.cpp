@@ -13,7 +13,7 @@
 #include "f_dorvamain.h"
 #include "f_samplecagents.h"
 #include "testdatabase.h"
-#include "testreexec.h"
+#include "testmainwindow.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -31,7 +31,6 @@ std::unique_ptr<TfrmDorvaMain>& Main() {
 class TDorvaEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    KorvenaTest::ReexecWithDatabase();
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
@@ -41,11 +40,8 @@ public:
         "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
         "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
         "COMMIT;"));
-    const auto& db = KorvenaTest::TestDatabase();
-    qputenv("KORVENA_DBUSER", db.User.toUtf8());
-    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
     FMessages = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>();
+    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
     Main()->show();
   }
   void TearDown() override {

@@ -42,7 +42,7 @@ protected:
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
   TConnectionSettings Load(const QStringList& args, bool usesProfile = true) {
-    return LoadConnectionSettings({Folder(), args, usesProfile, "deploy-default"});
+    return LoadConnectionSettings({Folder(), TStartupInputs::FromEnvironment(args), usesProfile, "deploy-default"});
   }
   QString YamlWithServers(const QString& servers) {
     return "database:\n  name: /data/shop.fdb\n  servers: " + servers + "\n  username: " +
@@ -355,4 +355,33 @@ TEST_F(ConnectionSettings, every_write_leaves_the_file_to_its_owner_only) {
   EXPECT_FALSE(rewritten.contains("password")) << rewritten.toStdString();
   EXPECT_FALSE(rewritten.contains("username")) << rewritten.toStdString();
   EXPECT_EQ(Load({}).Password, "deploy-default");
+}
+
+TEST_F(ConnectionSettings, inputs_handed_over_stand_for_the_process_command_line_and_environment) {
+  Write("settings.yaml", YamlWithServers("[srv1]"));
+  qputenv("KORVENA_DBPASS", "from-process");
+  qputenv("KORVENA_PROFILE", "from-process");
+  TStartupInputs inputs;
+  inputs.Arguments = {"dbname=srv9:/db/test.fdb", "showdbinfo"};
+  inputs.Profile = "handed";
+  inputs.DbUser = "tester";
+  inputs.DbPass = "secret";
+  inputs.Token = "tok";
+  TConnectionSettings s = LoadConnectionSettings({Folder(), inputs, true, "deploy-default"});
+  EXPECT_EQ(s.Servers, QStringList{"srv9"});
+  EXPECT_EQ(s.Database, "/db/test.fdb");
+  EXPECT_EQ(s.UserName, "tester");
+  EXPECT_EQ(s.Password, "secret");
+  EXPECT_EQ(s.ProfileName, "handed");
+  EXPECT_EQ(s.AuthToken, "tok");
+  EXPECT_TRUE(s.ShowDBInfo);
+  // The process's own variables were neither read nor removed.
+  EXPECT_EQ(qEnvironmentVariable("KORVENA_DBPASS"), "from-process");
+  EXPECT_EQ(qEnvironmentVariable("KORVENA_PROFILE"), "from-process");
+  // Handed without credentials: the stored ones.
+  inputs.DbUser.clear();
+  inputs.DbPass.clear();
+  s = LoadConnectionSettings({Folder(), inputs, true, "deploy-default"});
+  EXPECT_EQ(s.UserName, "shopuser");
+  EXPECT_EQ(s.Password, "shoppass");
 }

@@ -9,18 +9,17 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "testreexec.h"
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
 #include "f_parentmain.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
 #include "u_eventsocket.h"
 #include "u_fbevents.h"
 #include "u_osshell.h"
@@ -29,6 +28,7 @@
 #include "u_settings.h"
 
 using KorvenaTest::WaitUntil;
+using KorvenaTest::WhileModal;
 
 namespace {
 
@@ -78,36 +78,34 @@ std::unique_ptr<TTestMain>& MainHolder() {
 }
 TTestMain* Main() { return MainHolder().get(); }
 
-using KorvenaTest::ReexecWithDatabase;
-
-class TWindowEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    ReexecWithDatabase();
-    const auto& db = KorvenaTest::TestDatabase();
-    // This computer's block enables the hardware service at the double's address.
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, "
-        "'location:\n  storage: 1\npellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n'); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;").arg(Pellix().BaseURL()));
-    qputenv("KORVENA_DBUSER", db.User.toUtf8());
-    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
-    MainHolder() = CreateMainForm<TTestMain>();
+// Each suite runs in a main window of its own, started after the load step, connected to the
+// hardware-service double; the window ends with the suite.
+class TWindowSuite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static const bool seeded = [] {
+      // This computer's block enables the hardware service at the double's address.
+      KorvenaTest::InsertHostBlock(QStringLiteral(
+          "location:\n  storage: 1\npellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n")
+                                       .arg(Pellix().BaseURL()));
+      KorvenaTest::RunIsql(QStringLiteral(
+          "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+          "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+          "COMMIT;"));
+      return true;
+    }();
+    (void)seeded;
+    // What the double heard from an earlier suite's window is not this one's.
+    Pellix().ClearReceivedLines();
+    MainHolder() = CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
     Main()->show();
     Main()->DoStuffAfterLoad();
   }
-  void TearDown() override {
-    QList<QWidget*> dialogs;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->inherits("TfrmParentDlg")) dialogs << w;
-    qDeleteAll(dialogs);
-    MainHolder().reset();
-  }
+  static void TearDownTestSuite() { KorvenaTest::EndMainWindow(MainHolder()); }
 };
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TWindowEnvironment);
+using DatabaseMessages = TWindowSuite;
+using StatusIcon = TWindowSuite;
+using SocketScans = TWindowSuite;
 
 TfrmSampleList* OpenList() {
   auto* w = CreateForm<TfrmSampleList>();
@@ -116,27 +114,7 @@ TfrmSampleList* OpenList() {
   return w;
 }
 
-void CloseAll() {
-  Main()->MdiArea()->closeAllSubWindows();
-  QCoreApplication::processEvents();
-}
-
-// Runs steps once the dialog's modal loop is running, one per turn of the loop.
-void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
-  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-  auto index = std::make_shared<size_t>(0);
-  auto* timer = new QTimer(dlg);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-    if (!dlg->IsModalRunning()) return;
-    if (*index >= shared->size()) {
-      timer->deleteLater();
-      return;
-    }
-    (*shared)[(*index)++]();
-  });
-  timer->start();
-}
+void CloseAll() { KorvenaTest::CloseChildWindows(Main()); }
 
 // Lets the event loop run: events that should change nothing have time to arrive.
 void Pump(int ms) { WaitUntil([] { return false; }, ms); }
@@ -167,7 +145,7 @@ QImage Shown() {
 
 }  // namespace
 
-TEST(DatabaseMessages, a_posted_message_appears_over_the_active_list_window) {
+TEST_F(DatabaseMessages, a_posted_message_appears_over_the_active_list_window) {
   UseMessageEvents(true);
   TfrmSampleList* list = OpenList();
   PostMessage(QString::fromUtf8("Оновлення цін о 18:00"));
@@ -177,7 +155,7 @@ TEST(DatabaseMessages, a_posted_message_appears_over_the_active_list_window) {
   CloseAll();
 }
 
-TEST(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_shown_together_later) {
+TEST_F(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_shown_together_later) {
   UseMessageEvents(true);
   CloseAll();
   const int before = Main()->PrevMessageID();
@@ -201,7 +179,7 @@ TEST(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_shown_
   CloseAll();
 }
 
-TEST(DatabaseMessages, without_message_events_the_event_shows_nothing) {
+TEST_F(DatabaseMessages, without_message_events_the_event_shows_nothing) {
   UseMessageEvents(false);
   TfrmSampleList* list = OpenList();
   const int before = Main()->PrevMessageID();
@@ -216,7 +194,7 @@ TEST(DatabaseMessages, without_message_events_the_event_shows_nothing) {
   CloseAll();
 }
 
-TEST(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_lost_socket) {
+TEST_F(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_lost_socket) {
   WaitForSocket();
   if (::testing::Test::HasFatalFailure()) return;
   QLabel* icon = Main()->findChild<QLabel*>(QStringLiteral("imgPellixStatus"));
@@ -265,7 +243,7 @@ TEST(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_los
   EXPECT_TRUE(WaitUntil([&] { return icon->property("StatusIcon").toInt() == 0; }, 10000));
 }
 
-TEST(SocketScans, a_scan_reaches_the_active_list_window_when_no_dialog_is_open) {
+TEST_F(SocketScans, a_scan_reaches_the_active_list_window_when_no_dialog_is_open) {
   WaitForSocket();
   if (::testing::Test::HasFatalFailure()) return;
   // The program announced itself as the receiver of its own scanner.
@@ -283,7 +261,7 @@ TEST(SocketScans, a_scan_reaches_the_active_list_window_when_no_dialog_is_open) 
   CloseAll();
 }
 
-TEST(SocketScans, a_scan_goes_to_the_open_dialog_not_to_the_window_behind_it) {
+TEST_F(SocketScans, a_scan_goes_to_the_open_dialog_not_to_the_window_behind_it) {
   WaitForSocket();
   if (::testing::Test::HasFatalFailure()) return;
   TfrmSampleList* list = OpenList();

@@ -20,27 +20,18 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
 
-#include "testreexec.h"
 #include "d_login.h"
 #include "f_dorvamain.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
 #include "u_osshell.h"
 #include "u_pellixicons.h"
 
 namespace {
-
-using KorvenaTest::ReexecWithDatabase;
-
-class TScreenEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ReexecWithDatabase(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TScreenEnvironment);
 
 // What scripts/run does to a new database: the demo data, then the administrator's password.
 QString PrepareDemoDatabase() {
@@ -117,10 +108,8 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
   const QString password = PrepareDemoDatabase();
   ASSERT_FALSE(password.isEmpty());
-  qputenv("KORVENA_DBUSER", KorvenaTest::TestDatabase().User.toUtf8());
-  qputenv("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password.toUtf8());
 
-  std::unique_ptr<TfrmDorvaMain> main = CreateMainForm<TfrmDorvaMain>();
+  std::unique_ptr<TfrmDorvaMain> main = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
   QImage loginShot;
   QString loginInfo, loginTitle;
@@ -193,10 +182,5 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   }
   Save(sheet, "pellix-status-icons.png");
 
-  QList<QWidget*> dialogs;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("TfrmParentDlg")) dialogs << w;
-  qDeleteAll(dialogs);
-  dlgLogin = nullptr;
-  main.reset();
+  KorvenaTest::EndMainWindow(main);
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "f_parentmain.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_abort.h"
@@ -252,7 +253,7 @@ void TfrmParentBase::LoadGridLayout(TDBGrid* grid) {
     waiter->disconnect();
     ApplyGridLayout(grid);
   });
-  QTimer::singleShot(kLayoutWaitMs, waiter, [waiter] { delete waiter; });
+  Clock().SingleShot(kLayoutWaitMs, waiter, [waiter] { delete waiter; });
 }
 
 void TfrmParentBase::ApplyGridLayout(TDBGrid* grid) {

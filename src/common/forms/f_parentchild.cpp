@@ -21,6 +21,7 @@
 #include "d_corperiod.h"
 #include "d_selonegroup.h"
 #include "f_parentmain.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -69,9 +70,6 @@ TMessagePanel::TMessagePanel(QWidget* parent) : QWidget(parent) {
   OKButton = new QPushButton(this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
   layout->addWidget(OKButton, 0, Qt::AlignHCenter);
-  FTimer = new QTimer(this);
-  FTimer->setInterval(1000);
-  connect(FTimer, &QTimer::timeout, this, &TMessagePanel::Tick);
   connect(OKButton, &QPushButton::clicked, this, [this] {
     if (FLeft > 0) return;
     hide();
@@ -81,11 +79,13 @@ TMessagePanel::TMessagePanel(QWidget* parent) : QWidget(parent) {
 
 void TMessagePanel::SetTextMessage(const QString& text) {
   TextHolder->setText(text);
-  // The countdown runs on a timer: the program keeps reacting while the button waits.
+  // The countdown runs on the clock: the program keeps reacting while the button waits.
+  delete FCountdown;
+  FCountdown = new QObject(this);
   FLeft = 5;
   OKButton->setEnabled(false);
   OKButton->setText(QString::number(FLeft));
-  FTimer->start();
+  Clock().SingleShot(1000, FCountdown, [this] { Tick(); });
 }
 
 QString TMessagePanel::TextMessage() const { return TextHolder->text(); }
@@ -93,9 +93,9 @@ QString TMessagePanel::TextMessage() const { return TextHolder->text(); }
 void TMessagePanel::Tick() {
   if (--FLeft > 0) {
     OKButton->setText(QString::number(FLeft));
+    Clock().SingleShot(1000, FCountdown, [this] { Tick(); });
     return;
   }
-  FTimer->stop();
   OKButton->setEnabled(true);
   OKButton->setText(QStringLiteral("Гаразд"));
 }

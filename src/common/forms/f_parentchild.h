@@ -34,7 +34,7 @@ class TFbDataSetModel;
 class TProgressPanel;
 
 // A database message over the window; its OK button becomes active after a 5 s countdown
-// run by a timer (the main thread stays free).
+// on the clock (the main thread stays free).
 class TMessagePanel : public QWidget {
   Q_OBJECT
 public:
@@ -46,7 +46,8 @@ public:
 
 private:
   void Tick();
-  QTimer* FTimer = nullptr;
+  // Owns the running countdown's waits: replaced (and so cancelled) by the next message.
+  QObject* FCountdown = nullptr;
   int FLeft = 0;
 };
 

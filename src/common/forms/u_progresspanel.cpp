@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "u_clock.h"
+
 namespace {
 
 constexpr int kPanelWidth = 500;
@@ -89,7 +91,7 @@ void TProgressPanel::Relayout() {
 
 void TProgressPanel::Reset(const QString& ATitle, bool AShowCancel, bool AShowList) {
   FCancelled = false;
-  FStart = QDateTime::currentDateTime();
+  FStart = Clock().Now();
   lblTitle->setText(ATitle);
   FProgress = 0;
   pbProgress->setValue(0);
@@ -111,7 +113,7 @@ void TProgressPanel::SetProgress(int value) {
   FProgress = value;
   pbProgress->setValue(std::clamp(value, 0, 100));
   lblPercent->setText(QString::number(value) + QLatin1Char('%'));
-  const QString time = ProgressTimeText(FStart.secsTo(QDateTime::currentDateTime()), value);
+  const QString time = ProgressTimeText(FStart.secsTo(Clock().Now()), value);
   const bool wasShown = !lblTime->isHidden();
   lblTime->setText(time);
   lblTime->setHidden(time.isEmpty());

@@ -122,9 +122,8 @@ TfrmParentMain::~TfrmParentMain() {
 
 QString TfrmParentMain::ProgramFolder() const { return ::ProgramFolder(); }
 
-QStringList TfrmParentMain::ProgramArguments() const { return ::ProgramArguments(); }
-
-void TfrmParentMain::FormCreate() {
+void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
+  FArguments = inputs.Arguments;
   // 1. The log.
   InitLogger(FAppCodeName + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) +
                  QStringLiteral(".log"),
@@ -136,8 +135,7 @@ void TfrmParentMain::FormCreate() {
   setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() + QStringLiteral("-БЕТА"));
   QApplication::setApplicationDisplayName(windowTitle());
   // 4. Connection settings and the database.
-  FConnection = LoadConnectionSettings({ProgramFolder(), ProgramArguments(), UsesProfiles(),
-                                        InstallationDefaultPassword()});
+  FConnection = LoadConnectionSettings({ProgramFolder(), inputs, UsesProfiles(), InstallationDefaultPassword()});
   if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
   LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"").arg(windowTitle(), ProgramFolder()));
   // A settings file that cannot be used names a database we do not know: none is opened.

@@ -7,8 +7,9 @@
 // through GetMainForm(). Main thread only.
 //
 // Windows are made by CreateMainForm<T>(): the constructor builds the components, then
-// FormCreate runs with virtual dispatch. A start-up step that must end the program throws
-// EStartupAbort with the exit code (its message was already shown).
+// FormCreate runs with virtual dispatch on the start-up inputs (the process's command line and
+// environment in a program, inputs handed over in a test). A start-up step that must end the
+// program throws EStartupAbort with the exit code (its message was already shown).
 
 #include <QDate>
 #include <QHash>
@@ -72,8 +73,11 @@ public:
   ~TfrmParentMain() override;
 
   // --- start-up and lifecycle -------------------------------------------------------------
-  // The shared start-up; called once by CreateMainForm. Throws EStartupAbort.
-  void FormCreate();
+  // The shared start-up on the given command line and environment; called once by
+  // CreateMainForm or RunProgram. Throws EStartupAbort.
+  void FormCreate(const TStartupInputs& inputs);
+  // The same on this process's own inputs.
+  void FormCreate() { FormCreate(TStartupInputs::FromProcess()); }
   // Called by the program's main block after its dialogs exist.
   virtual void DoStuffAfterLoad();
   // Restart with the original arguments without saving; ends the process.
@@ -193,8 +197,8 @@ public:
   // The program folder (with a trailing "/") and its settings file.
   QString ProgramFolder() const;
   QString ConfigFileName() const { return ProgramFolder() + QStringLiteral("settings.yaml"); }
-  // The arguments the program was started with (without the program itself).
-  QStringList ProgramArguments() const;
+  // The arguments the start-up was given (without the program itself).
+  QStringList ProgramArguments() const { return FArguments; }
   // The event names this program listens to.
   QStringList DatabaseEventNames() const;
 
@@ -249,6 +253,7 @@ private:
   QString FDatabaseUUID;
   QString FDatabaseUUID8;
   QString FClientIPAddress;
+  QStringList FArguments;
   TConnectionSettings FConnection;
 
   QMdiArea* FMdiArea = nullptr;
@@ -362,10 +367,15 @@ TfrmParentMain* GetMainForm();
 // Null when no main window exists (code that may run without one: tests, tools).
 TfrmParentMain* MainFormOrNull();
 
-// Constructs the main window and runs its start-up. EStartupAbort propagates.
+// Constructs the main window and runs its start-up on `inputs`. EStartupAbort propagates.
 template <class TMain, class... A>
-std::unique_ptr<TMain> CreateMainForm(A&&... args) {
+std::unique_ptr<TMain> CreateMainForm(const TStartupInputs& inputs, A&&... args) {
   auto form = std::make_unique<TMain>(std::forward<A>(args)...);
-  form->FormCreate();
+  form->FormCreate(inputs);
   return form;
+}
+// The same on this process's own command line and environment.
+template <class TMain>
+std::unique_ptr<TMain> CreateMainForm() {
+  return CreateMainForm<TMain>(TStartupInputs::FromProcess());
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "u_files.h"
+#include "u_osshell.h"
 #include "u_utils.h"
 #include "u_yamlparser.h"
 
@@ -154,6 +155,20 @@ QString TakeEnvironment(const char* name) {
 }
 
 }  // namespace
+
+TStartupInputs TStartupInputs::FromEnvironment(const QStringList& arguments) {
+  TStartupInputs inputs;
+  inputs.Arguments = arguments;
+  inputs.Profile = qEnvironmentVariable("KORVENA_PROFILE");
+  inputs.SubstIP = qEnvironmentVariable("KORVENA_SUBSTIP");
+  // Credentials do not outlive the start-up in the environment (child processes inherit it).
+  inputs.Token = TakeEnvironment("KORVENA_TOKEN");
+  inputs.DbUser = TakeEnvironment("KORVENA_DBUSER");
+  inputs.DbPass = TakeEnvironment("KORVENA_DBPASS");
+  return inputs;
+}
+
+TStartupInputs TStartupInputs::FromProcess() { return FromEnvironment(ProgramArguments()); }
 
 TLogLevel LogLevelFromArgument(const QString& value) {
   bool ok = false;
@@ -305,15 +320,14 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
 
   // 6. The profile from the environment.
   if (sources.UsesProfile) {
-    const QString profile = qEnvironmentVariable("KORVENA_PROFILE");
-    if (!profile.isEmpty()) result.ProfileName = profile;
+    if (!sources.Inputs.Profile.isEmpty()) result.ProfileName = sources.Inputs.Profile;
   } else {
     result.ProfileName.clear();
   }
 
   // 7. The command line: name=value, split at the first "="; later names win.
   std::optional<QString> dbname, dbserver;
-  for (const QString& argument : sources.Arguments) {
+  for (const QString& argument : sources.Inputs.Arguments) {
     const int eq = argument.indexOf('=');
     const QString name = eq < 0 ? argument : argument.left(eq);
     const QString value = eq < 0 ? QString() : argument.mid(eq + 1);
@@ -350,11 +364,11 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
     database.clear();
   }
 
-  // 9. Credentials and the token from the environment, removed once read.
-  result.AuthToken = TakeEnvironment("KORVENA_TOKEN");
-  const QString envUser = TakeEnvironment("KORVENA_DBUSER");
-  const QString envPass = TakeEnvironment("KORVENA_DBPASS");
-  if (!sources.UsesProfile) result.SubstIP = qEnvironmentVariable("KORVENA_SUBSTIP");
+  // 9. Credentials and the token from the environment.
+  result.AuthToken = sources.Inputs.Token;
+  const QString& envUser = sources.Inputs.DbUser;
+  const QString& envPass = sources.Inputs.DbPass;
+  if (!sources.UsesProfile) result.SubstIP = sources.Inputs.SubstIP;
 
   // 10. The Firebird client looks for its files in the program folder only when they are
   // there; otherwise the system's own client keeps finding its messages.

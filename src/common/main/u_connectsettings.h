@@ -30,9 +30,27 @@ struct TConnectionSettings {
 // The largest settings.yaml read; the file holds a few lines.
 inline constexpr qint64 KMaxSettingsFileBytes = 1024 * 1024;
 
+// What the start-up takes from outside the program: its command line and the environment
+// variables it reads. A program takes its own process's (FromProcess); a test hands a main
+// window its inputs directly.
+struct TStartupInputs {
+  QStringList Arguments;  // the command line without the program name ("name=value")
+  QString Profile;        // KORVENA_PROFILE
+  QString SubstIP;        // KORVENA_SUBSTIP
+  QString Token;          // KORVENA_TOKEN
+  QString DbUser;         // KORVENA_DBUSER
+  QString DbPass;         // KORVENA_DBPASS
+
+  // The given arguments and the process's variables; KORVENA_TOKEN, KORVENA_DBUSER and
+  // KORVENA_DBPASS are removed from the environment once read, in this order.
+  static TStartupInputs FromEnvironment(const QStringList& arguments);
+  // The process's own arguments and variables (as FromEnvironment).
+  static TStartupInputs FromProcess();
+};
+
 struct TConnectionSources {
   QString ProgramFolder;  // with a trailing "/"
-  QStringList Arguments;  // the command line without the program name
+  TStartupInputs Inputs;
   bool UsesProfile = true;  // Dorva and Vimo read profiles; Tavlin and Service do not
   // The installation's default password (used when nothing else gives one).
   QString DefaultPassword;
@@ -41,7 +59,7 @@ struct TConnectionSources {
 // The whole step; never throws. A settings.yaml that cannot be used is logged, left as it is
 // and reported in SettingsError; it is never replaced by the defaults. Migrations write the
 // file atomically with the rights 0600; a failed write is logged and changes nothing.
-// Reads and removes KORVENA_TOKEN, KORVENA_DBUSER, KORVENA_DBPASS from the environment.
+// Reads no environment itself: the sources' inputs carry it.
 TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
 
 // The installation's default database password: `default_password` under `database` of

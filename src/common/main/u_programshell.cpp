@@ -127,7 +127,7 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   try {
     window = create();
     shutdown.SetWindow(window.get());
-    window->FormCreate();
+    window->FormCreate(TStartupInputs::FromProcess());
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
   } catch (const EAbort&) {

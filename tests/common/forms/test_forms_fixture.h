@@ -1,8 +1,7 @@
 #pragma once
-// One Dorva-like main window started for real against this executable's database; every case
-// of the forms tests runs inside it. The connection is given as the program's own argument
-// "dbname=...": the executable re-executes itself once with it (the start-up reads the
-// kernel's argv).
+// Every case of the forms tests runs in a Dorva-like main window of its own, started for real
+// on this executable's database and ended after the case, with a clock that moves only when
+// the case moves it. The helpers the cases share live here.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,22 +11,27 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "testreexec.h"
 #include "f_parentdlg.h"
 #include "f_parentmain.h"
+#include "testclock.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_messages.h"
-#include "u_osshell.h"
 
 namespace FormsTest {
+
+using KorvenaTest::OnNextDialog;
+using KorvenaTest::RunModal;
+using KorvenaTest::TManualClock;
+using KorvenaTest::WhileModal;
 
 struct TShownDocument {
   qint64 ID;
@@ -43,7 +47,60 @@ public:
   int DefaultConfigRuns = 0;
 };
 
-using KorvenaTest::ReexecWithDatabase;
+// The rows every case finds: this computer's block, two counterparties, the work period.
+inline void SeedOnce() {
+  static const bool seeded = [] {
+    KorvenaTest::InsertHostBlock();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Own company', 'Своя фірма', 1, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (902, 'Supplier', 'Постачальник', 0, 0); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+        "COMMIT;"));
+    return true;
+  }();
+  (void)seeded;
+}
+
+// The running case's window and clock (null outside a case).
+struct TCaseState {
+  TTestMain* Main = nullptr;
+  TManualClock* Clock = nullptr;
+};
+inline TCaseState& CaseState() {
+  static TCaseState state;
+  return state;
+}
+
+// The fixture of every windows case: a fresh main window and a manual clock, both gone after.
+class TFormsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SeedOnce();
+    FClock = std::make_unique<TManualClock>();
+    FMain = CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
+    FMain->show();
+    CaseState() = {FMain.get(), FClock.get()};
+  }
+  void TearDown() override {
+    CaseState() = {};
+    KorvenaTest::EndMainWindow(FMain);
+    FClock.reset();
+  }
+
+private:
+  std::unique_ptr<TManualClock> FClock;
+  std::unique_ptr<TTestMain> FMain;
+};
+
+// The running case's main window; fails the case outside one.
+inline TTestMain* Main() {
+  TTestMain* main = CaseState().Main;
+  if (!main) ADD_FAILURE() << "no main window: the case must use the TFormsTest fixture";
+  return main;
+}
+
+inline TManualClock& TestClock() { return *CaseState().Clock; }
 
 // Runs SQL on the main window's write transaction and commits.
 inline void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
@@ -66,70 +123,54 @@ inline QVariant Scalar(const QString& sql, const QList<QPair<QString, QVariant>>
   return v;
 }
 
-// Runs steps once the dialog's modal loop is running (each on its own turn of the loop).
-inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
-  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-  auto index = std::make_shared<size_t>(0);
-  auto started = std::make_shared<bool>(false);
-  auto* timer = new QTimer(dlg);
-  timer->setObjectName("whileModal");
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-    if (!dlg->IsModalRunning()) {
-      if (*started) timer->deleteLater();  // the showing it was made for has ended
-      return;
-    }
-    *started = true;
-    if (*index >= shared->size()) {
-      timer->deleteLater();
-      return;
-    }
-    (*shared)[(*index)++]();
-  });
-  timer->start();
+// A goods group written through the main window; its id.
+inline int InsertGroup(const QString& name, int parent) {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  q.SetSQL(QStringLiteral("INSERT INTO R_GROUPS (PARENT, NAME) VALUES (:P, :N) RETURNING ID"));
+  q.SetParam(QStringLiteral("P"), parent);
+  q.SetParam(QStringLiteral("N"), name);
+  q.ExecQuery();
+  const int id = q.Value("ID").toInt();
+  q.Close();
+  main->ftrWrite()->Commit();
+  return id;
 }
 
-// ShowModal, then the drivers of that showing are dropped (they never reach the next one).
-inline int RunModal(TfrmParentDlg* dlg) {
-  const int result = dlg->ShowModal();
-  for (QTimer* t : dlg->findChildren<QTimer*>("whileModal", Qt::FindDirectChildrenOnly)) delete t;
-  return result;
-}
-
-inline std::unique_ptr<TTestMain>& MainHolder() {
-  static std::unique_ptr<TTestMain> main;
-  return main;
-}
-
-// Ends the main window while the application still exists.
-inline void DestroyMain() {
-  QList<QWidget*> dialogs;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("TfrmParentDlg")) dialogs << w;
-  qDeleteAll(dialogs);
-  MainHolder().reset();
-}
-
-// The main window shared by the cases of one executable.
-inline TTestMain* Main() {
-  std::unique_ptr<TTestMain>& main = MainHolder();
-  if (!main) {
-    const auto& db = KorvenaTest::TestDatabase();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Own company', 'Своя фірма', 1, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (902, 'Supplier', 'Постачальник', 0, 0); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
-    qputenv("KORVENA_DBUSER", db.User.toUtf8());
-    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
-    main = CreateMainForm<TTestMain>();
-    main->show();
+// The database's refusal of an action (its write rolled back), or empty when none came.
+inline QString DbErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EFbError& e) {
+    GetMainForm()->ftrWrite()->RollbackNoThrow();
+    return e.Message();
   }
-  return main.get();
+  return {};
 }
+
+// A list window of class T made (FormCreate) with `args`, added to the main window with its
+// stored layout loaded.
+template <class T, class... A>
+T* OpenChild(A&&... args) {
+  auto* w = CreateForm<T>(std::forward<A>(args)...);
+  Main()->AddChildWindow(w);
+  w->LoadFormSettings();
+  QCoreApplication::processEvents();
+  return w;
+}
+
+inline void CloseAll() { KorvenaTest::CloseChildWindows(Main()); }
+
+// The suites of the windows cases, each on the fixture.
+using BaseForm = TFormsTest;
+using DialogBase = TFormsTest;
+using GridTools = TFormsTest;
+using GroupDialogs = TFormsTest;
+using ListWindow = TFormsTest;
+using LoginDialog = TFormsTest;
+using OptionsDialog = TFormsTest;
+using PeriodDialog = TFormsTest;
+using ProgressPanel = TFormsTest;
 
 }  // namespace FormsTest
 

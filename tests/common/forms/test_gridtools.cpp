@@ -72,11 +72,6 @@ TfrmSampleAmounts* OpenAmounts(bool refuseOpening = false) {
   return w;
 }
 
-void CloseAll() {
-  Main()->MdiArea()->closeAllSubWindows();
-  QCoreApplication::processEvents();
-}
-
 QAction* MenuItem(TDBGrid* grid, int position) {
   for (QAction* a : grid->IndicatorMenu()->actions())
     if (a->objectName() == grid->objectName() + "_" + QString::number(position)) return a;
@@ -92,7 +87,7 @@ QStringList Names(TDBGrid* grid) {
 
 }  // namespace
 
-TEST(GridTools, MenuItemsAreNamedAfterTheGridAndFollowTheLayout) {
+TEST_F(GridTools, MenuItemsAreNamedAfterTheGridAndFollowTheLayout) {
   TSettingsNode node = FormNode();
   node.Clear();
   node.AddOrSetMapping("edbContents").SetValue("VisibleFilter", true);
@@ -120,7 +115,7 @@ TEST(GridTools, MenuItemsAreNamedAfterTheGridAndFollowTheLayout) {
   CloseAll();
 }
 
-TEST(GridTools, QuickFilterByKeysOnTextAndDateColumns) {
+TEST_F(GridTools, QuickFilterByKeysOnTextAndDateColumns) {
   TScriptedMessages messages;
   FormNode().Clear();
   TfrmSampleAmounts* w = OpenAmounts();
@@ -163,7 +158,7 @@ TEST(GridTools, QuickFilterByKeysOnTextAndDateColumns) {
   CloseAll();
 }
 
-TEST(GridTools, ColumnManagerByCtrlD) {
+TEST_F(GridTools, ColumnManagerByCtrlD) {
   TScriptedMessages messages;
   TSettingsNode node = FormNode();
   node.Clear();
@@ -200,14 +195,14 @@ TEST(GridTools, ColumnManagerByCtrlD) {
                opened = true;
                dlg->CancelDialog();
              }});
+  // A dialog would run modal inside the key's handling, its driver with it.
   QTest::keyClick(grid->View(), Qt::Key_D, Qt::ControlModifier);
-  QTest::qWait(50);
   EXPECT_FALSE(opened);
   node.SetValue("Readonly", false);
   CloseAll();
 }
 
-TEST(GridTools, DecimalKeyInNumberColumns) {
+TEST_F(GridTools, DecimalKeyInNumberColumns) {
   QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
   FormNode().Clear();
   TfrmSampleAmounts* w = OpenAmounts();
@@ -239,7 +234,7 @@ TEST(GridTools, DecimalKeyInNumberColumns) {
   CloseAll();
 }
 
-TEST(GridTools, WordKeysOfEdits) {
+TEST_F(GridTools, WordKeysOfEdits) {
   FormNode().Clear();
   TfrmSampleAmounts* w = OpenAmounts();
   QLineEdit* edit = w->edtNote;
@@ -270,7 +265,7 @@ TEST(GridTools, WordKeysOfEdits) {
   CloseAll();
 }
 
-TEST(GridTools, AmountFormatFromTheBehaviourSettings) {
+TEST_F(GridTools, AmountFormatFromTheBehaviourSettings) {
   TSettingsNode behaviour = Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen");
   for (const QString& format : {QStringLiteral("0.000"), QString()}) {
     SCOPED_TRACE(format.toStdString());
@@ -287,7 +282,7 @@ TEST(GridTools, AmountFormatFromTheBehaviourSettings) {
   }
 }
 
-TEST(GridTools, LayoutOfADatasetThatOpensLater) {
+TEST_F(GridTools, LayoutOfADatasetThatOpensLater) {
   TSettingsNode node = FormNode();
   node.Clear();
   node.AddOrSetMapping("edbContents").AddOrSetMapping("NAME").SetValue("Width", 77);
@@ -297,15 +292,15 @@ TEST(GridTools, LayoutOfADatasetThatOpensLater) {
   EXPECT_EQ(w->edbContents->Column("NAME")->Width, 200);
   bool timerRan = false;
   QTimer::singleShot(0, [&] { timerRan = true; });
-  QTest::qWait(20);
-  EXPECT_TRUE(timerRan);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 1000));
+  TestClock().Advance(2999);
   w->RefuseOpening = false;
   w->fdsContents->Open();
   EXPECT_EQ(w->edbContents->Column("NAME")->Width, 77);
   CloseAll();
   // Opened after the wait: the declared layout stays.
   w = OpenAmounts(true);
-  QTest::qWait(3300);
+  TestClock().Advance(3000);
   w->RefuseOpening = false;
   w->fdsContents->Open();
   EXPECT_EQ(w->edbContents->Column("NAME")->Width, 200);

@@ -32,19 +32,6 @@ struct TGroups {
   int A, A1, A11, B;
 };
 
-int InsertGroup(const QString& name, int parent) {
-  TfrmParentMain* main = Main();
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL("INSERT INTO R_GROUPS (PARENT, NAME) VALUES (:P, :N) RETURNING ID");
-  q.SetParam("P", parent);
-  q.SetParam("N", name);
-  q.ExecQuery();
-  const int id = q.Value("ID").toInt();
-  q.Close();
-  main->ftrWrite()->Commit();
-  return id;
-}
-
 // Groups made once, before the shared dialogs read the tree.
 const TGroups& Groups() {
   static const TGroups groups = [] {
@@ -59,18 +46,7 @@ const TGroups& Groups() {
   return groups;
 }
 
-TfrmSampleStorages* OpenList() {
-  auto* w = CreateForm<TfrmSampleStorages>();
-  Main()->AddChildWindow(w);
-  w->LoadFormSettings();
-  QCoreApplication::processEvents();
-  return w;
-}
-
-void CloseAll() {
-  Main()->MdiArea()->closeAllSubWindows();
-  QCoreApplication::processEvents();
-}
+TfrmSampleStorages* OpenList() { return OpenChild<TfrmSampleStorages>(); }
 
 QTreeWidgetItem* TreeItem(TfrmParentChild* w, int id) {
   for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
@@ -90,7 +66,7 @@ const QString kCycle = QStringLiteral("Групу не можна переміс
 
 }  // namespace
 
-TEST(PeriodDialog, StandardPeriods) {
+TEST_F(PeriodDialog, StandardPeriods) {
   struct TCase {
     TStandardPeriod Period;
     QDate Today, Start, Stop;
@@ -119,7 +95,7 @@ TEST(PeriodDialog, StandardPeriods) {
   }
 }
 
-TEST(PeriodDialog, ThePeriodButtonOfAListWindow) {
+TEST_F(PeriodDialog, ThePeriodButtonOfAListWindow) {
   TfrmSampleStorages* w = OpenList();
   TdlgCorPeriod* dlg = dlgCorPeriod();
   EXPECT_EQ(dlg->PeriodButtons.at(4)->text(), QStringLiteral("Поточний\nмісяць"));
@@ -146,7 +122,7 @@ TEST(PeriodDialog, ThePeriodButtonOfAListWindow) {
   CloseAll();
 }
 
-TEST(OptionsDialog, SizesToItsItems) {
+TEST_F(OptionsDialog, SizesToItsItems) {
   const QStringList parsed = SplitCommaText(
       "\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп вгору\",\"a, b\",простий,\"з \"\"лапками\"\"\"");
   EXPECT_EQ(parsed, (QStringList{"не заокруглювати ціну", "заокруглювати ціну до 10 коп вгору", "a, b", "простий",
@@ -170,7 +146,7 @@ TEST(OptionsDialog, SizesToItsItems) {
   EXPECT_EQ(dlg->SelectedOption(), 2);
 }
 
-TEST(GroupDialogs, GroupListIndentsAndReadsTicksOrHighlights) {
+TEST_F(GroupDialogs, GroupListIndentsAndReadsTicksOrHighlights) {
   const TGroups& g = Groups();
   TdlgGroupList* dlg = dlgGroupList();
   TCheckListBox* list = dlg->clbGroup;
@@ -190,7 +166,7 @@ TEST(GroupDialogs, GroupListIndentsAndReadsTicksOrHighlights) {
   list->clearSelection();
 }
 
-TEST(GroupDialogs, AddEditMoveWithTheRefusals) {
+TEST_F(GroupDialogs, AddEditMoveWithTheRefusals) {
   const TGroups& g = Groups();
   TScriptedMessages messages;
   TfrmSampleStorages* w = OpenList();
@@ -271,7 +247,7 @@ TEST(GroupDialogs, AddEditMoveWithTheRefusals) {
   CloseAll();
 }
 
-TEST(GroupDialogs, TagsOfAGroupItsAncestorsAndTheGlobalOnes) {
+TEST_F(GroupDialogs, TagsOfAGroupItsAncestorsAndTheGlobalOnes) {
   const TGroups& g = Groups();
   static bool tags = [&] {
     Exec("INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (1, 'Колір', 1)");
@@ -306,7 +282,7 @@ TEST(GroupDialogs, TagsOfAGroupItsAncestorsAndTheGlobalOnes) {
   EXPECT_FALSE(editor->btnAddTag->isEnabled());
 }
 
-TEST(ListWindow, OptionsPanelClicks) {
+TEST_F(ListWindow, OptionsPanelClicks) {
   TfrmSampleStorages* w = OpenList();
   w->pnlOptions->setFixedWidth(1);
   QCoreApplication::processEvents();
@@ -319,7 +295,7 @@ TEST(ListWindow, OptionsPanelClicks) {
   CloseAll();
 }
 
-TEST(ProgressPanel, TimesLayoutAndSkips) {
+TEST_F(ProgressPanel, TimesLayoutAndSkips) {
   struct TCase {
     qint64 Elapsed;
     int Progress;
@@ -346,9 +322,13 @@ TEST(ProgressPanel, TimesLayoutAndSkips) {
   EXPECT_EQ(p->btnHide->geometry(), QRect(135, 255, 110, 30));
   EXPECT_EQ(p->btnCancel->geometry(), QRect(255, 255, 110, 30));
   EXPECT_EQ(p->height(), 295);
-  p->SetStartTime(QDateTime::currentDateTime().addSecs(-40));
+  TestClock().Advance(9999);
+  p->SetProgress(25);
+  EXPECT_FALSE(p->lblTime->isVisible()) << "under 10 s no time is shown";
+  TestClock().Advance(30001);  // 40 s since the panel was shown
   p->SetProgress(25);
   EXPECT_EQ(p->lblPercent->text(), QStringLiteral("25%"));
+  EXPECT_EQ(p->lblTime->text(), QStringLiteral("Працюємо 00:40, залишилось приблизно 02:00"));
   EXPECT_TRUE(p->lblTime->isVisible());
   EXPECT_EQ(p->lbxList->geometry(), QRect(10, 125, 480, 150));
   EXPECT_EQ(p->height(), 325);
@@ -364,7 +344,7 @@ TEST(ProgressPanel, TimesLayoutAndSkips) {
   CloseAll();
 }
 
-TEST(DialogBase, ScreenshotOfTheActiveWindow) {
+TEST_F(DialogBase, ScreenshotOfTheActiveWindow) {
   TfrmSampleStorages* w = OpenList();
   const QString file = TfrmParentDlg::SaveScreenshotOf(Main(), "dlgPassCash");
   ASSERT_FALSE(file.isEmpty());
@@ -378,7 +358,7 @@ TEST(DialogBase, ScreenshotOfTheActiveWindow) {
   CloseAll();
 }
 
-TEST(GroupDialogs, TranslationsOfAGroupName) {
+TEST_F(GroupDialogs, TranslationsOfAGroupName) {
   const TGroups& g = Groups();
   TScriptedMessages messages;
   TdlgAddGroup* editor = dlgAddGroup();

@@ -11,6 +11,8 @@
 #include "u_utils.h"
 
 using namespace FormsTest;
+using MainSettings = TFormsTest;
+using ProgramLocale = TFormsTest;
 
 namespace {
 
@@ -42,7 +44,7 @@ private:
 
 }  // namespace
 
-TEST(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
+TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   TTestMain* main = Main();
   TDefaultBlockGuard guard;
   const int oldUser = main->UserID(), oldRights = main->UserRights();
@@ -88,7 +90,7 @@ TEST(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   main->SetUser(oldUser, oldRights);
 }
 
-TEST(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
+TEST_F(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
   TTestMain* main = Main();
   const QString url = "https://tokens.example/api";
   EXPECT_EQ(main->GetUserToken(31, "mailer", url), "");
@@ -100,7 +102,7 @@ TEST(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
   EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
 }
 
-TEST(ProgramLocale, date_editors_show_the_ukrainian_form_under_another_locale) {
+TEST_F(ProgramLocale, date_editors_show_the_ukrainian_form_under_another_locale) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // as under LANG=en_US.UTF-8
   TDBDateEdit dbEdit;

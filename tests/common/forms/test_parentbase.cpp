@@ -11,23 +11,7 @@ using namespace FormsTest;
 
 namespace {
 
-class TFormsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    ReexecWithDatabase();
-    Main();
-  }
-  void TearDown() override { DestroyMain(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TFormsEnvironment);
-
-TfrmSampleStorages* OpenSample() {
-  auto* w = CreateForm<TfrmSampleStorages>();
-  Main()->AddChildWindow(w);
-  w->LoadFormSettings();
-  QCoreApplication::processEvents();
-  return w;
-}
+TfrmSampleStorages* OpenSample() { return OpenChild<TfrmSampleStorages>(); }
 
 struct TScanCase {
   QString Tail;  // after the tag ("" = no tag: the whole code)
@@ -77,7 +61,7 @@ TEST(ScannedCode, SortsByTextAlone) {
   }
 }
 
-TEST(BaseForm, CtrlBTypedScanReachesTheWindowHooks) {
+TEST_F(BaseForm, CtrlBTypedScanReachesTheWindowHooks) {
   TScriptedMessages messages;
   TTestMain* main = Main();
   main->Shown.clear();
@@ -105,7 +89,7 @@ TEST(BaseForm, CtrlBTypedScanReachesTheWindowHooks) {
   QCoreApplication::processEvents();
 }
 
-TEST(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
+TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   TScriptedMessages messages;
   TTestMain* main = Main();
   TfrmSampleStorages* w = OpenSample();
@@ -141,7 +125,7 @@ TEST(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   QCoreApplication::processEvents();
 }
 
-TEST(BaseForm, LayoutsSurviveThroughTheFormNode) {
+TEST_F(BaseForm, LayoutsSurviveThroughTheFormNode) {
   TScriptedMessages messages;
   // Fetched anew after events were processed: the main window may reload its settings.
   auto formNode = [] { return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages")); };

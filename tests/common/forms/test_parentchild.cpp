@@ -15,45 +15,11 @@ using namespace FormsTest;
 
 namespace {
 
-TfrmSampleStorages* Open(int documentType = 1) {
-  auto* w = CreateForm<TfrmSampleStorages>(documentType);
-  Main()->AddChildWindow(w);
-  w->LoadFormSettings();
-  QCoreApplication::processEvents();
-  return w;
-}
-
-void CloseAll() {
-  Main()->MdiArea()->closeAllSubWindows();
-  QCoreApplication::processEvents();
-}
-
-int AddGroup(const QString& name, int parent) {
-  TfrmParentMain* main = Main();
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL("INSERT INTO R_GROUPS (PARENT, NAME) VALUES (:P, :N) RETURNING ID");
-  q.SetParam("P", parent);
-  q.SetParam("N", name);
-  q.ExecQuery();
-  const int id = q.Value("ID").toInt();
-  q.Close();
-  main->ftrWrite()->Commit();
-  return id;
-}
-
-QString DbErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFbError& e) {
-    Main()->ftrWrite()->RollbackNoThrow();
-    return e.Message();
-  }
-  return {};
-}
+TfrmSampleStorages* Open(int documentType = 1) { return OpenChild<TfrmSampleStorages>(documentType); }
 
 }  // namespace
 
-TEST(ListWindow, OpensWithThePeriodAndTheInternalCounterparty) {
+TEST_F(ListWindow, OpensWithThePeriodAndTheInternalCounterparty) {
   TScriptedMessages messages;
   TfrmSampleStorages* w = Open();
   EXPECT_TRUE(messages.Shown().empty());
@@ -78,7 +44,7 @@ TEST(ListWindow, OpensWithThePeriodAndTheInternalCounterparty) {
   CloseAll();
 }
 
-TEST(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
+TEST_F(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
   TAppSettings* settings = Main()->CurrentSettings();
   TSettingsNode node = settings->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages"));
   node.Clear();
@@ -110,13 +76,15 @@ TEST(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
   }
 }
 
-TEST(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
+TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   TScriptedMessages messages;
-  const int food = AddGroup("Продукти", 0);
-  const int milk = AddGroup("Молочне", food);
-  const int cheese = AddGroup("Сири", milk);
-  const int drinks = AddGroup("Напої", 0);
+  const int food = InsertGroup("Продукти", 0);
+  const int milk = InsertGroup("Молочне", food);
+  const int cheese = InsertGroup("Сири", milk);
+  const int drinks = InsertGroup("Напої", 0);
   Main()->RefCache()->ReloadGroups();
+  // The window reads its node when it opens.
+  TSettingsNode node = Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleStorages");
   TfrmSampleStorages* w = Open();
   auto find = [&](int id) -> QTreeWidgetItem* {
     for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
@@ -128,7 +96,6 @@ TEST(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
 
   // Stored expanded ids: valid ones open, the rest (blank-padded kept, letters, empty, negative)
   // is ignored.
-  TSettingsNode node = Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleStorages");
   node.AddOrSetMapping("OptionsPanel").AddOrSetMapping("GroupsTree").SetValue(
       "ExpandedIDs", QString("%1, %2 ,x,,-3").arg(food).arg(milk));
   w->edbGroupTree->clear();  // a rebuild of a filled tree would store its state first
@@ -163,7 +130,7 @@ TEST(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   CloseAll();
 }
 
-TEST(ListWindow, MessagePanelCountsDownWithTheMainThreadFree) {
+TEST_F(ListWindow, MessagePanelCountsDownWithTheMainThreadFree) {
   TfrmSampleStorages* w = Open();
   w->ShowDBMessage("Оновлення о 18:00");
   TMessagePanel* panel = w->MessagePanel();
@@ -171,12 +138,28 @@ TEST(ListWindow, MessagePanelCountsDownWithTheMainThreadFree) {
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->TextMessage(), QStringLiteral("Оновлення о 18:00"));
   EXPECT_FALSE(panel->OKButton->isEnabled());
+  EXPECT_EQ(panel->OKButton->text(), QStringLiteral("5"));
+  // The countdown waits on the clock: the event loop goes on meanwhile.
   bool timerRan = false;
   QTimer::singleShot(0, [&] { timerRan = true; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 1000));
+  TestClock().Advance(1000);
+  EXPECT_EQ(panel->OKButton->text(), QStringLiteral("4"));
+  // Pressed too early, the button neither closes nor hides the message.
+  QTest::mouseClick(panel->OKButton, Qt::LeftButton);
+  EXPECT_TRUE(panel->isVisible());
+  TestClock().Advance(3000);
   EXPECT_FALSE(panel->OKButton->isEnabled());  // still counting
-  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->OKButton->isEnabled(); }, 8000));
+  EXPECT_EQ(panel->OKButton->text(), QStringLiteral("1"));
+  // A message arriving meanwhile starts the countdown again: the earlier one is dropped.
+  w->ShowDBMessage("Оновлення о 19:00");
+  TestClock().Advance(4999);
+  EXPECT_FALSE(panel->OKButton->isEnabled());
+  EXPECT_EQ(panel->OKButton->text(), QStringLiteral("1"));
+  TestClock().Advance(1);
+  EXPECT_TRUE(panel->OKButton->isEnabled());
   EXPECT_EQ(panel->OKButton->text(), QStringLiteral("Гаразд"));
+  EXPECT_EQ(TestClock().Pending(), 0);
   QTest::mouseClick(panel->OKButton, Qt::LeftButton);
   EXPECT_FALSE(panel->isVisible());
   CloseAll();

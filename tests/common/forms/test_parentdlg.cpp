@@ -34,7 +34,7 @@ public:
 
 }  // namespace
 
-TEST(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {
+TEST_F(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {
   TdlgSample* dlg = CreateForm<TdlgSample>();
   bool openAfterFirst = false;
   WhileModal(dlg, {
@@ -57,7 +57,7 @@ TEST(DialogBase, CtrlEnterRunsTheOkHandlerAndAFailingOneKeepsItOpen) {
   delete dlg;
 }
 
-TEST(DialogBase, ScansGoToTheDialogOnTopWhileItIsActive) {
+TEST_F(DialogBase, ScansGoToTheDialogOnTopWhileItIsActive) {
   TScriptedMessages messages;
   TTestMain* main = Main();
   auto* list = CreateForm<TfrmSampleStorages>();
@@ -114,23 +114,20 @@ void SetPassword(const QString& login, const QString& password) {
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
+// The case's login dialog (ended with its main window), over two workers made once.
 TdlgLogin* Login() {
-  static TdlgLogin* dlg = nullptr;
-  if (!dlg) {
-    Main();
-    static bool once = [] {
-      Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN) "
-           "VALUES (501, 'Олена', 'Касир', 'Касир', 1, 'olena')");
-      Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, WORK_TO) "
-           "VALUES (502, 'Петро', 'Звільнений', 'Касир', 1, 'petro', DATE '2020-01-01')");
-      return true;
-    }();
-    (void)once;
+  static bool once = [] {
+    Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN) "
+         "VALUES (501, 'Олена', 'Касир', 'Касир', 1, 'olena')");
+    Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, WORK_TO) "
+         "VALUES (502, 'Петро', 'Звільнений', 'Касир', 1, 'petro', DATE '2020-01-01')");
     SetPassword("olena", "Сонце-42");
     SetPassword("petro", "old");
-    dlg = CreateForm<TdlgLogin>();
-  }
-  return dlg;
+    return true;
+  }();
+  (void)once;
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  return dlgLogin;
 }
 
 struct TLoginResult {
@@ -157,7 +154,7 @@ TLoginResult TypeLogin(const QString& user, const QString& password, bool ctrlEn
 
 }  // namespace
 
-TEST(LoginDialog, NameAndPasswordAgainstTheDatabase) {
+TEST_F(LoginDialog, NameAndPasswordAgainstTheDatabase) {
   TdlgLogin* dlg = Login();
   dlg->UserID = -7;
   struct TCase {
@@ -185,7 +182,7 @@ TEST(LoginDialog, NameAndPasswordAgainstTheDatabase) {
   EXPECT_NE(Scalar("select PASS_HASH from R_WORKERS where ID = 501").toString(), QStringLiteral("Сонце-42"));
 }
 
-TEST(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
+TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
   TdlgLogin* dlg = Login();
   dlg->edtUsername->setText("olena");
   dlg->edtPassword->setText("secret");
@@ -210,7 +207,7 @@ TEST(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
   EXPECT_EQ(dlg->height(), 170);
 }
 
-TEST(LoginDialog, WorkerCardsResolveByTheirRandomNumber) {
+TEST_F(LoginDialog, WorkerCardsResolveByTheirRandomNumber) {
   TdlgLogin* dlg = Login();
   TTestMain* main = Main();
   const qint64 card = Scalar("select CARD_NO from R_WORKERS where ID = 501").toLongLong();

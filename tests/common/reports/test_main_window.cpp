@@ -15,6 +15,8 @@
 #include "u_messages.h"
 
 using namespace ReportsTest;
+using MainHandler = TReportsTest;
+using MainWindow = TReportsTest;
 
 namespace {
 
@@ -28,7 +30,7 @@ qint64 LogSize() { return QFile(Logger->FilePath()).size(); }
 
 }  // namespace
 
-TEST(MainHandler, EachExceptionClassTakesItsOwnPath) {
+TEST_F(MainHandler, EachExceptionClassTakesItsOwnPath) {
   QObject sender;
   sender.setObjectName(QStringLiteral("unitTest"));
   const EFbError userError(QStringLiteral("exception 1"), -836, {335544517},
@@ -65,7 +67,7 @@ TEST(MainHandler, EachExceptionClassTakesItsOwnPath) {
   }
 }
 
-TEST(MainHandler, TheStatementLogMasksSecrets) {
+TEST_F(MainHandler, TheStatementLogMasksSecrets) {
   Logger->SetMinLevel(llDebug);
   struct TCase {
     const char* Name;
@@ -102,7 +104,7 @@ TEST(MainHandler, TheStatementLogMasksSecrets) {
   }
 }
 
-TEST(MainHandler, AFailedCellPostReachesTheHandlerAfterTheModelCall) {
+TEST_F(MainHandler, AFailedCellPostReachesTheHandlerAfterTheModelCall) {
   Exec(QStringLiteral("update or insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
                       "values (950, 'Cell', 'Cell', 0, 0) matching (ID)"));
   TFbDataSet ds(Main()->fdbMain());
@@ -122,7 +124,7 @@ TEST(MainHandler, AFailedCellPostReachesTheHandlerAfterTheModelCall) {
   EXPECT_FALSE(Main()->ftrWrite()->Active());
 }
 
-TEST(MainWindow, AModalDialogAndARestoreSendTheActMessageAgain) {
+TEST_F(MainWindow, AModalDialogAndARestoreSendTheActMessageAgain) {
   // The double outlives the main window, whose socket stays connected to the end.
   static KorvenaTest::TPellixDouble pellix;
   const auto doc = TYamlDocument::Parse(

@@ -1,7 +1,7 @@
 #pragma once
-// The reports tests run inside one real Dorva-like main window over the test database (the
-// forms fixture), with a counterparties list window as the active child: its dataset is the
-// header, the lines, the filtered and the whole list of the reports.
+// Every reports case runs in a real Dorva-like main window of its own over the test database
+// (the forms fixture), with a counterparties list window as the active child: its dataset is
+// the header, the lines, the filtered and the whole list of the reports.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,57 +59,15 @@ public:
   int SavePos = 0, LoadPos = 0;
 };
 
-// A list window of the given type, active in the main window.
-inline void CloseChildren();
+inline void CloseChildren() { CloseAll(); }
+
+// A list window of the given type, the only one in the main window.
 inline TfrmSampleCagents* OpenCagents(int type = 7) {
   CloseChildren();
   auto* w = CreateForm<TfrmSampleCagents>(type);
   Main()->AddChildWindow(w);
   QCoreApplication::processEvents();
   return w;
-}
-
-inline void CloseChildren() {
-  Main()->MdiArea()->closeAllSubWindows();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Runs steps one after another while dlg is shown modally (each on a later event-loop turn).
-inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
-  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-  auto index = std::make_shared<size_t>(0);
-  auto* timer = new QTimer(dlg);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-    if (!dlg->IsModalRunning()) return;
-    if (*index >= shared->size()) {
-      timer->deleteLater();
-      return;
-    }
-    (*shared)[(*index)++]();
-  });
-  timer->start();
-}
-
-// The next modal dialog of class T that opens gets the steps.
-template <class T>
-void OnNextDialog(std::vector<std::function<void(T*)>> steps) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* dlg = qobject_cast<T*>(w);
-      if (!dlg || !dlg->IsModalRunning()) continue;
-      std::vector<std::function<void()>> bound;
-      for (const auto& s : steps) bound.push_back([dlg, s] { s(dlg); });
-      WhileModal(dlg, std::move(bound));
-      timer->deleteLater();
-      timer->stop();
-      return;
-    }
-  });
-  timer->start();
 }
 
 inline QString PdfText(const QString& file) {
@@ -156,5 +114,20 @@ inline void SeedCagents() {
   }();
   (void)once;
 }
+
+// The forms fixture with the counterparties of the reports.
+class TReportsTest : public TFormsTest {
+protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    SeedCagents();
+  }
+};
+
+using ExternalMailer = TReportsTest;
+using Reports = TReportsTest;
+using SMS = TReportsTest;
+using StatusRest = TReportsTest;
+using WindowOpeners = TReportsTest;
 
 }  // namespace ReportsTest

@@ -18,18 +18,12 @@ using namespace KorvenaTest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) { return QTest::qWaitFor(done, ms); }
 
-class TMail : public ::testing::Test {
+class TMail : public TReportsTest {
 protected:
-  static void SetUpTestSuite() {
-    Main();
-    SeedCagents();
+  void SetUp() override {
+    TReportsTest::SetUp();
     static bool once = [] {
       Exec(QStringLiteral("create table OUT_DELIVERY (ID integer not null primary key, EMAIL_SENT integer, "
                           "EMAIL_OPERATOR integer, EMAIL_USER varchar(256))"));
@@ -37,9 +31,6 @@ protected:
       return true;
     }();
     (void)once;
-  }
-
-  void SetUp() override {
     Options.Users.insert(QStringLiteral("shop@example.test"), QStringLiteral("shop-pass"));
     Options.RefusedRecipients << QStringLiteral("nobody@example.test");
     Smtp = std::make_unique<TSmtpDouble>(Options);
@@ -60,7 +51,10 @@ protected:
     Window = OpenCagents(2);
     Window->DocID = 55;
   }
-  void TearDown() override { Main()->SetUser(-1, -1); }
+  void TearDown() override {
+    Main()->SetUser(-1, -1);
+    TReportsTest::TearDown();
+  }
 
   QVariant Cagent(const char* column) {
     return Scalar(QStringLiteral("select %1 from R_CONTRAGENTS where ID = 902").arg(QLatin1String(column)));
@@ -152,7 +146,7 @@ TEST_F(TMail, ARefusedReceiverIsReportedAndNotCounted) {
   EXPECT_EQ(EmailSent(), 0);
 }
 
-TEST(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
+TEST_F(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
   TfrmParentMain* m = Main();
   QTemporaryDir dir;
   const QString script = dir.filePath(QStringLiteral("mailer.sh"));
@@ -205,7 +199,7 @@ TEST(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
   ext.SetValue(QStringLiteral("enabled"), false);
 }
 
-TEST(SMS, OneRowPerValidNumber) {
+TEST_F(SMS, OneRowPerValidNumber) {
   TfrmParentMain* m = Main();
   struct TCase {
     QString Numbers;
@@ -263,7 +257,7 @@ void SetPassword(const QString& login, const QString& password) {
 
 }  // namespace
 
-TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
+TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   TfrmParentMain* m = Main();
   Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (702, 'Адмін', 'boss', 4) "
                       "matching (ID)"));
@@ -332,7 +326,7 @@ TEST(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   delete refs;
 }
 
-TEST(StatusRest, TheStockLineOfACode) {
+TEST_F(StatusRest, TheStockLineOfACode) {
   TfrmParentMain* m = Main();
   Exec(QStringLiteral("insert into R_TOVAR (ID, NAME) values (3001, 'Хліб житній')"));
   Exec(QStringLiteral("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (3001, 3001, '4820000000017')"));

@@ -19,20 +19,6 @@ using namespace ReportsTest;
 
 namespace {
 
-class TReportsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    ReexecWithDatabase();
-    Main();
-    SeedCagents();
-  }
-  void TearDown() override {
-    CloseChildren();
-    DestroyMain();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TReportsEnvironment);
-
 TSettingsNode PrinterNode() {
   return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour")).AddOrSetMapping(
       QStringLiteral("printer"));
@@ -40,7 +26,7 @@ TSettingsNode PrinterNode() {
 
 }  // namespace
 
-TEST(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
+TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
   OpenCagents();
   PutTemplate(12, QStringLiteral("Дванадцятий"), 7, ListTemplate());
   QStringList pdfPrinted;
@@ -90,7 +76,7 @@ TEST(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
   EXPECT_EQ(direct, 1);
 }
 
-TEST(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
+TEST_F(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   auto* w = OpenCagents();
   int direct = 0;
   Main()->Reports().PrintDirect = [&](const TReport&) { ++direct; };
@@ -111,7 +97,7 @@ TEST(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
-TEST(Reports, ExportsEveryTypeWithItsExtension) {
+TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
   OpenCagents();
   PutTemplate(20, QStringLiteral("../../Звіт/контрагентів"), 7, ListTemplate());
   QTemporaryDir dir;
@@ -185,14 +171,14 @@ TEST(Reports, ExportsEveryTypeWithItsExtension) {
   QFile::remove(xls);
 }
 
-TEST(Reports, ReportFileNamesStayInTheirFolder) {
+TEST_F(Reports, ReportFileNamesStayInTheirFolder) {
   const std::vector<std::pair<QString, QString>> cases = {
       {"Накладна 1", "Накладна 1"}, {"../../etc/passwd", "____etc_passwd"}, {"a\\b:c", "a_b_c"},
       {"..", "_"},                  {".hidden", "hidden"},                 {"", "report"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(ReportFileName(in), out) << in.toStdString();
 }
 
-TEST(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
+TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   TfrmParentMain* m = Main();
   const TPaymentParams saved = m->LastPaymentParams();
   m->LastPaymentParams() = TPaymentParams{};  // as start-up leaves it
@@ -210,7 +196,7 @@ TEST(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   CloseChildren();
 }
 
-TEST(Reports, UserFunctionsAnswerByContext) {
+TEST_F(Reports, UserFunctionsAnswerByContext) {
   TfrmParentMain* m = Main();
   m->FiscalReceiptParams().FiscalNumber = QStringLiteral("FN-4000123");
   m->FiscalReceiptParams().Summ = TDecimal::Parse("125.5");
@@ -293,7 +279,7 @@ void SetText(TReportDesigner& d, const QByteArray& xml) { d.Editor()->setPlainTe
 
 }  // namespace
 
-TEST(Reports, TheDesignerStoresOnlyWhatWasSaved) {
+TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
   OpenCagents();
   const QByteArray original = ListTemplate(QStringLiteral("Перший"));
   const QByteArray changed = ListTemplate(QStringLiteral("Змінений"));
@@ -352,7 +338,7 @@ TEST(Reports, TheDesignerStoresOnlyWhatWasSaved) {
   EXPECT_EQ(StoredBody(id), changed);
 }
 
-TEST(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
+TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
   OpenCagents();
   const QByteArray original = ListTemplate(QStringLiteral("Перший"));
   const QByteArray changed = ListTemplate(QStringLiteral("Змінений"));
@@ -394,7 +380,7 @@ TEST(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
-TEST(Reports, ThePickerProposesNamesAndRenames) {
+TEST_F(Reports, ThePickerProposesNamesAndRenames) {
   OpenCagents(29);
   TdlgSelReport* dlg = Main()->SelReportDialog();
   dlg->SetReportType(29);
@@ -447,7 +433,7 @@ TEST(Reports, ThePickerProposesNamesAndRenames) {
   dlg->CloseList();
 }
 
-TEST(Reports, ShippedTemplatesRender) {
+TEST_F(Reports, ShippedTemplatesRender) {
   // The worker card carries the login code: the database tag, "13" and the card number.
   Exec(QStringLiteral("insert into R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, CARD_NO) "
                       "values (601, 'Ірина', 'Коваль', 'Продавець', 1, 'iryna', 123456789)"));
@@ -476,7 +462,7 @@ TEST(Reports, ShippedTemplatesRender) {
 }
 
 // Ctrl+P in a list window prints through the picker of that window's document type.
-TEST(Reports, CtrlPShowsThePickerOfTheActiveWindowsType) {
+TEST_F(Reports, CtrlPShowsThePickerOfTheActiveWindowsType) {
   TfrmSampleCagents* w = OpenCagents(29);
   int shownType = -1;
   OnNextDialog<TdlgSelReport>({[&](TdlgSelReport* d) {

@@ -1,0 +1,116 @@
+#pragma once
+// A real main window in the test's own process, on this executable's database: the start-up
+// inputs are handed to it directly (the connection as the argument "dbname=...", the
+// credentials as the environment would give them), and it is ended again while the application
+// still exists. Plus the drivers of modal dialogs that every windows test needs.
+//
+// Header-only: the test targets that include it link korvena_common.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "f_parentdlg.h"
+#include "f_parentmain.h"
+#include "testdatabase.h"
+
+namespace KorvenaTest {
+
+// The inputs of a start-up on this executable's database, with further arguments after it.
+inline TStartupInputs DatabaseInputs(const QStringList& arguments = {}) {
+  const TTestDatabase& db = TestDatabase();
+  TStartupInputs inputs;
+  inputs.Arguments = QStringList{QStringLiteral("dbname=") + db.ConnectString} + arguments;
+  inputs.DbUser = db.User;
+  inputs.DbPass = db.Password;
+  return inputs;
+}
+
+// This computer's settings block (the server sees the tests at 127.0.0.1).
+inline void InsertHostBlock(const QString& content = QStringLiteral("location:\n  storage: 1\n")) {
+  QString sql = content;
+  sql.replace(QLatin1Char('\''), QStringLiteral("''"));
+  RunIsql(QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+                         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%1'); COMMIT;")
+              .arg(sql));
+}
+
+// Closes the child windows of a main window and delivers their deletion.
+inline void CloseChildWindows(TfrmParentMain* main) {
+  main->MdiArea()->closeAllSubWindows();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Ends a main window while the application still exists: the framework's top-level dialogs
+// first (they reach the main window when they go), then its children, then the window.
+template <class TMain>
+void EndMainWindow(std::unique_ptr<TMain>& main) {
+  if (!main) return;
+  QList<QWidget*> dialogs;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("TfrmParentDlg")) dialogs << w;
+  qDeleteAll(dialogs);
+  CloseChildWindows(main.get());
+  main.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs steps once the dialog's modal loop is running, each on its own turn of the loop; the
+// driver ends with the showing it was made for.
+inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
+  auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  auto index = std::make_shared<size_t>(0);
+  auto started = std::make_shared<bool>(false);
+  auto* timer = new QTimer(dlg);
+  timer->setObjectName(QStringLiteral("whileModal"));
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
+    if (!dlg->IsModalRunning()) {
+      if (*started) timer->deleteLater();
+      return;
+    }
+    *started = true;
+    if (*index >= shared->size()) {
+      timer->deleteLater();
+      return;
+    }
+    (*shared)[(*index)++]();
+  });
+  timer->start();
+}
+
+// ShowModal, then the drivers of that showing are dropped (they never reach the next one).
+inline int RunModal(TfrmParentDlg* dlg) {
+  const int result = dlg->ShowModal();
+  for (QTimer* t : dlg->findChildren<QTimer*>(QStringLiteral("whileModal"), Qt::FindDirectChildrenOnly)) delete t;
+  return result;
+}
+
+// The next modal dialog of class T that opens gets the steps.
+template <class T>
+void OnNextDialog(std::vector<std::function<void(T*)>> steps) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dlg = qobject_cast<T*>(w);
+      if (!dlg || !dlg->IsModalRunning()) continue;
+      std::vector<std::function<void()>> bound;
+      for (const auto& s : steps) bound.push_back([dlg, s] { s(dlg); });
+      WhileModal(dlg, std::move(bound));
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+  });
+  timer->start();
+}
+
+}  // namespace KorvenaTest
