@@ -51,33 +51,10 @@ protected:
         "(21, 'Бармен', 'Перший', 2, 'barman') matching (id); "
         "update or insert into r_workers (id, name, surname, rights, login) values "
         "(23, 'Майстер', 'Старший', 3, 'master') matching (id); commit;");
-    for (const char* login : {"barman", "master"}) SetPassword(login, Password(login));
+    for (const char* login : {"barman", "master"}) KorvenaTest::SetWorkerPassword(login, Password(login));
   }
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
-
-  static void SetPassword(const QString& login, const QString& password) {
-    QProcess p;
-    p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {TestDatabase().ConnectString, login});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write((password + "\n").toUtf8());
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
-
-  static QString IssueToken(const QString& login) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
-    p.setProcessEnvironment(env);
-    p.start(KorvenaTest::SourceDir() + "/scripts/issue-token", {login, "2"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-      ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
-      return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  }
 
   static QProcessEnvironment Env(bool autoAnswer) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -137,7 +114,7 @@ const TProgram kPrograms[] = {{"dorva", "app_dorva", "frmDorvaMain", 23},
 // Whatever handlers the database client installed at its first connection, the program ends
 // within the grace period with 0, the closing lines in its log and the user's settings saved.
 TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does) {
-  const QString token = IssueToken("master");
+  const QString token = KorvenaTest::IssueWorkerToken("master", 2);
   ASSERT_FALSE(token.isEmpty());
   const struct {
     int Signal;

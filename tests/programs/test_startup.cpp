@@ -75,35 +75,10 @@ protected:
         "insert into r_workers (id, name, surname, rights, login) values (23, 'Майстер', 'Старший', 3, 'master'); "
         "insert into r_workers (id, name, surname, rights, login, work_to) "
         "values (24, 'Колишній', 'Працівник', 3, 'former', dateadd(-1 day to current_date)); commit;");
-    for (const char* login : {"barman", "analyst", "master", "former"}) SetPassword(login, Password(login));
+    for (const char* login : {"barman", "analyst", "master", "former"}) KorvenaTest::SetWorkerPassword(login, Password(login));
   }
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
-
-  // The installation's own tool, as an administrator sets a worker's password.
-  static void SetPassword(const QString& login, const QString& password) {
-    QProcess p;
-    p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {TestDatabase().ConnectString, login});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write((password + "\n").toUtf8());
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
-
-  // scripts/issue-token on the test database: the token it prints.
-  static QString IssueToken(const QString& login, int hours) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
-    p.setProcessEnvironment(env);
-    p.start(KorvenaTest::SourceDir() + "/scripts/issue-token", {login, QString::number(hours)});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-      ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
-      return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  }
 
   // What the program wrote to standard output until `marker` appeared (or 30 s passed).
   static QString ReadUntil(QProcess& p, const QString& marker, QString* all) {
@@ -294,7 +269,7 @@ TEST_F(ProgramStartup, tavlin_and_service_log_a_worker_in_through_the_login_dial
 }
 
 TEST_F(ProgramStartup, dorva_logs_in_by_token_without_the_dialog_and_never_shows_the_token) {
-  const QString token = IssueToken("master", 2);
+  const QString token = KorvenaTest::IssueWorkerToken("master", 2);
   ASSERT_FALSE(token.isEmpty());
   // The database keeps only the token's hash.
   const QString stored = KorvenaTest::RunIsql("set list on; select token_hash from s_worker_tokens where worker_id = 23;");
@@ -328,7 +303,7 @@ TEST_F(ProgramStartup, dorva_shows_the_login_dialog_for_a_refused_token) {
   const struct {
     const char* Name;
     QString Token;
-  } cases[] = {{"unknown", QStringLiteral("no-such-token")}, {"expired", expired}, {"worker left", IssueToken("former", 1)}};
+  } cases[] = {{"unknown", QStringLiteral("no-such-token")}, {"expired", expired}, {"worker left", KorvenaTest::IssueWorkerToken("former", 1)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QProcess p;

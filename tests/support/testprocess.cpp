@@ -6,6 +6,8 @@
 
 #include "testdatabase.h"
 
+#include <gtest/gtest.h>
+
 namespace KorvenaTest {
 
 TProgramRun RunProgram(const QString& program, const QStringList& arguments,
@@ -41,6 +43,29 @@ QString ReadTextFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
+}
+
+void SetWorkerPassword(const QString& login, const QString& password) {
+  QProcess p;
+  p.start(SourceDir() + "/scripts/set-password", {TestDatabase().ConnectString, login});
+  ASSERT_TRUE(p.waitForStarted());
+  p.write((password + "\n").toUtf8());
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+QString IssueWorkerToken(const QString& login, int hours) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
+  p.setProcessEnvironment(env);
+  p.start(SourceDir() + "/scripts/issue-token", {login, QString::number(hours)});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace KorvenaTest

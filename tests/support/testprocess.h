@@ -26,4 +26,10 @@ QString NewestLogFile(const QString& folder, const QString& appCode);
 // The whole text of a UTF-8 file; empty when it cannot be read.
 QString ReadTextFile(const QString& path);
 
+// The installation's own tools on this executable's test database, as an administrator uses
+// them: scripts/set-password (a failure fails the test) and scripts/issue-token (the token it
+// prints; empty, with a test failure, when it fails).
+void SetWorkerPassword(const QString& login, const QString& password);
+QString IssueWorkerToken(const QString& login, int hours);
+
 }  // namespace KorvenaTest
