@@ -43,37 +43,29 @@ public:
   TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
 };
 
-// The start-up reads the connection from the kernel's argv: this executable runs itself again
-// once, its database named through the proxy's port.
+// The test database, reached through the proxy's port.
 class TProxyEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    bool named = false;
-    for (const QString& a : ProgramArguments()) named = named || a.startsWith(QLatin1String("dbname="));
-    if (!named) {
-      const quint16 port = TFreezingProxy::FreePort();
-      qputenv("KORVENA_TEST_PROXY_PORT", QByteArray::number(port));
-      std::vector<QByteArray> storage{QFile::encodeName(QCoreApplication::applicationFilePath())};
-      for (const QString& a : ProgramArguments()) storage.push_back(a.toLocal8Bit());
-      storage.push_back(("dbname=127.0.0.1/" + QString::number(port) + ":" + KorvenaTest::TestDatabase().Path).toLocal8Bit());
-      std::vector<char*> argv;
-      for (QByteArray& s : storage) argv.push_back(s.data());
-      argv.push_back(nullptr);
-      ::execv("/proc/self/exe", argv.data());
-      FAIL() << "re-exec failed";
-    }
-    const auto& db = KorvenaTest::TestDatabase();
     KorvenaTest::RunIsql(
         "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
         "(800, 'host', '127.0.0.1', 'location:\n  storage: 1\n') matching (id); commit;");
-    qputenv("KORVENA_DBUSER", db.User.toUtf8());
-    qputenv("KORVENA_DBPASS", db.Password.toUtf8());
-    Proxy() = std::make_unique<TFreezingProxy>(quint16(qEnvironmentVariableIntValue("KORVENA_TEST_PROXY_PORT")));
+    Proxy() = std::make_unique<TFreezingProxy>();
     ASSERT_TRUE(Proxy()->Listening()) << "the proxy's port was taken";
   }
   void TearDown() override { Proxy().reset(); }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TProxyEnvironment);
+
+// The window's start-up inputs: the database named through the proxy.
+TStartupInputs ProxyInputs() {
+  const auto& db = KorvenaTest::TestDatabase();
+  TStartupInputs inputs;
+  inputs.Arguments = {QStringLiteral("dbname=127.0.0.1/%1:%2").arg(Proxy()->Port()).arg(db.Path)};
+  inputs.DbUser = db.User;
+  inputs.DbPass = db.Password;
+  return inputs;
+}
 
 bool Shown(const TScriptedMessages& messages, const QString& text) { return messages.Texts().contains(text); }
 
@@ -111,7 +103,7 @@ TEST(ShutdownSignals, the_programs_handlers_are_back_after_the_clients_first_att
 TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection_in_time) {
   TScriptedMessages messages;
   Proxy()->Reset();
-  auto main = CreateMainForm<TTestMain>();
+  auto main = CreateMainForm<TTestMain>(ProxyInputs());
   main->show();
   ASSERT_TRUE(main->fdbMain()->Connected());
   ASSERT_TRUE(main->fdbMain()->LivenessCheckRunning());
@@ -149,7 +141,7 @@ TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection
 TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_connection) {
   TScriptedMessages messages;
   Proxy()->Reset();
-  auto main = CreateMainForm<TTestMain>();
+  auto main = CreateMainForm<TTestMain>(ProxyInputs());
   ASSERT_TRUE(main->fdbMain()->Connected());
   Proxy()->Freeze();
   QElapsedTimer waited;
@@ -175,7 +167,7 @@ TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_c
 TEST(FrozenNetwork, an_attachment_dropped_by_the_server_is_noticed_while_idle) {
   TScriptedMessages messages;
   Proxy()->Reset();
-  auto main = CreateMainForm<TTestMain>();
+  auto main = CreateMainForm<TTestMain>(ProxyInputs());
   const qint64 id = main->fdbMain()->AttachmentId();
   ASSERT_GT(id, 0);
   KorvenaTest::RunIsql(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1; commit;").arg(id));
