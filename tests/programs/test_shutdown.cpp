@@ -95,6 +95,21 @@ protected:
     }
     return all;
   }
+
+  // The program ends within timeoutMs because its connection was lost: exit code 3 and the
+  // user's message; the text of its log run, for the reason's line.
+  static QString EndsWithLostConnection(QProcess& p, int timeoutMs, const char* why, const QString& log) {
+    const bool ended = p.waitForFinished(timeoutMs);
+    EXPECT_TRUE(ended) << why;
+    if (!ended) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                    .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
+    return RunText(log);
+  }
 };
 
 struct TProgram {
@@ -228,16 +243,7 @@ TEST_F(ProgramShutdown, a_database_file_removed_under_the_server_ends_the_progra
   }
   ASSERT_TRUE(QFile::remove(path));
   // One round of the check (5 s) and its calls.
-  const bool ended = p.waitForFinished(15000);
-  EXPECT_TRUE(ended) << "Dorva went on after its database file was removed";
-  if (!ended) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  EXPECT_EQ(p.exitCode(), 3);
-  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
-                  .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
-  const QString text = RunText(log);
+  const QString text = EndsWithLostConnection(p, 15000, "Dorva went on after its database file was removed", log);
   EXPECT_TRUE(text.contains(QRegularExpression(
       "\\[ERROR\\] Lost the connection to the database localhost:" + QRegularExpression::escape(path) +
       ": the server can no longer open the database file")))
@@ -263,16 +269,7 @@ TEST_F(ProgramShutdown, a_frozen_network_path_is_reported_in_time_while_the_prog
   // Its window answers at once while the path is frozen (a blocked thread answers nothing).
   p.write("type dlgLogin/edtUsername barman\ntext dlgLogin/edtUsername\n");
   EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername: barman", 3000).contains("TEXT dlgLogin/edtUsername: barman"));
-  const bool ended = p.waitForFinished(10000);
-  EXPECT_TRUE(ended) << "the frozen path was not reported within 10 s";
-  if (!ended) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  EXPECT_EQ(p.exitCode(), 3);
-  EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
-                  .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
-  const QString text = RunText(log);
+  const QString text = EndsWithLostConnection(p, 10000, "the frozen path was not reported within 10 s", log);
   EXPECT_TRUE(text.contains("[ERROR] Lost the connection to the database 127.0.0.1/")) << text.toStdString();
   EXPECT_TRUE(text.contains("the server did not answer within 3500 ms")) << text.toStdString();
 }
