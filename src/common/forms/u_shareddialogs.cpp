@@ -1,0 +1,14 @@
+#include "u_shareddialogs.h"
+
+#include "u_logger.h"
+#include "u_messages.h"
+
+void TSharedDialogs::NotAvailable(const QString& caption) {
+  LogLine(llWarn, QStringLiteral("Shared dialog \"%1\" is not available in this program").arg(caption));
+  ShowWarning(QStringLiteral("Діалог «%1» у цій програмі недоступний.").arg(caption));
+}
+
+TSharedDialogs& SharedDialogs() {
+  static TSharedDialogs dialogs;
+  return dialogs;
+}
