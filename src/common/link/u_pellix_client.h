@@ -48,12 +48,16 @@ public:
 // status; 0 for a 2xx reply with "result":"Error" and no status.
 class EPellixApiError : public EPellixError {
 public:
-  EPellixApiError(const QString& message, int statusCode) : EPellixError(message), FStatusCode(statusCode) {}
+  EPellixApiError(const QString& message, int statusCode, bool answered = true)
+      : EPellixError(message), FStatusCode(statusCode), FAnswered(answered) {}
   int StatusCode() const { return FStatusCode; }
+  // True when the service itself answered (a refusal), not a transport failure.
+  bool Answered() const { return FAnswered; }
   const char* ClassName() const override { return "EPellixApiError"; }
 
 private:
   int FStatusCode;
+  bool FAnswered;
 };
 
 using TPellixJson = nlohmann::ordered_json;
