@@ -297,7 +297,7 @@ TPRROSubmitResult TPRROService::SubmitAndWait(int RRODocID) {
   // Only an outcome of an attempt made after this call counts; an earlier rejection is stale.
   const int start = AttemptNo(RRODocID);
   if (FOnKick) FOnKick();
-  return WaitFrom(RRODocID, 2000, start);
+  return WaitFrom(RRODocID, FWaitMs, start);
 }
 
 TPRROSubmitResult TPRROService::WaitForCompletion(int RRODocID, int TimeoutMs) {
@@ -490,13 +490,17 @@ QString TPRROService::ShiftKey(int ShiftID) {
 }
 
 bool TPRROService::TryRecoverFromServer(int RRODocID, int ShiftID) {
+  return Recover(RRODocID, ShiftID) == rsRecovered;
+}
+
+TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
   try {
     const QString shiftKey = ShiftKey(ShiftID);
     const int localnum =
         Value(QStringLiteral("select localnum from rro_docs where id = :P1"), {{"P1", RRODocID}}).toInt();
-    if (shiftKey.isEmpty() || localnum <= 0) return false;
+    if (shiftKey.isEmpty() || localnum <= 0) return rsNotFound;
     const QString taxnum = FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, shiftKey, localnum).trimmed();
-    if (taxnum.isEmpty()) return false;
+    if (taxnum.isEmpty()) return rsNotFound;
     const qint64 rows = ExecCount(
         QStringLiteral("update rro_docs set ordertaxnum = :P1 where id = :P2 and doc_status = 0"),
         {{"P1", taxnum}, {"P2", RRODocID}});
@@ -504,15 +508,16 @@ bool TPRROService::TryRecoverFromServer(int RRODocID, int ShiftID) {
       // Someone stored it meanwhile; success only when the row holds this number.
       const QString stored =
           Value(QStringLiteral("select ordertaxnum from rro_docs where id = :P1"), {{"P1", RRODocID}}).toString();
-      if (stored != taxnum) return false;
+      if (stored != taxnum) return rsUnknown;
     }
     if (Logger) Logger->Log(llInfo, "PRRO: doc %d recovered fiscal number %s", RRODocID, taxnum);
     StoreAttempt(RRODocID, poRegistered, QString());
-    return true;
+    return rsRecovered;
   } catch (const std::exception& e) {
     if (Logger) Logger->Log(llError, "PRRO: recovery failed for doc %d: %s", RRODocID, QString::fromUtf8(e.what()));
+    FLastRecoverError = QString::fromUtf8(e.what());
     if (dynamic_cast<const EFbConnectionLost*>(&e)) throw;
-    return false;
+    return rsUnknown;
   }
 }
 
@@ -583,7 +588,19 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
   // Renewed before each request, so the lease outlasts every request made under it.
   if (!RenewLease(id)) return drNoPending;
   TClear clear{this};
-  if (TryRecoverFromServer(id, ShiftID)) return drRegistered;
+  // A document never sent cannot be at the service; one that was sent is sent again only when
+  // the service says it does not have it.
+  const bool sent = Value(QStringLiteral("select 1 from rro_docs where id = :P1 and doc_xml_blob is not null"),
+                          {{"P1", id}}).isValid();
+  if (sent) {
+    switch (Recover(id, ShiftID)) {
+      case rsRecovered: return drRegistered;
+      case rsUnknown:
+        StoreAttempt(id, poRetryable, QStringLiteral("Не вдалося перевірити документ на сервері ПДА: ") + FLastRecoverError);
+        return drRetryable;
+      case rsNotFound: break;
+    }
+  }
   if (SelectXMLBuilder(type, subtype).isEmpty()) {
     if (Logger) Logger->Log(llError, "PRRO: drain step: unknown doc_type %d / subtype %d on doc %d", type, subtype, id);
     StoreAttempt(id, poError, QStringLiteral("Невідомий тип фіскального документа."));
@@ -657,7 +674,7 @@ bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Reque
     scope.Commit();
   }
   if (sent) {
-    if (kind != KindRejected || TryRecoverFromServer(RRODocID, shift)) {
+    if (kind != KindRejected || Recover(RRODocID, shift) != rsNotFound) {
       if (Logger)
         Logger->Log(llWarn, "PRRO: discard refused for doc %d: it was sent and not refused by the service", RRODocID);
       return false;

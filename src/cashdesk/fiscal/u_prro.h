@@ -109,6 +109,8 @@ public:
   void SetMainCalls(TPRROMainCalls* calls) { FMainCalls = calls; }
   // The lease lasts longer than the longest request to the service; renewed before each.
   void SetLeaseMs(int ms) { FLeaseMs = ms; }
+  // How long SubmitAndWait waits for the outcome (2000 ms).
+  void SetWaitMs(int ms) { FWaitMs = ms; }
   int LeaseMs() const;
 
   // Enqueue and wait (main thread). A refused document is not enqueued: poError with the
@@ -162,6 +164,9 @@ private:
   QString ShiftKey(int ShiftID);
   bool ShiftIsOpen(int ShiftID);
   int AttemptNo(int RRODocID);
+  enum TRecoverState { rsRecovered, rsNotFound, rsUnknown };
+  TRecoverState Recover(int RRODocID, int ShiftID);
+  QString FLastRecoverError;
   TPRROSubmitResult WaitFrom(int RRODocID, int TimeoutMs, int StartAttempt);
 
   TPellixClient* FClient;
@@ -175,4 +180,5 @@ private:
   TPRROMainCalls* FMainCalls = nullptr;
   TPRROMainCalls FOwnCalls;
   int FLeaseMs = 0;
+  int FWaitMs = 2000;
 };

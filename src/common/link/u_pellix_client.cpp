@@ -325,12 +325,16 @@ TRROTransactionResult TPellixClient::RegisterDocument(const QString& AXMLPayload
     QString device = FSettings.RRODeviceParam();
     TPellixClient* c = ResolveRedirect(device, device);
     QString url, templ;
+    // The list is loaded first, so that a document goes where its recovery looks for it.
+    c->EnsureEndpoints();
     if (c->FindTemplate(QStringLiteral("/doc"), QStringLiteral("POST"), templ))
       url = c->BuildURL(QStringLiteral("/doc"), QStringLiteral("POST"), device, QString(), QString());
     else
       url = QStringLiteral("%1/api/rro/doc/%2/").arg(c->BaseURL()).arg(c->FSettings.RROID());
     const QByteArray body = "{\"xmlcontent\": \"" + AXMLPayload.toUtf8().toBase64() + "\"}";
-    TResponse r = c->SendWithRetry(url, body, c->FiscalToken(), true);
+    // Sent once: a registration whose reply was lost is found by the queue's recovery, never
+    // repeated here. Only a refused connection (nothing sent) is tried again.
+    TResponse r = c->SendWithRetry(url, body, c->FiscalToken(), true, true);
     if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
     result.ResponseJSON = c->ParseResponse(r.Body);
     const auto& j = result.ResponseJSON;

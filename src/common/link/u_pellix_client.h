@@ -109,6 +109,8 @@ public:
                    const QString& DocID);
 
   TPellixJson GetShiftInfo(const QString& ARRORegisterNum);
+  // Sent once (only a refused connection is tried again): the fiscal queue recovers a document
+  // whose reply was lost by its local number, and a blind repeat would register it twice.
   TRROTransactionResult RegisterDocument(const QString& AXMLPayload);
   // The document's fiscal number; empty when the service does not list it.
   QString RecoverDocumentByLocalNum(const QString& ARRORegisterNum, const QString& AShiftFiscalNum, int ALocalNum);
