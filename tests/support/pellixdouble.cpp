@@ -73,7 +73,7 @@ const char* Reason(int status) {
 
 QByteArray DefaultEndpoints() {
   json list = json::array({
-      {{"name", "LastShiftTotals"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/totals/"}},
+      {{"name", "LastShiftTotals"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/LastShiftTotals/"}},
       {{"name", "Documents"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/{docid}/documents/"}},
       {{"name", "RegisterDocument"}, {"method", "POST"}, {"endpoint", "/api/rro/{name}/doc/"}},
       {{"name", "Print"}, {"method", "POST"}, {"endpoint", "/api/printer/{DeviceName}/"}},
@@ -396,7 +396,7 @@ public:
         Docs.append(doc);
         return Json(200, {{"result", "OK"}, {"ordertaxnum", doc.OrderTaxNum.toStdString()}, {"message", "OK"}});
       }
-      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && p[5] == "totals") return TPellixReply{200, ShiftTotals};
+      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && (p[5] == "totals" || p[5].toLower() == "lastshifttotals")) return TPellixReply{200, ShiftTotals};
       if (r.Method == "GET" && p.size() == 7 && p[3] == "shift" && p[6] == "documents")
         return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
                                              QString::fromUtf8(QByteArray::fromPercentEncoding(p[5])))};

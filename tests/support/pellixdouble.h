@@ -10,7 +10,7 @@
 //   GET  /api/admin/initialise        {"admin_token":...} once, then 403
 //   POST /api/admin/tokens            {"token":...} for the admin token's bearer, else 401
 //   POST /api/rro/doc/<id>/, /api/rro/<name>/doc/   registers the XML: {"result":"OK","ordertaxnum":...}
-//   GET  /api/rro/<name>/shift/<fn>/totals/         the shift totals (SetShiftTotals)
+//   GET  /api/rro/<name>/shift/<fn>/LastShiftTotals/  the shift totals (SetShiftTotals)
 //   GET  /api/rro/<name>/shift/<fn>/<docid>/documents/  {"Documents":[{"NumLocal","NumFiscal"}...]}
 //        of the register's shift opened by <docid> (its opening fiscal or local number), from
 //        the registered documents; SetShiftDocuments replaces the answer by a fixed one.
