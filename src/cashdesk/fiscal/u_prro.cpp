@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimeZone>
 
 namespace {
 
@@ -26,6 +27,15 @@ int KindOf(TPRROSubmitOutcome o) {
 QVariant Null() { return QVariant(); }
 
 }  // namespace
+
+QDateTime KyivTime(const QDateTime& instant) {
+  static const QTimeZone kyiv = [] {
+    QTimeZone z(QByteArrayLiteral("Europe/Kyiv"));
+    return z.isValid() ? z : QTimeZone(QByteArrayLiteral("Europe/Kiev"));  // older tz databases
+  }();
+  const QDateTime local = kyiv.isValid() ? instant.toTimeZone(kyiv) : instant.toLocalTime();
+  return QDateTime(local.date(), local.time());
+}
 
 // ---- main-thread calls --------------------------------------------------------------------
 
@@ -130,7 +140,7 @@ TPRROService::TPRROService(TPellixClient* AClient, TFbDatabase* ADatabase, int A
   // Waiting on a lock beats failing on one: the queue's statements are short.
   FWriteTx->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                        QStringLiteral("wait")});
-  if (!FUkrNow) FUkrNow = [] { return QDateTime::currentDateTime(); };
+  if (!FUkrNow) FUkrNow = [] { return GetUkrNow(); };
 }
 
 TPRROService::~TPRROService() { FWriteTx->RollbackNoThrow(); }

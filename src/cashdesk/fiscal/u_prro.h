@@ -56,6 +56,12 @@ struct TPRRODiscardRequest {
   QString Reason;
 };
 
+// The Kyiv wall-clock time of an instant (the time stamped on fiscal documents), from the tz
+// database's "Europe/Kyiv" whatever the machine's own zone; the machine's local time only when
+// the tz database lacks the zone. The result carries no zone: it is stored as it reads.
+QDateTime KyivTime(const QDateTime& instant);
+inline QDateTime GetUkrNow() { return KyivTime(QDateTime::currentDateTimeUtc()); }
+
 using TPRROBuildXMLFunc = std::function<QString(int RRODocID)>;
 using TPRROUkrNowFunc = std::function<QDateTime()>;
 using TPRROKickProc = std::function<void()>;
