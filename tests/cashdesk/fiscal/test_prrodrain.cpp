@@ -88,6 +88,8 @@ TEST_F(FiscalDrain, one_round_registers_every_pending_document_and_the_lease_is_
   int refreshes = 0;
   auto thread = NewThread([&] { ++refreshes; });
   ASSERT_TRUE(DrainedWithin(10000));
+  // The last refresh is queued after its step has stored the outcome.
+  KorvenaTest::WaitUntil([&] { return refreshes >= 4; });
   EXPECT_EQ(thread->Rounds(), 1);
   EXPECT_EQ(refreshes, 4);  // the opening and three cash documents
   thread.reset();
