@@ -9,7 +9,9 @@
 #include "fiscalfixture.h"
 #include "u_prrodrain.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -128,6 +130,28 @@ protected:
 
   void ServeFor(int ms) { FCalls.WaitServing(ms); }
 
+  // A desk in a process of its own, killed without warning later.
+  void StartProcessDesk() {
+    const auto& tdb = KorvenaTest::TestDatabase();
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/fiscal_drainer"));
+    FProcess->setArguments({tdb.ConnectString, tdb.User, tdb.Password, FDouble.BaseURL(), QString::number(FRRO), FRegNum,
+                            FSettings.RRODeviceParam(), QString::number(FShift.load())});
+    FProcess->start();
+    FProcess->waitForStarted();
+  }
+
+  void KillProcessDesk() {
+    if (!FProcess) return;
+    FProcess->kill();
+    FProcess->waitForFinished();
+    FProcess.reset();
+    ++FKills;
+  }
+
+  std::unique_ptr<QProcess> FProcess;
+  int FKills = 0;
+
   TPellixDouble FDouble;
   TFaults FFaults{20261216};
   TPRROMainCalls FCalls;
@@ -175,6 +199,9 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
       if (printed.contains(r.OrderTaxNum)) ++printedTwice;
       printed.insert(r.OrderTaxNum);
     }
+    // A third desk runs in a process of its own and is killed at random moments.
+    if (i % 40 == 5) StartProcessDesk();
+    if (i % 40 == 25 + int(rng.bounded(10))) KillProcessDesk();
     // A desk whose connection was cut mid-send dies with its step; a new one takes its place.
     if (FFaults.CutRequests.exchange(0) > 0) {
       CutLeaseHolder();
@@ -186,6 +213,7 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
     }
   }
 
+  KillProcessDesk();
   // The faults stop; the queue drains.
   FFaults.On = false;
   QElapsedTimer t;
@@ -237,8 +265,8 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
   EXPECT_EQ(printedWithoutRecord, 0);
   EXPECT_EQ(printedTwice + printJobsTwice, 0);
   EXPECT_GT(FCuts, 0) << "no connection was cut mid-send";
-  std::printf("fiscal faults: connections cut %d, desks replaced %d, documents printed %d\n", FCuts, restarts,
-              int(printed.size()));
+  std::printf("fiscal faults: connections cut %d, desks replaced %d, desk processes killed %d, documents printed %d\n",
+              FCuts, restarts, FKills, int(printed.size()));
   // The summary is the run's last line, after the test framework's own.
   static char summary[256];
   std::snprintf(summary, sizeof summary,
