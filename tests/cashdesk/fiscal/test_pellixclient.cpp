@@ -131,4 +131,21 @@ TEST(PellixClient, registers_and_recovers_by_local_number) {
   EXPECT_EQ(c.RecoverDocumentByLocalNum(QStringLiteral("400"), r.OrderTaxNum, 3), QString());
 }
 
+TEST(PellixClient, a_redirected_register_is_served_by_one_client_of_the_other_host) {
+  TPellixDouble local, remote;
+  TPellixSettings s = Settings(local.BaseURL(), 1, QStringLiteral("R1"));
+  TPellixClient c(&s);
+  TPellixStatus status;
+  ASSERT_TRUE(status.LoadFromJSON(QStringLiteral(
+      R"({"type":"status","status":"OK","workers":[{"workerName":"R1","deviceType":"prro","deviceSubtype":"redirect",)"
+      R"("details":{"redirect_url":"%1","redirect_name":"Каса 2"}}]})").arg(remote.BaseURL())));
+  c.SetStatus(&status);
+  c.RegisterDocument(QStringLiteral("<CHECK><ORDERNUM>1</ORDERNUM></CHECK>"));
+  c.GetShiftInfo(QStringLiteral("400"));
+  EXPECT_EQ(local.Requests().size(), 0);
+  EXPECT_EQ(remote.RequestCount("/api/list"), 1);
+  ASSERT_EQ(remote.FiscalDocs().size(), 1);
+  EXPECT_EQ(remote.FiscalDocs()[0].Device, QStringLiteral("Каса 2"));
+}
+
 }  // namespace
