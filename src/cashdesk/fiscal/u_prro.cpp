@@ -649,6 +649,33 @@ bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Reque
   return true;
 }
 
+const char* TPRROService::FiscalQueueSQL =
+    "select d.id, d.doc_type, d.doc_subtype, "
+    "cast(trim(case when d.doc_type = 0 and d.doc_subtype = 0 then 'Чек продажу' "
+    "when d.doc_type = 0 and d.doc_subtype = 1 then 'Чек повернення' "
+    "when d.doc_type = 0 and d.doc_subtype = 2 then 'Внесення (аванс)' "
+    "when d.doc_type = 0 and d.doc_subtype = 3 then 'Внесення (підкріплення)' "
+    "when d.doc_type = 0 and d.doc_subtype = 4 then 'Видача готівки' "
+    "when d.doc_type = 0 and d.doc_subtype = 5 then 'Чек сторно' "
+    "when d.doc_type = 100 then 'Відкриття зміни' when d.doc_type = 101 then 'Закриття зміни' "
+    "when d.doc_type = 102 then 'Початок офлайн-сесії' when d.doc_type = 103 then 'Кінець офлайн-сесії' "
+    "when d.doc_type = 32768 then 'Z-звіт' else '?' end) as varchar(40)) as doc_name, "
+    "d.localnum, d.ordertaxnum, d.last_attempt_at, d.last_error_kind, d.last_error_msg, "
+    "c.number, c.doc_time, c.sll_summ "
+    "from rro_docs d left join out_check c on c.id = d.check_id "
+    "where d.shift_id = :P1 and d.rro_id = :P2 and d.doc_status = 0 "
+    "and (d.last_attempt_at is null or coalesce(d.last_error_kind, 0) <> 0) "
+    "order by d.localnum";
+
+int TPRROService::ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus) {
+  if (ActiveShiftID > 0 && ActiveShiftStatus == 1) return ActiveShiftID;
+  return Value(QStringLiteral("select first 1 s.id from rro_shifts s where s.rro_id = :P1 and s.shift_end is null "
+                              "and exists(select 1 from rro_docs d where d.shift_id = s.id and d.rro_id = s.rro_id "
+                              "and d.doc_status <> 1) order by s.id desc"),
+               {{"P1", FRROID}})
+      .toInt();
+}
+
 TDecimal TPRROService::RegisterCash(int ShiftID) {
   const QVariant v = Value(QStringLiteral("select cash from rro_register_cash(:P1)"), {{"P1", ShiftID}});
   return TDecimal::Parse(v.isNull() ? QStringLiteral("0") : v.toString());

@@ -156,6 +156,24 @@ TEST_F(FiscalQueue, only_administrators_discard_and_only_what_never_reached_the_
   EXPECT_EQ(FDouble.FiscalDocs().size(), 2);
 }
 
+TEST_F(FiscalQueue, the_queue_list_names_what_waits_and_the_drain_finds_a_shift_with_pending_documents) {
+  const int check = NewReceipt(*FDb, {{QStringLiteral("5.00"), QStringLiteral("1")}});
+  FService->FiscalizeReceipt(check, FShift);
+  FService->SendZReport(FShift);
+  QStringList names;
+  TFbQuery q(FDb.get(), FDb->WriteTransaction());
+  q.SetSQL(QString::fromUtf8(TPRROService::FiscalQueueSQL));
+  q.SetParams({{"P1", FShift}, {"P2", FRRO}});
+  for (q.ExecQuery(); !q.Eof(); q.Next()) names << q.FieldByName(QStringLiteral("DOC_NAME")).AsString();
+  q.Close();
+  FDb->WriteTransaction()->Commit();
+  EXPECT_EQ(names, QStringList({QStringLiteral("Чек продажу"), QStringLiteral("Z-звіт")}));
+  EXPECT_EQ(FService->ShiftToDrain(0, 0), FShift);
+  EXPECT_EQ(FService->ShiftToDrain(77, 1), 77);
+  while (FService->DrainOneStep(FShift) == drRegistered) {}
+  EXPECT_EQ(FService->ShiftToDrain(0, 0), 0);
+}
+
 TEST(PrintDocuments, reports_carry_their_own_titles_sums_and_qr) {
   const TPrintFiscalFields f{QStringLiteral("ФОП"), QStringLiteral("Точка"), QStringLiteral("Адреса"),
                              QStringLiteral("3012345678"), QStringLiteral("4000")};
