@@ -122,10 +122,11 @@ protected:
     const QVariant holder = Scalar(*FAdmin, QStringLiteral("select holder_attachment from rro_drain_lease where rro_id = :R"),
                                    {{"R", FRRO}});
     if (holder.isNull()) return;
-    FAdmin->Execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :A and "
-                                   "mon$attachment_id <> current_connection"),
-                    {{"A", holder}});
-    ++FCuts;
+    // The holder may have ended on its own meanwhile: nothing to cut then.
+    if (FAdmin->Execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :A and "
+                                       "mon$attachment_id <> current_connection"),
+                        {{"A", holder}}))
+      ++FCuts;
   }
 
   void ServeFor(int ms) { FCalls.WaitServing(ms); }
