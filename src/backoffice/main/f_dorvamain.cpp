@@ -7,6 +7,7 @@
 #include "d_login.h"
 #include "f_parentchild.h"
 #include "f_samplecagents.h"
+#include "u_currencyimport.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -99,4 +100,18 @@ void TfrmDorvaMain::ApplyWriteMode() {
   ftrWrite()->SetParams(wanted);
 }
 
-void TfrmDorvaMain::StartCurrencyImport() {}
+void TfrmDorvaMain::StartCurrencyImport() { UpdateCurrencyCourses(); }
+
+void TfrmDorvaMain::UpdateCurrencyCourses() {
+  TAppSettings* settings = CurrentSettings();
+  if (!settings) return;
+  // A copy: a later login replaces the current settings while the import runs.
+  TCourseImportJob job = ReadCourseImportJob(settings->BehaviourNode().Node(QStringLiteral("courseimport")));
+  if (!job.Enabled) return;
+  const TThreadConnection connection = ThreadConnection();
+  job.DatabaseName = connection.DatabaseName;
+  job.UserName = connection.UserName;
+  job.Password = connection.Password;
+  auto* thread = new TUpdateCoursesThread(std::move(job), this, [this](const QString& text) { DrawStatusMessage(text); });
+  thread->start(QThread::LowPriority);
+}
