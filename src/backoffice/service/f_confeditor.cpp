@@ -128,6 +128,8 @@ void TfrmConfEditor::Build() {
 
 void TfrmConfEditor::FormCreate() {
   TfrmParentBase::FormCreate();
+  // Not a list window, so the opener does not place it: it is a child of the main window too.
+  if (Context().Main) Context().Main->AddChildWindow(this);
   if (Context().Database) {
     QStringList tables;
     for (const QVariantMap& row :
