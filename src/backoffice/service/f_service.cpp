@@ -40,8 +40,10 @@ std::optional<QString> BlockHeader(const QString& sql, qsizetype* headerStart = 
 QStringList ServiceCommandParams(const QString& sql) {
   const std::optional<QString> header = BlockHeader(sql);
   if (!header) return {};
+  // Input parameters stand first, in parentheses; a header of outputs only ("returns (...)")
+  // declares none.
   const qsizetype open = header->indexOf(QLatin1Char('('));
-  if (open < 0) return {};
+  if (open < 0 || !header->left(open).trimmed().isEmpty()) return {};
   // The declarations inside the outer parentheses, split at the commas of depth one.
   QStringList names;
   QString current;
