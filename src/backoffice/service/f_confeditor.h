@@ -59,6 +59,10 @@ public:
   void btnCloneProfileClick();
   void btnConvertClick();
   void btnActivatePellixClick();
+  // Ctrl+F and Ctrl+R: the dialog, then the search (or replacement) it asks for; F3: the
+  // remembered search again, forward.
+  void ShowSearchDialog(bool replace);
+  void SearchAgain();
   void LoadFromFile(const QString& fileName);
   void SaveToFile(const QString& fileName);
 
@@ -82,8 +86,13 @@ public:
   QTreeWidgetItem* FParamsRoot = nullptr;
   QTreeWidgetItem* FBlocksRoot = nullptr;
 
+protected:
+  bool FormKeyUp(QKeyEvent* event) override;
+
 private:
   void Build();
+  void RunSearch(bool replace, bool backwards);
+  bool fSearchFromCaret = false;
   // Reads the selected block into the editor.
   void LoadSelected();
   // A new profile row; throws with the user's text when the name is taken.

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "d_textsearch.h"
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
 #include "pellixdouble.h"
 #include "serviceenv.h"
+#include "testmainwindow.h"
 #include "u_codeeditor.h"
 #include "u_messages.h"
 #include "u_settings.h"
@@ -167,6 +169,8 @@ TEST(ConfEditor, typing_shows_the_validation_after_the_pause) {
 }
 
 TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
+  if (Value(QStringLiteral("select count(*) from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'")).toInt() == 0)
+    InsertBlock("profile", "default", {}, "pellix:\n  url: http://127.0.0.1:1\n");
   TfrmConfEditor* editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
   const auto count = [](const QString& where) {
@@ -186,6 +190,22 @@ TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
   QTest::mouseClick(editor->btnNewHost, Qt::LeftButton);
   EXPECT_EQ(Messages().Texts().last(), QStringLiteral("Не вдалося створити профіль: Профіль \"kiosk\" вже існує."));
   EXPECT_EQ(count("BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'"), 1);
+
+  // A clone takes the stored content of its profile; the standard one is not cloned.
+  const int kiosk = Value(QStringLiteral("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'")).toInt();
+  Exec(QStringLiteral("update S_BLOCKYAML set BLOCK_CONTENT = 'kiosk: 1' where ID = :ID"), {{"ID", kiosk}});
+  ASSERT_TRUE(editor->SelectBlock(0, kiosk));
+  EXPECT_TRUE(editor->btnCloneProfile->isEnabled());
+  Messages().Clear();
+  Messages().Queue({TMsgAnswer::Ok, QStringLiteral("kiosk2")});
+  QTest::mouseClick(editor->btnCloneProfile, Qt::LeftButton);
+  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk2'")).toString(),
+            QStringLiteral("kiosk: 1"));
+  ASSERT_TRUE(editor->SelectBlock(0, Value("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'").toInt()));
+  EXPECT_FALSE(editor->btnCloneProfile->isEnabled());
+  Messages().Clear();
+  editor->btnCloneProfileClick();
+  EXPECT_EQ(Messages().Texts(), QStringList{QStringLiteral("Оберіть профіль для клонування.")});
 
   // A host turns into a profile together with its cash-desk user blocks, and only those.
   const int host = InsertBlock("host", "10.0.0.7", {}, "location:\n  storage: 2\n");
@@ -214,4 +234,42 @@ TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
   EXPECT_EQ(count("ID = " + QString::number(host)), 0);
   EXPECT_FALSE(editor->SelectBlock(0, host));
   CloseAll();
+}
+
+TEST(ConfEditor, replace_changes_every_occurrence_and_f3_continues_the_search) {
+  const int block = InsertBlock("app_tavlin", "user", "77", "a: x\nb: x\nc: x\n");
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ClickBlock(editor, 0, block);
+  editor->edtConfig->setFocus();
+  KorvenaTest::OnNextDialog<TdlgTextReplace>({[](TdlgTextReplace* d) {
+    d->cbSearchText->setEditText(QStringLiteral("x"));
+    d->cbReplaceText->setEditText(QStringLiteral("yes"));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  }});
+  QTest::keyClick(editor->edtConfig, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(editor->edtConfig->toPlainText(), QStringLiteral("a: yes\nb: yes\nc: yes\n"));
+  EXPECT_TRUE(TextSearchState().SearchTextHistory.startsWith(QStringLiteral("x")));
+  EXPECT_EQ(TextSearchState().ReplaceText, QStringLiteral("yes"));
+
+  // A search over the whole text finds the first; F3 goes on from the caret.
+  KorvenaTest::OnNextDialog<TdlgTextSearch>({[](TdlgTextSearch* d) {
+    EXPECT_EQ(d->cbSearchText->currentText(), QStringLiteral("x"));
+    d->cbSearchText->setEditText(QStringLiteral("yes"));
+    d->chkFromCursor->setChecked(false);
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  }});
+  QTest::keyClick(editor->edtConfig, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(editor->edtConfig->textCursor().blockNumber(), 0);
+  EXPECT_EQ(editor->edtConfig->textCursor().selectedText(), QStringLiteral("yes"));
+  QTest::keyClick(editor->edtConfig, Qt::Key_F3);
+  EXPECT_EQ(editor->edtConfig->textCursor().blockNumber(), 1);
+  CloseAll();
+}
+
+TEST(ConfEditor, a_search_history_keeps_the_latest_ten_first) {
+  QString history;
+  for (int i = 1; i <= 12; ++i) history = PushHistory(history, QString::number(i));
+  history = PushHistory(history, QStringLiteral("5"));
+  EXPECT_EQ(history, QStringLiteral("5\n12\n11\n10\n9\n8\n7\n6\n4\n3"));
 }
