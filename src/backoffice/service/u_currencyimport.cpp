@@ -129,7 +129,7 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::func
 
 TUpdateCoursesThread::TUpdateCoursesThread(TCourseImportJob job, QObject* receiver,
                                            std::function<void(const QString&)> onStatus)
-    : QThread(receiver), FJob(std::move(job)), FReceiver(receiver), FOnStatus(std::move(onStatus)) {
+    : QThread(receiver), FJob(std::move(job)), FOnStatus(std::move(onStatus)) {
   connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
@@ -149,8 +149,9 @@ void TUpdateCoursesThread::run() {
       QMutexLocker lock(&FMutex);
       FUpdateMessage = text;
     }
-    // The receiver owns this thread, so it outlives the run; posted calls die with it.
+    // Posted to this object, which lives on the receiver's thread: a call still queued when
+    // the owner goes (it destroys this thread first) is dropped with it.
     auto onStatus = FOnStatus;
-    QMetaObject::invokeMethod(FReceiver, [onStatus, text] { onStatus(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [onStatus, text] { onStatus(text); }, Qt::QueuedConnection);
   }, &FCancel);
 }

@@ -88,7 +88,6 @@ protected:
 
 private:
   TCourseImportJob FJob;
-  QObject* FReceiver;
   std::function<void(const QString&)> FOnStatus;
   std::atomic<bool> FCancel{false};
   TCourseImportResult FResult;
