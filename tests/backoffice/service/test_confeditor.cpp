@@ -1,13 +1,16 @@
 // The configuration editor by behaviour: what a selected block shows and whether it can be
 // saved, the validation while typing, what saving stores, and when the running program takes
 // a saved block over (its own layers, stored for real); the profile commands.
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "d_newconfigitem.h"
 #include "d_textsearch.h"
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
@@ -272,4 +275,24 @@ TEST(ConfEditor, a_search_history_keeps_the_latest_ten_first) {
   for (int i = 1; i <= 12; ++i) history = PushHistory(history, QString::number(i));
   history = PushHistory(history, QStringLiteral("5"));
   EXPECT_EQ(history, QStringLiteral("5\n12\n11\n10\n9\n8\n7\n6\n4\n3"));
+}
+
+TEST(ConfEditor, a_new_layer_block_takes_the_dialogs_program_name_and_parameter) {
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->trvConfig->setCurrentItem(editor->FParamsRoot);
+  QString vimoHint;
+  KorvenaTest::OnNextDialog<TdlgNewConfigItem>({[&](TdlgNewConfigItem* d) {
+    vimoHint = d->lblHint->text();
+    d->cmbType->setCurrentIndex(3);
+    EXPECT_EQ(d->edtParam->text(), QStringLiteral("1"));
+    d->edtParam->setText(QStringLiteral("42"));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  }});
+  QTest::mouseClick(editor->btnNewHost, Qt::LeftButton);
+  EXPECT_TRUE(vimoHint.startsWith(QStringLiteral("Настройки програми \"Каса\".\n")));
+  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'app_tavlin' and BLOCK_NAME = 'user' "
+                                 "and BLOCK_PARAM = '42'")).toString(),
+            QStringLiteral("---\r\n..."));
+  CloseAll();
 }
