@@ -655,10 +655,13 @@ void TfrmParentDoc::btnCopyDocClick() {
     if (HdrHas(c)) kept.append({Hdr(c), HdrValue(c)});
   fdsHeaders->Insert();
   PostPending(fdsHeaders);
-  fdsHeaders->Edit();
-  for (const TKept& k : kept)
-    if (!k.Field.isEmpty()) fdsHeaders->SetFieldValue(k.Field, k.Value);
-  fdsHeaders->Post();
+  {
+    const TIgnoreChanges quiet(this);
+    fdsHeaders->Edit();
+    for (const TKept& k : kept)
+      if (!k.Field.isEmpty()) fdsHeaders->SetFieldValue(k.Field, k.Value);
+    fdsHeaders->Post();
+  }
   const qint64 newId = DocumentID();
   static const QHash<int, QString> copies{
       {1, QStringLiteral("insert into inc_deliverybody (delivery_id, tovar_id, amount, int_ean13, ext_ean13) "
