@@ -1,13 +1,13 @@
 -- Document conversion: CONVERT_DOCUMENT turns a document into a document of another type, as
 -- a new document (OUT_ID 0) or into an open document of the target type (OUT_ID). It
--- dispatches to one procedure per pair of types; a pair without one is refused. Add a pair
--- with its procedure and its branch here.
+-- dispatches to one procedure per pair of types (CONVERT_DOC_<from>_TO_<to>); a pair without
+-- one is refused. A new pair adds its procedure and its branch here.
 
 SET TERM ^ ;
 
 -- An incoming delivery copied into a new or an open incoming delivery: header (new document
 -- only) and live lines; the copy starts uncommitted.
-CREATE PROCEDURE CONVERT_INC_DELIVERY_TO_INC_DELIVERY (DOC_ID INTEGER, USER_ID INTEGER, OUT_ID INTEGER,
+CREATE PROCEDURE CONVERT_DOC_1_TO_1 (DOC_ID INTEGER, USER_ID INTEGER, OUT_ID INTEGER,
                                                       OUT_NOTE VARCHAR(1024))
   RETURNS (DOC_NEWID INTEGER) AS
 DECLARE INT_CA INTEGER;
@@ -57,7 +57,7 @@ BEGIN
     EXCEPTION E_USER 'ERROR_CONVERT_NO_USER' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Не вказано користувача: документ не перетворено.';
   IF (INC_TYPE = 1 AND OUT_TYPE = 1) THEN
-    EXECUTE PROCEDURE CONVERT_INC_DELIVERY_TO_INC_DELIVERY (:DOC_ID, :USER_ID, :OUT_ID, :OUT_NOTE)
+    EXECUTE PROCEDURE CONVERT_DOC_1_TO_1 (:DOC_ID, :USER_ID, :OUT_ID, :OUT_NOTE)
       RETURNING_VALUES :DOC_NEWID;
   ELSE
     EXCEPTION E_USER 'ERROR_CONVERT_UNSUPPORTED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||

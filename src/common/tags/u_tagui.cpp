@@ -63,6 +63,32 @@ QString ValueColumn(int tagType) {
 
 }  // namespace
 
+QString TagPanelSql::GroupTags() {
+  return QStringLiteral(
+      "with recursive up_groups (ID, PARENT, STEPS) as ("
+      " select ID, PARENT, 0 from R_GROUPS where ID = :GID"
+      " union all"
+      " select g.ID, g.PARENT, u.STEPS + 1 from R_GROUPS g join up_groups u on g.ID = u.PARENT"
+      " where u.ID <> 0 and u.STEPS < 1000) "
+      "select t.ID, t.NAME, t.TTYPE, v.ID as VALUE_ID, v.TAG_VALUE, v.IS_DEFAULT "
+      "from TAG_NAMES t left join TAG_VALUES v on v.TAG_ID = t.ID "
+      "where t.ID in (select l.TAG_ID from CR_GROUP_TAGS l where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups)) "
+      "order by t.ID, v.ID");
+}
+
+QString TagPanelSql::TovarTags() {
+  return QStringLiteral("select TAG_ID, VAL_REF, VAL_INT, VAL_STR, VAL_NUM from CR_TOVAR_TAGS where TOVAR_ID = :TID");
+}
+
+QString TagPanelSql::TreeNodes() {
+  return QStringLiteral(
+      "select n.ID, n.NAME, char_length(n.PATH) - char_length(replace(n.PATH, '/', '')) - 2 as DEPTH "
+      "from R_TAG_NODES n join R_TAG_TREES t on t.ID = n.TREE_ID "
+      "where t.TAG_ID = :P1 and coalesce(n.DELETED, 0) = 0 order by n.PATH");
+}
+
+QString TagPanelSql::TovarNodes() { return QStringLiteral("select NODE_ID from CR_TOVAR_NODES where TOVAR_ID = :TID"); }
+
 const QList<TTagTypeName>& TagTypeNames() {
   static const QList<TTagTypeName> names{{1, QStringLiteral("Перелік значень")},
                                          {2, QStringLiteral("Цілочисельне значення")},

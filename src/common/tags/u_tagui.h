@@ -40,6 +40,16 @@ const QList<TTagTypeName>& TagTypeNames();
 // the separator); other types take any text. The normalized text ("." separator) in normalized.
 bool TagValueValid(int tagType, const QString& text, QString* normalized = nullptr);
 
+// The statements of the builder's queries as the goods windows use them: the tags of a group,
+// its ancestors and group 0 with one row per allowed value (GID); a goods item's values and
+// nodes (TID); a tree tag's live nodes in path order (P1).
+namespace TagPanelSql {
+QString GroupTags();
+QString TovarTags();
+QString TreeNodes();
+QString TovarNodes();
+}  // namespace TagPanelSql
+
 class TTagPanelBuilder {
 public:
   using TFilterChanged = std::function<void(QObject* sender, int tagId, int tagValueId, const QString& tagText, bool isWildcard)>;
