@@ -5,8 +5,8 @@ set(KORVENA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 # Unity builds of the libraries and programs: each target's sources compile in batches, so the
 # precompiled header is loaded and the common templates are instantiated once per batch instead
-# of once per source. Names in anonymous namespaces must then be unique within a target. Test
-# executables compile file by file: their helpers repeat names across files.
+# of once per source. Names in anonymous namespaces must then be unique within a target (tests
+# included: helpers that several test files need live in tests/support).
 option(KORVENA_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(KORVENA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
@@ -20,6 +20,7 @@ function(korvena_library name)
   target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
   korvena_pch(${name} ${A_WIDGETS})
   korvena_unity(${name})
+  korvena_automoc(${name} ${A_SOURCES})
 endfunction()
 
 # korvena_program(NAME SOURCES ... DEPENDS ...)
@@ -31,6 +32,7 @@ function(korvena_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   korvena_pch(${name} TRUE)
   korvena_unity(${name})
+  korvena_automoc(${name} ${A_SOURCES})
 endfunction()
 
 # korvena_test(NAME SOURCES ... DEPENDS ... [WIDGETS])
@@ -39,9 +41,13 @@ function(korvena_test name)
   cmake_parse_arguments(A "WIDGETS" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fixture_check.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} korvena_test_support GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
+  # A fixture in a file's anonymous namespace looks like a header's to GCC once the file is part
+  # of a unity batch; it is still private to that executable.
+  target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvena_pch(${name} ${A_WIDGETS})
+  korvena_unity(${name})
+  korvena_automoc(${name} ${A_SOURCES})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED korvena_db_template
@@ -63,7 +69,7 @@ foreach(_kind core widgets)
   target_precompile_headers(korvena_pch_${_kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_${_kind}.h)
   # The same warnings as its users: -Wpedantic changes the predefined macros.
   target_compile_options(korvena_pch_${_kind} PRIVATE ${KORVENA_WARNINGS})
-  set_target_properties(korvena_pch_${_kind} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(korvena_pch_${_kind} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
 endforeach()
 target_link_libraries(korvena_pch_core PRIVATE Qt6::Core)
 target_link_libraries(korvena_pch_widgets PRIVATE Qt6::Widgets)
@@ -82,5 +88,35 @@ endfunction()
 function(korvena_unity target)
   if(KORVENA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVENA_UNITY_BATCH})
+  endif()
+endfunction()
+
+# korvena_automoc(TARGET SOURCES...): moc runs only for targets that have something to moc. A
+# target without Q_OBJECT, Q_GADGET or Q_NAMESPACE in its sources (or in the header beside each
+# source) would still compile an empty moc file through the precompiled header, which costs
+# seconds per target.
+function(korvena_automoc target)
+  set(_needs FALSE)
+  foreach(_src IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${_src}")
+      set(_src "${CMAKE_CURRENT_SOURCE_DIR}/${_src}")
+    endif()
+    get_filename_component(_dir "${_src}" DIRECTORY)
+    get_filename_component(_base "${_src}" NAME_WE)
+    foreach(_file "${_src}" "${_dir}/${_base}.h")
+      if(EXISTS "${_file}")
+        file(STRINGS "${_file}" _hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \"[^\"]*\\.moc\"" LIMIT_COUNT 1)
+        if(_hits)
+          set(_needs TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(_needs)
+      break()
+    endif()
+  endforeach()
+  if(NOT _needs)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   endif()
 endfunction()
