@@ -14,8 +14,11 @@
 
 #include <QStringList>
 
+#include <memory>
+
 #include "f_parentchild.h"
 #include "f_parentdoc_columns.h"
+#include "u_windowregistry.h"
 #include "u_yaml.h"
 
 class QAction;
@@ -24,6 +27,7 @@ class TDBNavigator;
 class TFbDataSet;
 class TFbDataSetModel;
 class TFbQuery;
+class TFbTransactionScope;
 class QToolButton;
 class QWidget;
 
@@ -182,6 +186,20 @@ protected:
   // unchanged).
   void SetHeaderCommitted(bool committed, int operatorId = -1);
 
+  // The manager's rights level: may not commit, roll back or change committed documents.
+  static constexpr int kManagerRights = 6;
+  // Shows a refusal and ends the current action silently.
+  [[noreturn]] void Refuse(const QString& text);
+
+  // While it lives, the change check and the code-typing rules stand aside (the base's own
+  // writes of several fields at once).
+  struct TIgnoreChanges {
+    explicit TIgnoreChanges(TfrmParentDoc* doc) : Doc(doc), Was(doc->IgnorePostChanges) { doc->IgnorePostChanges = true; }
+    ~TIgnoreChanges() { Doc->IgnorePostChanges = Was; }
+    TfrmParentDoc* Doc;
+    bool Was;
+  };
+
   bool PostDefaults = false;
   bool IgnorePostChanges = false;
   IYamlDocumentPtr ImportSettings;
@@ -190,6 +208,7 @@ protected:
 
 private:
   void BuildDocLayout();
+  void RefreshHeaderRow();
   void BuildButtons();
   void WireHooks();
   void WireColumns();
@@ -211,4 +230,19 @@ private:
   bool FShowDeleted = false;
   bool FPositioning = false;
   bool FInScan = false;
+  bool FSyncingRows = false;
+  bool FTypedPending = false;
+  // The deletion log row and the delete of a header commit together.
+  std::unique_ptr<TFbTransactionScope> FDeleteScope;
 };
+
+// A registry entry for journal T: ShowDocument positions the new journal on the document.
+template <class T>
+TWindowEntry DocWindowEntry(int documentType, const QString& actionName, const QString& menuPlace,
+                            const QString& caption, const TListWindowDecl* declaration = nullptr) {
+  TWindowEntry entry = WindowEntry<T>(documentType, actionName, menuPlace, caption, declaration);
+  entry.Give = [](TfrmParentBase* form, qint64 id) {
+    if (auto* doc = qobject_cast<TfrmParentDoc*>(form)) doc->SetDocumentID(id);
+  };
+  return entry;
+}
