@@ -126,8 +126,15 @@ TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int docume
   std::optional<TConfigRow> row = own;
   for (qsizetype i = 0;; ++i) {
     config.Raw = row ? row->Content : QString();
-    config.Parsed = TYamlDocument::Parse(config.Raw);
     config.LoadedRowID = row ? row->ID : 0;
+    try {
+      config.Parsed = TYamlDocument::Parse(config.Raw);
+    } catch (const EYamlParseError& e) {
+      // The text stays loaded, so that the editor can show it for mending.
+      config.Parsed = nullptr;
+      config.ParseError = QStringLiteral("%1 (рядок %2)").arg(e.Message()).arg(e.Line());
+      return config;
+    }
     if (config.Parsed->RootNode().Count() > 0 || i == fallbacks.size()) return config;
     row = ReadConfigRow(db, read, fallbacks[i].first, fallbacks[i].second);
   }

@@ -43,14 +43,15 @@ struct TImportConfig {
   qint64 LoadedRowID = 0;
   qint64 OwnRowID = 0;
   QString Raw;
-  IYamlDocumentPtr Parsed;
+  IYamlDocumentPtr Parsed;  // null when Raw is not YAML
+  QString ParseError;       // the parser's message and line; empty when Raw parsed
 };
 
 // The counterparty's own row id (0 when none).
 qint64 FindImportConfigID(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId);
 // The configuration in effect: the counterparty's row, else the type's default (-1), else the
-// default of all types (-1, -1); a row counts when its text parses to a non-empty root.
-// Throws EYamlParseError for a text that is not YAML.
+// default of all types (-1, -1); a row counts when its text parses to a non-empty root. A
+// text that is not YAML ends the search with that text and ParseError set.
 TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId);
 // Stores text as the counterparty's own row: updates ownRowId when there is one, else inserts
 // a row (a default stays as it is). Returns the row's id, 0 when the database refused (logged).
