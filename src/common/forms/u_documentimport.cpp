@@ -323,6 +323,12 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
                                      const QStringList& headers, const QString& jobId) {
   const QString name = QFileInfo(request.FileName).fileName();
   FPanel = ShowProgress ? ShowProgress(QStringLiteral("Імпорт файлу ") + Quoted(name) + QStringLiteral("...")) : nullptr;
+  QMetaObject::Connection cancelButton;
+  if (FPanel) cancelButton = connect(FPanel->btnCancel, &QPushButton::clicked, this, &TDocumentImport::Cancel);
+  struct TDisconnect {
+    QMetaObject::Connection& C;
+    ~TDisconnect() { QObject::disconnect(C); }
+  } disconnectLater{cancelButton};
   QString status = QStringLiteral("pending"), error;
   int after = 0;
   bool reread = false;
@@ -372,11 +378,11 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
     after = FSkipped;
     const int percent = total < 1 ? 0 : static_cast<int>(std::lround(double(FImported) / total * 100.0));
     const QString text = QStringLiteral("Імпорт: %1 завантажено, %2 пропущено...").arg(FImported).arg(FSkipped);
-    Status(text);
     if (FPanel) {
       FPanel->SetTitle(text);
       FPanel->SetProgress(percent);
     }
+    Status(text);
     if (percent >= 1 && !reread) {
       reread = true;
       if (OnFirstProgress) OnFirstProgress();
