@@ -15,8 +15,11 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
+
 #include "f_parentchild.h"
 #include "f_parentdoc_columns.h"
+#include "u_windowregistry.h"
 #include "u_yaml.h"
 
 class QAction;
@@ -25,6 +28,7 @@ class TDBNavigator;
 class TFbDataSet;
 class TFbDataSetModel;
 class TFbQuery;
+class TFbTransactionScope;
 class QToolButton;
 class QWidget;
 
@@ -187,6 +191,11 @@ protected:
   // unchanged).
   void SetHeaderCommitted(bool committed, int operatorId = -1);
 
+  // The manager's rights level: may not commit, roll back or change committed documents.
+  static constexpr int kManagerRights = 6;
+  // Shows a refusal and ends the current action silently.
+  [[noreturn]] void Refuse(const QString& text);
+
   bool PostDefaults = false;
   bool IgnorePostChanges = false;
   IYamlDocumentPtr ImportSettings;
@@ -195,6 +204,7 @@ protected:
 
 private:
   void BuildDocLayout();
+  void RefreshHeaderRow();
   void BuildButtons();
   void WireHooks();
   void WireColumns();
@@ -216,4 +226,18 @@ private:
   bool FShowDeleted = false;
   bool FPositioning = false;
   bool FInScan = false;
+  bool FSyncingRows = false;
+  // The deletion log row and the delete of a header commit together.
+  std::unique_ptr<TFbTransactionScope> FDeleteScope;
 };
+
+// A registry entry for journal T: ShowDocument positions the new journal on the document.
+template <class T>
+TWindowEntry DocWindowEntry(int documentType, const QString& actionName, const QString& menuPlace,
+                            const QString& caption, const TListWindowDecl* declaration = nullptr) {
+  TWindowEntry entry = WindowEntry<T>(documentType, actionName, menuPlace, caption, declaration);
+  entry.Give = [](TfrmParentBase* form, qint64 id) {
+    if (auto* doc = qobject_cast<TfrmParentDoc*>(form)) doc->SetDocumentID(id);
+  };
+  return entry;
+}
