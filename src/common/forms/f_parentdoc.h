@@ -165,6 +165,8 @@ protected:
   // own row id to ownRowId (0: none). The editor's column titles (f_parentdoc_files.cpp).
   void LoadImportSettingsInEffect(qint64* ownRowId = nullptr);
   QHash<QString, QString> ImportFieldTitlesOfJournal() const;
+  // The import after ImportDocument's checks: file, configuration, token and the exchange.
+  void RunImport(class TDocumentImport& import, const bool& closeRequested);
 
   // Column tests on the open lists.
   bool HdrHas(THdrCol c) const;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
@@ -225,11 +226,44 @@ void TfrmParentDoc::ImportDocument() {
     ShowWarning(DocumentName() + QStringLiteral(" не підтримує імпорт через Nimbrel."), this);
     return;
   }
+  // From here the window is busy: a second import is refused, a close waits for this one.
+  TDocumentImport import;
+  RunningImports().insert(this);
+  const QPointer<TfrmParentDoc> self(this);
+  const QObject* key = this;
+  auto* guard = new TImportCloseGuard(this, &import);
+  struct TRelease {
+    const QObject* Key;
+    QPointer<TfrmParentDoc> Self;
+    TImportCloseGuard* Guard;
+    ~TRelease() {
+      RunningImports().remove(Key);
+      if (!Self) return;
+      const bool closeNow = Guard->CloseRequested;
+      delete Guard;
+      if (closeNow)
+        QTimer::singleShot(0, Self.data(), [self = Self] {
+          if (!self) return;
+          // The request came through the window's frame in the main window, when it has one.
+          if (auto* sub = qobject_cast<QMdiSubWindow*>(self->parentWidget())) sub->close();
+          else self->close();
+        });
+    }
+  } release{key, self, guard};
+  RunImport(import, guard->CloseRequested);
+}
+
+void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequested) {
+  TfrmParentMain* main = GetMainForm();
+  const TSettingsNode host = main->HostSettings()->Root();
+  const QString url = host.GetStrByPath(QStringLiteral("nimbrel.url")).trimmed();
+  const int cagent = SelectedCagentID(fdsContragents);
   const QString fileName = QFileDialog::getOpenFileName(
       this, QStringLiteral("Виберіть файл для імпорту"), QString(),
       QStringLiteral("Підтримувані формати (*.csv *.xls *.xlsx);;CSV файли (*.csv);;Excel файли (*.xls *.xlsx);;Всі файли (*.*)"),
       nullptr, QFileDialog::DontUseNativeDialog);
-  if (fileName.isEmpty()) return;
+  // A close asked for while the file was being chosen ends the import before it starts.
+  if (fileName.isEmpty() || closeRequested) return;
 
   TImportRequest request;
   request.DocumentType = DocumentType();
@@ -256,7 +290,6 @@ void TfrmParentDoc::ImportDocument() {
   request.Storage = main->StorageID();
 
   const QPointer<TfrmParentDoc> self(this);
-  TDocumentImport import;
   const int type = DocumentType();
   TFbDatabase* db = main->fdbMain();
   TFbTransaction* read = main->ftrRead();
@@ -293,17 +326,7 @@ void TfrmParentDoc::ImportDocument() {
     if (self) self->RefreshFormData();
   };
 
-  RunningImports().insert(this);
-  auto* guard = new TImportCloseGuard(this, &import);
-  const QObject* key = this;
   import.Run(request);
-  RunningImports().remove(key);
-  if (!self) return;
-  const bool closeNow = guard->CloseRequested;
-  delete guard;
-  if (closeNow) QTimer::singleShot(0, self.data(), [self] {
-      if (self) self->close();
-    });
 }
 
 QHash<QString, QString> TfrmParentDoc::ImportFieldTitlesOfJournal() const {
