@@ -173,8 +173,7 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
       auto compare = [&](const QString& column, double filePrice, const char* format) {
         if (column.isEmpty()) return;
         const double stored = fdsContents->FieldValue(column).toDouble();
-        // A difference of exactly 0.001 is rounding, not a change.
-        if (std::fabs(filePrice - stored) > 0.001 + 1e-9) {
+        if (DocumentPriceDiffers(filePrice, stored)) {
           panel->AddListItem(QString::asprintf(format, qUtf8Printable(item.TovarName), qUtf8Printable(item.TovarCode),
                                                filePrice, stored));
           ++remarks;

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "u_codepage.h"
@@ -136,6 +138,11 @@ void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
     if (lines.State() == TFbDataSetState::Insert || lines.State() == TFbDataSetState::Edit) lines.Cancel();
     throw;
   }
+}
+
+bool DocumentPriceDiffers(double filePrice, double storedPrice) {
+  // The margin absorbs the binary error of a difference written with three decimals.
+  return std::fabs(filePrice - storedPrice) > 0.001 + 1e-9;
 }
 
 QString DocumentFileDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }

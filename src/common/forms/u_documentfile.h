@@ -69,6 +69,10 @@ QByteArray EncodeDocumentFile(const TDocumentFile& file);
 // Throws EDocumentFileError; fileName is only for the messages.
 TDocumentFile DecodeDocumentFile(const QByteArray& bytes, const QString& fileName);
 
+// A price the database stored differs from the file's by more than 0.001 (exactly 0.001 is
+// rounding, not a change).
+bool DocumentPriceDiffers(double filePrice, double storedPrice);
+
 QString DocumentFileDateText(const QDate& date);
 // yyyy-MM-dd or dd.MM.yyyy (an invalid date for anything else).
 QDate ParseDocumentFileDate(const QString& text);

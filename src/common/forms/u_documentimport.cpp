@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 
@@ -231,6 +232,10 @@ TImportOutcome TDocumentImport::Run(TImportRequest request) {
   const QStringList headers{QStringLiteral("X-API-KEY:") + request.Token};
   LogLine(llInfo, QStringLiteral("Document import of %1 through %2").arg(QFileInfo(request.FileName).fileName(),
                                                                          request.BaseURL));
+  const QUrl base(request.BaseURL);
+  if (base.scheme() == QLatin1String("http") && base.host() != QLatin1String("127.0.0.1") &&
+      base.host() != QLatin1String("localhost"))
+    LogLine(llWarn, QStringLiteral("The document-import service is reached over plain http: its key travels unencrypted"));
   if (request.BlockID <= 0 && !Analyse(request, *paths, headers)) return TImportOutcome::Failed;
   if (FCancel) return TImportOutcome::Aborted;
   const std::optional<QString> job = StartJob(request, *paths, headers);

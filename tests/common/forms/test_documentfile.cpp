@@ -126,3 +126,12 @@ TEST(DocumentFile, refuses_unreadable_files_with_a_message_for_the_user) {
   // A null header is an empty one.
   EXPECT_NO_THROW(DecodeDocumentFile("{\"meta\":{},\"contragent\":{},\"header\":null,\"items\":[]}", name));
 }
+
+TEST(DocumentFile, a_stored_price_differs_only_beyond_a_thousandth) {
+  const struct {
+    double File, Stored;
+    bool Differs;
+  } cases[] = {{10.0, 10.0, false}, {10.001, 10.0, false}, {10.0, 10.001, false}, {10.0011, 10.0, true},
+               {0.0, 0.0011, true}, {149.99, 150.0, true}};
+  for (const auto& c : cases) EXPECT_EQ(DocumentPriceDiffers(c.File, c.Stored), c.Differs) << c.File << " / " << c.Stored;
+}
