@@ -5,8 +5,8 @@ set(KORVENA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 # Unity builds of the libraries and programs: each target's sources compile in batches, so the
 # precompiled header is loaded and the common templates are instantiated once per batch instead
-# of once per source. Names in anonymous namespaces must then be unique within a target. Test
-# executables compile file by file: their helpers repeat names across files.
+# of once per source. Names in anonymous namespaces must then be unique within a target (tests
+# included: helpers that several test files need live in tests/support).
 option(KORVENA_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(KORVENA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
@@ -39,9 +39,12 @@ function(korvena_test name)
   cmake_parse_arguments(A "WIDGETS" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fixture_check.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} korvena_test_support GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
+  # A fixture in a file's anonymous namespace looks like a header's to GCC once the file is part
+  # of a unity batch; it is still private to that executable.
+  target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvena_pch(${name} ${A_WIDGETS})
+  korvena_unity(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED korvena_db_template

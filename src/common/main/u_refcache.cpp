@@ -55,6 +55,7 @@ void TRefCache::ReloadGroups() {
     q.Next();
   }
   FGroupsLoaded = true;
+  ++FGroupLoads;
 }
 
 void TRefCache::PreloadAll() {

@@ -42,6 +42,8 @@ public:
   bool DocTypesLoaded() const { return FDocTypesLoaded; }
   bool StoragesLoaded() const { return FStoragesLoaded; }
   bool GroupsLoaded() const { return FGroupsLoaded; }
+  // How often the groups were read (one read serves every open window).
+  int GroupLoads() const { return FGroupLoads; }
 
 private:
   QHash<int, QString> LoadNames(const QString& sql);
@@ -55,4 +57,5 @@ private:
   bool FDocTypesLoaded = false;
   bool FStoragesLoaded = false;
   bool FGroupsLoaded = false;
+  int FGroupLoads = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "u_settings.h"
 #include "u_settingsmanager.h"
+#include "testenv.h"
+
+using namespace KorvenaTest;
 
 namespace {
-QString Crlf(const char* lines) { return QString::fromUtf8(lines).replace("\n", "\r\n"); }
 std::unique_ptr<TAppSettings> S(const char* text) {
   return TAppSettings::CreateFromString(QString::fromUtf8(text));
 }

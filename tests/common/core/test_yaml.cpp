@@ -5,10 +5,11 @@
 
 #include "u_yaml.h"
 #include "u_yamlparser.h"
+#include "testenv.h"
+
+using namespace KorvenaTest;
 
 namespace {
-
-QString Crlf(const char* lines) { return QString::fromUtf8(lines).replace("\n", "\r\n"); }
 
 IYamlDocumentPtr P(const char* text) { return TYamlDocument::Parse(QString::fromUtf8(text)); }
 

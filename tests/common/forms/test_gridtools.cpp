@@ -277,7 +277,9 @@ TEST_F(GridTools, AmountFormatFromTheBehaviourSettings) {
     EXPECT_EQ(ds->DisplayFormat(ds->FieldIndex("AMOUNT")), format);
     EXPECT_TRUE(ds->DisplayFormat(ds->FieldIndex("PRICE")).isEmpty());  // not an amount
     EXPECT_EQ(w->edbContents->Column("AMOUNT")->EditFormat, format);
-    if (!format.isEmpty()) EXPECT_EQ(ds->DisplayText(0, ds->FieldIndex("AMOUNT")), QStringLiteral("1351.500"));
+    if (!format.isEmpty()) {
+      EXPECT_EQ(ds->DisplayText(0, ds->FieldIndex("AMOUNT")), QStringLiteral("1351.500"));
+    }
     CloseAll();
   }
 }

@@ -1,6 +1,8 @@
 // The list window base: guarded opening, the work period, the internal counterparty, the
 // groups tree with its database refusals, and the message panel.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +129,29 @@ TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   EXPECT_TRUE(DbErrorOf([&] { w->btnDelNodeClick(); }).isEmpty());
   EXPECT_EQ(find(cheese), nullptr);
   EXPECT_EQ(Scalar("select DELETED from R_GROUPS where ID = :I", {{"I", cheese}}).toInt(), 1);
+  CloseAll();
+}
+
+TEST_F(ListWindow, OneGroupChangeReadsTheGroupsOnceForEveryOpenWindow) {
+  Main()->RefCache()->ReloadGroups();
+  QList<TfrmSampleStorages*> windows{Open(), Open(), Open()};
+  const int loads = Main()->RefCache()->GroupLoads();
+  // The insert's trigger posts ref_changed_r_groups; the main window reloads and tells every window.
+  const int fruit = InsertGroup("Фрукти", 0);
+  auto shownEverywhere = [&] {
+    for (TfrmSampleStorages* w : windows) {
+      bool found = false;
+      for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it) found |= (*it)->data(0, Qt::UserRole).toInt() == fruit;
+      if (!found) return false;
+    }
+    return true;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!shownEverywhere() && waited.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_TRUE(shownEverywhere());
+  QTest::qWait(200);  // anything else the event set off
+  EXPECT_EQ(Main()->RefCache()->GroupLoads(), loads + 1);
   CloseAll();
 }
 

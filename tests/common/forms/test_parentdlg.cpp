@@ -174,7 +174,9 @@ TEST_F(LoginDialog, NameAndPasswordAgainstTheDatabase) {
     const TLoginResult r = TypeLogin(c.User, c.Password, c.CtrlEnter);
     EXPECT_EQ(r.Result, c.Result) << c.User.toStdString() << "/" << c.Password.toStdString();
     EXPECT_EQ(r.Messages, c.Messages) << c.User.toStdString();
-    if (c.Result != mrOk) EXPECT_EQ(dlg->UserID, -7);
+    if (c.Result != mrOk) {
+      EXPECT_EQ(dlg->UserID, -7);
+    }
   }
   EXPECT_EQ(dlg->UserID, 501);
   EXPECT_EQ(dlg->UserRights, 1);

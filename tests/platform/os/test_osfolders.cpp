@@ -8,30 +8,11 @@
 #include <optional>
 
 #include "u_osfolders.h"
+#include "testenv.h"
+
+using namespace KorvenaTest;
 
 namespace {
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<QByteArray> value) : FName(name) {
-    if (qEnvironmentVariableIsSet(name)) FOld = qgetenv(name);
-    if (value)
-      qputenv(name, *value);
-    else
-      qunsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (FOld)
-      qputenv(FName, *FOld);
-    else
-      qunsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<QByteArray> FOld;
-};
 
 TEST(OsFolders, common_app_data_folder_is_var_lib) { EXPECT_EQ(CommonAppDataFolder(), "/var/lib"); }
 
@@ -52,8 +33,8 @@ TEST(OsFolders, local_app_data_folder_follows_xdg_then_home_and_never_the_root) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
-    ScopedEnv home("HOME", c.home);
+    TScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    TScopedEnv home("HOME", c.home);
     EXPECT_EQ(LocalAppDataFolder(), c.expected);
   }
 }

@@ -12,26 +12,11 @@
 #include <optional>
 
 #include "u_osshell.h"
+#include "testenv.h"
+
+using namespace KorvenaTest;
 
 namespace {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : FName(name) {
-    if (qEnvironmentVariableIsSet(name)) FOld = qgetenv(name);
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (FOld)
-      qputenv(FName, *FOld);
-    else
-      qunsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<QByteArray> FOld;
-};
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -68,7 +53,7 @@ TEST(OsShell, restart_hands_the_child_every_argument_unchanged) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString out = dir.filePath("args.txt");
-  ScopedEnv env("OS_ARGS_OUT", out.toUtf8());
+  TScopedEnv env("OS_ARGS_OUT", out.toUtf8());
   // A blank inside an argument, an empty argument and options that Qt consumes.
   ASSERT_TRUE(RestartProgram(OS_ARGS_HELPER,
                              {"server=db one:/x y.fdb", "", "-platform", "offscreen", "user=Іван"},
@@ -84,8 +69,8 @@ TEST(OsShell, restart_of_a_missing_program_reports_failure) {
 }
 
 TEST(OsShell, environment_list_has_name_value_strings_and_masks_secrets) {
-  ScopedEnv plain("KORVENA_TEST_PLAIN", "visible value");
-  ScopedEnv secret("KORVENA_DBPASS", "s3cret");
+  TScopedEnv plain("KORVENA_TEST_PLAIN", "visible value");
+  TScopedEnv secret("KORVENA_DBPASS", "s3cret");
   const QStringList masked = GetMaskedEnvironmentList();
   EXPECT_TRUE(masked.contains("KORVENA_TEST_PLAIN=visible value"));
   EXPECT_TRUE(masked.contains("KORVENA_DBPASS=***"));
@@ -133,7 +118,7 @@ class PrintPdf : public ::testing::Test {
   QString Args() { return QString::fromUtf8(ReadAll(FDir.filePath("lp.args"))); }
   QTemporaryDir FDir;
   QString FPdf;
-  std::optional<ScopedEnv> FPath;
+  std::optional<TScopedEnv> FPath;
 };
 
 TEST_F(PrintPdf, passes_printer_and_file_as_single_arguments) {
@@ -160,7 +145,7 @@ TEST_F(PrintPdf, reports_a_missing_file_or_command) {
   EXPECT_TRUE(error.startsWith("file not found: "));
   EXPECT_FALSE(QFile::exists(FDir.filePath("lp.args")));
   QFile::remove(FDir.filePath("lp"));
-  ScopedEnv noLp("PATH", FDir.path().toUtf8());
+  TScopedEnv noLp("PATH", FDir.path().toUtf8());
   EXPECT_FALSE(PrintPdfFile(FPdf, {}, &error));
   EXPECT_TRUE(error.startsWith("cannot run lp: ")) << error.toStdString();
 }
