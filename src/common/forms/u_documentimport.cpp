@@ -269,8 +269,11 @@ bool TDocumentImport::Analyse(TImportRequest& request, const TNimbrelPaths& path
     ShowError(QStringLiteral("Сервіс не зміг визначити конфігурацію імпорту для цього файлу.") + kCrLf + r.Body);
     return false;
   }
-  // Only the service's proposal is unescaped; stored texts are shown as they are.
-  QString text = DecodeConfigEscapes(yaml);
+  // Only the service's proposal is unescaped, and only when it came as one escaped line: a
+  // text with real line breaks is YAML already, and its "\n" inside quotes is YAML's own.
+  // Stored texts are shown as they are.
+  const bool escaped = !yaml.contains(u'\n') && yaml.contains(QStringLiteral("\\n"));
+  QString text = escaped ? DecodeConfigEscapes(yaml) : yaml;
   if (!EditConfig || !EditConfig(text)) {
     Status(QStringLiteral("Аналіз конфігурації імпорту перервано користувачем."));
     return false;

@@ -136,8 +136,8 @@ TEST(ImportPaths, content_type_follows_the_extension_in_any_case) {
 TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_once) {
   KorvenaTest::EnsureTestLogger();
   TImportRig rig;
-  // The analysis answer carries an escaped line break inside a quoted value.
-  rig.Service.SetAnalysisYaml(QStringLiteral("fields:\n  TOVAR_CODE:\n    header: \"Код\\nтовару\"\n"));
+  // The proposal arrives as one escaped line.
+  rig.Service.SetAnalysisYaml(QStringLiteral(R"(fields:\n  TOVAR_CODE:\n    header: \"Код\"\n)"));
   const KorvenaTest::TNimbrelSkip s1{3, QStringLiteral("error"), QStringLiteral("немає ціни")};
   const KorvenaTest::TNimbrelSkip s2{4, QStringLiteral("excluded"), QStringLiteral("підсумок")};
   const KorvenaTest::TNimbrelSkip s3{9, QStringLiteral("merged"), QStringLiteral("група")};
@@ -149,7 +149,7 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   EXPECT_EQ(rig.Import.Run(rig.Request(1, 0)), TImportOutcome::Finished);
 
   ASSERT_EQ(rig.EditedTexts.size(), 1);
-  EXPECT_EQ(rig.EditedTexts[0], QStringLiteral("fields:\n  TOVAR_CODE:\n    header: \"Код\nтовару\"\n"));
+  EXPECT_EQ(rig.EditedTexts[0], QStringLiteral("fields:\n  TOVAR_CODE:\n    header: \"Код\"\n"));
   const QList<TNimbrelRequest> requests = rig.Service.Requests();
   ASSERT_GE(requests.size(), 3);
   for (const TNimbrelRequest& r : requests) EXPECT_EQ(r.Header("X-API-KEY"), kToken.toUtf8()) << r.Path.constData();
@@ -184,6 +184,15 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   EXPECT_EQ(rig.StatusTexts.last(), QStringLiteral("Імпорт завершено. Завантажено: 37, пропущено: 3."));
   EXPECT_TRUE(rig.Messages.Shown().empty());
   EXPECT_FALSE(KorvenaTest::TestLogText().contains(kToken));
+}
+
+TEST(DocumentImport, a_proposal_with_real_line_breaks_keeps_the_escapes_of_its_quoted_values) {
+  TImportRig rig;
+  const QString yaml = QStringLiteral("fields:\n  NOTE:\n    split: \"a\\nb\"\n");
+  rig.Service.SetAnalysisYaml(yaml);
+  rig.AcceptEditor = false;
+  rig.Import.Run(rig.Request(1, 0));
+  EXPECT_EQ(rig.EditedTexts, QStringList{yaml});
 }
 
 TEST(DocumentImport, a_stored_configuration_skips_the_analysis_and_price_lists_send_no_storage) {
