@@ -329,9 +329,14 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
 }
 
 QHash<QString, QString> TfrmParentDoc::ImportFieldTitlesOfJournal() const {
+  // The grid's own captions stand in for the columns whose layout was never stored.
+  QHash<QString, QString> titles;
+  for (const TGridColumnLayout& c : edbContents->GetLayout().Columns)
+    if (c.Title && !c.Title->isEmpty()) titles.insert(c.FieldName.toUpper(), *c.Title);
   TfrmParentMain* main = GetMainForm();
-  TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
-  return settings ? ImportFieldTitles(settings->FormNode(FormClassName())) : QHash<QString, QString>();
+  if (TAppSettings* settings = main ? main->CurrentSettings() : nullptr)
+    titles.insert(ImportFieldTitles(settings->FormNode(FormClassName())));
+  return titles;
 }
 
 void TfrmParentDoc::LoadImportSettingsInEffect(qint64* ownRowId) {

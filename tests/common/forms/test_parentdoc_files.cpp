@@ -344,3 +344,33 @@ TEST_F(DocumentImport, a_stuck_job_is_cancelled_and_a_close_meanwhile_waits_for_
   EXPECT_GT(service.StatusRequestCount(), polls);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 5000));
 }
+
+TEST_F(DocumentImport, editing_a_default_configuration_gives_the_counterparty_its_own) {
+  TScriptedMessages messages;
+  Exec(QStringLiteral("delete from S_BLOCKYAML where block_type = 'import'"));
+  Exec(QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+                      "values (gen_id(GEN_S_BLOCKYAML_ID, 1), 'import', '1', '-1', :C)"),
+       {{"C", QStringLiteral("fields:\r\n  EXT_EAN13:\r\n    column: A\r\n")}});
+  TfrmSampleDelivery* w = Open();
+  QMap<int, QString> notes;
+  OnNextDialog<TdlgImportSettings>({[&](TdlgImportSettings* d) {
+    notes = d->FieldNotes();
+    QTextCursor c = d->edtConfig->textCursor();
+    c.movePosition(QTextCursor::End);
+    d->edtConfig->setTextCursor(c);
+    QTest::keyClick(d->edtConfig, Qt::Key_Return);
+    QTest::keyClicks(d->edtConfig, QStringLiteral("  max_rows: 10"));
+    d->btnOKClick();
+  }});
+  w->actEditImportSettings->trigger();
+  EXPECT_EQ(notes.value(2), QStringLiteral("Зовнішній код"));  // the line grid's caption
+  auto content = [](const QString& param) {
+    return Scalar(QStringLiteral("select block_content from s_blockyaml where block_type = 'import' and block_name = '1' "
+                                 "and block_param = :P"),
+                  {{"P", param}})
+        .toString();
+  };
+  EXPECT_EQ(content(QStringLiteral("-1")), QStringLiteral("fields:\r\n  EXT_EAN13:\r\n    column: A\r\n"));
+  EXPECT_EQ(content(QStringLiteral("902")), QStringLiteral("fields:\r\n  EXT_EAN13:\r\n    column: A\r\n  max_rows: 10\r\n"));
+  EXPECT_TRUE(messages.Shown().empty());
+}
