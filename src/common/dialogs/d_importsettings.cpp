@@ -134,6 +134,7 @@ void TdlgImportSettings::SetConfigString(const QString& text) {
   if (t.endsWith(u'\n')) t.chop(1);
   FFieldIndentLevel = -1;
   edtConfig->setPlainText(t);
+  edtConfig->MarkUnchanged();
 }
 
 void TdlgImportSettings::SetFieldTitles(const QHash<QString, QString>& titles) {

@@ -91,6 +91,11 @@ TEST(ImportSettings, a_stored_text_survives_any_number_of_edit_and_save_rounds) 
     text = rig.Dlg->ConfigString();
   }
   EXPECT_EQ(text, stored);
+  // Lines typed after the text was set are marked as changed.
+  EXPECT_TRUE(rig.Editor()->ChangedLines().isEmpty());
+  rig.CaretAtEndOf(1);
+  QTest::keyClicks(rig.Editor(), QStringLiteral("x"));
+  EXPECT_EQ(rig.Editor()->ChangedLines(), QList<int>{1});
   // Any line break form becomes CR LF after each line.
   rig.Dlg->SetConfigString(QStringLiteral("a: 1\rb: 2\nc: 3"));
   EXPECT_EQ(rig.Dlg->ConfigString(), QStringLiteral("a: 1\r\nb: 2\r\nc: 3\r\n"));
