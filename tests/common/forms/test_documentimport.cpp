@@ -244,7 +244,9 @@ TEST(DocumentImport, failures_show_the_reply_and_leave_a_note_in_the_status_bar)
     rig.Service.SetReply("*", c.Path, c.Reply);
     EXPECT_EQ(rig.Import.Run(rig.Request(1, c.BlockID)), TImportOutcome::Failed);
     EXPECT_EQ(rig.Messages.Texts(), QStringList{c.Message});
-    if (!c.StatusText.isEmpty()) EXPECT_EQ(rig.StatusTexts.last(), c.StatusText);
+    if (!c.StatusText.isEmpty()) {
+      EXPECT_EQ(rig.StatusTexts.last(), c.StatusText);
+    }
     EXPECT_EQ(rig.FinishedCalls, 0);
   }
 }
