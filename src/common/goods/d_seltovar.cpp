@@ -72,17 +72,12 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Пошук товару"));
   fdsSelectTovar = new TFbDataSet(Context().Database, this);
   fdsSelectTovar->setObjectName(QStringLiteral("fdsSelectTovar"));
-  fdsSelectTovar->SetSelectSQL(QLatin1String(kSelectSql));
-  fdsSelectTovar->SetKeyField(QStringLiteral("TOVAR_ID"));
-  fdsSelectTovar->SetPageSize(100);
-  for (const char* f : {"MIN_AMOUNT", "OPT_AMOUNT", "TOTAL_AMOUNT"})
-    fdsSelectTovar->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
-  fdsSelectTovar->SetDisplayFormat(QStringLiteral("TOVAR_CODE"), QStringLiteral("0"));
-  for (const char* f : {"INC_PRICE", "OUT_PRICE"}) fdsSelectTovar->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsSelectTovar->SetMacro(QStringLiteral("SEARCH"), kOne);
   fdsSelectTovar->SetMacro(QStringLiteral("GROUPS"), kOne);
   fdsSelectTovar->SetMacro(QStringLiteral("ANCHOR"), kOne);
-
+  fdsSelectTovar->SetSelectSQL(QLatin1String(kSelectSql));
+  fdsSelectTovar->SetKeyField(QStringLiteral("TOVAR_ID"));
+  fdsSelectTovar->SetPageSize(100);
   mteGroupTree = new TMemTable(this);
   mteGroupTree->setObjectName(QStringLiteral("mteGroupTree"));
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int);
@@ -175,8 +170,7 @@ void TdlgSelTovar::BuildGroupsTree() {
   edbGroupTree->SetTable(mteGroupTree, QStringLiteral("OID"), QStringLiteral("OPARENT"));
   edbGroupTree->SetColumns({QStringLiteral("ONAME")}, {QStringLiteral("Назва групи")});
   edbGroupTree->SetExpandedIDs(QStringLiteral("0"));
-  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); },
-          Qt::UniqueConnection);
+  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
 }
 
 QList<int> TdlgSelTovar::GroupSubtree(int root) const {
@@ -260,6 +254,13 @@ bool TdlgSelTovar::OpenList() {
   if (!FAnchorName.isEmpty()) ds->SetParam(QStringLiteral("ANCHOR_NAME"), FAnchorName);
   try {
     ds->Open();
+    if (!FFormatsSet) {
+      // The fields exist once the statement is prepared.
+      for (const char* f : {"MIN_AMOUNT", "OPT_AMOUNT", "TOTAL_AMOUNT"})
+        ds->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
+      for (const char* f : {"INC_PRICE", "OUT_PRICE"}) ds->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
+      FFormatsSet = true;
+    }
     FListFailed = false;
     edbSelectTovar->setEnabled(true);
     return true;

@@ -103,6 +103,7 @@ private:
   int FGroupID = 0;
   bool FAllowEdits = false;
   bool FListFailed = false;
+  bool FFormatsSet = false;
 };
 
 TdlgSelTovar* dlgSelTovar();
