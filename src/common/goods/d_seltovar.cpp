@@ -52,7 +52,7 @@ const char* kSelectSql =
     "(select first 1 gr.NAME from C_GROUPTOVAR c join R_GROUPS gr on gr.ID = c.GROUP_ID where c.TOVAR_ID = T.ID "
     "order by c.GROUP_ID) as GROUP_NAME, "
     "cast(null as date) as TERM_GOOD, cast(null as date) as TERM_WARN "
-    "from R_TOVAR T where T.TTYPE <> 3 and @SEARCH and @GROUPS and @ANCHOR "
+    "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ and @@ANCHOR%1 = 1@ "
     "order by T.NAME, T.ID";
 
 const QString kOne = QStringLiteral("1 = 1");

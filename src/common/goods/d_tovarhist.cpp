@@ -30,9 +30,6 @@ TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
       "select DOC_ID, DOC_TYPE, DOC_NAME, DOC_DATE, TOVAR_CODE, TOVAR_AMOUNT, PRICE_INC, PRICE_OUT, PRICE_SLL, "
       "SEND_STORAGE, RECEIVE_STORAGE, CAGENT_INT, CAGENT_EXT, CURRENT_AMOUNT, NOTE, SERIAL_NUMB, OPERATOR_NAME "
       "from GET_TOVARHISTORY(:TOVAR_ID, :TOVAR_SERIAL)"));
-  for (const char* f : {"TOVAR_AMOUNT", "CURRENT_AMOUNT"}) fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
-  for (const char* f : {"PRICE_INC", "PRICE_OUT", "PRICE_SLL"})
-    fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   btnGotoDoc = GoodsUi::Button(ClientArea(), "btnGotoDoc", QStringLiteral("До документу"), QStringLiteral("Перейти до виділеного документу"));
   btnSelectTovar = GoodsUi::Button(ClientArea(), "btnSelectTovar", QStringLiteral("Товар…"), QStringLiteral("Вибрати товар зі списку"));
   btnResetSerial = GoodsUi::Button(ClientArea(), "btnResetSerial", QStringLiteral("Усі номери"),
@@ -92,6 +89,10 @@ void TdlgTovarHistory::Reopen() {
   fdsTovarHistory->SetParam(QStringLiteral("TOVAR_ID"), FTovarID);
   fdsTovarHistory->SetParam(QStringLiteral("TOVAR_SERIAL"), FTovarSerial.isEmpty() ? QVariant() : QVariant(FTovarSerial));
   fdsTovarHistory->Open();
+  // The fields exist once the statement is prepared.
+  for (const char* f : {"TOVAR_AMOUNT", "CURRENT_AMOUNT"}) fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
+  for (const char* f : {"PRICE_INC", "PRICE_OUT", "PRICE_SLL"})
+    fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsTovarHistory->FetchAll();
   fdsTovarHistory->Last();
   LoadFormSettings();

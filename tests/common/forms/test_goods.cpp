@@ -148,7 +148,7 @@ TEST_F(GoodsPicker, typing_searches_names_in_any_case_and_exact_barcodes) {
   } cases[] = {
       {"cyrillic fragment, lower case", QStringLiteral("галич"), {kMilk}},
       {"cyrillic fragment, mixed case", QStringLiteral("гОЛЛАНД"), {kGouda}},
-      {"fragment shared by two names", QStringLiteral("ОЛ"), {kMilk, kGouda}},
+      {"fragment shared by two names", QStringLiteral("ИЙ"), {kGouda, kStrawberry}},
       {"barcode", QStringLiteral("4820000000028"), {kGouda}},
       {"unknown barcode", QStringLiteral("4820000009999"), {}},
       {"archived goods are not offered", QStringLiteral("архівне"), {}},
