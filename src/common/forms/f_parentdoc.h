@@ -178,8 +178,10 @@ protected:
   // Focuses the line grid on AMOUNT (TOVAR_AMOUNT) of the current line in edit mode.
   void EditLineAmount();
   // The duplicate question of scan and picker: "Товар 'name' вже є в документі. Додати ще
-  // одну позицію?"; false when the user said No (the found line is then edited).
-  bool ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField);
+  // одну позицію?" with the found line's nameField, or shownName when given; false when the
+  // user said No (the found line is then edited).
+  bool ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField,
+                        const QString& shownName = {});
   // Refuses goods outside the counted group of a stock-taking (ends the action).
   void CheckCountedGroup(int tovarId);
   // Commits the current header (COMMITED or ORDER_STATE) in the name of operatorId (-1:
@@ -190,6 +192,15 @@ protected:
   static constexpr int kManagerRights = 6;
   // Shows a refusal and ends the current action silently.
   [[noreturn]] void Refuse(const QString& text);
+
+  // While it lives, the change check and the code-typing rules stand aside (the base's own
+  // writes of several fields at once).
+  struct TIgnoreChanges {
+    explicit TIgnoreChanges(TfrmParentDoc* doc) : Doc(doc), Was(doc->IgnorePostChanges) { doc->IgnorePostChanges = true; }
+    ~TIgnoreChanges() { Doc->IgnorePostChanges = Was; }
+    TfrmParentDoc* Doc;
+    bool Was;
+  };
 
   bool PostDefaults = false;
   bool IgnorePostChanges = false;
@@ -222,6 +233,7 @@ private:
   bool FPositioning = false;
   bool FInScan = false;
   bool FSyncingRows = false;
+  bool FTypedPending = false;
   // The deletion log row and the delete of a header commit together.
   std::unique_ptr<TFbTransactionScope> FDeleteScope;
 };
