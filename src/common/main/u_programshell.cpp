@@ -13,6 +13,7 @@
 #include "u_abort.h"
 #include "u_application.h"
 #include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 #include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
@@ -125,6 +126,7 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });
   RegisterCommonDialogs();
+  RegisterGoodsDialogs();
   std::unique_ptr<TfrmParentMain> window;
   try {
     window = create();

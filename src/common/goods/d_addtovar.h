@@ -1,0 +1,94 @@
+#pragma once
+// TdlgAddTovar: the goods card. Names, type, unit, stock limits, shelf life, divisibility, the
+// one goods group, the long description and the pictures of one R_TOVAR row.
+//
+// OK stores the row, the description and the group link in one transaction: a failure leaves
+// the goods item as it was (never without a group) and is shown to the user. Pictures are
+// written at once and need a saved card. Created once and reused. Main thread only.
+
+#include <QImage>
+#include <QList>
+
+#include "f_parentdlg.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class TCheckListBox;
+
+class TdlgAddTovar : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgAddTovar(QWidget* parent = nullptr);
+
+  int TovarID() const { return FTovarID; }
+  // 0 starts a new card (its id drawn now from GEN_R_TOVAR_ID, stored on OK); another id
+  // opens that goods item.
+  void SetTovarID(int id);
+  QString TovarName() const;
+  void SetTovarName(const QString& name);
+  void SetNewName(const QString& name) { SetTovarName(name); }
+  QList<int> Groups() const { return FGroups; }
+  void SetGroups(const QList<int>& groups);
+  bool IsNew() const { return FIsNew; }
+
+  void btnOKClick() override;
+  void edcTTypeChange();
+  void clbGroupClickCheck(int line, bool checked);
+  // Pictures: false with the user told when nothing was stored.
+  bool LoadPictureFile(const QString& fileName);
+  bool StorePicture(const QByteArray& jpeg);
+  void btnDelPictClick();
+  void btnMainPictClick();
+  void LoadPictures();
+  // The picture ids in their order (the first is the main picture).
+  QList<int> PictureIDs() const { return FPictureIDs; }
+  void SelectPicture(int index);
+
+  // A picture file's image turned by its EXIF orientation (3: 180°, 6: 90° clockwise, 8: 270°
+  // clockwise; other values: as stored). A null image and the reason when it cannot be read.
+  static QImage ReadOrientedPicture(const QString& fileName, QString* error);
+
+  QTabWidget* pgcMain = nullptr;
+  QLineEdit* edeName = nullptr;
+  QLineEdit* edeSecName = nullptr;
+  QLineEdit* edeShortDesc = nullptr;
+  QComboBox* edcTType = nullptr;
+  QComboBox* elcMeasure = nullptr;
+  QLineEdit* edeMinAmount = nullptr;
+  QLineEdit* edeOptAmount = nullptr;
+  QLineEdit* edtTermGood = nullptr;
+  QLineEdit* edtTermWarn = nullptr;
+  QCheckBox* chbDivisible = nullptr;
+  QCheckBox* chbAutoCode = nullptr;
+  TCheckListBox* clbGroup = nullptr;
+  QPlainTextEdit* memDescription = nullptr;
+  QListWidget* lbxImages = nullptr;
+  QLabel* dbiPhoto = nullptr;
+  QToolButton* btnLoadPict = nullptr;
+  QToolButton* btnDelPict = nullptr;
+  QToolButton* btnMainPict = nullptr;
+
+private:
+  void RebuildGroups();
+  void LoadMeasures();
+  bool CardIsSaved();
+  void ShowSelectedPicture();
+  bool SaveCard();
+
+  int FTovarID = 0;
+  bool FIsNew = false;
+  bool FDescriptionChanged = false;
+  QList<int> FGroups;
+  QList<int> FPictureIDs;
+};
+
+TdlgAddTovar* dlgAddTovar();
+// The shared EditGoods slot: the card on a goods item, true on OK.
+bool EditTovarCard(int tovarId);

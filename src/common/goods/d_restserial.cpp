@@ -1,0 +1,74 @@
+#include "d_restserial.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_tovarhist.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_gridcurrent.h"
+
+TdlgRestSerial::TdlgRestSerial(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgRestSerial"));
+  setWindowTitle(QStringLiteral("Залишок по серійних номерах"));
+  fdsRestSerial = new TFbDataSet(Context().Database, this);
+  fdsRestSerial->setObjectName(QStringLiteral("fdsRestSerial"));
+  fdsRestSerial->SetSelectSQL(QStringLiteral(
+      "select TOVAR_SERIAL, TOVAR_DATE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT from SELECT_REST_SERIAL(:TOVAR_CODE)"));
+  btnDocHistory = new QToolButton(ClientArea());
+  btnDocHistory->setObjectName(QStringLiteral("btnDocHistory"));
+  btnDocHistory->setText(QStringLiteral("Історія"));
+  btnDocHistory->setToolTip(QStringLiteral("Історія документів"));
+  edbRestSerial = new TDBGrid(ClientArea());
+  edbRestSerial->setObjectName(QStringLiteral("edbRestSerial"));
+  edbRestSerial->SetModel(new TFbDataSetModel(fdsRestSerial, this));
+  edbRestSerial->SetColumns({
+      {.Field = "TOVAR_SERIAL", .Caption = "Серійний номер", .Width = 160},
+      {.Field = "TOVAR_DATE", .Caption = "Дата приходу", .Width = 80, .Visible = false},
+      {.Field = "TOVAR_AMOUNT", .Caption = "Залишок", .Width = 70},
+      {.Field = "TOVAR_INC", .Caption = "Закупочна ціна", .Width = 80},
+      {.Field = "TOVAR_OUT", .Caption = "Продажна ціна", .Width = 80},
+  });
+  edbRestSerial->SetReadOnly(true);
+  FollowCurrentRow(edbRestSerial, fdsRestSerial);
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(btnDocHistory);
+  bar->addStretch();
+  layout->addLayout(bar);
+  layout->addWidget(edbRestSerial);
+  connect(btnDocHistory, &QToolButton::clicked, this, &TdlgRestSerial::btnDocHistoryClick);
+  connect(edbRestSerial, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
+}
+
+void TdlgRestSerial::SetTovarID(int id) {
+  FTovarID = id;
+  if (fdsRestSerial->Active()) {
+    SaveFormSettings();
+    fdsRestSerial->Close();
+  }
+  fdsRestSerial->SetParam(QStringLiteral("TOVAR_CODE"), id);
+  fdsRestSerial->Open();
+  fdsRestSerial->SetDisplayFormat(QStringLiteral("TOVAR_AMOUNT"), QStringLiteral("0.000"));
+  for (const char* f : {"TOVAR_INC", "TOVAR_OUT"}) fdsRestSerial->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
+  fdsRestSerial->FetchAll();
+  LoadFormSettings();
+}
+
+QString TdlgRestSerial::TovarSerial() const {
+  if (!fdsRestSerial->Active() || fdsRestSerial->IsEmpty() || fdsRestSerial->RecNo() < 0) return {};
+  return fdsRestSerial->FieldValue(QStringLiteral("TOVAR_SERIAL")).toString();
+}
+
+void TdlgRestSerial::btnDocHistoryClick() {
+  TdlgTovarHistory* dlg = dlgTovarHistory();
+  dlg->SetTovarSerial(TovarSerial());
+  dlg->SetTovarName(FTovarName);
+  dlg->SetTovarID(FTovarID);
+  dlg->ShowModal();
+}
+
+TdlgRestSerial* dlgRestSerial() { return SingleDialog<TdlgRestSerial>(); }

@@ -1,0 +1,23 @@
+#include "u_goodsdialogs.h"
+
+#include "d_addtovar.h"
+#include "d_seltovar.h"
+#include "d_tovarhist.h"
+#include "u_shareddialogs.h"
+
+void RegisterGoodsDialogs() {
+  TSharedDialogs& dialogs = SharedDialogs();
+  dialogs.PickGoods = [](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+    TdlgSelTovar* dlg = dlgSelTovar();
+    dlg->SetAllowEdits(request.AllowEdits);
+    dlg->SetQueryCode(request.QueryText);
+    if (request.TovarID > 0) dlg->SetTovarID(request.TovarID);
+    if (!request.QueryText.isEmpty()) dlg->SetSearchText(request.QueryText);
+    if (dlg->ShowModal() != mrOk || dlg->TovarID() <= 0) return std::nullopt;
+    return TGoodsPick{dlg->TovarID(), dlg->TovarCode(), dlg->TovarName(), dlg->TovarSerial()};
+  };
+  dialogs.EditGoods = [](int tovarId) { return EditTovarCard(tovarId); };
+  dialogs.GoodsHistory = [](int tovarId, const QString& name, const QString& serial) {
+    ShowTovarHistory(tovarId, name, serial);
+  };
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Small builders the goods dialogs share: named buttons and editors, and the size of 80 % of
+// the monitor the main window is configured for.
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "f_parentmain.h"
+
+namespace GoodsUi {
+
+inline QToolButton* Button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  return b;
+}
+
+inline QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 256) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  e->setMaxLength(maxLength);
+  return e;
+}
+
+inline void FitToMonitor(QWidget* dialog) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  TfrmParentMain* main = MainFormOrNull();
+  const int monitor = main ? main->MonitorNumber() : 0;
+  QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor] : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  dialog->resize(int(std::lround(area.width() * 0.8)), int(std::lround(area.height() * 0.8)));
+}
+
+}  // namespace GoodsUi
