@@ -1,0 +1,283 @@
+#include "d_selconvert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "f_parentmain.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_shareddialogs.h"
+
+namespace {
+
+const QString kNoteHint = QStringLiteral("Примітка");
+const QString kDone = QStringLiteral("Перетворення документу завершено.");
+
+struct TSourceColumn {
+  int Type;
+  const char* Table;
+  const char* Column;
+};
+// The counterparty of a source document.
+constexpr TSourceColumn kSources[] = {
+    {1, "INC_DELIVERY", "EXT_CONTRAGENT"}, {2, "OUT_DELIVERY", "EXT_CONTRAGENT"}, {3, "OUT_CHECK", "EXT_CONTRAGENT"},
+    {4, "INT_REVISION", "INT_CONTRAGENT"}, {6, "OUT_ORDER", "EXT_CONTRAGENT"},    {9, "OUT_BILL", "EXT_CONTRAGENT"},
+    {10, "INT_MOVE", "RCV_CAGENT"},        {11, "INC_RETURN", "EXT_CONTRAGENT"},  {12, "OUT_RETURN", "EXT_CONTRAGENT"},
+    {14, "INC_ORDER", "EXT_CONTRAGENT"},   {16, "INT_OFF", "INT_CONTRAGENT"},     {18, "INC_PRICE", "EXT_CONTRAGENT"},
+};
+
+struct TTargetTable {
+  int Type;
+  const char* Table;
+  const char* Number;
+  bool ByContragent;
+};
+// The open documents a conversion may fill.
+constexpr TTargetTable kTargets[] = {
+    {1, "INC_DELIVERY", "DOC_NUMBER", true}, {2, "OUT_DELIVERY", "DOC_NUMBER", true}, {3, "OUT_CHECK", "NUMBER", true},
+    {4, "INT_REVISION", "DOC_NUMBER", false}, {6, "OUT_ORDER", "DOC_NUMBER", true},   {9, "OUT_BILL", "DOC_NUMBER", true},
+    {10, "INT_MOVE", "DOC_NUMBER", false},    {11, "INC_RETURN", "DOC_NUMBER", true}, {12, "OUT_RETURN", "DOC_NUMBER", true},
+    {14, "INC_ORDER", "DOC_NUMBER", true},    {16, "INT_OFF", "DOC_NUMBER", false},   {18, "INC_PRICE", "DOC_NUMBER", true},
+};
+
+template <class T, size_t N>
+const T* FindType(const T (&rows)[N], int type) {
+  for (const T& r : rows)
+    if (r.Type == type) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+bool DatabaseHasTable(const QString& table) {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"));
+  q.SetParam(QStringLiteral("NAME"), table.toUpper());
+  q.ExecQuery();
+  const bool found = q.Field(0).Value().toInt() > 0;
+  q.Close();
+  return found;
+}
+
+TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgSelConvert"));
+  setWindowTitle(QStringLiteral("Вибір типу документу"));
+  lstDoctypes = new QListWidget(ClientArea());
+  lstDoctypes->setObjectName(QStringLiteral("lstDoctypes"));
+  edtNote = new QLineEdit(ClientArea());
+  edtNote->setObjectName(QStringLiteral("edtNote"));
+  edtNote->setPlaceholderText(kNoteHint);
+  edtNote->setText(kNoteHint);
+  edtNote->setMaxLength(1024);
+  cmbDocNumber = new QComboBox(ClientArea());
+  cmbDocNumber->setObjectName(QStringLiteral("cmbDocNumber"));
+  chbGotoDoc = new QCheckBox(QStringLiteral("Перейти до новоствореного документу"), ClientArea());
+  chbGotoDoc->setObjectName(QStringLiteral("chbGotoDoc"));
+  chbGotoDoc->setEnabled(false);
+  chbPrintNewDoc = new QCheckBox(QStringLiteral("Надрукувати новостворений документ"), ClientArea());
+  chbPrintNewDoc->setObjectName(QStringLiteral("chbPrintNewDoc"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(lstDoctypes, 1);
+  layout->addWidget(edtNote);
+  layout->addWidget(cmbDocNumber);
+  layout->addWidget(chbGotoDoc);
+  layout->addWidget(chbPrintNewDoc);
+  resize(360, 360);
+  connect(lstDoctypes, &QListWidget::currentRowChanged, this, [this] { lstDoctypesClick(); });
+
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select ID, NAME from R_DOCTYPES"));
+  for (q.ExecQuery(); !q.Eof(); q.Next()) DocTypes.insert(q.Value(QStringLiteral("ID")).toInt(), q.Value(QStringLiteral("NAME")).toString());
+  q.Close();
+  fExtContragent = SystemContragent();
+  chbPrintNewDoc->setEnabled(main->AppCodeName() == QLatin1String("app_vimo"));
+}
+
+int TdlgSelConvert::SystemContragent() {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0"));
+  q.ExecQuery();
+  const int id = q.Eof() ? 0 : q.Value(QStringLiteral("ID")).toInt();
+  q.Close();
+  return id;
+}
+
+void TdlgSelConvert::SetVisibled(const QList<int>& types) {
+  FVisibled = types;
+  lstDoctypes->clear();
+  for (int type : types) {
+    if (!DocTypes.contains(type)) continue;
+    auto* item = new QListWidgetItem(DocTypes.value(type), lstDoctypes);
+    item->setData(Qt::UserRole, type);
+  }
+}
+
+void TdlgSelConvert::SetDocType(int type) {
+  FDocType = type;
+  // A type without a counterparty column offers the system counterparty's documents, never the
+  // previous caller's.
+  fExtContragent = SystemContragent();
+  if (type <= 0 || FDocID <= 0) return;
+  const TSourceColumn* source = FindType(kSources, type);
+  if (!source || !DatabaseHasTable(QLatin1String(source->Table))) return;
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select %1 from %2 where id = :ID").arg(QLatin1String(source->Column), QLatin1String(source->Table)));
+  q.SetParam(QStringLiteral("ID"), FDocID);
+  q.ExecQuery();
+  if (!q.Eof() && !q.Field(0).Value().isNull()) fExtContragent = q.Field(0).Value().toInt();
+  q.Close();
+}
+
+int TdlgSelConvert::NewDocType() const {
+  QListWidgetItem* item = lstDoctypes->currentItem();
+  return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+bool TdlgSelConvert::PrintNewDoc() const { return chbPrintNewDoc->isEnabled() && chbPrintNewDoc->isChecked(); }
+
+void TdlgSelConvert::FormShow() {
+  TfrmParentDlg::FormShow();
+  fNewDocID = 0;
+  lstDoctypes->setFocus();
+  if (lstDoctypes->count() > 0) lstDoctypes->setCurrentRow(0);
+  lstDoctypesClick();
+}
+
+void TdlgSelConvert::lstDoctypesClick() {
+  cmbDocNumber->clear();
+  const int type = NewDocType();
+  if (type <= 0) return;
+  cmbDocNumber->addItem(QStringLiteral("Новий документ"), 0);
+  const TTargetTable* target = FindType(kTargets, type);
+  if (target && DatabaseHasTable(QLatin1String(target->Table))) {
+    TfrmParentMain* main = GetMainForm();
+    TFbQuery q(main->fdbMain(), main->ftrRead());
+    QString sql = QStringLiteral("select id, %1 from %2 where commited = 0")
+                      .arg(QLatin1String(target->Number), QLatin1String(target->Table));
+    if (target->ByContragent) sql += QStringLiteral(" and ext_contragent = :CAGENT");
+    q.SetSQL(sql + QStringLiteral(" order by id"));
+    if (target->ByContragent) q.SetParam(QStringLiteral("CAGENT"), fExtContragent);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) cmbDocNumber->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+    q.Close();
+  }
+  cmbDocNumber->setCurrentIndex(0);
+}
+
+void TdlgSelConvert::btnOKClick() {
+  const int target = NewDocType();
+  if (target <= 0) {
+    TfrmParentDlg::btnOKClick();  // nothing to convert to
+    return;
+  }
+  if (target == 8) {
+    SaveFormSettings();
+    if (!PreparePayment()) return;
+    TfrmParentDlg::btnOKClick();
+    return;
+  }
+  if (!RunConversion()) return;  // the dialog stays open
+  FUserID = 0;
+  TfrmParentDlg::btnOKClick();
+}
+
+bool TdlgSelConvert::RunConversion() {
+  TfrmParentMain* main = GetMainForm();
+  const int user = FUserID > 0 ? FUserID : main->UserID();
+  if (user <= 0) {
+    LogLine(llWarn, QStringLiteral("Document %1 of type %2 not converted: no user").arg(FDocID).arg(FDocType));
+    ShowError(QStringLiteral("Не вказано користувача: документ не перетворено."), this);
+    return false;
+  }
+  const int targetId = cmbDocNumber->count() < 2 || cmbDocNumber->currentIndex() <= 0 ? 0 : cmbDocNumber->currentData().toInt();
+  const QString note = edtNote->text();
+  // A transaction of its own: the write transaction may hold someone else's pending work.
+  TFbTransaction transaction(main->fdbMain(), TFbTransactionKind::Write);
+  try {
+    TFbTransactionScope scope(transaction);
+    TFbQuery q(main->fdbMain(), &transaction);
+    q.setObjectName(QStringLiteral("fspConvertDoc"));
+    q.SetSQL(QStringLiteral(
+        "execute procedure CONVERT_DOCUMENT (:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, :OUT_ID, :OUT_NOTE)"));
+    q.SetParam(QStringLiteral("DOC_ID"), FDocID);
+    q.SetParam(QStringLiteral("INC_TYPE"), FDocType);
+    q.SetParam(QStringLiteral("OUT_TYPE"), NewDocType());
+    q.SetParam(QStringLiteral("USER_ID"), user);
+    q.SetParam(QStringLiteral("OUT_ID"), targetId);
+    q.SetParam(QStringLiteral("OUT_NOTE"), note.isEmpty() || note == kNoteHint ? QVariant() : QVariant(note));
+    q.ExecQuery();
+    fNewDocID = q.Value(QStringLiteral("DOC_NEWID")).toInt();
+    q.Close();
+    scope.Commit();
+  } catch (const EFbError& e) {
+    LogLine(llError, QStringLiteral("Document %1 of type %2 not converted to type %3: %4")
+                         .arg(FDocID).arg(FDocType).arg(NewDocType()).arg(e.Message()));
+    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+    return false;
+  }
+  LogLine(llInfo, QStringLiteral("Document %1 of type %2 converted into %3 of type %4")
+                      .arg(FDocID).arg(FDocType).arg(fNewDocID).arg(NewDocType()));
+  main->DrawStatusMessage(kDone);
+  ShowInformation(kDone, this);
+  return true;
+}
+
+bool TdlgSelConvert::PreparePayment() {
+  TfrmParentMain* main = GetMainForm();
+  TPaymentPrefill p;
+  p.Incoming = FDocType == 2 || FDocType == 3;
+  const char* table = FDocType == 1 ? "INC_DELIVERY" : FDocType == 2 ? "OUT_DELIVERY" : nullptr;
+  const char* sum = FDocType == 1 ? "PRICE" : "SLL_SUMM";
+  if (table && DatabaseHasTable(QLatin1String(table))) {
+    TFbQuery q(main->fdbMain(), main->ftrRead());
+    q.SetSQL(QStringLiteral("select int_contragent, ext_contragent, doc_number, %1 from %2 where id = :ID")
+                 .arg(QLatin1String(sum), QLatin1String(table)));
+    q.SetParam(QStringLiteral("ID"), FDocID);
+    q.ExecQuery();
+    if (!q.Eof()) {
+      p.SenderID = q.Field(0).Value().toInt();
+      p.ReceiverID = q.Field(1).Value().toInt();
+      const QString number = q.Field(2).Value().toString();
+      // A document without a number gives an empty reason.
+      if (!number.isEmpty()) p.Reason = QStringLiteral("Оплата за товар згідно накладної №") + number;
+      const QVariant s = q.Field(3).Value();
+      if (s.metaType() == QMetaType::fromType<TDecimal>()) p.Summ = s.value<TDecimal>();
+    }
+    q.Close();
+  }
+  p.UserID = main->UserID();
+  if (main->AppCodeName() == QLatin1String("app_vimo") && DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
+    TFbQuery q(main->fdbMain(), main->ftrRead());
+    q.SetSQL(QStringLiteral(
+        "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "
+        "and storage = :STORAGE and cashdesk = :CASHDESK order by id desc"));
+    q.SetParam(QStringLiteral("SINCE"), QDate::currentDate().addDays(-10));
+    q.SetParam(QStringLiteral("STORAGE"), main->StorageID());
+    q.SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
+    q.ExecQuery();
+    if (!q.Eof() && !q.Field(0).Value().isNull()) p.UserID = q.Field(0).Value().toInt();
+    q.Close();
+  }
+  if (!ShowPayment) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Платіжний документ"));
+    return false;
+  }
+  ShowPayment(p);
+  return true;
+}
+
+TdlgSelConvert* dlgSelConvert() { return SingleDialog<TdlgSelConvert>(); }

@@ -1,0 +1,38 @@
+#pragma once
+// TdlgTagValues: the allowed values of one list tag, edited in place; every change is stored
+// at once and the list re-read. Created once and reused.
+
+#include "f_parentdlg.h"
+
+class QLabel;
+class QToolButton;
+class TDBGrid;
+class TFbDataSet;
+
+class TdlgTagValues : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgTagValues(QWidget* parent = nullptr);
+
+  int TagID() const { return fTagID; }
+  // Reopens the list for the tag and shows its name.
+  void SetTagID(int id);
+  // The current row's ID and TAG_VALUE (0 and empty on an empty list).
+  int ValueID() const;
+  QString ValueStr() const;
+
+  QLabel* lblTagName = nullptr;
+  TDBGrid* edbTagValues = nullptr;
+  TFbDataSet* fdsTagValues = nullptr;
+  QToolButton* btnAddValue = nullptr;
+  QToolButton* btnDelValue = nullptr;
+
+public slots:
+  void btnOKClick() override;
+
+private:
+  int fTagID = 0;
+};
+
+TdlgTagValues* dlgTagValues();
