@@ -191,6 +191,15 @@ protected:
   // Shows a refusal and ends the current action silently.
   [[noreturn]] void Refuse(const QString& text);
 
+  // While it lives, the change check and the code-typing rules stand aside (the base's own
+  // writes of several fields at once).
+  struct TIgnoreChanges {
+    explicit TIgnoreChanges(TfrmParentDoc* doc) : Doc(doc), Was(doc->IgnorePostChanges) { doc->IgnorePostChanges = true; }
+    ~TIgnoreChanges() { Doc->IgnorePostChanges = Was; }
+    TfrmParentDoc* Doc;
+    bool Was;
+  };
+
   bool PostDefaults = false;
   bool IgnorePostChanges = false;
   IYamlDocumentPtr ImportSettings;
@@ -222,6 +231,7 @@ private:
   bool FPositioning = false;
   bool FInScan = false;
   bool FSyncingRows = false;
+  bool FTypedPending = false;
   // The deletion log row and the delete of a header commit together.
   std::unique_ptr<TFbTransactionScope> FDeleteScope;
 };

@@ -52,12 +52,13 @@ bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& cu
   error->clear();
   const QString entered = text.trimmed();
   if (entered.isEmpty()) return false;
-  const QChar separator = QLocale().decimalPoint().at(0);
+  // The calculator reads "," as the decimal separator; "." is accepted as typed.
+  const QChar separator = QLatin1Char(',');
   QString expression = entered;
+  expression.replace(QLatin1Char('.'), separator);
   if (entered.startsWith(QLatin1Char('+')) || entered.startsWith(QLatin1Char('-'))) {
     double delta = 0;
-    if (!ParseCalcNumber(entered.mid(1), separator, delta) &&
-        !ParseCalcNumber(QString(entered.mid(1)).replace(QLatin1Char('.'), separator), separator, delta)) {
+    if (!ParseCalcNumber(expression.mid(1), separator, delta)) {
       *error = CalcErrorText(entered, QStringLiteral("після знаку має бути число"));
       return false;
     }
@@ -66,9 +67,7 @@ bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& cu
     return true;
   }
   try {
-    // Either decimal separator is accepted as typed.
-    if (separator != QLatin1Char('.')) expression.replace(QLatin1Char('.'), separator);
-    *value = TCalculator::CreateLocale(expression)->Evaluate();
+    *value = CreateCalculator(expression)->Evaluate();
     return true;
   } catch (const ECalc& e) {
     *error = CalcErrorText(entered, e.Message());
@@ -88,7 +87,13 @@ void TfrmParentDoc::WireColumns() {
     auto later = [this](void (TfrmParentDoc::*rule)(const QString&)) {
       return [this, rule](const QString& text, const QVariant& current, QVariant* value, QString*) {
         *value = current;
-        if (!IgnorePostChanges) QTimer::singleShot(0, this, [this, rule, text] { (this->*rule)(text); });
+        // The grid may read one edit's text more than once: one scan per edit.
+        if (IgnorePostChanges || FTypedPending) return true;
+        FTypedPending = true;
+        QTimer::singleShot(0, this, [this, rule, text] {
+          FTypedPending = false;
+          (this->*rule)(text);
+        });
         return true;
       };
     };

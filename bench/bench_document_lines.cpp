@@ -1,0 +1,177 @@
+// A 5,000-line incoming delivery in the sample journal of the document window base.
+// Editing one line's quantity through the journal (the grid's model: edit, post, re-read of the
+// line and of the header's totals) against one UPDATE of that line alone; committing the
+// document through the journal against the booking procedure alone. Prints
+// "commit/booking time ratio: X" and, last, "line edit/update time ratio: X".
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "f_parentmain.h"
+#include "sampledelivery.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_messages.h"
+
+namespace {
+
+constexpr int KLines = 5000;
+
+class TBenchMain : public TfrmParentMain {
+public:
+  TBenchMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+};
+
+TBenchMain* GMain = nullptr;
+TfrmSampleDelivery* GJournal = nullptr;
+int GDoc = 0;
+int GLine = 0;
+double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0;
+
+QString Script(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
+  if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    std::exit(1);
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
+  TFbTransactionScope scope(*GMain->ftrWrite());
+  TFbQuery q(GMain->fdbMain(), GMain->ftrWrite());
+  q.SetSQL(sql);
+  for (const auto& p : params) q.SetParam(p.first, p.second);
+  q.ExecQuery();
+  scope.Commit();
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_JournalLineEdit(benchmark::State& state) {
+  QAbstractItemModel* model = GJournal->edbContents->Model();
+  const int amount = GJournal->fdsContents->FieldIndex(QStringLiteral("AMOUNT"));
+  int value = 1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!model->setData(model->index(0, amount), ++value)) state.SkipWithError("edit refused");
+    GEditSeconds += Seconds(start);
+  }
+}
+
+void BM_SingleUpdate(benchmark::State& state) {
+  int value = 1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Exec(QStringLiteral("update VW_INC_DELIVERYBODY set AMOUNT = :A where ID = :ID"), {{"A", ++value}, {"ID", GLine}});
+    GUpdateSeconds += Seconds(start);
+  }
+}
+
+void BM_JournalCommit(benchmark::State& state) {
+  TScriptedMessages yes;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    GJournal->CommitCurrentDocument();
+    GCommitSeconds += Seconds(start);
+    state.PauseTiming();
+    GJournal->RollbackCurrentDocument();
+    state.ResumeTiming();
+  }
+}
+
+void BM_BookingAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Exec(QStringLiteral("execute procedure INC_DELIVERY_BOOK (:ID, 1)"), {{"ID", GDoc}});
+    GBookSeconds += Seconds(start);
+    state.PauseTiming();
+    Exec(QStringLiteral("execute procedure INC_DELIVERY_BOOK (:ID, 0)"), {{"ID", GDoc}});
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_JournalLineEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SingleUpdate)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_JournalCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BookingAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Script({"start"});
+  const QString path = QStringLiteral("/tmp/korvena-bench-document-lines-%1.fdb").arg(QCoreApplication::applicationPid());
+  Script({"template", path});
+  const QString seed = QStringLiteral(
+      "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+      "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n');\n"
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (901, 'Own', 'Своя фірма', 1);\n"
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (902, 'Supplier', 'Постачальник', 2);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);\n"
+      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Склад') MATCHING (ID);\n"
+      "INSERT INTO R_TOVAR (ID, NAME) VALUES (1001, 'Молоко');\n"
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1001, 1001, '2000000001001');\n"
+      "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+      "VALUES (1, 901, 902, 'B-1', CURRENT_DATE, 1);\n"
+      "COMMIT;\n");
+  {
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+                                           "-password", Script({"password"}), "localhost:" + path});
+    isql.write(seed.toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
+      std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
+      return 1;
+    }
+  }
+  TStartupInputs inputs;
+  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
+  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
+  inputs.DbPass = Script({"password"});
+  std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
+  GMain = main.get();
+  main->SetUser(1, 5);
+  main->show();
+  GDoc = 1;
+  Exec(QStringLiteral("execute block (D integer = :D, N integer = :N) as declare i integer = 0; begin "
+                      "while (i < N) do begin insert into inc_deliverybody (delivery_id, tovar_id, amount, price) "
+                      "values (:D, 1001, 1, 2); i = i + 1; end end"),
+       {{"D", GDoc}, {"N", KLines}});
+  GJournal = CreateForm<TfrmSampleDelivery>();
+  main->AddChildWindow(GJournal);
+  GJournal->SetDocumentID(GDoc);
+  QCoreApplication::processEvents();
+  if (GJournal->DocumentID() != GDoc || !GJournal->fdsContents->Active()) {
+    std::fprintf(stderr, "the journal did not open the document\n");
+    return 1;
+  }
+  GLine = GJournal->fdsContents->FieldValue(QStringLiteral("ID")).toInt();
+
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  std::printf("lines in the document: %d\n", KLines);
+  std::printf("commit/booking time ratio: %.2f\n", GBookSeconds > 0 ? GCommitSeconds / GBookSeconds : 0.0);
+  std::printf("line edit/update time ratio: %.2f\n", GUpdateSeconds > 0 ? GEditSeconds / GUpdateSeconds : 0.0);
+  GJournal = nullptr;
+  main->MdiArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  main.reset();
+  QFile::remove(path);
+  return 0;
+}
