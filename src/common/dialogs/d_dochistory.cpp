@@ -13,10 +13,6 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-namespace {
-const QString kMoment = QStringLiteral("yyyy.MM.dd hh:mm:ss");
-}
-
 TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgDocHistory"));
   setWindowTitle(QStringLiteral("Історія змін документу"));
@@ -38,10 +34,6 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       "and l.DOC_ID = h.DOC_ID and l.DOC_TYPE = h.DOC_TYPE) "
       "order by h.CHANGE_TIMESTAMP desc, h.ID desc"));
   fdsHeadersHistory->SetKeyField(QStringLiteral("ID"));
-  fdsHeadersHistory->SetDisplayFormat(QStringLiteral("DOC_AMOUNT"), QStringLiteral("0.000"));
-  for (const char* f : {"DOC_INCPRICE", "DOC_OUTPRICE", "DOC_SLLPRICE"})
-    fdsHeadersHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
-  fdsHeadersHistory->SetDisplayFormat(QStringLiteral("CHANGE_TIMESTAMP"), kMoment);
   fdsContentsHistory = new TFbDataSet(db, this);
   fdsContentsHistory->setObjectName(QStringLiteral("fdsContentsHistory"));
   fdsContentsHistory->SetSelectSQL(QStringLiteral(
@@ -50,7 +42,6 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       "from H_TOVAR t left join R_TOVAR r on r.ID = t.TOVAR_ID "
       "where t.DOC_ID = :DOC_ID and t.DOC_TYPE = :DOC_TYPE and t.CHANGESET_ID = :CHANGESET_ID order by t.ID"));
   fdsContentsHistory->SetKeyField(QStringLiteral("ID"));
-  fdsContentsHistory->SetDisplayFormat(QStringLiteral("CHANGE_TIMESTAMP"), kMoment);
   fdsContentsHistory->SetMaster(fdsHeadersHistory);
 
   auto* split = new QSplitter(Qt::Vertical, ClientArea());
@@ -68,15 +59,15 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "DOC_EXTCAGENT", .Caption = "Зовн.кагент", .Width = 60, .Visible = false},
       {.Field = "EXTCAGENT_NAME", .Caption = "Зовн.контрагент", .Width = 150},
       {.Field = "DOC_NUMBER", .Caption = "Номер документу", .Width = 90},
-      {.Field = "DOC_AMOUNT", .Caption = "Кількість", .Width = 80},
-      {.Field = "DOC_INCPRICE", .Caption = "Собівартість", .Width = 90},
-      {.Field = "DOC_OUTPRICE", .Caption = "Рекоменд.сума", .Width = 90},
-      {.Field = "DOC_SLLPRICE", .Caption = "Сума продажу", .Width = 90},
+      {.Field = "DOC_AMOUNT", .Caption = "Кількість", .Width = 80, .Format = "0.000"},
+      {.Field = "DOC_INCPRICE", .Caption = "Собівартість", .Width = 90, .Format = "0.00"},
+      {.Field = "DOC_OUTPRICE", .Caption = "Рекоменд.сума", .Width = 90, .Format = "0.00"},
+      {.Field = "DOC_SLLPRICE", .Caption = "Сума продажу", .Width = 90, .Format = "0.00"},
       {.Field = "DOC_STORAGE", .Caption = "ІД Складу", .Width = 60, .Visible = false},
       {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 120},
       {.Field = "DOC_OPERATOR", .Caption = "ІД оператора", .Width = 60, .Visible = false},
       {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 140},
-      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140},
+      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140, .Format = "yyyy.MM.dd hh:mm:ss"},
   };
   edbHeadersHistory->SetColumns(headers);
   edbHeadersHistory->SetReadOnly(true);
@@ -95,7 +86,7 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "SELL_PRICE", .Caption = "Ціна продажу", .Width = 90},
       {.Field = "DOC_ID", .Caption = "ІД документу", .Width = 60, .Visible = false},
       {.Field = "DOC_TYPE", .Caption = "Тип документу", .Width = 60, .Visible = false},
-      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140},
+      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140, .Format = "yyyy.MM.dd hh:mm:ss"},
   };
   edbContentsHistory->SetColumns(lines);
   edbContentsHistory->SetReadOnly(true);
@@ -128,11 +119,12 @@ void TdlgDocHistory::SetDocumentID(qint64 id) {
   if (!fdsHeadersHistory->Active()) {
     fdsHeadersHistory->Open();
     LoadFormSettings();
-    return;
+  } else {
+    // Another document of the same type: its history, in the layout already loaded.
+    fdsHeadersHistory->Close();
+    fdsHeadersHistory->Open();
   }
-  // Another document of the same type: its history, in the layout already loaded.
-  fdsHeadersHistory->Close();
-  fdsHeadersHistory->Open();
+  if (!fdsHeadersHistory->IsEmpty()) edbHeadersHistory->SetCurrentSourceRow(fdsHeadersHistory->RecNo());
 }
 
 void TdlgDocHistory::ScanBarcode(const QString& code) {

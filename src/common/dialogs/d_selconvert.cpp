@@ -153,6 +153,8 @@ bool TdlgSelConvert::PrintNewDoc() const { return chbPrintNewDoc->isEnabled() &&
 void TdlgSelConvert::FormShow() {
   TfrmParentDlg::FormShow();
   fNewDocID = 0;
+  // A note belongs to one conversion.
+  edtNote->setText(kNoteHint);
   lstDoctypes->setFocus();
   if (lstDoctypes->count() > 0) lstDoctypes->setCurrentRow(0);
   lstDoctypesClick();
@@ -170,8 +172,12 @@ void TdlgSelConvert::lstDoctypesClick() {
     QString sql = QStringLiteral("select id, %1 from %2 where commited = 0")
                       .arg(QLatin1String(target->Number), QLatin1String(target->Table));
     if (target->ByContragent) sql += QStringLiteral(" and ext_contragent = :CAGENT");
+    // A document is never converted into itself.
+    const bool same = type == FDocType && FDocID > 0;
+    if (same) sql += QStringLiteral(" and id <> :SELF");
     q.SetSQL(sql + QStringLiteral(" order by id"));
     if (target->ByContragent) q.SetParam(QStringLiteral("CAGENT"), fExtContragent);
+    if (same) q.SetParam(QStringLiteral("SELF"), FDocID);
     for (q.ExecQuery(); !q.Eof(); q.Next()) cmbDocNumber->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
   }

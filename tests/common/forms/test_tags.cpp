@@ -493,7 +493,10 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
                      grid->View()->setFocus();
                      QTest::keyClick(grid->View(), Qt::Key_F2);
                      QWidget* editor = QApplication::focusWidget();
-                     ASSERT_NE(editor, nullptr);
+                     if (!editor) {
+                       ADD_FAILURE() << "no editor";
+                       return;
+                     }
                      Type(editor, "Білий");
                      QTest::keyClick(editor, Qt::Key_Return);
                    },
