@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "d_login.h"
+#include "f_incorders.h"
 #include "f_parentchild.h"
 #include "f_samplecagents.h"
 #include "u_fbquery.h"
@@ -22,6 +23,8 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QStringLiteral("mnuReferences"),
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
+                                              QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
 }
 
 void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
