@@ -241,7 +241,7 @@ TEST_F(CounterpartyPicker, marks_are_kept_by_id_and_start_empty_for_every_caller
   Seed();
   TdlgSelCAgent* picker = dlgSelCAgent();
   picker->SetCType(QStringLiteral("4"));
-  QList<QPair<QString, int>> marked;
+  QList<QPair<QString, int>> marked, clicked;
   int column = -1;
   WhileModal(picker, {[&] {
     picker->SetMultiCheck(912, 1);
@@ -249,12 +249,21 @@ TEST_F(CounterpartyPicker, marks_are_kept_by_id_and_start_empty_for_every_caller
     picker->SetMultiCheck(913, 0);  // the twin with the same alias goes, not the first one
     column = picker->fdsCAgents->FieldIndex(QStringLiteral("MULTICHECK"));
     marked = picker->CList();
+    // A click on a row's mark cell marks it, as the user does it.
+    TFbDataSet* ds = picker->fdsCAgents;
+    ds->Locate(QStringLiteral("ID"), 913);
+    const QModelIndex cell = picker->edbCAgents->ViewModel()->index(ds->RecNo(), column);
+    picker->edbCAgents->View()->scrollTo(cell);
+    QTest::mouseClick(picker->edbCAgents->View()->viewport(), Qt::LeftButton, {},
+                      picker->edbCAgents->View()->visualRect(cell).center());
+    clicked = picker->CList();
     picker->SetCID(912);
     QTest::mouseClick(picker->btnOK, Qt::LeftButton);
   }});
   EXPECT_EQ(RunModal(picker), mrOk);
   EXPECT_EQ(picker->CID(), 912);
   EXPECT_EQ(marked, (QList<QPair<QString, int>>{{QStringLiteral("Двійник"), 912}}));
+  EXPECT_EQ(clicked, (QList<QPair<QString, int>>{{QStringLiteral("Двійник"), 912}, {QStringLiteral("Двійник"), 913}}));
   EXPECT_EQ(picker->fdsCAgents->Value(picker->fdsCAgents->RecNo(), column).toInt(), 1);
   WhileModal(picker, {[&] {
     marked = picker->CList();
