@@ -73,7 +73,7 @@ const char* Reason(int status) {
 
 QByteArray DefaultEndpoints() {
   json list = json::array({
-      {{"name", "LastShiftTotals"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/totals/"}},
+      {{"name", "LastShiftTotals"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/LastShiftTotals/"}},
       {{"name", "Documents"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/{docid}/documents/"}},
       {{"name", "RegisterDocument"}, {"method", "POST"}, {"endpoint", "/api/rro/{name}/doc/"}},
       {{"name", "Print"}, {"method", "POST"}, {"endpoint", "/api/printer/{DeviceName}/"}},
@@ -130,6 +130,8 @@ public:
   QString Weight = QStringLiteral("0");
   QList<TPellixPrintJob> Prints;
   QList<TPellixFiscalDoc> Docs;
+  bool FixedDocuments = false;
+  TPellixDouble::TReplyFunc ReplyFunc;
   int Accepted = 0;
   int NextTaxNum = 100000;
 
@@ -248,6 +250,10 @@ public:
     buf.remove(0, headEnd + 4 + length);
     TPellixReply reply = Answer(r);
     auto send = [this, s = QPointer<QTcpSocket>(s), reply] {
+      if (reply.Restart) {
+        Restart(reply.RestartMs);
+        return;
+      }
       if (!s) return;
       if (reply.Drop) {
         s->abort();
@@ -278,16 +284,69 @@ public:
   }
 
   TPellixReply Answer(const TPellixRequest& r) {
+    TPellixDouble::TReplyFunc func;
+    {
+      std::lock_guard l(Lock);
+      Requests.append(r);
+      func = ReplyFunc;
+    }
+    std::optional<TPellixReply> chosen;
+    if (func) chosen = func(r);
     std::lock_guard l(Lock);
-    Requests.append(r);
-    for (TScript& s : Scripts) {
-      if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) && !s.Replies.isEmpty()) {
-        TPellixReply reply = s.Replies.value(std::min<int>(s.Next, s.Replies.size() - 1));
-        ++s.Next;
-        return reply;
+    if (!chosen) {
+      for (TScript& s : Scripts) {
+        if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) && !s.Replies.isEmpty()) {
+          chosen = s.Replies.value(std::min<int>(s.Next, s.Replies.size() - 1));
+          ++s.Next;
+          break;
+        }
       }
     }
-    return BuiltIn(r);
+    if (!chosen) return BuiltIn(r);
+    if (chosen->Act) {
+      TPellixReply built = BuiltIn(r);
+      if (chosen->Body.isEmpty()) chosen->Body = built.Body;
+    }
+    return *chosen;
+  }
+
+  void Listen() {
+    if (!Http->listen(QHostAddress::LocalHost, HttpPort)) {
+      // The port may linger for a moment after close.
+      QTimer::singleShot(10, Context, [this] { Listen(); });
+    }
+  }
+
+  // Double's thread.
+  void Restart(int downMs) {
+    const auto sockets = Http->findChildren<QTcpSocket*>();
+    for (QTcpSocket* s : sockets) s->abort();
+    Http->close();
+    QTimer::singleShot(downMs, Context, [this] { Listen(); });
+  }
+
+  static int XmlInt(const QByteArray& xml, const char* tag) {
+    const QByteArray open = QByteArray("<") + tag + ">";
+    qsizetype a = xml.indexOf(open);
+    if (a < 0) return -1;
+    a += open.size();
+    qsizetype b = xml.indexOf('<', a);
+    bool ok = false;
+    int v = xml.mid(a, b - a).trimmed().toInt(&ok);
+    return ok ? v : -1;
+  }
+
+  QByteArray DocumentsOf(const QString& device, const QString& shiftKey) {
+    if (FixedDocuments) return ShiftDocuments;
+    // The shift opened by shiftKey: from its opening document up to the next opening.
+    json docs = json::array();
+    bool in = false;
+    for (const TPellixFiscalDoc& d : Docs) {
+      if (d.Device != device) continue;
+      if (d.DocType == 100) in = d.OrderTaxNum == shiftKey || QString::number(d.NumLocal) == shiftKey;
+      if (in) docs.push_back({{"NumLocal", d.NumLocal}, {"NumFiscal", d.OrderTaxNum.toStdString()}});
+    }
+    return QByteArray::fromStdString(json{{"Documents", docs}}.dump());
   }
 
   static TPellixReply Json(int status, const json& j) { return TPellixReply{status, QByteArray::fromStdString(j.dump())}; }
@@ -329,15 +388,18 @@ public:
         if (body.is_discarded() || !body.is_object() || !body.contains("xmlcontent") || !body["xmlcontent"].is_string())
           return Json(400, {{"result", "Error"}, {"message", "xmlcontent missing"}, {"status_code", 400}});
         TPellixFiscalDoc doc;
-        doc.Device = QString::fromUtf8(p[2] == "doc" ? p[3] : p[2]);
+        doc.Device = QString::fromUtf8(QByteArray::fromPercentEncoding(p[2] == "doc" ? p[3] : p[2]));
         doc.XML = QByteArray::fromBase64(QByteArray::fromStdString(body["xmlcontent"].get<std::string>()));
         doc.OrderTaxNum = QString::number(++NextTaxNum);
+        doc.NumLocal = XmlInt(doc.XML, "ORDERNUM");
+        doc.DocType = XmlInt(doc.XML, "DOCTYPE");
         Docs.append(doc);
         return Json(200, {{"result", "OK"}, {"ordertaxnum", doc.OrderTaxNum.toStdString()}, {"message", "OK"}});
       }
-      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && p[5] == "totals") return TPellixReply{200, ShiftTotals};
+      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && (p[5] == "totals" || p[5].toLower() == "lastshifttotals")) return TPellixReply{200, ShiftTotals};
       if (r.Method == "GET" && p.size() == 7 && p[3] == "shift" && p[6] == "documents")
-        return TPellixReply{200, ShiftDocuments};
+        return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
+                                             QString::fromUtf8(QByteArray::fromPercentEncoding(p[5])))};
     }
     if (area == "printer" && p.size() == 3 && r.Method == "POST") {
       auto body = json::parse(r.Body.toStdString(), nullptr, false);
@@ -417,6 +479,21 @@ void TPellixDouble::SetShiftTotals(const QByteArray& j) {
 void TPellixDouble::SetShiftDocuments(const QByteArray& j) {
   std::lock_guard l(FEngine->Lock);
   FEngine->ShiftDocuments = j;
+  FEngine->FixedDocuments = true;
+}
+
+void TPellixDouble::SetReplyFunction(TReplyFunc f) {
+  std::lock_guard l(FEngine->Lock);
+  FEngine->ReplyFunc = std::move(f);
+}
+
+void TPellixDouble::RestartHttp(int downMs) {
+  FEngine->Run([&] { FEngine->Restart(downMs); });
+}
+
+void TPellixDouble::ClearFiscalDocs() {
+  std::lock_guard l(FEngine->Lock);
+  FEngine->Docs.clear();
 }
 
 void TPellixDouble::SetScalesWeight(const QString& grams) {

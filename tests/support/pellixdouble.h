@@ -9,9 +9,13 @@
 //   GET  /api/list                    the endpoint list; 401 while not initialised
 //   GET  /api/admin/initialise        {"admin_token":...} once, then 403
 //   POST /api/admin/tokens            {"token":...} for the admin token's bearer, else 401
-//   POST /api/rro/doc/<id>/, /api/rro/<name>/doc/   {"result":"OK","ordertaxnum":...}
-//   GET  /api/rro/<name>/shift/<fn>/totals/         the shift totals (SetShiftTotals)
-//   GET  /api/rro/<name>/shift/<fn>/<docid>/documents/  {"Documents":[...]} (SetShiftDocuments)
+//   POST /api/rro/doc/<id>/, /api/rro/<name>/doc/   registers the XML: {"result":"OK","ordertaxnum":...}
+//   GET  /api/rro/<name>/shift/<fn>/LastShiftTotals/  the shift totals (SetShiftTotals)
+//   GET  /api/rro/<name>/shift/<fn>/<docid>/documents/  {"Documents":[{"NumLocal","NumFiscal"}...]}
+//        of the register's shift opened by <docid> (its opening fiscal or local number), from
+//        the registered documents; SetShiftDocuments replaces the answer by a fixed one.
+// The registered documents are the double's journal, as the service keeps it: they survive
+// RestartHttp. A registered XML is read for <ORDERNUM> (local number) and <DOCTYPE>.
 //   POST /api/printer/<name>/         {"result":"OK"} (the decoded document is kept)
 //   GET  /api/scaner/<name>/status/   {"status":"ok"}
 //   GET  /api/scales/<name>/weight/   {"status":"ok","weight":...} (SetScalesWeight)
@@ -26,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace KorvenaTest {
 
@@ -35,6 +40,12 @@ struct TPellixReply {
   QList<QPair<QByteArray, QByteArray>> Headers;
   int DelayMs = 0;
   bool Drop = false;  // close the connection without an answer
+  // Do what the built-in answer does (register, print) before answering as scripted; an
+  // empty Body then takes the built-in answer's body.
+  bool Act = false;
+  // After acting, the HTTP side goes down (open connections cut, port closed) for RestartMs.
+  bool Restart = false;
+  int RestartMs = 50;
 };
 
 struct TPellixRequest {
@@ -56,6 +67,8 @@ struct TPellixFiscalDoc {
   QString Device;
   QByteArray XML;  // the decoded XML
   QString OrderTaxNum;
+  int NumLocal = -1;  // <ORDERNUM> of the XML, -1 without
+  int DocType = -1;   // <DOCTYPE> of the XML, -1 without
 };
 
 class TPellixDoubleEngine;
@@ -76,6 +89,13 @@ public:
   void SetReplies(const QByteArray& method, const QByteArray& path, const QList<TPellixReply>& replies);
   void SetReply(const QByteArray& method, const QByteArray& path, const TPellixReply& reply);
   void ClearReplies();
+  // Consulted first for every request, on the double's thread: a reply, or nothing for the
+  // scripts and the built-in behaviour. Empty function: none.
+  using TReplyFunc = std::function<std::optional<TPellixReply>(const TPellixRequest&)>;
+  void SetReplyFunction(TReplyFunc f);
+  // Cuts the open HTTP connections and closes the port for downMs, then listens again on it.
+  void RestartHttp(int downMs);
+  void ClearFiscalDocs();
   void SetRequiredApiKey(const QString& key);  // empty: no check
   void SetInitialised(bool initialised);
   QString AdminToken() const;

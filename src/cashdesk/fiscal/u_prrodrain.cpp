@@ -1,0 +1,121 @@
+#include "u_prrodrain.h"
+
+#include "u_fbdatabase.h"
+#include "u_logger.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+TPRRODrainThread::TPRRODrainThread(const TPRRODrainConnection& ASource, TPellixClient* AClient, int ARROID,
+                                   const QString& ARegisterNumber, bool ATestMode, TPRROUkrNowFunc AUkrNow,
+                                   TPRROShiftIDFunc AShiftIDFunc, TPRROUIRefreshProc AUIRefresh,
+                                   TPRROMainCalls* AMainCalls, const TPRRODrainTiming& ATiming, int ALeaseMs)
+    : FSource(ASource), FClient(AClient), FRROID(ARROID), FRegisterNumber(ARegisterNumber.trimmed()),
+      FTestMode(ATestMode), FUkrNow(std::move(AUkrNow)), FShiftIDFunc(std::move(AShiftIDFunc)),
+      FUIRefresh(std::move(AUIRefresh)), FMainCalls(AMainCalls), FTiming(ATiming), FLeaseMs(ALeaseMs) {
+  auto refuse = [](const char* text) { throw std::invalid_argument(text); };
+  if (!FClient) refuse("PRRO: не передано клієнт pellix.");
+  if (!FSource.Source) refuse("PRRO: не передано підключення до бази даних.");
+  if (FRROID <= 0)
+    refuse("PRRO увімкнено, але не вказано ідентифікатор ПРРО (RROID). Перевірте налаштування каси.");
+  if (FRegisterNumber.isEmpty())
+    refuse("PRRO увімкнено, але не вказано фіскальний номер реєстратора. Перевірте налаштування каси.");
+  if (!FUkrNow) refuse("PRRO: не передано джерело локального часу.");
+  if (!FShiftIDFunc) refuse("PRRO: не передано функцію визначення активної зміни.");
+  if (!FMainCalls) refuse("PRRO: не передано черга викликів головного потоку.");
+  FDatabaseName = FSource.Source->DatabaseName();
+  Connect();
+  FDatabase->moveToThread(this);
+  start();
+}
+
+TPRRODrainThread::~TPRRODrainThread() {
+  FStop = true;
+  Kick();
+  // The thread may be waiting for a main-thread call; serve them until it ends.
+  while (!wait(10)) FMainCalls->Serve();
+}
+
+void TPRRODrainThread::Connect() {
+  auto db = std::make_unique<TFbDatabase>();
+  db->Connect(FDatabaseName, FSource.User, FSource.Password);
+  FDatabase = std::move(db);
+}
+
+void TPRRODrainThread::Kick() {
+  {
+    std::lock_guard l(FLock);
+    FKicked = true;
+  }
+  FCond.notify_all();
+}
+
+bool TPRRODrainThread::WaitKick(int ms) {
+  std::unique_lock l(FLock);
+  const bool kicked = FCond.wait_for(l, std::chrono::milliseconds(ms), [&] { return FKicked || FStop.load(); });
+  FKicked = false;
+  return kicked;
+}
+
+void TPRRODrainThread::run() {
+  setObjectName(QStringLiteral("PRRODrainThread"));
+  int waitMs = FTiming.IdleMs;
+  bool first = true;
+  while (!FStop) {
+    if (!first) WaitKick(waitMs);
+    first = false;
+    if (FStop) break;
+    FRounds++;
+    try {
+      if (!FDatabase || FDatabase->ConnectionLost() || !FDatabase->Connected()) {
+        FService.reset();
+        FDatabase.reset();
+        Connect();
+      }
+      if (!FService) {
+        FService = std::make_unique<TPRROService>(FClient, FDatabase.get(), FRROID, FRegisterNumber, FTestMode, FUkrNow);
+        FService->SetMainCalls(FMainCalls);
+        if (FLeaseMs > 0) FService->SetLeaseMs(FLeaseMs);
+      }
+      int shift = 0;
+      if (!FMainCalls->Call([&] { shift = FShiftIDFunc(); })) break;
+      if (shift <= 0) {
+        waitMs = FTiming.IdleMs;
+        continue;
+      }
+      TPRRODrainOutcome outcome;
+      do {
+        outcome = FService->DrainOneStep(shift);
+        if (outcome != drNoPending) {
+          FSteps++;
+          FService->SignalCompletion();
+          if (FUIRefresh) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+              QMetaObject::invokeMethod(app, FUIRefresh, Qt::QueuedConnection);
+          }
+        }
+      } while (outcome == drRegistered && !FStop);
+      switch (outcome) {
+        case drRetryable: waitMs = FTiming.RetryMs; break;
+        case drRejected:
+        case drError: waitMs = FTiming.BlockedMs; break;
+        default: waitMs = FTiming.IdleMs; break;
+      }
+    } catch (const std::exception& e) {
+      const char* cls = dynamic_cast<const EFbError*>(&e) ? "EFbError" : "std::exception";
+      if (Logger) Logger->Log(llError, "PRRODrainThread: %s: %s", cls, QString::fromUtf8(e.what()));
+      // A waiting sale screen reads the row again at once.
+      if (FService) FService->SignalCompletion();
+      waitMs = FTiming.IdleMs;
+    }
+  }
+  try {
+    if (FService && FDatabase && !FDatabase->ConnectionLost()) FService->ReleaseLease();
+  } catch (const std::exception& e) {
+    if (Logger) Logger->Log(llWarn, "PRRODrainThread: lease release on shutdown failed: %s", QString::fromUtf8(e.what()));
+  }
+  FService.reset();
+  if (FDatabase) FDatabase->Disconnect();
+  FDatabase.reset();
+}

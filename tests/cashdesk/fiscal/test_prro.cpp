@@ -1,0 +1,205 @@
+// The fiscal document queue against the double over real sockets and the real server.
+#include "fiscalfixture.h"
+#include "u_prrodocs.h"
+
+#include <QRandomGenerator>
+
+using namespace FiscalTest;
+using KorvenaTest::TPellixDouble;
+using KorvenaTest::TPellixReply;
+
+namespace {
+
+class FiscalQueue : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FDb = Connect();
+    FRegNum = QStringLiteral("3000%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    FRRO = NewRegister(*FDb, FRegNum);
+    FSettings = Settings(FDouble.BaseURL(), FRRO, QStringLiteral("R%1").arg(FRRO));
+    FClient = std::make_unique<TPellixClient>(&FSettings);
+    FClient->SetTiming(FastTiming());
+    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false,
+                                              [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15)); });
+    FService->SetWaitMs(0);
+    int opening = 0;
+    FShift = FService->OpenShift(QStringLiteral("Олена Бондар"), QDateTime(QDate(2026, 12, 16), QTime(9, 0)), opening);
+    EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  }
+
+  int DocOf(int check) {
+    return Scalar(*FDb, QStringLiteral("select max(id) from rro_docs where check_id = :C"), {{"C", check}}).toInt();
+  }
+  QString TaxNum(int doc) {
+    return Scalar(*FDb, QStringLiteral("select ordertaxnum from rro_docs where id = :D"), {{"D", doc}}).toString();
+  }
+
+  TPellixDouble FDouble;
+  std::unique_ptr<TFbDatabase> FDb;
+  QString FRegNum;
+  int FRRO = 0, FShift = 0;
+  TPellixSettings FSettings;
+  std::unique_ptr<TPellixClient> FClient;
+  std::unique_ptr<TPRROService> FService;
+};
+
+TEST_F(FiscalQueue, a_reply_lost_after_registration_is_recovered_without_a_second_send) {
+  const int check = NewReceipt(*FDb, {{QStringLiteral("10.00"), QStringLiteral("1")}});
+  TPellixReply lost;
+  lost.Act = true;
+  lost.Drop = true;
+  FDouble.SetReply("POST", "/api/rro/*", lost);
+  EXPECT_EQ(FService->FiscalizeReceipt(check, FShift).Outcome, poRetryable);
+  EXPECT_EQ(FService->DrainOneStep(FShift), drRetryable);
+  FDouble.ClearReplies();
+  EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  const auto docs = FDouble.FiscalDocs();
+  ASSERT_EQ(docs.size(), 2);
+  EXPECT_EQ(TaxNum(DocOf(check)), docs.last().OrderTaxNum);
+}
+
+TEST_F(FiscalQueue, a_sale_goes_out_as_the_database_builds_it_and_prints_with_its_own_fields) {
+  const int check = NewReceipt(*FDb, {{QStringLiteral("22.75"), QStringLiteral("2")}}, 1, QStringLiteral("50"));
+  FService->FiscalizeReceipt(check, FShift);
+  ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  const int doc = DocOf(check);
+  const QString uid = Scalar(*FDb, QStringLiteral("select doc_uid from rro_docs where id = :D"), {{"D", doc}}).toString();
+  const QString localnum = Scalar(*FDb, QStringLiteral("select localnum from rro_docs where id = :D"), {{"D", doc}}).toString();
+  const QByteArray expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CHECK><CHECKHEAD><DOCTYPE>0</DOCTYPE><DOCSUBTYPE>0</DOCSUBTYPE><UID>" +
+      uid.toUtf8() +
+      "</UID><TIN>3012345678</TIN><ORGNM>ФОП Коваль</ORGNM><POINTNM>Кав&apos;ярня &quot;Ранок&quot;</POINTNM>"
+      "<POINTADDR>Київ, вул. Січова, 5</POINTADDR><ORDERDATE>16122026</ORDERDATE><ORDERTIME>093015</ORDERTIME>"
+      "<ORDERNUM>" + localnum.toUtf8() + "</ORDERNUM><CASHDESKNUM>1</CASHDESKNUM><CASHREGISTERNUM>" + FRegNum.toUtf8() +
+      "</CASHREGISTERNUM><CASHIER>Олена Бондар</CASHIER><VER>1</VER></CHECKHEAD><CHECKTOTAL><SUM>45.50</SUM></CHECKTOTAL>"
+      "<CHECKPAY><ROW ROWNUM=\"1\"><PAYFORMCD>0</PAYFORMCD><PAYFORMNM>Готівка</PAYFORMNM><SUM>45.50</SUM><PROVIDED>50.00"
+      "</PROVIDED><REMAINS>4.50</REMAINS></ROW></CHECKPAY><CHECKBODY><ROW ROWNUM=\"1\"><CODE>2000000000015</CODE>"
+      "<NAME>Кава &lt;еспресо&gt; &amp; молоко</NAME><AMOUNT>2.000</AMOUNT><PRICE>22.75</PRICE><COST>45.50</COST></ROW>"
+      "</CHECKBODY></CHECK>";
+  EXPECT_EQ(FDouble.FiscalDocs().last().XML, expected);
+
+  TPrintReceipt r = PrintDocs::ReadReceipt(*FDb, check);
+  r.Date = QDate(2026, 12, 16);
+  r.Time = QTime(9, 30, 15);
+  const TPellixJson printed = PrintDocs::RROCheck(QStringLiteral("AB12CD34"), PrintDocs::ReadFiscalFields(*FDb, FRRO), r,
+                                                  QStringLiteral("https://tax.example/q"));
+  const std::string taxnum = FDouble.FiscalDocs().last().OrderTaxNum.toStdString();
+  EXPECT_EQ(printed.dump(),
+            R"({"meta":{"type":"receipt"},"header":{"rro_orgname":"ФОП Коваль","rro_pointname":"Кав'ярня \"Ранок\"",)"
+            R"("rro_pointaddr":"Київ, вул. Січова, 5","rro_tin":"3012345678","rro_fn":")" + FRegNum.toStdString() +
+                R"(","rro_receiptno":")" + taxnum + R"(","date":"16.12.2026","time":"09:30:15","barcode":{"type":"CODE128",)"
+            R"("value":"AB12CD3403)" + std::to_string(check) + R"("}},"content":[{"name":"Кава <еспресо> & молоко",)"
+            R"("code":"2000000000015","price":22.75,"amount":2.0}],"footer":{"summ":45.5,"discount":0.0,"total":45.5,)"
+            R"("payments":[{"name":"Готівка","value":45.5,"provided":50.0,"remains":4.5}],"qr":{"value":"https://tax.example/q"}}})");
+}
+
+TEST_F(FiscalQueue, a_receipt_is_fiscalised_once_and_cancelled_once) {
+  const int check = NewReceipt(*FDb, {{QStringLiteral("5.00"), QStringLiteral("1")}});
+  EXPECT_EQ(FService->StornoReceipt(check, FShift).Message, QStringLiteral("Ви не можете сторнувати нефіскалізований чек."));
+  FService->FiscalizeReceipt(check, FShift);
+  TPRROSubmitResult again = FService->FiscalizeReceipt(check, FShift);
+  EXPECT_EQ(again.RRODocID, 0);
+  EXPECT_EQ(again.Message, QStringLiteral("Чек уже фіскалізовано або він стоїть у черзі фіскалізації."));
+  ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  EXPECT_GT(FService->StornoReceipt(check, FShift).RRODocID, 0);
+  EXPECT_EQ(FService->StornoReceipt(check, FShift).RRODocID, 0);
+  ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  EXPECT_TRUE(FDouble.FiscalDocs().last().XML.contains("<ORDERSTORNUM>" + TaxNum(DocOf(check) - 1).toUtf8()));
+  EXPECT_EQ(FService->StornoReceipt(check, 999999).Message, QStringLiteral("Немає відкритої фіскальної зміни."));
+}
+
+TEST_F(FiscalQueue, outcomes_are_stored_by_kind_and_a_stale_one_is_not_returned) {
+  struct {
+    const char* name;
+    TPellixReply reply;
+    TPRRODrainOutcome drain;
+    int kind;
+  } rows[] = {
+      {"503 gateway", {503, "{\"message\":\"gw\"}"}, drRetryable, 1},
+      {"500 internal", {500, "{\"message\":\"int\"}"}, drError, 3},
+      {"422 refused", {422, "{\"message\":\"no\"}"}, drRejected, 2},
+      {"Error without status", {200, "{\"result\":\"Error\",\"message\":\"ДПС\"}"}, drRejected, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int shiftDoc = FService->ServiceCashinout(FShift, 2, TDecimal::FromMantissa(1000, 2)).RRODocID;
+    FDouble.SetReply("POST", "/api/rro/*", row.reply);
+    EXPECT_EQ(FService->DrainOneStep(FShift), row.drain);
+    EXPECT_EQ(Scalar(*FDb, QStringLiteral("select last_error_kind from rro_docs where id = :D"), {{"D", shiftDoc}}).toInt(),
+              row.kind);
+    // A new wait does not take the earlier attempt's outcome for its own.
+    EXPECT_EQ(FService->WaitForCompletion(shiftDoc, 0).Outcome, poRetryable);
+    FDouble.ClearReplies();
+    EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  }
+}
+
+TEST_F(FiscalQueue, only_administrators_discard_and_only_what_never_reached_the_service) {
+  const int a = FService->ServiceCashinout(FShift, 2, TDecimal(1)).RRODocID;
+  const int b = FService->ServiceCashinout(FShift, 4, TDecimal(1)).RRODocID;
+  const int c = FService->ServiceCashinout(FShift, 2, TDecimal(2)).RRODocID;
+  auto num = [&](int doc) { return Scalar(*FDb, QStringLiteral("select localnum from rro_docs where id = :D"), {{"D", doc}}).toInt(); };
+  const int na = num(a);
+  EXPECT_FALSE(FService->DiscardPending(a, {1, 1, QStringLiteral("помилка касира")}));
+  EXPECT_TRUE(FService->DiscardPending(a, {2, 3, QStringLiteral("помилка касира")}));
+  EXPECT_EQ(num(b), na);
+  EXPECT_EQ(num(c), na + 1);
+  // Sent, the reply lost: it may be registered, so it stays.
+  TPellixReply lost;
+  lost.Act = true;
+  lost.Drop = true;
+  FDouble.SetReply("POST", "/api/rro/*", lost);
+  EXPECT_EQ(FService->DrainOneStep(FShift), drRetryable);
+  EXPECT_FALSE(FService->DiscardPending(b, {2, 3, QStringLiteral("x")}));
+  FDouble.ClearReplies();
+  EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  EXPECT_EQ(FDouble.FiscalDocs().size(), 2);
+}
+
+TEST_F(FiscalQueue, the_queue_list_names_what_waits_and_the_drain_finds_a_shift_with_pending_documents) {
+  const int check = NewReceipt(*FDb, {{QStringLiteral("5.00"), QStringLiteral("1")}});
+  FService->FiscalizeReceipt(check, FShift);
+  FService->SendZReport(FShift);
+  QStringList names;
+  TFbQuery q(FDb.get(), FDb->WriteTransaction());
+  q.SetSQL(QString::fromUtf8(TPRROService::FiscalQueueSQL));
+  q.SetParams({{"P1", FShift}, {"P2", FRRO}});
+  for (q.ExecQuery(); !q.Eof(); q.Next()) names << q.FieldByName(QStringLiteral("DOC_NAME")).AsString();
+  q.Close();
+  FDb->WriteTransaction()->Commit();
+  EXPECT_EQ(names, QStringList({QStringLiteral("Чек продажу"), QStringLiteral("Z-звіт")}));
+  EXPECT_EQ(FService->ShiftToDrain(0, 0), FShift);
+  EXPECT_EQ(FService->ShiftToDrain(77, 1), 77);
+  while (FService->DrainOneStep(FShift) == drRegistered) {}
+  EXPECT_EQ(FService->ShiftToDrain(0, 0), 0);
+}
+
+TEST(PrintDocuments, reports_carry_their_own_titles_sums_and_qr) {
+  const TPrintFiscalFields f{QStringLiteral("ФОП"), QStringLiteral("Точка"), QStringLiteral("Адреса"),
+                             QStringLiteral("3012345678"), QStringLiteral("4000")};
+  const QDate day(2026, 12, 16);
+  const QTime now(18, 5, 0);
+  EXPECT_EQ(PrintDocs::TaxReport(day, day, day, now, {{QStringLiteral("А"), TDecimal(10)}, {QStringLiteral("Б"), TDecimal(-3)}})["footer"].dump(),
+            R"([{"name":"Всього за день","value":7.0}])");
+  EXPECT_EQ(PrintDocs::TaxReport(day, day, day, now, {}).dump(),
+            R"({"meta":{"type":"report"},"header":{"title":"Звіт по податкових ставках за період з 16.12.2026 по 16.12.2026",)"
+            R"("date":"16.12.2026","time":"18:05:00"},"content":[],"footer":[{"name":"Всього за день","value":0.0}]})");
+  const TPellixJson server = TPellixJson::parse(R"({"Totals":{"Real":{"Sum":100,"PayForm":[{"PayFormName":"Картка","Sum":40}],"Ret":0,"ServiceInput":5,"ServiceOutput":0}}})");
+  const TPellixJson db = TPellixJson::parse(R"({"Totals":{"Real":{"Sum":100,"PayForm":[],"Ret":0,"ServiceInput":5,"ServiceOutput":0}}})");
+  const TPellixJson z = PrintDocs::XReport(true, day, now, server, db);
+  EXPECT_EQ(z["header"]["title"], "Z-звіт по фіскальній зміні");
+  EXPECT_EQ(z["content"].dump(),
+            R"([{"name":"Загальна виручка","price":100.0},{"name":"Картка","price":40.0},{"name":"Значення з БД","price":0.0},)"
+            R"({"name":"Повернення","price":0.0},{"name":"Службове внесення","price":5.0},{"name":"Службова видача","price":0.0}])");
+  EXPECT_EQ(PrintDocs::XReport(false, day, now, TPellixJson(), db)["content"].dump(),
+            R"([{"name":"Звіт у базі даних порожній!!!","price":0}])");
+  const TPellixJson st = PrintDocs::RROStCheck(f, QStringLiteral("777"), TDecimal::FromMantissa(4550, 2), day, now,
+                                               QStringLiteral("https://tax.example/777"));
+  EXPECT_EQ(st.dump(),
+            R"({"meta":{"type":"receipt"},"header":{"title":"Сторнування чеку","rro_orgname":"ФОП","rro_pointname":"Точка",)"
+            R"("rro_pointaddr":"Адреса","rro_tin":"3012345678","rro_fn":"4000","rro_receiptno":"777","date":"16.12.2026",)"
+            R"("time":"18:05:00"},"content":[{"name":"Сторнування чеку","code":"777","price":45.5,"amount":1}],)"
+            R"("footer":{"qr":{"value":"https://tax.example/777"}}})");
+}
+
+}  // namespace
