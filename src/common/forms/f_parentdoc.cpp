@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "d_login.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
@@ -53,6 +55,18 @@ TDBNavigator* MakeNavigator(QWidget* parent, const char* name, TDBGrid* grid, co
   grid->SetDataLink(link);
   nav->SetDataLink(link);
   nav->SetVisibleButtons(buttons);
+  // The dataset's own operations, with its hooks (the model adds and removes no rows itself).
+  if (TFbDataSet* ds = GridDataSet(grid)) {
+    const std::pair<TDBNavigator::TButton, std::function<void()>> actions[] = {
+        {TDBNavigator::nbInsert, [ds] { ds->Insert(); }},
+        {TDBNavigator::nbDelete, [ds] { if (ds->RecNo() >= 0) ds->Delete(); }},
+        {TDBNavigator::nbPost, [ds] { if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Post(); }},
+        {TDBNavigator::nbRefresh, [ds] { if (ds->RecNo() >= 0) ds->Refresh(); }}};
+    for (const auto& [button, action] : actions) {
+      QObject::disconnect(nav->Button(button), &QToolButton::clicked, nav, nullptr);
+      QObject::connect(nav->Button(button), &QToolButton::clicked, nav, action);
+    }
+  }
   return nav;
 }
 

@@ -178,8 +178,10 @@ protected:
   // Focuses the line grid on AMOUNT (TOVAR_AMOUNT) of the current line in edit mode.
   void EditLineAmount();
   // The duplicate question of scan and picker: "Товар 'name' вже є в документі. Додати ще
-  // одну позицію?"; false when the user said No (the found line is then edited).
-  bool ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField);
+  // одну позицію?" with the found line's nameField, or shownName when given; false when the
+  // user said No (the found line is then edited).
+  bool ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField,
+                        const QString& shownName = {});
   // Refuses goods outside the counted group of a stock-taking (ends the action).
   void CheckCountedGroup(int tovarId);
   // Commits the current header (COMMITED or ORDER_STATE) in the name of operatorId (-1:

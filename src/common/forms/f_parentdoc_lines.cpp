@@ -173,12 +173,15 @@ void TfrmParentDoc::EditLineAmount() {
   fdsContents->Edit();
 }
 
-bool TfrmParentDoc::ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField) {
+bool TfrmParentDoc::ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField,
+                                     const QString& shownName) {
   if (!fdsContents->HasField(field)) return true;
   const int row = FindRow(fdsContents, field, code);
   if (row < 0 || (row == fdsContents->RecNo() && fdsContents->State() == TFbDataSetState::Insert)) return true;
   const int nameIndex = fdsContents->FieldIndex(nameField);
-  QString name = nameIndex >= 0 ? fdsContents->Value(row, nameIndex).toString() : QString();
+  QString name = !shownName.isEmpty() ? shownName
+                 : nameIndex >= 0    ? fdsContents->Value(row, nameIndex).toString()
+                                     : QString();
   name.replace(QLatin1Char('\''), QStringLiteral("''"));
   if (AskYesNo(QStringLiteral("Товар '") + name + QStringLiteral("' вже є в документі. Додати ще одну позицію?"), this))
     return true;
@@ -390,12 +393,13 @@ void TfrmParentDoc::btnSelectTovarClick() {
   // 3.
   switch (FDocumentType) {
     case 1:
-      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::EXT_EAN13), pick->TovarCode, Ln(TLnCol::NAME))) return;
+      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::EXT_EAN13), pick->TovarCode, Ln(TLnCol::NAME), pick->TovarName))
+        return;
       break;
     case 6: case 14: break;
     case 4: CheckCountedGroup(pick->TovarID); break;
     default:
-      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::TOVAR_CODE), pick->TovarCode, Ln(TLnCol::TOVAR_NAME)))
+      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::TOVAR_CODE), pick->TovarCode, Ln(TLnCol::TOVAR_NAME), pick->TovarName))
         return;
   }
   // 4.

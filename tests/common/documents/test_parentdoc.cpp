@@ -6,6 +6,7 @@
 
 #include "d_login.h"
 #include "doc_fixture.h"
+#include "u_dbnavigator.h"
 #include "u_windowregistry.h"
 
 using namespace DocTest;
@@ -237,4 +238,18 @@ TEST_F(Documents, show_document_positions_on_a_large_document_fetching_one_page_
   EXPECT_LE(w->fdsContents->RecordCount(), shown + w->fdsContents->PageSize());
   EXPECT_FALSE(w->fdsContents->AllFetched());
   EXPECT_EQ(w->fdsHeaders->FieldValue("AMOUNT").toDouble(), 5000.0);
+}
+
+TEST_F(Documents, the_header_navigator_adds_a_posted_document_with_its_defaults) {
+  TScriptedMessages messages;
+  TfrmSampleDelivery* w = Open();
+  const int before = Scalar("select count(*) from inc_delivery").toInt();
+  w->dbnHeaders->Button(TDBNavigator::nbInsert)->click();
+  EXPECT_EQ(Scalar("select count(*) from inc_delivery").toInt(), before + 1);
+  const qint64 doc = w->DocumentID();
+  ASSERT_GT(doc, 0);
+  EXPECT_EQ(Scalar("select int_contragent || '/' || ext_contragent || '/' || operator || '/' || doc_date || '/' || storage "
+                   "from inc_delivery where id = :D", {{"D", doc}}).toString(),
+            QStringLiteral("901/902/71/2026-03-02/1"));
+  EXPECT_TRUE(messages.Shown().empty());
 }

@@ -248,3 +248,29 @@ TEST_F(Typing, codes_typed_into_a_line_become_scans_and_empty_text_does_nothing)
                 .toInt(),
             1);
 }
+
+TEST_F(Scan, goods_from_the_picker_by_ctrl_i_get_one_piece_and_the_duplicate_question) {
+  TScriptedMessages messages;
+  int pickedFrom = 0;
+  SharedDialogs().PickGoods = [&](const TGoodsPickRequest& r) {
+    pickedFrom = r.TovarID;
+    return std::optional<TGoodsPick>(TGoodsPick{.TovarID = 1002, .TovarCode = "4820000000011", .TovarName = "Хліб"});
+  };
+  const int doc = MakeDelivery({{1001, 2, 10}});
+  TfrmSampleDelivery* w = Open();
+  ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
+  w->fdsContents->SyncWithMaster();
+  w->edbContents->setFocus();
+  QTest::keyClick(w->edbContents->View(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(pickedFrom, 1001);  // pre-positioned on the current line's goods
+  ASSERT_EQ(LineCount(doc), 2);
+  EXPECT_EQ(Scalar("select amount || ':' || ext_ean13 from inc_deliverybody where delivery_id = :D and tovar_id = 1002",
+                   {{"D", doc}}).toString(),
+            QStringLiteral("1.0000:4820000000011"));
+  EXPECT_TRUE(messages.Shown().empty());
+
+  messages.Queue(No());
+  w->btnSelectTovarClick();
+  EXPECT_EQ(messages.Texts(), QStringList{"Товар 'Хліб' вже є в документі. Додати ще одну позицію?"});
+  EXPECT_EQ(LineCount(doc), 2);
+}
