@@ -117,7 +117,8 @@ bool TagValueValid(int tagType, const QString& text, QString* normalized) {
   return ok;
 }
 
-TTagPanelBuilder::TTagPanelBuilder(QWidget* AParent, TTagPanelMode AMode) : FParent(AParent), FMode(AMode) {
+TTagPanelBuilder::TTagPanelBuilder(QWidget* AParent, TTagPanelMode AMode)
+    : FParent(AParent), FMode(AMode), FGuard(std::make_unique<QObject>()) {
   if (FMode == tpmEdit) {
     FItemLeft = 150, FItemWidth = 210, FItemHeight = 25, FBaseTop = 8;
   } else {
@@ -179,7 +180,7 @@ QToolButton* TTagPanelBuilder::AddButton(QWidget* linked, int slot, const QStrin
 void TTagPanelBuilder::AddFilterToggle(QWidget* linked, int top) {
   QToolButton* button = AddButton(linked, 0, kExclude, kExcludeHint, top);
   QPointer<QWidget> control(linked);
-  QObject::connect(button, &QToolButton::clicked, button, [this, button, control] {
+  QObject::connect(button, &QToolButton::clicked, FGuard.get(), [this, button, control] {
     const bool exclude = button->text() == kExclude;
     button->setText(exclude ? kInclude : kExclude);
     button->setToolTip(exclude ? kIncludeHint : kExcludeHint);
@@ -276,12 +277,12 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
         combo = AddCombo(tagId, top);
         QToolButton* values = AddButton(combo, 0, QStringLiteral("*"), kValuesHint, top);
         QPointer<QComboBox> linked(combo);
-        QObject::connect(values, &QToolButton::clicked, values, [this, values, linked, tagId] {
+        QObject::connect(values, &QToolButton::clicked, FGuard.get(), [this, values, linked, tagId] {
           if (OnAddValues && linked) OnAddValues(values, tagId, linked);
         });
         QToolButton* remove = AddButton(combo, 1, kExclude, kRemoveHint, top);
         remove->setEnabled(tagId > 0);
-        QObject::connect(remove, &QToolButton::clicked, remove, [this, remove, tagId] {
+        QObject::connect(remove, &QToolButton::clicked, FGuard.get(), [this, remove, tagId] {
           if (OnRemoveTag) OnRemoveTag(remove, tagId);
         });
         AddLabel(name, top);
@@ -305,7 +306,7 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
         list->show();
         listBottom = top + height;
         QToolButton* tree = AddButton(list, 0, kTreeCaption, kValuesHint, top);
-        QObject::connect(tree, &QToolButton::clicked, tree, [this, tree, tagId] {
+        QObject::connect(tree, &QToolButton::clicked, FGuard.get(), [this, tree, tagId] {
           if (OnEditTree) OnEditTree(tree, tagId);
         });
         trees.push_back({tagId, top});
@@ -315,7 +316,7 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
       }
       if (input) {
         QToolButton* remove = AddButton(input, removeSlot, kExclude, kRemoveHint, top);
-        QObject::connect(remove, &QToolButton::clicked, remove, [this, remove, tagId] {
+        QObject::connect(remove, &QToolButton::clicked, FGuard.get(), [this, remove, tagId] {
           if (OnRemoveTag) OnRemoveTag(remove, tagId);
         });
         AddLabel(name, top);
@@ -364,7 +365,7 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
     const int top = listBottom >= 0 ? listBottom + 5 : FControlCount * FItemHeight + FBaseTop + 10;
     button->setGeometry(10, top, 120, FItemHeight);
     button->show();
-    QObject::connect(button, &QToolButton::clicked, button, [this, button] {
+    QObject::connect(button, &QToolButton::clicked, FGuard.get(), [this, button] {
       if (OnAddNew) OnAddNew(button);
     });
   }
@@ -377,16 +378,16 @@ void TTagPanelBuilder::SetOnChangeHandlers() {
     w->setProperty(kHooked, true);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       if (FMode == tpmFilter)
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this, combo] { ComboChanged(combo); });
+        QObject::connect(combo, &QComboBox::currentTextChanged, FGuard.get(), [this, combo] { ComboChanged(combo); });
       else
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this, combo] { ComboChanged(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, FGuard.get(), [this, combo] { ComboChanged(combo); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (FMode == tpmFilter)
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+        QObject::connect(edit, &QLineEdit::textChanged, FGuard.get(), [this, edit] { EditChanged(edit); });
       else
-        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit] { EditExited(edit); });
+        QObject::connect(edit, &QLineEdit::editingFinished, FGuard.get(), [this, edit] { EditExited(edit); });
     } else if (auto* list = qobject_cast<TCheckListBox*>(w)) {
-      QObject::connect(list, &TCheckListBox::ClickCheck, list, [this, list](int line, bool checked) {
+      QObject::connect(list, &TCheckListBox::ClickCheck, FGuard.get(), [this, list](int line, bool checked) {
         if (line < 0 || line >= list->Count() || !OnTreeToggled) return;
         OnTreeToggled(list, TagOf(list), list->Data(line), checked);
       });

@@ -3,7 +3,7 @@
 // values (tpmEdit) or for filtering goods lists by them (tpmFilter), and reads the active
 // filters back as conditions on a goods id. A plain object, not a widget: the panel owns the
 // controls, the builder only the tag-type dictionary; rebuilding replaces every control the
-// panel owns.
+// panel owns. Controls left on the panel after the builder is gone raise nothing.
 //
 // The caller supplies the queries (statements and transaction): the tags of a group (first
 // parameter: the group), the goods item's values (TID), the nodes of a tree (P1) and the goods
@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -108,6 +109,9 @@ private:
 
   QPointer<QWidget> FParent;
   TTagPanelMode FMode;
+  // The context of every connection to the built controls: controls that outlive the builder
+  // stay on the panel and no longer reach it.
+  std::unique_ptr<QObject> FGuard;
   int FItemLeft, FItemWidth, FItemHeight, FBaseTop;
   int FControlCount = 0;
   QHash<int, int> FTagTypes;

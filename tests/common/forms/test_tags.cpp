@@ -230,6 +230,23 @@ TEST_F(TagPanels, FilterPanelFiltersGoodsBySeveralTags) {
   EXPECT_EQ(events.back(), (TFilterEvent{kColour, 0, "", false}));
   EXPECT_EQ(FilteredGoods(builder), (QList<int>{kCable, kCase, kGlass}));
 
+  // Controls that outlive their builder raise nothing.
+  {
+    TPanel kept;
+    int raised = 0;
+    {
+      TTagPanelBuilder gone(&kept, tpmFilter);
+      TFbQuery q(main->fdbMain(), main->ftrRead());
+      q.SetSQL(TagPanelSql::GroupTags());
+      gone.BuildFilterControls(q, w.Group);
+      gone.OnFilterChanged = [&](QObject*, int, int, const QString&, bool) { ++raised; };
+      gone.SetOnChangeHandlers();
+    }
+    QTest::mouseClick(ButtonsOf(kept, Input<QComboBox>(kept, kColour)).value(0), Qt::LeftButton);
+    Type(Input<QLineEdit>(kept, kLength), "7");
+    EXPECT_EQ(raised, 0);
+  }
+
   // Rebuilding replaces every control of the panel.
   TFbQuery again(main->fdbMain(), main->ftrRead());
   again.SetSQL(TagPanelSql::GroupTags());
