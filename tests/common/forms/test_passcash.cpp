@@ -33,16 +33,6 @@ void SetPassword(const QString& login, const QString& password) {
 // cases read: committed cash, card and service sales, cash movements, an earlier rest.
 void SeedCashDays() {
   static const bool seeded = [] {
-    // The receipt tables belong to the cash-desk schema; until it is part of this database the
-    // case makes the columns the handover reads.
-    if (Scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'OUT_CHECK'").toInt() == 0)
-      KorvenaTest::RunIsql(QStringLiteral(
-          "CREATE TABLE OUT_CHECK (ID INTEGER NOT NULL PRIMARY KEY, DOC_DATE DATE, SLL_SUMM NUMERIC(15, 2) DEFAULT 0, "
-          "PAY_FORM INTEGER DEFAULT 1, COMMITED SMALLINT DEFAULT 0, DELETED SMALLINT DEFAULT 0, STORAGE INTEGER, "
-          "CACHEDESK INTEGER, OPERATOR INTEGER); "
-          "CREATE TABLE OUT_CHECKBODY (ID INTEGER NOT NULL PRIMARY KEY, CHECK_ID INTEGER NOT NULL, TOVAR_ID INTEGER, "
-          "SLL_PRICE NUMERIC(15, 2) DEFAULT 0, AMOUNT NUMERIC(15, 3) DEFAULT 1, DELETED SMALLINT DEFAULT 0); "
-          "COMMIT;"));
     Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN) VALUES (781, 'Ірина', 'Касова', 'Касир', 1, 'iryna')");
     SetPassword("iryna", "Каса-7");
     KorvenaTest::RunIsql(QStringLiteral(
