@@ -4,10 +4,17 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 
+#include "d_about.h"
 #include "d_login.h"
 #include "f_incorders.h"
+#include "f_codechange.h"
+#include "f_confeditor.h"
+#include "f_options.h"
+#include "f_service.h"
 #include "f_parentchild.h"
+#include "f_parentdlg.h"
 #include "f_samplecagents.h"
+#include "u_currencyimport.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -16,8 +23,17 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
   menuBar()->addMenu(QStringLiteral("Довідники"))->setObjectName(QStringLiteral("mnuReferences"));
+  QMenu* service = menuBar()->addMenu(QStringLiteral("Службове"));
+  service->setObjectName(QStringLiteral("mniService"));
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
+  // The two dialogs of the service menu open for everybody, without a rights check.
+  QAction* about = service->addAction(QStringLiteral("Про програму"));
+  about->setObjectName(QStringLiteral("mniServAbout"));
+  connect(about, &QAction::triggered, this, [] { SingleDialog<TdlgAbout>()->ShowModal(); });
+  QAction* whatsNew = service->addAction(QStringLiteral("Що нового у програмі"));
+  whatsNew->setObjectName(QStringLiteral("tbtWhatsNew"));
+  connect(whatsNew, &QAction::triggered, this, [] { SingleDialog<TdlgWhatsNew>()->ShowModal(); });
 }
 
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
@@ -25,6 +41,15 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
+  const QString service = QStringLiteral("mniService");
+  registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
+                                                QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));
+  registry.Register(WindowEntry<TfrmOptions>(TfrmOptions::kDocumentType, QStringLiteral("mniServSettings"), service,
+                                             QStringLiteral("Налаштування"), &TfrmOptions::Decl()));
+  registry.Register(WindowEntry<TfrmConfEditor>(TfrmConfEditor::kDocumentType, QStringLiteral("mniConfEditor"), service,
+                                                QStringLiteral("Редактор конфігурації")));
+  registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
+                                             QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
 }
 
 void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
@@ -102,4 +127,18 @@ void TfrmDorvaMain::ApplyWriteMode() {
   ftrWrite()->SetParams(wanted);
 }
 
-void TfrmDorvaMain::StartCurrencyImport() {}
+void TfrmDorvaMain::StartCurrencyImport() { UpdateCurrencyCourses(); }
+
+void TfrmDorvaMain::UpdateCurrencyCourses() {
+  TAppSettings* settings = CurrentSettings();
+  if (!settings) return;
+  // A copy: a later login replaces the current settings while the import runs.
+  TCourseImportJob job = ReadCourseImportJob(settings->BehaviourNode().Node(QStringLiteral("courseimport")));
+  if (!job.Enabled) return;
+  const TThreadConnection connection = ThreadConnection();
+  job.DatabaseName = connection.DatabaseName;
+  job.UserName = connection.UserName;
+  job.Password = connection.Password;
+  auto* thread = new TUpdateCoursesThread(std::move(job), this, [this](const QString& text) { DrawStatusMessage(text); });
+  thread->start(QThread::LowPriority);
+}

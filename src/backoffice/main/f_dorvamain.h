@@ -25,6 +25,9 @@ public:
   void LoginByDialog();
   // The login by access token; false when the database refuses the token (or has no answer).
   bool LoginByToken(const QString& token);
+  // Starts the currency-rate import of the current settings on a thread of its own (nothing
+  // when it is not enabled); nothing waits for it.
+  void UpdateCurrencyCourses();
 
 private:
   static constexpr int kLastDocumentType = 70;

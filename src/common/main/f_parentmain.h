@@ -127,6 +127,14 @@ public:
   TFbDatabase* fdbMain() const { return FDatabase; }
   TFbTransaction* ftrRead() const { return FRead; }
   TFbTransaction* ftrWrite() const { return FWrite; }
+  // What a worker thread needs to open a connection of its own to the main connection's
+  // database (its credentials are never logged).
+  struct TThreadConnection {
+    QString DatabaseName;
+    QString UserName;
+    QString Password;
+  };
+  TThreadConnection ThreadConnection() const;
   QString DatabaseInfoText();
   void ReadDatabaseInfo();
   // The exception handler of every event (application-level).

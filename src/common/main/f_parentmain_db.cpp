@@ -290,3 +290,7 @@ void TfrmParentMain::CheckDBMessages() {
     window->ShowDBMessage(text);
   }
 }
+
+TfrmParentMain::TThreadConnection TfrmParentMain::ThreadConnection() const {
+  return {FDatabase ? FDatabase->DatabaseName() : QString(), FConnection.UserName, FConnection.Password};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TdlgAbout and TdlgWhatsNew: the about dialog, and the database's change log, read once per
+// run (newest first).
+
+#include "f_parentdlg.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+class TdlgAbout : public TfrmParentDlg {
+  Q_OBJECT
+public:
+  explicit TdlgAbout(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  // The link label's address, opened with the system shell on a click.
+  static QString SiteAddress();
+  QLabel* lblLink = nullptr;
+};
+
+class TdlgWhatsNew : public TfrmParentDlg {
+  Q_OBJECT
+public:
+  explicit TdlgWhatsNew(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  // The change log's text (also what the memo shows).
+  static QString HistoryText(const TWindowContext& context);
+  QPlainTextEdit* mmoWhatsNew = nullptr;
+  int Reads() const { return FReads; }
+
+protected:
+  void FormShow() override;
+
+private:
+  int FReads = 0;
+};

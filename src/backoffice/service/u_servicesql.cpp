@@ -1,0 +1,40 @@
+#include "u_servicesql.h"
+
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+
+qint64 ExecCommitted(const TWindowContext& context, const QString& sql, const TFbParamList& params) {
+  TFbTransactionScope scope(*context.Write);
+  TFbQuery q(context.Database, context.Write);
+  q.SetSQL(sql);
+  q.SetParams(params);
+  q.ExecQuery();
+  const qint64 rows = q.RowsAffected();
+  q.Close();
+  scope.Commit();
+  return rows;
+}
+
+QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, const TFbParamList& params) {
+  QList<QVariantMap> rows;
+  TFbQuery q(context.Database, context.Read);
+  q.SetSQL(sql);
+  q.SetParams(params);
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    QVariantMap row;
+    for (int i = 0; i < q.FieldCount(); ++i) row.insert(q.Field(i).Name().toUpper(), q.Field(i).Value());
+    rows << row;
+  }
+  q.Close();
+  return rows;
+}
+
+QString ErrorText(const std::exception& e) {
+  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) {
+    if (!fb->UserText().isEmpty()) return fb->UserText();
+    if (!fb->ServerMessage().isEmpty()) return fb->ServerMessage();
+    return fb->Message();
+  }
+  return QString::fromUtf8(e.what());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Statements of the service windows: a write on the window's write transaction in a scope of
+// its own, committed at once (throws EFbError; nothing stays pending), and the rows of a read.
+// Main thread only.
+
+#include <QList>
+#include <QVariantMap>
+
+#include "u_fbdatabase.h"
+#include "u_windowcontext.h"
+
+// Runs one statement and commits it; returns the rows it changed.
+qint64 ExecCommitted(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
+// The rows of a select on the read transaction, each a map of upper-case field names.
+QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
+// The text of a database error for the user: its "ERROR_" line's text, else the server's.
+QString ErrorText(const std::exception& e);
