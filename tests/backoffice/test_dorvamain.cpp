@@ -330,6 +330,24 @@ TEST_F(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
   Bus().Portal->Scheme = 0;
 }
 
+TEST_F(DorvaDefaults, the_cash_handover_and_report_mail_keys_are_in_the_default_layer) {
+  TAppSettings settings;
+  Main()->AddProgramDefaults(settings);
+  const TSettingsNode behaviour = settings.BehaviourNode();
+  const struct {
+    const char* Path;
+    bool Value;
+  } keys[] = {{"passcash.moneyinclude", true},  {"passcash.previousdayinclude", true}, {"passcash.serviceinclude", true},
+              {"passcash.passallcash", false},  {"passcash.passcash", false},          {"passcash.autocalcrest", false},
+              {"mailinfo.enabled", false}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Path);
+    ASSERT_FALSE(behaviour.NodeByPath(QLatin1String(k.Path)).IsNil());
+    EXPECT_EQ(behaviour.GetBoolByPath(QLatin1String(k.Path), !k.Value), k.Value);
+  }
+  EXPECT_FALSE(behaviour.NodeByPath(QStringLiteral("mailinfo.receiver")).IsNil());
+}
+
 }  // namespace
 
 #include "test_dorvamain.moc"

@@ -6,6 +6,7 @@
 
 #include "d_about.h"
 #include "d_login.h"
+#include "f_incorders.h"
 #include "f_codechange.h"
 #include "f_confeditor.h"
 #include "f_options.h"
@@ -38,6 +39,8 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QStringLiteral("mnuReferences"),
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
+                                              QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
                                                 QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));

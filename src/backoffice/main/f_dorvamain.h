@@ -13,6 +13,8 @@ public:
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
+  // Dorva's keys of the default layer (the cash handover's passcash.* and mailinfo.*).
+  void AddProgramDefaults(TAppSettings& settings) override;
   // The window table by document type: the registered window of dtype, given id; then the
   // active window is maximised and takes the period when one is passed.
   void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;

@@ -1,5 +1,5 @@
 #pragma once
-// Fills the slots of the dialogs every program has: the document history in the shared
-// dialogs and the group editor's tag picker. Called once at program start (tests call it
-// themselves). Main thread only.
+// Fills the slots of the dialogs every program has: the document history and the counterparty
+// card and picker in the shared dialogs, and the group editor's tag picker. Called once at
+// program start (tests call it themselves). Main thread only.
 void RegisterCommonDialogs();

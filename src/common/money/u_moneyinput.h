@@ -1,0 +1,14 @@
+#pragma once
+// Money as the user types and reads it: the Ukrainian number format ("1 234,50"), with "." taken
+// as the decimal separator too, since people type both. One parser and one formatter for every
+// amount editor, so that a value reads back exactly as it was shown. Never a float.
+
+#include <QString>
+
+#include "u_decimal.h"
+
+// Reads text (blanks and no-break spaces as group separators, "," or "." as the decimal
+// separator, one sign). False on an empty or malformed text; result is then unchanged.
+bool TryReadUserNumber(const QString& text, TDecimal& result);
+// The value with scale decimals and "," as the separator, no grouping ("1234,50").
+QString UserNumberText(const TDecimal& value, int scale = 2);
