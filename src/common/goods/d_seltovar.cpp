@@ -436,7 +436,8 @@ bool TdlgSelTovar::NewTovar() {
                                               {{QStringLiteral("ID"), newId}});
     if (!dropped) {
       // The draft stays, archived, so that it leaves the list.
-      db->Execute(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"), {{QStringLiteral("ID"), newId}});
+      if (!db->Execute(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"), {{QStringLiteral("ID"), newId}}))
+        LogLine(llError, QStringLiteral("Draft goods %1 not archived either").arg(newId));
       LogLine(llError, QStringLiteral("Draft goods %1 not removed: %2").arg(newId).arg(dropped.Error()->Message()));
       ShowError(QStringLiteral("Не вдалося видалити чернетку товару:\n%1").arg(dropped.UserMessage()), this);
     }
