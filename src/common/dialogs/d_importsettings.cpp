@@ -144,36 +144,13 @@ void TdlgImportSettings::SetFieldTitles(const QHash<QString, QString>& titles) {
 }
 
 QString TdlgImportSettings::CaretLineKey(const QString& line, int column) {
-  bool single = false, dbl = false;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const QChar c = line[i];
-    if (single) {
-      if (c == u'\'') {
-        if (i + 1 < line.size() && line[i + 1] == u'\'') ++i;
-        else single = false;
-      }
-      continue;
-    }
-    if (dbl) {
-      if (c == u'\\') ++i;
-      else if (c == u'"') dbl = false;
-      continue;
-    }
-    if (c == u'\'') {
-      single = true;
-    } else if (c == u'"') {
-      dbl = true;
-    } else if (c == u'#') {
-      return {};
-    } else if (c == u':' && (i + 1 == line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t')) {
-      // The caret must stand behind the character after the colon ("key: |").
-      if (column < i + 2) return {};
-      QString key = line.left(i).trimmed();
-      if (key.startsWith(u'-') && key.size() > 1) key = key.mid(1).trimmed();
-      return key;
-    }
-  }
-  return {};
+  // A line of the editor holds no line breaks, so the highlighter's key rule is this one.
+  const int colon = TSynYAMLSyn::KeyColonPos(line);
+  // The caret must stand behind the character after the colon ("key: |").
+  if (colon < 0 || column < colon + 2) return {};
+  QString key = line.left(colon).trimmed();
+  if (key.startsWith(u'-') && key.size() > 1) key = key.mid(1).trimmed();
+  return key;
 }
 
 QStringList TdlgImportSettings::Completions(const QString& line, int column, QString* prefix) {

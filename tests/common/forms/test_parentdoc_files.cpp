@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -208,17 +209,24 @@ void PrepareImport(TNimbrelDouble& service) {
 }
 
 // The next open-file dialog chooses path.
+// Answers the next file dialog with path. Under load the first accept can come before the
+// dialog is ready and leave it open, so the answer is repeated until the dialog has gone.
 void ChooseFile(const QString& path) {
   auto* timer = new QTimer(qApp);
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path] {
+  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, answered = QPointer<QFileDialog>(), tried = false]() mutable {
+    if (tried && (answered.isNull() || !answered->isVisible())) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* dlg = qobject_cast<QFileDialog*>(w);
       if (!dlg || !dlg->isVisible()) continue;
-      timer->deleteLater();
-      timer->stop();
+      tried = true;
+      answered = dlg;
       dlg->selectFile(path);
-      QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+      dlg->accept();
       return;
     }
   });
