@@ -21,6 +21,7 @@
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
+  BuildFormButtonPanel();
   menuBar()->addMenu(QStringLiteral("Довідники"))->setObjectName(QStringLiteral("mnuReferences"));
   QMenu* service = menuBar()->addMenu(QStringLiteral("Службове"));
   service->setObjectName(QStringLiteral("mniService"));

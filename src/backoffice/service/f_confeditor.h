@@ -88,6 +88,7 @@ public:
 
 protected:
   bool FormKeyUp(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void Build();

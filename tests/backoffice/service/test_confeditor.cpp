@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -295,4 +296,46 @@ TEST(ConfEditor, a_new_layer_block_takes_the_dialogs_program_name_and_parameter)
                                  "and BLOCK_PARAM = '42'")).toString(),
             QStringLiteral("---\r\n..."));
   CloseAll();
+}
+
+TEST(ConfEditor, has_a_task_button_that_marks_activates_and_closes_it) {
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(Main()->FormButtons().size(), 1);
+  QToolButton* own = Main()->FormButtons().first();
+  EXPECT_EQ(own->text(), QStringLiteral("Редактор конфігурації"));
+  EXPECT_EQ(own->toolTip(), QStringLiteral("Редактор конфігурації"));
+  EXPECT_TRUE(own->font().bold());
+  EXPECT_TRUE(Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"))->isActive());
+
+  // A list window opened next gets the second place and the mark.
+  Main()->ShowDocument(0, 7, QDate(), QDate(), 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Main()->FormButtons().size(), 2);
+  QToolButton* other = Main()->FormButtons().at(1);
+  EXPECT_EQ(other->geometry(), QRect(120, 0, 120, 22));
+  EXPECT_FALSE(own->font().bold());
+  EXPECT_TRUE(other->font().bold());
+
+  QTest::mouseClick(own, Qt::LeftButton);
+  EXPECT_EQ(Main()->ActiveMDIChild(), editor);
+  EXPECT_TRUE(own->font().bold());
+  EXPECT_FALSE(other->font().bold());
+
+  // The middle button closes the editor; the other button moves to the first place.
+  QTest::mousePress(own, Qt::MiddleButton);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Main()->findChild<TfrmConfEditor*>(), nullptr);
+  ASSERT_EQ(Main()->FormButtons().size(), 1);
+  EXPECT_EQ(Main()->FormButtons().first(), other);
+  EXPECT_EQ(other->geometry(), QRect(0, 0, 120, 22));
+  CloseAll();
+  EXPECT_TRUE(Main()->FormButtons().isEmpty());
+  EXPECT_FALSE(Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"))->isActive());
+}
+
+TEST(ConfEditor, a_task_button_shows_a_caption_of_up_to_22_characters_whole) {
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QLatin1Char('a'))), QString(22, QLatin1Char('a')));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QLatin1Char('b'))), QString(16, QLatin1Char('b')) + QStringLiteral("..."));
 }
