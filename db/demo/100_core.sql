@@ -18,6 +18,9 @@ location:
 screen:
   monitor: 0
   fontsize: 12
+nimbrel:
+  enabled: false
+  url: http://127.0.0.1:8770/
 ...
 ');
 INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT)
@@ -31,6 +34,9 @@ location:
 screen:
   monitor: 0
   fontsize: 12
+nimbrel:
+  enabled: false
+  url: http://127.0.0.1:8770/
 ...
 ');
 

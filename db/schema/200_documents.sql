@@ -380,6 +380,8 @@ BEGIN
   IF (COMMITED = 1) THEN
     EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ проведено: змінювати його рядки не можна.';
+  /* A document file writes -1 for "no goods id": the code decides then. */
+  IF (NEW.TOVAR_ID <= 0) THEN NEW.TOVAR_ID = NULL;
   IF (NEW.TOVAR_ID IS NULL) THEN
   BEGIN
     CODE = COALESCE(NEW.INT_EAN13, NEW.EXT_EAN13);

@@ -12,6 +12,7 @@
 // on the columns a journal's views have. Main thread only. Refusals end the action through
 // the silent abort (ShowMessageAndAbort); database errors reach the application handler.
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -160,6 +161,12 @@ protected:
 
   // The import configuration editor (f_parentdoc_files.cpp).
   void EditImportSettings();
+  // ImportSettingsRaw and ImportSettings from the configuration in effect; the counterparty's
+  // own row id to ownRowId (0: none). The editor's column titles (f_parentdoc_files.cpp).
+  void LoadImportSettingsInEffect(qint64* ownRowId = nullptr);
+  QHash<QString, QString> ImportFieldTitlesOfJournal() const;
+  // The import after ImportDocument's checks: file, configuration, token and the exchange.
+  void RunImport(class TDocumentImport& import, const bool& closeRequested);
 
   // Column tests on the open lists.
   bool HdrHas(THdrCol c) const;

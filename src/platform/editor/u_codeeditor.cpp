@@ -99,7 +99,20 @@ QString TCodeEditor::LinesText(const QString& eol) const {
 int TCodeEditor::LineNumberAreaWidth() const {
   int digits = 1;
   for (int max = qMax(1, blockCount()); max >= 10; max /= 10) ++digits;
-  return 8 + fontMetrics().horizontalAdvance(u'9') * qMax(3, digits);
+  // Room for the numbers and, at the right, the change mark.
+  return 12 + fontMetrics().horizontalAdvance(u'9') * qMax(3, digits);
+}
+
+void TCodeEditor::MarkUnchanged() {
+  FUnchangedRevision = document()->revision();
+  FLineNumbers->update();
+}
+
+QList<int> TCodeEditor::ChangedLines() const {
+  QList<int> lines;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+    if (b.revision() > FUnchangedRevision) lines << b.blockNumber();
+  return lines;
 }
 
 void TCodeEditor::UpdateLineNumberArea(const QRect& rect, int dy) {
@@ -124,8 +137,10 @@ void TCodeEditor::PaintLineNumbers(QPaintEvent* event) {
     const qreal height = blockBoundingRect(block).height();
     if (block.isVisible() && top + height >= event->rect().top()) {
       p.setPen(number == current ? palette().text().color() : palette().placeholderText().color());
-      p.drawText(QRectF(0, top, FLineNumbers->width() - 4, fontMetrics().height()), Qt::AlignRight,
+      p.drawText(QRectF(0, top, FLineNumbers->width() - 8, fontMetrics().height()), Qt::AlignRight,
                  QString::number(number + 1));
+      if (block.revision() > FUnchangedRevision)
+        p.fillRect(QRectF(FLineNumbers->width() - 4, top, 3, height), QColor(0xE0, 0xA0, 0x00));
     }
     block = block.next();
     top += height;
@@ -147,6 +162,13 @@ void TCodeEditor::HighlightCurrentLine() {
 
 void TCodeEditor::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
+  if (MarginColumn > 0) {
+    QPainter margin(viewport());
+    const qreal x = contentOffset().x() + document()->documentMargin() +
+                    fontMetrics().horizontalAdvance(QString(MarginColumn, u'9'));
+    margin.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    margin.drawLine(QPointF(x, event->rect().top()), QPointF(x, event->rect().bottom()));
+  }
   if (!LinePainter) return;
   QPainter p(viewport());
   for (QTextBlock b = firstVisibleBlock(); b.isValid(); b = b.next()) {

@@ -58,6 +58,12 @@ public:
   std::function<void(QPainter& painter, const QTextBlock& block, const QRectF& lineRect, qreal textEnd)>
       LinePainter;
 
+  // Change tracking: lines edited since the last MarkUnchanged (0-based), marked in the gutter.
+  void MarkUnchanged();
+  QList<int> ChangedLines() const;
+  // The right margin's column (0: none), drawn as a thin line.
+  int MarginColumn = 80;
+
   int LineNumberAreaWidth() const;
   void PaintLineNumbers(QPaintEvent* event);
 
@@ -82,4 +88,5 @@ private:
   QStringListModel* FCompletions;
   QString FCompletionPrefix;
   QTimer FBlankTimer;
+  int FUnchangedRevision = 0;
 };
