@@ -22,6 +22,7 @@
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
+  BuildFormButtonPanel();
   menuBar()->addMenu(QStringLiteral("Довідники"))->setObjectName(QStringLiteral("mnuReferences"));
   QMenu* service = menuBar()->addMenu(QStringLiteral("Службове"));
   service->setObjectName(QStringLiteral("mniService"));

@@ -4,7 +4,12 @@
 // the login changes (a seller keeps the unregistered layer, an analyst's write transaction
 // becomes read-only).
 
+#include <QList>
+
 #include "f_parentmain.h"
+
+class QFrame;
+class QToolButton;
 
 class TfrmDorvaMain : public TfrmParentMain {
   Q_OBJECT
@@ -29,7 +34,22 @@ public:
   // when it is not enabled); nothing waits for it.
   void UpdateCurrencyCourses();
 
+  // The task buttons: one per open child window, in the order the windows were opened; the
+  // active window's caption is bold. A click brings the window to the front, the middle
+  // button closes it. The database-message poll runs while a child window is open.
+  void AddFormButton(TfrmParentBase* form) override;
+  void DelFormButton(TfrmParentBase* form) override;
+  void ActFormButton(TfrmParentBase* form) override;
+  // The caption of a task button for a window caption.
+  static QString FormButtonCaption(const QString& caption);
+  QFrame* pnlFormButtons = nullptr;
+  QList<QToolButton*> FormButtons() const { return FFormButtons; }
+
 private:
+  void BuildFormButtonPanel();
+  void ArrangeFormButtons();
+  void DropFormButton(QObject* form);
+  QList<QToolButton*> FFormButtons;
   static constexpr int kLastDocumentType = 70;
   static constexpr int kNoWindowType = 22;
   // Rights 5 (analyst) browse only: the write transaction's parameters become read-only;

@@ -4,6 +4,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,15 +106,84 @@ TdlgTextReplace::TdlgTextReplace(const TWindowContext& context, QWidget* parent)
   setWindowTitle(QStringLiteral("Замінити текст"));
   cbReplaceText = HistoryCombo(FBox, "cbReplaceText");
   qobject_cast<QFormLayout*>(FBox->layout())->addRow(QStringLiteral("Замінюємо на:"), cbReplaceText);
+  chkPromptOnReplace = new QCheckBox(QStringLiteral("Запит при заміні"), ClientArea());
+  chkPromptOnReplace->setObjectName(QStringLiteral("chkPromptOnReplace"));
+  qobject_cast<QVBoxLayout*>(ClientArea()->layout())->insertWidget(1, chkPromptOnReplace);
 }
 
 void TdlgTextReplace::LoadState(const TTextSearchState& state) {
   TdlgTextSearch::LoadState(state);
   FillHistory(cbReplaceText, state.ReplaceTextHistory, state.ReplaceText);
+  chkPromptOnReplace->setChecked(state.SearchPromptOnReplace);
 }
 
 void TdlgTextReplace::StoreState(TTextSearchState& state) const {
   TdlgTextSearch::StoreState(state);
   state.ReplaceText = cbReplaceText->currentText();
   state.ReplaceTextHistory = PushHistory(state.ReplaceTextHistory, state.ReplaceText);
+  state.SearchPromptOnReplace = chkPromptOnReplace->isChecked();
+}
+
+TdlgConfirmReplace::TdlgConfirmReplace(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+  setObjectName(QStringLiteral("dlgConfirmReplace"));
+  setWindowTitle(QStringLiteral("Підтвердіть заміну"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  lblConfirmation = new QLabel(ClientArea());
+  lblConfirmation->setObjectName(QStringLiteral("lblConfirmation"));
+  lblConfirmation->setWordWrap(true);
+  layout->addWidget(lblConfirmation);
+  // The four answers as captioned buttons in one row: Yes, No, Cancel, Yes to all.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  const auto captioned = [&](QToolButton* button, const char* caption) {
+    if (QLayout* home = button->parentWidget()->layout()) {
+      for (int i = 0; i < home->count(); ++i)
+        if (QLayout* sub = home->itemAt(i)->layout()) sub->removeWidget(button);
+    }
+    button->setIcon(QIcon());
+    button->setToolTip(QString());
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumSize(80, 28);
+    button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    button->setText(QString::fromUtf8(caption));
+    row->addWidget(button);
+    return button;
+  };
+  captioned(btnOK, "&Yes");
+  btnNo = captioned(new QToolButton(this), "&No");
+  btnNo->setObjectName(QStringLiteral("btnNo"));
+  captioned(btnCancel, "Cancel");
+  btnYesToAll = captioned(new QToolButton(this), "Yes to &all");
+  btnYesToAll->setObjectName(QStringLiteral("btnYesToAll"));
+  connect(btnNo, &QToolButton::clicked, this, [this] { SetModalResult(mrNo); });
+  connect(btnYesToAll, &QToolButton::clicked, this, [this] { SetModalResult(mrYesToAll); });
+  layout->addLayout(row);
+}
+
+void TdlgConfirmReplace::Prepare(const QString& text, const QPoint& nearPoint) {
+  lblConfirmation->setText(QStringLiteral("Замінити текст \"%1\"?").arg(text));
+  adjustSize();
+  QPoint at = nearPoint + QPoint(0, 8);
+  // Kept on the screen of the caret.
+  if (QScreen* screen = QGuiApplication::screenAt(nearPoint)) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + width() > area.right()) at.setX(area.right() - width());
+    if (at.y() + height() > area.bottom()) at.setY(nearPoint.y() - height() - 8);
+    at.setX(qMax(at.x(), area.left()));
+    at.setY(qMax(at.y(), area.top()));
+  }
+  move(at);
+}
+
+void TdlgConfirmReplace::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::AltModifier;
+  if (mods == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Y: SetModalResult(mrOk); return;
+      case Qt::Key_N: SetModalResult(mrNo); return;
+      case Qt::Key_A: SetModalResult(mrYesToAll); return;
+      default: break;
+    }
+  }
+  TfrmParentDlg::keyPressEvent(event);
 }

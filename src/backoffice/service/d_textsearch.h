@@ -9,6 +9,9 @@
 #include "f_parentdlg.h"
 
 class QCheckBox;
+class QLabel;
+class QPoint;
+class QToolButton;
 class QComboBox;
 class QRadioButton;
 
@@ -23,6 +26,7 @@ struct TTextSearchState {
   bool SearchInSelectionOnly = false;
   bool SearchWholeWords = false;
   bool SearchRegularExpression = false;
+  bool SearchPromptOnReplace = false;  // replace: ask for each occurrence
 };
 TTextSearchState& TextSearchState();
 // history with text moved (or added) to its top, at most 10 entries.
@@ -57,4 +61,25 @@ public:
   void StoreState(TTextSearchState& state) const override;
 
   QComboBox* cbReplaceText = nullptr;
+  QCheckBox* chkPromptOnReplace = nullptr;
+};
+
+// TdlgConfirmReplace: the question before one replacement. Results: mrOk (Yes), mrNo, mrCancel
+// (ends the replacement), mrYesToAll (this and the rest without asking). The keys Y, N and A
+// answer as the buttons; Escape cancels.
+class TdlgConfirmReplace : public TfrmParentDlg {
+  Q_OBJECT
+public:
+  static constexpr int mrNo = 3;
+  static constexpr int mrYesToAll = 4;
+  explicit TdlgConfirmReplace(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  // The question for text, the dialog placed next to the point (global coordinates).
+  void Prepare(const QString& text, const QPoint& nearPoint);
+
+  QLabel* lblConfirmation = nullptr;
+  QToolButton* btnNo = nullptr;
+  QToolButton* btnYesToAll = nullptr;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };

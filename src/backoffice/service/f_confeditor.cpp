@@ -126,6 +126,11 @@ void TfrmConfEditor::Build() {
   });
 }
 
+void TfrmConfEditor::closeEvent(QCloseEvent* event) {
+  if (TfrmParentMain* main = MainFormOrNull()) main->DelFormButton(this);
+  TfrmParentBase::closeEvent(event);
+}
+
 void TfrmConfEditor::FormCreate() {
   TfrmParentBase::FormCreate();
   // Not a list window, so the opener does not place it: it is a child of the main window too.
@@ -138,6 +143,7 @@ void TfrmConfEditor::FormCreate() {
     edtConfig->SetTableNames(tables);
   }
   BuildTree();
+  if (Context().Main) Context().Main->AddFormButton(this);
 }
 
 void TfrmConfEditor::BuildTree() {

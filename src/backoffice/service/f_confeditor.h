@@ -17,6 +17,7 @@ class QToolButton;
 class QTimer;
 class QTreeWidget;
 class TCodeEditor;
+struct TSearchOptions;
 
 struct TConfigItem {
   QString ItemType;
@@ -88,10 +89,13 @@ public:
 
 protected:
   bool FormKeyUp(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void Build();
   void RunSearch(bool replace, bool backwards);
+  // Each occurrence in the scope, asked for one by one (TdlgConfirmReplace); how many replaced.
+  int ReplaceAsking(const QString& text, const QString& replacement, const TSearchOptions& options);
   bool fSearchFromCaret = false;
   // Reads the selected block into the editor.
   void LoadSelected();

@@ -1,5 +1,8 @@
 // The configuration editor's search and replace.
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "d_textsearch.h"
 #include "f_confeditor.h"
@@ -60,8 +63,64 @@ void TfrmConfEditor::RunSearch(bool replace, bool backwards) {
       options.FromCaret = false;
     }
   }
-  if (replace)
+  if (replace && state.SearchPromptOnReplace)
+    ReplaceAsking(state.SearchText, state.ReplaceText, options);
+  else if (replace)
     edtConfig->ReplaceAll(state.SearchText, state.ReplaceText, options);
   else
     edtConfig->Find(state.SearchText, options);
+}
+
+int TfrmConfEditor::ReplaceAsking(const QString& text, const QString& replacement, const TSearchOptions& options) {
+  QTextDocument* doc = edtConfig->document();
+  const QTextCursor caret = edtConfig->textCursor();
+  // The scope's ends are cursors, so they follow the replacements made inside it.
+  QTextCursor scopeStart(doc);
+  QTextCursor scopeEnd(doc);
+  scopeEnd.movePosition(QTextCursor::End);
+  if (options.SelectionOnly) {
+    scopeStart.setPosition(caret.selectionStart());
+    scopeEnd.setPosition(caret.selectionEnd());
+  } else if (options.FromCaret) {
+    if (options.Backwards)
+      scopeEnd.setPosition(caret.selectionStart());
+    else
+      scopeStart.setPosition(caret.selectionEnd());
+  }
+  QTextDocument::FindFlags flags;
+  if (options.MatchCase) flags |= QTextDocument::FindCaseSensitively;
+  if (options.WholeWord) flags |= QTextDocument::FindWholeWords;
+  if (options.Backwards) flags |= QTextDocument::FindBackward;
+  int position = options.Backwards ? scopeEnd.position() : scopeStart.position();
+  int found = 0;
+  int replaced = 0;
+  bool askEach = true;
+  for (;;) {
+    QTextCursor hit = doc->find(text, position, flags);
+    if (hit.isNull() || hit.selectionStart() < scopeStart.position() || hit.selectionEnd() > scopeEnd.position()) break;
+    ++found;
+    bool replaceThis = true;
+    if (askEach) {
+      edtConfig->setTextCursor(hit);
+      edtConfig->ensureCursorVisible();
+      TdlgConfirmReplace* dialog = CreateForm<TdlgConfirmReplace>(Context());
+      dialog->Prepare(text, edtConfig->viewport()->mapToGlobal(edtConfig->cursorRect().bottomLeft()));
+      const int answer = dialog->ShowModal();
+      delete dialog;
+      if (answer != mrOk && answer != TdlgConfirmReplace::mrNo && answer != TdlgConfirmReplace::mrYesToAll) break;
+      replaceThis = answer != TdlgConfirmReplace::mrNo;
+      if (answer == TdlgConfirmReplace::mrYesToAll) askEach = false;
+    }
+    if (replaceThis) {
+      hit.insertText(replacement);
+      ++replaced;
+      // After the inserted text forwards, before it backwards: a replacement is never searched again.
+      position = options.Backwards ? hit.position() - int(replacement.size()) : hit.position();
+    } else {
+      position = options.Backwards ? hit.selectionStart() : hit.selectionEnd();
+    }
+    if (options.Backwards && position <= 0) break;
+  }
+  if (found == 0) QApplication::beep();
+  return replaced;
 }

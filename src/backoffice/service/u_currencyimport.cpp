@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include "u_codepage.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_httpclient.h"
@@ -40,6 +41,19 @@ TCourseImportJob ReadCourseImportJob(const TSettingsNode& courseImport) {
     job.Currencies << rule;
   }
   return job;
+}
+
+QString DecodeCoursePage(const QByteArray& body, const QByteArray& contentType) {
+  for (const QByteArray& part : contentType.split(';')) {
+    const QByteArray p = part.trimmed().toLower();
+    if (!p.startsWith("charset=")) continue;
+    QByteArray charset = p.mid(8).trimmed();
+    if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+    if (charset == "utf-8" || charset == "utf8") return QString::fromUtf8(body);
+  }
+  QByteArray bytes = body;
+  bytes.replace('\x98', '?');
+  return FromCp1251(bytes);
 }
 
 std::optional<QString> CutCourseText(const QString& page, const TCurrencyRule& rule) {
@@ -89,6 +103,7 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::func
     return result;
   }
   result.Fetched = true;
+  const QString page = DecodeCoursePage(answer.RawBody, answer.ContentType);
 
   TFbDatabase db;
   QString connectError;
@@ -101,7 +116,7 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::func
   for (const TCurrencyRule& rule : job.Currencies) {
     TCourseOutcome outcome;
     outcome.CurrencyID = rule.ID;
-    const std::optional<QString> cut = CutCourseText(answer.Body, rule);
+    const std::optional<QString> cut = CutCourseText(page, rule);
     const std::optional<TDecimal> value = cut ? ParseCourse(*cut) : std::nullopt;
     if (!cut) {
       outcome.Reason = QStringLiteral("на сторінці немає тексту \"%1\"").arg(rule.SearchText);

@@ -43,6 +43,10 @@ struct TCourseImportJob {
 // gives a job that is not enabled.
 TCourseImportJob ReadCourseImportJob(const TSettingsNode& courseImport);
 
+// The page's text: the bytes in code page 1251, the program's ANSI code page, unless the
+// Content-Type names UTF-8. Never throws: the one byte 1251 leaves undefined reads as "?".
+QString DecodeCoursePage(const QByteArray& body, const QByteArray& contentType);
+
 // The rate text of rule in page: the SearchLength characters from SearchOffset after the first
 // character of the search text, blanks and control characters around it removed; nullopt when
 // the page lacks the search text (or the search text is empty).

@@ -45,8 +45,12 @@ THttpResponse Perform(QString method, const QString& url, std::optional<QByteArr
     }
     TCurlHttpReply reply = CurlHttpPerform(request);
     if (!reply.Received) return THttpResponse(0, QString(), reply.ErrorString);
-    if (!IsRedirect(reply.StatusCode))
-      return THttpResponse(reply.StatusCode, QString::fromUtf8(reply.Body), QString());
+    if (!IsRedirect(reply.StatusCode)) {
+      THttpResponse answer(reply.StatusCode, QString::fromUtf8(reply.Body), QString());
+      answer.RawBody = reply.Body;
+      answer.ContentType = reply.Header("Content-Type");
+      return answer;
+    }
     QByteArray location = reply.Header("Location");
     if (location.isEmpty())
       return THttpResponse(reply.StatusCode, QString(),

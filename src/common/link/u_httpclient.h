@@ -14,6 +14,8 @@
 struct THttpResponse {
   int StatusCode = 0;   // final HTTP status; 0 without an answer or past the redirect limit
   QString Body;         // the answer as UTF-8 text; empty for failures
+  QByteArray RawBody;   // the answer's bytes as received, for pages in another encoding
+  QByteArray ContentType;  // the answer's Content-Type header; empty when it had none
   QString ErrorString;  // empty for a received final answer
   bool Success = false; // StatusCode 200..299
 

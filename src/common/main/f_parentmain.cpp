@@ -62,7 +62,10 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(FMdiArea);
   connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    if (auto* child = sub ? qobject_cast<TfrmParentChild*>(sub->widget()) : nullptr) child->FormActivate();
+    if (auto* child = sub ? qobject_cast<TfrmParentChild*>(sub->widget()) : nullptr)
+      child->FormActivate();
+    else if (auto* form = sub ? qobject_cast<TfrmParentBase*>(sub->widget()) : nullptr)
+      ActFormButton(form);
   });
 
   // Status bar: messages, scanner, user, the status icon, and a last narrow panel.
@@ -287,9 +290,9 @@ void TfrmParentMain::ShowDocument(const QString& ean8) {
   ShowDocument(id, type, QDate(), QDate(), 0);
 }
 
-void TfrmParentMain::AddFormButton(TfrmParentChild*) {}
-void TfrmParentMain::DelFormButton(TfrmParentChild*) {}
-void TfrmParentMain::ActFormButton(TfrmParentChild*) {}
+void TfrmParentMain::AddFormButton(TfrmParentBase*) {}
+void TfrmParentMain::DelFormButton(TfrmParentBase*) {}
+void TfrmParentMain::ActFormButton(TfrmParentBase*) {}
 
 bool TfrmParentMain::UsesProfiles() const {
   return FAppCodeName == QLatin1String("app_dorva") || FAppCodeName == QLatin1String("app_vimo");

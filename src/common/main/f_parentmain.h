@@ -95,9 +95,11 @@ public:
   virtual void DelDialog(TfrmParentBase* dlg);
   virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
                             int storageId);
-  virtual void AddFormButton(TfrmParentChild* form);
-  virtual void DelFormButton(TfrmParentChild* form);
-  virtual void ActFormButton(TfrmParentChild* form);
+  // Any child window of the main window: the list windows and the other forms (the
+  // configuration editor) alike.
+  virtual void AddFormButton(TfrmParentBase* form);
+  virtual void DelFormButton(TfrmParentBase* form);
+  virtual void ActFormButton(TfrmParentBase* form);
   virtual void MakeDefaultConfig();
   // "tt" + "iiiii": document type and record id of a seven-character code.
   void ShowDocument(const QString& ean8);

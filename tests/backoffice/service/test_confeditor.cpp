@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -294,5 +295,116 @@ TEST(ConfEditor, a_new_layer_block_takes_the_dialogs_program_name_and_parameter)
   EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'app_tavlin' and BLOCK_NAME = 'user' "
                                  "and BLOCK_PARAM = '42'")).toString(),
             QStringLiteral("---\r\n..."));
+  CloseAll();
+}
+
+TEST(ConfEditor, has_a_task_button_that_marks_activates_and_closes_it) {
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(Main()->FormButtons().size(), 1);
+  QToolButton* own = Main()->FormButtons().first();
+  EXPECT_EQ(own->text(), QStringLiteral("Редактор конфігурації"));
+  EXPECT_EQ(own->toolTip(), QStringLiteral("Редактор конфігурації"));
+  EXPECT_TRUE(own->font().bold());
+  EXPECT_TRUE(Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"))->isActive());
+
+  // A list window opened next gets the second place and the mark.
+  Main()->ShowDocument(0, 7, QDate(), QDate(), 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Main()->FormButtons().size(), 2);
+  QToolButton* other = Main()->FormButtons().at(1);
+  EXPECT_EQ(other->geometry(), QRect(120, 0, 120, 22));
+  EXPECT_FALSE(own->font().bold());
+  EXPECT_TRUE(other->font().bold());
+
+  QTest::mouseClick(own, Qt::LeftButton);
+  EXPECT_EQ(Main()->ActiveMDIChild(), editor);
+  EXPECT_TRUE(own->font().bold());
+  EXPECT_FALSE(other->font().bold());
+
+  // The middle button closes the editor; the other button moves to the first place.
+  QTest::mousePress(own, Qt::MiddleButton);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Main()->findChild<TfrmConfEditor*>(), nullptr);
+  ASSERT_EQ(Main()->FormButtons().size(), 1);
+  EXPECT_EQ(Main()->FormButtons().first(), other);
+  EXPECT_EQ(other->geometry(), QRect(0, 0, 120, 22));
+  CloseAll();
+  EXPECT_TRUE(Main()->FormButtons().isEmpty());
+  EXPECT_FALSE(Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"))->isActive());
+}
+
+TEST(ConfEditor, a_task_button_shows_a_caption_of_up_to_22_characters_whole) {
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QLatin1Char('a'))), QString(22, QLatin1Char('a')));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QLatin1Char('b'))), QString(16, QLatin1Char('b')) + QStringLiteral("..."));
+}
+
+namespace {
+
+// Answers each confirmation of a replacement with the next key, in turn; collects the questions.
+std::shared_ptr<QStringList> AnswerConfirmations(const QList<int>& keys) {
+  auto asked = std::make_shared<QStringList>();
+  auto next = std::make_shared<int>(0);
+  auto* timer = new QTimer(qApp);
+  timer->setObjectName(QStringLiteral("answerConfirmations"));
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dlg = qobject_cast<TdlgConfirmReplace*>(w);
+      if (!dlg || !dlg->IsModalRunning() || dlg->property("answered").toBool()) continue;
+      dlg->setProperty("answered", true);
+      *asked << dlg->lblConfirmation->text();
+      if (*next >= keys.size()) {
+        timer->deleteLater();
+        dlg->CancelDialog();
+        return;
+      }
+      QTest::keyClick(dlg, Qt::Key(keys[(*next)++]));
+      if (*next >= keys.size()) timer->deleteLater();
+    }
+  });
+  timer->start();
+  return asked;
+}
+
+}  // namespace
+
+TEST(ConfEditor, a_replacement_asked_for_each_occurrence_takes_the_answers_keys) {
+  const int block = InsertBlock("app_tavlin", "user", "78", "a: x\nb: x\nc: x\nd: x\ne: x\n");
+  TfrmConfEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ClickBlock(editor, 0, block);
+  editor->edtConfig->setFocus();
+  const auto replaceAsking = [&](bool ask) {
+    KorvenaTest::OnNextDialog<TdlgTextReplace>({[ask](TdlgTextReplace* d) {
+      d->cbSearchText->setEditText(QStringLiteral("x"));
+      d->cbReplaceText->setEditText(QStringLiteral("y"));
+      d->chkFromCursor->setChecked(false);
+      d->chkPromptOnReplace->setChecked(ask);
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    }});
+    QTest::keyClick(editor->edtConfig, Qt::Key_R, Qt::ControlModifier);
+  };
+  // Yes, No, then Yes to all: the second stays, the rest are replaced without more questions.
+  auto asked = AnswerConfirmations({Qt::Key_Y, Qt::Key_N, Qt::Key_A});
+  replaceAsking(true);
+  EXPECT_EQ(editor->edtConfig->toPlainText(), QStringLiteral("a: y\nb: x\nc: y\nd: y\ne: y\n"));
+  EXPECT_EQ(*asked, QStringList(3, QStringLiteral("Замінити текст \"x\"?")));
+  EXPECT_TRUE(TextSearchState().SearchPromptOnReplace);
+
+  // Escape on the first question ends the replacement with nothing changed.
+  editor->edtConfig->setPlainText(QStringLiteral("a: x\nb: x\n"));
+  asked = AnswerConfirmations({Qt::Key_Escape});
+  replaceAsking(true);
+  EXPECT_EQ(editor->edtConfig->toPlainText(), QStringLiteral("a: x\nb: x\n"));
+  EXPECT_EQ(asked->size(), 1);
+
+  // Without the option nothing is asked.
+  asked = AnswerConfirmations({});
+  replaceAsking(false);
+  EXPECT_EQ(editor->edtConfig->toPlainText(), QStringLiteral("a: y\nb: y\n"));
+  EXPECT_TRUE(asked->isEmpty());
+  qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("answerConfirmations"), Qt::FindDirectChildrenOnly));
   CloseAll();
 }

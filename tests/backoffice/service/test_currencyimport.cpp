@@ -8,10 +8,12 @@
 #include "pellixdouble.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
+#include "u_codepage.h"
 #include "u_currencyimport.h"
 #include "u_settings.h"
 
 using namespace ServiceTest;
+using TPellixReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
 
@@ -84,6 +86,37 @@ TEST(CurrencyImport, cuts_parses_and_stores_each_currency_or_reports_why_not) {
     EXPECT_TRUE(shown[1].startsWith(QString::fromUtf8(c.Summary).arg(url))) << shown[1].toStdString();
     EXPECT_EQ(result.Succeeded(), QString::fromUtf8(c.Summary) == QStringLiteral("Імпорт курсів валют завершено."));
   }
+}
+
+TEST(CurrencyImport, the_page_is_read_in_code_page_1251_unless_it_declares_utf8) {
+  const QString label = QStringLiteral("Долар США ");
+  const TCurrencyRule rule{840, label, int(label.size()), 7};
+  const QByteArray cp1251 = ToCp1251(QStringLiteral("<td>Долар США 41.2345</td>"));
+  const QByteArray utf8 = QStringLiteral("<td>Долар США 41.2345</td>").toUtf8();
+  const struct {
+    const char* Name;
+    QByteArray ContentType;
+    QByteArray Body;
+  } cases[] = {
+      {"no charset", "text/html", cp1251},
+      {"empty Content-Type", "", cp1251},
+      {"charset named 1251", "text/html; charset=windows-1251", cp1251},
+      {"charset utf-8", "text/html; charset=\"UTF-8\"", utf8},
+  };
+  KorvenaTest::TPellixDouble page;
+  const QString url = page.BaseURL() + QStringLiteral("/rates");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EnsureCurrencies();
+    TPellixReplyHeaders headers;
+    headers.append({QByteArray("Content-Type"), c.ContentType});
+    page.SetReply("GET", "/rates", {200, c.Body, headers});
+    const TCourseImportResult result = RunCourseImport(Job(url, {rule}), [](const QString&) {});
+    EXPECT_TRUE(result.Succeeded()) << result.Summary().toStdString();
+    EXPECT_EQ(Stored(840), QStringLiteral("41.2345"));
+  }
+  // The byte 1251 leaves undefined does not end the import.
+  EXPECT_EQ(DecodeCoursePage(QByteArray("a\x98\xc0"), "text/html"), QStringLiteral("a?А"));
 }
 
 TEST(CurrencyImport, a_disabled_import_asks_nothing_and_says_nothing) {
