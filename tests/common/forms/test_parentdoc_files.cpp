@@ -226,7 +226,7 @@ void ChooseFile(const QString& path) {
       tried = true;
       answered = dlg;
       dlg->selectFile(path);
-      dlg->accept();
+      QMetaObject::invokeMethod(dlg, "accept");  // protected; the slot is callable by name
       return;
     }
   });
