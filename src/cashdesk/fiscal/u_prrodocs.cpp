@@ -210,7 +210,7 @@ void Read(TFbDatabase& db, const QString& sql, const TFbParamList& params, F&& r
   q.SetParams(params);
   for (q.ExecQuery(); !q.Eof(); q.Next()) row(q);
   q.Close();
-  tx.Commit();
+  tx.Rollback();  // a read: ends the transaction before anything prints
 }
 
 TDecimal Dec(const TFbField& f) { return f.IsNull() ? TDecimal() : f.AsDecimal(); }
