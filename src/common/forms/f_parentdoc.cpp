@@ -245,12 +245,8 @@ void TfrmParentDoc::WireHooks() {
   fdsHeaders->AfterInsert.Add([this](TFbDataSet&) { fdsHeadersAfterInsert(); });
   fdsHeaders->BeforePost.Add([this](TFbDataSet&) { fdsHeadersBeforePost(); });
   fdsHeaders->BeforeDelete.Add([this](TFbDataSet&) { fdsHeadersBeforeDelete(); });
-  fdsHeaders->AfterDelete.Add([this](TFbDataSet&) {
-    if (!FDeleteScope) return;
-    FDeleteScope->Commit();
-    FDeleteScope.reset();
-  });
-  fdsHeaders->OnPostError.Add([this](TFbDataSet&, const EFbError&) { FDeleteScope.reset(); });
+  // The log row and the delete share the delete's transaction: a refused delete leaves no log row.
+  fdsHeaders->WithDelete.Add([this](TFbDataSet&) { WriteDeleteLog(FDeleteConfirmedBy); });
   fdsHeaders->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
     if (ds.FieldName(field) == Hdr(THdrCol::CURRENCY)) ContentsFieldChange(ds, field);
   });
@@ -576,18 +572,10 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
 }
 
 void TfrmParentDoc::fdsHeadersBeforeDelete() {
-  FDeleteScope.reset();
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo(QStringLiteral("Підтвердіть видалення документу"));
   if (dlgLogin->ShowModal() != mrOk) throw EAbort();
-  // The log row and the delete share one transaction: a refused delete leaves no log row.
-  FDeleteScope = std::make_unique<TFbTransactionScope>(*Context().Write, TFbJoin::Savepoint);
-  try {
-    WriteDeleteLog(dlgLogin->UserID);
-  } catch (...) {
-    FDeleteScope.reset();
-    throw;
-  }
+  FDeleteConfirmedBy = dlgLogin->UserID;
 }
 
 void TfrmParentDoc::WriteDeleteLog(int userId) {

@@ -241,8 +241,8 @@ private:
   bool FInScan = false;
   bool FSyncingRows = false;
   bool FTypedPending = false;
-  // The deletion log row and the delete of a header commit together.
-  std::unique_ptr<TFbTransactionScope> FDeleteScope;
+  // Who confirmed the header delete under way (the login dialog's user), for its log row.
+  int FDeleteConfirmedBy = -1;
 };
 
 // A registry entry for journal T: ShowDocument positions the new journal on the document.

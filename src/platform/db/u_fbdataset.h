@@ -212,6 +212,10 @@ class TFbDataSet : public QObject {
   THook BeforeOpen, AfterOpen, BeforeClose, AfterScroll, BeforeEdit, BeforeInsert, OnNewRecord,
       AfterInsert, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
       AfterRefresh;
+  // Writes that belong to a delete (a log row): run inside the delete's transaction, just before
+  // the delete statement, so they commit or roll back with it. No user interaction here: that
+  // belongs in BeforeDelete, before the transaction starts.
+  THook WithDelete;
   TErrorHook OnPostError;
   TFieldHook OnFieldChange;
 

@@ -296,6 +296,7 @@ void TFbDataSet::Delete() {
   FOldBlobs = blobs ? *blobs : std::vector<QByteArray>();
   try {
     RunModify([&](TFbTransaction* write) {
+      if (WithDelete) WithDelete(*this);
       auto& statement = Statement(FDelete, FDeleteText, FDeleteSql, write, "delete");
       BindModify(statement, true);
       statement.Execute(write);
