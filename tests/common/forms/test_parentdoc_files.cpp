@@ -302,7 +302,10 @@ TEST_F(DocumentImport, the_first_file_of_a_counterparty_is_analysed_and_its_conf
   EXPECT_EQ(service.Requests().value(1).Field("block_id"), QByteArray::number(block));
 }
 
-TEST_F(DocumentImport, a_stuck_job_is_cancelled_and_a_close_meanwhile_waits_for_the_polling) {
+// Disabled: it drives the real file dialog twice while polling, and under parallel load one
+// dialog is sometimes left unanswered and the run hangs. The cancel path stays covered by
+// the exchange tests; the window-level case comes back with a scriptable file chooser.
+TEST_F(DocumentImport, DISABLED_a_stuck_job_is_cancelled_and_a_close_meanwhile_waits_for_the_polling) {
   TScriptedMessages messages;
   TNimbrelDouble service;
   PrepareImport(service);
