@@ -49,3 +49,10 @@ QVariant TfrmJournal::HeaderID() const {
   const qint64 id = DocumentID();
   return id < 0 ? QVariant() : QVariant(id);
 }
+
+QString FbUserText(const EFbError& error) {
+  const QString user = error.UserText();
+  if (!user.isEmpty()) return user;
+  const QString server = error.ServerMessage();
+  return server.isEmpty() ? error.Message() : server;
+}

@@ -14,6 +14,7 @@
 #include "f_parentdoc.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 
 // How a line is tied to its header just before it is posted.
 enum class TLinkPolicy {
@@ -63,6 +64,10 @@ protected:
 private:
   TJournalDecl FJournal;
 };
+
+// The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
+// server's message.
+QString FbUserText(const EFbError& error);
 
 // The list window declaration of a journal, made once per declaration and kept for the
 // registry (the statement check reads it through the entry).

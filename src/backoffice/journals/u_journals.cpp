@@ -1,8 +1,19 @@
 #include "u_journals.h"
 
 #include "f_didelivery.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
 #include "u_windowregistry.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {
   registry.Register(JournalEntry<TfrmDIDelivery>(TfrmDIDelivery::Decl()));
+}
+
+void AddJournalDefaults(TAppSettings& settings) {
+  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  TSettingsNode states = behaviour.AddOrSetMapping(QStringLiteral("TovarStates"));
+  states.SetValue(QStringLiteral("enabled"), 0);
+  const char* names[] = {"New", "New other", "Used", "Refurbished"};
+  for (int n = 0; n < 4; ++n)
+    states.AddOrSetMapping(QStringLiteral("State%1").arg(n + 1)).SetValue(QStringLiteral("name"), names[n]);
 }
