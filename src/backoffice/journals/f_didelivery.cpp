@@ -76,8 +76,10 @@ void TfrmDIDelivery::FillHeaderPickLists() {
   TfrmJournal::FillHeaderPickLists();
   TAppSettings* settings = Context().Settings();
   if (!settings) return;
-  const TSettingsNode states = settings->Root().NodeByPath(QStringLiteral("Behaviour.TovarStates"));
-  if (states.IsNil() || !states.GetBool(QStringLiteral("enabled"))) return;
+  const TSettingsNode states = settings->BehaviourNode().Node(QStringLiteral("TovarStates"));
+  // The switch is written 0 or 1 in the layers (a YAML word would do as well).
+  if (states.IsNil() || !(states.GetInt(QStringLiteral("enabled")) != 0 || states.GetBool(QStringLiteral("enabled"))))
+    return;
   TDBGridColumn* column = edbContents->Column(QStringLiteral("TOVAR_STATE"));
   if (!column) return;
   column->KeyList.clear();

@@ -26,8 +26,9 @@ TfrmJournal::TfrmJournal(const TJournalDecl& decl, const TWindowContext& context
 }
 
 void TfrmJournal::InitializeForm() {
-  FDocumentName = FJournal.DocumentName;
+  if (!FJournal.DocumentName.isEmpty()) FDocumentName = FJournal.DocumentName;
   TfrmParentDoc::InitializeForm();
+  if (!FJournal.DocumentName.isEmpty()) FDocumentName = FJournal.DocumentName;
   for (int type : FJournal.ConvertTypes)
     if (!fConvertDocs.contains(type)) fConvertDocs.append(type);
 }

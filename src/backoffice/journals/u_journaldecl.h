@@ -25,7 +25,7 @@ enum class TLinkPolicy {
 
 struct TJournalDecl {
   TDocWindowDecl Doc;
-  QString DocumentName;        // the window's DocumentName (most journals leave it empty)
+  QString DocumentName;        // the window's DocumentName; empty: the window's title
   QList<int> ConvertTypes;     // the conversion targets, in the order offered
   QString LinkField;           // the line's link to its header (DELIVERY_ID, RETURN_ID...)
   TLinkPolicy Link = TLinkPolicy::Always;
