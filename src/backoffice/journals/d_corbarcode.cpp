@@ -34,17 +34,11 @@ QString TdlgCorBarcode::IntCode() const { return edtIntCode->text().trimmed(); }
 
 namespace {
 
-// Column V of the statement's first row, or an empty value (a failed read logged).
-QVariant FirstValue(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+// The first column of the statement's first row, or an empty value (a failed read logged).
+QVariant FirstValue(const QString& sql, const TFbParamList& params) {
   TfrmParentMain* main = GetMainForm();
   try {
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(sql);
-    for (const auto& [name, value] : params) q.SetParam(name, value);
-    q.ExecQuery();
-    const QVariant v = q.Eof() ? QVariant() : q.Value(QStringLiteral("V"));
-    q.Close();
-    return v;
+    return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Reading codes of a delivery line failed: %1").arg(e.Message()));
     return {};
@@ -57,29 +51,29 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
   FTovarID = tovarId;
   FPosID = posId;
   if (FPosID <= 0)
-    FPosID = FirstValue(QStringLiteral("select first 1 id as V from inc_deliverybody where delivery_id = :D and tovar_id = :T "
+    FPosID = FirstValue(QStringLiteral("select first 1 id from inc_deliverybody where delivery_id = :D and tovar_id = :T "
                                        "and deleted = 0 order by id"),
                         {{"D", FDeliveryID}, {"T", tovarId}})
                  .toLongLong();
   const QString own = FPosID > 0 ? QString::number(MakeInternalEAN13(FPosID)) : QString();
-  const QString ext = FirstValue(QStringLiteral("select first 1 ext_ean13 as V from inc_deliverybody where tovar_id = :T "
+  const QString ext = FirstValue(QStringLiteral("select first 1 ext_ean13 from inc_deliverybody where tovar_id = :T "
                                                 "and delivery_id <> :D and deleted = 0 and ext_ean13 is not null "
                                                 "order by ext_ean13 desc"),
                                  {{"D", FDeliveryID}, {"T", tovarId}})
                           .toString();
   edtExtCode->setText(IsValidEAN13(ext) ? ext : own);
-  const int lastPrice = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') as V from s_settings "
+  const int lastPrice = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
                                                   "where key_name = 'PREFER_LAST_PRICE'"), {})
                             .toString().toInt();
   if (lastPrice != 1) {
-    const int fifo = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') as V from s_settings "
+    const int fifo = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
                                                "where key_name = 'PREFER_FIFO_PRICE'"), {})
                          .toString().toInt();
     // Each line its own code, so that batches with their own purchase prices stay apart.
     if (fifo == 1) edtIntCode->setText(own);
     return;
   }
-  QString internal = FirstValue(QStringLiteral("select coalesce(max(int_ean13), '0') as V from inc_deliverybody "
+  QString internal = FirstValue(QStringLiteral("select coalesce(max(int_ean13), '0') from inc_deliverybody "
                                                "where tovar_id = :T and delivery_id <> :D and deleted = 0"),
                                 {{"D", FDeliveryID}, {"T", tovarId}})
                          .toString();

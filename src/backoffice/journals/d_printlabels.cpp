@@ -71,15 +71,11 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
   TfrmParentMain* main = GetMainForm();
   try {
     TFbTransactionScope scope(*main->ftrWrite());
-    TFbQuery q(main->fdbMain(), main->ftrWrite());
-    q.SetSQL(QStringLiteral("EXECUTE PROCEDURE ADDLABEL_TO_SPOOL (:CODE, :AMOUNT, :LABEL_TYPE, :PARAM)"));
-    q.SetParam(QStringLiteral("CODE"), code);
-    q.SetParam(QStringLiteral("AMOUNT"), amount);
-    q.SetParam(QStringLiteral("LABEL_TYPE"), labelType);
-    q.SetParam(QStringLiteral("PARAM"), QString());
-    q.ExecQuery();
-    const int queued = q.Value(QStringLiteral("QUEUED")).toInt();
-    q.Close();
+    const int queued = TFbQuery::SelectValue(main->fdbMain(), main->ftrWrite(),
+                                             QStringLiteral("EXECUTE PROCEDURE ADDLABEL_TO_SPOOL (:CODE, :AMOUNT, "
+                                                            ":LABEL_TYPE, :PARAM)"),
+                                             {{"CODE", code}, {"AMOUNT", amount}, {"LABEL_TYPE", labelType}, {"PARAM", QString()}})
+                           .toInt();
     scope.Commit();
     return queued;
   } catch (const EFbError& e) {
@@ -91,16 +87,12 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
 
 void TdlgPrintLabels::ScanBarcode(const QString& code) {
   TfrmParentMain* main = GetMainForm();
-  QString internal;
-  {
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select first 1 int_ean13 from inc_deliverybody where ext_ean13 = :CODE and deleted = 0 "
-                            "order by id desc"));
-    q.SetParam(QStringLiteral("CODE"), code);
-    q.ExecQuery();
-    if (!q.Eof()) internal = q.Value(QStringLiteral("INT_EAN13")).toString();
-    q.Close();
-  }
+  const QString internal =
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                            QStringLiteral("select first 1 int_ean13 from inc_deliverybody where ext_ean13 = :CODE "
+                                           "and deleted = 0 order by id desc"),
+                            {{"CODE", code}})
+          .toString();
   // A code no delivery brought has no label to print: say so instead of queueing nothing.
   if (internal.isEmpty()) {
     lblTovarName->setText(QStringLiteral("Код ") + code + QStringLiteral(" не знайдено у прихідних накладних"));

@@ -94,11 +94,9 @@ void TfrmDIDelivery::fdsHeadersBeforePost() {
   TfrmJournal::fdsHeadersBeforePost();
   const QString ext = Hdr(THdrCol::EXT_CONTRAGENT);
   if (fdsHeaders->FieldValue(ext).toInt() != -1) return;
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0"));
-  q.ExecQuery();
-  if (!q.Eof()) fdsHeaders->SetFieldValue(ext, q.Field(0).Value());
-  q.Close();
+  const QVariant system = TFbQuery::SelectValue(Context().Database, Context().Read,
+                                                QStringLiteral("select first 1 id from r_contragents where ctype = 0"));
+  if (!system.isNull()) fdsHeaders->SetFieldValue(ext, system);
 }
 
 void TfrmDIDelivery::fdsContentsBeforePost() {

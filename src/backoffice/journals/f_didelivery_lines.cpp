@@ -319,15 +319,10 @@ void TfrmDIDelivery::CorrectClosedLine() {
     ShowWarning(QStringLiteral("Виправляти рядки проведених накладних можуть лише адміністратор і розробник."), this);
     return;
   }
-  QString worker;
-  {
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select name || ' ' || surname from r_workers where id = :PID"));
-    q.SetParam(QStringLiteral("PID"), dlg->UserID);
-    q.ExecQuery();
-    if (!q.Eof()) worker = q.Field(0).Value().toString();
-    q.Close();
-  }
+  const QString worker = TFbQuery::SelectValue(Context().Database, Context().Read,
+                                               QStringLiteral("select name || ' ' || surname from r_workers where id = :PID"),
+                                               {{"PID", dlg->UserID}})
+                             .toString();
   const QString note = LnValue(TLnCol::NOTE).toString() + QStringLiteral(". Виправлено працівником ") + worker +
                        QStringLiteral(" по причині ") + dlg->Reason();
   const TFbExecResult done = ExecSingle(

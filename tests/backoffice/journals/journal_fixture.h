@@ -61,16 +61,6 @@ protected:
     return w;
   }
   static void Commit(int doc) { Exec("update VW_INC_DELIVERY set COMMITED = 1 where ID = :D", {{"D", doc}}); }
-  static QStringList Column(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-    TfrmParentMain* main = GetMainForm();
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(sql);
-    for (const auto& p : params) q.SetParam(p.first, p.second);
-    QStringList out;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) out << q.Field(0).Value().toString();
-    q.Close();
-    return out;
-  }
 };
 
 }  // namespace JournalTest
