@@ -190,9 +190,10 @@ TEST(SampleCagents, a_document_type_without_a_window_says_so_and_types_out_of_th
     EXPECT_TRUE(Main()->MDIChildren().isEmpty());
     EXPECT_EQ(Main()->StatusText(0), QString());
   }
-  Main()->ShowDocument(5, 1, QDate(), QDate(), 0);
+  // A type in the table whose window is not built (the production sheet).
+  Main()->ShowDocument(5, 24, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Для типу документа 1 вікно не зареєстроване"));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Для типу документа 24 вікно не зареєстроване"));
 }
 
 TEST(SampleCagents, type_22_opens_nothing_but_gives_the_active_list_window_the_period) {
