@@ -111,8 +111,9 @@ public:
   void SaveUserSettings();
   void SaveHostSettings();
   void ReloadSettings();
-  // After a login: the logged-in user's layer replaces the current one and is applied.
-  void ReloadUserLayer();
+  // After a login: the logged-in user's layer (or the user block of blockParam) replaces the
+  // current one and is applied.
+  void ReloadUserLayer(const QString& blockParam = {});
   void ApplyUISettings();
   void ApplyTheme();
   TAppSettings* CurrentSettings() const;

@@ -254,6 +254,8 @@ TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& param
   }
 }
 
+bool TFbDatabase::IsReadOnlyRefusal(const EFbError& error) { return error.HasGdsCode(isc_read_only_trans); }
+
 TFbTransaction* TFbDatabase::ReadTransaction() {
   if (!FRead) FRead = FOwnRead = new TFbTransaction(this, TFbTransactionKind::Read, this);
   return FRead;
