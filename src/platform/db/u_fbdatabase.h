@@ -119,6 +119,10 @@ class TFbDatabase : public QObject {
   bool ReadOnly() const { return FReadOnly; }
   // True for the server's refusal of a write in a read-only transaction.
   static bool IsReadOnlyRefusal(const EFbError& error);
+  // The program's text for that refusal, which TFbExecResult::UserMessage gives the user
+  // instead of the server's line (empty: the server's line).
+  static void SetReadOnlyRefusalText(const QString& text);
+  static QString ReadOnlyRefusalText();
 
   // The defaults of datasets (read) and of queries and posts (write). Created on first use
   // unless set; the database does not own transactions set from outside.
