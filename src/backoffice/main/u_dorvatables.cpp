@@ -16,7 +16,7 @@ const TDorvaMenuItem kItems[] = {
     {"mniFile", "mniFileOpen", "Відкрити документ...", C::FileOpen},
     {"mniFile", "mniFileSave", "Зберегти документ...", C::FileSave},
     {"mniFile", "mniFileImport", "Імпорт документу...", C::FileImport},
-    {"mniFile", "mniFileExit", "Вихід", C::FileExit},
+    {"mniFile", "mniFileExit", "Вихід", C::FileExit, nullptr, true, false},
 
     {"mniReferences", "mniRefTovar", "Товари", C::OpenWindow, "TfrmRTovar"},
     {"mniReferences", "mniRefCagents", "Контрагенти", C::OpenWindow, "TfrmRCagent"},
