@@ -71,6 +71,9 @@ public:
                  .arg(WorkerOf(level))
                  .arg(hash);
     }
+    // The work period that list windows open with.
+    sql += QStringLiteral("INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01'); "
+                          "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31'); ");
     QString company = QString::fromUtf8(CompanyLayer());
     company.replace(QLatin1Char('\''), QStringLiteral("''"));
     sql += QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
