@@ -6,7 +6,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "dorvatestenv.h"
 #include "f_parentchild.h"
@@ -243,6 +245,31 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
       KorvenaTest::CloseChildWindows(Main());
     }
   }
+}
+
+TEST_F(DorvaCommands, task_buttons_follow_the_child_windows_and_the_message_poll_runs_while_one_is_open) {
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QChar(0x0416))), QString(22, QChar(0x0416)));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QChar(0x0416))), QString(16, QChar(0x0416)) + "...");
+  RegisterProbe("TfrmDIDelivery");
+  LoginAs(3);
+  auto* poll = Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"));
+  ASSERT_TRUE(poll);
+  EXPECT_FALSE(poll->isActive());
+  for (int i = 0; i < 3; ++i) Main()->ShowDocument(0, 1, {}, {}, 0);
+  EXPECT_TRUE(poll->isActive());
+  QList<QToolButton*> buttons = Main()->FormButtons();
+  ASSERT_EQ(buttons.size(), 3);
+  EXPECT_EQ(buttons[2]->x(), 240);
+  EXPECT_TRUE(buttons[2]->font().bold()) << "the last opened is the active one";
+  EXPECT_FALSE(buttons[0]->font().bold());
+  Main()->MdiArea()->subWindowList()[1]->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Main()->FormButtons().size(), 2);
+  EXPECT_EQ(Main()->FormButtons()[1], buttons[2]);
+  EXPECT_EQ(buttons[2]->geometry(), QRect(120, 0, 120, 22));
+  KorvenaTest::CloseChildWindows(Main());
+  EXPECT_FALSE(poll->isActive());
+  EXPECT_TRUE(Main()->FormButtons().isEmpty());
 }
 
 // One write through each path the windows use: the default write transaction, the
