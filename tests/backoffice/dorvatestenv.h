@@ -15,10 +15,49 @@
 
 #include "d_login.h"
 #include "f_dorvamain.h"
+#include "f_parentchild.h"
+#include "u_dorvatables.h"
+#include "u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_messages.h"
+
+// A list window standing in for a journal of a later area: it records the period and the id it
+// is given and the file commands it is asked, in order.
+class TfrmProbeJournal : public TfrmParentChild {
+  Q_OBJECT
+public:
+  TfrmProbeJournal(const TWindowContext& context, int documentType)
+      : TfrmParentChild(context), FType(documentType) {
+    setObjectName(QStringLiteral("frmProbeJournal"));
+    setWindowTitle(QStringLiteral("Прихідні накладні"));
+  }
+  void InitializeForm() override {
+    FDocumentType = FType;
+    TfrmParentChild::InitializeForm();
+  }
+  void PeriodChanged() override {
+    Events << QStringLiteral("period ") + StartDate().toString(Qt::ISODate);
+    TfrmParentChild::PeriodChanged();
+  }
+  void SaveDocument(const QString& file) override { Calls << QStringLiteral("save ") + file; }
+  void LoadDocument(const QString& file) override { Calls << QStringLiteral("load ") + file; }
+  void ImportDocument() override { Calls << QStringLiteral("import"); }
+  QStringList Events;
+  QStringList Calls;
+  // The period of every probe when it closed.
+  static inline QStringList ClosedPeriods;
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    ClosedPeriods << StartDate().toString(Qt::ISODate) + QLatin1Char(' ') + StopDate().toString(Qt::ISODate);
+    TfrmParentChild::closeEvent(event);
+  }
+
+private:
+  int FType;
+};
 
 namespace DorvaTest {
 
@@ -147,6 +186,18 @@ inline bool CancellingLogin(const std::function<void()>& f) {
   timer.start();
   f();
   return shown;
+}
+
+// The probe registered as the window of a class of the table.
+inline void RegisterProbe(const char* windowClass) {
+  const int type = DorvaDocumentTypeOf(QLatin1String(windowClass));
+  TWindowEntry entry{type, QLatin1String(windowClass), {}, {}, {},
+                     [type](const TWindowContext& context) -> TfrmParentBase* { return new TfrmProbeJournal(context, type); },
+                     [](TfrmParentBase* form, qint64 id) {
+                       static_cast<TfrmProbeJournal*>(form)->Events << QStringLiteral("id %1").arg(id);
+                     },
+                     nullptr};
+  Main()->WindowRegistry().Register(std::move(entry));
 }
 
 }  // namespace DorvaTest

@@ -23,46 +23,14 @@
 
 using namespace DorvaTest;
 
-// A journal of a later area as the file commands see it: it records what it is asked.
-class TfrmFileProbe : public TfrmParentChild {
-  Q_OBJECT
-public:
-  explicit TfrmFileProbe(const TWindowContext& context) : TfrmParentChild(context) {
-    setObjectName(QStringLiteral("frmFileProbe"));
-    setWindowTitle(QStringLiteral("Прихідні накладні"));
-  }
-  void InitializeForm() override {
-    FDocumentType = 1;
-    TfrmParentChild::InitializeForm();
-  }
-  void SaveDocument(const QString& file) override { Calls << QStringLiteral("save ") + file; }
-  void LoadDocument(const QString& file) override { Calls << QStringLiteral("load ") + file; }
-  void ImportDocument() override { Calls << QStringLiteral("import"); }
-  QStringList Calls;
-  // The period of every probe when it closed.
-  static inline QStringList ClosedPeriods;
-
-protected:
-  void closeEvent(QCloseEvent* event) override {
-    ClosedPeriods << StartDate().toString(Qt::ISODate) + QLatin1Char(' ') + StopDate().toString(Qt::ISODate);
-    TfrmParentChild::closeEvent(event);
-  }
-};
-
 namespace {
 
 using DorvaFiles = TDorvaCase;
 using DorvaTemplates = TDorvaCase;
 
-void RegisterFileProbe() {
-  TWindowEntry entry = WindowEntry<TfrmFileProbe>(1, {}, {}, {});
-  entry.ClassName = QStringLiteral("TfrmDIDelivery");
-  Main()->WindowRegistry().Register(std::move(entry));
-}
-
-TfrmFileProbe* OpenProbe() {
+TfrmProbeJournal* OpenProbe() {
   Main()->ShowDocument(0, 1, {}, {}, 0);
-  return qobject_cast<TfrmFileProbe*>(Main()->ActiveMDIChild());
+  return qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
 }
 
 // A template that prints one title line with `text`.
@@ -118,14 +86,14 @@ QStringList DialogsCancelled(const std::function<void()>& f) {
 }
 
 TEST_F(DorvaFiles, save_open_and_import_go_to_the_active_window_and_a_saved_file_is_json) {
-  RegisterFileProbe();
+  RegisterProbe("TfrmDIDelivery");
   LoginAs(3);
   TScriptedFiles files;
   // No list window: no chooser.
   Main()->Command(QStringLiteral("mniFileSave"))->trigger();
   EXPECT_TRUE(files.Requests().empty());
 
-  TfrmFileProbe* probe = OpenProbe();
+  TfrmProbeJournal* probe = OpenProbe();
   ASSERT_TRUE(probe);
   const QString folder = Main()->CurrentSettings()->BehaviourNode().GetStrByPath(QStringLiteral("export.TargetDir"));
   const struct {
@@ -199,7 +167,7 @@ TEST_F(DorvaTemplates, import_replaces_the_template_of_the_active_type_and_store
   StoreTemplate(QStringLiteral("Акт"), 1, QStringLiteral("old-1"));
   StoreTemplate(QStringLiteral("Акт"), 2, QStringLiteral("old-2"));
   StoreTemplate(QStringLiteral("Без типу"), 0, QStringLiteral("old-0"));
-  RegisterFileProbe();
+  RegisterProbe("TfrmDIDelivery");
   LoginAs(3);
   QTemporaryDir dir;
   auto file = [&](const QString& name, const QByteArray& body) {
@@ -268,9 +236,9 @@ TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_
   StoreTemplate(QStringLiteral("Другий"), 1, QStringLiteral("p2"));
   StoreTemplate(QStringLiteral("Без вікна"), 0, QStringLiteral("p0"));
   StoreTemplate(QStringLiteral("Третій"), 1, QStringLiteral("p3"));
-  RegisterFileProbe();
+  RegisterProbe("TfrmDIDelivery");
   LoginAs(3);
-  TfrmFileProbe* mine = OpenProbe();
+  TfrmProbeJournal* mine = OpenProbe();
   ASSERT_TRUE(mine);
   mine->SetStartDate(QDate(2026, 4, 1));
   mine->SetStopDate(QDate(2026, 4, 30));
@@ -279,7 +247,7 @@ TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_
   Main()->Report().Prepare();
   int pages = -1;
   Main()->Reports().ShowPreview = [&](TReport& report) { pages = report.PageCount(); };
-  TfrmFileProbe::ClosedPeriods.clear();
+  TfrmProbeJournal::ClosedPeriods.clear();
   KorvenaTest::OnNextDialog<TdlgComposite>({[first](TdlgComposite* d) {
     for (int i = 0; i < d->clbReports->count(); ++i) d->clbReports->item(i)->setCheckState(Qt::Checked);
     // The first template goes after the list was read.
@@ -293,7 +261,7 @@ TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_
   EXPECT_EQ(Messages()->Texts().size(), 1) << Messages()->Texts().join(" | ").toStdString();
   EXPECT_TRUE(Messages()->Texts().value(0).contains(QStringLiteral("Без вікна")));
   // Three entries opened a window each, with the user's period; the user's window stays.
-  EXPECT_EQ(TfrmFileProbe::ClosedPeriods, (QStringList(3, QStringLiteral("2026-04-01 2026-04-30"))));
+  EXPECT_EQ(TfrmProbeJournal::ClosedPeriods, (QStringList(3, QStringLiteral("2026-04-01 2026-04-30"))));
   ASSERT_EQ(Main()->MDIChildren().size(), 1);
   EXPECT_EQ(Main()->MDIChildren().first(), mine);
 }
@@ -323,4 +291,3 @@ TEST_F(DorvaTemplates, the_template_commands_and_the_composite_report_check_righ
 
 }  // namespace
 
-#include "test_dorvafiles.moc"

@@ -22,22 +22,6 @@
 
 using namespace DorvaTest;
 
-// A list window standing in for a journal of a later area: it records the period and the id it
-// is given, in order.
-class TfrmProbeJournal : public TfrmParentChild {
-  Q_OBJECT
-public:
-  explicit TfrmProbeJournal(const TWindowContext& context) : TfrmParentChild(context) {
-    setObjectName(QStringLiteral("frmProbeJournal"));
-    setWindowTitle(QStringLiteral("Проба"));
-  }
-  void PeriodChanged() override {
-    Events << QStringLiteral("period ") + StartDate().toString(Qt::ISODate);
-    TfrmParentChild::PeriodChanged();
-  }
-  QStringList Events;
-};
-
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
@@ -45,16 +29,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnviro
 using DorvaCommands = TDorvaCase;
 using DorvaShowDocument = TDorvaCase;
 using DorvaReadOnly = TDorvaCase;
-
-// The probe registered as the window of a class of the table.
-void RegisterProbe(const char* windowClass) {
-  TWindowEntry entry = WindowEntry<TfrmProbeJournal>(DorvaDocumentTypeOf(QLatin1String(windowClass)), {}, {}, {});
-  entry.ClassName = QLatin1String(windowClass);
-  entry.Give = [](TfrmParentBase* form, qint64 id) {
-    static_cast<TfrmProbeJournal*>(form)->Events << QStringLiteral("id %1").arg(id);
-  };
-  Main()->WindowRegistry().Register(std::move(entry));
-}
 
 std::unique_ptr<TAppSettings> StoredBlock(const QString& name, const QString& param) {
   return TAppSettings::CreateFromString(Main()->ReadSettingsBlock(name, param));
@@ -173,16 +147,16 @@ TEST_F(DorvaShowDocument, a_journal_is_given_its_id_and_period_and_each_call_ope
   auto* first = qobject_cast<TfrmProbeJournal*>(Main()->MdiArea()->subWindowList()[0]->widget());
   auto* second = qobject_cast<TfrmProbeJournal*>(Main()->MdiArea()->subWindowList()[1]->widget());
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->Events.first(), QStringLiteral("id 17"));
-  EXPECT_TRUE(first->Events.contains(QStringLiteral("period 2026-03-01")));
+  // What each was given after its own opening (which reads the work period of the settings).
+  const QString opened = QStringLiteral("period 2026-01-01");
+  EXPECT_EQ(first->Events, (QStringList{opened, "id 17", "period 2026-03-01"}));
   EXPECT_EQ(first->StopDate(), stop);
-  EXPECT_EQ(second->Events, QStringList{QStringLiteral("id 18")});
+  EXPECT_EQ(second->Events, (QStringList{opened, "id 18"}));
   // The account entries report takes its period before the account.
   Main()->ShowDocument(5, 70, start, stop, 0);
   auto* report = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
   ASSERT_TRUE(report);
-  ASSERT_TRUE(report->Events.contains(QStringLiteral("id 5")));
-  EXPECT_EQ(report->Events.first(), QStringLiteral("period 2026-03-01"));
+  EXPECT_EQ(report->Events.mid(0, 3), (QStringList{opened, "period 2026-03-01", "id 5"}));
 }
 
 TEST_F(DorvaShowDocument, types_outside_the_table_open_nothing_and_type_22_reperiods_the_active_window) {
@@ -332,4 +306,3 @@ TEST_F(DorvaReadOnly, the_analyst_is_refused_on_every_write_path_and_is_told_so)
 
 }  // namespace
 
-#include "test_dorvawindows.moc"
