@@ -41,6 +41,7 @@ public:
     Events << QStringLiteral("period ") + StartDate().toString(Qt::ISODate);
     TfrmParentChild::PeriodChanged();
   }
+  void SetStorage(int id) override { Events << QStringLiteral("storage %1").arg(id); }
   void SaveDocument(const QString& file) override { Calls << QStringLiteral("save ") + file; }
   void LoadDocument(const QString& file) override { Calls << QStringLiteral("load ") + file; }
   void ImportDocument() override { Calls << QStringLiteral("import"); }

@@ -136,12 +136,12 @@ TEST_F(DorvaShowDocument, every_type_of_the_table_opens_its_registered_window_or
   }
 }
 
-TEST_F(DorvaShowDocument, a_journal_is_given_its_id_and_period_and_each_call_opens_another) {
+TEST_F(DorvaShowDocument, a_journal_is_given_its_id_storage_and_period_and_each_call_opens_another) {
   RegisterProbe("TfrmDIDelivery");
   RegisterProbe("TfrmRpBuhAccState");
   LoginAs(3);
   const QDate start(2026, 3, 1), stop(2026, 3, 31);
-  Main()->ShowDocument(17, 1, start, stop, 0);
+  Main()->ShowDocument(17, 1, start, stop, 3);
   Main()->ShowDocument(18, 1, {}, {}, 0);
   ASSERT_EQ(ChildCount(), 2);
   auto* first = qobject_cast<TfrmProbeJournal*>(Main()->MdiArea()->subWindowList()[0]->widget());
@@ -149,7 +149,7 @@ TEST_F(DorvaShowDocument, a_journal_is_given_its_id_and_period_and_each_call_ope
   ASSERT_TRUE(first && second);
   // What each was given after its own opening (which reads the work period of the settings).
   const QString opened = QStringLiteral("period 2026-01-01");
-  EXPECT_EQ(first->Events, (QStringList{opened, "id 17", "period 2026-03-01"}));
+  EXPECT_EQ(first->Events, (QStringList{opened, "id 17", "storage 3", "period 2026-03-01"}));
   EXPECT_EQ(first->StopDate(), stop);
   EXPECT_EQ(second->Events, (QStringList{opened, "id 18"}));
   // The account entries report takes its period before the account.
@@ -244,6 +244,17 @@ TEST_F(DorvaCommands, task_buttons_follow_the_child_windows_and_the_message_poll
   KorvenaTest::CloseChildWindows(Main());
   EXPECT_FALSE(poll->isActive());
   EXPECT_TRUE(Main()->FormButtons().isEmpty());
+}
+
+TEST_F(DorvaCommands, the_letter_to_support_carries_the_user_program_and_database) {
+  LoginAs(3);
+  const QString block = Main()->SupportLetterBlock();
+  EXPECT_TRUE(block.startsWith(QStringLiteral("<hr /> Користувач: r3 Тест<br />Програма: Korvena: склад в.")))
+      << block.toStdString();
+  for (const char* part : {"<br />База даних: ", "<br />UUID: ", "<br />Версія FB: 3.", "<br />IP клієнта: 127.0.0.1"}) {
+    SCOPED_TRACE(part);
+    EXPECT_TRUE(block.contains(QString::fromUtf8(part))) << block.toStdString();
+  }
 }
 
 // One write through each path the windows use: the default write transaction, the

@@ -111,6 +111,8 @@ void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, c
       list->SetStopDate(stopDate);
     }
     if (entry->Give) entry->Give(form, id);
+    // A caller's storage (the cash report of a day opened from the period's) is the window's.
+    if (list && storageId > 0) list->SetStorage(storageId);
   }
   QWidget* active = ActiveMDIChild();
   if (auto* list = qobject_cast<TfrmParentChild*>(active)) {
