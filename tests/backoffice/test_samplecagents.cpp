@@ -65,7 +65,7 @@ void CloseAll() {
 QList<TfrmSampleCagents*> Opened() { return Main()->findChildren<TfrmSampleCagents*>(); }
 
 TfrmSampleCagents* OpenFromMenu() {
-  Main()->findChild<QAction*>(QStringLiteral("actSampleCagents"))->trigger();
+  Main()->findChild<QAction*>(QStringLiteral("mniRefCagents"))->trigger();
   QCoreApplication::processEvents();
   return qobject_cast<TfrmSampleCagents*>(Main()->ActiveMDIChild());
 }
@@ -141,14 +141,22 @@ TEST(SampleCagents, a_new_period_and_F5_read_the_list_again) {
 TEST(SampleCagents, menu_document_type_and_scanned_code_open_it_through_one_rights_check_with_its_layout) {
   CloseAll();
   TSettingsNode root = Main()->CurrentSettings()->Root();
-  root.AddOrSetMapping("Menu").AddOrSetMapping("mnuReferences").AddOrSetMapping("actSampleCagents").SetValue("Allowed", "~3~");
+  // The item is shown (opening by type asks for a visible item) and allowed to level 3.
+  TSettingsNode references = root.AddOrSetMapping("Menu").AddOrSetMapping("mniReferences");
+  references.SetValue("Title", "Довідники");
+  references.SetValue("Visible", true);
+  TSettingsNode item = references.AddOrSetMapping("mniRefCagents");
+  item.SetValue("Title", "Контрагенти");
+  item.SetValue("Visible", true);
+  item.SetValue("Allowed", "~3~");
+  Main()->ApplyUISettings();
   root.AddOrSetMapping("TfrmSampleCagents").AddOrSetMapping("edbContents").AddOrSetMapping("NAME").SetValue("Title", "Найменування");
   const QString scan = Main()->DatabaseUUID8() + QStringLiteral("070");
   const struct {
     const char* Path;
     std::function<void()> Open;
   } paths[] = {
-      {"menu", [] { Main()->findChild<QAction*>(QStringLiteral("actSampleCagents"))->trigger(); }},
+      {"menu", [] { Main()->findChild<QAction*>(QStringLiteral("mniRefCagents"))->trigger(); }},
       {"ShowDocument", [] { Main()->ShowDocument(0, 7, QDate(), QDate(), 0); }},
       {"scanned code", [scan] { Main()->RouteScan(scan); }},
   };
@@ -175,7 +183,7 @@ TEST(SampleCagents, menu_document_type_and_scanned_code_open_it_through_one_righ
     EXPECT_EQ(Opened().size(), before + 1) << "the refused login opens nothing";
     EXPECT_EQ(refusal.Messages, QStringList{QStringLiteral("Доступ до меню \"Контрагенти\"")});
   }
-  root.NodeByPath("Menu.mnuReferences.actSampleCagents").SetValue("Allowed", "all");
+  root.NodeByPath("Menu.mniReferences.mniRefCagents").SetValue("Allowed", "all");
   root.NodeByPath("TfrmSampleCagents.edbContents.NAME").SetValue("Title", "Назва");
   Main()->SetUser(-1, -1);
   CloseAll();
@@ -193,7 +201,7 @@ TEST(SampleCagents, a_document_type_without_a_window_says_so_and_types_out_of_th
   // A type in the table whose window is not built (the production sheet).
   Main()->ShowDocument(5, 24, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Для типу документа 24 вікно не зареєстроване"));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Вікно \"Виробничий лист\" у цій версії програми ще недоступне"));
 }
 
 TEST(SampleCagents, type_22_opens_nothing_but_gives_the_active_list_window_the_period) {
