@@ -109,10 +109,17 @@ void TfrmCashdesk::ScanOtherCode(const QString& code) {
     SettleLines();
     if (!HasCheck() || CheckClosed() || CheckDeleted()) CreateNewCheck();
     if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
+    // A serial right after its goods lands on that goods line; a known serial of other goods,
+    // or a line that has its serial already, gets a line of its own.
+    const int serialGoods =
+        Value1(QStringLiteral("select first 1 tovar_id from c_eansn where ser_numb = :S order by id desc"), {{QStringLiteral("S"), code}})
+            .toInt();
     const bool editing = fdsContents->State() != TFbDataSetState::Browse;
     if (fdsContents->RecNo() < 0 && !editing) fdsContents->Append();
     else if (!editing) fdsContents->Edit();
-    if (fdsContents->State() == TFbDataSetState::Edit && !fdsContents->FieldValue(QStringLiteral("SER_NUMB")).toString().isEmpty()) {
+    if (fdsContents->State() == TFbDataSetState::Edit &&
+        (!fdsContents->FieldValue(QStringLiteral("SER_NUMB")).toString().isEmpty() ||
+         (serialGoods > 0 && fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt() != serialGoods))) {
       fdsContents->Cancel();
       fdsContents->Append();
     }

@@ -14,6 +14,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
+#include "u_messages.h"
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_prrodrain.h"
@@ -236,7 +237,9 @@ void TfrmCashdesk::SetupFiscal() {
                          .arg(main->CachedeskID())
                          .arg(deskRro.toInt())
                          .arg(rroId));
-    main->DrawStatusMessage(QStringLiteral("ПРРО: каса прив'язана до іншого реєстратора - касу відкрито без фіскалізації"));
+    ShowWarning(QStringLiteral("Каса прив'язана до іншого фіскального реєстратора, ніж вказано в налаштуваннях комп'ютера. "
+                               "Касу відкрито без фіскалізації."),
+                this);
     return;
   }
   FRRORegisterNumber = SaleValue(main->fdbMain(), main->ftrRead(),
