@@ -58,10 +58,10 @@ inline void SeedOnce() {
         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (6, 106, '2000000000062', 4000, 5000);"
         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7, 107, '2000000000123', 7, 10);"
         "INSERT INTO C_EANSN (ID, DOC_TYPE, DOC_ID, TOVAR_ID, SER_NUMB) VALUES (1, 1, 1, 106, 'SN00098');"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (301, 'Клієнт', 'Клієнт', 4, '00000301', 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED, DISABLED) VALUES (302, 'Блок', 'Блок', 4, '00000302', 0, 1);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (303, 'Постачальник', 'Пост', 2, '00000303', 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, 'Агент', 'Агент', 8, '00000304', 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (301, 'Клієнт', 'Клієнт', 4, '301', 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED, DISABLED) VALUES (302, 'Блок', 'Блок', 4, '302', 0, 1);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (303, 'Постачальник', 'Пост', 2, '303', 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, 'Агент', 'Агент', 8, '304', 0);"
         "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE) VALUES (1, 301, 5);"
         "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (501, 'Оксана', 'Касир', 0, 'cashier');"
         "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (502, 'Петро', 'Старший', 2, 'senior');"
@@ -138,6 +138,7 @@ protected:
     SetShowMessageHook([](const QString& text) { ShowInformation(text); });
     QCoreApplication::processEvents();
     // Every case starts on an empty receipt of its own.
+    StartTexts = Messages.Texts();
     Sale->CreateNewCheck();
     Messages.Clear();
   }
@@ -159,7 +160,11 @@ protected:
   }
   double Header(const char* field) const { return Sale->fdsHeaders->FieldValue(QString::fromLatin1(field)).toDouble(); }
 
+  // A client card as the scanner reads it: the database tag, kind 7, the card number.
+  QString Card(int number) const { return Main->DatabaseUUID8() + QStringLiteral("07") + QString::number(number); }
+
   TScriptedMessages Messages;
+  QStringList StartTexts;  // shown while the window started
   std::unique_ptr<TfrmVimoMain> Main;
   TfrmCashdesk* Sale = nullptr;
 };

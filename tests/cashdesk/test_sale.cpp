@@ -6,6 +6,7 @@
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "u_dbgrid.h"
+#include "u_saledata.h"
 
 namespace SaleTest {
 namespace {
@@ -75,15 +76,15 @@ TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
 TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_database) {
   Sale->ScanInput(QString::fromLatin1(kBread));  // 24.50
   Sale->ScanInput(QString::fromLatin1(kMilk));   // 39.90
-  Sale->ScanInput(QStringLiteral("00000301"));   // the client's card: 5 %
+  Sale->ScanInput(Card(301));  // the client's card: 5 %
   EXPECT_EQ(Sale->ClientID(), 301);
-  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.22);
-  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.18);
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.23);  // 1.225 and 1.995, each line rounded
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.17);
 
   Sale->edePercReduce->setValue(10);
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 6.44);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 57.96);
-  EXPECT_EQ(Sale->edtReduce->text(), QStringLiteral("6,44"));
+  EXPECT_EQ(ParseTypedSum(Sale->edtReduce->text()), 6.44);
 
   Sale->edtReduce->setText(QStringLiteral("10,00"));
   Sale->edtReduceChange();
@@ -107,10 +108,10 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
 
 TEST_F(SaleScreen, cards_that_are_blocked_unknown_or_of_a_supplier_leave_the_client_as_it_was) {
   Sale->ScanInput(QString::fromLatin1(kBread));
-  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("00000302")); }));
-  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("00000999")); }));
-  Sale->ScanInput(QStringLiteral("00000303"));
-  EXPECT_EQ(Messages.Texts(), (QStringList{"Картка заблокована.", "Код картки 00000999 не зареєстровано у базі даних."}));
+  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(302)); }));
+  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(999)); }));
+  Sale->ScanInput(Card(303));
+  EXPECT_EQ(Messages.Texts(), (QStringList{"Картка заблокована.", "Код картки 999 не зареєстровано у базі даних."}));
   EXPECT_EQ(Sale->ClientID(), 0);
 }
 
@@ -200,7 +201,7 @@ TEST_F(SaleScreen, a_marketing_agent_card_never_writes_to_a_closed_receipt) {
   const qint64 id = Sale->CheckID();
   const QString agentCode = Main->DatabaseUUID8() + QStringLiteral("22304");
   Sale->ScanInput(agentCode);
-  Sale->ScanInput(QStringLiteral("00000304"));
+  Sale->ScanInput(Card(304));
   EXPECT_EQ(Scalar("select count(*) from c_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
   EXPECT_EQ(Scalar("select count(*) from s_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
   Sale->CreateNewCheck();

@@ -231,7 +231,7 @@ protected:
 
 TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisation) {
   EXPECT_EQ(Sale->PRRO(), nullptr);
-  EXPECT_EQ(Messages.Texts(),
+  EXPECT_EQ(StartTexts,
             QStringList{"Каса прив'язана до іншого фіскального реєстратора, ніж вказано в налаштуваннях комп'ютера. "
                         "Касу відкрито без фіскалізації."});
 }

@@ -198,7 +198,13 @@ void TfrmCashdesk::Build() {
     if (TDBGridColumn* col = edbContents->Column(QString::fromLatin1(field)))
       col->OnTextEntry = [this, handler](const QString& text, const QVariant& current, QVariant* value, QString*) {
         *value = current;
-        QTimer::singleShot(0, this, [this, handler, text] { (this->*handler)(text); });
+        // The grid may hand one edit over twice (commit and close of the editor).
+        if (FTypedQueued) return true;
+        FTypedQueued = true;
+        QTimer::singleShot(0, this, [this, handler, text] {
+          FTypedQueued = false;
+          (this->*handler)(text);
+        });
         return true;
       };
   };
@@ -431,10 +437,9 @@ void TfrmCashdesk::CommitCheck() {
   TSettingsNode b = Behaviour();
   const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
   if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
-    bool ok = false;
-    const double paid = QLocale().toDouble(edtPayed->text(), &ok);
+    const std::optional<double> paid = ParseTypedSum(edtPayed->text());
     const QVariant stored = fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM"));
-    const double sum = ok ? paid : (stored.isNull() ? 0 : stored.toDouble());
+    const double sum = paid ? *paid : (stored.isNull() ? 0 : stored.toDouble());
     if (sum < 0.01) {
       edtPayed->setFocus();
       ShowMessageAndAbort(QStringLiteral("Необхідно вказати суму оплачену покупцем."));
@@ -451,9 +456,8 @@ void TfrmCashdesk::CommitCheck() {
   fdsHeaders->Edit();
   if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
-  bool ok = false;
-  const double paid = QLocale().toDouble(edtPayed->text(), &ok);
-  if (ok) fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), paid);
+  if (const std::optional<double> paid = ParseTypedSum(edtPayed->text()))
+    fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QString::number(*paid, 'f', 2));
   try {
     fdsHeaders->Post();
   } catch (...) {

@@ -201,6 +201,7 @@ private:
   QDate FPeriodStart, FPeriodStop;
   bool FShowDeleted = false;
   bool FInScan = false;
+  bool FTypedQueued = false;
   QStringList FPendingScans;
   bool FSettingTotals = false;
   std::unique_ptr<TPellixClient> FPellixClient;

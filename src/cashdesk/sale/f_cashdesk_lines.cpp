@@ -349,11 +349,11 @@ void TfrmCashdesk::edtReduceChange() {
   if (FSettingTotals || !HasCheck() || CheckClosed() || CheckDeleted()) return;
   const QString text = edtReduce->text().trimmed();
   if (text.isEmpty()) return;
-  bool ok = false;
-  const double value = QLocale().toDouble(text, &ok);
+  const std::optional<double> typed = ParseTypedSum(text);
+  const double value = typed ? *typed : -1;
   const double total = fdsHeaders->FieldValue(QStringLiteral("OUT_SUMM")).toDouble();
   // A money discount lies within the receipt's sum.
-  if (!ok || value < 0 || value > std::abs(total) + 0.0001) {
+  if (!typed || value < 0 || value > std::abs(total) + 0.0001) {
     ShowCheckTotals();
     ShowMessageAndAbort(QStringLiteral("Знижка має бути від 0 до суми чека."));
   }
@@ -400,10 +400,9 @@ void TfrmCashdesk::btnRefreshWeightClick() {
   if (!reply.is_object() || reply.value("status", std::string()) != "ok") return;
   std::string weight = "0";
   if (reply.contains("weight")) weight = reply["weight"].is_string() ? reply["weight"].get<std::string>() : reply["weight"].dump();
-  bool ok = false;
-  double grams = QLocale().toDouble(QString::fromStdString(weight), &ok);
-  if (!ok) grams = QString::fromStdString(weight).toDouble(&ok);
-  if (!ok || grams <= 0) return;
+  const std::optional<double> parsed = ParseTypedSum(QString::fromStdString(weight));
+  const double grams = parsed ? *parsed : 0;
+  if (grams <= 0) return;
   fdsContents->Edit();
   fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(grams / 1000.0, 'f', 3));
   fdsContents->Post();

@@ -97,3 +97,14 @@ QRect FavSlotRect(int slot, int panelWidth, const QRect& addButton) {
   return {addButton.left() + col * (addButton.width() + 2), addButton.top() + row * (addButton.height() + 1),
           addButton.width(), addButton.height()};
 }
+
+std::optional<double> ParseTypedSum(const QString& text) {
+  QString t = text.trimmed();
+  t.remove(QLatin1Char(' '));
+  t.remove(QChar(0x00A0));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}

@@ -74,6 +74,10 @@ TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rr
 // The first column of the first row of a select on `read` (null when no row).
 QVariant SaleValue(TFbDatabase* db, TFbTransaction* read, const QString& sql, const TFbParamList& params = {});
 
+// A sum typed by the cashier, with "," or "." as the decimal separator and blanks between
+// thousands; empty when the text is no number.
+std::optional<double> ParseTypedSum(const QString& text);
+
 // A bookmark's caption: names over 25 characters show 23 and "...".
 QString FavCaption(const QString& name);
 // The place of slot s (0 is the add button) in a panel of panelWidth.
