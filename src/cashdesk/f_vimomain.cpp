@@ -36,7 +36,7 @@ TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }
 void TfrmVimoMain::StartHardwareService() {
   TfrmParentMain::StartHardwareService();
   InitRROStatus();
-  const QString desk = fdbMain() ? SaleValue(fdbMain(), ftrRead(), QStringLiteral("select name from r_cachedesks where id = :ID"),
+  const QString desk = fdbMain() ? TFbQuery::SelectValue(fdbMain(), ftrRead(), QStringLiteral("select name from r_cachedesks where id = :ID"),
                                              {{QStringLiteral("ID"), CachedeskID()}})
                                        .toString()
                                  : QString();
@@ -61,7 +61,7 @@ void TfrmVimoMain::InitRROStatus() {
   status.SetOrgName(found ? q.Field(0).AsString() : QStringLiteral("Unknown"));
   status.SetFiscalNum(found ? q.Field(1).AsString() : QStringLiteral("Unknown"));
   q.Close();
-  const QVariant old = SaleValue(fdbMain(), ftrRead(), QString::fromLatin1(kOldShiftSQL),
+  const QVariant old = TFbQuery::SelectValue(fdbMain(), ftrRead(), QString::fromLatin1(kOldShiftSQL),
                                  {{QStringLiteral("RRO_ID"), RROID()}, {QStringLiteral("TODAY"), KyivToday().startOfDay()}});
   if (!old.isNull()) {
     status.SetIsOldShift(true);

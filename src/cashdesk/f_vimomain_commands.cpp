@@ -9,6 +9,7 @@
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
 #include "u_fbdatabase.h"
+#include "u_fbquery.h"
 #include "u_messages.h"
 #include "u_pellix.h"
 #include "u_saledata.h"
@@ -131,7 +132,7 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   if (!SharedDialogs().EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
   int ctype = 0;
   try {
-    ctype = SaleValue(fdbMain(), ftrRead(), QStringLiteral("select ctype from r_contragents where id = :ID"),
+    ctype = TFbQuery::SelectValue(fdbMain(), ftrRead(), QStringLiteral("select ctype from r_contragents where id = :ID"),
                       {{QStringLiteral("ID"), sale->ClientID()}})
                 .toInt();
   } catch (const std::exception&) {

@@ -186,7 +186,7 @@ TEST_F(Register, shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is
     const int id = NewShift(72, c.Start);
     Main->RefreshActiveShift();
     EXPECT_EQ(Main->PRROStatus().IsActiveShift(), c.Active);
-    const QVariant old = SaleValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
+    const QVariant old = TFbQuery::SelectValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
                                    {{"RRO_ID", 72}, {"TODAY", today.startOfDay()}});
     EXPECT_EQ(old.isNull() ? 0 : old.toInt(), c.Active ? 0 : id);
   }

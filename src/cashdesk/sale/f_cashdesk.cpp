@@ -270,7 +270,7 @@ void TfrmCashdesk::InitializeForm() {
   fConvertDocs = {2, 19, 16, 9};
 
   // The cash day: before CASH_SHIFT_TIME the day that began yesterday.
-  const QVariant shiftTime = SaleValue(main->fdbMain(), main->ftrRead(),
+  const QVariant shiftTime = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                        QStringLiteral("select cast(key_value as time) from s_settings where key_name = "
                                                       "'CASH_SHIFT_TIME'"));
   const TCashDay day = CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
@@ -307,7 +307,7 @@ void TfrmCashdesk::InitializeForm() {
 
   // FormShow: has today's cash been handed over?
   const int handovers =
-      SaleValue(main->fdbMain(), main->ftrRead(),
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                 QStringLiteral("select count(*) from s_cash where p_date = :D and p_storage = :S and p_cachedesk = :C"),
                 {{QStringLiteral("D"), QDate::currentDate()}, {QStringLiteral("S"), main->StorageID()},
                  {QStringLiteral("C"), main->CachedeskID()}})
@@ -404,7 +404,7 @@ QString TfrmCashdesk::Money(const QVariant& v) {
 
 QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {
   TfrmParentMain* main = GetMainForm();
-  return SaleValue(main->fdbMain(), main->ftrRead(), sql, params);
+  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
 void TfrmCashdesk::CreateNewCheck() {
@@ -507,7 +507,7 @@ void TfrmCashdesk::DeleteCheck() {
   if (CheckClosed()) {
     // A closed receipt is reopened, but never one that is fiscalised or waits in the fiscal
     // queue (the database refuses too), and only with a login of rights above 0.
-    const bool fiscal = SaleValue(main->fdbMain(), main->ftrRead(),
+    const bool fiscal = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                   QStringLiteral("select count(*) from rro_docs where check_id = :ID and doc_type = 0"),
                                   {{QStringLiteral("ID"), id}})
                             .toInt() > 0;

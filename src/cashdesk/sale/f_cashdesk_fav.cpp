@@ -68,7 +68,7 @@ void TfrmCashdesk::FavLogSave() {
 void TfrmCashdesk::FavButtonClick(TFavButton* button) {
   if (!button) return;
   TfrmParentMain* main = GetMainForm();
-  const QString code = SaleValue(main->fdbMain(), main->ftrRead(),
+  const QString code = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                  QStringLiteral("select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
                                  {{QStringLiteral("ID"), button->TovarID}})
                            .toString();

@@ -110,7 +110,7 @@ void TfrmCashdesk::ShowCheckTotals() {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
     TfrmParentMain* main = GetMainForm();
-    const QVariant cash = SaleValue(main->fdbMain(), main->ftrRead(),
+    const QVariant cash = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                     QStringLiteral("select first 1 pay_summ from m_money where doc_type = 3 and doc_id = :ID "
                                                    "and pay_form = 1 and coalesce(deleted, 0) = 0"),
                                     {{QStringLiteral("ID"), CheckID()}});
@@ -200,7 +200,7 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
 void TfrmCashdesk::ShowBirthdayReminder() {
   TfrmParentMain* main = GetMainForm();
   const QDate tomorrow = QDate::currentDate().addDays(1);
-  const int count = SaleValue(main->fdbMain(), main->ftrRead(),
+  const int count = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                               QStringLiteral("select count(*) from r_contragents where coalesce(deleted, 0) = 0 and "
                                              "extract(month from mem_date) = :M and extract(day from mem_date) = :D"),
                               {{QStringLiteral("M"), tomorrow.month()}, {QStringLiteral("D"), tomorrow.day()}})
@@ -229,7 +229,7 @@ void TfrmCashdesk::SetupFiscal() {
   const int rroId = main->RROID();
   // The register comes from the host settings; a cash desk linked to another register would
   // put that register's number on our receipts, so fiscalisation stays off.
-  const QVariant deskRro = SaleValue(main->fdbMain(), main->ftrRead(),
+  const QVariant deskRro = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                      QStringLiteral("select rro_id from r_cachedesks where id = :ID"),
                                      {{QStringLiteral("ID"), main->CachedeskID()}});
   if (rroId >= 1 && !deskRro.isNull() && deskRro.toInt() != rroId) {
@@ -242,7 +242,7 @@ void TfrmCashdesk::SetupFiscal() {
                 this);
     return;
   }
-  FRRORegisterNumber = SaleValue(main->fdbMain(), main->ftrRead(),
+  FRRORegisterNumber = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                                  QStringLiteral("select cashregisternum from r_rro where id = :ID"), {{QStringLiteral("ID"), rroId}})
                            .toString()
                            .trimmed();

@@ -65,24 +65,14 @@ const char* const kPreviousShiftSQL =
     "(p.shift_start = s.shift_start and p.id < s.id)) order by p.shift_start desc, p.id desc";
 const char* const kRegisterCashSQL = "select cash from out_check_register_cash(:SHIFT_ID, :RRO_ID)";
 
-QVariant SaleValue(TFbDatabase* db, TFbTransaction* read, const QString& sql, const TFbParamList& params) {
-  TFbQuery q(db, read);
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
-}
-
 int PreviousShiftID(TFbDatabase* db, TFbTransaction* read, int rroId, int shiftId) {
-  return SaleValue(db, read, QString::fromLatin1(kPreviousShiftSQL),
+  return TFbQuery::SelectValue(db, read, QString::fromLatin1(kPreviousShiftSQL),
                    {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}})
       .toInt();
 }
 
 TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rroId) {
-  const QVariant v = SaleValue(db, read, QString::fromLatin1(kRegisterCashSQL),
+  const QVariant v = TFbQuery::SelectValue(db, read, QString::fromLatin1(kRegisterCashSQL),
                                {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}});
   return v.isNull() ? TDecimal() : TDecimal::Parse(v.toString());
 }

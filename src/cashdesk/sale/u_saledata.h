@@ -16,6 +16,7 @@
 
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
+#include "u_fbquery.h"
 
 class TFbTransaction;
 
@@ -70,9 +71,6 @@ int PreviousShiftID(TFbDatabase* db, TFbTransaction* read, int rroId, int shiftI
 // less cash returns, plus service cash in, less service cash out, less cancelled receipts.
 extern const char* const kRegisterCashSQL;
 TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rroId);
-
-// The first column of the first row of a select on `read` (null when no row).
-QVariant SaleValue(TFbDatabase* db, TFbTransaction* read, const QString& sql, const TFbParamList& params = {});
 
 // A sum typed by the cashier, with "," or "." as the decimal separator and blanks between
 // thousands; empty when the text is no number.
