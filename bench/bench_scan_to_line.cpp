@@ -1,6 +1,6 @@
 // A scanned goods code entering the cash desk's sale screen until its line is committed in the
 // database and shown in the lines grid, against the statements that this needs run alone on
-// the client (the line's insert through the view, the re-read of the line, of the receipt's
+// the client (the line's key from its generator, its insert through the view, the re-read of the line, of the receipt's
 // header and of the receipt's lines). Measured on a catalogue of 10,000 goods, then again once
 // the catalogue has grown to 1,000,000 goods. Prints the scan-to-line time on both catalogues
 // and, last, "scan-to-line/statements time ratio: X" (on the larger catalogue).
@@ -108,9 +108,9 @@ void BM_StatementsAlone(benchmark::State& state) {
       lines = 0;
     }
     const QString code = RandomCode();
-    const qint64 line = db->GenId(QStringLiteral("GEN_OUT_CHECKBODY_ID"));
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const qint64 line = db->GenId(QStringLiteral("GEN_OUT_CHECKBODY_ID"));
     {
       TFbTransactionScope scope(*GMain->ftrWrite());
       TFbQuery insert(db, GMain->ftrWrite());

@@ -154,7 +154,8 @@ void TfrmCashdesk::Build() {
   setWindowTitle(decl.Title);
   fdsHeaders = MakeDataSet(decl.DataSets[0]);
   fdsContents = MakeDataSet(decl.DataSets[1]);
-  fdsContents->SetMaster(fdsHeaders);
+  // The lines follow the current receipt by hand (SyncLines), not as a detail: a re-read of
+  // the header after each posted line must not re-read every line of the receipt.
   fdsContents->SetParam(QStringLiteral("SHOWDEL"), 0);
   fdsHeaders->SetParam(QStringLiteral("SHOWDEL"), 0);
 
@@ -276,6 +277,7 @@ void TfrmCashdesk::InitializeForm() {
   const TCashDay day = CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
   OpenHeaders(day.Start, day.Stop);
   fdsHeaders->Last();
+  SyncLines();
   FillPickLists();
   ShowCheckTotals();
 
@@ -327,6 +329,7 @@ void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
   fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
   fdsHeaders->SetParam(QStringLiteral("SHOWDEL"), FShowDeleted ? 1 : 0);
   fdsHeaders->Open();
+  SyncLines(true);
 }
 
 void TfrmCashdesk::FillPickLists() {
@@ -423,6 +426,7 @@ void TfrmCashdesk::CreateNewCheck() {
   else fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID() > 0 ? QVariant(GetMainForm()->UserID()) : QVariant());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
+  SyncLines();
   FSettingTotals = true;
   edtReduce->setText(QStringLiteral("0,00"));
   edtPayed->clear();
@@ -539,6 +543,7 @@ void TfrmCashdesk::DeleteCheck() {
   // Deleting asks for a login again: only rights above 0 delete a receipt.
   if (!LoginOk() || main->UserRights() <= 0) throw EAbort();
   fdsHeaders->Delete();
+  SyncLines();
   main->SetUser(0, -1);
   ShowCheckTotals();
 }
@@ -548,6 +553,7 @@ void TfrmCashdesk::SetCheckID(qint64 id) {
   // shown in the list when it is there.
   if (!fdsHeaders->Locate(QStringLiteral("ID"), id))
     GetMainForm()->DrawStatusMessage(QStringLiteral("Чек %1 не входить у поточний касовий день.").arg(id));
+  SyncLines();
 }
 
 void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
@@ -590,10 +596,21 @@ void TfrmCashdesk::SetVisiblity(bool visiblity) {
   fdsContents->SetParam(QStringLiteral("SHOWDEL"), visiblity ? 1 : 0);
   fdsHeaders->FullRefresh();
   if (!pos.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), pos);
-  fdsContents->FullRefresh();
+  SyncLines(true);
+}
+
+void TfrmCashdesk::SyncLines(bool force) {
+  const qint64 id = CheckID();
+  if (!force && fdsContents->Active() && fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id) return;
+  if (fdsContents->State() != TFbDataSetState::Browse && fdsContents->Active()) fdsContents->Cancel();
+  if (fdsContents->Active()) fdsContents->Close();
+  fdsContents->SetParam(QStringLiteral("MAS_ID"), id);
+  fdsContents->Open();
+  UpdateLinesReadOnly();
 }
 
 void TfrmCashdesk::AfterHeaderScroll() {
+  SyncLines();
   ShowCheckTotals();
   UpdateFiscalReceiptParams();
   if (lblRest) lblRest->clear();
@@ -612,7 +629,7 @@ void TfrmCashdesk::ProcessEvent(const QString& eventName, int eventCount) {
   const QVariant line = fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")) : QVariant();
   fdsHeaders->FullRefresh();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
-  fdsContents->FullRefresh();
+  SyncLines(true);
   if (!line.isNull()) fdsContents->Locate(QStringLiteral("ID"), line);
 }
 
@@ -623,6 +640,7 @@ void TfrmCashdesk::ReloadForm() {
   LoadFormSettings();
   FillPickLists();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
+  SyncLines();
 }
 
 void TfrmCashdesk::DocSavePos() {

@@ -181,6 +181,8 @@ private:
   // Posts a line in edit or insert when its amount and code are filled, else cancels it.
   void SettleLines();
   void AfterHeaderScroll();
+  // Opens the lines of the current receipt unless they are open already (force: re-read).
+  void SyncLines(bool force = false);
   void UpdateLinesReadOnly();
   void AfterLinePost();
   void AfterLineDelete();

@@ -14,6 +14,7 @@
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -69,10 +70,10 @@ void TfrmCashdesk::ScanBarcode(const QString& code) { ScanBarcodeNow(code); }
 
 void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
   SettleLines();
-  if (HasCheck()) fdsHeaders->Refresh();
+  // The receipt is not re-read first: a receipt closed meanwhile elsewhere refuses the line
+  // (the database guards it), and only then is it re-read and a new one started.
   if (!HasCheck() || CheckClosed() || CheckDeleted()) CreateNewCheck();
   if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
-  const qint64 check = CheckID();
   if (Behaviour().GetBoolByPath(QStringLiteral("cashdesk.accumulate_amounts"), false) &&
       fdsContents->Locate(QStringLiteral("TOVAR_CODE"), code)) {
     fdsContents->Edit();
@@ -81,16 +82,28 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
     edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
     return;
   }
-  fdsContents->Append();
-  fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), check);
-  if (const std::optional<TWeightLabel> w = ParseWeightLabel(code)) {
-    fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), w->TovarID);
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(w->Grams / 1000.0, 'f', 3));
-  } else {
-    fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
+  auto appendLine = [&] {
+    fdsContents->Append();
+    fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
+    if (const std::optional<TWeightLabel> w = ParseWeightLabel(code)) {
+      fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), w->TovarID);
+      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(w->Grams / 1000.0, 'f', 3));
+    } else {
+      fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
+      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
+    }
+    fdsContents->Post();
+  };
+  try {
+    appendLine();
+  } catch (const EFbError&) {
+    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+    fdsHeaders->Refresh();
+    if (!CheckClosed() && !CheckDeleted()) throw;
+    CreateNewCheck();
+    if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
+    appendLine();
   }
-  fdsContents->Post();
   // The database resolved the goods while inserting: an unknown code left no goods.
   if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
     fdsContents->Delete();
@@ -158,8 +171,14 @@ void TfrmCashdesk::AfterLinePost() {
   if (HasCheck()) fdsHeaders->Refresh();
   ShowCheckTotals();
   RefreshShiftInfo();
-  if (!fdsContents->Active()) fdsContents->SyncWithMaster();
-  if (!line.isNull()) fdsContents->Locate(QStringLiteral("ID"), line);
+  // A discount of the receipt is spread over its lines: then every line may have changed.
+  // Without one only the posted line did, and its post re-read it.
+  const bool spread = HasCheck() && (fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")).toDouble() != 0 ||
+                                     fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() > 0);
+  if (spread) {
+    fdsContents->FullRefresh();
+    if (!line.isNull()) fdsContents->Locate(QStringLiteral("ID"), line);
+  }
   PrevSerial.clear();
 }
 
@@ -417,21 +436,20 @@ void TfrmCashdesk::btnDelPosClick() {
 void TfrmCashdesk::ShowGoodsRest(int tovarId) {
   if (!lblRestNow->isVisible() && !lblRestNow->isVisibleTo(this)) return;
   TfrmParentMain* main = GetMainForm();
-  const double rest =
-      Value1(QStringLiteral("select coalesce(sum(iif(rcv_storage = :S, amount, 0)) - sum(iif(snd_storage = :S, amount, 0)), 0) "
-                            "from m_tovar where tovar_id = :ID"),
-             {{QStringLiteral("S"), main->StorageID()}, {QStringLiteral("ID"), tovarId}})
-          .toDouble();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select coalesce(min_amount, 0), ttype from r_tovar where id = :ID"));
+  q.SetSQL(QStringLiteral(
+      "select (select coalesce(sum(iif(m.rcv_storage = :S, m.amount, 0)) - sum(iif(m.snd_storage = :S, m.amount, 0)), 0) "
+      "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar t where t.id = :ID"));
+  q.SetParam(QStringLiteral("S"), main->StorageID());
   q.SetParam(QStringLiteral("ID"), tovarId);
   q.ExecQuery();
   if (q.Eof()) {
     q.Close();
     return;
   }
-  const double minAmount = q.Field(0).Value().toDouble();
-  const int ttype = q.Field(1).Value().toInt();
+  const double rest = q.Field(0).Value().toDouble();
+  const double minAmount = q.Field(1).Value().toDouble();
+  const int ttype = q.Field(2).Value().toInt();
   q.Close();
   QPalette pal = lblRestNow->palette();
   if (ttype == 1) {
