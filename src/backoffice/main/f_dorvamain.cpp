@@ -15,6 +15,7 @@
 #include "f_parentdlg.h"
 #include "f_samplecagents.h"
 #include "u_currencyimport.h"
+#include "u_journals.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -51,6 +52,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                 QStringLiteral("Редактор конфігурації")));
   registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
+  RegisterJournalWindows(registry);
 }
 
 void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {

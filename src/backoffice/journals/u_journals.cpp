@@ -1,0 +1,8 @@
+#include "u_journals.h"
+
+#include "f_didelivery.h"
+#include "u_windowregistry.h"
+
+void RegisterJournalWindows(TWindowRegistry& registry) {
+  registry.Register(JournalEntry<TfrmDIDelivery>(TfrmDIDelivery::Decl()));
+}
