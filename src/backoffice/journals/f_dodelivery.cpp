@@ -134,8 +134,9 @@ void TfrmDODelivery::InitializeForm() {
 }
 
 void TfrmDODelivery::ContentsFieldChange(TFbDataSet& dataSet, int field) {
-  TfrmJournal::ContentsFieldChange(dataSet, field);
+  // Marked before the base's step, which may save the line at once.
   if (&dataSet == fdsContents && dataSet.FieldName(field) == QLatin1String("SLL_PRICE")) FSellPriceEdited = true;
+  TfrmJournal::ContentsFieldChange(dataSet, field);
 }
 
 void TfrmDODelivery::HeaderFieldChanged(int field) {
@@ -156,7 +157,7 @@ void TfrmDODelivery::fdsHeadersBeforePost() {
   // "All counterparties" is no buyer: the document goes to the system counterparty.
   if (fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() != -1) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0 order by id"));
+  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0 and id > 0 order by id"));
   q.ExecQuery();
   if (!q.Eof()) fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), q.Value(QStringLiteral("ID")));
   q.Close();
