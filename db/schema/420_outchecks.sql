@@ -1,6 +1,6 @@
 -- What the outgoing documents (280_outdocs.sql) take from the sale's tables, created after
 -- them: the buyer's own price of the discount rules on new delivery and bill lines, and the
--- conversions from and into sales receipts (document type 3).
+-- conversions from and into sales receipts (document type 3), and the cash report of a day.
 
 SET TERM ^ ;
 
@@ -91,6 +91,28 @@ BEGIN
     SELECT :DOC_NEWID, TOVAR_ID, AMOUNT, PRICE, PRICE, NOTE
     FROM INC_ORDERBODY WHERE ORDER_ID = :DOC_ID AND COALESCE(DELETED, 0) = 0 AND TOVAR_ID IS NOT NULL
     ORDER BY PAPER_POS, ID;
+END^
+
+-- The goods sold on a day by closed, live receipts: one row per goods item, selling price and
+-- storage. STORAGE_ID and CASHDESK_ID 0 take every storage and cash desk; an empty DAY
+-- ("yyyy-mm-dd") is today.
+CREATE PROCEDURE GET_CASHREPORT_UNION (STORAGE_ID INTEGER, CASHDESK_ID INTEGER, DAY VARCHAR(32))
+  RETURNS (TOVAR_ID INTEGER, TOVAR_CODE VARCHAR(32), TOVAR_NAME VARCHAR(256), TOVAR_PRICE NUMERIC(15, 2),
+           TOVAR_AMOUNT NUMERIC(15, 3), TOVAR_SUMM NUMERIC(15, 2), TOVAR_STORAGE VARCHAR(256)) AS
+DECLARE ON_DAY DATE;
+BEGIN
+  ON_DAY = IIF(NULLIF(TRIM(DAY), '') IS NULL, CURRENT_DATE, CAST(DAY AS DATE));
+  FOR SELECT B.TOVAR_ID, MAX(B.TOVAR_CODE), MAX(T.NAME), B.SLL_PRICE, SUM(B.AMOUNT), SUM(B.SLL_SUMM), MAX(S.NAME)
+      FROM OUT_CHECKBODY B
+      JOIN OUT_CHECK C ON C.ID = B.CHECK_ID
+      LEFT JOIN R_TOVAR T ON T.ID = B.TOVAR_ID
+      LEFT JOIN R_STORAGES S ON S.ID = C.STORAGE
+      WHERE C.DOC_DATE = :ON_DAY AND C.COMMITED = 1 AND COALESCE(C.DELETED, 0) = 0 AND COALESCE(B.DELETED, 0) = 0
+        AND (:STORAGE_ID = 0 OR C.STORAGE = :STORAGE_ID) AND (:CASHDESK_ID = 0 OR C.CACHEDESK = :CASHDESK_ID)
+      GROUP BY B.TOVAR_ID, B.SLL_PRICE, C.STORAGE
+      ORDER BY 3
+      INTO :TOVAR_ID, :TOVAR_CODE, :TOVAR_NAME, :TOVAR_PRICE, :TOVAR_AMOUNT, :TOVAR_SUMM, :TOVAR_STORAGE
+  DO SUSPEND;
 END^
 
 SET TERM ; ^

@@ -2,6 +2,7 @@
 
 #include "f_didelivery.h"
 #include "f_dobill.h"
+#include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
 #include "u_windowregistry.h"
@@ -11,5 +12,6 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   // Goods leaving the business and orders to suppliers.
   registry.Register(JournalEntry<TfrmDODelivery>(TfrmDODelivery::Decl()));
   registry.Register(JournalEntry<TfrmDOBill>(TfrmDOBill::Decl()));
+  registry.Register(JournalEntry<TfrmDOCheck>(TfrmDOCheck::Decl()));
   registry.Register(JournalEntry<TfrmDOOrders>(TfrmDOOrders::Decl()));
 }
