@@ -1,6 +1,7 @@
 #include "u_journals.h"
 
 #include "f_didelivery.h"
+#include "f_diprices.h"
 #include "f_dobill.h"
 #include "f_docheck.h"
 #include "f_dodelivery.h"
@@ -14,4 +15,5 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   registry.Register(JournalEntry<TfrmDOBill>(TfrmDOBill::Decl()));
   registry.Register(JournalEntry<TfrmDOCheck>(TfrmDOCheck::Decl()));
   registry.Register(JournalEntry<TfrmDOOrders>(TfrmDOOrders::Decl()));
+  registry.Register(JournalEntry<TfrmDIPrices>(TfrmDIPrices::Decl()));
 }

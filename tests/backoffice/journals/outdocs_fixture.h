@@ -108,6 +108,18 @@ protected:
   static void PostPending(TFbDataSet* ds) {
     if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Post();
   }
+  // CONVERT_DOCUMENT of document doc from type `from` into type `to`, a new document or into
+  // (an open one); the resulting id.
+  static QVariant Convert(qint64 doc, int from, int to, qint64 into = 0) {
+    TFbQuery q(Main()->fdbMain(), Main()->ftrWrite());
+    q.SetSQL(QStringLiteral("execute procedure CONVERT_DOCUMENT (:DOC, :F, :T, 71, :INTO, null)"));
+    q.SetParams({{"DOC", doc}, {"F", from}, {"T", to}, {"INTO", into}});
+    q.ExecQuery();
+    const QVariant id = q.Value(QStringLiteral("DOC_NEWID"));
+    q.Close();
+    Main()->ftrWrite()->Commit();
+    return id;
+  }
   // Stock of goods at storage 1 as one booked receipt row.
   static void PutStock(int tovar, const QString& code, double amount) {
     Exec(QStringLiteral("insert into m_tovar (id, doc_type, doc_id, tovar_id, tovar_code, amount, rcv_storage) "

@@ -20,17 +20,6 @@ int LinesOf(const char* table, const char* link, qint64 doc) {
                     .arg(QLatin1String(table), QLatin1String(link)), {{"D", doc}}).toInt();
 }
 
-// CONVERT_DOCUMENT of document doc from type `from` into a new document of type `to`; its id.
-QVariant Convert(qint64 doc, int from, int to) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrWrite());
-  q.SetSQL("execute procedure CONVERT_DOCUMENT (:DOC, :F, :T, 71, 0, null)");
-  q.SetParams({{"DOC", doc}, {"F", from}, {"T", to}});
-  q.ExecQuery();
-  const QVariant id = q.Value("DOC_NEWID");
-  q.Close();
-  Main()->ftrWrite()->Commit();
-  return id;
-}
 
 // An open delivery of cagent with lines of (goods, amount, selling price, position type).
 qint64 MakeOutDelivery(int cagent, const QList<std::tuple<int, double, double, int>>& lines) {
