@@ -100,9 +100,11 @@ TfrmDIPrices::TfrmDIPrices(const TWindowContext& context, QWidget* parent) : Tfr
   fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
     if (ds.FieldName(field) == QLatin1String("MULTICHECK")) TickChanged();
   });
-  // Another price list chosen: its own ticks start empty.
+  // Another price list chosen: its own ticks start empty (a re-read of the same one keeps them).
   connect(fdsHeaders, &TFbDataSet::MasterRowSettled, this, [this] {
-    GlobalCheckList.clear();
+    const qint64 chosen = DocumentID();
+    if (chosen != FChosenPriceList) GlobalCheckList.clear();
+    FChosenPriceList = chosen;
     UpdateLinesLabel();
   });
   fdsContents->AfterOpen.Add([this](TFbDataSet&) { UpdateLinesLabel(); });

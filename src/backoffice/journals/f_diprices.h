@@ -40,4 +40,5 @@ public:
 
 private:
   void TickChanged();
+  qint64 FChosenPriceList = -1;
 };
