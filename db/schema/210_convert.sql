@@ -1,7 +1,7 @@
 -- Document conversion: CONVERT_DOCUMENT turns a document into a document of another type, as
 -- a new document (OUT_ID 0) or into an open document of the target type (OUT_ID). It
 -- dispatches to one procedure per pair of types (CONVERT_DOC_<from>_TO_<to>); a pair without
--- one is refused. A later schema file adds a pair by creating its procedure.
+-- one is refused. A new pair adds its procedure and its branch here.
 
 SET TERM ^ ;
 
@@ -59,11 +59,6 @@ BEGIN
   IF (INC_TYPE = 1 AND OUT_TYPE = 1) THEN
     EXECUTE PROCEDURE CONVERT_DOC_1_TO_1 (:DOC_ID, :USER_ID, :OUT_ID, :OUT_NOTE)
       RETURNING_VALUES :DOC_NEWID;
-  -- The pairs of later schema files: their procedure, found by name (the types are numbers).
-  ELSE IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES
-                   WHERE RDB$PROCEDURE_NAME = 'CONVERT_DOC_' || :INC_TYPE || '_TO_' || :OUT_TYPE)) THEN
-    EXECUTE STATEMENT ('EXECUTE PROCEDURE CONVERT_DOC_' || INC_TYPE || '_TO_' || OUT_TYPE || ' (?, ?, ?, ?)')
-      (DOC_ID, USER_ID, OUT_ID, OUT_NOTE) INTO :DOC_NEWID;
   ELSE
     EXCEPTION E_USER 'ERROR_CONVERT_UNSUPPORTED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Перетворення документу цього типу в документ обраного типу не підтримується.';

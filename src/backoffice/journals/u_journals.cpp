@@ -6,6 +6,8 @@
 #include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
 #include "u_windowregistry.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {
@@ -16,4 +18,13 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   registry.Register(JournalEntry<TfrmDOCheck>(TfrmDOCheck::Decl()));
   registry.Register(JournalEntry<TfrmDOOrders>(TfrmDOOrders::Decl()));
   registry.Register(JournalEntry<TfrmDIPrices>(TfrmDIPrices::Decl()));
+}
+
+void AddJournalDefaults(TAppSettings& settings) {
+  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  TSettingsNode states = behaviour.AddOrSetMapping(QStringLiteral("TovarStates"));
+  states.SetValue(QStringLiteral("enabled"), 0);
+  const char* names[] = {"New", "New other", "Used", "Refurbished"};
+  for (int n = 0; n < 4; ++n)
+    states.AddOrSetMapping(QStringLiteral("State%1").arg(n + 1)).SetValue(QStringLiteral("name"), names[n]);
 }
