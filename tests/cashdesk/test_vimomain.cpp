@@ -8,6 +8,7 @@
 #include "d_login.h"
 #include "f_vimomain.h"
 #include "testmainwindow.h"
+#include "testdatabase.h"
 #include "u_messages.h"
 
 namespace {
@@ -15,6 +16,10 @@ namespace {
 TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   TScriptedMessages messages;
   KorvenaTest::InsertHostBlock();
+  // The sale screen opens with the program; its journal base reads the work period.
+  KorvenaTest::RunIsql(QStringLiteral(
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); COMMIT;"));
   std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
   auto* poll = main->findChild<QTimer*>(QStringLiteral("tmrDBMessage"));
   ASSERT_NE(poll, nullptr);

@@ -1,0 +1,217 @@
+#pragma once
+// TfrmCashdesk: the cash desk's sale screen ("Чеки", document type 3). The receipts of the
+// current cash day of this storage and desk on the left, the current receipt's lines on the
+// right with the totals, discount and payment fields, the fiscal shift line and the clock
+// below, and the bookmarks at the bottom. Made once at program start; it stays open.
+//
+// The database does the bookkeeping: a line inserted through VW_OUT_CHECKBODY finds its
+// goods and prices, the header's sums and the discount spread are computed there, and closing
+// a receipt books its stock and money. The screen posts every edit at once and shows the
+// refreshed rows. Scanned codes reach it through ScanInput; a code that arrives while another
+// is being handled waits for it, so no scan is lost or handled inside another.
+//
+// Units: f_cashdesk.cpp (set-up, receipts), f_cashdesk_lines.cpp (lines, codes, clients,
+// discounts), f_cashdesk_fav.cpp (bookmarks), f_cashdesk_totals.cpp (totals, shift line,
+// drawing). Main thread only.
+
+#include <QPushButton>
+#include <QStringList>
+
+#include <memory>
+
+#include "f_parentchild.h"
+#include "u_settings.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QSplitter;
+class QTimer;
+class TDBGrid;
+class TFbDataSet;
+class TPellixClient;
+class TPRROService;
+class TPRRODrainThread;
+class TPRROMainCalls;
+
+// A bookmark of the favourites panel.
+class TFavButton : public QPushButton {
+  Q_OBJECT
+public:
+  using QPushButton::QPushButton;
+  int TovarID = 0;
+  int DBID = 0;
+};
+
+class TfrmCashdesk : public TfrmParentChild {
+  Q_OBJECT
+
+public:
+  explicit TfrmCashdesk(const TWindowContext& context, QWidget* parent = nullptr);
+  explicit TfrmCashdesk(QWidget* parent = nullptr);
+  ~TfrmCashdesk() override;
+  // The screen's statements (the schema test prepares them).
+  static const TListWindowDecl& Declaration();
+
+  void InitializeForm() override;  // SelfInitialize
+
+  // ---- receipts (f_cashdesk.cpp) ----
+  void CreateNewCheck();
+  void CommitCheck();
+  void DeleteCheck();
+  // The current receipt's id (0 when none); writing shows the receipt view and may return it.
+  qint64 CheckID() const;
+  void SetCheckID(qint64 id);
+  // Makes a return receipt of `sourceId`'s undeleted lines with negated amounts.
+  void MakeReturnCheck(qint64 sourceId);
+  void SetCashPassed(bool value);
+  bool CashPassed() const { return FCashPassed; }
+  void SetVisiblity(bool visiblity);
+  void CloseCheckByWorker(int WorkerID);
+  void ProcessEvent(const QString& eventName, int eventCount) override;
+  void ReloadForm() override;
+  void DocSavePos() override;
+  void DocLoadPos() override;
+  QAbstractItemModel* PrintingDS() const override;
+  QAbstractItemModel* HeaderDS() const override;
+  qint64 DocumentID() const override { return CheckID(); }
+  // The receipts list's period.
+  QDate PeriodStart() const { return FPeriodStart; }
+  QDate PeriodStop() const { return FPeriodStop; }
+
+  // ---- lines, codes, clients, discounts (f_cashdesk_lines.cpp) ----
+  void ScanInput(const QString& scannedCode) override;
+  void ScanDocumentCode(int codeType, qint64 id) override;
+  void ScanBarcode(const QString& code) override;
+  void ScanOtherCode(const QString& code) override;
+  int ClientID() const;
+  void SetClientID(int id);
+  QString ClientName() const { return fClientName; }
+  // The receipt's internal counterparty (the options panel's IntCagent is another thing).
+  int CheckIntCagent() const;
+  void SetCheckIntCagent(int id);
+  void SetToMarketAgent(int CID);
+  void SetClientByCard(const QString& card);
+  int TovarID() const;
+  QString TovarName() const;
+  QString TovarSerial() const;
+  // What typing into the lines grid does (the cells' text handlers).
+  void TypeGoodsCode(const QString& text);
+  void TypeGoodsID(const QString& text);
+  // Typed amount or price of the current line: "+n" adds to the value, then the text is an
+  // arithmetic expression. False (nothing stored) when refused.
+  bool EnterAmount(const QString& text);
+  bool EnterPrice(const QString& text);
+  void edtReduceChange();
+  void edePercReduceChange();
+  void btnRefreshWeightClick();
+  void btnDelPosClick();
+  void ShowGoodsRest(int tovarId);
+
+  // ---- bookmarks (f_cashdesk_fav.cpp) ----
+  void FavRestore();
+  void FavLogSave();
+  void btnAddFavClick();
+  void FavButtonClick(TFavButton* button);
+  void mniReplaceBookmarkClick(TFavButton* button);
+  void mniDeleteBookmarkClick(TFavButton* button);
+  QList<TFavButton*> FavButtons() const;
+
+  // ---- totals, shift line, drawing (f_cashdesk_totals.cpp) ----
+  void ShowCheckTotals();
+  void RefreshShiftInfo();
+  void UpdateFiscalReceiptParams();
+  void ShowBirthdayReminder();
+  void DrawFiscalQueueBadge(int Count);
+  void tmrCashdeskClockTimer();
+
+  // ---- fiscal module (set up by InitializeForm when the register is enabled) ----
+  TPellixClient* PellixClient() const { return FPellixClient.get(); }
+  TPRROService* PRRO() const { return FPRRO.get(); }
+  QString RRORegisterNumber() const { return FRRORegisterNumber; }
+  void DrainRROQueue();
+
+  // Components.
+  TFbDataSet* fdsHeaders = nullptr;
+  TFbDataSet* fdsContents = nullptr;
+  TDBGrid* edbHeaders = nullptr;
+  TDBGrid* edbContents = nullptr;
+  QSplitter* splVertical = nullptr;
+  QWidget* pnlLeft = nullptr;
+  QWidget* pnlRight = nullptr;
+  QWidget* pnlBottom = nullptr;
+  QWidget* pnlFavourites = nullptr;
+  QPushButton* btnDelPos = nullptr;
+  QPushButton* btnRefreshWeight = nullptr;
+  QPushButton* btnPayWithBonus = nullptr;
+  QPushButton* btnPrintFiscalCheck = nullptr;
+  QPushButton* btnFiscalQueue = nullptr;
+  QPushButton* btnAddFav = nullptr;
+  QPushButton* btnCloseCheck = nullptr;
+  QLabel* lblRestNow = nullptr;
+  QLineEdit* edtReduce = nullptr;
+  QSpinBox* edePercReduce = nullptr;
+  QLineEdit* edtPayed = nullptr;
+  QLabel* lblCheckSumm = nullptr;
+  QLabel* lblRest = nullptr;
+  QLabel* lblShiftInfo = nullptr;
+  QLabel* txtClock = nullptr;
+  QTimer* tmrCashdeskClock = nullptr;
+  QMenu* pppBookMark = nullptr;
+
+protected:
+  bool FormKeyUp(QKeyEvent* event) override;
+
+private:
+  static TSettingsNode Behaviour();
+  static QString Money(const QVariant& v);
+  // The first column of the first row of a select on the main read transaction.
+  static QVariant Value1(const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
+  void Build();
+  void BuildBottomPanel();
+  void SetupFiscal();
+  int DrainShiftID();
+  void OpenHeaders(const QDate& start, const QDate& stop);
+  void FillPickLists();
+  // Receipt state of the current header row.
+  bool HasCheck() const;
+  bool CheckClosed() const;
+  bool CheckDeleted() const;
+  // Posts a line in edit or insert when its amount and code are filled, else cancels it.
+  void SettleLines();
+  void AfterHeaderScroll();
+  // Opens the lines of the current receipt unless they are open already (force: re-read).
+  void SyncLines(bool force = false);
+  void UpdateLinesReadOnly();
+  void AfterLinePost();
+  void AfterLineDelete();
+  bool LoginOk();
+  void HeaderPost();
+  void ScanBarcodeNow(const QString& code);
+  bool LineDivisible() const;
+  void PlaceBookmark(TFavButton* button, int slot);
+  TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
+  QString CheckSummText(bool afterDiscountEdit) const;
+
+  QString PrevSerial;
+  qint64 PosHeader = 0;
+  qint64 PosContent = 0;
+  bool FCashPassed = false;
+  QString fClientName;
+  QString FRRORegisterNumber;
+  QDate FPeriodStart, FPeriodStop;
+  bool FShowDeleted = false;
+  bool FInScan = false;
+  bool FTypedQueued = false;
+  QStringList FPendingScans;
+  bool FSettingTotals = false;
+  std::unique_ptr<TPellixClient> FPellixClient;
+  std::unique_ptr<TPRROMainCalls> FMainCalls;
+  std::unique_ptr<TPRROService> FPRRO;
+  std::unique_ptr<TPRRODrainThread> FDrainThread;
+  QIcon FFiscalQueueGlyph;
+};
+
+// The running program's sale screen (null before it is made and after it is gone).
+TfrmCashdesk* frmCashdesk();

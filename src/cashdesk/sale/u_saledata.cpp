@@ -1,0 +1,100 @@
+#include "u_saledata.h"
+
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_utils.h"
+
+std::optional<TWeightLabel> ParseWeightLabel(const QString& code) {
+  if (code.size() != 13 || !code.startsWith(QLatin1String("29")) || !IsDigitsOnly(code)) return std::nullopt;
+  return TWeightLabel{code.mid(2, 5).toInt(), code.mid(7, 5).toInt()};
+}
+
+QStringList TSerialRange::Serials(const QString& except) const {
+  QStringList out;
+  for (int n = From; n <= To; ++n) {
+    const QString serial = Prefix + QStringLiteral("%1").arg(n, Width, 10, QLatin1Char('0'));
+    if (serial != except) out << serial;
+  }
+  return out;
+}
+
+std::optional<TSerialRange> SerialRangeOf(const QString& previous, const QString& current) {
+  if (previous.size() != current.size() || previous.size() < 5) return std::nullopt;
+  if (previous.left(previous.size() - 4) != current.left(current.size() - 4)) return std::nullopt;
+  const QString a = previous.right(5), b = current.right(5);
+  if (!IsDigitsOnly(a) || !IsDigitsOnly(b)) return std::nullopt;
+  TSerialRange r;
+  r.Prefix = previous.left(previous.size() - 5);
+  r.From = std::min(a.toInt(), b.toInt());
+  r.To = std::max(a.toInt(), b.toInt());
+  return r;
+}
+
+bool IsValidGtin(const QString& code) {
+  if ((code.size() != 8 && code.size() != 12 && code.size() != 13) || !IsDigitsOnly(code)) return false;
+  return AppendEANCheckDigit(code.left(code.size() - 1)) == code;
+}
+
+QString TypedGoodsCode(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.size() == 13) return t;
+  if ((t.size() == 8 || t.size() == 12) && IsValidGtin(t)) return t;
+  return ExpandInternalCode(t);
+}
+
+TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now) {
+  const QDate today = now.date();
+  if (!shiftTime.isValid() || shiftTime < now.time()) return {today, today.addDays(1)};
+  return {today.addDays(-1), today};
+}
+
+TShiftKind ClassifyShift(const QDateTime& shiftStart, const QDate& today) {
+  return shiftStart < today.startOfDay() ? TShiftKind::Old : TShiftKind::Active;
+}
+
+const char* const kOldShiftSQL =
+    "select first 1 id from rro_shifts where rro_id = :RRO_ID and shift_start < :TODAY and shift_end is null "
+    "order by shift_start desc, id desc";
+const char* const kActiveShiftSQL =
+    "select first 1 s.id, s.ordertaxnum_start, d.doc_status, s.cashier, s.shift_start from rro_shifts s "
+    "left join rro_docs d on d.shift_id = s.id and d.doc_type = 100 "
+    "where s.rro_id = :RRO_ID and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc";
+const char* const kPreviousShiftSQL =
+    "select first 1 p.id from rro_shifts p join rro_shifts s on s.id = :SHIFT_ID "
+    "where p.rro_id = :RRO_ID and p.id <> s.id and (p.shift_start < s.shift_start or "
+    "(p.shift_start = s.shift_start and p.id < s.id)) order by p.shift_start desc, p.id desc";
+const char* const kRegisterCashSQL = "select cash from out_check_register_cash(:SHIFT_ID, :RRO_ID)";
+
+int PreviousShiftID(TFbDatabase* db, TFbTransaction* read, int rroId, int shiftId) {
+  return TFbQuery::SelectValue(db, read, QString::fromLatin1(kPreviousShiftSQL),
+                   {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}})
+      .toInt();
+}
+
+TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rroId) {
+  const QVariant v = TFbQuery::SelectValue(db, read, QString::fromLatin1(kRegisterCashSQL),
+                               {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}});
+  return v.isNull() ? TDecimal() : TDecimal::Parse(v.toString());
+}
+
+QString FavCaption(const QString& name) {
+  return name.size() > 25 ? name.left(23) + QStringLiteral("...") : name;
+}
+
+QRect FavSlotRect(int slot, int panelWidth, const QRect& addButton) {
+  const int perRow = std::max(1, panelWidth / std::max(1, addButton.width()));
+  const int col = slot % perRow, row = slot / perRow;
+  return {addButton.left() + col * (addButton.width() + 2), addButton.top() + row * (addButton.height() + 1),
+          addButton.width(), addButton.height()};
+}
+
+std::optional<double> ParseTypedSum(const QString& text) {
+  QString t = text.trimmed();
+  t.remove(QLatin1Char(' '));
+  t.remove(QChar(0x00A0));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}

@@ -1,0 +1,252 @@
+// The sale screen against the real server: receipts made by scans and typed codes, amounts,
+// deletions, discounts, closing with its money and stock rows, reopening and deleting rights,
+// bookmarks.
+#include <QTest>
+
+#include "pellixdouble.h"
+#include "salefixture.h"
+#include "u_dbgrid.h"
+#include "u_saledata.h"
+
+namespace SaleTest {
+namespace {
+
+using SaleScreen = TSaleCase;
+
+TEST_F(SaleScreen, a_receipt_by_barcode_weight_label_typed_and_serial_codes_holds_the_lines_and_their_sums) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->ScanInput(QStringLiteral("2900103012505"));  // goods 103, 1250 g
+  Sale->TypeGoodsCode(QStringLiteral("123"));         // in-shop number
+  Sale->TypeGoodsCode(QString::fromLatin1(kWater8));  // EAN-8 as typed
+  Sale->TypeGoodsCode(QString::fromLatin1(kJuiceUpc));  // UPC-A, stored as EAN-13
+  Sale->ScanInput(QStringLiteral("SN00098"));          // a serial number names its goods
+  EXPECT_EQ(Lines(), (QStringList{"4820000000017 x 1 = 24.50", "2000000000031 x 1.25 = 456.25",
+                                  "2000000000123 x 1 = 10.00", "48200011 x 1 = 14.00", "0036000291452 x 1 = 31.00",
+                                  "2000000000062 x 1 = 5000.00"}));
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 5535.75);
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
+}
+
+TEST_F(SaleScreen, an_unknown_code_is_reported_and_leaves_no_line) {
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("4820000099999")); }));
+  EXPECT_EQ(Messages.Texts(), QStringList{"Код 4820000099999 в базі даних не зареєстрований."});
+  EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from out_checkbody where check_id = :ID"), {{"ID", Sale->CheckID()}}).toInt(), 1);
+}
+
+TEST_F(SaleScreen, a_serial_range_keeps_the_leading_zeros_and_skips_the_serial_already_recorded) {
+  Sale->ScanInput(QStringLiteral("SN00098"));
+  Sale->ScanInput(QStringLiteral("SN00101"));
+  ASSERT_EQ(Messages.Texts().size(), 1);
+  EXPECT_TRUE(Messages.Texts()[0].startsWith("Попередній відсканований серійний номер 'SN00098'\r\n"));
+  QStringList serials;
+  TFbDataSet* l = Sale->fdsContents;
+  for (int r = 0; r < l->RecordCount(); ++r) serials << l->Value(r, l->FieldIndex("SER_NUMB")).toString();
+  EXPECT_EQ(serials, (QStringList{"SN00098", "SN00099", "SN00100", "SN00101"}));
+}
+
+TEST_F(SaleScreen, typed_amounts_are_expressions_and_indivisible_goods_refuse_fractions) {
+  struct {
+    const char* Code;
+    const char* Typed;
+    double Expected;
+  } cases[] = {
+      {kBread, "3", 3}, {kBread, "+2", 3}, {kBread, "2*3", 6}, {kBread, "0,5", 1}, {kCheese, "0,75", 0.75}, {kCheese, "+0,5", 1.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Code) + " typed " + c.Typed);
+    Sale->CreateNewCheck();
+    Sale->ScanInput(QString::fromLatin1(c.Code));
+    Sale->EnterAmount(QString::fromUtf8(c.Typed));
+    EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("AMOUNT").toDouble(), c.Expected);
+    EXPECT_DOUBLE_EQ(Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), c.Expected);
+  }
+}
+
+TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  Sale->fdsContents->Locate("TOVAR_CODE", QString::fromLatin1(kBread));
+  Sale->btnDelPosClick();
+  EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 39.90);
+}
+
+TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_database) {
+  Sale->ScanInput(QString::fromLatin1(kBread));  // 24.50
+  Sale->ScanInput(QString::fromLatin1(kMilk));   // 39.90
+  Sale->ScanInput(Card(301));  // the client's card: 5 %
+  EXPECT_EQ(Sale->ClientID(), 301);
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.23);  // 1.225 and 1.995, each line rounded
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.17);
+
+  Sale->edePercReduce->setValue(10);
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 6.44);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 57.96);
+  EXPECT_EQ(ParseTypedSum(Sale->edtReduce->text()), 6.44);
+
+  Sale->edtReduce->setText(QStringLiteral("10,00"));
+  Sale->edtReduceChange();
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 54.40);
+  EXPECT_DOUBLE_EQ(Scalar("select sum(rdc_summ) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), 10.0);
+
+  // A money discount stays within the receipt's sum; the refused one changes nothing.
+  for (const char* bad : {"64,41", "-1"}) {
+    SCOPED_TRACE(bad);
+    Messages.Clear();
+    Sale->edtReduce->setText(QString::fromLatin1(bad));
+    EXPECT_TRUE(Aborted([&] { Sale->edtReduceChange(); }));
+    EXPECT_EQ(Messages.Texts(), QStringList{"Знижка має бути від 0 до суми чека."});
+    EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
+  }
+  const TFbExecResult direct = GetMainForm()->fdbMain()->Execute(
+      "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID", {{"ID", Sale->CheckID()}});
+  EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
+}
+
+TEST_F(SaleScreen, cards_that_are_blocked_unknown_or_of_a_supplier_leave_the_client_as_it_was) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(302)); }));
+  EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(999)); }));
+  Sale->ScanInput(Card(303));
+  EXPECT_EQ(Messages.Texts(), (QStringList{"Картка заблокована.", "Код картки 999 не зареєстровано у базі даних."}));
+  EXPECT_EQ(Sale->ClientID(), 0);
+}
+
+TEST_F(SaleScreen, closing_books_stock_and_the_cash_payment_and_locks_the_lines) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  Sale->edtPayed->setText(QStringLiteral("100,00"));
+  Sale->CommitCheck();
+  const qint64 id = Sale->CheckID();
+  EXPECT_EQ(Sale->fdsHeaders->FieldValue("COMMITED").toInt(), 1);
+  EXPECT_DOUBLE_EQ(Header("PAY_SUMM"), 100.0);
+  KorvenaTest::RunIsql("COMMIT;");
+  EXPECT_EQ(Scalar("select list(pay_summ || '/' || pay_form || '/' || pay_type || '/' || incoming || '/' || commited) from m_money "
+                   "where doc_type = 3 and doc_id = :ID",
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("64.40/1/3/1/1"));
+  EXPECT_EQ(Scalar("select list(tovar_id || ':' || amount || ':' || snd_storage) from (select * from m_tovar where doc_type = 3 "
+                   "and doc_id = :ID order by tovar_id)",
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("101:1.0000:1,102:1.0000:1"));
+  // A scan into a closed receipt starts a new one.
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  EXPECT_NE(Sale->CheckID(), id);
+  EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+  const TFbExecResult late = GetMainForm()->fdbMain()->Execute(
+      "insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '4820000000017', 1)", {{"ID", id}});
+  EXPECT_EQ(late.UserMessage(), QStringLiteral("Закритий чек змінювати не можна."));
+}
+
+TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
+  Exec("insert into r_rro (id, name, cashregisternum) values (71, 'ПРРО', '4000000071')");
+  Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, current_timestamp)");
+  struct {
+    const char* Name;
+    const char* Login;
+    bool Queued;
+    bool Reopened;
+    const char* Message;
+  } cases[] = {
+      {"rights 2 reopen a closed receipt", "senior", false, true, nullptr},
+      {"rights 0 do not", "cashier", false, false, "Недостатньо прав для відкриття закритого чека."},
+      {"a queued fiscal receipt stays closed", nullptr, true, false, "Фіскалізований чек не можна відкрити повторно."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Clear();
+    Main->SetUser(0, 0);
+    Sale->ScanInput(QString::fromLatin1(kBread));
+    Sale->edtPayed->setText(QStringLiteral("50"));
+    Sale->CommitCheck();
+    const qint64 id = Sale->CheckID();
+    if (c.Queued)
+      Exec("insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (71, 71, :ID, 0, 0)", {{"ID", id}});
+    if (c.Login) NextLogin(QString::fromLatin1(c.Login), QByteArray(c.Login) == "senior" ? "старший-2" : "касир-1");
+    const bool aborted = Aborted([&] { Sale->DeleteCheck(); });
+    EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(), c.Reopened ? 0 : 1);
+    EXPECT_EQ(aborted, !c.Reopened);
+    EXPECT_EQ(Messages.Texts(), c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+    if (c.Reopened) EXPECT_EQ(Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}).toInt(), 0);
+  }
+  // The database refuses too, whoever writes.
+  const qint64 queued = Sale->CheckID();
+  const TFbExecResult r = GetMainForm()->fdbMain()->Execute("update out_check set commited = 0 where id = :ID", {{"ID", queued}});
+  EXPECT_EQ(r.UserMessage(), QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
+}
+
+TEST_F(SaleScreen, an_open_receipt_is_deleted_only_after_a_login_with_rights_and_can_be_restored) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  const qint64 id = Sale->CheckID();
+  NextLogin("cashier", "касир-1");
+  EXPECT_TRUE(Aborted([&] { Sale->DeleteCheck(); }));
+  EXPECT_EQ(Scalar("select deleted from out_check where id = :ID", {{"ID", id}}).toInt(), 0);
+  NextLogin("senior", "старший-2");
+  Sale->DeleteCheck();
+  EXPECT_EQ(Scalar("select deleted from out_check where id = :ID", {{"ID", id}}).toInt(), 1);
+  Sale->SetVisiblity(true);
+  ASSERT_TRUE(Sale->fdsHeaders->Locate("ID", id));
+  Sale->DeleteCheck();
+  EXPECT_EQ(Scalar("select deleted from out_check where id = :ID", {{"ID", id}}).toInt(), 0);
+}
+
+TEST_F(SaleScreen, a_marketing_agent_card_never_writes_to_a_closed_receipt) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->CommitCheck();
+  const qint64 id = Sale->CheckID();
+  const QString agentCode = Main->DatabaseUUID8() + QStringLiteral("22304");
+  Sale->ScanInput(agentCode);
+  Sale->ScanInput(Card(304));
+  EXPECT_EQ(Scalar("select count(*) from c_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from s_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
+  Sale->CreateNewCheck();
+  Sale->ScanInput(agentCode);
+  EXPECT_EQ(Scalar("select cagent_id from c_netmarket where doc_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 304);
+}
+
+TEST_F(SaleScreen, a_return_receipt_takes_the_lines_negated_into_the_new_receipt_only) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  Sale->CommitCheck();
+  const qint64 sold = Sale->CheckID();
+  Sale->MakeReturnCheck(sold);
+  EXPECT_NE(Sale->CheckID(), sold);
+  EXPECT_EQ(Lines(), (QStringList{"4820000000017 x -1 = -24.50", "4820000000024 x -1 = -39.90"}));
+}
+
+TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().first());
+  TDBGrid* grid = Sale->edbContents;
+  QCoreApplication::processEvents();
+  grid->SetCurrentField(QStringLiteral("TOVAR_CODE"));
+  grid->View()->setFocus();
+  QTest::keyClick(grid->View(), Qt::Key_F2);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 3000)) << Lines().join(" | ").toStdString();
+  QTest::qWait(200);
+  EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00"})) << "the typed text is no code of the milk";
+}
+
+TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods) {
+  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, null, 101)");
+  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, :A, 102)", {{"A", Main->ClientIPAddress()}});
+  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, '10.0.0.99', 103)");
+  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (2, null, 104)");
+  Sale->FavRestore();
+  const QList<TFavButton*> buttons = Sale->FavButtons();
+  ASSERT_EQ(buttons.size(), 2);
+  EXPECT_EQ(buttons[0]->TovarID, 101);
+  EXPECT_EQ(buttons[1]->TovarID, 102);
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+}
+
+}  // namespace
+}  // namespace SaleTest

@@ -1,0 +1,259 @@
+// The sale's rules without a window, the fiscal register's cash and shifts against the real
+// server, and scans from the hardware service's event socket while the cashier types.
+#include <QTest>
+
+#include "pellixdouble.h"
+#include "salefixture.h"
+#include "u_decimal.h"
+#include "u_pellix.h"
+#include "u_saledata.h"
+
+namespace SaleTest {
+namespace {
+
+TEST(SaleRules, weight_labels_serial_ranges_and_typed_codes) {
+  const auto w = ParseWeightLabel(QStringLiteral("2900123012505"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->TovarID, 123);
+  EXPECT_EQ(w->Grams, 1250);
+  for (const char* plain : {"290012301250", "2800123012505", "29001230125a5"}) EXPECT_FALSE(ParseWeightLabel(QString::fromLatin1(plain))) << plain;
+
+  struct {
+    const char* Prev;
+    const char* Next;
+    QStringList Expected;
+  } ranges[] = {
+      {"SN12310", "SN12313", {"SN12311", "SN12312", "SN12313"}},
+      {"SN00098", "SN00101", {"SN00099", "SN00100", "SN00101"}},
+      {"A0000105", "A0000103", {"A0000103", "A0000104"}},
+      {"SN12310", "SN1231", {}},
+      {"SN12310", "XX12313", {}},
+      {"SNAB310", "SNAB31X", {}},
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(std::string(r.Prev) + " .. " + r.Next);
+    const auto range = SerialRangeOf(QString::fromLatin1(r.Prev), QString::fromLatin1(r.Next));
+    EXPECT_EQ(range ? range->Serials(QString::fromLatin1(r.Prev)) : QStringList{}, r.Expected);
+  }
+
+  struct {
+    const char* Typed;
+    const char* Scanned;
+  } typed[] = {
+      {"123", "2000000000123"}, {"48200011", "48200011"},          {"48200012", "2000048200012"},
+      {"036000291452", "036000291452"}, {"036000291453", "2036000291453"}, {"4820000000017", "4820000000017"},
+  };
+  for (const auto& t : typed) EXPECT_EQ(TypedGoodsCode(QString::fromLatin1(t.Typed)), QString::fromLatin1(t.Scanned)) << t.Typed;
+}
+
+TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
+  const QDate today(2026, 12, 16);
+  struct {
+    const char* Name;
+    QTime ShiftTime;
+    QTime Now;
+    QDate Start, Stop;
+  } days[] = {
+      {"before the shift time: yesterday to today", QTime(8, 0), QTime(7, 59), today.addDays(-1), today},
+      {"after it: today to tomorrow", QTime(8, 0), QTime(8, 1), today, today.addDays(1)},
+      {"no shift time", QTime(), QTime(0, 1), today, today.addDays(1)},
+  };
+  for (const auto& d : days) {
+    SCOPED_TRACE(d.Name);
+    const TCashDay day = CashDayOf(d.ShiftTime, QDateTime(today, d.Now));
+    EXPECT_EQ(day.Start, d.Start);
+    EXPECT_EQ(day.Stop, d.Stop);
+  }
+  struct {
+    QDateTime Start;
+    TShiftKind Kind;
+  } shifts[] = {
+      {QDateTime(today.addDays(-1), QTime(23, 59, 59, 999)), TShiftKind::Old},
+      {QDateTime(today, QTime(0, 0)), TShiftKind::Active},
+      {QDateTime(today, QTime(0, 0, 1)), TShiftKind::Active},
+  };
+  for (const auto& s : shifts) EXPECT_EQ(ClassifyShift(s.Start, today), s.Kind) << s.Start.toString().toStdString();
+}
+
+TEST(SaleRules, bookmark_slots_and_captions) {
+  const QRect add(6, 6, 170, 27);
+  EXPECT_EQ(FavSlotRect(3, 746, add), QRect(6 + 3 * 172, 6, 170, 27));
+  EXPECT_EQ(FavSlotRect(4, 746, add), QRect(6, 6 + 28, 170, 27));
+  EXPECT_EQ(FavSlotRect(2, 100, add), QRect(6, 6 + 2 * 28, 170, 27));
+  EXPECT_EQ(FavCaption(QString(26, QLatin1Char('x'))), QString(23, QLatin1Char('x')) + "...");
+  EXPECT_EQ(FavCaption(QString(25, QLatin1Char('x'))), QString(25, QLatin1Char('x')));
+}
+
+class Register : public TSaleCase {
+protected:
+  int HostRRO() const override { return 72; }
+  static void SetUpTestSuite() {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО 72', 'Демо', '4000000072');"
+        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО 73', 'Інша', '4000000073');"
+        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (74, 'ПРРО 74', 'Демо', '4000000074'); COMMIT;"));
+  }
+
+public:
+  int NewShift(int rro, const QDateTime& start) {
+    const int id = Scalar("select gen_id(gen_rro_shifts_id, 1) from rdb$database").toInt();
+    Exec("insert into rro_shifts (id, rro_id, shift_start) values (:ID, :R, :S)", {{"ID", id}, {"R", rro}, {"S", start}});
+    return id;
+  }
+  // An open receipt of `amount` in-shop items at 10.00, paid by `payForm`.
+  qint64 Receipt(double amount, int payForm) {
+    const qint64 id = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toLongLong();
+    Exec("insert into vw_out_check (id, storage, cachedesk, pay_form) values (:ID, 1, 1, :F)", {{"ID", id}, {"F", payForm}});
+    Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '2000000000123', :A)", {{"ID", id}, {"A", amount}});
+    return id;
+  }
+  void Doc(int shift, int rro, qint64 check, int subtype, double sum, bool registered) {
+    Exec("insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype, doc_sum, ordertaxnum) "
+         "values (:R, :S, :C, 0, :T, :SUM, :N)",
+         {{"R", rro}, {"S", shift}, {"C", check ? QVariant(check) : QVariant()}, {"T", subtype}, {"SUM", sum},
+          {"N", registered ? QVariant(QStringLiteral("TAX%1").arg(qrand())) : QVariant()}});
+  }
+  static int qrand() {
+    static int n = 0;
+    return ++n;
+  }
+};
+
+TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documents) {
+  struct {
+    const char* Name;
+    std::function<void(Register&, int shift)> Make;
+    double Expected;
+  } cases[] = {
+      {"a cash sale", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(10, 1), 0, 0, true); }, 100},
+      {"a card sale", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(5, 3), 0, 0, true); }, 0},
+      {"the cash part of a mixed sale",
+       [](Register& t, int s) {
+         const qint64 c = t.Receipt(8, 5);
+         Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
+                "values (30, 1, 3, 1, 1, 3, :C)", {{"C", c}});
+         Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
+                "values (50, 3, 1, 1, 1, 3, :C)", {{"C", c}});
+         t.Doc(s, 72, c, 0, 0, true);
+       },
+       30},
+      {"a cash return", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(-2, 1), 1, -20, true); }, -20},
+      {"service cash in and out",
+       [](Register& t, int s) {
+         t.Doc(s, 72, 0, 2, 500, true);
+         t.Doc(s, 72, 0, 4, 200, true);
+       },
+       300},
+      {"a cancelled cash sale",
+       [](Register& t, int s) {
+         const qint64 c = t.Receipt(4, 1);
+         t.Doc(s, 72, c, 0, 0, true);
+         t.Doc(s, 72, c, 5, 0, true);
+       },
+       0},
+      {"a sale not yet registered", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(3, 1), 0, 0, false); }, 0},
+      {"another register's document", [](Register& t, int s) { t.Doc(s, 73, t.Receipt(3, 1), 0, 0, true); }, 0},
+  };
+  double total = 0;
+  const int together = NewShift(72, QDateTime::currentDateTime());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int shift = NewShift(72, QDateTime::currentDateTime());
+    c.Make(*this, shift);
+    EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), shift, 72).ToString(2), TDecimal::FromDouble(c.Expected, 2).ToString(2));
+    c.Make(*this, together);
+    total += c.Expected;
+  }
+  EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), together, 72).ToString(2), TDecimal::FromDouble(total, 2).ToString(2));
+}
+
+TEST_F(Register, shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is_the_same_registers) {
+  const QDate today(2026, 12, 16);
+  Main->KyivToday = [today] { return today; };
+  struct {
+    const char* Name;
+    QDateTime Start;
+    bool Active;
+  } cases[] = {
+      {"started a moment before midnight", QDateTime(today.addDays(-1), QTime(23, 59, 59)), false},
+      {"started at midnight", QDateTime(today, QTime(0, 0)), true},
+      {"started after midnight", QDateTime(today, QTime(0, 0, 1)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec("update rro_shifts set shift_end = current_timestamp where shift_end is null");
+    const int id = NewShift(72, c.Start);
+    Main->RefreshActiveShift();
+    EXPECT_EQ(Main->PRROStatus().IsActiveShift(), c.Active);
+    const QVariant old = TFbQuery::SelectValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
+                                   {{"RRO_ID", 72}, {"TODAY", today.startOfDay()}});
+    EXPECT_EQ(old.isNull() ? 0 : old.toInt(), c.Active ? 0 : id);
+  }
+  // The previous shift of register 74: not another register's newer shift, not the next id.
+  const int earlier = NewShift(74, QDateTime(today.addDays(-2), QTime(9, 0)));
+  NewShift(73, QDateTime(today.addDays(-1), QTime(9, 0)));
+  const int active = NewShift(74, QDateTime(today, QTime(9, 0)));
+  EXPECT_EQ(PreviousShiftID(Main->fdbMain(), Main->ftrRead(), 74, active), earlier);
+  EXPECT_EQ(PreviousShiftID(Main->fdbMain(), Main->ftrRead(), 74, earlier), 0);
+  // The active shift's cash and the previous shift's, for the host's register 72.
+  Exec("update rro_shifts set shift_end = current_timestamp where shift_end is null");
+  const int before = NewShift(72, QDateTime(today, QTime(0, 0, 2)));
+  Exec("update rro_shifts set shift_end = current_timestamp where id = :ID", {{"ID", before}});
+  const int now = NewShift(72, QDateTime(today, QTime(0, 0, 3)));
+  Doc(before, 72, Receipt(7, 1), 0, 0, true);
+  Doc(now, 72, Receipt(1, 1), 0, 0, true);
+  Main->RefreshActiveShift();
+  EXPECT_EQ(Main->ActiveShiftCash().ToString(2), QStringLiteral("10.00"));
+  EXPECT_EQ(Main->PreviousShiftCash().ToString(2), QStringLiteral("70.00"));
+}
+
+// The hardware service with its event socket and a scanner, the register enabled but the
+// cash desk linked to another register than the host settings name.
+class SocketScans : public TSaleCase {
+protected:
+  KorvenaTest::TPellixDouble Pellix;
+  int HostRRO() const override { return 72; }
+  QString HostExtra() const override {
+    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n"
+                          "  rro:\n    enabled: true\n")
+        .arg(Pellix.BaseURL());
+  }
+  static void SetUpTestSuite() {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО 72', 'Демо', '4000000072') MATCHING (ID);"
+        "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО 73', 'Інша', '4000000073') MATCHING (ID);"
+        "UPDATE R_CACHEDESKS SET RRO_ID = 73 WHERE ID = 1; COMMIT;"));
+  }
+  static void TearDownTestSuite() { KorvenaTest::RunIsql(QStringLiteral("UPDATE R_CACHEDESKS SET RRO_ID = NULL WHERE ID = 1; COMMIT;")); }
+};
+
+TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisation) {
+  EXPECT_EQ(Sale->PRRO(), nullptr);
+  EXPECT_EQ(StartTexts,
+            QStringList{"Каса прив'язана до іншого фіскального реєстратора, ніж вказано в налаштуваннях комп'ютера. "
+                        "Касу відкрито без фіскалізації."});
+}
+
+TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty_lines) {
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Pellix.ClientCount() >= 1; }, 5000));
+  Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().first());
+  const char* codes[] = {kBread, kMilk, kShopItem, kWater8};
+  Sale->edtPayed->setFocus();
+  for (int i = 0; i < 30; ++i) {
+    Pellix.SendScan(QString::fromLatin1(codes[i % 4]));
+    QTest::keyClicks(Sale->edtPayed, QString::number(i % 10));
+    QTest::qWait(80);
+  }
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 20000))
+      << Sale->fdsContents->RecordCount();
+  QTest::qWait(300);
+  EXPECT_EQ(Sale->fdsContents->RecordCount(), 30);
+  EXPECT_EQ(Scalar("select count(*) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 30);
+  EXPECT_EQ(Scalar("select count(distinct paper_pos) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 30);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 8 * (24.50 + 39.90) + 7 * (10.00 + 14.00) - 0.0);
+}
+
+}  // namespace
+}  // namespace SaleTest
