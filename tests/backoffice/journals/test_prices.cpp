@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QScreen>
 
+#include "d_comparegroups.h"
 #include "d_genprice.h"
 #include "d_login.h"
 #include "d_pospriceinfo.h"
@@ -244,6 +245,35 @@ TEST_F(PriceLists, the_price_history_lists_the_suppliers_prices_on_most_of_the_c
   const QRect area = dlg->TargetScreen()->availableGeometry();
   EXPECT_EQ(shown, QSize(area.width() * 8 / 10, area.height() * 8 / 10));
   EXPECT_FALSE(dlg->fdsPriceInfo->Active());
+  delete dlg;
+}
+
+TEST_F(PriceLists, unknown_supplier_groups_are_listed_for_mapping_and_a_mapping_is_stored) {
+  TScriptedMessages messages;
+  Exec("delete from cr_group_articles");
+  const int own = InsertGroup(QStringLiteral("Молочні продукти"), 0);
+  auto* dlg = CreateForm<TdlgCompareGroups>();
+  dlg->SetCAgentID(kSupplier);
+  ASSERT_TRUE(dlg->SetUnknownGroupsList({QStringLiteral("MILK-01"), QStringLiteral("BREAD-02")}));
+  QStringList articles, names;
+  bool mapped = false;
+  WhileModal(dlg, {[&] {
+    for (int r = 0; r < dlg->fdsGroups->RecordCount(); ++r) {
+      articles << dlg->fdsGroups->Value(r, dlg->fdsGroups->FieldIndex("ARTICLE")).toString();
+      names << dlg->fdsGroups->Value(r, dlg->fdsGroups->FieldIndex("NAME")).toString();
+    }
+    ASSERT_TRUE(dlg->fdsGroups->Locate("ARTICLE", QStringLiteral("MILK-01")));
+    dlg->MapCurrentRow(own);
+    mapped = dlg->fdsGroups->FieldValue("NAME").toString() == QStringLiteral("Молочні продукти");
+    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+  }});
+  ASSERT_EQ(RunModal(dlg), mrOk);
+  // The rows still to be mapped are the ones shown.
+  EXPECT_EQ(articles, (QStringList{"BREAD-02", "MILK-01"}));
+  EXPECT_EQ(names, (QStringList{"", ""}));
+  EXPECT_TRUE(mapped);
+  EXPECT_EQ(Scalar("select group_id from cr_group_articles where article = 'MILK-01'").toInt(), own);
+  EXPECT_EQ(Scalar("select cagent_id from cr_group_articles where article = 'BREAD-02'").toInt(), kSupplier);
   delete dlg;
 }
 
