@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "d_login.h"
 #include "doc_fixture.h"
 #include "u_journaldecl.h"
 #include "u_reportfunctions.h"
@@ -71,6 +72,25 @@ protected:
     SharedDialogs().PickGoods = [tovar, code](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
       return TGoodsPick{.TovarID = tovar, .TovarCode = code};
     };
+  }
+  // Three lines the ways a user adds them: a scan of 1001 (starting the document when there is
+  // none), the code of 1002 typed into a new line, and 1003 from the goods picker.
+  static void AddLinesByScanCodeAndPicker(TfrmParentDoc* w) {
+    w->ScanInput(QStringLiteral("2000000001001"));
+    PostPending(w->fdsContents);
+    w->fdsContents->Append();
+    TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), QStringLiteral("TOVAR_CODE"), QStringLiteral("4820000000011"));
+    QCoreApplication::processEvents();
+    PostPending(w->fdsContents);
+    PickerGives(1003, QStringLiteral("2000000001003"));
+    w->btnSelectTovarClick();
+    PostPending(w->fdsContents);
+  }
+  // Deletes the current document, confirmed by worker 71's card.
+  static void DeleteConfirmed(TfrmParentDoc* w) {
+    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
+    w->fdsHeaders->Delete();
   }
   // The text of template body printed from the active journal for document type docType
   // (forced to PDF and read back).

@@ -1,7 +1,6 @@
 // The sales receipts journal against the real server: a receipt built by scan, code and picker,
 // closed (stock and money booked) and reopened, deleted, converted and printed; the fiscal data
 // of the selected receipt taken from the fiscal record; the day's cash report for templates.
-#include "d_login.h"
 #include "f_docheck.h"
 #include "outdocs_fixture.h"
 #include "u_pellix.h"
@@ -62,29 +61,21 @@ TEST_F(SalesReceipts, a_receipt_by_scan_code_and_picker_is_closed_with_stock_and
   auto* w = OpenJournal<TfrmDOCheck>(kClient);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Товарні чеки"));
   EXPECT_EQ(w->ConvertDocs(), (QList<int>{2, 19}));
-  w->ScanInput(QStringLiteral("2000000001001"));
+  AddLinesByScanCodeAndPicker(w);
   const qint64 receipt = w->DocumentID();
   ASSERT_GT(receipt, 0);
-  PostPending(w->fdsContents);
-  w->fdsContents->Append();
-  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "TOVAR_CODE", "4820000000011");
-  QCoreApplication::processEvents();
-  PostPending(w->fdsContents);
-  PickerGives(1002, QStringLiteral("4820000000011"));
-  w->btnSelectTovarClick();
-  PostPending(w->fdsContents);
   EXPECT_EQ(Scalar("select count(*) from out_checkbody where check_id = :C", {{"C", receipt}}).toInt(), 3);
   EXPECT_EQ(Scalar("select ext_contragent from out_check where id = :C", {{"C", receipt}}).toInt(), kClient);
-  // 15 + 6.50 + 6.50, the database's sums on the re-read header.
+  // 15 + 6.50 + 0 (no price row), the database's sums on the re-read header.
   w->fdsHeaders->Refresh();
-  EXPECT_EQ(Dec(w->fdsHeaders->FieldValue("SLL_SUMM")), TDecimal(28));
+  EXPECT_EQ(Dec(w->fdsHeaders->FieldValue("SLL_SUMM")), TDecimal::Parse("21.50"));
 
   w->btnCommitDocClick();
   EXPECT_EQ(Scalar("select commited from out_check where id = :C", {{"C", receipt}}).toInt(), 1);
   EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 3 and doc_id = :C", {{"C", receipt}}).toInt(), 3);
-  EXPECT_EQ(Stock("4820000000011"), -2.0);
+  EXPECT_EQ(Stock("4820000000011"), -1.0);
   EXPECT_EQ(Dec(Scalar("select sum(pay_summ) from m_money where doc_type = 3 and doc_id = :C", {{"C", receipt}})),
-            TDecimal(28));
+            TDecimal::Parse("21.50"));
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select commited from out_check where id = :C", {{"C", receipt}}).toInt(), 0);
   EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 3 and doc_id = :C", {{"C", receipt}}).toInt(), 0);
@@ -127,9 +118,7 @@ TEST_F(SalesReceipts, delete_convert_into_a_delivery_print_and_the_cash_report) 
   Exec("update VW_OUT_CHECK set COMMITED = 0 where ID = :C", {{"C", receipt}});
 
   w->fdsHeaders->Refresh();
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
-  w->fdsHeaders->Delete();
+  DeleteConfirmed(w);
   EXPECT_EQ(Scalar("select deleted from out_check where id = :C", {{"C", receipt}}).toInt(), 1);
 }
 

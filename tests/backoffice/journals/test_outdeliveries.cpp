@@ -1,7 +1,6 @@
 // Outgoing deliveries and bills against the real server: lines by scan, typed code and picker,
 // booking of stock and debt on commit, roll back, delete, copy, conversion, printing, the
 // remembered buyer price, the totals by position type and the stock message.
-#include "d_login.h"
 #include "d_selconvert.h"
 #include "f_dobill.h"
 #include "f_dodelivery.h"
@@ -42,20 +41,11 @@ TEST_F(OutDeliveries, lines_by_scan_code_and_picker_then_commit_books_stock_and_
   EXPECT_GE(FindRowOf(w->fdsContragents, kBuyer), 0);
   EXPECT_EQ(FindRowOf(w->fdsContragents, kSupplier), -1);
 
-  w->ScanInput(QStringLiteral("2000000001001"));  // a scan starts the document
+  AddLinesByScanCodeAndPicker(w);  // the scan starts the document
   const qint64 doc = w->DocumentID();
   ASSERT_GT(doc, 0);
   EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", doc}}).toInt(), kBuyer);
   EXPECT_EQ(Scalar("select storage from out_delivery where id = :D", {{"D", doc}}).toInt(), 1);
-  PostPending(w->fdsContents);
-  // A typed code becomes a scan of that code.
-  w->fdsContents->Append();
-  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "TOVAR_CODE", "4820000000011");
-  QCoreApplication::processEvents();
-  PostPending(w->fdsContents);
-  PickerGives(1003, QStringLiteral("2000000001003"));
-  w->btnSelectTovarClick();
-  PostPending(w->fdsContents);
   ASSERT_EQ(LinesOf("out_deliverybody", "delivery_id", doc), 3);
   // The database completes the lines: names, codes and the prices of the goods' price rows.
   EXPECT_EQ(Scalar("select tovar_name from vw_out_deliverybody where delivery_id = :D and tovar_id = 1002",
@@ -124,9 +114,7 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   EXPECT_EQ(Dec(Scalar("select sll_summ from vw_out_bill where id = :B", {{"B", bill}})), TDecimal::Parse("36.50"));
 
   Select(w, doc);
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
-  w->fdsHeaders->Delete();
+  DeleteConfirmed(w);
   EXPECT_EQ(Scalar("select deleted from out_delivery where id = :D", {{"D", doc}}).toInt(), 1);
   EXPECT_EQ(FindRowOf(w->fdsHeaders, doc), -1);
 }

@@ -1,7 +1,6 @@
 // Orders to suppliers and the client orders' conversions against the real server: an order by
 // scan, code and picker, committed and rolled back, converted into an incoming delivery,
 // generated for a supplier, deleted and printed; the stock message after a line is saved.
-#include "d_login.h"
 #include "f_doorders.h"
 #include "f_incorders.h"
 #include "outdocs_fixture.h"
@@ -20,17 +19,9 @@ TEST_F(SupplierOrders, an_order_by_scan_code_and_picker_commits_converts_into_a_
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Замовлення у постачальників"));
   EXPECT_EQ(w->ConvertDocs(), QList<int>{1});
   EXPECT_EQ(FindRowOf(w->fdsContragents, kBuyer), -1);  // suppliers only
-  w->ScanInput(QStringLiteral("2000000001001"));
+  AddLinesByScanCodeAndPicker(w);
   const qint64 order = w->DocumentID();
   ASSERT_GT(order, 0);
-  PostPending(w->fdsContents);
-  w->fdsContents->Append();
-  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "TOVAR_CODE", "4820000000011");
-  QCoreApplication::processEvents();
-  PostPending(w->fdsContents);
-  PickerGives(1003, QStringLiteral("2000000001003"));
-  w->btnSelectTovarClick();
-  PostPending(w->fdsContents);
   ASSERT_EQ(Scalar("select count(*) from out_orderbody where order_id = :O and deleted = 0", {{"O", order}}).toInt(), 3);
   // The purchase price of the goods' price row; the header keeps the lines' totals and the discount.
   TypeIntoCell(w->edbContents, 0, "AMOUNT", "4");
@@ -60,9 +51,7 @@ TEST_F(SupplierOrders, an_order_by_scan_code_and_picker_commits_converts_into_a_
   const QString printed = PrintedText(6, DocumentTemplate("DOC_NUMBER"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Сир"))) << printed.toStdString();
 
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
-  w->fdsHeaders->Delete();
+  DeleteConfirmed(w);
   EXPECT_EQ(Scalar("select deleted from out_order where id = :O", {{"O", order}}).toInt(), 1);
 }
 

@@ -9,7 +9,6 @@
 
 #include "d_comparegroups.h"
 #include "d_genprice.h"
-#include "d_login.h"
 #include "d_pospriceinfo.h"
 #include "f_diprices.h"
 #include "outdocs_fixture.h"
@@ -52,18 +51,10 @@ TEST_F(PriceLists, a_price_list_by_scan_code_and_picker_is_committed_rolled_back
   auto* w = OpenJournal<TfrmDIPrices>(kSupplier);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Прайси"));
   EXPECT_TRUE(w->ConvertDocs().isEmpty());
-  w->ScanInput(QStringLiteral("2000000001001"));
+  AddLinesByScanCodeAndPicker(w);
   const qint64 list = w->DocumentID();
   ASSERT_GT(list, 0);
   EXPECT_EQ(Scalar("select operator from inc_price where id = :P", {{"P", list}}).toInt(), 71);
-  PostPending(w->fdsContents);
-  w->fdsContents->Append();
-  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "TOVAR_CODE", "4820000000011");
-  QCoreApplication::processEvents();
-  PostPending(w->fdsContents);
-  PickerGives(1003, QStringLiteral("2000000001003"));
-  w->btnSelectTovarClick();
-  PostPending(w->fdsContents);
   ASSERT_EQ(Scalar("select count(*) from inc_pricebody where price_id = :P and deleted = 0", {{"P", list}}).toInt(), 3);
   EXPECT_EQ(Scalar("select tovar_id from inc_pricebody where price_id = :P and tovar_code = '4820000000011'",
                    {{"P", list}}).toInt(), 1002);
@@ -83,9 +74,7 @@ TEST_F(PriceLists, a_price_list_by_scan_code_and_picker_is_committed_rolled_back
   const QString printed = PrintedText(18, DocumentTemplate("DOC_DATE"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Хліб"))) << printed.toStdString();
 
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
-  w->fdsHeaders->Delete();
+  DeleteConfirmed(w);
   EXPECT_EQ(Scalar("select deleted from inc_price where id = :P", {{"P", list}}).toInt(), 1);
 }
 
