@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 
+#include "benchdatabase.h"
 #include "f_parentmain.h"
 #include "f_didelivery.h"
 #include "u_dbgrid.h"
@@ -37,28 +37,9 @@ int GDoc = 0;
 int GLine = 0;
 double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0;
 
-QString Script(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
-  if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) { KorvenaBench::Exec(GMain, sql, params); }
 
-void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-  TFbTransactionScope scope(*GMain->ftrWrite());
-  TFbQuery q(GMain->fdbMain(), GMain->ftrWrite());
-  q.SetSQL(sql);
-  for (const auto& p : params) q.SetParam(p.first, p.second);
-  q.ExecQuery();
-  scope.Commit();
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using KorvenaBench::Seconds;
 
 void BM_JournalLineEdit(benchmark::State& state) {
   QAbstractItemModel* model = GJournal->edbContents->Model();
@@ -113,9 +94,6 @@ BENCHMARK(BM_BookingAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  Script({"start"});
-  const QString path = QStringLiteral("/tmp/korvena-bench-document-lines-%1.fdb").arg(QCoreApplication::applicationPid());
-  Script({"template", path});
   const QString seed = QStringLiteral(
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n');\n"
@@ -129,21 +107,8 @@ int main(int argc, char** argv) {
       "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
       "VALUES (1, 901, 902, 'B-1', CURRENT_DATE, 1);\n"
       "COMMIT;\n");
-  {
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
-                                           "-password", Script({"password"}), "localhost:" + path});
-    isql.write(seed.toUtf8());
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
-      std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
-      return 1;
-    }
-  }
-  TStartupInputs inputs;
-  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
-  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
-  inputs.DbPass = Script({"password"});
+  const QString path = KorvenaBench::CreateDatabase(QStringLiteral("document-lines"), seed);
+  const TStartupInputs inputs = KorvenaBench::Inputs(path);
   std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
   GMain = main.get();
   main->SetUser(1, 5);

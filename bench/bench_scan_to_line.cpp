@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include <cstdio>
 #include <random>
 
+#include "benchdatabase.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
 #include "u_dbgrid.h"
@@ -36,24 +36,7 @@ std::mt19937 GRandom(42);
 double GScanSeconds[2] = {}, GStatementSeconds[2] = {};
 int GScans[2] = {}, GStatements[2] = {};
 
-QString Script(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
-  if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-  TFbTransactionScope scope(*GMain->ftrWrite());
-  TFbQuery q(GMain->fdbMain(), GMain->ftrWrite());
-  q.SetSQL(sql);
-  for (const auto& p : params) q.SetParam(p.first, p.second);
-  q.ExecQuery();
-  scope.Commit();
-}
+void Exec(const QString& sql, const TFbParamList& params = {}) { KorvenaBench::Exec(GMain, sql, params); }
 
 // Goods from..to (ids), each with one code and one price.
 void AddGoods(int from, int to) {
@@ -72,9 +55,7 @@ QString RandomCode() {
   return QStringLiteral("4%1").arg(d(GRandom), 12, 10, QLatin1Char('0'));
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using KorvenaBench::Seconds;
 
 int Slot() { return GCatalogue == kSmall ? 0 : 1; }
 
@@ -148,9 +129,6 @@ BENCHMARK(BM_StatementsAlone)->Unit(benchmark::kMillisecond)->Iterations(300);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  Script({"start"});
-  const QString path = QStringLiteral("/tmp/korvena-bench-scan-to-line-%1.fdb").arg(QCoreApplication::applicationPid());
-  Script({"template", path});
   const QString seed = QStringLiteral(
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n  cashdesk: 1\n');\n"
@@ -162,21 +140,8 @@ int main(int argc, char** argv) {
       "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Магазин') MATCHING (ID);\n"
       "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1');\n"
       "COMMIT;\n");
-  {
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
-                                           "-password", Script({"password"}), "localhost:" + path});
-    isql.write(seed.toUtf8());
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
-      std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
-      return 1;
-    }
-  }
-  TStartupInputs inputs;
-  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
-  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
-  inputs.DbPass = Script({"password"});
+  const QString path = KorvenaBench::CreateDatabase(QStringLiteral("scan-to-line"), seed);
+  const TStartupInputs inputs = KorvenaBench::Inputs(path);
   TScriptedMessages messages;
   std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(inputs);
   GMain = main.get();

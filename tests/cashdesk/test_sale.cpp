@@ -7,6 +7,7 @@
 #include "salefixture.h"
 #include "u_dbgrid.h"
 #include "u_saledata.h"
+#include "u_shareddialogs.h"
 
 namespace SaleTest {
 namespace {
@@ -246,6 +247,47 @@ TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods
   EXPECT_EQ(buttons[1]->TovarID, 102);
   QTest::mouseClick(buttons[1], Qt::LeftButton);
   EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+}
+
+}  // namespace
+}  // namespace SaleTest
+
+namespace SaleTest {
+namespace {
+
+using VimoCommands = TSaleCase;
+
+// The pickers of the tool bar, answered here as the program's dialogs would.
+struct TPickers {
+  TSharedDialogs Saved = SharedDialogs();
+  ~TPickers() { SharedDialogs() = Saved; }
+};
+
+TEST_F(VimoCommands, the_client_edited_from_the_tool_bar_becomes_the_receipts_client_not_a_goods_code) {
+  TPickers pickers;
+  int editedWith = 0;
+  SharedDialogs().EditCagent = [&](int newId, int) -> std::optional<int> {
+    editedWith = newId;
+    return 301;
+  };
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Main->tbtChangeInfoClick();
+  EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";
+  EXPECT_EQ(Sale->ClientID(), 301);
+  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.27"}) << "the client's 5 % and no line of a card code";
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
+}
+
+TEST_F(VimoCommands, a_picked_goods_code_of_eleven_digits_is_scanned_with_a_leading_zero) {
+  TPickers pickers;
+  Exec("insert into r_tovar (id, name) values (108, 'Товар UPC')");
+  Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (8, 108, '036000291452')");
+  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+    return TGoodsPick{108, QStringLiteral("36000291452"), QStringLiteral("Товар UPC"), {}};
+  };
+  Main->tbtSelTovarClick();
+  ASSERT_EQ(Sale->fdsContents->RecordCount(), 1);
+  EXPECT_EQ(Sale->TovarID(), 108);
 }
 
 }  // namespace

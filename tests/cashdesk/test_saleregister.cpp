@@ -84,6 +84,34 @@ TEST(SaleRules, bookmark_slots_and_captions) {
   EXPECT_EQ(FavCaption(QString(25, QLatin1Char('x'))), QString(25, QLatin1Char('x')));
 }
 
+TEST(SaleRules, receipts_are_drawn_by_state_operator_and_payment) {
+  TReceiptPaint paint;
+  paint.Users = {{7, BgrColor(65536)}, {7, BgrColor(16777215)}, {8, BgrColor(12367058)}};
+  struct {
+    const char* Name;
+    TReceiptRow Row;
+    bool Fiscals;
+    QColor Foreground, Background;
+    bool Bold;
+  } rows[] = {
+      {"open, cash", {false, false, 1, false, 1}, false, QColor(255, 0, 0), QColor(), false},
+      {"closed by card", {true, false, 1, false, 3}, false, QColor(), QColor(), true},
+      {"deleted", {false, true, 1, false, 1}, false, QColor(255, 0, 0), QColor(255, 112, 112), false},
+      {"the last colour of an operator wins", {true, false, 7, false, 1}, false, QColor(), QColor(255, 255, 255), false},
+      {"fiscal receipts bold when asked", {true, false, 1, true, 3}, true, QColor(), QColor(), true},
+      {"then non-cash alone is not", {true, false, 1, false, 3}, true, QColor(), QColor(), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    paint.HighlightFiscals = r.Fiscals;
+    TCellStyle style;
+    StyleReceiptRow(paint, r.Row, style);
+    EXPECT_EQ(style.Foreground, r.Foreground);
+    EXPECT_EQ(style.Background, r.Background);
+    EXPECT_EQ(style.Bold, r.Bold);
+  }
+}
+
 class Register : public TSaleCase {
 protected:
   int HostRRO() const override { return 72; }

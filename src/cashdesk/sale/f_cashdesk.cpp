@@ -304,6 +304,20 @@ void TfrmCashdesk::InitializeForm() {
     connect(btnCloseCheck, &QPushButton::clicked, this, [this, worker] { CloseCheckByWorker(worker); });
   }
   ShowBirthdayReminder();
+  // Drawing: open receipts red, deleted ones on light red, operators' colours, bold fiscal or
+  // non-cash receipts; the lines of an open receipt red, of a deleted one on light red.
+  const TReceiptPaint paint = ReadReceiptPaint(behaviour.Node(QStringLiteral("cashdesk")));
+  edbHeaders->SetCellStyleHandler([this, paint](int row, const QString&, TCellStyle& style) {
+    auto v = [&](const char* f) { return fdsHeaders->Value(row, fdsHeaders->FieldIndex(QString::fromLatin1(f))); };
+    StyleReceiptRow(paint,
+                    {v("COMMITED").toInt() == 1, v("DELETED").toInt() == 1, v("OPERATOR").toInt(),
+                     !v("ORDERTAXNUM").toString().isEmpty(), v("PAY_FORM").toInt()},
+                    style);
+  });
+  edbContents->SetCellStyleHandler([this](int, const QString&, TCellStyle& style) {
+    if (HasCheck() && !CheckClosed()) style.Foreground = BgrColor(255);
+    if (CheckDeleted()) style.Background = BgrColor(7368959);
+  });
   tmrCashdeskClock->start();
   UpdateLinesReadOnly();
 

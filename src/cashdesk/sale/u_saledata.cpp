@@ -98,3 +98,27 @@ std::optional<double> ParseTypedSum(const QString& text) {
   if (!ok) return std::nullopt;
   return v;
 }
+
+QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+TReceiptPaint ReadReceiptPaint(const TSettingsNode& cashdesk) {
+  TReceiptPaint p;
+  p.Enabled = cashdesk.GetBoolByPath(QStringLiteral("paint_checks.enabled"), true);
+  p.HighlightFiscals = cashdesk.GetBoolByPath(QStringLiteral("highlight_fiscals"), false);
+  p.HighlightNoncash = cashdesk.GetBoolByPath(QStringLiteral("highlight_noncash"), true);
+  const TSettingsNode users = cashdesk.Node(QStringLiteral("paint_checks")).Node(QStringLiteral("users"));
+  if (users.IsSequence())
+    for (int i = 0; i < users.Count(); ++i)
+      p.Users.append({users.NodeAt(i).GetInt(QStringLiteral("id"), -1), BgrColor(users.NodeAt(i).GetInt(QStringLiteral("colour"), 0))});
+  return p;
+}
+
+void StyleReceiptRow(const TReceiptPaint& paint, const TReceiptRow& row, TCellStyle& style) {
+  if (!row.Committed) style.Foreground = BgrColor(255);
+  if (row.Deleted) style.Background = BgrColor(7368959);
+  if (paint.Enabled)
+    for (const auto& user : paint.Users)
+      if (user.first == row.Operator) style.Background = user.second;
+  if (paint.HighlightFiscals) style.Bold = row.Fiscal;
+  else style.Bold = paint.HighlightNoncash && row.PayForm >= 2;
+}

@@ -4,7 +4,10 @@
 // the statements of the fiscal register's cash and previous shift. Re-entrant; the database
 // routines run on the calling thread's connection and raise EFbError.
 
+#include <QColor>
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QDateTime>
 #include <QRect>
 #include <QString>
@@ -17,6 +20,8 @@
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
+#include "u_dbgridproxy.h"
+#include "u_settings.h"
 
 class TFbTransaction;
 
@@ -75,6 +80,26 @@ TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rr
 // A sum typed by the cashier, with "," or "." as the decimal separator and blanks between
 // thousands; empty when the text is no number.
 std::optional<double> ParseTypedSum(const QString& text);
+
+// The receipts grid's colours and font (the settings under Behaviour.cashdesk, read
+// defaults: painting by operator on, fiscal receipts not bold, non-cash receipts bold).
+struct TReceiptPaint {
+  bool Enabled = true;
+  QList<QPair<int, QColor>> Users;  // operator id, background; the last match wins
+  bool HighlightFiscals = false;
+  bool HighlightNoncash = true;
+};
+TReceiptPaint ReadReceiptPaint(const TSettingsNode& cashdesk);
+struct TReceiptRow {
+  bool Committed = false;
+  bool Deleted = false;
+  int Operator = 0;
+  bool Fiscal = false;  // has a fiscal number
+  int PayForm = 1;
+};
+void StyleReceiptRow(const TReceiptPaint& paint, const TReceiptRow& row, TCellStyle& style);
+// A colour as the settings and the Parts write them (0x00BBGGRR).
+QColor BgrColor(int bgr);
 
 // A bookmark's caption: names over 25 characters show 23 and "...".
 QString FavCaption(const QString& name);
