@@ -157,7 +157,15 @@ int main(int argc, char** argv) {
   }
   GSale->CreateNewCheck();
   Run(argc, argv);
-  for (int from = kSmall + 1; from <= kLarge; from += 100000) AddGoods(from, std::min(kLarge, from + 99999));
+  std::printf("scan-to-line time, %d goods: %.2f ms; statements alone: %.2f ms\n", kSmall,
+              GScans[0] ? GScanSeconds[0] / GScans[0] * 1000 : 0.0,
+              GStatements[0] ? GStatementSeconds[0] / GStatements[0] * 1000 : 0.0);
+  std::fflush(stdout);
+  // Short statements: a long one could pass for a stalled connection.
+  for (int from = kSmall + 1; from <= kLarge; from += 10000) {
+    AddGoods(from, std::min(kLarge, from + 9999));
+    if (from % 100000 == 1) std::fprintf(stderr, "catalogue: %d goods\n", from + 9999);
+  }
   GCatalogue = kLarge;
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
