@@ -122,8 +122,8 @@ void TfrmDOCheck::InitializeForm() {
 
 void TfrmDOCheck::FillHeaderPickLists() {
   TfrmJournal::FillHeaderPickLists();
-  FillColumnPickList(edbHeaders->Column(QStringLiteral("CACHEDESK")), QStringLiteral("select id, name from R_CACHEDESKS"));
-  FillColumnPickList(edbHeaders->Column(QStringLiteral("PAY_FORM")), QStringLiteral("select id, name from r_payments"));
+  FillPickList(edbHeaders, QStringLiteral("CACHEDESK"), QStringLiteral("select id, name from R_CACHEDESKS"));
+  FillPickList(edbHeaders, QStringLiteral("PAY_FORM"), QStringLiteral("select id, name from r_payments"));
 }
 
 QAbstractItemModel* TfrmDOCheck::FilteredDS() const { return FCashReportModel; }

@@ -24,7 +24,6 @@
 
 class QAction;
 class TDBGrid;
-class TDBGridColumn;
 class TDBNavigator;
 class TFbDataSet;
 class TFbDataSetModel;
@@ -168,10 +167,6 @@ protected:
   QHash<QString, QString> ImportFieldTitlesOfJournal() const;
   // The import after ImportDocument's checks: file, configuration, token and the exchange.
   void RunImport(class TDocumentImport& import, const bool& closeRequested);
-
-  // A pick list of column (none: nothing) from sql's first two columns, keys and captions;
-  // the lists are emptied first. sql is the program's own constant.
-  void FillColumnPickList(TDBGridColumn* column, const QString& sql);
 
   // Column tests on the open lists.
   bool HdrHas(THdrCol c) const;

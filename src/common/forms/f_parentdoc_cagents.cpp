@@ -90,22 +90,20 @@ void TfrmParentDoc::btnDocHistoryClick() {
 
 // --- pick lists and keys -------------------------------------------------------------------------
 
-void TfrmParentDoc::FillColumnPickList(TDBGridColumn* column, const QString& sql) {
-  if (!column) return;
-  column->KeyList.clear();
-  column->PickList.clear();
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(sql);
-  q.ExecQuery();
-  for (; !q.Eof(); q.Next()) {
-    column->KeyList << q.Field(0).Value().toString();
-    column->PickList << q.Field(1).Value().toString();
-  }
-  q.Close();
-}
-
 void TfrmParentDoc::FillHeaderPickLists() {
-  auto fill = [this](TDBGridColumn* column, const QString& sql) { FillColumnPickList(column, sql); };
+  auto fill = [this](TDBGridColumn* column, const QString& sql) {
+    if (!column) return;
+    column->KeyList.clear();
+    column->PickList.clear();
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+      column->KeyList << q.Value(QStringLiteral("ID")).toString();
+      column->PickList << q.Value(QStringLiteral("NAME")).toString();
+    }
+    q.Close();
+  };
   fill(edbHeaders->Column(Hdr(THdrCol::CURRENCY)), QStringLiteral("select id, name from r_currencies where internal = 0"));
   fill(edbHeaders->Column(Hdr(THdrCol::STORAGE)), QStringLiteral("select id, name from r_storages where deleted = 0"));
   if (TDBGridColumn* ptype = edbContents->Column(Ln(TLnCol::PTYPE))) {
