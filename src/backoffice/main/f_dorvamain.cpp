@@ -6,6 +6,7 @@
 
 #include "d_about.h"
 #include "d_login.h"
+#include "f_direvision.h"
 #include "f_incorders.h"
 #include "f_codechange.h"
 #include "f_confeditor.h"
@@ -42,6 +43,8 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
+  registry.Register(DocWindowEntry<TfrmDIRevision>(4, QStringLiteral("actRevision"), QStringLiteral("mnuDocuments"),
+                                                   QStringLiteral("Інвентаризація"), &TfrmDIRevision::Decl()));
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
                                                 QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));
