@@ -22,19 +22,6 @@
 #include "u_messages.h"
 
 namespace {
-const QString kHeaderFields = QStringLiteral(
-    "ID, INT_CONTRAGENT, DOC_NUMBER, DOC_DATE, INC_PRICE, PRICE, STORAGE, OPERATOR, GROUP_ID, NOTE, COMMITED, "
-    "DELETED, GIVEN_ONLY, AMOUNT, LACK_SUMM, OVER_SUMM, DIFF_SUMM");
-const QString kLineFields = QStringLiteral(
-    "ID, REVISION_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, AMOUNT, OFFSET_AMOUNT, INC_PRICE, PRICE, "
-    "OFFS_INC_SUMM, OFFS_OUT_SUMM, REVISION_PART, NOTE, SERIAL, GROUP_ID, DELETED");
-
-QString Prefixed(const QString& fields, const QString& alias) {
-  QStringList out;
-  for (const QString& f : fields.split(QStringLiteral(", "))) out << alias + QLatin1Char('.') + f;
-  return out.join(QStringLiteral(", "));
-}
-
 QToolButton* CommandButton(QWidget* parent, const char* name, const QString& text) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -53,89 +40,8 @@ TDecimal DecimalOf(const QVariant& v) {
 }
 }  // namespace
 
-const TDocWindowDecl& DIRevisionDecl() {
-  static const TDocWindowDecl decl{
-      .Name = QStringLiteral("frmDIRevision"),
-      .DocumentType = 4,
-      .Title = QStringLiteral("Інвентаризація"),
-      .CagentCondition = QStringLiteral("CTYPE in (0, 1, 6, 7)"),
-      .Headers = {.SelectSQL = "select " + kHeaderFields + " from VW_INT_REVISION "
-                               "where DOC_DATE between :START_DATE and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1) "
-                               "order by DOC_DATE desc, ID desc",
-                  .InsertSQL = QStringLiteral(
-                      "insert into VW_INT_REVISION (ID, INT_CONTRAGENT, DOC_NUMBER, DOC_DATE, INC_PRICE, PRICE, STORAGE, "
-                      "OPERATOR, GROUP_ID, NOTE, COMMITED, DELETED, GIVEN_ONLY) values (:ID, :INT_CONTRAGENT, :DOC_NUMBER, "
-                      ":DOC_DATE, :INC_PRICE, :PRICE, :STORAGE, :OPERATOR, :GROUP_ID, :NOTE, 0, 0, 0)"),
-                  .UpdateSQL = QStringLiteral(
-                      "update VW_INT_REVISION set INT_CONTRAGENT = :INT_CONTRAGENT, DOC_NUMBER = :DOC_NUMBER, "
-                      "DOC_DATE = :DOC_DATE, INC_PRICE = :INC_PRICE, PRICE = :PRICE, STORAGE = :STORAGE, "
-                      "OPERATOR = :OPERATOR, GROUP_ID = :GROUP_ID, NOTE = :NOTE, COMMITED = :COMMITED, "
-                      "DELETED = :DELETED, GIVEN_ONLY = :GIVEN_ONLY where ID = :OLD_ID"),
-                  .DeleteSQL = QStringLiteral("delete from VW_INT_REVISION where ID = :OLD_ID"),
-                  .RefreshSQL = "select " + kHeaderFields + " from VW_INT_REVISION where ID = :ID",
-                  .KeyField = QStringLiteral("ID"),
-                  .Generator = QStringLiteral("GEN_INT_REVISION_ID")},
-      // The lines of the group chosen in the tree and its subgroups (GROUP_ID 0: all lines).
-      .Contents = {.SelectSQL = "with recursive TREE as (select ID from R_GROUPS where ID = :GROUP_ID "
-                                "union all select G.ID from R_GROUPS G join TREE T on G.PARENT = T.ID where G.ID <> 0) "
-                                "select " + Prefixed(kLineFields, QStringLiteral("B")) + " from VW_INT_REVISIONBODY B "
-                                "where B.REVISION_ID = :MAS_ID and (B.DELETED = 0 or :SHOWDEL = 1) "
-                                "and (:GROUP_ID = 0 or exists (select 1 from C_GROUPTOVAR C join TREE T on T.ID = C.GROUP_ID "
-                                "where C.TOVAR_ID = B.TOVAR_ID)) and @@REVISIONPART%1 = 1@ order by B.PAPER_POS",
-                   .InsertSQL = QStringLiteral(
-                       "insert into VW_INT_REVISIONBODY (ID, REVISION_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, AMOUNT, "
-                       "INC_PRICE, PRICE, REVISION_PART, NOTE, SERIAL) values (:ID, :REVISION_ID, :PAPER_POS, :TOVAR_ID, "
-                       ":TOVAR_CODE, :AMOUNT, :INC_PRICE, :PRICE, :REVISION_PART, :NOTE, :SERIAL)"),
-                   .UpdateSQL = QStringLiteral(
-                       "update VW_INT_REVISIONBODY set REVISION_ID = :REVISION_ID, PAPER_POS = :PAPER_POS, "
-                       "TOVAR_ID = :TOVAR_ID, TOVAR_CODE = :TOVAR_CODE, AMOUNT = :AMOUNT, INC_PRICE = :INC_PRICE, "
-                       "PRICE = :PRICE, REVISION_PART = :REVISION_PART, NOTE = :NOTE, SERIAL = :SERIAL, "
-                       "DELETED = :DELETED where ID = :OLD_ID"),
-                   .DeleteSQL = QStringLiteral("delete from VW_INT_REVISIONBODY where ID = :OLD_ID"),
-                   .RefreshSQL = "select " + kLineFields + " from VW_INT_REVISIONBODY where ID = :ID",
-                   .KeyField = QStringLiteral("ID"),
-                   .Generator = QStringLiteral("GEN_INT_REVISIONBODY_ID")},
-      .HeaderColumns = {{.Field = "DOC_NUMBER", .Caption = "Номер документу"},
-                        {.Field = "DOC_DATE", .Caption = "Дата"},
-                        {.Field = "INC_PRICE", .Caption = "Закуп.сума", .Format = "0.00", .ReadOnly = true},
-                        {.Field = "PRICE", .Caption = "Продаж.сума", .Format = "0.00", .ReadOnly = true},
-                        {.Field = "NOTE", .Caption = "Примітка", .Width = 160},
-                        {.Field = "GROUP_ID", .Caption = "Група товарів", .Width = 140},
-                        {.Field = "STORAGE", .Caption = "Склад", .Width = 120},
-                        {.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
-                        {.Field = "INT_CONTRAGENT", .Caption = "Вн.к/агент", .DefaultVisible = false},
-                        {.Field = "AMOUNT", .Caption = "Кількість", .DefaultVisible = false, .Format = "0.000", .ReadOnly = true},
-                        {.Field = "OPERATOR", .Caption = "Оператор", .DefaultVisible = false},
-                        {.Field = "COMMITED", .Caption = "Проведено", .DefaultVisible = false, .CheckBox = true},
-                        {.Field = "LACK_SUMM", .Caption = "Сума нестачі", .DefaultVisible = false, .Format = "0.00", .ReadOnly = true},
-                        {.Field = "OVER_SUMM", .Caption = "Сума надлишку", .DefaultVisible = false, .Format = "0.00", .ReadOnly = true},
-                        {.Field = "DIFF_SUMM", .Caption = "Сума різниці", .DefaultVisible = false, .Format = "0.00", .ReadOnly = true},
-                        {.Field = "GIVEN_ONLY", .Caption = "Лише задані", .DefaultVisible = false, .CheckBox = true}},
-      .ContentColumns = {{.Field = "PAPER_POS", .Caption = "№ п/п", .Width = 50, .ReadOnly = true},
-                         {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 120},
-                         {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 220, .ReadOnly = true},
-                         {.Field = "AMOUNT", .Caption = "Кількість", .Format = "0.000"},
-                         {.Field = "OFFSET_AMOUNT", .Caption = "Розходження", .Format = "0.000", .ReadOnly = true},
-                         {.Field = "INC_PRICE", .Caption = "Собівартість", .Format = "0.00"},
-                         {.Field = "PRICE", .Caption = "Вартість", .Format = "0.00"},
-                         {.Field = "OFFS_INC_SUMM", .Caption = "Собівартість розходження", .Format = "0.00", .ReadOnly = true},
-                         {.Field = "OFFS_OUT_SUMM", .Caption = "Сума розходження", .Format = "0.00", .ReadOnly = true},
-                         {.Field = "REVISION_PART", .Caption = "Частина", .Width = 120},
-                         {.Field = "NOTE", .Caption = "Примітка", .Width = 160},
-                         {.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false},
-                         {.Field = "REVISION_ID", .Caption = "ІД ревізії", .DefaultVisible = false},
-                         {.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
-                         {.Field = "SERIAL", .Caption = "Серійний номер", .DefaultVisible = false},
-                         {.Field = "GROUP_ID", .Caption = "ІД групи", .DefaultVisible = false, .ReadOnly = true}}};
-  return decl;
-}
-
-const TListWindowDecl& TfrmDIRevision::Decl() {
-  static const TListWindowDecl decl = DIRevisionDecl().ListDecl();
-  return decl;
-}
-
-TfrmDIRevision::TfrmDIRevision(const TWindowContext& context) : TfrmParentDoc(DIRevisionDecl(), context) {
+TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
+    : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIRevision"));
   QWidget* p = pnlDocButtons;
   btnGenerateRevision = CommandButton(p, "btnGenerateRevision", QStringLiteral("Сформувати порожній інвентаризаційний акт"));
@@ -160,7 +66,6 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context) : TfrmParentDoc(DI
   connect(btnAddPart, &QToolButton::clicked, this, &TfrmDIRevision::btnAddPartClick);
   connect(chbOnePart, &QCheckBox::clicked, this, &TfrmDIRevision::chbOnePartClick);
 
-  fdsContents->BeforePost.Add([this](TFbDataSet&) { fdsContentsBeforePost(); });
   fdsContents->AfterScroll.Add([this](TFbDataSet&) { ShowLinePart(); });
   connect(fdsHeaders, &TFbDataSet::MasterRowSettled, this, [this] { RefillParts(); });
   connect(edbGroupTree, &QTreeWidget::currentItemChanged, this, [this] { GroupSelected(); });
@@ -179,7 +84,7 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context) : TfrmParentDoc(DI
 void TfrmDIRevision::InitializeForm() {
   FDocumentType = 4;
   fdsContents->SetParam(QStringLiteral("GROUP_ID"), 0);
-  TfrmParentDoc::InitializeForm();
+  TfrmJournal::InitializeForm();
   FAllOneMode = false;
   RefillParts();
 }
@@ -291,7 +196,7 @@ void TfrmDIRevision::GroupSelected() {
 }
 
 void TfrmDIRevision::fdsContentsBeforePost() {
-  fdsContents->SetFieldValue(QStringLiteral("REVISION_ID"), fdsHeaders->FieldValue(Hdr(THdrCol::ID)));
+  TfrmJournal::fdsContentsBeforePost();
   if (cmbParts->count() > 0 && fdsContents->FieldValue(QStringLiteral("REVISION_PART")).isNull() && ChosenPart() > 0)
     fdsContents->SetFieldValue(QStringLiteral("REVISION_PART"), ChosenPart());
 }
@@ -308,7 +213,7 @@ void TfrmDIRevision::btnGenerateRevisionClick() {
   }
   if (DocumentID() < 0) return;
   fdsHeaders->Refresh();
-  const TFbExecResult r = Context().Database->Execute(
+  const TFbExecResult r = ExecSingle(
       QStringLiteral("insert into int_revisionbody (revision_id, tovar_id, tovar_code, amount, inc_price, price) "
                      "select :RID, tovar_id, tovar_code, tovar_amount, inc_price, out_price "
                      "from select_rests_ondate(:GROUP_ID, '', :STORAGE, :DOC_DATE) where tovar_amount > 0"),
@@ -328,7 +233,7 @@ void TfrmDIRevision::btnCheckRevisionClick() {
   if (DocumentID() < 0) return;
   PostPending(fdsContents);
   PostPending(fdsHeaders);
-  const TFbExecResult r = Context().Database->Execute(QStringLiteral("execute procedure check_revision(:ID)"),
+  const TFbExecResult r = ExecSingle(QStringLiteral("execute procedure check_revision(:ID)"),
                                                       {{QStringLiteral("ID"), DocumentID()}});
   if (!r) {
     LogLine(llError, QStringLiteral("Revision check failed: ") + r.UserMessage());
@@ -479,5 +384,5 @@ bool TfrmDIRevision::FormKeyUp(QKeyEvent* event) {
     ShowUnknownCodes();
     return true;
   }
-  return TfrmParentDoc::FormKeyUp(event);
+  return TfrmJournal::FormKeyUp(event);
 }

@@ -12,20 +12,18 @@
 
 #include <QStringList>
 
-#include "f_parentdoc.h"
+#include "u_journaldecl.h"
 
 class QCheckBox;
 class QComboBox;
 class QToolButton;
 
-const TDocWindowDecl& DIRevisionDecl();
-
-class TfrmDIRevision : public TfrmParentDoc {
+class TfrmDIRevision : public TfrmJournal {
   Q_OBJECT
 
 public:
-  explicit TfrmDIRevision(const TWindowContext& context = TWindowContext::Current());
-  static const TListWindowDecl& Decl();
+  explicit TfrmDIRevision(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  static const TJournalDecl& Decl();
 
   void InitializeForm() override;
   void FillHeaderPickLists() override;
@@ -57,9 +55,9 @@ public:
 
 protected:
   bool FormKeyUp(QKeyEvent* event) override;
+  void fdsContentsBeforePost() override;
 
 private:
-  void fdsContentsBeforePost();
   void RefillParts();
   void ShowLinePart();
   void GroupSelected();

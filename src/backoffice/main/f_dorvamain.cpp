@@ -6,7 +6,6 @@
 
 #include "d_about.h"
 #include "d_login.h"
-#include "f_direvision.h"
 #include "f_incorders.h"
 #include "f_codechange.h"
 #include "f_confeditor.h"
@@ -16,6 +15,7 @@
 #include "f_parentdlg.h"
 #include "f_samplecagents.h"
 #include "u_currencyimport.h"
+#include "u_journals.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -43,8 +43,6 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
-  registry.Register(DocWindowEntry<TfrmDIRevision>(4, QStringLiteral("actRevision"), QStringLiteral("mnuDocuments"),
-                                                   QStringLiteral("Інвентаризація"), &TfrmDIRevision::Decl()));
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
                                                 QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));
@@ -54,6 +52,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                 QStringLiteral("Редактор конфігурації")));
   registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
+  RegisterJournalWindows(registry);
 }
 
 void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {

@@ -590,6 +590,8 @@ void TDBGrid::SetCellStyleHandler(TCellStyleHandler handler) {
   FView->viewport()->update();
 }
 
+TCellStyleHandler TDBGrid::CellStyleHandler() const { return FProxy->CellStyleHandler(); }
+
 void TDBGrid::SetTitleColor(const QString& field, const QColor& color) {
   const int s = ModelFieldColumn(FModel, field);
   if (s < 0) return;

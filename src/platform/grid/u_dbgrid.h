@@ -107,6 +107,8 @@ public:
 
   void SetAlternatingRows(bool on);
   void SetCellStyleHandler(TCellStyleHandler handler);
+  // The handler in place (empty when none), so that a layer can paint after the one below.
+  TCellStyleHandler CellStyleHandler() const;
   void SetTitleColor(const QString& field, const QColor& color);  // invalid colour: the default
 
   // The indicator corner: shows menu when set and emits IndicatorMenuRequested.

@@ -49,6 +49,7 @@ public:
   const QList<TSortKey>& SortKeys() const { return FSortKeys; }
 
   void SetCellStyleHandler(TCellStyleHandler handler) { FStyle = std::move(handler); }
+  const TCellStyleHandler& CellStyleHandler() const { return FStyle; }
   void SetSearchHighlight(const QString& text);
   void SetFieldNames(const QStringList& names) { FFieldNames = names; }
   // Title colours per source column (the quick filter marks its column).

@@ -1,0 +1,51 @@
+#include "u_journaldecl.h"
+
+#include <QHash>
+
+#include <memory>
+
+#include "u_fbdataset.h"
+
+const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
+  // Declarations are static constants, so their address names them for the program's life.
+  static QHash<const TJournalDecl*, std::shared_ptr<TListWindowDecl>> made;
+  auto& slot = made[&decl];
+  if (!slot) slot = std::make_shared<TListWindowDecl>(decl.Doc.ListDecl());
+  return *slot;
+}
+
+TfrmJournal::TfrmJournal(const TJournalDecl& decl, const TWindowContext& context, QWidget* parent)
+    : TfrmParentDoc(decl.Doc, context, parent), FJournal(decl) {
+  const std::pair<TFbDataSet*, std::pair<const TDataSetDecl*, TFbKeyTaking>> keys[] = {
+      {fdsHeaders, {&decl.Doc.Headers, decl.HeaderKey}}, {fdsContents, {&decl.Doc.Contents, decl.LineKey}}};
+  for (const auto& [ds, how] : keys) {
+    if (!how.first->Generator.isEmpty()) ds->SetGenerator(how.first->Generator, how.second);
+    ds->SetUpdateOnlyModified(decl.UpdateOnlyModified);
+  }
+  fdsContents->BeforePost.Add([this](TFbDataSet&) { fdsContentsBeforePost(); });
+}
+
+void TfrmJournal::InitializeForm() {
+  FDocumentName = FJournal.DocumentName;
+  TfrmParentDoc::InitializeForm();
+  for (int type : FJournal.ConvertTypes)
+    if (!fConvertDocs.contains(type)) fConvertDocs.append(type);
+}
+
+void TfrmJournal::fdsContentsBeforePost() {
+  if (FJournal.Link == TLinkPolicy::None || FJournal.LinkField.isEmpty()) return;
+  if (!fdsContents->HasField(FJournal.LinkField)) return;
+  const QVariant header = HeaderID();
+  if (header.isNull()) return;
+  if (FJournal.Link == TLinkPolicy::Always || fdsContents->FieldValue(FJournal.LinkField).isNull())
+    fdsContents->SetFieldValue(FJournal.LinkField, header);
+}
+
+TFbExecResult TfrmJournal::ExecSingle(const QString& sql, const TFbParamList& params) {
+  return Context().Database->Execute(sql, params);
+}
+
+QVariant TfrmJournal::HeaderID() const {
+  const qint64 id = DocumentID();
+  return id < 0 ? QVariant() : QVariant(id);
+}

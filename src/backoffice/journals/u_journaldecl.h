@@ -1,0 +1,76 @@
+#pragma once
+// The stock document journals of the back office as declarations. A journal is a TJournalDecl
+// (its document window declaration: header and line statements, columns, counterparty
+// condition; plus its document name, conversion targets, line link field and key taking) and
+// a class derived from TfrmJournal that overrides only the hooks of its own behaviour. The
+// registry entry (JournalEntry) hands the declaration to the statement check, so every
+// journal's SQL is prepared against a fresh database by the window SQL test.
+//
+// Main thread only, like every window.
+
+#include <QList>
+#include <QString>
+
+#include "f_parentdoc.h"
+#include "u_fbdatabase.h"
+#include "u_fbdataset.h"
+
+// How a line is tied to its header just before it is posted.
+enum class TLinkPolicy {
+  None,       // the journal sets no link (the database or nobody does)
+  Always,     // the header's ID overwrites whatever the line holds
+  WhenEmpty,  // the header's ID only when the link is empty
+};
+
+struct TJournalDecl {
+  TDocWindowDecl Doc;
+  QString DocumentName;        // the window's DocumentName (most journals leave it empty)
+  QList<int> ConvertTypes;     // the conversion targets, in the order offered
+  QString LinkField;           // the line's link to its header (DELIVERY_ID, RETURN_ID...)
+  TLinkPolicy Link = TLinkPolicy::Always;
+  TFbKeyTaking HeaderKey = TFbKeyTaking::BeforePost;
+  TFbKeyTaking LineKey = TFbKeyTaking::BeforePost;
+  bool UpdateOnlyModified = false;  // headers and lines write only the changed fields
+  // The menu item that opens the journal.
+  QString ActionName;
+  QString MenuPlace = QStringLiteral("mniDocuments");
+  QString Caption;
+};
+
+// The menu the journals' items belong to.
+inline const QString kJournalsMenu = QStringLiteral("mniDocuments");
+
+class TfrmJournal : public TfrmParentDoc {
+  Q_OBJECT
+
+public:
+  TfrmJournal(const TJournalDecl& decl, const TWindowContext& context = TWindowContext::Current(),
+              QWidget* parent = nullptr);
+
+  void InitializeForm() override;
+  const TJournalDecl& JournalDecl() const { return FJournal; }
+
+protected:
+  // The lines' before-post step: the link field per the declaration. Descendants extend it
+  // and call the base first.
+  virtual void fdsContentsBeforePost();
+  // The single-statement call with bound values on the window's connection: commits at once,
+  // returns the failure (logged by the connection), raises nothing.
+  TFbExecResult ExecSingle(const QString& sql, const TFbParamList& params = {});
+  // The current header's ID, or a null value when there is no header.
+  QVariant HeaderID() const;
+
+private:
+  TJournalDecl FJournal;
+};
+
+// The list window declaration of a journal, made once per declaration and kept for the
+// registry (the statement check reads it through the entry).
+const TListWindowDecl& JournalListDecl(const TJournalDecl& decl);
+
+// The registry entry of journal T declared by decl (a static constant next to the journal).
+template <class T>
+TWindowEntry JournalEntry(const TJournalDecl& decl) {
+  return DocWindowEntry<T>(decl.Doc.DocumentType, decl.ActionName, decl.MenuPlace, decl.Caption,
+                           &JournalListDecl(decl));
+}
