@@ -119,6 +119,48 @@ TEST_F(Revision, all_by_one_mode_adds_a_piece_per_scan_to_the_goods_line) {
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
+TEST_F(Revision, every_serial_gets_a_line_of_its_own_and_never_overwrites_another) {
+  TScriptedMessages messages;
+  Exec("insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id) values (:C, 'SN-BREAD-1', 1, 1, 1)",
+       {{"C", kBread}});
+  TfrmDIRevision* w = OpenWithRevision(1);
+  const qint64 doc = w->DocumentID();
+  auto serialLine = [&](const QString& serial) {
+    return Scalar("select tovar_code || ' ' || coalesce(amount, -1) from int_revisionbody where revision_id = :R and "
+                  "serial = :S and deleted = 0", {{"R", doc}, {"S", serial}}).toString();
+  };
+  // No line yet and a serial nobody knows: there are no goods to give it to.
+  Act([&] { w->ScanInput(QStringLiteral("SN-NEW-0")); });
+  EXPECT_EQ(messages.Texts(), QStringList{"Виберіть товар перш ніж задавати серійний номер."});
+  EXPECT_EQ(Lines(doc), 0);
+
+  w->ScanInput(kMilk);                         // a fresh milk line, not counted yet
+  w->ScanInput(QStringLiteral("SN-MILK-1"));   // unknown serial: the goods in hand, that line
+  EXPECT_EQ(Lines(doc), 1);
+  EXPECT_EQ(serialLine("SN-MILK-1"), kMilk + " 1.0000");
+  w->ScanInput(QStringLiteral("SN-MILK-2"));   // the current line has a serial: a new line, the first kept
+  EXPECT_EQ(Lines(doc), 2);
+  EXPECT_EQ(serialLine("SN-MILK-1"), kMilk + " 1.0000");
+  EXPECT_EQ(serialLine("SN-MILK-2"), kMilk + " 1.0000");
+
+  // A counted line without serial is not the serial's line either.
+  w->ScanInput(kMilk);
+  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "5");
+  w->ScanInput(QStringLiteral("SN-MILK-3"));
+  EXPECT_EQ(Lines(doc), 4);
+  EXPECT_EQ(Scalar("select count(*) from int_revisionbody where revision_id = :R and amount = 5 and serial is null",
+                   {{"R", doc}}).toInt(), 1);
+
+  // A serial stored for other goods makes that goods' line.
+  w->ScanInput(QStringLiteral("SN-BREAD-1"));
+  EXPECT_EQ(serialLine("SN-BREAD-1"), kBread + " 1.0000");
+  // Scanned again: its line becomes current, nothing else changes.
+  w->fdsContents->First();
+  w->ScanInput(QStringLiteral("SN-BREAD-1"));
+  EXPECT_EQ(Lines(doc), 5);
+  EXPECT_EQ(w->fdsContents->FieldValue("SERIAL").toString(), QStringLiteral("SN-BREAD-1"));
+}
+
 TEST_F(Revision, the_stock_figure_is_the_revisions_storage) {
   TScriptedMessages messages;
   PutStock(1, {{1001, 5, 10}});
