@@ -1,4 +1,5 @@
-// A 5,000-line incoming delivery in the sample journal of the document window base.
+// A 5,000-line incoming delivery in the incoming delivery journal (its full views: day totals,
+// rests, price changes, serial counts, groups; its after-post status line).
 // Editing one line's quantity through the journal (the grid's model: edit, post, re-read of the
 // line and of the header's totals) against one UPDATE of that line alone; committing the
 // document through the journal against the booking procedure alone. Prints
@@ -14,7 +15,7 @@
 #include <cstdio>
 
 #include "f_parentmain.h"
-#include "sampledelivery.h"
+#include "f_didelivery.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -31,7 +32,7 @@ public:
 };
 
 TBenchMain* GMain = nullptr;
-TfrmSampleDelivery* GJournal = nullptr;
+TfrmDIDelivery* GJournal = nullptr;
 int GDoc = 0;
 int GLine = 0;
 double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0;
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
                       "while (i < N) do begin insert into inc_deliverybody (delivery_id, tovar_id, amount, price) "
                       "values (:D, 1001, 1, 2); i = i + 1; end end"),
        {{"D", GDoc}, {"N", KLines}});
-  GJournal = CreateForm<TfrmSampleDelivery>();
+  GJournal = CreateForm<TfrmDIDelivery>();
   main->AddChildWindow(GJournal);
   GJournal->SetDocumentID(GDoc);
   QCoreApplication::processEvents();

@@ -26,8 +26,9 @@ TfrmJournal::TfrmJournal(const TJournalDecl& decl, const TWindowContext& context
 }
 
 void TfrmJournal::InitializeForm() {
-  FDocumentName = FJournal.DocumentName;
+  if (!FJournal.DocumentName.isEmpty()) FDocumentName = FJournal.DocumentName;
   TfrmParentDoc::InitializeForm();
+  if (!FJournal.DocumentName.isEmpty()) FDocumentName = FJournal.DocumentName;
   for (int type : FJournal.ConvertTypes)
     if (!fConvertDocs.contains(type)) fConvertDocs.append(type);
 }
@@ -48,4 +49,11 @@ TFbExecResult TfrmJournal::ExecSingle(const QString& sql, const TFbParamList& pa
 QVariant TfrmJournal::HeaderID() const {
   const qint64 id = DocumentID();
   return id < 0 ? QVariant() : QVariant(id);
+}
+
+QString FbUserText(const EFbError& error) {
+  const QString user = error.UserText();
+  if (!user.isEmpty()) return user;
+  const QString server = error.ServerMessage();
+  return server.isEmpty() ? error.Message() : server;
 }

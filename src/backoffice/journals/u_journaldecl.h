@@ -14,6 +14,7 @@
 #include "f_parentdoc.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 
 // How a line is tied to its header just before it is posted.
 enum class TLinkPolicy {
@@ -24,7 +25,7 @@ enum class TLinkPolicy {
 
 struct TJournalDecl {
   TDocWindowDecl Doc;
-  QString DocumentName;        // the window's DocumentName (most journals leave it empty)
+  QString DocumentName;        // the window's DocumentName; empty: the window's title
   QList<int> ConvertTypes;     // the conversion targets, in the order offered
   QString LinkField;           // the line's link to its header (DELIVERY_ID, RETURN_ID...)
   TLinkPolicy Link = TLinkPolicy::Always;
@@ -63,6 +64,10 @@ protected:
 private:
   TJournalDecl FJournal;
 };
+
+// The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
+// server's message.
+QString FbUserText(const EFbError& error);
 
 // The list window declaration of a journal, made once per declaration and kept for the
 // registry (the statement check reads it through the entry).

@@ -3,6 +3,8 @@
 #include "f_didelivery.h"
 #include "f_dapayments.h"
 #include "f_direvision.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
 #include "u_windowregistry.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {
@@ -10,4 +12,13 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   // Revisions and payments.
   registry.Register(JournalEntry<TfrmDIRevision>(TfrmDIRevision::Decl()));
   registry.Register(JournalEntry<TfrmDAPayments>(TfrmDAPayments::Decl()));
+}
+
+void AddJournalDefaults(TAppSettings& settings) {
+  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  TSettingsNode states = behaviour.AddOrSetMapping(QStringLiteral("TovarStates"));
+  states.SetValue(QStringLiteral("enabled"), 0);
+  const char* names[] = {"New", "New other", "Used", "Refurbished"};
+  for (int n = 0; n < 4; ++n)
+    states.AddOrSetMapping(QStringLiteral("State%1").arg(n + 1)).SetValue(QStringLiteral("name"), names[n]);
 }

@@ -2,6 +2,7 @@
 // on by a later layer (the merge takes only keys the defaults declare), so every key that
 // Dorva's dialogs read is declared here with its default value.
 #include "f_dorvamain.h"
+#include "u_journals.h"
 #include "u_settings.h"
 
 void TfrmDorvaMain::AddProgramDefaults(TAppSettings& settings) {
@@ -19,4 +20,5 @@ void TfrmDorvaMain::AddProgramDefaults(TAppSettings& settings) {
   mailinfo.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки інформування електронною поштою"));
   mailinfo.SetValue(QStringLiteral("enabled"), false);
   mailinfo.SetValue(QStringLiteral("receiver"), QStringLiteral("Отримувач звіту"));
+  AddJournalDefaults(settings);
 }

@@ -180,6 +180,8 @@ protected:
   bool LineHasAmount() const;
   // Posts a pending edit or insert of the list.
   static void PostPending(TFbDataSet* dataSet);
+  // Re-reads the current header row (its totals) without reopening its lines.
+  void RefreshHeaderRow();
   // The dataset's first row whose field equals value (fetches as it goes); -1 when none.
   static int FindRow(TFbDataSet* dataSet, const QString& field, const QVariant& value);
   // Focuses the line grid on AMOUNT (TOVAR_AMOUNT) of the current line in edit mode.
@@ -217,7 +219,6 @@ protected:
 
 private:
   void BuildDocLayout();
-  void RefreshHeaderRow();
   void BuildButtons();
   void WireHooks();
   void WireColumns();

@@ -1,0 +1,21 @@
+#pragma once
+// TdlgCodesList ("Список невідомих кодів"): the codes a stock-taking scan did not know.
+// Created once and reused.
+
+#include "f_parentdlg.h"
+
+class QListWidget;
+
+class TdlgCodesList : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgCodesList(QWidget* parent = nullptr);
+  // Replaces the listed codes.
+  void SetCodesList(const QStringList& codes);
+  QStringList CodesList() const;
+
+  QListWidget* lbxCodes = nullptr;
+};
+
+TdlgCodesList* dlgCodesList();

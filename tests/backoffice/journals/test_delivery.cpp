@@ -1,0 +1,239 @@
+// The incoming delivery journal as a whole: a delivery made by scan, code and picker, booked
+// and unbooked (stock, money, sell prices), deleted and copied; the mark-up and discount of a
+// whole delivery; label counts; the fill from a supplier's goods; the goods states.
+#include "d_login.h"
+#include "d_seloptions.h"
+#include "journal_fixture.h"
+#include "u_dbgridcolumn.h"
+#include "u_journals.h"
+#include "u_settings.h"
+#include "u_settingsmanager.h"
+
+using namespace JournalTest;
+
+namespace {
+using Delivery = TJournalTest;
+
+double Num(const QString& sql, int doc) { return Scalar(sql, {{"D", doc}}).toDouble(); }
+
+// Answers the next options dialog with item (or cancels it with -1).
+void ChooseOption(int item, QString* title = nullptr, QStringList* items = nullptr) {
+  OnNextDialog<TdlgSelOptions>({[=](TdlgSelOptions* d) {
+    if (title) *title = d->rgrOptions->title();
+    if (items) *items = d->OptionsItems();
+    if (item < 0) {
+      d->CancelDialog();
+      return;
+    }
+    d->SetSelectedOption(item);
+    d->btnOKClick();
+  }});
+}
+}  // namespace
+
+TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_prices) {
+  TScriptedMessages messages;
+  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
+    return std::optional<TGoodsPick>(TGoodsPick{.TovarID = 1003, .TovarCode = "2000000001003", .TovarName = "Сир"});
+  };
+  TfrmDIDelivery* w = OpenDelivery();
+  w->ScanInput(QStringLiteral("4820000000011"));  // a scan makes the delivery and its first line
+  const int doc = int(w->DocumentID());
+  ASSERT_GT(doc, 0);
+  TypeIntoCell(w->edbContents, 0, "EXT_EAN13", "1001");  // a typed internal code
+  w->btnSelectTovarClick();                              // the picker
+  ASSERT_EQ(LineCount(doc), 3);
+  for (const auto& [tovar, amount, price, sell] :
+       {std::tuple{1002, "2", "10.5", "14"}, std::tuple{1001, "3", "20", "26"}, std::tuple{1003, "1.5", "7.25", "9"}}) {
+    ASSERT_TRUE(w->fdsContents->Locate("TOVAR_ID", tovar));
+    const int row = w->fdsContents->RecNo();
+    TypeIntoCell(w->edbContents, row, "AMOUNT", amount);
+    TypeIntoCell(w->edbContents, row, "PRICE", price);
+    TypeIntoCell(w->edbContents, row, "SELL_PRICE", sell);
+  }
+  const double cost = Num("select price from inc_delivery where id = :D", doc);
+  EXPECT_NEAR(cost, 2 * 10.5 + 3 * 20 + 1.5 * 7.25, 0.006);
+
+  w->btnCommitDocClick();
+  EXPECT_EQ(Num("select commited from inc_delivery where id = :D", doc), 1);
+  EXPECT_EQ(Stock("2000000001001"), 3.0);
+  EXPECT_EQ(Num("select sum(amount) from m_tovar where doc_type = 1 and doc_id = :D", doc), 6.5);
+  // We owe the supplier what the delivery costs.
+  EXPECT_EQ(Num("select summ from m_doccalcs where doc_type = 1 and doc_id = :D and cagent = 902", doc), -cost);
+  EXPECT_EQ(Num("select count(*) from r_prices where doc_type = 1 and doc_id = :D", doc), 3);
+  EXPECT_EQ(Num("select sell_price from r_prices where doc_id = :D and tovar_code = '2000000001001'", doc), 26.0);
+  EXPECT_EQ(Num("select daily_inc from vw_inc_delivery where id = :D", doc), cost);
+
+  w->btnRollbackDocClick();
+  EXPECT_EQ(Num("select commited from inc_delivery where id = :D", doc), 0);
+  EXPECT_EQ(Stock("2000000001001"), 0.0);
+  EXPECT_EQ(Num("select count(*) from m_doccalcs where doc_id = :D", doc), 0);
+  EXPECT_EQ(Num("select count(*) from r_prices where doc_id = :D", doc), 0);
+
+  w->btnCopyDocClick();
+  const int copy = int(w->DocumentID());
+  EXPECT_NE(copy, doc);
+  EXPECT_EQ(LineCount(copy), 3);
+
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
+  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
+  w->fdsHeaders->Delete();
+  EXPECT_EQ(Num("select deleted from inc_delivery where id = :D", doc), 1);
+  EXPECT_EQ(Num("select count(*) from inc_deliverybody where delivery_id = :D", doc), 3) << "marked, not removed";
+}
+
+TEST_F(Delivery, a_header_of_all_suppliers_is_written_for_the_system_counterparty) {
+  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (-1, 'Всі', ' Всі', 0, 0) matching (id)");
+  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (900, 'Система', 'Система', 0, 0) "
+       "matching (id)");
+  TfrmDIDelivery* w = OpenDelivery();
+  ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
+  w->fdsHeaders->SyncWithMaster();
+  w->fdsHeaders->Insert();
+  const int expected = Scalar("select first 1 id from r_contragents where ctype = 0").toInt();
+  EXPECT_NE(expected, -1);
+  EXPECT_EQ(Num("select ext_contragent from inc_delivery where id = :D", int(w->DocumentID())), expected);
+}
+
+TEST_F(Delivery, a_markup_goes_to_the_chosen_lines_and_a_cancelled_one_changes_nothing) {
+  TScriptedMessages messages;
+  // Mark-ups 10 %, 50 % and none.
+  const int doc = MakeDelivery({{1001, 1, 10}, {1002, 1, 10}, {1003, 1, 10}});
+  Exec("update inc_deliverybody set sell_price = case tovar_id when 1001 then 11 when 1002 then 15 else 0 end "
+       "where delivery_id = :D", {{"D", doc}});
+  TfrmDIDelivery* w = OpenDelivery(doc);
+  auto sell = [&](int tovar) {
+    return Scalar("select sell_price from inc_deliverybody where delivery_id = :D and tovar_id = :T", {{"D", doc}, {"T", tovar}})
+        .toDouble();
+  };
+  auto setMarkup = [&](int value) {
+    w->fdsHeaders->Edit();
+    w->fdsHeaders->SetFieldValue("AVGADDON", value);
+    QCoreApplication::processEvents();
+  };
+
+  ChooseOption(-1);
+  setMarkup(30);
+  EXPECT_EQ(w->fdsHeaders->State(), TFbDataSetState::Browse);
+  EXPECT_EQ(Num("select avgaddon from inc_delivery where id = :D", doc), 0);
+  EXPECT_EQ(sell(1001), 11.0);
+
+  QString title;
+  QStringList items;
+  ChooseOption(1, &title, &items);
+  setMarkup(30);
+  EXPECT_EQ(title, QStringLiteral("Націнку 30% застосувати до"));
+  EXPECT_EQ(items, (QStringList{"всіх позицій накладної", "позицій з націнкою меншою за 30%", "позицій з нульовою націнкою"}));
+  EXPECT_EQ(Num("select avgaddon from inc_delivery where id = :D", doc), 30);
+  EXPECT_EQ(sell(1001), 13.0);  // 10 % was below 30 %
+  EXPECT_EQ(sell(1002), 15.0);  // 50 % was not
+  EXPECT_EQ(sell(1003), 13.0);  // none is below too
+  EXPECT_EQ(w->fdsHeaders->FieldValue("AVGADDON").toInt(), 30);
+  EXPECT_EQ(w->fdsContents->RecordCount(), 3);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(Delivery, a_declined_purchase_discount_is_restored_and_not_saved_later) {
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 2, 10}});
+  TfrmDIDelivery* w = OpenDelivery(doc);
+  auto price = [&] { return Num("select price from inc_deliverybody where delivery_id = :D", doc); };
+
+  messages.Queue({TMsgAnswer::No, {}});
+  w->fdsHeaders->Edit();
+  w->fdsHeaders->SetFieldValue("REDUCE", 10);
+  EXPECT_EQ(messages.Texts(), QStringList{"Ви справді хочете задати знижку на ЗАКУПІВЕЛЬНІ ЦІНИ для всієї накладної?"});
+  EXPECT_EQ(w->fdsHeaders->FieldValue("REDUCE").toInt(), 0);
+  // The next save of the header carries no discount.
+  w->fdsHeaders->Edit();
+  w->fdsHeaders->SetFieldValue("NOTE", QStringLiteral("Інша примітка"));
+  w->fdsHeaders->Post();
+  EXPECT_EQ(Num("select reduce from inc_delivery where id = :D", doc), 0);
+  EXPECT_EQ(price(), 10.0);
+
+  w->fdsHeaders->Edit();
+  w->fdsHeaders->SetFieldValue("REDUCE", 10);  // Yes
+  EXPECT_EQ(Num("select reduce from inc_delivery where id = :D", doc), 10);
+  EXPECT_EQ(price(), 9.0);
+  EXPECT_EQ(w->fdsHeaders->FieldValue("PRICE").toDouble(), 18.0);
+  EXPECT_EQ(w->fdsContents->FieldValue("PRICE").toDouble(), 9.0);
+}
+
+TEST_F(Delivery, label_counts_compare_with_the_price_before_this_delivery) {
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 2.5, 10}, {1002, 3, 10}, {1003, 1, 10}});
+  Exec("update inc_deliverybody set sell_price = 12, print_labels = 7 where delivery_id = :D", {{"D", doc}});
+  // 1001 had 12 before (unchanged), 1002 had 11 (changed); 1003 has no price history.
+  Exec("insert into r_prices (id, tovar_code, sell_price, date_change) values (gen_id(gen_r_prices_id, 1), "
+       "'2000000001001', 12, '2026-01-01')");
+  Exec("insert into r_prices (id, tovar_code, sell_price, date_change) values (gen_id(gen_r_prices_id, 1), "
+       "'4820000000011', 11, '2026-01-01')");
+  // Stock of 1002 already on the shelf: committing revalues it.
+  Exec("update or insert into m_tovar_agg (tovar_code, storage_id, tovar_amount) values ('4820000000011', 1, 5) "
+       "matching (tovar_code, storage_id)");
+  TfrmDIDelivery* w = OpenDelivery(doc);
+  auto labels = [&](int tovar) {
+    return Scalar("select print_labels from inc_deliverybody where delivery_id = :D and tovar_id = :T",
+                  {{"D", doc}, {"T", tovar}})
+        .toInt();
+  };
+  w->CalcPrintLabels();
+  EXPECT_EQ(labels(1001), 2);  // the whole amount
+  EXPECT_EQ(labels(1002), 3);  // nothing revalued before committing
+  EXPECT_EQ(labels(1003), 7) << "no reference price: the count is kept";
+
+  w->btnCommitDocClick();
+  ASSERT_EQ(Num("select reapprised_glob from inc_deliverybody where delivery_id = :D and tovar_id = 1002", doc), 5);
+  // Committed: the newest price is the delivery's own, the reference is the one before it.
+  QTest::keyClick(w, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(labels(1002), 3 + 5);
+  EXPECT_EQ(labels(1001), 2);
+}
+
+TEST_F(Delivery, the_fill_reuses_an_empty_open_delivery_and_needs_a_supplier) {
+  TScriptedMessages messages;
+  const int earlier = MakeDelivery({{1001, 4, 10}, {1002, 1, 3}});
+  const int empty = MakeDelivery({}, QStringLiteral("N-2"));
+  TfrmDIDelivery* w = OpenDelivery(empty);
+  const int headers = w->fdsHeaders->RecordCount();
+  w->btnFillFromCagentClick();
+  EXPECT_EQ(w->DocumentID(), empty);
+  EXPECT_EQ(w->fdsHeaders->RecordCount(), headers);
+  EXPECT_EQ(LineCount(empty), 2);
+  EXPECT_EQ(Num("select sum(amount) from inc_deliverybody where delivery_id = :D", empty), 0);
+  EXPECT_EQ(w->fdsContents->RecordCount(), 2);
+
+  // With lines the fill makes a new delivery.
+  w->btnFillFromCagentClick();
+  EXPECT_NE(w->DocumentID(), empty);
+  EXPECT_NE(w->DocumentID(), earlier);
+  EXPECT_EQ(LineCount(int(w->DocumentID())), 2);
+
+  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (-1, 'Всі', ' Всі', 0, 0) matching (id)");
+  w->fdsContragents->FullRefresh();
+  ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
+  messages.Clear();
+  Act([&] { w->btnFillFromCagentClick(); });
+  EXPECT_EQ(messages.Texts(), QStringList{"Виберіть контрагента щоб сформувати документ."});
+}
+
+TEST_F(Delivery, goods_states_come_from_the_settings_when_switched_on) {
+  TfrmDIDelivery* w = OpenDelivery();
+  TDBGridColumn* column = w->edbContents->Column("TOVAR_STATE");
+  ASSERT_NE(column, nullptr);
+  EXPECT_TRUE(column->KeyList.isEmpty()) << "off by default";
+
+  TAppSettings defaults;
+  AddJournalDefaults(defaults);
+  TSettingsNode states = w->Context().Settings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("TovarStates");
+  const TSettingsNode given = defaults.Root().NodeByPath("Behaviour.TovarStates");
+  for (int i = 0; i < given.Count(); ++i)
+    if (given.KeyAt(i).startsWith("State"))
+      states.AddOrSetMapping(given.KeyAt(i)).SetValue("name", given.Node(given.KeyAt(i)).GetStr("name"));
+  states.SetValue("enabled", 1);
+  w->FillHeaderPickLists();
+  EXPECT_EQ(column->KeyList, (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(column->PickList, (QStringList{"New", "New other", "Used", "Refurbished"}));
+  states.SetValue("enabled", 0);
+}
