@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "d_codeslist.h"
+#include "d_printlabels.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
@@ -375,9 +377,31 @@ void TfrmDIRevision::UnknownCodeScanned(const QString& code) {
 
 // --- labels and the unknown codes --------------------------------------------------------------------
 
-void TfrmDIRevision::btnAddLabelClick() {}
+void TfrmDIRevision::btnAddLabelClick() {
+  if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
+  SettlePendingLine();
+  if (fdsContents->RecNo() < 0) return;
+  TdlgPrintLabels* dlg = dlgPrintLabels();
+  dlg->SetTovarCode(LnValue(TLnCol::TOVAR_CODE).toString());
+  dlg->SetTovarName(LnValue(TLnCol::TOVAR_NAME).toString());
+  dlg->SetTovarPrice(LnValue(TLnCol::PRICE));
+  dlg->SetTovarAmount(DecimalOf(LnValue(TLnCol::AMOUNT)).ToInt64Truncated());
+  if (dlg->ShowModal() != mrOk) return;
+  QString error;
+  const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
+  // Only what was queued is reported as queued.
+  if (queued < 0) return ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + error, this);
+  if (queued == 0) return ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), this);
+  if (TfrmParentMain* main = Context().Main)
+    main->DrawStatusMessage(QStringLiteral("В чергу друку додано %1 шт етикеток %2").arg(dlg->TovarAmount()).arg(dlg->TovarCode()));
+}
 
-void TfrmDIRevision::ShowUnknownCodes() {}
+void TfrmDIRevision::ShowUnknownCodes() {
+  TdlgCodesList* dlg = dlgCodesList();
+  dlg->SetCodesList(FUnknownCodes);
+  // OK confirms the codes were seen: the list starts again.
+  if (dlg->ShowModal() == mrOk) FUnknownCodes.clear();
+}
 
 bool TfrmDIRevision::FormKeyUp(QKeyEvent* event) {
   if (event->key() == Qt::Key_U && event->modifiers() == Qt::ControlModifier) {

@@ -1,7 +1,7 @@
 #include "u_journals.h"
 
-#include "f_didelivery.h"
 #include "f_dapayments.h"
+#include "f_didelivery.h"
 #include "f_direvision.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QToolButton>
 
+#include "d_codeslist.h"
 #include "d_login.h"
+#include "d_printlabels.h"
 #include "f_direvision.h"
 #include "revpay_fixture.h"
 
@@ -262,13 +264,44 @@ TEST_F(Revision, a_new_part_is_chosen_new_lines_take_it_and_one_part_can_be_show
   EXPECT_EQ(w->edbContents->ViewModel()->rowCount(), 2);
 }
 
-TEST_F(Revision, unknown_codes_are_kept_and_make_no_line) {
+TEST_F(Revision, unknown_codes_are_kept_shown_by_ctrl_u_and_make_no_line) {
   TScriptedMessages messages;
   TfrmDIRevision* w = OpenWithRevision(1);
   w->ScanInput(QStringLiteral("4829999999999"));
   w->ScanInput(QStringLiteral("4828888888888"));
-  EXPECT_EQ(w->UnknownCodes(), (QStringList{"4829999999999", "4828888888888"}));
   EXPECT_EQ(Lines(w->DocumentID()), 0);
+  QStringList shown;
+  OnNextDialog<TdlgCodesList>({[&](TdlgCodesList* d) {
+    shown = d->CodesList();
+    d->btnCancel->click();
+  }});
+  QTest::keyClick(w->edbContents->View(), Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(shown, (QStringList{"4829999999999", "4828888888888"}));
+  EXPECT_EQ(w->UnknownCodes().size(), 2);  // kept until confirmed
+  OnNextDialog<TdlgCodesList>({[](TdlgCodesList* d) { d->btnOK->click(); }});
+  w->ShowUnknownCodes();
+  EXPECT_TRUE(w->UnknownCodes().isEmpty());
+}
+
+TEST_F(Revision, a_label_is_reported_only_when_queued) {
+  TScriptedMessages messages;
+  TfrmDIRevision* w = OpenWithRevision(1);
+  w->ScanInput(kMilk);
+  TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "3,7");
+  Exec("delete from s_printing");
+  OnNextDialog<TdlgPrintLabels>({[](TdlgPrintLabels* d) {
+    EXPECT_EQ(d->TovarAmount(), 3);
+    d->btnOK->click();
+  }});
+  w->btnAddLabelClick();
+  EXPECT_EQ(Scalar("select sum(amount) from s_printing where tovar_code = :C and print_id = 1", {{"C", kMilk}}).toInt(), 3);
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("В чергу друку додано 3 шт етикеток ") + kMilk);
+  OnNextDialog<TdlgPrintLabels>({[](TdlgPrintLabels* d) {
+    d->SetTovarCode(QString());
+    d->btnOK->click();
+  }});
+  w->btnAddLabelClick();
+  EXPECT_EQ(messages.Texts(), QStringList{"Нічого не додано в чергу друку."});
 }
 
 }  // namespace
