@@ -167,10 +167,8 @@ void TfrmDAPayments::ChoosePayeeAccount() {
   TdlgSelAccount* dlg = dlgSelAccount();
   dlg->SetCAgentID(fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt());
   if (dlg->ShowModal() != mrOk || dlg->AccountID() <= 0) return;
-  fdsHeaders->Edit();
-  fdsHeaders->SetFieldValue(QStringLiteral("EXT_BANK_ID"), dlg->AccountID());
-  fdsHeaders->Post();
-  fdsHeaders->Refresh();
+  SetPaymentField(QStringLiteral("EXT_BANK_ID"), dlg->AccountID());
+  fdsHeaders->Refresh();  // the account's name
 }
 
 void TfrmDAPayments::btnSetReasonClick() {
@@ -180,7 +178,11 @@ void TfrmDAPayments::btnSetReasonClick() {
   TdlgValuesList* dlg = dlgValuesList();
   dlg->SetValueType(QStringLiteral("TAKEMONEY_REASONS"));
   if (dlg->ShowModal() != mrOk || !dlg->HasCurrentValue()) return;
+  SetPaymentField(QStringLiteral("DESTINATION"), dlg->CurrentValue());
+}
+
+void TfrmDAPayments::SetPaymentField(const QString& field, const QVariant& value) {
   fdsHeaders->Edit();
-  fdsHeaders->SetFieldValue(QStringLiteral("DESTINATION"), dlg->CurrentValue());
+  fdsHeaders->SetFieldValue(field, value);
   fdsHeaders->Post();
 }

@@ -37,4 +37,6 @@ private:
   void PaymentScrolled();
   // Refuses a change of a committed payment.
   void RefuseCommitted();
+  // Edits one field of the current payment and posts it.
+  void SetPaymentField(const QString& field, const QVariant& value);
 };

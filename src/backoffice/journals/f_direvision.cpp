@@ -16,6 +16,7 @@
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_decimal.h"
+#include "u_decimaledit.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
@@ -34,11 +35,11 @@ QToolButton* CommandButton(QWidget* parent, const char* name, const QString& tex
   return b;
 }
 
-TDecimal DecimalOf(const QVariant& v) {
-  if (v.isNull()) return {};
-  if (v.metaType() == QMetaType::fromType<TDecimal>()) return v.value<TDecimal>();
+// A field's value as an exact decimal, 0 for null.
+TDecimal Amount(const QVariant& v) {
   TDecimal d;
-  return TDecimal::TryParse(v.toString(), d) ? d : TDecimal();
+  DecimalOf(v, &d);
+  return d;
 }
 }  // namespace
 
@@ -77,7 +78,7 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
     if (del >= 0 && fdsContents->Value(row, del).toInt() != 0) style.Background = QColor(0xFF, 0x70, 0x70);
     const int off = fdsContents->FieldIndex(QStringLiteral("OFFSET_AMOUNT"));
     if (off < 0) return;
-    const int sign = DecimalOf(fdsContents->Value(row, off)).Sign();
+    const int sign = Amount(fdsContents->Value(row, off)).Sign();
     style.Foreground = sign < 0 ? QColor(Qt::red) : sign > 0 ? palette().color(QPalette::Highlight)
                                                              : palette().color(QPalette::WindowText);
   });
@@ -267,7 +268,7 @@ bool TfrmDIRevision::FreshLineOf(const QString& code) const {
   if (fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString() != code) return false;
   if (!fdsContents->FieldValue(QStringLiteral("SERIAL")).toString().isEmpty()) return false;
   const QVariant amount = fdsContents->FieldValue(QStringLiteral("AMOUNT"));
-  return amount.isNull() || DecimalOf(amount).IsZero();
+  return amount.isNull() || Amount(amount).IsZero();
 }
 
 void TfrmDIRevision::ScanBarcode(const QString& code) {
@@ -286,7 +287,7 @@ void TfrmDIRevision::ScanBarcode(const QString& code) {
       edbContents->SetCurrentSourceRow(row);
       fdsContents->Edit();
       fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
-                                 QVariant::fromValue(DecimalOf(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
+                                 QVariant::fromValue(Amount(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
       fdsContents->Post();
       ShowBookAmount(code);
       return;
@@ -316,7 +317,7 @@ void TfrmDIRevision::ShowBookAmount(const QString& code) {
     q.SetParam(QStringLiteral("STORAGE"), HdrValue(THdrCol::STORAGE));
     q.ExecQuery();
     const bool held = q.Field(0).Value().toInt() > 0;
-    const TDecimal amount = DecimalOf(q.Field(1).Value());
+    const TDecimal amount = Amount(q.Field(1).Value());
     q.Close();
     if (!held) {
       main->DrawStatusMessage(QStringLiteral("Товару немає на залишку."));
@@ -385,7 +386,7 @@ void TfrmDIRevision::btnAddLabelClick() {
   dlg->SetTovarCode(LnValue(TLnCol::TOVAR_CODE).toString());
   dlg->SetTovarName(LnValue(TLnCol::TOVAR_NAME).toString());
   dlg->SetTovarPrice(LnValue(TLnCol::PRICE));
-  dlg->SetTovarAmount(DecimalOf(LnValue(TLnCol::AMOUNT)).ToInt64Truncated());
+  dlg->SetTovarAmount(Amount(LnValue(TLnCol::AMOUNT)).ToInt64Truncated());
   if (dlg->ShowModal() != mrOk) return;
   QString error;
   const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
