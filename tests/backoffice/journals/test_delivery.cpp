@@ -1,11 +1,14 @@
 // The incoming delivery journal as a whole: a delivery made by scan, code and picker, booked
 // and unbooked (stock, money, sell prices), deleted and copied; the mark-up and discount of a
 // whole delivery; label counts; the fill from a supplier's goods; the goods states.
+#include <QTemporaryDir>
+
 #include "d_login.h"
 #include "d_seloptions.h"
 #include "journal_fixture.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
+#include "u_reportfunctions.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
 
@@ -236,4 +239,34 @@ TEST_F(Delivery, goods_states_come_from_the_settings_when_switched_on) {
   EXPECT_EQ(column->KeyList, (QStringList{"1", "2", "3", "4"}));
   EXPECT_EQ(column->PickList, (QStringList{"New", "New other", "Used", "Refurbished"}));
   states.SetValue("enabled", 0);
+}
+
+TEST_F(Delivery, the_delivery_template_prints_the_current_lines) {
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 4, 10}, {1003, 2, 30}}, QStringLiteral("Д-15"));
+  Exec("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+       "values (7101, 'Прихідна накладна', 1, :B, 0) matching (ID)",
+       {{"B", QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report name="Прихідна накладна">
+  <Page>
+    <MasterData name="Lines" source="frdDetail" height="6">
+      <Text left="0" width="100" height="6">[frdDetail."NAME"]</Text>
+      <Text left="100" width="30" height="6">[frdDetail."SUMM"]</Text>
+    </MasterData>
+  </Page>
+</Report>)")}});
+  OpenDelivery(doc);
+  QTemporaryDir dir;
+  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
+    fileName = dir.filePath(QStringLiteral("delivery.htm"));
+    typeIndex = 4;
+    return true;
+  };
+  Main()->ExportDocument(1, 7101, 1, false);
+  QFile file(dir.filePath(QStringLiteral("delivery.htm")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Молоко")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Сир")));
+  EXPECT_TRUE(text.contains(QStringLiteral("60")));
 }
