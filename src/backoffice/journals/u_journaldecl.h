@@ -60,6 +60,10 @@ protected:
   TFbExecResult ExecSingle(const QString& sql, const TFbParamList& params = {});
   // The current header's ID, or a null value when there is no header.
   QVariant HeaderID() const;
+  // Replaces the key and caption lists of a grid column from a select of two columns (key,
+  // caption), for FillHeaderPickLists. A failed read is logged and leaves the lists as they
+  // were; false then (and for a column the grid lacks).
+  bool FillPickList(TDBGrid* grid, const QString& field, const QString& sql, const TFbParamList& params = {});
 
 private:
   TJournalDecl FJournal;

@@ -3,6 +3,7 @@
 // reporting what they queued.
 #include "d_correctcloseddoc.h"
 #include "d_printlabels.h"
+#include "d_serials.h"
 #include "d_seloptions.h"
 #include "journal_fixture.h"
 #include "u_decimaledit.h"
@@ -210,4 +211,34 @@ TEST_F(DeliveryLines, queue_commands_report_what_they_queued) {
   w->btnAddLabelClick();
   EXPECT_EQ(messages.Texts(), QStringList{"В чергу друку додано записів: 1."});
   EXPECT_EQ(Scalar("select count(*) from s_printing").toInt(), 2);
+}
+
+TEST_F(DeliveryLines, the_serials_column_opens_the_lines_serials_and_changed_prices_are_pink) {
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 2, 10}, {1002, 1, 5}});
+  Exec("update inc_deliverybody set sell_price = 14 where delivery_id = :D and tovar_id = 1002", {{"D", doc}});
+  Exec("insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), '4820000000011', 12)");
+  TfrmDIDelivery* w = OpenDelivery(doc);
+  ASSERT_TRUE(w->fdsContents->Locate("TOVAR_ID", 1002));
+  const int pos = w->fdsContents->FieldValue("ID").toInt();
+  OnNextDialog<TdlgSerials>({[&](TdlgSerials* d) {
+    EXPECT_EQ(d->DocID(), doc);
+    EXPECT_EQ(d->DocType(), 1);
+    EXPECT_EQ(d->PosID(), pos);
+    d->ScanOtherCode(QStringLiteral("K-1"));
+    d->ScanOtherCode(QStringLiteral("K-2"));
+    d->btnOKClick();
+  }});
+  w->SerialsButtonClick();
+  EXPECT_EQ(w->fdsContents->FieldValue("SERIALS").toInt(), 2);  // the line is re-read
+
+  // The line whose sell price differs from the newest one is painted.
+  QAbstractItemModel* view = w->edbContents->ViewModel();
+  const int name = w->fdsContents->FieldIndex("NAME");
+  for (int row = 0; row < w->fdsContents->RecordCount(); ++row) {
+    const bool changed = w->fdsContents->Value(row, w->fdsContents->FieldIndex("PRICE_CHANGED")).toInt() == 1;
+    EXPECT_EQ(changed, w->fdsContents->Value(row, w->fdsContents->FieldIndex("TOVAR_ID")).toInt() == 1002);
+    const QVariant background = view->index(row, name).data(Qt::BackgroundRole);
+    EXPECT_EQ(changed, background.value<QColor>() == QColor(255, 182, 193)) << row;
+  }
 }

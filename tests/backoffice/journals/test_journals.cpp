@@ -2,6 +2,7 @@
 // counterparty condition, the conversion targets, the line's link to its header and the key
 // taking of the declaration.
 #include "journal_fixture.h"
+#include "u_dbgridcolumn.h"
 #include "u_journals.h"
 #include "u_windowregistry.h"
 
@@ -30,6 +31,7 @@ public:
   explicit TfrmAlwaysLinked(const TWindowContext& context = TWindowContext::Current())
       : TfrmJournal(AlwaysLinkedDecl(), context) {}
   using TfrmParentDoc::PostDefaults;  // the new header stays open when false
+  using TfrmJournal::FillPickList;
 };
 
 class TfrmProbeDelivery : public TfrmDIDelivery {
@@ -135,4 +137,16 @@ TEST_F(Journals, key_taking_and_document_name_follow_the_declaration) {
     EXPECT_EQ(w->DocumentName(), c.OnNewRecord ? QStringLiteral("Перевірочний документ") : QStringLiteral("Прихідні накладні"));
     CloseAll();
   }
+}
+
+TEST_F(Journals, pick_lists_are_read_by_sql_and_a_failed_read_keeps_them) {
+  TfrmAlwaysLinked* w = OpenChild<TfrmAlwaysLinked>();
+  TDBGridColumn* storage = w->edbHeaders->Column("STORAGE");
+  ASSERT_NE(storage, nullptr);
+  ASSERT_TRUE(w->FillPickList(w->edbHeaders, "STORAGE", "select id, name from r_storages where id = :ID", {{"ID", 1}}));
+  EXPECT_EQ(storage->KeyList, QStringList{"1"});
+  EXPECT_EQ(storage->PickList, QStringList{"Основний склад"});
+  EXPECT_FALSE(w->FillPickList(w->edbHeaders, "STORAGE", "select id, no_such_column from r_storages"));
+  EXPECT_EQ(storage->PickList, QStringList{"Основний склад"});
+  EXPECT_FALSE(w->FillPickList(w->edbHeaders, "NO_SUCH_FIELD", "select id, name from r_storages"));
 }
