@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "d_codeslist.h"
 #include "d_login.h"
 #include "d_printlabels.h"
 #include "f_direvision.h"
 #include "revpay_fixture.h"
+#include "u_refcache.h"
 
 using namespace RevPayTest;
 
@@ -262,6 +265,37 @@ TEST_F(Revision, a_new_part_is_chosen_new_lines_take_it_and_one_part_can_be_show
   EXPECT_EQ(w->edbContents->ViewModel()->rowCount(), 1);
   w->chbOnePart->click();
   EXPECT_EQ(w->edbContents->ViewModel()->rowCount(), 2);
+}
+
+TEST_F(Revision, a_group_chosen_in_the_tree_narrows_the_lines_to_its_subtree) {
+  TScriptedMessages messages;
+  static const std::pair<int, int> groups = [] {
+    const int dairy = InsertGroup(QStringLiteral("Молочне"), 0);
+    const int hard = InsertGroup(QStringLiteral("Тверді сири"), dairy);
+    Exec("insert into c_grouptovar (group_id, tovar_id) values (:G, 1003)", {{"G", hard}});
+    Exec("insert into c_grouptovar (group_id, tovar_id) values (:G, 1001)", {{"G", dairy}});
+    return std::pair{dairy, hard};
+  }();
+  Main()->RefCache()->ReloadGroups();
+  TfrmDIRevision* w = OpenWithRevision(1);
+  for (const QString& code : {kMilk, kBread, kCheese}) {
+    w->ScanInput(code);
+    TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "1");
+  }
+  w->BuildGroupsTree();
+  auto choose = [&](int group) {
+    for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
+      if ((*it)->text(0) == Scalar("select name from r_groups where id = :G", {{"G", group}}).toString())
+        w->edbGroupTree->setCurrentItem(*it);
+    QCoreApplication::processEvents();
+    QStringList codes;
+    for (int row = 0; row < w->fdsContents->RecordCount(); ++row)
+      codes << w->fdsContents->Value(row, w->fdsContents->FieldIndex("TOVAR_CODE")).toString();
+    return codes;
+  };
+  EXPECT_EQ(choose(groups.first), (QStringList{kMilk, kCheese}));  // the group and its subgroup
+  EXPECT_EQ(choose(groups.second), QStringList{kCheese});
+  EXPECT_EQ(w->SelectedGroupID(), groups.second);
 }
 
 TEST_F(Revision, unknown_codes_are_kept_shown_by_ctrl_u_and_make_no_line) {
