@@ -1,11 +1,13 @@
 #include "u_journals.h"
 
+#include "f_dapayments.h"
 #include "f_didelivery.h"
 #include "f_diprices.h"
 #include "f_dobill.h"
 #include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
+#include "f_direvision.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
 #include "u_windowregistry.h"
@@ -18,6 +20,9 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   registry.Register(JournalEntry<TfrmDOCheck>(TfrmDOCheck::Decl()));
   registry.Register(JournalEntry<TfrmDOOrders>(TfrmDOOrders::Decl()));
   registry.Register(JournalEntry<TfrmDIPrices>(TfrmDIPrices::Decl()));
+  // Revisions and payments.
+  registry.Register(JournalEntry<TfrmDIRevision>(TfrmDIRevision::Decl()));
+  registry.Register(JournalEntry<TfrmDAPayments>(TfrmDAPayments::Decl()));
 }
 
 void AddJournalDefaults(TAppSettings& settings) {

@@ -7,6 +7,7 @@
 
 #include "d_login.h"
 #include "f_parentmain.h"
+#include "u_cashreportmail.h"
 #include "u_clock.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
@@ -307,6 +308,11 @@ void TdlgPassCash::btnOKClick() {
   }
   if (!Store()) return;
   FAutoValues = true;
+  // The handover stands whatever becomes of its report.
+  TAppSettings* settings = Context().Settings();
+  const TSettingsNode mail = settings ? settings->BehaviourNode().NodeByPath(QStringLiteral("mailinfo")) : TSettingsNode();
+  if (!mail.IsNil() && mail.GetBool(QStringLiteral("enabled"), false))
+    SendCashReportMail(*main, dtpPayDate->date(), mail.GetStr(QStringLiteral("receiver")), MailAccount());
   Accept();
 }
 

@@ -6,11 +6,16 @@
 // day is stored; wrong credentials, open receipts, an unusual hour not confirmed, or a failed
 // save keep it open with the reason shown. The cash day is the clock's date, or the day before
 // while the clock is not past the shift time (S_SETTINGS CASH_SHIFT_TIME). Amounts are
-// TDecimal, read one way (u_moneyinput.h). Created once. Main thread only.
+// TDecimal, read one way (u_moneyinput.h). With Behaviour "mailinfo" enabled a stored handover
+// mails the daily cash report of its cash day (u_cashreportmail.h). Created once. Main thread
+// only.
 
 #include <QDate>
 
+#include <functional>
+
 #include "f_parentdlg.h"
+#include "u_connectsettings.h"
 #include "u_decimal.h"
 
 class QCheckBox;
@@ -39,6 +44,9 @@ public:
   QDate CashDay() const;
 
   void ScanDocumentCode(int codeType, qint64 id) override;
+
+  // The report sender account of the cash report mail; tests replace it.
+  std::function<TInstallationMailSettings()> MailAccount = [] { return InstallationMailSettings(); };
 
   QLineEdit* edtCash = nullptr;
   QLineEdit* edtRest = nullptr;

@@ -215,6 +215,10 @@ TInstallationMailSettings InstallationMailSettings(const QString& fileName) {
     result.FallbackSender = mail.GetChild(QStringLiteral("fallback_sender")).ToString();
     result.FallbackPassword = mail.GetChild(QStringLiteral("fallback_password")).ToString();
     result.FallbackServer = mail.GetChild(QStringLiteral("fallback_server")).ToString();
+    result.ReportSender = mail.GetChild(QStringLiteral("report_sender")).ToString();
+    result.ReportLogin = mail.GetChild(QStringLiteral("report_login")).ToString();
+    result.ReportPassword = mail.GetChild(QStringLiteral("report_password")).ToString();
+    result.ReportServer = mail.GetChild(QStringLiteral("report_server")).ToString();
   } catch (const std::exception& e) {
     Log(llError, QStringLiteral("Error reading %1: %2").arg(fileName, QString::fromUtf8(e.what())));
   }

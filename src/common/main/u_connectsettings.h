@@ -70,12 +70,18 @@ QString InstallationDefaultPassword();
 // The installation's mail settings, under `mail` of /etc/korvena/korvena.yaml (a file only
 // root and the programs' group read): `secret` (the key of the workers' stored SMTP passwords),
 // `fallback_sender`, `fallback_password` and `fallback_server` (the account offered to a worker
-// without his own). Missing values are empty. Never logged.
+// without his own), and `report_sender`, `report_login`, `report_password`, `report_server`
+// (the account the programs' own reports are mailed from). Missing values are empty. Never
+// logged.
 struct TInstallationMailSettings {
   QString Secret;
   QString FallbackSender;
   QString FallbackPassword;
   QString FallbackServer;
+  QString ReportSender;
+  QString ReportLogin;
+  QString ReportPassword;
+  QString ReportServer;
 };
 TInstallationMailSettings InstallationMailSettings(const QString& fileName = QStringLiteral("/etc/korvena/korvena.yaml"));
 

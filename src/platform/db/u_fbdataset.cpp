@@ -141,6 +141,7 @@ void TFbDataSet::SetParam(const QString& name, const QVariant& value) {
 }
 
 bool TFbDataSet::HasParam(const QString& name) {
+  if (FSelectSql.isEmpty()) return false;  // no select, no parameters
   PrepareSelect();
   return FSelect->HasParam(name);
 }

@@ -112,7 +112,7 @@ class TFbDataSet : public QObject {
   // The dataset's own parameters (select and modify statements).
   void SetParam(const QString& name, const QVariant& value);
   QVariant Param(const QString& name) const { return FParams.value(name.toUpper()); }
-  // True when the select statement has the parameter (prepares it).
+  // True when the select statement has the parameter (prepares it); false without a select.
   bool HasParam(const QString& name);
   // Update statements list only the fields changed by the edit ("SET A = :A, B = :B": the
   // assignments of unchanged fields are left out).

@@ -408,7 +408,8 @@ void TFbDataSet::SyncWithMaster() {
 }
 
 void TFbDataSet::ReopenAsDetail() {
-  if (!FMaster) return;
+  // A declared detail without a select (a journal without lines) stays closed.
+  if (!FMaster || FSelectSql.isEmpty()) return;
   if (Active()) {
     if (FState == TFbDataSetState::Edit || FState == TFbDataSetState::Insert) Post();
     Close();

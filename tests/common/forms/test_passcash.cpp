@@ -7,8 +7,10 @@
 #include <QToolButton>
 
 #include "d_passcash.h"
+#include "smtpdouble.h"
 #include "test_forms_fixture.h"
 #include "u_moneyinput.h"
+#include "u_sendmail.h"
 #include "u_settings.h"
 
 using namespace FormsTest;
@@ -253,6 +255,70 @@ TEST_F(CashHandover, a_failed_save_is_shown_and_the_dialog_stays_open) {
   ASSERT_EQ(answers.Texts.size(), 1);
   EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Не вдалось зберегти здачу каси.")));
   EXPECT_EQ(CashRow(QDate(2026, 2, 20)).Count, 0);
+}
+
+TEST_F(CashHandover, a_stored_handover_mails_the_report_of_its_cash_day_and_a_missing_report_is_told) {
+  SeedCashDays();
+  SetPassCashOptions({{"previousdayinclude", false}, {"moneyinclude", false}, {"serviceinclude", false}, {"passallcash", false}});
+  TSettingsNode mailinfo = Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour"))
+                               .AddOrSetMapping(QStringLiteral("mailinfo"));
+  mailinfo.SetValue(QStringLiteral("enabled"), true);
+  mailinfo.SetValue(QStringLiteral("receiver"), QStringLiteral("owner@example.test"));
+  KorvenaTest::TSmtpDoubleOptions options;
+  options.Users.insert(QStringLiteral("cash@example.test"), QStringLiteral("cash-pass"));
+  KorvenaTest::TSmtpDouble smtp(options);
+  TMailTransportSettings transport;
+  transport.CaFile = smtp.CertificateFile();
+  transport.TimeoutMs = 15000;
+  SetMailTransportSettings(transport);
+  Exec("delete from S_BLOCKEXECS where BLOCK_NAME = 'CASHREPORT_MAIL'");
+  Exec("insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL, BLOCK_ACTIVE) values (9601, 'CASHREPORT_MAIL', "
+       "'select ''old'' from RDB$DATABASE', 0)");
+  Exec("insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL, BLOCK_ACTIVE) values (9602, 'CASHREPORT_MAIL', "
+       "'select ''<b>'' || P_SUMM || ''</b>'' from S_CASH where P_DATE = :REPORT_DATE union all "
+       "select ''<i>кінець</i>'' from RDB$DATABASE', 1)");
+  Exec("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('CASH_SHIFT_TIME', '06:00') matching (KEY_NAME)");
+  TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00: the cash day is 03-02
+  TAnswers answers;
+  TdlgPassCash* d = dlgPassCash();
+  d->MailAccount = [&] {
+    TInstallationMailSettings account;
+    account.ReportSender = QStringLiteral("Каса <cash@example.test>");
+    account.ReportPassword = QStringLiteral("cash-pass");
+    account.ReportServer = QStringLiteral("127.0.0.1:%1").arg(smtp.Port());
+    return account;
+  };
+  auto handOver = [&](const QString& amount) {
+    WhileModal(d, {[&] {
+      Login(d);
+      d->edtCash->setText(amount);
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    }});
+    return RunModal(d);
+  };
+  EXPECT_EQ(handOver(QStringLiteral("42,5")), mrOk);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return smtp.Messages().size() == 1; }, 20000));
+  const KorvenaTest::TSmtpReceived sent = smtp.Messages().first();
+  EXPECT_EQ(sent.RcptTo, QStringList{QStringLiteral("owner@example.test")});
+  EXPECT_EQ(sent.AuthUser, QStringLiteral("cash@example.test"));
+  const KorvenaTest::TDecodedMail mail = KorvenaTest::DecodeMail(sent.Data);
+  EXPECT_EQ(mail.Subject, QStringLiteral("Денний касовий звіт"));
+  QByteArray html;
+  for (const KorvenaTest::TMimePart& part : mail.Parts)
+    if (part.ContentType() == "text/html") html = part.Body;
+  EXPECT_EQ(QString::fromUtf8(html), QStringLiteral("<b>42.50</b>\r\n<i>кінець</i>\r\n"));
+
+  // Without an active report the handover still stands; the user learns why nothing went.
+  Exec("update S_BLOCKEXECS set BLOCK_ACTIVE = 0 where ID = 9602");
+  EXPECT_EQ(handOver(QStringLiteral("43")), mrOk);
+  Exec("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'");
+  EXPECT_EQ(CashRow(QDate(2026, 3, 2)).Summ, QStringLiteral("43.00"));
+  ASSERT_FALSE(answers.Texts.isEmpty());
+  EXPECT_EQ(answers.Texts.last(),
+            QStringLiteral("Денний касовий звіт не надіслано: у базі даних немає активного запиту звіту (CASHREPORT_MAIL)."));
+  QTest::qWait(200);
+  EXPECT_EQ(smtp.Messages().size(), 1);
+  d->MailAccount = [] { return InstallationMailSettings(); };
 }
 
 }  // namespace

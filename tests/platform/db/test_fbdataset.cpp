@@ -137,6 +137,18 @@ TEST_F(FbDataSet, refresh_reads_what_the_database_computed) {
   EXPECT_TRUE(docs->IsEmpty());
 }
 
+TEST_F(FbDataSet, a_detail_without_a_select_has_no_parameters_and_stays_closed) {
+  FbTest::Run(*db, {"INSERT INTO T_DOC (ID) VALUES (1)", "INSERT INTO T_DOC (ID) VALUES (2)"});
+  auto docs = Docs();
+  TFbDataSet none(db.get());  // a document list without lines
+  none.SetMaster(docs.get());
+  EXPECT_FALSE(none.HasParam("MAS_ID"));
+  docs->Open();
+  docs->Next();
+  none.SyncWithMaster();
+  EXPECT_FALSE(none.Active());
+}
+
 TEST_F(FbDataSet, detail_follows_its_master) {
   FbTest::Run(*db, {"INSERT INTO T_DOC (ID) VALUES (1)", "INSERT INTO T_DOC (ID) VALUES (2)",
                     "INSERT INTO T_LINE (ID, DOC_ID, NAME) VALUES (1, 1, 'a')",

@@ -1,0 +1,78 @@
+#include "d_docslist.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+#include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_gridcurrent.h"
+
+QString TdlgDocsList::ListSQL() {
+  return QStringLiteral(
+      "select ID, DOC_NUMBER, PRICE as SLL_SUMM, COMMITED from INC_DELIVERY where DELETED = 0 and "
+      "EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED) order by DOC_DATE desc, ID desc");
+}
+
+TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgDocsList"));
+  setWindowTitle(QStringLiteral("Список документів"));
+  fdsDocs = new TFbDataSet(Context().Database, this);
+  fdsDocs->setObjectName(QStringLiteral("fdsDocs"));
+  fdsDocs->SetSelectSQL(ListSQL());
+  fdsDocs->SetKeyField(QStringLiteral("ID"));
+  edbDocs = new TDBGrid(ClientArea());
+  edbDocs->setObjectName(QStringLiteral("edbDocs"));
+  edbDocs->SetModel(new TFbDataSetModel(fdsDocs, this));
+  edbDocs->AddColumn(QStringLiteral("DOC_NUMBER"), QStringLiteral("Номер документу"), 160);
+  edbDocs->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 60)->Visible = false;
+  TDBGridColumn* sum = edbDocs->AddColumn(QStringLiteral("SLL_SUMM"), QStringLiteral("Сума"), 90);
+  sum->Visible = false;
+  sum->DisplayFormat = QStringLiteral("0.00");
+  TDBGridColumn* committed = edbDocs->AddColumn(QStringLiteral("COMMITED"), QStringLiteral("Проведений"), 60);
+  committed->Visible = false;
+  committed->CheckBox = true;
+  edbDocs->ApplyColumns();
+  FollowCurrentRow(edbDocs, fdsDocs);
+  chbShowUncommited = new QCheckBox(QStringLiteral("Показати незакриті документи"), ClientArea());
+  chbShowUncommited->setObjectName(QStringLiteral("chbShowUncommited"));
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edbDocs, 1);
+  layout->addWidget(chbShowUncommited);
+  resize(360, 320);
+  connect(chbShowUncommited, &QCheckBox::clicked, this, [this](bool ticked) {
+    SetShowUncommited(ticked ? 0 : 1);
+    Reopen();
+  });
+}
+
+void TdlgDocsList::SetExtCagentID(int id) {
+  FExtCagent = id;
+  Reopen();
+}
+
+void TdlgDocsList::SetShowUncommited(int value) {
+  FShowUncommited = value;
+  const QSignalBlocker block(chbShowUncommited);
+  chbShowUncommited->setChecked(value == 0);
+}
+
+void TdlgDocsList::Reopen() {
+  if (fdsDocs->Active()) {
+    SaveFormSettings();
+    fdsDocs->Close();
+  }
+  fdsDocs->SetParam(QStringLiteral("EXTCID"), FExtCagent);
+  fdsDocs->SetParam(QStringLiteral("OPENED"), FShowUncommited);
+  fdsDocs->Open();
+  LoadFormSettings();
+}
+
+int TdlgDocsList::DocumentID() const {
+  if (!fdsDocs->Active() || fdsDocs->RecNo() < 0) return -1;
+  return fdsDocs->FieldValue(QStringLiteral("ID")).toInt();
+}
+
+TdlgDocsList* dlgDocsList() { return SingleDialog<TdlgDocsList>(); }

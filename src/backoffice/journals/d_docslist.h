@@ -1,0 +1,41 @@
+#pragma once
+// TdlgDocsList ("Список документів"): the deliveries of one counterparty that a payment can
+// pay, newest first; by default committed ones only, with the box "Показати незакриті
+// документи" for the open ones too. The incoming deliveries a supplier brought are listed
+// (document type 1, DocumentType()). Created once and reused. Main thread only.
+
+#include "f_parentdlg.h"
+
+class QCheckBox;
+class TDBGrid;
+class TFbDataSet;
+
+class TdlgDocsList : public TfrmParentDlg {
+  Q_OBJECT
+
+public:
+  explicit TdlgDocsList(QWidget* parent = nullptr);
+
+  // Re-reads the list of counterparty id (layout kept).
+  void SetExtCagentID(int id);
+  int ExtCagentID() const { return FExtCagent; }
+  // 1 lists committed deliveries only, 0 committed and open ones; the box shows the opposite.
+  void SetShowUncommited(int value);
+  int ShowUncommited() const { return FShowUncommited; }
+  // The current row's delivery; -1 when the list is empty.
+  int DocumentID() const;
+  // The document type of the listed deliveries.
+  static constexpr int DocumentType() { return 1; }
+  static QString ListSQL();
+
+  TDBGrid* edbDocs = nullptr;
+  TFbDataSet* fdsDocs = nullptr;
+  QCheckBox* chbShowUncommited = nullptr;
+
+private:
+  void Reopen();
+  int FExtCagent = -1;
+  int FShowUncommited = 1;
+};
+
+TdlgDocsList* dlgDocsList();
