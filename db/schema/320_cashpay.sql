@@ -148,7 +148,8 @@ BEGIN
   SUSPEND;
 END^
 
--- A counterparty's settlement totals: what came from it (goods delivered to us, money received)
+-- A counterparty's settlement totals: what came from it (goods delivered to us at their purchase
+-- sum, money received)
 -- and what went to it (money paid out). A supplier is owed INCFIN - OUTFIN, a client owes
 -- OUTFIN - INCFIN. Only committed, undeleted documents and payments count.
 CREATE OR ALTER PROCEDURE GETCALCS_CAGENT1 (INT_CAGENT INTEGER, EXT_CAGENT INTEGER, DATE_START DATE, DATE_STOP DATE)
@@ -158,7 +159,7 @@ DECLARE D_TO DATE;
 BEGIN
   D_FROM = COALESCE(DATE_START, DATE '1900-01-01');
   D_TO = COALESCE(DATE_STOP, DATE '9999-12-31');
-  SELECT COALESCE(SUM(S_SUMM), 0) FROM INC_DELIVERY
+  SELECT COALESCE(SUM(PRICE * COALESCE(COURCE, 1)), 0) FROM INC_DELIVERY
     WHERE EXT_CONTRAGENT = :EXT_CAGENT AND COMMITED = 1 AND DELETED = 0 AND DOC_DATE BETWEEN :D_FROM AND :D_TO
       AND (:INT_CAGENT IS NULL OR INT_CONTRAGENT = :INT_CAGENT)
     INTO SALDO_INCFIN;

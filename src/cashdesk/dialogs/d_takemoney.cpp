@@ -205,7 +205,9 @@ void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
   q.Close();
   if (worker <= 0) return;
   OperatorID = worker;
-  if (!edtSumm->text().isEmpty() && !edeReason->text().isEmpty()) btnOKClick();
+  // The reason field shows its hint while empty, so a card confirms as soon as there is an
+  // amount and the check of the reason speaks for itself.
+  if (!edtSumm->text().isEmpty()) btnOKClick();
 }
 
 bool TdlgTakeMoney::Identify() {

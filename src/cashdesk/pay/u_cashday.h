@@ -9,7 +9,7 @@
 #include <QTime>
 
 // The default shift time when the setting is missing.
-inline constexpr QTime kDefaultShiftTime{6, 0};
+inline const QTime kDefaultShiftTime{6, 0};
 
 // The cash day at `now` for the shift time `shift` (invalid: the default).
 QDate CashDayAt(const QDateTime& now, const QTime& shift);
