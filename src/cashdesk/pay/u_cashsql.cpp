@@ -6,13 +6,7 @@
 
 QVariant CashScalar(const QString& sql, const TFbParamList& params, TFbTransaction* transaction) {
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), transaction ? transaction : main->ftrRead());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
+  return TFbQuery::SelectValue(main->fdbMain(), transaction ? transaction : main->ftrRead(), sql, params);
 }
 
 qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params) {

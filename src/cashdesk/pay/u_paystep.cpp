@@ -121,10 +121,8 @@ QString PaidFieldChange(int checkId, const QString& text) {
     if (cash.isNull()) return {};
     due = CashDecimal(cash);
   } else {
-    TFbTransactionScope scope(*main->ftrWrite());
-    CashExec(main->ftrWrite(), QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),
-             {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))}, {QStringLiteral("ID"), checkId}});
-    scope.Commit();
+    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),
+                         {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))}, {QStringLiteral("ID"), checkId}});
   }
   return typed > due ? QStringLiteral("Решта: ") + CurrencyText(typed - due) : QString();
 }
