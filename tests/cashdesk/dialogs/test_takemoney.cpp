@@ -94,24 +94,23 @@ TEST_F(TakeMoney, the_dialog_opens_on_the_cash_day_of_the_setting) {
   QDate early, late;
   QString amount;
   bool okEnabled = true;
+  TestClock().Advance(qint64(45) * 1800 * 1000);  // from 09:00 to 07:30 of the next day
   WhileModal(d, {[&] {
     early = d->PayDate();
     amount = d->edtSumm->text();
     okEnabled = d->btnOK->isEnabled();
     d->CancelDialog();
   }});
-  TestClock().Advance(qint64(-3) * 3600 * 1000 / 2);  // 07:30 on the fixture's day
   EXPECT_EQ(RunModal(d), mrCancel);
-  TestClock().Advance(qint64(3) * 3600 * 1000 / 2);
+  TestClock().Advance(qint64(1800) * 1000);  // 08:00
   WhileModal(d, {[&] {
     late = d->PayDate();
     d->CancelDialog();
   }});
   EXPECT_EQ(RunModal(d), mrCancel);
   Exec("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'");
-  const QDateTime now = Clock().Now();
-  EXPECT_EQ(late, CashDayAt(now, QTime(8, 0)));
-  EXPECT_EQ(early, CashDayAt(now.addSecs(-5400), QTime(8, 0)));
+  EXPECT_EQ(early, QDate(2026, 3, 2));
+  EXPECT_EQ(late, QDate(2026, 3, 3));
   EXPECT_EQ(amount, QStringLiteral("0.00"));
   EXPECT_FALSE(okEnabled) << "OK waits for a user name and a password";
 }
