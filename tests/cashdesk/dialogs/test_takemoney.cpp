@@ -3,13 +3,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "d_takemoney.h"
 #include "test_forms_fixture.h"
+#include "testprocess.h"
 #include "u_cashday.h"
 #include "u_cashsql.h"
 #include "u_pellix.h"
@@ -21,16 +21,6 @@ namespace {
 using TakeMoney = TFormsTest;
 
 constexpr qint64 kCard = 880011223344;
-
-void SetPassword(const QString& login, const QString& password) {
-  QProcess p;
-  p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {KorvenaTest::TestDatabase().ConnectString, login});
-  ASSERT_TRUE(p.waitForStarted());
-  p.write(password.toUtf8() + "\n");
-  p.closeWriteChannel();
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
 
 // Counterparties of every type with what they are owed or owe.
 void SeedTakeMoney() {
@@ -64,7 +54,7 @@ void SeedTakeMoney() {
         "INSERT INTO M_MONEY (PAY_SUMM, INCOMING, EXT_CONTRAGENT, COMMITED, DELETED) VALUES (25, 0, 8206, 1, 0); "
         "COMMIT;"));
     KorvenaTest::RunIsql(QStringLiteral("UPDATE INC_DELIVERY SET COMMITED = 1 WHERE ID = 8301; COMMIT;"));
-    SetPassword("marta", "Гроші-1");
+    KorvenaTest::SetWorkerPassword("marta", "Гроші-1");
     return true;
   }();
   (void)seeded;

@@ -1,0 +1,159 @@
+#include "d_addtimebonus.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "d_login.h"
+#include "f_parentmain.h"
+#include "u_cashsql.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_logger.h"
+#include "u_messages.h"
+
+namespace {
+constexpr int kAdminRights = 3;
+}  // namespace
+
+QString TimeHoursText(qint64 seconds) {
+  const qint64 s = seconds < 0 ? -seconds : seconds;
+  return (seconds < 0 ? QStringLiteral("-") : QString()) + QString::number(s / 3600) + QLatin1Char(':') +
+         QStringLiteral("%1").arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+int WholeHoursOf(const QString& text) {
+  bool ok = false;
+  const int hours = text.trimmed().toInt(&ok);
+  return ok ? hours : 0;
+}
+
+int TimeReceiptUser(int mainUserId) { return mainUserId > 0 ? mainUserId : 0; }
+
+TdlgAddTimeBonus::TdlgAddTimeBonus(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgAddTimeBonus"));
+  setWindowTitle(QStringLiteral("Нарахувати бонуси"));
+  auto* form = new QFormLayout(ClientArea());
+  form->setContentsMargins(0, 0, 0, 0);
+  const auto edit = [&](const char* name, const QString& label, bool readOnly) {
+    auto* e = new QLineEdit(ClientArea());
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    form->addRow(label, e);
+    return e;
+  };
+  edtClientName = edit("edtClientName", QStringLiteral("Прізвище клієнта"), true);
+  edtClientAcc = edit("edtClientAcc", QStringLiteral("Активна картка"), true);
+  edtBonusHours = edit("edtBonusHours", QStringLiteral("Кількість доданих годин"), false);
+  edtBonusReason = edit("edtBonusReason", QStringLiteral("Причина нарахування бонусу"), false);
+  edtAdminName = edit("edtAdminName", QStringLiteral("Адміністратор"), false);
+  edtAdminPass = edit("edtAdminPass", QStringLiteral("Пароль"), false);
+  edtAdminPass->setEchoMode(QLineEdit::Password);
+}
+
+QString TdlgAddTimeBonus::ClientName() const { return edtClientName->text(); }
+QString TdlgAddTimeBonus::ClientAcc() const { return edtClientAcc->text(); }
+int TdlgAddTimeBonus::BonusHours() const { return WholeHoursOf(edtBonusHours->text()); }
+QString TdlgAddTimeBonus::BonusReason() const { return edtBonusReason->text(); }
+
+void TdlgAddTimeBonus::Reset() {
+  edtBonusHours->setText(QStringLiteral("0"));
+  for (QLineEdit* e : {edtBonusReason, edtAdminName, edtAdminPass, edtClientName, edtClientAcc}) e->clear();
+  ClientCode.clear();
+  ClientID = 0;
+  ClientAccID = 0;
+  FCardWorker = 0;
+  FCardRights = 0;
+  FAdminID = 0;
+}
+
+void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
+  if (code.isEmpty()) return;
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select first 1 C.ID, C.ALIAS, T.ID as TARIFF_ID, T.NAME from R_CONTRAGENTS C "
+                          "join CR_TIME_CLIENTS TC on TC.CLIENT_ID = C.ID join R_TOVAR T on T.ID = TC.TIMEPRICE_ID "
+                          "where C.CODE_EAN8 = :CODE and TC.IS_ACTIVE = 1 order by TC.ID desc"));
+  q.SetParam(QStringLiteral("CODE"), code);
+  q.ExecQuery();
+  if (!q.Eof()) {
+    ClientCode = code;
+    ClientID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    edtClientName->setText(q.FieldByName(QStringLiteral("ALIAS")).AsString());
+    ClientAccID = q.FieldByName(QStringLiteral("TARIFF_ID")).AsInteger();
+    edtClientAcc->setText(q.FieldByName(QStringLiteral("NAME")).AsString());
+  }
+  q.Close();
+}
+
+void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
+  if (codeType != 13) return;
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
+  q.SetParam(QStringLiteral("CARD"), id);
+  q.ExecQuery();
+  if (!q.Eof() && q.Value("STATUS").toInt() == 0) {
+    FCardWorker = q.Value("WORKER_ID").toInt();
+    FCardRights = q.Value("RIGHTS").toInt();
+    edtAdminName->setText(QStringLiteral("(картка працівника)"));
+    edtAdminPass->clear();
+  }
+  q.Close();
+}
+
+bool TdlgAddTimeBonus::IdentifyAdmin() {
+  if (FCardWorker > 0) {
+    FAdminID = FCardRights >= kAdminRights ? FCardWorker : 0;
+    return FAdminID > 0;
+  }
+  TfrmParentMain* main = GetMainForm();
+  const QString salt =
+      CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"), {{QStringLiteral("USERNAME"), edtAdminName->text()}})
+          .toString();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:P1, :P2)"));
+  q.SetParam(QStringLiteral("P1"), edtAdminName->text());
+  q.SetParam(QStringLiteral("P2"), LoginPasswordDigest(edtAdminPass->text(), salt));
+  q.ExecQuery();
+  const bool ok = !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() >= kAdminRights;
+  FAdminID = ok ? q.Value("USERID").toInt() : 0;
+  q.Close();
+  return ok;
+}
+
+void TdlgAddTimeBonus::btnOKClick() {
+  if (ClientID <= 0 || ClientAccID <= 0) {
+    ShowWarning(QStringLiteral("Не вказано клієнта: відскануйте його картку."), this);
+    return;
+  }
+  if (!IdentifyAdmin()) {
+    ShowWarning(QStringLiteral("Недостатньо прав доступу."), this);
+    return;
+  }
+  TfrmParentDlg::btnOKClick();
+}
+
+TdlgAddTimeBonus* dlgAddTimeBonus() { return SingleDialog<TdlgAddTimeBonus>(); }
+
+bool AddTimeBonusCommand() {
+  TdlgAddTimeBonus* d = dlgAddTimeBonus();
+  d->Reset();
+  if (d->ShowModal() != mrOk) return false;
+  TfrmParentMain* main = GetMainForm();
+  try {
+    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                         QStringLiteral("insert into TIME_ACCOUNTING (CLIENT_ID, AMOUNT, OPERATOR_ID, REASON_VALUE, PRICE_ID) "
+                                        "values (:CLIENT_ID, :AMOUNT, :OPERATOR_ID, :REASON_VALUE, :PRICE_ID)"),
+                         {{QStringLiteral("CLIENT_ID"), d->ClientID},
+                          {QStringLiteral("AMOUNT"), qint64(d->BonusHours()) * 3600},
+                          {QStringLiteral("OPERATOR_ID"), d->AdminID()},
+                          {QStringLiteral("REASON_VALUE"), d->BonusReason()},
+                          {QStringLiteral("PRICE_ID"), d->ClientAccID}});
+  } catch (const EFbError& e) {
+    LogLine(llError, QStringLiteral("Time bonus not written: ") + e.Message());
+    ShowError(QStringLiteral("Не вдалось нарахувати бонуси.\n") + (e.UserText().isEmpty() ? e.Message() : e.UserText()));
+    return false;
+  }
+  ShowInformation(QStringLiteral("Бонуси успішно дораховано."));
+  return true;
+}
