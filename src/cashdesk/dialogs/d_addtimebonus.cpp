@@ -1,6 +1,8 @@
 #include "d_addtimebonus.h"
 
+#include <QBuffer>
 #include <QFormLayout>
+#include <QImage>
 #include <QLineEdit>
 
 #include "d_login.h"
@@ -8,6 +10,7 @@
 #include "u_cashsql.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
 
@@ -155,5 +158,42 @@ bool AddTimeBonusCommand() {
     return false;
   }
   ShowInformation(QStringLiteral("Бонуси успішно дораховано."));
+  return true;
+}
+
+int TimeToCheckCommand(int visitId) {
+  TfrmParentMain* main = GetMainForm();
+  const int user = TimeReceiptUser(main->UserID());
+  if (user <= 0) {
+    ShowWarning(QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта."));
+    return 0;
+  }
+  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  TFbTransactionScope scope(*main->ftrWrite());
+  q.SetSQL(QStringLiteral("select CHECK_ID from TIME_TO_CHECK(:TS_ID, :USER_ID, :STORAGE_ID, :CASHDESK_ID)"));
+  q.SetParam(QStringLiteral("TS_ID"), visitId);
+  q.SetParam(QStringLiteral("USER_ID"), user);
+  q.SetParam(QStringLiteral("STORAGE_ID"), main->StorageID());
+  q.SetParam(QStringLiteral("CASHDESK_ID"), main->CachedeskID());
+  q.ExecQuery();
+  const int check = q.Eof() ? 0 : q.Value("CHECK_ID").toInt();
+  q.Close();
+  scope.Commit();
+  return check;
+}
+
+bool StoreClientPhoto(int clientId, const QString& file) {
+  QImage image;
+  if (!image.load(file)) {
+    ShowWarning(QStringLiteral("Файл не є зображенням: ") + file);
+    return false;
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 90);
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update R_CONTRAGENTS set PHOTO = :P where ID = :ID"),
+                       {{QStringLiteral("P"), jpeg}, {QStringLiteral("ID"), clientId}});
   return true;
 }

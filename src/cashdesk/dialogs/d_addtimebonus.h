@@ -63,3 +63,12 @@ TdlgAddTimeBonus* dlgAddTimeBonus();
 // "Нарахувати бонуси": shows the dialog and adds the hours; true when the grant was written.
 // A failed insert is shown and logged.
 bool AddTimeBonusCommand();
+
+// "Розрахувати клієнта": the visit becomes a receipt (TIME_TO_CHECK) for the logged-in user of
+// the main window's storage and cash desk; its id. Refused (message, 0) when nobody is logged
+// in; EFbError of the procedure reaches the caller.
+int TimeToCheckCommand(int visitId);
+
+// Stores file as the client's photo when it is an image (re-encoded as JPEG, which the window
+// shows); false, with a message, for anything else.
+bool StoreClientPhoto(int clientId, const QString& file);

@@ -1,6 +1,9 @@
 // Time accounting: hours as shown and typed, the receipt's user, and bonus hours authorised by
 // an administrator's password or card on the real server.
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "d_addtimebonus.h"
 #include "test_forms_fixture.h"
@@ -107,6 +110,47 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     EXPECT_EQ(Granted(), QString::fromUtf8(c.Grants));
   }
+}
+
+TEST_F(TimeBonus, a_visit_becomes_a_receipt_only_for_a_logged_in_user) {
+  SeedTime();
+  TScriptedMessages messages;
+  Exec("insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START) values (9431, 9411, 9421, "
+       "dateadd(-2 hour to current_timestamp))");
+  Main()->SetUser(-1, -1);
+  EXPECT_EQ(TimeToCheckCommand(9431), 0);
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
+  EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 1);
+  Main()->SetUser(9402, 2);
+  const int check = TimeToCheckCommand(9431);
+  ASSERT_GT(check, 0);
+  EXPECT_EQ(Scalar("select OPERATOR from OUT_CHECK where ID = :ID", {{"ID", check}}).toInt(), 9402);
+  EXPECT_EQ(Scalar("select TOVAR_ID from OUT_CHECKBODY where CHECK_ID = :ID", {{"ID", check}}).toInt(), 9421);
+  EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 2);
+  EXPECT_LT(Scalar("select AMOUNT from TIME_ACCOUNTING where CLIENT_ID = 9411 and REASON_VALUE = 'Відвідування'").toInt(), -7000);
+  EXPECT_TRUE(DbErrorOf([] { TimeToCheckCommand(9431); }).contains(QStringLiteral("Відвідування вже розраховано")));
+}
+
+TEST_F(TimeBonus, only_images_are_stored_as_photos) {
+  SeedTime();
+  TScriptedMessages messages;
+  QTemporaryDir dir;
+  const QString png = dir.path() + QStringLiteral("/face.png");
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(png));
+  const QString text = dir.path() + QStringLiteral("/notes.jpg");
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture");
+  f.close();
+  EXPECT_FALSE(StoreClientPhoto(9411, text));
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Файл не є зображенням: ") + text});
+  EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9411").isNull());
+  EXPECT_TRUE(StoreClientPhoto(9411, png));
+  const QByteArray stored = Scalar("select PHOTO from R_CONTRAGENTS where ID = 9411").toByteArray();
+  EXPECT_TRUE(stored.startsWith("\xFF\xD8")) << "stored as JPEG";
+  EXPECT_FALSE(QImage::fromData(stored, "JPEG").isNull());
 }
 
 }  // namespace
