@@ -157,6 +157,11 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+  // A model that carries a current row (CurrentRowChanged(int), SetCurrentRow(int)) and the
+  // grid move together.
+  void FollowModelRow(int sourceRow);
+
 private:
   friend class TDBGridView;
   friend class TDBGridHeader;
@@ -187,6 +192,8 @@ private:
   bool FSearchAlways = false;
   bool FApplying = false;
   bool FSyncingLink = false;
+  bool FModelHasRow = false;
+  bool FSyncingModelRow = false;
   QHash<QString, QColor> FTitleColors;
   mutable QHash<int, int> FFieldTypes;
 };
