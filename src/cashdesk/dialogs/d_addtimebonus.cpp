@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLineEdit>
 
-#include "d_login.h"
 #include "f_parentmain.h"
 #include "u_cashsql.h"
 #include "u_fberror.h"
@@ -90,38 +89,19 @@ void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
 
 void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
-  q.SetParam(QStringLiteral("CARD"), id);
-  q.ExecQuery();
-  if (!q.Eof() && q.Value("STATUS").toInt() == 0) {
-    FCardWorker = q.Value("WORKER_ID").toInt();
-    FCardRights = q.Value("RIGHTS").toInt();
-    edtAdminName->setText(QStringLiteral("(картка працівника)"));
-    edtAdminPass->clear();
-  }
-  q.Close();
+  const TCashIdentity who = WorkerCardSession(id);
+  if (!who.Accepted) return;
+  FCardWorker = who.UserID;
+  FCardRights = who.Rights;
+  edtAdminName->setText(QStringLiteral("(картка працівника)"));
+  edtAdminPass->clear();
 }
 
 bool TdlgAddTimeBonus::IdentifyAdmin() {
-  if (FCardWorker > 0) {
-    FAdminID = FCardRights >= kAdminRights ? FCardWorker : 0;
-    return FAdminID > 0;
-  }
-  TfrmParentMain* main = GetMainForm();
-  const QString salt =
-      CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"), {{QStringLiteral("USERNAME"), edtAdminName->text()}})
-          .toString();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:P1, :P2)"));
-  q.SetParam(QStringLiteral("P1"), edtAdminName->text());
-  q.SetParam(QStringLiteral("P2"), LoginPasswordDigest(edtAdminPass->text(), salt));
-  q.ExecQuery();
-  const bool ok = !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() >= kAdminRights;
-  FAdminID = ok ? q.Value("USERID").toInt() : 0;
-  q.Close();
-  return ok;
+  const TCashIdentity who = FCardWorker > 0 ? TCashIdentity{true, FCardWorker, FCardRights}
+                                            : PasswordLogin(edtAdminName->text(), edtAdminPass->text());
+  FAdminID = who.Accepted && who.Rights >= kAdminRights ? who.UserID : 0;
+  return FAdminID > 0;
 }
 
 void TdlgAddTimeBonus::btnOKClick() {

@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_login.h"
 #include "d_selcagent.h"
 #include "d_valueslist.h"
 #include "f_parentmain.h"
@@ -196,34 +195,18 @@ void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
 
 void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select STATUS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
-  q.SetParam(QStringLiteral("CARD"), id);
-  q.ExecQuery();
-  const int worker = !q.Eof() && q.Value("STATUS").toInt() == 0 ? q.Value("WORKER_ID").toInt() : 0;
-  q.Close();
-  if (worker <= 0) return;
-  OperatorID = worker;
+  const TCashIdentity who = WorkerCardSession(id);
+  if (!who.Accepted || who.UserID <= 0) return;
+  OperatorID = who.UserID;
   // The reason field shows its hint while empty, so a card confirms as soon as there is an
   // amount and the check of the reason speaks for itself.
   if (!edtSumm->text().isEmpty()) btnOKClick();
 }
 
 bool TdlgTakeMoney::Identify() {
-  TfrmParentMain* main = GetMainForm();
-  const QString salt = CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"),
-                                  {{QStringLiteral("USERNAME"), edtUser->text()}})
-                           .toString();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
-  q.SetParam(QStringLiteral("USERNAME"), edtUser->text());
-  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(edtPassword->text(), salt));
-  q.ExecQuery();
-  const bool accepted = !q.Eof() && q.Value("STATUS").toInt() == 0;
-  if (accepted) OperatorID = q.Value("USERID").toInt();
-  q.Close();
-  return accepted;
+  const TCashIdentity who = PasswordLogin(edtUser->text(), edtPassword->text());
+  if (who.Accepted) OperatorID = who.UserID;
+  return who.Accepted;
 }
 
 void TdlgTakeMoney::btnOKClick() {

@@ -23,3 +23,13 @@ QString PlainNumberText(const TDecimal& value);
 // An amount in the system's currency format: groups of three, two decimals, the currency
 // ("1 234,50 грн.").
 QString CurrencyText(const TDecimal& value);
+
+// Who authorised an operation: by a worker card through the session procedure, or by login
+// and password through the login procedure (the password leaves only as its derived digest).
+struct TCashIdentity {
+  bool Accepted = false;
+  int UserID = 0;
+  int Rights = 0;
+};
+TCashIdentity WorkerCardSession(qint64 card);
+TCashIdentity PasswordLogin(const QString& login, const QString& password);
