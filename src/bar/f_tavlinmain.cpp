@@ -1,10 +1,13 @@
 #include "f_tavlinmain.h"
 
 #include "d_login.h"
+#include "m_printclient.h"
 
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
   setObjectName(QStringLiteral("frmTavlinMain"));
+  // The plain-receipt printer, made at start and kept with the window (found by its name).
+  new TdtmPrintClient(this);
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
 }

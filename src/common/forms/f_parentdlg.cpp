@@ -154,9 +154,14 @@ void TfrmParentDlg::closeEvent(QCloseEvent* event) {
 
 QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name) {
   TfrmParentMain* main = MainFormOrNull();
-  const QString folder = (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
-                         QStringLiteral("imglogs/");
-  if (!QDir().mkpath(folder) || !form) return {};
+  return SaveScreenshotOf(form, name,
+                          (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
+                              QStringLiteral("imglogs/"));
+}
+
+QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name, const QString& where) {
+  const QString folder = where.endsWith(QLatin1Char('/')) ? where : where + QLatin1Char('/');
+  if (folder.size() < 2 || !QDir().mkpath(folder) || !form) return {};
   QPixmap picture;
   // What the screen shows; an off-screen platform has no screen to read.
   if (QScreen* screen = form->screen(); screen && form->windowHandle() && QGuiApplication::platformName() != QLatin1String("offscreen"))

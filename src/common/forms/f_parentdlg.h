@@ -41,6 +41,8 @@ public:
   // "yyyyMMdd_HHmmss.png"; an existing file is overwritten. Returns the file, or an empty text
   // when the folder cannot be made. Throws std::runtime_error when the file cannot be written.
   static QString SaveScreenshotOf(QWidget* form, const QString& name);
+  // The same into folder (made when missing; a trailing "/" is optional).
+  static QString SaveScreenshotOf(QWidget* form, const QString& name, const QString& folder);
 
 public slots:
   // The OK handler: the base saves the layout and accepts. Descendants validate first and

@@ -1,0 +1,140 @@
+#include "d_cashreport.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "f_parentmain.h"
+#include "u_cashday.h"
+#include "u_cashsql.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_fbquery.h"
+#include "u_messages.h"
+
+namespace {
+
+QString Digits(const TDecimal& v) { return QStringLiteral("%1").arg(v.ToString(2), 20); }
+
+QLabel* ReportLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
+}  // namespace
+
+TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgCashReport"));
+  setWindowTitle(QStringLiteral("Звіт по касі за день"));
+  fdsGoods = new TFbDataSet(Context().Database, this);
+  fdsGoods->setObjectName(QStringLiteral("fdsGoods"));
+  fdsGoods->SetSelectSQL(QStringLiteral("select TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_PRICE, TOVAR_AMOUNT, TOVAR_SUMM, "
+                                        "CURRENCY_NAME from GET_CASHREPORT_UNION(:CACHEDESK, :STORAGE, :PDATE)"));
+  edbGoods = new TDBGrid(ClientArea());
+  edbGoods->setObjectName(QStringLiteral("edbGoods"));
+  edbGoods->SetModel(new TFbDataSetModel(fdsGoods, this));
+  const struct {
+    const char* Field;
+    const char* Title;
+    int Width;
+  } columns[] = {{"TOVAR_CODE", "Код товару", 120},   {"TOVAR_NAME", "Назва товару", 300}, {"TOVAR_PRICE", "Продажна ціна", 90},
+                 {"TOVAR_AMOUNT", "Кількість", 80},   {"TOVAR_SUMM", "Сума", 100},          {"CURRENCY_NAME", "Валюта", 70}};
+  for (const auto& c : columns) edbGoods->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
+  edbGoods->SetReadOnly(true);
+  lblResults = ReportLabel(ClientArea(), "lblResults");
+  lblDigits = ReportLabel(ClientArea(), "lblDigits");
+  lblSurname = ReportLabel(ClientArea(), "lblSurname");
+  lblSumPerWorker = ReportLabel(ClientArea(), "lblSumPerWorker");
+  for (QLabel* l : {lblDigits, lblSumPerWorker}) l->setFont(QFont(QStringLiteral("monospace")));
+  btnRefresh = new QPushButton(QStringLiteral("Оновити звіт"), ClientArea());
+  btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+  connect(btnRefresh, &QPushButton::clicked, this, &TdlgCashReport::RefreshReport);
+  auto* grid = new QGridLayout(ClientArea());
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(edbGoods, 0, 0, 1, 4);
+  grid->addWidget(lblResults, 1, 0);
+  grid->addWidget(lblDigits, 1, 1);
+  grid->addWidget(lblSurname, 1, 2);
+  grid->addWidget(lblSumPerWorker, 1, 3);
+  grid->addWidget(btnRefresh, 2, 0, Qt::AlignLeft);
+  grid->setHorizontalSpacing(10);
+  grid->setRowStretch(0, 1);
+  if (TfrmParentMain* main = GetMainForm()) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = main->MonitorNumber() >= 0 && main->MonitorNumber() < screens.size() ? screens[main->MonitorNumber()]
+                                                                                          : QGuiApplication::primaryScreen();
+    if (screen) resize(qRound(screen->geometry().width() * 0.9), qRound(screen->geometry().height() * 0.9));
+  }
+}
+
+void TdlgCashReport::FormShow() {
+  TfrmParentDlg::FormShow();
+  RefreshReport();
+}
+
+void TdlgCashReport::RefreshReport() {
+  TfrmParentMain* main = GetMainForm();
+  FDay = CurrentCashDay();
+  if (fdsGoods->Active()) fdsGoods->Close();
+  fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
+  fdsGoods->SetParam(QStringLiteral("STORAGE"), main->StorageID());
+  fdsGoods->SetParam(QStringLiteral("PDATE"), FDay);
+  fdsGoods->Open();
+  for (QLabel* l : {lblResults, lblDigits, lblSurname, lblSumPerWorker}) l->clear();
+  QString results, digits;
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select OUT_VALUE, OUT_DESC from GET_CASHREPORT_SHORT(:S, :C, :D)"));
+  q.SetParam(QStringLiteral("S"), main->StorageID());
+  q.SetParam(QStringLiteral("C"), main->CachedeskID());
+  q.SetParam(QStringLiteral("D"), FDay);
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    results += q.FieldByName(QStringLiteral("OUT_DESC")).AsString() + QLatin1Char('\n');
+    digits += Digits(q.FieldByName(QStringLiteral("OUT_VALUE")).AsDecimal()) + QLatin1Char('\n');
+  }
+  q.Close();
+  lblResults->setText(results);
+  lblDigits->setText(digits);
+  // Sales per cashier, when more than one sold that day.
+  TFbQuery w(main->fdbMain(), main->ftrRead());
+  w.SetSQL(QStringLiteral("select C.OPERATOR, coalesce(sum(C.SLL_SUMM), 0) as SUMM, max(trim(coalesce(W.NAME, '') || ' ' || "
+                          "coalesce(W.SURNAME, ''))) as WORKER from OUT_CHECK C left join R_WORKERS W on W.ID = C.OPERATOR "
+                          "where C.DOC_DATE = :D and C.STORAGE = :S and C.CACHEDESK = :C and C.COMMITED = 1 and "
+                          "coalesce(C.DELETED, 0) = 0 group by C.OPERATOR order by 3"));
+  w.SetParam(QStringLiteral("S"), main->StorageID());
+  w.SetParam(QStringLiteral("C"), main->CachedeskID());
+  w.SetParam(QStringLiteral("D"), FDay);
+  QStringList names, sums;
+  for (w.ExecQuery(); !w.Eof(); w.Next()) {
+    names << w.FieldByName(QStringLiteral("WORKER")).AsString();
+    sums << Digits(w.FieldByName(QStringLiteral("SUMM")).AsDecimal());
+  }
+  w.Close();
+  if (names.size() > 1) {
+    lblSurname->setText(names.join(QLatin1Char('\n')));
+    lblSumPerWorker->setText(sums.join(QLatin1Char('\n')));
+  }
+  LoadFormSettings();
+}
+
+void TdlgCashReport::ScanBarcode(const QString& code) {
+  if (!fdsGoods->Active() || !fdsGoods->Locate(QStringLiteral("TOVAR_CODE"), code))
+    ShowWarning(QStringLiteral("Не вдалось знайти товар з штрих-кодом ") + code, this);
+}
+
+void TdlgCashReport::ScanOtherCode(const QString& code) {
+  const QString barcode = CashScalar(QStringLiteral("select first 1 EAN13 from C_EANSN where SER_NUMB = :S order by ID desc"),
+                                     {{QStringLiteral("S"), code}})
+                              .toString();
+  if (barcode.isEmpty()) {
+    ShowWarning(QStringLiteral("Не вдалось знайти товар з серійним номером ") + code, this);
+    return;
+  }
+  ScanBarcode(barcode);
+}
+
+TdlgCashReport* dlgCashReport() { return SingleDialog<TdlgCashReport>(); }

@@ -1,0 +1,287 @@
+#include "d_takemoney.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_selcagent.h"
+#include "d_valueslist.h"
+#include "f_parentmain.h"
+#include "u_cashday.h"
+#include "u_cashsql.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_moneyinput.h"
+#include "u_osfolders.h"
+#include "u_pellix.h"
+#include "u_settings.h"
+
+namespace {
+
+TDecimal NotBelowZero(const TDecimal& v) { return v.IsNegative() ? TDecimal() : v; }
+
+}  // namespace
+
+TdlgTakeMoney::TdlgTakeMoney(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgTakeMoney"));
+  setWindowTitle(QStringLiteral("Прийом і видача готівки"));
+  auto* outer = new QVBoxLayout(ClientArea());
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* group = new QGroupBox(QStringLiteral("Вид операції"), ClientArea());
+  group->setObjectName(QStringLiteral("rgPayType"));
+  auto* groupLayout = new QVBoxLayout(group);
+  rbCashIn = new QRadioButton(QStringLiteral("Внесення готівки в касу"), group);
+  rbCashIn->setObjectName(QStringLiteral("rbCashIn"));
+  rbCashOut = new QRadioButton(QStringLiteral("Видача готівки з каси"), group);
+  rbCashOut->setObjectName(QStringLiteral("rbCashOut"));
+  rbCashIn->setChecked(true);
+  groupLayout->addWidget(rbCashIn);
+  groupLayout->addWidget(rbCashOut);
+  outer->addWidget(group);
+
+  auto* form = new QFormLayout;
+  auto* reasonRow = new QHBoxLayout;
+  edeReason = new QLineEdit(ClientArea());
+  edeReason->setObjectName(QStringLiteral("edeReason"));
+  edeReason->setPlaceholderText(QStringLiteral("Вкажіть причину операції"));
+  btnReason = new QToolButton(ClientArea());
+  btnReason->setObjectName(QStringLiteral("btnReason"));
+  btnReason->setText(QStringLiteral("…"));
+  btnReason->setToolTip(QStringLiteral("Вибрати причину для видачі готівки"));
+  btnContragent = new QToolButton(ClientArea());
+  btnContragent->setObjectName(QStringLiteral("btnContragent"));
+  btnContragent->setText(QStringLiteral("👤"));
+  btnContragent->setToolTip(QStringLiteral("Вказати людину що отримує готівку"));
+  reasonRow->addWidget(edeReason, 1);
+  reasonRow->addWidget(btnReason);
+  reasonRow->addWidget(btnContragent);
+  form->addRow(QStringLiteral("Причина:"), reasonRow);
+  dtpPayDate = new QDateEdit(ClientArea());
+  dtpPayDate->setObjectName(QStringLiteral("dtpPayDate"));
+  dtpPayDate->setCalendarPopup(true);
+  form->addRow(QStringLiteral("Дата операції"), dtpPayDate);
+  edtSumm = new QLineEdit(ClientArea());
+  edtSumm->setObjectName(QStringLiteral("edtSumm"));
+  edtSumm->setAlignment(Qt::AlignRight);
+  form->addRow(QStringLiteral("Сума в гривнях"), edtSumm);
+  edtUser = new QLineEdit(ClientArea());
+  edtUser->setObjectName(QStringLiteral("edtUser"));
+  form->addRow(QStringLiteral("Ім'я користувача"), edtUser);
+  edtPassword = new QLineEdit(ClientArea());
+  edtPassword->setObjectName(QStringLiteral("edtPassword"));
+  edtPassword->setEchoMode(QLineEdit::Password);
+  form->addRow(QStringLiteral("Пароль"), edtPassword);
+  outer->addLayout(form);
+  setTabOrder(rbCashIn, edeReason);
+  setTabOrder(edeReason, dtpPayDate);
+  setTabOrder(dtpPayDate, edtSumm);
+  setTabOrder(edtSumm, edtUser);
+  setTabOrder(edtUser, edtPassword);
+
+  connect(btnReason, &QToolButton::clicked, this, &TdlgTakeMoney::btnReasonClick);
+  connect(btnContragent, &QToolButton::clicked, this, &TdlgTakeMoney::btnContragentClick);
+  connect(edtUser, &QLineEdit::textChanged, this, &TdlgTakeMoney::edtUserChange);
+  connect(edtPassword, &QLineEdit::textChanged, this, &TdlgTakeMoney::edtUserChange);
+}
+
+int TdlgTakeMoney::PayType() const { return rbCashOut->isChecked() ? 1 : 0; }
+void TdlgTakeMoney::SetPayType(int type) { (type == 1 ? rbCashOut : rbCashIn)->setChecked(true); }
+TDecimal TdlgTakeMoney::PaySumm() const {
+  TDecimal v;
+  return TryReadUserNumber(edtSumm->text(), v) ? v.Round(2) : TDecimal();
+}
+QDate TdlgTakeMoney::PayDate() const { return dtpPayDate->date(); }
+QString TdlgTakeMoney::PayReason() const { return edeReason->text(); }
+
+void TdlgTakeMoney::FormShow() {
+  TfrmParentDlg::FormShow();
+  btnOK->setEnabled(false);
+  dtpPayDate->setDate(CurrentCashDay());
+  ContragentID = -1;
+  ContragentType = -1;
+  OperatorID = 0;
+  edtSumm->setText(QStringLiteral("0.00"));
+  edeReason->clear();
+  edtPassword->clear();
+  edtUserChange();
+}
+
+void TdlgTakeMoney::edtUserChange() { btnOK->setEnabled(!edtUser->text().isEmpty() && !edtPassword->text().isEmpty()); }
+
+void TdlgTakeMoney::btnReasonClick() {
+  TdlgValuesList* list = dlgValuesList();
+  list->SetValueType(QStringLiteral("TAKEMONEY_REASONS"));
+  if (list->ShowModal() == mrOk && list->HasCurrentValue()) edeReason->setText(list->CurrentValue());
+}
+
+void TdlgTakeMoney::btnContragentClick() {
+  TdlgSelCAgent* picker = dlgSelCAgent();
+  TAppSettings* settings = Context().Settings();
+  picker->SetCType(settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype")) : QString());
+  if (picker->ShowModal() != mrOk) return;
+  ApplyContragent(picker->CID(), picker->CType().toInt(), picker->CAlias());
+}
+
+TDecimal TdlgTakeMoney::Owed(int id, bool supplier) const {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select SALDO_INCFIN, SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)"));
+  q.SetParam(QStringLiteral("ID"), id);
+  q.ExecQuery();
+  TDecimal owed;
+  if (!q.Eof()) {
+    const TDecimal in = q.FieldByName(QStringLiteral("SALDO_INCFIN")).AsDecimal();
+    const TDecimal out = q.FieldByName(QStringLiteral("SALDO_OUTFIN")).AsDecimal();
+    owed = supplier ? in - out : out - in;
+  }
+  q.Close();
+  // Nobody is owed a negative amount: an overpaid balance proposes nothing.
+  return NotBelowZero(owed).Round(2);
+}
+
+TDecimal TdlgTakeMoney::DistributorOwed(int id) const {
+  const TFbParamList p = {{QStringLiteral("ID"), id}};
+  const TDecimal earned = CashDecimal(
+      CashScalar(QStringLiteral("select coalesce(sum(MARKETER_SUMM), 0) from S_NETMARKET where MARKETER_ID = :ID"), p));
+  // Only what was really paid out counts: booked rows that were not deleted.
+  const TDecimal paid = CashDecimal(CashScalar(
+      QStringLiteral("select coalesce(sum(PAY_SUMM), 0) from M_MONEY where EXT_CONTRAGENT = :ID and INCOMING = 0 and "
+                     "COMMITED = 1 and DELETED = 0"),
+      p));
+  return NotBelowZero(earned - paid).Round(2);
+}
+
+void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
+  ContragentID = id;
+  ContragentType = ctype;
+  const auto amount = [this](const TDecimal& v) { edtSumm->setText(v.ToString(2)); };
+  switch (ctype) {
+    case 2:
+    case 5:
+      SetPayType(1);
+      if (edeReason->text().isEmpty()) edeReason->setText(QStringLiteral("Розрахунки з постачальником ") + alias);
+      if (PaySumm() < TDecimal::FromMantissa(1, 2)) amount(Owed(id, true));
+      break;
+    case 3:
+    case 4:
+    case 9:
+      SetPayType(0);
+      edeReason->setText(QStringLiteral("Розрахунки з клієнтом ") + alias);
+      amount(Owed(id, false));
+      break;
+    case 6:
+    case 7:
+      SetPayType(1);
+      edeReason->setText(QStringLiteral("Аванс для працівника ") + alias);
+      amount({});
+      break;
+    case 8:
+      SetPayType(1);
+      edeReason->setText(QStringLiteral("Розрахунки з дистриб'ютором ") + alias);
+      amount(DistributorOwed(id));
+      break;
+    default: break;
+  }
+  edtSumm->setFocus();
+}
+
+void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
+  if (codeType != 13) return;
+  const TCashIdentity who = WorkerCardSession(id);
+  if (!who.Accepted || who.UserID <= 0) return;
+  OperatorID = who.UserID;
+  // The reason field shows its hint while empty, so a card confirms as soon as there is an
+  // amount and the check of the reason speaks for itself.
+  if (!edtSumm->text().isEmpty()) btnOKClick();
+}
+
+bool TdlgTakeMoney::Identify() {
+  const TCashIdentity who = PasswordLogin(edtUser->text(), edtPassword->text());
+  if (who.Accepted) OperatorID = who.UserID;
+  return who.Accepted;
+}
+
+void TdlgTakeMoney::btnOKClick() {
+  SaveFormSettings();
+  if (edeReason->text().trimmed().isEmpty()) {
+    ShowWarning(QStringLiteral("Не вказано причину проведення операції."), this);
+    return;
+  }
+  TDecimal amount;
+  if (!TryReadUserNumber(edtSumm->text(), amount) || amount.Round(2) <= TDecimal()) {
+    ShowWarning(QStringLiteral("Сума операції має бути більшою за нуль."), this);
+    return;
+  }
+  if (OperatorID == 0 && !Identify()) {
+    ShowWarning(QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."), this);
+    return;
+  }
+  try {
+    SaveScreenshotOf(this, objectName(), ProgramScreenshotFolder());
+  } catch (const std::exception& e) {
+    LogLine(llWarn, QStringLiteral("Cash in/out screenshot not written: ") + QString::fromUtf8(e.what()));
+  }
+  Accept();
+}
+
+TdlgTakeMoney* dlgTakeMoney() { return SingleDialog<TdlgTakeMoney>(); }
+
+QString ProgramScreenshotFolder() {
+  const QString base = LocalAppDataFolder();
+  TfrmParentMain* main = GetMainForm();
+  if (base.isEmpty() || !main) return {};
+  return QDir(base).filePath(QStringLiteral("Korvena/") + main->AppCodeName() + QStringLiteral("/imglogs/"));
+}
+
+TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
+  TfrmParentMain* main = GetMainForm();
+  const bool in = d.PayType() == 0;
+  TPaymentParams p;
+  p.ContragentID = d.ContragentID;
+  p.StorageID = main->StorageID();
+  p.CashdeskID = main->CachedeskID();
+  p.PaySumm = d.PaySumm();
+  p.PayDate = d.PayDate();
+  p.PayReason = d.PayReason();
+  p.OperatorID = d.OperatorID;
+  p.PayType = d.PayType();
+  p.Incoming = in;
+  TFbTransactionScope scope(*main->ftrWrite());
+  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  q.SetSQL(QStringLiteral(
+      "insert into M_MONEY (PAY_TYPE, INCOMING, EXT_CONTRAGENT, PAY_FORM, STORAGE, CACHEDESK, PAY_SUMM, OPERATOR, "
+      "DESTINATION, COMMITED, PAY_DATE, DOC_ID, DOC_TYPE, PAY_NUMBER, INT_CONTRAGENT, CURRENCY, COURCE, BANK_ID, "
+      "EXT_BANK_ID, NOTE) values (:PAY_TYPE, :INCOMING, :EXT_CONTRAGENT, 1, :STORAGE, :CACHEDESK, :PAY_SUMM, :OPERATOR, "
+      ":DESTINATION, 1, :PAY_DATE, null, null, null, null, null, null, null, null, null) returning ID"));
+  q.SetParam(QStringLiteral("PAY_TYPE"), in ? 3 : 2);
+  q.SetParam(QStringLiteral("INCOMING"), in ? 1 : 0);
+  q.SetParam(QStringLiteral("EXT_CONTRAGENT"), d.ContragentID >= 1 ? QVariant(d.ContragentID) : QVariant());
+  q.SetParam(QStringLiteral("STORAGE"), p.StorageID);
+  q.SetParam(QStringLiteral("CACHEDESK"), p.CashdeskID);
+  q.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(p.PaySumm));
+  q.SetParam(QStringLiteral("OPERATOR"), p.OperatorID);
+  q.SetParam(QStringLiteral("DESTINATION"), p.PayReason);
+  q.SetParam(QStringLiteral("PAY_DATE"), p.PayDate);
+  q.ExecQuery();
+  p.PaymentID = q.Value("ID").toInt();
+  q.Close();
+  scope.Commit();
+  LogLine(llInfo, QStringLiteral("Cash %1 recorded: payment %2").arg(in ? QStringLiteral("in") : QStringLiteral("out")).arg(p.PaymentID));
+  return p;
+}
+
+std::optional<TPaymentParams> TakeMoneyCommand() {
+  TdlgTakeMoney* d = dlgTakeMoney();
+  if (d->ShowModal() != mrOk) return std::nullopt;
+  TPaymentParams p = RecordTakeMoney(*d);
+  GetMainForm()->LastPaymentParams() = p;
+  return p;
+}

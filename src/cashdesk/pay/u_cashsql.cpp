@@ -1,0 +1,70 @@
+#include "u_cashsql.h"
+
+#include "d_login.h"
+#include "f_parentmain.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+
+QVariant CashScalar(const QString& sql, const TFbParamList& params, TFbTransaction* transaction) {
+  TfrmParentMain* main = GetMainForm();
+  return TFbQuery::SelectValue(main->fdbMain(), transaction ? transaction : main->ftrRead(), sql, params);
+}
+
+qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params) {
+  TFbQuery q(transaction->Database(), transaction);
+  q.SetSQL(sql);
+  q.SetParams(params);
+  q.ExecQuery();
+  const qint64 rows = q.RowsAffected();
+  q.Close();
+  return rows;
+}
+
+TDecimal CashDecimal(const QVariant& value) {
+  if (value.isNull()) return {};
+  if (value.metaType() == QMetaType::fromType<TDecimal>()) return value.value<TDecimal>();
+  TDecimal d;
+  return TDecimal::TryParse(value.toString(), d) ? d : TDecimal();
+}
+
+QString PlainNumberText(const TDecimal& value) {
+  QString t = value.ToString(QLatin1Char(','));
+  if (t.contains(QLatin1Char(','))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char(','))) t.chop(1);
+  }
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QString CurrencyText(const TDecimal& value) {
+  QString t = value.Abs().ToString(2, QLatin1Char(','));
+  for (int i = t.indexOf(QLatin1Char(',')) - 3; i > 0; i -= 3) t.insert(i, QChar(0x00A0));
+  return (value.Round(2).IsNegative() ? QStringLiteral("-") : QString()) + t + QStringLiteral(" грн.");
+}
+
+TCashIdentity WorkerCardSession(qint64 card) {
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
+  q.SetParam(QStringLiteral("CARD"), card);
+  q.ExecQuery();
+  TCashIdentity who;
+  if (!q.Eof() && q.Value("STATUS").toInt() == 0) who = {true, q.Value("WORKER_ID").toInt(), q.Value("RIGHTS").toInt()};
+  q.Close();
+  return who;
+}
+
+TCashIdentity PasswordLogin(const QString& login, const QString& password) {
+  TfrmParentMain* main = GetMainForm();
+  const QString salt =
+      CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"), {{QStringLiteral("USERNAME"), login}}).toString();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
+  q.SetParam(QStringLiteral("USERNAME"), login);
+  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(password, salt));
+  q.ExecQuery();
+  TCashIdentity who;
+  if (!q.Eof() && q.Value("STATUS").toInt() == 0) who = {true, q.Value("USERID").toInt(), q.Value("RIGHTS").toInt()};
+  q.Close();
+  return who;
+}

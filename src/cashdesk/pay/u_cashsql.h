@@ -1,0 +1,35 @@
+#pragma once
+// The one-value reads and the statements the cash-desk units run on the main connection.
+// Values are always bound parameters. Errors raise EFbError. Main thread only.
+
+#include <QVariant>
+
+#include "u_decimal.h"
+#include "u_fbdatabase.h"
+
+class TFbTransaction;
+
+// The first column of the first row, null when there is no row; on transaction, else the
+// main window's read transaction.
+QVariant CashScalar(const QString& sql, const TFbParamList& params = {}, TFbTransaction* transaction = nullptr);
+// Runs one statement on transaction (the caller's scope commits it); returns the rows affected.
+qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params = {});
+// A decimal of a database value (null and text that is no number read as 0).
+TDecimal CashDecimal(const QVariant& value);
+
+// A plain decimal number as the system writes it: "," as the separator, no trailing zeros
+// ("150", "12,5").
+QString PlainNumberText(const TDecimal& value);
+// An amount in the system's currency format: groups of three, two decimals, the currency
+// ("1 234,50 грн.").
+QString CurrencyText(const TDecimal& value);
+
+// Who authorised an operation: by a worker card through the session procedure, or by login
+// and password through the login procedure (the password leaves only as its derived digest).
+struct TCashIdentity {
+  bool Accepted = false;
+  int UserID = 0;
+  int Rights = 0;
+};
+TCashIdentity WorkerCardSession(qint64 card);
+TCashIdentity PasswordLogin(const QString& login, const QString& password);

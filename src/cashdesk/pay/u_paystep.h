@@ -1,0 +1,41 @@
+#pragma once
+// The sale screen's payment step and its helpers, apart from the sale screen's class: they take
+// the receipt's id and work on the main window's connection. Main thread only.
+//
+//   btnPayWithBonusClick:  const TPayStepResult r = RunPaymentStep(receiptId);
+//                          then refresh the header and, when r.HasPaid, show r.Paid in edtPayed;
+//   edtPayedKeyPress:      PaidFieldText(text, key), then PaidFieldChange(...) for lblRest;
+//   printed receipt:       BuildPaymentsArray(receiptId) as "payments".
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "u_decimal.h"
+
+struct TPayStepResult {
+  int PayForm = 0;
+  bool HasPaid = false;
+  TDecimal Paid;
+  TDecimal Change;
+};
+
+// Fills and shows TdlgBonusCalcs for the receipt and writes the payment as one transaction.
+// Throws EAbort (silent) when the cashier cancels or enters nothing, or when the payment is
+// refused at writing (the reason shown); EFbError for a database error (nothing written).
+TPayStepResult RunPaymentStep(int checkId);
+
+// The receipt's payment forms as the printed receipt lists them: objects with "name", "value"
+// and, when not null, "provided" and "remains".
+nlohmann::ordered_json BuildPaymentsArray(int checkId);
+
+// The paid field's text after key, or nothing when the key is discarded: digits, "," and "."
+// (typed as ",") are kept, backspace removes the last character.
+std::optional<QString> PaidFieldText(const QString& text, QChar key);
+
+// The change label for the paid field's text: "Решта: " and the change in the currency format,
+// or empty when nothing is due back or the text is no number. A mixed payment (form 5) counts
+// against its booked cash row; any other against the receipt's sum, and the typed amount is
+// stored as the receipt's PAY_SUMM.
+QString PaidFieldChange(int checkId, const QString& text);
