@@ -1,10 +1,14 @@
 #include "u_references.h"
 
-#include "f_samplecagents.h"
+#include "f_cagent.h"
+#include "f_tovar.h"
 #include "u_windowregistry.h"
 
 void RegisterReferenceWindows(TWindowRegistry& registry) {
+  const QString menu = QStringLiteral("mniReferences");
   // Goods and counterparties.
-  registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QStringLiteral("mnuReferences"),
-                                                   QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+  registry.Register(WindowEntry<TfrmRTovar>(60, QStringLiteral("mniRefTovar"), menu, QStringLiteral("Товари"),
+                                            &TfrmRTovar::Decl()));
+  registry.Register(WindowEntry<TfrmRCagent>(7, QStringLiteral("mniRefCagents"), menu, QStringLiteral("Контрагенти"),
+                                             &TfrmRCagent::Decl()));
 }
