@@ -231,12 +231,8 @@ void TfrmRTovar::btnDeleteTovarClick() {
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити товар з бази даних?"), this)) return;
   // Archived, not removed: the row stays in the list, drawn grey.
   TfrmParentMain* main = GetMainForm();
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"));
-  q.SetParam(QStringLiteral("ID"), id);
-  q.ExecQuery();
-  scope.Commit();
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"),
+                       {{QStringLiteral("ID"), id}});
   fdsGroupTovar->Refresh();
 }
 
@@ -402,13 +398,12 @@ bool TfrmRTovar::FormKeyUp(QKeyEvent* event) {
 void TfrmRTovar::ScanBarcode(const QString& code) {
   try {
     TfrmParentMain* main = GetMainForm();
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"));
-    q.SetParam(QStringLiteral("CODE"), code);
-    q.ExecQuery();
-    if (q.Eof()) throw std::runtime_error("no delivery line with this code");
-    const int id = q.Value(QStringLiteral("TOVAR_ID")).toInt();
-    q.Close();
+    const QVariant found = TFbQuery::SelectValue(
+        main->fdbMain(), main->ftrRead(),
+        QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"),
+        {{QStringLiteral("CODE"), code}});
+    if (found.isNull()) throw std::runtime_error("no delivery line with this code");
+    const int id = found.toInt();
     if (fdsGroupTovar->Active()) fdsGroupTovar->Locate(QStringLiteral("TOVAR_ID"), id);
   } catch (const std::exception& e) {
     LogLine(llWarn, QStringLiteral("Scanned code '%1' not resolved: %2").arg(code, QString::fromUtf8(e.what())));

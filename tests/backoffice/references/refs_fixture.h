@@ -94,22 +94,11 @@ T* OpenFromMenu(const char* action) {
 }
 
 inline void Exec(const QString& sql, const TFbParamList& params = {}) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrWrite());
-  TFbTransactionScope scope(*Main()->ftrWrite());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  scope.Commit();
+  TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(), sql, params);
 }
 
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
+  return TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(), sql, params);
 }
 
 // The ids a dataset holds, all rows fetched, in its order.
