@@ -165,3 +165,7 @@ BEGIN
   UPDATE OR INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (:GROUP_ID, :TOVAR_ID) MATCHING (GROUP_ID, TOVAR_ID);
 END^
 SET TERM ; ^
+
+-- The goods lists are read by name in pages: (NAME, ID) lets the server walk the index for
+-- "order by NAME, ID" instead of sorting the whole catalogue before the first row.
+CREATE INDEX R_TOVAR_NAME_ID ON R_TOVAR (NAME, ID);
