@@ -17,11 +17,17 @@
 #include "u_dataseteditors.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_goodsui.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
 
 namespace {
+
+// A command button showing its hint as its text.
+QToolButton* Button(QWidget* parent, const char* name, const QString& hint) {
+  return GoodsUi::Button(parent, name, hint, hint);
+}
 
 const char* const kListFields =
     "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, CERTIF_PASSED, STATEREG, STATEREG_PASSED, "
@@ -40,13 +46,6 @@ const QStringList& TypeNames() {
   return names;
 }
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(hint);
-  b->setText(hint);
-  return b;
-}
 
 QString ListInsertSql() {
   QString fields = QLatin1String(kListFields);
@@ -208,9 +207,9 @@ void TfrmRCagent::BuildLayout() {
   // The post button runs the same checks as "Записати зміни".
   QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, dnvContragents, nullptr);
   connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  btnContragentHistory = MakeButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
-  btnUndelCAgent = MakeButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
-  btnShowDel = MakeButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
+  btnContragentHistory = Button(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
+  btnUndelCAgent = Button(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
+  btnShowDel = Button(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
   listTools->addWidget(dnvContragents);
   for (QToolButton* b : {btnContragentHistory, btnUndelCAgent, btnShowDel}) listTools->addWidget(b);
   listTools->addStretch(1);
@@ -257,8 +256,8 @@ void TfrmRCagent::BuildLayout() {
   form->addRow(QStringLiteral("Памятна дата"), dtpMemDate);
   Editors->AddDate(dtpMemDate, QStringLiteral("MEM_DATE"));
   auto* editButtons = new QHBoxLayout;
-  btnPostChanges = MakeButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
-  btnCancelChanges = MakeButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
+  btnPostChanges = Button(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
+  btnCancelChanges = Button(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
   editButtons->addWidget(btnPostChanges);
   editButtons->addWidget(btnCancelChanges);
   form->addRow(editButtons);
@@ -283,7 +282,7 @@ void TfrmRCagent::BuildLayout() {
   auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
   dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
                                          {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  btnAddBonus = MakeButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
+  btnAddBonus = Button(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
   discountTools->addWidget(dnvDiscountInfo);
   discountTools->addWidget(btnAddBonus);
   discountTools->addStretch(1);

@@ -16,6 +16,7 @@
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_goodsui.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -24,6 +25,11 @@
 #include "u_tovarrename.h"
 
 namespace {
+
+// A command button showing its hint as its text.
+QToolButton* Button(QWidget* parent, const char* name, const QString& hint) {
+  return GoodsUi::Button(parent, name, hint, hint);
+}
 
 constexpr int kBottomPanelHeight = 59;
 constexpr int kArchivedType = 3;
@@ -50,13 +56,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(hint);
-  b->setText(hint);
-  return b;
-}
 
 }  // namespace
 
@@ -122,12 +121,12 @@ TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent) : TfrmPar
   labels->addWidget(lblMoveLog, 1);
   bottom->addLayout(labels);
   auto* buttons = new QHBoxLayout;
-  btnNewTovar = MakeButton(pnlBottom, "btnNewTovar", QStringLiteral("Додати"));
-  btnEditTovar = MakeButton(pnlBottom, "btnEditTovar", QStringLiteral("Редагувати"));
-  btnDeleteTovar = MakeButton(pnlBottom, "btnDeleteTovar", QStringLiteral("Видалити товар"));
-  btnFindRename = MakeButton(pnlBottom, "btnFindRename", QStringLiteral("Масове перейменування"));
-  btnMoreInfo = MakeButton(pnlBottom, "btnMoreInfo", QStringLiteral("Історія руху товару"));
-  btnSwitchMoveCat = MakeButton(pnlBottom, "btnSwitchMoveCat",
+  btnNewTovar = Button(pnlBottom, "btnNewTovar", QStringLiteral("Додати"));
+  btnEditTovar = Button(pnlBottom, "btnEditTovar", QStringLiteral("Редагувати"));
+  btnDeleteTovar = Button(pnlBottom, "btnDeleteTovar", QStringLiteral("Видалити товар"));
+  btnFindRename = Button(pnlBottom, "btnFindRename", QStringLiteral("Масове перейменування"));
+  btnMoreInfo = Button(pnlBottom, "btnMoreInfo", QStringLiteral("Історія руху товару"));
+  btnSwitchMoveCat = Button(pnlBottom, "btnSwitchMoveCat",
                                 QStringLiteral("Увімкнути режим перенесення товару в іншу групу"));
   for (QToolButton* b : {btnNewTovar, btnEditTovar, btnDeleteTovar, btnFindRename, btnMoreInfo, btnSwitchMoveCat})
     buttons->addWidget(b);
