@@ -169,3 +169,11 @@ SET TERM ; ^
 -- The goods lists are read by name in pages: (NAME, ID) lets the server walk the index for
 -- "order by NAME, ID" instead of sorting the whole catalogue before the first row.
 CREATE INDEX R_TOVAR_NAME_ID ON R_TOVAR (NAME, ID);
+-- A goods item's latest price is read per listed row by goods id: without this index every row
+-- of a page scanned the whole price history.
+CREATE DESCENDING INDEX R_PRICES_TOVAR_DATE ON R_PRICES (TOVAR_ID, DATE_CHANGE);
+-- A goods item's first code and lowest group are read per listed row: (TOVAR_ID, ID) and
+-- (TOVAR_ID, GROUP_ID) serve "where TOVAR_ID = ... order by" directly, where the single
+-- indexes made the server walk the whole key order for every row.
+CREATE INDEX C_AGGRTOVAR_TOVAR_ID ON C_AGGRTOVAR (TOVAR_ID, ID);
+CREATE INDEX C_GROUPTOVAR_TOVAR_GROUP ON C_GROUPTOVAR (TOVAR_ID, GROUP_ID);
