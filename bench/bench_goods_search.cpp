@@ -211,7 +211,7 @@ double FirstRowsMs(TBenchMain* main) {
   picker->show();
   QCoreApplication::processEvents();
   double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 15; ++run) {
     const auto start = std::chrono::steady_clock::now();
     picker->SetSearchText(QString());
     picker->edbSelectTovar->View()->viewport()->repaint();

@@ -136,6 +136,7 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   memDescription->setObjectName(QStringLiteral("memDescription"));
   pgcMain->addTab(memDescription, QStringLiteral("Детальний опис"));
   BuildTagsTab();
+  BuildStorefrontsTab();
 
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +232,7 @@ void TdlgAddTovar::SetTovarID(int id) {
     chbAutoCode->setEnabled(true);
     FDescriptionChanged = false;
     BuildTagEditor();
+    LoadStorefronts();
     return;
   }
   FIsNew = false;
@@ -272,6 +274,7 @@ void TdlgAddTovar::SetTovarID(int id) {
   FDescriptionChanged = false;
   LoadPictures();
   BuildTagEditor();
+  LoadStorefronts();
 }
 
 bool TdlgAddTovar::SaveCard() {

@@ -24,6 +24,8 @@ class QTabWidget;
 class QToolButton;
 class TCheckListBox;
 class TTagPanelBuilder;
+class TDBGrid;
+class TMemTable;
 
 class TdlgAddTovar : public TfrmParentDlg {
   Q_OBJECT
@@ -66,6 +68,14 @@ public:
   TTagPanelBuilder* TagEditor() const { return FTagEditor.get(); }
   QWidget* pnlTags = nullptr;
 
+  // The storefront tab: every live storefront, whether it sells the goods item and at what
+  // price. Empty on a new card. Toggling and pricing write at once and need a saved card.
+  void LoadStorefronts();
+  bool ToggleStorefront(int row);
+  bool SetStorefrontPrice(int row, const QVariant& price);
+  TMemTable* mteStorefronts = nullptr;
+  TDBGrid* grdStorefronts = nullptr;
+
   // A picture file's image turned by its EXIF orientation (3: 180°, 6: 90° clockwise, 8: 270°
   // clockwise; other values: as stored). A null image and the reason when it cannot be read.
   static QImage ReadOrientedPicture(const QString& fileName, QString* error);
@@ -92,6 +102,8 @@ public:
 
 private:
   void BuildTagsTab();
+  void BuildStorefrontsTab();
+  bool SavedOrSay();
   void RebuildGroups();
   void LoadMeasures();
   bool CardIsSaved();
@@ -104,6 +116,7 @@ private:
   QList<int> FGroups;
   QList<int> FPictureIDs;
   std::unique_ptr<TTagPanelBuilder> FTagEditor;
+  bool FStorefrontsBusy = false;
 };
 
 TdlgAddTovar* dlgAddTovar();

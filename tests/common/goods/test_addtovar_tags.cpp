@@ -1,4 +1,4 @@
-// The goods card's tag tab: values written at once and refused when their kind cannot hold
+// The goods card's tag and storefront tabs: values written at once and refused when their kind cannot hold
 // them, an empty value clearing the stored one, a new card that neither shows nor writes the
 // previous card's tags, and goods without a group that take the root group's tags.
 #include <QComboBox>
@@ -6,6 +6,7 @@
 
 #include "d_addtovar.h"
 #include "test_forms_fixture.h"
+#include "u_memtable.h"
 #include "u_tagui.h"
 
 using namespace FormsTest;
@@ -29,6 +30,10 @@ void SeedTags() {
         "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 954); "
         "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE) VALUES (961, 951, 'синій'); "
         "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (851, 952, 5); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (981, 'Сайт', 0); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (982, 'Маркетплейс', 0); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (983, 'Закрита', 1); "
+        "INSERT INTO CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID, BASE_PRICE) VALUES (851, 981, 100); "
         "COMMIT;"));
     return true;
   }();
@@ -115,4 +120,34 @@ TEST_F(GoodsCardTags, goods_without_a_group_take_the_root_groups_tags) {
   EXPECT_EQ(TagsShown(), QList<int>{954});
   EXPECT_TRUE(Card->TagEdited(954, 5, 0, QStringLiteral("папір")));
   EXPECT_EQ(Stored(852, 954, "VAL_STR").toString(), QStringLiteral("папір"));
+}
+
+TEST_F(GoodsCardTags, storefronts_are_toggled_and_priced_at_once_and_a_new_card_shows_none) {
+  TScriptedMessages messages;
+  Card->SetTovarID(851);
+  TMemTable* t = Card->mteStorefronts;
+  ASSERT_EQ(t->RecordCount(), 2) << "live storefronts only";
+  EXPECT_EQ(t->Value(0, "SFNAME").toString(), QStringLiteral("Маркетплейс"));
+  EXPECT_EQ(t->Value(0, "PRESENT").toInt(), 0);
+  EXPECT_EQ(t->Value(1, "PRESENT").toInt(), 1);
+  EXPECT_EQ(t->Value(1, "PRICE").toDouble(), 100.0);
+  const auto link = [](int storefront) {
+    return Scalar("select coalesce(cast(BASE_PRICE as varchar(20)), 'null') from CR_TOVAR_STOREFRONTS "
+                  "where TOVAR_ID = 851 and STOREFRONT_ID = :S", {{"S", storefront}});
+  };
+  // A price typed for a storefront that does not sell it is not stored.
+  t->setData(t->index(0, t->FieldIndex("PRICE")), 55.5);
+  EXPECT_TRUE(link(982).isNull());
+  ASSERT_TRUE(Card->ToggleStorefront(0));
+  EXPECT_EQ(link(982).toString(), QStringLiteral("null"));
+  t->setData(t->index(0, t->FieldIndex("PRICE")), 56.5);
+  EXPECT_EQ(link(982).toString(), QStringLiteral("56.50"));
+  ASSERT_TRUE(Card->ToggleStorefront(1));
+  EXPECT_TRUE(link(981).isNull());
+  EXPECT_TRUE(t->Value(1, "PRICE").isNull());
+
+  Card->SetTovarID(0);
+  EXPECT_EQ(Card->mteStorefronts->RecordCount(), 0) << "the previous card's storefronts are gone";
+  EXPECT_FALSE(Card->ToggleStorefront(0));
+  EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Спершу збережіть товар."));
 }
