@@ -18,7 +18,6 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_goodsui.h"
-#include "u_gridcurrent.h"
 #include "u_memtable.h"
 #include "u_tagui.h"
 
@@ -102,7 +101,6 @@ TdlgTovarSelection::TdlgTovarSelection(QWidget* parent) : TfrmParentDlg(parent) 
                               {.Field = "GROUP_ID", .Caption = "ІД групи", .Width = 50, .DefaultVisible = false, .Visible = false},
                               {.Field = "GROUP_NAME", .Caption = "Назва групи", .Width = 150, .DefaultVisible = false,
                                .Visible = false}});
-  FollowCurrentRow(edbSelectTovar, fdsSelectTovar);
   edbPosPriceInfo = new TDBGrid(middle);
   edbPosPriceInfo->setObjectName(QStringLiteral("edbPosPriceInfo"));
   edbPosPriceInfo->SetModel(new TFbDataSetModel(fdsPosPriceInfo, this));
