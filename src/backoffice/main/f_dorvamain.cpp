@@ -13,11 +13,11 @@
 #include "f_options.h"
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
-#include "f_samplecagents.h"
 #include "f_service.h"
 #include "u_currencyimport.h"
 #include "u_dorvatables.h"
 #include "u_journals.h"
+#include "u_references.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -34,8 +34,7 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
 
 // One line per area: each area registers its own windows.
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QString(),
-                                                   QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+  RegisterReferenceWindows(registry);
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
   const QString service = QStringLiteral("mniService");

@@ -34,6 +34,9 @@ struct TCagentPick {
 struct TSharedDialogs {
   // The goods picker: the chosen goods item, or nothing when cancelled.
   std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> PickGoods;
+  // The goods selection list (groups, tag filter, offers, picture): the chosen goods id, or
+  // nothing when cancelled; tovarId > 0 positions it first.
+  std::function<std::optional<int>(int tovarId)> SelectGoods;
   // The goods card on a goods item: true on OK.
   std::function<bool(int tovarId)> EditGoods;
   // The goods movement history of a goods item (and serial).

@@ -135,6 +135,8 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   memDescription = new QPlainTextEdit(pgcMain);
   memDescription->setObjectName(QStringLiteral("memDescription"));
   pgcMain->addTab(memDescription, QStringLiteral("Детальний опис"));
+  BuildTagsTab();
+  BuildStorefrontsTab();
 
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -229,6 +231,8 @@ void TdlgAddTovar::SetTovarID(int id) {
     FTovarID = int(Context().Database->GenId(QStringLiteral("GEN_R_TOVAR_ID")));
     chbAutoCode->setEnabled(true);
     FDescriptionChanged = false;
+    BuildTagEditor();
+    LoadStorefronts();
     return;
   }
   FIsNew = false;
@@ -269,6 +273,8 @@ void TdlgAddTovar::SetTovarID(int id) {
   q.Close();
   FDescriptionChanged = false;
   LoadPictures();
+  BuildTagEditor();
+  LoadStorefronts();
 }
 
 bool TdlgAddTovar::SaveCard() {
@@ -511,6 +517,8 @@ void TdlgAddTovar::btnMainPictClick() {
   }
   LoadPictures();
 }
+
+TdlgAddTovar::~TdlgAddTovar() = default;
 
 TdlgAddTovar* dlgAddTovar() { return SingleDialog<TdlgAddTovar>(); }
 

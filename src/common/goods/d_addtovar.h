@@ -3,11 +3,14 @@
 // one goods group, the long description and the pictures of one R_TOVAR row.
 //
 // OK stores the row, the description and the group link in one transaction: a failure leaves
-// the goods item as it was (never without a group) and is shown to the user. Pictures are
-// written at once and need a saved card. Created once and reused. Main thread only.
+// the goods item as it was (never without a group) and is shown to the user. Pictures and tag
+// values are written at once and need a saved card: a new card shows none of the previous
+// card's, and writes none. Created once and reused. Main thread only.
 
 #include <QImage>
 #include <QList>
+
+#include <memory>
 
 #include "f_parentdlg.h"
 
@@ -20,12 +23,16 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 class TCheckListBox;
+class TTagPanelBuilder;
+class TDBGrid;
+class TMemTable;
 
 class TdlgAddTovar : public TfrmParentDlg {
   Q_OBJECT
 
 public:
   explicit TdlgAddTovar(QWidget* parent = nullptr);
+  ~TdlgAddTovar() override;
 
   int TovarID() const { return FTovarID; }
   // 0 starts a new card (its id drawn now from GEN_R_TOVAR_ID, stored on OK); another id
@@ -50,6 +57,24 @@ public:
   // The picture ids in their order (the first is the main picture).
   QList<int> PictureIDs() const { return FPictureIDs; }
   void SelectPicture(int index);
+
+  // The tag tab: the tag editor for the first group (the root group when the goods item has
+  // none), its tags, their ancestors' and group 0's. A new card shows no tags until it is saved.
+  void BuildTagEditor();
+  // Stores one edited value at once: false (the user told, nothing stored) for a value the
+  // tag's kind cannot hold or a card not saved yet; an empty value clears the stored one.
+  bool TagEdited(int tagId, int tagType, int valueId, const QString& text);
+  bool TagTreeToggled(int nodeId, bool checked);
+  TTagPanelBuilder* TagEditor() const { return FTagEditor.get(); }
+  QWidget* pnlTags = nullptr;
+
+  // The storefront tab: every live storefront, whether it sells the goods item and at what
+  // price. Empty on a new card. Toggling and pricing write at once and need a saved card.
+  void LoadStorefronts();
+  bool ToggleStorefront(int row);
+  bool SetStorefrontPrice(int row, const QVariant& price);
+  TMemTable* mteStorefronts = nullptr;
+  TDBGrid* grdStorefronts = nullptr;
 
   // A picture file's image turned by its EXIF orientation (3: 180°, 6: 90° clockwise, 8: 270°
   // clockwise; other values: as stored). A null image and the reason when it cannot be read.
@@ -76,6 +101,9 @@ public:
   QToolButton* btnMainPict = nullptr;
 
 private:
+  void BuildTagsTab();
+  void BuildStorefrontsTab();
+  bool SavedOrSay();
   void RebuildGroups();
   void LoadMeasures();
   bool CardIsSaved();
@@ -87,6 +115,8 @@ private:
   bool FDescriptionChanged = false;
   QList<int> FGroups;
   QList<int> FPictureIDs;
+  std::unique_ptr<TTagPanelBuilder> FTagEditor;
+  bool FStorefrontsBusy = false;
 };
 
 TdlgAddTovar* dlgAddTovar();

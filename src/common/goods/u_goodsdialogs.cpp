@@ -3,6 +3,7 @@
 #include "d_addtovar.h"
 #include "d_seltovar.h"
 #include "d_tovarhist.h"
+#include "d_tovarselection.h"
 #include "u_shareddialogs.h"
 
 void RegisterGoodsDialogs() {
@@ -16,6 +17,7 @@ void RegisterGoodsDialogs() {
     if (dlg->ShowModal() != mrOk || dlg->TovarID() <= 0) return std::nullopt;
     return TGoodsPick{dlg->TovarID(), dlg->TovarCode(), dlg->TovarName(), dlg->TovarSerial()};
   };
+  dialogs.SelectGoods = [](int tovarId) { return SelectTovar(tovarId); };
   dialogs.EditGoods = [](int tovarId) { return EditTovarCard(tovarId); };
   dialogs.GoodsHistory = [](int tovarId, const QString& name, const QString& serial) {
     ShowTovarHistory(tovarId, name, serial);

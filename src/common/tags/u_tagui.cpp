@@ -52,7 +52,9 @@ QString NumberText(const QVariant& v) {
   return v.toString();
 }
 
-QString ValueColumn(int tagType) {
+}  // namespace
+
+QString TagValueColumn(int tagType) {
   switch (tagType) {
     case 2: return QStringLiteral("val_int");
     case 5: return QStringLiteral("val_str");
@@ -60,8 +62,6 @@ QString ValueColumn(int tagType) {
     default: return QStringLiteral("val_ref");
   }
 }
-
-}  // namespace
 
 QString TagPanelSql::GroupTags() {
   return QStringLiteral(
@@ -452,7 +452,7 @@ void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& A
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       const QString text = combo->currentText();
       const int chosen = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
-      if (chosen >= 0) add(tagId, ValueColumn(1), combo->itemData(chosen).toString());
+      if (chosen >= 0) add(tagId, TagValueColumn(1), combo->itemData(chosen).toString());
       else if (text == QLatin1String("*")) add(tagId, QString(), QString());
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       const QString text = edit->text();
@@ -464,7 +464,7 @@ void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& A
       const int tagType = FTagTypes.value(tagId, 1);
       QString value;
       // A value the column cannot hold filters nothing instead of failing in the database.
-      if (TagValueValid(tagType, text, &value)) add(tagId, ValueColumn(tagType), value);
+      if (TagValueValid(tagType, text, &value)) add(tagId, TagValueColumn(tagType), value);
     }
   }
 }

@@ -41,6 +41,10 @@ const QList<TTagTypeName>& TagTypeNames();
 // the separator); other types take any text. The normalized text ("." separator) in normalized.
 bool TagValueValid(int tagType, const QString& text, QString* normalized = nullptr);
 
+// The CR_TOVAR_TAGS column that holds a value of the tag type (1 list, 2 integer, 5 text,
+// 6 decimal).
+QString TagValueColumn(int tagType);
+
 // The statements of the builder's queries as the goods windows use them: the tags of a group,
 // its ancestors and group 0 with one row per allowed value (GID); a goods item's values and
 // nodes (TID); a tree tag's live nodes in path order (P1).

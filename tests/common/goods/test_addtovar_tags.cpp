@@ -1,0 +1,153 @@
+// The goods card's tag and storefront tabs: values written at once and refused when their kind cannot hold
+// them, an empty value clearing the stored one, a new card that neither shows nor writes the
+// previous card's tags, and goods without a group that take the root group's tags.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "d_addtovar.h"
+#include "test_forms_fixture.h"
+#include "u_memtable.h"
+#include "u_tagui.h"
+
+using namespace FormsTest;
+
+namespace {
+
+void SeedTags() {
+  static const bool seeded = [] {
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (751, 0, 'Кабелі', 0); "
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (851, 'Кабель', 1); "
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (852, 'Без групи', 1); "
+        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (751, 851); "
+        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (951, 'Колір кабелю', 1); "
+        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (952, 'Довжина', 2); "
+        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (953, 'Вага', 6); "
+        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (954, 'Матеріал', 5); "
+        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (751, 951); "
+        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (751, 952); "
+        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (751, 953); "
+        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 954); "
+        "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE) VALUES (961, 951, 'синій'); "
+        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (851, 952, 5); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (981, 'Сайт', 0); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (982, 'Маркетплейс', 0); "
+        "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (983, 'Закрита', 1); "
+        "INSERT INTO CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID, BASE_PRICE) VALUES (851, 981, 100); "
+        "COMMIT;"));
+    return true;
+  }();
+  (void)seeded;
+}
+
+class GoodsCardTags : public TFormsTest {
+protected:
+  void SetUp() override {
+    SeedTags();
+    TFormsTest::SetUp();
+    Card = dlgAddTovar();
+  }
+  QVariant Stored(int tovar, int tag, const char* column) {
+    return Scalar(QStringLiteral("select %1 from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G").arg(QLatin1String(column)),
+                  {{"T", tovar}, {"G", tag}});
+  }
+  // The tags of this file's catalogue the panel shows (other files add tags to group 0 too).
+  QList<int> TagsShown() {
+    QList<int> ids;
+    for (QWidget* w : Card->pnlTags->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->property("Tag").toInt() >= 951 && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+        ids << w->property("Tag").toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  TdlgAddTovar* Card = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GoodsCardTags, values_are_stored_at_once_refused_when_invalid_and_cleared_when_empty) {
+  TScriptedMessages messages;
+  Card->SetTovarID(851);
+  EXPECT_EQ(TagsShown(), (QList<int>{951, 952, 953, 954})) << "the group's tags and group 0's";
+  const struct {
+    const char* Case;
+    int Tag;
+    int Type;
+    int ValueId;
+    const char* Text;
+    bool Stored;
+    const char* Column;
+    QVariant Expected;
+  } cases[] = {
+      {"integer", 952, 2, 0, "12", true, "VAL_INT", 12},
+      {"integer that is not one", 952, 2, 0, "12a", false, "VAL_INT", 12},
+      {"integer cleared", 952, 2, 0, "", true, "VAL_INT", QVariant()},
+      {"decimal with a comma", 953, 6, 0, "1,25", true, "cast(VAL_NUM as varchar(20))", QStringLiteral("1.2500")},
+      {"decimal that is not one", 953, 6, 0, "x1", false, "cast(VAL_NUM as varchar(20))", QStringLiteral("1.2500")},
+      {"list value", 951, 1, 961, "синій", true, "VAL_REF", 961},
+      {"list cleared", 951, 1, -1, "", true, "VAL_REF", QVariant()},
+      {"text", 954, 5, 0, "мідь", true, "VAL_STR", QStringLiteral("мідь")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    messages.Clear();
+    EXPECT_EQ(Card->TagEdited(c.Tag, c.Type, c.ValueId, QString::fromUtf8(c.Text)), c.Stored);
+    EXPECT_EQ(messages.Texts().isEmpty(), c.Stored) << messages.Texts().join('|').toStdString();
+    const QVariant stored = Stored(851, c.Tag, c.Column);
+    EXPECT_EQ(stored.isNull(), c.Expected.isNull());
+    if (!c.Expected.isNull()) EXPECT_EQ(stored.toString(), c.Expected.toString());
+  }
+}
+
+TEST_F(GoodsCardTags, a_new_card_shows_and_writes_none_of_the_previous_cards_tags) {
+  TScriptedMessages messages;
+  Card->SetTovarID(851);
+  ASSERT_FALSE(TagsShown().isEmpty());
+  Card->SetTovarID(0);
+  Card->SetGroups({751});
+  EXPECT_TRUE(TagsShown().isEmpty());
+  EXPECT_EQ(Card->TagEditor(), nullptr);
+  const int newId = Card->TovarID();
+  EXPECT_FALSE(Card->TagEdited(952, 2, 0, QStringLiteral("7")));
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Спершу збережіть товар.")});
+  EXPECT_EQ(Scalar("select count(*) from CR_TOVAR_TAGS where TOVAR_ID in (:A, :B) and TAG_ID = 952",
+                   {{"A", newId}, {"B", 851}}).toInt(),
+            0);
+}
+
+TEST_F(GoodsCardTags, goods_without_a_group_take_the_root_groups_tags) {
+  Card->SetTovarID(852);
+  EXPECT_EQ(TagsShown(), QList<int>{954});
+  EXPECT_TRUE(Card->TagEdited(954, 5, 0, QStringLiteral("папір")));
+  EXPECT_EQ(Stored(852, 954, "VAL_STR").toString(), QStringLiteral("папір"));
+}
+
+TEST_F(GoodsCardTags, storefronts_are_toggled_and_priced_at_once_and_a_new_card_shows_none) {
+  TScriptedMessages messages;
+  Card->SetTovarID(851);
+  TMemTable* t = Card->mteStorefronts;
+  ASSERT_EQ(t->RecordCount(), 2) << "live storefronts only";
+  EXPECT_EQ(t->Value(0, "SFNAME").toString(), QStringLiteral("Маркетплейс"));
+  EXPECT_EQ(t->Value(0, "PRESENT").toInt(), 0);
+  EXPECT_EQ(t->Value(1, "PRESENT").toInt(), 1);
+  EXPECT_EQ(t->Value(1, "PRICE").toDouble(), 100.0);
+  const auto link = [](int storefront) {
+    return Scalar("select coalesce(cast(BASE_PRICE as varchar(20)), 'null') from CR_TOVAR_STOREFRONTS "
+                  "where TOVAR_ID = 851 and STOREFRONT_ID = :S", {{"S", storefront}});
+  };
+  // A price typed for a storefront that does not sell it is not stored.
+  t->setData(t->index(0, t->FieldIndex("PRICE")), 55.5);
+  EXPECT_TRUE(link(982).isNull());
+  ASSERT_TRUE(Card->ToggleStorefront(0));
+  EXPECT_EQ(link(982).toString(), QStringLiteral("null"));
+  t->setData(t->index(0, t->FieldIndex("PRICE")), 56.5);
+  EXPECT_EQ(link(982).toString(), QStringLiteral("56.50"));
+  ASSERT_TRUE(Card->ToggleStorefront(1));
+  EXPECT_TRUE(link(981).isNull());
+  EXPECT_TRUE(t->Value(1, "PRICE").isNull());
+
+  Card->SetTovarID(0);
+  EXPECT_EQ(Card->mteStorefronts->RecordCount(), 0) << "the previous card's storefronts are gone";
+  EXPECT_FALSE(Card->ToggleStorefront(0));
+  EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Спершу збережіть товар."));
+}
