@@ -15,6 +15,7 @@
 #include "f_parentdlg.h"
 #include "f_samplecagents.h"
 #include "u_currencyimport.h"
+#include "u_referencesb.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -42,6 +43,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                                    QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
+  RegisterReferenceWindowsB(registry);
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
                                                 QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));

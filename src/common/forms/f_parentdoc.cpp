@@ -27,6 +27,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_gridnavigator.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
@@ -45,44 +46,6 @@ QToolButton* DocButton(QWidget* parent, QHBoxLayout* layout, const char* name, c
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   layout->addWidget(b);
   return b;
-}
-
-TDBNavigator* MakeNavigator(QWidget* parent, const char* name, TDBGrid* grid, const QList<TDBNavigator::TButton>& buttons) {
-  auto* nav = new TDBNavigator(parent);
-  nav->setObjectName(QString::fromLatin1(name));
-  auto* link = new TDataLink(nav);
-  link->SetModel(grid->Model());
-  grid->SetDataLink(link);
-  nav->SetDataLink(link);
-  nav->SetVisibleButtons(buttons);
-  // The dataset's own operations, with its hooks (the model adds and removes no rows itself).
-  if (TFbDataSet* ds = GridDataSet(grid)) {
-    const std::pair<TDBNavigator::TButton, std::function<void()>> actions[] = {
-        {TDBNavigator::nbInsert, [ds] { ds->Insert(); }},
-        {TDBNavigator::nbDelete, [ds] { if (ds->RecNo() >= 0) ds->Delete(); }},
-        {TDBNavigator::nbPost, [ds] { if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Post(); }},
-        {TDBNavigator::nbRefresh, [ds] { if (ds->RecNo() >= 0) ds->Refresh(); }}};
-    for (const auto& [button, action] : actions) {
-      QObject::disconnect(nav->Button(button), &QToolButton::clicked, nav, nullptr);
-      QObject::connect(nav->Button(button), &QToolButton::clicked, nav, action);
-    }
-  }
-  return nav;
-}
-
-// A widget holding a navigator above a grid.
-QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav, const char* navName,
-                   const QList<TDBNavigator::TButton>& buttons) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
-  *nav = MakeNavigator(panel, navName, grid, buttons);
-  layout->addWidget(*nav);
-  grid->setParent(panel);
-  layout->addWidget(grid, 1);
-  return panel;
 }
 
 }  // namespace
