@@ -1,12 +1,9 @@
 #include "nimbreldouble.h"
 
 #include <QHash>
-#include <QPointer>
-#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -17,23 +14,6 @@ namespace KorvenaTest {
 using json = nlohmann::ordered_json;
 
 namespace {
-
-bool SameHeaderName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-const char* StatusReason(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-  }
-}
 
 // The value of a parameter in a header such as Content-Disposition ("name", "filename").
 QByteArray MultipartParam(const QByteArray& header, const QByteArray& param) {
@@ -97,18 +77,6 @@ struct TNimbrelJob {
 
 }  // namespace
 
-QByteArray TNimbrelRequest::Header(const QByteArray& name) const {
-  for (const auto& h : Headers)
-    if (SameHeaderName(h.first, name)) return h.second;
-  return {};
-}
-
-bool TNimbrelRequest::HasHeader(const QByteArray& name) const {
-  for (const auto& h : Headers)
-    if (SameHeaderName(h.first, name)) return true;
-  return false;
-}
-
 QByteArray TNimbrelRequest::Field(const QByteArray& name) const {
   for (const TNimbrelPart& p : Parts)
     if (p.Name == name && p.FileName.isEmpty()) return p.Data;
@@ -148,8 +116,6 @@ public:
   QThread Thread;
   QObject* Context = nullptr;
   QTcpServer* Http = nullptr;
-  QHash<QTcpSocket*, QByteArray> Buffers;
-  QSet<QTcpSocket*> Continued;
   quint16 Port = 0;
 
   mutable std::mutex Lock;
@@ -180,16 +146,7 @@ public:
       Http = new QTcpServer(Context);
       if (!Http->listen(QHostAddress::LocalHost, port)) qFatal("The document-import double cannot listen");
       Port = Http->serverPort();
-      QObject::connect(Http, &QTcpServer::newConnection, Context, [this] {
-        while (QTcpSocket* s = Http->nextPendingConnection()) {
-          QObject::connect(s, &QTcpSocket::readyRead, Context, [this, s] { Read(s); });
-          QObject::connect(s, &QTcpSocket::disconnected, Context, [this, s] {
-            Buffers.remove(s);
-            Continued.remove(s);
-            s->deleteLater();
-          });
-        }
-      });
+      ServeHttp(Http, Context, [this](QTcpSocket* s, const THttpRequest& r) { Handle(s, r); });
     });
   }
 
@@ -199,57 +156,12 @@ public:
     Thread.wait();
   }
 
-  void Read(QTcpSocket* s) {
-    QByteArray& buf = Buffers[s];
-    buf += s->readAll();
-    const qsizetype headEnd = buf.indexOf("\r\n\r\n");
-    if (headEnd < 0) return;
+  void Handle(QTcpSocket* s, const THttpRequest& head) {
     TNimbrelRequest r;
-    const QList<QByteArray> lines = buf.left(headEnd).split('\n');
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    r.Method = first.value(0);
-    const QByteArray target = first.value(1);
-    const qsizetype q = target.indexOf('?');
-    r.Path = q < 0 ? target : target.left(q);
-    r.Query = q < 0 ? QByteArray() : target.mid(q + 1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const QByteArray line = lines[i].trimmed();
-      const qsizetype colon = line.indexOf(':');
-      if (colon <= 0) continue;
-      const QByteArray name = line.left(colon).trimmed(), value = line.mid(colon + 1).trimmed();
-      r.Headers.append({name, value});
-      if (SameHeaderName(name, "Content-Length")) length = value.toLongLong();
-    }
-    if (buf.size() < headEnd + 4 + length) {
-      // A client that waits for leave to send a large body gets it at once.
-      if (SameHeaderName(r.Header("Expect"), "100-continue") && !Continued.contains(s)) {
-        Continued.insert(s);
-        s->write("HTTP/1.1 100 Continue\r\n\r\n");
-        s->flush();
-      }
-      return;
-    }
-    r.Body = buf.mid(headEnd + 4, length);
-    buf.remove(0, headEnd + 4 + length);
+    static_cast<THttpRequest&>(r) = head;
     if (r.Header("Content-Type").startsWith("multipart/form-data")) r.Parts = ParseMultipart(r.Header("Content-Type"), r.Body);
     const TNimbrelReply reply = Answer(r);
-    auto send = [s = QPointer<QTcpSocket>(s), reply] {
-      if (!s) return;
-      if (reply.Drop) {
-        s->abort();
-        return;
-      }
-      QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.Status) + " " + StatusReason(reply.Status) + "\r\n";
-      out += "Content-Type: application/json; charset=utf-8\r\n";
-      out += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
-      out += "Connection: close\r\n\r\n" + reply.Body;
-      s->write(out);
-      s->flush();
-      s->disconnectFromHost();
-    };
-    if (reply.DelayMs > 0) QTimer::singleShot(reply.DelayMs, Context, send);
-    else send();
+    SendHttpReply(s, Context, HttpResponse(reply.Status, reply.Body), reply.DelayMs, reply.Drop);
   }
 
   static bool Matches(const QByteArray& pattern, const QByteArray& path) {

@@ -8,6 +8,8 @@
 // scripted answer (per method and path, in sequence, the last one repeating) wins over the
 // built-in behaviour. With a required API key set, a request without that X-API-KEY gets 401.
 // It runs on a thread of its own, so that blocking clients may call it from any thread.
+#include "httpwire.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -32,15 +34,8 @@ struct TNimbrelPart {
   QByteArray Data;
 };
 
-struct TNimbrelRequest {
-  QByteArray Method;
-  QByteArray Path;   // without the query
-  QByteArray Query;  // after "?", empty when none
-  QList<QPair<QByteArray, QByteArray>> Headers;
-  QByteArray Body;
+struct TNimbrelRequest : THttpRequest {
   QList<TNimbrelPart> Parts;  // multipart bodies only
-  QByteArray Header(const QByteArray& name) const;
-  bool HasHeader(const QByteArray& name) const;
   // A form field's value (empty when absent) and the part carrying a file (null when none).
   QByteArray Field(const QByteArray& name) const;
   bool HasField(const QByteArray& name) const;

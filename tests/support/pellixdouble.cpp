@@ -19,18 +19,6 @@ namespace KorvenaTest {
 
 using json = nlohmann::ordered_json;
 
-QByteArray TPellixRequest::Header(const QByteArray& name) const {
-  for (const auto& h : Headers)
-    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
-  return {};
-}
-
-bool TPellixRequest::HasHeader(const QByteArray& name) const {
-  for (const auto& h : Headers)
-    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!pred()) {
@@ -48,28 +36,6 @@ struct TScript {
   QList<TPellixReply> Replies;
   int Next = 0;
 };
-
-const char* Reason(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-  }
-}
 
 QByteArray DefaultEndpoints() {
   json list = json::array({
@@ -111,7 +77,6 @@ public:
   QTcpServer* Http = nullptr;
   QTcpServer* Events = nullptr;
   QList<QPointer<QTcpSocket>> Clients;
-  QHash<QTcpSocket*, QByteArray> HttpBuffers;
   QHash<QTcpSocket*, QByteArray> ClientBuffers;
   QTimer* PingTimer = nullptr;
   quint16 HttpPort = 0, SocketPort = 0;
@@ -153,15 +118,7 @@ public:
         qFatal("The hardware-service double cannot listen");
       HttpPort = Http->serverPort();
       SocketPort = Events->serverPort();
-      QObject::connect(Http, &QTcpServer::newConnection, Context, [this] {
-        while (QTcpSocket* s = Http->nextPendingConnection()) {
-          QObject::connect(s, &QTcpSocket::readyRead, Context, [this, s] { HttpRead(s); });
-          QObject::connect(s, &QTcpSocket::disconnected, Context, [this, s] {
-            HttpBuffers.remove(s);
-            s->deleteLater();
-          });
-        }
-      });
+      ServeHttp(Http, Context, [this](QTcpSocket* s, const THttpRequest& r) { HttpServe(s, r); });
       QObject::connect(Events, &QTcpServer::newConnection, Context, [this] {
         while (QTcpSocket* s = Events->nextPendingConnection()) {
           {
@@ -223,59 +180,15 @@ public:
   }
 
   // ---- HTTP (double's thread)
-  void HttpRead(QTcpSocket* s) {
-    QByteArray& buf = HttpBuffers[s];
-    buf += s->readAll();
-    qsizetype headEnd = buf.indexOf("\r\n\r\n");
-    if (headEnd < 0) return;
-    TPellixRequest r;
-    QList<QByteArray> lines = buf.left(headEnd).split('\n');
-    QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    r.Method = first.value(0);
-    QByteArray target = first.value(1);
-    qsizetype q = target.indexOf('?');
-    r.Path = q < 0 ? target : target.left(q);
-    r.Query = q < 0 ? QByteArray() : target.mid(q + 1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      QByteArray line = lines[i].trimmed();
-      qsizetype colon = line.indexOf(':');
-      if (colon <= 0) continue;
-      QByteArray name = line.left(colon).trimmed(), value = line.mid(colon + 1).trimmed();
-      r.Headers.append({name, value});
-      if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
+  void HttpServe(QTcpSocket* s, const TPellixRequest& r) {
+    const TPellixReply reply = Answer(r);
+    if (reply.Restart) {
+      auto restart = [this, ms = reply.RestartMs] { Restart(ms); };
+      if (reply.DelayMs > 0) QTimer::singleShot(reply.DelayMs, Context, restart);
+      else restart();
+      return;
     }
-    if (buf.size() < headEnd + 4 + length) return;
-    r.Body = buf.mid(headEnd + 4, length);
-    buf.remove(0, headEnd + 4 + length);
-    TPellixReply reply = Answer(r);
-    auto send = [this, s = QPointer<QTcpSocket>(s), reply] {
-      if (reply.Restart) {
-        Restart(reply.RestartMs);
-        return;
-      }
-      if (!s) return;
-      if (reply.Drop) {
-        s->abort();
-        return;
-      }
-      QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.Status) + " " + Reason(reply.Status) + "\r\n";
-      bool hasType = false;
-      for (const auto& h : reply.Headers) {
-        out += h.first + ": " + h.second + "\r\n";
-        if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) hasType = true;
-      }
-      if (!hasType) out += "Content-Type: application/json; charset=utf-8\r\n";
-      if (reply.Status != 204 && reply.Status != 304)
-        out += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
-      out += "Connection: close\r\n\r\n";
-      if (reply.Status != 204 && reply.Status != 304) out += reply.Body;
-      s->write(out);
-      s->flush();
-      s->disconnectFromHost();
-    };
-    if (reply.DelayMs > 0) QTimer::singleShot(reply.DelayMs, Context, send);
-    else send();
+    SendHttpReply(s, Context, HttpResponse(reply.Status, reply.Body, reply.Headers), reply.DelayMs, reply.Drop);
   }
 
   static bool Matches(const QByteArray& pattern, const QByteArray& path) {

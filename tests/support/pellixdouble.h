@@ -22,6 +22,8 @@
 // With a required API key set, every path but /api/admin/* answers 401 without it.
 //
 // Event socket: CR LF lines of JSON in code page 1251; what clients send is kept as lines.
+#include "httpwire.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -48,15 +50,7 @@ struct TPellixReply {
   int RestartMs = 50;
 };
 
-struct TPellixRequest {
-  QByteArray Method;
-  QByteArray Path;   // without the query
-  QByteArray Query;  // after "?", empty when none
-  QList<QPair<QByteArray, QByteArray>> Headers;
-  QByteArray Body;
-  QByteArray Header(const QByteArray& name) const;
-  bool HasHeader(const QByteArray& name) const;
-};
+using TPellixRequest = THttpRequest;
 
 struct TPellixPrintJob {
   QString Printer;

@@ -1,7 +1,6 @@
 #include "f_confeditor.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,13 +114,13 @@ void TfrmConfEditor::Build() {
   connect(btnLoadFromFile, &QToolButton::clicked, this, [this] {
     const TConfigItem* item = SelectedItem();
     const QString filter = item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
-    const QString name = QFileDialog::getOpenFileName(this, {}, {}, filter.section(QLatin1Char('|'), 0, 0));
+    const QString name = ChooseOpenFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
     if (!name.isEmpty()) LoadFromFile(name);
   });
   connect(btnSaveToFile, &QToolButton::clicked, this, [this] {
     const TConfigItem* item = SelectedItem();
     const QString filter = item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
-    const QString name = QFileDialog::getSaveFileName(this, {}, {}, filter.section(QLatin1Char('|'), 0, 0));
+    const QString name = ChooseSaveFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
     if (!name.isEmpty()) SaveToFile(name);
   });
 }

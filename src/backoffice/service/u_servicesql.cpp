@@ -5,15 +5,7 @@
 #include "u_fbtransaction.h"
 
 qint64 ExecCommitted(const TWindowContext& context, const QString& sql, const TFbParamList& params) {
-  TFbTransactionScope scope(*context.Write);
-  TFbQuery q(context.Database, context.Write);
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const qint64 rows = q.RowsAffected();
-  q.Close();
-  scope.Commit();
-  return rows;
+  return TFbQuery::ExecScoped(context.Database, context.Write, sql, params);
 }
 
 QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, const TFbParamList& params) {

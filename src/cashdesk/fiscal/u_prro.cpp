@@ -61,25 +61,13 @@ int TPRROService::LeaseMs() const {
 void TPRROService::Exec(const QString& sql, const TFbParamList& params) { ExecCount(sql, params); }
 
 qint64 TPRROService::ExecCount(const QString& sql, const TFbParamList& params) {
-  TFbTransactionScope scope(*FWriteTx);
-  TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const qint64 rows = q.RowsAffected();
-  q.Close();
-  scope.Commit();
-  return rows;
+  return TFbQuery::ExecScoped(FDatabase, FWriteTx.get(), sql, params);
 }
 
 QVariant TPRROService::Value(const QString& sql, const TFbParamList& params) {
+  // In a scope of its own so that the read does not keep the write transaction open.
   TFbTransactionScope scope(*FWriteTx);
-  TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
+  QVariant v = TFbQuery::SelectValue(FDatabase, FWriteTx.get(), sql, params);
   scope.Commit();
   return v;
 }

@@ -6,7 +6,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -189,8 +188,7 @@ bool TdlgAddCAgent::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TdlgAddCAgent::imgCagentDblClick() {
-  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                    QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"));
+  const QString file = ChooseOpenFile(QString(), QString(), QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
   if (!file.isEmpty()) LoadPicture(file);
 }
 

@@ -33,13 +33,7 @@ TDecimal AmountOf(const QLineEdit* editor) {
 // The first column of a one-row query; null when there is no row.
 QVariant ScalarOf(const QString& sql, const TParams& params) {
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(sql);
-  for (const auto& p : params) q.SetParam(p.first, p.second);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
+  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
 TDecimal DecimalOf(const QVariant& v) {

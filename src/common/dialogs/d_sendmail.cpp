@@ -3,10 +3,10 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_mailsecret.h"
+#include "u_messages.h"
 #include "u_sendmail.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -61,7 +61,7 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
       QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = :ESMTP where ID = :WID"));
 
   dlgOpen = [this] {
-    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Всі файли (*.*)"));
+    return ChooseOpenFile(QString(), QString(), QStringLiteral("Всі файли (*.*)"), this);
   };
 
   connect(chbChangeSettings, &QCheckBox::clicked, this, [this] { chbChangeSettingsClick(); });

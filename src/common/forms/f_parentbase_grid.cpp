@@ -3,7 +3,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -134,7 +133,7 @@ void TfrmParentBase::ToggleGridMenuItem(TDBGrid* grid, int item, bool checked) {
 void TfrmParentBase::ExportGrid(TDBGrid* grid, bool html) {
   const QString proposed = QStringLiteral("Експорт ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
   const QString filter = html ? QStringLiteral("Прості веб-сторінки (*.htm)") : QStringLiteral("Текстові файли з розділювачем (*.csv)");
-  const QString chosen = QFileDialog::getSaveFileName(this, QString(), proposed, filter);
+  const QString chosen = ChooseSaveFile(QString(), proposed, filter, this);
   if (chosen.isEmpty()) return;
   const QFileInfo info(chosen);
   const QString path = info.path() + QLatin1Char('/') + info.completeBaseName() + (html ? QStringLiteral(".htm") : QStringLiteral(".csv"));

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -257,10 +256,10 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
   const TSettingsNode host = main->HostSettings()->Root();
   const QString url = host.GetStrByPath(QStringLiteral("nimbrel.url")).trimmed();
   const int cagent = SelectedCagentID(fdsContragents);
-  const QString fileName = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Виберіть файл для імпорту"), QString(),
+  const QString fileName = ChooseOpenFile(
+      QStringLiteral("Виберіть файл для імпорту"), QString(),
       QStringLiteral("Підтримувані формати (*.csv *.xls *.xlsx);;CSV файли (*.csv);;Excel файли (*.xls *.xlsx);;Всі файли (*.*)"),
-      nullptr, QFileDialog::DontUseNativeDialog);
+      this);
   // A close asked for while the file was being chosen ends the import before it starts.
   if (fileName.isEmpty() || closeRequested) return;
 

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -149,8 +148,8 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnMainPict, &QToolButton::clicked, this, &TdlgAddTovar::btnMainPictClick);
   connect(btnLoadPict, &QToolButton::clicked, this, [this] {
     if (!CardIsSaved()) return;
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Малюнок товару"), {},
-                                                      QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    const QString file = ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
+                                       QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
     if (!file.isEmpty()) LoadPictureFile(file);
   });
 

@@ -2,7 +2,6 @@
 // design, export and mail of the active list window's data, and the programs' user functions.
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <optional>
@@ -200,14 +199,11 @@ TMainReports& TfrmParentMain::Reports() const {
       QStringList filters;
       for (int i = 0; i < ExportFilterNames.size(); ++i)
         filters << ExportFilterNames[i] + QStringLiteral(" (") + ExportFilterMasks[i] + QLatin1Char(')');
-      QFileDialog dlg(self);
-      dlg.setAcceptMode(QFileDialog::AcceptSave);
-      dlg.setNameFilters(filters);
-      dlg.selectNameFilter(filters.value(typeIndex - 1));
-      dlg.selectFile(fileName);
-      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-      fileName = dlg.selectedFiles().first();
-      typeIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+      QString selected = filters.value(typeIndex - 1);
+      const QString chosen = ChooseSaveFile(QString(), fileName, filters.join(QStringLiteral(";;")), self, &selected);
+      if (chosen.isEmpty()) return false;
+      fileName = chosen;
+      typeIndex = int(filters.indexOf(selected)) + 1;
       return true;
     };
     r.ExportOptions = [self](TReportExportType type, TReportExportOptions& options) {

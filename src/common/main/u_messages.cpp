@@ -1,6 +1,7 @@
 #include "u_messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -83,6 +84,78 @@ std::optional<QString> InputText(const QString& caption, const QString& prompt,
   if (reply.Answer == TMsgAnswer::Cancel || reply.Answer == TMsgAnswer::No) return std::nullopt;
   return reply.Text;
 }
+
+namespace {
+
+TFileAnswerer& FileAnswerer() {
+  static TFileAnswerer answerer;
+  return answerer;
+}
+
+TFileReply ShowFile(const TFileRequest& request, QWidget* parent) {
+  if (FileAnswerer()) return FileAnswerer()(request);
+  if (!parent) parent = QApplication::activeWindow();
+  QFileDialog dlg(parent, request.Caption);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  switch (request.Kind) {
+    case TFileKind::Open:
+      dlg.setFileMode(QFileDialog::ExistingFile);
+      dlg.setDirectory(request.Proposed);
+      break;
+    case TFileKind::Save:
+      dlg.setAcceptMode(QFileDialog::AcceptSave);
+      dlg.selectFile(request.Proposed);
+      break;
+    case TFileKind::Directory:
+      dlg.setFileMode(QFileDialog::Directory);
+      dlg.setOption(QFileDialog::ShowDirsOnly);
+      dlg.setDirectory(request.Proposed);
+      break;
+  }
+  if (request.Kind != TFileKind::Directory && !request.Filter.isEmpty()) {
+    dlg.setNameFilters(request.Filter.split(QStringLiteral(";;")));
+    if (!request.SelectedFilter.isEmpty()) dlg.selectNameFilter(request.SelectedFilter);
+  }
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return {dlg.selectedFiles().first(), dlg.selectedNameFilter()};
+}
+
+QString Choose(TFileRequest request, QWidget* parent, QString* selectedFilter = nullptr) {
+  if (selectedFilter) request.SelectedFilter = *selectedFilter;
+  const TFileReply reply = ShowFile(request, parent);
+  if (selectedFilter && !reply.Path.isEmpty() && !reply.SelectedFilter.isEmpty())
+    *selectedFilter = reply.SelectedFilter;
+  return reply.Path;
+}
+
+}  // namespace
+
+void SetFileAnswerer(TFileAnswerer answerer) { FileAnswerer() = std::move(answerer); }
+
+QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) {
+  return Choose({TFileKind::Open, caption, dir, filter, {}}, parent);
+}
+
+QString ChooseSaveFile(const QString& caption, const QString& proposed, const QString& filter, QWidget* parent,
+                       QString* selectedFilter) {
+  return Choose({TFileKind::Save, caption, proposed, filter, {}}, parent, selectedFilter);
+}
+
+QString ChooseDirectory(const QString& caption, const QString& dir, QWidget* parent) {
+  return Choose({TFileKind::Directory, caption, dir, {}, {}}, parent);
+}
+
+TScriptedFiles::TScriptedFiles() {
+  SetFileAnswerer([this](const TFileRequest& request) {
+    FRequests.push_back(request);
+    if (FReplies.empty()) return TFileReply{};
+    TFileReply reply = FReplies.front();
+    FReplies.erase(FReplies.begin());
+    return reply;
+  });
+}
+
+TScriptedFiles::~TScriptedFiles() { SetFileAnswerer({}); }
 
 TScriptedMessages::TScriptedMessages() {
   SetMessageAnswerer([this](const TMsgRequest& request) {

@@ -49,6 +49,53 @@ TMsgAnswer AskYesNoCancel(const QString& text, QWidget* parent = nullptr);
 std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                  const QString& initial = {}, QWidget* parent = nullptr);
 
+// File choosers. Like the messages, they go through one place so that tests answer them by
+// script. `filter` is in Qt's form ("CSV (*.csv);;Всі файли (*.*)"). The chosen path, or an
+// empty string when the user cancelled.
+enum class TFileKind { Open, Save, Directory };
+
+struct TFileRequest {
+  TFileKind Kind = TFileKind::Open;
+  QString Caption;
+  QString Proposed;  // the start folder or the proposed file name
+  QString Filter;
+  QString SelectedFilter;  // the filter shown first
+};
+
+struct TFileReply {
+  QString Path;            // empty: cancelled
+  QString SelectedFilter;  // empty: the one shown first
+};
+
+using TFileAnswerer = std::function<TFileReply(const TFileRequest&)>;
+void SetFileAnswerer(TFileAnswerer answerer);
+
+QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter,
+                       QWidget* parent = nullptr);
+// `selectedFilter`, when given, holds the filter shown first and receives the one chosen.
+QString ChooseSaveFile(const QString& caption, const QString& proposed, const QString& filter,
+                       QWidget* parent = nullptr, QString* selectedFilter = nullptr);
+QString ChooseDirectory(const QString& caption, const QString& dir, QWidget* parent = nullptr);
+
+// A test answerer for the file choosers: replies in order, then cancels; records requests.
+class TScriptedFiles {
+public:
+  TScriptedFiles();
+  ~TScriptedFiles();
+  TScriptedFiles(const TScriptedFiles&) = delete;
+  TScriptedFiles& operator=(const TScriptedFiles&) = delete;
+
+  void Queue(const QString& path, const QString& selectedFilter = {}) {
+    FReplies.push_back({path, selectedFilter});
+  }
+  const std::vector<TFileRequest>& Requests() const { return FRequests; }
+  int Pending() const { return int(FReplies.size()); }
+
+private:
+  std::vector<TFileRequest> FRequests;
+  std::vector<TFileReply> FReplies;
+};
+
 // A test answerer that records every request and replies from a script (default: Ok/Yes
 // with the default text); install with `Install()`, restored on destruction.
 class TScriptedMessages {

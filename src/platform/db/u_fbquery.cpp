@@ -69,6 +69,30 @@ void TFbQuery::SetParam(const QString& name, const QVariant& value) {
   FStatement->SetParam(name, value);
 }
 
+qint64 TFbQuery::ExecScoped(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
+                            const TFbParamList& params, TFbJoin join) {
+  TFbTransactionScope scope(*transaction, join);
+  TFbQuery q(database, transaction);
+  q.SetSQL(sql);
+  q.SetParams(params);
+  q.ExecQuery();
+  const qint64 rows = q.RowsAffected();
+  q.Close();
+  scope.Commit();
+  return rows;
+}
+
+QVariant TFbQuery::SelectValue(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
+                               const TFbParamList& params) {
+  TFbQuery q(database, transaction);
+  q.SetSQL(sql);
+  q.SetParams(params);
+  q.ExecQuery();
+  QVariant value = q.Eof() ? QVariant() : q.Field(0).Value();
+  q.Close();
+  return value;
+}
+
 void TFbQuery::SetParams(const TFbParamList& params) {
   for (const auto& [name, value] : params) SetParam(name, value);
 }

@@ -23,12 +23,11 @@
 
 #include "u_fbdatabase.h"
 #include "u_fbfield.h"
+#include "u_fbtransaction.h"
 
 namespace FbDetail {
 class TFbStatement;
 }
-class TFbTransaction;
-
 class TFbQuery : public QObject {
   Q_OBJECT
 
@@ -36,6 +35,16 @@ class TFbQuery : public QObject {
   explicit TFbQuery(TFbDatabase* database, TFbTransaction* transaction = nullptr,
                     QObject* parent = nullptr);
   ~TFbQuery() override;
+
+  // One statement in a transaction scope of its own on `transaction`, committed at once (`join`
+  // as for TFbTransactionScope: by default refused inside a caller's scope). The rows it
+  // changed; throws EFbError.
+  static qint64 ExecScoped(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
+                           const TFbParamList& params = {}, TFbJoin join = TFbJoin::Refuse);
+  // The first column of the first row; null when there is no row. Leaves the transaction as
+  // it is. Throws EFbError.
+  static QVariant SelectValue(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
+                              const TFbParamList& params = {});
 
   TFbDatabase* Database() const { return FDatabase; }
   TFbTransaction* Transaction() const;

@@ -60,12 +60,7 @@ void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
 
 QVariant Value(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
   TFbTransaction read(Main()->fdbMain(), TFbTransactionKind::Read);
-  TFbQuery q(Main()->fdbMain(), &read);
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  const QVariant value = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
+  const QVariant value = TFbQuery::SelectValue(Main()->fdbMain(), &read, sql, params);
   read.Rollback();
   return value;
 }

@@ -11,6 +11,7 @@
 #include "u_yamlparser.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ inline std::unique_ptr<TFbDatabase> Connect() {
 }
 
 inline QVariant Scalar(TFbDatabase& db, const QString& sql, const TFbParamList& params = {}) {
-  TFbQuery q(&db, db.WriteTransaction());
-  q.SetSQL(sql);
-  q.SetParams(params);
-  q.ExecQuery();
-  QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
+  QVariant v = TFbQuery::SelectValue(&db, db.WriteTransaction(), sql, params);
   db.WriteTransaction()->Commit();
   return v;
 }
@@ -88,5 +84,35 @@ inline int NewReceipt(TFbDatabase& db, const QList<QPair<QString, QString>>& lin
        {{"C", id}});
   return id;
 }
+
+// A fresh register on the double with a fiscal queue whose clock stands at `now`.
+class FiscalServiceTest : public ::testing::Test {
+protected:
+  // `prefix` starts the register's random fiscal number; `tag` its name in the settings.
+  void StartService(const QString& prefix, const QString& tag, const QDateTime& now) {
+    FDb = Connect();
+    FRegNum = prefix + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    FRRO = NewRegister(*FDb, FRegNum);
+    FSettings = Settings(FDouble.BaseURL(), FRRO, tag + QString::number(FRRO));
+    FClient = std::make_unique<TPellixClient>(&FSettings);
+    FClient->SetTiming(FastTiming());
+    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false, [now] { return now; });
+    FService->SetWaitMs(0);
+  }
+  int OpenShift(const QString& cashier) {
+    int opening = 0;
+    FShift = FService->OpenShift(cashier, QDateTime(QDate(2026, 12, 16), QTime(9, 0)), opening);
+    return FShift;
+  }
+
+  KorvenaTest::TPellixDouble FDouble;
+  TPRROMainCalls FCalls;  // before the service, which may hold it
+  std::unique_ptr<TFbDatabase> FDb;
+  QString FRegNum;
+  int FRRO = 0, FShift = 0;
+  TPellixSettings FSettings;
+  std::unique_ptr<TPellixClient> FClient;
+  std::unique_ptr<TPRROService> FService;
+};
 
 }  // namespace FiscalTest

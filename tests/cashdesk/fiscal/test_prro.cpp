@@ -10,20 +10,11 @@ using KorvenaTest::TPellixReply;
 
 namespace {
 
-class FiscalQueue : public ::testing::Test {
+class FiscalQueue : public FiscalServiceTest {
 protected:
   void SetUp() override {
-    FDb = Connect();
-    FRegNum = QStringLiteral("3000%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
-    FRRO = NewRegister(*FDb, FRegNum);
-    FSettings = Settings(FDouble.BaseURL(), FRRO, QStringLiteral("R%1").arg(FRRO));
-    FClient = std::make_unique<TPellixClient>(&FSettings);
-    FClient->SetTiming(FastTiming());
-    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false,
-                                              [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15)); });
-    FService->SetWaitMs(0);
-    int opening = 0;
-    FShift = FService->OpenShift(QStringLiteral("Олена Бондар"), QDateTime(QDate(2026, 12, 16), QTime(9, 0)), opening);
+    StartService(QStringLiteral("3000"), QStringLiteral("R"), QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15)));
+    OpenShift(QStringLiteral("Олена Бондар"));
     EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
   }
 
@@ -33,14 +24,6 @@ protected:
   QString TaxNum(int doc) {
     return Scalar(*FDb, QStringLiteral("select ordertaxnum from rro_docs where id = :D"), {{"D", doc}}).toString();
   }
-
-  TPellixDouble FDouble;
-  std::unique_ptr<TFbDatabase> FDb;
-  QString FRegNum;
-  int FRRO = 0, FShift = 0;
-  TPellixSettings FSettings;
-  std::unique_ptr<TPellixClient> FClient;
-  std::unique_ptr<TPRROService> FService;
 };
 
 TEST_F(FiscalQueue, a_reply_lost_after_registration_is_recovered_without_a_second_send) {

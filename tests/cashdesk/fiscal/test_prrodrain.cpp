@@ -31,21 +31,12 @@ TEST(FiscalTime, kyiv_time_comes_from_the_tz_database_in_winter_and_summer) {
   }
 }
 
-class FiscalDrain : public ::testing::Test {
+class FiscalDrain : public FiscalServiceTest {
 protected:
   void SetUp() override {
-    FDb = Connect();
-    FRegNum = QStringLiteral("5000%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
-    FRRO = NewRegister(*FDb, FRegNum);
-    FSettings = Settings(FDouble.BaseURL(), FRRO, QStringLiteral("D%1").arg(FRRO));
-    FClient = std::make_unique<TPellixClient>(&FSettings);
-    FClient->SetTiming(FastTiming());
-    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false,
-                                              [] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); });
+    StartService(QStringLiteral("5000"), QStringLiteral("D"), QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
     FService->SetMainCalls(&FCalls);
-    FService->SetWaitMs(0);
-    int opening = 0;
-    FShift = FService->OpenShift(QStringLiteral("Іван Мельник"), QDateTime(QDate(2026, 12, 16), QTime(9, 0)), opening);
+    OpenShift(QStringLiteral("Іван Мельник"));
   }
 
   std::unique_ptr<TPRRODrainThread> NewThread(TPRROUIRefreshProc refresh = nullptr) {
@@ -72,15 +63,6 @@ protected:
     const QString xml = Scalar(*FDb, QStringLiteral("select doc_xml_blob from rro_docs where id = :D"), {{"D", doc}}).toString();
     return xml.mid(xml.indexOf(QLatin1String(afterTag)) + int(strlen(afterTag)));
   }
-
-  TPellixDouble FDouble;
-  TPRROMainCalls FCalls;
-  std::unique_ptr<TFbDatabase> FDb;
-  QString FRegNum;
-  int FRRO = 0, FShift = 0;
-  TPellixSettings FSettings;
-  std::unique_ptr<TPellixClient> FClient;
-  std::unique_ptr<TPRROService> FService;
 };
 
 TEST_F(FiscalDrain, one_round_registers_every_pending_document_and_the_lease_is_released_at_the_end) {

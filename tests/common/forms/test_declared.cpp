@@ -102,12 +102,7 @@ TfrmTestGroups* OpenGroups() {
 }
 
 QVariant Scalar(const QString& sql) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
+  return TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(), sql);
 }
 
 void Exec(const QString& sql) {

@@ -114,13 +114,7 @@ inline void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& para
 
 inline QVariant Scalar(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(sql);
-  for (const auto& p : params) q.SetParam(p.first, p.second);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  return v;
+  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
 // A goods group written through the main window; its id.

@@ -2,7 +2,6 @@
 // server: JSON save and load (also from another database), unreadable files, and the import
 // through the document-import double with the window's lists, panel and status bar.
 #include <QDir>
-#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -208,31 +207,6 @@ void PrepareImport(TNimbrelDouble& service) {
   WriteFile(FilePath(QStringLiteral("prices.csv")), "code;qty\n4820000000011;5\n");
 }
 
-// The next open-file dialog chooses path.
-// Answers the next file dialog with path. Under load the first accept can come before the
-// dialog is ready and leave it open, so the answer is repeated until the dialog has gone.
-void ChooseFile(const QString& path) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, qApp, [timer, path, answered = QPointer<QFileDialog>(), tried = false]() mutable {
-    if (tried && (answered.isNull() || !answered->isVisible())) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* dlg = qobject_cast<QFileDialog*>(w);
-      if (!dlg || !dlg->isVisible()) continue;
-      tried = true;
-      answered = dlg;
-      dlg->selectFile(path);
-      QMetaObject::invokeMethod(dlg, "accept");  // protected; the slot is callable by name
-      return;
-    }
-  });
-  timer->start();
-}
-
 TNimbrelJobState Job(const QString& status, int imported, int total) {
   TNimbrelJobState s;
   s.Status = status;
@@ -258,7 +232,8 @@ TEST_F(DocumentImport, a_good_run_shows_the_document_the_service_wrote) {
   });
   service.SetJobStates({Job(QStringLiteral("running"), 1, 2), Job(QStringLiteral("done"), 2, 2)});
   TfrmSampleDelivery* w = Open();
-  ChooseFile(FilePath(QStringLiteral("prices.csv")));
+  TScriptedFiles files;
+  files.Queue(FilePath(QStringLiteral("prices.csv")));
   w->ImportDocument();
 
   EXPECT_TRUE(messages.Shown().empty()) << messages.Texts().join(' ').toStdString();
@@ -286,7 +261,8 @@ TEST_F(DocumentImport, the_first_file_of_a_counterparty_is_analysed_and_its_conf
     d->edtConfig->appendPlainText(QStringLiteral("  AMOUNT:\n    column: B"));
     d->btnOKClick();
   }});
-  ChooseFile(FilePath(QStringLiteral("prices.csv")));
+  TScriptedFiles files;
+  files.Queue(FilePath(QStringLiteral("prices.csv")));
   w->ImportDocument();
 
   const QString stored = Scalar(QStringLiteral("select block_content from s_blockyaml where block_type = 'import' and "
@@ -302,10 +278,7 @@ TEST_F(DocumentImport, the_first_file_of_a_counterparty_is_analysed_and_its_conf
   EXPECT_EQ(service.Requests().value(1).Field("block_id"), QByteArray::number(block));
 }
 
-// Disabled: it drives the real file dialog twice while polling, and under parallel load one
-// dialog is sometimes left unanswered and the run hangs. The cancel path stays covered by
-// the exchange tests; the window-level case comes back with a scriptable file chooser.
-TEST_F(DocumentImport, DISABLED_a_stuck_job_is_cancelled_and_a_close_meanwhile_waits_for_the_polling) {
+TEST_F(DocumentImport, a_stuck_job_is_cancelled_and_a_close_meanwhile_waits_for_the_polling) {
   TScriptedMessages messages;
   TNimbrelDouble service;
   PrepareImport(service);
@@ -314,7 +287,8 @@ TEST_F(DocumentImport, DISABLED_a_stuck_job_is_cancelled_and_a_close_meanwhile_w
                       "matching (BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM)"));
   service.SetJobStates({Job(QStringLiteral("running"), 0, 10)});
   QPointer<TfrmSampleDelivery> w = Open();
-  ChooseFile(FilePath(QStringLiteral("prices.csv")));
+  TScriptedFiles files;
+  files.Queue(FilePath(QStringLiteral("prices.csv")));
   // While it polls: a second import is refused, then the user cancels.
   auto* driver = new QTimer(qApp);
   driver->setInterval(20);
@@ -339,7 +313,7 @@ TEST_F(DocumentImport, DISABLED_a_stuck_job_is_cancelled_and_a_close_meanwhile_w
 
   // A close during the polling ends it; the window goes once the import has let go.
   service.SetJobStates({Job(QStringLiteral("running"), 0, 10)});
-  ChooseFile(FilePath(QStringLiteral("prices.csv")));
+  files.Queue(FilePath(QStringLiteral("prices.csv")));
   auto* closer = new QTimer(qApp);
   closer->setInterval(20);
   QObject::connect(closer, &QTimer::timeout, qApp, [&] {
@@ -354,6 +328,9 @@ TEST_F(DocumentImport, DISABLED_a_stuck_job_is_cancelled_and_a_close_meanwhile_w
   EXPECT_FALSE(w.isNull());
   EXPECT_GT(service.StatusRequestCount(), polls);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 5000));
+  // The refused second import never asked for a file.
+  EXPECT_EQ(files.Requests().size(), 2u);
+  EXPECT_EQ(files.Pending(), 0);
 }
 
 TEST_F(DocumentImport, editing_a_default_configuration_gives_the_counterparty_its_own) {
