@@ -13,9 +13,8 @@
 #include "f_service.h"
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
-#include "f_samplecagents.h"
 #include "u_currencyimport.h"
-#include "u_referencesb.h"
+#include "u_references.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
@@ -39,11 +38,9 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
 }
 
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmSampleCagents>(7, QStringLiteral("actSampleCagents"), QStringLiteral("mnuReferences"),
-                                                   QStringLiteral("Контрагенти"), &TfrmSampleCagents::Decl()));
+  RegisterReferenceWindows(registry);
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
-  RegisterReferenceWindowsB(registry);
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
                                                 QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));

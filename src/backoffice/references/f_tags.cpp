@@ -130,7 +130,6 @@ TfrmRTags::TfrmRTags(const TWindowContext& context, QWidget* parent) : TfrmParen
   edbTags = DeclaredGrid(QStringLiteral("edbTags"));
   edbValues = DeclaredGrid(QStringLiteral("edbValues"));
   edbItems = DeclaredGrid(QStringLiteral("edbItems"));
-  for (TDBGrid* g : {edbTags, edbValues, edbItems}) ShareCurrentRow(g);
   trTagGroups = new TGroupAssignTree(
       {.Table = QStringLiteral("CR_GROUP_TAGS"),
        .OwnerField = QStringLiteral("TAG_ID"),

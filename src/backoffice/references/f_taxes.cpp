@@ -174,7 +174,6 @@ TfrmRTaxes::TfrmRTaxes(const TWindowContext& context, QWidget* parent) : TfrmPar
   edbBaseDeps = DeclaredGrid(QStringLiteral("edbBaseDeps"));
   edbTovarTaxes = DeclaredGrid(QStringLiteral("edbTovarTaxes"));
   edbPreview = DeclaredGrid(QStringLiteral("edbPreview"));
-  for (TDBGrid* g : {edbTaxes, edbCategories, edbRates, edbBaseDeps, edbTovarTaxes, edbPreview}) ShareCurrentRow(g);
   trGroupTaxes = new TGroupAssignTree(
       {.Table = QStringLiteral("C_GROUP_TAXES"),
        .OwnerField = QStringLiteral("TAX_ID"),

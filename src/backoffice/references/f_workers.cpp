@@ -22,6 +22,8 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "u_datasetnav.h"
+#include "u_dataseteditors.h"
 #include "u_gridnavigator.h"
 #include "u_messages.h"
 
@@ -184,8 +186,6 @@ TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent) : Tfr
   fdsTokens = DeclaredDataSet(QStringLiteral("fdsTokens"));
   edbWorkers = DeclaredGrid(QStringLiteral("edbWorkers"));
   edbTokens = DeclaredGrid(QStringLiteral("edbTokens"));
-  ShareCurrentRow(edbWorkers);
-  ShareCurrentRow(edbTokens);
   BuildLayout();
   BindEditors();
 }
@@ -208,7 +208,7 @@ void TfrmRWorkers::BuildLayout() {
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  navWorkers = MakeGridNavigator(left, "navWorkers", edbWorkers,
+  navWorkers = MakeDataSetNavigator(left, "navWorkers", edbWorkers,
                                  {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
                                   TDBNavigator::nbDelete, TDBNavigator::nbPost});
   bar->addWidget(navWorkers);
@@ -298,32 +298,24 @@ void TfrmRWorkers::BuildLayout() {
 }
 
 void TfrmRWorkers::BindEditors() {
-  const std::pair<QLineEdit*, const char*> texts[] = {
-      {edtSurname, "SURNAME"}, {edtName, "NAME"},       {edtParent, "PARENT"}, {edtPost, "POST"},
-      {edtAddress, "ADDRESS"}, {edtPhone, "PHONE"},     {edtLogin, "LOGIN"},   {edtOffName, "OFFNAME"}};
-  for (const auto& [edit, field] : texts) {
-    const QString name = QString::fromLatin1(field);
-    FEditors.append({edit, name});
-    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
-      EditorChanged(name, text.isEmpty() ? QVariant() : QVariant(text));
-    });
-  }
-  const std::pair<QDateEdit*, const char*> dates[] = {
-      {edtBirthday, "BIRTHDAY"}, {edtWorkFrom, "WORK_FROM"}, {edtWorkTo, "WORK_TO"}};
-  for (const auto& [edit, field] : dates) {
-    const QString name = QString::fromLatin1(field);
-    FEditors.append({edit, name});
-    connect(edit, &QDateEdit::dateChanged, this, [this, name, edit = edit](const QDate& date) {
-      if (FLoading) return;
-      EditorChanged(name, date == edit->minimumDate() ? QVariant() : QVariant(date));
-    });
-  }
-  FEditors.append({cmbRights, QStringLiteral("RIGHTS")});
-  connect(cmbRights, &QComboBox::activated, this,
-          [this](int index) { EditorChanged(QStringLiteral("RIGHTS"), cmbRights->itemData(index)); });
+  FEditors = new TDataSetEditors(fdsWorkers, this);
+  for (const auto& [edit, field] : {std::pair{edtSurname, "SURNAME"}, {edtName, "NAME"}, {edtParent, "PARENT"},
+                                    {edtPost, "POST"}, {edtAddress, "ADDRESS"}, {edtPhone, "PHONE"},
+                                    {edtLogin, "LOGIN"}, {edtOffName, "OFFNAME"}})
+    FEditors->AddText(edit, QString::fromLatin1(field));
+  FEditors->AddDate(edtBirthday, QStringLiteral("BIRTHDAY"));
+  FEditors->AddDate(edtWorkFrom, QStringLiteral("WORK_FROM"));
+  FEditors->AddDate(edtWorkTo, QStringLiteral("WORK_TO"));
+  FEditors->AddChoice(cmbRights, QStringLiteral("RIGHTS"));
   // A typed password is a change of the row: the edit starts (and may be refused) like any other.
   connect(edtPass, &QLineEdit::textEdited, this, [this](const QString& text) {
-    EditorChanged(QStringLiteral("HAS_PASS"), text.isEmpty() ? FEditHasPass : 1);
+    if (!fdsWorkers->Active() || fdsWorkers->RecNo() < 0) return;
+    try {
+      if (fdsWorkers->State() == TFbDataSetState::Browse) fdsWorkers->Edit();
+      fdsWorkers->SetFieldValue(QStringLiteral("HAS_PASS"), text.isEmpty() ? FEditHasPass : 1);
+    } catch (const EAbort&) {
+      edtPass->clear();
+    }
   });
 
   fdsWorkers->BeforeInsert.Add([this](TFbDataSet&) {
@@ -335,8 +327,12 @@ void TfrmRWorkers::BindEditors() {
     ds.SetFieldValue(QStringLiteral("RIGHTS"), 2);
     QTimer::singleShot(0, edtSurname, [e = edtSurname] { e->setFocus(); });
   });
-  fdsWorkers->AfterInsert.Add([this](TFbDataSet&) { LoadEditors(); });
-  fdsWorkers->BeforeEdit.Add([this](TFbDataSet&) {
+  fdsWorkers->AfterInsert.Add([this](TFbDataSet&) { UpdateEditorsEnabled(); });
+  fdsWorkers->BeforeEdit.Add([this](TFbDataSet& ds) {
+    // What the row holds before the edit: the rights rules compare against it.
+    FEditRights = ds.FieldValue(QStringLiteral("RIGHTS")).toInt();
+    FEditLogin = ds.FieldValue(QStringLiteral("LOGIN")).toString();
+    FEditHasPass = ds.FieldValue(QStringLiteral("HAS_PASS")).toInt();
     const QString refusal = WorkerChangeRefusal(ChangeOf(TWorkerAction::Edit));
     if (!refusal.isEmpty()) Refuse(refusal);
   });
@@ -388,7 +384,6 @@ void TfrmRWorkers::BindEditors() {
     LoadEditors();
   });
   connect(fdsWorkers, &TFbDataSet::CurrentChanged, this, [this](int) { LoadEditors(); });
-  connect(fdsWorkers, &TFbDataSet::MasterRowSettled, this, [this] { LoadEditors(); });
   // Only the enabled states: the editors hold what is being typed.
   connect(fdsWorkers, &TFbDataSet::StateChanged, this, [this](TFbDataSetState) { UpdateEditorsEnabled(); });
   fdsTokens->BeforePost.Add([this](TFbDataSet& ds) {
@@ -416,37 +411,9 @@ TWorkerChange TfrmRWorkers::ChangeOf(TWorkerAction action) const {
   return change;
 }
 
-void TfrmRWorkers::EditorChanged(const QString& field, const QVariant& value) {
-  if (FLoading || !fdsWorkers->Active()) return;
-  try {
-    if (fdsWorkers->State() == TFbDataSetState::Browse) {
-      if (fdsWorkers->RecNo() < 0) {
-        LoadEditors();
-        return;
-      }
-      FEditRights = fdsWorkers->FieldValue(QStringLiteral("RIGHTS")).toInt();
-      FEditLogin = fdsWorkers->FieldValue(QStringLiteral("LOGIN")).toString();
-      FEditHasPass = fdsWorkers->FieldValue(QStringLiteral("HAS_PASS")).toInt();
-      fdsWorkers->Edit();
-    }
-    if (!field.isEmpty()) fdsWorkers->SetFieldValue(field, value);
-  } catch (const EAbort&) {
-    edtPass->clear();
-    LoadEditors();
-  }
-}
-
 void TfrmRWorkers::LoadEditors() {
-  FLoading = true;
-  const bool hasRow = fdsWorkers->Active() && fdsWorkers->RecNo() >= 0;
-  for (const auto& [editor, field] : FEditors) {
-    const QVariant value = hasRow ? fdsWorkers->FieldValue(field) : QVariant();
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(value.toString());
-    else if (auto* d = qobject_cast<QDateEdit*>(editor)) d->setDate(value.isNull() ? d->minimumDate() : value.toDate());
-    else if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentIndex(value.isNull() ? -1 : c->findData(value.toInt()));
-  }
+  FEditors->Load();
   if (fdsWorkers->State() == TFbDataSetState::Browse) edtPass->clear();
-  FLoading = false;
   UpdateEditorsEnabled();
 }
 

@@ -17,6 +17,7 @@ class QTabWidget;
 class QToolButton;
 class TDBGrid;
 class TDBNavigator;
+class TDataSetEditors;
 class TFbDataSet;
 
 enum class TWorkerAction { Add, Edit, Delete };
@@ -87,9 +88,6 @@ private:
   // The current row into the editors, and their enabled states for the logged-in user.
   void LoadEditors();
   void UpdateEditorsEnabled();
-  // A change typed into an editor: starts the edit (the rights hook may refuse it) and writes
-  // the value; a refused edit puts the stored values back.
-  void EditorChanged(const QString& field, const QVariant& value);
   TWorkerChange ChangeOf(TWorkerAction action) const;
   void Refuse(const QString& text);
   int UserRights() const;
@@ -100,6 +98,5 @@ private:
   int FEditRights = -1;
   QString FEditLogin;
   int FEditHasPass = 0;
-  bool FLoading = false;
-  QList<std::pair<QWidget*, QString>> FEditors;
+  TDataSetEditors* FEditors = nullptr;
 };

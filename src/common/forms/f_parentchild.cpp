@@ -23,6 +23,7 @@
 #include "f_parentmain.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
+#include "u_gridcurrent.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
@@ -263,6 +264,8 @@ void TfrmParentChild::Declare(const TListWindowDecl& decl) {
     for (TColumnDecl& c : columns)
       if (!c.LookupSource.isEmpty() && !c.LookupModel) c.LookupModel = modelOf(c.LookupSource);
     grid->SetColumns(columns);
+    // The grid and its dataset share one current row: details and commands read the dataset's.
+    FollowCurrentRow(grid, DeclaredDataSet(g.DataSet));
     FDeclaredGrids.append(grid);
   }
   auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout()) : new QVBoxLayout(FContent);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +181,16 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FDelegate = new TDBGridDelegate(this);
   FView->setItemDelegate(FDelegate);
   FView->setModel(FViewModel);
+  connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (!FRowMarks) return;
+            for (const QModelIndex& i : deselected.indexes()) FMarks.removeAll(FViewModel->ToSource(i).row());
+            for (const QModelIndex& i : selected.indexes()) {
+              const int row = FViewModel->ToSource(i).row();
+              if (row >= 0 && !FMarks.contains(row)) FMarks.append(row);
+            }
+          });
+  connect(FViewModel, &QAbstractItemModel::modelReset, this, [this] { FMarks.clear(); });
   FFooter = new TDBGridFooter(this);
   FFooter->hide();
 
@@ -644,6 +655,27 @@ void TDBGrid::SetLayout(const TGridLayout& layout) {
   emit LayoutChanged();
 }
 
+void TDBGrid::SetRowMarks(bool on) {
+  FView->clearSelection();
+  FMarks.clear();
+  FRowMarks = on;
+  FView->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  FView->setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+}
+
+void TDBGrid::SetRowMarked(int sourceRow, bool marked) {
+  if (!FRowMarks || !FModel || sourceRow < 0 || sourceRow >= FModel->rowCount()) return;
+  const QModelIndex p = FViewModel->FromSource(FModel->index(sourceRow, 0));
+  if (!p.isValid()) return;
+  FView->selectionModel()->select(p, (marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                         QItemSelectionModel::Rows);
+}
+
+void TDBGrid::ClearMarks() {
+  FView->clearSelection();
+  FMarks.clear();
+}
+
 int TDBGrid::CurrentSourceRow() const {
   const QModelIndex i = FView->currentIndex();
   return i.isValid() ? FViewModel->ToSource(i).row() : -1;
@@ -655,7 +687,9 @@ bool TDBGrid::SetCurrentSourceRow(int sourceRow) {
                                                      : FView->horizontalHeader()->logicalIndex(0);
   const QModelIndex p = FViewModel->FromSource(FModel->index(sourceRow, qMax(0, column)));
   if (!p.isValid()) return false;
-  FView->setCurrentIndex(p);
+  // Moving never marks a row: marks are the user's clicks.
+  if (FRowMarks) FView->selectionModel()->setCurrentIndex(p, QItemSelectionModel::NoUpdate);
+  else FView->setCurrentIndex(p);
   FView->scrollTo(p);
   return true;
 }

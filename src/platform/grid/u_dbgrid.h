@@ -128,6 +128,15 @@ public:
   // Keeps the link's row and the grid's current row together.
   void SetDataLink(TDataLink* link);
 
+  // Row marks: while on, a click or Space marks or unmarks a whole row, several rows at once.
+  // MarkedRows gives the marked source rows in the order they were marked; a reset of the
+  // model or turning the marks off clears them.
+  void SetRowMarks(bool on);
+  bool RowMarks() const { return FRowMarks; }
+  QList<int> MarkedRows() const { return FMarks; }
+  void SetRowMarked(int sourceRow, bool marked);
+  void ClearMarks();
+
   // Export of the visible columns (in shown order, titles first) and the filtered rows in
   // shown order. CSV: ";"-separated, CRLF, code page 1251 (throws ECodePageError naming a
   // character 1251 lacks). HTML: UTF-8 table.
@@ -187,6 +196,8 @@ private:
   bool FSearchAlways = false;
   bool FApplying = false;
   bool FSyncingLink = false;
+  bool FRowMarks = false;
+  QList<int> FMarks;
   QHash<QString, QColor> FTitleColors;
   mutable QHash<int, int> FFieldTypes;
 };

@@ -73,7 +73,9 @@ void TDBNavigator::UpdateButtons() {
   const bool active = FLink && FLink->Active();
   const int row = active ? FLink->Row() : -1;
   const int count = active ? FLink->RowCount() : 0;
-  const bool editing = active && (FLink->State() == TDataLink::TState::Edit || FLink->State() == TDataLink::TState::Insert);
+  const bool editing = IsEditing ? IsEditing()
+                                 : active && (FLink->State() == TDataLink::TState::Edit ||
+                                              FLink->State() == TDataLink::TState::Insert);
   const bool more = active && (row < count - 1 || FLink->Model()->canFetchMore({}));
   FButtons[nbFirst]->setEnabled(active && row > 0);
   FButtons[nbPrior]->setEnabled(active && row > 0);

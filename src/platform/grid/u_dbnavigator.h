@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
 #include "u_datalink.h"
 
 class TDBNavigator : public QWidget {
@@ -19,12 +21,15 @@ public:
   QToolButton* Button(TButton button) const { return FButtons[button]; }
   void SetVisibleButtons(const QList<TButton>& buttons);
   void Click(TButton button);
+  // Whether the rows are being edited, when something other than the link knows it (a
+  // database dataset edited through its own operations); the link's state otherwise.
+  std::function<bool()> IsEditing;
+  void UpdateButtons();
 
 signals:
   void Clicked(TDBNavigator::TButton button);
 
 private:
-  void UpdateButtons();
   QPointer<TDataLink> FLink;
   QToolButton* FButtons[nbCount];
 };

@@ -8,6 +8,7 @@
 
 #include "sampledelivery.h"
 #include "test_forms_fixture.h"
+#include "testgrid.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -99,21 +100,7 @@ protected:
   }
   // Types text into a cell of a grid as a user does: click, F2, the text, Enter.
   static void TypeIntoCell(TDBGrid* grid, int row, const QString& field, const QString& text) {
-    TFbDataSet* ds = GridDataSet(grid);
-    const QModelIndex index = grid->ViewModel()->index(row, ds->FieldIndex(field));
-    grid->View()->scrollTo(index);
-    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->View()->visualRect(index).center());
-    QTest::keyClick(grid->View(), Qt::Key_F2);
-    QLineEdit* edit = nullptr;
-    for (QLineEdit* e : grid->View()->findChildren<QLineEdit*>())
-      if (e->objectName() == u"gridEdit" && e->isVisible()) edit = e;
-    ASSERT_NE(edit, nullptr) << "no cell editor for " << field.toStdString();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    // A refused text keeps its editor open: the user gives up on it.
-    if (edit->isVisible()) QTest::keyClick(edit, Qt::Key_Escape);
-    QCoreApplication::processEvents();
+    KorvenaTest::TypeIntoCell(grid, row, field, text);
   }
   // Runs a handler that may end with a refusal (EAbort), as the application handler would.
   template <class F>

@@ -1,0 +1,435 @@
+#include "f_cagent.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_addbonus.h"
+#include "d_cagenthistory.h"
+#include "f_parentmain.h"
+#include "u_datasetnav.h"
+#include "u_dataseteditors.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_logger.h"
+#include "u_messages.h"
+
+namespace {
+
+const char* const kListFields =
+    "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, CERTIF_PASSED, STATEREG, STATEREG_PASSED, "
+    "LICENSE, LICENSE_PASSED, CTYPE, MEM_DATE, CODE_EAN8, LAST_CREATE, DELETED";
+const char* const kHideDeleted = "(DELETED = 0)";
+const char* const kShowDeleted = "(1 = 1)";
+
+const QStringList& TypeKeys() {
+  static const QStringList keys{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  return keys;
+}
+const QStringList& TypeNames() {
+  static const QStringList names{"Системний контрагент", "Внутрішній контрагент", "Постачальник", "Оптовий покупець",
+                                 "Постійний клієнт", "Постачальник і клієнт", "Працівник (знижка)",
+                                 "Працівник (націнка)", "Дистриб'ютор", "Постійний покупець"};
+  return names;
+}
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolTip(hint);
+  b->setText(hint);
+  return b;
+}
+
+QString ListInsertSql() {
+  QString fields = QLatin1String(kListFields);
+  QString values = QStringLiteral(":") + fields;
+  values.replace(QStringLiteral(", "), QStringLiteral(", :"));
+  return QStringLiteral("insert into VW_R_CONTRAGENTS (") + fields + QStringLiteral(") values (") + values +
+         QStringLiteral(")");
+}
+
+QString ListUpdateSql() {
+  QStringList sets;
+  for (const QString& f : QString::fromLatin1(kListFields).split(QStringLiteral(", ")))
+    if (f != QLatin1String("ID") && f != QLatin1String("LAST_CREATE")) sets << f + QStringLiteral(" = :") + f;
+  return QStringLiteral("update VW_R_CONTRAGENTS set ") + sets.join(QStringLiteral(", ")) +
+         QStringLiteral(" where ID = :OLD_ID");
+}
+
+}  // namespace
+
+const TListWindowDecl& TfrmRCagent::Decl() {
+  static const QString fields = QLatin1String(kListFields);
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("frmRCagent"),
+      .DocumentType = 7,
+      .Title = QStringLiteral("Довідник контрагентів"),
+      .DataSets =
+          {{.Name = QStringLiteral("fdsContragents"),
+            .SelectSQL = "select " + fields + ", REDUCE_PERCENT from VW_R_CONTRAGENTS where @@SHOWDEL%" +
+                         QLatin1String(kHideDeleted) + "@ and ID >= 0",
+            .InsertSQL = ListInsertSql(),
+            .UpdateSQL = ListUpdateSql(),
+            .DeleteSQL = QStringLiteral("delete from VW_R_CONTRAGENTS where ID = :OLD_ID"),
+            .RefreshSQL = "select " + fields + ", REDUCE_PERCENT from VW_R_CONTRAGENTS where ID = :ID",
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_R_CONTRAGENTS_ID")},
+           {.Name = QStringLiteral("fdsAccounts"),
+            .SelectSQL = QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS "
+                                        "where CAGENT = :MAS_ID order by ID"),
+            .InsertSQL = QStringLiteral("insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) "
+                                        "values (:ID, :CAGENT, :NAME, :ACCOUNT, :MFO, coalesce(:IS_DEFAULT, 0))"),
+            .UpdateSQL = QStringLiteral("update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, "
+                                        "MFO = :MFO, IS_DEFAULT = :IS_DEFAULT where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from R_BANKS where ID = :OLD_ID"),
+            .RefreshSQL = QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS where ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_R_BANKS_ID"),
+            .Master = QStringLiteral("fdsContragents")},
+           {.Name = QStringLiteral("fdsDiscountInfo"),
+            .SelectSQL = QStringLiteral("select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, RD_FORWHAT_ID, "
+                                        "RD_FORWHAT, RD_FORWHOM_ID, RD_FORWHOM from GET_REDUCE_SYSTEM_FOR_CAGENT(:MAS_ID)"),
+            .Master = QStringLiteral("fdsContragents")}},
+      .Grids = {{.Name = QStringLiteral("edbContragents"),
+                 .DataSet = QStringLiteral("fdsContragents"),
+                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50},
+                             {.Field = "NAME", .Caption = "Офіційна назва", .Width = 220},
+                             {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 160},
+                             {.Field = "ADRESS", .Caption = "Адреса", .Width = 200},
+                             {.Field = "PHONE", .Caption = "Телефон", .Width = 110},
+                             {.Field = "PHAX", .Caption = "Факс", .Width = 110, .DefaultVisible = false},
+                             {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 140},
+                             {.Field = "IPN", .Caption = "ІПН", .Width = 100},
+                             {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Width = 90},
+                             {.Field = "CERTIFICATE", .Caption = "Номер свідоцтва", .Width = 100, .DefaultVisible = false},
+                             {.Field = "CERTIF_PASSED", .Caption = "Ким і коли видано", .Width = 160, .DefaultVisible = false},
+                             {.Field = "STATEREG", .Caption = "Номер держ.реєстр", .Width = 100, .DefaultVisible = false},
+                             {.Field = "STATEREG_PASSED", .Caption = "Ким і коли видано держ.реєстр", .Width = 160,
+                              .DefaultVisible = false},
+                             {.Field = "LICENSE", .Caption = "Номер ліцензії", .Width = 100, .DefaultVisible = false},
+                             {.Field = "LICENSE_PASSED", .Caption = "Ким і коли видана ліцензія", .Width = 160,
+                              .DefaultVisible = false},
+                             {.Field = "CTYPE", .Caption = "Тип к-агента", .Width = 150, .Keys = TypeKeys(),
+                              .Picks = TypeNames()},
+                             {.Field = "MEM_DATE", .Caption = "Памятна дата", .Width = 90, .Format = "yyyy.MM.dd"},
+                             {.Field = "CODE_EAN8", .Caption = "Код", .Width = 100},
+                             {.Field = "LAST_CREATE", .Caption = "Дата реєстрації у базі даних", .Width = 130,
+                              .DefaultVisible = false},
+                             {.Field = "DELETED", .Caption = "Видалено", .Width = 60, .DefaultVisible = false},
+                             {.Field = "REDUCE_PERCENT", .Caption = "Відсоток знижки", .Width = 70, .ReadOnly = true}}},
+                {.Name = QStringLiteral("edbAccounts"),
+                 .DataSet = QStringLiteral("fdsAccounts"),
+                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false, .ReadOnly = true},
+                             {.Field = "CAGENT", .Caption = "ІД контрагента", .Width = 60, .Visible = false,
+                              .ReadOnly = true},
+                             {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
+                             {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 200},
+                             {.Field = "MFO", .Caption = "МФО", .Width = 80},
+                             {.Field = "IS_DEFAULT", .Caption = "Основний", .Width = 60, .CheckBox = true}},
+                 .ReadOnly = false},
+                {.Name = QStringLiteral("edbDiscountInfo"),
+                 .DataSet = QStringLiteral("fdsDiscountInfo"),
+                 .Columns = {{.Field = "RD_ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false},
+                             {.Field = "RD_NUMBER", .Caption = "Пріоритет", .Width = 60},
+                             {.Field = "RD_SUMM", .Caption = "Мінімальна сума", .Width = 90, .Format = "0.00"},
+                             {.Field = "RD_PERCENT", .Caption = "Відсоток знижки", .Width = 70},
+                             {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 160},
+                             {.Field = "RD_FORWHAT_ID", .Caption = "Тип знижки", .Width = 60, .Visible = false},
+                             {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 120},
+                             {.Field = "RD_FORWHOM_ID", .Caption = "Тип отримувача", .Width = 60, .Visible = false},
+                             {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 120}}}}};
+  return decl;
+}
+
+TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+  Declare(Decl());
+  fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
+  fdsAccounts = DeclaredDataSet(QStringLiteral("fdsAccounts"));
+  fdsDiscountInfo = DeclaredDataSet(QStringLiteral("fdsDiscountInfo"));
+  edbContragents = DeclaredGrid(QStringLiteral("edbContragents"));
+  edbAccounts = DeclaredGrid(QStringLiteral("edbAccounts"));
+  edbDiscountInfo = DeclaredGrid(QStringLiteral("edbDiscountInfo"));
+  fdsContragents->SetGenerator(QStringLiteral("GEN_R_CONTRAGENTS_ID"), TFbKeyTaking::BeforePost);
+  fdsAccounts->SetGenerator(QStringLiteral("GEN_R_BANKS_ID"), TFbKeyTaking::BeforePost);
+  BuildLayout();
+  // The groups tree stays, but does not filter this list; there are no tags here.
+  if (QWidget* tags = pnlOptions->findChild<QWidget*>(QStringLiteral("pnlTags"))) tags->hide();
+
+  fdsContragents->AfterInsert.Add([this](TFbDataSet&) { edtName->setFocus(); });
+  // An account needs its counterparty's id: a counterparty being typed is stored first.
+  fdsAccounts->BeforeInsert.Add([this](TFbDataSet&) {
+    const TFbDataSetState state = fdsContragents->State();
+    if (state == TFbDataSetState::Edit || state == TFbDataSetState::Insert) btnPostChangesClick();
+    if (fdsContragents->State() != TFbDataSetState::Browse || fdsContragents->RecNo() < 0) throw EAbort();
+  });
+  fdsAccounts->BeforePost.Add([this](TFbDataSet& ds) {
+    ds.SetFieldValue(QStringLiteral("CAGENT"), fdsContragents->FieldValue(QStringLiteral("ID")));
+  });
+  fdsAccounts->AfterPost.Add([this](TFbDataSet&) {
+    QMetaObject::invokeMethod(this, [this] { if (fdsAccounts->Active()) fdsAccounts->FullRefresh(); }, Qt::QueuedConnection);
+  });
+  edbContragents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
+    const bool deleted = fdsContragents->Value(row, fdsContragents->FieldIndex(QStringLiteral("DELETED"))).toInt() != 0;
+    style.Foreground = deleted ? QColor(128, 128, 128) : palette().color(QPalette::WindowText);
+  });
+}
+
+QLineEdit* TfrmRCagent::AddTextEditor(QWidget* panel, QFormLayout* form, const char* name, const QString& caption,
+                                      const QString& field, int maxLength) {
+  auto* edit = new QLineEdit(panel);
+  edit->setObjectName(QLatin1String(name));
+  edit->setMaxLength(maxLength);
+  form->addRow(caption, edit);
+  Editors->AddText(edit, field);
+  return edit;
+}
+
+void TfrmRCagent::BuildLayout() {
+  QWidget* old = ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
+  auto* split = new QSplitter(Qt::Horizontal, ContentArea());
+  split->setObjectName(QStringLiteral("splCagents"));
+
+  auto* left = new QWidget(split);
+  left->setObjectName(QStringLiteral("pnlList"));
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  auto* listTools = new QHBoxLayout;
+  dnvContragents = MakeDataSetNavigator(left, "dnvContragents", edbContragents,
+                                        {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                                         TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  // The post button runs the same checks as "Записати зміни".
+  QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, dnvContragents, nullptr);
+  connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
+  btnContragentHistory = MakeButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
+  btnUndelCAgent = MakeButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
+  btnShowDel = MakeButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
+  listTools->addWidget(dnvContragents);
+  for (QToolButton* b : {btnContragentHistory, btnUndelCAgent, btnShowDel}) listTools->addWidget(b);
+  listTools->addStretch(1);
+  leftLayout->addLayout(listTools);
+  leftLayout->addWidget(edbContragents, 1);
+
+  auto* right = new QWidget(split);
+  right->setObjectName(QStringLiteral("pnlDetails"));
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  pnlEditor = new QWidget(right);
+  pnlEditor->setObjectName(QStringLiteral("pnlEditor"));
+  SetFormFlag(pnlEditor, TFormFlag::NeverLayoutPanel);
+  auto* form = new QFormLayout(pnlEditor);
+  form->setContentsMargins(2, 2, 2, 2);
+  form->setVerticalSpacing(1);
+  Editors = new TDataSetEditors(fdsContragents, this);
+  edtName = AddTextEditor(pnlEditor, form, "edtName", QStringLiteral("Офіційна назва"), "NAME", 256);
+  edtAlias = AddTextEditor(pnlEditor, form, "edtAlias", QStringLiteral("Робоча назва"), "ALIAS", 256);
+  AddTextEditor(pnlEditor, form, "edtAdress", QStringLiteral("Адреса"), "ADRESS", 256);
+  AddTextEditor(pnlEditor, form, "edtPhone", QStringLiteral("Телефон"), "PHONE", 64);
+  AddTextEditor(pnlEditor, form, "edtPhax", QStringLiteral("Факс"), "PHAX", 64);
+  AddTextEditor(pnlEditor, form, "edtEmail", QStringLiteral("Е-пошта"), "EMAIL", 64);
+  AddTextEditor(pnlEditor, form, "edtIPN", QStringLiteral("ІПН"), "IPN", 16);
+  AddTextEditor(pnlEditor, form, "edtEDRPOU", QStringLiteral("ЄДРПОУ"), "EDRPOU", 16);
+  AddTextEditor(pnlEditor, form, "edtCertificate", QStringLiteral("Номер свідоцтва"), "CERTIFICATE", 32);
+  AddTextEditor(pnlEditor, form, "edtCertifPassed", QStringLiteral("Ким і коли видано"), "CERTIF_PASSED", 256);
+  AddTextEditor(pnlEditor, form, "edtStateReg", QStringLiteral("Номер держ.реєстр"), "STATEREG", 32);
+  AddTextEditor(pnlEditor, form, "edtStateRegPassed", QStringLiteral("Ким і коли видано держ.реєстр"), "STATEREG_PASSED", 256);
+  AddTextEditor(pnlEditor, form, "edtLicense", QStringLiteral("Номер ліцензії"), "LICENSE", 32);
+  AddTextEditor(pnlEditor, form, "edtLicensePassed", QStringLiteral("Ким і коли видана ліцензія"), "LICENSE_PASSED", 256);
+  edtCodeEAN8 = AddTextEditor(pnlEditor, form, "edtCodeEAN8", QStringLiteral("Код"), "CODE_EAN8", 18);
+  edtCodeEAN8->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtCodeEAN8));
+  cmbType = new QComboBox(pnlEditor);
+  cmbType->setObjectName(QStringLiteral("cmbType"));
+  for (int i = 0; i < TypeKeys().size(); ++i) cmbType->addItem(TypeNames()[i], TypeKeys()[i].toInt());
+  form->addRow(QStringLiteral("Тип к-агента"), cmbType);
+  Editors->AddChoice(cmbType, QStringLiteral("CTYPE"));
+  dtpMemDate = new QDateEdit(pnlEditor);
+  dtpMemDate->setObjectName(QStringLiteral("dtpMemDate"));
+  dtpMemDate->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+  dtpMemDate->setMinimumDate(QDate(1900, 1, 1));
+  dtpMemDate->setSpecialValueText(QStringLiteral(" "));
+  form->addRow(QStringLiteral("Памятна дата"), dtpMemDate);
+  Editors->AddDate(dtpMemDate, QStringLiteral("MEM_DATE"));
+  auto* editButtons = new QHBoxLayout;
+  btnPostChanges = MakeButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
+  btnCancelChanges = MakeButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
+  editButtons->addWidget(btnPostChanges);
+  editButtons->addWidget(btnCancelChanges);
+  form->addRow(editButtons);
+  rightLayout->addWidget(pnlEditor);
+
+  rightLayout->addWidget(edbAccounts);
+  pnlAccountsButtons = new QWidget(right);
+  pnlAccountsButtons->setObjectName(QStringLiteral("pnlAccountsButtons"));
+  SetFormFlag(pnlAccountsButtons, TFormFlag::NeverLayoutPanel);
+  auto* accountTools = new QHBoxLayout(pnlAccountsButtons);
+  dnvAccounts = MakeDataSetNavigator(pnlAccountsButtons, "dnvAccounts", edbAccounts,
+                                     {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                                      TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  accountTools->addWidget(dnvAccounts);
+  accountTools->addStretch(1);
+  rightLayout->addWidget(pnlAccountsButtons);
+
+  rightLayout->addWidget(edbDiscountInfo, 1);
+  pnlDiscountButtons = new QWidget(right);
+  pnlDiscountButtons->setObjectName(QStringLiteral("pnlDiscountButtons"));
+  SetFormFlag(pnlDiscountButtons, TFormFlag::NeverLayoutPanel);
+  auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
+  dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
+                                         {TDBNavigator::nbFirst, TDBNavigator::nbLast});
+  btnAddBonus = MakeButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
+  discountTools->addWidget(dnvDiscountInfo);
+  discountTools->addWidget(btnAddBonus);
+  discountTools->addStretch(1);
+  rightLayout->addWidget(pnlDiscountButtons);
+
+  ContentArea()->layout()->addWidget(split);
+  delete old;
+
+  connect(btnPostChanges, &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
+  connect(btnCancelChanges, &QToolButton::clicked, this, [this] { btnCancelChangesClick(); });
+  connect(btnShowDel, &QToolButton::clicked, this, [this] { btnShowDelClick(); });
+  connect(btnUndelCAgent, &QToolButton::clicked, this, [this] { btnUndelCAgentClick(); });
+  connect(btnContragentHistory, &QToolButton::clicked, this, [this] { btnContragentHistoryClick(); });
+  connect(btnAddBonus, &QToolButton::clicked, this, [this] { btnAddBonusClick(); });
+}
+
+void TfrmRCagent::InitializeForm() {
+  FDocumentType = 7;
+  FShowDeleted = false;
+  fdsContragents->SetMacro(QStringLiteral("SHOWDEL"), QLatin1String(kHideDeleted));
+  TfrmParentChild::InitializeForm();
+  Editors->Load();
+  LoadFormSettings();
+}
+
+void TfrmRCagent::LoadFormSettings() {
+  TfrmParentChild::LoadFormSettings();
+  pnlEditor->setFixedHeight(289);
+  edbAccounts->setFixedHeight(80);
+  pnlAccountsButtons->setFixedHeight(55);
+  edbDiscountInfo->setMinimumHeight(110);
+  pnlDiscountButtons->setFixedHeight(32);
+}
+
+QAbstractItemModel* TfrmRCagent::HeaderDS() const { return edbContragents->Model(); }
+
+// --- editing -------------------------------------------------------------------------------
+
+void TfrmRCagent::btnPostChangesClick() {
+  // Blanks are no name: the database refuses them too.
+  if (edtName->text().trimmed().isEmpty()) {
+    ShowWarning(QStringLiteral("Заповніть поле \"Назва\""), this);
+    return;
+  }
+  if (edtAlias->text().trimmed().isEmpty()) {
+    ShowWarning(QStringLiteral("Заповніть поле \"Скорочено\""), this);
+    return;
+  }
+  if (cmbType->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("Задайте тип контрагента"), this);
+    return;
+  }
+  const TFbDataSetState state = fdsContragents->State();
+  if (state == TFbDataSetState::Edit || state == TFbDataSetState::Insert) fdsContragents->Post();
+}
+
+void TfrmRCagent::btnCancelChangesClick() {
+  if (fdsContragents->State() != TFbDataSetState::Browse) fdsContragents->Cancel();
+}
+
+void TfrmRCagent::btnShowDelClick() {
+  FShowDeleted = !FShowDeleted;
+  fdsContragents->SetMacro(QStringLiteral("SHOWDEL"), QLatin1String(FShowDeleted ? kShowDeleted : kHideDeleted));
+  btnShowDel->setToolTip(FShowDeleted ? QStringLiteral("Не показувати видалених контрагентів")
+                                      : QStringLiteral("Показати видалених контрагентів"));
+  btnShowDel->setText(btnShowDel->toolTip());
+  if (fdsContragents->Active()) fdsContragents->Close();
+  fdsContragents->Open();
+}
+
+void TfrmRCagent::btnUndelCAgentClick() {
+  if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
+  const TFbExecResult result = GetMainForm()->fdbMain()->Execute(
+      QStringLiteral("update r_contragents set deleted = 0 where id = :ID"),
+      {{QStringLiteral("ID"), fdsContragents->FieldValue(QStringLiteral("ID"))}});
+  if (!result) {
+    ShowError(QStringLiteral("Не вдалося відновити контрагента:\r\n") + result.UserMessage(), this);
+    return;
+  }
+  fdsContragents->Refresh();
+}
+
+void TfrmRCagent::btnContragentHistoryClick() {
+  if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
+  TdlgCagentHistory* dlg = dlgCagentHistory();
+  dlg->SetContragentID(fdsContragents->FieldValue(QStringLiteral("ID")).toInt());
+  dlg->ShowModal();
+}
+
+void TfrmRCagent::btnAddBonusClick() {
+  if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
+  TdlgAddBonus* dlg = dlgAddBonus();
+  dlg->SetCagentAlias(fdsContragents->FieldValue(QStringLiteral("ALIAS")).toString());
+  dlg->SetBonusSumm(TDecimal());
+  if (dlg->ShowModal() != mrOk) return;
+  const TDecimal summ = dlg->BonusSumm();
+  if (summ.IsZero()) {
+    ShowWarning(QStringLiteral("Сума бонусу вказана невірно"), this);
+    return;
+  }
+  const TFbExecResult result = GetMainForm()->fdbMain()->Execute(
+      QStringLiteral("insert into s_discounts (cagent_id, discount_summ, discount_note) "
+                     "values (:CAGENT_ID, :DISCOUNT_SUMM, :DISCOUNT_NOTE)"),
+      {{QStringLiteral("CAGENT_ID"), fdsContragents->FieldValue(QStringLiteral("ID"))},
+       {QStringLiteral("DISCOUNT_SUMM"), summ.ToString()},
+       {QStringLiteral("DISCOUNT_NOTE"), dlg->BonusReason()}});
+  if (!result) {
+    ShowError(QStringLiteral("Не вдалося додати бонус:\r\n") + result.UserMessage(), this);
+    return;
+  }
+  SaveFormSettings();
+  fdsDiscountInfo->Close();
+  fdsDiscountInfo->Open();
+  LoadFormSettings();
+}
+
+// --- card codes ----------------------------------------------------------------------------
+
+void TfrmRCagent::ScanBarcode(const QString& code) {
+  if (!fdsContragents->Active()) return;
+  const QString trimmed = code.trimmed();
+  // The holder is looked up in the table, hidden and deleted counterparties included.
+  TfrmParentMain* main = GetMainForm();
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select first 1 ID, coalesce(ALIAS, NAME) as HOLDER from R_CONTRAGENTS "
+                          "where nullif(trim(CODE_EAN8), '') = :CODE"));
+  q.SetParam(QStringLiteral("CODE"), trimmed);
+  q.ExecQuery();
+  const bool held = !q.Eof();
+  const QVariant holderId = held ? q.Value(QStringLiteral("ID")) : QVariant();
+  const QString holder = held ? q.Value(QStringLiteral("HOLDER")).toString() : QString();
+  q.Close();
+  if (held) {
+    if (fdsContragents->Locate(QStringLiteral("ID"), holderId)) return;
+    ShowInformation(QStringLiteral("Код картки %1 вже належить контрагенту %2.").arg(trimmed, holder), this);
+    return;
+  }
+  if (fdsContragents->RecNo() < 0) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете замінити код контрагента?"), this)) return;
+  if (fdsContragents->State() == TFbDataSetState::Browse) fdsContragents->Edit();
+  fdsContragents->SetFieldValue(QStringLiteral("CODE_EAN8"), trimmed);
+  try {
+    fdsContragents->Post();
+  } catch (const EFbError& e) {
+    fdsContragents->Cancel();
+    LogLine(llWarn, QStringLiteral("Card code %1 refused: %2").arg(trimmed, QString::fromUtf8(e.what())));
+    ShowError(QStringLiteral("Код картки не записано:\r\n") + e.UserText(), this);
+  }
+}

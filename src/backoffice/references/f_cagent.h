@@ -1,0 +1,75 @@
+#pragma once
+// TfrmRCagent: the counterparties reference (document type 7): the list with an editor panel
+// for the current counterparty, its bank accounts, the discounts that apply to it, bonus sums,
+// its change history, deleted counterparties shown and restored, and a scanned client card code
+// bound to the current counterparty.
+//
+// Every write is committed at once. A card code belongs to one counterparty only: a scanned
+// code held by a hidden (deleted) counterparty is refused with its holder named, and the
+// database refuses duplicates as well. Blank names are refused. A failed bonus insert or
+// restore is shown. Main thread only.
+
+#include "f_parentchild.h"
+
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QLineEdit;
+class QToolButton;
+class TDataSetEditors;
+class TDBGrid;
+class TDBNavigator;
+class TFbDataSet;
+
+class TfrmRCagent : public TfrmParentChild {
+  Q_OBJECT
+
+public:
+  explicit TfrmRCagent(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+
+  static const TListWindowDecl& Decl();
+
+  void InitializeForm() override;
+  void LoadFormSettings() override;
+  void ScanBarcode(const QString& code) override;
+  QAbstractItemModel* HeaderDS() const override;
+
+  void btnPostChangesClick();
+  void btnCancelChangesClick();
+  void btnShowDelClick();
+  void btnUndelCAgentClick();
+  void btnContragentHistoryClick();
+  void btnAddBonusClick();
+  bool ShowingDeleted() const { return FShowDeleted; }
+
+  TFbDataSet* fdsContragents = nullptr;
+  TFbDataSet* fdsAccounts = nullptr;
+  TFbDataSet* fdsDiscountInfo = nullptr;
+  TDBGrid* edbContragents = nullptr;
+  TDBGrid* edbAccounts = nullptr;
+  TDBGrid* edbDiscountInfo = nullptr;
+  TDBNavigator* dnvContragents = nullptr;
+  TDBNavigator* dnvAccounts = nullptr;
+  TDBNavigator* dnvDiscountInfo = nullptr;
+  TDataSetEditors* Editors = nullptr;
+  QLineEdit* edtName = nullptr;
+  QLineEdit* edtAlias = nullptr;
+  QLineEdit* edtCodeEAN8 = nullptr;
+  QComboBox* cmbType = nullptr;
+  QDateEdit* dtpMemDate = nullptr;
+  QToolButton* btnPostChanges = nullptr;
+  QToolButton* btnCancelChanges = nullptr;
+  QToolButton* btnShowDel = nullptr;
+  QToolButton* btnUndelCAgent = nullptr;
+  QToolButton* btnContragentHistory = nullptr;
+  QToolButton* btnAddBonus = nullptr;
+  QWidget* pnlEditor = nullptr;
+  QWidget* pnlAccountsButtons = nullptr;
+  QWidget* pnlDiscountButtons = nullptr;
+
+private:
+  void BuildLayout();
+  QLineEdit* AddTextEditor(QWidget* panel, QFormLayout* form, const char* name, const QString& caption,
+                           const QString& field, int maxLength);
+  bool FShowDeleted = false;
+};

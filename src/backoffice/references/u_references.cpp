@@ -1,0 +1,24 @@
+#include "u_references.h"
+
+#include "f_cagent.h"
+#include "f_tags.h"
+#include "f_taxes.h"
+#include "f_tovar.h"
+#include "f_workers.h"
+#include "u_windowregistry.h"
+
+void RegisterReferenceWindows(TWindowRegistry& registry) {
+  const QString menu = QStringLiteral("mniReferences");
+  // Goods and counterparties.
+  registry.Register(WindowEntry<TfrmRTovar>(60, QStringLiteral("mniRefTovar"), menu, QStringLiteral("Товари"),
+                                            &TfrmRTovar::Decl()));
+  registry.Register(WindowEntry<TfrmRCagent>(7, QStringLiteral("mniRefCagents"), menu, QStringLiteral("Контрагенти"),
+                                             &TfrmRCagent::Decl()));
+  // Workers, taxes and tags.
+  registry.Register(WindowEntry<TfrmRWorkers>(13, QStringLiteral("mniRefOperators"), menu, QStringLiteral("Працівники"),
+                                              &TfrmRWorkers::Decl()));
+  registry.Register(WindowEntry<TfrmRTaxes>(78, QStringLiteral("mniRefTaxes"), menu, QStringLiteral("Податки"),
+                                            &TfrmRTaxes::Decl()));
+  registry.Register(WindowEntry<TfrmRTags>(79, QStringLiteral("mniRefTags"), menu, QStringLiteral("Теги"),
+                                           &TfrmRTags::Decl()));
+}

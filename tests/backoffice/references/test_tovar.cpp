@@ -1,0 +1,299 @@
+// The goods reference against the real server: the subtree list, grid edits and archiving, a new
+// goods item shown at once, the bulk rename and its undo script applied back, and moves between
+// groups in one transaction with a failure injected.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "d_addtovar.h"
+#include "d_findreplace.h"
+#include "d_selonegroup.h"
+#include "f_tovar.h"
+#include "refs_fixture.h"
+#include "testgrid.h"
+#include "u_codepage.h"
+#include "u_dbgrid.h"
+#include "u_tovarrename.h"
+
+using namespace RefsTest;
+using KorvenaTest::OnNextDialog;
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TRefsEnvironment);
+
+void ShowGroup(TfrmRTovar* w, int group) {
+  for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == group) w->edbGroupTree->setCurrentItem(*it);
+  w->SyncWithTree();
+}
+
+QList<int> Listed(TfrmRTovar* w) { return Ids(w->fdsGroupTovar, QStringLiteral("TOVAR_ID")); }
+
+QList<int> LinksOf(int tovar) {
+  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
+  q.SetSQL(QStringLiteral("select GROUP_ID from C_GROUPTOVAR where TOVAR_ID = :T order by GROUP_ID"));
+  q.SetParam(QStringLiteral("T"), tovar);
+  QList<int> groups;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) groups << q.Value(QStringLiteral("GROUP_ID")).toInt();
+  return groups;
+}
+
+QString NameOf(int tovar) { return Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{"ID", tovar}}).toString(); }
+
+TfrmRTovar* OpenTovar() {
+  CloseAll();
+  Messages()->Clear();
+  auto* w = OpenFromMenu<TfrmRTovar>("mniRefTovar");
+  EXPECT_NE(w, nullptr);
+  return w;
+}
+
+class GoodsReference : public ::testing::Test {
+protected:
+  void TearDown() override { CloseAll(); }
+};
+
+}  // namespace
+
+TEST(TovarRename, replacement_question_and_undo_lines) {
+  const struct {
+    const char* Name;
+    const char* Find;
+    const char* Replace;
+    bool IgnoreCase;
+    const char* Expected;
+  } cases[] = {
+      {"Сік Сік", "Сік", "Нектар", false, "Нектар Нектар"},
+      {"сік яблучний", "СІК", "Нектар", false, "сік яблучний"},
+      {"сік яблучний", "СІК", "Нектар", true, "Нектар яблучний"},
+      {"Сік яблучний 1л", " 1л", "", false, "Сік яблучний"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TovarRename::Replace(QString::fromUtf8(c.Name), QString::fromUtf8(c.Find), QString::fromUtf8(c.Replace),
+                                   c.IgnoreCase),
+              QString::fromUtf8(c.Expected));
+  }
+  EXPECT_EQ(TovarRename::Question(3, "Сік", "Нек'тар"), QStringLiteral("У 3 товар(ах) буде замінено 'Сік' на 'Нек''тар'. Продовжити?"));
+  EXPECT_EQ(TovarRename::Question(2, " 1л", ""), QStringLiteral("Із 2 товар(ів) буде видалено текст ' 1л'. Продовжити?"));
+  EXPECT_EQ(TovarRename::UndoLines(7, "Сік 'Сад'", "Нектар"),
+            (QStringList{"-- Нектар", "update r_tovar set name = 'Сік ''Сад''' where id = 7;"}));
+}
+
+TEST(TovarRename, two_scripts_of_one_second_get_two_files_in_cp1251_with_crlf) {
+  QTemporaryDir dir;
+  const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7));
+  TUndoScript first(dir.path(), moment), second(dir.path(), moment);
+  QString error;
+  ASSERT_TRUE(first.Append({"-- Нове", "update r_tovar set name = 'Старе' where id = 1;"}, &error)) << error.toStdString();
+  ASSERT_TRUE(second.Append({"-- x"}, &error)) << error.toStdString();
+  EXPECT_EQ(first.FileName(), QStringLiteral("undorename_20260304_050607.sql"));
+  EXPECT_EQ(second.FileName(), QStringLiteral("undorename_20260304_050607_2.sql"));
+  QFile f(first.FilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), ToCp1251("-- Нове\r\nupdate r_tovar set name = 'Старе' where id = 1;\r\n"));
+
+  TUndoScript nowhere(dir.path() + "/missing/folder", moment);
+  EXPECT_FALSE(nowhere.Append({"-- x"}, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(GoodsReference, lists_a_groups_subtree_once_and_never_goods_without_a_group) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Довідник товарів"));
+  EXPECT_EQ(w->DocumentType(), 60);
+  const struct {
+    int Group;
+    QList<int> Expected;
+  } cases[] = {{0, {606, 602, 603, 601, 604, 607}}, {501, {606, 602, 601, 604, 607}}, {502, {601, 604}}, {503, {603}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Group);
+    ShowGroup(w, c.Group);
+    QList<int> listed = Listed(w);
+    std::sort(listed.begin(), listed.end());
+    QList<int> expected = c.Expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+  }
+  ShowGroup(w, 501);
+  EXPECT_EQ(w->lblCategoryName->text(), QStringLiteral("Напої"));
+}
+
+TEST_F(GoodsReference, grid_edits_store_empty_texts_as_null_and_delete_archives_the_row_in_place) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  ShowGroup(w, 503);
+  ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", 603));
+  KorvenaTest::TypeIntoCell(w->edbGroupTovar, w->fdsGroupTovar->RecNo(), "TOVAR_SECNAME", QStringLiteral("Столова"));
+  EXPECT_EQ(Scalar("select SEC_NAME from R_TOVAR where ID = 603").toString(), QStringLiteral("Столова"));
+  w->fdsGroupTovar->Edit();
+  w->fdsGroupTovar->SetFieldValue("TOVAR_SECNAME", QString(""));
+  w->fdsGroupTovar->Post();
+  EXPECT_TRUE(Scalar("select SEC_NAME from R_TOVAR where ID = 603").isNull());
+
+  Messages()->Clear();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    w->btnDeleteTovar->click();
+    EXPECT_EQ(Scalar("select TTYPE from R_TOVAR where ID = 603").toInt(), 3);
+    EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_ID").toInt(), 603) << "the archived row stays listed";
+    EXPECT_EQ(w->fdsGroupTovar->FieldValue("TTYPE").toInt(), 3);
+  }
+  EXPECT_EQ(Texts().value(0), QStringLiteral("Ви справді хочете видалити товар з бази даних?"));
+  Exec("update R_TOVAR set TTYPE = 1 where ID = 603");
+}
+
+TEST_F(GoodsReference, a_new_goods_item_from_the_card_appears_at_once_in_the_group_shown) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  ShowGroup(w, 503);
+  OnNextDialog<TdlgAddTovar>({[](TdlgAddTovar* d) {
+    d->edeName->setText(QStringLiteral("Буряк"));
+    d->btnOK->click();
+  }});
+  w->btnNewTovar->click();
+  const int id = w->fdsGroupTovar->FieldValue("TOVAR_ID").toInt();
+  EXPECT_GT(id, 1000);
+  EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_NAME").toString(), QStringLiteral("Буряк")) << "positioned on it";
+  EXPECT_EQ(LinksOf(id), QList<int>{503});
+}
+
+TEST_F(GoodsReference, bulk_rename_writes_an_undo_script_that_restores_the_names) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  QTemporaryDir dir;
+  w->UndoFolder = dir.path();
+  ShowGroup(w, 502);
+  Exec("update R_TOVAR set NAME = 'Сік ''Сад'' томатний' where ID = 604");
+  w->fdsGroupTovar->FullRefresh();
+
+  OnNextDialog<TdlgFindReplace>({[](TdlgFindReplace* d) {
+    d->SetTextFind(QStringLiteral("СІК"));
+    d->SetTextReplace(QStringLiteral("Нектар"));
+    d->SetIgnoreCase(true);
+    d->btnOK->click();
+  }});
+  Messages()->Clear();
+  w->btnFindRename->click();
+  EXPECT_EQ(NameOf(601), QStringLiteral("Нектар яблучний"));
+  EXPECT_EQ(NameOf(604), QStringLiteral("Нектар 'Сад' томатний"));
+  const QStringList shown = Texts();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0], QStringLiteral("У 2 товар(ах) буде замінено 'СІК' на 'Нектар'. Продовжити?"));
+  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Перейменовано товарів: 2.\r\nСкасувати: undorename_")));
+  const QStringList scripts = QDir(dir.path()).entryList({"undorename_*.sql"});
+  ASSERT_EQ(scripts.size(), 1);
+
+  QFile script(dir.filePath(scripts[0]));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  KorvenaTest::RunIsql(FromCp1251(script.readAll()) + "\nCOMMIT;");
+  EXPECT_EQ(NameOf(601), QStringLiteral("Сік яблучний"));
+  EXPECT_EQ(NameOf(604), QStringLiteral("Сік 'Сад' томатний"));
+
+  // Case kept: nothing matches, nothing is asked.
+  Messages()->Clear();
+  w->fdsGroupTovar->FullRefresh();
+  const TRenameOutcome none = w->ReplaceInNames(QStringLiteral("СІК"), QStringLiteral("x"), false);
+  EXPECT_EQ(none.Found, 0);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Нічого не знайдено для заміни.")});
+  Exec("update R_TOVAR set NAME = 'Сік томатний' where ID = 604");
+}
+
+TEST_F(GoodsReference, a_rename_stopped_by_a_refusal_keeps_an_undo_script_for_what_it_renamed) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  QTemporaryDir dir;
+  w->UndoFolder = dir.path();
+  ShowGroup(w, 502);
+  KorvenaTest::RunIsql(
+      "SET TERM ^ ; CREATE TRIGGER T_REFUSE_604 FOR R_TOVAR BEFORE UPDATE AS BEGIN "
+      "IF (NEW.ID = 601 AND NEW.NAME <> OLD.NAME) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+      "ASCII_CHAR(10) || 'Перейменування заборонено.'; END^ SET TERM ; ^ COMMIT;");
+  Messages()->Clear();
+  const TRenameOutcome outcome = w->ReplaceInNames(QStringLiteral("Сік"), QStringLiteral("Нектар"), false);
+  KorvenaTest::RunIsql("DROP TRIGGER T_REFUSE_604; COMMIT;");
+  // The list is by name: "Сік томатний" is renamed, then "Сік яблучний" is refused.
+  EXPECT_EQ(outcome.Found, 2);
+  EXPECT_EQ(outcome.Renamed, 1);
+  EXPECT_FALSE(outcome.Error.isEmpty());
+  ASSERT_FALSE(outcome.ScriptPath.isEmpty()) << "the committed rename can be undone";
+  EXPECT_EQ(NameOf(604), QStringLiteral("Нектар томатний"));
+  EXPECT_EQ(NameOf(601), QStringLiteral("Сік яблучний"));
+  EXPECT_TRUE(Texts().last().startsWith(QStringLiteral("Перейменування зупинено через помилку. Перейменовано товарів: 1 з 2.")));
+  QFile script(outcome.ScriptPath);
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  KorvenaTest::RunIsql(FromCp1251(script.readAll()) + "\nCOMMIT;");
+  EXPECT_EQ(NameOf(604), QStringLiteral("Сік томатний"));
+}
+
+TEST_F(GoodsReference, moves_replace_all_links_in_one_transaction_and_a_failure_moves_nothing) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  ShowGroup(w, 501);
+  OnNextDialog<TdlgSelOneGroup>({[](TdlgSelOneGroup* d) {
+    d->SetGroupID(503);
+    d->btnOK->click();
+  }});
+  w->btnSwitchMoveCat->click();
+  EXPECT_EQ(w->GroupToMoveID, 503);
+  EXPECT_EQ(w->lblGroupToMove->text(), QStringLiteral("Товари будуть перенесені в групу Овочі"));
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Режим переносу товару увімкнено"));
+  EXPECT_TRUE(w->edbGroupTovar->RowMarks());
+
+  // F6 with one row marked moves the current row: goods in two groups keep only the new one.
+  ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", 604));
+  QTest::keyRelease(w->edbGroupTovar->View(), Qt::Key_F6);
+  EXPECT_EQ(LinksOf(604), QList<int>{503});
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("'Сік томатний' перенесено в групу 'Овочі'"));
+
+  // A failure on the second of two marked rows moves neither; both keep their groups.
+  const auto rowOf = [&](int id) {
+    w->fdsGroupTovar->Locate("TOVAR_ID", id);
+    return w->fdsGroupTovar->RecNo();
+  };
+  const int rowWater = rowOf(602), rowSugar = rowOf(607);
+  w->edbGroupTovar->SetRowMarked(rowWater, true);
+  w->edbGroupTovar->SetRowMarked(rowSugar, true);
+  EXPECT_EQ(w->edbGroupTovar->MarkedRows(), (QList<int>{rowWater, rowSugar}));
+  Messages()->Clear();
+  QTest::keyRelease(w->edbGroupTovar->View(), Qt::Key_F6);
+  EXPECT_EQ(LinksOf(602), QList<int>{501});
+  EXPECT_EQ(LinksOf(607), QList<int>{501});
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Товари не перенесено в групу 'Овочі'"));
+  ASSERT_EQ(Texts().size(), 1);
+  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("Зв'язок заборонено."))) << Texts()[0].toStdString();
+  EXPECT_EQ(w->edbGroupTovar->MarkedRows().size(), 2) << "the marks stay for another try";
+
+  w->edbGroupTovar->SetRowMarked(rowSugar, false);
+  w->edbGroupTovar->SetRowMarked(rowOf(601), true);
+  QTest::keyRelease(w->edbGroupTovar->View(), Qt::Key_F6);
+  EXPECT_EQ(LinksOf(602), QList<int>{503});
+  EXPECT_EQ(LinksOf(601), QList<int>{503});
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("2 товарів перенесено в групу 'Овочі'"));
+  EXPECT_TRUE(w->edbGroupTovar->MarkedRows().isEmpty());
+
+  // Back as seeded; the picker's group 0 ends move mode.
+  Exec("update C_GROUPTOVAR set GROUP_ID = 502 where TOVAR_ID = 601");
+  Exec("update C_GROUPTOVAR set GROUP_ID = 501 where TOVAR_ID = 602");
+  Exec("update C_GROUPTOVAR set GROUP_ID = 502 where TOVAR_ID = 604");
+  Exec("insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) values (501, 604)");
+  OnNextDialog<TdlgSelOneGroup>({[](TdlgSelOneGroup* d) {
+    d->SetGroupID(0);
+    d->btnOK->click();
+  }});
+  w->btnSwitchMoveCat->click();
+  EXPECT_EQ(w->GroupToMoveID, 0);
+  EXPECT_FALSE(w->edbGroupTovar->RowMarks());
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Режим переносу товару вимкнено"));
+}
+
+TEST_F(GoodsReference, a_code_that_no_delivery_carries_is_reported_in_the_status_bar) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  w->ScanBarcode(QStringLiteral("2000000000017"));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Помилка при обробці коду '2000000000017'"));
+}
