@@ -1,5 +1,6 @@
 #include "u_references.h"
 
+#include "f_accounts.h"
 #include "f_cagent.h"
 #include "f_tags.h"
 #include "f_taxes.h"
@@ -14,9 +15,13 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
                                             &TfrmRTovar::Decl()));
   registry.Register(WindowEntry<TfrmRCagent>(7, QStringLiteral("mniRefCagents"), menu, QStringLiteral("Контрагенти"),
                                              &TfrmRCagent::Decl()));
-  // Workers, taxes and tags.
+  // Workers, storages, accounts, taxes and tags.
   registry.Register(WindowEntry<TfrmRWorkers>(13, QStringLiteral("mniRefOperators"), menu, QStringLiteral("Працівники"),
                                               &TfrmRWorkers::Decl()));
+  registry.Register(WindowEntry<TfrmRStorages>(59, QStringLiteral("mniRefStorages"), menu, QStringLiteral("Склади"),
+                                               &TfrmRStorages::Decl()));
+  registry.Register(WindowEntry<TfrmRAccounts>(74, QStringLiteral("mniRefAccounts"), menu, QStringLiteral("План рахунків"),
+                                               &TfrmRAccounts::Decl()));
   registry.Register(WindowEntry<TfrmRTaxes>(78, QStringLiteral("mniRefTaxes"), menu, QStringLiteral("Податки"),
                                             &TfrmRTaxes::Decl()));
   registry.Register(WindowEntry<TfrmRTags>(79, QStringLiteral("mniRefTags"), menu, QStringLiteral("Теги"),
