@@ -1,10 +1,12 @@
 #include "u_fbdatasetmodel.h"
 
+#include "u_abort.h"
 #include "u_deferredexception.h"
 
 TFbDataSetModel::TFbDataSetModel(TFbDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), FDataSet(dataSet) {
   FColumns = dataSet->Active() ? dataSet->FieldCount() : 0;
+  connect(dataSet, &TFbDataSet::CurrentChanged, this, &TFbDataSetModel::CurrentRowChanged);
   connect(dataSet, &TFbDataSet::AboutToReset, this, [this] {
     if (FResetting) return;
     FResetting = true;
@@ -138,4 +140,17 @@ void TFbDataSetModel::fetchMore(const QModelIndex& parent) {
     // The dataset stops fetching after a failed fetch, so this is reported once.
     DeferException(this, std::current_exception());
   }
+}
+
+bool TFbDataSetModel::SetCurrentRow(int row) {
+  if (!FDataSet || FDataSet->State() != TFbDataSetState::Browse) return false;
+  if (row < 0 || row >= FDataSet->RecordCount() || row == FDataSet->RecNo()) return false;
+  try {
+    FDataSet->SetRecNo(row);
+    return true;
+  } catch (const EAbort&) {
+  } catch (...) {
+    DeferException(this, std::current_exception());
+  }
+  return false;
 }

@@ -13,6 +13,10 @@
 // No exception leaves data, setData or fetchMore (they run inside Qt's view code): a failed
 // post or fetch, or any other error, is handed to the application's handler by a queued call
 // (DeferException, u_deferredexception.h); a silent refusal (EAbort) only cancels the edit.
+//
+// The model carries the dataset's current row, so that a grid over it and the dataset move
+// together (TDBGrid binds to CurrentRowChanged and SetCurrentRow by name): the windows read
+// their results, and masters drive their details, from the dataset's current row.
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -39,8 +43,13 @@ class TFbDataSetModel : public QAbstractTableModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
+  // Moves the dataset to row while it browses (an edit keeps its row); false when it did not
+  // move. A refusal (EAbort) is silent; other errors are deferred.
+  Q_INVOKABLE bool SetCurrentRow(int row);
+
  signals:
   void PostFailed(const QString& message, std::exception_ptr error);
+  void CurrentRowChanged(int row);
 
  private:
   QPointer<TFbDataSet> FDataSet;

@@ -241,6 +241,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
     emit DoubleClicked(FViewModel->ToSource(index).row());
   });
   connect(this, &TDBGrid::CurrentRowChanged, this, [this](int row) {
+    if (FModelHasRow && !FSyncingModelRow && row >= 0)
+      QMetaObject::invokeMethod(FModel.data(), "SetCurrentRow", Qt::DirectConnection, Q_ARG(int, row));
     if (FLink && !FSyncingLink && row >= 0) {
       FSyncingLink = true;
       if (!FLink->SetRow(row)) SetCurrentSourceRow(FLink->Row());
@@ -272,6 +274,11 @@ void TDBGrid::SetModel(QAbstractItemModel* model) {
       if (o == Qt::Horizontal) OnModelShapeChanged();
     });
   }
+  const QMetaObject* mo = model ? model->metaObject() : nullptr;
+  const int rowSignal = mo ? mo->indexOfSignal("CurrentRowChanged(int)") : -1;
+  FModelHasRow = rowSignal >= 0 && mo->indexOfMethod("SetCurrentRow(int)") >= 0;
+  if (FModelHasRow)
+    connect(model, mo->method(rowSignal), this, metaObject()->method(metaObject()->indexOfSlot("FollowModelRow(int)")));
   OnModelShapeChanged();
   if (FViewModel->rowCount() > 0) FView->setCurrentIndex(FViewModel->index(0, FView->horizontalHeader()->logicalIndex(0)));
 }
@@ -692,6 +699,13 @@ bool TDBGrid::SetCurrentSourceRow(int sourceRow) {
   else FView->setCurrentIndex(p);
   FView->scrollTo(p);
   return true;
+}
+
+void TDBGrid::FollowModelRow(int sourceRow) {
+  if (sourceRow < 0 || sourceRow == CurrentSourceRow()) return;
+  FSyncingModelRow = true;
+  SetCurrentSourceRow(sourceRow);
+  FSyncingModelRow = false;
 }
 
 QString TDBGrid::CurrentField() const {

@@ -166,6 +166,11 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+  // A model that carries a current row (CurrentRowChanged(int), SetCurrentRow(int)) and the
+  // grid move together.
+  void FollowModelRow(int sourceRow);
+
 private:
   friend class TDBGridView;
   friend class TDBGridHeader;
@@ -198,6 +203,8 @@ private:
   bool FSyncingLink = false;
   bool FRowMarks = false;
   QList<int> FMarks;
+  bool FModelHasRow = false;
+  bool FSyncingModelRow = false;
   QHash<QString, QColor> FTitleColors;
   mutable QHash<int, int> FFieldTypes;
 };

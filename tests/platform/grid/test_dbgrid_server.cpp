@@ -99,3 +99,19 @@ TEST_F(ServerGrid, edits_post_through_the_dataset_model_and_sums_stay_exact) {
   EXPECT_EQ(Grid->VisibleRowCount(), 2);
   EXPECT_EQ(Grid->FooterText(QStringLiteral("SUMM")), QStringLiteral("10.30"));
 }
+
+TEST_F(ServerGrid, the_grid_and_the_dataset_share_one_current_row) {
+  // A click, and a key, move the dataset; the dataset moving moves the grid.
+  ClickModelCell(2, QStringLiteral("NAME"));
+  EXPECT_EQ(DataSet->RecNo(), 2);
+  QTest::keyClick(Grid->View(), Qt::Key_Up);
+  EXPECT_EQ(DataSet->RecNo(), 1);
+  DataSet->SetRecNo(0);
+  EXPECT_EQ(Grid->CurrentSourceRow(), 0);
+
+  // A row being edited keeps its row when the grid moves on.
+  DataSet->Edit();
+  ClickModelCell(2, QStringLiteral("ID"));
+  EXPECT_EQ(DataSet->RecNo(), 0);
+  DataSet->Cancel();
+}
