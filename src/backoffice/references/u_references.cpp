@@ -2,6 +2,7 @@
 
 #include "f_accounts.h"
 #include "f_cagent.h"
+#include "f_tagoptions.h"
 #include "f_tags.h"
 #include "f_taxes.h"
 #include "f_tovar.h"
@@ -26,4 +27,7 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
                                             &TfrmRTaxes::Decl()));
   registry.Register(WindowEntry<TfrmRTags>(79, QStringLiteral("mniRefTags"), menu, QStringLiteral("Теги"),
                                            &TfrmRTags::Decl()));
+  registry.Register(WindowEntry<TfrmTagOptions>(67, QStringLiteral("mniTagOptions"), menu,
+                                                QStringLiteral("Налаштування додаткових параметрів товару"),
+                                                &TfrmTagOptions::Decl()));
 }
