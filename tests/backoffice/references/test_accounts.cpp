@@ -11,6 +11,7 @@
 #include "d_login.h"
 #include "f_accounts.h"
 #include "f_dorvamain.h"
+#include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
@@ -21,64 +22,9 @@
 #include "u_fbtransaction.h"
 #include "u_messages.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
-
 namespace {
 
-std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
-
-class TEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    Main()->SetUser(1, 3);
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
-
-void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
-
-QVariant Stored(const QString& sql) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  Main()->ftrRead()->Commit();
-  return v;
-}
-
-template <class T>
-struct TOpened {
-  TOpened() {
-    W = CreateForm<T>(TWindowContext::Of(Main().get()));
-    W->show();
-    QCoreApplication::processEvents();
-  }
-  ~TOpened() { delete W; }
-  T* W = nullptr;
-};
+using namespace RefsB;
 
 QStringList Codes(TFbDataSet* ds) {
   ds->FetchAll();

@@ -10,6 +10,7 @@
 #include "d_substtags.h"
 #include "f_dorvamain.h"
 #include "f_tagoptions.h"
+#include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbdataset.h"
@@ -18,36 +19,7 @@
 
 namespace {
 
-std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
-
-class TEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    Main()->SetUser(1, 3);
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
+using namespace RefsB;
 
 struct TShown {
   int Count1 = -1, Count2 = -1, Tag1 = -1, Tag2 = -1;

@@ -3,6 +3,10 @@
 // change, the root refused for taxes and standing alone for tags), the taxes' checks before a
 // post and the database's own refusals, and the tags' goods links (values kept at their full
 // width, number values normalised, a list tag taking only its own values).
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,6 +16,7 @@
 #include "f_dorvamain.h"
 #include "f_tags.h"
 #include "f_taxes.h"
+#include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
@@ -25,76 +30,9 @@
 #include "u_messages.h"
 #include "u_refcache.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
-
 namespace {
 
-std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
-
-// Groups 0 > 501 > 502, 0 > 503; goods 601 in 502; tax categories 11 (percent) and 12 (per unit).
-class TEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
-        "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
-        "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (503, 0, 'Овочі', 0); "
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (601, 'Сік яблучний', 1); "
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (602, 'Морква', 1); "
-        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (502, 601); "
-        "INSERT INTO R_TAX_CATEGORIES (ID, CODE, NAME, CALC_KIND) VALUES (11, 'VAT', 'ПДВ', 1); "
-        "INSERT INTO R_TAX_CATEGORIES (ID, CODE, NAME, CALC_KIND) VALUES (12, 'EXC', 'Акциз', 3); "
-        "COMMIT;"));
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    Main()->SetUser(1, 3);
-    Main()->RefCache()->ReloadGroups();
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
-
-void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
-
-QVariant Stored(const QString& sql) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  Main()->ftrRead()->Commit();
-  return v;
-}
-
-template <class T>
-struct TOpened {
-  TOpened() {
-    W = CreateForm<T>(TWindowContext::Of(Main().get()));
-    W->resize(1400, 800);
-    W->show();
-    QCoreApplication::processEvents();
-  }
-  ~TOpened() { delete W; }
-  T* W = nullptr;
-};
+using namespace RefsB;
 
 // A real click on a group's cell of the tree.
 void ClickCell(TGroupAssignTree* tree, int groupId, int column) {
@@ -111,6 +49,21 @@ QList<int> States(TGroupAssignTree* tree) {
   for (int id : {0, 501, 502, 503}) states << tree->State(id);
   return states;
 }
+
+// Groups 0 > 501 > 502, 0 > 503; goods 601 in 502; tax categories 11 (percent) and 12 (per unit).
+const bool kSeeded = [] {
+  TEnvironment::Seed() = QStringLiteral(
+      "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
+      "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
+      "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (503, 0, 'Овочі', 0); "
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (601, 'Сік яблучний', 1); "
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (602, 'Морква', 1); "
+      "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (502, 601); "
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1, 601, '4820000000011'); "
+      "INSERT INTO R_TAX_CATEGORIES (ID, CODE, NAME, CALC_KIND) VALUES (11, 'VAT', 'ПДВ', 1); "
+      "INSERT INTO R_TAX_CATEGORIES (ID, CODE, NAME, CALC_KIND) VALUES (12, 'EXC', 'Акциз', 3);");
+  return true;
+}();
 
 }  // namespace
 
@@ -290,6 +243,36 @@ TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
     EXPECT_EQ(e.UserText(), QStringLiteral("Податок не може бути включений сам у себе."));
   }
   w->fdsBaseDeps->Cancel();
+}
+
+TEST(Taxes, the_preview_shows_a_scanned_goods_items_taxes_on_the_chosen_date) {
+  Sql(QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
+                     "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (25, 'ПДВ 7', 11); "
+                     "INSERT INTO R_TAX_RATES (TAX_ID, VALID_FROM, RATE) VALUES (25, '2026-02-01', 7); "
+                     "INSERT INTO C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION) VALUES (501, 25, 1);"));
+  TOpened<TfrmRTaxes> opened;
+  TfrmRTaxes* w = opened.W;
+  Messages()->Clear();
+  w->btnCheck->click();
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Виберіть товар (відскануйте штрих-код або натисніть кнопку поруч з полем ID товару).")});
+  w->ScanBarcode(QStringLiteral("4820000000011"));
+  EXPECT_EQ(w->edtTovarID->text(), QStringLiteral("601"));
+  EXPECT_EQ(w->lblTovarName->text(), QStringLiteral("Сік яблучний"));
+  EXPECT_EQ(w->fdsPreview->RecordCount(), 0) << "a scan fills the fields without running the preview";
+  const struct {
+    QDate On;
+    int Rows;
+  } dates[] = {{QDate(2026, 1, 15), 0}, {QDate(2026, 3, 1), 1}};
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.On.toString(Qt::ISODate).toStdString());
+    w->edtOnDate->setDate(d.On);
+    w->btnCheck->click();
+    EXPECT_EQ(w->fdsPreview->RecordCount(), d.Rows);
+  }
+  EXPECT_EQ(w->fdsPreview->FieldValue(QStringLiteral("TAX_NAME")).toString(), QStringLiteral("ПДВ 7"));
+  w->ScanBarcode(QStringLiteral("000"));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Товар з кодом 000 не знайдено."));
 }
 
 TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {

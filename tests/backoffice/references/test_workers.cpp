@@ -14,6 +14,7 @@
 #include "d_login.h"
 #include "f_dorvamain.h"
 #include "f_workers.h"
+#include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
@@ -24,23 +25,12 @@
 #include "u_fbtransaction.h"
 #include "u_messages.h"
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
-void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
-
 namespace {
+
+using namespace RefsB;
 
 const QString kSalt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
 const QString kPassword = QStringLiteral("pw");
-
-std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
 
 QString WorkerRow(int id, int rights, const QString& login, const QString& surname, const QString& workTo = "NULL") {
   return QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, PASS_SALT, PASS_HASH, WORK_TO) "
@@ -61,27 +51,6 @@ void ResetWorkers() {
   KorvenaTest::RunIsql(sql + QStringLiteral("COMMIT;"));
 }
 
-class TWorkersEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TWorkersEnvironment);
-
 // Logs the attachment in as the worker (the database then checks its changes against him).
 void LogIn(TFbDatabase* db, int level) {
   TFbQuery q(db, db->WriteTransaction());
@@ -94,25 +63,15 @@ void LogIn(TFbDatabase* db, int level) {
   db->WriteTransaction()->Commit();
 }
 
-QVariant Stored(const QString& sql) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  Main()->ftrRead()->Commit();
-  return v;
-}
-
-struct TOpened {
-  explicit TOpened(int level) {
+struct TLoggedIn {
+  explicit TLoggedIn(int level) {
     LogIn(Main()->fdbMain(), level);
     Main()->SetUser(100 + level, level);
     W = CreateForm<TfrmRWorkers>(TWindowContext::Of(Main().get()));
     W->show();
     QCoreApplication::processEvents();
   }
-  ~TOpened() { delete W; }
+  ~TLoggedIn() { delete W; }
   TfrmRWorkers* W = nullptr;
 };
 
@@ -244,7 +203,7 @@ TEST(Workers, rights_matrix_holds_in_the_window) {
     SCOPED_TRACE(c.Name);
     ResetWorkers();
     const QVariant before = Observed(c);
-    TOpened opened(c.Actor);
+    TLoggedIn opened(c.Actor);
     Messages()->Clear();
     DoInWindow(opened.W, c);
     QCoreApplication::processEvents();
@@ -286,7 +245,7 @@ TEST(Workers, rights_matrix_holds_in_the_database) {
 
 TEST(Workers, a_password_is_stored_as_the_login_digest_and_never_listed) {
   ResetWorkers();
-  TOpened opened(3);
+  TLoggedIn opened(3);
   TfrmRWorkers* w = opened.W;
   for (const char* field : {"PASS", "PASS_SALT", "PASS_HASH"}) EXPECT_FALSE(w->fdsWorkers->HasField(field)) << field;
   ASSERT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), 202));
@@ -305,7 +264,7 @@ TEST(Workers, a_password_is_stored_as_the_login_digest_and_never_listed) {
 
 TEST(Workers, posting_checks_rights_login_and_password_in_order) {
   ResetWorkers();
-  TOpened opened(3);
+  TLoggedIn opened(3);
   TfrmRWorkers* w = opened.W;
   w->navWorkers->Button(TDBNavigator::nbInsert)->click();
   ASSERT_EQ(w->fdsWorkers->State(), TFbDataSetState::Insert);
@@ -340,7 +299,7 @@ TEST(Workers, dismissed_workers_are_hidden_until_shown_and_drawn_grey_on_their_l
   KorvenaTest::RunIsql(WorkerRow(301, 1, QStringLiteral("d1"), QStringLiteral("Сьогодні"), "CURRENT_DATE") +
                        WorkerRow(302, 1, QStringLiteral("d2"), QStringLiteral("Вчора"), "CURRENT_DATE - 1") +
                        QStringLiteral("COMMIT;"));
-  TOpened opened(3);
+  TLoggedIn opened(3);
   TfrmRWorkers* w = opened.W;
   EXPECT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), 301));
   EXPECT_FALSE(w->fdsWorkers->Locate(QStringLiteral("ID"), 302));
@@ -374,7 +333,7 @@ TEST(Workers, developers_see_the_computers_tokens_others_only_their_own) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("level %1 on %2").arg(c.Level).arg(c.Row).toStdString());
-    TOpened opened(c.Level);
+    TLoggedIn opened(c.Level);
     ASSERT_TRUE(opened.W->fdsWorkers->Locate(QStringLiteral("ID"), c.Row));
     opened.W->fdsTokens->SyncWithMaster();
     QStringList tokens;
