@@ -9,6 +9,7 @@
 
 #include "d_login.h"
 #include "f_dorvamain.h"
+#include "refs_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbquery.h"
@@ -22,28 +23,15 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStr
 
 namespace RefsB {
 
-inline std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-inline std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
+// The main window and the scripted messages of the references' fixture.
+using RefsTest::Main;
+using RefsTest::Messages;
 
 // Runs sql and commits, outside any login.
 inline void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
 
 // The first column of the first row (null when there is none).
-inline QVariant Stored(const QString& sql) {
-  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(sql);
-  q.ExecQuery();
-  const QVariant v = q.Eof() ? QVariant() : q.Field(0).Value();
-  q.Close();
-  Main()->ftrRead()->Commit();
-  return v;
-}
+inline QVariant Stored(const QString& sql) { return RefsTest::Scalar(sql); }
 
 // A window on the main window, shown; deleted with the scope.
 template <class T>
