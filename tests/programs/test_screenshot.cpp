@@ -28,6 +28,7 @@
 #include "f_dorvamain.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
+#include "testprocess.h"
 #include "u_osshell.h"
 #include "u_pellixicons.h"
 
@@ -109,6 +110,15 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   const QString password = PrepareDemoDatabase();
   ASSERT_FALSE(password.isEmpty());
 
+  // scripts/run generates the program's default layers before it starts the program.
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
+    env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
+    const auto run = KorvenaTest::RunProgram("dorva", {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"},
+                                             env, 60000);
+    ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+  }
   std::unique_ptr<TfrmDorvaMain> main = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
   QImage loginShot;
@@ -181,6 +191,19 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
       p.drawPixmap(i * (22 * 4 + 8), 0, PellixStatusPicture(i, 22 * 4));
   }
   Save(sheet, "pellix-status-icons.png");
+
+  // Two child windows opened from the menu, tiled side by side, each with its task button.
+  main->Command(QStringLiteral("mniRefCagents"))->trigger();
+  main->Command(QStringLiteral("mniDocIncOrder"))->trigger();
+  EXPECT_EQ(main->MDIChildren().size(), 2);
+  EXPECT_EQ(main->FormButtons().size(), 2);
+  main->Command(QStringLiteral("mniVTile"))->trigger();
+  EXPECT_TRUE(main->tlbMain->isVisible());
+  EXPECT_TRUE(main->Command(QStringLiteral("tbtRefTovar"))->isVisible());
+  Settle(1000);
+  const QImage withChildren = GrabFromServer(main.get());
+  EXPECT_GT(DistinctColours(withChildren), 8);
+  Save(withChildren, "dorva-main-two-windows.png");
 
   KorvenaTest::EndMainWindow(main);
 }

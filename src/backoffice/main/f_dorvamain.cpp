@@ -1,45 +1,40 @@
 #include "f_dorvamain.h"
 
+#include <QAction>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
-#include "d_about.h"
 #include "d_login.h"
-#include "f_incorders.h"
 #include "f_codechange.h"
 #include "f_confeditor.h"
+#include "f_incorders.h"
 #include "f_options.h"
-#include "f_service.h"
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
+#include "f_service.h"
 #include "u_currencyimport.h"
+#include "u_dorvatables.h"
 #include "u_references.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_logger.h"
 #include "u_windowregistry.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
   setObjectName(QStringLiteral("frmDorvaMain"));
   BuildFormButtonPanel();
-  menuBar()->addMenu(QStringLiteral("Довідники"))->setObjectName(QStringLiteral("mnuReferences"));
-  QMenu* service = menuBar()->addMenu(QStringLiteral("Службове"));
-  service->setObjectName(QStringLiteral("mniService"));
+  BuildMainMenu();
+  BuildToolBar();
   RegisterWindows(WindowRegistry());
-  AddRegisteredMenus();
-  // The two dialogs of the service menu open for everybody, without a rights check.
-  QAction* about = service->addAction(QStringLiteral("Про програму"));
-  about->setObjectName(QStringLiteral("mniServAbout"));
-  connect(about, &QAction::triggered, this, [] { SingleDialog<TdlgAbout>()->ShowModal(); });
-  QAction* whatsNew = service->addAction(QStringLiteral("Що нового у програмі"));
-  whatsNew->setObjectName(QStringLiteral("tbtWhatsNew"));
-  connect(whatsNew, &QAction::triggered, this, [] { SingleDialog<TdlgWhatsNew>()->ShowModal(); });
 }
 
+// One line per area: each area registers its own windows.
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterReferenceWindows(registry);
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("actIncOrders"), QStringLiteral("mnuReferences"),
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
@@ -52,11 +47,72 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
 }
 
+const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {
+  if (const TWindowEntry* e = WindowRegistry().ByClass(windowClass)) return e;
+  const int type = DorvaDocumentTypeOf(windowClass);
+  return type > 0 ? WindowRegistry().ByType(type) : nullptr;
+}
+
+TfrmParentBase* TfrmDorvaMain::OpenWindowByClass(const QString& windowClass, QAction* action, TOpenVia via) {
+  const TWindowEntry* entry = WindowEntryFor(windowClass);
+  if (!entry) {
+    LogLine(llWarn, QStringLiteral("Window class %1 is not registered in this program").arg(windowClass));
+    const QString caption = action ? action->text().isEmpty() ? action->toolTip() : action->text() : windowClass;
+    DrawStatusMessage(QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(caption));
+    return nullptr;
+  }
+  return OpenRegisteredWindow(*entry, via, action);
+}
+
+bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction** item) {
+  *item = nullptr;
+  // Scanned codes reach here from any window, so opening by type asks what the menu asks.
+  if (UserID() <= 0) {
+    LogLine(llWarn, QStringLiteral("Opening window %1 by type refused: nobody is logged in").arg(kind.Window));
+    DrawStatusMessage(QStringLiteral("Щоб відкрити вікно \"%1\", спочатку зареєструйтесь").arg(kind.Caption));
+    return false;
+  }
+  const TDorvaMenuItem* menuItem = DorvaMenuItemFor(QString::fromLatin1(kind.Window));
+  if (!menuItem) return true;
+  QAction* action = Command(QString::fromLatin1(menuItem->Name));
+  QMenu* top = TopMenu(QString::fromLatin1(menuItem->Top));
+  if (!action || !top || !action->isVisible() || !top->menuAction()->isVisible() || !action->isEnabled()) {
+    LogLine(llWarn, QStringLiteral("Opening window %1 by type refused: its menu item is hidden for user %2")
+                        .arg(kind.Window)
+                        .arg(UserID()));
+    DrawStatusMessage(QStringLiteral("Немає доступу до вікна \"%1\"").arg(kind.Caption));
+    return false;
+  }
+  *item = action;
+  return true;
+}
+
 void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
   TfrmParentMain::ShowDocument(id, dtype, startDate, stopDate, storageId);
   if (dtype <= 0 || dtype > kLastDocumentType) return;
   // Type 22 has no window of its own; the active window still takes the period.
-  if (dtype != kNoWindowType) OpenDocumentWindow(dtype, id);
+  if (dtype != kNoWindowType) {
+    const TDorvaWindowKind* kind = DorvaWindowKind(dtype);
+    if (!kind) return;
+    const TWindowEntry* entry = WindowEntryFor(QString::fromLatin1(kind->Window));
+    if (!entry) {
+      LogLine(llWarn, QStringLiteral("No window is registered for document type %1 (%2)").arg(dtype).arg(kind->Window));
+      DrawStatusMessage(QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(kind->Caption));
+      return;
+    }
+    QAction* item = nullptr;
+    if (!DocumentTypeReachable(*kind, &item)) return;
+    TfrmParentBase* form = OpenRegisteredWindow(*entry, TOpenVia::Document, item);
+    if (!form) return;
+    auto* list = qobject_cast<TfrmParentChild*>(form);
+    if (kind->PeriodBeforeId && list && startDate.isValid()) {
+      list->SetStartDate(startDate);
+      list->SetStopDate(stopDate);
+    }
+    if (entry->Give) entry->Give(form, id);
+    // A caller's storage (the cash report of a day opened from the period's) is the window's.
+    if (list && storageId > 0) list->SetStorage(storageId);
+  }
   QWidget* active = ActiveMDIChild();
   if (auto* list = qobject_cast<TfrmParentChild*>(active)) {
     if (QWidget* sub = list->parentWidget()) sub->showMaximized();
@@ -89,7 +145,10 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
   const int userId = accepted ? q.Value("USERID").toInt() : 0;
   const int rights = accepted ? q.Value("RIGHTS").toInt() : 0;
   q.Close();
-  if (!accepted || userId <= 0) return false;
+  if (!accepted || userId <= 0) {
+    LogLine(llInfo, QStringLiteral("The access token was refused; the login dialog follows."));
+    return false;
+  }
   SetUser(userId, rights);
   ShowCurrentUser();
   ReloadUserLayer();
@@ -111,15 +170,23 @@ void TfrmDorvaMain::LoginByDialog() {
     DrawStatusMessage(QStringLiteral("Зареєстровано в системі з правами доступу \"%1\"")
                           .arg(QString::fromUtf8(roles[UserRights()])));
   ApplyWriteMode();
-  if (UserRights() == 1) return;
+  if (UserRights() == 1) {
+    // A seller keeps the unregistered layer; a layer of an earlier user goes.
+    ReloadUserLayer(QStringLiteral("unregistered"));
+    return;
+  }
   ReloadUserLayer();
   StartCurrencyImport();
 }
 
 void TfrmDorvaMain::ApplyWriteMode() {
+  const bool analyst = UserRights() == 5;
   const QStringList readOnly{QStringLiteral("read"), QStringLiteral("nowait"), QStringLiteral("rec_version"),
                              QStringLiteral("read_committed")};
-  const QStringList wanted = UserRights() == 5 ? readOnly : QStringList();
+  // The whole connection: the single-statement call and the windows' own short transactions
+  // write outside ftrWrite, and they must be refused as well.
+  fdbMain()->SetReadOnly(analyst);
+  const QStringList wanted = analyst ? readOnly : QStringList();
   if (ftrWrite()->Params() == wanted) return;
   // The new mode starts with the next transaction. Every write commits in its own scope, so an
   // active write transaction outside a scope holds no pending work: ending it loses nothing.

@@ -1,15 +1,22 @@
 #pragma once
 // Korvena: склад: the back office's main window. After start it logs the user in by the
 // access token of KORVENA_TOKEN or through the login dialog; the rights level decides what
-// the login changes (a seller keeps the unregistered layer, an analyst's write transaction
-// becomes read-only).
+// the login changes (a seller keeps the unregistered layer, an analyst's connection becomes
+// read-only). Its menus and tool bar are built from the command tables (u_dorvatables.h);
+// every window opens by class through the window registry and the rights check, and a window
+// that no area has registered yet is reported in the status bar. Main thread only.
 
 #include <QList>
 
 #include "f_parentmain.h"
 
 class QFrame;
+class QMenu;
+class QToolBar;
 class QToolButton;
+enum class TDorvaCommand;
+struct TDorvaWindowKind;
+struct TWindowEntry;
 
 class TfrmDorvaMain : public TfrmParentMain {
   Q_OBJECT
@@ -18,10 +25,13 @@ public:
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
-  // Dorva's keys of the default layer (the cash handover's passcash.* and mailinfo.*).
+  // Dorva's keys of the default layer (under Behaviour).
   void AddProgramDefaults(TAppSettings& settings) override;
-  // The window table by document type: the registered window of dtype, given id; then the
-  // active window is maximised and takes the period when one is passed.
+  // Before a login only "Вихід" and the login button are visible.
+  std::unique_ptr<TAppSettings> MakeUnregisteredSettings() override;
+  // The window table by document type: a new window of the type's class, given the id; then
+  // the active window is maximised and takes the period when one is passed. Opening by type
+  // needs a logged-in user and passes the rights check of the menu item that opens the class.
   void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
   using TfrmParentMain::ShowDocument;
   // Dorva's windows (also walked without a main window by the schema test).
@@ -34,6 +44,13 @@ public:
   // when it is not enabled); nothing waits for it.
   void UpdateCurrencyCourses();
 
+  // The registered window of a class (else of the class's document type); null when none.
+  const TWindowEntry* WindowEntryFor(const QString& windowClass);
+  // Opens a window of the class through the rights check of `action` (a menu item, or a tool
+  // button when via is Button); a class that is not registered is reported. Null when nothing
+  // opened.
+  TfrmParentBase* OpenWindowByClass(const QString& windowClass, QAction* action, TOpenVia via);
+
   // The task buttons: one per open child window, in the order the windows were opened; the
   // active window's caption is bold. A click brings the window to the front, the middle
   // button closes it. The database-message poll runs while a child window is open.
@@ -45,15 +62,47 @@ public:
   QFrame* pnlFormButtons = nullptr;
   QList<QToolButton*> FormButtons() const { return FFormButtons; }
 
+  QToolBar* tlbMain = nullptr;
+  // A menu item or tool button by its component name; null when none.
+  QAction* Command(const QString& name) const;
+  QMenu* TopMenu(const QString& name) const;
+
+  // The letter to the support mailbox (mniSendMail).
+  void SendSupportLetter();
+  // The HTML block appended to the letter: user, program, database, server and client.
+  QString SupportLetterBlock();
+  // "Горизонтально" stacks the child windows one above the other, "Вертикально" side by side.
+  void TileChildren(Qt::Orientation orientation);
+
+  // Document files and report templates (f_dorvamain_files.cpp).
+  void FileOpen();
+  void FileSave();
+  void FileImport();
+  void ExportTemplates();
+  void ImportTemplates();
+  void CompositeReport();
+
+protected:
+  QList<QToolBar*> ProgramToolBars() const override;
+  QList<QMenu*> ProgramMenus() const override;
+
 private:
   void BuildFormButtonPanel();
+  void BuildMainMenu();
+  void BuildToolBar();
+  void RunCommand(TDorvaCommand command, QAction* action, const QString& window);
+  bool CommandAllowed(QAction* action);
+  void RefreshWindowList();
   void ArrangeFormButtons();
   void DropFormButton(QObject* form);
+  // The checks before opening by type: a logged-in user and a visible menu item.
+  bool DocumentTypeReachable(const TDorvaWindowKind& kind, QAction** item);
   QList<QToolButton*> FFormButtons;
+  QMenu* FWindowsMenu = nullptr;
   static constexpr int kLastDocumentType = 70;
   static constexpr int kNoWindowType = 22;
-  // Rights 5 (analyst) browse only: the write transaction's parameters become read-only;
-  // every other login gets the write transaction back.
+  // Rights 5 (analyst) browse only: the connection becomes read-only; every other login
+  // makes it writable again.
   void ApplyWriteMode();
   // Later steps of a dialog login: the currency-rate import.
   void StartCurrencyImport();

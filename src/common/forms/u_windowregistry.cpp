@@ -23,6 +23,12 @@ const TWindowEntry* TWindowRegistry::ByAction(const QString& actionName) const {
   return nullptr;
 }
 
+const TWindowEntry* TWindowRegistry::ByClass(const QString& className) const {
+  for (const TWindowEntry& e : FEntries)
+    if (e.ClassName == className) return &e;
+  return nullptr;
+}
+
 QList<TDeclaredStatement> TWindowRegistry::Statements() const {
   QList<TDeclaredStatement> out = DeclaredStatements(QStringLiteral("TfrmParentBase"), SettingsDataSetDecl());
   out += DeclaredStatements(QStringLiteral("TfrmParentChild"), IntCagentDataSetDecl());

@@ -47,6 +47,8 @@ public:
   const QList<TWindowEntry>& Entries() const { return FEntries; }
   const TWindowEntry* ByType(int documentType) const;
   const TWindowEntry* ByAction(const QString& actionName) const;
+  // The first entry of the window class.
+  const TWindowEntry* ByClass(const QString& className) const;
   // Every declared statement of the registered windows, with the framework's own ones.
   QList<TDeclaredStatement> Statements() const;
 

@@ -100,6 +100,9 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
 
   FDatabase = new TFbDatabase(this);
   FDatabase->setObjectName(QStringLiteral("fdbMain"));
+  // What a user whose rights allow only browsing sees when the database refuses a write.
+  TFbDatabase::SetReadOnlyRefusalText(
+      QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено."));
   FRead = new TFbTransaction(FDatabase, TFbTransactionKind::Read, this);
   FRead->setObjectName(QStringLiteral("ftrRead"));
   FWrite = new TFbTransaction(FDatabase, TFbTransactionKind::Write, this);

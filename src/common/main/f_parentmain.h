@@ -111,8 +111,9 @@ public:
   void SaveUserSettings();
   void SaveHostSettings();
   void ReloadSettings();
-  // After a login: the logged-in user's layer replaces the current one and is applied.
-  void ReloadUserLayer();
+  // After a login: the logged-in user's layer (or the user block of blockParam) replaces the
+  // current one and is applied.
+  void ReloadUserLayer(const QString& blockParam = {});
   void ApplyUISettings();
   void ApplyTheme();
   TAppSettings* CurrentSettings() const;
@@ -298,6 +299,11 @@ public:
   void DesignDocument(int DocType);
   void ExportDocument(int DocType, int ExportType, bool ShowOptions);
   void MailDocument(int DocType);
+  // The composite report's steps: the template reportId prepared over child's data sources
+  // and appended to the pages prepared before (false when no template has the id), and one
+  // preview of all prepared pages.
+  bool AppendReportPages(TfrmParentChild* child, int reportId);
+  void PreviewPreparedPages();
   // The engine's call of a user function (the name in any case); empty for an unknown name.
   QVariant frxPrintUserFunction(const QString& MethodName, const QVariantList& Params);
   // The designer's save request: stores the template of the running design session.

@@ -199,7 +199,8 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
       }
       if (FWrite->Active()) FWrite->RollbackNoThrow();
     }
-    const QString userText = ExtractDBExceptionMessage(e.ServerMessage());
+    const QString userText = TFbDatabase::IsReadOnlyRefusal(e) ? TFbDatabase::ReadOnlyRefusalText()
+                                                                : ExtractDBExceptionMessage(e.ServerMessage());
     if (!userText.isEmpty()) {
       ShowError(userText);
     } else if (!e.ServerMessage().isEmpty()) {

@@ -146,6 +146,8 @@ constexpr TReportSteps PrintSteps{true, true, true, true, true};
 constexpr TReportSteps ExportSteps{false, false, true, false, true};
 constexpr TReportSteps DesignSteps{false, false, false, false, false};
 constexpr TReportSteps MailSteps{true, false, false, false, false};
+// The composite report keeps the pages of its earlier entries.
+constexpr TReportSteps AppendSteps{false, false, false, true, false};
 
 // The common preparation of every report operation, undone on any exit (the controls are
 // enabled again before the position is restored, also when the run fails).
@@ -268,6 +270,18 @@ void TfrmParentMain::PreviewDocument(int /*DocType*/, int ReportID) {
   report.Prepare();
   Reports().ShowPreview(report);
 }
+
+bool TfrmParentMain::AppendReportPages(TfrmParentChild* child, int reportId) {
+  if (!child) return false;
+  TReportPreparation prep(*this, child, reportId, AppendSteps);
+  if (!prep.Found()) return false;
+  TReport& report = Report();
+  prep.LoadInto(report);
+  report.Prepare(true);
+  return true;
+}
+
+void TfrmParentMain::PreviewPreparedPages() { Reports().ShowPreview(Report()); }
 
 void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
   TfrmParentChild* child = ActiveListWindow();

@@ -161,9 +161,9 @@ void TfrmParentMain::LoadSettingsLayers() {
   FSettingsManager->AssembleCurrentSettings();
 }
 
-void TfrmParentMain::ReloadUserLayer() {
+void TfrmParentMain::ReloadUserLayer(const QString& blockParam) {
   if (!FSettingsManager) return;
-  const QString user = ReadSettingsBlock(QStringLiteral("user"), UserBlockParam());
+  const QString user = ReadSettingsBlock(QStringLiteral("user"), blockParam.isEmpty() ? UserBlockParam() : blockParam);
   LoadLayer(*FSettingsManager, slUser, "user", user);
   const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
   LoadLayer(*FSettingsManager, slCurrent, "default", defaults);

@@ -102,6 +102,10 @@ TFileReply ShowFile(const TFileRequest& request, QWidget* parent) {
       dlg.setFileMode(QFileDialog::ExistingFile);
       dlg.setDirectory(request.Proposed);
       break;
+    case TFileKind::OpenMany:
+      dlg.setFileMode(QFileDialog::ExistingFiles);
+      dlg.setDirectory(request.Proposed);
+      break;
     case TFileKind::Save:
       dlg.setAcceptMode(QFileDialog::AcceptSave);
       dlg.selectFile(request.Proposed);
@@ -117,7 +121,7 @@ TFileReply ShowFile(const TFileRequest& request, QWidget* parent) {
     if (!request.SelectedFilter.isEmpty()) dlg.selectNameFilter(request.SelectedFilter);
   }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return {dlg.selectedFiles().first(), dlg.selectedNameFilter()};
+  return {dlg.selectedFiles().first(), dlg.selectedNameFilter(), dlg.selectedFiles()};
 }
 
 QString Choose(TFileRequest request, QWidget* parent, QString* selectedFilter = nullptr) {
@@ -143,6 +147,12 @@ QString ChooseSaveFile(const QString& caption, const QString& proposed, const QS
 
 QString ChooseDirectory(const QString& caption, const QString& dir, QWidget* parent) {
   return Choose({TFileKind::Directory, caption, dir, {}, {}}, parent);
+}
+
+QStringList ChooseOpenFiles(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) {
+  const TFileReply reply = ShowFile({TFileKind::OpenMany, caption, dir, filter, {}}, parent);
+  if (!reply.Paths.isEmpty()) return reply.Paths;
+  return reply.Path.isEmpty() ? QStringList() : QStringList{reply.Path};
 }
 
 TScriptedFiles::TScriptedFiles() {

@@ -52,7 +52,7 @@ std::optional<QString> InputText(const QString& caption, const QString& prompt,
 // File choosers. Like the messages, they go through one place so that tests answer them by
 // script. `filter` is in Qt's form ("CSV (*.csv);;Всі файли (*.*)"). The chosen path, or an
 // empty string when the user cancelled.
-enum class TFileKind { Open, Save, Directory };
+enum class TFileKind { Open, Save, Directory, OpenMany };
 
 struct TFileRequest {
   TFileKind Kind = TFileKind::Open;
@@ -65,6 +65,7 @@ struct TFileRequest {
 struct TFileReply {
   QString Path;            // empty: cancelled
   QString SelectedFilter;  // empty: the one shown first
+  QStringList Paths;       // OpenMany: every chosen file in the chooser's order (else only Path)
 };
 
 using TFileAnswerer = std::function<TFileReply(const TFileRequest&)>;
@@ -76,6 +77,9 @@ QString ChooseOpenFile(const QString& caption, const QString& dir, const QString
 QString ChooseSaveFile(const QString& caption, const QString& proposed, const QString& filter,
                        QWidget* parent = nullptr, QString* selectedFilter = nullptr);
 QString ChooseDirectory(const QString& caption, const QString& dir, QWidget* parent = nullptr);
+// Several existing files; empty when cancelled.
+QStringList ChooseOpenFiles(const QString& caption, const QString& dir, const QString& filter,
+                            QWidget* parent = nullptr);
 
 // A test answerer for the file choosers: replies in order, then cancels; records requests.
 class TScriptedFiles {
@@ -86,8 +90,10 @@ public:
   TScriptedFiles& operator=(const TScriptedFiles&) = delete;
 
   void Queue(const QString& path, const QString& selectedFilter = {}) {
-    FReplies.push_back({path, selectedFilter});
+    FReplies.push_back({path, selectedFilter, {}});
   }
+  // The reply of a chooser of several files.
+  void QueueMany(const QStringList& paths) { FReplies.push_back({paths.value(0), {}, paths}); }
   const std::vector<TFileRequest>& Requests() const { return FRequests; }
   int Pending() const { return int(FReplies.size()); }
 

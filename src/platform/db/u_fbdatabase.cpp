@@ -55,6 +55,8 @@ void TFbDatabase::SetAfterAttachHook(void (*hook)()) { GAfterAttachHook.store(ho
 
 QString TFbExecResult::UserMessage() const {
   if (!FError) return {};
+  if (TFbDatabase::IsReadOnlyRefusal(*FError) && !TFbDatabase::ReadOnlyRefusalText().isEmpty())
+    return TFbDatabase::ReadOnlyRefusalText();
   const QString user = FError->UserText();
   if (!user.isEmpty()) return user;
   const QString server = FError->ServerMessage();
@@ -253,6 +255,18 @@ TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& param
     return TFbExecResult(error);
   }
 }
+
+bool TFbDatabase::IsReadOnlyRefusal(const EFbError& error) { return error.HasGdsCode(isc_read_only_trans); }
+
+namespace {
+QString& ReadOnlyText() {
+  static QString text;
+  return text;
+}
+}  // namespace
+
+void TFbDatabase::SetReadOnlyRefusalText(const QString& text) { ReadOnlyText() = text; }
+QString TFbDatabase::ReadOnlyRefusalText() { return ReadOnlyText(); }
 
 TFbTransaction* TFbDatabase::ReadTransaction() {
   if (!FRead) FRead = FOwnRead = new TFbTransaction(this, TFbTransactionKind::Read, this);

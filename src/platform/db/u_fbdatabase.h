@@ -112,6 +112,18 @@ class TFbDatabase : public QObject {
   // A lost connection still emits LostConnection.
   TFbExecResult Execute(const QString& sql, const TFbParamList& params = {});
 
+  // A read-only connection: every write transaction started on it from now on (the default
+  // one, the single-statement call's, the short ones of windows and generators) starts read
+  // only, so the server refuses each write. An active transaction keeps its mode until it ends.
+  void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+  bool ReadOnly() const { return FReadOnly; }
+  // True for the server's refusal of a write in a read-only transaction.
+  static bool IsReadOnlyRefusal(const EFbError& error);
+  // The program's text for that refusal, which TFbExecResult::UserMessage gives the user
+  // instead of the server's line (empty: the server's line).
+  static void SetReadOnlyRefusalText(const QString& text);
+  static QString ReadOnlyRefusalText();
+
   // The defaults of datasets (read) and of queries and posts (write). Created on first use
   // unless set; the database does not own transactions set from outside.
   TFbTransaction* ReadTransaction();
@@ -166,6 +178,7 @@ class TFbDatabase : public QObject {
   TFbTransaction* FOwnRead = nullptr;
   TFbTransaction* FOwnWrite = nullptr;
   bool FLost = false;
+  bool FReadOnly = false;
   QString FLostReason;
   std::shared_ptr<TFbAttachmentAborter> FAborter = std::make_shared<TFbAttachmentAborter>();
   std::unique_ptr<TFbLivenessCheck> FLiveness;

@@ -55,9 +55,11 @@ void TFbTransaction::Start() {
                                           isc_tpb_rec_version, isc_tpb_nowait};
   static const unsigned char writeTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                            isc_tpb_rec_version, isc_tpb_nowait};
-  const unsigned char* tpb = FKind == TFbTransactionKind::Read ? readTpb : writeTpb;
-  unsigned length = FKind == TFbTransactionKind::Read ? sizeof readTpb : sizeof writeTpb;
-  if (!FTpb.isEmpty()) {
+  // A read-only connection turns every write transaction into a reading one, whatever it asks.
+  const bool reading = FKind == TFbTransactionKind::Read || FDatabase->ReadOnly();
+  const unsigned char* tpb = reading ? readTpb : writeTpb;
+  unsigned length = reading ? sizeof readTpb : sizeof writeTpb;
+  if (!FTpb.isEmpty() && !(FKind == TFbTransactionKind::Write && FDatabase->ReadOnly())) {
     tpb = reinterpret_cast<const unsigned char*>(FTpb.constData());
     length = static_cast<unsigned>(FTpb.size());
   }

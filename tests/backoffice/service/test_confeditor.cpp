@@ -1,6 +1,7 @@
 // The configuration editor by behaviour: what a selected block shows and whether it can be
 // saved, the validation while typing, what saving stores, and when the running program takes
 // a saved block over (its own layers, stored for real); the profile commands.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,7 +310,7 @@ TEST(ConfEditor, has_a_task_button_that_marks_activates_and_closes_it) {
   EXPECT_TRUE(Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"))->isActive());
 
   // A list window opened next gets the second place and the mark.
-  Main()->ShowDocument(0, 7, QDate(), QDate(), 0);
+  Main()->Command(QStringLiteral("mniRefCagents"))->trigger();
   QCoreApplication::processEvents();
   ASSERT_EQ(Main()->FormButtons().size(), 2);
   QToolButton* other = Main()->FormButtons().at(1);

@@ -1,0 +1,273 @@
+// The back office's main menu and tool bar, built from the command tables, and the commands
+// that open no window: the window arrangement, the report commands on the active window and
+// the letter to support.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "d_about.h"
+#include "d_selconvert.h"
+#include "d_sendmail.h"
+#include "f_dorvamain.h"
+#include "f_parentchild.h"
+#include "f_parentdoc.h"
+#include "u_connectsettings.h"
+#include "u_dorvatables.h"
+#include "u_fbquery.h"
+#include "u_logger.h"
+#include "u_settings.h"
+#include "u_utils.h"
+
+namespace {
+
+// Ctrl at the release of a mouse button over the export button asks for the export options.
+class TExportButtonFilter : public QObject {
+public:
+  TExportButtonFilter(QObject* parent, std::function<void(bool)> run) : QObject(parent), FRun(std::move(run)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* button = qobject_cast<QToolButton*>(watched);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!button || !button->isEnabled() || !button->rect().contains(mouse->position().toPoint())) return false;
+    FRun(mouse->modifiers().testFlag(Qt::ControlModifier));
+    return false;
+  }
+
+private:
+  std::function<void(bool)> FRun;
+};
+
+}  // namespace
+
+QAction* TfrmDorvaMain::Command(const QString& name) const { return findChild<QAction*>(name); }
+
+QMenu* TfrmDorvaMain::TopMenu(const QString& name) const { return menuBar()->findChild<QMenu*>(name); }
+
+QList<QToolBar*> TfrmDorvaMain::ProgramToolBars() const { return {tlbMain}; }
+
+QList<QMenu*> TfrmDorvaMain::ProgramMenus() const {
+  QList<QMenu*> menus;
+  for (const TDorvaMenuTop& top : DorvaMenuTops())
+    if (QMenu* m = TopMenu(QString::fromLatin1(top.Name))) menus << m;
+  return menus;
+}
+
+void TfrmDorvaMain::BuildMainMenu() {
+  menuBar()->setObjectName(QStringLiteral("mnuMain"));
+  for (const TDorvaMenuTop& top : DorvaMenuTops()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.Caption));
+    menu->setObjectName(QString::fromLatin1(top.Name));
+  }
+  for (const TDorvaMenuItem& item : DorvaMenuItems()) {
+    QMenu* menu = TopMenu(QString::fromLatin1(item.Top));
+    QAction* action = item.Command == TDorvaCommand::Separator ? menu->addSeparator()
+                                                                : menu->addAction(QString::fromUtf8(item.Caption));
+    action->setObjectName(QString::fromLatin1(item.Name));
+    action->setEnabled(item.Enabled);
+    if (item.Command == TDorvaCommand::Separator) continue;
+    const TDorvaCommand command = item.Command;
+    const QString window = item.Window ? QString::fromLatin1(item.Window) : QString();
+    const bool checked = item.Checked && command != TDorvaCommand::OpenWindow;
+    connect(action, &QAction::triggered, this, [this, command, action, window, checked] {
+      if (checked && !CommandAllowed(action)) return;
+      RunCommand(command, action, window);
+    });
+  }
+  FWindowsMenu = TopMenu(QStringLiteral("mniWindows"));
+  connect(FWindowsMenu, &QMenu::aboutToShow, this, &TfrmDorvaMain::RefreshWindowList);
+}
+
+void TfrmDorvaMain::BuildToolBar() {
+  tlbMain = new QToolBar(this);
+  tlbMain->setObjectName(QStringLiteral("tlbMain"));
+  tlbMain->setFixedHeight(36);
+  tlbMain->setIconSize(QSize(24, 24));
+  tlbMain->setMovable(true);
+  addToolBar(Qt::TopToolBarArea, tlbMain);
+  for (const TDorvaToolButton& button : DorvaToolButtons()) {
+    const QString name = QString::fromLatin1(button.Name);
+    QAction* action = nullptr;
+    if (button.Command == TDorvaCommand::Separator) {
+      action = tlbMain->addSeparator();
+    } else {
+      action = tlbMain->addAction(QString::fromUtf8(button.Hint));
+      action->setToolTip(QString::fromUtf8(button.Hint));
+    }
+    action->setObjectName(name);
+    if (QWidget* widget = tlbMain->widgetForAction(action)) {
+      widget->setObjectName(name + QStringLiteral("Button"));
+      if (button.Command != TDorvaCommand::Separator) widget->setFixedSize(39, 36);
+    }
+    if (button.Command == TDorvaCommand::Separator) continue;
+    const TDorvaCommand command = button.Command;
+    if (command == TDorvaCommand::Export) {
+      // The export runs on the release of the mouse button, so that Ctrl can be read there.
+      tlbMain->widgetForAction(action)->installEventFilter(new TExportButtonFilter(action, [this](bool ctrl) {
+        if (TfrmParentChild* child = ActiveListWindow()) ExportDocument(child->DocumentType(), 1, ctrl);
+      }));
+      continue;
+    }
+    const QString window = button.Window ? QString::fromLatin1(button.Window) : QString();
+    connect(action, &QAction::triggered, this, [this, command, action, window] {
+      if (command == TDorvaCommand::OpenWindow)
+        OpenWindowByClass(window, action, TOpenVia::Button);
+      else
+        RunCommand(command, action, window);
+    });
+  }
+}
+
+bool TfrmDorvaMain::CommandAllowed(QAction* action) {
+  if (MenuFormAllowed(action)) return true;
+  LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2").arg(action->objectName()).arg(UserRights()));
+  DrawStatusMessage(QStringLiteral("Немає доступу до команди \"%1\"").arg(action->text()));
+  return false;
+}
+
+void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QString& window) {
+  TfrmParentChild* list = ActiveListWindow();
+  switch (command) {
+    case TDorvaCommand::OpenWindow: OpenWindowByClass(window, action, TOpenVia::Menu); break;
+    case TDorvaCommand::FileOpen: FileOpen(); break;
+    case TDorvaCommand::FileSave: FileSave(); break;
+    case TDorvaCommand::FileImport: FileImport(); break;
+    case TDorvaCommand::FileExit: close(); break;
+    case TDorvaCommand::TemplateExport: ExportTemplates(); break;
+    case TDorvaCommand::TemplateImport: ImportTemplates(); break;
+    case TDorvaCommand::SendMail: SendSupportLetter(); break;
+    case TDorvaCommand::About: SingleDialog<TdlgAbout>()->ShowModal(); break;
+    case TDorvaCommand::WhatsNew: SingleDialog<TdlgWhatsNew>()->ShowModal(); break;
+    case TDorvaCommand::Cascade: MdiArea()->cascadeSubWindows(); break;
+    case TDorvaCommand::TileHorizontal: TileChildren(Qt::Horizontal); break;
+    case TDorvaCommand::TileVertical: TileChildren(Qt::Vertical); break;
+    case TDorvaCommand::Login: LoginByDialog(); break;
+    case TDorvaCommand::ShowOptions: if (list) list->ShowOptions(); break;
+    case TDorvaCommand::ReloadForm: if (list) list->ReloadForm(); break;
+    case TDorvaCommand::Preview: if (list) PreviewDocument(list->DocumentType()); break;
+    case TDorvaCommand::Print: if (list) PrintDocument(list->DocumentType()); break;
+    case TDorvaCommand::Design: if (list) DesignDocument(list->DocumentType()); break;
+    case TDorvaCommand::Mail: if (list) MailDocument(list->DocumentType()); break;
+    case TDorvaCommand::Composite: if (ButtonFormAllowed(action)) CompositeReport(); break;
+    case TDorvaCommand::ConvertDoc:
+      if (auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild())) {
+        TdlgSelConvert* dlg = SingleDialog<TdlgSelConvert>();
+        dlg->SetUserID(UserID());
+        dlg->SetDocID(static_cast<int>(doc->DocumentID()));
+        dlg->SetDocType(doc->DocumentType());
+        dlg->ShowModal();
+      }
+      break;
+    case TDorvaCommand::Export:
+    case TDorvaCommand::Separator: break;
+  }
+}
+
+void TfrmDorvaMain::TileChildren(Qt::Orientation orientation) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* sub : MdiArea()->subWindowList())
+    if (sub->isVisible() && !sub->isMinimized()) windows << sub;
+  if (windows.isEmpty()) return;
+  const QRect area = MdiArea()->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* sub = windows[i];
+    if (sub->isMaximized()) sub->showNormal();
+    if (orientation == Qt::Horizontal) {
+      const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+      sub->setGeometry(0, top, area.width(), bottom - top);
+    } else {
+      const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+      sub->setGeometry(left, 0, right - left, area.height());
+    }
+  }
+}
+
+void TfrmDorvaMain::RefreshWindowList() {
+  // The items after the separator are the open windows, made afresh on every opening.
+  const QList<QAction*> actions = FWindowsMenu->actions();
+  bool after = false;
+  for (QAction* a : actions) {
+    if (after) {
+      FWindowsMenu->removeAction(a);
+      a->deleteLater();
+    }
+    if (a->objectName() == QLatin1String("mniSeparator3")) after = true;
+  }
+  QMdiSubWindow* active = MdiArea()->activeSubWindow();
+  int n = 0;
+  for (QMdiSubWindow* sub : MdiArea()->subWindowList()) {
+    QAction* a = FWindowsMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+    a->setCheckable(true);
+    a->setChecked(sub == active);
+    QPointer<QMdiSubWindow> target(sub);
+    connect(a, &QAction::triggered, this, [this, target] {
+      if (target) MdiArea()->setActiveSubWindow(target);
+    });
+  }
+}
+
+void TfrmDorvaMain::SendSupportLetter() {
+  const TInstallationMailSettings install = InstallationMailSettings();
+  std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
+      fdbMain(), ftrWrite(), UserID(),
+      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword, install.FallbackServer}, install.Secret,
+      this));
+  const TAppSettings* settings = CurrentSettings();
+  dlg->SetMailReceiver(settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("support.receiver")) : QString());
+  if (dlg->ShowModal() != mrOk) return;
+  const QString html = dlg->MailHTMLBody() + SupportLetterBlock();
+  SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(), dlg->MailSenderLogin(), QString(), html,
+           dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName());
+}
+
+QString TfrmDorvaMain::SupportLetterBlock() {
+  QString user;
+  {
+    TFbQuery q(fdbMain(), ftrRead());
+    q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), UserID());
+    q.ExecQuery();
+    if (!q.Eof()) user = q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString();
+    q.Close();
+  }
+  QString dbName, dbVersion, dbBuild, dbUuid, engine, client;
+  {
+    TFbQuery q(fdbMain(), ftrRead());
+    q.SetSQL(QStringLiteral("select DB_NAME,DB_VERSION,DB_BUILD,DB_UUID from s_dbsettings"));
+    q.ExecQuery();
+    if (!q.Eof()) {
+      dbName = q.Value("DB_NAME").toString();
+      dbVersion = q.Value("DB_VERSION").toString();
+      dbBuild = q.Value("DB_BUILD").toString();
+      dbUuid = q.Value("DB_UUID").toString();
+    }
+    q.Close();
+  }
+  {
+    TFbQuery q(fdbMain(), ftrRead());
+    q.SetSQL(QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') as ENGINE_VERSION, "
+                            "rdb$get_context('SYSTEM', 'CLIENT_ADDRESS') as CLIENT_ADDRESS from rdb$database"));
+    q.ExecQuery();
+    engine = q.Value("ENGINE_VERSION").toString();
+    client = q.Value("CLIENT_ADDRESS").toString();
+    q.Close();
+  }
+  // Names and texts from the database go into HTML: escaped.
+  return QStringLiteral("<hr /> Користувач: ") + user.toHtmlEscaped() + QStringLiteral("<br />") +
+         QStringLiteral("Програма: ") + AppHumanName().toHtmlEscaped() + QStringLiteral(" в.") +
+         ProgramFileVersion() + QStringLiteral("<br />") + QStringLiteral("База даних: ") + dbName.toHtmlEscaped() +
+         QStringLiteral(" в.") + dbVersion.toHtmlEscaped() + QLatin1Char('.') + dbBuild.toHtmlEscaped() +
+         QStringLiteral("<br />") + QStringLiteral("UUID: ") + dbUuid.toHtmlEscaped() + QStringLiteral("<br />") +
+         QStringLiteral("Версія FB: ") + engine.toHtmlEscaped() + QStringLiteral("<br />") +
+         QStringLiteral("IP клієнта: ") + client.toHtmlEscaped() + QStringLiteral("<br />");
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The back office's commands as data: the main menu, the tool bar and the window table by
+// document type. The main window builds its menus and tool bar from these tables and resolves
+// every window by class through the window registry, so a window that no area has registered
+// yet is reported instead of failing, and a newly registered one is reached without a change
+// here.
+
+#include <QString>
+
+#include <span>
+
+// What a command that opens no window does.
+enum class TDorvaCommand {
+  OpenWindow,  // creates a new window of Window (through the rights check)
+  Separator,
+  FileOpen, FileSave, FileImport, FileExit,
+  TemplateExport, TemplateImport, SendMail, About,
+  Cascade, TileHorizontal, TileVertical,
+  Login, ShowOptions, ReloadForm, Preview, Composite, Print, Design, ConvertDoc, Export, Mail, WhatsNew,
+};
+
+struct TDorvaMenuTop {
+  const char* Name;
+  const char* Caption;
+};
+
+struct TDorvaMenuItem {
+  const char* Top;      // the top item's component name
+  const char* Name;     // the item's component name
+  const char* Caption;  // empty for separators
+  TDorvaCommand Command;
+  const char* Window = nullptr;  // the window class of OpenWindow
+  bool Enabled = true;
+  // The template and report commands check the item's Allowed rule like the window items.
+  bool Checked = true;
+};
+
+struct TDorvaToolButton {
+  const char* Name;
+  const char* Hint;  // empty for separators
+  TDorvaCommand Command;
+  const char* Window = nullptr;
+};
+
+// A window kind that ShowDocument opens: its class, the caption of its definition, and
+// whether the period is given before the id (the account entries report).
+struct TDorvaWindowKind {
+  int DocumentType;
+  const char* Window;
+  const char* Caption;
+  bool PeriodBeforeId = false;
+};
+
+std::span<const TDorvaMenuTop> DorvaMenuTops();
+std::span<const TDorvaMenuItem> DorvaMenuItems();
+std::span<const TDorvaToolButton> DorvaToolButtons();
+// Types 1 to 70 without 22: the types ShowDocument opens.
+std::span<const TDorvaWindowKind> DorvaWindowKinds();
+// The kinds above 70 that only the menu opens.
+std::span<const TDorvaWindowKind> DorvaMenuOnlyKinds();
+
+// The window kind of a type (1..70), null for 22 and outside the table.
+const TDorvaWindowKind* DorvaWindowKind(int documentType);
+// The document type a window class sets (its row in either table), 0 when none.
+int DorvaDocumentTypeOf(const QString& windowClass);
+// The first menu item that opens a window class, null when no item does.
+const TDorvaMenuItem* DorvaMenuItemFor(const QString& windowClass);
