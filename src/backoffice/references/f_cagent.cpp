@@ -40,7 +40,7 @@ const QStringList& TypeNames() {
   return names;
 }
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
+QToolButton* CagentButton(QWidget* parent, const char* name, const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setToolTip(hint);
@@ -208,9 +208,9 @@ void TfrmRCagent::BuildLayout() {
   // The post button runs the same checks as "Записати зміни".
   QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, dnvContragents, nullptr);
   connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  btnContragentHistory = MakeButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
-  btnUndelCAgent = MakeButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
-  btnShowDel = MakeButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
+  btnContragentHistory = CagentButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
+  btnUndelCAgent = CagentButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
+  btnShowDel = CagentButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
   listTools->addWidget(dnvContragents);
   for (QToolButton* b : {btnContragentHistory, btnUndelCAgent, btnShowDel}) listTools->addWidget(b);
   listTools->addStretch(1);
@@ -257,8 +257,8 @@ void TfrmRCagent::BuildLayout() {
   form->addRow(QStringLiteral("Памятна дата"), dtpMemDate);
   Editors->AddDate(dtpMemDate, QStringLiteral("MEM_DATE"));
   auto* editButtons = new QHBoxLayout;
-  btnPostChanges = MakeButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
-  btnCancelChanges = MakeButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
+  btnPostChanges = CagentButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
+  btnCancelChanges = CagentButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
   editButtons->addWidget(btnPostChanges);
   editButtons->addWidget(btnCancelChanges);
   form->addRow(editButtons);
@@ -283,7 +283,7 @@ void TfrmRCagent::BuildLayout() {
   auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
   dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
                                          {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  btnAddBonus = MakeButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
+  btnAddBonus = CagentButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
   discountTools->addWidget(dnvDiscountInfo);
   discountTools->addWidget(btnAddBonus);
   discountTools->addStretch(1);
