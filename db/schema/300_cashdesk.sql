@@ -84,3 +84,6 @@ BEGIN
   IF (NEW.PAPER_POS IS NULL) THEN NEW.PAPER_POS = NEW.ID;
 END^
 SET TERM ; ^
+
+-- The storage a workplace sells from (the storages reference keeps them under their storage).
+ALTER TABLE R_CACHEDESKS ADD STORAGE_ID INTEGER REFERENCES R_STORAGES (ID);

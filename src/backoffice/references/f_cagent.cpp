@@ -24,8 +24,9 @@
 
 namespace {
 
-// A command button showing its hint as its text.
-QToolButton* Button(QWidget* parent, const char* name, const QString& hint) {
+// A command button showing its hint as its text (named apart from the goods window's helper:
+// both land in one unity batch).
+QToolButton* CagentButton(QWidget* parent, const char* name, const QString& hint) {
   return GoodsUi::Button(parent, name, hint, hint);
 }
 
@@ -45,7 +46,6 @@ const QStringList& TypeNames() {
                                  "Працівник (націнка)", "Дистриб'ютор", "Постійний покупець"};
   return names;
 }
-
 
 QString ListInsertSql() {
   QString fields = QLatin1String(kListFields);
@@ -207,9 +207,9 @@ void TfrmRCagent::BuildLayout() {
   // The post button runs the same checks as "Записати зміни".
   QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, dnvContragents, nullptr);
   connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  btnContragentHistory = Button(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
-  btnUndelCAgent = Button(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
-  btnShowDel = Button(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
+  btnContragentHistory = CagentButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
+  btnUndelCAgent = CagentButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
+  btnShowDel = CagentButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
   listTools->addWidget(dnvContragents);
   for (QToolButton* b : {btnContragentHistory, btnUndelCAgent, btnShowDel}) listTools->addWidget(b);
   listTools->addStretch(1);
@@ -256,8 +256,8 @@ void TfrmRCagent::BuildLayout() {
   form->addRow(QStringLiteral("Памятна дата"), dtpMemDate);
   Editors->AddDate(dtpMemDate, QStringLiteral("MEM_DATE"));
   auto* editButtons = new QHBoxLayout;
-  btnPostChanges = Button(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
-  btnCancelChanges = Button(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
+  btnPostChanges = CagentButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
+  btnCancelChanges = CagentButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
   editButtons->addWidget(btnPostChanges);
   editButtons->addWidget(btnCancelChanges);
   form->addRow(editButtons);
@@ -282,7 +282,7 @@ void TfrmRCagent::BuildLayout() {
   auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
   dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
                                          {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  btnAddBonus = Button(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
+  btnAddBonus = CagentButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
   discountTools->addWidget(dnvDiscountInfo);
   discountTools->addWidget(btnAddBonus);
   discountTools->addStretch(1);

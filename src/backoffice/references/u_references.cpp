@@ -1,7 +1,12 @@
 #include "u_references.h"
 
+#include "f_accounts.h"
 #include "f_cagent.h"
+#include "f_tagoptions.h"
+#include "f_tags.h"
+#include "f_taxes.h"
 #include "f_tovar.h"
+#include "f_workers.h"
 #include "u_windowregistry.h"
 
 void RegisterReferenceWindows(TWindowRegistry& registry) {
@@ -11,4 +16,18 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
                                             &TfrmRTovar::Decl()));
   registry.Register(WindowEntry<TfrmRCagent>(7, QStringLiteral("mniRefCagents"), menu, QStringLiteral("Контрагенти"),
                                              &TfrmRCagent::Decl()));
+  // Workers, storages, accounts, taxes and tags.
+  registry.Register(WindowEntry<TfrmRWorkers>(13, QStringLiteral("mniRefOperators"), menu, QStringLiteral("Працівники"),
+                                              &TfrmRWorkers::Decl()));
+  registry.Register(WindowEntry<TfrmRStorages>(59, QStringLiteral("mniRefStorages"), menu, QStringLiteral("Склади"),
+                                               &TfrmRStorages::Decl()));
+  registry.Register(WindowEntry<TfrmRAccounts>(74, QStringLiteral("mniRefAccounts"), menu, QStringLiteral("План рахунків"),
+                                               &TfrmRAccounts::Decl()));
+  registry.Register(WindowEntry<TfrmRTaxes>(78, QStringLiteral("mniRefTaxes"), menu, QStringLiteral("Податки"),
+                                            &TfrmRTaxes::Decl()));
+  registry.Register(WindowEntry<TfrmRTags>(79, QStringLiteral("mniRefTags"), menu, QStringLiteral("Теги"),
+                                           &TfrmRTags::Decl()));
+  registry.Register(WindowEntry<TfrmTagOptions>(67, QStringLiteral("mniTagOptions"), menu,
+                                                QStringLiteral("Налаштування додаткових параметрів товару"),
+                                                &TfrmTagOptions::Decl()));
 }

@@ -8,7 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include "f_parentmain.h"
 #include "u_fbquery.h"
@@ -30,6 +33,13 @@ QString LoginPasswordDigest(const QString& password, const QString& storedSalt) 
                         iterations, EVP_sha256(), sizeof out, out) != 1)
     return {};
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+QString NewLoginSalt(int iterations) {
+  unsigned char salt[16];
+  if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random bytes for a password salt");
+  return QStringLiteral("pbkdf2_sha256$%1$").arg(iterations) +
+         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(salt), sizeof salt).toHex());
 }
 
 QString WorkerTokenDigest(const QString& token) {

@@ -49,6 +49,9 @@ private:
 // hex(PBKDF2-HMAC-SHA256(password, salt, iterations, 32)) for a stored salt text
 // "pbkdf2_sha256$<iterations>$<salt hex>"; empty for a malformed salt.
 QString LoginPasswordDigest(const QString& password, const QString& storedSalt);
+// A fresh stored salt text for a new password (16 random bytes); throws std::runtime_error
+// when the system has no random bytes.
+QString NewLoginSalt(int iterations = 100000);
 
 // The form in which an access token reaches the database: lower-case hex SHA-256 of the
 // token's UTF-8 text (S_WORKER_TOKENS keeps only that).

@@ -4,8 +4,6 @@
 // f_parentdoc_lines.cpp.
 #include "f_parentdoc.h"
 
-#include "u_datasetnav.h"
-
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +27,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_gridnavigator.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
@@ -47,21 +46,6 @@ QToolButton* DocButton(QWidget* parent, QHBoxLayout* layout, const char* name, c
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   layout->addWidget(b);
   return b;
-}
-
-// A widget holding a navigator above a grid.
-QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav, const char* navName,
-                   const QList<TDBNavigator::TButton>& buttons) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
-  *nav = MakeDataSetNavigator(panel, navName, grid, buttons);
-  layout->addWidget(*nav);
-  grid->setParent(panel);
-  layout->addWidget(grid, 1);
-  return panel;
 }
 
 }  // namespace

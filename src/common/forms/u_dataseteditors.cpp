@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
+#include "u_abort.h"
 #include "u_fbdataset.h"
 
 TDataSetEditors::TDataSetEditors(TFbDataSet* dataSet, QObject* parent) : QObject(parent), FDataSet(dataSet) {
@@ -59,6 +60,11 @@ void TDataSetEditors::Load() {
 
 void TDataSetEditors::Write(const QString& field, const QVariant& value) {
   if (FLoading || !FDataSet->Active() || FDataSet->RecNo() < 0) return;
-  if (FDataSet->State() == TFbDataSetState::Browse) FDataSet->Edit();
-  FDataSet->SetFieldValue(field, value);
+  try {
+    if (FDataSet->State() == TFbDataSetState::Browse) FDataSet->Edit();
+    FDataSet->SetFieldValue(field, value);
+  } catch (const EAbort&) {
+    // The edit was refused (its hook said why): the editors show the stored row again.
+    Load();
+  }
 }

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "f_parentbase.h"
+#include "u_abort.h"
+#include "u_deferredexception.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 
@@ -25,7 +27,15 @@ TDBNavigator* MakeDataSetNavigator(QWidget* parent, const char* name, TDBGrid* g
         {TDBNavigator::nbRefresh, [ds] { if (ds->RecNo() >= 0) ds->Refresh(); }}};
     for (const auto& [button, action] : actions) {
       QObject::disconnect(nav->Button(button), &QToolButton::clicked, nav, nullptr);
-      QObject::connect(nav->Button(button), &QToolButton::clicked, nav, action);
+      // A hook's EAbort is the silent refusal it stands for; anything else reaches the handler.
+      QObject::connect(nav->Button(button), &QToolButton::clicked, nav, [nav, action] {
+        try {
+          action();
+        } catch (const EAbort&) {
+        } catch (...) {
+          DeferException(nav, std::current_exception());
+        }
+      });
     }
   }
   return nav;

@@ -1,0 +1,69 @@
+#pragma once
+// TfrmRTaxes: the taxes reference (document type 78): taxes and their categories, rates dated
+// by validity periods, the taxes a base includes, the goods groups a tax is assigned to (the
+// shared TGroupAssignTree; the root, all goods, is refused), per-goods overrides and the
+// effective set of one goods item on a date as the database computes it. Main thread only.
+
+#include <QDate>
+
+#include "f_parentchild.h"
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDBGrid;
+class TDBNavigator;
+class TFbDataSet;
+class TGroupAssignTree;
+
+class TfrmRTaxes : public TfrmParentChild {
+  Q_OBJECT
+
+public:
+  explicit TfrmRTaxes(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+
+  static const TListWindowDecl& Decl();
+
+  void InitializeForm() override;
+  void ScanBarcode(const QString& code) override;
+  void ProcessEvent(const QString& eventName, int eventCount) override;
+  QAbstractItemModel* HeaderDS() const override;
+
+  int CurrentTaxID() const;
+  void OpenTaxDetails();
+  void UpdateBaseDepsPanel();
+  // The preview of the goods id and date in the fields.
+  void btnCheckClick();
+
+  TFbDataSet* fdsTaxes = nullptr;
+  TFbDataSet* fdsCategories = nullptr;
+  TFbDataSet* fdsRates = nullptr;
+  TFbDataSet* fdsBaseDeps = nullptr;
+  TFbDataSet* fdsTovarTaxes = nullptr;
+  TFbDataSet* fdsPreview = nullptr;
+  TDBGrid* edbTaxes = nullptr;
+  TDBGrid* edbCategories = nullptr;
+  TDBGrid* edbRates = nullptr;
+  TDBGrid* edbBaseDeps = nullptr;
+  TDBGrid* edbTovarTaxes = nullptr;
+  TDBGrid* edbPreview = nullptr;
+  TDBNavigator* navTaxes = nullptr;
+  TDBNavigator* navCategories = nullptr;
+  TDBNavigator* navTovarTaxes = nullptr;
+  TDBNavigator* navRates = nullptr;
+  TDBNavigator* navBaseDeps = nullptr;
+  QTabWidget* pgcLeft = nullptr;
+  QWidget* pnlBaseDeps = nullptr;
+  TGroupAssignTree* trGroupTaxes = nullptr;
+  QLineEdit* edtTovarID = nullptr;
+  QLabel* lblTovarName = nullptr;
+  QDateEdit* edtOnDate = nullptr;
+  QPushButton* btnCheck = nullptr;
+
+private:
+  void BuildLayout();
+  void BindHooks();
+  void Refuse(const QString& text);
+};

@@ -1,0 +1,472 @@
+#include "f_workers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_login.h"
+#include "f_parentmain.h"
+#include "u_abort.h"
+#include "u_dbgrid.h"
+#include "u_dbnavigator.h"
+#include "u_fbdataset.h"
+#include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_datasetnav.h"
+#include "u_dataseteditors.h"
+#include "u_gridnavigator.h"
+#include "u_messages.h"
+
+namespace {
+
+const QString kEmployed = QStringLiteral("(WORK_TO >= CURRENT_DATE) or (WORK_TO IS NULL)");
+const QString kAll = QStringLiteral("(1 = 1)");
+const QString kShowDismissedHint = QStringLiteral("Показати звільнених працівників");
+const QString kHideDismissedHint = QStringLiteral("Не показувати звільнених працівників");
+
+const QString kWorkerFields = QStringLiteral(
+    "ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, ADDRESS, PHONE, RIGHTS, LOGIN, FNAME, "
+    "iif(PASS_HASH is null, 0, 1) as HAS_PASS");
+const QString kTokenFields = QStringLiteral("ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME");
+
+const QString kNoAdd = QStringLiteral("Ви не можете додавати користувачів");
+const QString kNoEdit = QStringLiteral("Ви не можете редагувати користувачів");
+const QString kAboveOwn = QStringLiteral("Ви не можете піднімати рівень прав доступу вище власного.");
+const QString kNoRights = QStringLiteral("Ви не можете змінювати рівень прав доступу.");
+const QString kNoSuperior = QStringLiteral("Ви не можете змінювати чи видаляти адміністраторів і розробників.");
+const QString kNoLogin = QStringLiteral("Ви не можете змінювати логін і пароль інших користувачів.");
+
+bool IsAdmin(int rights) { return rights == 3 || rights == 4; }
+
+// Tokens are secrets: the grid shows that one is set, and the editor starts empty, so a new
+// value is typed or pasted and an untouched one stays.
+class TMaskedDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale&) const override {
+    return value.toString().isEmpty() ? QString() : QStringLiteral("••••••••");
+  }
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* edit = new QLineEdit(parent);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+  }
+  void setEditorData(QWidget*, const QModelIndex&) const override {}
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    const QString text = static_cast<QLineEdit*>(editor)->text();
+    if (!text.isEmpty()) model->setData(index, text, Qt::EditRole);
+  }
+};
+
+QDateEdit* DateEditor(QWidget* parent, const char* name) {
+  auto* edit = new QDateEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  // The minimum stands for an empty date.
+  edit->setMinimumDate(QDate(1900, 1, 1));
+  edit->setSpecialValueText(QStringLiteral(" "));
+  return edit;
+}
+
+}  // namespace
+
+QString WorkerChangeRefusal(const TWorkerChange& c) {
+  if (IsAdmin(c.ActorRights)) return {};
+  if (c.Action == TWorkerAction::Add) {
+    if (c.ActorRights != 6) return kNoAdd;
+    if (IsAdmin(c.NewRights)) return kAboveOwn;
+    if (c.NewRights != 2) return kNoRights;
+    return {};
+  }
+  if (c.ActorRights != 6) return kNoEdit;
+  if (IsAdmin(c.TargetRights)) return kNoSuperior;
+  if (c.Action == TWorkerAction::Delete) return {};
+  if (c.NewRights != c.TargetRights) return IsAdmin(c.NewRights) ? kAboveOwn : kNoRights;
+  if (c.LoginOrPassChanged && c.TargetID != c.ActorID) return kNoLogin;
+  return {};
+}
+
+const QList<QPair<int, QString>>& TfrmRWorkers::RightsLevels() {
+  static const QList<QPair<int, QString>> levels{
+      {1, QStringLiteral("Продавець")},     {2, QStringLiteral("Оператор")}, {6, QStringLiteral("Менеджер")},
+      {3, QStringLiteral("Адміністратор")}, {5, QStringLiteral("Аналітик")}, {4, QStringLiteral("Розробник")}};
+  return levels;
+}
+
+const TListWindowDecl& TfrmRWorkers::Decl() {
+  static const TListWindowDecl decl = [] {
+    QStringList keys, picks;
+    for (const auto& [level, name] : RightsLevels()) {
+      keys << QString::number(level);
+      picks << name;
+    }
+    return TListWindowDecl{
+        .Name = QStringLiteral("frmRWorkers"),
+        .DocumentType = 13,
+        .Title = QStringLiteral("Довідник працівників"),
+        .DataSets =
+            {{.Name = QStringLiteral("fdsWorkers"),
+              .SelectSQL = "select " + kWorkerFields + " from R_WORKERS where (@@WORK_TO%" + kEmployed + "@)",
+              .InsertSQL = QStringLiteral(
+                  "insert into R_WORKERS (ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, "
+                  "ADDRESS, PHONE, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) values (:ID, coalesce(cast(:NAME as varchar(256)), ''), "
+                  "coalesce(cast(:SURNAME as varchar(256)), ''), :PARENT, :OFFNAME, :POST, :BIRTHDAY, :WORK_FROM, :WORK_TO, :ADDRESS, :PHONE, "
+                  ":RIGHTS, :LOGIN, :P_SALT, :P_HASH)"),
+              .UpdateSQL = QStringLiteral(
+                  "update R_WORKERS set NAME = coalesce(cast(:NAME as varchar(256)), ''), SURNAME = coalesce(cast(:SURNAME as varchar(256)), ''), "
+                  "PARENT = :PARENT, OFFNAME = :OFFNAME, POST = :POST, BIRTHDAY = :BIRTHDAY, WORK_FROM = :WORK_FROM, "
+                  "WORK_TO = :WORK_TO, ADDRESS = :ADDRESS, PHONE = :PHONE, RIGHTS = :RIGHTS, LOGIN = :LOGIN, "
+                  "PASS_SALT = coalesce(:P_SALT, PASS_SALT), PASS_HASH = coalesce(:P_HASH, PASS_HASH) "
+                  "where ID = :OLD_ID"),
+              .DeleteSQL = QStringLiteral("delete from R_WORKERS where ID = :OLD_ID"),
+              .RefreshSQL = "select " + kWorkerFields + " from R_WORKERS where ID = :ID",
+              .KeyField = QStringLiteral("ID"),
+              .Generator = QStringLiteral("GEN_R_WORKERS_ID")},
+             {.Name = QStringLiteral("fdsTokens"),
+              // Developers see the computer's tokens (user id below 1) too; everybody else only
+              // their own, on their own row.
+              .SelectSQL = "select " + kTokenFields +
+                           " from S_TOKENS where (cast(:P_PERM as integer) = 4 and (USER_ID < 1 or USER_ID = :MAS_ID))"
+                           " or (USER_ID = :MAS_ID and cast(:MAS_ID as integer) = cast(:P_ID as integer))",
+              .InsertSQL = QStringLiteral("insert into S_TOKENS (ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, "
+                                          "PROFILE_NAME) values (:ID, :USER_ID, :SERVICE_NAME, :TOKEN, :SERVICE_URL, "
+                                          ":PROFILE_NAME)"),
+              .UpdateSQL = QStringLiteral("update S_TOKENS set SERVICE_NAME = :SERVICE_NAME, TOKEN = :TOKEN, "
+                                          "SERVICE_URL = :SERVICE_URL, PROFILE_NAME = :PROFILE_NAME where ID = :OLD_ID"),
+              .DeleteSQL = QStringLiteral("delete from S_TOKENS where ID = :OLD_ID"),
+              .RefreshSQL = "select " + kTokenFields + " from S_TOKENS where ID = :ID",
+              .KeyField = QStringLiteral("ID"),
+              .Generator = QStringLiteral("GEN_S_TOKENS_ID"),
+              .Master = QStringLiteral("fdsWorkers")}},
+        .Grids = {{.Name = QStringLiteral("edbWorkers"),
+                   .DataSet = QStringLiteral("fdsWorkers"),
+                   .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50},
+                               {.Field = "FNAME", .Caption = "Повне ім'я", .Width = 180},
+                               {.Field = "NAME", .Caption = "Ім'я", .Width = 100, .DefaultVisible = false},
+                               {.Field = "SURNAME", .Caption = "Прізвище", .Width = 120, .DefaultVisible = false},
+                               {.Field = "PARENT", .Caption = "По-батькові", .Width = 120, .DefaultVisible = false},
+                               {.Field = "OFFNAME", .Caption = "Імя на документах", .Width = 140, .DefaultVisible = false},
+                               {.Field = "POST", .Caption = "Посада", .Width = 120},
+                               {.Field = "BIRTHDAY", .Caption = "Дата народження", .Width = 90, .DefaultVisible = false},
+                               {.Field = "WORK_FROM", .Caption = "Прийнято на роботу", .Width = 90, .DefaultVisible = false},
+                               {.Field = "WORK_TO", .Caption = "Звільнено з роботи", .Width = 90, .DefaultVisible = false},
+                               {.Field = "ADDRESS", .Caption = "Адреса", .Width = 160, .DefaultVisible = false},
+                               {.Field = "PHONE", .Caption = "Телефон", .Width = 100},
+                               {.Field = "RIGHTS", .Caption = "Права доступу", .Width = 110, .Keys = keys, .Picks = picks},
+                               {.Field = "LOGIN", .Caption = "Логін", .Width = 90},
+                               {.Field = "HAS_PASS", .Caption = "Пароль задано", .Width = 60, .DefaultVisible = false,
+                                .Visible = false, .CheckBox = true}}},
+                  {.Name = QStringLiteral("edbTokens"),
+                   .DataSet = QStringLiteral("fdsTokens"),
+                   .Columns = {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false, .Visible = false},
+                               {.Field = "USER_ID", .Caption = "Користувач", .Width = 70, .ReadOnly = true},
+                               {.Field = "SERVICE_NAME", .Caption = "Сервіс", .Width = 90},
+                               {.Field = "TOKEN", .Caption = "Токен", .Width = 120},
+                               {.Field = "SERVICE_URL", .Caption = "URL", .Width = 160},
+                               {.Field = "PROFILE_NAME", .Caption = "Профіль", .Width = 90}},
+                   .ReadOnly = false}}};
+  }();
+  return decl;
+}
+
+TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+  Declare(Decl());
+  fdsWorkers = DeclaredDataSet(QStringLiteral("fdsWorkers"));
+  fdsTokens = DeclaredDataSet(QStringLiteral("fdsTokens"));
+  edbWorkers = DeclaredGrid(QStringLiteral("edbWorkers"));
+  edbTokens = DeclaredGrid(QStringLiteral("edbTokens"));
+  BuildLayout();
+  BindEditors();
+}
+
+int TfrmRWorkers::UserRights() const { return Context().Main ? Context().Main->UserRights() : -1; }
+int TfrmRWorkers::UserID() const { return Context().Main ? Context().Main->UserID() : -1; }
+
+void TfrmRWorkers::Refuse(const QString& text) {
+  ShowWarning(text, this);
+  throw EAbort();
+}
+
+void TfrmRWorkers::BuildLayout() {
+  auto* split = new QSplitter(Qt::Horizontal, ContentArea());
+  split->setObjectName(QStringLiteral("splWorkers"));
+  ContentArea()->layout()->addWidget(split);
+
+  auto* left = new QWidget(split);
+  left->setObjectName(QStringLiteral("pnlWorkers"));
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  navWorkers = MakeDataSetNavigator(left, "navWorkers", edbWorkers,
+                                 {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                                  TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  bar->addWidget(navWorkers);
+  btnShowDel = new QToolButton(left);
+  btnShowDel->setObjectName(QStringLiteral("btnShowDel"));
+  btnShowDel->setCheckable(true);
+  btnShowDel->setText(QStringLiteral("Звільнені"));
+  btnShowDel->setToolTip(kShowDismissedHint);
+  connect(btnShowDel, &QToolButton::clicked, this, [this] { btnShowDelClick(); });
+  bar->addWidget(btnShowDel);
+  bar->addStretch();
+  leftLayout->addLayout(bar);
+  edbWorkers->setParent(left);
+  leftLayout->addWidget(edbWorkers, 1);
+
+  auto* right = new QSplitter(Qt::Vertical, split);
+  right->setObjectName(QStringLiteral("splWorkerDetails"));
+  auto* editor = new QWidget(right);
+  editor->setObjectName(QStringLiteral("pnlEditor"));
+  auto* form = new QFormLayout(editor);
+  auto line = [&](const char* name, const QString& label) {
+    auto* e = new QLineEdit(editor);
+    e->setObjectName(QString::fromLatin1(name));
+    form->addRow(label, e);
+    return e;
+  };
+  edtSurname = line("edtSurname", QStringLiteral("Прізвище"));
+  edtName = line("edtName", QStringLiteral("Ім'я"));
+  edtParent = line("edtParent", QStringLiteral("По-батькові"));
+  edtPost = line("edtPost", QStringLiteral("Посада"));
+  edtBirthday = DateEditor(editor, "edtBirthday");
+  form->addRow(QStringLiteral("Дата народження"), edtBirthday);
+  edtWorkFrom = DateEditor(editor, "edtWorkFrom");
+  form->addRow(QStringLiteral("Прийнято на роботу"), edtWorkFrom);
+  edtWorkTo = DateEditor(editor, "edtWorkTo");
+  form->addRow(QStringLiteral("Звільнено з роботи"), edtWorkTo);
+  edtAddress = line("edtAddress", QStringLiteral("Адреса"));
+  edtPhone = line("edtPhone", QStringLiteral("Телефон"));
+  edtPhone->setMaxLength(16);
+  cmbRights = new QComboBox(editor);
+  cmbRights->setObjectName(QStringLiteral("cmbRights"));
+  for (const auto& [level, name] : RightsLevels()) cmbRights->addItem(name, level);
+  form->addRow(QStringLiteral("Права доступу"), cmbRights);
+  edtLogin = line("edtLogin", QStringLiteral("Логін"));
+  edtLogin->setMaxLength(16);
+  edtPass = line("edtPass", QStringLiteral("Пароль"));
+  edtPass->setEchoMode(QLineEdit::Password);
+  edtPass->setPlaceholderText(QStringLiteral("не змінено"));
+  edtOffName = line("edtOffName", QStringLiteral("Імя на документах"));
+  for (QLineEdit* e : {edtSurname, edtName, edtParent}) SetCapitalize(e);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const QString& text) {
+    auto* b = new QToolButton(editor);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buttons->addWidget(b);
+    return b;
+  };
+  btnPostChanges = button("btnPostChanges", QStringLiteral("Записати зміни"));
+  btnCancelChanges = button("btnCancelChanges", QStringLiteral("Відхилити зміни"));
+  connect(btnPostChanges, &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
+  connect(btnCancelChanges, &QToolButton::clicked, this, [this] { btnCancelChangesClick(); });
+  form->addRow(buttons);
+
+  pgcDetails = new QTabWidget(right);
+  pgcDetails->setObjectName(QStringLiteral("pgcDetails"));
+  auto* debts = new QWidget(pgcDetails);
+  debts->setObjectName(QStringLiteral("tsCredits"));
+  pgcDetails->addTab(debts, QStringLiteral("Боргові зобов'язання працівника"));
+  QWidget* tokens = GridPanel(pgcDetails, "tsTokens", edbTokens, &navTokens, "navTokens",
+                              {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                               TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  pgcDetails->addTab(tokens, QStringLiteral("Токени"));
+  connect(pgcDetails, &QTabWidget::currentChanged, this, [this](int) {
+    if (pgcDetails->currentWidget()->objectName() == QLatin1String("tsTokens") && fdsTokens->Active())
+      fdsTokens->FullRefresh();
+  });
+  // The columns are known once the tokens have been read.
+  fdsTokens->AfterOpen.Add([this](TFbDataSet&) {
+    const int column = ModelFieldColumn(edbTokens->Model(), QStringLiteral("TOKEN"));
+    QAbstractItemView* view = edbTokens->View();
+    if (column >= 0 && !dynamic_cast<TMaskedDelegate*>(view->itemDelegateForColumn(column)))
+      view->setItemDelegateForColumn(column, new TMaskedDelegate(view));
+  });
+}
+
+void TfrmRWorkers::BindEditors() {
+  FEditors = new TDataSetEditors(fdsWorkers, this);
+  for (const auto& [edit, field] : {std::pair{edtSurname, "SURNAME"}, {edtName, "NAME"}, {edtParent, "PARENT"},
+                                    {edtPost, "POST"}, {edtAddress, "ADDRESS"}, {edtPhone, "PHONE"},
+                                    {edtLogin, "LOGIN"}, {edtOffName, "OFFNAME"}})
+    FEditors->AddText(edit, QString::fromLatin1(field));
+  FEditors->AddDate(edtBirthday, QStringLiteral("BIRTHDAY"));
+  FEditors->AddDate(edtWorkFrom, QStringLiteral("WORK_FROM"));
+  FEditors->AddDate(edtWorkTo, QStringLiteral("WORK_TO"));
+  FEditors->AddChoice(cmbRights, QStringLiteral("RIGHTS"));
+  // A typed password is a change of the row: the edit starts (and may be refused) like any other.
+  connect(edtPass, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!fdsWorkers->Active() || fdsWorkers->RecNo() < 0) return;
+    try {
+      if (fdsWorkers->State() == TFbDataSetState::Browse) fdsWorkers->Edit();
+      fdsWorkers->SetFieldValue(QStringLiteral("HAS_PASS"), text.isEmpty() ? FEditHasPass : 1);
+    } catch (const EAbort&) {
+      edtPass->clear();
+    }
+  });
+
+  fdsWorkers->BeforeInsert.Add([this](TFbDataSet&) {
+    const QString refusal = WorkerChangeRefusal({.ActorRights = UserRights(), .ActorID = UserID(),
+                                                 .Action = TWorkerAction::Add, .NewRights = 2});
+    if (!refusal.isEmpty()) Refuse(refusal);
+  });
+  fdsWorkers->OnNewRecord.Add([this](TFbDataSet& ds) {
+    ds.SetFieldValue(QStringLiteral("RIGHTS"), 2);
+    QTimer::singleShot(0, edtSurname, [e = edtSurname] { e->setFocus(); });
+  });
+  fdsWorkers->AfterInsert.Add([this](TFbDataSet&) { UpdateEditorsEnabled(); });
+  fdsWorkers->BeforeEdit.Add([this](TFbDataSet& ds) {
+    // What the row holds before the edit: the rights rules compare against it.
+    FEditRights = ds.FieldValue(QStringLiteral("RIGHTS")).toInt();
+    FEditLogin = ds.FieldValue(QStringLiteral("LOGIN")).toString();
+    FEditHasPass = ds.FieldValue(QStringLiteral("HAS_PASS")).toInt();
+    const QString refusal = WorkerChangeRefusal(ChangeOf(TWorkerAction::Edit));
+    if (!refusal.isEmpty()) Refuse(refusal);
+  });
+  fdsWorkers->BeforeDelete.Add([this](TFbDataSet& ds) {
+    const QString refusal = WorkerChangeRefusal(ChangeOf(TWorkerAction::Delete));
+    if (!refusal.isEmpty()) Refuse(refusal);
+    if (!AskYesNo(QStringLiteral("Видалити працівника ") + ds.FieldValue(QStringLiteral("FNAME")).toString() +
+                      QStringLiteral("?"),
+                  this, true))
+      throw EAbort();
+  });
+  fdsWorkers->BeforePost.Add([this](TFbDataSet& ds) {
+    const bool inserting = ds.State() == TFbDataSetState::Insert;
+    if (ds.FieldValue(QStringLiteral("RIGHTS")).isNull()) Refuse(QStringLiteral("Задайте права доступу для працівника"));
+    if (ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed().isEmpty())
+      Refuse(QStringLiteral("Вкажіть імя користувача для працівника"));
+    const bool hasPass = !inserting && FEditHasPass == 1;
+    if (edtPass->text().isEmpty() && !hasPass) Refuse(QStringLiteral("Вкажіть пароль для працівника"));
+    TWorkerChange change = ChangeOf(inserting ? TWorkerAction::Add : TWorkerAction::Edit);
+    change.NewRights = ds.FieldValue(QStringLiteral("RIGHTS")).toInt();
+    change.LoginOrPassChanged = !edtPass->text().isEmpty() ||
+                                ds.FieldValue(QStringLiteral("LOGIN")).toString() != FEditLogin;
+    const QString refusal = WorkerChangeRefusal(change);
+    if (!refusal.isEmpty()) Refuse(refusal);
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(QStringLiteral("select first 1 ID from R_WORKERS where upper(LOGIN) = upper(:LOGIN) and ID <> :ID"));
+    q.SetParam(QStringLiteral("LOGIN"), ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed());
+    q.SetParam(QStringLiteral("ID"), inserting ? QVariant(-1) : ds.FieldValue(QStringLiteral("ID")));
+    q.ExecQuery();
+    const bool taken = !q.Eof();
+    q.Close();
+    if (taken) Refuse(QStringLiteral("Логін ") + ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed() +
+                      QStringLiteral(" уже має інший працівник."));
+    QVariant salt, digest;
+    if (!edtPass->text().isEmpty()) {
+      salt = NewLoginSalt();
+      digest = LoginPasswordDigest(edtPass->text(), salt.toString());
+    }
+    ds.SetParam(QStringLiteral("P_SALT"), salt);
+    ds.SetParam(QStringLiteral("P_HASH"), digest);
+  });
+  fdsWorkers->AfterPost.Add([this](TFbDataSet& ds) {
+    ds.SetParam(QStringLiteral("P_SALT"), QVariant());
+    ds.SetParam(QStringLiteral("P_HASH"), QVariant());
+    edtPass->clear();
+  });
+  fdsWorkers->AfterCancel.Add([this](TFbDataSet&) {
+    edtPass->clear();
+    LoadEditors();
+  });
+  connect(fdsWorkers, &TFbDataSet::CurrentChanged, this, [this](int) { LoadEditors(); });
+  // Only the enabled states: the editors hold what is being typed.
+  connect(fdsWorkers, &TFbDataSet::StateChanged, this, [this](TFbDataSetState) { UpdateEditorsEnabled(); });
+  fdsTokens->BeforePost.Add([this](TFbDataSet& ds) {
+    if (ds.FieldValue(QStringLiteral("USER_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("USER_ID"), fdsWorkers->FieldValue(QStringLiteral("ID")));
+  });
+  edbWorkers->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
+    const QVariant workTo = fdsWorkers->Value(row, fdsWorkers->FieldIndex(QStringLiteral("WORK_TO")));
+    const bool dismissed = !workTo.isNull() && workTo.toDate() <= QDate::currentDate();
+    style.Foreground = palette().color(dismissed ? QPalette::Disabled : QPalette::Active,
+                                       dismissed ? QPalette::Text : QPalette::WindowText);
+  });
+}
+
+TWorkerChange TfrmRWorkers::ChangeOf(TWorkerAction action) const {
+  TWorkerChange change{.ActorRights = UserRights(), .ActorID = UserID(), .Action = action};
+  if (fdsWorkers->RecNo() >= 0 && action != TWorkerAction::Add) {
+    change.TargetID = fdsWorkers->FieldValue(QStringLiteral("ID")).toInt();
+    // While edited, the stored level is the one the edit started from.
+    change.TargetRights = fdsWorkers->State() == TFbDataSetState::Edit
+                              ? FEditRights
+                              : fdsWorkers->FieldValue(QStringLiteral("RIGHTS")).toInt();
+  }
+  change.NewRights = action == TWorkerAction::Add ? 2 : change.TargetRights;
+  return change;
+}
+
+void TfrmRWorkers::LoadEditors() {
+  FEditors->Load();
+  if (fdsWorkers->State() == TFbDataSetState::Browse) edtPass->clear();
+  UpdateEditorsEnabled();
+}
+
+void TfrmRWorkers::UpdateEditorsEnabled() {
+  const bool hasRow = fdsWorkers->Active() && fdsWorkers->RecNo() >= 0;
+  const int rights = UserRights();
+  const bool inserting = fdsWorkers->State() == TFbDataSetState::Insert;
+  const bool self = hasRow && fdsWorkers->FieldValue(QStringLiteral("ID")).toInt() == UserID();
+  // A manager adding a worker sets the new worker's login and password.
+  const bool credentials = IsAdmin(rights) || self || (inserting && rights == 6);
+  edtLogin->setEnabled(credentials);
+  edtPass->setEnabled(credentials);
+  cmbRights->setEnabled(IsAdmin(rights));
+}
+
+void TfrmRWorkers::InitializeForm() {
+  fdsWorkers->SetMacro(QStringLiteral("WORK_TO"), kEmployed);
+  FShowDismissed = false;
+  fdsTokens->SetParam(QStringLiteral("P_PERM"), UserRights());
+  fdsTokens->SetParam(QStringLiteral("P_ID"), UserID());
+  TfrmParentChild::InitializeForm();
+  const int rights = UserRights();
+  edbTokens->SetReadOnly(rights <= 1);
+  navTokens->setEnabled(rights > 1);
+  LoadFormSettings();
+  LoadEditors();
+}
+
+QAbstractItemModel* TfrmRWorkers::HeaderDS() const { return edbWorkers->Model(); }
+
+void TfrmRWorkers::btnShowDelClick() {
+  FShowDismissed = !FShowDismissed;
+  btnShowDel->setChecked(FShowDismissed);
+  btnShowDel->setToolTip(FShowDismissed ? kHideDismissedHint : kShowDismissedHint);
+  fdsWorkers->SetMacro(QStringLiteral("WORK_TO"), FShowDismissed ? kAll : kEmployed);
+  fdsWorkers->FullRefresh();
+  LoadEditors();
+}
+
+void TfrmRWorkers::btnPostChangesClick() {
+  if (fdsWorkers->State() != TFbDataSetState::Edit && fdsWorkers->State() != TFbDataSetState::Insert) return;
+  try {
+    fdsWorkers->Post();
+  } catch (const EAbort&) {
+  } catch (const EFbError& e) {
+    // The database's refusal (its rights trigger, a constraint): the row stays in edit.
+    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+  }
+  LoadEditors();
+}
+
+void TfrmRWorkers::btnCancelChangesClick() {
+  if (fdsWorkers->State() == TFbDataSetState::Edit || fdsWorkers->State() == TFbDataSetState::Insert)
+    fdsWorkers->Cancel();
+  LoadEditors();
+}
