@@ -189,7 +189,7 @@ inline bool CancellingLogin(const std::function<void()>& f) {
   return shown;
 }
 
-// The probe registered as the window of a class of the table.
+// The probe registered as the window of a class of the table, in place of a real one.
 inline void RegisterProbe(const char* windowClass) {
   const int type = DorvaDocumentTypeOf(QLatin1String(windowClass));
   TWindowEntry entry{type, QLatin1String(windowClass), {}, {}, {},
@@ -198,7 +198,7 @@ inline void RegisterProbe(const char* windowClass) {
                        static_cast<TfrmProbeJournal*>(form)->Events << QStringLiteral("id %1").arg(id);
                      },
                      nullptr};
-  Main()->WindowRegistry().Register(std::move(entry));
+  Main()->WindowRegistry().Replace(std::move(entry));
 }
 
 }  // namespace DorvaTest

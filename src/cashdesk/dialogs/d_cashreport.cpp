@@ -83,7 +83,7 @@ void TdlgCashReport::RefreshReport() {
   if (fdsGoods->Active()) fdsGoods->Close();
   fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
   fdsGoods->SetParam(QStringLiteral("STORAGE"), main->StorageID());
-  fdsGoods->SetParam(QStringLiteral("PDATE"), FDay);
+  fdsGoods->SetParam(QStringLiteral("PDATE"), FDay.toString(Qt::ISODate));
   fdsGoods->Open();
   for (QLabel* l : {lblResults, lblDigits, lblSurname, lblSumPerWorker}) l->clear();
   QString results, digits;

@@ -147,10 +147,12 @@ void TdlgPassCash::ProposeAmounts() {
          QStringLiteral("select first 1 P_REST from S_CASH where P_STORAGE = :S and P_CACHEDESK = :C and P_DATE < :D "
                         "order by P_DATE desc"),
          true);
+  // Movements other than the receipts' own payment rows (DOC_TYPE 3), which the sales count.
   if (PassCashOption(QStringLiteral("moneyinclude")))
     part("cash movements",
          QStringLiteral("select coalesce(sum(iif(INCOMING = 1, PAY_SUMM, -PAY_SUMM)), 0) from M_MONEY where PAY_DATE = :D "
-                        "and PAY_FORM = 1 and COMMITED = 1 and DELETED = 0 and STORAGE = :S and CACHEDESK = :C"),
+                        "and PAY_FORM = 1 and COMMITED = 1 and DELETED = 0 and STORAGE = :S and CACHEDESK = :C "
+                        "and coalesce(DOC_TYPE, 0) <> 3"),
          true);
   if (PassCashOption(QStringLiteral("serviceinclude")))
     part("service sales",

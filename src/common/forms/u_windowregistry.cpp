@@ -11,6 +11,14 @@ void TWindowRegistry::Register(TWindowEntry entry) {
   FEntries.append(std::move(entry));
 }
 
+void TWindowRegistry::Replace(TWindowEntry entry) {
+  FEntries.removeIf([&](const TWindowEntry& e) {
+    return (entry.DocumentType > 0 && e.DocumentType == entry.DocumentType) || e.ClassName == entry.ClassName ||
+           (!entry.ActionName.isEmpty() && e.ActionName == entry.ActionName);
+  });
+  Register(std::move(entry));
+}
+
 const TWindowEntry* TWindowRegistry::ByType(int documentType) const {
   for (const TWindowEntry& e : FEntries)
     if (e.DocumentType == documentType) return &e;

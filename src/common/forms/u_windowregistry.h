@@ -44,6 +44,8 @@ class TWindowRegistry {
 public:
   // Throws std::invalid_argument for a second entry with the same document type or action.
   void Register(TWindowEntry entry);
+  // Registers entry in place of the entries of its type, class or action (a stand-in window).
+  void Replace(TWindowEntry entry);
   const QList<TWindowEntry>& Entries() const { return FEntries; }
   const TWindowEntry* ByType(int documentType) const;
   const TWindowEntry* ByAction(const QString& actionName) const;

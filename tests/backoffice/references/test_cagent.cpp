@@ -2,6 +2,7 @@
 // ShowDocument and a scanned code; hidden and restored deleted counterparties; the editor
 // panel's checks and its history; accounts of a counterparty being typed; card codes that stay
 // unique; bonus sums and the reported failures.
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -75,6 +76,9 @@ TEST_F(CagentsReference, menu_document_type_and_scanned_code_open_it_through_one
     SCOPED_TRACE(p.Path);
     CloseAll();
     Main()->SetUser(701, 3);
+    // What a login's rights effects show this user: opening by type asks the menu item.
+    Main()->findChild<QAction*>(QStringLiteral("mniRefCagents"))->setVisible(true);
+    Main()->findChild<QMenu*>(QStringLiteral("mniReferences"))->menuAction()->setVisible(true);
     if (QLatin1String(p.Path) == QLatin1String("scanned code")) {
       ASSERT_NE(OpenFromMenu<TfrmRCagent>("mniRefCagents"), nullptr);
     }
@@ -107,9 +111,10 @@ TEST_F(CagentsReference, a_document_type_without_a_window_says_so_and_types_out_
     EXPECT_TRUE(Main()->MDIChildren().isEmpty());
     EXPECT_EQ(Main()->StatusText(0), QString());
   }
-  Main()->ShowDocument(5, 1, QDate(), QDate(), 0);
+  // Type 24 is in the table, its window is not built yet.
+  Main()->ShowDocument(5, 24, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Для типу документа 1 вікно не зареєстроване"));
+  EXPECT_TRUE(Main()->StatusText(0).endsWith(QStringLiteral("у цій версії програми ще недоступне"))) << Main()->StatusText(0).toStdString();
 }
 
 TEST_F(CagentsReference, type_22_opens_nothing_but_gives_the_active_list_window_the_period) {

@@ -66,10 +66,10 @@ inline int NewRegister(TFbDatabase& db, const QString& regnum) {
       .toInt();
 }
 
-// A committed receipt with one line per (price, amount); returns its id.
+// A closed receipt with one line per (price, amount); returns its id.
 inline int NewReceipt(TFbDatabase& db, const QList<QPair<QString, QString>>& lines, int payForm = 1,
                       const QString& paid = QStringLiteral("0")) {
-  const int id = Scalar(db, QStringLiteral("insert into out_check (pay_form, pay_summ, commited) values (:F, :P, 1) returning id"),
+  const int id = Scalar(db, QStringLiteral("insert into out_check (pay_form, pay_summ, commited) values (:F, :P, 0) returning id"),
                         {{"F", payForm}, {"P", paid}})
                      .toInt();
   int goods = Scalar(db, QStringLiteral("select id from r_tovar where id = 1")).toInt();
@@ -82,6 +82,8 @@ inline int NewReceipt(TFbDatabase& db, const QList<QPair<QString, QString>>& lin
                           "out_checkbody where check_id = :C), out_summ = (select coalesce(sum(out_price * amount), 0) "
                           "from out_checkbody where check_id = :C) where id = :C"),
        {{"C", id}});
+  // Closed once its lines are in: a closed receipt takes no more lines.
+  Exec(db, QStringLiteral("update out_check set commited = 1 where id = :C"), {{"C", id}});
   return id;
 }
 

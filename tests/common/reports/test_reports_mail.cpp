@@ -25,8 +25,6 @@ protected:
   void SetUp() override {
     TReportsTest::SetUp();
     static bool once = [] {
-      Exec(QStringLiteral("create table OUT_DELIVERY (ID integer not null primary key, EMAIL_SENT integer, "
-                          "EMAIL_OPERATOR integer, EMAIL_USER varchar(256))"));
       Exec(QStringLiteral("insert into OUT_DELIVERY (ID, EMAIL_SENT) values (55, 0)"));
       return true;
     }();
