@@ -10,7 +10,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_gridcurrent.h"
 
 namespace {
 // Rows still unmapped are the ones to map: they are listed too (their group name is empty).
@@ -51,7 +50,6 @@ TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
   status->KeyList = {QStringLiteral("1"), QStringLiteral("2")};
   status->PickList = {QStringLiteral("Імпортується"), QStringLiteral("Не імпортується")};
   edbGroups->SetReadOnly(false);
-  FollowCurrentRow(edbGroups, fdsGroups);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(edbGroups, 1);

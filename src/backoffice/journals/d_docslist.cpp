@@ -7,7 +7,6 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 QString TdlgDocsList::ListSQL() {
   return QStringLiteral(
@@ -34,7 +33,6 @@ TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
   committed->Visible = false;
   committed->CheckBox = true;
   edbDocs->ApplyColumns();
-  FollowCurrentRow(edbDocs, fdsDocs);
   chbShowUncommited = new QCheckBox(QStringLiteral("Показати незакриті документи"), ClientArea());
   chbShowUncommited->setObjectName(QStringLiteral("chbShowUncommited"));
   auto* layout = new QVBoxLayout(ClientArea());

@@ -12,7 +12,6 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 TdlgPosPriceInfo::TdlgPosPriceInfo(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgPosPriceInfo"));
@@ -34,7 +33,6 @@ TdlgPosPriceInfo::TdlgPosPriceInfo(QWidget* parent) : TfrmParentDlg(parent) {
   edbPriceInfo->AddColumn(QStringLiteral("POS_PRICE2"), QStringLiteral("Ціна 2"), 80);
   edbPriceInfo->AddColumn(QStringLiteral("POS_PRICE3"), QStringLiteral("Ціна 3"), 80);
   edbPriceInfo->AddColumn(QStringLiteral("POS_NOTE"), QStringLiteral("Примітка"), 200);
-  FollowCurrentRow(edbPriceInfo, fdsPriceInfo);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pnlTovarName);

@@ -6,7 +6,6 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSerials"));
@@ -34,7 +33,6 @@ TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
                           {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
                           {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
                           {.Field = "POS_ID", .Caption = "ІД позиції", .DefaultVisible = false}});
-  FollowCurrentRow(edbSerials, fdsSerials);
   btnDelete = new QToolButton(ClientArea());
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
   btnDelete->setText(QStringLiteral("Видалити"));

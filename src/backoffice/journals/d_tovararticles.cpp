@@ -6,7 +6,6 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 namespace {
 const QString kArticleSelect = QStringLiteral(
@@ -49,7 +48,6 @@ TdlgTovarArticles::TdlgTovarArticles(QWidget* parent) : TfrmParentDlg(parent) {
   edbArticles->AddColumn(QStringLiteral("TOVAR_EXTNAME"), QStringLiteral("Назва у постачальника"), 200);
   edbArticles->AddColumn(QStringLiteral("TOVAR_EXTEAN13"), QStringLiteral("Код у постачальника"), 120);
   edbArticles->SetReadOnly(false);
-  FollowCurrentRow(edbArticles, fdsArticles);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pnlTovarName);

@@ -21,19 +21,6 @@ const QStringList kLineWritten = {
     "INT_EAN13", "NOTE", "PRINT_LABELS", "TOVAR_STATE", "TERM_GOOD", "TERM_WARN", "PTYPE", "REAPPRISED_STOR",
     "REAPPRISED_GLOB", "CONCURRENCE_TYPE", "RELEVANTS", "TOVAR_EXTARTICLE", "EXCISE_MARK"};
 
-QString InsertOf(const QString& view, const QStringList& fields) {
-  QStringList params;
-  for (const QString& f : fields) params << QLatin1Char(':') + f;
-  return QStringLiteral("insert into %1 (%2) values (%3)").arg(view, fields.join(QStringLiteral(", ")),
-                                                                params.join(QStringLiteral(", ")));
-}
-
-QString UpdateOf(const QString& view, const QStringList& fields) {
-  QStringList sets;
-  for (const QString& f : fields) sets << f + QStringLiteral(" = :") + f;
-  return QStringLiteral("update %1 set %2 where ID = :OLD_ID").arg(view, sets.join(QStringLiteral(", ")));
-}
-
 TColumnDecl Hidden(const char* field, const char* caption, const char* format = "") {
   return {.Field = QString::fromLatin1(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = false,
           .Format = QString::fromLatin1(format)};

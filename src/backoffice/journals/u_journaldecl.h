@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "f_parentdoc.h"
 #include "u_fbdatabase.h"
@@ -68,6 +69,13 @@ protected:
 private:
   TJournalDecl FJournal;
 };
+
+// Statement texts from field lists: "insert into VIEW (A, B) values (:A, :B)",
+// "update VIEW set A = :A, B = :B where ID = :OLD_ID" and "select FIELDS from VIEW where ID = :ID".
+// Views and fields are the journals' own constants; values are always bound.
+QString InsertOf(const QString& view, const QStringList& fields);
+QString UpdateOf(const QString& view, const QStringList& fields);
+QString RefreshOf(const QString& view, const QString& fields);
 
 // The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
 // server's message.

@@ -12,23 +12,6 @@
 
 namespace OutDocs {
 
-QString InsertOf(const QString& view, const QStringList& fields) {
-  QStringList params;
-  for (const QString& f : fields) params << QLatin1Char(':') + f;
-  return QStringLiteral("insert into %1 (%2) values (%3)")
-      .arg(view, fields.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-}
-
-QString UpdateOf(const QString& view, const QStringList& fields) {
-  QStringList sets;
-  for (const QString& f : fields) sets << f + QStringLiteral(" = :") + f;
-  return QStringLiteral("update %1 set %2 where ID = :OLD_ID").arg(view, sets.join(QStringLiteral(", ")));
-}
-
-QString RefreshOf(const QString& view, const QString& fields) {
-  return QStringLiteral("select %1 from %2 where ID = :ID").arg(fields, view);
-}
-
 TColumnDecl Shown(const char* field, const char* caption, const char* format, int width) {
   return {.Field = QString::fromLatin1(field), .Caption = QString::fromUtf8(caption), .Width = width,
           .Format = QString::fromLatin1(format)};

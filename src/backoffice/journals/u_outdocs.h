@@ -10,6 +10,7 @@
 
 #include "u_dbgridcolumn.h"
 #include "u_decimal.h"
+#include "u_journaldecl.h"
 
 class QLabel;
 class QToolButton;
@@ -19,11 +20,10 @@ class TfrmParentDoc;
 
 namespace OutDocs {
 
-// "insert into VIEW (A, B) values (:A, :B)" and "update VIEW set A = :A, B = :B where ID = :OLD_ID".
-QString InsertOf(const QString& view, const QStringList& fields);
-QString UpdateOf(const QString& view, const QStringList& fields);
-// "select FIELDS from VIEW where ID = :ID".
-QString RefreshOf(const QString& view, const QString& fields);
+// The journal layer's statement texts, under the names these journals use.
+using ::InsertOf;
+using ::RefreshOf;
+using ::UpdateOf;
 
 // Column declarations: shown, or hidden in the default layout.
 TColumnDecl Shown(const char* field, const char* caption, const char* format = "", int width = 80);

@@ -9,7 +9,6 @@
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
-#include "u_gridcurrent.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
@@ -71,7 +70,6 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbHeadersHistory->SetColumns(headers);
   edbHeadersHistory->SetReadOnly(true);
-  FollowCurrentRow(edbHeadersHistory, fdsHeadersHistory);
   edbContentsHistory = new TDBGrid(split);
   edbContentsHistory->setObjectName(QStringLiteral("edbContentsHistory"));
   edbContentsHistory->SetModel(new TFbDataSetModel(fdsContentsHistory, this));
@@ -90,7 +88,6 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbContentsHistory->SetColumns(lines);
   edbContentsHistory->SetReadOnly(true);
-  FollowCurrentRow(edbContentsHistory, fdsContentsHistory);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(split);

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "u_dbgrid.h"
-#include "u_gridcurrent.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
@@ -45,7 +44,6 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   edbAccounts->AddColumn(QStringLiteral("ACCOUNT"), QStringLiteral("Рахунок"), 180);
   edbAccounts->AddColumn(QStringLiteral("MFO"), QStringLiteral("МФО"), 80);
   edbAccounts->SetReadOnly(false);
-  FollowCurrentRow(edbAccounts, fdsAccounts);
   dbnAccounts = new QWidget(ClientArea());
   dbnAccounts->setObjectName(QStringLiteral("dbnAccounts"));
   auto* nav = new QHBoxLayout(dbnAccounts);

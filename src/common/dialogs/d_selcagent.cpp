@@ -12,7 +12,6 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 namespace {
 const QString kCagentSelect = QStringLiteral(
@@ -53,7 +52,6 @@ TdlgSelCAgent::TdlgSelCAgent(QWidget* parent) : TfrmParentDlg(parent) {
   }
   edbCAgents->Column(QStringLiteral("MULTICHECK"))->CheckBox = true;
   edbCAgents->Column(QStringLiteral("MULTICHECK"))->ReadOnly = true;
-  FollowCurrentRow(edbCAgents, fdsCAgents);
   // A click on the mark cell toggles it (the mark is no dataset value to edit in place).
   connect(edbCAgents->View(), &QAbstractItemView::clicked, this,
           [this](const QModelIndex&) {

@@ -8,7 +8,6 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_gridcurrent.h"
 
 TdlgRestSerial::TdlgRestSerial(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgRestSerial"));
@@ -32,7 +31,6 @@ TdlgRestSerial::TdlgRestSerial(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "TOVAR_OUT", .Caption = "Продажна ціна", .Width = 80},
   });
   edbRestSerial->SetReadOnly(true);
-  FollowCurrentRow(edbRestSerial, fdsRestSerial);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;

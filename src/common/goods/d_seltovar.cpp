@@ -23,7 +23,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_goodsui.h"
-#include "u_gridcurrent.h"
 #include "u_logger.h"
 #include "u_memtable.h"
 #include "u_messages.h"
@@ -134,7 +133,6 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbSelectTovar->SetColumns(columns);
   edbSelectTovar->SetReadOnly(true);
-  FollowCurrentRow(edbSelectTovar, fdsSelectTovar);
   rl->addWidget(edbSelectTovar, 1);
   split->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(ClientArea());

@@ -16,7 +16,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_goodsui.h"
-#include "u_gridcurrent.h"
 #include "u_logger.h"
 #include "u_shareddialogs.h"
 
@@ -58,7 +57,6 @@ TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 120, .Visible = false},
   });
   edbTovarHistory->SetReadOnly(true);
-  FollowCurrentRow(edbTovarHistory, fdsTovarHistory);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;

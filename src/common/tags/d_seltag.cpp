@@ -9,7 +9,6 @@
 
 #include "d_addtag.h"
 #include "u_dbgrid.h"
-#include "u_gridcurrent.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_tagui.h"
@@ -30,7 +29,6 @@ TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
   edbTags->AddColumn(QStringLiteral("REQUIRED"), QStringLiteral("Обов'язковий"), 90)->CheckBox = true;
   edbTags->AddColumn(QStringLiteral("PREDEFINED"), QStringLiteral("Вбудований"), 90)->CheckBox = true;
   edbTags->SetReadOnly(true);
-  FollowCurrentRow(edbTags, fdsTags);
   btnNewTag = new QToolButton(ClientArea());
   btnNewTag->setObjectName(QStringLiteral("btnNewTag"));
   btnNewTag->setText(QStringLiteral("Новий параметр"));

@@ -7,7 +7,6 @@
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
-#include "u_gridcurrent.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
@@ -53,7 +52,6 @@ TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   edbTagValues->AddColumn(QStringLiteral("NUM"), QStringLiteral("NUM"), 60)->Visible = false;
   edbTagValues->AddColumn(QStringLiteral("CODE"), QStringLiteral("CODE"), 80);
   edbTagValues->SetReadOnly(false);
-  FollowCurrentRow(edbTagValues, fdsTagValues);
   btnAddValue = new QToolButton(ClientArea());
   btnAddValue->setObjectName(QStringLiteral("btnAddValue"));
   btnAddValue->setText(QStringLiteral("+"));
