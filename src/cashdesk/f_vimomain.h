@@ -53,6 +53,15 @@ public:
   void tbtChangeInfoClick();
   void tbtTovarHistoryClick();
 
+  // Fiscal commands of the tool bar's popup (f_vimomain_fiscal.cpp); ConnectFiscalCommands
+  // wires them once the tool bar exists.
+  void ConnectFiscalCommands();
+  void tbtXReportClick();
+  void mniECRZReportClick();
+  void mniRROTaxReportClick();
+  void mniECRMoveCashClick();
+  void mniRROCancelCheckClick();
+
   QToolBar* tlbMain = nullptr;
   QMenu* ppmMainbar = nullptr;
   // Print requests of the hardware-service printer (the print documents are built by the
