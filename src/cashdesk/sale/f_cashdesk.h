@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "f_parentchild.h"
 #include "u_settings.h"
 
@@ -108,6 +110,11 @@ public:
   void btnRefreshWeightClick();
   void btnDelPosClick();
   void ShowGoodsRest(int tovarId);
+
+  // ---- payment (f_cashdesk_pay.cpp) ----
+  // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
+  // "value" and, when not null, "provided" and "remains".
+  nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
 
   // ---- bookmarks (f_cashdesk_fav.cpp) ----
   void FavRestore();
