@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "f_parentchild.h"
 #include "u_decimal.h"
@@ -112,6 +112,11 @@ public:
   void btnRefreshWeightClick();
   void btnDelPosClick();
   void ShowGoodsRest(int tovarId);
+
+  // ---- payment (f_cashdesk_pay.cpp) ----
+  // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
+  // "value" and, when not null, "provided" and "remains".
+  nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
 
   // ---- bookmarks (f_cashdesk_fav.cpp) ----
   void FavRestore();
