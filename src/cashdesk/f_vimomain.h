@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "f_parentmain.h"
 #include "u_decimal.h"
 
@@ -61,6 +63,8 @@ public:
   void mniRROTaxReportClick();
   void mniECRMoveCashClick();
   void mniRROCancelCheckClick();
+  // The X or Z report of a shift: to the hardware-service printer, else the template's preview.
+  void PrintShiftReport(TfrmCashdesk* sale, int shift, const nlohmann::ordered_json& info, bool zReport);
 
   QToolBar* tlbMain = nullptr;
   QMenu* ppmMainbar = nullptr;

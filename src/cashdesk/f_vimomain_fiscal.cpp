@@ -28,7 +28,22 @@ bool FirstOption(const QString& title, const QStringList& items) {
   return dlg->ShowModal() == mrOk && dlg->SelectedOption() == 0;
 }
 
+// The service's shift information. Without it there is nothing to compare and no report.
+TPellixJson ShiftInfoOrAbort(TfrmCashdesk* sale) {
+  TPellixJson info;
+  if (!sale->GetRROShiftInfo(info) || (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
+    ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
+  return info;
+}
+
 }  // namespace
+
+void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellixJson& info, bool zReport) {
+  if (Pellix()->PrinterEnabled())
+    sale->PrintXReportToPellix(shift, info, zReport, PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
+  else
+    PreviewDocument(3, zReport ? Pellix()->RROZReportTemplate() : Pellix()->RROXReportTemplate());
+}
 
 void TfrmVimoMain::ConnectFiscalCommands() {
   const struct {
@@ -51,16 +66,8 @@ void TfrmVimoMain::tbtXReportClick() {
   if (!status.IsActiveShift()) ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни"));
   TfrmCashdesk* sale = Cashdesk();
   if (!sale || !AskYesNo(QStringLiteral("Ви справді хочете роздрукувати Х-звіт?"), this)) return;
-  TPellixJson info;
-  // Without the service's totals there is nothing to compare: the report is not printed.
-  if (!sale->GetRROShiftInfo(info) || (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
-    ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
   const int shift = status.ActiveShiftID();
-  const TPellixJson db = PrintDocs::ReadShiftDBInfo(*fdbMain(), shift);
-  if (Pellix()->PrinterEnabled())
-    sale->PrintXReportToPellix(shift, info, false, db);
-  else
-    PreviewDocument(3, Pellix()->RROXReportTemplate());
+  PrintShiftReport(sale, shift, ShiftInfoOrAbort(sale), false);
 }
 
 void TfrmVimoMain::mniECRZReportClick() {
@@ -84,15 +91,9 @@ void TfrmVimoMain::mniECRZReportClick() {
                      {QStringLiteral("Все одно зробити Z-звіт"), QStringLiteral("Не робити Z-звіт, я спершу здам готівку")}))
       return;
   }
-  TPellixJson info;
-  if (!sale->GetRROShiftInfo(info) || (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
-    ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
+  const TPellixJson info = ShiftInfoOrAbort(sale);
   sale->CloseRROShift(shift);
-  const TPellixJson db = PrintDocs::ReadShiftDBInfo(*fdbMain(), shift);
-  if (Pellix()->PrinterEnabled())
-    sale->PrintXReportToPellix(shift, info, true, db);
-  else
-    PreviewDocument(3, Pellix()->RROZReportTemplate());
+  PrintShiftReport(sale, shift, info, true);
 }
 
 void TfrmVimoMain::mniRROTaxReportClick() {

@@ -35,7 +35,14 @@ protected:
         "VALUES (81, 'ПРРО 81', 'ФОП Коваль', '3012345678', 'Кав''ярня Ранок', 'Київ, вул. Січова, 5', '4000000081', '1') "
         "MATCHING (ID);"
         "UPDATE OR INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (503, 'Ірина', 'Адмін', 3, 'admin') "
-        "MATCHING (ID); COMMIT;"));
+        "MATCHING (ID);"
+        // Bread carries a retail excise.
+        "UPDATE OR INSERT INTO R_TAX_CATEGORIES (ID, CODE, NAME, CALC_KIND) VALUES (901, 'RETAIL_EXCISE', 'Акциз', 2) "
+        "MATCHING (ID);"
+        "UPDATE OR INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (901, 'Акциз 5%', 901) MATCHING (ID);"
+        "UPDATE OR INSERT INTO R_TAX_RATES (ID, TAX_ID, VALID_FROM, RATE) VALUES (901, 901, '2020-01-01', 5) MATCHING (ID);"
+        "UPDATE OR INSERT INTO C_TOVAR_TAXES (ID, TOVAR_ID, TAX_ID, ACTION) VALUES (901, 101, 901, 1) MATCHING (ID);"
+        "COMMIT;"));
     KorvenaTest::SetWorkerPassword(QStringLiteral("admin"), QStringLiteral("адмін-3"));
   }
   virtual bool Excise() const { return false; }
@@ -55,12 +62,16 @@ protected:
   }
 
   // A closed receipt of in-shop items at 10.00 (one line per amount), shown as the current one.
-  int ClosedReceipt(const QList<double>& amounts, int payForm = 1, const QString& note = {}) {
+  int ClosedReceipt(const QList<double>& amounts, int payForm = 1, const QString& note = {},
+                    const char* code = kShopItem, int intCagent = 0) {
     const int id = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toInt();
-    Exec("insert into vw_out_check (id, storage, cachedesk, pay_form, doc_date, note) values (:ID, 1, 1, :F, current_date, :N)",
-         {{"ID", id}, {"F", payForm}, {"N", note.isEmpty() ? QVariant() : QVariant(note)}});
+    Exec("insert into vw_out_check (id, storage, cachedesk, pay_form, doc_date, note, int_contragent) "
+         "values (:ID, 1, 1, :F, current_date, :N, :I)",
+         {{"ID", id}, {"F", payForm}, {"N", note.isEmpty() ? QVariant() : QVariant(note)},
+          {"I", intCagent ? QVariant(intCagent) : QVariant()}});
     for (double a : amounts)
-      Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '2000000000123', :A)", {{"ID", id}, {"A", a}});
+      Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, :CODE, :A)",
+           {{"ID", id}, {"CODE", QString::fromLatin1(code)}, {"A", a}});
     Exec("update out_check set commited = 1 where id = :ID", {{"ID", id}});
     Show(id);
     return id;
@@ -160,6 +171,8 @@ TEST_F(FiscalOps, receipts_that_cannot_be_fiscalised_are_refused_before_anything
        "Не можна фіскалізовувати чек де є одночасно продажі і повернення."},
       {"a return without the sale's number", [this] { ClosedReceipt({-1}); },
        "Потрібно вказати номер чеку, для якого робиться повернення"},
+      {"excise goods on a desk without the excise licence", [this] { ClosedReceipt({1}, 1, {}, kBread); },
+       "Це робоче місце не може продавати фіскальні товари."},
       {"a return naming no registered sale", [this] { ClosedReceipt({-1}, 1, QStringLiteral("999999")); },
        "Потрібно вказати ПРАВИЛЬНИЙ номер чеку, для якого робиться повернення"},
   };
@@ -361,6 +374,55 @@ TEST_F(FiscalOps, the_queue_dialog_lets_only_an_administrator_discard_a_document
   EXPECT_EQ(name, QStringLiteral("Внесення (аванс)"));
   EXPECT_EQ(after, 0);
   EXPECT_TRUE(Sale->btnFiscalQueue->isHidden());
+}
+
+TEST_F(FiscalOps, a_mixed_payment_goes_out_split_into_its_cash_and_card_parts) {
+  OpenShift();
+  const int check = ClosedReceipt({8}, 5);
+  Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) values (30, 1, 3, 1, 1, 3, :C)",
+       {{"C", check}});
+  Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) values (50, 3, 1, 1, 1, 3, :C)",
+       {{"C", check}});
+  Sale->btnPrintFiscalCheckClick();
+  ASSERT_FALSE(TaxNum(check).isEmpty());
+  const QByteArray xml = Pellix.FiscalDocs().last().XML;
+  EXPECT_TRUE(xml.contains("<CHECKTOTAL><SUM>80.00</SUM></CHECKTOTAL><CHECKPAY><ROW ROWNUM=\"1\"><PAYFORMCD>0</PAYFORMCD>"
+                           "<PAYFORMNM>Готівка</PAYFORMNM><SUM>30.00</SUM></ROW><ROW ROWNUM=\"2\"><PAYFORMCD>1</PAYFORMCD>"
+                           "<PAYFORMNM>Платіжна картка</PAYFORMNM><SUM>50.00</SUM></ROW></CHECKPAY>"))
+      << xml.toStdString();
+  ASSERT_EQ(Prints().size(), 1);
+  EXPECT_EQ(nlohmann::ordered_json::parse(Prints().last().toStdString())["footer"]["payments"].dump(),
+            R"([{"name":"Готівка","value":30.0},{"name":"Платіжна картка","value":50.0}])");
+  // The database's own summary counts the cash part only: it agrees with the service's.
+  Pellix.SetShiftTotals(R"({"ShiftState":1,"Closed":false,"ZRepPresent":false,"Totals":{"Real":{"Sum":80,)"
+                        R"("PayForm":[{"PayFormName":"Готівка","Sum":30}],"Ret":0,"ServiceInput":0,"ServiceOutput":0}}})");
+  Main->tbtXReportClick();
+  EXPECT_EQ(nlohmann::ordered_json::parse(Prints().last().toStdString())["content"].dump(),
+            R"([{"name":"Загальна виручка","price":80.0},{"name":"Готівка","price":30.0},{"name":"Повернення","price":0.0},)"
+            R"({"name":"Службове внесення","price":0.0},{"name":"Службова видача","price":0.0}])");
+  EXPECT_EQ(Main->ActiveShiftCash().ToString(2), QStringLiteral("30.00"));
+}
+
+class FiscalExcise : public FiscalOps {
+protected:
+  bool Excise() const override { return true; }
+};
+
+TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_them) {
+  OpenShift();
+  const int check = ClosedReceipt({1}, 1, {}, kBread, 304);
+  Messages.Clear();
+  EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
+  EXPECT_EQ(Messages.Texts().last(), QStringLiteral("Підприємець ніколи не купував товар \"Хліб\""));
+  const int delivery = Scalar("select gen_id(gen_inc_delivery_id, 1) from rdb$database").toInt();
+  Exec("insert into inc_delivery (id, int_contragent, storage, doc_date) values (:D, 304, 1, current_date)", {{"D", delivery}});
+  // Booking the delivery writes its prices (the sale seed numbers its prices by hand).
+  KorvenaTest::RunIsql(QStringLiteral("SET GENERATOR GEN_R_PRICES_ID TO 1000; COMMIT;"));
+  Exec("insert into inc_deliverybody (delivery_id, tovar_id, amount, price, sell_price) values (:D, 101, 10, 18, 24.50)",
+       {{"D", delivery}});
+  Exec("update inc_delivery set commited = 1 where id = :D", {{"D", delivery}});
+  Sale->btnPrintFiscalCheckClick();
+  EXPECT_FALSE(TaxNum(check).isEmpty());
 }
 
 TEST(ECRCash, the_amount_reads_either_separator_and_typing_keeps_editing_keys) {
