@@ -403,6 +403,40 @@ TEST_F(FiscalOps, a_mixed_payment_goes_out_split_into_its_cash_and_card_parts) {
   EXPECT_EQ(Main->ActiveShiftCash().ToString(2), QStringLiteral("30.00"));
 }
 
+TEST_F(FiscalOps, the_receipt_and_the_day_report_print_from_the_database_figures) {
+  const int check = ClosedReceipt({2, 1});
+  Exec("update out_check set operator = 501 where id = :C", {{"C", check}});
+  const QString number = Scalar("select number from out_check where id = :C", {{"C", check}}).toString();
+  Main->PrintCheckToPellix(check);
+  ASSERT_EQ(Prints().size(), 1);
+  const nlohmann::ordered_json r = nlohmann::ordered_json::parse(Prints().last().toStdString());
+  EXPECT_EQ(r["meta"].dump(), R"({"type":"receipt"})");
+  EXPECT_EQ(r["header"]["title"], number.toStdString());
+  EXPECT_EQ(r["content"].size(), 2u);
+  EXPECT_EQ(r["footer"].dump(), R"({"summ":30.0,"discount":0.0,"total":30.0,"payments":[{"name":"Готівка","value":30.0}]})");
+
+  Sale->PrintDayreportToPellix(QDate::currentDate(), TDecimal(15), TDecimal(120));
+  const nlohmann::ordered_json d = nlohmann::ordered_json::parse(Prints().last().toStdString());
+  EXPECT_EQ(d["header"]["title"], "Денний касовий звіт");
+  EXPECT_EQ(d["header"]["date"], Date().toStdString());
+  QStringList names;
+  for (const auto& line : d["content"]) names << QString::fromStdString(line["name"].get<std::string>());
+  EXPECT_EQ(names.mid(0, 6), (QStringList{"Чеків", "Продано на суму", "З них готівкою", "З них безготівково", "Внесено готівки",
+                                          "Видано готівки"}));
+  EXPECT_TRUE(names.contains(QStringLiteral("Оксана Касир")));
+  EXPECT_EQ(d["footer"].dump(), R"([{"name":"Здано за день","value":120.0},{"name":"Залишено на завтра","value":15.0}])");
+}
+
+TEST_F(FiscalOps, receipts_left_open_yesterday_are_counted_and_moved_to_today) {
+  const int id = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toInt();
+  Exec("insert into vw_out_check (id, storage, cachedesk, pay_form, doc_date) values (:ID, 1, 1, 1, current_date - 1)",
+       {{"ID", id}});
+  EXPECT_EQ(Scalar("select checks_count from select_prevchecks(1)").toInt(), 1);
+  Exec("execute procedure move_checks(1)");
+  EXPECT_EQ(Scalar("select doc_date from out_check where id = :ID", {{"ID", id}}).toDate(), QDate::currentDate());
+  EXPECT_EQ(Scalar("select checks_count from select_prevchecks(1)").toInt(), 0);
+}
+
 class FiscalExcise : public FiscalOps {
 protected:
   bool Excise() const override { return true; }
@@ -423,6 +457,30 @@ TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_the
   Exec("update inc_delivery set commited = 1 where id = :D", {{"D", delivery}});
   Sale->btnPrintFiscalCheckClick();
   EXPECT_FALSE(TaxNum(check).isEmpty());
+}
+
+// The hardware service switched off in the host settings.
+class NoFiscal : public TSaleCase {};
+
+TEST_F(NoFiscal, fiscal_commands_refuse_without_reaching_a_register) {
+  struct {
+    const char* Name;
+    void (TfrmVimoMain::*Command)();
+    const char* Message;
+  } cases[] = {
+      {"X report", &TfrmVimoMain::tbtXReportClick, "Для цього робочого місця не налаштовано ПРРО"},
+      {"tax report", &TfrmVimoMain::mniRROTaxReportClick, "Для цього робочого місця не налаштовано ПРРО"},
+      {"Z report", &TfrmVimoMain::mniECRZReportClick, "Це робоче місце не працює з ПРРО."},
+      {"service cash", &TfrmVimoMain::mniECRMoveCashClick, "Це робоче місце не працює з ПРРО."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Clear();
+    EXPECT_TRUE(Aborted([&] { (Main.get()->*c.Command)(); }));
+    EXPECT_EQ(Messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
+  }
+  EXPECT_EQ(Sale->PRRO(), nullptr);
+  EXPECT_FALSE(Sale->btnPrintFiscalCheck->isVisibleTo(Sale));
 }
 
 TEST(ECRCash, the_amount_reads_either_separator_and_typing_keeps_editing_keys) {
