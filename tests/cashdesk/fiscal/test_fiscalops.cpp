@@ -153,6 +153,22 @@ TEST_F(FiscalOps, a_sale_opens_the_shift_registers_once_and_prints_once) {
   EXPECT_EQ(Prints().size(), 1);
 }
 
+TEST_F(FiscalOps, a_printer_that_loses_its_reply_prints_once_and_the_receipt_stays_fiscal) {
+  OpenShift();
+  TPellixReply lost;
+  lost.Act = true;  // the printer takes the job, then the connection drops
+  lost.Drop = true;
+  Pellix.SetReply("POST", "/api/printer/*", lost);
+  const int check = ClosedReceipt({1});
+  Sale->btnPrintFiscalCheckClick();
+  EXPECT_FALSE(TaxNum(check).isEmpty());
+  EXPECT_EQ(Prints().size(), 1);
+  ASSERT_FALSE(Messages.Texts().isEmpty());
+  EXPECT_TRUE(Messages.Texts().last().startsWith(QStringLiteral("Не вдалося надрукувати документ через Pellix:\n")))
+      << Messages.Texts().last().toStdString();
+  EXPECT_EQ(Scalar("select commited from out_check where id = :C", {{"C", check}}).toInt(), 1);
+}
+
 TEST_F(FiscalOps, receipts_that_cannot_be_fiscalised_are_refused_before_anything_is_sent) {
   OpenShift();
   Pellix.ClearFiscalDocs();
