@@ -212,8 +212,7 @@ void TfrmTimeAcc::ShowPhoto() {
     imgPhoto->clear();
     return;
   }
-  imgPhoto->setPixmap(QPixmap::fromImage(image.scaled(imgPhoto->width(), imgPhoto->height(), Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation)));
+  imgPhoto->setPixmap(QPixmap::fromImage(image.scaled(QSize(313, 300), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmTimeAcc::imgPhotoDblClick() {
