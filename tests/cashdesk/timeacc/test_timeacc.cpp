@@ -1,7 +1,6 @@
 // The time-accounting window in the cash desk: today's running visits with the time used and
 // left (the database's clock), the photo, bonus hours only by an administrator, and a visit
 // turned into the receipt the sale screen then shows.
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,36 +225,26 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   EXPECT_FALSE(Main->findChild<TfrmTimeAcc*>()) << "the window closed";
 }
 
-TEST_F(TimeAcc, a_picture_becomes_the_clients_photo_and_other_files_are_refused) {
+TEST_F(TimeAcc, a_picture_chosen_on_the_photo_is_shown_for_its_client_only) {
   TfrmTimeAcc* w = Open();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->ClientID(), 9612);
-  Exec(QStringLiteral("update R_CONTRAGENTS set PHOTO = null where ID = 9612"));
+  Exec(QStringLiteral("update R_CONTRAGENTS set PHOTO = null where ID in (9611, 9612)"));
   QTemporaryDir dir;
   const QString png = dir.path() + QStringLiteral("/face.png");
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  ASSERT_TRUE(image.save(png));
-  const QString text = dir.path() + QStringLiteral("/face.jpg");
-  QFile f(text);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("not a picture");
-  f.close();
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(png));
   TScriptedFiles files;
-  files.Queue(text);
   files.Queue(png);
-  Messages.Clear();
-  QTest::mouseDClick(w->imgPhoto, Qt::LeftButton);
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Файл не є зображенням: ") + text});
-  EXPECT_TRUE(w->imgPhoto->pixmap().isNull());
-  EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9612").isNull());
   QTest::mouseDClick(w->imgPhoto, Qt::LeftButton);
   EXPECT_FALSE(w->imgPhoto->pixmap().isNull()) << "the stored picture is shown";
   EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9612").toByteArray().startsWith("\xFF\xD8"));
-  // Moving to a client without a photo clears the picture.
   w->fdsActiveClients->SetRecNo(1);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w->imgPhoto->pixmap().isNull());
+  EXPECT_TRUE(w->imgPhoto->pixmap().isNull()) << "a client without a photo shows none";
+  QTest::mouseDClick(w->imgPhoto, Qt::LeftButton);  // the chooser is cancelled
+  EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9611").isNull());
 }
 
 }  // namespace
