@@ -18,7 +18,8 @@ CREATE OR ALTER VIEW VW_TIME_SPENDING AS
   FROM TIME_SPENDING S
   LEFT JOIN R_CONTRAGENTS C ON C.ID = S.CLIENT_ID;
 
--- A regular customer's purchases are read by the customer.
+-- A client's running visits and a regular customer's purchases are read by the client.
+CREATE INDEX IX_TIME_SPENDING_CLIENT ON TIME_SPENDING (CLIENT_ID, STATUS);
 CREATE INDEX IX_OUT_CHECK_CLIENT ON OUT_CHECK (EXT_CONTRAGENT);
 
 SET TERM ^ ;
