@@ -11,6 +11,7 @@
 
 #include "d_addtimebonus.h"
 #include "f_parentmain.h"
+#include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_messages.h"
@@ -113,6 +114,12 @@ TfrmTimeAcc::TfrmTimeAcc(const TWindowContext& context, QWidget* parent) : TfrmP
   fdsActiveClients->AddCalculatedField(QStringLiteral("TOTAL_HOURS_REST"), [](const TFbDataSet& ds, int row) {
     return QVariant(TimeHoursText(SecondsOf(ds, row, "REST_SECONDS")));
   });
+  // A visit needs a client and a tariff, which the list cannot choose: it starts elsewhere.
+  fdsActiveClients->BeforeInsert.Add([](TFbDataSet&) { throw EAbort(); });
+  edbActiveClients->OnConfirmDelete = [this](int row) {
+    const QVariant alias = fdsActiveClients->Value(row, fdsActiveClients->FieldIndex(QStringLiteral("CLIENT_ALIAS")));
+    return AskYesNo(QStringLiteral("Видалити відвідування клієнта %1?").arg(alias.toString()), this, true);
+  };
   fdsClientInfo->AfterOpen.Add([this](TFbDataSet&) { ShowPhoto(); });
   fdsClientInfo->AfterRefresh.Add([this](TFbDataSet&) { ShowPhoto(); });
   fdsClientInfo->BeforeClose.Add([this](TFbDataSet&) { imgPhoto->clear(); });

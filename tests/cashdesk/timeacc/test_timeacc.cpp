@@ -14,6 +14,7 @@
 #include "d_addtimebonus.h"
 #include "f_timeacc.h"
 #include "salefixture.h"
+#include "testgrid.h"
 #include "u_windowregistry.h"
 
 namespace SaleTest {
@@ -136,6 +137,23 @@ TEST_F(TimeAcc, the_list_shows_todays_running_visits_with_the_time_used_and_left
   EXPECT_EQ(w->ClientID(), 9611);
   EXPECT_EQ(Figures(w).value(0), QStringLiteral("Залишок годин=24:29"));
   EXPECT_EQ(Figures(w).value(2), QStringLiteral("Відвідувань за 30 днів=2"));
+}
+
+TEST_F(TimeAcc, the_list_edits_a_visits_note_starts_no_visit_and_asks_before_deleting_one) {
+  TfrmTimeAcc* w = Open();
+  ASSERT_NE(w, nullptr);
+  KorvenaTest::TypeIntoCell(w->edbActiveClients, 0, QStringLiteral("NOTE"), QStringLiteral("стіл 4"));
+  EXPECT_EQ(Scalar("select NOTE from TIME_SPENDING where ID = 9632").toString(), QStringLiteral("стіл 4"));
+  EXPECT_EQ(Text(w, 0, "TIME_CALC"), QStringLiteral("01:30")) << "the refreshed row keeps its figures";
+  w->edbActiveClients->View()->setFocus();
+  QTest::keyClick(w->edbActiveClients->View(), Qt::Key_Insert);
+  EXPECT_EQ(w->fdsActiveClients->RecordCount(), 2);
+  EXPECT_EQ(w->fdsActiveClients->State(), TFbDataSetState::Browse);
+  Messages.Clear();
+  Messages.Queue({TMsgAnswer::No, {}});
+  QTest::keyClick(w->edbActiveClients->View(), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Видалити відвідування клієнта Другий?")});
+  EXPECT_EQ(Scalar("select count(*) from TIME_SPENDING where ID = 9632").toInt(), 1);
 }
 
 TEST_F(TimeAcc, bonus_hours_only_by_an_administrator_and_the_list_shows_them) {
