@@ -6,6 +6,7 @@
 
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
+#include "u_clock.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -71,12 +72,12 @@ void TfrmCashdesk::PrintRROCheckToPellix(int CheckID) {
 }
 
 void TfrmCashdesk::PrintPaymentToPellix(const TPaymentParams& Params) {
-  PrintToPellix(PrintDocs::Payment(GetMainForm()->DatabaseUUID8(), Params, QTime::currentTime()));
+  PrintToPellix(PrintDocs::Payment(GetMainForm()->DatabaseUUID8(), Params, Clock().Now().time()));
 }
 
 void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
   const TPrintFiscalFields f = FiscalFields();
-  const QTime now = QTime::currentTime();
+  const QTime now = Clock().Now().time();
   PrintToPellix(PrintDocs::RROPayment(GetMainForm()->DatabaseUUID8(), f, Params, now,
                                       CheckURL(Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
 }
@@ -85,8 +86,8 @@ void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int Can
   TfrmParentMain* main = GetMainForm();
   const TPrintFiscalFields f = FiscalFields();
   const TDecimal sum = PrintDocs::ReadReceipt(*main->fdbMain(), CancelledCheckID).SllSumm.Abs();
-  const QDate today = QDate::currentDate();
-  const QTime now = QTime::currentTime();
+  const QDate today = Clock().Now().date();
+  const QTime now = Clock().Now().time();
   PrintToPellix(PrintDocs::RROStCheck(f, RRODocumentID, sum, today, now, CheckURL(RRODocumentID, f.RegisterNum, sum, now, today)));
 }
 
@@ -113,17 +114,17 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
     q.Close();
     tx.Rollback();
   }
-  PrintToPellix(PrintDocs::DayReport(ReportDate, QTime::currentTime(), rows, RestSumm, PassSumm));
+  PrintToPellix(PrintDocs::DayReport(ReportDate, Clock().Now().time(), rows, RestSumm, PassSumm));
 }
 
 void TfrmCashdesk::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
   TfrmParentMain* main = GetMainForm();
   const QList<TPrintReportRow> rows = PrintDocs::ReadTaxRows(*main->fdbMain(), main->RROID(), StartDate, StopDate);
-  PrintToPellix(PrintDocs::TaxReport(StartDate, StopDate, QDate::currentDate(), QTime::currentTime(), rows));
+  PrintToPellix(PrintDocs::TaxReport(StartDate, StopDate, Clock().Now().date(), Clock().Now().time(), rows));
 }
 
 void TfrmCashdesk::PrintXReportToPellix(int ShiftID, const TPellixJson& ShiftInfo, bool ZReport,
                                         const TPellixJson& ShiftDBInfo) {
   Q_UNUSED(ShiftID);
-  PrintToPellix(PrintDocs::XReport(ZReport, QDate::currentDate(), QTime::currentTime(), ShiftInfo, ShiftDBInfo));
+  PrintToPellix(PrintDocs::XReport(ZReport, Clock().Now().date(), Clock().Now().time(), ShiftInfo, ShiftDBInfo));
 }
