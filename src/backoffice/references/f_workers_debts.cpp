@@ -97,10 +97,10 @@ int TfrmRWorkers::WorkerCagent(bool byAlias, bool refuse) {
       byAlias ? fdsWorkers->FieldValue(QStringLiteral("FNAME")).toString()
               : fdsWorkers->FieldValue(QStringLiteral("NAME")).toString() + QLatin1Char(' ') +
                     fdsWorkers->FieldValue(QStringLiteral("SURNAME")).toString();
-  const QString field = byAlias ? QStringLiteral("скороченою назвою") : QStringLiteral("назвою");
-  ShowWarning(matches == 0 ? QStringLiteral("Не знайдено контрагента з %1 \"%2\": борги працівника записуються на нього.")
+  const QString field = byAlias ? QStringLiteral("зі скороченою назвою") : QStringLiteral("з назвою");
+  ShowWarning(matches == 0 ? QStringLiteral("Не знайдено контрагента %1 \"%2\": борги працівника записуються на нього.")
                                  .arg(field, name)
-                           : QStringLiteral("Контрагентів з %1 \"%2\" кілька (%3): залиште одного, щоб записати "
+                           : QStringLiteral("Контрагентів %1 \"%2\" кілька (%3): залиште одного, щоб записати "
                                             "борги працівника.")
                                  .arg(field, name)
                                  .arg(matches),
