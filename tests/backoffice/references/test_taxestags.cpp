@@ -2,11 +2,13 @@
 // use (marks over a broken tree, assigning above an assigned group, inherited rows that do not
 // change, the root refused for taxes and standing alone for tags), the taxes' checks before a
 // post and the database's own refusals, and the tags' goods links (values kept at their full
-// width, number values normalised, a list tag taking only its own values).
+// width, number values normalised, a list tag taking only its own values), and a tree tag's
+// nodes with the current goods item's marked and its goods card.
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,6 +31,7 @@
 #include "u_memtable.h"
 #include "u_messages.h"
 #include "u_refcache.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -355,4 +358,72 @@ TEST(Tags, bad_tags_are_refused_and_built_in_ones_kept) {
   Messages()->Clear();
   w->btnAddValue->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Значення-перелік мають лише теги типу \"Перелік\".")});
+}
+
+// Tag 61 is a tree: 6101 Одяг > 6102 Футболки, 6103 Взуття (sorted first); goods 601 is in
+// 6102, goods 602 in 6103; tag 62 is a list tag.
+TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) {
+  Sql(QStringLiteral(
+      "DELETE FROM TAG_NAMES; "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Категорія', 3); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (62, 'Колір', 1); "
+      "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (610, 61, 'Категорії'); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6101, 610, 'Одяг', '/6101/', 'E1', 2); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6102, 610, 'Футболки', '/6101/6102/', 'E2', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6103, 610, 'Взуття', '/6103/', 'E3', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (6104, 610, 'Старе', '/6104/', 1); "
+      "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (601, 6102); "
+      "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6103);"));
+  TOpened<TfrmRTags> opened;
+  TfrmRTags* w = opened.W;
+  ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 61));
+  w->RefreshTagDetails();
+  QTabWidget* tabs = w->pgcDetails;
+  EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
+  EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
+  // The tree: roots in their order, the child under its parent, expanded, the deleted node left out.
+  TMemTreeModel* model = w->edbNodes->TreeModel();
+  auto text = [&](const QModelIndex& i, int column = 0) { return model->index(i.row(), column, i.parent()).data().toString(); };
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(text(model->index(0, 0)), QStringLiteral("Взуття"));
+  const QModelIndex clothes = model->index(1, 0);
+  EXPECT_EQ(text(clothes) + QLatin1Char(' ') + text(clothes, 1), QStringLiteral("Одяг E1"));
+  ASSERT_EQ(model->rowCount(clothes), 1);
+  EXPECT_EQ(text(model->index(0, 0, clothes)), QStringLiteral("Футболки"));
+  EXPECT_TRUE(w->edbNodes->isExpanded(clothes));
+  // The goods list names the hierarchy; the current goods item's nodes are marked.
+  ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 601));
+  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TAG_VALUE")).toString(), QStringLiteral("Ієрархія: Категорія"));
+  EXPECT_EQ(w->ItemNodes(), std::vector<int>{6102});
+  const QColor highlight = w->palette().color(QPalette::Highlight);
+  EXPECT_EQ(model->index(0, 0, clothes).data(Qt::ForegroundRole).value<QColor>(), highlight);
+  EXPECT_NE(clothes.data(Qt::ForegroundRole).value<QColor>(), highlight);
+  ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 602));
+  EXPECT_EQ(w->ItemNodes(), std::vector<int>{6103});
+
+  // "Редагувати товар": the card of the current goods item; what it stores is read back.
+  const auto saved = SharedDialogs().EditGoods;
+  int edited = 0;
+  SharedDialogs().EditGoods = [&](int tovarId) {
+    edited = tovarId;
+    Sql(QStringLiteral("INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6101);"));
+    return true;
+  };
+  w->btnEditTovar->click();
+  EXPECT_EQ(edited, 602);
+  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt(), 602);
+  EXPECT_EQ(w->ItemNodes(), (std::vector<int>{6101, 6103}));
+  SharedDialogs().EditGoods = nullptr;
+  Messages()->Clear();
+  w->btnEditTovar->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
+  SharedDialogs().EditGoods = saved;
+
+  // A list tag has values and no nodes.
+  ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 62));
+  w->RefreshTagDetails();
+  EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
+  EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_TRUE(w->ItemNodes().empty());
 }
