@@ -4,6 +4,8 @@
 // post and the database's own refusals, and the tags' goods links (values kept at their full
 // width, number values normalised, a list tag taking only its own values), and a tree tag's
 // nodes with the current goods item's marked and its goods card.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include "f_taxes.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
+#include "testgrid.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
@@ -426,4 +429,85 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
   EXPECT_EQ(model->rowCount(), 0);
   EXPECT_TRUE(w->ItemNodes().empty());
+}
+
+// The editor panel as the user works it: a new tax typed and chosen there, the kind following
+// the category, the check box stored as 1, and another tax shown when it becomes current.
+TEST(Taxes, the_editor_panel_edits_the_current_tax) {
+  Sql(QStringLiteral("DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID, KIND, COUNTRY, FISCAL_LETTER) "
+                     "VALUES (25, 'ПДВ', 11, 1, 'UA', 'А');"));
+  TOpened<TfrmRTaxes> opened;
+  TfrmRTaxes* w = opened.W;
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 25));
+  EXPECT_EQ(w->edtName->text(), QStringLiteral("ПДВ"));
+  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("ПДВ"));
+  EXPECT_EQ(w->cmbKind->currentText(), QStringLiteral("1 - відсоток від бази"));
+  EXPECT_FALSE(w->cmbKind->isEnabled());
+  EXPECT_EQ(w->cmbCategory->toolTip(), QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)"));
+
+  w->navTaxes->Button(TDBNavigator::nbInsert)->click();
+  ASSERT_EQ(w->fdsTaxes->State(), TFbDataSetState::Insert);
+  EXPECT_EQ(w->edtCountry->text(), QStringLiteral("UA"));
+  EXPECT_EQ(w->cmbBase->currentText(), QStringLiteral("1 - NET"));
+  w->edtName->setFocus();
+  KorvenaTest::TypeText(w->edtName, QStringLiteral("Акциз"));
+  const int category = w->cmbCategory->findData(12);
+  ASSERT_GE(category, 0);
+  w->cmbCategory->setCurrentIndex(category);
+  emit w->cmbCategory->activated(category);
+  EXPECT_EQ(w->cmbKind->currentText(), QStringLiteral("3 - питомий (грн/одиницю)"));
+  w->cmbBase->setCurrentIndex(2);
+  emit w->cmbBase->activated(2);
+  w->edtFiscalLetter->setFocus();
+  KorvenaTest::TypeText(w->edtFiscalLetter, QStringLiteral("БВ"));
+  QTest::mouseClick(w->chbRequiresMark, Qt::LeftButton, {}, QPoint(5, w->chbRequiresMark->height() / 2));
+  Messages()->Clear();
+  w->navTaxes->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
+  EXPECT_EQ(Stored(QStringLiteral("select CATEGORY_ID || ' ' || KIND || ' ' || BASE_FORMULA || ' ' || COUNTRY || ' ' || "
+                                  "FISCAL_LETTER || ' ' || REQUIRES_MARK from R_TAXES where NAME = 'Акциз'"))
+                .toString(),
+            QStringLiteral("12 3 3 UA Б 1"));
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 25));
+  EXPECT_EQ(w->edtName->text(), QStringLiteral("ПДВ"));
+  EXPECT_FALSE(w->chbRequiresMark->isChecked());
+}
+
+TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes) {
+  Sql(QStringLiteral("DELETE FROM R_TAXES;"));
+  TOpened<TfrmRTaxes> opened;
+  TfrmRTaxes* w = opened.W;
+  const auto saved = SharedDialogs().PickGoods;
+  int picks = 0;
+  SharedDialogs().PickGoods = [&](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+    ++picks;
+    return TGoodsPick{.TovarID = 601, .TovarName = QStringLiteral("Сік яблучний")};
+  };
+  Messages()->Clear();
+  w->btnAddOverride->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Спершу виберіть податок.")});
+  EXPECT_EQ(picks, 0);
+
+  Sql(QStringLiteral("INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (26, 'ПДВ', 11);"));
+  w->fdsTaxes->FullRefresh();
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 26));
+  w->OpenTaxDetails();
+  w->btnAddOverride->click();
+  w->btnAddOverride->click();
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) || ' ' || min(ACTION) || ' ' || min(IS_REQUIRED) from C_TOVAR_TAXES "
+                                  "where TAX_ID = 26 and TOVAR_ID = 601"))
+                .toString(),
+            QStringLiteral("1 1 0"));
+  EXPECT_EQ(Messages()->Texts().value(1),
+            QStringLiteral("Для товару \"Сік яблучний\" перевизначення цього податку вже є."));
+  Messages()->Clear();
+  w->btnDeleteOverride->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Прибрати перевизначення для товару \"Сік яблучний\"?")});
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_TOVAR_TAXES where TAX_ID = 26")).toInt(), 0);
+
+  // The preview's picker button fills the goods id and name.
+  w->btnPickTovar->click();
+  EXPECT_EQ(w->edtTovarID->text(), QStringLiteral("601"));
+  EXPECT_EQ(w->lblTovarName->text(), QStringLiteral("Сік яблучний"));
+  SharedDialogs().PickGoods = saved;
 }
