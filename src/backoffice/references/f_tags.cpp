@@ -13,6 +13,7 @@
 #include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -387,7 +388,23 @@ void TfrmRTags::OpenTagItems() {
   edbItems->SetReadOnly(statements.Update.isEmpty());
   fdsItems->SetParam(QStringLiteral("TAG_ID"), CurrentTagID());
   if (CurrentTagID() > 0) fdsItems->Open();
+  FillItemValuePickList();
   LoadItemNodes();
+}
+
+void TfrmRTags::FillItemValuePickList() {
+  TDBGridColumn* column = edbItems->Column(QStringLiteral("TAG_VALUE"));
+  if (!column) return;
+  column->KeyList.clear();
+  column->PickList.clear();
+  if (FItemsType != 1 || !fdsValues->Active()) return;
+  // The link shows and stores a list value by its text (the values' own order).
+  fdsValues->FetchAll();
+  const int value = fdsValues->FieldIndex(QStringLiteral("TAG_VALUE"));
+  for (int row = 0; row < fdsValues->RecordCount(); ++row) {
+    column->KeyList << fdsValues->Value(row, value).toString();
+    column->PickList << fdsValues->Value(row, value).toString();
+  }
 }
 
 void TfrmRTags::InitializeForm() {

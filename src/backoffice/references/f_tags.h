@@ -44,6 +44,8 @@ public:
   int CurrentTagType() const;
   void RefreshTagDetails();
   void OpenTagItems();
+  // A list tag's values offered in the goods links' value column (none for other types).
+  void FillItemValuePickList();
   void btnNewTagClick();
   void btnDeleteTagClick();
   void btnAddValueClick();

@@ -370,6 +370,8 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
       "DELETE FROM TAG_NAMES; "
       "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Категорія', 3); "
       "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (62, 'Колір', 1); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (621, 62, 'Червоний', 2); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (622, 62, 'Синій', 1); "
       "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (610, 61, 'Категорії'); "
       "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6101, 610, 'Одяг', '/6101/', 'E1', 2); "
       "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6102, 610, 'Футболки', '/6101/6102/', 'E2', 1); "
@@ -422,9 +424,11 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
   SharedDialogs().EditGoods = saved;
 
-  // A list tag has values and no nodes.
+  EXPECT_TRUE(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList.isEmpty());
+  // A list tag has values, offered in their order for the goods links, and no nodes.
   ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 62));
   w->RefreshTagDetails();
+  EXPECT_EQ(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList, (QStringList{"Синій", "Червоний"}));
   EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
   EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
   EXPECT_EQ(model->rowCount(), 0);
