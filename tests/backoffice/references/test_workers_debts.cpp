@@ -168,12 +168,16 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
   QStringList numbers;
   KorvenaTest::OnNextDialog<TdlgPayCredyt>({[&](TdlgPayCredyt* d) {
     whileShown = MoveOuts();
-    for (int i = 0; i < d->cmbDocNumber->count(); ++i) numbers << d->cmbDocNumber->itemText(i);
+    for (int kind = 0; kind < d->cmbDocType->count(); ++kind) {
+      d->cmbDocType->setCurrentIndex(kind);
+      for (int i = 0; i < d->cmbDocNumber->count(); ++i) numbers << d->cmbDocType->currentText() + ": " + d->cmbDocNumber->itemText(i);
+    }
     d->CancelDialog();
   }});
   w->btnClearAll->click();
   EXPECT_EQ(whileShown, QStringLiteral("1:1 2:1 3:1 4:0"));
-  EXPECT_EQ(numbers, (QStringList{"Новий документ", "РН-7"}));
+  EXPECT_EQ(numbers, (QStringList{"Розхідна накладна: Новий документ", "Розхідна накладна: РН-7",
+                                  "Товарний чек: Новий документ", "Рахунок: Новий документ"}));
   EXPECT_EQ(MoveOuts(), QStringLiteral("1:1 2:0 3:0 4:0"));
 
   int converted = 0;
