@@ -2,8 +2,13 @@
 // advances of the current worker, the advance through the payment dialog, the settlement
 // that queues the worker's credit for the repayment dialog and takes back only its own marks
 // on Cancel, goods added on credit, and the refusals when the worker has no counterparty of
-// his own (none, several, or a name that would match others as a pattern).
+// his own (none, several, or a name that would match others as a pattern), and the
+// goods-credit window opened on the worker's counterparty.
+#include <QAbstractItemView>
+#include <QBrush>
 #include <QComboBox>
+#include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -11,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "d_paycredyt.h"
 #include "d_payment.h"
+#include "f_tovcredyt.h"
 #include "f_workers.h"
 #include "refsb_fixture.h"
 #include "testgrid.h"
@@ -181,6 +189,7 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
   EXPECT_EQ(MoveOuts(), QStringLiteral("1:1 2:0 3:0 4:0"));
 
   int converted = 0;
+  Messages()->Clear();
   KorvenaTest::OnNextDialog<TdlgPayCredyt>({[&](TdlgPayCredyt* d) {
     converted = d->ExtContragent();
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
@@ -247,4 +256,38 @@ TEST(WorkerDebts, without_a_counterparty_of_his_own_nothing_is_booked_for_the_wo
   }
   EXPECT_EQ(MoveOuts(), QStringLiteral("1:0"));
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from M_MONEY where EXT_CONTRAGENT in (950, 951, 952)")).toInt(), 0);
+}
+
+TEST(WorkerDebts, the_goods_credit_window_opens_on_the_workers_counterparty) {
+  SeedDebts();
+  Credit(1, 950, 1);
+  Credit(2, 950, 0);
+  Credit(3, 951, 0);
+  RefsTest::CloseAll();
+  // What a login's rights effects show this user: opening by type asks the menu item.
+  Main()->findChild<QAction*>(QStringLiteral("mniExtTovCredyt"))->setVisible(true);
+  Main()->findChild<QMenu*>(QStringLiteral("mniExtensions"))->menuAction()->setVisible(true);
+  TOpened<TfrmRWorkers> opened;
+  TfrmRWorkers* w = opened.W;
+  ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 401));
+  w->btnGotoCredits->click();
+  QCoreApplication::processEvents();
+  auto* credits = qobject_cast<TfrmTovCredyt*>(Main()->ActiveMDIChild());
+  ASSERT_NE(credits, nullptr);
+  EXPECT_EQ(credits->DocumentID(), 950);
+  QList<int> ids = RefsTest::Ids(credits->fdsContents, QStringLiteral("ID"));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<int>{1, 2}));
+  // The queued row is drawn on yellow, the other on the grid's own background.
+  QAbstractItemModel* model = credits->edbContents->View()->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const int id = credits->fdsContents->Value(row, credits->fdsContents->FieldIndex(QStringLiteral("ID"))).toInt();
+    const QVariant background = model->index(row, 0).data(Qt::BackgroundRole);
+    EXPECT_EQ(background.isValid() && background.value<QBrush>().color() == QColor(Qt::yellow), id == 1) << id;
+  }
+  // An id that is not in the list (a worker without a counterparty) leaves the current row.
+  credits->SetDocumentID(951);
+  credits->SetDocumentID(-1);
+  EXPECT_EQ(credits->DocumentID(), 951);
+  RefsTest::CloseAll();
 }
