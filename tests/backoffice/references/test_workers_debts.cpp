@@ -33,8 +33,20 @@ namespace {
 
 using namespace RefsB;
 
+// The conversion of goods credit is refused for counterparty 953 (made before any statement
+// runs, so the server's compiled statements know it).
+const bool kSeeded = [] {
+  TEnvironment::Seed() = QStringLiteral(
+      "SET TERM ^ ; ALTER PROCEDURE CONVERT_TOVCREDYT (CAGENT INTEGER, USER_ID INTEGER, DOC_TYPE INTEGER, "
+      "DOC_ID INTEGER, STORAGE INTEGER, CACHEDESK INTEGER, MODE INTEGER) AS BEGIN "
+      "IF (CAGENT = 953) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "'Документ закрито іншим користувачем.'; END^ SET TERM ; ^");
+  return true;
+}();
+
 // Workers 401 Петро Коваль (counterparty 950), 402 without a counterparty, 403 with two
-// (951, 952), 404 "%" Коваль, whose name as a pattern matches 950; counterparty 901 is the
+// (951, 952), 404 "%" Коваль, whose name as a pattern matches 950, 405 with counterparty 953
+// whose conversion is refused; counterparty 901 is the
 // internal one; goods 611 with code 2000000000611 at 20.00 / 25.50.
 void SeedDebts() {
   Sql(QStringLiteral(
@@ -43,6 +55,8 @@ void SeedDebts() {
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (402, 'Олег', 'Сам', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (403, 'Анна', 'Двійко', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (404, '%', 'Коваль', 2); "
+      "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (405, 'Іра', 'Відмова', 2); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (953, 'Іра Відмова', 'Іра Відмова', 6, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя фірма', 'Своя', 1, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (950, 'Петро Коваль', 'Петро Коваль', 6, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (951, 'Анна Двійко', 'Анна Двійко', 6, 0) MATCHING (ID); "
@@ -197,6 +211,26 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
   w->btnClearAll->click();
   EXPECT_EQ(converted, 950);
   EXPECT_EQ(Messages()->Texts(), QStringList{});
+}
+
+TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_back) {
+  SeedDebts();
+  Credit(5, 953, 0);
+  TOpened<TfrmRWorkers> opened;
+  TfrmRWorkers* w = opened.W;
+  ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 405));
+  Messages()->Clear();
+  bool stayedOpen = false;
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
+                                            [&](TdlgPayCredyt* d) {
+                                              stayedOpen = d->IsModalRunning();
+                                              d->CancelDialog();
+                                            }});
+  w->btnClearAll->click();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral(
+                                     "Не вдалося перетворити товарний кредит у документ.\nДокумент закрито іншим користувачем.")});
+  EXPECT_EQ(MoveOuts(), QStringLiteral("5:0"));
 }
 
 TEST(WorkerDebts, goods_taken_on_credit_are_booked_at_their_price_or_the_refusal_is_shown) {
