@@ -446,11 +446,13 @@ void TfrmRWorkers::InitializeForm() {
   FShowDismissed = false;
   fdsTokens->SetParam(QStringLiteral("P_PERM"), UserRights());
   fdsTokens->SetParam(QStringLiteral("P_ID"), UserID());
+  // The debts of this month; the layouts are not loaded yet, so nothing is saved meanwhile.
+  FOpening = true;
   TfrmParentChild::InitializeForm();
-  // The debts of this month.
   const QDate today = QDate::currentDate();
   SetStartDate(QDate(today.year(), today.month(), 1));
   SetStopDate(today);
+  FOpening = false;
   const int rights = UserRights();
   edbTokens->SetReadOnly(rights <= 1);
   navTokens->setEnabled(rights > 1);

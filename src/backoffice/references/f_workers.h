@@ -120,6 +120,7 @@ private:
   int UserID() const;
 
   bool FShowDismissed = false;
+  bool FOpening = false;
   // The row's stored level and login when its edit started.
   int FEditRights = -1;
   QString FEditLogin;

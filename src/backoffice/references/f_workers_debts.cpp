@@ -77,6 +77,10 @@ void TfrmRWorkers::PeriodChanged() {
   // Only the debts depend on the period: the workers list keeps its current row.
   BindPeriod();
   if (!fdsWorkers->Active()) return;
+  if (FOpening) {
+    fdsCredits->SyncWithMaster();
+    return;
+  }
   SaveFormSettings();
   fdsCredits->SyncWithMaster();
   LoadFormSettings();
