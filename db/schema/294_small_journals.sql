@@ -971,11 +971,12 @@ BEGIN
     NEW.EXT_CONTRAGENT, NEW.AMOUNT, NEW.PRICE, NEW.PRICE, NEW.PRICE, NEW.STORAGE, NEW.OPERATOR, NEW.COMMITED,
     NEW.DELETED);
 END^
--- A journal over the table deletes by marking; a removal is refused as well.
+-- The journal deletes by marking; a committed document is not removed either.
 CREATE TRIGGER INC_RETURNG_BD FOR INC_RETURNG BEFORE DELETE AS
 BEGIN
-  EXCEPTION E_USER 'ERROR_DOC_DELETE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-    'Документи не видаляються з бази: їх позначають видаленими.';
+  IF (OLD.COMMITED = 1) THEN
+    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Проведений документ не можна видалити: спочатку відкотіть його.';
 END^
 
 CREATE TRIGGER INC_RETURNGBODY_BIU FOR INC_RETURNGBODY BEFORE INSERT OR UPDATE AS
@@ -1004,8 +1005,9 @@ BEGIN
 END^
 CREATE TRIGGER INC_RETURNGBODY_BD FOR INC_RETURNGBODY BEFORE DELETE AS
 BEGIN
-  EXCEPTION E_USER 'ERROR_DOC_DELETE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-    'Рядки документів не видаляються з бази: їх позначають видаленими.';
+  IF ((SELECT COMMITED FROM STOCKDOC_COMMITED (20, OLD.RETURN_ID)) = 1) THEN
+    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Документ проведено: змінювати його рядки не можна.';
 END^
 
 CREATE TRIGGER OUT_RETURNG_BI FOR OUT_RETURNG BEFORE INSERT AS
@@ -1041,8 +1043,9 @@ BEGIN
 END^
 CREATE TRIGGER OUT_RETURNG_BD FOR OUT_RETURNG BEFORE DELETE AS
 BEGIN
-  EXCEPTION E_USER 'ERROR_DOC_DELETE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-    'Документи не видаляються з бази: їх позначають видаленими.';
+  IF (OLD.COMMITED = 1) THEN
+    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Проведений документ не можна видалити: спочатку відкотіть його.';
 END^
 
 CREATE TRIGGER OUT_RETURNGBODY_BIU FOR OUT_RETURNGBODY BEFORE INSERT OR UPDATE AS
@@ -1071,8 +1074,9 @@ BEGIN
 END^
 CREATE TRIGGER OUT_RETURNGBODY_BD FOR OUT_RETURNGBODY BEFORE DELETE AS
 BEGIN
-  EXCEPTION E_USER 'ERROR_DOC_DELETE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-    'Рядки документів не видаляються з бази: їх позначають видаленими.';
+  IF ((SELECT COMMITED FROM STOCKDOC_COMMITED (21, OLD.RETURN_ID)) = 1) THEN
+    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Документ проведено: змінювати його рядки не можна.';
 END^
 
 -- ---- Repairs (32) -----------------------------------------------------------------------------

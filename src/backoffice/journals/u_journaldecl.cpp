@@ -9,6 +9,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
+#include "u_messages.h"
 
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
   // Declarations are static constants, so their address names them for the program's life.
@@ -99,4 +100,13 @@ QString FbUserText(const EFbError& error) {
   if (!user.isEmpty()) return user;
   const QString server = error.ServerMessage();
   return server.isEmpty() ? error.Message() : server;
+}
+
+void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent) {
+  if (queued < 0)
+    ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + failure, parent);
+  else if (queued == 0)
+    ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), parent);
+  else
+    ShowInformation(QStringLiteral("В чергу друку додано записів: ") + QString::number(queued) + QStringLiteral("."), parent);
 }

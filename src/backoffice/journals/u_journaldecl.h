@@ -81,6 +81,10 @@ QString RefreshOf(const QString& view, const QString& fields);
 // server's message.
 QString FbUserText(const EFbError& error);
 
+// Tells the outcome of a print-queue command: the rows queued, that nothing was (0), or why
+// it failed (queued < 0, failure the reason).
+void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent);
+
 // The list window declaration of a journal, made once per declaration and kept for the
 // registry (the statement check reads it through the entry).
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl);
