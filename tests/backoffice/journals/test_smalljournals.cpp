@@ -238,3 +238,38 @@ TEST_F(TSmallJournals, repair_part_lines_belong_to_their_repair_and_only_goods_l
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TSmallJournals, a_delivery_converts_into_a_payment_and_a_move_and_moves_and_write_offs_into_deliveries) {
+  Exec("delete from c_docum");
+  Exec("delete from m_money");
+  const int delivery = MakeDelivery({{1001, 3, 10}, {1002, 2, 4}}, QStringLiteral("П-5"));
+
+  const qint64 payment = Convert(delivery, 1, 8).toLongLong();
+  EXPECT_EQ(Dec(Scalar("select pay_summ from m_money where id = :P", {{"P", payment}})), TDecimal(38));
+  EXPECT_EQ(Scalar("select ext_contragent from m_money where id = :P", {{"P", payment}}).toInt(), 902);
+  EXPECT_EQ(Scalar("select destination from m_money where id = :P", {{"P", payment}}).toString(),
+            QStringLiteral("Оплата за прихідною накладною № П-5"));
+  EXPECT_EQ(Scalar("select doc_id from vw_m_money where id = :P", {{"P", payment}}).toString(), QString::number(delivery));
+
+  const qint64 move = Convert(delivery, 1, 10).toLongLong();
+  EXPECT_EQ(Scalar("select snd_storage from int_move where id = :M", {{"M", move}}).toInt(), 1);
+  EXPECT_EQ(Dec(Scalar("select inc_summ from vw_int_move where id = :M", {{"M", move}})), TDecimal(38));
+  // A second delivery into the open move adds its lines; a committed move takes none.
+  EXPECT_EQ(Convert(MakeDelivery({{1003, 1, 7}}), 1, 10, move).toLongLong(), move);
+  EXPECT_EQ(Scalar("select count(*) from int_movebody where move_id = :M", {{"M", move}}).toInt(), 3);
+  Exec("update VW_INT_MOVE set RCV_STORAGE = 2, COMMITED = 1 where ID = :M", {{"M", move}});
+  EXPECT_TRUE(DbErrorOf([&] { Convert(delivery, 1, 10, move); }).contains(QStringLiteral("Документ проведено")));
+
+  const qint64 out = Convert(move, 10, 2).toLongLong();
+  EXPECT_EQ(Scalar("select count(*) from out_deliverybody where delivery_id = :D", {{"D", out}}).toInt(), 3);
+  EXPECT_EQ(Scalar("select storage from out_delivery where id = :D", {{"D", out}}).toInt(), 1);
+
+  Exec("insert into VW_INT_OFF (ID, INT_CONTRAGENT, STORAGE, DOC_DATE) values (801, 901, 1, '2026-03-02')");
+  Exec("insert into VW_INT_OFFBODY (OFF_ID, TOVAR_ID, AMOUNT) values (801, 1002, 4)");
+  const qint64 fromOff = Convert(801, 16, 2).toLongLong();
+  EXPECT_EQ(Dec(Scalar("select amount from out_deliverybody where delivery_id = :D", {{"D", fromOff}})), TDecimal(4));
+}
+
+}  // namespace
