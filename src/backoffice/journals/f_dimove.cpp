@@ -36,24 +36,12 @@ const TJournalDecl& TfrmDIMove::Decl() {
               .Title = QStringLiteral("Акти прийому-передачі"),
               .CagentCondition = QStringLiteral("CTYPE in (0, 1)"),
               // A move is listed for its sender and for its receiver.
-              .Headers = {.SelectSQL = "select " + kMoveHeaderFields + " from " + view +
-                                       " where (SND_CAGENT = :INT_CA or RCV_CAGENT = :INT_CA) "
-                                       "and DOC_DATE between :START_DATE and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1) "
-                                       "order by DOC_DATE desc, ID desc",
-                          .InsertSQL = InsertOf(view, headerWritten),
-                          .UpdateSQL = UpdateOf(view, headerWritten.mid(1)),
-                          .DeleteSQL = "delete from " + view + " where ID = :OLD_ID",
-                          .RefreshSQL = RefreshOf(view, kMoveHeaderFields),
-                          .KeyField = QStringLiteral("ID"),
-                          .Generator = QStringLiteral("GEN_INT_MOVE_ID")},
-              .Contents = {.SelectSQL = "select " + kMoveLineFields + " from " + lineView +
-                                        " where MOVE_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1) order by PAPER_POS",
-                           .InsertSQL = InsertOf(lineView, lineWritten),
-                           .UpdateSQL = UpdateOf(lineView, lineWritten.mid(1)),
-                           .DeleteSQL = "delete from " + lineView + " where ID = :OLD_ID",
-                           .RefreshSQL = RefreshOf(lineView, kMoveLineFields),
-                           .KeyField = QStringLiteral("ID"),
-                           .Generator = QStringLiteral("GEN_INT_MOVEBODY_ID")},
+              .Headers = ViewDataSetOf(view, kMoveHeaderFields,
+                                       "(SND_CAGENT = :INT_CA or RCV_CAGENT = :INT_CA) and DOC_DATE between :START_DATE "
+                                       "and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1)",
+                                       "DOC_DATE desc, ID desc", headerWritten, "GEN_INT_MOVE_ID"),
+              .Contents = ViewDataSetOf(lineView, kMoveLineFields, "MOVE_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1)",
+                                        "PAPER_POS", lineWritten, "GEN_INT_MOVEBODY_ID"),
               .HeaderColumns = {Shown("SND_STORAGE", "Зі складу", "", 120), Shown("SND_CAGENT", "Відправник", "", 120),
                                 Shown("RCV_STORAGE", "На склад", "", 120), Shown("RCV_CAGENT", "Одержувач", "", 120),
                                 Shown("DOC_NUMBER", "Номер документу"), Shown("DOC_DATE", "Дата документу"),

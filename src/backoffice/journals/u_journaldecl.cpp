@@ -95,6 +95,18 @@ QString RefreshOf(const QString& view, const QString& fields) {
   return QStringLiteral("select %1 from %2 where ID = :ID").arg(fields, view);
 }
 
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
+                           const QStringList& written, const QString& generator) {
+  return {.SelectSQL = "select " + fields + " from " + view + " where " + where +
+                       (order.isEmpty() ? QString() : " order by " + order),
+          .InsertSQL = InsertOf(view, written),
+          .UpdateSQL = UpdateOf(view, written.mid(1)),
+          .DeleteSQL = "delete from " + view + " where ID = :OLD_ID",
+          .RefreshSQL = RefreshOf(view, fields),
+          .KeyField = QStringLiteral("ID"),
+          .Generator = generator};
+}
+
 QString FbUserText(const EFbError& error) {
   const QString user = error.UserText();
   if (!user.isEmpty()) return user;

@@ -77,6 +77,12 @@ QString InsertOf(const QString& view, const QStringList& fields);
 QString UpdateOf(const QString& view, const QStringList& fields);
 QString RefreshOf(const QString& view, const QString& fields);
 
+// A journal's dataset over its view: "select FIELDS from VIEW where WHERE [order by ORDER]", the
+// insert of the written fields, the update of all of them but the first (the key), and delete
+// and refresh by ID through the view (whose trigger marks a deleted row).
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
+                           const QStringList& written, const QString& generator);
+
 // The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
 // server's message.
 QString FbUserText(const EFbError& error);

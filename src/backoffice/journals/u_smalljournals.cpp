@@ -16,17 +16,10 @@ const QString kPeriod = QStringLiteral("DOC_DATE between :START_DATE and :STOP_D
 // The documents of the selected counterparty and the window's internal counterparty.
 const QString kCagentPeriod = QStringLiteral("EXT_CONTRAGENT = :MAS_ID and INT_CONTRAGENT = :INT_CA and ") + kPeriod;
 
-// A dataset over a journal view: deleting goes through the view, which marks the row.
+// A dataset over a journal view (the framework's), its generator named by the journal.
 TDataSetDecl OverView(const QString& view, const QString& fields, const QString& where, const QString& order,
                       const QStringList& written, const char* generator) {
-  return {.SelectSQL = "select " + fields + " from " + view + " where " + where +
-                       (order.isEmpty() ? QString() : " order by " + order),
-          .InsertSQL = InsertOf(view, written),
-          .UpdateSQL = UpdateOf(view, written.mid(1)),
-          .DeleteSQL = "delete from " + view + " where ID = :OLD_ID",
-          .RefreshSQL = RefreshOf(view, fields),
-          .KeyField = QStringLiteral("ID"),
-          .Generator = QString::fromLatin1(generator)};
+  return ViewDataSetOf(view, fields, where, order, written, QString::fromLatin1(generator));
 }
 
 // The headers of a journal over its table (returns of goods): deleting marks the row, since

@@ -3,7 +3,11 @@
 // and money booked), frozen, rolled back and deleted; the move's listing and print queue, the
 // repair's part lines.
 #include "outdocs_fixture.h"
+#include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
+#include "u_journals.h"
 #include "u_smalljournals.h"
+#include "u_windowregistry.h"
 
 using namespace OutDocsTest;
 
@@ -139,6 +143,34 @@ void RunJournalCase(TSmallJournals* t, const TJournalCase& c) {
   }
 }
 
+TEST(SmallJournalRegistry, each_journal_is_registered_under_its_form_class_and_document_type) {
+  TWindowRegistry registry;
+  RegisterJournalWindows(registry);
+  const struct {
+    int Type;
+    const char* Class;
+    const char* Form;
+    const char* DocumentName;
+  } rows[] = {{10, "TfrmDIMove", "frmDIMove", ""},
+              {11, "TfrmDIReturn", "frmDIReturn", ""},
+              {12, "TfrmDOReturn", "frmDOReturn", ""},
+              {16, "TfrmDIOff", "frmDIOff", ""},
+              {20, "TfrmDIReturnG", "frmDIReturnG", "Повернення товару від постачальників"},
+              {21, "TfrmDOReturnG", "frmDOReturnG", "Повернення товару клієнтам"},
+              {32, "TfrmDIRepair", "frmDIRepair", ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Class);
+    const TWindowEntry* entry = registry.ByType(r.Type);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->ClassName, QString::fromLatin1(r.Class));
+    EXPECT_EQ(registry.ByClass(QString::fromLatin1(r.Class)), entry);
+    ASSERT_NE(entry->Declaration, nullptr);
+    EXPECT_EQ(entry->Declaration->Name, QString::fromLatin1(r.Form));
+  }
+  EXPECT_EQ(TfrmDIReturnG::Decl().DocumentName, QStringLiteral("Повернення товару від постачальників"));
+  EXPECT_EQ(TfrmDOReturnG::Decl().DocumentName, QStringLiteral("Повернення товару клієнтам"));
+}
+
 TEST_F(TSmallJournals, the_write_off_counts_its_saved_states_and_recomputes_its_totals_from_live_lines) {
   auto* w = OpenJournal<TfrmDIOff>(kSystem);
   w->ScanInput(QStringLiteral("2000000001001"));
@@ -169,6 +201,14 @@ TEST_F(TSmallJournals, a_move_is_listed_for_its_sender_and_its_receiver_and_need
        "values (701, 1, 901, 1, 905, 'П-1', '2026-03-02')");
   Exec("insert into VW_INT_MOVEBODY (MOVE_ID, TOVAR_ID, AMOUNT) values (701, 1001, 1)");
   auto* w = OpenJournal<TfrmDIMove>(kSystem);
+  // The storages and the internal counterparties are the header's pick lists.
+  TDBGridColumn* storage = w->edbHeaders->Column("RCV_STORAGE");
+  ASSERT_NE(storage, nullptr);
+  EXPECT_TRUE(storage->KeyList.contains("2") && storage->PickList.contains(QStringLiteral("Другий склад")));
+  TDBGridColumn* receiver = w->edbHeaders->Column("RCV_CAGENT");
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_TRUE(receiver->PickList.contains(QStringLiteral("Магазин 2")));
+  EXPECT_FALSE(receiver->KeyList.contains(QString::number(kBuyer))) << "buyers are no internal counterparties";
   EXPECT_GE(FindRowOf(w->fdsHeaders, 701), 0) << "listed for the sender";
   w->SetIntCagent(905);
   w->fdsHeaders->SyncWithMaster();
