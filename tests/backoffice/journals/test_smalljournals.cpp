@@ -190,6 +190,10 @@ TEST_F(TSmallJournals, the_write_off_counts_its_saved_states_and_recomputes_its_
   EXPECT_EQ(Dec(w->fdsHeaders->FieldValue("INC_SUMM")), TDecimal(10));
   EXPECT_EQ(Scalar("select count(*) from int_offbody where off_id = :D", {{"D", doc}}).toInt(), 2)
       << "the deleted line is kept, marked";
+
+  const QString printed = PrintedText(16, DocumentTemplate("DOC_NUMBER"));
+  EXPECT_TRUE(printed.contains(QStringLiteral("Документ ") + QString::number(doc))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("Молоко"))) << printed.toStdString();
 }
 
 TEST_F(TSmallJournals, a_move_is_listed_for_its_sender_and_its_receiver_and_needs_two_storages) {
