@@ -19,6 +19,6 @@ struct TCashdeskSlots {
 };
 
 inline TCashdeskSlots& CashdeskSlots() {
-  static TCashdeskSlots slots;
-  return slots;
+  static TCashdeskSlots instance;
+  return instance;
 }

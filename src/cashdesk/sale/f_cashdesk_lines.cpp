@@ -21,7 +21,9 @@
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_saledata.h"
+#include "u_cashdeskslots.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 #include "u_utils.h"
 
 
@@ -464,4 +466,19 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
     return;
   }
   lblRestNow->setPalette(pal);
+}
+
+void TfrmCashdesk::CorrectLineCode() {
+  if (!HasCheck() || CheckClosed() || CheckDeleted() || TovarID() <= 0) return;
+  if (!CashdeskSlots().CorrectBarcode) return TSharedDialogs::NotAvailable(QStringLiteral("Уточнення коду товару"));
+  const std::optional<QString> code = CashdeskSlots().CorrectBarcode(TovarID());
+  if (!code || code->isEmpty()) return;
+  if (fdsContents->State() == TFbDataSetState::Browse) fdsContents->Edit();
+  fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), *code);
+  try {
+    fdsContents->Post();
+  } catch (...) {
+    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+    throw;
+  }
 }

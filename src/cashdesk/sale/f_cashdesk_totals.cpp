@@ -90,6 +90,7 @@ void TfrmCashdesk::BuildBottomPanel() {
     edtReduce->setModified(false);
   });
   connect(edePercReduce, &QSpinBox::valueChanged, this, [this] { edePercReduceChange(); });
+  SetupPayment();
 }
 
 void TfrmCashdesk::ShowCheckTotals() {
