@@ -326,6 +326,31 @@ TEST_F(ReceiptPayment, paid_field_keys_and_change) {
   EXPECT_EQ(PaidFieldChange(mixed, QStringLiteral("50")), QStringLiteral("Решта: 10,00 грн."));
 }
 
+TEST_F(ReceiptPayment, bonus_granted_in_the_back_office_is_the_balance_the_payment_spends_and_no_settlement) {
+  SeedPayments();
+  const auto balance = [] { return BonusBalance(Main(), kBuyer).ToString(2); };
+  const auto settlement = [] {
+    return Scalar("select SALDO_INCFIN || '/' || SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)", {{"ID", kBuyer}})
+        .toString();
+  };
+  const TDecimal start = BonusBalance(Main(), kBuyer);
+  const QString settled = settlement();
+  const auto plus = [&](const char* d) { return (start + D(d)).ToString(2); };
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM, DISCOUNT_NOTE) values (7601, :B, 50, 'Подарунок')", {{"B", kBuyer}});
+  EXPECT_EQ(balance(), plus("50"));
+  Exec("update S_DISCOUNTS set DISCOUNT_SUMM = 80 where ID = 7601");
+  EXPECT_EQ(balance(), plus("80"));
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM) values (7602, :B, -20)", {{"B", kBuyer}});
+  EXPECT_EQ(balance(), plus("60"));
+  EXPECT_EQ(settlement(), settled) << "bonus rows are no money owed";
+  // A receipt may spend the grant.
+  const int id = NewReceipt("100");
+  EXPECT_NO_THROW(PayReceipt(Main(), id, {{}, {}, {}, D("100"), {}}, 0));
+  Exec("delete from S_DISCOUNTS where ID in (7601, 7602)");
+  EXPECT_EQ(balance(), start.ToString(2)) << "the receipt's bonus row is not booked until it is closed";
+  EXPECT_EQ(Scalar("select DESTINATION from M_MONEY where DISCOUNT_ID = 7601 and PAY_SUMM = 80").toString(), "Подарунок");
+}
+
 TEST_F(ReceiptPayment, payments_array_lists_the_forms_and_omits_null_fields) {
   SeedPayments();
   const int id = NewReceipt("100");
