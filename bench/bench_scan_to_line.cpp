@@ -1,7 +1,7 @@
 // A scanned goods code entering the cash desk's sale screen until its line is committed in the
 // database and shown in the lines grid, against the statements that this needs run alone on
 // the raw client (OO API, statements prepared once): the line's key from its generator, the
-// line inserted through the view and committed, the line, the receipt's header and the goods'
+// line inserted through the view in a transaction of its own and committed, the line, the receipt's header and the goods'
 // stock read back. Scans and raw runs alternate, so both see the same load on the machine; the times are
 // medians. Two desks are measured: 10,000 and 1,000,000 goods, each made once by the server
 // and kept between runs in /var/tmp/korvena-bench (KORVENA_BENCH_DIR) until the schema
@@ -40,8 +40,9 @@ namespace {
 constexpr int kSmall = 10000;
 constexpr int kLarge = 1000000;
 constexpr int kLinesPerReceipt = 20;
-constexpr int kPairs = 400;  // scan and raw run, alternating
-constexpr int kWarmUp = 40;
+constexpr int kRounds = 4;   // the two desks take turns, so both see the same load
+constexpr int kPairs = 100;  // per desk and round: a scan and a raw run, alternating
+constexpr int kWarmUp = 20;
 
 using KorvenaBench::Seconds;
 
@@ -191,7 +192,7 @@ class TRawDesk {
 public:
   explicit TRawDesk(Firebird::IAttachment* att) : FAtt(att), FStatus(Firebird::fb_get_master_interface()->getStatus()) {
     FRead = Start({isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait});
-    FWrite = Start({isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait});
+    FWrite = StartWrite();
     FCheckKey = std::make_unique<TRawStatement>(att, FWrite, "select gen_id(GEN_OUT_CHECK_ID, 1) from rdb$database");
     FNewCheck = std::make_unique<TRawStatement>(
         att, FWrite, "insert into vw_out_check (id, storage, cachedesk, operator, pay_form) values (?, 1, 1, 1, 1)");
@@ -224,7 +225,8 @@ public:
       FCheck = FCheckKey->OutInt(0);
       FNewCheck->SetInt(0, FCheck);
       FNewCheck->Execute(FWrite);
-      FWrite->commitRetaining(&FStatus);
+      FWrite->commit(&FStatus);
+      FWrite = StartWrite();
       FLines = 0;
     }
     // The line's key first, as the screen needs it to show the line.
@@ -234,7 +236,9 @@ public:
     FInsert->SetInt(1, FCheck);
     FInsert->SetText(2, code);
     FInsert->Execute(FWrite);
-    FWrite->commitRetaining(&FStatus);
+    // Each line is its own committed transaction, as the program writes it.
+    FWrite->commit(&FStatus);
+    FWrite = StartWrite();
     FLine->SetInt(0, line);
     FLine->FetchAll(FRead);
     FHeader->SetInt(0, FCheck);
@@ -245,6 +249,9 @@ public:
   }
 
 private:
+  Firebird::ITransaction* StartWrite() {
+    return Start({isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait});
+  }
   Firebird::ITransaction* Start(std::initializer_list<unsigned char> tpb) {
     const std::vector<unsigned char> b(tpb);
     return FAtt->startTransaction(&FStatus, static_cast<unsigned>(b.size()), b.data());
@@ -265,14 +272,13 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct TDeskTimes {
-  double ScanMs = 0;
-  double RawMs = 0;
-  double PairRatio = 0;    // median of the ratios of neighbouring runs
-  double Statements = 0;   // the screen's statements per scan
+// The samples of one desk over all rounds, in ms.
+struct TDeskSamples {
+  std::vector<double> Scans, Raws, Ratios;
+  int Statements = 0;  // the screen's, over all scans
 };
 
-TDeskTimes MeasureDesk(const QString& path, int catalogue) {
+void MeasureDesk(const QString& path, int catalogue, TDeskSamples& out) {
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   TScriptedMessages messages;
   std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(inputs);
@@ -299,11 +305,9 @@ TDeskTimes MeasureDesk(const QString& path, int catalogue) {
   main->ftrWrite()->SetBeforeStatement(count);
 
   TRawDesk raw(main->fdbMain()->Attachment());
-  std::mt19937 random(42);
+  static std::mt19937 random(42);
   std::uniform_int_distribution<int> pick(1, catalogue);
   QAbstractItemModel* grid = sale->edbContents->Model();
-  std::vector<double> scans, raws, ratios;
-  int screenStatements = 0;
   for (int i = 0; i < kWarmUp + kPairs; ++i) {
     const QString code = QStringLiteral("4%1").arg(pick(random), 12, 10, QLatin1Char('0'));
     if (sale->fdsContents->RecordCount() >= kLinesPerReceipt) sale->CreateNewCheck();
@@ -324,17 +328,15 @@ TDeskTimes MeasureDesk(const QString& path, int catalogue) {
     raw.Scan(ToCp1251(QStringLiteral("4%1").arg(pick(random), 12, 10, QLatin1Char('0'))));
     const double alone = Seconds(start);
     if (i < kWarmUp) continue;
-    scans.push_back(scan * 1000);
-    raws.push_back(alone * 1000);
-    ratios.push_back(scan / alone);
-    screenStatements += ran;
+    out.Scans.push_back(scan * 1000);
+    out.Raws.push_back(alone * 1000);
+    out.Ratios.push_back(scan / alone);
+    out.Statements += ran;
   }
   main->ftrRead()->SetBeforeStatement({});
   main->ftrWrite()->SetBeforeStatement({});
-  TDeskTimes t{Median(scans), Median(raws), Median(ratios), double(screenStatements) / kPairs};
   main->MdiArea()->closeAllSubWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return t;
 }
 
 }  // namespace
@@ -349,22 +351,27 @@ int main(int argc, char** argv) {
   const QString small = MakeDesk(folder, kSmall);
   const QString large = MakeDesk(folder, kLarge);
   if (makeOnly) return 0;
-  TDeskTimes s, l;
+  TDeskSamples s, l;
   try {
-    s = MeasureDesk(small, kSmall);
-    l = MeasureDesk(large, kLarge);
+    for (int round = 0; round < kRounds; ++round) {
+      MeasureDesk(small, kSmall, s);
+      MeasureDesk(large, kLarge, l);
+    }
   } catch (const Firebird::FbException& e) {
     char text[1024];
     Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
     std::fprintf(stderr, "raw client: %s\n", text);
     return 1;
   }
-  std::printf("medians of %d scans alternating with the raw statements\n", kPairs);
+  const double smallScan = Median(s.Scans), largeScan = Median(l.Scans);
+  const double largeRaw = Median(l.Raws);
+  std::printf("medians of %d scans per desk alternating with the raw statements, the desks taking turns\n",
+              kRounds * kPairs);
   std::printf("scan-to-line time, %d goods: %.2f ms; statements alone: %.2f ms; screen statements per scan: %.1f\n", kSmall,
-              s.ScanMs, s.RawMs, s.Statements);
-  std::printf("scan-to-line time, %d goods: %.2f ms (%+.1f %%); statements alone: %.2f ms\n", kLarge, l.ScanMs,
-              s.ScanMs > 0 ? (l.ScanMs / s.ScanMs - 1) * 100 : 0.0, l.RawMs);
-  std::printf("median ratio of neighbouring runs, %d goods: %.2f\n", kLarge, l.PairRatio);
-  std::printf("scan-to-line/statements time ratio: %.2f\n", l.RawMs > 0 ? l.ScanMs / l.RawMs : 0.0);
+              smallScan, Median(s.Raws), double(s.Statements) / double(s.Scans.size()));
+  std::printf("scan-to-line time, %d goods: %.2f ms (%+.1f %%); statements alone: %.2f ms\n", kLarge, largeScan,
+              smallScan > 0 ? (largeScan / smallScan - 1) * 100 : 0.0, largeRaw);
+  std::printf("median ratio of neighbouring runs, %d goods: %.2f\n", kLarge, Median(l.Ratios));
+  std::printf("scan-to-line/statements time ratio: %.2f\n", largeRaw > 0 ? largeScan / largeRaw : 0.0);
   return 0;
 }

@@ -34,6 +34,7 @@ class QSplitter;
 class QTimer;
 class TDBGrid;
 class TFbDataSet;
+class TFbQuery;
 class TPellixClient;
 class TPRROService;
 class TPRRODrainThread;
@@ -233,6 +234,7 @@ private:
   std::unique_ptr<TPRROService> FPRRO;
   std::unique_ptr<TPRRODrainThread> FDrainThread;
   QIcon FFiscalQueueGlyph;
+  std::unique_ptr<TFbQuery> FRestQuery;
 };
 
 // The running program's sale screen (null before it is made and after it is gone).
