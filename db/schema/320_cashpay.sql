@@ -69,12 +69,29 @@ CREATE VIEW VW_TIME_SPENDING AS
 
 SET TERM ^ ;
 -- Closing a receipt books the payment rows written for it (bonus, certificate, mixed parts),
--- before the receipt's own booking looks for them.
+-- before the receipt's own booking looks for them. Two open receipts may have planned to spend
+-- the same balance: the one whose booking would overdraw the bonus account or a certificate is
+-- refused.
 CREATE TRIGGER OUT_CHECK_AU_PAY FOR OUT_CHECK AFTER UPDATE POSITION 5 AS
+DECLARE ACC INTEGER;
 BEGIN
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC') = '1') THEN EXIT;
   IF (NEW.COMMITED = 1 AND OLD.COMMITED = 0) THEN
+  BEGIN
     UPDATE M_MONEY SET COMMITED = 1 WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND COMMITED = 0;
+    IF (EXISTS (SELECT 1 FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND PAY_FORM = 7) AND
+        (SELECT COALESCE(SUM(IIF(M.INCOMING = 1, -M.PAY_SUMM, M.PAY_SUMM)), 0) FROM M_MONEY M
+          WHERE M.EXT_CONTRAGENT = NEW.EXT_CONTRAGENT AND M.COMMITED = 1 AND M.DELETED = 0 AND
+                M.CURRENCY = (SELECT FIRST 1 ID FROM R_CURRENCIES WHERE INTERNAL = 1 AND NAME = 'Бонус' ORDER BY ID)) < 0) THEN
+      EXCEPTION E_USER 'ERROR_BONUS_OVERDRAWN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Недостатньо бонусів на рахунку клієнта: оплату чека потрібно змінити.';
+    FOR SELECT DISTINCT EXT_BANK_ID FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND PAY_FORM = 6
+        INTO ACC DO
+      IF ((SELECT COALESCE(SUM(IIF(M.INCOMING = 1, -M.PAY_SUMM, M.PAY_SUMM)), 0) FROM M_MONEY M
+           WHERE M.EXT_BANK_ID = :ACC AND M.COMMITED = 1 AND M.DELETED = 0) < 0) THEN
+        EXCEPTION E_USER 'ERROR_CERTIFICATE_OVERDRAWN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+          'На сертифікаті недостатньо коштів: оплату чека потрібно змінити.';
+  END
 END^
 CREATE TRIGGER S_DISCOUNTS_AIUD_BONUS FOR S_DISCOUNTS AFTER INSERT OR UPDATE OR DELETE AS
 DECLARE CUR INTEGER;

@@ -210,6 +210,41 @@ TEST_F(ReceiptPayment, paying_again_withdraws_the_earlier_rows_and_may_spend_the
             before);
 }
 
+TEST_F(ReceiptPayment, two_open_receipts_cannot_both_book_the_same_balance) {
+  SeedPayments();
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM) values (7603, :B, 1000)", {{"B", kBuyer}});
+  const TDecimal bonus = BonusBalance(Main(), kBuyer);
+  const TDecimal cert = CertificateBalance(Main(), kCertAccount);
+  const struct {
+    const char* Name;
+    TPaymentParts Parts;
+    TDecimal Balance;
+    const char* Message;
+  } cases[] = {
+      {"bonus", {{}, {}, {}, D("1"), {}}, bonus, "Недостатньо бонусів на рахунку клієнта: оплату чека потрібно змінити."},
+      {"certificate", {{}, {}, D("1"), {}, {}}, cert, "На сертифікаті недостатньо коштів: оплату чека потрібно змінити."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Both receipts plan the whole balance; the first one closed spends it.
+    const QString whole = c.Balance.ToString(2);
+    TPaymentParts parts = c.Parts;
+    (parts.Bonus.IsZero() ? parts.Cert : parts.Bonus) = c.Balance;
+    const int first = NewReceipt(qPrintable(whole));
+    const int second = NewReceipt(qPrintable(whole));
+    PayReceipt(Main(), first, parts, kCertAccount);
+    PayReceipt(Main(), second, parts, kCertAccount);
+    Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", first}});
+    const TFbExecResult refused =
+        GetMainForm()->fdbMain()->Execute("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", second}});
+    EXPECT_EQ(refused.UserMessage(), QString::fromUtf8(c.Message));
+    EXPECT_EQ(Scalar("select COMMITED from OUT_CHECK where ID = :ID", {{"ID", second}}).toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from M_MONEY where DOC_ID = :ID and COMMITED = 1", {{"ID", second}}).toInt(), 0);
+    Exec("update OUT_CHECK set COMMITED = 0 where ID = :ID", {{"ID", first}});  // gives the balance back
+  }
+  Exec("delete from S_DISCOUNTS where ID = 7603");
+}
+
 TEST_F(ReceiptPayment, a_failure_in_the_middle_of_the_rows_leaves_nothing) {
   SeedPayments();
   const int id = NewReceipt("100");
