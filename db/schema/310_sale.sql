@@ -1,7 +1,7 @@
 -- The sale screen's receipts: header and line columns, their views (goods resolved on line
 -- insert, sums and discounts computed by the database, stock and money booked on close),
--- favourites, marketing agents, discount rules, bonus accounts, gift certificates and the
--- out_check_* events.
+-- favourites, marketing agents, discount rules and the out_check_* events. Bonus accounts
+-- and gift certificates are money rows (M_MONEY in their internal currencies, 320_cashpay).
 --
 -- Sums: a line's OUT_SUMM is OUT_PRICE x AMOUNT; its discount RDC_SUMM comes from the line's
 -- own percent, else the receipt's percent (REDUCE_MODE 1), else the receipt's money discount
@@ -88,32 +88,6 @@ CREATE TABLE S_REDUCESYSTEM (
 CREATE INDEX IX_S_REDUCESYSTEM_CAGENT ON S_REDUCESYSTEM (CONTRAGENT_ID);
 CREATE GENERATOR GEN_S_REDUCESYSTEM_ID;
 
--- Bonus accounts: credits and debits of a client, by document.
-CREATE TABLE M_BONUS (
-  ID         D_ID NOT NULL PRIMARY KEY,
-  CAGENT_ID  INTEGER NOT NULL,
-  DOC_ID     INTEGER,
-  DOC_TYPE   INTEGER,
-  BONUS_DATE TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
-  SUMM       D_MONEY NOT NULL,
-  NOTE       VARCHAR(256)
-);
-CREATE INDEX IX_M_BONUS_CAGENT ON M_BONUS (CAGENT_ID);
-CREATE GENERATOR GEN_M_BONUS_ID;
-
--- Gift certificates: sold with a receipt, redeemed with another.
-CREATE TABLE R_CERTIFICATES (
-  ID            D_ID NOT NULL PRIMARY KEY,
-  CODE          VARCHAR(32) NOT NULL,
-  NOMINAL       D_MONEY NOT NULL,
-  SOLD_CHECK    INTEGER,
-  USED_CHECK    INTEGER,
-  VALID_TO      DATE,
-  DELETED       D_BOOL,
-  CONSTRAINT UQ_R_CERTIFICATES_CODE UNIQUE (CODE)
-);
-CREATE GENERATOR GEN_R_CERTIFICATES_ID;
-
 CREATE VIEW VW_OUT_CHECKBODY (ID, CHECK_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_SECNAME, AMOUNT,
   INC_PRICE, OUT_PRICE, SLL_PRICE, INC_SUMM, OUT_SUMM, SLL_SUMM, RDC_SUMM, SER_NUMB, EXCISE_MARK,
   WARRANTY_MONTHS, PTYPE, NOTE, DELETED, PERCREDUCE) AS
@@ -136,14 +110,6 @@ END^
 CREATE TRIGGER S_REDUCESYSTEM_BI FOR S_REDUCESYSTEM BEFORE INSERT AS
 BEGIN
   IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_REDUCESYSTEM_ID, 1);
-END^
-CREATE TRIGGER M_BONUS_BI FOR M_BONUS BEFORE INSERT AS
-BEGIN
-  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_M_BONUS_ID, 1);
-END^
-CREATE TRIGGER R_CERTIFICATES_BI FOR R_CERTIFICATES BEFORE INSERT AS
-BEGIN
-  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_R_CERTIFICATES_ID, 1);
 END^
 
 -- The client's discount percent today: the best rule for the client or its type.

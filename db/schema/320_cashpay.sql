@@ -11,6 +11,13 @@ ALTER TABLE R_BANKS ADD CURRENCY_ID INTEGER DEFAULT 1;
 
 CREATE INDEX IX_M_MONEY_EXTBANK ON M_MONEY (EXT_BANK_ID);
 
+-- One bonus model: the back office grants bonus sums as S_DISCOUNTS rows, and every grant is
+-- also a booked bonus money row (a grant outgoing, a negative grant incoming) linked by
+-- DISCOUNT_ID, so the payment spends what was granted. A changed grant replaces its row, a
+-- removed one withdraws it.
+ALTER TABLE M_MONEY ADD DISCOUNT_ID INTEGER;
+CREATE INDEX IX_M_MONEY_DISCOUNT ON M_MONEY (DISCOUNT_ID);
+
 -- A distributor's commission on the receipt it is credited with; a distributor is paid out
 -- what it earned less what it was paid.
 ALTER TABLE S_NETMARKET ADD MARKETER_SUMM D_MONEY DEFAULT 0 NOT NULL;
@@ -62,12 +69,46 @@ CREATE VIEW VW_TIME_SPENDING AS
 
 SET TERM ^ ;
 -- Closing a receipt books the payment rows written for it (bonus, certificate, mixed parts),
--- before the receipt's own booking looks for them.
+-- before the receipt's own booking looks for them. Two open receipts may have planned to spend
+-- the same balance: the one whose booking would overdraw the bonus account or a certificate is
+-- refused.
 CREATE TRIGGER OUT_CHECK_AU_PAY FOR OUT_CHECK AFTER UPDATE POSITION 5 AS
+DECLARE ACC INTEGER;
 BEGIN
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC') = '1') THEN EXIT;
   IF (NEW.COMMITED = 1 AND OLD.COMMITED = 0) THEN
+  BEGIN
     UPDATE M_MONEY SET COMMITED = 1 WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND COMMITED = 0;
+    IF (EXISTS (SELECT 1 FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND PAY_FORM = 7) AND
+        (SELECT COALESCE(SUM(IIF(M.INCOMING = 1, -M.PAY_SUMM, M.PAY_SUMM)), 0) FROM M_MONEY M
+          WHERE M.EXT_CONTRAGENT = NEW.EXT_CONTRAGENT AND M.COMMITED = 1 AND M.DELETED = 0 AND
+                M.CURRENCY = (SELECT FIRST 1 ID FROM R_CURRENCIES WHERE INTERNAL = 1 AND NAME = 'Бонус' ORDER BY ID)) < 0) THEN
+      EXCEPTION E_USER 'ERROR_BONUS_OVERDRAWN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Недостатньо бонусів на рахунку клієнта: оплату чека потрібно змінити.';
+    FOR SELECT DISTINCT EXT_BANK_ID FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND DELETED = 0 AND PAY_FORM = 6
+        INTO ACC DO
+      IF ((SELECT COALESCE(SUM(IIF(M.INCOMING = 1, -M.PAY_SUMM, M.PAY_SUMM)), 0) FROM M_MONEY M
+           WHERE M.EXT_BANK_ID = :ACC AND M.COMMITED = 1 AND M.DELETED = 0) < 0) THEN
+        EXCEPTION E_USER 'ERROR_CERTIFICATE_OVERDRAWN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+          'На сертифікаті недостатньо коштів: оплату чека потрібно змінити.';
+  END
+END^
+CREATE TRIGGER S_DISCOUNTS_AIUD_BONUS FOR S_DISCOUNTS AFTER INSERT OR UPDATE OR DELETE AS
+DECLARE CUR INTEGER;
+BEGIN
+  IF (NOT INSERTING) THEN
+    UPDATE M_MONEY SET COMMITED = 0, DELETED = 1 WHERE DISCOUNT_ID = OLD.ID AND DELETED = 0;
+  IF (NOT DELETING) THEN
+  BEGIN
+    SELECT FIRST 1 ID FROM R_CURRENCIES WHERE INTERNAL = 1 AND NAME = 'Бонус' ORDER BY ID INTO CUR;
+    IF (CUR IS NULL) THEN
+      EXCEPTION E_USER 'ERROR_NO_BONUS_CURRENCY' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'У довіднику валют немає валюти «Бонус»: бонус не нараховано.';
+    INSERT INTO M_MONEY (PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, EXT_CONTRAGENT, DESTINATION, CURRENCY,
+                         COURCE, COMMITED, DELETED, DISCOUNT_ID)
+      VALUES (CAST(NEW.DISCOUNT_DATE AS DATE), ABS(NEW.DISCOUNT_SUMM), 7, 1, IIF(NEW.DISCOUNT_SUMM >= 0, 0, 1),
+              NEW.CAGENT_ID, COALESCE(NULLIF(TRIM(NEW.DISCOUNT_NOTE), ''), 'Бонус'), :CUR, 1, 1, 0, NEW.ID);
+  END
 END^
 CREATE TRIGGER TIME_SPENDING_BI FOR TIME_SPENDING BEFORE INSERT AS
 BEGIN
@@ -151,7 +192,8 @@ END^
 -- A counterparty's settlement totals: what came from it (goods delivered to us at their purchase
 -- sum, money received)
 -- and what went to it (money paid out). A supplier is owed INCFIN - OUTFIN, a client owes
--- OUTFIN - INCFIN. Only committed, undeleted documents and payments count.
+-- OUTFIN - INCFIN. Only committed, undeleted documents and payments count, and only money:
+-- bonus and certificate rows (internal currencies) are no settlement.
 CREATE OR ALTER PROCEDURE GETCALCS_CAGENT1 (INT_CAGENT INTEGER, EXT_CAGENT INTEGER, DATE_START DATE, DATE_STOP DATE)
 RETURNS (SALDO_INCFIN NUMERIC(18, 4), SALDO_OUTFIN NUMERIC(18, 4)) AS
 DECLARE D_FROM DATE;
@@ -165,10 +207,12 @@ BEGIN
     INTO SALDO_INCFIN;
   SALDO_INCFIN = SALDO_INCFIN + (SELECT COALESCE(SUM(PAY_SUMM), 0) FROM M_MONEY
     WHERE EXT_CONTRAGENT = :EXT_CAGENT AND INCOMING = 1 AND COMMITED = 1 AND DELETED = 0
-      AND PAY_DATE BETWEEN :D_FROM AND :D_TO AND (:INT_CAGENT IS NULL OR INT_CONTRAGENT = :INT_CAGENT));
+      AND PAY_DATE BETWEEN :D_FROM AND :D_TO AND (:INT_CAGENT IS NULL OR INT_CONTRAGENT = :INT_CAGENT)
+      AND NOT EXISTS (SELECT 1 FROM R_CURRENCIES C WHERE C.ID = M_MONEY.CURRENCY AND C.INTERNAL = 1));
   SELECT COALESCE(SUM(PAY_SUMM), 0) FROM M_MONEY
     WHERE EXT_CONTRAGENT = :EXT_CAGENT AND INCOMING = 0 AND COMMITED = 1 AND DELETED = 0
       AND PAY_DATE BETWEEN :D_FROM AND :D_TO AND (:INT_CAGENT IS NULL OR INT_CONTRAGENT = :INT_CAGENT)
+      AND NOT EXISTS (SELECT 1 FROM R_CURRENCIES C WHERE C.ID = M_MONEY.CURRENCY AND C.INTERNAL = 1)
     INTO SALDO_OUTFIN;
   SUSPEND;
 END^

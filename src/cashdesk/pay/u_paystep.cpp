@@ -32,7 +32,7 @@ TDecimal OwnBooked(int checkId, int payForm, int* account = nullptr) {
 
 }  // namespace
 
-TPayStepResult RunPaymentStep(int checkId) {
+TPayStepChoice AskPayment(int checkId) {
   TfrmParentMain* main = GetMainForm();
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TdlgBonusCalcs* dlg = dlgBonusCalcs();
@@ -70,9 +70,20 @@ TPayStepResult RunPaymentStep(int checkId) {
     default: break;
   }
   if (dlg->ShowModal() != mrOk) throw EAbort();
+  TPayStepChoice choice{dlg->Parts(), dlg->Limits()};
+  if (ExpectedPayment(checkId, choice).PayForm == pfNone) throw EAbort();
+  return choice;
+}
+
+TPaymentPlan ExpectedPayment(int checkId, const TPayStepChoice& choice) {
+  const TReceiptHeader h = ReadReceiptHeader(GetMainForm(), checkId);
+  return PlanPayment(choice.Parts, h.Summ, h.Number, choice.Limits);
+}
+
+TPayStepResult WritePayment(int checkId, const TPayStepChoice& choice) {
   TPaymentPlan plan;
   try {
-    plan = PayReceipt(main, checkId, dlg->Parts(), dlg->CertificateAcc());
+    plan = PayReceipt(GetMainForm(), checkId, choice.Parts, choice.Limits.CertificateAcc);
   } catch (const EPaymentRefused& e) {
     // The balances moved since the dialog checked them.
     ShowWarning(e.Text());
@@ -81,6 +92,8 @@ TPayStepResult RunPaymentStep(int checkId) {
   if (plan.PayForm == pfNone) throw EAbort();
   return {plan.PayForm, plan.HasPaid, plan.Paid, plan.Change};
 }
+
+TPayStepResult RunPaymentStep(int checkId) { return WritePayment(checkId, AskPayment(checkId)); }
 
 nlohmann::ordered_json BuildPaymentsArray(int checkId) {
   TfrmParentMain* main = GetMainForm();
@@ -108,7 +121,7 @@ std::optional<QString> PaidFieldText(const QString& text, QChar key) {
   return std::nullopt;
 }
 
-QString PaidFieldChange(int checkId, const QString& text) {
+QString PaidFieldChange(int checkId, const QString& text, bool store) {
   TDecimal typed;
   if (!TryReadUserNumber(text, typed)) return {};
   TfrmParentMain* main = GetMainForm();
@@ -120,7 +133,7 @@ QString PaidFieldChange(int checkId, const QString& text) {
                                      {{QStringLiteral("ID"), checkId}});
     if (cash.isNull()) return {};
     due = CashDecimal(cash);
-  } else {
+  } else if (store) {
     TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),
                          {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))}, {QStringLiteral("ID"), checkId}});
   }

@@ -183,7 +183,8 @@ TDecimal CertificateBalance(TfrmParentMain* main, int account) { return Certific
 
 TPaymentPlan PayReceipt(TfrmParentMain* main, int checkId, const TPaymentParts& parts, int certificateAcc) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
-  TFbTransactionScope scope(*main->ftrWrite());
+  // Inside a caller's scope (the receipt's commit) the payment is a savepoint of its work.
+  TFbTransactionScope scope(*main->ftrWrite(), TFbJoin::Savepoint);
   TFbTransaction* tr = main->ftrWrite();
   const TFbParamList doc = {{QStringLiteral("ID"), checkId}};
   // Withdraw the receipt's earlier payment: un-book it, then mark it deleted.

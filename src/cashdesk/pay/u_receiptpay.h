@@ -9,7 +9,8 @@
 // A single form that covers the sum gives that form; anything else is mixed (5) with one row
 // per non-zero part. Amounts are rounded to kopecks first.
 //
-// PayReceipt writes one payment as one transaction on the main window's write transaction:
+// PayReceipt writes one payment as one transaction on the main window's write transaction (or
+// as a savepoint of a caller's scope of it, which then commits):
 // the earlier rows of the receipt are withdrawn, the balances are read after that withdrawal
 // (so re-paying a receipt may spend what its earlier payment held), the plan is made, its rows
 // inserted and the header's form set. A refusal or a database error rolls everything back.

@@ -213,6 +213,10 @@ void TfrmCashdesk::Build() {
   later("TOVAR_ID", &TfrmCashdesk::TypeGoodsID);
   later("AMOUNT", &TfrmCashdesk::EnterAmount);
   later("SLL_PRICE", &TfrmCashdesk::EnterPrice);
+  if (TDBGridColumn* col = edbContents->Column(QStringLiteral("TOVAR_CODE"))) {
+    col->ButtonStyle = TColumnButton::Ellipsis;
+    col->OnEditButtonClick = [this](TDBGridColumn&, int) { CorrectLineCode(); };
+  }
   BuildBottomPanel();
   pnlBottom->setParent(splHorisontal);
   splHorisontal->addWidget(pnlBottom);
@@ -453,6 +457,7 @@ void TfrmCashdesk::CreateNewCheck() {
 void TfrmCashdesk::CommitCheck() {
   if (!HasCheck() || CheckClosed()) return;
   TSettingsNode b = Behaviour();
+  const std::optional<TPayStepChoice> payment = AskCommitPayment();
   const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
   if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
     const std::optional<double> paid = ParseTypedSum(edtPayed->text());
@@ -471,15 +476,21 @@ void TfrmCashdesk::CommitCheck() {
     }
   }
   SettleLines();
-  fdsHeaders->Edit();
-  if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
-  fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
-  if (const std::optional<double> paid = ParseTypedSum(edtPayed->text()))
-    fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QString::number(*paid, 'f', 2));
+  HeaderPost();
   try {
+    // The payment's rows and the receipt's booking are one transaction: both or neither.
+    TFbTransactionScope scope(*fdsHeaders->WriteTransaction());
+    fdsHeaders->Edit();
+    if (payment) WriteCommitPayment(*payment);
+    if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
+    fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
+    if (const std::optional<double> paid = ParseTypedSum(edtPayed->text()))
+      fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QString::number(*paid, 'f', 2));
     fdsHeaders->Post();
+    scope.Commit();
   } catch (...) {
     if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
+    fdsHeaders->Refresh();
     throw;
   }
   fdsHeaders->Refresh();

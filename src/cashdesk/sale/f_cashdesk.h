@@ -18,11 +18,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "f_parentchild.h"
 #include "u_decimal.h"
+#include "u_paystep.h"
 #include "u_settings.h"
 
 class QLabel;
@@ -33,6 +35,7 @@ class QSplitter;
 class QTimer;
 class TDBGrid;
 class TFbDataSet;
+class TFbQuery;
 class TPellixClient;
 class TPRROService;
 class TPRRODrainThread;
@@ -114,6 +117,12 @@ public:
   void ShowGoodsRest(int tovarId);
 
   // ---- payment (f_cashdesk_pay.cpp) ----
+  // The payment step: the payment-form dialog, then the receipt's form and money rows. Silent
+  // abort (EAbort) when cancelled or nothing was entered; a closed receipt is refused.
+  void btnPayWithBonusClick();
+  // A key typed into the paid field: digits, "," or "." (as ","), backspace; the change is
+  // shown in lblRest and the amount stored as the receipt's PAY_SUMM. True: the key was taken.
+  bool edtPayedKeyPress(QChar key);
   // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
   // "value" and, when not null, "provided" and "remains".
   nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
@@ -232,6 +241,13 @@ private:
   bool LoginOk();
   void HeaderPost();
   void ScanBarcodeNow(const QString& code);
+  void SetupPayment();
+  // The commit's payment step (cashdesk.always_set_payform): asked before the commit, written
+  // in the commit's own transaction.
+  std::optional<TPayStepChoice> AskCommitPayment();
+  void WriteCommitPayment(const TPayStepChoice& choice);
+  // The code ellipsis of the lines grid: another code of the line's goods.
+  void CorrectLineCode();
   bool LineDivisible() const;
   void PlaceBookmark(TFavButton* button, int slot);
   TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
@@ -261,6 +277,7 @@ private:
   std::unique_ptr<TPRROService> FPRRO;
   std::unique_ptr<TPRRODrainThread> FDrainThread;
   QIcon FFiscalQueueGlyph;
+  std::unique_ptr<TFbQuery> FRestQuery;
 };
 
 // The running program's sale screen (null before it is made and after it is gone).

@@ -21,7 +21,9 @@
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_saledata.h"
+#include "u_cashdeskslots.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 #include "u_utils.h"
 
 
@@ -436,10 +438,14 @@ void TfrmCashdesk::btnDelPosClick() {
 void TfrmCashdesk::ShowGoodsRest(int tovarId) {
   if (!lblRestNow->isVisible() && !lblRestNow->isVisibleTo(this)) return;
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral(
-      "select (select coalesce(sum(iif(m.rcv_storage = :S, m.amount, 0)) - sum(iif(m.snd_storage = :S, m.amount, 0)), 0) "
-      "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar t where t.id = :ID"));
+  // Asked after every scan: prepared once.
+  if (!FRestQuery || FRestQuery->Database() != main->fdbMain()) {
+    FRestQuery = std::make_unique<TFbQuery>(main->fdbMain(), main->ftrRead());
+    FRestQuery->SetSQL(QStringLiteral(
+        "select (select coalesce(sum(iif(m.rcv_storage = :S, m.amount, 0)) - sum(iif(m.snd_storage = :S, m.amount, 0)), 0) "
+        "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar t where t.id = :ID"));
+  }
+  TFbQuery& q = *FRestQuery;
   q.SetParam(QStringLiteral("S"), main->StorageID());
   q.SetParam(QStringLiteral("ID"), tovarId);
   q.ExecQuery();
@@ -464,4 +470,19 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
     return;
   }
   lblRestNow->setPalette(pal);
+}
+
+void TfrmCashdesk::CorrectLineCode() {
+  if (!HasCheck() || CheckClosed() || CheckDeleted() || TovarID() <= 0) return;
+  if (!CashdeskSlots().CorrectBarcode) return TSharedDialogs::NotAvailable(QStringLiteral("Уточнення коду товару"));
+  const std::optional<QString> code = CashdeskSlots().CorrectBarcode(TovarID());
+  if (!code || code->isEmpty()) return;
+  if (fdsContents->State() == TFbDataSetState::Browse) fdsContents->Edit();
+  fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), *code);
+  try {
+    fdsContents->Post();
+  } catch (...) {
+    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+    throw;
+  }
 }

@@ -1,9 +1,102 @@
-// The sale screen's payment: the payment step, the paid field and the printed receipt's list
-// of payment forms. The decision and the writing live in the payment library (u_paystep,
-// u_receiptpay); this unit ties them to the screen's datasets and fields.
-#include "f_cashdesk.h"
+// The sale screen's payment: the payment step, the paid field and its change, the payment
+// written with the receipt's commit, and the printed receipt's list of payment forms. The
+// decision and the writing live in the payment library (u_paystep, u_receiptpay); this unit
+// ties them to the screen's datasets and fields.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 
+#include "f_cashdesk.h"
+#include "f_parentmain.h"
+#include "u_abort.h"
+#include "u_cashsql.h"
+#include "u_fbdataset.h"
+#include "u_logger.h"
+#include "u_messages.h"
 #include "u_paystep.h"
+
+namespace {
+
+// Hands the paid field's character keys to the screen; navigation and command keys pass.
+class TPaidKeys : public QObject {
+public:
+  TPaidKeys(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Backspace) return FScreen->edtPayedKeyPress(QChar(8));
+    if (text.size() != 1 || !text[0].isPrint()) return false;
+    FScreen->edtPayedKeyPress(text[0]);
+    return true;  // taken or discarded
+  }
+
+private:
+  TfrmCashdesk* FScreen;
+};
+
+}  // namespace
+
+void TfrmCashdesk::SetupPayment() {
+  connect(btnPayWithBonus, &QPushButton::clicked, this, [this] {
+    try {
+      btnPayWithBonusClick();
+    } catch (const EAbort&) {
+    }
+  });
+  edtPayed->installEventFilter(new TPaidKeys(this));
+}
+
+void TfrmCashdesk::btnPayWithBonusClick() {
+  if (!HasCheck()) return;
+  // A closed receipt keeps the payment it was booked with.
+  if (CheckClosed() || CheckDeleted()) ShowMessageAndAbort(QStringLiteral("Закритий чек змінювати не можна."));
+  SettleLines();
+  HeaderPost();
+  const TPayStepResult r = RunPaymentStep(static_cast<int>(CheckID()));
+  fdsHeaders->Refresh();
+  ShowCheckTotals();
+  if (r.HasPaid) edtPayed->setText(PlainNumberText(r.Paid));
+  lblRest->clear();
+}
+
+std::optional<TPayStepChoice> TfrmCashdesk::AskCommitPayment() {
+  if (!Behaviour().GetBoolByPath(QStringLiteral("cashdesk.always_set_payform"), false)) return std::nullopt;
+  SettleLines();
+  HeaderPost();
+  const int id = static_cast<int>(CheckID());
+  TPayStepChoice choice = AskPayment(id);
+  const TPaymentPlan plan = ExpectedPayment(id, choice);
+  if (plan.HasPaid) edtPayed->setText(PlainNumberText(plan.Paid));
+  return choice;
+}
+
+void TfrmCashdesk::WriteCommitPayment(const TPayStepChoice& choice) {
+  const TPayStepResult r = WritePayment(static_cast<int>(CheckID()), choice);
+  // The header's post below writes every field: it must carry the form just written.
+  fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), r.PayForm);
+  if (r.HasPaid) edtPayed->setText(PlainNumberText(r.Paid));
+}
+
+bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
+  // What is shown is what counts: typing over a selected text replaces it.
+  const QString current = edtPayed->selectedText() == edtPayed->text() ? QString() : edtPayed->text();
+  const std::optional<QString> next = PaidFieldText(current, key);
+  if (!next) return true;  // discarded
+  edtPayed->setText(*next);
+  if (key == QLatin1Char(',') || key == QLatin1Char('.') || !HasCheck()) return true;
+  try {
+    SettleLines();
+    const bool store = !CheckClosed() && !CheckDeleted();
+    lblRest->setText(PaidFieldChange(static_cast<int>(CheckID()), *next, store));
+    if (store) fdsHeaders->Refresh();
+  } catch (const std::exception& e) {
+    LogLine(llWarn, QStringLiteral("Change not computed: ") + QString::fromUtf8(e.what()));
+    lblRest->clear();
+  }
+  return true;
+}
 
 nlohmann::ordered_json TfrmCashdesk::BuildPaymentsArray(int CheckID) const {
   return ::BuildPaymentsArray(CheckID);

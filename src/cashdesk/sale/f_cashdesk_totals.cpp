@@ -91,6 +91,7 @@ void TfrmCashdesk::BuildBottomPanel() {
     edtReduce->setModified(false);
   });
   connect(edePercReduce, &QSpinBox::valueChanged, this, [this] { edePercReduceChange(); });
+  SetupPayment();
 }
 
 void TfrmCashdesk::ShowCheckTotals() {

@@ -108,6 +108,7 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user,
 void TFbDatabase::Disconnect() noexcept {
   // The check first: its stall handling may abort this attachment.
   FLiveness.reset();
+  ReleaseGenerators();
   if (FRead) FRead->RollbackNoThrow();
   if (FWrite) FWrite->RollbackNoThrow();
   if (!FAttachment) return;
@@ -213,22 +214,31 @@ qint64 TFbDatabase::GenId(const QString& generator, qint64 step) {
   static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
   if (!identifier.match(generator).hasMatch())
     throw EFbError(QStringLiteral("not a generator name: \"%1\"").arg(generator), objectName());
-  // Generators stand outside transactions; a read-write transaction of its own keeps the call
-  // apart from the write transaction's pending work and from its statement hook.
-  TFbTransaction transaction(this, TFbTransactionKind::Write);
-  FbDetail::TFbStatement statement(this, objectName());
-  statement.Prepare(
-      &transaction,
-      QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
-  statement.Open(&transaction);
-  std::vector<char> row(statement.Output().Length);
-  if (!statement.Fetch(row.data(), nullptr))
-    throw EFbError(QStringLiteral("GEN_ID returned no row"), objectName());
-  const qint64 value =
-      *reinterpret_cast<const qint64*>(row.data() + statement.Output().Columns[0].Offset);
-  statement.Close();
-  transaction.Commit();
-  return value;
+  // A read-only read-committed transaction ends nothing of the write transaction's work, never
+  // calls its statement hook and holds back no garbage collection, so it is kept.
+  if (!FGenerators) FGenerators = new TFbTransaction(this, TFbTransactionKind::Read, this);
+  const QString sql = QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step);
+  try {
+    std::unique_ptr<FbDetail::TFbStatement>& statement = FGenStatements[sql];
+    if (!statement) {
+      statement = std::make_unique<FbDetail::TFbStatement>(this, objectName());
+      statement->Prepare(FGenerators, sql);
+    }
+    statement->Open(FGenerators);
+    std::vector<char> row(statement->Output().Length);
+    const bool fetched = statement->Fetch(row.data(), nullptr);
+    statement->Close();
+    if (!fetched) throw EFbError(QStringLiteral("GEN_ID returned no row"), objectName());
+    return *reinterpret_cast<const qint64*>(row.data() + statement->Output().Columns[0].Offset);
+  } catch (...) {
+    ReleaseGenerators();  // the next call starts afresh
+    throw;
+  }
+}
+
+void TFbDatabase::ReleaseGenerators() noexcept {
+  FGenStatements.clear();
+  if (FGenerators) FGenerators->RollbackNoThrow();
 }
 
 TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& params) {

@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,9 @@ class IUtil;
 
 class TFbTransaction;
 class TFbLivenessCheck;
+namespace FbDetail {
+class TFbStatement;
+}
 
 // Closes the client side of one attachment from any thread: a call blocked on a dead network
 // returns at once with a network error. Valid while the attachment is attached; after that
@@ -102,7 +106,9 @@ class TFbDatabase : public QObject {
   QString ServerVersion();
 
   // GEN_ID(generator, step): the next value (step 1) or a peek without incrementing (step 0).
-  // The name must be a plain identifier.
+  // The name must be a plain identifier. Generators stand outside transactions: the call runs
+  // on a read-only transaction of its own, kept with its prepared statements, so a key costs
+  // one round trip and no commit.
   qint64 GenId(const QString& generator, qint64 step = 1);
   qint64 PeekGenerator(const QString& generator) { return GenId(generator, 0); }
 
@@ -182,4 +188,7 @@ class TFbDatabase : public QObject {
   QString FLostReason;
   std::shared_ptr<TFbAttachmentAborter> FAborter = std::make_shared<TFbAttachmentAborter>();
   std::unique_ptr<TFbLivenessCheck> FLiveness;
+  TFbTransaction* FGenerators = nullptr;
+  std::map<QString, std::unique_ptr<FbDetail::TFbStatement>> FGenStatements;
+  void ReleaseGenerators() noexcept;
 };

@@ -210,6 +210,41 @@ TEST_F(ReceiptPayment, paying_again_withdraws_the_earlier_rows_and_may_spend_the
             before);
 }
 
+TEST_F(ReceiptPayment, two_open_receipts_cannot_both_book_the_same_balance) {
+  SeedPayments();
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM) values (7603, :B, 1000)", {{"B", kBuyer}});
+  const TDecimal bonus = BonusBalance(Main(), kBuyer);
+  const TDecimal cert = CertificateBalance(Main(), kCertAccount);
+  const struct {
+    const char* Name;
+    TPaymentParts Parts;
+    TDecimal Balance;
+    const char* Message;
+  } cases[] = {
+      {"bonus", {{}, {}, {}, D("1"), {}}, bonus, "Недостатньо бонусів на рахунку клієнта: оплату чека потрібно змінити."},
+      {"certificate", {{}, {}, D("1"), {}, {}}, cert, "На сертифікаті недостатньо коштів: оплату чека потрібно змінити."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Both receipts plan the whole balance; the first one closed spends it.
+    const QString whole = c.Balance.ToString(2);
+    TPaymentParts parts = c.Parts;
+    (parts.Bonus.IsZero() ? parts.Cert : parts.Bonus) = c.Balance;
+    const int first = NewReceipt(qPrintable(whole));
+    const int second = NewReceipt(qPrintable(whole));
+    PayReceipt(Main(), first, parts, kCertAccount);
+    PayReceipt(Main(), second, parts, kCertAccount);
+    Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", first}});
+    const TFbExecResult refused =
+        GetMainForm()->fdbMain()->Execute("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", second}});
+    EXPECT_EQ(refused.UserMessage(), QString::fromUtf8(c.Message));
+    EXPECT_EQ(Scalar("select COMMITED from OUT_CHECK where ID = :ID", {{"ID", second}}).toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from M_MONEY where DOC_ID = :ID and COMMITED = 1", {{"ID", second}}).toInt(), 0);
+    Exec("update OUT_CHECK set COMMITED = 0 where ID = :ID", {{"ID", first}});  // gives the balance back
+  }
+  Exec("delete from S_DISCOUNTS where ID = 7603");
+}
+
 TEST_F(ReceiptPayment, a_failure_in_the_middle_of_the_rows_leaves_nothing) {
   SeedPayments();
   const int id = NewReceipt("100");
@@ -324,6 +359,31 @@ TEST_F(ReceiptPayment, paid_field_keys_and_change) {
   EXPECT_EQ(PaidFieldChange(mixed, QStringLiteral("500")), QString()) << "no cash row, no change";
   PayReceipt(Main(), mixed, {D("40"), D("60"), {}, {}, {}}, 0);
   EXPECT_EQ(PaidFieldChange(mixed, QStringLiteral("50")), QStringLiteral("Решта: 10,00 грн."));
+}
+
+TEST_F(ReceiptPayment, bonus_granted_in_the_back_office_is_the_balance_the_payment_spends_and_no_settlement) {
+  SeedPayments();
+  const auto balance = [] { return BonusBalance(Main(), kBuyer).ToString(2); };
+  const auto settlement = [] {
+    return Scalar("select SALDO_INCFIN || '/' || SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)", {{"ID", kBuyer}})
+        .toString();
+  };
+  const TDecimal start = BonusBalance(Main(), kBuyer);
+  const QString settled = settlement();
+  const auto plus = [&](const char* d) { return (start + D(d)).ToString(2); };
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM, DISCOUNT_NOTE) values (7601, :B, 50, 'Подарунок')", {{"B", kBuyer}});
+  EXPECT_EQ(balance(), plus("50"));
+  Exec("update S_DISCOUNTS set DISCOUNT_SUMM = 80 where ID = 7601");
+  EXPECT_EQ(balance(), plus("80"));
+  Exec("insert into S_DISCOUNTS (ID, CAGENT_ID, DISCOUNT_SUMM) values (7602, :B, -20)", {{"B", kBuyer}});
+  EXPECT_EQ(balance(), plus("60"));
+  EXPECT_EQ(settlement(), settled) << "bonus rows are no money owed";
+  // A receipt may spend the grant.
+  const int id = NewReceipt("100");
+  EXPECT_NO_THROW(PayReceipt(Main(), id, {{}, {}, {}, D("100"), {}}, 0));
+  Exec("delete from S_DISCOUNTS where ID in (7601, 7602)");
+  EXPECT_EQ(balance(), start.ToString(2)) << "the receipt's bonus row is not booked until it is closed";
+  EXPECT_EQ(Scalar("select DESTINATION from M_MONEY where DISCOUNT_ID = 7601 and PAY_SUMM = 80").toString(), "Подарунок");
 }
 
 TEST_F(ReceiptPayment, payments_array_lists_the_forms_and_omits_null_fields) {

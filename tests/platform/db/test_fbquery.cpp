@@ -317,6 +317,21 @@ TEST_F(FbQuery, generators_next_and_peek) {
   EXPECT_EQ(db->GenId("GEN_T_TYPES_ID"), first + 1);
   EXPECT_THROW(db->GenId("GEN_T_TYPES_ID, 0) FROM RDB$DATABASE; --"), EFbError);
   EXPECT_FALSE(db->ServerVersion().isEmpty());
+  // An unknown generator fails and leaves the next call working.
+  EXPECT_THROW(db->GenId("GEN_NO_SUCH_GENERATOR"), EFbError);
+  EXPECT_EQ(db->GenId("GEN_T_TYPES_ID"), first + 2);
+  // A key taken while the write transaction holds work neither commits nor ends that work.
+  TFbQuery pending(db.get());
+  pending.SetSQL("UPDATE T_TYPES SET I32 = 77 WHERE ID = 1");
+  pending.ExecQuery();
+  EXPECT_EQ(db->GenId("GEN_T_TYPES_ID"), first + 3);
+  EXPECT_TRUE(db->WriteTransaction()->Active());
+  db->WriteTransaction()->Rollback();
+  TFbQuery check(db.get(), db->ReadTransaction());
+  check.SetSQL("SELECT COUNT(*) FROM T_TYPES WHERE I32 = 77");
+  check.ExecQuery();
+  EXPECT_EQ(check.Field(0).AsInteger(), 0);
+  check.Close();
 }
 
 TEST_F(FbQuery, write_hook_sees_statement_and_parameters) {
