@@ -14,6 +14,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_paystep.h"
+#include "u_utils.h"
 
 namespace {
 
