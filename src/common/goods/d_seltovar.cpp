@@ -29,6 +29,7 @@
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_shareddialogs.h"
+#include "u_clock.h"
 
 namespace {
 
@@ -50,7 +51,12 @@ const char* kSelectSql =
     "T.TTYPE, (select min(c.GROUP_ID) from C_GROUPTOVAR c where c.TOVAR_ID = T.ID) as CGROUP_ID, "
     "(select first 1 gr.NAME from C_GROUPTOVAR c join R_GROUPS gr on gr.ID = c.GROUP_ID where c.TOVAR_ID = T.ID "
     "order by c.GROUP_ID) as GROUP_NAME, "
-    "cast(null as date) as TERM_GOOD, cast(null as date) as TERM_WARN "
+    // Best before: the last arrival plus the goods item's shelf life; warn from that date less
+    // the warning days.
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "and m.SND_STORAGE is null) + T.TERM_GOOD as TERM_GOOD, "
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "and m.SND_STORAGE is null) + T.TERM_GOOD - T.TERM_WARN as TERM_WARN "
     "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ and @@ANCHOR%1 = 1@ "
     "order by T.NAME, T.ID";
 
@@ -95,6 +101,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setPlaceholderText(QStringLiteral("Назва, частина назви або штрих-код"));
   bar->addWidget(edtSearch, 1);
+  btnCollapse = GoodsUi::Button(right, "btnCollapse", QStringLiteral("⊟"), QStringLiteral("Згорнути групи"));
   btnRefresh = GoodsUi::Button(right, "btnRefresh", QStringLiteral("⟳"), QStringLiteral("Оновити список"));
   btnFirst = GoodsUi::Button(right, "btnFirst", QStringLiteral("⇤"), QStringLiteral("На початок списку"));
   btnLast = GoodsUi::Button(right, "btnLast", QStringLiteral("⇥"), QStringLiteral("В кінець списку"));
@@ -104,7 +111,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   btnShowRestSerial = GoodsUi::Button(right, "btnShowRestSerial", QStringLiteral("SN"), QStringLiteral("Залишок по серійних номерах"));
   btnGoogleSearch = GoodsUi::Button(right, "btnGoogleSearch", QStringLiteral("G"), QStringLiteral("Шукати в гуглі"));
   btnAppend = GoodsUi::Button(right, "btnAppend", QStringLiteral("↧"), QStringLiteral("Докинути в документ не закриваючи діалог"));
-  for (QToolButton* b : {btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial,
+  for (QToolButton* b : {btnCollapse, btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial,
                          btnGoogleSearch, btnAppend})
     bar->addWidget(b);
   rl->addLayout(bar);
@@ -133,6 +140,8 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbSelectTovar->SetColumns(columns);
   edbSelectTovar->SetReadOnly(true);
+  edbSelectTovar->SetCellStyleHandler(
+      [this](int row, const QString&, TCellStyle& style) { edbSelectTovarAdvDrawDataCell(row, style); });
   rl->addWidget(edbSelectTovar, 1);
   split->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(ClientArea());
@@ -141,6 +150,8 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
 
   connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString& text) { SetSearchText(text); });
   connect(edbSelectTovar, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
+  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
+  connect(btnCollapse, &QToolButton::clicked, this, &TdlgSelTovar::btnCollapseClick);
   connect(btnRefresh, &QToolButton::clicked, this, &TdlgSelTovar::RefreshList);
   connect(btnFirst, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->First(); });
   connect(btnLast, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->Last(); });
@@ -157,6 +168,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 void TdlgSelTovar::BuildGroupsTree() {
+  if (mteGroupTree->RecordCount() > 0) SaveExpandedGroups();
   mteGroupTree->Clear();
   TfrmParentMain* main = Context().Main;
   if (main && main->RefCache()) {
@@ -167,8 +179,86 @@ void TdlgSelTovar::BuildGroupsTree() {
   if (mteGroupTree->Locate(QStringLiteral("OID"), 0) < 0) mteGroupTree->Append({0, -1, 0, QStringLiteral("Усі товари")});
   edbGroupTree->SetTable(mteGroupTree, QStringLiteral("OID"), QStringLiteral("OPARENT"));
   edbGroupTree->SetColumns({QStringLiteral("ONAME")}, {QStringLiteral("Назва групи")});
-  edbGroupTree->SetExpandedIDs(QStringLiteral("0"));
-  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
+  edbGroupTree->SetRowColor([this](int row) {
+    return FHighlightParentGroups && mteGroupTree->Value(row, 1).toInt() == 0 ? QColor(Qt::red) : QColor();
+  });
+  RestoreExpandedGroups();
+}
+
+QString TdlgSelTovar::SavedExpandedIDs(const QString& def) const {
+  const TSettingsNode node = FormSettings().Node(QStringLiteral("GroupsTree"));
+  return node.Contains(QStringLiteral("ExpandedIDs")) ? node.GetStr(QStringLiteral("ExpandedIDs")) : def;
+}
+
+void TdlgSelTovar::SaveExpandedGroups() {
+  TSettingsNode form = FormSettings();
+  if (form.IsNil() || !form.IsMapping()) return;
+  form.AddOrSetMapping(QStringLiteral("GroupsTree")).SetValue(QStringLiteral("ExpandedIDs"), edbGroupTree->ExpandedIDs());
+}
+
+void TdlgSelTovar::RestoreExpandedGroups() {
+  const QString text = SavedExpandedIDs({});
+  QVariantList keys;
+  if (text.isEmpty()) {
+    keys << 0;
+  } else {
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+      bool ok = false;
+      const int id = piece.trimmed().toInt(&ok);
+      if (ok && id >= 0) keys << id;
+    }
+  }
+  edbGroupTree->SetExpandedKeys(keys);
+}
+
+void TdlgSelTovar::btnCollapseClick() {
+  if (SavedExpandedIDs(QStringLiteral("0")) != QLatin1String("0")) {
+    edbGroupTree->collapseAll();
+    edbGroupTree->Locate(0);
+    edbGroupTree->SetExpandedKeys({0});
+  } else {
+    edbGroupTree->expandAll();
+  }
+  SaveExpandedGroups();
+}
+
+void TdlgSelTovar::LoadFormSettings() {
+  TfrmParentDlg::LoadFormSettings();
+  RestoreExpandedGroups();
+  if (TAppSettings* s = Context().Settings()) {
+    const TSettingsNode behaviour = s->BehaviourNode();
+    FHighlightParentGroups = behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+    FHighlightNewPrice = behaviour.GetIntByPath(QStringLiteral("seltovar.highlightnewprice"), -1);
+    FHighlightZeroAmount = behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), true);
+  }
+  edbGroupTree->viewport()->update();
+  edbSelectTovar->View()->viewport()->update();
+}
+
+void TdlgSelTovar::SaveFormSettings() {
+  TfrmParentDlg::SaveFormSettings();
+  SaveExpandedGroups();
+}
+
+void TdlgSelTovar::edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const {
+  const TFbDataSet* ds = fdsSelectTovar;
+  auto value = [ds, row](const char* field) { return ds->Value(row, ds->FieldIndex(QLatin1String(field))); };
+  const QDateTime now = Clock().Now();
+  const QVariant priceDate = value("PRICE_DATE");
+  if (FHighlightNewPrice >= 0 && priceDate.isValid() && !priceDate.isNull()) {
+    const double days = std::abs(QDateTime(priceDate.toDate(), QTime(0, 0)).msecsTo(now)) / 86400000.0;
+    if (days < FHighlightNewPrice) style.Background = palette().color(QPalette::Highlight);
+  }
+  const double rest = value("TOTAL_AMOUNT").toDouble();
+  const QVariant warn = value("TERM_WARN");
+  const QVariant good = value("TERM_GOOD");
+  const QDate today = now.date();
+  if (FHighlightZeroAmount && rest < 0.01)
+    style.Foreground = QColor(Qt::gray);
+  else if (!warn.isNull() && warn.isValid() && today > warn.toDate() && rest > 0.01)
+    style.Foreground = Qt::red;
+  else if (!good.isNull() && good.isValid() && good.toDate() < today.addDays(1) && rest > 0.01)
+    style.Foreground = Qt::red;
 }
 
 QList<int> TdlgSelTovar::GroupSubtree(int root) const {
