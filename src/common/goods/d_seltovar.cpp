@@ -592,15 +592,7 @@ void TdlgSelTovar::ShowRestSerial() {
   }
 }
 
-QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) {
-  QUrl url(QStringLiteral("https://www.google.com/search"));
-  QUrlQuery query;
-  // Fully encoded: "&", "#", "+" and blanks in a code must not split or end the query.
-  query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(code)));
-  query.addQueryItem(QStringLiteral("tbm"), QStringLiteral("bks"));
-  url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-  return url;
-}
+QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) { return GoodsUi::WebSearchUrl(code, QStringLiteral("bks")); }
 
 void TdlgSelTovar::GoogleSearch() {
   OpenDocument(GoogleSearchUrl(FQueryCode).toString(QUrl::FullyEncoded));

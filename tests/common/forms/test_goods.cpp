@@ -3,13 +3,16 @@
 // serial rests of an item with two deliveries, and the warranty card.
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QUrlQuery>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "d_addtovar.h"
@@ -126,6 +129,28 @@ QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
   app1 += char(len & 0xff);
   app1 += payload;
   return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// A file with the given modification time (the folder watch goes by file times).
+void WriteFile(const QString& path, const QByteArray& data, const QDateTime& modified) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  f.close();
+}
+
+QImage StoredPicture(int tovarId) {
+  return QImage::fromData(
+      Scalar("select first 1 IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :ID order by SORT_ORDER, ID", {{"ID", tovarId}})
+          .toByteArray(),
+      "JPEG");
+}
+
+int PictureCount(int tovarId) {
+  return Scalar("select count(*) from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", tovarId}}).toInt();
 }
 
 // Types text as key presses that carry it (the test library's key clicks know only ASCII).
@@ -483,6 +508,83 @@ TEST_F(GoodsCard, a_new_card_refuses_pictures_and_stores_one_group_on_ok) {
   EXPECT_DOUBLE_EQ(Scalar("select MIN_AMOUNT from R_TOVAR where ID = :ID", {{"ID", id}}).toDouble(), 1.5);
   EXPECT_EQ(Scalar("select list(GROUP_ID) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", id}}).toString(), QStringLiteral("71"));
   Exec("update R_TOVAR set TTYPE = 3 where ID = :ID", {{"ID", id}});
+  delete dlg;
+}
+
+TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_jpeg_written_after_the_tab_opened) {
+  World();
+  TScriptedMessages messages;
+  QTemporaryDir folder;
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  auto* dlg = CreateForm<TdlgAddTovar>();
+  dlg->SetPicturesFolder(folder.path());
+  dlg->SetTovarID(kKefir);
+  dlg->show();
+  const QDateTime now = QDateTime::currentDateTime();
+  WriteFile(folder.filePath(QStringLiteral("before.jpg")), Jpeg(Qt::green, Qt::green), now.addSecs(-60));
+  dlg->pgcMain->setCurrentWidget(dlg->tshPicture);
+  EXPECT_TRUE(dlg->tmrSearchPic->isActive());
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "written before the tab was entered";
+  WriteFile(folder.filePath(QStringLiteral("notes.txt")), "not a jpeg", now.addSecs(5));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer());
+  WriteFile(folder.filePath(QStringLiteral("broken.jpg")), "half a download", now.addSecs(10));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer());
+  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_EQ(PictureCount(kKefir), 0);
+
+  WriteFile(folder.filePath(QStringLiteral("photo.JPG")), WithOrientation(Jpeg(Qt::red, Qt::blue), 6), now.addSecs(20));
+  ASSERT_TRUE(dlg->tmrSearchPicTimer());
+  ASSERT_EQ(PictureCount(kKefir), 1);
+  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(20, 40)) << "turned by its orientation like a chosen file";
+  EXPECT_EQ(dlg->PictureIDs().size(), 1);
+  WriteFile(folder.filePath(QStringLiteral("second.jpeg")), Jpeg(Qt::blue, Qt::blue), now.addSecs(30));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "one picture is taken this way";
+  EXPECT_EQ(PictureCount(kKefir), 1);
+
+  dlg->pgcMain->setCurrentIndex(0);
+  EXPECT_FALSE(dlg->tmrSearchPic->isActive());
+  dlg->SetTovarID(0);
+  dlg->pgcMain->setCurrentWidget(dlg->tshPicture);
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "a new card takes nothing";
+  dlg->hide();
+  EXPECT_FALSE(dlg->tmrSearchPic->isActive());
+  EXPECT_TRUE(messages.Shown().empty());
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  delete dlg;
+}
+
+TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_web_search_names_the_goods) {
+  World();
+  TScriptedMessages messages;
+  TUrlRecorder browser(QStringLiteral("https"));
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  auto* dlg = CreateForm<TdlgAddTovar>();
+  dlg->SetTovarID(kKefir);
+  QGuiApplication::clipboard()->setText(QStringLiteral("Кефір"));
+  EXPECT_FALSE(dlg->btnPasteClick());
+  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_EQ(PictureCount(kKefir), 0);
+  QImage shot(30, 10, QImage::Format_ARGB32);
+  shot.fill(QColor(0, 200, 0, 128));
+  QGuiApplication::clipboard()->setImage(shot);
+  dlg->btnPaste->click();
+  ASSERT_EQ(PictureCount(kKefir), 1);
+  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(30, 10));
+  EXPECT_EQ(Scalar("select CONTENTTYPE from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}}).toString(),
+            QStringLiteral("image/jpeg"));
+
+  dlg->edeName->setText(QStringLiteral("Кефір 2,5% & ряжанка"));
+  dlg->btnSearchGoogle->click();
+  ASSERT_EQ(browser.Urls.size(), 1);
+  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+            QStringLiteral("Кефір 2,5% & ряжанка"));
+  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("tbm")), QStringLiteral("isch"));
+  EXPECT_TRUE(messages.Shown().empty());
+
+  dlg->SetTovarID(0);
+  dlg->btnPaste->click();
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Спершу збережіть товар.")});
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
   delete dlg;
 }
 
