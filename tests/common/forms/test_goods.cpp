@@ -679,6 +679,27 @@ TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
   delete dlg;
 }
 
+TEST_F(Warranty, the_goods_button_opens_the_picker_without_edits_and_takes_its_choice) {
+  World();
+  dlgSelTovar()->SetAllowEdits(true);  // a previous caller's setting must not carry over
+  auto* dlg = CreateForm<TdlgGuaranty>();
+  dlg->SetTovarID(kMilk);
+  dlg->SetTovarName(QStringLiteral("Молоко Галичина 2,5%"));
+  bool allowEdits = true, editButtons = true;
+  OnNextDialog<TdlgSelTovar>({[&](TdlgSelTovar* picker) {
+    allowEdits = picker->AllowEdits();
+    editButtons = !picker->btnNewTovar->isHidden() || !picker->btnEditTovar->isHidden() || !picker->btnDeleteTovar->isHidden();
+    picker->SetTovarID(kGouda);
+    picker->btnOK->click();
+  }});
+  dlg->btnSelTovar->click();
+  EXPECT_FALSE(allowEdits);
+  EXPECT_FALSE(editButtons);
+  EXPECT_EQ(dlg->TovarID(), kGouda);
+  EXPECT_EQ(dlg->lblTitle->text(), QStringLiteral("Сир Голландський"));
+  delete dlg;
+}
+
 }  // namespace
 
 #include "test_goods.moc"
