@@ -35,8 +35,10 @@ namespace {
 
 // The goods code, rest and prices of a row come from subqueries, so that only the rows the grid
 // reads pay for them; the order by name walks the name index, so the first page needs no sort.
+// Each cursor reads one page (first :PAGE_ROWS) and the next continues after the last row's
+// name and id: an open cursor would let the server work far ahead of the rows shown.
 const char* kSelectSql =
-    "select T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
+    "select first :PAGE_ROWS T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
     "T.MIN_AMOUNT, T.OPT_AMOUNT, "
     "coalesce((select sum(g.TOVAR_AMOUNT) from M_TOVAR_AGG g where g.TOVAR_CODE = "
     "(select first 1 a.TOVAR_CODE from C_AGGRTOVAR a where a.TOVAR_ID = T.ID order by a.ID) "
@@ -57,10 +59,14 @@ const char* kSelectSql =
     "and m.SND_STORAGE is null) + T.TERM_GOOD as TERM_GOOD, "
     "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
     "and m.SND_STORAGE is null) + T.TERM_GOOD - T.TERM_WARN as TERM_WARN "
-    "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ and @@ANCHOR%1 = 1@ "
+    "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ "
+    // "T.ID + 0" keeps the tie-break off every index: the name bound alone then starts the walk
+    // of the name index, where an indexable OR would scan both indexes whole into bitmaps.
+    "and T.NAME >= :AFTER_TOVAR_NAME and (T.NAME > :AFTER_TOVAR_NAME or T.ID + 0 > :AFTER_TOVAR_ID) "
     "order by T.NAME, T.ID";
 
 const QString kOne = QStringLiteral("1 = 1");
+constexpr int kPageRows = 50;
 
 bool AllDigits(const QString& text) {
   if (text.isEmpty()) return false;
@@ -79,10 +85,11 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   fdsSelectTovar->setObjectName(QStringLiteral("fdsSelectTovar"));
   fdsSelectTovar->SetMacro(QStringLiteral("SEARCH"), kOne);
   fdsSelectTovar->SetMacro(QStringLiteral("GROUPS"), kOne);
-  fdsSelectTovar->SetMacro(QStringLiteral("ANCHOR"), kOne);
   fdsSelectTovar->SetSelectSQL(QLatin1String(kSelectSql));
   fdsSelectTovar->SetKeyField(QStringLiteral("TOVAR_ID"));
-  fdsSelectTovar->SetPageSize(100);
+  // One cursor per page: the server works out no row the grid does not ask for.
+  fdsSelectTovar->SetPageSize(kPageRows);
+  fdsSelectTovar->SetKeysetPaging(kPageRows, {QStringLiteral("TOVAR_NAME"), QStringLiteral("TOVAR_ID")});
   mteGroupTree = new TMemTable(this);
   mteGroupTree->setObjectName(QStringLiteral("mteGroupTree"));
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int);
@@ -338,8 +345,9 @@ bool TdlgSelTovar::OpenList() {
   } else {
     ds->SetMacro(QStringLiteral("GROUPS"), groups);
   }
-  ds->SetMacro(QStringLiteral("ANCHOR"), FAnchorName.isEmpty() ? kOne : QStringLiteral("T.NAME >= :ANCHOR_NAME"));
-  if (!FAnchorName.isEmpty()) ds->SetParam(QStringLiteral("ANCHOR_NAME"), FAnchorName);
+  // The first page starts at the anchor's name (a goods item asked for by id), else at the start.
+  ds->SetParam(QStringLiteral("AFTER_TOVAR_NAME"), FAnchorName.isEmpty() ? QStringLiteral("") : FAnchorName);
+  ds->SetParam(QStringLiteral("AFTER_TOVAR_ID"), -1);
   try {
     ds->Open();
     if (!FFormatsSet) {
