@@ -74,7 +74,7 @@ void TdlgAddTovar::BuildPicturesTab() {
   tmrSearchPic = new QTimer(this);
   tmrSearchPic->setObjectName(QStringLiteral("tmrSearchPic"));
   tmrSearchPic->setInterval(1000);
-  FPicturesFolder = ProgramFolder() + QStringLiteral("/Pictures");
+  FPicturesFolder = ProgramFolder() + QStringLiteral("Pictures");
 
   connect(lbxImages, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedPicture(); });
   connect(btnDelPict, &QToolButton::clicked, this, &TdlgAddTovar::btnDelPictClick);
@@ -269,27 +269,22 @@ void TdlgAddTovar::tshPictureExit() { tmrSearchPic->stop(); }
 
 bool TdlgAddTovar::tmrSearchPicTimer() {
   if (FIsNew || FTovarID <= 0 || !FPictureIDs.isEmpty()) return false;
-  const QFileInfoList files = QDir(FPicturesFolder).entryInfoList(QDir::Files | QDir::Readable, QDir::Time);
-  for (const QFileInfo& file : files) {  // newest first
-    const QString suffix = file.suffix().toLower();
-    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) continue;
-    if (file.lastModified() <= FPictureTabEntered) return false;
-    // A file refused once is tried again only when it changed (a download still being written).
-    const QString seen = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
-                         QString::number(file.lastModified().toMSecsSinceEpoch());
-    if (seen == FRefusedPicture) return false;
-    QString error;
-    const QImage image = ReadOrientedPicture(file.absoluteFilePath(), &error);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-      FRefusedPicture = seen;
-      LogLine(llWarn, QStringLiteral("Watched picture %1 not read: %2").arg(file.absoluteFilePath(), error));
-      ShowPictureError(error, true);
-      return false;
-    }
-    LogLine(llInfo, QStringLiteral("Picture %1 taken for goods %2").arg(file.absoluteFilePath()).arg(FTovarID));
-    return StorePicture(Jpeg(image));
+  const QFileInfo file = NewestFileSince(FPicturesFolder, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FPictureTabEntered);
+  if (!file.exists()) return false;
+  // A file refused once is tried again only when it changed (a download still being written).
+  const QString seen = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+                       QString::number(file.lastModified().toMSecsSinceEpoch());
+  if (seen == FRefusedPicture) return false;
+  QString error;
+  const QImage image = ReadOrientedPicture(file.absoluteFilePath(), &error);
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+    FRefusedPicture = seen;
+    LogLine(llWarn, QStringLiteral("Watched picture %1 not read: %2").arg(file.absoluteFilePath(), error));
+    ShowPictureError(error, true);
+    return false;
   }
-  return false;
+  LogLine(llInfo, QStringLiteral("Picture %1 taken for goods %2").arg(file.absoluteFilePath()).arg(FTovarID));
+  return StorePicture(Jpeg(image));
 }
 
 void TdlgAddTovar::FormShow() {
