@@ -177,13 +177,16 @@ void TFbDataSet::SetKeysetPaging(int cursorRows, const QStringList& keyFields) {
   for (const QString& f : keyFields) FKeysetFields << f.toUpper();
 }
 
-bool TFbDataSet::ContinueKeyset(const char* lastRow) {
-  if (FKeysetRows <= 0 || FCursorFetched < FKeysetRows || !lastRow) return false;
+bool TFbDataSet::ContinueKeyset(const char* lastRow, int wanted) {
+  if (FKeysetRows <= 0 || FCursorFetched < FCursorLimit || !lastRow) return false;
   for (const QString& field : FKeysetFields) {
     const int index = FieldIndex(field);
     if (index < 0) Fail(QStringLiteral("keyset field %1 is not in the select").arg(field));
     FSelect->SetParam(QStringLiteral("AFTER_") + field, FbDetail::ReadValue(ColumnAt(index), lastRow, nullptr, FOwnerName));
   }
+  // A caller that wants many rows (fetching all) gets them in as few cursors.
+  FCursorLimit = std::max(FKeysetRows, wanted);
+  FSelect->SetParam(QStringLiteral("PAGE_ROWS"), FCursorLimit);
   FSelect->Open(ReadTransaction());
   FCursorFetched = 0;
   return true;
@@ -259,6 +262,7 @@ void TFbDataSet::Open() {
     throw;
   }
   FCursorFetched = 0;
+  FCursorLimit = FKeysetRows;
   FAllFetched = false;
   FState = TFbDataSetState::Browse;
   // A cursor does not outlive its transaction: the rows still due are fetched first.
@@ -341,7 +345,7 @@ int TFbDataSet::FetchMore(int count) {
       spare = nullptr;
       if (!FSelect->Fetch(row.Data, withBlobs ? &blobs : nullptr)) {
         const char* last = !batch.empty() ? batch.back().Data : FRows.empty() ? nullptr : FRows.back().Data;
-        if (ContinueKeyset(last)) {
+        if (ContinueKeyset(last, count - int(batch.size()))) {
           spare = row.Data;
           continue;
         }

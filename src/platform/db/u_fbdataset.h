@@ -140,8 +140,8 @@ class TFbDataSet : public QObject {
   // cursorRows rows (the select's ":PAGE_ROWS", bound here), so the server never works ahead
   // of what is fetched; when a cursor ends full, the next opens with each ":AFTER_<field>"
   // bound to the last row's value of <field> (the select orders by keyFields and continues
-  // after those values). The caller binds the first cursor's AFTER_ parameters. An empty
-  // keyFields turns it off.
+  // after those values); a fetch of more rows than cursorRows reads them in as few cursors.
+  // The caller binds the first cursor's AFTER_ parameters. An empty keyFields turns it off.
   void SetKeysetPaging(int cursorRows, const QStringList& keyFields);
 
   void Open();
@@ -326,5 +326,6 @@ class TFbDataSet : public QObject {
   int FKeysetRows = 0;
   QStringList FKeysetFields;
   int FCursorFetched = 0;
-  bool ContinueKeyset(const char* lastRow);
+  int FCursorLimit = 0;  // the open cursor's PAGE_ROWS
+  bool ContinueKeyset(const char* lastRow, int wanted);
 };

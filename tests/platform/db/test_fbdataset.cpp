@@ -223,6 +223,7 @@ TEST_F(FbDataSet, keyset_paging_continues_after_the_last_row_of_each_full_cursor
       {"cursors end inside fetch pages", 23, 5, 4},
       {"rows a multiple of the cursor", 20, 5, 5},
       {"fewer rows than one cursor", 3, 5, 100},
+      {"fetch pages larger than cursors", 23, 5, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
