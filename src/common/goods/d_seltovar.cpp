@@ -244,7 +244,7 @@ void TdlgSelTovar::LoadFormSettings() {
 
 void TdlgSelTovar::SaveFormSettings() {
   TfrmParentDlg::SaveFormSettings();
-  SaveExpandedGroups();
+  if (!FormSettings().GetBool(QStringLiteral("Readonly"))) SaveExpandedGroups();
 }
 
 void TdlgSelTovar::edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const {

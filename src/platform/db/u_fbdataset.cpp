@@ -263,6 +263,7 @@ void TFbDataSet::Open() {
   }
   FCursorFetched = 0;
   FCursorLimit = FKeysetRows;
+  FLastFetched = nullptr;
   FAllFetched = false;
   FState = TFbDataSetState::Browse;
   // A cursor does not outlive its transaction: the rows still due are fetched first.
@@ -305,6 +306,7 @@ void TFbDataSet::Close() {
   if (FSelect) FSelect->Close();
   FRows.clear();
   FBlobSlots.clear();
+  FLastFetched = nullptr;
   FChunks.clear();
   FChunkUsed = 0;
   FCurrent = -1;
@@ -344,8 +346,7 @@ int TFbDataSet::FetchMore(int count) {
       row.Data = spare ? spare : AllocateRow();
       spare = nullptr;
       if (!FSelect->Fetch(row.Data, withBlobs ? &blobs : nullptr)) {
-        const char* last = !batch.empty() ? batch.back().Data : FRows.empty() ? nullptr : FRows.back().Data;
-        if (ContinueKeyset(last, count - int(batch.size()))) {
+        if (ContinueKeyset(FLastFetched, count - int(batch.size()))) {
           spare = row.Data;
           continue;
         }
@@ -353,6 +354,7 @@ int TFbDataSet::FetchMore(int count) {
         break;
       }
       ++FCursorFetched;
+      FLastFetched = row.Data;  // kept by its chunk until Close, whatever edits do to FRows
       if (withBlobs) {
         row.BlobSlot = int(FBlobSlots.size());
         FBlobSlots.push_back(std::move(blobs));

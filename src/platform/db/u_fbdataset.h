@@ -327,5 +327,6 @@ class TFbDataSet : public QObject {
   QStringList FKeysetFields;
   int FCursorFetched = 0;
   int FCursorLimit = 0;  // the open cursor's PAGE_ROWS
+  const char* FLastFetched = nullptr;  // the row the cursor gave last: where the next continues
   bool ContinueKeyset(const char* lastRow, int wanted);
 };
