@@ -13,6 +13,7 @@
 #include "u_prro.h"
 #include "u_saledata.h"
 #include "u_settings.h"
+#include "u_timeaccforms.h"
 #include "u_windowregistry.h"
 
 TfrmVimoMain::TfrmVimoMain(QWidget* parent)
@@ -20,6 +21,7 @@ TfrmVimoMain::TfrmVimoMain(QWidget* parent)
   setObjectName(QStringLiteral("frmVimoMain"));
   KyivToday = [] { return GetUkrNow().date(); };
   BuildToolBar();
+  ConnectFiscalCommands();
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
 }
@@ -29,6 +31,7 @@ TfrmVimoMain::~TfrmVimoMain() = default;
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
+  RegisterTimeAccForms(registry);
 }
 
 TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }

@@ -1,0 +1,41 @@
+#include "u_timeaccforms.h"
+
+#include "d_checkshistory.h"
+#include "d_correctbarcode.h"
+#include "f_cashdesk.h"
+#include "f_parentmain.h"
+#include "f_timeacc.h"
+#include "u_cashdeskslots.h"
+#include "u_clock.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_pellix.h"
+#include "u_prrodocs.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+// The sale screen builds and sends the money order (it owns the hardware-service client).
+void PrintPaymentToPellix(const TPaymentParams& payment) {
+  if (TfrmCashdesk* sale = frmCashdesk()) return sale->PrintPaymentToPellix(payment);
+  ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:\nPellix client is not running"));
+}
+
+}  // namespace
+
+void RegisterTimeAccForms(TWindowRegistry& registry) {
+  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("frmTimeAcc"), {}, QStringLiteral("Облік часу"),
+                                             &TfrmTimeAcc::Decl()));
+  CashdeskSlots().ChecksHistory = [](int clientId) {
+    TdlgChecksHistory* d = dlgChecksHistory();
+    d->SetClientID(clientId);
+    d->ShowModal();
+  };
+  CashdeskSlots().CorrectBarcode = [](int tovarId) -> std::optional<QString> {
+    TdlgCorrectBarcode* d = dlgCorrectBarcode();
+    d->SetTovarID(tovarId);
+    if (d->ShowModal() != mrOk || d->TovarCode().isEmpty()) return std::nullopt;
+    return d->TovarCode();
+  };
+  CashdeskSlots().PrintPaymentToPellix = PrintPaymentToPellix;
+}
