@@ -161,11 +161,14 @@ void BM_RawQuery(benchmark::State& state) {
     for (unsigned i = 0; i < in->getCount(&status); ++i) {
       unsigned char* at = inBuffer.data() + in->getOffset(&status, i);
       *reinterpret_cast<short*>(inBuffer.data() + in->getNullOffset(&status, i)) = 0;
-      if (names.value(int(i)) == QLatin1String("Q")) {
+      if (names.value(int(i)) == QLatin1String("PAGE_ROWS")) {
+        std::memcpy(at, &KRows, 4);
+      } else if (names.value(int(i)) == QLatin1String("Q")) {
         const unsigned short length = std::min<unsigned short>(fragment.size(), in->getLength(&status, i));
         std::memcpy(at, &length, 2);
         std::memcpy(at + 2, fragment.constData(), length);
       } else {
+        // Zero bytes: storage 0 (all), the empty name and id 0 before the first goods item.
         const int storage = 0;
         std::memcpy(at, &storage, 4);
       }

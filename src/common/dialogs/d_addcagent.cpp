@@ -23,6 +23,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
+#include "u_osfolders.h"
 #include "u_utils.h"
 
 namespace {
@@ -224,14 +225,8 @@ bool TdlgAddCAgent::LoadPicture(const QString& fileName) {
 
 void TdlgAddCAgent::tmrSearchPicTimer() {
   if (!FPhoto.isEmpty() || (imgCagent->pixmap().isNull() == false)) return;
-  const QDir folder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pictures")));
-  QFileInfo newest;
-  for (const QFileInfo& fi : folder.entryInfoList(QDir::Files)) {
-    const QString ext = fi.suffix().toLower();
-    if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg")) continue;
-    if (fi.lastModified() <= FShownAt) continue;
-    if (!newest.exists() || fi.lastModified() > newest.lastModified()) newest = fi;
-  }
+  const QFileInfo newest = NewestFileSince(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pictures")),
+                                           {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FShownAt);
   if (newest.exists()) LoadPicture(newest.filePath());
 }
 

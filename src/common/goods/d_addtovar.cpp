@@ -1,20 +1,14 @@
 #include "d_addtovar.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QImageReader>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "u_checklistbox.h"
@@ -29,7 +23,6 @@
 namespace {
 
 constexpr int kDescriptionTag = -101;  // TAG_ID_TOVAR_DESCR
-constexpr int kThumb = 120;
 
 const QStringList& TypeNames() {
   static const QStringList names{QStringLiteral("Товар"),      QStringLiteral("Послуга"),
@@ -112,25 +105,7 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Групи, в котрі входить товар"), clbGroup);
   pgcMain->addTab(main, QStringLiteral("Основні властивості"));
 
-  auto* pictures = new QWidget(pgcMain);
-  auto* pl = new QHBoxLayout(pictures);
-  auto* side = new QVBoxLayout;
-  lbxImages = new QListWidget(pictures);
-  lbxImages->setObjectName(QStringLiteral("lbxImages"));
-  lbxImages->setIconSize(QSize(kThumb - 8, kThumb - 8));
-  lbxImages->setFixedWidth(kThumb + 24);
-  btnLoadPict = GoodsUi::Button(pictures, "btnLoadPict", QStringLiteral("Файл…"), QStringLiteral("Завантажити малюнок з файлу"));
-  btnDelPict = GoodsUi::Button(pictures, "btnDelPict", QStringLiteral("Видалити"), QStringLiteral("Видалити це зображення"));
-  btnMainPict = GoodsUi::Button(pictures, "btnMainPict", QStringLiteral("Головне"), QStringLiteral("Зробити головним зображенням"));
-  side->addWidget(lbxImages, 1);
-  for (QToolButton* b : {btnLoadPict, btnDelPict, btnMainPict}) side->addWidget(b);
-  dbiPhoto = new QLabel(pictures);
-  dbiPhoto->setObjectName(QStringLiteral("dbiPhoto"));
-  dbiPhoto->setAlignment(Qt::AlignCenter);
-  dbiPhoto->setMinimumSize(240, 240);
-  pl->addLayout(side);
-  pl->addWidget(dbiPhoto, 1);
-  pgcMain->addTab(pictures, QStringLiteral("Зображення"));
+  BuildPicturesTab();
 
   memDescription = new QPlainTextEdit(pgcMain);
   memDescription->setObjectName(QStringLiteral("memDescription"));
@@ -145,16 +120,6 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   connect(edcTType, &QComboBox::currentIndexChanged, this, [this](int) { edcTTypeChange(); });
   connect(clbGroup, &TCheckListBox::ClickCheck, this, &TdlgAddTovar::clbGroupClickCheck);
   connect(memDescription, &QPlainTextEdit::textChanged, this, [this] { FDescriptionChanged = true; });
-  connect(lbxImages, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedPicture(); });
-  connect(btnDelPict, &QToolButton::clicked, this, &TdlgAddTovar::btnDelPictClick);
-  connect(btnMainPict, &QToolButton::clicked, this, &TdlgAddTovar::btnMainPictClick);
-  connect(btnLoadPict, &QToolButton::clicked, this, [this] {
-    if (!CardIsSaved()) return;
-    const QString file = ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
-                                       QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
-    if (!file.isEmpty()) LoadPictureFile(file);
-  });
-
   RebuildGroups();
   LoadMeasures();
   if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->geometry().height() < 800)
@@ -375,147 +340,6 @@ bool TdlgAddTovar::SaveCard() {
 void TdlgAddTovar::btnOKClick() {
   if (!SaveCard()) return;
   TfrmParentDlg::btnOKClick();
-}
-
-bool TdlgAddTovar::CardIsSaved() {
-  if (FTovarID > 0 && !FIsNew) return true;
-  ShowInformation(QStringLiteral("Спершу збережіть товар."), this);
-  return false;
-}
-
-QImage TdlgAddTovar::ReadOrientedPicture(const QString& fileName, QString* error) {
-  QImageReader reader(fileName);
-  reader.setAutoTransform(false);
-  const QImageIOHandler::Transformations t = reader.transformation();
-  QImage image = reader.read();
-  if (image.isNull()) {
-    if (error) *error = reader.errorString();
-    return {};
-  }
-  // Only the three turns; mirrored orientations are kept as stored.
-  int angle = 0;
-  if (t == QImageIOHandler::TransformationRotate180) angle = 180;
-  else if (t == QImageIOHandler::TransformationRotate90) angle = 90;
-  else if (t == QImageIOHandler::TransformationRotate270) angle = 270;
-  if (angle) image = image.transformed(QTransform().rotate(angle));
-  return image;
-}
-
-bool TdlgAddTovar::LoadPictureFile(const QString& fileName) {
-  if (!CardIsSaved()) return false;
-  QString error;
-  const QImage image = ReadOrientedPicture(fileName, &error);
-  if (image.isNull()) {
-    LogLine(llWarn, QStringLiteral("Picture %1 not read: %2").arg(fileName, error));
-    ShowWarning(QStringLiteral("Помилка при завантаженні картинки: %1\nСпробуйте задати картинку повторно.").arg(error), this);
-    return false;
-  }
-  QImage flat(image.size(), QImage::Format_RGB32);
-  flat.fill(Qt::white);
-  QPainter(&flat).drawImage(0, 0, image);
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  flat.save(&buffer, "JPEG", 80);
-  return StorePicture(jpeg);
-}
-
-bool TdlgAddTovar::StorePicture(const QByteArray& jpeg) {
-  if (!CardIsSaved()) return false;
-  TFbDatabase* db = Context().Database;
-  const TFbExecResult r = db->Execute(
-      QStringLiteral("insert into CR_TOVAR_IMAGES (TOVAR_ID, IMAGE, CONTENTTYPE, SORT_ORDER) values (:TID, :IMAGE, "
-                     "'image/jpeg', coalesce((select max(SORT_ORDER) + 1 from CR_TOVAR_IMAGES where TOVAR_ID = :TID), 0))"),
-      {{QStringLiteral("TID"), FTovarID}, {QStringLiteral("IMAGE"), jpeg}});
-  if (!r) {
-    ShowError(QStringLiteral("Не вдалося зберегти зображення:\n%1").arg(r.UserMessage()), this);
-    return false;
-  }
-  LoadPictures();
-  SelectPicture(int(FPictureIDs.size()) - 1);
-  return true;
-}
-
-void TdlgAddTovar::LoadPictures() {
-  lbxImages->clear();
-  FPictureIDs.clear();
-  dbiPhoto->clear();
-  if (FTovarID <= 0 || FIsNew) return;
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select ID, IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :TID order by SORT_ORDER, ID"));
-  q.SetParam(QStringLiteral("TID"), FTovarID);
-  q.ExecQuery();
-  for (; !q.Eof(); q.Next()) {
-    const int id = q.Field(0).Value().toInt();
-    const QByteArray data = q.Field(1).Value().toByteArray();
-    QPixmap thumb(kThumb - 8, kThumb - 8);
-    thumb.fill(palette().color(QPalette::Window));
-    QImage image;
-    if (data.size() > 1 && image.loadFromData(data) && image.width() > 0 && image.height() > 0) {
-      const QImage scaled = image.scaled(thumb.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      QPainter(&thumb).drawImage((thumb.width() - scaled.width()) / 2, (thumb.height() - scaled.height()) / 2, scaled);
-    }
-    auto* item = new QListWidgetItem(QIcon(thumb), QString::number(id), lbxImages);
-    item->setSizeHint(QSize(kThumb, kThumb));
-    FPictureIDs << id;
-  }
-  q.Close();
-  if (!FPictureIDs.isEmpty()) SelectPicture(0);
-}
-
-void TdlgAddTovar::SelectPicture(int index) {
-  if (index >= 0 && index < lbxImages->count()) lbxImages->setCurrentRow(index);
-}
-
-void TdlgAddTovar::ShowSelectedPicture() {
-  dbiPhoto->clear();
-  const int row = lbxImages->currentRow();
-  if (row < 0 || row >= FPictureIDs.size()) return;
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select IMAGE from CR_TOVAR_IMAGES where ID = :ID"));
-  q.SetParam(QStringLiteral("ID"), FPictureIDs[row]);
-  q.ExecQuery();
-  const QByteArray data = q.Eof() ? QByteArray() : q.Field(0).Value().toByteArray();
-  q.Close();
-  QImage image;
-  if (data.size() > 1 && !image.loadFromData(data)) {
-    dbiPhoto->setText(QStringLiteral("Невідомий формат зображення"));
-    return;
-  }
-  if (!image.isNull())
-    dbiPhoto->setPixmap(QPixmap::fromImage(image.scaled(dbiPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void TdlgAddTovar::btnDelPictClick() {
-  if (!CardIsSaved()) return;
-  const int row = lbxImages->currentRow();
-  if (row < 0 || row >= FPictureIDs.size()) return;
-  if (!AskYesNo(QStringLiteral("Видалити це зображення?"), this, true)) return;
-  const TFbExecResult r = Context().Database->Execute(QStringLiteral("delete from CR_TOVAR_IMAGES where ID = :ID"),
-                                                      {{QStringLiteral("ID"), FPictureIDs[row]}});
-  if (!r) ShowError(QStringLiteral("Не вдалося видалити зображення:\n%1").arg(r.UserMessage()), this);
-  LoadPictures();
-}
-
-void TdlgAddTovar::btnMainPictClick() {
-  if (!CardIsSaved()) return;
-  const int row = lbxImages->currentRow();
-  if (row <= 0 || row >= FPictureIDs.size()) return;
-  TFbTransaction* write = Context().Write;
-  try {
-    TFbTransactionScope scope(*write);
-    TFbQuery q(Context().Database, write);
-    q.SetSQL(QStringLiteral("update CR_TOVAR_IMAGES set SORT_ORDER = SORT_ORDER + 1 where TOVAR_ID = :TID"));
-    q.SetParam(QStringLiteral("TID"), FTovarID);
-    q.ExecQuery();
-    q.SetSQL(QStringLiteral("update CR_TOVAR_IMAGES set SORT_ORDER = 0 where ID = :ID"));
-    q.SetParam(QStringLiteral("ID"), FPictureIDs[row]);
-    q.ExecQuery();
-    scope.Commit();
-  } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Не вдалося зробити зображення головним:\n%1").arg(e.UserText().isEmpty() ? e.Message() : e.UserText()), this);
-  }
-  LoadPictures();
 }
 
 TdlgAddTovar::~TdlgAddTovar() = default;

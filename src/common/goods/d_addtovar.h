@@ -7,6 +7,7 @@
 // values are written at once and need a saved card: a new card shows none of the previous
 // card's, and writes none. Created once and reused. Main thread only.
 
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 
@@ -21,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class TCheckListBox;
 class TTagPanelBuilder;
@@ -54,6 +56,21 @@ public:
   void btnDelPictClick();
   void btnMainPictClick();
   void LoadPictures();
+  // The clipboard's picture stored as JPEG; anything else on the clipboard is refused in the
+  // picture area and nothing is stored.
+  bool btnPasteClick();
+  // The desktop's browser on a web image search for the goods name.
+  void btnSearchGoogleClick();
+  // The folder watch: while the picture tab of the shown card is active, each tick takes the
+  // newest .jpg/.jpeg written into PicturesFolder after the tab was entered, when the goods
+  // item has no picture yet; a file that is no picture is reported in the picture area and
+  // not stored. True when a picture was stored.
+  void tshPictureEnter();
+  void tshPictureExit();
+  bool tmrSearchPicTimer();
+  // The program folder's "Pictures" unless set.
+  QString PicturesFolder() const { return FPicturesFolder; }
+  void SetPicturesFolder(const QString& folder) { FPicturesFolder = folder; }
   // The picture ids in their order (the first is the main picture).
   QList<int> PictureIDs() const { return FPictureIDs; }
   void SelectPicture(int index);
@@ -99,8 +116,18 @@ public:
   QToolButton* btnLoadPict = nullptr;
   QToolButton* btnDelPict = nullptr;
   QToolButton* btnMainPict = nullptr;
+  QToolButton* btnPaste = nullptr;
+  QToolButton* btnSearchGoogle = nullptr;
+  QWidget* tshPicture = nullptr;
+  QTimer* tmrSearchPic = nullptr;
+
+protected:
+  void FormShow() override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
+  void BuildPicturesTab();
+  void ShowPictureError(const QString& error, bool retryHint);
   void BuildTagsTab();
   void BuildStorefrontsTab();
   bool SavedOrSay();
@@ -117,6 +144,9 @@ private:
   QList<int> FPictureIDs;
   std::unique_ptr<TTagPanelBuilder> FTagEditor;
   bool FStorefrontsBusy = false;
+  QString FPicturesFolder;
+  QDateTime FPictureTabEntered;
+  QString FRefusedPicture;  // the watched file last refused: path, size and time
 };
 
 TdlgAddTovar* dlgAddTovar();

@@ -148,6 +148,7 @@ void TdlgGuaranty::btnSelTovarClick() {
   const auto& pick = SharedDialogs().PickGoods;
   if (!pick) return TSharedDialogs::NotAvailable(QStringLiteral("Пошук товару"));
   TGoodsPickRequest request;
+  request.AllowEdits = false;  // a warranty picks a sold item; it never creates or edits goods
   request.TovarID = FTovarID;
   if (const auto picked = pick(request)) {
     FTovarID = picked->TovarID;

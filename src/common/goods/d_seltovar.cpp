@@ -29,13 +29,16 @@
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_shareddialogs.h"
+#include "u_clock.h"
 
 namespace {
 
 // The goods code, rest and prices of a row come from subqueries, so that only the rows the grid
 // reads pay for them; the order by name walks the name index, so the first page needs no sort.
+// Each cursor reads one page (first :PAGE_ROWS) and the next continues after the last row's
+// name and id: an open cursor would let the server work far ahead of the rows shown.
 const char* kSelectSql =
-    "select T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
+    "select first :PAGE_ROWS T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
     "T.MIN_AMOUNT, T.OPT_AMOUNT, "
     "coalesce((select sum(g.TOVAR_AMOUNT) from M_TOVAR_AGG g where g.TOVAR_CODE = "
     "(select first 1 a.TOVAR_CODE from C_AGGRTOVAR a where a.TOVAR_ID = T.ID order by a.ID) "
@@ -50,11 +53,20 @@ const char* kSelectSql =
     "T.TTYPE, (select min(c.GROUP_ID) from C_GROUPTOVAR c where c.TOVAR_ID = T.ID) as CGROUP_ID, "
     "(select first 1 gr.NAME from C_GROUPTOVAR c join R_GROUPS gr on gr.ID = c.GROUP_ID where c.TOVAR_ID = T.ID "
     "order by c.GROUP_ID) as GROUP_NAME, "
-    "cast(null as date) as TERM_GOOD, cast(null as date) as TERM_WARN "
-    "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ and @@ANCHOR%1 = 1@ "
+    // Best before: the last arrival plus the goods item's shelf life; warn from that date less
+    // the warning days.
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "and m.SND_STORAGE is null) + T.TERM_GOOD as TERM_GOOD, "
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "and m.SND_STORAGE is null) + T.TERM_GOOD - T.TERM_WARN as TERM_WARN "
+    "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ "
+    // "T.ID + 0" keeps the tie-break off every index: the name bound alone then starts the walk
+    // of the name index, where an indexable OR would scan both indexes whole into bitmaps.
+    "and T.NAME >= :AFTER_TOVAR_NAME and (T.NAME > :AFTER_TOVAR_NAME or T.ID + 0 > :AFTER_TOVAR_ID) "
     "order by T.NAME, T.ID";
 
 const QString kOne = QStringLiteral("1 = 1");
+constexpr int kPageRows = 50;
 
 bool AllDigits(const QString& text) {
   if (text.isEmpty()) return false;
@@ -73,10 +85,11 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   fdsSelectTovar->setObjectName(QStringLiteral("fdsSelectTovar"));
   fdsSelectTovar->SetMacro(QStringLiteral("SEARCH"), kOne);
   fdsSelectTovar->SetMacro(QStringLiteral("GROUPS"), kOne);
-  fdsSelectTovar->SetMacro(QStringLiteral("ANCHOR"), kOne);
   fdsSelectTovar->SetSelectSQL(QLatin1String(kSelectSql));
   fdsSelectTovar->SetKeyField(QStringLiteral("TOVAR_ID"));
-  fdsSelectTovar->SetPageSize(100);
+  // One cursor per page: the server works out no row the grid does not ask for.
+  fdsSelectTovar->SetPageSize(kPageRows);
+  fdsSelectTovar->SetKeysetPaging(kPageRows, {QStringLiteral("TOVAR_NAME"), QStringLiteral("TOVAR_ID")});
   mteGroupTree = new TMemTable(this);
   mteGroupTree->setObjectName(QStringLiteral("mteGroupTree"));
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int);
@@ -95,6 +108,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setPlaceholderText(QStringLiteral("Назва, частина назви або штрих-код"));
   bar->addWidget(edtSearch, 1);
+  btnCollapse = GoodsUi::Button(right, "btnCollapse", QStringLiteral("⊟"), QStringLiteral("Згорнути групи"));
   btnRefresh = GoodsUi::Button(right, "btnRefresh", QStringLiteral("⟳"), QStringLiteral("Оновити список"));
   btnFirst = GoodsUi::Button(right, "btnFirst", QStringLiteral("⇤"), QStringLiteral("На початок списку"));
   btnLast = GoodsUi::Button(right, "btnLast", QStringLiteral("⇥"), QStringLiteral("В кінець списку"));
@@ -104,7 +118,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   btnShowRestSerial = GoodsUi::Button(right, "btnShowRestSerial", QStringLiteral("SN"), QStringLiteral("Залишок по серійних номерах"));
   btnGoogleSearch = GoodsUi::Button(right, "btnGoogleSearch", QStringLiteral("G"), QStringLiteral("Шукати в гуглі"));
   btnAppend = GoodsUi::Button(right, "btnAppend", QStringLiteral("↧"), QStringLiteral("Докинути в документ не закриваючи діалог"));
-  for (QToolButton* b : {btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial,
+  for (QToolButton* b : {btnCollapse, btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial,
                          btnGoogleSearch, btnAppend})
     bar->addWidget(b);
   rl->addLayout(bar);
@@ -133,6 +147,8 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbSelectTovar->SetColumns(columns);
   edbSelectTovar->SetReadOnly(true);
+  edbSelectTovar->SetCellStyleHandler(
+      [this](int row, const QString&, TCellStyle& style) { edbSelectTovarAdvDrawDataCell(row, style); });
   rl->addWidget(edbSelectTovar, 1);
   split->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(ClientArea());
@@ -141,6 +157,8 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
 
   connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString& text) { SetSearchText(text); });
   connect(edbSelectTovar, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
+  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
+  connect(btnCollapse, &QToolButton::clicked, this, &TdlgSelTovar::btnCollapseClick);
   connect(btnRefresh, &QToolButton::clicked, this, &TdlgSelTovar::RefreshList);
   connect(btnFirst, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->First(); });
   connect(btnLast, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->Last(); });
@@ -157,6 +175,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 void TdlgSelTovar::BuildGroupsTree() {
+  if (mteGroupTree->RecordCount() > 0) SaveExpandedGroups();
   mteGroupTree->Clear();
   TfrmParentMain* main = Context().Main;
   if (main && main->RefCache()) {
@@ -167,8 +186,86 @@ void TdlgSelTovar::BuildGroupsTree() {
   if (mteGroupTree->Locate(QStringLiteral("OID"), 0) < 0) mteGroupTree->Append({0, -1, 0, QStringLiteral("Усі товари")});
   edbGroupTree->SetTable(mteGroupTree, QStringLiteral("OID"), QStringLiteral("OPARENT"));
   edbGroupTree->SetColumns({QStringLiteral("ONAME")}, {QStringLiteral("Назва групи")});
-  edbGroupTree->SetExpandedIDs(QStringLiteral("0"));
-  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
+  edbGroupTree->SetRowColor([this](int row) {
+    return FHighlightParentGroups && mteGroupTree->Value(row, 1).toInt() == 0 ? QColor(Qt::red) : QColor();
+  });
+  RestoreExpandedGroups();
+}
+
+QString TdlgSelTovar::SavedExpandedIDs(const QString& def) const {
+  const TSettingsNode node = FormSettings().Node(QStringLiteral("GroupsTree"));
+  return node.Contains(QStringLiteral("ExpandedIDs")) ? node.GetStr(QStringLiteral("ExpandedIDs")) : def;
+}
+
+void TdlgSelTovar::SaveExpandedGroups() {
+  TSettingsNode form = FormSettings();
+  if (form.IsNil() || !form.IsMapping()) return;
+  form.AddOrSetMapping(QStringLiteral("GroupsTree")).SetValue(QStringLiteral("ExpandedIDs"), edbGroupTree->ExpandedIDs());
+}
+
+void TdlgSelTovar::RestoreExpandedGroups() {
+  const QString text = SavedExpandedIDs({});
+  QVariantList keys;
+  if (text.isEmpty()) {
+    keys << 0;
+  } else {
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+      bool ok = false;
+      const int id = piece.trimmed().toInt(&ok);
+      if (ok && id >= 0) keys << id;
+    }
+  }
+  edbGroupTree->SetExpandedKeys(keys);
+}
+
+void TdlgSelTovar::btnCollapseClick() {
+  if (SavedExpandedIDs(QStringLiteral("0")) != QLatin1String("0")) {
+    edbGroupTree->collapseAll();
+    edbGroupTree->Locate(0);
+    edbGroupTree->SetExpandedKeys({0});
+  } else {
+    edbGroupTree->expandAll();
+  }
+  SaveExpandedGroups();
+}
+
+void TdlgSelTovar::LoadFormSettings() {
+  TfrmParentDlg::LoadFormSettings();
+  RestoreExpandedGroups();
+  if (TAppSettings* s = Context().Settings()) {
+    const TSettingsNode behaviour = s->BehaviourNode();
+    FHighlightParentGroups = behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+    FHighlightNewPrice = behaviour.GetIntByPath(QStringLiteral("seltovar.highlightnewprice"), -1);
+    FHighlightZeroAmount = behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), true);
+  }
+  edbGroupTree->viewport()->update();
+  edbSelectTovar->View()->viewport()->update();
+}
+
+void TdlgSelTovar::SaveFormSettings() {
+  TfrmParentDlg::SaveFormSettings();
+  if (!FormSettings().GetBool(QStringLiteral("Readonly"))) SaveExpandedGroups();
+}
+
+void TdlgSelTovar::edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const {
+  const TFbDataSet* ds = fdsSelectTovar;
+  auto value = [ds, row](const char* field) { return ds->Value(row, ds->FieldIndex(QLatin1String(field))); };
+  const QDateTime now = Clock().Now();
+  const QVariant priceDate = value("PRICE_DATE");
+  if (FHighlightNewPrice >= 0 && priceDate.isValid() && !priceDate.isNull()) {
+    const double days = std::abs(QDateTime(priceDate.toDate(), QTime(0, 0)).msecsTo(now)) / 86400000.0;
+    if (days < FHighlightNewPrice) style.Background = palette().color(QPalette::Highlight);
+  }
+  const double rest = value("TOTAL_AMOUNT").toDouble();
+  const QVariant warn = value("TERM_WARN");
+  const QVariant good = value("TERM_GOOD");
+  const QDate today = now.date();
+  if (FHighlightZeroAmount && rest < 0.01)
+    style.Foreground = QColor(Qt::gray);
+  else if (!warn.isNull() && warn.isValid() && today > warn.toDate() && rest > 0.01)
+    style.Foreground = Qt::red;
+  else if (!good.isNull() && good.isValid() && good.toDate() < today.addDays(1) && rest > 0.01)
+    style.Foreground = Qt::red;
 }
 
 QList<int> TdlgSelTovar::GroupSubtree(int root) const {
@@ -248,8 +345,9 @@ bool TdlgSelTovar::OpenList() {
   } else {
     ds->SetMacro(QStringLiteral("GROUPS"), groups);
   }
-  ds->SetMacro(QStringLiteral("ANCHOR"), FAnchorName.isEmpty() ? kOne : QStringLiteral("T.NAME >= :ANCHOR_NAME"));
-  if (!FAnchorName.isEmpty()) ds->SetParam(QStringLiteral("ANCHOR_NAME"), FAnchorName);
+  // The first page starts at the anchor's name (a goods item asked for by id), else at the start.
+  ds->SetParam(QStringLiteral("AFTER_TOVAR_NAME"), FAnchorName.isEmpty() ? QStringLiteral("") : FAnchorName);
+  ds->SetParam(QStringLiteral("AFTER_TOVAR_ID"), -1);
   try {
     ds->Open();
     if (!FFormatsSet) {
@@ -502,15 +600,7 @@ void TdlgSelTovar::ShowRestSerial() {
   }
 }
 
-QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) {
-  QUrl url(QStringLiteral("https://www.google.com/search"));
-  QUrlQuery query;
-  // Fully encoded: "&", "#", "+" and blanks in a code must not split or end the query.
-  query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(code)));
-  query.addQueryItem(QStringLiteral("tbm"), QStringLiteral("bks"));
-  url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-  return url;
-}
+QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) { return GoodsUi::WebSearchUrl(code, QStringLiteral("bks")); }
 
 void TdlgSelTovar::GoogleSearch() {
   OpenDocument(GoogleSearchUrl(FQueryCode).toString(QUrl::FullyEncoded));

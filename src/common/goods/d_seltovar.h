@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include "u_dbgridproxy.h"
+
 #include "f_parentdlg.h"
 
 class QLineEdit;
@@ -47,6 +49,8 @@ public:
   // The web search address of a code: the code percent-encoded as one query value.
   static QUrl GoogleSearchUrl(const QString& code);
 
+  void LoadFormSettings() override;
+  void SaveFormSettings() override;
   void ScanBarcode(const QString& code) override;
   void ScanOtherCode(const QString& code) override;
   void ReloadForm() override;
@@ -62,12 +66,19 @@ public:
   void ShowRestSerial();
   void GoogleSearch();
   void AppendToDocument();
+  // Toggles the tree between only the root open and every node open, judged by the last saved
+  // list, and saves the new state.
+  void btnCollapseClick();
+  // The colours of a goods row by its state (new price, zero rest, warning and best-before
+  // dates); invalid colours leave the grid's own.
+  void edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const;
 
   QLineEdit* edtSearch = nullptr;
   TDBGrid* edbSelectTovar = nullptr;
   TDBTreeGrid* edbGroupTree = nullptr;
   TFbDataSet* fdsSelectTovar = nullptr;
   TMemTable* mteGroupTree = nullptr;
+  QToolButton* btnCollapse = nullptr;
   QToolButton* btnRefresh = nullptr;
   QToolButton* btnFirst = nullptr;
   QToolButton* btnLast = nullptr;
@@ -89,6 +100,11 @@ protected:
 private:
   void BuildGroupsTree();
   void mteGroupTreeAfterScroll();
+  // The expanded nodes under the form node's GroupsTree mapping (made when missing, so that
+  // closing the dialog never fails); nothing without a form node.
+  void SaveExpandedGroups();
+  void RestoreExpandedGroups();
+  QString SavedExpandedIDs(const QString& def) const;
   // Opens the list for the current conditions; false (and the user told) when it failed.
   bool OpenList();
   bool LocateLoaded(int id);
@@ -104,6 +120,9 @@ private:
   bool FAllowEdits = false;
   bool FListFailed = false;
   bool FFormatsSet = false;
+  bool FHighlightParentGroups = true;
+  int FHighlightNewPrice = -1;  // days; -1: off
+  bool FHighlightZeroAmount = true;
 };
 
 TdlgSelTovar* dlgSelTovar();

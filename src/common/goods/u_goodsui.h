@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -25,6 +27,17 @@ inline QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 256) {
   e->setObjectName(QLatin1String(name));
   e->setMaxLength(maxLength);
   return e;
+}
+
+// A web search for text (the query key "tbm" = kind: "bks" books, "isch" images), the text
+// percent-encoded as UTF-8 so that "&", "#", "+" and blanks stay inside the one query value.
+inline QUrl WebSearchUrl(const QString& text, const QString& kind) {
+  QUrl url(QStringLiteral("https://www.google.com/search"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
+  query.addQueryItem(QStringLiteral("tbm"), kind);
+  url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+  return url;
 }
 
 inline void FitToMonitor(QWidget* dialog) {

@@ -171,10 +171,33 @@ void TFbDataSet::PrepareSelect() {
   }
 }
 
+void TFbDataSet::SetKeysetPaging(int cursorRows, const QStringList& keyFields) {
+  FKeysetRows = keyFields.isEmpty() ? 0 : std::max(cursorRows, 1);
+  FKeysetFields.clear();
+  for (const QString& f : keyFields) FKeysetFields << f.toUpper();
+}
+
+bool TFbDataSet::ContinueKeyset(const char* lastRow, int wanted) {
+  if (FKeysetRows <= 0 || FCursorFetched < FCursorLimit || !lastRow) return false;
+  for (const QString& field : FKeysetFields) {
+    const int index = FieldIndex(field);
+    if (index < 0) Fail(QStringLiteral("keyset field %1 is not in the select").arg(field));
+    FSelect->SetParam(QStringLiteral("AFTER_") + field, FbDetail::ReadValue(ColumnAt(index), lastRow, nullptr, FOwnerName));
+  }
+  // A caller that wants many rows (fetching all) gets them in as few cursors.
+  FCursorLimit = std::max(FKeysetRows, wanted);
+  FSelect->SetParam(QStringLiteral("PAGE_ROWS"), FCursorLimit);
+  FSelect->Open(ReadTransaction());
+  FCursorFetched = 0;
+  return true;
+}
+
 void TFbDataSet::BindSelect() {
   for (const QString& name : FSelect->ParamNames()) {
     QVariant value;
-    if (FParams.contains(name))
+    if (FKeysetRows > 0 && name == QLatin1String("PAGE_ROWS"))
+      value = FKeysetRows;
+    else if (FParams.contains(name))
       value = FParams.value(name);
     else if (FMaster && FMaster->Active()) {
       QString field = name.startsWith(QLatin1String("MAS_")) ? name.mid(4) : name;
@@ -238,6 +261,9 @@ void TFbDataSet::Open() {
     emit ResetDone();
     throw;
   }
+  FCursorFetched = 0;
+  FCursorLimit = FKeysetRows;
+  FLastFetched = nullptr;
   FAllFetched = false;
   FState = TFbDataSetState::Browse;
   // A cursor does not outlive its transaction: the rows still due are fetched first.
@@ -280,6 +306,7 @@ void TFbDataSet::Close() {
   if (FSelect) FSelect->Close();
   FRows.clear();
   FBlobSlots.clear();
+  FLastFetched = nullptr;
   FChunks.clear();
   FChunkUsed = 0;
   FCurrent = -1;
@@ -313,13 +340,21 @@ int TFbDataSet::FetchMore(int count) {
   std::vector<QByteArray> blobs;
   const bool withBlobs = FSelect->Output().BlobCount > 0;
   try {
+    char* spare = nullptr;  // a row buffer that a cursor's end left unused
     while (int(batch.size()) < count) {
       TRow row;
-      row.Data = AllocateRow();
+      row.Data = spare ? spare : AllocateRow();
+      spare = nullptr;
       if (!FSelect->Fetch(row.Data, withBlobs ? &blobs : nullptr)) {
+        if (ContinueKeyset(FLastFetched, count - int(batch.size()))) {
+          spare = row.Data;
+          continue;
+        }
         FAllFetched = true;
         break;
       }
+      ++FCursorFetched;
+      FLastFetched = row.Data;  // kept by its chunk until Close, whatever edits do to FRows
       if (withBlobs) {
         row.BlobSlot = int(FBlobSlots.size());
         FBlobSlots.push_back(std::move(blobs));

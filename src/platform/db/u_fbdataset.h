@@ -136,6 +136,13 @@ class TFbDataSet : public QObject {
   // Rows fetched per page by Open and FetchMore.
   void SetPageSize(int rows) { FPageSize = rows > 0 ? rows : 1; }
   int PageSize() const { return FPageSize; }
+  // Keyset paging, for selects over tables too large to stream: each cursor reads at most
+  // cursorRows rows (the select's ":PAGE_ROWS", bound here), so the server never works ahead
+  // of what is fetched; when a cursor ends full, the next opens with each ":AFTER_<field>"
+  // bound to the last row's value of <field> (the select orders by keyFields and continues
+  // after those values); a fetch of more rows than cursorRows reads them in as few cursors.
+  // The caller binds the first cursor's AFTER_ parameters. An empty keyFields turns it off.
+  void SetKeysetPaging(int cursorRows, const QStringList& keyFields);
 
   void Open();
   void Close();
@@ -316,4 +323,10 @@ class TFbDataSet : public QObject {
   bool FReopenWithMaster = false;
   QMetaObject::Connection FReadEndConnection;
   bool FInFetch = false;
+  int FKeysetRows = 0;
+  QStringList FKeysetFields;
+  int FCursorFetched = 0;
+  int FCursorLimit = 0;  // the open cursor's PAGE_ROWS
+  const char* FLastFetched = nullptr;  // the row the cursor gave last: where the next continues
+  bool ContinueKeyset(const char* lastRow, int wanted);
 };

@@ -22,3 +22,12 @@ QString ProgramFolder() {
   const QString dir = QFileInfo(exe).absolutePath();
   return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
+
+QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes, const QDateTime& since) {
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Time);
+  for (const QFileInfo& file : files) {  // newest first
+    if (file.lastModified() <= since) break;
+    if (suffixes.contains(file.suffix(), Qt::CaseInsensitive)) return file;
+  }
+  return {};
+}

@@ -2,7 +2,10 @@
 // The folders that the Windows shell gave the programs, mapped to their Linux places.
 // An unset base variable gives the empty text (no folder), never the filesystem root.
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 // The "common application-data folder": /var/lib.
 QString CommonAppDataFolder();
@@ -11,3 +14,7 @@ QString CommonAppDataFolder();
 QString LocalAppDataFolder();
 // The "program folder": the folder of the running executable, with a trailing "/".
 QString ProgramFolder();
+
+// The newest file of folder modified after since whose suffix is one of suffixes (any letter
+// case); an empty QFileInfo when there is none. The picture-folder watches ask it every tick.
+QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes, const QDateTime& since);

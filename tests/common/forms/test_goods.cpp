@@ -3,11 +3,16 @@
 // serial rests of an item with two deliveries, and the warranty card.
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QUrlQuery>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "d_addtovar.h"
@@ -126,6 +131,28 @@ QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
   return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
+// A file with the given modification time (the folder watch goes by file times).
+void WriteFile(const QString& path, const QByteArray& data, const QDateTime& modified) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  f.close();
+}
+
+QImage StoredPicture(int tovarId) {
+  return QImage::fromData(
+      Scalar("select first 1 IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :ID order by SORT_ORDER, ID", {{"ID", tovarId}})
+          .toByteArray(),
+      "JPEG");
+}
+
+int PictureCount(int tovarId) {
+  return Scalar("select count(*) from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", tovarId}}).toInt();
+}
+
 // Types text as key presses that carry it (the test library's key clicks know only ASCII).
 void Type(QWidget* w, const QString& text) {
   for (QChar ch : text) {
@@ -137,6 +164,38 @@ void Type(QWidget* w, const QString& text) {
 }
 
 bool Reddish(QColor c) { return c.red() > 150 && c.blue() < 100; }
+
+// Takes the addresses the desktop would have opened.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  explicit TUrlRecorder(const QString& scheme) : FScheme(scheme) { QDesktopServices::setUrlHandler(scheme, this, "handle"); }
+  ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(FScheme); }
+  QList<QUrl> Urls;
+public slots:
+  void handle(const QUrl& url) { Urls << url; }
+
+private:
+  QString FScheme;
+};
+
+// The colour a picker's cell is drawn in (invalid: the grid's own).
+QColor CellColor(TdlgSelTovar* dlg, int tovarId, int role) {
+  TDBGrid* grid = dlg->edbSelectTovar;
+  const int idCol = dlg->fdsSelectTovar->FieldIndex(QStringLiteral("TOVAR_ID"));
+  const int nameCol = dlg->fdsSelectTovar->FieldIndex(QStringLiteral("TOVAR_NAME"));
+  for (int r = 0; r < grid->ViewModel()->rowCount(); ++r)
+    if (grid->ViewModel()->index(r, idCol).data(Qt::EditRole).toInt() == tovarId)
+      return grid->ViewModel()->index(r, nameCol).data(role).value<QColor>();
+  ADD_FAILURE() << "goods " << tovarId << " not shown";
+  return {};
+}
+
+QColor TreeColor(TdlgSelTovar* dlg, int groupId) {
+  TMemTreeModel* model = dlg->edbGroupTree->TreeModel();
+  const int row = dlg->mteGroupTree->Locate(QStringLiteral("OID"), groupId);
+  return model->IndexOfTableRow(row).data(Qt::ForegroundRole).value<QColor>();
+}
 
 TEST_F(GoodsPicker, typing_searches_names_in_any_case_and_exact_barcodes) {
   World();
@@ -251,6 +310,116 @@ TEST_F(GoodsPicker, a_failed_list_is_reported_and_the_refresh_reads_it_again) {
   delete dlg;
 }
 
+TEST_F(GoodsPicker, the_web_search_opens_the_encoded_code_then_starts_a_new_item) {
+  World();
+  TUrlRecorder browser(QStringLiteral("https"));
+  TdlgSelTovar* dlg = FreshPicker();
+  dlg->SetAllowEdits(true);
+  dlg->SetQueryCode(QStringLiteral("48&20 #1+2"));
+  int cards = 0;
+  dlg->EditCard = [&](int) {
+    ++cards;
+    return false;
+  };
+  dlg->btnGoogleSearch->click();
+  ASSERT_EQ(browser.Urls.size(), 1);
+  const QUrl url = browser.Urls[0];
+  EXPECT_EQ(url.path(), QStringLiteral("/search"));
+  EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("48&20 #1+2"));
+  EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("tbm")), QStringLiteral("bks"));
+  EXPECT_TRUE(url.toString(QUrl::FullyEncoded).contains(QStringLiteral("q=48%2620%20%231%2B2&")));
+  EXPECT_EQ(cards, 1);
+  delete dlg;
+}
+
+TEST_F(GoodsPicker, rows_are_coloured_by_rest_best_before_warning_and_new_price) {
+  World();
+  const QDate today = TestClock().Now().date();
+  struct TRow {
+    int Id;
+    const char* Name;
+    const char* Rest;
+    int ArrivedDaysAgo, TermGood, TermWarn;
+  };
+  const TRow rows[] = {
+      {7021, "Колір нульовий залишок", "0.005", 40, 30, 0},  // zero rest wins over best before
+      {7022, "Колір попередження", "0.02", 10, 30, 25},      // warn from 5 days ago
+      {7023, "Колір прострочений", "5", 40, 30, 0},          // best before 10 days ago
+      {7024, "Колір звичайний", "5", 1, 30, 5},
+  };
+  for (const TRow& r : rows) {
+    const QString code = QStringLiteral("48299%1").arg(r.Id);
+    Exec("insert into R_TOVAR (ID, NAME, TERM_GOOD, TERM_WARN) values (:ID, :NAME, :TG, :TW)",
+         {{"ID", r.Id}, {"NAME", QString::fromUtf8(r.Name)}, {"TG", r.TermGood}, {"TW", r.TermWarn ? QVariant(r.TermWarn) : QVariant()}});
+    Exec("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (:ID, :ID, :CODE)", {{"ID", r.Id}, {"CODE", code}});
+    Exec("insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE, DATE_OP) "
+         "values (:ID, 1, 7399, :ID, :CODE, :AMOUNT, 1, :AT)",
+         {{"ID", r.Id}, {"CODE", code}, {"AMOUNT", QString::fromUtf8(r.Rest)},
+          {"AT", QDateTime(today.addDays(-r.ArrivedDaysAgo), QTime(9, 0))}});
+  }
+  Exec("insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
+       "values (7024, 7024, '482997024', 1, 2, :AT)", {{"AT", QDateTime(today.addDays(-2), QTime(18, 0))}});
+  TSettingsNode behaviour = Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("seltovar");
+  behaviour.SetValue("all_storages", true);
+
+  TdlgSelTovar* dlg = FreshPicker();
+  Type(dlg->edtSearch, QStringLiteral("Колір"));
+  dlg->fdsSelectTovar->FetchAll();
+  const QColor red(Qt::red), grey(Qt::gray);
+  EXPECT_EQ(CellColor(dlg, 7021, Qt::ForegroundRole), grey);
+  EXPECT_EQ(CellColor(dlg, 7022, Qt::ForegroundRole), red);
+  EXPECT_EQ(CellColor(dlg, 7023, Qt::ForegroundRole), red);
+  EXPECT_FALSE(CellColor(dlg, 7024, Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(CellColor(dlg, 7024, Qt::BackgroundRole).isValid()) << "the new-price window is off by default";
+
+  behaviour.SetValue("highlightnewprice", 3);
+  behaviour.SetValue("highlightzeroamount", false);
+  dlg->LoadFormSettings();
+  EXPECT_EQ(CellColor(dlg, 7024, Qt::BackgroundRole), dlg->palette().color(QPalette::Highlight));
+  EXPECT_FALSE(CellColor(dlg, 7023, Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(CellColor(dlg, 7021, Qt::ForegroundRole).isValid()) << "zero rests not highlighted; too little to warn of";
+
+  // Top groups red while parent groups are highlighted.
+  EXPECT_EQ(TreeColor(dlg, kDairy), red);
+  EXPECT_EQ(TreeColor(dlg, kCheese), red);
+  EXPECT_FALSE(TreeColor(dlg, kYogurt).isValid());
+  Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen").SetValue("highlightparentgroups", false);
+  dlg->LoadFormSettings();
+  EXPECT_FALSE(TreeColor(dlg, kDairy).isValid());
+  delete dlg;
+  Exec("update R_TOVAR set TTYPE = 3 where ID between 7021 and 7024");
+}
+
+TEST_F(GoodsPicker, expanded_groups_are_saved_and_restored_and_collapse_toggles_root_and_all) {
+  World();
+  TSettingsNode form = Main()->CurrentSettings()->Root().AddOrSetMapping("TdlgSelTovar");
+  auto saved = [&] { return form.GetStrByPath(QStringLiteral("GroupsTree.ExpandedIDs")); };
+  TdlgSelTovar* dlg = FreshPicker();
+  dlg->LoadFormSettings();
+  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("0")) << "nothing saved: only the root open";
+  ASSERT_TRUE(dlg->edbGroupTree->Locate(kYogurt));
+  dlg->SaveFormSettings();  // no GroupsTree mapping yet: made, not an error
+  EXPECT_EQ(saved(), QStringLiteral("0,71"));
+  delete dlg;
+
+  dlg = FreshPicker();
+  dlg->LoadFormSettings();
+  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("0,71"));
+  dlg->btnCollapse->click();  // something besides the root saved: only the root
+  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("0"));
+  EXPECT_EQ(dlg->GroupID(), 0);
+  EXPECT_EQ(saved(), QStringLiteral("0"));
+  dlg->btnCollapse->click();  // only the root saved: everything
+  EXPECT_TRUE(saved().split(QLatin1Char(',')).contains(QStringLiteral("71"))) << saved().toStdString();
+  EXPECT_TRUE(dlg->edbGroupTree->isExpanded(dlg->edbGroupTree->TreeModel()->IndexOfTableRow(
+      dlg->mteGroupTree->Locate(QStringLiteral("OID"), kDairy))));
+
+  form.AddOrSetMapping("GroupsTree").SetValue("ExpandedIDs", " 71 ,x,-4");
+  dlg->LoadFormSettings();
+  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("71"));
+  delete dlg;
+}
+
 TEST(GoodsPickerUrl, the_web_search_encodes_the_code) {
   const QString url = TdlgSelTovar::GoogleSearchUrl(QStringLiteral("A&B #1+2 ї")).toString(QUrl::FullyEncoded);
   EXPECT_TRUE(url.startsWith(QStringLiteral("https://www.google.com/search?q=A%26B%20%231%2B2%20%D1%97&tbm=bks"))) << url.toStdString();
@@ -339,6 +508,83 @@ TEST_F(GoodsCard, a_new_card_refuses_pictures_and_stores_one_group_on_ok) {
   EXPECT_DOUBLE_EQ(Scalar("select MIN_AMOUNT from R_TOVAR where ID = :ID", {{"ID", id}}).toDouble(), 1.5);
   EXPECT_EQ(Scalar("select list(GROUP_ID) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", id}}).toString(), QStringLiteral("71"));
   Exec("update R_TOVAR set TTYPE = 3 where ID = :ID", {{"ID", id}});
+  delete dlg;
+}
+
+TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_jpeg_written_after_the_tab_opened) {
+  World();
+  TScriptedMessages messages;
+  QTemporaryDir folder;
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  auto* dlg = CreateForm<TdlgAddTovar>();
+  dlg->SetPicturesFolder(folder.path());
+  dlg->SetTovarID(kKefir);
+  dlg->show();
+  const QDateTime now = QDateTime::currentDateTime();
+  WriteFile(folder.filePath(QStringLiteral("before.jpg")), Jpeg(Qt::green, Qt::green), now.addSecs(-60));
+  dlg->pgcMain->setCurrentWidget(dlg->tshPicture);
+  EXPECT_TRUE(dlg->tmrSearchPic->isActive());
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "written before the tab was entered";
+  WriteFile(folder.filePath(QStringLiteral("notes.txt")), "not a jpeg", now.addSecs(5));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer());
+  WriteFile(folder.filePath(QStringLiteral("broken.jpg")), "half a download", now.addSecs(10));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer());
+  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_EQ(PictureCount(kKefir), 0);
+
+  WriteFile(folder.filePath(QStringLiteral("photo.JPG")), WithOrientation(Jpeg(Qt::red, Qt::blue), 6), now.addSecs(20));
+  ASSERT_TRUE(dlg->tmrSearchPicTimer());
+  ASSERT_EQ(PictureCount(kKefir), 1);
+  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(20, 40)) << "turned by its orientation like a chosen file";
+  EXPECT_EQ(dlg->PictureIDs().size(), 1);
+  WriteFile(folder.filePath(QStringLiteral("second.jpeg")), Jpeg(Qt::blue, Qt::blue), now.addSecs(30));
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "one picture is taken this way";
+  EXPECT_EQ(PictureCount(kKefir), 1);
+
+  dlg->pgcMain->setCurrentIndex(0);
+  EXPECT_FALSE(dlg->tmrSearchPic->isActive());
+  dlg->SetTovarID(0);
+  dlg->pgcMain->setCurrentWidget(dlg->tshPicture);
+  EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "a new card takes nothing";
+  dlg->hide();
+  EXPECT_FALSE(dlg->tmrSearchPic->isActive());
+  EXPECT_TRUE(messages.Shown().empty());
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  delete dlg;
+}
+
+TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_web_search_names_the_goods) {
+  World();
+  TScriptedMessages messages;
+  TUrlRecorder browser(QStringLiteral("https"));
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
+  auto* dlg = CreateForm<TdlgAddTovar>();
+  dlg->SetTovarID(kKefir);
+  QGuiApplication::clipboard()->setText(QStringLiteral("Кефір"));
+  EXPECT_FALSE(dlg->btnPasteClick());
+  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_EQ(PictureCount(kKefir), 0);
+  QImage shot(30, 10, QImage::Format_ARGB32);
+  shot.fill(QColor(0, 200, 0, 128));
+  QGuiApplication::clipboard()->setImage(shot);
+  dlg->btnPaste->click();
+  ASSERT_EQ(PictureCount(kKefir), 1);
+  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(30, 10));
+  EXPECT_EQ(Scalar("select CONTENTTYPE from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}}).toString(),
+            QStringLiteral("image/jpeg"));
+
+  dlg->edeName->setText(QStringLiteral("Кефір 2,5% & ряжанка"));
+  dlg->btnSearchGoogle->click();
+  ASSERT_EQ(browser.Urls.size(), 1);
+  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+            QStringLiteral("Кефір 2,5% & ряжанка"));
+  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("tbm")), QStringLiteral("isch"));
+  EXPECT_TRUE(messages.Shown().empty());
+
+  dlg->SetTovarID(0);
+  dlg->btnPaste->click();
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Спершу збережіть товар.")});
+  Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
   delete dlg;
 }
 
@@ -433,4 +679,27 @@ TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
   delete dlg;
 }
 
+TEST_F(Warranty, the_goods_button_opens_the_picker_without_edits_and_takes_its_choice) {
+  World();
+  dlgSelTovar()->SetAllowEdits(true);  // a previous caller's setting must not carry over
+  auto* dlg = CreateForm<TdlgGuaranty>();
+  dlg->SetTovarID(kMilk);
+  dlg->SetTovarName(QStringLiteral("Молоко Галичина 2,5%"));
+  bool allowEdits = true, editButtons = true;
+  OnNextDialog<TdlgSelTovar>({[&](TdlgSelTovar* picker) {
+    allowEdits = picker->AllowEdits();
+    editButtons = !picker->btnNewTovar->isHidden() || !picker->btnEditTovar->isHidden() || !picker->btnDeleteTovar->isHidden();
+    picker->SetTovarID(kGouda);
+    picker->btnOK->click();
+  }});
+  dlg->btnSelTovar->click();
+  EXPECT_FALSE(allowEdits);
+  EXPECT_FALSE(editButtons);
+  EXPECT_EQ(dlg->TovarID(), kGouda);
+  EXPECT_EQ(dlg->lblTitle->text(), QStringLiteral("Сир Голландський"));
+  delete dlg;
+}
+
 }  // namespace
+
+#include "test_goods.moc"

@@ -215,6 +215,42 @@ TEST_F(FbDataSet, locate_fetches_until_found) {
   EXPECT_TRUE(ds->AllFetched());
 }
 
+TEST_F(FbDataSet, keyset_paging_continues_after_the_last_row_of_each_full_cursor) {
+  struct {
+    const char* Name;
+    int Rows, CursorRows, PageSize;
+  } cases[] = {
+      {"cursors end inside fetch pages", 23, 5, 4},
+      {"rows a multiple of the cursor", 20, 5, 5},
+      {"fewer rows than one cursor", 3, 5, 100},
+      {"fetch pages larger than cursors", 23, 5, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList inserts{"DELETE FROM T_DOC"};
+    // Seven equal numbers first: a tie on the first key across a cursor's end.
+    for (int i = 1; i <= c.Rows; ++i)
+      inserts << QString("INSERT INTO T_DOC (ID, DOC_NUMBER) VALUES (%1, '%2')").arg(i).arg(i <= 7 ? "A" : "B");
+    FbTest::Run(*db, inserts);
+    TFbDataSet ds(db.get());
+    ds.SetSelectSQL(
+        "SELECT FIRST :PAGE_ROWS ID, DOC_NUMBER FROM T_DOC WHERE DOC_NUMBER >= :AFTER_DOC_NUMBER "
+        "AND (DOC_NUMBER > :AFTER_DOC_NUMBER OR ID > :AFTER_ID) ORDER BY DOC_NUMBER, ID");
+    ds.SetKeysetPaging(c.CursorRows, {"doc_number", "id"});
+    ds.SetPageSize(c.PageSize);
+    ds.SetParam("AFTER_DOC_NUMBER", "");
+    ds.SetParam("AFTER_ID", -1);
+    for (int opening = 0; opening < 2; ++opening) {  // a reopening starts from the caller's values
+      ds.Open();
+      EXPECT_EQ(ds.RecordCount(), std::min(c.Rows, c.PageSize));
+      ds.FetchAll();
+      ASSERT_EQ(ds.RecordCount(), c.Rows);
+      for (int r = 0; r < c.Rows; ++r) EXPECT_EQ(ds.Value(r, 0).toInt(), r + 1);
+      ds.Close();
+    }
+  }
+}
+
 TEST_F(FbDataSet, update_of_modified_fields_only) {
   FbTest::Run(*db, {"INSERT INTO T_DOC (ID, DOC_NUMBER, AMOUNT) VALUES (1, 'a', 1)"});
   auto ds = Docs();

@@ -3,7 +3,9 @@
 #include "qstring_print.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -45,6 +47,27 @@ TEST(OsFolders, program_folder_is_the_executables_folder_with_a_slash) {
   EXPECT_EQ(folder, QCoreApplication::applicationDirPath() + '/');
   EXPECT_TRUE(
       QFileInfo::exists(folder + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+}
+
+TEST(OsFolders, newest_file_since_takes_the_newest_matching_suffix_written_after_the_time) {
+  QTemporaryDir dir;
+  const QDateTime since = QDateTime::currentDateTime();
+  const struct {
+    const char* Name;
+    int SecondsAfter;
+  } files[] = {{"old.jpg", -60}, {"photo.JPG", 10}, {"other.jpeg", 5}, {"newest.png", 20}};
+  for (const auto& f : files) {
+    QFile file(dir.filePath(QString::fromLatin1(f.Name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(since.addSecs(f.SecondsAfter), QFileDevice::FileModificationTime));
+  }
+  const QStringList jpeg{"jpg", "jpeg"};
+  EXPECT_EQ(NewestFileSince(dir.path(), jpeg, since).fileName(), "photo.JPG");
+  EXPECT_EQ(NewestFileSince(dir.path(), {"png"}, since).fileName(), "newest.png");
+  EXPECT_FALSE(NewestFileSince(dir.path(), jpeg, since.addSecs(30)).exists());
+  EXPECT_FALSE(NewestFileSince(dir.filePath("missing"), jpeg, since).exists());
 }
 
 }  // namespace
