@@ -4,10 +4,13 @@
 // program start; an empty slot means the program has no such dialog, and the caller tells
 // the user so (TSharedDialogs::NotAvailable). Main thread only.
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+#include "u_decimal.h"
 
 struct TCashdeskSlots {
   // The purchases and bonus grants of a regular customer.
@@ -16,9 +19,16 @@ struct TCashdeskSlots {
   std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
   // The fiscal document queue of this register.
   std::function<void()> FiscalQueue;
+  // The sale screen's fiscal unit as the main window reaches it: receipts left open on earlier
+  // days (run once after start), closing a fiscal shift, and the hardware-service printer's
+  // receipt and daily cash report.
+  std::function<void()> CheckPrevChecks;
+  std::function<void(int shiftId)> CloseRROShift;
+  std::function<void(qint64 checkId)> PrintCheckToPellix;
+  std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)> PrintDayreportToPellix;
 };
 
 inline TCashdeskSlots& CashdeskSlots() {
-  static TCashdeskSlots slots;
-  return slots;
+  static TCashdeskSlots instance;
+  return instance;
 }
