@@ -108,6 +108,9 @@ private:
   bool tbtVisiblityMarked = true;
 };
 
+// The property that names the registered class of a window the commands opened.
+inline constexpr const char* kRegisteredClass = "korvenaRegisteredClass";
+
 // A member of a window the main window knows only by class, called by name; false when the
 // window has no such invokable member.
 bool InvokeChild(QObject* window, const char* member);

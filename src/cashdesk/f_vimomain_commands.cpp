@@ -90,7 +90,10 @@ QAction* TfrmVimoMain::Action(const char* name) const {
 
 TfrmParentChild* TfrmVimoMain::ActiveChildOf(const char* className) const {
   TfrmParentChild* child = ActiveListWindow();
-  return child && qstrcmp(child->metaObject()->className(), className) == 0 ? child : nullptr;
+  if (!child) return nullptr;
+  const bool same = qstrcmp(child->metaObject()->className(), className) == 0 ||
+                    child->property(kRegisteredClass).toString() == QLatin1String(className);
+  return same ? child : nullptr;
 }
 
 bool InvokeChild(QObject* window, const char* member) {

@@ -22,7 +22,10 @@ TfrmParentBase* TfrmVimoMain::OpenButtonWindow(const char* className, const char
     TSharedDialogs::NotAvailable(caption);
     return nullptr;
   }
-  return OpenRegisteredWindow(*entry, TOpenVia::Button, Action(button));
+  TfrmParentBase* form = OpenRegisteredWindow(*entry, TOpenVia::Button, Action(button));
+  // The commands know the window by the class it was registered under.
+  if (form) form->setProperty(kRegisteredClass, QString::fromLatin1(className));
+  return form;
 }
 
 void TfrmVimoMain::tbtGuarantyClick() {
