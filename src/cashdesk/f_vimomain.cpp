@@ -233,24 +233,3 @@ void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, co
   Q_UNUSED(storageId);
   if (dtype == 3 && frmCashdesk()) frmCashdesk()->SetCheckID(id);
 }
-
-void TfrmVimoMain::AddProgramDefaults(TAppSettings& settings) {
-  TfrmParentMain::AddProgramDefaults(settings);
-  TSettingsNode b = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
-  TSettingsNode cashdesk = b.AddOrSetMapping(QStringLiteral("cashdesk"));
-  cashdesk.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки головного вікна касової програми"));
-  // One default for readonly_reduce, for the discount fields and the typed price alike.
-  for (const char* key : {"readonly_reduce", "accumulate_amounts", "strict_new_check", "strict_close_check",
-                          "always_set_payform", "highlight_fiscals", "highlight_noncash"})
-    cashdesk.SetValue(QString::fromLatin1(key), false);
-  for (const char* key : {"visible_summ_reduce", "visible_percent_reduce", "visible_rests"})
-    cashdesk.SetValue(QString::fromLatin1(key), true);
-  TSettingsNode close = cashdesk.AddOrSetMapping(QStringLiteral("buttonclosecheck"));
-  close.SetValue(QStringLiteral("visible"), false);
-  close.SetValue(QStringLiteral("userid"), -1);
-  TSettingsNode printer = b.AddOrSetMapping(QStringLiteral("printer"));
-  printer.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки принтера"));
-  TSettingsNode plain = printer.AddOrSetMapping(QStringLiteral("autoprint_plain_check"));
-  plain.SetValue(QStringLiteral("enabled"), false);
-  plain.SetValue(QStringLiteral("report_id"), -1);
-}

@@ -19,6 +19,8 @@
 #include "u_cashdeskslots.h"
 #include "u_pellix.h"
 #include "u_prro.h"
+#include "u_saledata.h"
+#include "u_settingsmanager.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
 
@@ -424,6 +426,48 @@ TEST_F(VimoOrders, a_new_order_takes_the_last_cashier_of_this_desk_and_the_desk_
   EXPECT_EQ(Scalar("select operator from inc_order where id = :ID", {{"ID", id}}).toInt(), 502);
   EXPECT_EQ(Scalar("select cashdesk from inc_order where id = :ID", {{"ID", id}}).toInt(), 1);
   EXPECT_EQ(Scalar("select storage from inc_order where id = :ID", {{"ID", id}}).toInt(), 1);
+}
+
+TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company_layer) {
+  Start(false);
+  TAppSettings defaults;
+  Main->AddProgramDefaults(defaults);
+  TSettingsManager layers;
+  layers.LoadDefault(defaults.ToSerializedString());
+  layers.InitCurrentFromDefault(defaults.ToSerializedString());
+  layers.LoadCompany(QStringLiteral("Behaviour:\n"
+                                    "  cashdesk:\n"
+                                    "    visible_bonus_button: false\n"
+                                    "    paint_checks:\n"
+                                    "      enabled: true\n"
+                                    "      users:\n"
+                                    "        - id: 501\n"
+                                    "          colour: 255\n"
+                                    "  passcash:\n"
+                                    "    passcash: true\n"
+                                    "    smsreport:\n"
+                                    "      enabled: true\n"
+                                    "  printer:\n"
+                                    "    autoprint_money_order:\n"
+                                    "      enabled: true\n"
+                                    "      report_id: 7\n"
+                                    "  mailinfo:\n"
+                                    "    enabled: true\n"));
+  layers.AssembleCurrentSettings();
+  const TSettingsNode b = layers.CurrentSettings()->BehaviourNode();
+  EXPECT_FALSE(b.GetBoolByPath(QStringLiteral("cashdesk.visible_bonus_button"), true));
+  EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("passcash.passcash"), false));
+  EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("passcash.smsreport.enabled"), false));
+  EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("printer.autoprint_money_order.enabled"), false));
+  EXPECT_EQ(b.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), 0), 7);
+  EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("mailinfo.enabled"), false));
+  const TReceiptPaint paint = ReadReceiptPaint(b.Node(QStringLiteral("cashdesk")));
+  EXPECT_TRUE(paint.Enabled);
+  ASSERT_EQ(paint.Users.size(), 1) << "the operators' colours are the sequence the sale screen reads";
+  EXPECT_EQ(paint.Users[0].first, 501);
+  // Unchanged keys keep the cash desk's own defaults.
+  EXPECT_EQ(b.GetStrByPath(QStringLiteral("takemoney.ctype"), {}), QStringLiteral("2,3,4,5,6"));
+  EXPECT_EQ(ReadReceiptPaint(defaults.BehaviourNode().Node(QStringLiteral("cashdesk"))).Users.size(), 7);
 }
 
 }  // namespace
