@@ -16,6 +16,7 @@
 #include "m_printclient.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
+#include "testprocess.h"
 #include "u_cashdeskslots.h"
 #include "u_pellix.h"
 #include "u_prro.h"
@@ -468,6 +469,29 @@ TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company
   // Unchanged keys keep the cash desk's own defaults.
   EXPECT_EQ(b.GetStrByPath(QStringLiteral("takemoney.ctype"), {}), QStringLiteral("2,3,4,5,6"));
   EXPECT_EQ(ReadReceiptPaint(defaults.BehaviourNode().Node(QStringLiteral("cashdesk"))).Users.size(), 7);
+}
+
+// Last: the generated layer replaces the default layer the other cases started with.
+using VimoGenconfig = VimoMainCase;
+
+TEST_F(VimoGenconfig, the_generated_defaults_hold_the_main_blocks_forms_the_orders_journal_and_the_tool_bar) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
+  env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
+      QStringLiteral("vimo"), {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString, QStringLiteral("genconfig=true")},
+      env, 60000);
+  ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
+  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+  Start(false);
+  const auto defaults = TAppSettings::CreateFromString(Main->ReadSettingsBlock(QStringLiteral("default"), {}));
+  for (const char* form : {"TfrmCashdesk", "TfrmDIOrders", "TdlgPassCash", "TdlgTakeMoney", "TdlgShowCheck", "TdlgGuaranty"})
+    EXPECT_FALSE(defaults->Root().Node(QLatin1String(form)).IsNil()) << form;
+  const TSettingsNode panel = defaults->PanelNode();
+  EXPECT_EQ(panel.Node(QStringLiteral("tbtPassCash")).GetStr(QStringLiteral("Title")), QStringLiteral("Здати касу"));
+  EXPECT_EQ(panel.Node(QStringLiteral("tbtOrder")).GetStr(QStringLiteral("Allowed")), QStringLiteral("all"));
+  EXPECT_EQ(defaults->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype")), QStringLiteral("2,3,4,5,6"));
 }
 
 }  // namespace
