@@ -10,15 +10,9 @@
 #include <functional>
 #include <optional>
 
-#include "u_decimal.h"
+class TDecimal;
 
 struct TCashdeskSlots {
-  // The purchases and bonus grants of a regular customer.
-  std::function<void(int clientId)> ChecksHistory;
-  // Which of a goods item's codes a receipt line carries: the chosen code, or nothing.
-  std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
-  // The fiscal document queue of this register.
-  std::function<void()> FiscalQueue;
   // The sale screen's fiscal unit as the main window reaches it: receipts left open on earlier
   // days (run once after start), closing a fiscal shift, and the hardware-service printer's
   // receipt and daily cash report.
@@ -26,6 +20,12 @@ struct TCashdeskSlots {
   std::function<void(int shiftId)> CloseRROShift;
   std::function<void(qint64 checkId)> PrintCheckToPellix;
   std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)> PrintDayreportToPellix;
+  // The purchases and bonus grants of a regular customer.
+  std::function<void(int clientId)> ChecksHistory;
+  // Which of a goods item's codes a receipt line carries: the chosen code, or nothing.
+  std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
+  // The fiscal document queue of this register.
+  std::function<void()> FiscalQueue;
 };
 
 inline TCashdeskSlots& CashdeskSlots() {
