@@ -471,6 +471,28 @@ TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company
   EXPECT_EQ(ReadReceiptPaint(defaults.BehaviourNode().Node(QStringLiteral("cashdesk"))).Users.size(), 7);
 }
 
+TEST_F(VimoOrders, the_orders_button_opens_the_journal_only_for_the_rights_its_panel_key_allows) {
+  Start();
+  Main->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Panel")).AddOrSetMapping(QStringLiteral("tbtOrder")).SetValue(
+      QStringLiteral("Allowed"), QStringLiteral("~2~~3~"));
+  auto journals = [this] {
+    int n = 0;
+    for (TfrmParentChild* child : Main->MDIChildren()) n += qobject_cast<TfrmDIOrders*>(child) != nullptr;
+    return n;
+  };
+  struct {
+    const char* Login;
+    const char* Password;
+    int Open;
+  } cases[] = {{"cashier", "касир-1", 0}, {"", "", 0}, {"senior", "старший-2", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Login);
+    NextLogin(QString::fromUtf8(c.Login), QString::fromUtf8(c.Password));
+    Main->tbtOrderClick();
+    EXPECT_EQ(journals(), c.Open);
+  }
+}
+
 // Last: the generated layer replaces the default layer the other cases started with.
 using VimoGenconfig = VimoMainCase;
 
