@@ -398,6 +398,30 @@ TEST_F(VimoStart, closing_with_an_active_fiscal_shift_needs_the_explicit_choice)
   }
 }
 
+// The hardware service's printer on.
+class VimoPrinter : public VimoMainCase {
+protected:
+  KorvenaTest::TPellixDouble Pellix;
+  QString HostExtra() const override {
+    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  printer:\n    enabled: true\n    name: P1\n").arg(Pellix.BaseURL());
+  }
+};
+
+TEST_F(VimoPrinter, the_printer_prints_the_sale_screens_receipt_only_while_the_sale_screen_is_active) {
+  TSavedSlots saved;
+  QList<qint64> printed;
+  CashdeskSlots().PrintCheckToPellix = [&](qint64 id) { printed << id; };
+  Start();
+  frmCashdesk()->CreateNewCheck();
+  const qint64 check = frmCashdesk()->CheckID();
+  EXPECT_EQ(OpenedBy(Main.get(), "tbtPrint"), QString());
+  EXPECT_EQ(printed, QList<qint64>{check});
+  // Another window prints its own document by template, never the receipt.
+  EXPECT_EQ(OpenedBy(Main.get(), "tbtOrder"), QStringLiteral("TfrmDIOrders"));
+  EXPECT_EQ(OpenedBy(Main.get(), "tbtPrint"), QStringLiteral("TdlgSelReport"));
+  EXPECT_EQ(printed, QList<qint64>{check});
+}
+
 // The client orders journal as the cash desk has it.
 using VimoOrders = VimoMainCase;
 
