@@ -60,8 +60,8 @@ TfrmVimoMain::~TfrmVimoMain() = default;
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
-  // Opened by its tool button; ShowDocument of the cash desk opens receipts only.
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {}, QStringLiteral("Клієнтські замовлення"),
+  // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("frmDIOrders"), {}, QStringLiteral("Клієнтські замовлення"),
                                               &TfrmDIOrders::Decl()));
 }
 
@@ -205,7 +205,7 @@ void TfrmVimoMain::MakeDefaultConfig() {
   // Their settings nodes belong in the generated defaults.
   for (const char* cls : {"TfrmDIOrders", "TfrmVetService"})
     if (const TWindowEntry* entry = WindowRegistry().ByClass(QString::fromLatin1(cls)))
-      OpenRegisteredWindow(*entry, TOpenVia::Button);
+      OpenRegisteredWindow(*entry, TOpenVia::Document);
   TfrmParentMain::MakeDefaultConfig();
 }
 
