@@ -44,6 +44,7 @@
 #include "u_saledata.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
+#include "u_timeaccforms.h"
 #include "u_windowregistry.h"
 
 TfrmVimoMain::TfrmVimoMain(QWidget* parent)
@@ -63,6 +64,7 @@ void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("frmDIOrders"), {}, QStringLiteral("Клієнтські замовлення"),
                                               &TfrmDIOrders::Decl()));
+  RegisterTimeAccForms(registry);
 }
 
 TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }

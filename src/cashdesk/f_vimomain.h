@@ -12,8 +12,8 @@
 // and windows).
 //
 // The vet-service and time-accounting forms are reached by class through the window registry;
-// the commands call their Q_INVOKABLE members by name: CreateNewCheck, DeleteCheck,
-// SetClientID(int) and ClientID().
+// the commands call the vet form's Q_INVOKABLE members by name: CreateNewCheck, DeleteCheck and
+// SetClientID(int).
 
 #include <QDate>
 

@@ -9,6 +9,7 @@
 #include "d_selcagent.h"
 #include "d_selconvert.h"
 #include "f_cashdesk.h"
+#include "f_timeacc.h"
 #include "f_vimomain.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
@@ -185,8 +186,8 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   if (!onSale && !timeAcc) return;
   if (!SharedDialogs().EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
   if (timeAcc) {
-    int client = -1;
-    if (!QMetaObject::invokeMethod(timeAcc, "ClientID", Qt::DirectConnection, Q_RETURN_ARG(int, client))) client = -1;
+    auto* form = qobject_cast<TfrmTimeAcc*>(timeAcc);
+    const int client = form ? form->ClientID() : -1;
     SharedDialogs().EditCagent(client > 0 ? client : -1, -1);
     return;
   }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class TDecimal;
+struct TPaymentParams;
 
 struct TCashdeskSlots {
   // The sale screen's fiscal unit as the main window reaches it: receipts left open on earlier
@@ -26,6 +27,8 @@ struct TCashdeskSlots {
   std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
   // The fiscal document queue of this register.
   std::function<void()> FiscalQueue;
+  // The money order of a recorded payment on the hardware-service printer.
+  std::function<void(const TPaymentParams&)> PrintPaymentToPellix;
 };
 
 inline TCashdeskSlots& CashdeskSlots() {
