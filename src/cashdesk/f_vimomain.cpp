@@ -1,18 +1,49 @@
 #include "f_vimomain.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 
+#include "d_addcagent.h"
+#include "d_addgroup.h"
+#include "d_addtag.h"
+#include "d_addtimebonus.h"
+#include "d_addtovar.h"
+#include "d_birthdays.h"
+#include "d_bonuscalcs.h"
+#include "d_cashreport.h"
+#include "d_corperiod.h"
+#include "d_dochistory.h"
+#include "d_guaranty.h"
 #include "d_login.h"
+#include "d_mngcolumns.h"
+#include "d_passcash.h"
+#include "d_payment.h"
+#include "d_restserial.h"
+#include "d_selaccount.h"
+#include "d_selcagent.h"
+#include "d_selconvert.h"
+#include "d_seloptions.h"
+#include "d_seltovar.h"
+#include "d_showcheck.h"
+#include "d_tagvalues.h"
+#include "d_takemoney.h"
+#include "d_tovarhist.h"
+#include "d_tovarselection.h"
+#include "d_valueslist.h"
 #include "f_cashdesk.h"
+#include "f_incorders.h"
+#include "m_printclient.h"
+#include "u_cashdeskslots.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_pellix.h"
 #include "u_prro.h"
 #include "u_saledata.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 #include "u_timeaccforms.h"
 #include "u_windowregistry.h"
 
@@ -31,6 +62,9 @@ TfrmVimoMain::~TfrmVimoMain() = default;
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
+  // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("frmDIOrders"), {}, QStringLiteral("Клієнтські замовлення"),
+                                              &TfrmDIOrders::Decl()));
   RegisterTimeAccForms(registry);
 }
 
@@ -107,19 +141,93 @@ TDecimal TfrmVimoMain::PreviousShiftCash() {
   return previous > 0 ? RegisterCash(fdbMain(), ftrRead(), previous, RROID()) : TDecimal();
 }
 
-void TfrmVimoMain::DoStuffAfterLoad() {
-  // The main block's dialogs and the sale screen exist before the base's step (the generated
-  // defaults include them).
+void TfrmVimoMain::CreateProgramForms() {
+  // The main block's order; each lives until exit. The sale screen is made among them, so
+  // its initialisation sees the dialogs made before it.
+  dlgMngColumns();
+  SelReportDialog();
+  dlgSelConvert();
+  dlgSelTovar();
+  dlgAddTovar();
+  dlgSelCAgent();
+  dlgAddCAgent();
+  dlgTovarHistory();
+  dlgAddGroup();
+  dlgCorPeriod();
+  dlgPassCash();
+  dlgCashReport();
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgTakeMoney();
   if (!frmCashdesk()) AddChildWindow(CreateForm<TfrmCashdesk>(TWindowContext::Of(this)));
+  dlgPayment();
+  dlgSelAccount();
+  if (!dtmPrintClient) dtmPrintClient = new TdtmPrintClient(this);
+  dlgDocHistory();
+  dlgValuesList();
+  dlgRestSerial();
+  dlgTagValues();
+  dlgAddTag();
+  dlgBirthdays();
+  dlgGuaranty();
+  dlgTovarSelection();
+  dlgBonusCalcs();
+  dlgAddTimeBonus();
+  dlgShowCheck();
+}
+
+void TfrmVimoMain::DoStuffAfterLoad() {
+  // Before the base's step: the generated defaults include every form that exists then.
+  CreateProgramForms();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
-  if (TfrmCashdesk* sale = frmCashdesk()) {
-    sale->LoadFormSettings();
-    sale->FavRestore();
-  }
+  TfrmCashdesk* sale = frmCashdesk();
+  if (sale) sale->LoadFormSettings();
+  if (CashdeskSlots().CheckPrevChecks)
+    CashdeskSlots().CheckPrevChecks();
+  else
+    LogLine(llWarn, QStringLiteral("Receipts of earlier days not checked: the fiscal unit is not built in"));
+  if (sale) sale->FavRestore();
   tmrDBMessage->start();
-  if (PRROStatus().IsActiveShift() && frmCashdesk()) frmCashdesk()->DrainRROQueue();
+  if (PRROStatus().IsOldShift()) OfferOldShiftClose();
+  if (PRROStatus().IsActiveShift() && sale) sale->DrainRROQueue();
+}
+
+void TfrmVimoMain::OfferOldShiftClose() {
+  const int choice = ChooseOption(QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"),
+                                  {QStringLiteral("Спробувати автоматично закрити"),
+                                   QStringLiteral("Не закривати, я проаналізую її вручну")});
+  if (choice != 0) {
+    LogLine(llInfo, QStringLiteral("The open fiscal shift %1 of an earlier day is left for the user").arg(PRROStatus().OldShiftID()));
+    return;
+  }
+  if (!CashdeskSlots().CloseRROShift) return TSharedDialogs::NotAvailable(QStringLiteral("Закриття фіскальної зміни"));
+  CashdeskSlots().CloseRROShift(PRROStatus().OldShiftID());
+}
+
+void TfrmVimoMain::MakeDefaultConfig() {
+  // Their settings nodes belong in the generated defaults.
+  for (const char* cls : {"TfrmDIOrders", "TfrmVetService"})
+    if (const TWindowEntry* entry = WindowRegistry().ByClass(QString::fromLatin1(cls)))
+      OpenRegisteredWindow(*entry, TOpenVia::Document);
+  TfrmParentMain::MakeDefaultConfig();
+}
+
+bool TfrmVimoMain::FormCloseQuery() {
+  if (!Pellix() || !Pellix()->Enabled() || !PRROStatus().IsActiveShift()) return true;
+  return ChooseOption(QStringLiteral("Ви не закінчили фіскальну зміну!"),
+                      {QStringLiteral("Все одно закрити програму"), QStringLiteral("Не закривати програму")}) == 0;
+}
+
+void TfrmVimoMain::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    LogLine(llInfo, QStringLiteral("Closing refused: the fiscal shift %1 is still open").arg(PRROStatus().ActiveShiftID()));
+    event->ignore();
+    return;
+  }
+  // The cash desk's settings are saved per computer, never as the last cashier's.
+  SetUser(-1, UserRights());
+  TfrmParentMain::closeEvent(event);
+  if (TfrmCashdesk* sale = frmCashdesk()) sale->FavLogSave();
 }
 
 void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
@@ -127,25 +235,4 @@ void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, co
   Q_UNUSED(stopDate);
   Q_UNUSED(storageId);
   if (dtype == 3 && frmCashdesk()) frmCashdesk()->SetCheckID(id);
-}
-
-void TfrmVimoMain::AddProgramDefaults(TAppSettings& settings) {
-  TfrmParentMain::AddProgramDefaults(settings);
-  TSettingsNode b = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
-  TSettingsNode cashdesk = b.AddOrSetMapping(QStringLiteral("cashdesk"));
-  cashdesk.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки головного вікна касової програми"));
-  // One default for readonly_reduce, for the discount fields and the typed price alike.
-  for (const char* key : {"readonly_reduce", "accumulate_amounts", "strict_new_check", "strict_close_check",
-                          "always_set_payform", "highlight_fiscals", "highlight_noncash"})
-    cashdesk.SetValue(QString::fromLatin1(key), false);
-  for (const char* key : {"visible_summ_reduce", "visible_percent_reduce", "visible_rests"})
-    cashdesk.SetValue(QString::fromLatin1(key), true);
-  TSettingsNode close = cashdesk.AddOrSetMapping(QStringLiteral("buttonclosecheck"));
-  close.SetValue(QStringLiteral("visible"), false);
-  close.SetValue(QStringLiteral("userid"), -1);
-  TSettingsNode printer = b.AddOrSetMapping(QStringLiteral("printer"));
-  printer.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки принтера"));
-  TSettingsNode plain = printer.AddOrSetMapping(QStringLiteral("autoprint_plain_check"));
-  plain.SetValue(QStringLiteral("enabled"), false);
-  plain.SetValue(QStringLiteral("report_id"), -1);
 }

@@ -1,8 +1,19 @@
 #pragma once
 // Korvena: каса: the cash desk's main window. Its start-up reads the fiscal register's state
-// (old and active shift by the Kyiv day), its after-load step makes the sale screen, restores
-// the bookmarks, starts the database-message poll (the cash desk receives database messages
-// by this poll only) and kicks the fiscal queue. Main thread only.
+// (old and active shift by the Kyiv day); the program's dialogs and modules are made once, in
+// the main block's order, before the after-load step; that step makes the sale screen, checks
+// the receipts left open on earlier days, restores the bookmarks, starts the database-message
+// poll (the cash desk receives database messages by this poll only), offers to close a fiscal
+// shift left open on an earlier day and kicks the fiscal queue. Closing with an active fiscal
+// shift needs an explicit choice. Main thread only.
+//
+// Units: f_vimomain.cpp (start, close, shift state, defaults), f_vimomain_commands.cpp (the
+// tool bar and the receipt commands), f_vimomain_dialogs.cpp (the commands that open dialogs
+// and windows).
+//
+// The vet-service and time-accounting forms are reached by class through the window registry;
+// the commands call the vet form's Q_INVOKABLE members by name: CreateNewCheck, DeleteCheck and
+// SetClientID(int).
 
 #include <QDate>
 
@@ -16,7 +27,9 @@
 class QAction;
 class QMenu;
 class QToolBar;
+class TdtmPrintClient;
 class TfrmCashdesk;
+class TfrmParentChild;
 
 class TfrmVimoMain : public TfrmParentMain {
   Q_OBJECT
@@ -28,6 +41,7 @@ public:
   ~TfrmVimoMain() override;
 
   void DoStuffAfterLoad() override;
+  void MakeDefaultConfig() override;
   void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
   void AddProgramDefaults(TAppSettings& settings) override;
   // Re-reads the register's active shift into PRROStatus (a shift of an earlier Kyiv day is
@@ -42,8 +56,14 @@ public:
   TDecimal PreviousShiftCash();
 
   TfrmCashdesk* Cashdesk() const;
+  // The print-server client, made at start and kept until exit.
+  TdtmPrintClient* dtmPrintClient = nullptr;
 
-  // Commands of the tool bar.
+  // True when the program may close: without an active fiscal shift at once, with one only on
+  // the explicit choice "Все одно закрити програму".
+  bool FormCloseQuery();
+
+  // Commands of the tool bar (f_vimomain_commands.cpp).
   void tbtNewClick();
   void tbtCommitClick();
   void tbtDropClick();
@@ -53,7 +73,18 @@ public:
   void tbtSelTovarClick();
   void tbtChangeReceiverClick();
   void tbtChangeInfoClick();
+  void tbtConvertDocClick();
   void tbtTovarHistoryClick();
+  // Commands that open dialogs and windows (f_vimomain_dialogs.cpp).
+  void tbtGuarantyClick();
+  void tbtOrderClick();
+  void tbtTimeAccClick();
+  void tbtVetServiceClick();
+  void tbtBirthdayClick();
+  void tbsTakeMoneyClick();
+  void tbtBalanceClick();
+  void tbtCheckHistoryClick();
+  void tbtPassCashClick();
 
   // Fiscal commands of the tool bar's popup (f_vimomain_fiscal.cpp); ConnectFiscalCommands
   // wires them once the tool bar exists.
@@ -68,17 +99,32 @@ public:
 
   QToolBar* tlbMain = nullptr;
   QMenu* ppmMainbar = nullptr;
-  // Print requests of the hardware-service printer (the print documents are built by the
-  // fiscal print unit): receipt ids in the order they were asked for.
-  std::function<void(qint64 checkId)> PrintCheckToPellix;
+  QAction* Action(const char* name) const;
 
 protected:
   void StartHardwareService() override;
   QList<QToolBar*> ProgramToolBars() const override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void InitRROStatus();
   void BuildToolBar();
-  QAction* Action(const char* name) const;
+  // The main block's dialogs and modules, each made once, in its order.
+  void CreateProgramForms();
+  // The old-shift question of the after-load step.
+  void OfferOldShiftClose();
+  // Opens a window registered by class through the rights check of a tool button; null when
+  // the program has no such window (the user is told) or the check refused.
+  TfrmParentBase* OpenButtonWindow(const char* className, const char* button, const QString& caption);
+  // The active child when it is the window of className.
+  TfrmParentChild* ActiveChildOf(const char* className) const;
   bool tbtVisiblityMarked = true;
 };
+
+// The property that names the registered class of a window the commands opened.
+inline constexpr const char* kRegisteredClass = "korvenaRegisteredClass";
+
+// A member of a window the main window knows only by class, called by name; false when the
+// window has no such invokable member.
+bool InvokeChild(QObject* window, const char* member);
+bool InvokeChild(QObject* window, const char* member, int argument);

@@ -6,13 +6,17 @@
 #include <QToolButton>
 
 #include "d_login.h"
+#include "d_selcagent.h"
+#include "d_selconvert.h"
 #include "f_cashdesk.h"
+#include "f_timeacc.h"
 #include "f_vimomain.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
 #include "u_pellix.h"
 #include "u_saledata.h"
+#include "u_cashdeskslots.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
 
@@ -23,20 +27,34 @@ struct TButtonDecl {
   const char* Caption;
   const char* Hint;
   void (TfrmVimoMain::*Click)();
+  bool SeparatorAfter = false;
 };
 
+// The tool bar in its order; a separator follows the buttons marked so.
 const TButtonDecl kButtons[] = {
     {"tbtNew", "ButtonNewCheck", "Створити новий чек", &TfrmVimoMain::tbtNewClick},
     {"tbtCommit", "ButtonCloseCheck", "Завершити поточний чек", &TfrmVimoMain::tbtCommitClick},
     {"tbtDrop", "ButtonCancelCheck", "Відмінити поточний чек", &TfrmVimoMain::tbtDropClick},
     {"tbtVisiblity", "ButtonVisiblity", "", &TfrmVimoMain::tbtVisiblityClick},
     {"tbtPreview", "ButtonPreview", "Перегляд", &TfrmVimoMain::tbtPreviewClick},
-    {"tbtPrint", "ButtonPrint", "Друк", &TfrmVimoMain::tbtPrintClick},
+    {"tbtPrint", "ButtonPrint", "Друк", &TfrmVimoMain::tbtPrintClick, true},
     {"tbtSelTovar", "ButtonSelectTovar", "Вибрати товар зі списку", &TfrmVimoMain::tbtSelTovarClick},
     {"tbtChangeReceiver", "ButtonSelectClient", "Вибрати покупця", &TfrmVimoMain::tbtChangeReceiverClick},
     {"tbtChangeInfo", "ButtonChangeInfo", "Змінити інформацію про покупця", &TfrmVimoMain::tbtChangeInfoClick},
+    {"tbtConvertDoc", "ButtonConvert", "Перетворити чек", &TfrmVimoMain::tbtConvertDocClick},
+    {"tbtGuaranty", "ButtonGuarantee", "Виписати гарантію", &TfrmVimoMain::tbtGuarantyClick},
+    {"tbtOrder", "ButtonOrder", "Замовлення", &TfrmVimoMain::tbtOrderClick},
+    {"tbtTimeAcc", "ButtonTimeAcc", "Контроль часу", &TfrmVimoMain::tbtTimeAccClick},
+    {"tbtVetService", "ButtonVetService", "", &TfrmVimoMain::tbtVetServiceClick},
+    {"tbtBirthday", "ButtonBirthdays", "Іменинники", &TfrmVimoMain::tbtBirthdayClick, true},
+    {"tbsTakeMoney", "ButtonCash", "Взяти гроші з каси", &TfrmVimoMain::tbsTakeMoneyClick},
+    {"tbtBalance", "ButtonReport", "Звіт по касі за день", &TfrmVimoMain::tbtBalanceClick},
     {"tbtTovarHistory", "ButtonTovarHostory", "Історія руху товару", &TfrmVimoMain::tbtTovarHistoryClick},
+    {"tbtCheckHistory", "ButtonClientHistory", "Подивитись чеки постійного покупця", &TfrmVimoMain::tbtCheckHistoryClick,
+     true},
+    // Its click and popup commands belong to the fiscal unit.
     {"tbtXReport", "ButtonXReport", "Роздрукувати Х-звіт", nullptr},
+    {"tbtPassCash", "ButtonPassCash", "Здати касу", &TfrmVimoMain::tbtPassCashClick},
 };
 
 }  // namespace
@@ -50,7 +68,7 @@ void TfrmVimoMain::BuildToolBar() {
     a->setObjectName(QString::fromLatin1(b.Name));
     a->setToolTip(QString::fromUtf8(b.Hint));
     if (b.Click) connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
-    if (QByteArray(b.Name) == "tbtPrint") tlbMain->addSeparator();
+    if (b.SeparatorAfter) tlbMain->addSeparator();
   }
   Action("tbtVisiblity")->setCheckable(true);
   Action("tbtVisiblity")->setChecked(true);
@@ -71,8 +89,30 @@ QAction* TfrmVimoMain::Action(const char* name) const {
   return tlbMain ? tlbMain->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
 }
 
+TfrmParentChild* TfrmVimoMain::ActiveChildOf(const char* className) const {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return nullptr;
+  const bool same = qstrcmp(child->metaObject()->className(), className) == 0 ||
+                    child->property(kRegisteredClass).toString() == QLatin1String(className);
+  return same ? child : nullptr;
+}
+
+bool InvokeChild(QObject* window, const char* member) {
+  return window && QMetaObject::invokeMethod(window, member, Qt::DirectConnection);
+}
+
+bool InvokeChild(QObject* window, const char* member, int argument) {
+  return window && QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(int, argument));
+}
+
+namespace {
+const char* const kVetService = "TfrmVetService";
+const char* const kTimeAcc = "TfrmTimeAcc";
+}  // namespace
+
 void TfrmVimoMain::tbtNewClick() {
-  if (ActiveMDIChild() == Cashdesk() && Cashdesk()) Cashdesk()->CreateNewCheck();
+  if (Cashdesk() && ActiveMDIChild() == Cashdesk()) return Cashdesk()->CreateNewCheck();
+  if (TfrmParentChild* vet = ActiveChildOf(kVetService)) InvokeChild(vet, "CreateNewCheck");
 }
 
 void TfrmVimoMain::tbtCommitClick() {
@@ -84,7 +124,8 @@ void TfrmVimoMain::tbtCommitClick() {
 }
 
 void TfrmVimoMain::tbtDropClick() {
-  if (ActiveMDIChild() == Cashdesk() && Cashdesk()) Cashdesk()->DeleteCheck();
+  if (Cashdesk() && ActiveMDIChild() == Cashdesk()) return Cashdesk()->DeleteCheck();
+  if (TfrmParentChild* vet = ActiveChildOf(kVetService)) InvokeChild(vet, "DeleteCheck");
 }
 
 void TfrmVimoMain::tbtVisiblityClick() {
@@ -103,7 +144,9 @@ void TfrmVimoMain::tbtPrintClick() {
   // The hardware-service printer prints the active window's receipt: only when the sale
   // screen is the active child; any other window prints its own document by template.
   if (Pellix() && Pellix()->PrinterEnabled() && child == Cashdesk()) {
-    if (PrintCheckToPellix && Cashdesk()->CheckID() > 0) PrintCheckToPellix(Cashdesk()->CheckID());
+    if (Cashdesk()->CheckID() <= 0) return;
+    if (!CashdeskSlots().PrintCheckToPellix) return TSharedDialogs::NotAvailable(QStringLiteral("Друк чеку"));
+    CashdeskSlots().PrintCheckToPellix(Cashdesk()->CheckID());
     return;
   }
   PrintDocument(0);
@@ -119,21 +162,39 @@ void TfrmVimoMain::tbtSelTovarClick() {
 }
 
 void TfrmVimoMain::tbtChangeReceiverClick() {
-  if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір покупця"));
-  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
-  if (!pick || pick->ID <= 0 || ActiveMDIChild() != Cashdesk() || !Cashdesk()) return;
-  if (pick->CType == 1) Cashdesk()->SetCheckIntCagent(pick->ID);
-  else Cashdesk()->SetClientID(pick->ID);
+  TfrmParentChild* vet = ActiveChildOf(kVetService);
+  const QString types = vet ? QStringLiteral("9") : ActiveChildOf(kTimeAcc) ? QStringLiteral("4,9") : QStringLiteral("1,3,4,5,6,7,8,9");
+  TdlgSelCAgent* picker = dlgSelCAgent();
+  picker->SetCType(types);
+  if (picker->ShowModal() != mrOk || picker->CID() <= 0) return;
+  if (vet) {
+    InvokeChild(vet, "SetClientID", picker->CID());
+    return;
+  }
+  TfrmCashdesk* sale = Cashdesk();
+  if (!sale || ActiveMDIChild() != sale) return;
+  if (picker->CType() == QLatin1String("1"))
+    sale->SetCheckIntCagent(picker->CID());
+  else
+    sale->SetClientID(picker->CID());
 }
 
 void TfrmVimoMain::tbtChangeInfoClick() {
   TfrmCashdesk* sale = Cashdesk();
-  if (!sale || ActiveMDIChild() != sale) return;
+  TfrmParentChild* timeAcc = ActiveChildOf(kTimeAcc);
+  const bool onSale = sale && ActiveMDIChild() == sale;
+  if (!onSale && !timeAcc) return;
   if (!SharedDialogs().EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
+  if (timeAcc) {
+    auto* form = qobject_cast<TfrmTimeAcc*>(timeAcc);
+    const int client = form ? form->ClientID() : -1;
+    SharedDialogs().EditCagent(client > 0 ? client : -1, -1);
+    return;
+  }
   int ctype = 0;
   try {
     ctype = TFbQuery::SelectValue(fdbMain(), ftrRead(), QStringLiteral("select ctype from r_contragents where id = :ID"),
-                      {{QStringLiteral("ID"), sale->ClientID()}})
+                                  {{QStringLiteral("ID"), sale->ClientID()}})
                 .toInt();
   } catch (const std::exception&) {
     ctype = 0;
@@ -145,7 +206,28 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   sale->SetClientID(*saved);
 }
 
+void TfrmVimoMain::tbtConvertDocClick() {
+  TfrmCashdesk* sale = Cashdesk();
+  if (!sale) return;
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgLogin->SetMessageInfo({});
+  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights < 1) return;
+  TdlgSelConvert* convert = dlgSelConvert();
+  convert->SetUserID(dlgLogin->UserID);
+  convert->SetDocID(static_cast<int>(sale->CheckID()));
+  convert->SetDocType(3);
+  convert->SetVisibled(sale->ConvertDocs());
+  const bool converted = convert->ShowModal() == mrOk;
+  if (converted) {
+    if (convert->PrintNewDoc()) ShowInformation(QStringLiteral("Каса не може надрукувати даний документ."));
+    if (AskYesNo(QStringLiteral("Бажаєте видалити поточний чек?"))) sale->DeleteCheck();
+  }
+  // The conversion's worker is asked again next time.
+  convert->SetUserID(0);
+}
+
 void TfrmVimoMain::tbtTovarHistoryClick() {
-  if (!Cashdesk() || !SharedDialogs().GoodsHistory) return;
+  if (!Cashdesk()) return;
+  if (!SharedDialogs().GoodsHistory) return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
   SharedDialogs().GoodsHistory(Cashdesk()->TovarID(), Cashdesk()->TovarName(), Cashdesk()->TovarSerial());
 }

@@ -4,14 +4,23 @@
 // program start; an empty slot means the program has no such dialog, and the caller tells
 // the user so (TSharedDialogs::NotAvailable). Main thread only.
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class TDecimal;
 struct TPaymentParams;
 
 struct TCashdeskSlots {
+  // The sale screen's fiscal unit as the main window reaches it: receipts left open on earlier
+  // days (run once after start), closing a fiscal shift, and the hardware-service printer's
+  // receipt and daily cash report.
+  std::function<void()> CheckPrevChecks;
+  std::function<void(int shiftId)> CloseRROShift;
+  std::function<void(qint64 checkId)> PrintCheckToPellix;
+  std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)> PrintDayreportToPellix;
   // The purchases and bonus grants of a regular customer.
   std::function<void(int clientId)> ChecksHistory;
   // Which of a goods item's codes a receipt line carries: the chosen code, or nothing.

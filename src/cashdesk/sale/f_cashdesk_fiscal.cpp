@@ -68,10 +68,6 @@ void TfrmCashdesk::ConnectFiscalButtons() {
   };
   const TPellixSettings* pellix = GetMainForm()->Pellix();
   btnPrintFiscalCheck->setVisible(pellix && pellix->Enabled() && pellix->RROEnabled());
-  if (auto* vimo = dynamic_cast<TfrmVimoMain*>(GetMainForm()); vimo && !vimo->PrintCheckToPellix)
-    vimo->PrintCheckToPellix = [](qint64 id) {
-      if (TfrmCashdesk* sale = frmCashdesk()) sale->PrintCheckToPellix(int(id));
-    };
 }
 
 void TfrmCashdesk::RequirePRRO() const {

@@ -98,3 +98,11 @@ void TdlgSelOptions::FormShow() {
 }
 
 TdlgSelOptions* dlgSelOptions() { return SingleDialog<TdlgSelOptions>(); }
+
+int ChooseOption(const QString& title, const QStringList& items) {
+  TdlgSelOptions* d = dlgSelOptions();
+  d->SetOptionsTitle(title);
+  d->SetOptionsItems(items);
+  d->SetSelectedOption(-1);
+  return d->ShowModal() == mrOk ? d->SelectedOption() : -1;
+}

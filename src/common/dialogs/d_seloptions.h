@@ -36,3 +36,7 @@ private:
 QStringList SplitCommaText(const QString& commaText);
 
 TdlgSelOptions* dlgSelOptions();
+
+// The option dialog titled `title` with `items` and none of them chosen, so that every answer
+// is an explicit choice: the chosen item's position on OK, -1 on Cancel or OK without a choice.
+int ChooseOption(const QString& title, const QStringList& items);
