@@ -7,6 +7,7 @@
 
 #include "d_login.h"
 #include "f_cashdesk.h"
+#include "f_vetservice.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_pellix.h"
@@ -29,6 +30,7 @@ TfrmVimoMain::~TfrmVimoMain() = default;
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
+  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("frmVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
 }
 
 TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }
