@@ -64,6 +64,8 @@ protected:
     Main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
     QCoreApplication::processEvents();
+    // Earlier cases' receipts of today may belong to a client: every case starts with none.
+    Vet->SetClientID(-1);
     Vet->CreateNewCheck();
     Messages.Clear();
   }
@@ -348,20 +350,24 @@ TEST_F(VetService, the_search_offers_live_clients_and_enter_takes_the_chosen_one
 }
 
 TEST_F(VetService, moving_to_a_receipt_of_the_system_buyer_hides_the_history_and_clears_the_card) {
-  const qint64 plain = Vet->CheckID();
-  Vet->SetClientID(401);
-  Vet->CreateNewCheck();
   const qint64 client = Vet->CheckID();
+  Vet->SetClientID(401);  // the open receipt takes the client
   EXPECT_EQ(CheckValue("ext_contragent", client).toInt(), 401);
+  Vet->SetClientID(-1);
+  Vet->CreateNewCheck();
+  const qint64 plain = Vet->CheckID();
+  EXPECT_EQ(CheckValue("ext_contragent", plain).toInt(), 1);
+  ASSERT_TRUE(Vet->fdsHeaders->Locate("ID", client));
+  EXPECT_EQ(Vet->ClientID(), 401);
+  EXPECT_TRUE(Vet->HistoryShown());
+  EXPECT_EQ(Vet->edtClientName->text(), QStringLiteral("Іваненко Марія"));
+  EXPECT_FALSE(Vet->fdsHistory->Locate("ID", plain));
+  EXPECT_TRUE(Vet->fdsHistory->Locate("ID", client));
   ASSERT_TRUE(Vet->fdsHeaders->Locate("ID", plain));
   EXPECT_EQ(Vet->ClientID(), -1);
   EXPECT_FALSE(Vet->HistoryShown());
   EXPECT_TRUE(Vet->edtClientName->text().isEmpty());
-  ASSERT_TRUE(Vet->fdsHeaders->Locate("ID", client));
-  EXPECT_EQ(Vet->ClientID(), 401);
-  EXPECT_TRUE(Vet->HistoryShown());
-  EXPECT_FALSE(Vet->fdsHistory->Locate("ID", plain));
-  EXPECT_TRUE(Vet->fdsHistory->Locate("ID", client));
+  EXPECT_EQ(CheckValue("ext_contragent", plain).toInt(), 1);
 }
 
 TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) {
