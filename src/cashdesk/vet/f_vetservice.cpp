@@ -279,7 +279,7 @@ void TfrmVetService::InitializeForm() {
   }
   SetClientID(-1);
   // The sale screen's client, when it has one, is where this window starts.
-  if (TfrmCashdesk* sale = frmCashdesk(); sale && sale->ClientID() > 2) SetClientID(sale->ClientID());
+  if (TfrmCashdesk* sale = frmCashdesk(); sale && sale->ClientID() > 3) SetClientID(sale->ClientID());
   DrawCheckSumm();
 }
 

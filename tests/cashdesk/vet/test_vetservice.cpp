@@ -145,6 +145,12 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
   EXPECT_EQ(CheckValue("storage", id).toInt(), 1);
   EXPECT_EQ(CheckValue("cachedesk", id).toInt(), 1);
   EXPECT_EQ(CheckValue("ext_contragent", id).toInt(), 1);  // the system buyer
+  auto style = [&] {
+    TCellStyle st;
+    Vet->edbHeaders->CellStyleHandler()(Vet->fdsHeaders->RecNo(), QStringLiteral("NUMBER"), st);
+    return st;
+  };
+  EXPECT_EQ(style().Foreground, QColor(255, 0, 0));  // open: red text
 
   EXPECT_FALSE(ClickWorker());
   EXPECT_EQ(CheckValue("commited", id).toInt(), 1);
@@ -157,6 +163,7 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
   EXPECT_EQ(Scalar("select sum(pay_summ) from m_money where doc_type = 3 and doc_id = :ID and commited = 1", {{"ID", id}}).toDouble(),
             480.75);
   EXPECT_EQ(Vet->ClientID(), -1);
+  EXPECT_FALSE(style().Foreground.isValid());
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 
   // The next scan goes into a new receipt.
@@ -319,13 +326,16 @@ TEST_F(VetService, an_existing_card_is_edited_in_place_and_keeps_its_name_when_i
   KorvenaTest::TypeText(Vet->edtPhone, QStringLiteral("0679998877"));
   Focus(Vet->memNotes);
   KorvenaTest::TypeText(Vet->memNotes, QStringLiteral("Кіт Мурчик"));
+  Focus(Vet->edeMemDate);
+  Vet->edeMemDate->setDate(QDate(2026, 3, 1));
   Focus(Vet->edtClientName);
   Vet->edtClientName->clear();
   Focus(Vet->edtSearch);
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Прізвище та ім'я клієнта не можуть бути порожніми.")});
   EXPECT_EQ(Cagents(), before);
-  EXPECT_EQ(Scalar("select name || '/' || phone || '/' || note || '/' || ctype from r_contragents where id = 402").toString(),
-            QStringLiteral("Іваничук Петро/0679998877/Кіт Мурчик/9"));
+  EXPECT_EQ(Scalar("select name || '/' || phone || '/' || note || '/' || mem_date || '/' || ctype from r_contragents "
+                   "where id = 402").toString(),
+            QStringLiteral("Іваничук Петро/0679998877/Кіт Мурчик/2026-03-01/9"));
   EXPECT_EQ(Vet->edtClientName->text(), QStringLiteral("Іваничук Петро"));
 }
 
