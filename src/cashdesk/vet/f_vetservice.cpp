@@ -24,6 +24,7 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_picklists.h"
 #include "u_reportvalue.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
@@ -285,24 +286,11 @@ void TfrmVetService::InitializeForm() {
 
 void TfrmVetService::FillPickLists() {
   TfrmParentMain* main = GetMainForm();
-  auto fill = [&](TDBGridColumn* col, const QString& sql) {
-    if (!col) return;
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(sql);
-    q.ExecQuery();
-    QStringList keys, labels;
-    for (; !q.Eof(); q.Next()) {
-      keys << q.Field(0).AsString();
-      labels << q.Field(1).AsString();
-    }
-    q.Close();
-    col->KeyList = keys;
-    col->PickList = labels;
-  };
   for (TDBGrid* g : {edbHeaders, edbHistory}) {
-    fill(g->Column(QStringLiteral("CURRENCY")), QStringLiteral("select id, name from r_currencies"));
-    fill(g->Column(QStringLiteral("PAY_FORM")), QStringLiteral("select id, name from r_payments"));
-    fill(g->Column(QStringLiteral("CHECK_TYPE")), QStringLiteral("select id, name from r_checktypes order by id"));
+    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CURRENCY"), QStringLiteral("select id, name from r_currencies"));
+    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("PAY_FORM"), QStringLiteral("select id, name from r_payments"));
+    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CHECK_TYPE"),
+                 QStringLiteral("select id, name from r_checktypes order by id"));
   }
 }
 
@@ -345,6 +333,16 @@ bool TfrmVetService::CheckDeleted() const {
 }
 qint64 TfrmVetService::CheckID() const {
   return HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong() : 0;
+}
+
+void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
+  try {
+    ds->Post();
+  } catch (...) {
+    // A refused row goes back to what is stored; the error goes on to the handler.
+    if (ds->State() != TFbDataSetState::Browse) ds->Cancel();
+    throw;
+  }
 }
 
 void TfrmVetService::HeaderPost() {
@@ -466,12 +464,7 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), workerId);
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
-  try {
-    fdsHeaders->Post();
-  } catch (...) {
-    if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
-    throw;
-  }
+  PostOrCancel(fdsHeaders);
   fdsHeaders->Refresh();
   TieLines(fdsHeaders, true);
   SetClientID(-1);
@@ -506,12 +499,7 @@ void TfrmVetService::DeleteCheck() {
     DrawCheckSumm();
     return;
   }
-  try {
-    fdsHeaders->Post();
-  } catch (...) {
-    if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
-    throw;
-  }
+  PostOrCancel(fdsHeaders);
   fdsHeaders->Refresh();
   TieLines(fdsHeaders, true);
   DrawCheckSumm();
@@ -542,12 +530,7 @@ void TfrmVetService::ScanBarcode(const QString& code) {
     fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
     fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
   }
-  try {
-    fdsContents->Post();
-  } catch (...) {
-    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
-    throw;
-  }
+  PostOrCancel(fdsContents);
   // The insert re-read the line: the database resolved its goods or left none.
   if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
     fdsContents->Delete();
@@ -582,12 +565,7 @@ void TfrmVetService::EditLineNote() {
   if (!answer || answer->isEmpty() || *answer == note) return;
   fdsContents->Edit();
   fdsContents->SetFieldValue(QStringLiteral("NOTE"), *answer);
-  try {
-    fdsContents->Post();
-  } catch (...) {
-    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
-    throw;
-  }
+  PostOrCancel(fdsContents);
 }
 
 void TfrmVetService::PickGoods() {

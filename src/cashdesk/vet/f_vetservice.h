@@ -117,6 +117,7 @@ private:
   bool CheckClosed() const;
   bool CheckDeleted() const;
   bool CheckOpen() const { return HasCheck() && !CheckClosed() && !CheckDeleted(); }
+  static void PostOrCancel(TFbDataSet* ds);
   void HeaderPost();
   void SettleLines();
   bool Login();

@@ -211,12 +211,7 @@ bool TfrmVetService::PostCard() {
   fdsCagent->SetFieldValue(QStringLiteral("NOTE"), orNull(memNotes->toPlainText()));
   fdsCagent->SetFieldValue(QStringLiteral("MEM_DATE"), edeMemDate->date() == kNoDate ? QVariant() : QVariant(edeMemDate->date()));
   if (state == TFbDataSetState::Insert) fdsCagent->SetFieldValue(QStringLiteral("CTYPE"), 9);
-  try {
-    fdsCagent->Post();
-  } catch (...) {
-    if (fdsCagent->State() != TFbDataSetState::Browse) fdsCagent->Cancel();
-    throw;
-  }
+  PostOrCancel(fdsCagent);
   FCardName = name;
   const int id = fdsCagent->FieldValue(QStringLiteral("ID")).toInt();
   if (FClientID <= 3) {

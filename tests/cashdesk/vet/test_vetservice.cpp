@@ -382,6 +382,7 @@ TEST_F(VetService, moving_to_a_receipt_of_the_system_buyer_hides_the_history_and
 
 TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) {
   const qint64 id = Vet->CheckID();
+  EXPECT_EQ(Vet->edbHeaders->Column("CHECK_TYPE")->PickList, (QStringList{"Прийом", "Вакцинація"}));
   Vet->SetCheckType(1);
   Vet->SetCheckType(2);
   EXPECT_EQ(Scalar("select list(type_id) from cr_vet_checktypes where check_id = :ID", {{"ID", id}}).toString(), QStringLiteral("2"));
