@@ -34,8 +34,9 @@
 namespace {
 
 const QString kFrom = QStringLiteral(" from VW_OUT_CHECK C ");
-const QString kFromTyped =
-    QStringLiteral(", T.TYPE_ID as CHECK_TYPE from VW_OUT_CHECK C left join CR_VET_CHECKTYPES T on T.CHECK_ID = C.ID ");
+const QString kFromTyped = QStringLiteral(
+    ", T.TYPE_ID as CHECK_TYPE from VW_OUT_CHECK C left join CR_VET_CHECKTYPES T on T.CHECK_ID = "
+    "C.ID ");
 
 // The sale screen's receipt statement with the receipt's type joined in.
 QString WithCheckType(const QString& sql) {
@@ -68,22 +69,27 @@ TListWindowDecl MakeDeclaration() {
   TDataSetDecl hist = h;
   hist.Name = QStringLiteral("fdsHistory");
   hist.SelectSQL = h.RefreshSQL.section(QStringLiteral(" where "), 0, 0) +
-                   QStringLiteral(" where coalesce(C.DELETED, 0) = 0 and @@HISTORY%C.DOC_DATE = current_date@ "
-                                  "order by C.DOC_DATE desc, C.ID desc");
+                   QStringLiteral(
+                       " where coalesce(C.DELETED, 0) = 0 and @@HISTORY%C.DOC_DATE = current_date@ "
+                       "order by C.DOC_DATE desc, C.ID desc");
 
   TDataSetDecl lines = sale.DataSets[1];
   lines.Master.clear();  // tied by hand to the receipt list that has the focus
 
   TDataSetDecl card;
   card.Name = QStringLiteral("fdsCagent");
-  const QString cardFields = QStringLiteral("ID, NAME, ALIAS, ADRESS, PHONE, PHOTO, MEM_DATE, NOTE, CTYPE");
-  card.SelectSQL = QStringLiteral("select ") + cardFields + QStringLiteral(" from R_CONTRAGENTS where ID = :CAGENT");
-  card.RefreshSQL = QStringLiteral("select ") + cardFields + QStringLiteral(" from R_CONTRAGENTS where ID = :OLD_ID");
+  const QString cardFields =
+      QStringLiteral("ID, NAME, ALIAS, ADRESS, PHONE, PHOTO, MEM_DATE, NOTE, CTYPE");
+  card.SelectSQL = QStringLiteral("select ") + cardFields +
+                   QStringLiteral(" from R_CONTRAGENTS where ID = :CAGENT");
+  card.RefreshSQL = QStringLiteral("select ") + cardFields +
+                    QStringLiteral(" from R_CONTRAGENTS where ID = :OLD_ID");
   card.InsertSQL = QStringLiteral(
       "insert into R_CONTRAGENTS (ID, NAME, ALIAS, ADRESS, PHONE, PHOTO, MEM_DATE, NOTE, CTYPE) "
       "values (:ID, :NAME, :ALIAS, :ADRESS, :PHONE, :PHOTO, :MEM_DATE, :NOTE, 9)");
   card.UpdateSQL = QStringLiteral(
-      "update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = :PHONE, PHOTO = :PHOTO, "
+      "update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = :PHONE, "
+      "PHOTO = :PHOTO, "
       "MEM_DATE = :MEM_DATE, NOTE = :NOTE, CTYPE = :CTYPE where ID = :OLD_ID");
   card.KeyField = QStringLiteral("ID");
   card.Generator = QStringLiteral("GEN_R_CONTRAGENTS_ID");
@@ -97,16 +103,23 @@ TListWindowDecl MakeDeclaration() {
 
   d.DataSets = {h, hist, lines, card, predictions};
 
-  const QList<TColumnDecl> receipts = {
-      Col("ID", "ІД", 50),           Col("NUMBER", "Номер", 60),         Col("DOC_DATE", "Дата", 70),
-      Col("DOC_TIME", "Час", 45),    Col("EXT_CALIAS", "Покупець", 120), Col("SLL_SUMM", "Продажна сума", 70),
-      Col("CHECK_TYPE", "Тип чека", 100, false), Col("PAY_FORM", "Форма оплати", 80), Col("CURRENCY", "Валюта", 60),
-      Col("OPERATOR_NAME", "Оператор", 100), Col("NOTE", "Примітка", 100)};
+  const QList<TColumnDecl> receipts = {Col("ID", "ІД", 50),
+                                       Col("NUMBER", "Номер", 60),
+                                       Col("DOC_DATE", "Дата", 70),
+                                       Col("DOC_TIME", "Час", 45),
+                                       Col("EXT_CALIAS", "Покупець", 120),
+                                       Col("SLL_SUMM", "Продажна сума", 70),
+                                       Col("CHECK_TYPE", "Тип чека", 100, false),
+                                       Col("PAY_FORM", "Форма оплати", 80),
+                                       Col("CURRENCY", "Валюта", 60),
+                                       Col("OPERATOR_NAME", "Оператор", 100),
+                                       Col("NOTE", "Примітка", 100)};
   TGridDecl hg{QStringLiteral("edbHeaders"), h.Name, receipts, false};
   TGridDecl histg{QStringLiteral("edbHistory"), hist.Name, receipts, true};
   TGridDecl lg = sale.Grids[1];
   lg.DataSet = lines.Name;
-  TGridDecl pg{QStringLiteral("edbPredictions"), predictions.Name, {Col("NAME", "Клієнт", 300)}, true};
+  TGridDecl pg{
+      QStringLiteral("edbPredictions"), predictions.Name, {Col("NAME", "Клієнт", 300)}, true};
   d.Grids = {hg, histg, lg, pg};
   return d;
 }
@@ -132,9 +145,11 @@ const TListWindowDecl& TfrmVetService::Declaration() {
   return decl;
 }
 
-TfrmVetService::TfrmVetService(QWidget* parent) : TfrmVetService(TWindowContext::Current(), parent) {}
+TfrmVetService::TfrmVetService(QWidget* parent)
+    : TfrmVetService(TWindowContext::Current(), parent) {}
 
-TfrmVetService::TfrmVetService(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmVetService::TfrmVetService(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Build();
 }
 
@@ -210,14 +225,17 @@ void TfrmVetService::Build() {
     const QVariant type = ds.FieldValue(QStringLiteral("CHECK_TYPE"));
     if (ds.State() == TFbDataSetState::Edit && FTypeChanged && !type.isNull()) {
       const TFbExecResult r = main->fdbMain()->Execute(
-          QStringLiteral("update or insert into CR_VET_CHECKTYPES (CHECK_ID, TYPE_ID) values (:CHECK_ID, :TYPE_ID) "
+          QStringLiteral("update or insert into CR_VET_CHECKTYPES (CHECK_ID, TYPE_ID) values "
+                         "(:CHECK_ID, :TYPE_ID) "
                          "matching (CHECK_ID)"),
-          {{QStringLiteral("CHECK_ID"), ds.FieldValue(QStringLiteral("ID"))}, {QStringLiteral("TYPE_ID"), type}});
+          {{QStringLiteral("CHECK_ID"), ds.FieldValue(QStringLiteral("ID"))},
+           {QStringLiteral("TYPE_ID"), type}});
       if (!r) LogLine(llWarn, QStringLiteral("Receipt type not stored: ") + r.UserMessage());
     }
   });
   fdsHeaders->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
-    if (ds.FieldName(field).compare(QLatin1String("CHECK_TYPE"), Qt::CaseInsensitive) == 0) FTypeChanged = true;
+    if (ds.FieldName(field).compare(QLatin1String("CHECK_TYPE"), Qt::CaseInsensitive) == 0)
+      FTypeChanged = true;
   });
   fdsHeaders->AfterPost.Add([this](TFbDataSet&) { FTypeChanged = false; });
   fdsHeaders->AfterCancel.Add([this](TFbDataSet&) { FTypeChanged = false; });
@@ -226,7 +244,8 @@ void TfrmVetService::Build() {
     if (FLinesSource == &ds) TieLines(&ds);
   });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("CHECK_ID")).isNull()) ds.SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
+    if (ds.FieldValue(QStringLiteral("CHECK_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) {
     if (HasCheck()) fdsHeaders->Refresh();
@@ -237,14 +256,17 @@ void TfrmVetService::Build() {
     DrawCheckSumm();
   });
   connect(edbContents, &TDBGrid::DoubleClicked, this, [this](int) {
-    if (edbContents->CurrentField().compare(QLatin1String("NOTE"), Qt::CaseInsensitive) == 0) EditLineNote();
+    if (edbContents->CurrentField().compare(QLatin1String("NOTE"), Qt::CaseInsensitive) == 0)
+      EditLineNote();
   });
 
   // Uncommitted receipts in red text, deleted ones on light red.
   auto paint = [](TFbDataSet* ds) {
     return [ds](int row, const QString&, TCellStyle& style) {
-      if (ds->Value(row, ds->FieldIndex(QStringLiteral("COMMITED"))).toInt() != 1) style.Foreground = BgrColor(255);
-      if (ds->Value(row, ds->FieldIndex(QStringLiteral("DELETED"))).toInt() == 1) style.Background = BgrColor(7368959);
+      if (ds->Value(row, ds->FieldIndex(QStringLiteral("COMMITED"))).toInt() != 1)
+        style.Foreground = BgrColor(255);
+      if (ds->Value(row, ds->FieldIndex(QStringLiteral("DELETED"))).toInt() == 1)
+        style.Background = BgrColor(7368959);
     };
   };
   edbHeaders->SetCellStyleHandler(paint(fdsHeaders));
@@ -271,24 +293,29 @@ void TfrmVetService::InitializeForm() {
   MakeWorkerButtons();
   if (cmbClientCategory) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select id, name from r_contragents_subtypes where parent = 9 and coalesce(deleted, 0) = 0 "
-                            "order by name"));
+    q.SetSQL(QStringLiteral(
+        "select id, name from r_contragents_subtypes where parent = 9 and coalesce(deleted, 0) = 0 "
+        "order by name"));
     q.ExecQuery();
-    for (; !q.Eof(); q.Next()) cmbClientCategory->addItem(q.Field(1).AsString(), q.Field(0).Value());
+    for (; !q.Eof(); q.Next())
+      cmbClientCategory->addItem(q.Field(1).AsString(), q.Field(0).Value());
     q.Close();
     cmbClientCategory->setCurrentIndex(-1);
   }
   SetClientID(-1);
   // The sale screen's client, when it has one, is where this window starts.
-  if (TfrmCashdesk* sale = frmCashdesk(); sale && sale->ClientID() > 3) SetClientID(sale->ClientID());
+  if (TfrmCashdesk* sale = frmCashdesk(); sale && sale->ClientID() > 3)
+    SetClientID(sale->ClientID());
   DrawCheckSumm();
 }
 
 void TfrmVetService::FillPickLists() {
   TfrmParentMain* main = GetMainForm();
   for (TDBGrid* g : {edbHeaders, edbHistory}) {
-    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CURRENCY"), QStringLiteral("select id, name from r_currencies"));
-    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("PAY_FORM"), QStringLiteral("select id, name from r_payments"));
+    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CURRENCY"),
+                 QStringLiteral("select id, name from r_currencies"));
+    FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("PAY_FORM"),
+                 QStringLiteral("select id, name from r_payments"));
     FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CHECK_TYPE"),
                  QStringLiteral("select id, name from r_checktypes order by id"));
   }
@@ -297,7 +324,10 @@ void TfrmVetService::FillPickLists() {
 void TfrmVetService::MakeWorkerButtons() {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select id, name from r_workers where rights = 3 order by id"));
+  // Serving workers; a dismissed one has no button.
+  q.SetSQL(
+      QStringLiteral("select id, name from r_workers where rights = 3 and (work_to is null or "
+                     "work_to >= current_date) order by id"));
   q.ExecQuery();
   for (; !q.Eof(); q.Next()) {
     const int id = q.Field(0).Value().toInt();
@@ -321,7 +351,8 @@ void TfrmVetService::LayoutTop() {
 }
 
 bool TfrmVetService::HasCheck() const {
-  return fdsHeaders->Active() && fdsHeaders->RecNo() >= 0 && !fdsHeaders->FieldValue(QStringLiteral("ID")).isNull();
+  return fdsHeaders->Active() && fdsHeaders->RecNo() >= 0 &&
+         !fdsHeaders->FieldValue(QStringLiteral("ID")).isNull();
 }
 bool TfrmVetService::CheckClosed() const {
   // A receipt whose commit flag is empty counts as closed: it takes no lines.
@@ -346,7 +377,9 @@ void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
 }
 
 void TfrmVetService::HeaderPost() {
-  if (fdsHeaders->State() == TFbDataSetState::Edit || fdsHeaders->State() == TFbDataSetState::Insert) fdsHeaders->Post();
+  if (fdsHeaders->State() == TFbDataSetState::Edit ||
+      fdsHeaders->State() == TFbDataSetState::Insert)
+    fdsHeaders->Post();
 }
 
 void TfrmVetService::SettleLines() {
@@ -374,7 +407,9 @@ void TfrmVetService::TieLines(TFbDataSet* source, bool force) {
   const qint64 id = source && source->Active() && source->RecNo() >= 0
                         ? source->FieldValue(QStringLiteral("ID")).toLongLong()
                         : 0;
-  if (!force && !changed && fdsContents->Active() && fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id) return;
+  if (!force && !changed && fdsContents->Active() &&
+      fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id)
+    return;
   if (changed) SaveFormSettings();
   if (fdsContents->Active()) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
@@ -395,7 +430,8 @@ void TfrmVetService::AfterHeaderScroll() {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FInScroll};
-  const int buyer = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() : 0;
+  const int buyer =
+      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() : 0;
   if (buyer < 4) {
     OpenHistory(-1);
     ShowHistory(false);
@@ -409,10 +445,12 @@ void TfrmVetService::AfterHeaderScroll() {
 void TfrmVetService::DrawCheckSumm() {
   TReportFormatSettings fs;
   fs.ThousandSeparator = QLatin1Char(' ');
-  const QVariant summ = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant(0);
-  lblCheckSumm->setText(QStringLiteral("Всього по чеку: ") +
-                        FormatReportNumber(QStringLiteral("#,##0.00"), summ.isNull() ? QVariant(0) : summ, fs) +
-                        QStringLiteral(" грн"));
+  const QVariant summ =
+      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant(0);
+  lblCheckSumm->setText(
+      QStringLiteral("Всього по чеку: ") +
+      FormatReportNumber(QStringLiteral("#,##0.00"), summ.isNull() ? QVariant(0) : summ, fs) +
+      QStringLiteral(" грн"));
 }
 
 void TfrmVetService::CreateNewCheck() {
@@ -428,7 +466,8 @@ void TfrmVetService::CreateNewCheck() {
     ~TReset() { Flag = Value; }
   } reset{FInScroll, wasInScroll};
   fdsHeaders->Append();
-  fdsHeaders->SetFieldValue(QStringLiteral("ID"), fdsHeaders->Database()->GenId(QStringLiteral("GEN_OUT_CHECK_ID")));
+  fdsHeaders->SetFieldValue(QStringLiteral("ID"),
+                            fdsHeaders->Database()->GenId(QStringLiteral("GEN_OUT_CHECK_ID")));
   fdsHeaders->SetFieldValue(QStringLiteral("DOC_DATE"), QDate::currentDate());
   fdsHeaders->SetFieldValue(QStringLiteral("DOC_TIME"), QTime::currentTime());
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
@@ -438,7 +477,8 @@ void TfrmVetService::CreateNewCheck() {
   if (main->UserID() > 0) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->UserID());
   // A system counterparty is never the buyer of a receipt.
   if (FClientID > 3) fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), FClientID);
-  if (main->ContractorID() > 0) fdsHeaders->SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
+  if (main->ContractorID() > 0)
+    fdsHeaders->SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   TieLines(fdsHeaders, true);
@@ -455,11 +495,13 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
   if (CheckDeleted()) ShowMessageAndAbort(QStringLiteral("Видалений чек закрити не можна."));
   if (CheckClosed()) ShowMessageAndAbort(QStringLiteral("Чек уже закрито."));
   TfrmParentMain* main = GetMainForm();
-  const int lines = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                          QStringLiteral("select count(*) from out_checkbody where check_id = :ID and "
-                                                         "coalesce(deleted, 0) = 0 and tovar_id is not null"),
-                                          {{QStringLiteral("ID"), CheckID()}})
-                        .toInt();
+  const int lines =
+      TFbQuery::SelectValue(
+          main->fdbMain(), main->ftrRead(),
+          QStringLiteral("select count(*) from out_checkbody where check_id = :ID and "
+                         "coalesce(deleted, 0) = 0 and tovar_id is not null"),
+          {{QStringLiteral("ID"), CheckID()}})
+          .toInt();
   if (lines == 0) ShowMessageAndAbort(QStringLiteral("Порожній чек закрити не можна."));
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), workerId);
@@ -479,12 +521,16 @@ void TfrmVetService::DeleteCheck() {
   fdsHeaders->Refresh();
   if (CheckClosed()) {
     // Reopening unbooks the receipt's stock and money: only with rights, never a fiscal one.
-    const bool fiscal = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                              QStringLiteral("select 1 from rdb$database where OUT_CHECK_IS_FISCAL(:ID)"),
-                                              {{QStringLiteral("ID"), id}})
-                            .toInt() == 1;
-    if (fiscal) ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
-    if (main->UserRights() <= 0) ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
+    const bool fiscal =
+        TFbQuery::SelectValue(
+            main->fdbMain(), main->ftrRead(),
+            QStringLiteral("select 1 from rdb$database where OUT_CHECK_IS_FISCAL(:ID)"),
+            {{QStringLiteral("ID"), id}})
+            .toInt() == 1;
+    if (fiscal)
+      ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
+    if (main->UserRights() <= 0)
+      ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
   } else if (CheckDeleted()) {
@@ -492,7 +538,8 @@ void TfrmVetService::DeleteCheck() {
     fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   } else {
     // An open receipt is cancelled as on the sale screen: marked deleted, with rights.
-    if (main->UserRights() <= 0) ShowMessageAndAbort(QStringLiteral("Недостатньо прав для видалення чека."));
+    if (main->UserRights() <= 0)
+      ShowMessageAndAbort(QStringLiteral("Недостатньо прав для видалення чека."));
     SettleLines();
     fdsHeaders->Delete();
     TieLines(fdsHeaders, true);
@@ -525,7 +572,8 @@ void TfrmVetService::ScanBarcode(const QString& code) {
   fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
   if (kind.Kind == TVetCodeKind::Weight) {
     fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), kind.TovarID);
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(kind.Grams / 1000.0, 'f', 3));
+    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
+                               QString::number(kind.Grams / 1000.0, 'f', 3));
   } else {
     fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
     fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
@@ -534,7 +582,8 @@ void TfrmVetService::ScanBarcode(const QString& code) {
   // The insert re-read the line: the database resolved its goods or left none.
   if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
     fdsContents->Delete();
-    ShowMessageAndAbort(QStringLiteral("Код ") + code + QStringLiteral(" в базі даних не зареєстрований."));
+    ShowMessageAndAbort(QStringLiteral("Код ") + code +
+                        QStringLiteral(" в базі даних не зареєстрований."));
   }
   if (fdsContents->FieldValue(QStringLiteral("PTYPE")).toInt() == 6) {
     // A set: the database expanded it into further lines.
@@ -548,20 +597,22 @@ void TfrmVetService::ScanBarcode(const QString& code) {
 
 void TfrmVetService::SetClientByCard(int id, const QString& code) {
   TfrmParentMain* main = GetMainForm();
-  const QVariant found = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                               QStringLiteral("select id from r_contragents where id = :ID and "
-                                                              "coalesce(deleted, 0) = 0"),
-                                               {{QStringLiteral("ID"), id}});
+  const QVariant found =
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                            QStringLiteral("select id from r_contragents where id = :ID and "
+                                           "coalesce(deleted, 0) = 0"),
+                            {{QStringLiteral("ID"), id}});
   if (found.isNull() || id <= 3)
-    ShowMessageAndAbort(QStringLiteral("Код картки ") + code + QStringLiteral(" не зареєстровано у базі даних."));
+    ShowMessageAndAbort(QStringLiteral("Код картки ") + code +
+                        QStringLiteral(" не зареєстровано у базі даних."));
   SetClientID(id);
 }
 
 void TfrmVetService::EditLineNote() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
   const QString note = fdsContents->FieldValue(QStringLiteral("NOTE")).toString();
-  const std::optional<QString> answer =
-      InputText(QStringLiteral("Korvena: ветслужба"), QStringLiteral("Редагування примітки"), note, this);
+  const std::optional<QString> answer = InputText(
+      QStringLiteral("Korvena: ветслужба"), QStringLiteral("Редагування примітки"), note, this);
   if (!answer || answer->isEmpty() || *answer == note) return;
   fdsContents->Edit();
   fdsContents->SetFieldValue(QStringLiteral("NOTE"), *answer);
@@ -569,7 +620,8 @@ void TfrmVetService::EditLineNote() {
 }
 
 void TfrmVetService::PickGoods() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> r = SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
   if (r && !r->TovarCode.isEmpty()) ScanInput(r->TovarCode);
 }
@@ -577,7 +629,9 @@ void TfrmVetService::PickGoods() {
 void TfrmVetService::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentChild::ProcessEvent(eventName, eventCount);
   if (!fdsHeaders->Active() || !eventName.startsWith(QLatin1String("out_check_"))) return;
-  if (fdsHeaders->State() != TFbDataSetState::Browse || fdsContents->State() != TFbDataSetState::Browse) return;
+  if (fdsHeaders->State() != TFbDataSetState::Browse ||
+      fdsContents->State() != TFbDataSetState::Browse)
+    return;
   const QVariant header = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")) : QVariant();
   fdsHeaders->FullRefresh();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
@@ -599,18 +653,23 @@ bool TfrmVetService::FormKeyUp(QKeyEvent* event) {
 bool TfrmVetService::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize:
-      if (watched == pnlTop) LayoutTop();
-      else if (watched == pnlBottom) LayoutCard();
+      if (watched == pnlTop)
+        LayoutTop();
+      else if (watched == pnlBottom)
+        LayoutCard();
       break;
     case QEvent::FocusIn:
-      if (watched == edbHeaders->View()) TieLines(fdsHeaders);
-      else if (watched == edbHistory->View()) TieLines(fdsHistory);
-      else if (watched == edtClientName || watched == edtClientAddress || watched == edtPhone || watched == memNotes ||
-               watched == edeMemDate)
+      if (watched == edbHeaders->View())
+        TieLines(fdsHeaders);
+      else if (watched == edbHistory->View())
+        TieLines(fdsHistory);
+      else if (watched == edtClientName || watched == edtClientAddress || watched == edtPhone ||
+               watched == memNotes || watched == edeMemDate)
         CardFieldEntered();
       break;
     case QEvent::FocusOut:
-      if (watched == edtClientName || watched == edtClientAddress || watched == edtPhone || watched == memNotes)
+      if (watched == edtClientName || watched == edtClientAddress || watched == edtPhone ||
+          watched == memNotes)
         CardFieldLeft(static_cast<QWidget*>(watched));
       break;
     default:

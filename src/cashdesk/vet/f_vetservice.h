@@ -30,7 +30,7 @@ class TFbDataSet;
 // that opened it.
 class TResizingPanel : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit TResizingPanel(QWidget* parent);
   QPointer<QWidget> Caller;
 };
@@ -38,7 +38,7 @@ public:
 class TfrmVetService : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmVetService(const TWindowContext& context, QWidget* parent = nullptr);
   explicit TfrmVetService(QWidget* parent = nullptr);
   ~TfrmVetService() override;
@@ -101,12 +101,12 @@ public:
   QPushButton* btnOK = nullptr;
   TResizingPanel* pnlPredictions = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
   bool EditKeyUp(QObject* sender, QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void Build();
   void BuildCard();
   void LayoutTop();

@@ -1,6 +1,6 @@
 // The vet-service form's client card, its name search and the client's earlier receipts.
-#include <QComboBox>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,7 +50,8 @@ void TfrmVetService::BuildCard() {
   edeMemDate->setDate(kNoDate);
   edeMemDate->installEventFilter(this);
   // A date chosen in the picker is stored with the card.
-  connect(edeMemDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { CardFieldLeft(edeMemDate); });
+  connect(edeMemDate->calendarWidget(), &QCalendarWidget::clicked, this,
+          [this] { CardFieldLeft(edeMemDate); });
   connect(edeMemDate, &QDateEdit::editingFinished, this, [this] {
     if (!FShowingCard) CardFieldLeft(edeMemDate);
   });
@@ -108,7 +109,9 @@ void TfrmVetService::OpenCard(int id) {
 void TfrmVetService::ShowCard() {
   FShowingCard = true;
   const bool row = fdsCagent->Active() && fdsCagent->RecNo() >= 0;
-  auto text = [&](const char* field) { return row ? fdsCagent->FieldValue(QString::fromLatin1(field)).toString() : QString(); };
+  auto text = [&](const char* field) {
+    return row ? fdsCagent->FieldValue(QString::fromLatin1(field)).toString() : QString();
+  };
   edtClientName->setText(text("NAME"));
   edtClientAddress->setText(text("ADRESS"));
   edtPhone->setText(text("PHONE"));
@@ -168,7 +171,8 @@ void TfrmVetService::CardFieldEntered() {
   if (!fdsCagent->Active()) OpenCard(-1);
   if (fdsCagent->State() != TFbDataSetState::Browse) return;
   // System counterparties (up to id 3) are never edited here: the card starts a new client.
-  const bool existing = fdsCagent->RecNo() >= 0 && fdsCagent->FieldValue(QStringLiteral("ID")).toInt() > 3;
+  const bool existing =
+      fdsCagent->RecNo() >= 0 && fdsCagent->FieldValue(QStringLiteral("ID")).toInt() > 3;
   if (existing) {
     fdsCagent->Edit();
     FCardName = fdsCagent->FieldValue(QStringLiteral("NAME")).toString();
@@ -202,14 +206,19 @@ bool TfrmVetService::PostCard() {
     edtClientName->setText(name);
     FShowingCard = false;
   }
-  auto orNull = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
+  auto orNull = [](const QString& text) {
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
+  };
   fdsCagent->SetFieldValue(QStringLiteral("NAME"), name);
-  if (fdsCagent->FieldValue(QStringLiteral("ALIAS")).toString().trimmed().isEmpty() || state == TFbDataSetState::Insert)
+  if (fdsCagent->FieldValue(QStringLiteral("ALIAS")).toString().trimmed().isEmpty() ||
+      state == TFbDataSetState::Insert)
     fdsCagent->SetFieldValue(QStringLiteral("ALIAS"), name);
   fdsCagent->SetFieldValue(QStringLiteral("ADRESS"), orNull(edtClientAddress->text()));
   fdsCagent->SetFieldValue(QStringLiteral("PHONE"), orNull(edtPhone->text()));
   fdsCagent->SetFieldValue(QStringLiteral("NOTE"), orNull(memNotes->toPlainText()));
-  fdsCagent->SetFieldValue(QStringLiteral("MEM_DATE"), edeMemDate->date() == kNoDate ? QVariant() : QVariant(edeMemDate->date()));
+  fdsCagent->SetFieldValue(QStringLiteral("MEM_DATE"), edeMemDate->date() == kNoDate
+                                                           ? QVariant()
+                                                           : QVariant(edeMemDate->date()));
   if (state == TFbDataSetState::Insert) fdsCagent->SetFieldValue(QStringLiteral("CTYPE"), 9);
   PostOrCancel(fdsCagent);
   FCardName = name;
@@ -231,7 +240,8 @@ void TfrmVetService::RefreshPredictions() {
   fdsPredictions->Open();
   if (fdsPredictions->IsEmpty()) return HidePredictions();
   const int top = edtSearch->y() + edtSearch->height() + 1;
-  pnlPredictions->setGeometry(edtSearch->x(), top, std::max(100, pnlBottom->width() - 40), std::max(60, pnlBottom->height() - top));
+  pnlPredictions->setGeometry(edtSearch->x(), top, std::max(100, pnlBottom->width() - 40),
+                              std::max(60, pnlBottom->height() - top));
   pnlPredictions->Caller = edtSearch;
   pnlPredictions->show();
   pnlPredictions->raise();
@@ -264,8 +274,10 @@ bool TfrmVetService::EditKeyUp(QObject* sender, QKeyEvent* event) {
         if (sender == edtSearch && pnlPredictions->isVisible()) edbPredictions->View()->setFocus();
         return true;
       default:
-        if (sender == edtSearch && edtSearch->text().trimmed().size() > 2) RefreshPredictions();
-        else if (sender == edtSearch) HidePredictions();
+        if (sender == edtSearch && edtSearch->text().trimmed().size() > 2)
+          RefreshPredictions();
+        else if (sender == edtSearch)
+          HidePredictions();
         break;
     }
   }

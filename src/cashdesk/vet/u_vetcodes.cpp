@@ -5,7 +5,8 @@
 
 TVetCode ClassifyVetCode(const QString& code) {
   TVetCode out;
-  if (code.size() == 13 && (code.startsWith(u"222") || code.startsWith(u"333") || code.startsWith(u"444"))) {
+  if (code.size() == 13 &&
+      (code.startsWith(u"222") || code.startsWith(u"333") || code.startsWith(u"444"))) {
     const QString number = code.mid(3, 9);
     if (IsDigitsOnly(number)) {
       out.Kind = TVetCodeKind::Client;

@@ -4,8 +4,8 @@
 #include "u_fberror.h"
 #include "u_logger.h"
 
-bool FillPickList(TFbDatabase* db, TFbTransaction* read, TDBGrid* grid, const QString& field, const QString& sql,
-                  const TFbParamList& params) {
+bool FillPickList(TFbDatabase* db, TFbTransaction* read, TDBGrid* grid, const QString& field,
+                  const QString& sql, const TFbParamList& params) {
   TDBGridColumn* column = grid ? grid->Column(field) : nullptr;
   if (!column) return false;
   QStringList keys, captions;

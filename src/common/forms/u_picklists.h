@@ -10,5 +10,5 @@ class TFbTransaction;
 
 // Replaces the key and caption lists of the grid's column of that field. A failed read is
 // logged and leaves the lists as they were; false then, and for a column the grid lacks.
-bool FillPickList(TFbDatabase* db, TFbTransaction* read, TDBGrid* grid, const QString& field, const QString& sql,
-                  const TFbParamList& params = {});
+bool FillPickList(TFbDatabase* db, TFbTransaction* read, TDBGrid* grid, const QString& field,
+                  const QString& sql, const TFbParamList& params = {});

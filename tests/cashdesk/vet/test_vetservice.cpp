@@ -22,16 +22,26 @@ namespace {
 void SeedVetOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (1, 'Покупець', 'Покупець', 0, 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (2, 'Системний 2', 'Системний 2', 0, 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (3, 'Системний 3', 'Системний 3', 0, 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (1, 'Покупець', "
+        "'Покупець', 0, 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (2, 'Системний 2', "
+        "'Системний 2', 0, 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (3, 'Системний 3', "
+        "'Системний 3', 0, 0);"
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, ADRESS, PHONE, CTYPE, DELETED) "
         "VALUES (401, 'Іваненко Марія', 'Іваненко Марія', 'Київ', '0501112233', 9, 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (402, 'Іваничук Петро', 'Іваничук Петро', 9, 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (403, 'Іванів Старий', 'Іванів Старий', 9, 1);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (402, 'Іваничук "
+        "Петро', 'Іваничук Петро', 9, 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (403, 'Іванів Старий', "
+        "'Іванів Старий', 9, 1);"
         "SET GENERATOR GEN_R_CONTRAGENTS_ID TO 1000;"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (601, 'Лікар', 'Перший', 3, 'vet1');"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (602, 'Асистент', 'Другий', 3, 'vet2');"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (601, 'Лікар', 'Перший', "
+        "3, 'vet1');"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (602, 'Асистент', "
+        "'Другий', 3, 'vet2');"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, WORK_TO) VALUES (603, "
+        "'Колишній', 'Третій', 3, 'vet3', "
+        "CURRENT_DATE - 1);"
         "INSERT INTO R_CHECKTYPES (ID, NAME) VALUES (1, 'Прийом');"
         "INSERT INTO R_CHECKTYPES (ID, NAME) VALUES (2, 'Вакцинація');"
         "INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT) VALUES (1, 'Собаки', 9);"
@@ -45,7 +55,7 @@ void SeedVetOnce() {
 }
 
 class VetService : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedOnce();
     SeedVetOnce();
@@ -56,7 +66,8 @@ protected:
     SetShowMessageHook([](const QString& text) { ShowInformation(text); });
     const TWindowEntry* entry = Main->WindowRegistry().ByClass(QStringLiteral("TfrmVetService"));
     ASSERT_NE(entry, nullptr);
-    Vet = qobject_cast<TfrmVetService*>(Main->OpenRegisteredWindow(*entry, TfrmParentMain::TOpenVia::Button));
+    Vet = qobject_cast<TfrmVetService*>(
+        Main->OpenRegisteredWindow(*entry, TfrmParentMain::TOpenVia::Button));
     ASSERT_NE(Vet, nullptr);
     ASSERT_FALSE(Vet->InitFailed());
     Vet->resize(1000, 700);
@@ -74,10 +85,14 @@ protected:
     Vet = nullptr;
     KorvenaTest::EndMainWindow(Main);
   }
-  int Count(const QString& sql, const TFbParamList& params = {}) const { return Scalar(sql, params).toInt(); }
+  int Count(const QString& sql, const TFbParamList& params = {}) const {
+    return Scalar(sql, params).toInt();
+  }
   int Cagents() const { return Count(QStringLiteral("select count(*) from r_contragents")); }
   QVariant CheckValue(const char* column, qint64 id) const {
-    return Scalar(QStringLiteral("select %1 from out_check where id = :ID").arg(QString::fromLatin1(column)), {{"ID", id}});
+    return Scalar(
+        QStringLiteral("select %1 from out_check where id = :ID").arg(QString::fromLatin1(column)),
+        {{"ID", id}});
   }
   // Closes the current receipt with the first serving worker's button, as the user does.
   bool ClickWorker(int index = 0) {
@@ -100,19 +115,19 @@ TEST(VetCodes, a_code_is_a_client_card_a_weight_label_or_goods) {
     int Id;     // client or goods id
     int Grams;  // weight labels
   } cases[] = {
-      {"2220000004015", TVetCodeKind::Client, 401, 0},   // leading zeros do not matter
+      {"2220000004015", TVetCodeKind::Client, 401, 0},  // leading zeros do not matter
       {"3330000004015", TVetCodeKind::Client, 401, 0},
       {"4441234567890", TVetCodeKind::Client, 123456789, 0},
-      {"222000000401", TVetCodeKind::Goods, 0, 0},       // 12 characters: goods
-      {"22200000040150", TVetCodeKind::Goods, 0, 0},     // 14 characters: goods
-      {"22200A0004015", TVetCodeKind::Goods, 0, 0},      // not a number: goods, no conversion error
+      {"222000000401", TVetCodeKind::Goods, 0, 0},    // 12 characters: goods
+      {"22200000040150", TVetCodeKind::Goods, 0, 0},  // 14 characters: goods
+      {"22200A0004015", TVetCodeKind::Goods, 0, 0},   // not a number: goods, no conversion error
       {"5550000004015", TVetCodeKind::Goods, 0, 0},
       {"2900123012345", TVetCodeKind::Weight, 123, 1234},
       {"2900103012505", TVetCodeKind::Weight, 103, 1250},
-      {"290012301234", TVetCodeKind::Goods, 0, 0},       // 12 characters: goods
-      {"29001A3012345", TVetCodeKind::Goods, 0, 0},      // a letter in the goods id
-      {"290012301X345", TVetCodeKind::Goods, 0, 0},      // a letter in the weight
-      {"29123456", TVetCodeKind::Goods, 0, 0},           // an EAN-8 that begins with 29
+      {"290012301234", TVetCodeKind::Goods, 0, 0},   // 12 characters: goods
+      {"29001A3012345", TVetCodeKind::Goods, 0, 0},  // a letter in the goods id
+      {"290012301X345", TVetCodeKind::Goods, 0, 0},  // a letter in the weight
+      {"29123456", TVetCodeKind::Goods, 0, 0},       // an EAN-8 that begins with 29
       {"4820000000017", TVetCodeKind::Goods, 0, 0},
   };
   for (const auto& c : cases) {
@@ -128,7 +143,7 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
   EXPECT_EQ(Vet->windowTitle(), QStringLiteral("Ветслужба"));
   EXPECT_EQ(Vet->DocumentType(), 3);
   EXPECT_EQ(Vet->ConvertDocs(), (QList<int>{2, 19, 9}));
-  ASSERT_EQ(Vet->WorkerButtons().size(), 2);
+  ASSERT_EQ(Vet->WorkerButtons().size(), 2);  // not the dismissed one
   EXPECT_EQ(Vet->WorkerButtons()[0]->text(), QStringLiteral("Лікар"));
   EXPECT_EQ(Vet->WorkerButtons()[1]->x(), 80);
 
@@ -155,13 +170,18 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
   EXPECT_FALSE(ClickWorker());
   EXPECT_EQ(CheckValue("commited", id).toInt(), 1);
   EXPECT_EQ(CheckValue("operator", id).toInt(), 601);
-  EXPECT_EQ(Scalar("select list(tovar_id || ':' || amount, ' ') from (select * from m_tovar where doc_type = 3 and doc_id = :ID "
+  EXPECT_EQ(Scalar("select list(tovar_id || ':' || amount, ' ') from (select * from m_tovar where "
+                   "doc_type = 3 and doc_id = :ID "
                    "order by tovar_id)",
                    {{"ID", id}})
                 .toString(),
             QStringLiteral("101:1.0000 103:1.2500"));
-  EXPECT_EQ(Scalar("select sum(pay_summ) from m_money where doc_type = 3 and doc_id = :ID and commited = 1", {{"ID", id}}).toDouble(),
-            480.75);
+  EXPECT_EQ(
+      Scalar(
+          "select sum(pay_summ) from m_money where doc_type = 3 and doc_id = :ID and commited = 1",
+          {{"ID", id}})
+          .toDouble(),
+      480.75);
   EXPECT_EQ(Vet->ClientID(), -1);
   EXPECT_FALSE(style().Foreground.isValid());
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
@@ -169,7 +189,9 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
   // The next scan goes into a new receipt.
   Vet->ScanInput(QString::fromLatin1(kMilk));
   EXPECT_NE(Vet->CheckID(), id);
-  EXPECT_EQ(Count("select count(*) from out_checkbody where check_id = :ID", {{"ID", Vet->CheckID()}}), 1);
+  EXPECT_EQ(
+      Count("select count(*) from out_checkbody where check_id = :ID", {{"ID", Vet->CheckID()}}),
+      1);
 }
 
 TEST_F(VetService, scanned_codes_select_a_client_or_add_goods_and_unknown_ones_leave_no_line) {
@@ -177,18 +199,23 @@ TEST_F(VetService, scanned_codes_select_a_client_or_add_goods_and_unknown_ones_l
   struct {
     const char* Name;
     const char* Code;
-    int Client;          // ClientID afterwards
-    int Lines;           // lines of the receipt afterwards
-    const char* Message; // shown, or none
+    int Client;           // ClientID afterwards
+    int Lines;            // lines of the receipt afterwards
+    const char* Message;  // shown, or none
   } cases[] = {
       {"a client card", "2220000004015", 401, 0, nullptr},
-      {"a card of an unknown client", "2220000999995", 401, 0, "Код картки 2220000999995 не зареєстровано у базі даних."},
-      {"a card of a deleted client", "2220000004039", 401, 0, "Код картки 2220000004039 не зареєстровано у базі даних."},
-      {"a card of a system counterparty", "2220000000030", 401, 0, "Код картки 2220000000030 не зареєстровано у базі даних."},
-      {"12 characters are a goods code", "222000000401", 401, 0, "Код 222000000401 в базі даних не зареєстрований."},
+      {"a card of an unknown client", "2220000999995", 401, 0,
+       "Код картки 2220000999995 не зареєстровано у базі даних."},
+      {"a card of a deleted client", "2220000004039", 401, 0,
+       "Код картки 2220000004039 не зареєстровано у базі даних."},
+      {"a card of a system counterparty", "2220000000030", 401, 0,
+       "Код картки 2220000000030 не зареєстровано у базі даних."},
+      {"12 characters are a goods code", "222000000401", 401, 0,
+       "Код 222000000401 в базі даних не зареєстрований."},
       {"goods", kBread, 401, 1, nullptr},
       {"a weight label names the goods by id", "2900103012505", 401, 2, nullptr},
-      {"an unknown code", "4820000099999", 401, 2, "Код 4820000099999 в базі даних не зареєстрований."},
+      {"an unknown code", "4820000099999", 401, 2,
+       "Код 4820000099999 в базі даних не зареєстрований."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -196,8 +223,10 @@ TEST_F(VetService, scanned_codes_select_a_client_or_add_goods_and_unknown_ones_l
     Aborted([&] { Vet->ScanInput(QString::fromLatin1(c.Code)); });
     EXPECT_EQ(Vet->ClientID(), c.Client);
     EXPECT_EQ(Vet->CheckID(), id);
-    EXPECT_EQ(Count("select count(*) from out_checkbody where check_id = :ID", {{"ID", id}}), c.Lines);
-    EXPECT_EQ(Messages.Texts(), c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+    EXPECT_EQ(Count("select count(*) from out_checkbody where check_id = :ID", {{"ID", id}}),
+              c.Lines);
+    EXPECT_EQ(Messages.Texts(),
+              c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
   }
   // The client went onto the open receipt, and its card and history are shown.
   EXPECT_EQ(CheckValue("ext_contragent", id).toInt(), 401);
@@ -238,8 +267,10 @@ TEST_F(VetService, a_worker_closes_only_an_open_receipt_with_goods) {
     EXPECT_TRUE(ClickWorker());
     EXPECT_EQ(Messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     EXPECT_EQ(CheckValue("commited", id).toInt(), committedBefore);
-    if (committedBefore == 0) EXPECT_EQ(CheckValue("operator", id), operatorBefore);
-    else EXPECT_EQ(CheckValue("operator", id).toInt(), 602);
+    if (committedBefore == 0)
+      EXPECT_EQ(CheckValue("operator", id), operatorBefore);
+    else
+      EXPECT_EQ(CheckValue("operator", id).toInt(), 602);
   }
 }
 
@@ -263,15 +294,24 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
     const qint64 id = Vet->CheckID();
     ASSERT_FALSE(ClickWorker());
     if (c.Fiscal)
-      Exec("insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (81, 81, :ID, 0, 0)", {{"ID", id}});
+      Exec(
+          "insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (81, "
+          "81, :ID, 0, 0)",
+          {{"ID", id}});
     Main->SetUser(0, 0);
     Messages.Clear();
-    if (c.Login) NextLogin(QString::fromLatin1(c.Login), QByteArray(c.Login) == "senior" ? "старший-2" : "касир-1");
-    else NextLogin({}, {});
+    if (c.Login)
+      NextLogin(QString::fromLatin1(c.Login),
+                QByteArray(c.Login) == "senior" ? "старший-2" : "касир-1");
+    else
+      NextLogin({}, {});
     Aborted([&] { Vet->DeleteCheck(); });
     EXPECT_EQ(CheckValue("commited", id).toInt(), c.Reopened ? 0 : 1);
-    EXPECT_EQ(Messages.Texts(), c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
-    EXPECT_EQ(Count("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}), c.Reopened ? 0 : 1);
+    EXPECT_EQ(Messages.Texts(),
+              c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+    EXPECT_EQ(
+        Count("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}),
+        c.Reopened ? 0 : 1);
     if (c.Reopened) EXPECT_EQ(Main->UserID(), 502);
   }
   // An open receipt is cancelled (marked deleted), with rights too.
@@ -285,7 +325,8 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
   EXPECT_EQ(CheckValue("deleted", open).toInt(), 1);
 }
 
-TEST_F(VetService, the_card_of_a_system_counterparty_or_of_nobody_starts_a_new_client_only_once_named) {
+TEST_F(VetService,
+       the_card_of_a_system_counterparty_or_of_nobody_starts_a_new_client_only_once_named) {
   for (const int start : {-1, 1, 2, 3}) {
     SCOPED_TRACE(start);
     Vet->SetClientID(start);
@@ -296,7 +337,8 @@ TEST_F(VetService, the_card_of_a_system_counterparty_or_of_nobody_starts_a_new_c
     Focus(Vet->edtPhone);
     Focus(Vet->edtSearch);
     EXPECT_EQ(Cagents(), before);
-    EXPECT_EQ(Scalar("select name || '/' || coalesce(adress, '') from r_contragents where id = 3").toString(),
+    EXPECT_EQ(Scalar("select name || '/' || coalesce(adress, '') from r_contragents where id = 3")
+                  .toString(),
               QStringLiteral("Системний 3/"));
     // A name makes the client, with what was typed before it.
     Focus(Vet->edtClientName);
@@ -306,7 +348,9 @@ TEST_F(VetService, the_card_of_a_system_counterparty_or_of_nobody_starts_a_new_c
     EXPECT_EQ(Cagents(), before + 1);
     const int made = Vet->ClientID();
     EXPECT_GT(made, 1000);
-    EXPECT_EQ(Scalar("select name || '/' || alias || '/' || adress || '/' || ctype from r_contragents where id = :ID", {{"ID", made}})
+    EXPECT_EQ(Scalar("select name || '/' || alias || '/' || adress || '/' || ctype from "
+                     "r_contragents where id = :ID",
+                     {{"ID", made}})
                   .toString(),
               QStringLiteral("Петренко Оля %1/Петренко Оля %1/Львів/9").arg(start));
     // The open receipt of the system buyer takes the new client.
@@ -331,10 +375,13 @@ TEST_F(VetService, an_existing_card_is_edited_in_place_and_keeps_its_name_when_i
   Focus(Vet->edtClientName);
   Vet->edtClientName->clear();
   Focus(Vet->edtSearch);
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Прізвище та ім'я клієнта не можуть бути порожніми.")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Прізвище та ім'я клієнта не можуть бути порожніми.")});
   EXPECT_EQ(Cagents(), before);
-  EXPECT_EQ(Scalar("select name || '/' || phone || '/' || note || '/' || mem_date || '/' || ctype from r_contragents "
-                   "where id = 402").toString(),
+  EXPECT_EQ(Scalar("select name || '/' || phone || '/' || note || '/' || mem_date || '/' || ctype "
+                   "from r_contragents "
+                   "where id = 402")
+                .toString(),
             QStringLiteral("Іваничук Петро/0679998877/Кіт Мурчик/2026-03-01/9"));
   EXPECT_EQ(Vet->edtClientName->text(), QStringLiteral("Іваничук Петро"));
 }
@@ -348,7 +395,8 @@ TEST_F(VetService, the_search_offers_live_clients_and_enter_takes_the_chosen_one
   QTest::keyRelease(Vet->edtSearch, Qt::Key_N);
   ASSERT_TRUE(Vet->pnlPredictions->isVisible());
   QStringList names;
-  for (int r = 0; r < Vet->fdsPredictions->RecordCount(); ++r) names << Vet->fdsPredictions->Value(r, 1).toString();
+  for (int r = 0; r < Vet->fdsPredictions->RecordCount(); ++r)
+    names << Vet->fdsPredictions->Value(r, 1).toString();
   EXPECT_EQ(names, (QStringList{"Іваненко Марія", "Іваничук Петро"}));  // not the deleted one
   EXPECT_EQ(Vet->pnlPredictions->y(), Vet->edtSearch->y() + Vet->edtSearch->height() + 1);
   Vet->fdsPredictions->Locate("ID", 402);
@@ -385,7 +433,9 @@ TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) 
   EXPECT_EQ(Vet->edbHeaders->Column("CHECK_TYPE")->PickList, (QStringList{"Прийом", "Вакцинація"}));
   Vet->SetCheckType(1);
   Vet->SetCheckType(2);
-  EXPECT_EQ(Scalar("select list(type_id) from cr_vet_checktypes where check_id = :ID", {{"ID", id}}).toString(), QStringLiteral("2"));
+  EXPECT_EQ(Scalar("select list(type_id) from cr_vet_checktypes where check_id = :ID", {{"ID", id}})
+                .toString(),
+            QStringLiteral("2"));
   EXPECT_EQ(Vet->fdsHeaders->FieldValue("CHECK_TYPE").toInt(), 2);
 
   Vet->ScanInput(QString::fromLatin1(kBread));
@@ -394,7 +444,8 @@ TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) 
   ASSERT_EQ(Messages.Shown().size(), 1u);
   EXPECT_EQ(Messages.Shown()[0].Caption, QStringLiteral("Korvena: ветслужба"));
   EXPECT_EQ(Messages.Shown()[0].Text, QStringLiteral("Редагування примітки"));
-  EXPECT_EQ(Scalar("select note from out_checkbody where check_id = :ID", {{"ID", id}}).toString(), QStringLiteral("після щеплення"));
+  EXPECT_EQ(Scalar("select note from out_checkbody where check_id = :ID", {{"ID", id}}).toString(),
+            QStringLiteral("після щеплення"));
 }
 
 }  // namespace
