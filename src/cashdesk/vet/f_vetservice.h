@@ -47,8 +47,9 @@ class TfrmVetService : public TfrmParentChild {
   void InitializeForm() override;  // SelfInitialize
 
   // ---- receipts and scans (f_vetservice.cpp) ----
-  void CreateNewCheck();
-  void DeleteCheck();
+  // The main window reaches these by name (new-receipt, cancel-receipt, counterparty picker).
+  Q_INVOKABLE void CreateNewCheck();
+  Q_INVOKABLE void DeleteCheck();
   void DrawCheckSumm();
   void ScanBarcode(const QString& code) override;
   // The serving worker's button: closes the current receipt under that worker.
@@ -66,7 +67,7 @@ class TfrmVetService : public TfrmParentChild {
 
   // ---- client card, search, history (f_vetservice_card.cpp) ----
   int ClientID() const { return FClientID; }
-  void SetClientID(int value);
+  Q_INVOKABLE void SetClientID(int value);
   // The card controls' focus: entering opens the card for editing, leaving stores it.
   void CardFieldEntered();
   void CardFieldLeft(QWidget* field);

@@ -13,6 +13,7 @@
 #include "f_vetservice.h"
 #include "salefixture.h"
 #include "testgrid.h"
+#include "u_shareddialogs.h"
 #include "u_vetcodes.h"
 #include "u_windowregistry.h"
 
@@ -321,7 +322,7 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
   EXPECT_TRUE(Aborted([&] { Vet->DeleteCheck(); }));
   EXPECT_EQ(CheckValue("deleted", open).toInt(), 0);
   NextLogin("senior", "старший-2");
-  Vet->DeleteCheck();
+  ASSERT_TRUE(QMetaObject::invokeMethod(Vet, "DeleteCheck", Qt::DirectConnection));
   EXPECT_EQ(CheckValue("deleted", open).toInt(), 1);
 }
 
@@ -409,10 +410,11 @@ TEST_F(VetService, the_search_offers_live_clients_and_enter_takes_the_chosen_one
 
 TEST_F(VetService, moving_to_a_receipt_of_the_system_buyer_hides_the_history_and_clears_the_card) {
   const qint64 client = Vet->CheckID();
-  Vet->SetClientID(401);  // the open receipt takes the client
+  // The main window's counterparty picker and commands reach the form by name.
+  ASSERT_TRUE(QMetaObject::invokeMethod(Vet, "SetClientID", Qt::DirectConnection, Q_ARG(int, 401)));
   EXPECT_EQ(CheckValue("ext_contragent", client).toInt(), 401);
   Vet->SetClientID(-1);
-  Vet->CreateNewCheck();
+  ASSERT_TRUE(QMetaObject::invokeMethod(Vet, "CreateNewCheck", Qt::DirectConnection));
   const qint64 plain = Vet->CheckID();
   EXPECT_EQ(CheckValue("ext_contragent", plain).toInt(), 1);
   ASSERT_TRUE(Vet->fdsHeaders->Locate("ID", client));
@@ -446,6 +448,23 @@ TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) 
   EXPECT_EQ(Messages.Shown()[0].Text, QStringLiteral("Редагування примітки"));
   EXPECT_EQ(Scalar("select note from out_checkbody where check_id = :ID", {{"ID", id}}).toString(),
             QStringLiteral("після щеплення"));
+}
+
+TEST_F(VetService, ctrl_i_scans_the_goods_chosen_in_the_picker_without_its_edit_buttons) {
+  std::optional<TGoodsPickRequest> asked;
+  const auto saved = SharedDialogs().PickGoods;
+  SharedDialogs().PickGoods = [&](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+    asked = request;
+    return TGoodsPick{101, QString::fromLatin1(kBread), QStringLiteral("Хліб"), {}};
+  };
+  QTest::keyClick(Vet->edbContents->View(), Qt::Key_I, Qt::ControlModifier);
+  SharedDialogs().PickGoods = saved;
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_FALSE(asked->AllowEdits);
+  EXPECT_EQ(Scalar("select list(tovar_id) from out_checkbody where check_id = :ID",
+                   {{"ID", Vet->CheckID()}})
+                .toString(),
+            QStringLiteral("101"));
 }
 
 }  // namespace
