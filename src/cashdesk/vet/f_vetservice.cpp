@@ -435,7 +435,11 @@ void TfrmVetService::AfterHeaderScroll() {
   if (buyer < 4) {
     OpenHistory(-1);
     ShowHistory(false);
-    if (FClientID != -1) SetClientID(-1);
+    // A card being typed stays as it is (it is stored as a new client when it is left).
+    if (FClientID != -1 && CardEditing())
+      FClientID = -1;
+    else if (FClientID != -1)
+      SetClientID(-1);
   } else if (buyer != FClientID) {
     SetClientID(buyer);
   }
@@ -632,10 +636,19 @@ void TfrmVetService::ProcessEvent(const QString& eventName, int eventCount) {
   if (fdsHeaders->State() != TFbDataSetState::Browse ||
       fdsContents->State() != TFbDataSetState::Browse)
     return;
+  // The re-read returns to the same receipt: the client and a card being typed stay.
+  const bool wasInScroll = FInScroll;
+  FInScroll = true;
+  struct TReset {
+    bool& Flag;
+    bool Value;
+    ~TReset() { Flag = Value; }
+  } reset{FInScroll, wasInScroll};
   const QVariant header = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")) : QVariant();
   fdsHeaders->FullRefresh();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
   TieLines(FLinesSource, true);
+  DrawCheckSumm();
 }
 
 QAbstractItemModel* TfrmVetService::PrintingDS() const { return edbContents->Model(); }

@@ -77,6 +77,7 @@ class TfrmVetService : public TfrmParentChild {
   void TakePrediction();
   void HidePredictions();
   bool HistoryShown() const;
+  bool CardEditing() const;
 
   TFbDataSet* fdsHeaders = nullptr;
   TFbDataSet* fdsHistory = nullptr;

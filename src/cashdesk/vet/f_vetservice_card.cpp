@@ -108,7 +108,10 @@ void TfrmVetService::OpenCard(int id) {
 
 void TfrmVetService::ShowCard() {
   FShowingCard = true;
-  const bool row = fdsCagent->Active() && fdsCagent->RecNo() >= 0;
+  // A system counterparty shows an empty card: what is typed there is a new client, never
+  // the system's name under another client.
+  const bool row = fdsCagent->Active() && fdsCagent->RecNo() >= 0 &&
+                   fdsCagent->FieldValue(QStringLiteral("ID")).toInt() > 3;
   auto text = [&](const char* field) {
     return row ? fdsCagent->FieldValue(QString::fromLatin1(field)).toString() : QString();
   };
@@ -164,6 +167,10 @@ void TfrmVetService::ShowHistory(bool shown) {
 bool TfrmVetService::HistoryShown() const {
   const QList<int> sizes = splReceipts->sizes();
   return sizes.size() == 2 && sizes[1] > 0;
+}
+
+bool TfrmVetService::CardEditing() const {
+  return fdsCagent->Active() && fdsCagent->State() != TFbDataSetState::Browse;
 }
 
 void TfrmVetService::CardFieldEntered() {

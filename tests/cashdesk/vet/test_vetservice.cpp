@@ -335,6 +335,9 @@ TEST_F(VetService,
     // Entering and leaving the fields without a name stores nothing.
     Focus(Vet->edtClientAddress);
     KorvenaTest::TypeText(Vet->edtClientAddress, QStringLiteral("Львів"));
+    // A receipt changed elsewhere meanwhile keeps what is being typed.
+    Vet->ProcessEvent(QStringLiteral("out_check_changed"), 1);
+    EXPECT_EQ(Vet->edtClientAddress->text(), QStringLiteral("Львів"));
     Focus(Vet->edtPhone);
     Focus(Vet->edtSearch);
     EXPECT_EQ(Cagents(), before);
