@@ -470,5 +470,27 @@ TEST_F(VetService, ctrl_i_scans_the_goods_chosen_in_the_picker_without_its_edit_
             QStringLiteral("101"));
 }
 
+TEST_F(VetService, the_lines_follow_the_receipt_list_that_has_the_focus) {
+  Vet->SetClientID(401);
+  Vet->ScanInput(QString::fromLatin1(kBread));
+  const qint64 earlier = Vet->CheckID();
+  ASSERT_FALSE(ClickWorker());
+  Vet->SetClientID(401);
+  Vet->CreateNewCheck();
+  Vet->ScanInput(QString::fromLatin1(kMilk));
+  ASSERT_TRUE(Vet->fdsHistory->Locate("ID", earlier));
+  QTest::mouseClick(
+      Vet->edbHistory->View()->viewport(), Qt::LeftButton, {},
+      Vet->edbHistory->View()->visualRect(Vet->edbHistory->View()->currentIndex()).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Vet->fdsContents->FieldValue("TOVAR_ID").toInt(), 101);
+  EXPECT_EQ(Vet->fdsContents->FieldValue("CHECK_ID").toLongLong(), earlier);
+  QTest::mouseClick(
+      Vet->edbHeaders->View()->viewport(), Qt::LeftButton, {},
+      Vet->edbHeaders->View()->visualRect(Vet->edbHeaders->View()->currentIndex()).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Vet->fdsContents->FieldValue("TOVAR_ID").toInt(), 102);
+}
+
 }  // namespace
 }  // namespace SaleTest
