@@ -14,6 +14,7 @@
 #include "u_prro.h"
 #include "u_saledata.h"
 #include "u_settings.h"
+#include "u_timeaccforms.h"
 #include "u_windowregistry.h"
 
 TfrmVimoMain::TfrmVimoMain(QWidget* parent)
@@ -31,6 +32,7 @@ void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
   registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("frmVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
+  RegisterTimeAccForms(registry);
 }
 
 TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }

@@ -1,15 +1,14 @@
 #include "d_cashreport.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "f_parentmain.h"
 #include "u_cashday.h"
 #include "u_cashsql.h"
 #include "u_dbgrid.h"
+#include "u_dlgscreen.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
@@ -64,12 +63,7 @@ TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
   grid->addWidget(btnRefresh, 2, 0, Qt::AlignLeft);
   grid->setHorizontalSpacing(10);
   grid->setRowStretch(0, 1);
-  if (TfrmParentMain* main = GetMainForm()) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = main->MonitorNumber() >= 0 && main->MonitorNumber() < screens.size() ? screens[main->MonitorNumber()]
-                                                                                          : QGuiApplication::primaryScreen();
-    if (screen) resize(qRound(screen->geometry().width() * 0.9), qRound(screen->geometry().height() * 0.9));
-  }
+  ResizeToMainMonitor(this, 0.9);
 }
 
 void TdlgCashReport::FormShow() {

@@ -14,6 +14,7 @@
 #include "d_valueslist.h"
 #include "f_parentmain.h"
 #include "u_cashday.h"
+#include "u_cashdeskslots.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -23,6 +24,7 @@
 #include "u_osfolders.h"
 #include "u_pellix.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -283,5 +285,19 @@ std::optional<TPaymentParams> TakeMoneyCommand() {
   if (d->ShowModal() != mrOk) return std::nullopt;
   TPaymentParams p = RecordTakeMoney(*d);
   GetMainForm()->LastPaymentParams() = p;
+  // The row is committed: a failed print cannot undo it, and it is printed once.
+  AutoPrintMoneyOrder(p);
   return p;
+}
+
+void AutoPrintMoneyOrder(const TPaymentParams& p) {
+  TfrmParentMain* main = GetMainForm();
+  const TSettingsNode behaviour = main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
+  if (!behaviour.GetBoolByPath(QStringLiteral("printer.autoprint_money_order.enabled"), false)) return;
+  if (main->Pellix() && main->Pellix()->PrinterEnabled()) {
+    if (!CashdeskSlots().PrintPaymentToPellix) return TSharedDialogs::NotAvailable(QStringLiteral("Друк через Pellix"));
+    CashdeskSlots().PrintPaymentToPellix(p);
+    return;
+  }
+  main->PrintDocument(3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), 0));
 }

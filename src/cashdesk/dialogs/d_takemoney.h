@@ -80,5 +80,12 @@ QString ProgramScreenshotFolder();
 TPaymentParams RecordTakeMoney(const TdlgTakeMoney& dialog);
 
 // The cash command: shows the dialog and records the operation on OK; nothing on Cancel.
-// Returns the recorded payment, or nothing when cancelled.
+// Then the money order is printed (AutoPrintMoneyOrder). Returns the recorded payment, or
+// nothing when cancelled.
 std::optional<TPaymentParams> TakeMoneyCommand();
+
+// The money order of a recorded payment when printer.autoprint_money_order.enabled (default
+// false): on the hardware-service printer when it is enabled (CashdeskSlots().
+// PrintPaymentToPellix), else the report template printer.autoprint_money_order.report_id
+// (default 0) of document type 3. Called after the payment's transaction has committed.
+void AutoPrintMoneyOrder(const TPaymentParams& payment);

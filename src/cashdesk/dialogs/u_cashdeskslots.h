@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+struct TPaymentParams;
+
 struct TCashdeskSlots {
   // The purchases and bonus grants of a regular customer.
   std::function<void(int clientId)> ChecksHistory;
@@ -16,9 +18,11 @@ struct TCashdeskSlots {
   std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
   // The fiscal document queue of this register.
   std::function<void()> FiscalQueue;
+  // The money order of a recorded payment on the hardware-service printer.
+  std::function<void(const TPaymentParams&)> PrintPaymentToPellix;
 };
 
 inline TCashdeskSlots& CashdeskSlots() {
-  static TCashdeskSlots slots;
-  return slots;
+  static TCashdeskSlots instance;
+  return instance;
 }

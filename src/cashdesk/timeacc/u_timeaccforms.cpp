@@ -1,0 +1,49 @@
+#include "u_timeaccforms.h"
+
+#include "d_checkshistory.h"
+#include "d_correctbarcode.h"
+#include "f_cashdesk.h"
+#include "f_parentmain.h"
+#include "f_timeacc.h"
+#include "u_cashdeskslots.h"
+#include "u_clock.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_pellix.h"
+#include "u_prrodocs.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+void PrintPaymentToPellix(const TPaymentParams& payment) {
+  TfrmParentMain* main = GetMainForm();
+  TfrmCashdesk* sale = frmCashdesk();
+  const TPellixJson doc = PrintDocs::Payment(main->DatabaseUUID8(), payment, Clock().Now().time());
+  LogLine(llInfo, QStringLiteral("Sending print job to pellix: ") + QString::fromStdString(doc.dump()));
+  try {
+    if (!sale || !sale->PellixClient()) throw EPellixError(QStringLiteral("Pellix client is not running"));
+    sale->PellixClient()->PrintDocument(doc, main->Pellix()->PrinterName());
+  } catch (const EPellixError& e) {
+    LogLine(llWarn, QStringLiteral("Помилка друку через Pellix: ") + e.Message());
+    ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:\n") + e.Message());
+  }
+}
+
+}  // namespace
+
+void RegisterTimeAccForms(TWindowRegistry& registry) {
+  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("frmTimeAcc"), {}, QStringLiteral("Облік часу"),
+                                             &TfrmTimeAcc::Decl()));
+  CashdeskSlots().ChecksHistory = [](int clientId) {
+    TdlgChecksHistory* d = dlgChecksHistory();
+    d->SetClientID(clientId);
+    d->ShowModal();
+  };
+  CashdeskSlots().CorrectBarcode = [](int tovarId) -> std::optional<QString> {
+    TdlgCorrectBarcode* d = dlgCorrectBarcode();
+    d->SetTovarID(tovarId);
+    if (d->ShowModal() != mrOk || d->TovarCode().isEmpty()) return std::nullopt;
+    return d->TovarCode();
+  };
+  CashdeskSlots().PrintPaymentToPellix = PrintPaymentToPellix;
+}
