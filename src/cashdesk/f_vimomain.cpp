@@ -22,6 +22,7 @@ TfrmVimoMain::TfrmVimoMain(QWidget* parent)
   setObjectName(QStringLiteral("frmVimoMain"));
   KyivToday = [] { return GetUkrNow().date(); };
   BuildToolBar();
+  ConnectFiscalCommands();
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
 }

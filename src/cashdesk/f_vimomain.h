@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "f_parentmain.h"
 #include "u_decimal.h"
 
@@ -52,6 +54,17 @@ public:
   void tbtChangeReceiverClick();
   void tbtChangeInfoClick();
   void tbtTovarHistoryClick();
+
+  // Fiscal commands of the tool bar's popup (f_vimomain_fiscal.cpp); ConnectFiscalCommands
+  // wires them once the tool bar exists.
+  void ConnectFiscalCommands();
+  void tbtXReportClick();
+  void mniECRZReportClick();
+  void mniRROTaxReportClick();
+  void mniECRMoveCashClick();
+  void mniRROCancelCheckClick();
+  // The X or Z report of a shift: to the hardware-service printer, else the template's preview.
+  void PrintShiftReport(TfrmCashdesk* sale, int shift, const nlohmann::ordered_json& info, bool zReport);
 
   QToolBar* tlbMain = nullptr;
   QMenu* ppmMainbar = nullptr;

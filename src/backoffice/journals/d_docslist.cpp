@@ -9,9 +9,16 @@
 #include "u_fbdatasetmodel.h"
 
 QString TdlgDocsList::ListSQL() {
+  // One row per document: the document type and id make the key, ids of two types may meet.
   return QStringLiteral(
-      "select ID, DOC_NUMBER, PRICE as SLL_SUMM, COMMITED from INC_DELIVERY where DELETED = 0 and "
-      "EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED) order by DOC_DATE desc, ID desc");
+      "select ROW_KEY, ID, DOC_TYPE, DOC_NUMBER, SLL_SUMM, COMMITED from ("
+      "select cast('2-' || ID as varchar(24)) as ROW_KEY, ID, 2 as DOC_TYPE, DOC_NUMBER, "
+      "cast(SLL_SUMM as D_MONEY) as SLL_SUMM, COMMITED, DOC_DATE from OUT_DELIVERY where DELETED = 0 and "
+      "EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED) "
+      "union all "
+      "select cast('1-' || ID as varchar(24)), ID, 1, DOC_NUMBER, cast(PRICE as D_MONEY), COMMITED, DOC_DATE "
+      "from INC_DELIVERY where DELETED = 0 and EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED)) "
+      "order by DOC_DATE desc, DOC_TYPE desc, ID desc");
 }
 
 TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
@@ -20,12 +27,13 @@ TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
   fdsDocs = new TFbDataSet(Context().Database, this);
   fdsDocs->setObjectName(QStringLiteral("fdsDocs"));
   fdsDocs->SetSelectSQL(ListSQL());
-  fdsDocs->SetKeyField(QStringLiteral("ID"));
+  fdsDocs->SetKeyField(QStringLiteral("ROW_KEY"));
   edbDocs = new TDBGrid(ClientArea());
   edbDocs->setObjectName(QStringLiteral("edbDocs"));
   edbDocs->SetModel(new TFbDataSetModel(fdsDocs, this));
   edbDocs->AddColumn(QStringLiteral("DOC_NUMBER"), QStringLiteral("Номер документу"), 160);
   edbDocs->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 60)->Visible = false;
+  edbDocs->AddColumn(QStringLiteral("DOC_TYPE"), QStringLiteral("Тип документу"), 60)->Visible = false;
   TDBGridColumn* sum = edbDocs->AddColumn(QStringLiteral("SLL_SUMM"), QStringLiteral("Сума"), 90);
   sum->Visible = false;
   sum->DisplayFormat = QStringLiteral("0.00");
@@ -71,6 +79,11 @@ void TdlgDocsList::Reopen() {
 int TdlgDocsList::DocumentID() const {
   if (!fdsDocs->Active() || fdsDocs->RecNo() < 0) return -1;
   return fdsDocs->FieldValue(QStringLiteral("ID")).toInt();
+}
+
+int TdlgDocsList::DocumentType() const {
+  if (!fdsDocs->Active() || fdsDocs->RecNo() < 0) return -1;
+  return fdsDocs->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
 }
 
 TdlgDocsList* dlgDocsList() { return SingleDialog<TdlgDocsList>(); }

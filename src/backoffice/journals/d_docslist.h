@@ -1,8 +1,9 @@
 #pragma once
 // TdlgDocsList ("Список документів"): the deliveries of one counterparty that a payment can
 // pay, newest first; by default committed ones only, with the box "Показати незакриті
-// документи" for the open ones too. The incoming deliveries a supplier brought are listed
-// (document type 1, DocumentType()). Created once and reused. Main thread only.
+// документи" for the open ones too. A buyer's outgoing deliveries (document type 2) and a
+// supplier's incoming deliveries (1) are listed, each with its type. Created once and reused.
+// Main thread only.
 
 #include "f_parentdlg.h"
 
@@ -22,10 +23,9 @@ public:
   // 1 lists committed deliveries only, 0 committed and open ones; the box shows the opposite.
   void SetShowUncommited(int value);
   int ShowUncommited() const { return FShowUncommited; }
-  // The current row's delivery; -1 when the list is empty.
+  // The current row's delivery and its document type; -1 when the list is empty.
   int DocumentID() const;
-  // The document type of the listed deliveries.
-  static constexpr int DocumentType() { return 1; }
+  int DocumentType() const;
   static QString ListSQL();
 
   TDBGrid* edbDocs = nullptr;

@@ -139,11 +139,12 @@ void TfrmDAPayments::LinkDocuments() {
   dlg->SetExtCagentID(fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt());
   if (dlg->ShowModal() != mrOk || dlg->DocumentID() < 0) return;
   const int delivery = dlg->DocumentID();
+  const int deliveryType = dlg->DocumentType();
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(QStringLiteral("select count(*) from c_docum where parent_id = :P and parent_type = :PT and child_type = 8 "
                           "and child_id = :C"));
   q.SetParam(QStringLiteral("P"), delivery);
-  q.SetParam(QStringLiteral("PT"), TdlgDocsList::DocumentType());
+  q.SetParam(QStringLiteral("PT"), deliveryType);
   q.SetParam(QStringLiteral("C"), payment);
   q.ExecQuery();
   const bool linked = q.Field(0).Value().toInt() > 0;
@@ -151,7 +152,7 @@ void TfrmDAPayments::LinkDocuments() {
   if (linked) Refuse(QStringLiteral("Цей документ уже пов'язаний з платежем."));
   const TFbExecResult r = ExecSingle(
       QStringLiteral("insert into c_docum(PARENT_ID,PARENT_TYPE,CHILD_TYPE,CHILD_ID) values (:PID, :PTYPE, 8, :CID)"),
-      {{QStringLiteral("PID"), delivery}, {QStringLiteral("PTYPE"), TdlgDocsList::DocumentType()},
+      {{QStringLiteral("PID"), delivery}, {QStringLiteral("PTYPE"), deliveryType},
        {QStringLiteral("CID"), payment}});
   if (!r) {
     ShowError(QStringLiteral("Не вдалось пов'язати документ з платежем.\n") + r.UserMessage(), this);

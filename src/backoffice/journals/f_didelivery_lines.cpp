@@ -24,16 +24,6 @@ const QString kInsertSerial = QStringLiteral(
     "insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id, code) "
     "values (:EAN13, :SERIAL, :DOC_ID, 1, :POS_ID, :CODE)");
 
-// Tells the outcome of a queueing command: what was queued, or why nothing was.
-void ReportQueued(qint64 queued, const QString& failure, QWidget* parent) {
-  if (queued < 0)
-    ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + failure, parent);
-  else if (queued == 0)
-    ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), parent);
-  else
-    ShowInformation(QStringLiteral("В чергу друку додано записів: ") + QString::number(queued) + QStringLiteral("."), parent);
-}
-
 // The whole part of a decimal field (0 for null).
 qint64 WholeOf(const QVariant& value) {
   TDecimal d;
@@ -205,7 +195,7 @@ void TfrmDIDelivery::btnAddLabelClick() {
   if (dlg->ShowModal() != mrOk) return;
   QString error;
   const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
-  ReportQueued(queued, error, this);
+  ReportPrintQueued(queued, error, this);
 }
 
 void TfrmDIDelivery::btnPrintQueueClick() {
@@ -254,7 +244,7 @@ void TfrmDIDelivery::btnPrintQueueClick() {
     failure = FbUserText(e);
     queued = -1;
   }
-  ReportQueued(queued, failure, this);
+  ReportPrintQueued(queued, failure, this);
 }
 
 // --- the supplier's goods -------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ const QString kCheckHeaderFields = QStringLiteral(
     "C.INC_SUMM, C.OUT_SUMM, C.SLL_SUMM, C.PAY_SUMM, CAST(C.PAY_SUMM - C.SLL_SUMM AS NUMERIC(15, 2)) AS RST_SUMM, "
     "C.NOTE, C.OPERATOR, C.OPERATOR_NAME, C.COMMITED, "
     "(SELECT COUNT(*) FROM H_DOCUM H WHERE H.DOC_ID = C.ID AND H.DOC_TYPE = 3) AS CLOSECOUNT, "
-    "C.CURRENCY, C.COURSE, C.AVGREDUCE, C.PAY_FORM, C.DELETED, C.ORDERTAXNUM");
+    "C.CURRENCY, C.COURSE, C.AVGREDUCE, C.AVGADDON, C.PAY_FORM, C.DELETED, C.ORDERTAXNUM");
 const QString kCheckLineFields = QStringLiteral(
     "ID, CHECK_ID, PAPER_POS, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, AMOUNT, INC_PRICE, OUT_PRICE, SLL_PRICE, NOTE, "
     "INC_SUMM, OUT_SUMM, SLL_SUMM, PTYPE, SER_NUMB, WARRANTY_MONTHS, DELETED");
@@ -27,7 +27,7 @@ const TJournalDecl& TfrmDOCheck::Decl() {
   static const QStringList headerUpdate = [] {
     QStringList fields = headerInsert.mid(1);
     fields.removeAll(QStringLiteral("DOC_TIME"));
-    return fields + QStringList{"AVGREDUCE", "PAY_FORM"};
+    return fields + QStringList{"AVGREDUCE", "AVGADDON", "PAY_FORM"};
   }();
   static const QStringList lineWritten = {"ID", "CHECK_ID", "PAPER_POS", "TOVAR_ID", "TOVAR_CODE", "AMOUNT",
                                           "INC_PRICE", "OUT_PRICE", "SLL_PRICE", "NOTE", "PTYPE", "SER_NUMB",
@@ -68,7 +68,8 @@ const TJournalDecl& TfrmDOCheck::Decl() {
                             OutDocs::Hidden("OPERATOR", "ІД оператора"), OutDocs::Hidden("COMMITED", "Проведено"),
                             OutDocs::Hidden("INC_SUMM", "Прихід.сума", "0.00"), OutDocs::Hidden("PAY_SUMM", "Оплачено", "0.00"),
                             OutDocs::Hidden("RST_SUMM", "Здача", "0.00"), OutDocs::Hidden("CURRENCY", "Валюта"),
-                            OutDocs::Hidden("COURSE", "Курс", "0.00##"), OutDocs::Hidden("PAY_FORM", "Форма оплати"),
+                            OutDocs::Hidden("COURSE", "Курс", "0.00##"), OutDocs::Hidden("AVGADDON", "Націнка", "0.00"),
+                            OutDocs::Hidden("PAY_FORM", "Форма оплати"),
                             OutDocs::Hidden("ORDERTAXNUM", "Фіскальний номер")},
           .ContentColumns = {OutDocs::Shown("PAPER_POS", "No п/п", "", 50),
                              OutDocs::Shown("TOVAR_NAME", "Назва товару", "", 220),

@@ -9,6 +9,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
+#include "u_messages.h"
 #include "u_picklists.h"
 
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
@@ -77,9 +78,30 @@ QString RefreshOf(const QString& view, const QString& fields) {
   return QStringLiteral("select %1 from %2 where ID = :ID").arg(fields, view);
 }
 
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
+                           const QStringList& written, const QString& generator) {
+  return {.SelectSQL = "select " + fields + " from " + view + " where " + where +
+                       (order.isEmpty() ? QString() : " order by " + order),
+          .InsertSQL = InsertOf(view, written),
+          .UpdateSQL = UpdateOf(view, written.mid(1)),
+          .DeleteSQL = "delete from " + view + " where ID = :OLD_ID",
+          .RefreshSQL = RefreshOf(view, fields),
+          .KeyField = QStringLiteral("ID"),
+          .Generator = generator};
+}
+
 QString FbUserText(const EFbError& error) {
   const QString user = error.UserText();
   if (!user.isEmpty()) return user;
   const QString server = error.ServerMessage();
   return server.isEmpty() ? error.Message() : server;
+}
+
+void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent) {
+  if (queued < 0)
+    ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + failure, parent);
+  else if (queued == 0)
+    ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), parent);
+  else
+    ShowInformation(QStringLiteral("В чергу друку додано записів: ") + QString::number(queued) + QStringLiteral("."), parent);
 }

@@ -77,9 +77,19 @@ QString InsertOf(const QString& view, const QStringList& fields);
 QString UpdateOf(const QString& view, const QStringList& fields);
 QString RefreshOf(const QString& view, const QString& fields);
 
+// A journal's dataset over its view: "select FIELDS from VIEW where WHERE [order by ORDER]", the
+// insert of the written fields, the update of all of them but the first (the key), and delete
+// and refresh by ID through the view (whose trigger marks a deleted row).
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
+                           const QStringList& written, const QString& generator);
+
 // The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
 // server's message.
 QString FbUserText(const EFbError& error);
+
+// Tells the outcome of a print-queue command: the rows queued, that nothing was (0), or why
+// it failed (queued < 0, failure the reason).
+void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent);
 
 // The list window declaration of a journal, made once per declaration and kept for the
 // registry (the statement check reads it through the entry).

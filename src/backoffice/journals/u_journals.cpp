@@ -8,6 +8,7 @@
 #include "f_dodelivery.h"
 #include "f_doorders.h"
 #include "f_direvision.h"
+#include "u_smalljournals.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
 #include "u_windowregistry.h"
@@ -23,6 +24,8 @@ void RegisterJournalWindows(TWindowRegistry& registry) {
   // Revisions and payments.
   registry.Register(JournalEntry<TfrmDIRevision>(TfrmDIRevision::Decl()));
   registry.Register(JournalEntry<TfrmDAPayments>(TfrmDAPayments::Decl()));
+  // Returns, write-offs, moves and repairs.
+  RegisterSmallJournalWindows(registry);
 }
 
 void AddJournalDefaults(TAppSettings& settings) {

@@ -4,14 +4,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
+#include "u_dbtreegrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
+#include "u_fbquery.h"
 #include "u_gridnavigator.h"
 #include "u_groupassign.h"
 #include "u_messages.h"
@@ -28,6 +34,23 @@ QString ItemsSelect(const QString& value, const QString& join = {}) {
   return "select L.TOVAR_ID, G.NAME as TOVAR_NAME, cast(" + value + " as varchar(256)) as TAG_VALUE" + kItemsFrom +
          join + kItemsOrder;
 }
+
+// The current goods item's nodes are drawn bold (the row colour is the highlight).
+class TItemNodeDelegate : public QStyledItemDelegate {
+public:
+  TItemNodeDelegate(TfrmRTags* form, TDBTreeGrid* tree) : QStyledItemDelegate(tree), FForm(form), FTree(tree) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant key = FTree->TreeModel()->Key(FTree->TreeModel()->TableRow(index));
+    if (FForm->IsItemNode(key.toInt())) option->font.setBold(true);
+  }
+
+private:
+  TfrmRTags* FForm;
+  TDBTreeGrid* FTree;
+};
 
 QString ItemsUpdate(const QString& assignment) {
   return "update CR_TOVAR_TAGS set " + assignment + " where TOVAR_ID = :OLD_TOVAR_ID and TAG_ID = :TAG_ID";
@@ -92,6 +115,10 @@ const TListWindowDecl& TfrmRTags::Decl() {
               .KeyField = QStringLiteral("ID"),
               .Generator = QStringLiteral("GEN_TAG_VALUES_ID"),
               .Master = QStringLiteral("fdsTags")},
+             {.Name = QStringLiteral("fdsNodes"),
+              .SelectSQL = QStringLiteral("select ID, PARENT_ID, EXT_ID, PARENT_EXT_ID, NAME, SORT_ORDER, PATH from TAG_NODES "
+                                          "where TAG_ID = :MAS_ID and DELETED = 0 order by SORT_ORDER, NAME"),
+              .Master = QStringLiteral("fdsTags")},
              {.Name = QStringLiteral("fdsItems"),
               .SelectSQL = strings.Select,
               .UpdateSQL = strings.Update,
@@ -130,6 +157,22 @@ TfrmRTags::TfrmRTags(const TWindowContext& context, QWidget* parent) : TfrmParen
   edbTags = DeclaredGrid(QStringLiteral("edbTags"));
   edbValues = DeclaredGrid(QStringLiteral("edbValues"));
   edbItems = DeclaredGrid(QStringLiteral("edbItems"));
+  fdsNodes = DeclaredDataSet(QStringLiteral("fdsNodes"));
+  mteNodes = new TMemTable(this);
+  mteNodes->setObjectName(QStringLiteral("mteNodes"));
+  mteNodes->AddField(QStringLiteral("NID"), QMetaType::Int);
+  mteNodes->AddField(QStringLiteral("NPARENT"), QMetaType::Int);
+  mteNodes->AddField(QStringLiteral("NNAME"), QMetaType::QString, 256);
+  mteNodes->AddField(QStringLiteral("NEXT_ID"), QMetaType::QString, 32);
+  edbNodes = new TDBTreeGrid(this);
+  edbNodes->setObjectName(QStringLiteral("edbNodes"));
+  edbNodes->SetTable(mteNodes, QStringLiteral("NID"), QStringLiteral("NPARENT"));
+  edbNodes->SetColumns({QStringLiteral("NNAME"), QStringLiteral("NEXT_ID")},
+                       {QStringLiteral("Назва"), QStringLiteral("Зовн. ІД")});
+  edbNodes->setItemDelegate(new TItemNodeDelegate(this, edbNodes));
+  edbNodes->SetRowColor([this](int row) {
+    return IsItemNode(mteNodes->Value(row, 0).toInt()) ? palette().color(QPalette::Highlight) : QColor();
+  });
   trTagGroups = new TGroupAssignTree(
       {.Table = QStringLiteral("CR_GROUP_TAGS"),
        .OwnerField = QStringLiteral("TAG_ID"),
@@ -177,12 +220,33 @@ void TfrmRTags::BuildLayout() {
                          {QStringLiteral("Новий тег"), QStringLiteral("Видалити")}));
   pgcDetails = new QTabWidget(split);
   pgcDetails->setObjectName(QStringLiteral("pgcDetails"));
-  pgcDetails->addTab(panel(pgcDetails, "tsItems", edbItems, {&btnAddTovar, &btnRemoveTovar},
-                           {QStringLiteral("Додати товар"), QStringLiteral("Прибрати тег з товару")}),
+  pgcDetails->addTab(panel(pgcDetails, "tsItems", edbItems, {&btnAddTovar, &btnEditTovar, &btnRemoveTovar},
+                           {QStringLiteral("Додати товар"), QStringLiteral("Редагувати товар"),
+                            QStringLiteral("Прибрати тег з товару")}),
                      QStringLiteral("Товари"));
   pgcDetails->addTab(panel(pgcDetails, "tsValues", edbValues, {&btnAddValue, &btnDeleteValue},
                            {QStringLiteral("Додати"), QStringLiteral("Видалити")}),
                      QStringLiteral("Значення"));
+  {
+    auto* nodes = new QWidget(pgcDetails);
+    nodes->setObjectName(QStringLiteral("tsNodes"));
+    auto* l = new QVBoxLayout(nodes);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    btnExpandNodes = new QPushButton(QStringLiteral("Розгорнути все"), nodes);
+    btnCollapseNodes = new QPushButton(QStringLiteral("Згорнути все"), nodes);
+    btnExpandNodes->setObjectName(QStringLiteral("btnExpandNodes"));
+    btnCollapseNodes->setObjectName(QStringLiteral("btnCollapseNodes"));
+    bar->addWidget(btnExpandNodes);
+    bar->addWidget(btnCollapseNodes);
+    bar->addStretch();
+    l->addLayout(bar);
+    edbNodes->setParent(nodes);
+    l->addWidget(edbNodes, 1);
+    pgcDetails->addTab(nodes, QStringLiteral("Вузли дерева"));
+    connect(btnExpandNodes, &QPushButton::clicked, edbNodes, &QTreeView::expandAll);
+    connect(btnCollapseNodes, &QPushButton::clicked, edbNodes, &QTreeView::collapseAll);
+  }
   auto* right = new QWidget(split);
   auto* rl = new QVBoxLayout(right);
   rl->setContentsMargins(0, 0, 0, 0);
@@ -192,6 +256,7 @@ void TfrmRTags::BuildLayout() {
   btnNewTag->setObjectName(QStringLiteral("btnNewTag"));
   btnDeleteTag->setObjectName(QStringLiteral("btnDeleteTag"));
   btnAddTovar->setObjectName(QStringLiteral("btnAddTovar"));
+  btnEditTovar->setObjectName(QStringLiteral("btnEditTovar"));
   btnRemoveTovar->setObjectName(QStringLiteral("btnRemoveTovar"));
   btnAddValue->setObjectName(QStringLiteral("btnAddValue"));
   btnDeleteValue->setObjectName(QStringLiteral("btnDeleteValue"));
@@ -208,6 +273,7 @@ void TfrmRTags::BuildLayout() {
   connect(btnAddValue, &QPushButton::clicked, this, guarded(&TfrmRTags::btnAddValueClick));
   connect(btnDeleteValue, &QPushButton::clicked, this, guarded(&TfrmRTags::btnDeleteValueClick));
   connect(btnAddTovar, &QPushButton::clicked, this, guarded(&TfrmRTags::btnAddTovarClick));
+  connect(btnEditTovar, &QPushButton::clicked, this, guarded(&TfrmRTags::btnEditTovarClick));
   connect(btnRemoveTovar, &QPushButton::clicked, this, guarded(&TfrmRTags::btnRemoveTovarClick));
 }
 
@@ -247,6 +313,9 @@ void TfrmRTags::BindHooks() {
     if (FItemsType == 5) normalized = ds.FieldValue(QStringLiteral("TAG_VALUE")).toString();
     ds.SetFieldValue(QStringLiteral("TAG_VALUE"), normalized);
   });
+  // The node tree follows every reading of the nodes; the bold nodes follow the goods link.
+  fdsNodes->AfterOpen.Add([this](TFbDataSet&) { BuildNodesTree(); });
+  connect(fdsItems, &TFbDataSet::CurrentChanged, this, [this](int) { LoadItemNodes(); });
   connect(fdsTags, &TFbDataSet::MasterRowSettled, this, [this] {
     if (fdsTags->State() == TFbDataSetState::Browse) RefreshTagDetails();
   });
@@ -264,12 +333,46 @@ int TfrmRTags::CurrentTagType() const {
 
 void TfrmRTags::RefreshTagDetails() {
   fdsValues->SyncWithMaster();
+  fdsNodes->SyncWithMaster();
+  if (!fdsNodes->Active()) BuildNodesTree();
   OpenTagItems();
   trTagGroups->SetOwner(CurrentTagID());
   const int type = CurrentTagType();
-  const int values = pgcDetails->indexOf(edbValues->parentWidget());
-  pgcDetails->setTabVisible(values, type == 1);
+  pgcDetails->setTabVisible(pgcDetails->indexOf(edbValues->parentWidget()), type == 1);
+  pgcDetails->setTabVisible(pgcDetails->indexOf(edbNodes->parentWidget()), type == 3);
   if (!pgcDetails->isTabVisible(pgcDetails->currentIndex())) pgcDetails->setCurrentIndex(0);
+}
+
+void TfrmRTags::BuildNodesTree() {
+  mteNodes->Clear();
+  if (fdsNodes->Active() && CurrentTagType() == 3) {
+    fdsNodes->FetchAll();
+    const int id = fdsNodes->FieldIndex(QStringLiteral("ID")), parent = fdsNodes->FieldIndex(QStringLiteral("PARENT_ID"));
+    const int name = fdsNodes->FieldIndex(QStringLiteral("NAME")), ext = fdsNodes->FieldIndex(QStringLiteral("EXT_ID"));
+    for (int row = 0; row < fdsNodes->RecordCount(); ++row)
+      mteNodes->Append({fdsNodes->Value(row, id), fdsNodes->Value(row, parent), fdsNodes->Value(row, name),
+                        fdsNodes->Value(row, ext)});
+  }
+  edbNodes->expandAll();
+}
+
+void TfrmRTags::LoadItemNodes() {
+  FItemNodes.clear();
+  if (FItemsType == 3 && fdsItems->Active() && fdsItems->RecNo() >= 0) {
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(QStringLiteral("select T.NODE_ID from CR_TOVAR_NODES T join TAG_NODES N on N.ID = T.NODE_ID "
+                            "where T.TOVAR_ID = :TOVAR_ID and N.TAG_ID = :TAG_ID"));
+    q.SetParam(QStringLiteral("TOVAR_ID"), fdsItems->FieldValue(QStringLiteral("TOVAR_ID")));
+    q.SetParam(QStringLiteral("TAG_ID"), CurrentTagID());
+    for (q.ExecQuery(); !q.Eof(); q.Next()) FItemNodes.push_back(q.Value(QStringLiteral("NODE_ID")).toInt());
+    q.Close();
+    std::sort(FItemNodes.begin(), FItemNodes.end());
+  }
+  edbNodes->viewport()->update();
+}
+
+bool TfrmRTags::IsItemNode(int nodeId) const {
+  return std::binary_search(FItemNodes.begin(), FItemNodes.end(), nodeId);
 }
 
 void TfrmRTags::OpenTagItems() {
@@ -285,6 +388,23 @@ void TfrmRTags::OpenTagItems() {
   edbItems->SetReadOnly(statements.Update.isEmpty());
   fdsItems->SetParam(QStringLiteral("TAG_ID"), CurrentTagID());
   if (CurrentTagID() > 0) fdsItems->Open();
+  FillItemValuePickList();
+  LoadItemNodes();
+}
+
+void TfrmRTags::FillItemValuePickList() {
+  TDBGridColumn* column = edbItems->Column(QStringLiteral("TAG_VALUE"));
+  if (!column) return;
+  column->KeyList.clear();
+  column->PickList.clear();
+  if (FItemsType != 1 || !fdsValues->Active()) return;
+  // The link shows and stores a list value by its text (the values' own order).
+  fdsValues->FetchAll();
+  const int value = fdsValues->FieldIndex(QStringLiteral("TAG_VALUE"));
+  for (int row = 0; row < fdsValues->RecordCount(); ++row) {
+    column->KeyList << fdsValues->Value(row, value).toString();
+    column->PickList << fdsValues->Value(row, value).toString();
+  }
 }
 
 void TfrmRTags::InitializeForm() {
@@ -386,6 +506,18 @@ void TfrmRTags::btnAddTovarClick() {
   }
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
   if (pick) AddTovar(pick->TovarID);
+}
+
+void TfrmRTags::btnEditTovarClick() {
+  if (!fdsItems->Active() || fdsItems->RecNo() < 0) return;
+  if (!SharedDialogs().EditGoods) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
+    return;
+  }
+  const int tovarId = fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt();
+  if (!SharedDialogs().EditGoods(tovarId)) return;
+  OpenTagItems();
+  fdsItems->Locate(QStringLiteral("TOVAR_ID"), tovarId);
 }
 
 void TfrmRTags::btnRemoveTovarClick() {

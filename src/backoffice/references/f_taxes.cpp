@@ -1,6 +1,9 @@
 #include "f_taxes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +14,15 @@
 
 #include "f_parentmain.h"
 #include "u_abort.h"
+#include "u_dataseteditors.h"
 #include "u_dbgrid.h"
+#include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_gridnavigator.h"
 #include "u_groupassign.h"
 #include "u_messages.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -27,6 +33,11 @@ const QString kTaxFrom = QStringLiteral(" from R_TAXES T left join R_TAX_CATEGOR
 const QString kRateFields = QStringLiteral("ID, TAX_ID, VALID_FROM, VALID_TO, RATE, PER_UNIT_AMOUNT, MEASURE_ID, DELETED");
 const QString kOverrideFields =
     QStringLiteral("O.ID, O.TOVAR_ID, O.TAX_ID, O.ACTION, O.IS_REQUIRED, G.NAME as TOVAR_NAME");
+
+const QStringList kCodes{"1", "2", "3"};
+const QStringList kBaseNames{"1 - NET", "2 - NET_PLUS", "3 - GROSS"};
+const QStringList kKindNames{"1 - відсоток від бази", "2 - роздрібний акциз", "3 - питомий (грн/одиницю)"};
+const QString kCategoryHint = QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)");
 
 const QList<TDBNavigator::TButton> kButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
                                             TDBNavigator::nbDelete, TDBNavigator::nbPost};
@@ -110,10 +121,9 @@ const TListWindowDecl& TfrmRTaxes::Decl() {
               .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
                           {.Field = "CATEGORY_ID", .Caption = "Категорія", .Width = 120, .LookupSource = "fdsCategories",
                            .LookupKey = "ID", .LookupResult = "NAME"},
-                          {.Field = "BASE_FORMULA", .Caption = "База", .Width = 100, .Keys = {"1", "2", "3"},
-                           .Picks = {"1 - NET", "2 - NET_PLUS", "3 - GROSS"}},
-                          {.Field = "KIND", .Caption = "Вид", .Width = 150, .Keys = {"1", "2", "3"},
-                           .Picks = {"1 - відсоток від бази", "2 - роздрібний акциз", "3 - питомий (грн/одиницю)"},
+                          {.Field = "BASE_FORMULA", .Caption = "База", .Width = 100, .Keys = kCodes,
+                           .Picks = kBaseNames},
+                          {.Field = "KIND", .Caption = "Вид", .Width = 150, .Keys = kCodes, .Picks = kKindNames,
                            .ReadOnly = true},
                           {.Field = "COUNTRY", .Caption = "Країна", .Width = 50},
                           {.Field = "REPORT_CODE", .Caption = "Код (ЄС)", .Width = 70},
@@ -124,8 +134,7 @@ const TListWindowDecl& TfrmRTaxes::Decl() {
               .DataSet = QStringLiteral("fdsCategories"),
               .Columns = {{.Field = "CODE", .Caption = "Код", .Width = 70},
                           {.Field = "NAME", .Caption = "Назва", .Width = 160},
-                          {.Field = "CALC_KIND", .Caption = "Вид", .Width = 150, .Keys = {"1", "2", "3"},
-                           .Picks = {"1 - відсоток від бази", "2 - роздрібний акциз", "3 - питомий (грн/одиницю)"}}},
+                          {.Field = "CALC_KIND", .Caption = "Вид", .Width = 150, .Keys = kCodes, .Picks = kKindNames}},
               .ReadOnly = false},
              {.Name = QStringLiteral("edbRates"),
               .DataSet = QStringLiteral("fdsRates"),
@@ -217,6 +226,8 @@ void TfrmRTaxes::BuildLayout() {
 
   auto* centre = new QSplitter(Qt::Vertical, split);
   centre->setObjectName(QStringLiteral("splRates"));
+  pnlEditor = BuildEditor(centre);
+  centre->addWidget(pnlEditor);
   centre->addWidget(GridPanel(centre, "pnlRates", edbRates, &navRates, "navRates", kButtons));
   pnlBaseDeps = GridPanel(centre, "pnlBaseDeps", edbBaseDeps, &navBaseDeps, "navBaseDeps", kButtons);
   centre->addWidget(pnlBaseDeps);
@@ -224,7 +235,24 @@ void TfrmRTaxes::BuildLayout() {
   auto* right = new QSplitter(Qt::Vertical, split);
   right->setObjectName(QStringLiteral("splAssign"));
   right->addWidget(trGroupTaxes);
-  right->addWidget(GridPanel(right, "pnlTovarTaxes", edbTovarTaxes, &navTovarTaxes, "navTovarTaxes", kButtons));
+  QWidget* overrides = GridPanel(right, "pnlTovarTaxes", edbTovarTaxes, &navTovarTaxes, "navTovarTaxes", kButtons);
+  auto* overrideBar = new QHBoxLayout;
+  btnAddOverride = new QPushButton(QStringLiteral("Додати перевизначення для товару"), overrides);
+  btnAddOverride->setObjectName(QStringLiteral("btnAddOverride"));
+  btnDeleteOverride = new QPushButton(QStringLiteral("Видалити перевизначення товару"), overrides);
+  btnDeleteOverride->setObjectName(QStringLiteral("btnDeleteOverride"));
+  overrideBar->addWidget(btnAddOverride);
+  overrideBar->addWidget(btnDeleteOverride);
+  overrideBar->addStretch();
+  static_cast<QVBoxLayout*>(overrides->layout())->addLayout(overrideBar);
+  connect(btnAddOverride, &QPushButton::clicked, this, [this] {
+    try {
+      btnAddOverrideClick();
+    } catch (const EAbort&) {
+    }
+  });
+  connect(btnDeleteOverride, &QPushButton::clicked, this, [this] { btnDeleteOverrideClick(); });
+  right->addWidget(overrides);
 
   auto* preview = new QWidget(outer);
   preview->setObjectName(QStringLiteral("pnlPreview"));
@@ -235,6 +263,10 @@ void TfrmRTaxes::BuildLayout() {
   edtTovarID = new QLineEdit(preview);
   edtTovarID->setObjectName(QStringLiteral("edtTovarID"));
   bar->addWidget(edtTovarID);
+  btnPickTovar = new QPushButton(QStringLiteral("..."), preview);
+  btnPickTovar->setObjectName(QStringLiteral("btnPickTovar"));
+  connect(btnPickTovar, &QPushButton::clicked, this, [this] { btnPickTovarClick(); });
+  bar->addWidget(btnPickTovar);
   lblTovarName = new QLabel(preview);
   lblTovarName->setObjectName(QStringLiteral("lblTovarName"));
   bar->addWidget(lblTovarName, 1);
@@ -251,6 +283,60 @@ void TfrmRTaxes::BuildLayout() {
   edbPreview->setParent(preview);
   pl->addWidget(edbPreview, 1);
   outer->addWidget(preview);
+}
+
+QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QStringLiteral("pnlEditor"));
+  auto* form = new QFormLayout(panel);
+  auto line = [&](QLineEdit*& edit, const char* name, const QString& label, int length) {
+    edit = new QLineEdit(panel);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(length);
+    form->addRow(label, edit);
+  };
+  auto choice = [&](QComboBox*& combo, const char* name, const QString& label, const QStringList& names) {
+    combo = new QComboBox(panel);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (int i = 0; i < names.size(); ++i) combo->addItem(names[i], i + 1);
+    form->addRow(label, combo);
+  };
+  line(edtName, "edtName", QStringLiteral("Назва:"), 128);
+  choice(cmbCategory, "cmbCategory", QStringLiteral("Категорія:"), {});
+  cmbCategory->setToolTip(kCategoryHint);
+  choice(cmbBase, "cmbBase", QStringLiteral("База:"), kBaseNames);
+  choice(cmbKind, "cmbKind", QStringLiteral("Вид:"), kKindNames);
+  // The kind is the category's: shown, never chosen.
+  cmbKind->setEnabled(false);
+  line(edtCountry, "edtCountry", QStringLiteral("Країна:"), 2);
+  line(edtReportCode, "edtReportCode", QStringLiteral("Код (ЄС):"), 32);
+  line(edtFiscalLetter, "edtFiscalLetter", QStringLiteral("Фіск. літера:"), 1);
+  chbRequiresMark = new QCheckBox(QStringLiteral("Вимагає акцизну марку"), panel);
+  chbRequiresMark->setObjectName(QStringLiteral("chbRequiresMark"));
+  form->addRow(chbRequiresMark);
+
+  FEditors = new TDataSetEditors(fdsTaxes, this);
+  FEditors->AddText(edtName, QStringLiteral("NAME"));
+  FEditors->AddChoice(cmbCategory, QStringLiteral("CATEGORY_ID"));
+  FEditors->AddChoice(cmbBase, QStringLiteral("BASE_FORMULA"));
+  FEditors->AddChoice(cmbKind, QStringLiteral("KIND"));
+  FEditors->AddText(edtCountry, QStringLiteral("COUNTRY"));
+  FEditors->AddText(edtReportCode, QStringLiteral("REPORT_CODE"));
+  FEditors->AddText(edtFiscalLetter, QStringLiteral("FISCAL_LETTER"));
+  FEditors->AddCheck(chbRequiresMark, QStringLiteral("REQUIRES_MARK"));
+  // A changed or new category is offered at once.
+  for (auto* hook : {&fdsCategories->AfterOpen, &fdsCategories->AfterPost, &fdsCategories->AfterDelete})
+    hook->Add([this](TFbDataSet&) { FillCategories(); });
+  return panel;
+}
+
+void TfrmRTaxes::FillCategories() {
+  cmbCategory->clear();
+  fdsCategories->FetchAll();
+  const int id = fdsCategories->FieldIndex(QStringLiteral("ID")), name = fdsCategories->FieldIndex(QStringLiteral("NAME"));
+  for (int row = 0; row < fdsCategories->RecordCount(); ++row)
+    cmbCategory->addItem(fdsCategories->Value(row, name).toString(), fdsCategories->Value(row, id));
+  FEditors->Load();
 }
 
 void TfrmRTaxes::BindHooks() {
@@ -275,6 +361,8 @@ void TfrmRTaxes::BindHooks() {
     const QVariant kind = categoryKind(ds.FieldValue(QStringLiteral("CATEGORY_ID")));
     if (!kind.isNull()) ds.SetFieldValue(QStringLiteral("KIND"), kind);
   });
+  // The kind shown follows the category chosen in the panel.
+  connect(cmbCategory, &QComboBox::activated, this, [this] { FEditors->Load(); });
   fdsTaxes->BeforePost.Add([this, empty, categoryKind](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty()) Refuse(QStringLiteral("Вкажіть назву податку."));
     if (empty(ds, "CATEGORY_ID")) Refuse(QStringLiteral("Вкажіть категорію податку."));
@@ -370,4 +458,53 @@ void TfrmRTaxes::btnCheckClick() {
   fdsPreview->SetParam(QStringLiteral("TOVAR_ID"), id);
   fdsPreview->SetParam(QStringLiteral("ON_DATE"), edtOnDate->date());
   fdsPreview->Open();
+}
+
+void TfrmRTaxes::btnPickTovarClick() {
+  if (!SharedDialogs().PickGoods) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    return;
+  }
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  if (!pick || pick->TovarID <= 0) return;
+  edtTovarID->setText(QString::number(pick->TovarID));
+  lblTovarName->setText(pick->TovarName);
+}
+
+void TfrmRTaxes::btnAddOverrideClick() {
+  if (CurrentTaxID() <= 0) Refuse(QStringLiteral("Спершу виберіть податок."));
+  if (!SharedDialogs().PickGoods) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    return;
+  }
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  if (!pick || pick->TovarID <= 0) return;
+  // One override per goods item and tax: an existing one is shown instead of a refusal.
+  fdsTovarTaxes->FetchAll();
+  if (fdsTovarTaxes->Locate(QStringLiteral("TOVAR_ID"), pick->TovarID)) {
+    ShowWarning(QStringLiteral("Для товару \"") + fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() +
+                    QStringLiteral("\" перевизначення цього податку вже є."),
+                this);
+    return;
+  }
+  fdsTovarTaxes->Append();
+  fdsTovarTaxes->SetFieldValue(QStringLiteral("TOVAR_ID"), pick->TovarID);
+  fdsTovarTaxes->SetFieldValue(QStringLiteral("TAX_ID"), CurrentTaxID());
+  fdsTovarTaxes->SetFieldValue(QStringLiteral("ACTION"), 1);
+  fdsTovarTaxes->SetFieldValue(QStringLiteral("IS_REQUIRED"), 0);
+  try {
+    fdsTovarTaxes->Post();
+  } catch (const EFbError& e) {
+    // The database's refusal: nothing is added.
+    fdsTovarTaxes->Cancel();
+    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+  }
+}
+
+void TfrmRTaxes::btnDeleteOverrideClick() {
+  if (!fdsTovarTaxes->Active() || fdsTovarTaxes->RecNo() < 0) return;
+  if (AskYesNo(QStringLiteral("Прибрати перевизначення для товару \"") +
+                   fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() + QStringLiteral("\"?"),
+               this))
+    fdsTovarTaxes->Delete();
 }

@@ -2,12 +2,16 @@
 // TfrmRTaxes: the taxes reference (document type 78): taxes and their categories, rates dated
 // by validity periods, the taxes a base includes, the goods groups a tax is assigned to (the
 // shared TGroupAssignTree; the root, all goods, is refused), per-goods overrides and the
-// effective set of one goods item on a date as the database computes it. Main thread only.
+// effective set of one goods item on a date as the database computes it. The current tax is
+// edited in the editor panel (and in its grid); the kind follows the category. Main thread
+// only.
 
 #include <QDate>
 
 #include "f_parentchild.h"
 
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -15,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class TDBGrid;
 class TDBNavigator;
+class TDataSetEditors;
 class TFbDataSet;
 class TGroupAssignTree;
 
@@ -36,6 +41,11 @@ public:
   void UpdateBaseDepsPanel();
   // The preview of the goods id and date in the fields.
   void btnCheckClick();
+  // The goods picker for the preview's goods id.
+  void btnPickTovarClick();
+  // "Додати перевизначення для товару" and "Видалити перевизначення товару".
+  void btnAddOverrideClick();
+  void btnDeleteOverrideClick();
 
   TFbDataSet* fdsTaxes = nullptr;
   TFbDataSet* fdsCategories = nullptr;
@@ -57,6 +67,18 @@ public:
   QTabWidget* pgcLeft = nullptr;
   QWidget* pnlBaseDeps = nullptr;
   TGroupAssignTree* trGroupTaxes = nullptr;
+  QWidget* pnlEditor = nullptr;
+  QLineEdit* edtName = nullptr;
+  QComboBox* cmbCategory = nullptr;
+  QComboBox* cmbBase = nullptr;
+  QComboBox* cmbKind = nullptr;
+  QLineEdit* edtCountry = nullptr;
+  QLineEdit* edtReportCode = nullptr;
+  QLineEdit* edtFiscalLetter = nullptr;
+  QCheckBox* chbRequiresMark = nullptr;
+  QPushButton* btnAddOverride = nullptr;
+  QPushButton* btnDeleteOverride = nullptr;
+  QPushButton* btnPickTovar = nullptr;
   QLineEdit* edtTovarID = nullptr;
   QLabel* lblTovarName = nullptr;
   QDateEdit* edtOnDate = nullptr;
@@ -65,5 +87,9 @@ public:
 private:
   void BuildLayout();
   void BindHooks();
+  QWidget* BuildEditor(QWidget* parent);
+  // The category choice from the category list, the current tax shown again.
+  void FillCategories();
   void Refuse(const QString& text);
+  TDataSetEditors* FEditors = nullptr;
 };

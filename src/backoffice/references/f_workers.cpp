@@ -148,6 +148,10 @@ const TListWindowDecl& TfrmRWorkers::Decl() {
               .RefreshSQL = "select " + kTokenFields + " from S_TOKENS where ID = :ID",
               .KeyField = QStringLiteral("ID"),
               .Generator = QStringLiteral("GEN_S_TOKENS_ID"),
+              .Master = QStringLiteral("fdsWorkers")},
+             {.Name = QStringLiteral("fdsCredits"),
+              .SelectSQL = QStringLiteral("select CREDIT_TIME, CREDIT_STRING, CREDIT_AMOUNT, CREDIT_MONEY "
+                                          "from GET_WORKERCREDITS(:MAS_ID, :START_DATE, :STOP_DATE)"),
               .Master = QStringLiteral("fdsWorkers")}},
         .Grids = {{.Name = QStringLiteral("edbWorkers"),
                    .DataSet = QStringLiteral("fdsWorkers"),
@@ -175,7 +179,13 @@ const TListWindowDecl& TfrmRWorkers::Decl() {
                                {.Field = "TOKEN", .Caption = "Токен", .Width = 120},
                                {.Field = "SERVICE_URL", .Caption = "URL", .Width = 160},
                                {.Field = "PROFILE_NAME", .Caption = "Профіль", .Width = 90}},
-                   .ReadOnly = false}}};
+                   .ReadOnly = false},
+                  {.Name = QStringLiteral("edbCredits"),
+                   .DataSet = QStringLiteral("fdsCredits"),
+                   .Columns = {{.Field = "CREDIT_TIME", .Caption = "Час", .Width = 110, .Format = "dd.mm.yyyy hh:nn"},
+                               {.Field = "CREDIT_STRING", .Caption = "Товар", .Width = 200},
+                               {.Field = "CREDIT_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
+                               {.Field = "CREDIT_MONEY", .Caption = "Ціна", .Width = 80, .Format = "0.00"}}}}};
   }();
   return decl;
 }
@@ -186,6 +196,8 @@ TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent) : Tfr
   fdsTokens = DeclaredDataSet(QStringLiteral("fdsTokens"));
   edbWorkers = DeclaredGrid(QStringLiteral("edbWorkers"));
   edbTokens = DeclaredGrid(QStringLiteral("edbTokens"));
+  fdsCredits = DeclaredDataSet(QStringLiteral("fdsCredits"));
+  edbCredits = DeclaredGrid(QStringLiteral("edbCredits"));
   BuildLayout();
   BindEditors();
 }
@@ -277,16 +289,16 @@ void TfrmRWorkers::BuildLayout() {
 
   pgcDetails = new QTabWidget(right);
   pgcDetails->setObjectName(QStringLiteral("pgcDetails"));
-  auto* debts = new QWidget(pgcDetails);
-  debts->setObjectName(QStringLiteral("tsCredits"));
-  pgcDetails->addTab(debts, QStringLiteral("Боргові зобов'язання працівника"));
+  pgcDetails->addTab(BuildDebtsPage(pgcDetails), QStringLiteral("Боргові зобов'язання працівника"));
   QWidget* tokens = GridPanel(pgcDetails, "tsTokens", edbTokens, &navTokens, "navTokens",
                               {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
                                TDBNavigator::nbDelete, TDBNavigator::nbPost});
   pgcDetails->addTab(tokens, QStringLiteral("Токени"));
+  // The page now shown re-reads its list.
   connect(pgcDetails, &QTabWidget::currentChanged, this, [this](int) {
-    if (pgcDetails->currentWidget()->objectName() == QLatin1String("tsTokens") && fdsTokens->Active())
-      fdsTokens->FullRefresh();
+    const bool tokens = pgcDetails->currentWidget()->objectName() == QLatin1String("tsTokens");
+    TFbDataSet* ds = tokens ? fdsTokens : fdsCredits;
+    if (ds->Active()) ds->FullRefresh();
   });
   // The columns are known once the tokens have been read.
   fdsTokens->AfterOpen.Add([this](TFbDataSet&) {
@@ -434,7 +446,13 @@ void TfrmRWorkers::InitializeForm() {
   FShowDismissed = false;
   fdsTokens->SetParam(QStringLiteral("P_PERM"), UserRights());
   fdsTokens->SetParam(QStringLiteral("P_ID"), UserID());
+  // The debts of this month; the layouts are not loaded yet, so nothing is saved meanwhile.
+  FOpening = true;
   TfrmParentChild::InitializeForm();
+  const QDate today = QDate::currentDate();
+  SetStartDate(QDate(today.year(), today.month(), 1));
+  SetStopDate(today);
+  FOpening = false;
   const int rights = UserRights();
   edbTokens->SetReadOnly(rights <= 1);
   navTokens->setEnabled(rights > 1);

@@ -1,12 +1,18 @@
 #pragma once
 // TfrmRWorkers: the workers reference (document type 13): the users of the programs with their
 // personal data, login, password and rights level, and their access tokens for outside
-// services. Main thread only.
+// services, and the worker's debts (goods taken on credit, advances) with the commands that
+// add, pay out and settle them (f_workers_debts.cpp). Main thread only.
 //
 // Passwords never reach a list: the window selects only whether a worker has one; a password
 // typed into the masked editor is stored as the login's salted PBKDF2 digest (a new salt per
 // password). Who may add, change and delete workers is WorkerChangeRefusal; the database's
 // trigger R_WORKERS_BIUD_RIGHTS enforces the same rules for the logged-in worker.
+//
+// Debts are booked on the worker's counterparty (WORKER_CAGENT): the one live counterparty
+// named exactly after the worker. When there is none or more than one, the debt commands say
+// so and book nothing, never on somebody else's record. Each command is one transaction; a
+// refusal of the database is shown.
 
 #include "f_parentchild.h"
 
@@ -51,22 +57,37 @@ public:
   static const QList<QPair<int, QString>>& RightsLevels();
 
   void InitializeForm() override;
+  // The debts re-read for the new period, the current worker kept.
+  void PeriodChanged() override;
   QAbstractItemModel* HeaderDS() const override;
+  QAbstractItemModel* PrintingDS() const override;
 
   void btnShowDelClick();
   void btnPostChangesClick();
   void btnCancelChangesClick();
   bool ShowsDismissed() const { return FShowDismissed; }
+  // The debt commands on the current worker.
+  void btnAvansClick();
+  void btnClearAllClick();
+  void btnSelectTovarClick();
+  void btnGotoCreditsClick();
 
   TFbDataSet* fdsWorkers = nullptr;
   TFbDataSet* fdsTokens = nullptr;
+  TFbDataSet* fdsCredits = nullptr;
   TDBGrid* edbWorkers = nullptr;
   TDBGrid* edbTokens = nullptr;
+  TDBGrid* edbCredits = nullptr;
   TDBNavigator* navWorkers = nullptr;
   TDBNavigator* navTokens = nullptr;
+  TDBNavigator* navCredits = nullptr;
   QToolButton* btnShowDel = nullptr;
   QToolButton* btnPostChanges = nullptr;
   QToolButton* btnCancelChanges = nullptr;
+  QToolButton* btnAvans = nullptr;
+  QToolButton* btnClearAll = nullptr;
+  QToolButton* btnSelectTovar = nullptr;
+  QToolButton* btnGotoCredits = nullptr;
   QTabWidget* pgcDetails = nullptr;
   QLineEdit* edtSurname = nullptr;
   QLineEdit* edtName = nullptr;
@@ -84,6 +105,11 @@ public:
 
 private:
   void BuildLayout();
+  QWidget* BuildDebtsPage(QWidget* parent);
+  // The current worker's counterparty (WORKER_CAGENT) or -1; refuse: a missing or ambiguous
+  // one is told to the user.
+  int WorkerCagent(bool byAlias, bool refuse);
+  void BindPeriod();
   void BindEditors();
   // The current row into the editors, and their enabled states for the logged-in user.
   void LoadEditors();
@@ -94,6 +120,7 @@ private:
   int UserID() const;
 
   bool FShowDismissed = false;
+  bool FOpening = false;
   // The row's stored level and login when its edit started.
   int FEditRights = -1;
   QString FEditLogin;

@@ -656,7 +656,19 @@ const char* TPRROService::FiscalQueueSQL =
     "order by d.localnum";
 
 int TPRROService::ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus) {
-  if (ActiveShiftID > 0 && ActiveShiftStatus == 1) return ActiveShiftID;
+  if (ActiveShiftID > 0 && ActiveShiftStatus == 1) {
+    // An earlier shift still open (closed from the start-up question while today's runs) goes
+    // first: the service takes a register's documents in order.
+    const int earlier =
+        Value(QStringLiteral("select first 1 s.id from rro_shifts s join rro_shifts a on a.id = :P2 where s.rro_id = :P1 "
+                             "and s.shift_end is null and s.id <> a.id and (s.shift_start < a.shift_start or "
+                             "(s.shift_start = a.shift_start and s.id < a.id)) and exists(select 1 from rro_docs d "
+                             "where d.shift_id = s.id and d.rro_id = s.rro_id and d.doc_status <> 1) "
+                             "order by s.shift_start, s.id"),
+              {{"P1", FRROID}, {"P2", ActiveShiftID}})
+            .toInt();
+    return earlier > 0 ? earlier : ActiveShiftID;
+  }
   return Value(QStringLiteral("select first 1 s.id from rro_shifts s where s.rro_id = :P1 and s.shift_end is null "
                               "and exists(select 1 from rro_docs d where d.shift_id = s.id and d.rro_id = s.rro_id "
                               "and d.doc_status <> 1) order by s.id desc"),

@@ -147,8 +147,9 @@ public:
   // Discards a document that never reached the service (or that the service refused and does
   // not list), administrators only; renumbers the pending tail. False when refused.
   bool DiscardPending(int RRODocID, const TPRRODiscardRequest& Request);
-  // The shift the drain thread drains: the active shift when its opening was accepted, else the
-  // register's newest open shift that still has pending documents; 0 when none.
+  // The shift the drain thread drains: the active shift when its opening was accepted (an
+  // earlier open shift with pending documents before it), else the register's newest open
+  // shift that still has pending documents; 0 when none.
   int ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus);
   // The queue dialog's list (:P1 shift, :P2 register): pending documents with their names.
   static const char* FiscalQueueSQL;

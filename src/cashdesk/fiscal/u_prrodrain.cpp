@@ -90,10 +90,9 @@ void TPRRODrainThread::run() {
         if (outcome != drNoPending) {
           FSteps++;
           FService->SignalCompletion();
-          if (FUIRefresh) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-              QMetaObject::invokeMethod(app, FUIRefresh, Qt::QueuedConnection);
-          }
+          // Posted to this object (it lives on the main thread): a refresh still queued when
+          // the thread object goes away is dropped with it, never run on a closed screen.
+          if (FUIRefresh) QMetaObject::invokeMethod(this, FUIRefresh, Qt::QueuedConnection);
         }
       } while (outcome == drRegistered && !FStop);
       switch (outcome) {

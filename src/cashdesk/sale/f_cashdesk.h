@@ -19,7 +19,10 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "f_parentchild.h"
+#include "u_decimal.h"
 #include "u_settings.h"
 
 class QLabel;
@@ -34,6 +37,7 @@ class TPellixClient;
 class TPRROService;
 class TPRRODrainThread;
 class TPRROMainCalls;
+struct TPaymentParams;
 
 // A bookmark of the favourites panel.
 class TFavButton : public QPushButton {
@@ -109,6 +113,11 @@ public:
   void btnDelPosClick();
   void ShowGoodsRest(int tovarId);
 
+  // ---- payment (f_cashdesk_pay.cpp) ----
+  // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
+  // "value" and, when not null, "provided" and "remains".
+  nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
+
   // ---- bookmarks (f_cashdesk_fav.cpp) ----
   void FavRestore();
   void FavLogSave();
@@ -131,6 +140,40 @@ public:
   TPRROService* PRRO() const { return FPRRO.get(); }
   QString RRORegisterNumber() const { return FRRORegisterNumber; }
   void DrainRROQueue();
+
+  // ---- fiscal operations (f_cashdesk_fiscal.cpp) ----
+  // Each enqueues its document, waits at most 2 s for the outcome and tells the user; a
+  // refusal or failure ends with the silent abort after its message. The hardware-service
+  // settings are the main window's.
+  // The service's information on the register's shift; false (logged, status line) when it
+  // could not be had.
+  bool GetRROShiftInfo(nlohmann::ordered_json& Info);
+  void CheckOpenRROShift();
+  void CloseRROShift(int ShiftID);
+  void PrintRROCheck(int CheckID);
+  void PrintRROReturnCheck(int CheckID);
+  void CancelRROCheck(int CheckID);
+  // Subtype 2 cash in, 4 cash out.
+  void DoRROCashinout(int Subtype, const TDecimal& Summ);
+  void CheckPrevChecks();
+  void btnPrintFiscalCheckClick();
+  void btnFiscalQueueClick();
+  // Wires the fiscal buttons and fills the fiscal-queue slot (called once by the bottom panel).
+  void ConnectFiscalButtons();
+
+  // ---- documents for the hardware-service printer (f_cashdesk_pellixprint.cpp) ----
+  // A printer failure is logged and shown; it never undoes the operation that printed.
+  void PrintToPellix(const nlohmann::ordered_json& Doc);
+  void PrintCheckToPellix(int CheckID);
+  void PrintRROCheckToPellix(int CheckID);
+  void PrintPaymentToPellix(const TPaymentParams& Params);
+  void PrintRROPaymentToPellix(const TPaymentParams& Params);
+  // The storno's fiscal number and the receipt it cancels.
+  void PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID);
+  void PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm, const TDecimal& PassSumm);
+  void PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate);
+  void PrintXReportToPellix(int ShiftID, const nlohmann::ordered_json& ShiftInfo, bool ZReport,
+                            const nlohmann::ordered_json& ShiftDBInfo);
 
   // Components.
   TFbDataSet* fdsHeaders = nullptr;
@@ -193,6 +236,13 @@ private:
   void PlaceBookmark(TFavButton* button, int slot);
   TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
   QString CheckSummText(bool afterDiscountEdit) const;
+  // Fiscal helpers (f_cashdesk_fiscal.cpp).
+  void RequirePRRO() const;
+  void ApplyLocalShift(int ShiftID, const QString& Cashier, const QDateTime& Start);
+  bool EnsureActiveShift();
+  void FiscalizeCheck(int CheckID, bool Return);
+  bool SendShiftDocument(int ShiftID, int DocType);
+  bool DiscardQueueDocument(int RRODocID, int LocalNum);
 
   QString PrevSerial;
   qint64 PosHeader = 0;

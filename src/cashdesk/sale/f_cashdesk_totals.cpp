@@ -54,6 +54,7 @@ void TfrmCashdesk::BuildBottomPanel() {
       SmallButton(pnlBottom, "btnPrintFiscalCheck", QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
   btnFiscalQueue = SmallButton(pnlBottom, "btnFiscalQueue", QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
   for (QPushButton* b : {btnDelPos, btnRefreshWeight, btnPayWithBonus, btnPrintFiscalCheck, btnFiscalQueue}) buttons->addWidget(b);
+  ConnectFiscalButtons();
   lblRestNow = new QLabel(QStringLiteral("Залишок"), pnlBottom);
   lblRestNow->setObjectName(QStringLiteral("lblRestNow"));
   QFont restFont = lblRestNow->font();

@@ -15,18 +15,10 @@
 
 namespace {
 
+// The sale screen builds and sends the money order (it owns the hardware-service client).
 void PrintPaymentToPellix(const TPaymentParams& payment) {
-  TfrmParentMain* main = GetMainForm();
-  TfrmCashdesk* sale = frmCashdesk();
-  const TPellixJson doc = PrintDocs::Payment(main->DatabaseUUID8(), payment, Clock().Now().time());
-  LogLine(llInfo, QStringLiteral("Sending print job to pellix: ") + QString::fromStdString(doc.dump()));
-  try {
-    if (!sale || !sale->PellixClient()) throw EPellixError(QStringLiteral("Pellix client is not running"));
-    sale->PellixClient()->PrintDocument(doc, main->Pellix()->PrinterName());
-  } catch (const EPellixError& e) {
-    LogLine(llWarn, QStringLiteral("Помилка друку через Pellix: ") + e.Message());
-    ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:\n") + e.Message());
-  }
+  if (TfrmCashdesk* sale = frmCashdesk()) return sale->PrintPaymentToPellix(payment);
+  ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:\nPellix client is not running"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "u_dataseteditors.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -33,6 +34,11 @@ void TDataSetEditors::AddChoice(QComboBox* editor, const QString& field) {
   connect(editor, &QComboBox::activated, this, [this, editor, field](int index) {
     Write(field, index < 0 ? QVariant() : editor->itemData(index));
   });
+}
+
+void TDataSetEditors::AddCheck(QCheckBox* editor, const QString& field) {
+  FBindings.append({editor, field, [editor](const QVariant& v) { editor->setChecked(!v.isNull() && v.toInt() != 0); }});
+  connect(editor, &QCheckBox::clicked, this, [this, field](bool checked) { Write(field, checked ? 1 : 0); });
 }
 
 void TDataSetEditors::AddDate(QDateEdit* editor, const QString& field) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -28,6 +29,8 @@ public:
   void AddText(QLineEdit* editor, const QString& field);
   // One of a fixed list: each item's data is the stored value; no item chosen is NULL.
   void AddChoice(QComboBox* editor, const QString& field);
+  // A Boolean stored as 1 (ticked) or 0.
+  void AddCheck(QCheckBox* editor, const QString& field);
   // A date; the editor's minimum date stands for NULL.
   void AddDate(QDateEdit* editor, const QString& field);
   // The editors from the current row (an empty or closed dataset clears them).

@@ -175,3 +175,27 @@ TEST_F(SalesReceipts, the_fiscal_data_come_from_the_fiscal_record_and_a_closed_s
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SalesReceipts, the_mark_up_is_kept_until_closing_and_every_saved_state_counts_as_an_edit) {
+  ClearReceipts();
+  const qint64 doc = MakeReceipt(kBuyer, {{1001, 1}, {1002, 2}});
+  auto* w = OpenJournal<TfrmDOCheck>(kBuyer);
+  Select(w, doc);
+  // The new receipt is one state; the sums its lines recalculated are none.
+  EXPECT_EQ(w->fdsHeaders->FieldValue("CLOSECOUNT").toInt(), 1);
+  w->fdsHeaders->Edit();
+  w->fdsHeaders->SetFieldValue("AVGADDON", 12);
+  w->fdsHeaders->Post();
+  w->fdsHeaders->Refresh();
+  EXPECT_EQ(Dec(w->fdsHeaders->FieldValue("AVGADDON")), TDecimal(12));
+  EXPECT_EQ(w->fdsHeaders->FieldValue("CLOSECOUNT").toInt(), 2);
+  EXPECT_EQ(Scalar("select count(*) from h_tovar where doc_type = 3 and doc_id = :D", {{"D", doc}}).toInt(), 2);
+
+  Exec("update VW_OUT_CHECK set COMMITED = 1 where ID = :D", {{"D", doc}});
+  const QString refused = DbErrorOf([&] { Exec("update VW_OUT_CHECK set AVGADDON = 5 where ID = :D", {{"D", doc}}); });
+  EXPECT_TRUE(refused.contains(QStringLiteral("Закритий чек змінювати не можна."))) << refused.toStdString();
+}
+
+}  // namespace

@@ -116,6 +116,44 @@ TEST_F(Payments, a_delivery_is_linked_once_and_open_ones_only_on_request) {
   EXPECT_EQ(Links(payment), 2);
 }
 
+TEST_F(Payments, a_payment_links_the_counterpartys_outgoing_deliveries_as_well_under_their_own_type) {
+  TScriptedMessages messages;
+  Exec("delete from out_deliverybody");
+  Exec("delete from out_delivery");
+  const int incoming = MakeDelivery({{1001, 2, 10}}, QStringLiteral("П-1"));
+  Exec("update VW_INC_DELIVERY set COMMITED = 1 where ID = :D", {{"D", incoming}});
+  // An outgoing delivery whose id is the incoming one's: the list keeps them apart.
+  Exec("insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+       "values (:ID, 901, 902, 'В-7', '2026-03-03', 1)", {{"ID", incoming}});
+  Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE) values (:D, 1002, 1, 40)",
+       {{"D", incoming}});
+  Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", incoming}});
+  TfrmDAPayments* w = OpenChild<TfrmDAPayments>();
+  const qint64 payment = NewPayment(w);
+
+  QStringList listed;
+  OnNextDialog<TdlgDocsList>({[&](TdlgDocsList* d) {
+    d->fdsDocs->FetchAll();
+    for (int row = 0; row < d->fdsDocs->RecordCount(); ++row)
+      listed << d->fdsDocs->Value(row, d->fdsDocs->FieldIndex("DOC_TYPE")).toString() + QLatin1Char(' ') +
+                    d->fdsDocs->Value(row, d->fdsDocs->FieldIndex("DOC_NUMBER")).toString();
+    d->fdsDocs->First();  // the newest: the outgoing delivery
+    d->btnOK->click();
+  }});
+  w->LinkDocuments();
+  EXPECT_EQ(listed, (QStringList{"2 В-7", "1 П-1"}));
+  EXPECT_EQ(Scalar("select parent_type from c_docum where child_type = 8 and child_id = :P", {{"P", payment}}).toInt(), 2);
+
+  // The incoming delivery of the same id is another document: it links too.
+  OnNextDialog<TdlgDocsList>({[&](TdlgDocsList* d) {
+    ASSERT_TRUE(d->fdsDocs->Locate("ROW_KEY", QStringLiteral("1-%1").arg(incoming)));
+    d->btnOK->click();
+  }});
+  w->LinkDocuments();
+  EXPECT_EQ(Links(payment), 2);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+}
+
 TEST_F(Payments, a_committed_payment_takes_no_account_link_or_reason) {
   TScriptedMessages messages;
   const int delivery = MakeDelivery({{1001, 2, 10}});

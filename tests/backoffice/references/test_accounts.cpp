@@ -1,6 +1,7 @@
 // The chart of accounts and the storages against the real server: the tree's order by padded
 // codes (long codes too), parents that would make a cycle refused, a deleted account taking its
-// sub-accounts along, the per-storage sub-accounts, and a workplace taking its storage.
+// sub-accounts along (in the chart and in the payments' account choice), the per-storage
+// sub-accounts, and a workplace taking its storage.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -97,6 +98,13 @@ TEST(Accounts, deleting_an_account_takes_its_sub_accounts_along) {
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Ви справді хочете видалити рахунок\nABCDEFGHIJK12 Довгий?")});
   EXPECT_EQ(Codes(opened.W->fdsAccounts), (QStringList{"2", "2.1", "10", "ABCDEFGHIJK2"}));
   EXPECT_EQ(Stored(QStringLiteral("select DELETED from R_ACCOUNTS where ID = 31")).toInt(), 1);
+  // The payments' account choice shows the same live tree in the same order.
+  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
+  q.SetSQL(QStringLiteral("select CODE from SELECT_ACCOUNT_TREE"));
+  QStringList offered;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) offered << q.Value(QStringLiteral("CODE")).toString();
+  q.Close();
+  EXPECT_EQ(offered, (QStringList{"2", "2.1", "10", "ABCDEFGHIJK2"}));
 }
 
 TEST(Accounts, a_new_account_can_get_one_sub_account_per_active_storage) {

@@ -2,11 +2,15 @@
 // use (marks over a broken tree, assigning above an assigned group, inherited rows that do not
 // change, the root refused for taxes and standing alone for tags), the taxes' checks before a
 // post and the database's own refusals, and the tags' goods links (values kept at their full
-// width, number values normalised, a list tag taking only its own values).
+// width, number values normalised, a list tag taking only its own values), and a tree tag's
+// nodes with the current goods item's marked and its goods card.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,6 +22,7 @@
 #include "f_taxes.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
+#include "testgrid.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
@@ -29,6 +34,7 @@
 #include "u_memtable.h"
 #include "u_messages.h"
 #include "u_refcache.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -355,4 +361,157 @@ TEST(Tags, bad_tags_are_refused_and_built_in_ones_kept) {
   Messages()->Clear();
   w->btnAddValue->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Значення-перелік мають лише теги типу \"Перелік\".")});
+}
+
+// Tag 61 is a tree: 6101 Одяг > 6102 Футболки, 6103 Взуття (sorted first); goods 601 is in
+// 6102, goods 602 in 6103; tag 62 is a list tag.
+TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) {
+  Sql(QStringLiteral(
+      "DELETE FROM TAG_NAMES; "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Категорія', 3); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (62, 'Колір', 1); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (621, 62, 'Червоний', 2); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (622, 62, 'Синій', 1); "
+      "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (610, 61, 'Категорії'); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6101, 610, 'Одяг', '/6101/', 'E1', 2); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6102, 610, 'Футболки', '/6101/6102/', 'E2', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6103, 610, 'Взуття', '/6103/', 'E3', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (6104, 610, 'Старе', '/6104/', 1); "
+      "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (601, 6102); "
+      "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6103);"));
+  TOpened<TfrmRTags> opened;
+  TfrmRTags* w = opened.W;
+  ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 61));
+  w->RefreshTagDetails();
+  QTabWidget* tabs = w->pgcDetails;
+  EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
+  EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
+  // The tree: roots in their order, the child under its parent, expanded, the deleted node left out.
+  TMemTreeModel* model = w->edbNodes->TreeModel();
+  auto text = [&](const QModelIndex& i, int column = 0) { return model->index(i.row(), column, i.parent()).data().toString(); };
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(text(model->index(0, 0)), QStringLiteral("Взуття"));
+  const QModelIndex clothes = model->index(1, 0);
+  EXPECT_EQ(text(clothes) + QLatin1Char(' ') + text(clothes, 1), QStringLiteral("Одяг E1"));
+  ASSERT_EQ(model->rowCount(clothes), 1);
+  EXPECT_EQ(text(model->index(0, 0, clothes)), QStringLiteral("Футболки"));
+  EXPECT_TRUE(w->edbNodes->isExpanded(clothes));
+  // The goods list names the hierarchy; the current goods item's nodes are marked.
+  ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 601));
+  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TAG_VALUE")).toString(), QStringLiteral("Ієрархія: Категорія"));
+  EXPECT_EQ(w->ItemNodes(), std::vector<int>{6102});
+  const QColor highlight = w->palette().color(QPalette::Highlight);
+  EXPECT_EQ(model->index(0, 0, clothes).data(Qt::ForegroundRole).value<QColor>(), highlight);
+  EXPECT_NE(clothes.data(Qt::ForegroundRole).value<QColor>(), highlight);
+  ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 602));
+  EXPECT_EQ(w->ItemNodes(), std::vector<int>{6103});
+
+  // "Редагувати товар": the card of the current goods item; what it stores is read back.
+  const auto saved = SharedDialogs().EditGoods;
+  int edited = 0;
+  SharedDialogs().EditGoods = [&](int tovarId) {
+    edited = tovarId;
+    Sql(QStringLiteral("INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6101);"));
+    return true;
+  };
+  w->btnEditTovar->click();
+  EXPECT_EQ(edited, 602);
+  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt(), 602);
+  EXPECT_EQ(w->ItemNodes(), (std::vector<int>{6101, 6103}));
+  SharedDialogs().EditGoods = nullptr;
+  Messages()->Clear();
+  w->btnEditTovar->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
+  SharedDialogs().EditGoods = saved;
+
+  EXPECT_TRUE(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList.isEmpty());
+  // A list tag has values, offered in their order for the goods links, and no nodes.
+  ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 62));
+  w->RefreshTagDetails();
+  EXPECT_EQ(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList, (QStringList{"Синій", "Червоний"}));
+  EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
+  EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_TRUE(w->ItemNodes().empty());
+}
+
+// The editor panel as the user works it: a new tax typed and chosen there, the kind following
+// the category, the check box stored as 1, and another tax shown when it becomes current.
+TEST(Taxes, the_editor_panel_edits_the_current_tax) {
+  Sql(QStringLiteral("DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID, KIND, COUNTRY, FISCAL_LETTER) "
+                     "VALUES (25, 'ПДВ', 11, 1, 'UA', 'А');"));
+  TOpened<TfrmRTaxes> opened;
+  TfrmRTaxes* w = opened.W;
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 25));
+  EXPECT_EQ(w->edtName->text(), QStringLiteral("ПДВ"));
+  EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("ПДВ"));
+  EXPECT_EQ(w->cmbKind->currentText(), QStringLiteral("1 - відсоток від бази"));
+  EXPECT_FALSE(w->cmbKind->isEnabled());
+  EXPECT_EQ(w->cmbCategory->toolTip(), QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)"));
+
+  w->navTaxes->Button(TDBNavigator::nbInsert)->click();
+  ASSERT_EQ(w->fdsTaxes->State(), TFbDataSetState::Insert);
+  EXPECT_EQ(w->edtCountry->text(), QStringLiteral("UA"));
+  EXPECT_EQ(w->cmbBase->currentText(), QStringLiteral("1 - NET"));
+  w->edtName->setFocus();
+  KorvenaTest::TypeText(w->edtName, QStringLiteral("Акциз"));
+  const int category = w->cmbCategory->findData(12);
+  ASSERT_GE(category, 0);
+  w->cmbCategory->setCurrentIndex(category);
+  emit w->cmbCategory->activated(category);
+  EXPECT_EQ(w->cmbKind->currentText(), QStringLiteral("3 - питомий (грн/одиницю)"));
+  w->cmbBase->setCurrentIndex(2);
+  emit w->cmbBase->activated(2);
+  w->edtFiscalLetter->setFocus();
+  KorvenaTest::TypeText(w->edtFiscalLetter, QStringLiteral("БВ"));
+  QTest::mouseClick(w->chbRequiresMark, Qt::LeftButton, {}, QPoint(5, w->chbRequiresMark->height() / 2));
+  Messages()->Clear();
+  w->navTaxes->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
+  EXPECT_EQ(Stored(QStringLiteral("select CATEGORY_ID || ' ' || KIND || ' ' || BASE_FORMULA || ' ' || COUNTRY || ' ' || "
+                                  "FISCAL_LETTER || ' ' || REQUIRES_MARK from R_TAXES where NAME = 'Акциз'"))
+                .toString(),
+            QStringLiteral("12 3 3 UA Б 1"));
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 25));
+  EXPECT_EQ(w->edtName->text(), QStringLiteral("ПДВ"));
+  EXPECT_FALSE(w->chbRequiresMark->isChecked());
+}
+
+TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes) {
+  Sql(QStringLiteral("DELETE FROM R_TAXES;"));
+  TOpened<TfrmRTaxes> opened;
+  TfrmRTaxes* w = opened.W;
+  const auto saved = SharedDialogs().PickGoods;
+  int picks = 0;
+  SharedDialogs().PickGoods = [&](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+    ++picks;
+    return TGoodsPick{.TovarID = 601, .TovarName = QStringLiteral("Сік яблучний")};
+  };
+  Messages()->Clear();
+  w->btnAddOverride->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Спершу виберіть податок.")});
+  EXPECT_EQ(picks, 0);
+
+  Sql(QStringLiteral("INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (26, 'ПДВ', 11);"));
+  w->fdsTaxes->FullRefresh();
+  ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 26));
+  w->OpenTaxDetails();
+  w->btnAddOverride->click();
+  w->btnAddOverride->click();
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) || ' ' || min(ACTION) || ' ' || min(IS_REQUIRED) from C_TOVAR_TAXES "
+                                  "where TAX_ID = 26 and TOVAR_ID = 601"))
+                .toString(),
+            QStringLiteral("1 1 0"));
+  EXPECT_EQ(Messages()->Texts().value(1),
+            QStringLiteral("Для товару \"Сік яблучний\" перевизначення цього податку вже є."));
+  Messages()->Clear();
+  w->btnDeleteOverride->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Прибрати перевизначення для товару \"Сік яблучний\"?")});
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_TOVAR_TAXES where TAX_ID = 26")).toInt(), 0);
+
+  // The preview's picker button fills the goods id and name.
+  w->btnPickTovar->click();
+  EXPECT_EQ(w->edtTovarID->text(), QStringLiteral("601"));
+  EXPECT_EQ(w->lblTovarName->text(), QStringLiteral("Сік яблучний"));
+  SharedDialogs().PickGoods = saved;
 }

@@ -91,6 +91,66 @@ TEST_F(FiscalQueue, a_receipt_is_fiscalised_once_and_cancelled_once) {
   EXPECT_EQ(FService->StornoReceipt(check, 999999).Message, QStringLiteral("Немає відкритої фіскальної зміни."));
 }
 
+TEST_F(FiscalQueue, every_document_kind_goes_out_in_its_layout) {
+  const int sale = NewReceipt(*FDb, {{QStringLiteral("10.00"), QStringLiteral("3")}});
+  FService->FiscalizeReceipt(sale, FShift);
+  ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);
+  const QString saleNum = TaxNum(DocOf(sale));
+  const int back = NewReceipt(*FDb, {{QStringLiteral("10.00"), QStringLiteral("-1")}});
+  Exec(*FDb, QStringLiteral("update out_check set note = :N where id = :C"), {{"N", saleNum}, {"C", back}});
+  FService->FiscalizeReturn(back, FShift);
+  FService->ServiceCashinout(FShift, 2, TDecimal::FromMantissa(10050, 2));
+  FService->ServiceCashinout(FShift, 4, TDecimal(40));
+  while (FService->DrainOneStep(FShift) == drRegistered) {}
+  FService->StornoReceipt(sale, FShift);
+  FService->SendZReport(FShift);
+  FService->SendShiftClose(FShift);
+  while (FService->DrainOneStep(FShift) == drRegistered) {}
+  // Each document's head as the register's: its kind, UID and local number.
+  QList<QByteArray> heads;
+  TFbQuery q(FDb.get(), FDb->WriteTransaction());
+  q.SetSQL(QStringLiteral("select doc_type, doc_subtype, doc_uid, localnum from rro_docs where shift_id = :S order by localnum"));
+  q.SetParams({{"S", FShift}});
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    const int type = q.Field(0).AsInteger();
+    QByteArray h = type == 32768 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ZREP><ZREPHEAD>"
+                                 : "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CHECK><CHECKHEAD><DOCTYPE>" +
+                                       QByteArray::number(type) + "</DOCTYPE>";
+    if (type == 0) h += "<DOCSUBTYPE>" + QByteArray::number(q.Field(1).AsInteger()) + "</DOCSUBTYPE>";
+    h += "<UID>" + q.Field(2).AsString().toUtf8() +
+         "</UID><TIN>3012345678</TIN><ORGNM>ФОП Коваль</ORGNM><POINTNM>Кав&apos;ярня &quot;Ранок&quot;</POINTNM>"
+         "<POINTADDR>Київ, вул. Січова, 5</POINTADDR><ORDERDATE>16122026</ORDERDATE><ORDERTIME>093015</ORDERTIME><ORDERNUM>" +
+         QByteArray::number(q.Field(3).AsInteger()) + "</ORDERNUM><CASHDESKNUM>1</CASHDESKNUM><CASHREGISTERNUM>" +
+         FRegNum.toUtf8() + "</CASHREGISTERNUM><CASHIER>Олена Бондар</CASHIER><VER>1</VER>";
+    heads << h;
+  }
+  q.Close();
+  FDb->WriteTransaction()->Commit();
+  ASSERT_EQ(heads.size(), 8);
+  const QByteArray cash = "<PAYFORMCD>0</PAYFORMCD><PAYFORMNM>Готівка</PAYFORMNM>";
+  const QList<QByteArray> expected = {
+      heads[0] + "</CHECKHEAD></CHECK>",
+      heads[1] + "</CHECKHEAD><CHECKTOTAL><SUM>30.00</SUM></CHECKTOTAL><CHECKPAY><ROW ROWNUM=\"1\">" + cash +
+          "<SUM>30.00</SUM></ROW></CHECKPAY><CHECKBODY><ROW ROWNUM=\"1\"><CODE>2000000000015</CODE><NAME>Кава &lt;еспресо&gt; "
+          "&amp; молоко</NAME><AMOUNT>3.000</AMOUNT><PRICE>10.00</PRICE><COST>30.00</COST></ROW></CHECKBODY></CHECK>",
+      heads[2] + "<ORDERRETNUM>" + saleNum.toUtf8() + "</ORDERRETNUM></CHECKHEAD><CHECKTOTAL><SUM>10.00</SUM></CHECKTOTAL>"
+          "<CHECKPAY><ROW ROWNUM=\"1\">" + cash + "<SUM>10.00</SUM></ROW></CHECKPAY><CHECKBODY><ROW ROWNUM=\"1\"><CODE>"
+          "2000000000015</CODE><NAME>Кава &lt;еспресо&gt; &amp; молоко</NAME><AMOUNT>1.000</AMOUNT><PRICE>10.00</PRICE>"
+          "<COST>10.00</COST></ROW></CHECKBODY></CHECK>",
+      heads[3] + "</CHECKHEAD><CHECKTOTAL><SUM>100.50</SUM></CHECKTOTAL><CHECKPAY><ROW ROWNUM=\"1\">" + cash +
+          "<SUM>100.50</SUM></ROW></CHECKPAY></CHECK>",
+      heads[4] + "</CHECKHEAD><CHECKTOTAL><SUM>40.00</SUM></CHECKTOTAL><CHECKPAY><ROW ROWNUM=\"1\">" + cash +
+          "<SUM>40.00</SUM></ROW></CHECKPAY></CHECK>",
+      heads[5] + "<ORDERSTORNUM>" + saleNum.toUtf8() + "</ORDERSTORNUM></CHECKHEAD></CHECK>",
+      // The cancelled sale is out of the totals.
+      heads[6] + "</ZREPHEAD><ZREPREALIZ><SUM>0.00</SUM></ZREPREALIZ><ZREPRETURN><SUM>10.00</SUM></ZREPRETURN><ZREPBODY>"
+          "<SERVICEINPUT>100.50</SERVICEINPUT><SERVICEOUTPUT>40.00</SERVICEOUTPUT></ZREPBODY></ZREP>",
+      heads[7] + "</CHECKHEAD></CHECK>"};
+  const auto docs = FDouble.FiscalDocs();
+  ASSERT_EQ(docs.size(), expected.size());
+  for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(docs[i].XML, expected[i]) << i;
+}
+
 TEST_F(FiscalQueue, outcomes_are_stored_by_kind_and_a_stale_one_is_not_returned) {
   struct {
     const char* name;

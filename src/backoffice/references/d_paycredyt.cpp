@@ -1,0 +1,94 @@
+#include "d_paycredyt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+
+#include "f_parentmain.h"
+#include "u_fbquery.h"
+#include "u_messages.h"
+
+namespace {
+
+struct TDocKind {
+  const char* Caption;
+  int DocType;
+  const char* Numbers;  // the counterparty's open documents of the kind (parameter CAGENT)
+};
+
+const TDocKind kKinds[] = {
+    {"Розхідна накладна", 2,
+     "select ID, DOC_NUMBER from OUT_DELIVERY where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
+     "and EXT_CONTRAGENT = :CAGENT order by ID"},
+    {"Товарний чек", 3,
+     "select ID, NUMBER as DOC_NUMBER from OUT_CHECK where coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0 "
+     "and EXT_CONTRAGENT = :CAGENT order by ID"},
+    {"Рахунок", 9,
+     "select ID, DOC_NUMBER from OUT_BILL where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
+     "and EXT_CONTRAGENT = :CAGENT order by ID"},
+};
+
+}  // namespace
+
+TdlgPayCredyt::TdlgPayCredyt(QWidget* parent) : TfrmParentDlg(parent) {
+  setObjectName(QStringLiteral("dlgPayCredyt"));
+  setWindowTitle(QStringLiteral("Погашення товарного кредиту"));
+  auto* form = new QFormLayout(ClientArea());
+  cmbDocType = new QComboBox(ClientArea());
+  cmbDocType->setObjectName(QStringLiteral("cmbDocType"));
+  for (const TDocKind& k : kKinds) cmbDocType->addItem(QString::fromUtf8(k.Caption), k.DocType);
+  form->addRow(QStringLiteral("Тип документу"), cmbDocType);
+  cmbDocNumber = new QComboBox(ClientArea());
+  cmbDocNumber->setObjectName(QStringLiteral("cmbDocNumber"));
+  form->addRow(QStringLiteral("Номер документу"), cmbDocNumber);
+  chbAutoCommit = new QCheckBox(QStringLiteral("Автоматично закрити документ"), ClientArea());
+  chbAutoCommit->setObjectName(QStringLiteral("chbAutoCommit"));
+  chbAutoCommit->setChecked(true);
+  form->addRow(chbAutoCommit);
+  connect(cmbDocType, &QComboBox::currentIndexChanged, this, [this] { FillNumbers(); });
+}
+
+void TdlgPayCredyt::SetExtContragent(int id) {
+  FExtContragent = id;
+  FillNumbers();
+}
+
+int TdlgPayCredyt::DocType() const { return cmbDocType->currentData().toInt(); }
+int TdlgPayCredyt::DocID() const { return cmbDocNumber->currentIndex() < 0 ? 0 : cmbDocNumber->currentData().toInt(); }
+
+void TdlgPayCredyt::FillNumbers() {
+  cmbDocNumber->clear();
+  cmbDocNumber->addItem(QStringLiteral("Новий документ"), 0);
+  const int kind = cmbDocType->currentIndex();
+  if (kind >= 0 && Context().Database) {
+    TFbQuery q(Context().Database, Context().Read);
+    q.SetSQL(QString::fromUtf8(kKinds[kind].Numbers));
+    q.SetParam(QStringLiteral("CAGENT"), FExtContragent);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+      cmbDocNumber->addItem(q.Value(QStringLiteral("DOC_NUMBER")).toString(), q.Value(QStringLiteral("ID")));
+    q.Close();
+  }
+  cmbDocNumber->setCurrentIndex(0);
+}
+
+void TdlgPayCredyt::btnOKClick() {
+  TfrmParentMain* main = Context().Main;
+  const TFbExecResult result = Context().Database->Execute(
+      QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, :DOC_TYPE, :DOC_ID, :STORAGE, :CACHEDESK, "
+                     ":AUTO_COMMIT)"),
+      {{QStringLiteral("CAGENT"), FExtContragent},
+       {QStringLiteral("USER_ID"), main ? main->UserID() : -1},
+       {QStringLiteral("DOC_TYPE"), DocType()},
+       {QStringLiteral("DOC_ID"), DocID()},
+       {QStringLiteral("STORAGE"), main ? main->StorageID() : 0},
+       {QStringLiteral("CACHEDESK"), main ? main->CachedeskID() : 0},
+       {QStringLiteral("AUTO_COMMIT"), chbAutoCommit->isChecked() ? 1 : 0}});
+  if (!result.Ok()) {
+    // Logged by the call; nothing of the conversion is stored.
+    ShowError(QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n") + result.UserMessage(), this);
+    return;
+  }
+  TfrmParentDlg::btnOKClick();
+}
+
+TdlgPayCredyt* dlgPayCredyt() { return SingleDialog<TdlgPayCredyt>(); }

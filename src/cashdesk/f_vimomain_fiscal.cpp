@@ -1,0 +1,144 @@
+// The main window's fiscal commands: X, Z and tax reports, service cash through the register
+// and the cancellation of the current receipt. The work is the sale screen's; these check
+// the register's state first and print the reports.
+
+#include <QAction>
+#include <QMenu>
+
+#include "d_corperiod.h"
+#include "d_ecrcash.h"
+#include "d_seloptions.h"
+#include "f_cashdesk.h"
+#include "f_vimomain.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_pellix.h"
+#include "u_pellix_client.h"
+#include "u_prrodocs.h"
+#include "u_utils.h"
+
+namespace {
+
+// The option dialog; true when OK came with the first item.
+bool FirstOption(const QString& title, const QStringList& items) {
+  TdlgSelOptions* dlg = dlgSelOptions();
+  dlg->SetOptionsTitle(title);
+  dlg->SetOptionsItems(items);
+  dlg->SetSelectedOption(0);
+  return dlg->ShowModal() == mrOk && dlg->SelectedOption() == 0;
+}
+
+// The service's shift information. Without it there is nothing to compare and no report.
+TPellixJson ShiftInfoOrAbort(TfrmCashdesk* sale) {
+  TPellixJson info;
+  if (!sale->GetRROShiftInfo(info) || (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
+    ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
+  return info;
+}
+
+}  // namespace
+
+void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellixJson& info, bool zReport) {
+  if (Pellix()->PrinterEnabled())
+    sale->PrintXReportToPellix(shift, info, zReport, PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
+  else
+    PreviewDocument(3, zReport ? Pellix()->RROZReportTemplate() : Pellix()->RROXReportTemplate());
+}
+
+void TfrmVimoMain::ConnectFiscalCommands() {
+  const struct {
+    const char* Name;
+    void (TfrmVimoMain::*Click)();
+  } commands[] = {{"mniECRXReport", &TfrmVimoMain::tbtXReportClick},
+                  {"mniECRZReport", &TfrmVimoMain::mniECRZReportClick},
+                  {"mniRROTaxReport", &TfrmVimoMain::mniRROTaxReportClick},
+                  {"mniECRMoveCash", &TfrmVimoMain::mniECRMoveCashClick},
+                  {"mniRROCancelCheck", &TfrmVimoMain::mniRROCancelCheckClick}};
+  for (const auto& c : commands)
+    if (QAction* a = ppmMainbar ? ppmMainbar->findChild<QAction*>(QString::fromLatin1(c.Name)) : nullptr)
+      connect(a, &QAction::triggered, this, [this, click = c.Click] { (this->*click)(); });
+  if (QAction* x = Action("tbtXReport")) connect(x, &QAction::triggered, this, [this] { tbtXReportClick(); });
+}
+
+void TfrmVimoMain::tbtXReportClick() {
+  const TPRROStatus& status = PRROStatus();
+  if (!status.Available()) ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
+  if (!status.IsActiveShift()) ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни"));
+  TfrmCashdesk* sale = Cashdesk();
+  if (!sale || !AskYesNo(QStringLiteral("Ви справді хочете роздрукувати Х-звіт?"), this)) return;
+  const int shift = status.ActiveShiftID();
+  PrintShiftReport(sale, shift, ShiftInfoOrAbort(sale), false);
+}
+
+void TfrmVimoMain::mniECRZReportClick() {
+  if (!Pellix() || !Pellix()->Enabled()) ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
+  TfrmCashdesk* sale = Cashdesk();
+  if (!sale) return;
+  const TPRROStatus& status = PRROStatus();
+  if (status.IsOldShift()) {
+    sale->CloseRROShift(status.OldShiftID());
+    return;
+  }
+  if (!status.IsActiveShift()) ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни."));
+  const int shift = status.ActiveShiftID();
+  const TDecimal cash = ActiveShiftCash();
+  if (cash > TDecimal::FromMantissa(1, 2)) {
+    LogLine(llInfo, QStringLiteral("Здача Z-звіту. По зміні %1 для ПРРО %2 залишок готівки становить %3")
+                        .arg(shift)
+                        .arg(RROID())
+                        .arg(cash.ToString(2), 8));
+    if (!FirstOption(QStringLiteral("Ви не здали готівку з каси!"),
+                     {QStringLiteral("Все одно зробити Z-звіт"), QStringLiteral("Не робити Z-звіт, я спершу здам готівку")}))
+      return;
+  }
+  const TPellixJson info = ShiftInfoOrAbort(sale);
+  sale->CloseRROShift(shift);
+  PrintShiftReport(sale, shift, info, true);
+}
+
+void TfrmVimoMain::mniRROTaxReportClick() {
+  if (!PRROStatus().Available()) ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
+  if (!Pellix()->PrinterEnabled()) {
+    PreviewDocument(3, Pellix()->RROTaxreportTemplate());
+    return;
+  }
+  TdlgCorPeriod* period = dlgCorPeriod();
+  if (period->ShowModal() != mrOk) return;
+  if (TfrmCashdesk* sale = Cashdesk()) sale->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
+}
+
+void TfrmVimoMain::mniECRMoveCashClick() {
+  if (!Pellix() || !Pellix()->Enabled()) ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
+  TfrmCashdesk* sale = Cashdesk();
+  if (!sale) return;
+  const TPRROStatus& status = PRROStatus();
+  if (!status.IsActiveShift()) {
+    if (!FirstOption(QStringLiteral("Немає активної фіскальної зміни"),
+                     {QStringLiteral("Створити нову фіскальну зміну"),
+                      QStringLiteral("Не створювати фіскальну зміну і скасувати операцію")}))
+      return;
+    sale->CheckOpenRROShift();
+  } else if (status.ActiveShiftStatus() == 0) {
+    sale->CheckOpenRROShift();
+  }
+  if (!status.IsActiveShift() || status.ActiveShiftStatus() == 0)
+    ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
+  TdlgECRCash* dlg = dlgECRCash();
+  dlg->SetCashToday(ActiveShiftCash());
+  // The previous shift is the same register's newest earlier one (shift ids are shared by all
+  // registers).
+  dlg->SetCashYestday(PreviousShiftCash());
+  dlg->SetSumm({});
+  if (dlg->ShowModal() != mrOk) return;
+  const TDecimal summ = dlg->Summ();
+  if (summ <= TDecimal()) {
+    ShowInformation(QStringLiteral("Вкажіть правильну суму."), this);
+    return;
+  }
+  sale->DoRROCashinout(dlg->Operation() == 0 ? 4 : 2, summ);
+}
+
+void TfrmVimoMain::mniRROCancelCheckClick() {
+  if (!Pellix() || !Pellix()->RROEnabled()) return;
+  if (TfrmCashdesk* sale = Cashdesk()) sale->CancelRROCheck(int(sale->CheckID()));
+}
