@@ -37,6 +37,7 @@
 #include "f_incorders.h"
 #include "m_printclient.h"
 #include "u_cashdeskslots.h"
+#include "f_vetservice.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_pellix.h"
@@ -65,6 +66,7 @@ void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("frmDIOrders"), {}, QStringLiteral("Клієнтські замовлення"),
                                               &TfrmDIOrders::Decl()));
+  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("frmVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
   RegisterTimeAccForms(registry);
 }
 

@@ -10,6 +10,7 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_picklists.h"
 
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
   // Declarations are static constants, so their address names them for the program's life.
@@ -57,25 +58,7 @@ QVariant TfrmJournal::HeaderID() const {
 }
 
 bool TfrmJournal::FillPickList(TDBGrid* grid, const QString& field, const QString& sql, const TFbParamList& params) {
-  TDBGridColumn* column = grid ? grid->Column(field) : nullptr;
-  if (!column) return false;
-  QStringList keys, captions;
-  try {
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(sql);
-    for (const auto& [name, value] : params) q.SetParam(name, value);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-      keys << q.Field(0).Value().toString();
-      captions << q.Field(1).Value().toString();
-    }
-    q.Close();
-  } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Pick list of %1 not read: %2").arg(field, e.Message()));
-    return false;
-  }
-  column->KeyList = keys;
-  column->PickList = captions;
-  return true;
+  return ::FillPickList(Context().Database, Context().Read, grid, field, sql, params);
 }
 
 QString InsertOf(const QString& view, const QStringList& fields) {

@@ -1,0 +1,11 @@
+-- Demo vet clinic: receipt types, client categories, a serving doctor and a client with a pet.
+INSERT INTO R_CHECKTYPES (ID, NAME) VALUES (GEN_ID(GEN_R_CHECKTYPES_ID, 1), 'Продаж товарів');
+INSERT INTO R_CHECKTYPES (ID, NAME) VALUES (GEN_ID(GEN_R_CHECKTYPES_ID, 1), 'Прийом лікаря');
+INSERT INTO R_CHECKTYPES (ID, NAME) VALUES (GEN_ID(GEN_R_CHECKTYPES_ID, 1), 'Вакцинація');
+INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT) VALUES (GEN_ID(GEN_R_CONTRAGENTS_SUBTYPES_ID, 1), 'Власники собак', 9);
+INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT) VALUES (GEN_ID(GEN_R_CONTRAGENTS_SUBTYPES_ID, 1), 'Власники котів', 9);
+INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS)
+  VALUES (GEN_ID(GEN_R_WORKERS_ID, 1), 'Олена', 'Ветлікар', 3);
+INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, ADRESS, PHONE, NOTE, MEM_DATE, CTYPE, DELETED)
+  VALUES (GEN_ID(GEN_R_CONTRAGENTS_ID, 1), 'Коваленко Ірина', 'Коваленко Ірина', 'вул. Садова, 5', '0671234567',
+          'Собака Рекс, вівчарка, 4 роки', CURRENT_DATE - 200, 9, 0);
