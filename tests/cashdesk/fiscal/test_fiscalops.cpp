@@ -423,7 +423,7 @@ TEST_F(FiscalOps, the_receipt_and_the_day_report_print_from_the_database_figures
   const int check = ClosedReceipt({2, 1});
   Exec("update out_check set operator = 501 where id = :C", {{"C", check}});
   const QString number = Scalar("select number from out_check where id = :C", {{"C", check}}).toString();
-  Main->PrintCheckToPellix(check);
+  Sale->PrintCheckToPellix(check);
   ASSERT_EQ(Prints().size(), 1);
   const nlohmann::ordered_json r = nlohmann::ordered_json::parse(Prints().last().toStdString());
   EXPECT_EQ(r["meta"].dump(), R"({"type":"receipt"})");
