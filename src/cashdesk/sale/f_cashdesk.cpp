@@ -379,31 +379,24 @@ void TfrmCashdesk::FillPickLists() {
 }
 
 bool TfrmCashdesk::HasCheck() const {
-  return fdsHeaders->Active() && fdsHeaders->RecNo() >= 0 && !fdsHeaders->FieldValue(QStringLiteral("ID")).isNull();
+  return ReceiptCurrent(*fdsHeaders);
 }
 bool TfrmCashdesk::CheckClosed() const {
   return HasCheck() && fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1;
 }
 bool TfrmCashdesk::CheckDeleted() const {
-  return HasCheck() && fdsHeaders->FieldValue(QStringLiteral("DELETED")).toInt() == 1;
+  return CurrentReceiptDeleted(*fdsHeaders);
 }
 qint64 TfrmCashdesk::CheckID() const {
-  return HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong() : 0;
+  return CurrentReceiptID(*fdsHeaders);
 }
 
 void TfrmCashdesk::SettleLines() {
-  if (!fdsContents->Active()) return;
-  const auto st = fdsContents->State();
-  if (st != TFbDataSetState::Edit && st != TFbDataSetState::Insert) return;
-  if (!fdsContents->FieldValue(QStringLiteral("AMOUNT")).isNull() &&
-      !fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString().isEmpty())
-    fdsContents->Post();
-  else
-    fdsContents->Cancel();
+  SettleReceiptLine(*fdsContents);
 }
 
 void TfrmCashdesk::HeaderPost() {
-  if (fdsHeaders->State() == TFbDataSetState::Edit || fdsHeaders->State() == TFbDataSetState::Insert) fdsHeaders->Post();
+  PostPending(*fdsHeaders);
 }
 
 bool TfrmCashdesk::LoginOk() {

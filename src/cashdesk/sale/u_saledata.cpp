@@ -1,5 +1,6 @@
 #include "u_saledata.h"
 
+#include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_utils.h"
@@ -121,4 +122,31 @@ void StyleReceiptRow(const TReceiptPaint& paint, const TReceiptRow& row, TCellSt
       if (user.first == row.Operator) style.Background = user.second;
   if (paint.HighlightFiscals) style.Bold = row.Fiscal;
   else style.Bold = paint.HighlightNoncash && row.PayForm >= 2;
+}
+
+bool ReceiptCurrent(TFbDataSet& headers) {
+  return headers.Active() && headers.RecNo() >= 0 && !headers.FieldValue(QStringLiteral("ID")).isNull();
+}
+
+qint64 CurrentReceiptID(TFbDataSet& headers) {
+  return ReceiptCurrent(headers) ? headers.FieldValue(QStringLiteral("ID")).toLongLong() : 0;
+}
+
+bool CurrentReceiptDeleted(TFbDataSet& headers) {
+  return ReceiptCurrent(headers) && headers.FieldValue(QStringLiteral("DELETED")).toInt() == 1;
+}
+
+void PostPending(TFbDataSet& ds) {
+  if (ds.State() == TFbDataSetState::Edit || ds.State() == TFbDataSetState::Insert) ds.Post();
+}
+
+void SettleReceiptLine(TFbDataSet& lines) {
+  if (!lines.Active()) return;
+  const auto st = lines.State();
+  if (st != TFbDataSetState::Edit && st != TFbDataSetState::Insert) return;
+  if (!lines.FieldValue(QStringLiteral("AMOUNT")).isNull() &&
+      !lines.FieldValue(QStringLiteral("TOVAR_CODE")).toString().isEmpty())
+    lines.Post();
+  else
+    lines.Cancel();
 }

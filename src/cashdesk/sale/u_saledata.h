@@ -105,3 +105,15 @@ QColor BgrColor(int bgr);
 QString FavCaption(const QString& name);
 // The place of slot s (0 is the add button) in a panel of panelWidth.
 QRect FavSlotRect(int slot, int panelWidth, const QRect& addButton);
+
+// The receipt windows' handling of their header and line datasets (the sale screen and the
+// vet form sell through the same receipts).
+class TFbDataSet;
+// The header dataset stands on a stored receipt.
+bool ReceiptCurrent(TFbDataSet& headers);
+qint64 CurrentReceiptID(TFbDataSet& headers);
+bool CurrentReceiptDeleted(TFbDataSet& headers);
+// Posts a dataset that is being edited or inserted.
+void PostPending(TFbDataSet& ds);
+// A line being edited is posted when it has an amount and a code, else dropped.
+void SettleReceiptLine(TFbDataSet& lines);

@@ -351,8 +351,7 @@ void TfrmVetService::LayoutTop() {
 }
 
 bool TfrmVetService::HasCheck() const {
-  return fdsHeaders->Active() && fdsHeaders->RecNo() >= 0 &&
-         !fdsHeaders->FieldValue(QStringLiteral("ID")).isNull();
+  return ReceiptCurrent(*fdsHeaders);
 }
 bool TfrmVetService::CheckClosed() const {
   // A receipt whose commit flag is empty counts as closed: it takes no lines.
@@ -360,10 +359,10 @@ bool TfrmVetService::CheckClosed() const {
                         fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1);
 }
 bool TfrmVetService::CheckDeleted() const {
-  return HasCheck() && fdsHeaders->FieldValue(QStringLiteral("DELETED")).toInt() == 1;
+  return CurrentReceiptDeleted(*fdsHeaders);
 }
 qint64 TfrmVetService::CheckID() const {
-  return HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong() : 0;
+  return CurrentReceiptID(*fdsHeaders);
 }
 
 void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
@@ -377,20 +376,11 @@ void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
 }
 
 void TfrmVetService::HeaderPost() {
-  if (fdsHeaders->State() == TFbDataSetState::Edit ||
-      fdsHeaders->State() == TFbDataSetState::Insert)
-    fdsHeaders->Post();
+  PostPending(*fdsHeaders);
 }
 
 void TfrmVetService::SettleLines() {
-  if (!fdsContents->Active()) return;
-  const auto st = fdsContents->State();
-  if (st != TFbDataSetState::Edit && st != TFbDataSetState::Insert) return;
-  if (!fdsContents->FieldValue(QStringLiteral("AMOUNT")).isNull() &&
-      !fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString().isEmpty())
-    fdsContents->Post();
-  else
-    fdsContents->Cancel();
+  SettleReceiptLine(*fdsContents);
 }
 
 bool TfrmVetService::Login() {
