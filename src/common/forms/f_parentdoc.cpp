@@ -618,6 +618,11 @@ void TfrmParentDoc::btnCopyDocClick() {
                     {HdrFirst({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT}), first({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT})}};
   for (THdrCol c : {THdrCol::STORAGE, THdrCol::CACHEDESK, THdrCol::CURRENCY, THdrCol::COURCE})
     if (HdrHas(c)) kept.append({Hdr(c), HdrValue(c)});
+  // A move names its sender and receiver in columns of its own; a copy without them could
+  // never be committed.
+  for (const char* f : {"SND_STORAGE", "SND_CAGENT", "RCV_STORAGE", "RCV_CAGENT"})
+    if (fdsHeaders->HasField(QLatin1String(f)))
+      kept.append({QLatin1String(f), fdsHeaders->FieldValue(QLatin1String(f))});
   fdsHeaders->Insert();
   PostPending(fdsHeaders);
   {

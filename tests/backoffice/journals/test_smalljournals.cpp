@@ -226,6 +226,24 @@ TEST_F(TSmallJournals, a_move_is_listed_for_its_sender_and_its_receiver_and_need
   EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 10").toInt(), 0);
 }
 
+TEST_F(TSmallJournals, a_copied_move_keeps_its_sender_and_receiver_and_its_lines) {
+  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (905, 'Shop 2', 'Магазин 2', 1, 0) "
+       "matching (id)");
+  Exec("insert into VW_INT_MOVE (ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, RCV_CAGENT, DOC_NUMBER, DOC_DATE) "
+       "values (702, 1, 901, 2, 905, 'П-2', '2026-03-02')");
+  Exec("insert into VW_INT_MOVEBODY (MOVE_ID, TOVAR_ID, AMOUNT) values (702, 1001, 2)");
+  auto* w = OpenJournal<TfrmDIMove>(kSystem);
+  ASSERT_TRUE(w->fdsHeaders->Locate("ID", 702));
+  w->btnCopyDocClick();
+  const qint64 copy = w->DocumentID();
+  ASSERT_NE(copy, 702);
+  EXPECT_EQ(Scalar("select snd_storage || '/' || snd_cagent || '/' || rcv_storage || '/' || rcv_cagent from int_move "
+                   "where id = :ID", {{"ID", copy}}).toString(),
+            QStringLiteral("1/901/2/905"));
+  EXPECT_EQ(Scalar("select sum(amount) from int_movebody where move_id = :ID and deleted = 0", {{"ID", copy}}).toDouble(),
+            2.0);
+}
+
 TEST_F(TSmallJournals, the_move_queues_one_label_row_per_line_goes_on_past_a_failed_line_and_tells_the_outcome) {
   Exec("insert into VW_INT_MOVE (ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, DOC_DATE) values (702, 1, 901, 2, '2026-03-02')");
   Exec("insert into VW_INT_MOVE (ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, DOC_DATE) values (703, 1, 901, 2, '2026-03-02')");
