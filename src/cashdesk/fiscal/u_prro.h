@@ -15,6 +15,7 @@
 #include "u_pellix_client.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <condition_variable>
@@ -95,6 +96,7 @@ private:
   bool FSignalled = false;
   bool FCancelled = false;
   void* FMainThread;
+  QObject FContext;  // lives in the main thread; receives the posted serving calls
 };
 
 class TPRROService {

@@ -28,11 +28,12 @@ bool TPRROMainCalls::Call(const std::function<void()>& f) {
     std::lock_guard l(FLock);
     if (FCancelled) return false;
     FTasks.push_back(task);
+    // The main event loop serves it too, when no wait is running. Posted to our own context
+    // under the lock: once Cancel has run no call posts again, and destroying the context
+    // drops a call still pending, so the loop never serves a destroyed queue.
+    if (QCoreApplication::instance()) QMetaObject::invokeMethod(&FContext, [this] { Serve(); }, Qt::QueuedConnection);
   }
   FCond.notify_all();
-  // The main event loop serves it too, when no wait is running.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [this] { Serve(); }, Qt::QueuedConnection);
   std::unique_lock l(FLock);
   FCond.wait(l, [&] { return task->Done || FCancelled; });
   return task->Done;
