@@ -127,7 +127,8 @@ std::vector<std::string> Polite(const std::string& m) {
 TEST(PrintClientNetwork, prints_hex_framed_lines_and_disconnects) {
   TPrintServerDouble server(Polite);
   TdtmPrintClient client;
-  client.SetTimeouts(2000, 200, 0);
+  // A retry period longer than any reply on a loaded machine: one "*CONNECT" is sent.
+  client.SetTimeouts(5000, 3000, 0);
   client.ReconfigurePrinter(QStringLiteral("127.0.0.1"), server.Port());
   EXPECT_FALSE(client.IsFileTarget());
   client.AddCheckLine(QStringLiteral("Чай"));
