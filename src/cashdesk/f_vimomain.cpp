@@ -36,6 +36,7 @@
 #include "f_cashdesk.h"
 #include "f_incorders.h"
 #include "m_printclient.h"
+#include "u_shutdownsignals.h"
 #include "u_cashdeskslots.h"
 #include "f_vetservice.h"
 #include "u_fbquery.h"
@@ -216,6 +217,10 @@ void TfrmVimoMain::MakeDefaultConfig() {
 
 bool TfrmVimoMain::FormCloseQuery() {
   if (!Pellix() || !Pellix()->Enabled() || !PRROStatus().IsActiveShift()) return true;
+  if (TShutdownSignals::Closing()) {
+    LogLine(llInfo, QStringLiteral("Closing by a signal with the fiscal shift %1 still open").arg(PRROStatus().ActiveShiftID()));
+    return true;
+  }
   return ChooseOption(QStringLiteral("Ви не закінчили фіскальну зміну!"),
                       {QStringLiteral("Все одно закрити програму"), QStringLiteral("Не закривати програму")}) == 0;
 }

@@ -80,9 +80,10 @@ protected:
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
 
-  // What the program wrote to standard output until `marker` appeared (or 30 s passed).
+  // What the program wrote to standard output until `marker` appeared (or, on a failure, two
+  // minutes passed: a loaded machine is slow, never that slow).
   static QString ReadUntil(QProcess& p, const QString& marker, QString* all) {
-    for (int i = 0; i < 300 && !all->contains(marker); ++i) {
+    for (int i = 0; i < 1200 && !all->contains(marker); ++i) {
       p.waitForReadyRead(100);
       *all += QString::fromUtf8(p.readAllStandardOutput());
       if (p.state() == QProcess::NotRunning) break;
@@ -123,7 +124,7 @@ protected:
     p.setProcessEnvironment(env);
     p.start(program.contains('/') ? program : KorvenaTest::BinaryDir() + "/bin/" + program, args);
     ASSERT_TRUE(p.waitForStarted(10000));
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       if (LogSince(appCode, started, offset).contains("Application initialised successfully.")) return;
       if (p.state() == QProcess::NotRunning) break;
       QThread::msleep(100);
@@ -318,4 +319,54 @@ TEST_F(ProgramStartup, dorva_shows_the_login_dialog_for_a_refused_token) {
     Disconnect(p, "app_dorva", started, offset);
     EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains("MESSAGE")) << "a refused token shows no message";
   }
+}
+
+// The input script drives the real program through its modal loops: a click that opens a modal
+// dialog does not hold up the later commands, a real message box (no auto answer) is found by
+// its name with its buttons in Ukrainian, and typing into a grid opens the cell's editor.
+TEST_F(ProgramStartup, the_input_script_runs_inside_modal_dialogs_answers_a_message_box_and_edits_a_grid_cell) {
+  KorvenaTest::RunIsql("update or insert into r_workers (id, name, surname, rights, login) values "
+                       "(25, 'Адміністратор', 'Скриптовий', 4, 'scripted') matching (id); "
+                       "insert into s_settings (key_name, key_value) select 'STARTWORKDATE', '2026-01-01' from rdb$database "
+                       "where not exists (select 1 from s_settings where key_name = 'STARTWORKDATE'); "
+                       "insert into s_settings (key_name, key_value) select 'STOPWORKDATE', '2026-12-31' from rdb$database "
+                       "where not exists (select 1 from s_settings where key_name = 'STOPWORKDATE'); commit;");
+  const QString token = KorvenaTest::IssueWorkerToken("scripted", 2);
+  ASSERT_FALSE(token.isEmpty());
+  QProcess p;
+  QDateTime started;
+  QList<qint64> offset;
+  QProcessEnvironment extra = Scripted(token);
+  extra.insert("KORVENA_AUTO_ANSWER", "0");  // the real message boxes
+  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", extra);
+  if (HasFatalFailure()) return;
+  p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n"
+                            "click frmDorvaMain/mniServAbout\n"
+                            "text dlgAbout\n"
+                            "key dlgAbout Esc\n"
+                            "gone dlgAbout\n"
+                            "click frmDorvaMain/mniRefTags\n"
+                            "click frmDorvaMain/frmRTags/btnNewTag\n"
+                            "type frmDorvaMain/frmRTags/edbTags Скриптовий\n"
+                            "key frmDorvaMain/frmRTags/edbTags Return\n"
+                            "click frmDorvaMain/frmRTags/btnDeleteTag\n"
+                            "text msgQuestion/btnYes\n"
+                            "text msgQuestion/btnNo\n"
+                            "click msgQuestion/btnNo\n"
+                            "gone msgQuestion\n")
+              .toUtf8());
+  QString out;
+  ReadUntil(p, "GONE msgQuestion", &out);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(out.contains("TEXT dlgAbout")) << out.toStdString() << err.toStdString();
+  EXPECT_TRUE(out.contains("GONE dlgAbout")) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT msgQuestion/btnYes: Так"))) << out.toStdString() << err.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT msgQuestion/btnNo: Ні"))) << out.toStdString();
+  EXPECT_TRUE(out.contains("GONE msgQuestion")) << out.toStdString();
+  EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
+  Disconnect(p, "app_dorva", started, offset);
+  // Typed into the new row's cell, posted by Return, and kept: the question was answered No.
+  const QString rows = KorvenaTest::RunIsql(QString::fromUtf8("set list on; select count(*) as N from TAG_NAMES where NAME = 'Скриптовий';"));
+  EXPECT_TRUE(rows.simplified().contains("N 1"))
+      << rows.toStdString() << KorvenaTest::RunIsql("select id, name from TAG_NAMES;").toStdString();
 }

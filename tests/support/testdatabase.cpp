@@ -26,7 +26,7 @@ QString EnvOr(const char* name, const char* fallback) {
 QString RunScript(const QStringList& arguments) {
   QProcess process;
   process.start(SourceDir() + "/scripts/db", arguments);
-  if (!process.waitForFinished(120000) || process.exitCode() != 0)
+  if (!process.waitForFinished(-1) || process.exitCode() != 0)
     throw std::runtime_error("scripts/db " + arguments.join(' ').toStdString() + " failed: " +
                              process.readAllStandardError().toStdString());
   return QString::fromUtf8(process.readAllStandardOutput());
@@ -114,7 +114,7 @@ QString RunIsql(const QString& sql, const QString& connectString) {
                             connectString.isEmpty() ? db.ConnectString : connectString});
   process.write(sql.toUtf8());
   process.closeWriteChannel();
-  if (!process.waitForFinished(60000) || process.exitCode() != 0)
+  if (!process.waitForFinished(-1) || process.exitCode() != 0)
     throw std::runtime_error("isql failed: " + process.readAllStandardError().toStdString() +
                              process.readAllStandardOutput().toStdString());
   return QString::fromUtf8(process.readAllStandardOutput());

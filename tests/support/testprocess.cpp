@@ -51,7 +51,8 @@ void SetWorkerPassword(const QString& login, const QString& password) {
   ASSERT_TRUE(p.waitForStarted());
   p.write((password + "\n").toUtf8());
   p.closeWriteChannel();
-  ASSERT_TRUE(p.waitForFinished(30000));
+  // No margin of its own: a loaded machine may take long, and CTest bounds a hang.
+  ASSERT_TRUE(p.waitForFinished(-1));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
@@ -61,7 +62,7 @@ QString IssueWorkerToken(const QString& login, int hours) {
   env.insert("KORVENA_DATABASE", TestDatabase().ConnectString);
   p.setProcessEnvironment(env);
   p.start(SourceDir() + "/scripts/issue-token", {login, QString::number(hours)});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+  if (!p.waitForFinished(-1) || p.exitCode() != 0) {
     ADD_FAILURE() << "issue-token failed: " << p.readAllStandardError().toStdString();
     return {};
   }

@@ -1,8 +1,10 @@
 #include "u_inputscript.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -54,6 +56,15 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
   QCoreApplication::sendEvent(now, &release);
 }
 
+// A grid is a composite whose keys belong to its one item view: typing "into the grid" means
+// typing into its current cell.
+QWidget* KeyTarget(QWidget* w) {
+  if (qobject_cast<QAbstractItemView*>(w) || w->isWindow()) return w;
+  QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
+  views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
+  return views.size() == 1 ? views.first() : w;
+}
+
 void Focus(QWidget* w) {
   w->window()->activateWindow();
   w->setFocus(Qt::OtherFocusReason);
@@ -62,9 +73,6 @@ void Focus(QWidget* w) {
 }  // namespace
 
 TInputScript::TInputScript(int fd, QObject* parent) : QObject(parent), FFd(fd) {
-  FTimer = new QTimer(this);
-  FTimer->setInterval(kStepMs);
-  connect(FTimer, &QTimer::timeout, this, &TInputScript::Step);
   if (fd >= 0) {
     FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TInputScript::ReadInput);
@@ -74,7 +82,14 @@ TInputScript::TInputScript(int fd, QObject* parent) : QObject(parent), FFd(fd) {
 void TInputScript::AddLine(const QString& line) {
   if (line.trimmed().isEmpty()) return;
   FQueue << line.trimmed();
-  if (!FTimer->isActive()) FTimer->start();
+  if (!FTicking) ScheduleStep();
+}
+
+void TInputScript::ScheduleStep() {
+  // A fresh single-shot timer per tick: a repeating timer is not fired again while its own
+  // slot runs, so a command that opened a modal dialog would stall every later one.
+  FTicking = true;
+  QTimer::singleShot(kStepMs, this, &TInputScript::Step);
 }
 
 QWidget* TInputScript::FindWidget(const QString& path) {
@@ -101,17 +116,20 @@ void TInputScript::ReadInput() {
 
 void TInputScript::Step() {
   // One command per tick: what it started (a dialog, a window) gets the time to appear. The
-  // command leaves the queue before it runs: one that opens a modal dialog runs the later
-  // commands from inside that dialog's loop.
-  if (FQueue.isEmpty()) {
-    FTimer->stop();
+  // next tick is scheduled before the command runs: one that opens a modal dialog runs the
+  // later commands from inside that dialog's loop.
+  FTicking = false;
+  if (FQueue.isEmpty()) return;
+  const QString line = FQueue.takeFirst();
+  ScheduleStep();
+  if (Run(line)) {
+    if (FWaitingFor == line) FWaitingFor.clear();
     return;
   }
-  const QString line = FQueue.takeFirst();
-  if (Run(line)) {
+  if (FWaitingFor != line) {
+    FWaitingFor = line;
     FWaitedMs = 0;
     FLastText.clear();
-    return;
   }
   FWaitedMs += kStepMs;
   if (FWaitedMs < kPatienceMs) {
@@ -121,7 +139,7 @@ void TInputScript::Step() {
   std::fprintf(stderr, "SCRIPT ERROR: nothing shown for: %s (last text: %s)\n", line.toUtf8().constData(),
                FLastText.toUtf8().constData());
   std::fflush(stderr);
-  FWaitedMs = 0;
+  FWaitingFor.clear();
   FLastText.clear();
 }
 
@@ -156,9 +174,18 @@ bool TInputScript::Run(const QString& line) {
     return true;
   }
   if (!w->isEnabled()) return false;
+  if (command == QLatin1String("type") || command == QLatin1String("key") || command == QLatin1String("cell"))
+    w = KeyTarget(w);
   if (command == QLatin1String("type")) {
     Focus(w);
-    for (const QChar c : argument) SendKey(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    // Keys go where the focus is once the first one has moved it (a grid cell's editor).
+    for (const QChar c : argument) {
+      // The window's own focus child: the application's focus is unset while the window is
+      // inactive (offscreen), yet the editor a key opened has taken the window's focus.
+      QWidget* target = w->window()->focusWidget();
+      if (!target || (target != w && !w->isAncestorOf(target))) target = w;
+      SendKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
   } else if (command == QLatin1String("key")) {
     const QKeySequence sequence = QKeySequence::fromString(argument, QKeySequence::PortableText);
     if (sequence.isEmpty()) {
@@ -167,10 +194,29 @@ bool TInputScript::Run(const QString& line) {
       return true;
     }
     Focus(w);
+    // Inside a grid whose cell editor is open, the key goes to the editor.
+    QWidget* target = w->window()->focusWidget();
+    if (!target || (target != w && !w->isAncestorOf(target))) target = w;
     const QKeyCombination combination = sequence[0];
     const int key = combination.key();
     const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
-    SendKey(w, key, combination.keyboardModifiers(), text);
+    SendKey(target, key, combination.keyboardModifiers(), text);
+  } else if (command == QLatin1String("cell")) {
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    const QStringList rc = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool rowOk = false, columnOk = false;
+    const int row = rc.value(0).toInt(&rowOk);
+    const int column = rc.value(1).toInt(&columnOk);
+    if (!view || !view->model() || !rowOk || !columnOk) {
+      std::fprintf(stderr, "SCRIPT ERROR: not a grid cell: %s\n", line.toUtf8().constData());
+      std::fflush(stderr);
+      return true;
+    }
+    const QModelIndex index = view->model()->index(row, column);
+    if (!index.isValid()) return false;  // the rows may still be arriving
+    Focus(view);
+    view->setCurrentIndex(index);
+    view->edit(index);
   } else if (command == QLatin1String("click")) {
     const QPointF centre = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(centre);

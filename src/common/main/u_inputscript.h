@@ -10,6 +10,12 @@
 //   text PATH         writes "TEXT PATH: <the widget's text>" to standard output
 //   expect PATH TEXT  waits until the widget shows TEXT, then writes the same line ("text")
 //   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
+//   cell PATH ROW COL makes the grid's cell (model row and column, from 0) current and opens
+//                     its editor; the "type" and "key" commands that follow go to the editor
+//
+// A command that opens a modal dialog does not hold up the script: the commands after it run
+// inside the dialog's loop. The message boxes and the text prompt are named (see
+// MessageDialogName in u_messages.h): "msgQuestion/btnYes" presses a question's Yes.
 //
 // PATH is a top-level window's object name followed by "/"-separated names of components
 // below it ("dlgLogin/edtUsername", "frmDorvaMain/StatusPanel0"). A command whose widget does
@@ -23,7 +29,6 @@
 #include <QStringList>
 
 class QSocketNotifier;
-class QTimer;
 class QWidget;
 
 class TInputScript : public QObject {
@@ -40,15 +45,17 @@ public:
 
 private:
   void ReadInput();
+  void ScheduleStep();
   void Step();
   // True when the command ran (or failed for good); false to try again later.
   bool Run(const QString& line);
 
   int FFd;
   QSocketNotifier* FNotifier = nullptr;
-  QTimer* FTimer = nullptr;
+  bool FTicking = false;
   QByteArray FPending;
   QStringList FQueue;
+  QString FWaitingFor;  // the command that waits for its widget, and for how long
   int FWaitedMs = 0;
   QString FLastText;
 };

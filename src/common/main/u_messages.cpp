@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <vector>
 
@@ -16,47 +17,92 @@ TMsgAnswerer& Answerer() {
 
 QString AppTitle() { return QApplication::applicationDisplayName(); }
 
+// The real message box: named, with Ukrainian buttons whatever translations are installed,
+// so that the running program reads as a whole and a script can find and press its buttons.
+TMsgAnswer ShowBox(const TMsgRequest& request, QWidget* parent, const QString& caption) {
+  QMessageBox::Icon icon = QMessageBox::Question;
+  if (request.Kind == TMsgKind::Information) icon = QMessageBox::Information;
+  if (request.Kind == TMsgKind::Warning) icon = QMessageBox::Warning;
+  if (request.Kind == TMsgKind::Error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, caption, request.Text, QMessageBox::NoButton, parent);
+  box.setObjectName(MessageDialogName(request.Kind));
+  struct Button {
+    TMsgAnswer Answer;
+    QMessageBox::StandardButton Standard;
+    const char* Name;
+    QString Text;
+  };
+  std::vector<Button> buttons;
+  switch (request.Kind) {
+    case TMsgKind::YesNo:
+      buttons = {{TMsgAnswer::Yes, QMessageBox::Yes, "btnYes", QStringLiteral("Так")},
+                 {TMsgAnswer::No, QMessageBox::No, "btnNo", QStringLiteral("Ні")}};
+      break;
+    case TMsgKind::YesNoCancel:
+      buttons = {{TMsgAnswer::Yes, QMessageBox::Yes, "btnYes", QStringLiteral("Так")},
+                 {TMsgAnswer::No, QMessageBox::No, "btnNo", QStringLiteral("Ні")},
+                 {TMsgAnswer::Cancel, QMessageBox::Cancel, "btnCancel", QStringLiteral("Скасувати")}};
+      break;
+    default:
+      buttons = {{TMsgAnswer::Ok, QMessageBox::Ok, "btnOk", QStringLiteral("OK")}};
+      break;
+  }
+  const TMsgAnswer byDefault = DefaultAnswerOf(request.Kind);
+  for (const Button& b : buttons) {
+    QAbstractButton* button = box.addButton(b.Standard);
+    button->setText(b.Text);
+    button->setObjectName(QString::fromLatin1(b.Name));
+    if (b.Answer == byDefault) box.setDefaultButton(qobject_cast<QPushButton*>(button));
+    if (b.Answer == TMsgAnswer::Cancel || buttons.size() == 1) box.setEscapeButton(button);
+  }
+  box.exec();
+  const auto pressed = box.standardButton(box.clickedButton());
+  for (const Button& b : buttons)
+    if (b.Standard == pressed) return b.Answer;
+  // Closed by the window's own button: the question is declined.
+  return request.Kind == TMsgKind::YesNo ? TMsgAnswer::No : buttons.size() == 1 ? TMsgAnswer::Ok : TMsgAnswer::Cancel;
+}
+
 TMsgReply Show(const TMsgRequest& request, QWidget* parent) {
   if (Answerer()) return Answerer()(request);
   if (!parent) parent = QApplication::activeWindow();
   const QString caption = request.Caption.isEmpty() ? AppTitle() : request.Caption;
-  switch (request.Kind) {
-    case TMsgKind::Information:
-      QMessageBox::information(parent, caption, request.Text);
-      return {};
-    case TMsgKind::Warning:
-      QMessageBox::warning(parent, caption, request.Text);
-      return {};
-    case TMsgKind::Error:
-      QMessageBox::critical(parent, caption, request.Text);
-      return {};
-    case TMsgKind::YesNo: {
-      const auto b = QMessageBox::question(parent, caption, request.Text,
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-      return {b == QMessageBox::Yes ? TMsgAnswer::Yes : TMsgAnswer::No, {}};
-    }
-    case TMsgKind::YesNoCancel: {
-      const auto b = QMessageBox::question(
-          parent, caption, request.Text,
-          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-      return {b == QMessageBox::Yes  ? TMsgAnswer::Yes
-              : b == QMessageBox::No ? TMsgAnswer::No
-                                     : TMsgAnswer::Cancel,
-              {}};
-    }
-    case TMsgKind::Input: {
-      bool ok = false;
-      const QString text = QInputDialog::getText(parent, caption, request.Text, QLineEdit::Normal,
-                                                 request.InputDefault, &ok);
-      return {ok ? TMsgAnswer::Ok : TMsgAnswer::Cancel, text};
-    }
-  }
-  return {};
+  if (request.Kind != TMsgKind::Input) return {ShowBox(request, parent, caption), {}};
+  QInputDialog dialog(parent);
+  dialog.setObjectName(MessageDialogName(request.Kind));
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(request.Text);
+  dialog.setTextValue(request.InputDefault);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Скасувати"));
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  return {ok ? TMsgAnswer::Ok : TMsgAnswer::Cancel, ok ? dialog.textValue() : QString()};
 }
 
 }  // namespace
 
 void SetMessageAnswerer(TMsgAnswerer answerer) { Answerer() = std::move(answerer); }
+
+TMsgAnswer DefaultAnswerOf(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::YesNo: return TMsgAnswer::No;
+    case TMsgKind::YesNoCancel:
+    case TMsgKind::Input: return TMsgAnswer::Cancel;
+    default: return TMsgAnswer::Ok;
+  }
+}
+
+QString MessageDialogName(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Information: return QStringLiteral("msgInformation");
+    case TMsgKind::Warning: return QStringLiteral("msgWarning");
+    case TMsgKind::Error: return QStringLiteral("msgError");
+    case TMsgKind::YesNo:
+    case TMsgKind::YesNoCancel: return QStringLiteral("msgQuestion");
+    case TMsgKind::Input: return QStringLiteral("dlgInputText");
+  }
+  return {};
+}
 
 void ShowInformation(const QString& text, QWidget* parent) {
   Show({TMsgKind::Information, {}, text, {}}, parent);

@@ -38,6 +38,16 @@ using TMsgAnswerer = std::function<TMsgReply(const TMsgRequest&)>;
 // Installs an answerer; an empty function restores the real dialogs.
 void SetMessageAnswerer(TMsgAnswerer answerer);
 
+// The button a real dialog of this kind has as its default (what Enter presses): No for a
+// yes/no question, Cancel for yes/no/cancel and for a text prompt, Ok for the rest. Unattended
+// runs answer with it.
+TMsgAnswer DefaultAnswerOf(TMsgKind kind);
+
+// The object names of the real dialogs, stable for scripts that drive the running program:
+// "msgInformation", "msgWarning", "msgError", "msgQuestion" (both question kinds) and
+// "dlgInputText"; their buttons "btnOk", "btnYes", "btnNo", "btnCancel".
+QString MessageDialogName(TMsgKind kind);
+
 void ShowInformation(const QString& text, QWidget* parent = nullptr);
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& text, QWidget* parent = nullptr);

@@ -1,9 +1,11 @@
 #include "u_programshell.h"
 
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -57,10 +59,7 @@ void ForwardToLog(QtMsgType type, const QMessageLogContext& context, const QStri
 // window is closed (its close saves the user's settings) and the event loop ends with 0.
 class TSignalShutdown : public QObject {
 public:
-  TSignalShutdown() {
-    FTimer.setInterval(20);
-    connect(&FTimer, &QTimer::timeout, this, &TSignalShutdown::Step);
-  }
+  TSignalShutdown() = default;
 
   void SetWindow(TfrmParentMain* window) { FWindow = window; }
   void SetMainLoopRunning() { FMainLoopRunning = true; }
@@ -70,16 +69,24 @@ public:
     if (FRequested) return;
     FRequested = true;
     LogLine(llInfo, QStringLiteral("Received %1; closing the program.").arg(TShutdownSignals::SignalName(signo)));
-    FTimer.start();
+    TShutdownSignals::SetClosing();
     Step();
   }
 
 private:
+  // Each tick is a fresh single-shot timer, scheduled before anything that may open a dialog:
+  // a repeating timer is not fired again while its own slot runs, so a question opened by the
+  // close would never be answered.
   void Step() {
     CloseModals();
     // The main loop alone: no dialog's loop is still on the stack.
-    if (!FMainLoopRunning || QThread::currentThread()->loopLevel() > 1) return;
-    FTimer.stop();
+    if (!FMainLoopRunning || QThread::currentThread()->loopLevel() > 1) {
+      QTimer::singleShot(20, this, &TSignalShutdown::Step);
+      return;
+    }
+    if (FClosing) return;
+    FClosing = true;
+    QTimer::singleShot(20, this, [this] { CloseModals(); });
     if (FWindow) FWindow->close();
     QCoreApplication::exit(0);
   }
@@ -97,8 +104,8 @@ private:
   }
 
   QPointer<TfrmParentMain> FWindow;
-  QTimer FTimer;
   bool FRequested = false;
+  bool FClosing = false;
   bool FMainLoopRunning = false;
 };
 
@@ -113,11 +120,28 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   TSignalShutdown shutdown;
   QObject::connect(&relay, &TShutdownSignals::Received, &shutdown, &TSignalShutdown::Begin);
   ApplyProgramLocale();
-  if (qEnvironmentVariable("KORVENA_AUTO_ANSWER") == QLatin1String("1")) {
-    SetMessageAnswerer([](const TMsgRequest& request) {
+  // Qt's own dialogs and buttons (file dialogs, context menus) speak the programs' language.
+  auto* qtTranslator = new QTranslator(&app);
+  if (qtTranslator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTranslator);
+  else
+    LogLine(llWarn, QStringLiteral("Qt's Ukrainian translations are not installed; its own dialogs stay in English."));
+  // Unattended runs: "1" presses each dialog's own default button, "yes" confirms every
+  // question (and takes a prompt's proposed text), so that a run can confirm what it must.
+  const QString autoAnswer = qEnvironmentVariable("KORVENA_AUTO_ANSWER");
+  if (autoAnswer == QLatin1String("1") || autoAnswer == QLatin1String("yes")) {
+    const bool confirm = autoAnswer == QLatin1String("yes");
+    SetMessageAnswerer([confirm](const TMsgRequest& request) {
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());
       std::fflush(stderr);
-      return TMsgReply{request.Kind == TMsgKind::Input ? TMsgAnswer::Cancel : TMsgAnswer::Ok, {}};
+      if (!confirm) return TMsgReply{DefaultAnswerOf(request.Kind), {}};
+      switch (request.Kind) {
+        case TMsgKind::YesNo:
+        case TMsgKind::YesNoCancel: return TMsgReply{TMsgAnswer::Yes, {}};
+        case TMsgKind::Input: return TMsgReply{TMsgAnswer::Ok, request.InputDefault};
+        default: return TMsgReply{TMsgAnswer::Ok, {}};
+      }
     });
   }
   // A script on standard input drives the widgets (unattended runs, end-to-end tests).

@@ -11,6 +11,7 @@ class TfrmParentMain;
 
 // Runs a program whose main window `create` makes (the window's constructor only); returns
 // the process's exit code. KORVENA_AUTO_ANSWER=1 in the environment answers every message
-// box with its default and writes it to standard error (unattended runs, tests);
+// box with its own default button (a yes/no question with No), KORVENA_AUTO_ANSWER=yes
+// confirms every question; both write each message to standard error (unattended runs, tests);
 // KORVENA_INPUT_SCRIPT=1 reads input commands from standard input (u_inputscript.h).
 int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create);

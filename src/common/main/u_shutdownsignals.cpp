@@ -115,3 +115,10 @@ void TShutdownSignals::ReadPipe() {
     for (ssize_t i = 0; i < n; ++i) emit Received(bytes[i]);
   }
 }
+
+namespace {
+bool GClosing = false;
+}
+
+bool TShutdownSignals::Closing() { return GClosing; }
+void TShutdownSignals::SetClosing() { GClosing = true; }

@@ -33,6 +33,10 @@ public:
   // The program's exit code, once it is known: the process ends with it at the latest GraceMs
   // later.
   static void NoteExitCode(int code);
+  // True once a signal has begun closing the program: a close question then takes the answer
+  // that closes, since a signal must end the program with its settings saved. Main thread.
+  static bool Closing();
+  static void SetClosing();
 
 signals:
   void Received(int signo);
