@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "d_login.h"
@@ -177,6 +178,7 @@ void TfrmTouchBar::InitializeForm() {
   BuildTablesMenu();
   SetEditPlotAllowed(false);
   UpdateCloseCaption();
+  FReady = true;
 }
 
 void TfrmTouchBar::LoadFormSettings() {
@@ -491,6 +493,32 @@ void TfrmTouchBar::ScanDocumentCode(int codeType, qint64 id) {
     throw;
   }
   RefreshCheck();
+}
+
+void TfrmTouchBar::ProcessEvent(const QString& eventName, int eventCount) {
+  TfrmParentChild::ProcessEvent(eventName, eventCount);
+  if (!eventName.startsWith(QLatin1String("cbr_order_"), Qt::CaseInsensitive) || !FReady) return;
+  ReloadFromDatabase();
+}
+
+void TfrmTouchBar::ReloadFromDatabase() {
+  const bool busy = Context().Main->TopDialog() || fdsCheckList->State() != TFbDataSetState::Browse ||
+                    fdsContents->State() != TFbDataSetState::Browse;
+  if (busy) {
+    if (!FReloadPending) {
+      FReloadPending = true;
+      QTimer::singleShot(200, this, [this] {
+        FReloadPending = false;
+        ReloadFromDatabase();
+      });
+    }
+    return;
+  }
+  const int line = fdsContents->Active() && !fdsContents->IsEmpty() ? fdsContents->FieldValue(QStringLiteral("ID")).toInt() : 0;
+  ReloadChecks();
+  fdsContents->FullRefresh();
+  if (line > 0) fdsContents->Locate(QStringLiteral("ID"), line);
+  RefreshPlot();
 }
 
 namespace {
