@@ -25,6 +25,7 @@
 #include "u_moneyinput.h"
 #include "u_shareddialogs.h"
 #include "u_touchbarsql.h"
+#include "u_touchbutton.h"
 #include "u_windowregistry.h"
 
 namespace {
@@ -126,14 +127,13 @@ void TfrmTouchBar::BuildButtons() {
   grid->setSpacing(4);
   int index = 0;
   const auto button = [&](const char* name, const QString& caption, std::function<void()> click) {
-    auto* b = new QPushButton(pnlButtons);
-    b->setObjectName(QLatin1String(name));
     // Long captions wrap on the square buttons.
-    b->setText(caption);
+    auto* b = new TTouchButton(caption, pnlButtons);
+    b->setObjectName(QLatin1String(name));
     b->setToolTip(caption);
     b->setFixedSize(64, 64);
     QFont small = b->font();
-    small.setPointSize(7);
+    small.setPointSize(8);
     b->setFont(small);
     connect(b, &QPushButton::clicked, this, std::move(click));
     grid->addWidget(b, index / 5, index % 5);
@@ -173,6 +173,8 @@ void TfrmTouchBar::InitializeForm() {
   fdsTableState->SetParam(QStringLiteral("IN_HALL"), main->CachedeskID());
   TfrmParentChild::InitializeForm();
   LoadFormSettings();
+  // The plan takes the room of the options panel (a click at its edge opens it).
+  pnlOptions->setFixedWidth(1);
   BuildPlot();
   RefreshPlot();
   BuildTablesMenu();
