@@ -4,6 +4,7 @@
 #include "f_cabaremenus.h"
 #include "f_cabareplaces.h"
 #include "f_intproduce.h"
+#include "f_outcheckorder.h"
 #include "f_receipts.h"
 #include "u_fbdataset.h"
 #include "u_windowregistry.h"
@@ -17,6 +18,8 @@ void RegisterCafeWindows(TWindowRegistry& registry) {
   registry.Register(std::move(receipts));
   registry.Register(DocWindowEntry<TfrmDIProduce>(24, QStringLiteral("mniDocIntProduce"), QStringLiteral("mniDocuments"),
                                                   QStringLiteral("Виробничий лист"), &TfrmDIProduce::RegistryDecl()));
+  registry.Register(DocWindowEntry<TfrmDOCheckOrder>(46, QStringLiteral("mniDocOutCheckOrder"), QStringLiteral("mniDocuments"),
+                                                     QStringLiteral("Чек-замовлення"), &TfrmDOCheckOrder::RegistryDecl()));
   const QString extensions = QStringLiteral("mniExtensions");
   registry.Register(WindowEntry<TfrmCabarePlaces>(39, QStringLiteral("mniExtCabarePlaces"), extensions,
                                                   QStringLiteral("Кав’ярня: структура"), &TfrmCabarePlaces::Decl()));
