@@ -40,7 +40,7 @@ const QString kBodyFields = QStringLiteral(
 // The shift of the cash desk: the day the database gives the desk's new orders.
 const QString kShift = QStringLiteral("(select s.shift_date from cbr_shift_date(:CASHDESK) s)");
 
-TColumnDecl Col(const char* field, const char* caption, int width, bool byDefault = false, const char* format = "") {
+TColumnDecl BarCol(const char* field, const char* caption, int width, bool byDefault = false, const char* format = "") {
   TColumnDecl c;
   c.Field = QString::fromLatin1(field);
   c.Caption = QString::fromUtf8(caption);
@@ -51,7 +51,7 @@ TColumnDecl Col(const char* field, const char* caption, int width, bool byDefaul
   return c;
 }
 
-TListWindowDecl MakeDeclaration() {
+TListWindowDecl MakeBarDeclaration() {
   TListWindowDecl d;
   d.Name = QStringLiteral("frmBar");
   d.DocumentType = 46;
@@ -166,44 +166,44 @@ TListWindowDecl MakeDeclaration() {
   TGridDecl hg;
   hg.Name = QStringLiteral("edbHeaders");
   hg.DataSet = h.Name;
-  hg.Columns = {Col("ID", "ІД", 50),
-                Col("CAGENT_ID", "ІД контрагента", 60),
-                Col("CLIENT_ID", "ІД клієнта", 60),
-                Col("WAITER_ID", "ІД офіціанта", 60),
-                Col("WAITER_NAME", "Офіціант", 120, true),
-                Col("TABLE_ID", "ІД столика", 60),
-                Col("TABLE_NAME", "Столик", 80, true),
-                Col("HALL_ID", "Каса", 60),
-                Col("ORDER_NUMBER", "Номер замовлення", 80, true),
-                Col("ORDER_TIME", "Час замовлення", 60, true, "hh:mm"),
-                Col("ORDER_DONE", "Час виконання", 60, false, "hh:mm"),
-                Col("ORDER_PAYED", "Час оплати", 60, false, "hh:mm"),
-                Col("ORDER_NOTE", "Примітка", 120),
-                Col("ORDER_STATE", "Стан", 40),
-                Col("ORDER_FORWARD", "Наперед", 40),
-                Col("INC_SUMM", "Собівартість", 70, false, "0.00"),
-                Col("OUT_SUMM", "Рекомендована сума", 70, false, "0.00"),
-                Col("SLL_SUMM", "Оплачена сума", 70, true, "0.00")};
+  hg.Columns = {BarCol("ID", "ІД", 50),
+                BarCol("CAGENT_ID", "ІД контрагента", 60),
+                BarCol("CLIENT_ID", "ІД клієнта", 60),
+                BarCol("WAITER_ID", "ІД офіціанта", 60),
+                BarCol("WAITER_NAME", "Офіціант", 120, true),
+                BarCol("TABLE_ID", "ІД столика", 60),
+                BarCol("TABLE_NAME", "Столик", 80, true),
+                BarCol("HALL_ID", "Каса", 60),
+                BarCol("ORDER_NUMBER", "Номер замовлення", 80, true),
+                BarCol("ORDER_TIME", "Час замовлення", 60, true, "hh:mm"),
+                BarCol("ORDER_DONE", "Час виконання", 60, false, "hh:mm"),
+                BarCol("ORDER_PAYED", "Час оплати", 60, false, "hh:mm"),
+                BarCol("ORDER_NOTE", "Примітка", 120),
+                BarCol("ORDER_STATE", "Стан", 40),
+                BarCol("ORDER_FORWARD", "Наперед", 40),
+                BarCol("INC_SUMM", "Собівартість", 70, false, "0.00"),
+                BarCol("OUT_SUMM", "Рекомендована сума", 70, false, "0.00"),
+                BarCol("SLL_SUMM", "Оплачена сума", 70, true, "0.00")};
   TGridDecl lg;
   lg.Name = QStringLiteral("edbContents");
   lg.DataSet = l.Name;
   lg.ReadOnly = false;
-  lg.Columns = {Col("MULTICHECK", "Вибрати", 50, true),
-                Col("ID", "ІД", 50),
-                Col("HEAD_ID", "ІД замовлення", 60),
-                Col("WAITER_ID", "ІД офіціанта", 60),
-                Col("TOVAR_ID", "ІД товару", 60),
-                Col("TOVAR_CODE", "Код товару", 110, true),
-                Col("TOVAR_NAME", "Назва товару", 250, true),
-                Col("TOVAR_AMOUNT", "Кількість", 70, true, "0.000"),
-                Col("INC_PRICE", "Собівартість", 70, false, "0.00"),
-                Col("OUT_PRICE", "Рекомендована ціна", 80, true, "0.00"),
-                Col("SLL_PRICE", "Ціна продажу", 80, false, "0.00"),
-                Col("POS_STATE", "Стан", 40),
-                Col("PART_ID", "Частина", 50, true),
-                Col("INC_SUMM", "Прихідна сума", 70, false, "0.00"),
-                Col("OUT_SUMM", "Відпускна сума", 80, true, "0.00"),
-                Col("SLL_SUMM", "Сума продажу", 80, false, "0.00")};
+  lg.Columns = {BarCol("MULTICHECK", "Вибрати", 50, true),
+                BarCol("ID", "ІД", 50),
+                BarCol("HEAD_ID", "ІД замовлення", 60),
+                BarCol("WAITER_ID", "ІД офіціанта", 60),
+                BarCol("TOVAR_ID", "ІД товару", 60),
+                BarCol("TOVAR_CODE", "Код товару", 110, true),
+                BarCol("TOVAR_NAME", "Назва товару", 250, true),
+                BarCol("TOVAR_AMOUNT", "Кількість", 70, true, "0.000"),
+                BarCol("INC_PRICE", "Собівартість", 70, false, "0.00"),
+                BarCol("OUT_PRICE", "Рекомендована ціна", 80, true, "0.00"),
+                BarCol("SLL_PRICE", "Ціна продажу", 80, false, "0.00"),
+                BarCol("POS_STATE", "Стан", 40),
+                BarCol("PART_ID", "Частина", 50, true),
+                BarCol("INC_SUMM", "Прихідна сума", 70, false, "0.00"),
+                BarCol("OUT_SUMM", "Відпускна сума", 80, true, "0.00"),
+                BarCol("SLL_SUMM", "Сума продажу", 80, false, "0.00")};
   d.Grids = {hg, lg};
   return d;
 }
@@ -211,7 +211,7 @@ TListWindowDecl MakeDeclaration() {
 }  // namespace
 
 const TListWindowDecl& TfrmBar::Declaration() {
-  static const TListWindowDecl decl = MakeDeclaration();
+  static const TListWindowDecl decl = MakeBarDeclaration();
   return decl;
 }
 
@@ -484,10 +484,14 @@ void TfrmBar::ReloadUserSettings() {
   BuildTablePanels();
 }
 
-qint64 TfrmBar::CurrentOrderID() const {
-  if (!fdsHeaders->Active() || fdsHeaders->IsEmpty()) return -1;
-  const QVariant id = fdsHeaders->FieldValue(QStringLiteral("ID"));
-  return id.isNull() ? -1 : id.toLongLong();
+int TfrmBar::CurrentOrderID() const {
+  if (!fdsHeaders->Active() || fdsHeaders->IsEmpty()) return 0;
+  return fdsHeaders->FieldValue(QStringLiteral("ID")).toInt();
+}
+
+int TfrmBar::CurrentOrderWaiterID() const {
+  if (!fdsHeaders->Active() || fdsHeaders->IsEmpty()) return 0;
+  return fdsHeaders->FieldValue(QStringLiteral("WAITER_ID")).toInt();
 }
 
 int TfrmBar::CurrentOrderState() const {

@@ -36,15 +36,20 @@ public:
   void InitializeForm() override;
   void LoadFormSettings() override;
   // The settings of the logged-in user: own or all waiters, closed orders, the line filter.
-  void ReloadUserSettings();
+  Q_INVOKABLE void ReloadUserSettings();
 
-  void NewOrder();
+  // The main window's commands reach these by name (u_barslots.h).
+  Q_INVOKABLE void NewOrder();
   // True when the order was deleted.
-  bool DelOrder();
+  Q_INVOKABLE bool DelOrder();
   // True when the state was stored.
-  bool ChangeOrderState(int NewState);
+  Q_INVOKABLE bool ChangeOrderState(int NewState);
   // The current order and its lines as a history copy; true when both were stored.
-  bool SaveDocToHistory();
+  Q_INVOKABLE bool SaveDocToHistory();
+  // The current order (0 without one), its waiter (0 without one) and state (-1 without one).
+  Q_INVOKABLE int CurrentOrderID() const;
+  Q_INVOKABLE int CurrentOrderWaiterID() const;
+  Q_INVOKABLE int CurrentOrderState() const;
 
   void ScanDocumentCode(int codeType, qint64 id) override;
   void ScanBarcode(const QString& code) override;
@@ -58,9 +63,6 @@ public:
   QAbstractItemModel* FilteredDS() const override;
   QAbstractItemModel* IntCAgentDS() const override;
   qint64 DocumentID() const override { return CurrentOrderID(); }
-
-  qint64 CurrentOrderID() const;
-  int CurrentOrderState() const;
 
   // Button handlers (public for the tool bar and the program's tests through the buttons).
   void btnAddClick();
@@ -135,6 +137,3 @@ private:
   TFbDataSetModel* FDividedModel = nullptr;
 };
 
-// Registers the classic order list, the inventory count and the bar dialogs' statements.
-class TWindowRegistry;
-void RegisterBarClassicWindows(TWindowRegistry& registry);

@@ -27,7 +27,7 @@ const QString kOpenSQL = QStringLiteral("select REVISION_ID from CBR_INVENTORY_O
 const QString kFinishSQL = QStringLiteral("update int_revision set commited = 1 where id = :ID and commited = 0");
 const QString kMeasureSQL = QStringLiteral("select measure_id from r_tovar where id = :P");
 
-TColumnDecl Col(const char* field, const char* caption, int width, bool byDefault, const char* format = "") {
+TColumnDecl InvCol(const char* field, const char* caption, int width, bool byDefault, const char* format = "") {
   TColumnDecl c;
   c.Field = QString::fromLatin1(field);
   c.Caption = QString::fromUtf8(caption);
@@ -38,7 +38,7 @@ TColumnDecl Col(const char* field, const char* caption, int width, bool byDefaul
   return c;
 }
 
-TListWindowDecl MakeDeclaration() {
+TListWindowDecl MakeInventoryDeclaration() {
   TListWindowDecl d;
   d.Name = QStringLiteral("frmInventory");
   d.DocumentType = 4;
@@ -70,19 +70,19 @@ TListWindowDecl MakeDeclaration() {
   g.Name = QStringLiteral("edbInventory");
   g.DataSet = l.Name;
   g.ReadOnly = false;
-  g.Columns = {Col("ID", "ІД", 50, false),
-               Col("REVISION_ID", "ІД інвентаризації", 60, false),
-               Col("REVISION_PART", "Частина", 50, false),
-               Col("TOVAR_ID", "ІД товару", 60, false),
-               Col("TOVAR_NAME", "Назва товару", 250, true),
-               Col("TOVAR_CODE", "Код товару", 110, false),
-               Col("GROUP_ID", "ІД групи", 50, false),
-               Col("AMOUNT", "Кількість", 80, true, "0.000"),
-               Col("PRICE", "Ціна", 80, true, "0.00"),
-               Col("INC_PRICE", "Прихідна ціна", 80, false, "0.00"),
-               Col("SERIAL", "Серійний номер", 100, false),
-               Col("NOTE", "Примітка", 150, true),
-               Col("OFFSET_AMOUNT", "Розходження", 80, true, "0.000")};
+  g.Columns = {InvCol("ID", "ІД", 50, false),
+               InvCol("REVISION_ID", "ІД інвентаризації", 60, false),
+               InvCol("REVISION_PART", "Частина", 50, false),
+               InvCol("TOVAR_ID", "ІД товару", 60, false),
+               InvCol("TOVAR_NAME", "Назва товару", 250, true),
+               InvCol("TOVAR_CODE", "Код товару", 110, false),
+               InvCol("GROUP_ID", "ІД групи", 50, false),
+               InvCol("AMOUNT", "Кількість", 80, true, "0.000"),
+               InvCol("PRICE", "Ціна", 80, true, "0.00"),
+               InvCol("INC_PRICE", "Прихідна ціна", 80, false, "0.00"),
+               InvCol("SERIAL", "Серійний номер", 100, false),
+               InvCol("NOTE", "Примітка", 150, true),
+               InvCol("OFFSET_AMOUNT", "Розходження", 80, true, "0.000")};
   d.Grids = {g};
   return d;
 }
@@ -90,7 +90,7 @@ TListWindowDecl MakeDeclaration() {
 }  // namespace
 
 const TListWindowDecl& TfrmInventory::Declaration() {
-  static const TListWindowDecl decl = MakeDeclaration();
+  static const TListWindowDecl decl = MakeInventoryDeclaration();
   return decl;
 }
 
