@@ -426,6 +426,7 @@ TSettingsNode TfrmBar::Behaviour() const {
 void TfrmBar::InitializeForm() {
   FDocumentType = 46;
   TfrmParentChild::InitializeForm();
+  FDocumentName = Declaration().Title;
   GlobalVisibleDelete = 6;
   TfrmParentMain* main = Context().Main;
   if (main->ContractorID() > 0) SetIntCagent(main->ContractorID());
