@@ -22,14 +22,12 @@ TdlgBarDailyReport::TdlgBarDailyReport(QWidget* parent) : TfrmParentDlg(parent) 
   setObjectName(QStringLiteral("dlgBarDailyReport"));
   setWindowTitle(QStringLiteral("Звіт по барі за зміну"));
   fdsDailyReport = MakeDataSet(Declaration().DataSets.at(0));
-  fdsDailyReport->SetDisplayFormat(QStringLiteral("OUT_AMN"), QStringLiteral("0.000"));
-  fdsDailyReport->SetDisplayFormat(QStringLiteral("OUT_MON"), QStringLiteral("0.00"));
   edbDailyReport = new TDBGrid(ClientArea());
   edbDailyReport->setObjectName(QStringLiteral("edbDailyReport"));
   edbDailyReport->SetModel(new TFbDataSetModel(fdsDailyReport, this));
   edbDailyReport->AddColumn(QStringLiteral("OUT_STR"), QStringLiteral("Позиція"), 400);
-  edbDailyReport->AddColumn(QStringLiteral("OUT_AMN"), QStringLiteral("Кількість"), 100);
-  edbDailyReport->AddColumn(QStringLiteral("OUT_MON"), QStringLiteral("Сума"), 100);
+  edbDailyReport->AddColumn(QStringLiteral("OUT_AMN"), QStringLiteral("Кількість"), 100)->DisplayFormat = QStringLiteral("0.000");
+  edbDailyReport->AddColumn(QStringLiteral("OUT_MON"), QStringLiteral("Сума"), 100)->DisplayFormat = QStringLiteral("0.00");
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(edbDailyReport);

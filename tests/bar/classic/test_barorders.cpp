@@ -57,9 +57,12 @@ protected:
       case TCommand::StateNone: {
         const bool none = c.Command == TCommand::StateNone;
         TAnswerNext<TdlgOrderState> picker([none](TdlgOrderState* dlg) {
-          if (!none) dlg->lstStatus->setCurrentRow(2);
-          QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-          if (dlg->IsModalRunning()) QTest::keyClick(dlg, Qt::Key_Escape);
+          dlg->lstStatus->setCurrentRow(none ? -1 : 2);
+          EXPECT_EQ(dlg->btnOK->isEnabled(), !none);
+          if (none)
+            QTest::keyClick(dlg, Qt::Key_Escape);
+          else
+            QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
         });
         Trigger("tbtApplyOrder");
         EXPECT_TRUE(picker.Shown);
@@ -211,10 +214,10 @@ TEST_F(BarCommands, TheDailyReportShowsTheFiguresOfTheDatabaseEachTimeItOpens) {
     QStringList rows;
     TAnswerNext<TdlgBarDailyReport> report([&rows](TdlgBarDailyReport* dlg) {
       TFbDataSet* ds = dlg->fdsDailyReport;
-      for (ds->First(); !ds->Eof(); ds->Next())
-        rows << ds->FieldValue(QStringLiteral("OUT_STR")).toString() + QLatin1Char('|') +
-                    ds->FieldValue(QStringLiteral("OUT_AMN")).value<TDecimal>().ToString(3) + QLatin1Char('|') +
-                    ds->FieldValue(QStringLiteral("OUT_MON")).value<TDecimal>().ToString(2);
+      for (int r = 0; r < ds->RecordCount(); ++r)
+        rows << ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_STR"))).toString() + QLatin1Char('|') +
+                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_AMN"))).value<TDecimal>().ToString(3) + QLatin1Char('|') +
+                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_MON"))).value<TDecimal>().ToString(2);
       QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
     });
     Trigger("tbtShowReport");
@@ -242,9 +245,10 @@ TEST_F(BarCommands, TicketLinesMoveToTheOpenOrderOfATableAllAtOnce) {
   const int from = NewOrderWithLine();
   Bar->ScanInput(QStringLiteral("2000000007001"));
   ASSERT_EQ(Bar->CurrentOrderID(), from);
+  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
   Bar->GlobalCheckList.clear();
-  for (Bar->fdsContents->First(); !Bar->fdsContents->Eof(); Bar->fdsContents->Next())
-    Bar->GlobalCheckList << Bar->fdsContents->FieldValue(QStringLiteral("ID")).toLongLong();
+  for (int r = 0; r < Bar->fdsContents->RecordCount(); ++r)
+    Bar->GlobalCheckList << Bar->fdsContents->Value(r, Bar->fdsContents->FieldIndex(QStringLiteral("ID"))).toLongLong();
   ASSERT_EQ(Bar->GlobalCheckList.size(), 2);
   // A table without an open order takes nothing.
   Messages->Clear();
