@@ -10,6 +10,8 @@
 
 #include "barclassicenv.h"
 #include "d_bardreport.h"
+#include "d_closeorder.h"
+#include "d_makediscount.h"
 #include "d_containers.h"
 #include "d_deposit.h"
 #include "d_orderstatus.h"
@@ -314,6 +316,55 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
   EXPECT_EQ(Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}}).toInt(), 1);
   EXPECT_EQ(TfrmInventory::OpenTodaysCount(Main()->fdbMain(), 1, 61), made);
   EXPECT_EQ(Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}}).toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The touch screen's dialogs of this unit, as the program makes them (through its slots).
+TEST_F(BarCommands, DiscountsAreTakenOfTheSumAndANonNumberNeverWipesTheDiscount) {
+  TdlgMakeDiscount* dlg = dlgMakeDiscount();
+  dlg->SetDocSumm(TDecimal::Parse("255.55"));
+  dlg->SetDiscountSumm(TDecimal::Parse("5"));
+  QTest::mouseClick(dlg->btn10prc, Qt::LeftButton);
+  EXPECT_EQ(dlg->edtDiscountManual->text(), QStringLiteral("25,555"));
+  EXPECT_EQ(dlg->DiscountSumm(), TDecimal::Parse("25.555"));
+  dlg->ScanBarcode(QStringLiteral("123456789012"));
+  EXPECT_EQ(dlg->DiscountCode(), QString());
+  dlg->ScanBarcode(QStringLiteral("1234567890123"));
+  EXPECT_EQ(dlg->DiscountCode(), QStringLiteral("1234567890123"));
+  // A text that is no amount is refused at OK, before any login.
+  TAnswerNext<TdlgMakeDiscount> confirm([](TdlgMakeDiscount* d) {
+    EXPECT_EQ(d->DiscountCode(), QString()) << "a new showing clears the card";
+    d->edtDiscountManual->setText(QStringLiteral("abc"));
+    QTest::keyClicks(d->edtUsername, QStringLiteral("b3"));
+    QTest::keyClicks(d->edtPassword, QStringLiteral("b3-pw"));
+    d->btnOKClick();
+    EXPECT_TRUE(d->IsModalRunning());
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  Messages->Clear();
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_TRUE(confirm.Shown);
+  EXPECT_EQ(Messages->Texts(), QStringList{QStringLiteral("Сума знижки має бути числом.")});
+}
+
+TEST_F(BarCommands, TheCloseDialogShowsTheChangeOfWhatTheGuestPays) {
+  TdlgCloseOrder* dlg = dlgCloseOrder();
+  dlg->SetOrderSumm(TDecimal::Parse("437.50"));
+  TAnswerNext<TdlgCloseOrder> pay([](TdlgCloseOrder* d) {
+    EXPECT_FALSE(d->btnOK->isEnabled()) << "no login yet";
+    QTest::keyClicks(d->edtPayedSumm, QStringLiteral("500"));
+    EXPECT_EQ(d->edtRestSumm->text(), QStringLiteral("62,5"));
+    d->edtPayedSumm->clear();
+    QTest::keyClicks(d->edtPayedSumm, QStringLiteral("400."));
+    EXPECT_EQ(d->edtPayedSumm->text(), QStringLiteral("400.")) << "the typed separator stays";
+    EXPECT_EQ(d->edtRestSumm->text(), QStringLiteral("-37,5"));
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_TRUE(pay.Shown);
 }
 
 }  // namespace
