@@ -20,6 +20,7 @@
 #include "u_fbquery.h"
 #include "u_moneyinput.h"
 #include "u_shareddialogs.h"
+#include "u_touchbutton.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* par
   setWindowTitle(QStringLiteral("Вибір товару"));
   pnlMain = new QWidget(ClientArea());
   pnlMain->setObjectName(QStringLiteral("pnlMain"));
+  pnlMain->installEventFilter(this);
   pgcMenu = new QTabWidget(pnlMain);
   pgcMenu->setObjectName(QStringLiteral("pgcMenu"));
   pgcMenu->tabBar()->hide();
@@ -208,7 +210,7 @@ void TdlgSelTovarTouch::BuildMenu() {
     }
     if (active) {
       const QString caption = DishCaption(q.Field(2).AsString());
-      auto* b = new QPushButton(caption, active);
+      auto* b = new TTouchButton(caption, active);
       b->setObjectName(QStringLiteral("btnDish%1").arg(tovar));
       b->setProperty("Tag", tovar);
       b->setGeometry(left, top, 128, 64);
@@ -232,7 +234,14 @@ void TdlgSelTovarTouch::BuildMenu() {
 
 void TdlgSelTovarTouch::resizeEvent(QResizeEvent* event) {
   TfrmParentDlg::resizeEvent(event);
-  if (pgcMenu) pgcMenu->resize(std::max(256, width() - kGroupsWidth - 16), std::max(200, pnlMain->height()));
+  PlaceMenu();
+}
+
+void TdlgSelTovarTouch::PlaceMenu() {
+  // Right of the group buttons, over the whole height of the main panel.
+  if (pgcMenu)
+    pgcMenu->setGeometry(kGroupsWidth, 0, std::max(256, pnlMain->width() - kGroupsWidth),
+                         std::max(200, pnlMain->height()));
 }
 
 int TdlgSelTovarTouch::CurrentDish() const { return edtCount->property("Tag").toInt(); }
@@ -292,11 +301,11 @@ void TdlgSelTovarTouch::CounterStep(const TDecimal& step) {
 }
 
 void TdlgSelTovarTouch::edtCountClick() {
-  if (!BarSlots().Calc) return TSharedDialogs::NotAvailable(QStringLiteral("Калькулятор"));
   TDecimal value;
   if (!TryReadUserNumber(edtCount->text(), value)) value = TDecimal::FromInt64(1);
-  const std::optional<TDecimal> result = BarSlots().Calc(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value);
-  if (result) SetCount(*result);
+  const std::optional<TDecimal> result = AskBarNumber(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
+  // An amount is above zero.
+  if (result && *result > TDecimal()) SetCount(*result);
   WriteCurrentEntry();
   UpdateInfo();
 }
@@ -304,6 +313,7 @@ void TdlgSelTovarTouch::edtCountClick() {
 void TdlgSelTovarTouch::UpdateInfo() { lblOrderInfo->setText(OrderInfoText(int(TovarList.size()))); }
 
 bool TdlgSelTovarTouch::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlMain && event->type() == QEvent::Resize) PlaceMenu();
   if (watched == edtCount && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     edtCountClick();

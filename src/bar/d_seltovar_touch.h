@@ -74,6 +74,7 @@ protected:
 
 private:
   void ClearMenu();
+  void PlaceMenu();
   void SetCount(const TDecimal& value);
   void WriteCurrentEntry();
   void UpdateInfo();

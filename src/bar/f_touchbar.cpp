@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "d_login.h"
@@ -24,6 +25,7 @@
 #include "u_moneyinput.h"
 #include "u_shareddialogs.h"
 #include "u_touchbarsql.h"
+#include "u_touchbutton.h"
 #include "u_windowregistry.h"
 
 namespace {
@@ -125,14 +127,13 @@ void TfrmTouchBar::BuildButtons() {
   grid->setSpacing(4);
   int index = 0;
   const auto button = [&](const char* name, const QString& caption, std::function<void()> click) {
-    auto* b = new QPushButton(pnlButtons);
-    b->setObjectName(QLatin1String(name));
     // Long captions wrap on the square buttons.
-    b->setText(caption);
+    auto* b = new TTouchButton(caption, pnlButtons);
+    b->setObjectName(QLatin1String(name));
     b->setToolTip(caption);
     b->setFixedSize(64, 64);
     QFont small = b->font();
-    small.setPointSize(7);
+    small.setPointSize(8);
     b->setFont(small);
     connect(b, &QPushButton::clicked, this, std::move(click));
     grid->addWidget(b, index / 5, index % 5);
@@ -172,11 +173,14 @@ void TfrmTouchBar::InitializeForm() {
   fdsTableState->SetParam(QStringLiteral("IN_HALL"), main->CachedeskID());
   TfrmParentChild::InitializeForm();
   LoadFormSettings();
+  // The plan takes the room of the options panel (a click at its edge opens it).
+  pnlOptions->setFixedWidth(1);
   BuildPlot();
   RefreshPlot();
   BuildTablesMenu();
   SetEditPlotAllowed(false);
   UpdateCloseCaption();
+  FReady = true;
 }
 
 void TfrmTouchBar::LoadFormSettings() {
@@ -493,24 +497,39 @@ void TfrmTouchBar::ScanDocumentCode(int codeType, qint64 id) {
   RefreshCheck();
 }
 
-namespace {
-// The keypad, or a typed number where the program has none.
-std::optional<TDecimal> AskNumber(const QPoint& at, const TDecimal& value, QWidget* parent) {
-  if (BarSlots().Calc) return BarSlots().Calc(at, value);
-  const std::optional<QString> typed = InputText(QStringLiteral("Калькулятор"), QStringLiteral("Вкажіть число"),
-                                                 CounterText(value), parent);
-  TDecimal result;
-  if (!typed || !TryReadUserNumber(*typed, result)) return std::nullopt;
-  return result;
+void TfrmTouchBar::ProcessEvent(const QString& eventName, int eventCount) {
+  TfrmParentChild::ProcessEvent(eventName, eventCount);
+  if (!eventName.startsWith(QLatin1String("cbr_order_"), Qt::CaseInsensitive) || !FReady) return;
+  ReloadFromDatabase();
 }
-}  // namespace
+
+void TfrmTouchBar::ReloadFromDatabase() {
+  const bool busy = Context().Main->TopDialog() || fdsCheckList->State() != TFbDataSetState::Browse ||
+                    fdsContents->State() != TFbDataSetState::Browse;
+  if (busy) {
+    if (!FReloadPending) {
+      FReloadPending = true;
+      QTimer::singleShot(200, this, [this] {
+        FReloadPending = false;
+        ReloadFromDatabase();
+      });
+    }
+    return;
+  }
+  const int line = fdsContents->Active() && !fdsContents->IsEmpty() ? fdsContents->FieldValue(QStringLiteral("ID")).toInt() : 0;
+  ReloadChecks();
+  fdsContents->FullRefresh();
+  if (line > 0) fdsContents->Locate(QStringLiteral("ID"), line);
+  RefreshPlot();
+}
+
 
 void TfrmTouchBar::CheckCellClick(const QString& field, const QPoint& globalPos) {
   if (field != QLatin1String("VISITORS_NUMBER") || !HasCheck()) return;
   // Changing a check is a command like the buttons: a login, and never on a paid check.
   if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep()) return;
-  const std::optional<TDecimal> guests = AskNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
+  const std::optional<TDecimal> guests = AskBarNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
   if (!guests || guests->IsNegative()) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("VISITORS_NUMBER"), int(guests->ToInt64()));
@@ -534,7 +553,7 @@ void TfrmTouchBar::DishCellClick(const QString& field, const QPoint& globalPos) 
       } else if (const std::optional<TBarLogin> login = LoginStep()) {
         if (fdsContents->FieldValue(QStringLiteral("WAITER_ID")).toInt() != login->UserID && login->UserRights < 3) {
           ShowInformation(QStringLiteral("Ви не можете змінювати чужі позиції"), this);
-        } else if (const std::optional<TDecimal> amount = AskNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
+        } else if (const std::optional<TDecimal> amount = AskBarNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
           fdsContents->Edit();
           fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), QVariant::fromValue(*amount));
           try {

@@ -38,6 +38,9 @@ public:
   void LoadFormSettings() override;
   void SaveFormSettings() override;
   void ScanDocumentCode(int codeType, qint64 id) override;
+  // Another terminal changed an order: the checks, the dishes and the plan are read again
+  // (after the dialog of a command in progress, never under it).
+  void ProcessEvent(const QString& eventName, int eventCount) override;
 
   // What the main window's commands read (u_barslots.h).
   Q_INVOKABLE int CurrentOrderID();
@@ -128,7 +131,10 @@ private:
   QPushButton* MakeTableButton(QWidget* parent, const QString& prefix, int id, const QString& caption);
   bool PlotMouse(QWidget* control, QEvent* event);
 
+  void ReloadFromDatabase();
   QSet<int> FTicked;
+  bool FReloadPending = false;
+  bool FReady = false;  // initialised: events may reload
   bool FEditPlotAllowed = false;
   bool FControlMoving = false;
   bool FResizing = false;

@@ -19,6 +19,7 @@
 #include "u_messages.h"
 #include "u_moneyinput.h"
 #include "u_touchbarsql.h"
+#include "u_touchbutton.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool Named(const QObject* o, const char* prefix) { return o && o->objectName().s
 }  // namespace
 
 QPushButton* TfrmTouchBar::MakeTableButton(QWidget* parent, const QString& prefix, int id, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
+  auto* b = new TTouchButton(caption, parent);
   b->setObjectName(prefix + QString::number(id));
   b->setProperty("Tag", id);
   b->setProperty("PlaceName", caption);
