@@ -301,11 +301,11 @@ void TdlgSelTovarTouch::CounterStep(const TDecimal& step) {
 }
 
 void TdlgSelTovarTouch::edtCountClick() {
-  if (!BarSlots().Calc) return TSharedDialogs::NotAvailable(QStringLiteral("Калькулятор"));
   TDecimal value;
   if (!TryReadUserNumber(edtCount->text(), value)) value = TDecimal::FromInt64(1);
-  const std::optional<TDecimal> result = BarSlots().Calc(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value);
-  if (result) SetCount(*result);
+  const std::optional<TDecimal> result = AskBarNumber(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
+  // An amount is above zero.
+  if (result && *result > TDecimal()) SetCount(*result);
   WriteCurrentEntry();
   UpdateInfo();
 }

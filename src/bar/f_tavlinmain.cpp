@@ -35,6 +35,7 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_barclassicreg.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
@@ -85,6 +86,7 @@ TfrmTavlinMain::~TfrmTavlinMain() = default;
 
 void TfrmTavlinMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterTouchBar(registry);
+  RegisterBarClassicWindows(registry);
   // The main window's statements, for the schema test; the main window is never opened as a
   // child window.
   registry.Register({.ClassName = QStringLiteral("TfrmTavlinMain"),

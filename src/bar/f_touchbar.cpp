@@ -523,24 +523,13 @@ void TfrmTouchBar::ReloadFromDatabase() {
   RefreshPlot();
 }
 
-namespace {
-// The keypad, or a typed number where the program has none.
-std::optional<TDecimal> AskNumber(const QPoint& at, const TDecimal& value, QWidget* parent) {
-  if (BarSlots().Calc) return BarSlots().Calc(at, value);
-  const std::optional<QString> typed = InputText(QStringLiteral("Калькулятор"), QStringLiteral("Вкажіть число"),
-                                                 CounterText(value), parent);
-  TDecimal result;
-  if (!typed || !TryReadUserNumber(*typed, result)) return std::nullopt;
-  return result;
-}
-}  // namespace
 
 void TfrmTouchBar::CheckCellClick(const QString& field, const QPoint& globalPos) {
   if (field != QLatin1String("VISITORS_NUMBER") || !HasCheck()) return;
   // Changing a check is a command like the buttons: a login, and never on a paid check.
   if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep()) return;
-  const std::optional<TDecimal> guests = AskNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
+  const std::optional<TDecimal> guests = AskBarNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
   if (!guests || guests->IsNegative()) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("VISITORS_NUMBER"), int(guests->ToInt64()));
@@ -564,7 +553,7 @@ void TfrmTouchBar::DishCellClick(const QString& field, const QPoint& globalPos) 
       } else if (const std::optional<TBarLogin> login = LoginStep()) {
         if (fdsContents->FieldValue(QStringLiteral("WAITER_ID")).toInt() != login->UserID && login->UserRights < 3) {
           ShowInformation(QStringLiteral("Ви не можете змінювати чужі позиції"), this);
-        } else if (const std::optional<TDecimal> amount = AskNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
+        } else if (const std::optional<TDecimal> amount = AskBarNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
           fdsContents->Edit();
           fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), QVariant::fromValue(*amount));
           try {

@@ -55,6 +55,11 @@ struct TBarSlots {
 
 TBarSlots& BarSlots();
 
+class QWidget;
+// The keypad at a global position, or a typed number where the program has no keypad; nothing
+// when cancelled or not a number.
+std::optional<TDecimal> AskBarNumber(const QPoint& at, const TDecimal& value, QWidget* parent);
+
 // Calls a member of an order window by name; false when the window lacks it.
 bool InvokeOrderWindow(QObject* window, const char* member);
 bool InvokeOrderWindow(QObject* window, const char* member, int argument);

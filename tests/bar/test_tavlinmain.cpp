@@ -1,9 +1,11 @@
 // The bar's main window started as the program starts it: the login that opens the day and the
 // order window, and the tool bar's commands as they reach the touch screen.
 #include <QAction>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include "barfixture.h"
+#include "d_passcash.h"
 #include "d_selcagent.h"
 #include "u_settings.h"
 
@@ -95,6 +97,23 @@ TEST_F(TavlinMain, the_conversion_asks_first_and_reports_a_refusal) {
   Main->Action("tbtConvert")->trigger();
   EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Занести замовлення в товарний кредит?"),
                                            QStringLiteral("Не вдалось перетворити чек у товарний кредит.")}));
+}
+
+TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
+  ASSERT_NE(Screen, nullptr);
+  // An unpaid check with a dish keeps the day open.
+  Exec(QStringLiteral("insert into vw_cbr_order_head (id, table_id, hall_id, waiter_id) values (900, 21, 11, 601)"));
+  Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, tovar_id) values (900, 5001)"));
+  KorvenaTest::OnNextDialog<TdlgPassCash>({[](TdlgPassCash* d) {
+    d->edtLogin->setText(kManagerLogin.Login);
+    d->edtPassword->setText(kManagerLogin.Password);
+    d->edtCash->setText(QStringLiteral("100"));
+    d->edtRest->setText(QStringLiteral("0"));
+    d->btnOKClick();
+  }});
+  Main->Action("tbtPassCash")->trigger();
+  ASSERT_FALSE(Messages.Texts().isEmpty());
+  EXPECT_EQ(Messages.Texts().last(), QStringLiteral("Касу здано, але день не закрито:\nДень не закрито: неоплачених замовлень 1."));
 }
 
 class TavlinClassic : public TBarCase {

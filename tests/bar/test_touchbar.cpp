@@ -216,6 +216,27 @@ TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_di
   EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), Check}}).toInt(), 2);
 }
 
+TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_waiters_own_dish) {
+  AddLine(kWaiter);
+  const auto amount = [&] {
+    return Scalar(QStringLiteral("select cast(tovar_amount * 1000 as integer) from cbr_order_body where head_id = :H"),
+                  {{QStringLiteral("H"), Check}})
+        .toInt();
+  };
+  const int shown = Logins.Shown;
+  Logins.Queue(kWaiterLogin);
+  Messages.Queue({TMsgAnswer::Ok, QStringLiteral("2,5")});
+  ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
+  EXPECT_EQ(Logins.Shown, shown + 1);
+  EXPECT_EQ(amount(), 2500);
+  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(), TDecimal::Parse(QStringLiteral("87.5")));
+  Messages.Clear();
+  Logins.Queue(kWaiter2Login);
+  ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
+  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Ви не можете змінювати чужі позиції")});
+  EXPECT_EQ(amount(), 2500);
+}
+
 TEST_F(TouchBarCheck, ticked_dishes_move_to_the_chosen_check_all_together) {
   for (int tovar : {5001, 5002, 5004}) AddLine(kWaiter, tovar);
   Logins.Queue(kWaiterLogin);
