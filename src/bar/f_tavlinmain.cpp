@@ -1,36 +1,258 @@
 #include "f_tavlinmain.h"
 
+#include <stdexcept>
+#include <variant>
+
+#include "d_addcagent.h"
+#include "d_addgroup.h"
+#include "d_addtag.h"
+#include "d_addtovar.h"
+#include "d_corperiod.h"
+#include "d_dochistory.h"
+#include "d_importsettings.h"
 #include "d_login.h"
+#include "d_mngcolumns.h"
+#include "d_passcash.h"
+#include "d_payment.h"
+#include "d_restserial.h"
+#include "d_selaccount.h"
+#include "d_selcagent.h"
+#include "d_selconvert.h"
+#include "d_selonegroup.h"
+#include "d_seloptions.h"
+#include "d_seltag.h"
+#include "d_seltovar.h"
+#include "d_seltovar_touch.h"
+#include "d_tagvalues.h"
+#include "d_takemoney.h"
+#include "d_tovarhist.h"
+#include "d_translations.h"
+#include "d_valueslist.h"
+#include "f_touchbar.h"
 #include "m_printclient.h"
+#include "u_barslots.h"
+#include "u_fbdatabase.h"
+#include "u_fbquery.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_barclassicreg.h"
+#include "u_settings.h"
+#include "u_shareddialogs.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+const QString kHourSQL = QStringLiteral("select extract(hour from current_time) from rdb$database");
+// Found or made in one statement: two terminals logging in at once cannot both make it (the
+// day key of S_CASH refuses the second, which then finds the first's row).
+const QString kDayRowSQL = QStringLiteral(
+    "merge into s_cash c using rdb$database d on c.p_date = current_date and c.p_cachedesk = :P_CACHEDESK "
+    "when not matched then insert (p_date, p_storage, p_cachedesk, p_worker) "
+    "values (current_date, :P_STORAGE, :P_CACHEDESK, :P_WORKER)");
+const QString kDayFoundSQL =
+    QStringLiteral("select count(*) from s_cash where p_date = current_date and p_cachedesk = :P_CACHEDESK");
+const QString kTouchClass = QStringLiteral("TfrmTouchBar");
+const QString kClassicClass = QStringLiteral("TfrmBar");
+
+}  // namespace
+
+const TListWindowDecl& TfrmTavlinMain::Declaration() {
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("frmTavlinMain"),
+      .DataSets = {{.Name = QStringLiteral("qryHour"), .SelectSQL = kHourSQL},
+                   {.Name = QStringLiteral("qryDayRow"), .SelectSQL = kDayRowSQL},
+                   {.Name = QStringLiteral("qryDayFound"), .SelectSQL = kDayFoundSQL},
+                   {.Name = QStringLiteral("qryConvert"),
+                    .SelectSQL = QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID")},
+                   {.Name = QStringLiteral("spConvert"),
+                    .SelectSQL = QStringLiteral(
+                        "execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)")},
+                   {.Name = QStringLiteral("spCloseDay"),
+                    .SelectSQL = QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)")}}};
+  return decl;
+}
 
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
   setObjectName(QStringLiteral("frmTavlinMain"));
+  BuildToolBar();
   // The plain-receipt printer, made at start and kept with the window (found by its name).
   new TdtmPrintClient(this);
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
 }
 
-void TfrmTavlinMain::RegisterWindows(TWindowRegistry&) {}
+TfrmTavlinMain::~TfrmTavlinMain() = default;
+
+void TfrmTavlinMain::RegisterWindows(TWindowRegistry& registry) {
+  RegisterTouchBar(registry);
+  RegisterBarClassicWindows(registry);
+  // The main window's statements, for the schema test; the main window is never opened as a
+  // child window.
+  registry.Register({.ClassName = QStringLiteral("TfrmTavlinMain"),
+                     .Make = [](const TWindowContext&) -> TfrmParentBase* {
+                       throw std::logic_error("the main window is not a child window");
+                     },
+                     .Declaration = &Declaration()});
+}
+
+void TfrmTavlinMain::CreateProgramForms() {
+  // The main block's order; the bar's own dialogs of other units are made by their slots.
+  SelReportDialog();
+  dlgSelConvert();
+  dlgSelTovar();
+  dlgAddTovar();
+  dlgSelCAgent();
+  dlgAddCAgent();
+  dlgTovarHistory();
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgAddGroup();
+  dlgCorPeriod();
+  dlgMngColumns();
+  dlgTakeMoney();
+  dlgPayment();
+  dlgSelAccount();
+  dlgPassCash();
+  dlgDocHistory();
+  dlgValuesList();
+  dlgRestSerial();
+  dlgAddTag();
+  dlgTagValues();
+  dlgImportSettings();
+  dlgSelOneGroup();
+  // Made after the settings of this computer are loaded: it takes its menu and cafe then.
+  dlgSelTovarTouch();
+  dlgSelOptions();
+  dlgSelTag();
+  dlgTranslations();
+}
 
 void TfrmTavlinMain::DoStuffAfterLoad() {
-  // Made before the base's step, as the main block makes it: the generated defaults include it.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  // Before the base's step: the generated defaults include every form that exists then.
+  CreateProgramForms();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
   tbtLoginClick();
 }
 
+void TfrmTavlinMain::MakeDefaultConfig() {
+  // The inventory window's settings node belongs in the generated defaults.
+  if (const TWindowEntry* entry = WindowRegistry().ByClass(QStringLiteral("TfrmInventory")))
+    OpenRegisteredWindow(*entry, TOpenVia::Document);
+  TfrmParentMain::MakeDefaultConfig();
+}
+
 void TfrmTavlinMain::tbtLoginClick() {
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   // A cancelled login, or one without rights, changes nothing.
   if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  ShowCurrentUser();
   OpenDay();
   ApplyUISettings();
   OpenOrderWindow();
 }
 
-void TfrmTavlinMain::OpenDay() {}
+TBarDayResult TfrmTavlinMain::OpenDay() {
+  // Before 07:00 the night belongs to the day before: orders keep its shift date.
+  const int hour = TFbQuery::SelectValue(fdbMain(), ftrRead(), kHourSQL).toInt();
+  if (hour <= 6) return TBarDayResult::BeforeSeven;
+  const TFbParamList desk{{QStringLiteral("P_CACHEDESK"), CachedeskID()}};
+  const auto found = [&] {
+    ftrRead()->Commit();  // what the other terminals committed
+    return TFbQuery::SelectValue(fdbMain(), ftrRead(), kDayFoundSQL, desk).toInt() > 0;
+  };
+  if (found()) return TBarDayResult::Found;
+  const TFbExecResult r = fdbMain()->Execute(kDayRowSQL, {{QStringLiteral("P_CACHEDESK"), CachedeskID()},
+                                                          {QStringLiteral("P_STORAGE"), StorageID()},
+                                                          {QStringLiteral("P_WORKER"), UserID()}});
+  if (r.Ok()) return TBarDayResult::Made;
+  // Another terminal made it at the same moment: its row serves this desk as well.
+  if (found()) return TBarDayResult::Found;
+  LogLine(llError, QStringLiteral("The day row of cash desk %1 was not written: %2").arg(CachedeskID()).arg(r.UserMessage()));
+  ShowError(QStringLiteral("Не вдалось відкрити робочий день каси:\n") + r.UserMessage(), this);
+  return TBarDayResult::Failed;
+}
 
-void TfrmTavlinMain::OpenOrderWindow() {}
+TfrmParentBase* TfrmTavlinMain::OpenOrderWindow() {
+  TAppSettings* settings = CurrentSettings();
+  const bool touch = settings && settings->Root().GetBoolByPath(QStringLiteral("Behaviour.using_touch_interface"), false);
+  const QString cls = touch ? kTouchClass : kClassicClass;
+  const TWindowEntry* entry = WindowRegistry().ByClass(cls);
+  if (!entry) {
+    TSharedDialogs::NotAvailable(touch ? QStringLiteral("Сенсорний екран замовлень") : QStringLiteral("Список замовлень"));
+    return nullptr;
+  }
+  TfrmParentBase* form = nullptr;
+  try {
+    form = OpenRegisteredWindow(*entry, TOpenVia::Document);
+  } catch (...) {
+    LogLine(llError, touch ? QStringLiteral("Error creating form frmTouchbar") : QStringLiteral("Error creating form frmBar"));
+    throw;
+  }
+  if (!form) return nullptr;
+  if (!touch) InvokeOrderWindow(form, "ReloadUserSettings");
+  FOrderWindow = form;
+  return form;
+}
+
+TfrmParentBase* TfrmTavlinMain::OrderWindow() const { return FOrderWindow; }
+
+int TfrmTavlinMain::CurrentOrderID() const { return OrderWindowValue(FOrderWindow, "CurrentOrderID", 0); }
+
+namespace {
+
+struct TDefault {
+  const char* Path;  // under Behaviour
+  std::variant<bool, int, const char*> Value;
+};
+
+const TDefault kDefaults[] = {
+    {"screen.Description", "Настройки екрану"},
+    {"screen.monitor", 0},
+    {"screen.fontsize", 10},
+    {"screen.amountformat", "#.000"},
+    {"screen.highlightparentgroups", false},
+    {"seltovar.Description", "Настройки діалогу вибору товару"},
+    {"seltovar.highlightnewprice", false},
+    {"seltovar.highlightzeroamount", false},
+    {"seltovar.all_storages", true},
+    {"passcash.Description", "Настройки діалогу здачі каси"},
+    {"passcash.moneyinclude", true},
+    {"passcash.previousdayinclude", true},
+    {"passcash.serviceinclude", true},
+    {"passcash.passallcash", false},
+    {"passcash.readonly", false},
+    {"takemoney.Description", "Настройки діалогу прийому і видачі готівки"},
+    {"takemoney.ctype", "8"},
+    {"takemoney.cashloan", false},
+    {"bar.Description", "Настройки головного вікна програми"},
+    {"bar.readonly", false},
+    {"bar.selforders", false},
+    {"bar.showclosedorders", true},
+    {"bar.delminrights", 3},
+    {"bar.delmaxstate", 4},
+    {"bar.filterString", ""},
+    // Declared with the reader's default, so that a company or user layer can switch the
+    // touch screen on (a layer sets only the keys the defaults declare).
+    {"using_touch_interface", false},
+};
+
+void SetByPath(TSettingsNode node, const char* path, const std::variant<bool, int, const char*>& value) {
+  const QStringList keys = QString::fromLatin1(path).split(QLatin1Char('.'));
+  for (int i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
+  if (const bool* b = std::get_if<bool>(&value))
+    node.SetValue(keys.last(), *b);
+  else if (const int* n = std::get_if<int>(&value))
+    node.SetValue(keys.last(), *n);
+  else
+    node.SetValue(keys.last(), QString::fromUtf8(std::get<const char*>(value)));
+}
+
+}  // namespace
+
+void TfrmTavlinMain::AddProgramDefaults(TAppSettings& settings) {
+  TfrmParentMain::AddProgramDefaults(settings);
+  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  for (const TDefault& d : kDefaults) SetByPath(behaviour, d.Path, d.Value);
+}

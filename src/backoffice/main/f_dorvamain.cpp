@@ -14,6 +14,7 @@
 #include "f_parentchild.h"
 #include "f_parentdlg.h"
 #include "f_service.h"
+#include "u_cafe.h"
 #include "u_currencyimport.h"
 #include "u_dorvatables.h"
 #include "u_journals.h"
@@ -47,6 +48,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
   RegisterJournalWindows(registry);
+  RegisterCafeWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {

@@ -1,0 +1,92 @@
+-- The cafe's set-up: its places (a tree read by the bar program), what each place makes,
+-- containers and the goods categories. Nothing here is written by an order, so any number of
+-- bar terminals can work at once without touching these rows.
+
+-- Money of the cafe's computed columns.
+CREATE DOMAIN MY_MONEY AS NUMERIC(15, 2);
+
+-- Places, three levels under PLACE_PARENT 0: 1 cafe; under it 2 hall, 4 kitchen, 6 bar; under a
+-- hall 3 table, under a kitchen 5 kitchen table. PLACE_STORAGE of a cafe is its storage
+-- (R_STORAGES.ID, the programs' location.storage); PLACE_CASH of a hall or table is the bar
+-- place whose cash desk serves it (the bar's location.cashdesk). Places are retired by DELETED.
+CREATE TABLE CBR_PLACES (
+  ID            D_ID NOT NULL PRIMARY KEY,
+  PLACE_TYPE    INTEGER NOT NULL CHECK (PLACE_TYPE BETWEEN 1 AND 6),
+  PLACE_PARENT  D_ID DEFAULT 0 NOT NULL,
+  PLACE_NAME    VARCHAR(256),
+  PLACE_DESC    VARCHAR(256),
+  PLACE_CASH    D_ID,
+  PLACE_STORAGE D_ID,
+  DELETED       D_BOOL NOT NULL
+);
+CREATE GENERATOR GEN_CBR_PLACES_ID;
+CREATE INDEX IX_CBR_PLACES_PARENT ON CBR_PLACES (PLACE_PARENT);
+
+-- The products (goods with recipes) that a hall, kitchen or bar makes.
+CREATE TABLE CBR_PRODUCTION_PLACES (
+  ID         D_ID NOT NULL PRIMARY KEY,
+  PLACE_ID   D_ID NOT NULL,
+  PRODUCT_ID D_ID
+);
+CREATE GENERATOR GEN_CBR_PRODUCTION_PLACES_ID;
+CREATE INDEX IX_CBR_PRODUCTION_PLACES_PLACE ON CBR_PRODUCTION_PLACES (PLACE_ID);
+
+-- A container (goods) holding CAPACITY of its content (goods), kept at PL_CONTAINER and received
+-- at PL_CONTENT (storages).
+CREATE TABLE CBR_CONTAINERS (
+  ID           D_ID NOT NULL PRIMARY KEY,
+  T_CONTAINER  D_ID,
+  T_CONTENT    D_ID,
+  CAPACITY     NUMERIC(15, 3),
+  PL_CONTAINER D_ID,
+  PL_CONTENT   D_ID
+);
+CREATE GENERATOR GEN_CBR_CONTAINERS_ID;
+
+-- Goods categories: SELECTION_TYPE 1 a goods item, 2 a goods group; CBR_TYPE 1 weighed,
+-- 2 alcohol, 3 confectionery, 4 made in the kitchen, 5 made at the bar.
+CREATE TABLE S_SELECTIONS (
+  ID             D_ID NOT NULL PRIMARY KEY,
+  SELECTION_TYPE INTEGER CHECK (SELECTION_TYPE IS NULL OR SELECTION_TYPE IN (1, 2)),
+  SELECTION_ID   D_ID,
+  CBR_TYPE       INTEGER CHECK (CBR_TYPE IS NULL OR CBR_TYPE BETWEEN 1 AND 5)
+);
+CREATE GENERATOR GEN_S_SELECTIONS_ID;
+
+SET TERM ^ ;
+CREATE TRIGGER CBR_PLACES_BIU FOR CBR_PLACES BEFORE INSERT OR UPDATE AS
+BEGIN
+  IF (INSERTING AND (NEW.ID IS NULL OR NEW.ID = 0)) THEN NEW.ID = GEN_ID(GEN_CBR_PLACES_ID, 1);
+  IF (NEW.PLACE_PARENT IS NULL) THEN NEW.PLACE_PARENT = 0;
+  IF (NEW.DELETED IS NULL) THEN NEW.DELETED = 0;
+  NEW.PLACE_NAME = NULLIF(TRIM(NEW.PLACE_NAME), '');
+  NEW.PLACE_DESC = NULLIF(TRIM(NEW.PLACE_DESC), '');
+  IF (NEW.PLACE_PARENT = NEW.ID) THEN
+    EXCEPTION E_USER 'ERROR_PLACE_PARENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Місце не може бути розташоване саме в собі.';
+END^
+
+-- A place that still holds other places keeps them reachable: retire or move them first.
+CREATE TRIGGER CBR_PLACES_BD FOR CBR_PLACES BEFORE DELETE AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM CBR_PLACES WHERE PLACE_PARENT = OLD.ID)) THEN
+    EXCEPTION E_USER 'ERROR_PLACE_CHILDREN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Місце не можна видалити: у ньому є інші місця.';
+  DELETE FROM CBR_PRODUCTION_PLACES WHERE PLACE_ID = OLD.ID;
+END^
+
+CREATE TRIGGER CBR_PRODUCTION_PLACES_BI FOR CBR_PRODUCTION_PLACES BEFORE INSERT AS
+BEGIN
+  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_CBR_PRODUCTION_PLACES_ID, 1);
+END^
+
+CREATE TRIGGER CBR_CONTAINERS_BI FOR CBR_CONTAINERS BEFORE INSERT AS
+BEGIN
+  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_CBR_CONTAINERS_ID, 1);
+END^
+
+CREATE TRIGGER S_SELECTIONS_BI FOR S_SELECTIONS BEFORE INSERT AS
+BEGIN
+  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_SELECTIONS_ID, 1);
+END^
+SET TERM ; ^

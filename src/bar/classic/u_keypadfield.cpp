@@ -1,0 +1,45 @@
+#include "u_keypadfield.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "d_calc.h"
+#include "u_moneyinput.h"
+
+QString PlainAmountText(const TDecimal& value, int scale) {
+  QString text = UserNumberText(value.Round(scale), scale);
+  if (text.contains(QLatin1Char(','))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char(','))) text.chop(1);
+  }
+  return text;
+}
+
+namespace {
+class TKeypadClick : public QObject {
+public:
+  TKeypadClick(QLineEdit* field, std::function<void(const TDecimal&)> accepted)
+      : QObject(field), FField(field), FAccepted(std::move(accepted)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FField && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      const QPoint at = FField->mapToGlobal(QPoint(0, FField->height()));
+      TdlgCalc* calc = dlgCalc();
+      if (calc->Popup(at.x(), at.y()) == mrOk && calc->HasResult())
+        FAccepted(TDecimal::FromDouble(calc->ExpResult().toDouble(), 4));
+    }
+    return false;
+  }
+
+private:
+  QLineEdit* FField;
+  std::function<void(const TDecimal&)> FAccepted;
+};
+}  // namespace
+
+void AttachKeypad(QLineEdit* field, std::function<void(const TDecimal&)> accepted) {
+  field->installEventFilter(new TKeypadClick(field, std::move(accepted)));
+}

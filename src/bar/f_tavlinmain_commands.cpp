@@ -1,0 +1,170 @@
+// The bar's tool bar: login, the order commands (on the order window opened last), preview and
+// print, client choice, conversion into goods credit, cash, deposits, containers, the daily
+// report, the cash handover with the day closing and the inventory.
+#include <QAction>
+#include <QApplication>
+#include <QToolBar>
+
+#include "d_passcash.h"
+#include "d_selcagent.h"
+#include "d_takemoney.h"
+#include "f_parentchild.h"
+#include "f_tavlinmain.h"
+#include "u_barslots.h"
+#include "u_fbdatabase.h"
+#include "u_fbquery.h"
+#include "u_logger.h"
+#include "u_messages.h"
+#include "u_pellix.h"
+#include "u_shareddialogs.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+struct TButtonDecl {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  void (TfrmTavlinMain::*Click)();
+  bool SeparatorAfter = false;
+};
+
+const TButtonDecl kButtons[] = {
+    {"tbtLogin", "ButtonLogin", "Зареєструватись", &TfrmTavlinMain::tbtLoginClick, true},
+    {"tbtNewOrder", "ButtonNewOrder", "Нове замовлення", &TfrmTavlinMain::tbtNewOrderClick},
+    {"tbtApplyOrder", "ButtonApplyOrder", "Змінити стан замовлення", &TfrmTavlinMain::tbtApplyOrderClick},
+    {"tbtCancelOrder", "ButtonCancelOrder", "Відхилити замовлення", &TfrmTavlinMain::tbtCancelOrderClick, true},
+    {"tbtPreview", "ButtonPreview", "Переглянути чек", &TfrmTavlinMain::tbtPreviewClick},
+    {"tbtPrint", "ButtonPrint", "Роздрукувати чек", &TfrmTavlinMain::tbtPrintClick, true},
+    {"tbtSelectClient", "ButtonSelectClient", "Вибрати клієнта", &TfrmTavlinMain::tbtSelectClientClick},
+    {"tbtConvert", "ButtonConvert", "Перетворити у товарний кредит", &TfrmTavlinMain::tbtConvertClick, true},
+    {"tbtCash", "ButtonCash", "Прийом і видача готівки", &TfrmTavlinMain::tbtCashClick},
+    {"tbtDeposit", "ButtonDeposit", "Завдатки", &TfrmTavlinMain::tbtDepositClick},
+    {"tbtTakeContainer", "ButtonTakeContainer", "Прийняти контейнер", &TfrmTavlinMain::tbtTakeContainerClick, true},
+    {"tbtShowReport", "ButtonShowReport", "Денний звіт", &TfrmTavlinMain::tbtShowReportClick},
+    {"tbtPassCash", "ButtonPassCash", "Здати касу", &TfrmTavlinMain::tbtPassCashClick},
+    {"tbtInventory", "ButtonInventory", "Інвентаризація", &TfrmTavlinMain::tbtInventoryClick},
+};
+
+}  // namespace
+
+void TfrmTavlinMain::BuildToolBar() {
+  tlbMain = new QToolBar(this);
+  tlbMain->setObjectName(QStringLiteral("tlbMain"));
+  tlbMain->setIconSize(QSize(31, 31));
+  addToolBar(tlbMain);
+  for (const TButtonDecl& b : kButtons) {
+    QAction* a = tlbMain->addAction(QString::fromLatin1(b.Caption));
+    a->setObjectName(QString::fromLatin1(b.Name));
+    a->setToolTip(QString::fromUtf8(b.Hint));
+    connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
+    if (b.SeparatorAfter) tlbMain->addSeparator();
+  }
+}
+
+QList<QToolBar*> TfrmTavlinMain::ProgramToolBars() const { return {tlbMain}; }
+
+QAction* TfrmTavlinMain::Action(const char* name) const {
+  return tlbMain ? tlbMain->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The order commands go to the order window opened last; a window that lacks a command (the
+// touch screen has no list commands) leaves it, and the user learns why.
+namespace {
+void OrderCommand(QObject* window, const char* member, const QString& caption) {
+  if (!window) return;
+  if (!InvokeOrderWindow(window, member))
+    ShowInformation(QStringLiteral("Команда «%1» діє у списку замовлень, а не на сенсорному екрані.").arg(caption));
+}
+}  // namespace
+
+void TfrmTavlinMain::tbtNewOrderClick() { OrderCommand(FOrderWindow, "NewOrder", QStringLiteral("Нове замовлення")); }
+
+void TfrmTavlinMain::tbtApplyOrderClick() {
+  if (!FOrderWindow) return;
+  if (!BarSlots().ChooseOrderState) return TSharedDialogs::NotAvailable(QStringLiteral("Статус замовлення"));
+  const std::optional<int> state = BarSlots().ChooseOrderState();
+  if (!state || *state < 0 || *state > 5) return;
+  if (!InvokeOrderWindow(FOrderWindow, "ChangeOrderState", *state))
+    ShowInformation(QStringLiteral("Команда «Змінити стан замовлення» діє у списку замовлень, а не на сенсорному екрані."));
+}
+
+void TfrmTavlinMain::tbtCancelOrderClick() { OrderCommand(FOrderWindow, "DelOrder", QStringLiteral("Відхилити замовлення")); }
+
+void TfrmTavlinMain::tbtPreviewClick() {
+  TfrmParentChild* child = ActiveListWindow();
+  if (!child) return;
+  // Ctrl held at the release opens the designer of the window's templates.
+  if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+    DesignDocument(child->DocumentType());
+  else
+    PreviewDocument(child->DocumentType());
+}
+
+void TfrmTavlinMain::tbtPrintClick() { OrderCommand(FOrderWindow, "SaveDocToHistory", QStringLiteral("Роздрукувати чек")); }
+
+void TfrmTavlinMain::tbtSelectClientClick() {
+  TdlgSelCAgent* picker = dlgSelCAgent();
+  picker->SetCType(QStringLiteral("0,4"));
+  if (picker->ShowModal() != mrOk) return;
+  // The card code as a scanned code, sorted by the active window like any scan.
+  auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
+  if (child) child->ScanInput(QStringLiteral("0") + picker->CEAN8());
+}
+
+void TfrmTavlinMain::tbtConvertClick() {
+  const int order = CurrentOrderID();
+  if (order <= 0) {
+    if (FOrderWindow) ShowInformation(QStringLiteral("Виберіть замовлення, яке потрібно перетворити."));
+    return;
+  }
+  if (!AskYesNo(QStringLiteral("Занести замовлення в товарний кредит?"), this)) return;
+  // The goods credit is the waiter's, whoever converts it.
+  const QVariant waiter = TFbQuery::SelectValue(fdbMain(), ftrRead(),
+                                                QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID"),
+                                                {{QStringLiteral("DOC_ID"), order}});
+  const TFbExecResult r =
+      fdbMain()->Execute(QStringLiteral("execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)"),
+                         {{QStringLiteral("DOC_ID"), order},
+                          {QStringLiteral("INC_TYPE"), 39},
+                          {QStringLiteral("OUT_TYPE"), 19},
+                          {QStringLiteral("USER_ID"), waiter}});
+  if (r.Ok())
+    ShowInformation(QStringLiteral("Перетворення завершено успішно"), this);
+  else
+    ShowError(QStringLiteral("Не вдалось перетворити чек у товарний кредит."), this);
+}
+
+void TfrmTavlinMain::tbtCashClick() { TakeMoneyCommand(); }
+
+void TfrmTavlinMain::tbtDepositClick() {
+  if (!BarSlots().Deposit) return TSharedDialogs::NotAvailable(QStringLiteral("Замовлення наперед"));
+  const int order = CurrentOrderID();
+  if (order > 0) BarSlots().Deposit(order);
+}
+
+void TfrmTavlinMain::tbtTakeContainerClick() {
+  if (!BarSlots().TakeContainer) return TSharedDialogs::NotAvailable(QStringLiteral("Виберіть контейнер"));
+  BarSlots().TakeContainer();
+}
+
+void TfrmTavlinMain::tbtShowReportClick() {
+  if (!BarSlots().DailyReport) return TSharedDialogs::NotAvailable(QStringLiteral("Денний звіт"));
+  BarSlots().DailyReport();
+}
+
+void TfrmTavlinMain::tbtPassCashClick() {
+  TdlgPassCash* pass = dlgPassCash();
+  if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
+  const TFbExecResult r = fdbMain()->Execute(QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)"),
+                                             {{QStringLiteral("CAFFEE_ID"), StorageID()}});
+  if (r.Ok()) return;
+  LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2").arg(StorageID()).arg(r.UserMessage()));
+  ShowError(QStringLiteral("Касу здано, але день не закрито:\n") + r.UserMessage(), this);
+}
+
+void TfrmTavlinMain::tbtInventoryClick() {
+  const TWindowEntry* entry = WindowRegistry().ByClass(QStringLiteral("TfrmInventory"));
+  if (!entry) return TSharedDialogs::NotAvailable(QStringLiteral("Інвентаризація"));
+  OpenRegisteredWindow(*entry, TOpenVia::Button, Action("tbtInventory"));
+}

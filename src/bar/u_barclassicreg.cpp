@@ -1,0 +1,70 @@
+#include "u_barclassicreg.h"
+
+#include "d_bardreport.h"
+#include "d_calc.h"
+#include "d_closeorder.h"
+#include "d_containers.h"
+#include "d_deposit.h"
+#include "d_makediscount.h"
+#include "d_orderstatus.h"
+#include "f_bar.h"
+#include "f_inventory.h"
+#include "f_parentmain.h"
+#include "u_barslots.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+template <class T>
+TWindowEntry DialogEntry(const TListWindowDecl* declaration) {
+  return {.ClassName = QString::fromLatin1(T::staticMetaObject.className()),
+          .Make = [](const TWindowContext&) -> TfrmParentBase* { return CreateForm<T>(); },
+          .Declaration = declaration};
+}
+
+std::optional<TBarLogin> LoginOf(TdlgLogin* dlg) {
+  return TBarLogin{dlg->UserID, dlg->UserRights};
+}
+
+void FillSlots() {
+  TBarSlots& s = BarSlots();
+  s.ChooseOrderState = []() -> std::optional<int> {
+    TdlgOrderState* dlg = dlgOrderState();
+    if (dlg->ShowModal() != mrOk || dlg->OrderState() < 0) return std::nullopt;
+    return dlg->OrderState();
+  };
+  s.CloseOrder = [](const TDecimal& orderSumm, const TDecimal& payedSumm) -> std::optional<TBarLogin> {
+    TdlgCloseOrder* dlg = dlgCloseOrder();
+    dlg->SetOrderSumm(orderSumm);
+    dlg->SetPayedSumm(payedSumm);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return LoginOf(dlg);
+  };
+  s.MakeDiscount = [](const TDecimal& docSumm, const TDecimal& discountSumm) -> std::optional<TBarDiscount> {
+    TdlgMakeDiscount* dlg = dlgMakeDiscount();
+    dlg->SetDocSumm(docSumm);
+    dlg->SetDiscountSumm(discountSumm);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return TBarDiscount{*LoginOf(dlg), dlg->DiscountSumm(), dlg->DiscountCode()};
+  };
+  s.Calc = [](const QPoint& at, const TDecimal&) -> std::optional<TDecimal> {
+    TdlgCalc* dlg = dlgCalc();
+    if (dlg->Popup(at.x(), at.y()) != mrOk || !dlg->HasResult()) return std::nullopt;
+    return TDecimal::FromDouble(dlg->ExpResult().toDouble(), 4);
+  };
+  s.DailyReport = [] { dlgBarDailyReport()->ShowModal(); };
+  s.Deposit = [](int orderId) { DepositCommand(GetMainForm(), orderId); };
+  s.TakeContainer = [] { TakeContainerCommand(GetMainForm()); };
+}
+
+}  // namespace
+
+void RegisterBarClassicWindows(TWindowRegistry& registry) {
+  registry.Register(WindowEntry<TfrmBar>(0, QStringLiteral("frmBar"), {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
+  registry.Register(WindowEntry<TfrmInventory>(0, QStringLiteral("frmInventory"), {}, QStringLiteral("Інвентаризація"),
+                                               &TfrmInventory::Declaration()));
+  registry.Register(DialogEntry<TdlgContainers>(&TdlgContainers::Declaration()));
+  registry.Register(DialogEntry<TdlgBarDailyReport>(&TdlgBarDailyReport::Declaration()));
+  registry.Register(DialogEntry<TdlgDeposit>(&DepositStatements()));
+  FillSlots();
+}

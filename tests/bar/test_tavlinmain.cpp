@@ -1,0 +1,147 @@
+// The bar's main window started as the program starts it: the login that opens the day and the
+// order window, and the tool bar's commands as they reach the touch screen.
+#include <QAction>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include "barfixture.h"
+#include "d_passcash.h"
+#include "d_selcagent.h"
+#include "u_settings.h"
+
+namespace BarTest {
+namespace {
+
+using TavlinMain = TBarCase;
+
+int DayRows() {
+  return Scalar(QStringLiteral("select count(*) from s_cash where p_date = current_date and p_cachedesk = 1")).toInt();
+}
+
+bool AfterSeven() { return Scalar(QStringLiteral("select extract(hour from current_time) from rdb$database")).toInt() > 6; }
+
+TEST_F(TavlinMain, the_login_at_start_opens_the_day_once_and_the_touch_screen) {
+  ASSERT_NE(Screen, nullptr);
+  EXPECT_EQ(Main->UserID(), kWaiter);
+  EXPECT_EQ(Main->windowTitle().left(15), QStringLiteral("Korvena: Tavlin"));
+  EXPECT_EQ(DayRows(), AfterSeven() ? 1 : 0) << "from 07:00 database time the login opens the day";
+  // A second login the same day finds the row; each login opens a further order window.
+  Logins.Queue(kManagerLogin);
+  Main->Action("tbtLogin")->trigger();
+  EXPECT_EQ(DayRows(), AfterSeven() ? 1 : 0);
+  EXPECT_EQ(Main->UserID(), kManager);
+  ASSERT_NE(Main->OrderWindow(), nullptr);
+  EXPECT_NE(Main->OrderWindow(), Screen) << "the commands act on the window opened last";
+  EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), 2);
+  if (AfterSeven()) {
+    EXPECT_EQ(Scalar(QStringLiteral("select p_worker from s_cash where p_date = current_date and p_cachedesk = 1")).toInt(), kWaiter);
+  }
+}
+
+TEST_F(TavlinMain, a_cancelled_login_changes_nothing_and_opens_no_window) {
+  const int windows = int(Main->findChildren<TfrmTouchBar*>().size());
+  Main->Action("tbtLogin")->trigger();  // no credentials queued: cancelled
+  EXPECT_EQ(Main->UserID(), kWaiter);
+  EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), windows);
+  EXPECT_EQ(Main->OrderWindow(), Screen);
+}
+
+TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_key) {
+  if (!AfterSeven()) GTEST_SKIP() << "before 07:00 database time no day row is made";
+  Exec(QStringLiteral("delete from s_cash where p_cachedesk = 1"));
+  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Made);
+  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Found);
+  EXPECT_EQ(DayRows(), 1);
+  // The shift date of new checks is this desk's newest day, whatever another desk wrote.
+  Exec(QStringLiteral("insert into s_cash (p_date, p_storage, p_cachedesk) values (current_date + 3, 1, 77)"));
+  Exec(QStringLiteral("insert into vw_cbr_order_head (table_id, hall_id) values (24, 11)"));
+  EXPECT_EQ(Scalar(QStringLiteral("select shift_date - current_date from cbr_order_head where table_id = 24")).toInt(), 0);
+}
+
+TEST_F(TavlinMain, list_commands_on_the_touch_screen_say_where_they_work) {
+  ASSERT_NE(Screen, nullptr);
+  for (const char* action : {"tbtNewOrder", "tbtCancelOrder", "tbtPrint"}) {
+    SCOPED_TRACE(action);
+    Messages.Clear();
+    Main->Action(action)->trigger();
+    ASSERT_EQ(Messages.Texts().size(), 1);
+    EXPECT_TRUE(Messages.Texts().first().endsWith(QStringLiteral("діє у списку замовлень, а не на сенсорному екрані.")));
+  }
+}
+
+TEST_F(TavlinMain, the_client_choice_cancelled_hands_nothing_to_the_order_window) {
+  ASSERT_NE(Screen, nullptr);
+  bool shown = false;
+  KorvenaTest::OnNextDialog<TdlgSelCAgent>({[&shown](TdlgSelCAgent* d) {
+    shown = true;
+    d->CancelDialog();
+  }});
+  Main->Action("tbtSelectClient")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
+  EXPECT_EQ(Screen->fdsCheckList->Param(QStringLiteral("TID")).toInt(), -1) << "nothing reached the screen";
+}
+
+TEST_F(TavlinMain, the_conversion_asks_first_and_reports_a_refusal) {
+  ASSERT_NE(Screen, nullptr);
+  Screen->ChooseTable(21, QStringLiteral("Столик 1"));
+  Exec(QStringLiteral("insert into vw_cbr_order_head (table_id, hall_id, waiter_id) values (21, 11, 601)"));
+  Screen->fdsCheckList->Close();
+  Screen->fdsCheckList->Open();
+  ASSERT_GT(Screen->CurrentOrderID(), 0);
+  Messages.Queue({TMsgAnswer::No, {}});
+  Main->Action("tbtConvert")->trigger();
+  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Занести замовлення в товарний кредит?")});
+  // The database has no conversion of a cafe order into goods credit: said so, not success.
+  Messages.Clear();
+  Main->Action("tbtConvert")->trigger();
+  EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Занести замовлення в товарний кредит?"),
+                                           QStringLiteral("Не вдалось перетворити чек у товарний кредит.")}));
+}
+
+TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
+  ASSERT_NE(Screen, nullptr);
+  // An unpaid check with a dish keeps the day open.
+  Exec(QStringLiteral("insert into vw_cbr_order_head (id, table_id, hall_id, waiter_id) values (900, 21, 11, 601)"));
+  Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, tovar_id) values (900, 5001)"));
+  KorvenaTest::OnNextDialog<TdlgPassCash>({[](TdlgPassCash* d) {
+    d->edtLogin->setText(kManagerLogin.Login);
+    d->edtPassword->setText(kManagerLogin.Password);
+    d->edtCash->setText(QStringLiteral("100"));
+    d->edtRest->setText(QStringLiteral("0"));
+    d->btnOKClick();
+  }});
+  Main->Action("tbtPassCash")->trigger();
+  ASSERT_FALSE(Messages.Texts().isEmpty());
+  EXPECT_EQ(Messages.Texts().last(), QStringLiteral("Касу здано, але день не закрито:\nДень не закрито: неоплачених замовлень 1."));
+}
+
+class TavlinClassic : public TBarCase {
+protected:
+  bool Touch() const override { return false; }
+};
+
+TEST_F(TavlinClassic, without_the_touch_setting_the_login_asks_for_the_classic_list) {
+  EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), 0);
+  if (Main->WindowRegistry().ByClass(QStringLiteral("TfrmBar"))) {
+    EXPECT_EQ(Main->OrderWindow()->FormClassName(), QStringLiteral("TfrmBar"));
+  } else {
+    EXPECT_EQ(StartTexts, QStringList{QStringLiteral("Діалог «Список замовлень» у цій програмі недоступний.")});
+  }
+}
+
+TEST(TavlinDefaults, the_generated_layer_holds_the_bar_keys_and_the_touch_switch) {
+  TAppSettings settings;
+  TfrmTavlinMain main;
+  main.AddProgramDefaults(settings);
+  const TSettingsNode b = settings.BehaviourNode();
+  EXPECT_EQ(b.GetStrByPath(QStringLiteral("bar.Description")), QStringLiteral("Настройки головного вікна програми"));
+  EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("bar.showclosedorders"), false));
+  EXPECT_EQ(b.GetIntByPath(QStringLiteral("bar.delminrights")), 3);
+  EXPECT_EQ(b.GetIntByPath(QStringLiteral("bar.delmaxstate")), 4);
+  EXPECT_EQ(b.GetStrByPath(QStringLiteral("takemoney.ctype")), QStringLiteral("8"));
+  EXPECT_FALSE(b.GetBoolByPath(QStringLiteral("using_touch_interface"), true));
+}
+
+}  // namespace
+}  // namespace BarTest
