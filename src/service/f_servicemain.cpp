@@ -1,35 +1,263 @@
 #include "f_servicemain.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 
+#include <variant>
+
+#include "d_cancelrepair.h"
+#include "d_increpair.h"
 #include "d_login.h"
+#include "d_searchrepared.h"
+#include "d_submitrepair.h"
+#include "d_takemoney.h"
+#include "f_repare.h"
+#include "u_fbdataset.h"
+#include "u_fbfield.h"
+#include "u_pellix.h"
+#include "u_fbquery.h"
+#include "u_messages.h"
+#include "u_repairsms.h"
+#include "u_settings.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+struct TButtonDecl {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  void (TfrmServiceMain::*Click)();
+  bool SeparatorAfter = false;
+};
+
+const TButtonDecl kButtons[] = {
+    {"tbtLogin", "ButtonLogin", "Зареєструватись", &TfrmServiceMain::tbtLoginClick},
+    {"tbtShowOptions", "ButtonShowOptions", "Параметри", &TfrmServiceMain::tbtShowOptionsClick},
+    {"tbtReloadForm", "ButtonReload", "Обновити дані", &TfrmServiceMain::tbtReloadFormClick, true},
+    {"btnNew", "ButtonNew", "Прийняти товий виріб на ремонт", &TfrmServiceMain::btnNewClick},
+    {"btnEdit", "ButtonEdit", "Редагувати дані про ремонт", &TfrmServiceMain::btnEditClick},
+    {"btnApply", "ButtonReturn", "Повернути виріб клієнтові", &TfrmServiceMain::btnApplyClick},
+    {"btnCancel", "ButtonCancel", "Відмінити прийом на ремонт", &TfrmServiceMain::btnCancelClick},
+    {"btnSendSMS", "ButtonSendSMS", "Повторно відправити СМС", &TfrmServiceMain::btnSendSMSClick, true},
+    {"tbtMoney", "ButtonMoney", "Прийом і видача готівки", &TfrmServiceMain::tbtMoneyClick},
+    {"tbtSeek", "ButtonSearch", "Пошук серед виданих", &TfrmServiceMain::tbtSeekClick},
+    {"tbtReport", "ButtonReport", "Денний звіт", &TfrmServiceMain::tbtReportClick, true},
+    {"tbtPreview", "ButtonPreview", "Перегляд шаблону", &TfrmServiceMain::tbtPreviewClick},
+    {"tbtPrint", "ButtonPrint", "Друк шаблону", &TfrmServiceMain::tbtPrintClick},
+    {"tbtDesign", "ButtonDesign", "Редагування шаблону", &TfrmServiceMain::tbtDesignClick},
+};
+
+struct TDefault {
+  const char* Path;  // under Behaviour
+  std::variant<bool, int, const char*> Value;
+};
+
+const TDefault kDefaults[] = {
+    {"screen.Description", "Настройки екрану"},
+    {"screen.monitor", 0},
+    {"screen.fontsize", 10},
+    {"screen.amountformat", "#.000"},
+    {"repare.Description", "Налаштування головної форми"},
+    {"repare.show_reduce_controls", true},
+    {"repare.smssuccess",
+     "Vash telefon vidremontovano, jogo mozhna zabraty. Do splaty %SUMM% grn. Dovidky: +380441234567"},
+    {"repare.smsfailure", "Na zhal, vash telefon ne vdalosia vidremontuvaty, jogo mozhna zabraty. Dovidky: +380441234567"},
+    {"increpair.Description", "Налаштування діалогу прийому виробу в ремонт"},
+    {"increpair.showcancel", true},
+    {"increpair.lengthserial", 15},
+    {"seltovar.highlightzeroamount", false},
+    {"seltovar.highlightnewprice", -1},
+};
+
+void SetByPath(TSettingsNode node, const char* path, const std::variant<bool, int, const char*>& value) {
+  const QStringList keys = QString::fromLatin1(path).split(QLatin1Char('.'));
+  for (int i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
+  if (const bool* b = std::get_if<bool>(&value))
+    node.SetValue(keys.last(), *b);
+  else if (const int* n = std::get_if<int>(&value))
+    node.SetValue(keys.last(), *n);
+  else
+    node.SetValue(keys.last(), QString::fromUtf8(std::get<const char*>(value)));
+}
+
+// Only the statements of the dialogs are registered: the dialogs are made once at start.
+TWindowEntry DialogStatements(const char* action, const TListWindowDecl* decl) {
+  TWindowEntry e;
+  e.ClassName = decl->Name;
+  e.ActionName = QString::fromLatin1(action);
+  e.Make = [](const TWindowContext&) -> TfrmParentBase* { return nullptr; };
+  e.Declaration = decl;
+  return e;
+}
+
+}  // namespace
 
 TfrmServiceMain::TfrmServiceMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
   setObjectName(QStringLiteral("frmServiceMain"));
+  BuildToolBar();
   RegisterWindows(WindowRegistry());
   AddRegisteredMenus();
 }
 
-void TfrmServiceMain::RegisterWindows(TWindowRegistry&) {}
+void TfrmServiceMain::RegisterWindows(TWindowRegistry& registry) {
+  // Opened by the login button only; the type's documents are the back office's journal.
+  registry.Register(WindowEntry<TfrmRepair>(0, QStringLiteral("frmRepair"), {}, QStringLiteral("Ремонт виробу"),
+                                            &TfrmRepair::Declaration()));
+  registry.Register(DialogStatements("dlgIncRepair", &TdlgIncRepair::Declaration()));
+  registry.Register(DialogStatements("dlgSearchRepared", &TdlgSearchRepared::Declaration()));
+  registry.Register(DialogStatements("dlgReport", &TdlgReport::Declaration()));
+}
+
+void TfrmServiceMain::BuildToolBar() {
+  tlbMain = new QToolBar(this);
+  tlbMain->setObjectName(QStringLiteral("tlbMain"));
+  tlbMain->setIconSize(QSize(31, 30));
+  addToolBar(tlbMain);
+  for (const TButtonDecl& b : kButtons) {
+    QAction* a = tlbMain->addAction(QString::fromLatin1(b.Caption));
+    a->setObjectName(QString::fromLatin1(b.Name));
+    a->setToolTip(QString::fromUtf8(b.Hint));
+    connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
+    if (b.SeparatorAfter) tlbMain->addSeparator();
+  }
+}
+
+QList<QToolBar*> TfrmServiceMain::ProgramToolBars() const { return {tlbMain}; }
+
+QAction* TfrmServiceMain::Action(const char* name) const {
+  return tlbMain->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TfrmServiceMain::AddProgramDefaults(TAppSettings& settings) {
+  TfrmParentMain::AddProgramDefaults(settings);
+  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  for (const TDefault& d : kDefaults) SetByPath(behaviour, d.Path, d.Value);
+  TSettingsNode codes = behaviour.AddOrSetSequence(QStringLiteral("CancelCodes"));
+  if (codes.Count() == 0) {
+    TSettingsNode entry = codes.AddMapping();
+    entry.SetValue(QStringLiteral("Description"), QStringLiteral("Причина відмови у ремонті"));
+    entry.SetValue(QStringLiteral("Index"), 1);
+  }
+}
+
+void TfrmServiceMain::MakeDefaultConfig() {
+  // The repair list's settings node belongs in the defaults.
+  OpenRepairList();
+  TfrmParentMain::MakeDefaultConfig();
+}
+
+void TfrmServiceMain::CreateProgramForms() {
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  SingleDialog<TdlgIncRepair>();
+  SingleDialog<TdlgSearchRepared>();
+  SingleDialog<TdlgCancelRepair>();
+  SingleDialog<TdlgReport>();
+  dlgTakeMoney();
+  SingleDialog<TdlgSubmitRepair>();
+}
 
 void TfrmServiceMain::DoStuffAfterLoad() {
-  // Made before the base's step, as the main block makes it: the generated defaults include it.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  // Made before the base's step, as the main block makes them: the generated defaults include them.
+  CreateProgramForms();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
-  RestoreIntakeBookmarks();
+  SingleDialog<TdlgIncRepair>()->BookmarksRestore();
   QCoreApplication::processEvents();
   tbtLoginClick();
 }
 
+TfrmRepair* TfrmServiceMain::OpenRepairList() {
+  const TWindowEntry* entry = WindowRegistry().ByClass(QStringLiteral("TfrmRepair"));
+  return entry ? qobject_cast<TfrmRepair*>(OpenRegisteredWindow(*entry, TOpenVia::Button, Action("tbtLogin"))) : nullptr;
+}
+
 void TfrmServiceMain::tbtLoginClick() {
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgLogin->SetMessageInfo({});
   if (dlgLogin->ShowModal() != mrOk) return;
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();
   OpenRepairList();
 }
 
-void TfrmServiceMain::RestoreIntakeBookmarks() {}
+TfrmRepair* TfrmServiceMain::ActiveRepair() const { return qobject_cast<TfrmRepair*>(ActiveListWindow()); }
 
-void TfrmServiceMain::OpenRepairList() {}
+void TfrmServiceMain::tbtShowOptionsClick() {
+  if (TfrmParentChild* c = ActiveListWindow()) c->ShowOptions();
+}
+void TfrmServiceMain::tbtReloadFormClick() {
+  if (TfrmParentChild* c = ActiveListWindow()) c->ReloadForm();
+}
+void TfrmServiceMain::btnNewClick() {
+  if (TfrmRepair* r = ActiveRepair()) r->NewRepair();
+}
+void TfrmServiceMain::btnEditClick() {
+  if (TfrmRepair* r = ActiveRepair()) r->EditRepair();
+}
+void TfrmServiceMain::btnCancelClick() {
+  if (TfrmRepair* r = ActiveRepair()) r->DelRepair();
+}
+
+// The hand-back for the worker who logs in, done directly (a code built from the user id
+// would be taken for a goods code and end up as a part line).
+void TfrmServiceMain::btnApplyClick() {
+  TfrmRepair* r = ActiveRepair();
+  if (!r) return;
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgLogin->SetMessageInfo({});
+  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
+  r->ReturnRepair(dlgLogin->UserID, -1);
+}
+
+void TfrmServiceMain::btnSendSMSClick() {
+  TfrmRepair* r = ActiveRepair();
+  if (!r || !r->HasRepair()) return;
+  if (!AskYesNo(QStringLiteral("Підтверджуєте відправку повідомлення клієнтові?"))) return;
+  TFbDataSet* ds = r->fdsHeaders;
+  // An unfinished repair has no outcome to tell.
+  if (ds->FieldValue(QStringLiteral("FINISHED")).toInt() != 1)
+    return ShowWarning(QStringLiteral("Ремонт ще не завершено: повідомлення не відправлено."));
+  const bool success = ds->FieldValue(QStringLiteral("SUCCESS")).toInt() == 1;
+  TAppSettings* s = CurrentSettings();
+  const QString text = RepairSmsText(s ? s->BehaviourNode() : TSettingsNode(), success,
+                                     ds->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal());
+  if (QueueRepairSms(this, int(r->RepairID()), ds->FieldValue(QStringLiteral("CLIENT_PHONE")).toString(), text) <= 0)
+    return;
+  const QVariant balance = TFbQuery::SelectValue(fdbMain(), ftrRead(), TfrmRepair::Sql("qryBalance"));
+  ShowInformation(SmsQueuedText(balance.toString()));
+}
+
+void TfrmServiceMain::tbtMoneyClick() { TakeMoneyCommand(); }
+
+void TfrmServiceMain::tbtSeekClick() {
+  TdlgSearchRepared* dlg = SingleDialog<TdlgSearchRepared>();
+  if (dlg->ShowModal() != TdlgSearchRepared::mrCloneRepair || dlg->ResultID() <= 0) return;
+  TfrmRepair* r = ActiveRepair();
+  if (!r) return;
+  TFbQuery q(fdbMain(), ftrRead());
+  q.SetSQL(TfrmRepair::Sql("qryCloneSource"));
+  q.SetParam(QStringLiteral("ID"), dlg->ResultID());
+  q.ExecQuery();
+  if (q.Eof()) return;
+  QVariantList repair;
+  for (int i = 0; i < 8; ++i) repair << q.Field(i).Value();
+  q.Close();
+  r->NewCloneRepair(repair);
+}
+
+void TfrmServiceMain::tbtReportClick() { SingleDialog<TdlgReport>()->ShowModal(); }
+
+void TfrmServiceMain::tbtPreviewClick() {
+  if (ActiveListWindow()) PreviewDocument(32);
+}
+void TfrmServiceMain::tbtPrintClick() {
+  if (ActiveListWindow()) PrintDocument(32);
+}
+void TfrmServiceMain::tbtDesignClick() {
+  if (ActiveListWindow()) DesignDocument(32);
+}

@@ -1,24 +1,51 @@
 #pragma once
 // Korvena: сервіс: the repair desk's main window. After start a worker logs in; each login
-// loads that worker's settings layer and opens a repair list.
+// loads that worker's settings layer and opens a repair list, which the tool bar commands act
+// on (always the active one).
 
 #include "f_parentmain.h"
+
+class QAction;
+class QToolBar;
+class TfrmRepair;
 
 class TfrmServiceMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
-  // The program's windows (none of its own yet); walked by the schema test too.
+  // The program's windows and the statements of its dialogs; walked by the schema test too.
   static void RegisterWindows(TWindowRegistry& registry);
   explicit TfrmServiceMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
-  // The login (the tool button "Зареєструватись", and once after start).
+  void MakeDefaultConfig() override;
+  void AddProgramDefaults(TAppSettings& settings) override;
+  // The active repair list, or null.
+  TfrmRepair* ActiveRepair() const;
+  QAction* Action(const char* name) const;
+
   void tbtLoginClick();
+  void tbtShowOptionsClick();
+  void tbtReloadFormClick();
+  void btnNewClick();
+  void btnEditClick();
+  void btnApplyClick();
+  void btnCancelClick();
+  void btnSendSMSClick();
+  void tbtMoneyClick();
+  void tbtSeekClick();
+  void tbtReportClick();
+  void tbtPreviewClick();
+  void tbtPrintClick();
+  void tbtDesignClick();
+
+  QToolBar* tlbMain = nullptr;
+
+protected:
+  QList<QToolBar*> ProgramToolBars() const override;
 
 private:
-  // The intake dialog's bookmark buttons: come with the intake dialog.
-  void RestoreIntakeBookmarks();
-  // A repair list through the login button's rights check: comes with the repair list.
-  void OpenRepairList();
+  void BuildToolBar();
+  void CreateProgramForms();
+  TfrmRepair* OpenRepairList();
 };

@@ -1,0 +1,301 @@
+// The repair desk in its real main window: intake, the repair's life cycle with the SMS it
+// queues, the intake's checks, the search and the day report.
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+#include "d_searchrepared.h"
+#include "servicefixture.h"
+#include "testdatabase.h"
+#include "u_fbfield.h"
+#include "u_repairsms.h"
+
+namespace ServiceTest {
+namespace {
+
+void Screenshot(QWidget* w, const QString& name) {
+  const QString dir = KorvenaTest::BinaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  w->resize(1280, 800);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+using RepairDesk = TServiceCase;
+
+TEST_F(RepairDesk, a_repair_taken_in_finished_and_handed_over_through_the_tool_bar) {
+  const qint64 id = TakeIn();
+  ASSERT_GT(id, 0);
+  Screenshot(Main.get(), QStringLiteral("service_1_taken_in"));
+  EXPECT_EQ(Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
+  EXPECT_EQ(Scalar(QStringLiteral("select client_phone from int_repair where id = :ID"), {{"ID", id}}).toString(),
+            QStringLiteral("+380671234567"));
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2), QStringLiteral("900.00"));
+
+  NextLogin<TdlgSubmitRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                              [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
+  QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
+  EXPECT_EQ(Repair->fdsHeaders->FieldValue(QStringLiteral("SUCCESS")).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select operator_id from int_repairbody where repair_id = :ID"), {{"ID", id}}).toInt(), 603)
+      << "the lines are the finisher's";
+  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
+  EXPECT_TRUE(Scalar(QStringLiteral("select sms_text from s_logsms where sms_docid = :ID"), {{"ID", id}})
+                  .toString()
+                  .contains(QStringLiteral("Do splaty 900,00 grn.")));
+  Screenshot(Main.get(), QStringLiteral("service_2_finished"));
+
+  // The return command hands the item back for the login; its code never becomes a line.
+  NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
+  Main->Action("btnApply")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select commited from int_repair where id = :ID"), {{"ID", id}}).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select out_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID"), {{"ID", id}}).toInt(), 1);
+  EXPECT_FALSE(Repair->btnAdd->isEnabled());
+  Screenshot(Main.get(), QStringLiteral("service_3_handed_over"));
+}
+
+// (state, command, rights of the login) -> state after, SMS rows queued by the step.
+TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
+  const qint64 id = TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  auto state = [&] {
+    Main->ftrRead()->Commit();
+    TFbQuery q(Main->fdbMain(), Main->ftrRead());
+    q.SetSQL(QStringLiteral("select finished, success, commited, deleted from int_repair where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), id);
+    q.ExecQuery();
+    const QString s = QStringLiteral("F%1S%2C%3D%4").arg(q.Field(0).Value().toInt()).arg(q.Field(1).Value().toInt())
+                          .arg(q.Field(2).Value().toInt()).arg(q.Field(3).Value().toInt());
+    q.Close();
+    return s;
+  };
+  struct TStep {
+    const char* Command;
+    const char* Login;  // "desk" rights 2, "novice" rights 0
+    const char* After;
+    int Sms;
+  } steps[] = {
+      {"success", "novice", "F0S0C0D0", 0},  // rights 0 change nothing
+      {"success", "master", "F1S1C0D0", 1},
+      {"success", "master", "F1S1C0D0", 1},  // again: the outcome anew, one more SMS
+      {"refuse", "master", "F1S0C0D0", 1},
+      {"resend", "", "F1S0C0D0", 1},
+      {"card", "", "F1S0C0D0", 0},           // the novice's card: rights 0 are not the user's rights
+      {"return", "desk", "F1S0C1D0", 0},
+      {"undo", "novice", "F1S0C1D0", 0},
+      {"undo", "desk", "F1S0C0D0", 0},
+      {"undo", "desk", "F0S0C0D0", 0},
+      {"resend", "", "F0S0C0D0", 0},         // nothing to tell of an unfinished repair
+      {"undo", "desk", "F0S0C0D1", 0},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(std::string(s.Command) + " by " + s.Login);
+    const int before = SmsRows(id);
+    const QString cmd = QString::fromLatin1(s.Command);
+    const QString login = QString::fromLatin1(s.Login);
+    const QString pass = login == QLatin1String("desk") ? QStringLiteral("desk-1")
+                         : login == QLatin1String("master") ? QStringLiteral("master-2")
+                                                            : QStringLiteral("novice-0");
+    if (cmd == QLatin1String("success")) {
+      NextLogin<TdlgSubmitRepair>(login, pass, [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
+      QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
+    } else if (cmd == QLatin1String("refuse")) {
+      NextLogin<TdlgCancelRepair>(login, pass);
+      QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+    } else if (cmd == QLatin1String("resend")) {
+      Main->Action("btnSendSMS")->trigger();
+    } else if (cmd == QLatin1String("card")) {
+      Repair->ScanDocumentCode(13, 880002);
+      EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
+      NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
+      Main->Action("btnCancel")->trigger();  // undo the card's hand-back
+      NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
+      Main->Action("tbtLogin")->trigger();
+      Repair = Main->ActiveRepair();
+      Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
+    } else if (cmd == QLatin1String("return")) {
+      NextLogin(login, pass);
+      Main->Action("btnApply")->trigger();
+    } else if (cmd == QLatin1String("undo")) {
+      NextLogin(login, pass);
+      Main->Action("btnCancel")->trigger();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state(), QString::fromLatin1(s.After));
+    EXPECT_EQ(SmsRows(id) - before, s.Sms);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("select cancel_reason from int_repair where id = :ID"), {{"ID", id}}).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID and deleted = 0"), {{"ID", id}})
+                .toInt(),
+            1)
+      << "a refusal with lines adds no refusal service";
+}
+
+TEST_F(RepairDesk, a_refusal_without_lines_adds_the_free_refusal_service_and_no_sms_for_a_bad_number) {
+  const qint64 id = TakeIn(QStringLiteral("067123456"));  // nine digits: refused by the intake
+  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Номер телефону має містити 10 цифр.")));
+  Exec(QStringLiteral("update int_repair set client_phone = '+38067123456' where id = :ID"), {{"ID", id}});
+  Repair->ReloadForm();
+  Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
+  Messages.Clear();
+  NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"));
+  QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID and tovar_code = :C and "
+                                  "tovar_amount = 1 and tovar_sll = 0"),
+                   {{"ID", id}, {"C", QString::fromLatin1(kRefusal)}})
+                .toInt(),
+            1);
+  EXPECT_EQ(SmsRows(id), 0);
+  EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
+  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
+}
+
+// The intake's OK: a device, and a phone of ten digits or none (after a question).
+TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
+  struct TCase {
+    bool Device;
+    const char* Phone;
+    bool AnswerYes;
+    bool Accepted;
+    const char* Message;
+  } cases[] = {
+      {false, "0671234567", true, false, "Виберіть виріб зі списку."},
+      {true, "067123", true, false, "Номер телефону має містити 10 цифр."},
+      {true, "", false, false, "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
+      {true, "", true, true, "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
+      {true, "0671234567", true, true, ""},
+  };
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Phone);
+    Messages.Clear();
+    Messages.SetDefault({c.AnswerYes ? TMsgAnswer::Yes : TMsgAnswer::No, {}});
+    const int before = Repair->fdsHeaders->RecordCount();
+    bool stillOpen = false;
+    KorvenaTest::OnNextDialog<TdlgIncRepair>({[&, c](TdlgIncRepair* dlg) {
+      if (c.Device)
+        dlg->SetTovarCode(QString::fromLatin1(kDevice));
+      else
+        dlg->fdsTovarList->Close();
+      dlg->mdtPhone->setText(QString::fromLatin1(c.Phone));
+      dlg->btnOKClick();
+      stillOpen = dlg->IsModalRunning() && dlg->ModalResult() == mrNone;
+      if (stillOpen) dlg->CancelDialog();
+    }});
+    Main->Action("btnNew")->trigger();
+    if (!d->fdsTovarList->Active()) d->fdsTovarList->Open();
+    EXPECT_EQ(Repair->fdsHeaders->RecordCount() - before, c.Accepted ? 1 : 0);
+    if (*c.Message) EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join('|').toStdString();
+  }
+  // Reading the phone back: the mask's own characters are not the number.
+  d->SetTovarOwnerPhone(QStringLiteral("+380501112233"));
+  EXPECT_EQ(d->mdtPhone->text(), QStringLiteral("+38 (050) 111-22-33"));
+  EXPECT_EQ(d->TovarOwnerPhone(), QStringLiteral("+380501112233"));
+  d->SetComplect(QStringLiteral("Чохол,Зарядний пристрій"));
+  EXPECT_EQ(d->Complect(), QStringLiteral("Зарядний пристрій,Чохол"));
+}
+
+TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps_its_goods_card) {
+  const qint64 id = TakeIn();
+  NextLogin(QStringLiteral("master"), QStringLiteral("master-2"));
+  Main->Action("tbtLogin")->trigger();
+  Repair = Main->ActiveRepair();
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    d->edtDefect->setText(QStringLiteral("Не заряджається"));
+    d->btnOKClick();
+  }});
+  Main->Action("btnEdit")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select repair_defect from int_repair where id = :ID"), {{"ID", id}}).toString(),
+            QStringLiteral("Не заряджається"));
+  EXPECT_EQ(Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
+
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  d->SetTovarCode(QString::fromLatin1(kDevice));
+  d->btnDeleteClick();
+  EXPECT_EQ(Scalar(QStringLiteral("select ttype from r_tovar where id = 7001")).toInt(), 1) << "a stocked item stays stocked";
+  d->fdsTovarList->Close();
+  d->fdsTovarList->Open();
+  EXPECT_FALSE(d->fdsTovarList->Locate(QStringLiteral("TOVAR_ID"), 7001));
+  Exec(QStringLiteral("delete from int_repair_hidden"));
+}
+
+TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_own) {
+  const qint64 ours = TakeIn();
+  // Another desk's intake, committed while our post's event is still on its way.
+  Exec(QStringLiteral("insert into vw_int_repair (id, repair_defect, client_name, storage, cachedesk) "
+                      "values (gen_id(gen_int_repair_id, 1), 'Інша каса', 'Клієнт другої каси', 1, 2)"));
+  const qint64 theirs = Scalar(QStringLiteral("select max(id) from int_repair")).toLongLong();
+  ASSERT_GT(theirs, ours);
+  QTRY_VERIFY(Repair->fdsHeaders->Locate(QStringLiteral("ID"), theirs));
+}
+
+TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
+  TakeIn(QStringLiteral("0501112233"), QStringLiteral("Зоя Пошукова"));
+  TdlgSearchRepared* s = SingleDialog<TdlgSearchRepared>();
+  s->edtSearch->setText(QStringLiteral("зоя"));
+  s->btnGoClick();
+  ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
+  EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
+  s->edtSearch->setText(QStringLiteral("немає такого"));
+  s->btnGoClick();
+  EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
+  EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація"));
+  EXPECT_EQ(TdlgSearchRepared::StateText(1, 0, 1), QStringLiteral("Ремонт завершено безуспішно. Пристрій видано клієнту."));
+}
+
+// The day report of desk 1 beside desk 2's repairs, against the same sums done by hand.
+TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
+  Exec(QStringLiteral("update int_repair set deleted = 1 where deleted = 0"));
+  auto add = [&](int desk, int success, const char* code) {
+    Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
+                        "(gen_id(gen_int_repair_id, 1), 'Звіт', 1, :D)"),
+         {{"D", desk}});
+    const qint64 id = Scalar(QStringLiteral("select max(id) from int_repair")).toLongLong();
+    if (*code)
+      Exec(QStringLiteral("insert into vw_int_repairbody (repair_id, tovar_code, tovar_amount) values (:ID, :C, 1)"),
+           {{"ID", id}, {"C", QString::fromLatin1(code)}});
+    Exec(QStringLiteral("update int_repair set finished = 1, success = :S, commited = 1 where id = :ID"),
+         {{"S", success}, {"ID", id}});
+  };
+  add(1, 1, kDisplay);  // paid 900
+  add(1, 1, "");        // free
+  add(1, 0, kRefusal);  // refused, 150 to pay
+  add(2, 1, kDisplay);  // another desk
+  add(2, 0, "");
+  Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
+                      "(gen_id(gen_int_repair_id, 1), 'Не видано', 1, 1)"));
+  const QString where = QStringLiteral(" from int_repair where commited = 1 and deleted = 0 and cachedesk = 1 and storage = 1 "
+                                       "and cast(out_repair_time as date) = current_date");
+  const int paid = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 1 and coalesce(sll_price, 0) <> 0")).toInt();
+  const int free = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 1 and coalesce(sll_price, 0) = 0")).toInt();
+  const int refused = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 0")).toInt();
+  const QString summ = QString::number(Scalar(QStringLiteral("select sum(coalesce(sll_price, 0))") + where).toDouble(), 'f', 2)
+                           .replace(QLatin1Char('.'), QLatin1Char(','));
+  ASSERT_EQ(std::tuple(paid, free, refused), std::tuple(1, 1, 1));
+  TdlgReport* r = SingleDialog<TdlgReport>();
+  QString shown;
+  KorvenaTest::OnNextDialog<TdlgReport>({[&](TdlgReport* d) {
+    shown = d->lblResults->text();
+    EXPECT_EQ(d->fdsReport->RecordCount(), 3);
+    d->CancelDialog();
+  }});
+  Main->Action("tbtReport")->trigger();
+  EXPECT_EQ(shown, TdlgReport::ResultsText(paid, free, refused, paid + free + refused, summ));
+  EXPECT_EQ(summ, QStringLiteral("1050,00"));
+  (void)r;
+}
+
+TEST(RepairSms, the_resend_confirmation_shows_a_balance_above_a_cent) {
+  EXPECT_EQ(SmsQueuedText(QStringLiteral("12.346")), QStringLiteral("Повідомлення поставлено в чергу.\r\nНа вашому рахунку зараз 12,35 грн."));
+  for (const char* plain : {"", "abc", "0.005"})
+    EXPECT_EQ(SmsQueuedText(QString::fromLatin1(plain)), QStringLiteral("Повідомлення поставлено в чергу.")) << plain;
+}
+
+}  // namespace
+}  // namespace ServiceTest
