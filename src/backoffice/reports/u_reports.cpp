@@ -1,0 +1,10 @@
+#include "u_reports.h"
+
+#include "f_rprestsnow.h"
+#include "f_rpresttovar.h"
+#include "u_windowregistry.h"
+
+void RegisterReportWindows(TWindowRegistry& registry) {
+  registry.Register(ReportEntry<TfrmRpRestsNow>(TfrmRpRestsNow::Decl()));
+  registry.Register(ReportEntry<TfrmRpRestTovar>(TfrmRpRestTovar::Decl()));
+}
