@@ -38,6 +38,7 @@ inline void SeedStockOnce() {
         "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Основний склад') MATCHING (ID); "
         "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (2, 'Другий склад') MATCHING (ID); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (951, 'Магазин', 'Магазин', 1); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (953, 'Кав''ярня', 'Кав''ярня', 1); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (952, 'Постачальник цукру', 'Цукровий', 2); "
         "INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (5100, 0, 'Бакалія'); "
         "INSERT INTO R_TOVAR (ID, NAME, MIN_AMOUNT) VALUES (5001, 'Цукор', 5); "
