@@ -19,6 +19,7 @@
 #include "u_dorvatables.h"
 #include "u_journals.h"
 #include "u_references.h"
+#include "u_reports.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -49,6 +50,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
   RegisterJournalWindows(registry);
   RegisterCafeWindows(registry);
+  RegisterReportWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {

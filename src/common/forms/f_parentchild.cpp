@@ -354,7 +354,7 @@ void TfrmParentChild::InitializeForm() {
   BuildGroupsTree();
   FDocumentName = Context().Main->RefCache()->DocTypeName(FDocumentType);
   // The declared data open once the period and the counterparty are known.
-  if (!FDeclaredSets.isEmpty()) BindDeclared(false, true);
+  if (!FDeclaredSets.isEmpty()) OpenDeclared();
 }
 
 QDate TfrmParentChild::StartDate() const { return edtStart->date(); }

@@ -171,6 +171,9 @@ protected:
   // Binds START_DATE, STOP_DATE, INT_CA of the declared top-level datasets whose select has
   // them; reopens the open ones when reopen, opens the closed ones when open.
   void BindDeclared(bool reopen, bool open);
+  // The last step of the opening: binds and opens the declared datasets. A window that binds
+  // inputs of its own (the report windows) opens them itself.
+  virtual void OpenDeclared() { BindDeclared(false, true); }
 
   int FDocumentType = 0;
   QString FDocumentName;
