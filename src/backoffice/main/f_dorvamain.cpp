@@ -18,6 +18,7 @@
 #include "u_dorvatables.h"
 #include "u_journals.h"
 #include "u_references.h"
+#include "u_tools.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -47,6 +48,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
                                              QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
   RegisterJournalWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {
