@@ -1,10 +1,12 @@
 #include "f_tovcredyt.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,6 +132,20 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : T
     ds.SetFieldValue(QStringLiteral("OPERATOR"), Context().Main->UserID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { RefreshTotals(); });
+  // A changed quantity posts at once; a mark ticked with Ctrl held marks every row with the
+  // same note instead.
+  fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
+    const QString name = ds.FieldName(field);
+    if (name == QLatin1String("MOVEOUT") && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+      const int queued = ds.FieldValue(name).toInt();
+      QTimer::singleShot(0, this, [this, queued] { SetQueuedByNote(queued); });
+    } else if (name == QLatin1String("TOVAR_AMOUNT") || name == QLatin1String("MOVEOUT")) {
+      QTimer::singleShot(0, this, [this] {
+        if (fdsContents->State() == TFbDataSetState::Edit || fdsContents->State() == TFbDataSetState::Insert)
+          fdsContents->Post();
+      });
+    }
+  });
   fdsContents->AfterDelete.Add([this](TFbDataSet&) { RefreshTotals(); });
   connect(fdsContragents, &TFbDataSet::CurrentChanged, this, [this] { RefreshTotals(); });
   connect(edtTovarCode, &QLineEdit::returnPressed, this, [this] {
