@@ -213,3 +213,49 @@ TEST_F(ReduceSystem, deletes_ask_first_and_a_personal_rule_without_a_sum_stays_p
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ToolsTest;
+
+// The goods and counterparty pickers stand in with fixed choices while this lives.
+struct TPickers {
+  TPickers(int cagent, int goods) : FCagent(SharedDialogs().PickCagent), FGoods(SharedDialogs().PickGoods) {
+    SharedDialogs().PickCagent = [cagent](int) -> std::optional<TCagentPick> { return TCagentPick{cagent, 4}; };
+    SharedDialogs().PickGoods = [goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+      return TGoodsPick{.TovarID = goods, .TovarCode = CodeOf(goods), .TovarName = QStringLiteral("Товар %1").arg(goods)};
+    };
+  }
+  ~TPickers() {
+    SharedDialogs().PickCagent = FCagent;
+    SharedDialogs().PickGoods = FGoods;
+  }
+  std::function<std::optional<TCagentPick>(int)> FCagent;
+  std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> FGoods;
+};
+
+TEST(ReducePersonal, goods_fill_a_bare_personal_rule_and_then_make_a_second_one) {
+  Sql(QStringLiteral("DELETE FROM S_REDUCESYSTEM;"));
+  auto* w = OpenByCommand<TfrmReduceSystem>("mniExtReduceSystem");
+  ASSERT_NE(w, nullptr);
+  w->pgcReduce->setCurrentIndex(1);
+  {
+    TPickers pick(803, 708);
+    w->btnAddPerson->click();
+    ASSERT_EQ(Column(w->fdsReducePersonal, "NAME"), QStringList{"Оля Клієнт"}) << "its least sum is the declared 0";
+    w->btnAddPersonGoods->click();
+    EXPECT_EQ(Column(w->fdsReducePersonal, "NAME1"), QStringList{"Товар 708"}) << "the bare rule took the goods";
+  }
+  {
+    TPickers pick(803, 709);
+    w->btnAddPersonGoods->click();
+  }
+  QStringList goods = Column(w->fdsReducePersonal, "NAME1");
+  std::sort(goods.begin(), goods.end());
+  EXPECT_EQ(goods, (QStringList{"Товар 708", "Товар 709"}));
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_REDUCESYSTEM where CONTRAGENT_ID = 803 and PRIORITY = 20 "
+                                  "and MIN_SUMM = 0")).toInt(), 2);
+  CloseAll();
+}
+
+}  // namespace
