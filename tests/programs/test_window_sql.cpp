@@ -67,13 +67,13 @@ TEST(WindowRegistry, a_declaration_that_names_a_missing_column_is_caught_with_it
   auto db = Connect();
   static const TListWindowDecl broken{
       .Name = QStringLiteral("frmBroken"),
-      .DocumentType = 5,
+      .DocumentType = 900,
       .DataSets = {{.Name = QStringLiteral("fdsContents"),
                     .SelectSQL = QStringLiteral("select ID, NAME from R_STORAGES"),
                     .UpdateSQL = QStringLiteral("update R_STORAGES set NO_SUCH_COLUMN = :NAME where ID = :OLD_ID")}}};
   TWindowRegistry registry;
   TfrmDorvaMain::RegisterWindows(registry);
-  registry.Register({.DocumentType = 5, .ClassName = QStringLiteral("TfrmBroken"),
+  registry.Register({.DocumentType = 900, .ClassName = QStringLiteral("TfrmBroken"),
                      .Make = [](const TWindowContext&) -> TfrmParentBase* { return nullptr; },
                      .Declaration = &broken});
   const QStringList refused = Unprepared(*db, registry.Statements());

@@ -20,6 +20,7 @@
 #include "u_journals.h"
 #include "u_references.h"
 #include "u_reports.h"
+#include "u_tools.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -51,6 +52,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterJournalWindows(registry);
   RegisterCafeWindows(registry);
   RegisterReportWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {

@@ -4,7 +4,6 @@
 #include "f_cagent.h"
 #include "f_tagoptions.h"
 #include "f_tags.h"
-#include "f_tovcredyt.h"
 #include "f_taxes.h"
 #include "f_tovar.h"
 #include "f_workers.h"
@@ -31,11 +30,4 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmTagOptions>(67, QStringLiteral("mniTagOptions"), menu,
                                                 QStringLiteral("Налаштування додаткових параметрів товару"),
                                                 &TfrmTagOptions::Decl()));
-  // The goods-credit window, as far as the workers reference opens it (by counterparty).
-  TWindowEntry credits = WindowEntry<TfrmTovCredyt>(19, QStringLiteral("mniExtTovCredyt"), QStringLiteral("mniExtensions"),
-                                                    QStringLiteral("Товарний кредит"), &TfrmTovCredyt::Decl());
-  credits.Give = [](TfrmParentBase* form, qint64 id) {
-    if (auto* w = qobject_cast<TfrmTovCredyt*>(form)) w->SetDocumentID(int(id));
-  };
-  registry.Register(credits);
 }

@@ -422,17 +422,29 @@ void TdlgPayment::Save() {
             .arg(accounts ? QStringLiteral(", DT_ID = :DT_ID, KT_ID = :KT_ID") : QString()),
         accounts ? values + accountValues + id : values + id);
   }
+  int converted = 0;
   if (FZeroCalcs) {
     const QList<QPair<QString, QVariant>> calcs = {{QStringLiteral("CAGENT"), PayIdOrNull(FReceiverID)},
                                                    {QStringLiteral("USER_ID"), main->UserID()},
                                                    {QStringLiteral("STORAGE"), main->StorageID()},
                                                    {QStringLiteral("CACHEDESK"), main->CachedeskID()}};
-    RunPayStatement(q,
-        QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, null, null, :STORAGE, :CACHEDESK, 1)"),
-        calcs);
+    // The counterparty's queued goods credit becomes a closed outgoing delivery (document type
+    // and id left to the database); the count tells the user what the settlement did.
+    q.SetSQL(QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, null, null, :STORAGE, :CACHEDESK, 1)"));
+    for (const auto& p : calcs) q.SetParam(p.first, p.second);
+    try {
+      q.ExecQuery();
+    } catch (const EFbError&) {
+      LogLine(llError, QStringLiteral("Error executing CONVERT_TOVCREDYT"));
+      throw;
+    }
+    converted = q.Value(QStringLiteral("CONVERTED")).toInt();
+    q.Close();
     RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"), calcs.mid(0, 2));
   }
   scope.Commit();
+  if (converted > 0)
+    main->DrawStatusMessage(QStringLiteral("Товарний кредит у документ: перетворено позицій %1").arg(converted));
 }
 
 void TdlgPayment::btnOKClick() {

@@ -33,17 +33,6 @@ namespace {
 
 using namespace RefsB;
 
-// The conversion of goods credit is refused for counterparty 953 (made before any statement
-// runs, so the server's compiled statements know it).
-const bool kSeeded = [] {
-  TEnvironment::Seed() = QStringLiteral(
-      "SET TERM ^ ; ALTER PROCEDURE CONVERT_TOVCREDYT (CAGENT INTEGER, USER_ID INTEGER, DOC_TYPE INTEGER, "
-      "DOC_ID INTEGER, STORAGE INTEGER, CACHEDESK INTEGER, MODE INTEGER) AS BEGIN "
-      "IF (CAGENT = 953) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
-      "'Документ закрито іншим користувачем.'; END^ SET TERM ; ^");
-  return true;
-}();
-
 // Workers 401 Петро Коваль (counterparty 950), 402 without a counterparty, 403 with two
 // (951, 952), 404 "%" Коваль, whose name as a pattern matches 950, 405 with counterparty 953
 // whose conversion is refused; counterparty 901 is the
@@ -216,12 +205,19 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
 TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_back) {
   SeedDebts();
   Credit(5, 953, 0);
+  Sql(QStringLiteral("INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) VALUES (7003, 953, 'РН-9', 0, 0);"));
   TOpened<TfrmRWorkers> opened;
   TfrmRWorkers* w = opened.W;
   ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 405));
   Messages()->Clear();
   bool stayedOpen = false;
-  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
+  // The open document chosen is deleted by somebody else before OK: the database refuses.
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) {
+                                              d->cmbDocType->setCurrentIndex(0);
+                                              d->cmbDocNumber->setCurrentIndex(1);
+                                              Sql(QStringLiteral("UPDATE OUT_DELIVERY SET DELETED = 1 WHERE ID = 7003;"));
+                                              QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                                            },
                                             [&](TdlgPayCredyt* d) {
                                               stayedOpen = d->IsModalRunning();
                                               d->CancelDialog();
@@ -229,7 +225,8 @@ TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_
   w->btnClearAll->click();
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral(
-                                     "Не вдалося перетворити товарний кредит у документ.\nДокумент закрито іншим користувачем.")});
+                                     "Не вдалося перетворити товарний кредит у документ.\n"
+                                     "Документ не знайдено, він іншого контрагента або вже закритий.")});
   EXPECT_EQ(MoveOuts(), QStringLiteral("5:0"));
 }
 

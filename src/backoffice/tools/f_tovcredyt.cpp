@@ -1,0 +1,279 @@
+#include "f_tovcredyt.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "d_paycredyt.h"
+#include "f_barcodes.h"
+#include "f_parentmain.h"
+#include "u_dbgrid.h"
+#include "u_decimal.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_messages.h"
+#include "u_outdocs.h"
+#include "u_shareddialogs.h"
+#include "u_tools.h"
+
+namespace {
+
+const QString kContentsSelect = QStringLiteral(
+    "select C.ID, C.CAGENT_ID, C.TOVAR_ID, C.TOVAR_CODE, T.NAME, C.TOVAR_AMOUNT, C.NOTE, C.OPERATOR, "
+    "trim(coalesce(W.NAME, '') || ' ' || coalesce(W.SURNAME, '')) as OPERATOR_NAME, C.TOVAR_DATE, C.MOVEOUT, "
+    "C.TOVAR_INC, C.TOVAR_OUT, C.TOVAR_SLL, cast(C.TOVAR_INC * C.TOVAR_AMOUNT as numeric(15, 2)) as INC_SUMM, "
+    "cast(C.TOVAR_OUT * C.TOVAR_AMOUNT as numeric(15, 2)) as OUT_SUMM, "
+    "cast(C.TOVAR_SLL * C.TOVAR_AMOUNT as numeric(15, 2)) as SLL_SUMM, C.STORAGE, S.ALIAS as STORAGE_NAME "
+    "from S_TOVARCREDYT C left join R_TOVAR T on T.ID = C.TOVAR_ID left join R_WORKERS W on W.ID = C.OPERATOR "
+    "left join R_STORAGES S on S.ID = C.STORAGE");
+
+TDecimal Money(const QVariant& v) {
+  TDecimal d;
+  if (v.isNull() || !TDecimal::TryParse(v.toString(), d)) return TDecimal();
+  return d;
+}
+
+}  // namespace
+
+const TListWindowDecl& TfrmTovCredyt::Decl() {
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("frmTovCredyt"),
+      .DocumentType = 19,
+      .Title = QStringLiteral("Товарний кредит"),
+      .DataSets = {{.Name = QStringLiteral("fdsContragents"),
+                    .SelectSQL = QStringLiteral(
+                        "select C.ID, C.NAME, C.ALIAS, C.ADRESS, C.PHONE, C.PHAX, C.EMAIL, C.IPN, C.EDRPOU, C.CERTIFICATE, "
+                        "C.LICENSE, C.CTYPE, (select first 1 R.PERCENT_VALUE from S_REDUCESYSTEM R where R.CONTRAGENT_ID = C.ID "
+                        "and R.TOVAR_ID is null and R.GROUP_ID is null order by R.PRIORITY, R.ID) as VAL_PERCENT "
+                        "from VW_R_CONTRAGENTS C where C.CTYPE in (0, 3, 4, 5, 6, 7, 8, 9) and coalesce(C.DELETED, 0) = 0 "
+                        "order by C.ALIAS"),
+                    .KeyField = QStringLiteral("ID")},
+                   {.Name = QStringLiteral("fdsContents"),
+                    .SelectSQL = kContentsSelect + QStringLiteral(" where C.CAGENT_ID = :MAS_ID order by C.TOVAR_DATE desc, C.ID desc"),
+                    .InsertSQL = QStringLiteral("insert into S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_CODE, TOVAR_AMOUNT, NOTE, "
+                                                "OPERATOR, MOVEOUT) values (:ID, :CAGENT_ID, :TOVAR_CODE, :TOVAR_AMOUNT, "
+                                                "nullif(trim(:NOTE), ''), :OPERATOR, coalesce(:MOVEOUT, 0))"),
+                    .UpdateSQL = QStringLiteral("update S_TOVARCREDYT set CAGENT_ID = :CAGENT_ID, TOVAR_CODE = :TOVAR_CODE, "
+                                                "TOVAR_AMOUNT = :TOVAR_AMOUNT, NOTE = nullif(trim(:NOTE), ''), "
+                                                "OPERATOR = :OPERATOR, MOVEOUT = coalesce(:MOVEOUT, 0) where ID = :OLD_ID"),
+                    .DeleteSQL = QStringLiteral("delete from S_TOVARCREDYT where ID = :OLD_ID"),
+                    .RefreshSQL = kContentsSelect + QStringLiteral(" where C.ID = :ID"),
+                    .KeyField = QStringLiteral("ID"),
+                    .Generator = QStringLiteral("GEN_S_TOVARCREDYT_ID"),
+                    .Master = QStringLiteral("fdsContragents")}},
+      .Grids = {{.Name = QStringLiteral("edbContragents"),
+                 .DataSet = QStringLiteral("fdsContragents"),
+                 .Columns = {{.Field = "ALIAS", .Caption = "Скорочена назва", .Width = 160},
+                             {.Field = "VAL_PERCENT", .Caption = "Знижка", .Width = 60},
+                             {.Field = "NAME", .Caption = "Повна назва", .Width = 200, .DefaultVisible = false},
+                             {.Field = "PHONE", .Caption = "Телефон", .Width = 100, .DefaultVisible = false}}},
+                {.Name = QStringLiteral("edbContents"),
+                 .DataSet = QStringLiteral("fdsContents"),
+                 .Columns = {{.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110, .ReadOnly = true},
+                             {.Field = "NAME", .Caption = "Назва товару", .Width = 200, .ReadOnly = true},
+                             {.Field = "TOVAR_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
+                             {.Field = "NOTE", .Caption = "Примітка", .Width = 120},
+                             {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 120, .ReadOnly = true},
+                             {.Field = "TOVAR_DATE", .Caption = "Дата видачі", .Width = 100, .Format = "dd.mm.yy hh:nn",
+                              .ReadOnly = true},
+                             {.Field = "MOVEOUT", .Caption = "В чергу", .Width = 50, .CheckBox = true},
+                             {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 90, .ReadOnly = true},
+                             {.Field = "TOVAR_INC", .Caption = "Вхідна ціна", .Width = 80, .DefaultVisible = false,
+                              .Format = "0.00", .ReadOnly = true},
+                             {.Field = "TOVAR_OUT", .Caption = "Відпуск.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
+                             {.Field = "TOVAR_SLL", .Caption = "Продаж.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
+                             {.Field = "OUT_SUMM", .Caption = "Відпуск.сума", .Width = 80, .Format = "0.00", .ReadOnly = true},
+                             {.Field = "SLL_SUMM", .Caption = "Продаж.сума", .Width = 80, .Format = "0.00", .ReadOnly = true}},
+                 .ReadOnly = false}}};
+  return decl;
+}
+
+TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+  Declare(Decl());
+  fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
+  fdsContents = DeclaredDataSet(QStringLiteral("fdsContents"));
+  edbContragents = DeclaredGrid(QStringLiteral("edbContragents"));
+  edbContents = DeclaredGrid(QStringLiteral("edbContents"));
+  auto* right = new QWidget(ContentArea());
+  auto* box = new QVBoxLayout(right);
+  auto* row = new QHBoxLayout;
+  edtTovarCode = new QLineEdit(right);
+  edtTovarCode->setObjectName(QStringLiteral("edtTovarCode"));
+  edtTovarCode->setPlaceholderText(QStringLiteral("Код товару"));
+  btnPickTovar = ToolButton(right, "btnPickTovar", QStringLiteral("Вибрати товар зі списку"));
+  btnSelectAll = ToolButton(right, "btnSelectAll", QStringLiteral("Вибрати все"));
+  btnDelete = ToolButton(right, "btnDelete", QStringLiteral("Видалити товар"));
+  btnConvert = ToolButton(right, "btnConvert", QStringLiteral("Перетворити в накладну"));
+  for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll, btnDelete, btnConvert})
+    row->addWidget(w);
+  box->addLayout(row);
+  box->addWidget(edbContents);
+  lblTotals = new QLabel(right);
+  lblTotals->setObjectName(QStringLiteral("lblTotals"));
+  box->addWidget(lblTotals);
+  auto* split = new QSplitter(Qt::Horizontal, ContentArea());
+  split->setObjectName(QStringLiteral("splCredits"));
+  split->addWidget(edbContragents);
+  split->addWidget(right);
+  split->setStretchFactor(1, 3);
+  ContentArea()->layout()->addWidget(split);
+  edbContents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
+    if (fdsContents->Value(row, fdsContents->FieldIndex(QStringLiteral("MOVEOUT"))).toInt() == 1)
+      style.Background = QColor(Qt::yellow);
+  });
+  fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
+    ds.SetFieldValue(QStringLiteral("CAGENT_ID"), DocumentID());
+    ds.SetFieldValue(QStringLiteral("OPERATOR"), Context().Main->UserID());
+  });
+  fdsContents->AfterPost.Add([this](TFbDataSet&) { RefreshTotals(); });
+  // A changed quantity posts at once; a mark ticked with Ctrl held marks every row with the
+  // same note instead.
+  fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
+    const QString name = ds.FieldName(field);
+    if (name == QLatin1String("MOVEOUT") && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+      const int queued = ds.FieldValue(name).toInt();
+      QTimer::singleShot(0, this, [this, queued] { SetQueuedByNote(queued); });
+    } else if (name == QLatin1String("TOVAR_AMOUNT") || name == QLatin1String("MOVEOUT")) {
+      QTimer::singleShot(0, this, [this] {
+        if (fdsContents->State() == TFbDataSetState::Edit || fdsContents->State() == TFbDataSetState::Insert)
+          fdsContents->Post();
+      });
+    }
+  });
+  fdsContents->AfterDelete.Add([this](TFbDataSet&) { RefreshTotals(); });
+  connect(fdsContragents, &TFbDataSet::CurrentChanged, this, [this] { RefreshTotals(); });
+  connect(edtTovarCode, &QLineEdit::returnPressed, this, [this] {
+    const QString code = ExpandTypedCode(edtTovarCode->text());
+    edtTovarCode->clear();
+    if (!code.isEmpty()) AddCode(code);
+  });
+  connect(btnPickTovar, &QToolButton::clicked, this, [this] {
+    edbContents->setFocus();
+    if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+    if (pick && !pick->TovarCode.isEmpty()) AddCode(pick->TovarCode);
+  });
+  connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
+  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
+  connect(btnConvert, &QToolButton::clicked, this, [this] { btnConvertClick(); });
+}
+
+void TfrmTovCredyt::InitializeForm() {
+  TfrmParentChild::InitializeForm();
+  fdsContragents->FetchAll();
+  LoadFormSettings();
+  RefreshTotals();
+}
+
+void TfrmTovCredyt::ReloadForm() {
+  const qint64 cagent = DocumentID();
+  const QVariant row = fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")) : QVariant();
+  SaveFormSettings();
+  fdsContragents->FullRefresh();
+  fdsContragents->FetchAll();
+  if (cagent > 0) SetDocumentID(int(cagent));
+  fdsContents->SyncWithMaster();
+  if (!row.isNull()) fdsContents->Locate(QStringLiteral("ID"), row);
+  RefreshTotals();
+  LoadFormSettings();
+}
+
+QAbstractItemModel* TfrmTovCredyt::PrintingDS() const { return edbContents->Model(); }
+QAbstractItemModel* TfrmTovCredyt::ExtCAgentDS() const { return edbContragents->Model(); }
+
+qint64 TfrmTovCredyt::DocumentID() const {
+  if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return -1;
+  return fdsContragents->FieldValue(QStringLiteral("ID")).toInt();
+}
+
+void TfrmTovCredyt::SetDocumentID(int cagentId) {
+  if (edbContragents->Locate(QStringLiteral("ID"), cagentId)) fdsContents->SyncWithMaster();
+}
+
+void TfrmTovCredyt::ScanBarcode(const QString& code) { AddCode(code.trimmed()); }
+
+void TfrmTovCredyt::AddCode(const QString& code) {
+  if (code.isEmpty() || DocumentID() <= 0 || !fdsContents->Active()) return;
+  const bool editing = fdsContents->State() == TFbDataSetState::Edit || fdsContents->State() == TFbDataSetState::Insert;
+  if (!(editing && fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).isNull())) {
+    if (editing) fdsContents->Post();
+    fdsContents->Append();
+  }
+  fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
+  fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), 1);
+  fdsContents->Post();
+  edbContents->SetCurrentSourceRow(fdsContents->RecNo());
+  edbContents->SetCurrentField(QStringLiteral("TOVAR_AMOUNT"));
+}
+
+void TfrmTovCredyt::RefreshTotals() {
+  const qint64 cagent = DocumentID();
+  if (cagent <= 0) {
+    lblTotals->clear();
+    return;
+  }
+  TFbQuery q(Context().Database, Context().Read);
+  q.SetSQL(QStringLiteral("select coalesce(sum(iif(MOVEOUT = 1, TOVAR_AMOUNT * TOVAR_SLL, 0)), 0) as QUEUED, "
+                          "coalesce(sum(iif(MOVEOUT = 1, 0, TOVAR_AMOUNT * TOVAR_SLL)), 0) as REST "
+                          "from S_TOVARCREDYT where CAGENT_ID = :CAGENT"));
+  q.SetParam(QStringLiteral("CAGENT"), cagent);
+  q.ExecQuery();
+  const TDecimal queued = Money(q.Value(QStringLiteral("QUEUED"))).Rescaled(2);
+  const TDecimal rest = Money(q.Value(QStringLiteral("REST"))).Rescaled(2);
+  q.Close();
+  TFbQuery d(Context().Database, Context().Read);
+  d.SetSQL(QStringLiteral("select SALDO_OUTFIN, SALDO_INCFIN from GETCALCS_CAGENT1(null, :CAGENT, null, null)"));
+  d.SetParam(QStringLiteral("CAGENT"), cagent);
+  d.ExecQuery();
+  const TDecimal debt = d.Eof() ? TDecimal()
+                                : (Money(d.Value(QStringLiteral("SALDO_OUTFIN"))) - Money(d.Value(QStringLiteral("SALDO_INCFIN"))))
+                                      .Rescaled(2);
+  d.Close();
+  lblTotals->setText(QStringLiteral("Сума товарного кредиту: ") + OutDocs::MoneyText(queued + rest) +
+                     QStringLiteral(". Поточний борг: ") + OutDocs::MoneyText(debt) + QStringLiteral("\r\nВибрано в чергу: ") +
+                     OutDocs::MoneyText(queued));
+}
+
+void TfrmTovCredyt::btnSelectAllClick() {
+  if (fdsContents->RecNo() < 0 || DocumentID() <= 0) return;
+  const int queued = fdsContents->FieldValue(QStringLiteral("MOVEOUT")).toInt() == 1 ? 0 : 1;
+  const TFbExecResult result = Context().Database->Execute(
+      QStringLiteral("update S_TOVARCREDYT set MOVEOUT = :MOVEOUT where CAGENT_ID = :CAGENT"),
+      {{QStringLiteral("MOVEOUT"), queued}, {QStringLiteral("CAGENT"), DocumentID()}});
+  if (!result.Ok()) ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
+  ReloadForm();
+}
+
+void TfrmTovCredyt::SetQueuedByNote(int queued) {
+  if (fdsContents->RecNo() < 0 || DocumentID() <= 0) return;
+  const TFbExecResult result = Context().Database->Execute(
+      QStringLiteral("update S_TOVARCREDYT set MOVEOUT = :MOVEOUT where CAGENT_ID = :CAGENT "
+                     "and NOTE is not distinct from nullif(trim(:NOTE), '')"),
+      {{QStringLiteral("MOVEOUT"), queued},
+       {QStringLiteral("CAGENT"), DocumentID()},
+       {QStringLiteral("NOTE"), fdsContents->FieldValue(QStringLiteral("NOTE"))}});
+  if (!result.Ok()) ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
+  if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+  ReloadForm();
+}
+
+void TfrmTovCredyt::btnDeleteClick() {
+  if (fdsContents->RecNo() < 0 || fdsContents->RecordCount() == 0) return;
+  if (!AskYesNo(QStringLiteral("Видалити товар з товарного кредиту?"), this)) return;
+  fdsContents->Delete();
+}
+
+void TfrmTovCredyt::btnConvertClick() {
+  if (DocumentID() <= 0) return;
+  if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Post();
+  TdlgPayCredyt* dialog = dlgPayCredyt();
+  dialog->SetExtContragent(int(DocumentID()));
+  if (dialog->ShowModal() != mrOk) return;
+  ReloadForm();
+}

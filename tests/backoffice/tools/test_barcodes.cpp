@@ -1,0 +1,215 @@
+// The label and price-tag print queue against the real server, opened by Dorva's own tool
+// button: the count line, codes typed and scanned (a queued code is found, never added twice,
+// also while a row is being edited), the kind switch, saved queues, whole groups with the
+// failures listed, and a queue of 20 goods printed to PDF whose every barcode and text read back.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "d_grouplist.h"
+#include "f_barcodes.h"
+#include "tools_fixture.h"
+#include "u_dbgrid.h"
+#include "u_reportfunctions.h"
+
+namespace {
+
+using namespace ToolsTest;
+
+class Barcodes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Sql(QStringLiteral("DELETE FROM S_PRINTING; DELETE FROM S_PRINT_NAMES;"));
+    Messages()->Clear();
+    W = OpenByCommand<TfrmBarcodes>("tbtBarcodes");
+    ASSERT_NE(W, nullptr) << "the tool button opens the print queue";
+  }
+  void TearDown() override { CloseAll(); }
+  QStringList Codes() const { return Column(W->fdsBarcodes, "TOVAR_CODE"); }
+  TfrmBarcodes* W = nullptr;
+};
+
+TEST(LabelCount, sheets_of_labels_and_price_tags) {
+  const struct {
+    int Labels, Tags, Size;
+    const char* Line;
+  } cases[] = {
+      {130, 0, 65, "В черзі 130 етикеток на 2 листах; 65 етикеток на останньому листі."},
+      {131, 0, 65, "В черзі 131 етикеток на 3 листах; 1 етикеток на останньому листі."},
+      {40, 0, 65, "В черзі 40 етикеток на 1 листі"},
+      {0, 0, 65, "В черзі 0 етикеток на 0 листах; 0 етикеток на останньому листі."},
+      {40, 21, 65, "В черзі 40 етикеток на 1 листі; 21 цінників на 2 листах"},
+      {40, 20, 65, "В черзі 40 етикеток на 1 листі; 20 цінників на 1 листі"},
+      {5, 3, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(LabelCountLine(c.Labels, c.Tags, c.Size), QString::fromUtf8(c.Line));
+  }
+}
+
+TEST(LabelCount, typed_codes_expand_to_the_internal_code_only_when_short_digits) {
+  const struct {
+    const char* Typed;
+    const char* Code;
+  } cases[] = {{"15", "2000000000015"},
+               {"2000000000701", "2000000000701"},
+               {"12345678901234", "12345678901234"},
+               {"AB12", "AB12"}};
+  for (const auto& c : cases) EXPECT_EQ(ExpandTypedCode(QLatin1String(c.Typed)), QLatin1String(c.Code)) << c.Typed;
+}
+
+TEST_F(Barcodes, scans_add_each_code_once_and_the_count_line_follows) {
+  EXPECT_EQ(W->cmbLabelSize->count(), 13) << "the program's default sizes";
+  EXPECT_EQ(W->cmbLabelSize->currentData().toInt(), 65);
+  Main()->RouteScan(CodeOf(701));
+  Main()->RouteScan(CodeOf(702));
+  EXPECT_EQ(Codes(), (QStringList{CodeOf(701), CodeOf(702)}));
+  EXPECT_EQ(W->fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Товар 702"));
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 2 етикеток на 1 листі"));
+
+  // A queued code becomes current and adds nothing.
+  Main()->RouteScan(CodeOf(701));
+  EXPECT_EQ(Codes().size(), 2);
+  EXPECT_EQ(W->fdsBarcodes->FieldValue(QStringLiteral("TOVAR_CODE")).toString(), CodeOf(701));
+
+  // While a row is being edited the edit is kept and the code is still found.
+  W->fdsBarcodes->Edit();
+  W->fdsBarcodes->SetFieldValue(QStringLiteral("AMOUNT"), 4);
+  Main()->RouteScan(CodeOf(702));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Codes(), (QStringList{CodeOf(701), CodeOf(702)}));
+  EXPECT_EQ(Stored(QStringLiteral("select AMOUNT from S_PRINTING where TOVAR_CODE = :C"), {{"C", CodeOf(701)}}).toInt(), 4);
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 5 етикеток на 1 листі"));
+
+  // A short code typed by hand is the internal code.
+  QTest::keyClicks(W->edtTovarCode, CodeOf(703).mid(9));
+  QTest::keyClick(W->edtTovarCode, Qt::Key_Return);
+  EXPECT_EQ(Codes().last(), CodeOf(703));
+}
+
+TEST_F(Barcodes, switching_the_kind_asks_and_later_rows_take_the_new_kind) {
+  Main()->RouteScan(CodeOf(704));
+  Messages()->Queue({TMsgAnswer::No});
+  W->cmbPrintType->setCurrentIndex(1);
+  W->PrintTypeChosen(1);
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Ви хочете також перетворити всі штрих-коди на цінники в черзі друку?")});
+  Main()->RouteScan(CodeOf(705));
+  EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"1", "2"}));
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 1 етикеток на 1 листі; 1 цінників на 1 листі"));
+
+  Messages()->Clear();
+  W->cmbPrintType->setCurrentIndex(0);
+  W->PrintTypeChosen(0);
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Ви хочете також перетворити всі цінники на штрих-коди в черзі друку?")});
+  EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"1", "1"}));
+}
+
+TEST_F(Barcodes, a_saved_queue_comes_back_whole_with_its_prices_and_a_refused_load_keeps_the_queue) {
+  Sql(QStringLiteral("INSERT INTO S_PRINTING (TOVAR_CODE, PRINT_ID, AMOUNT, PRICE) VALUES ('%1', 2, 3, 99.90); "
+                     "INSERT INTO S_PRINTING (TOVAR_CODE, PRINT_ID, AMOUNT) VALUES ('%2', 1, 2);")
+          .arg(CodeOf(706), CodeOf(707)));
+  W->ReloadForm();
+  Messages()->Queue({TMsgAnswer::Ok, QStringLiteral("Вітрина")});
+  W->btnSaveQueue->click();
+  ASSERT_EQ(W->cmbSavedQueues->count(), 1);
+  Messages()->Queue({TMsgAnswer::Yes});
+  W->btnClear->click();
+  EXPECT_EQ(W->fdsBarcodes->RecordCount(), 0);
+  W->btnLoadQueue->click();
+  EXPECT_EQ(Codes(), (QStringList{CodeOf(706), CodeOf(707)}));
+  EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"2", "1"}));
+  EXPECT_EQ(Column(W->fdsBarcodes, "AMOUNT"), (QStringList{"3", "2"}));
+  EXPECT_EQ(W->fdsBarcodes->Value(0, W->fdsBarcodes->FieldIndex(QStringLiteral("SELL_PRICE"))).toString(),
+            QStringLiteral("99.90"));
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 2 етикеток на 1 листі; 3 цінників на 1 листі"));
+
+  // Added to the current queue: after it, in the saved order.
+  W->btnAddQueue->click();
+  EXPECT_EQ(Codes(), (QStringList{CodeOf(706), CodeOf(707), CodeOf(706), CodeOf(707)}));
+
+  // A saved queue deleted meanwhile: refused aloud, the current queue stays.
+  Sql(QStringLiteral("UPDATE S_PRINT_NAMES SET DELETED = 1;"));
+  Messages()->Clear();
+  Messages()->Queue({TMsgAnswer::Yes});
+  W->btnLoadQueue->click();
+  EXPECT_EQ(Messages()->Texts(), (QStringList{QStringLiteral("Ви справді хочете очистити поточну чергу друку і завантажити нову?"),
+                                              QStringLiteral("Не вдалося завантажити чергу друку.\n"
+                                                             "Збережену чергу друку не знайдено.")}));
+  EXPECT_EQ(Codes().size(), 4);
+}
+
+TEST_F(Barcodes, whole_groups_are_queued_and_a_refused_group_is_listed) {
+  KorvenaTest::OnNextDialog<TdlgGroupList>({[](TdlgGroupList* d) {
+    d->SetGroupList({701, 703});
+    d->btnOKClick();
+  }});
+  W->btnAddGroup->click();
+  EXPECT_EQ(W->fdsBarcodes->RecordCount(), 10);
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдалося додати до черги друку товари груп:\n"
+                                                            "Заборонені: Друк цього товару заборонено.")});
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 10 етикеток на 1 листі"));
+}
+
+// The labels template: three labels a row, each with the name, the price and the code as EAN-13.
+const char* kLabelTemplate =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"Етикетки\">\n  <Page>\n"
+    "    <MasterData name=\"Labels\" source=\"frdDetail\" height=\"34\" columns=\"3\" columnWidth=\"62\" columnGap=\"4\">\n"
+    "      <Text left=\"1\" top=\"0\" width=\"60\" height=\"5\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
+    "      <Text left=\"1\" top=\"5\" width=\"60\" height=\"5\">[FormatFloat('0.00', frdDetail.\"TOVAR_PRICE\")] грн</Text>\n"
+    "      <Barcode type=\"ean13\" left=\"4\" top=\"10\" width=\"50\" height=\"22\">[frdDetail.\"TOVAR_CODE\"]</Barcode>\n"
+    "    </MasterData>\n  </Page>\n</Report>";
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back) {
+  QStringList expected;
+  for (int id = 701; id <= 720; ++id) {
+    Main()->RouteScan(CodeOf(id));
+    expected << CodeOf(id);
+  }
+  ASSERT_EQ(Codes(), expected);
+  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 20 етикеток на 1 листі"));
+  Sql(QStringLiteral("UPDATE OR INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+                     "VALUES (5601, 'Етикетки', 5, '%1', 0) MATCHING (ID);")
+          .arg(QString::fromUtf8(kLabelTemplate).replace(QLatin1Char('\''), QStringLiteral("''"))));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
+    fileName = pdf;
+    typeIndex = 2;
+    return true;
+  };
+  Main()->ExportDocument(5, 5601, 2, false);
+  ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
+
+  RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                   dir.filePath(QStringLiteral("page"))});
+  QStringList read;
+  for (const QString& png : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+    for (const QString& line : RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      read << line.section(QLatin1Char(':'), 1);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, expected) << "every label's barcode, once";
+
+  const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  for (int id = 701; id <= 720; ++id) {
+    EXPECT_TRUE(text.contains(QStringLiteral("Товар %1").arg(id))) << id;
+    EXPECT_TRUE(text.contains(QStringLiteral("%1,50 грн").arg(id - 680))) << id << text.toStdString();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Goods credit against the real server, opened from Dorva's own menu: codes typed and scanned,
+// the totals line (rows without a mark count as not queued), the mark of all rows and of the
+// rows with the same note (a null note included), deletes that ask, and the queued rows booked
+// as a closed outgoing delivery.
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "d_paycredyt.h"
+#include "f_tovcredyt.h"
+#include "tools_fixture.h"
+#include "u_dbgrid.h"
+
+namespace {
+
+using namespace ToolsTest;
+
+class TovCredyt : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Sql(QStringLiteral("DELETE FROM S_TOVARCREDYT;"));
+    Messages()->Clear();
+  }
+  void TearDown() override { CloseAll(); }
+  static TfrmTovCredyt* Open(int cagent) {
+    auto* w = OpenByCommand<TfrmTovCredyt>("mniExtTovCredyt");
+    EXPECT_NE(w, nullptr) << "the menu item opens the goods credit";
+    if (w) w->SetDocumentID(cagent);
+    return w;
+  }
+  // Credit rows of client 803: id, goods, amount, retail price, mark (null: none), note.
+  static void Credit(int id, int goods, const char* amount, const char* price, const char* moveout, const char* note) {
+    Sql(QStringLiteral("INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, "
+                       "MOVEOUT, NOTE) VALUES (%1, 803, %2, %3, 1, %4, %4, %5, %6);")
+            .arg(id).arg(goods).arg(QLatin1String(amount), QLatin1String(price), QLatin1String(moveout), QString::fromUtf8(note)));
+  }
+  static QString Marks() {
+    return Stored(QStringLiteral("select list(ID || ':' || MOVEOUT, ' ') from (select ID, MOVEOUT from S_TOVARCREDYT "
+                                 "order by ID)")).toString();
+  }
+};
+
+TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or_its_note) {
+  Credit(1, 701, "2", "50.00", "1", "'стіл 1'");
+  Credit(2, 702, "1", "50.00", "1", "null");
+  Credit(3, 703, "1", "30.00", "null", "null");
+  TfrmTovCredyt* w = Open(803);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->DocumentID(), 803);
+  EXPECT_EQ(w->lblTotals->text(), QStringLiteral("Сума товарного кредиту: 180,00 грн.. Поточний борг: 0,00 грн.\r\n"
+                                                 "Вибрано в чергу: 150,00 грн."));
+
+  // The rows with the current row's note: a null note matches the other null note.
+  ASSERT_TRUE(w->fdsContents->Locate(QStringLiteral("ID"), 3));
+  w->SetQueuedByNote(1);
+  EXPECT_EQ(Marks(), QStringLiteral("1:1 2:1 3:1"));
+  ASSERT_TRUE(w->fdsContents->Locate(QStringLiteral("ID"), 1));
+  w->SetQueuedByNote(0);
+  EXPECT_EQ(Marks(), QStringLiteral("1:0 2:1 3:1"));
+
+  // From a queued row all are unqueued; from an unqueued one all are queued.
+  ASSERT_TRUE(w->fdsContents->Locate(QStringLiteral("ID"), 2));
+  w->btnSelectAll->click();
+  EXPECT_EQ(Marks(), QStringLiteral("1:0 2:0 3:0"));
+  w->btnSelectAll->click();
+  EXPECT_EQ(Marks(), QStringLiteral("1:1 2:1 3:1"));
+
+  Messages()->Queue({TMsgAnswer::No});
+  w->btnDelete->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Видалити товар з товарного кредиту?")});
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 3);
+}
+
+TEST_F(TovCredyt, typed_and_scanned_codes_add_rows_of_one_piece) {
+  TfrmTovCredyt* w = Open(803);
+  ASSERT_NE(w, nullptr);
+  QTest::keyClicks(w->edtTovarCode, CodeOf(704).mid(9));
+  QTest::keyClick(w->edtTovarCode, Qt::Key_Return);
+  Main()->RouteScan(CodeOf(705));
+  EXPECT_EQ(Stored(QStringLiteral("select list(TOVAR_CODE || ':' || cast(TOVAR_AMOUNT as integer) || ':' || OPERATOR, ' ') "
+                                  "from (select * from S_TOVARCREDYT where CAGENT_ID = 803 order by ID)")).toString(),
+            CodeOf(704) + QStringLiteral(":1:1 ") + CodeOf(705) + QStringLiteral(":1:1"));
+  EXPECT_EQ(w->fdsContents->RecordCount(), 2);
+  EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Сума товарного кредиту: 50,00 грн.")))
+      << w->lblTotals->text().toStdString();
+}
+
+TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
+  Credit(11, 706, "2", "26.50", "1", "null");
+  Credit(12, 707, "1", "27.50", "0", "null");
+  TfrmTovCredyt* w = Open(803);
+  ASSERT_NE(w, nullptr);
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) {
+    EXPECT_EQ(d->DocType(), 2);
+    EXPECT_EQ(d->DocID(), 0);
+    EXPECT_TRUE(d->chbAutoCommit->isChecked());
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  }});
+  w->btnConvert->click();
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
+  const QVariant doc = Stored(QStringLiteral("select max(ID) from OUT_DELIVERY where EXT_CONTRAGENT = 803 and COMMITED = 1"));
+  ASSERT_FALSE(doc.isNull()) << "a closed outgoing delivery for the client";
+  EXPECT_EQ(Stored(QStringLiteral("select list(TOVAR_ID || ':' || cast(AMOUNT as integer), ' ') from OUT_DELIVERYBODY "
+                                  "where DELIVERY_ID = :D"), {{"D", doc}}).toString(),
+            QStringLiteral("706:2"));
+  EXPECT_EQ(Marks(), QStringLiteral("12:0")) << "the booked row left the credit";
+  EXPECT_EQ(w->fdsContents->RecordCount(), 1);
+
+  // Nothing queued: the database refuses and the dialog stays open.
+  bool stayedOpen = false;
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
+                                            [&](TdlgPayCredyt* d) {
+                                              stayedOpen = d->IsModalRunning();
+                                              d->CancelDialog();
+                                            }});
+  w->btnConvert->click();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
+                                                            "Немає товарів, позначених у чергу для перетворення.")});
+}
+
+}  // namespace
