@@ -2,14 +2,22 @@
 
 #include "d_login.h"
 #include "m_printclient.h"
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
   setObjectName(QStringLiteral("frmTavlinMain"));
   // The plain-receipt printer, made at start and kept with the window (found by its name).
   new TdtmPrintClient(this);
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
   AddRegisteredMenus();
+}
+
+void TfrmTavlinMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterWindows(registry);
 }
 
 void TfrmTavlinMain::RegisterWindows(TWindowRegistry&) {}

@@ -8,6 +8,9 @@ class TfrmTavlinMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
+  // The program's one registration, run by its start-up: the shared dialogs and the windows
+  // (the wiring test runs it and fails on an empty slot).
+  static void RegisterProgram(TWindowRegistry& registry);
   // The program's windows (none of its own yet); walked by the schema test too.
   static void RegisterWindows(TWindowRegistry& registry);
   explicit TfrmTavlinMain(QWidget* parent = nullptr);

@@ -3,12 +3,20 @@
 #include <QCoreApplication>
 
 #include "d_login.h"
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 
 TfrmServiceMain::TfrmServiceMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
   setObjectName(QStringLiteral("frmServiceMain"));
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
   AddRegisteredMenus();
+}
+
+void TfrmServiceMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterWindows(registry);
 }
 
 void TfrmServiceMain::RegisterWindows(TWindowRegistry&) {}
