@@ -11,8 +11,9 @@
 -- triggers from recursing while it writes.
 --
 -- A closed receipt (COMMITED 1) books its goods out of the storage (M_TOVAR) and its money
--- (M_MONEY: cash as PAY_TYPE 3 incoming, other forms as PAY_TYPE 1). A receipt that has a
--- fiscal document (queued or registered) is never reopened or changed.
+-- (M_MONEY: cash as PAY_TYPE 3 incoming, other forms as PAY_TYPE 1); every close leaves money
+-- rows that sum to the receipt's SLL_SUMM, or is refused. A receipt that has a fiscal
+-- document (queued or registered) is never reopened or changed.
 
 ALTER TABLE OUT_CHECK
   ADD EXT_CONTRAGENT INTEGER,
@@ -38,11 +39,14 @@ ALTER TABLE OUT_CHECKBODY
   ADD PERCREDUCE      INTEGER,
   ADD MANUAL_PRICE    D_BOOL;
 
--- Money rows of a document (a receipt's payments: DOC_TYPE 3, DOC_ID the receipt).
+-- Money rows of a document (a receipt's payments: DOC_TYPE 3, DOC_ID the receipt). AUTO_ROW
+-- marks the one row a receipt's close writes for a single payment form (reopening withdraws
+-- it; the payment step's rows stay with the receipt, un-booked, until it is paid again).
 ALTER TABLE M_MONEY
   ADD DOC_ID   INTEGER,
   ADD DOC_TYPE INTEGER,
-  ADD NOTE     VARCHAR(512);
+  ADD NOTE     VARCHAR(512),
+  ADD AUTO_ROW D_BOOL;
 CREATE INDEX IX_M_MONEY_DOC ON M_MONEY (DOC_TYPE, DOC_ID);
 
 -- A blocked client card.
@@ -246,20 +250,31 @@ BEGIN
       SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 3, B.CHECK_ID, B.ID, B.TOVAR_ID, COALESCE(B.TOVAR_CODE, ''), B.AMOUNT,
              B.SLL_PRICE, NEW.STORAGE, NULL
         FROM OUT_CHECKBODY B WHERE B.CHECK_ID = NEW.ID AND COALESCE(B.DELETED, 0) = 0 AND B.TOVAR_ID IS NOT NULL;
-    -- The payment: a mixed one is written by the payment dialog, every other form here.
-    IF (NEW.PAY_FORM <> 5 AND NOT EXISTS(SELECT 1 FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID
-                                         AND COALESCE(DELETED, 0) = 0)) THEN
+    -- The payment: the payment step's rows (mixed, bonus, certificate, or any form paid
+    -- through it), else one row of the receipt's form written here. The rows must still add up
+    -- to the receipt (lines may have changed since it was paid).
+    IF (NOT EXISTS(SELECT 1 FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND COALESCE(DELETED, 0) = 0)) THEN
+    BEGIN
+      IF (NEW.PAY_FORM IN (5, 6, 7) AND NEW.SLL_SUMM <> 0) THEN
+        EXCEPTION E_USER 'ERROR_CHECK_PAYMENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+          'Для цієї форми оплати вкажіть оплату чека ще раз (кнопка «Вказати спосіб оплати»).';
       INSERT INTO M_MONEY (PAY_NUMBER, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, INT_CONTRAGENT,
-                           EXT_CONTRAGENT, OPERATOR, STORAGE, CACHEDESK, COMMITED, DELETED, DOC_ID, DOC_TYPE)
+                           EXT_CONTRAGENT, OPERATOR, STORAGE, CACHEDESK, COMMITED, DELETED, DOC_ID, DOC_TYPE, AUTO_ROW)
         VALUES (NEW.NUMBER, NEW.DOC_DATE, ABS(NEW.SLL_SUMM), NEW.PAY_FORM, IIF(NEW.PAY_FORM = 1, 3, 1),
                 IIF(NEW.SLL_SUMM >= 0, 1, 0), NEW.INT_CONTRAGENT, NULL, NEW.OPERATOR, NEW.STORAGE,
-                NEW.CACHEDESK, 1, 0, NEW.ID, 3);
+                NEW.CACHEDESK, 1, 0, NEW.ID, 3, 1);
+    END
+    ELSE IF ((SELECT SUM(IIF(INCOMING = 1, PAY_SUMM, -PAY_SUMM)) FROM M_MONEY
+              WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND COALESCE(DELETED, 0) = 0) <> NEW.SLL_SUMM) THEN
+      EXCEPTION E_USER 'ERROR_CHECK_PAYMENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Оплата не дорівнює сумі чека: вкажіть оплату чека ще раз (кнопка «Вказати спосіб оплати»).';
   END
   IF (NEW.COMMITED = 0 AND OLD.COMMITED = 1) THEN
   BEGIN
     DELETE FROM M_TOVAR WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID;
+    -- The payment is un-booked; only the close's own row goes (the next close writes it anew).
     UPDATE M_MONEY SET COMMITED = 0 WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND COMMITED = 1;
-    DELETE FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID;
+    DELETE FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND AUTO_ROW = 1;
   END
   POST_EVENT 'out_check_changed';
 END^
@@ -289,6 +304,8 @@ END^
 
 -- A line inserted through the view finds its goods by code, by goods id or by serial number
 -- and takes the current prices; an unknown code is stored without goods (the screen removes it).
+-- A code that several goods items carry names the one that was given it first (the lowest
+-- C_AGGRTOVAR id), never whichever the server happens to read first.
 CREATE TRIGGER VW_OUT_CHECKBODY_BI FOR VW_OUT_CHECKBODY BEFORE INSERT AS
 DECLARE TID INTEGER;
 DECLARE CODE VARCHAR(32);
@@ -300,16 +317,16 @@ BEGIN
   IF (CODE IS NOT NULL) THEN
   BEGIN
     TID = NULL;
-    SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = :CODE INTO TID;
+    SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = :CODE ORDER BY A.ID INTO TID;
     -- A UPC-A code is the EAN-13 code with a leading zero, whichever of the two is stored.
     IF (TID IS NULL AND CHAR_LENGTH(CODE) = 12) THEN
     BEGIN
-      SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = '0' || :CODE INTO TID;
+      SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = '0' || :CODE ORDER BY A.ID INTO TID;
       IF (TID IS NOT NULL) THEN CODE = '0' || CODE;
     END
     IF (TID IS NULL AND CHAR_LENGTH(CODE) = 13 AND CODE STARTING WITH '0') THEN
     BEGIN
-      SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = SUBSTRING(:CODE FROM 2) INTO TID;
+      SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = SUBSTRING(:CODE FROM 2) ORDER BY A.ID INTO TID;
       IF (TID IS NOT NULL) THEN CODE = SUBSTRING(CODE FROM 2);
     END
   END
@@ -347,7 +364,7 @@ DECLARE TID INTEGER;
 BEGIN
   TID = NEW.TOVAR_ID;
   IF (NEW.TOVAR_CODE IS DISTINCT FROM OLD.TOVAR_CODE AND NULLIF(TRIM(NEW.TOVAR_CODE), '') IS NOT NULL) THEN
-    SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = NEW.TOVAR_CODE INTO TID;
+    SELECT FIRST 1 A.TOVAR_ID FROM C_AGGRTOVAR A WHERE A.TOVAR_CODE = NEW.TOVAR_CODE ORDER BY A.ID INTO TID;
   ELSE IF (TID IS NULL AND NEW.SER_NUMB IS DISTINCT FROM OLD.SER_NUMB AND NEW.SER_NUMB IS NOT NULL) THEN
     SELECT FIRST 1 S.TOVAR_ID FROM C_EANSN S WHERE S.SER_NUMB = NEW.SER_NUMB ORDER BY S.ID DESC INTO TID;
   UPDATE OUT_CHECKBODY SET CHECK_ID = NEW.CHECK_ID, PAPER_POS = NEW.PAPER_POS, TOVAR_CODE = NEW.TOVAR_CODE,

@@ -357,19 +357,6 @@ BEGIN
   SUSPEND;
 END^
 
--- The cash in the register during a shift: what a cash-out may take at most.
-CREATE PROCEDURE RRO_REGISTER_CASH (SHIFT_ID INTEGER) RETURNS (CASH NUMERIC(18, 2)) AS
-DECLARE REAL_CASH NUMERIC(18, 2);
-DECLARE RET_CASH NUMERIC(18, 2);
-DECLARE SIN NUMERIC(18, 2);
-DECLARE SOUT NUMERIC(18, 2);
-BEGIN
-  SELECT REAL_CASH, RET_CASH, SERVICE_INPUT, SERVICE_OUTPUT FROM RRO_SHIFT_TOTALS(:SHIFT_ID)
-    INTO REAL_CASH, RET_CASH, SIN, SOUT;
-  CASH = REAL_CASH - RET_CASH + SIN - SOUT;
-  SUSPEND;
-END^
-
 -- The Z report. One signature for both uses: FMT 'XML' builds the fiscal document of the queue
 -- document ID; FMT 'JSON' gives the database's summary of the shift ID (compared with the
 -- service's totals on the X and Z reports).
@@ -381,7 +368,10 @@ DECLARE RET_SUM NUMERIC(18, 2);
 DECLARE RET_CASH NUMERIC(18, 2);
 DECLARE SIN NUMERIC(18, 2);
 DECLARE SOUT NUMERIC(18, 2);
-DECLARE CASH_NAME VARCHAR(256);
+DECLARE PF INTEGER;
+DECLARE PF_SUM NUMERIC(18, 2);
+DECLARE PF_NAME VARCHAR(256);
+DECLARE SEP VARCHAR(1) = '';
 BEGIN
   IF (FMT = 'XML') THEN
   BEGIN
@@ -391,7 +381,6 @@ BEGIN
   ELSE SHIFT_ID = ID;
   SELECT REAL_SUM, REAL_CASH, RET_SUM, RET_CASH, SERVICE_INPUT, SERVICE_OUTPUT FROM RRO_SHIFT_TOTALS(:SHIFT_ID)
     INTO REAL_SUM, REAL_CASH, RET_SUM, RET_CASH, SIN, SOUT;
-  CASH_NAME = COALESCE((SELECT NAME FROM R_PAYMENTS WHERE ID = 1), 'Готівка');
   IF (FMT = 'XML') THEN
   BEGIN
     FOR SELECT OUT FROM RRO_XML_HEAD(:ID, :TESTMODE, 'ZREP', 'ZREPHEAD') INTO OUT DO SUSPEND;
@@ -402,9 +391,27 @@ BEGIN
   END
   ELSE
   BEGIN
-    OUT = '{"Totals":{"Real":{"Sum":' || REAL_SUM || ',"PayForm":[{"PayFormName":"' ||
-          REPLACE(REPLACE(CASH_NAME, '\', '\\'), '"', '\"') || '","Sum":' || REAL_CASH ||
-          '}],"Ret":' || RET_SUM || ',"ServiceInput":' || SIN || ',"ServiceOutput":' || SOUT || '}}}';
+    -- Every payment form of the shift's sales under the name the receipts were sent with
+    -- (RRO_PAYFORMS), a mixed payment by its booked parts, as the service totals them.
+    OUT = '{"Totals":{"Real":{"Sum":' || REAL_SUM || ',"PayForm":[';
+    FOR SELECT F, SUM(S) FROM (
+          SELECT C.PAY_FORM AS F, ABS(C.SLL_SUMM) AS S FROM RRO_DOCS D JOIN OUT_CHECK C ON C.ID = D.CHECK_ID
+            WHERE D.SHIFT_ID = :SHIFT_ID AND D.DOC_TYPE = 0 AND D.DOC_SUBTYPE = 0 AND D.DOC_STATUS = 1 AND C.PAY_FORM <> 5
+              AND NOT EXISTS(SELECT 1 FROM RRO_DOCS S WHERE S.CHECK_ID = D.CHECK_ID AND S.DOC_TYPE = 0
+                               AND S.DOC_SUBTYPE = 5 AND S.DOC_STATUS = 1)
+          UNION ALL
+          SELECT M.PAY_FORM, ABS(M.PAY_SUMM) FROM RRO_DOCS D JOIN OUT_CHECK C ON C.ID = D.CHECK_ID
+            JOIN M_MONEY M ON M.DOC_TYPE = 3 AND M.DOC_ID = C.ID AND M.COMMITED = 1 AND COALESCE(M.DELETED, 0) = 0
+            WHERE D.SHIFT_ID = :SHIFT_ID AND D.DOC_TYPE = 0 AND D.DOC_SUBTYPE = 0 AND D.DOC_STATUS = 1 AND C.PAY_FORM = 5
+              AND NOT EXISTS(SELECT 1 FROM RRO_DOCS S WHERE S.CHECK_ID = D.CHECK_ID AND S.DOC_TYPE = 0
+                               AND S.DOC_SUBTYPE = 5 AND S.DOC_STATUS = 1))
+        GROUP BY F ORDER BY IIF(F = 1, 0, 1), F INTO PF, PF_SUM DO
+    BEGIN
+      PF_NAME = COALESCE((SELECT P.NAME FROM R_PAYMENTS P WHERE P.ID = :PF), IIF(PF = 1, 'Готівка', 'Картка'));
+      OUT = OUT || SEP || '{"PayFormName":"' || REPLACE(REPLACE(PF_NAME, '\', '\\'), '"', '\"') || '","Sum":' || PF_SUM || '}';
+      SEP = ',';
+    END
+    OUT = OUT || '],"Ret":' || RET_SUM || ',"ServiceInput":' || SIN || ',"ServiceOutput":' || SOUT || '}}}';
     SUSPEND;
   END
 END^

@@ -102,15 +102,17 @@ BEGIN
   POST_EVENT 'out_check_deleted';
 END^
 
--- The cash in a fiscal register during one shift of it, from the registered documents and
--- their receipts: cash sales and the cash part of mixed payments, less cash returns, plus
--- service cash in, less service cash out, less the cash of cancelled (storno) receipts.
+-- The cash in a fiscal register during one shift of it (the one rule: the cash-out limit, the
+-- service-cash dialog and the Z report's warning all read it), from the registered documents
+-- and their receipts: cash sales and the cash part of mixed payments, less cash returns, plus
+-- service cash in, less service cash out; a cancelled (storno) receipt takes its cash back out,
+-- a cancelled return puts it back in.
 CREATE PROCEDURE OUT_CHECK_REGISTER_CASH (SHIFT_ID INTEGER, RRO_ID INTEGER) RETURNS (CASH NUMERIC(18, 2)) AS
 BEGIN
   SELECT COALESCE(SUM(
       CASE
         WHEN D.DOC_SUBTYPE IN (0, 1, 5) THEN
-          IIF(D.DOC_SUBTYPE = 0, 1, -1) *
+          IIF(D.DOC_SUBTYPE = 0 OR (D.DOC_SUBTYPE = 5 AND C.SLL_SUMM < 0), 1, -1) *
           CASE C.PAY_FORM
             WHEN 1 THEN ABS(C.SLL_SUMM)
             WHEN 5 THEN COALESCE((SELECT SUM(M.PAY_SUMM) FROM M_MONEY M WHERE M.DOC_TYPE = 3 AND M.DOC_ID = C.ID

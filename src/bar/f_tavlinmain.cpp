@@ -71,6 +71,8 @@ const TListWindowDecl& TfrmTavlinMain::Declaration() {
                     .SelectSQL = QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)")}}};
   return decl;
 }
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
@@ -78,7 +80,7 @@ TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
   BuildToolBar();
   // The plain-receipt printer, made at start and kept with the window (found by its name).
   new TdtmPrintClient(this);
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
   AddRegisteredMenus();
 }
 
@@ -125,6 +127,12 @@ void TfrmTavlinMain::CreateProgramForms() {
   dlgSelOptions();
   dlgSelTag();
   dlgTranslations();
+}
+
+void TfrmTavlinMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterWindows(registry);
 }
 
 void TfrmTavlinMain::DoStuffAfterLoad() {

@@ -30,6 +30,9 @@ class TfrmTavlinMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
+  // The program's one registration, run by its start-up: the shared dialogs and the windows
+  // (the wiring test runs it and fails on an empty slot).
+  static void RegisterProgram(TWindowRegistry& registry);
   // The program's windows and dialogs; walked by the schema test too.
   static void RegisterWindows(TWindowRegistry& registry);
   // The main window's own statements (the day row, the conversion, the day closing).

@@ -38,6 +38,8 @@
 #include "m_printclient.h"
 #include "u_shutdownsignals.h"
 #include "u_cashdeskslots.h"
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 #include "f_vetservice.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
@@ -55,11 +57,19 @@ TfrmVimoMain::TfrmVimoMain(QWidget* parent)
   KyivToday = [] { return GetUkrNow().date(); };
   BuildToolBar();
   ConnectFiscalCommands();
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
   AddRegisteredMenus();
 }
 
 TfrmVimoMain::~TfrmVimoMain() = default;
+
+void TfrmVimoMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterSaleScreenSlots();
+  RegisterCashdeskDialogSlots();
+  RegisterWindows(registry);
+}
 
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),

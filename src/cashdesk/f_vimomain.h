@@ -35,6 +35,9 @@ class TfrmVimoMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
+  // The program's one registration, run by its start-up: the shared dialogs, the cash-desk
+  // slots and the windows (the wiring test runs it and fails on an empty slot).
+  static void RegisterProgram(TWindowRegistry& registry);
   // The program's windows; walked by the schema test too.
   static void RegisterWindows(TWindowRegistry& registry);
   explicit TfrmVimoMain(QWidget* parent = nullptr);

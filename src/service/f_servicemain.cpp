@@ -95,12 +95,14 @@ TWindowEntry DialogStatements(const char* action, const TListWindowDecl* decl) {
 }
 
 }  // namespace
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 
 TfrmServiceMain::TfrmServiceMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
   setObjectName(QStringLiteral("frmServiceMain"));
   BuildToolBar();
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
   AddRegisteredMenus();
 }
 
@@ -159,6 +161,12 @@ void TfrmServiceMain::CreateProgramForms() {
   SingleDialog<TdlgReport>();
   dlgTakeMoney();
   SingleDialog<TdlgSubmitRepair>();
+}
+
+void TfrmServiceMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterWindows(registry);
 }
 
 void TfrmServiceMain::DoStuffAfterLoad() {

@@ -13,6 +13,9 @@ class TfrmServiceMain : public TfrmParentMain {
   Q_OBJECT
 
 public:
+  // The program's one registration, run by its start-up: the shared dialogs and the windows
+  // (the wiring test runs it and fails on an empty slot).
+  static void RegisterProgram(TWindowRegistry& registry);
   // The program's windows and the statements of its dialogs; walked by the schema test too.
   static void RegisterWindows(TWindowRegistry& registry);
   explicit TfrmServiceMain(QWidget* parent = nullptr);

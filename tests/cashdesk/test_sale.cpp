@@ -1,11 +1,16 @@
 // The sale screen against the real server: receipts made by scans and typed codes, amounts,
 // deletions, discounts, closing with its money and stock rows, reopening and deleting rights,
 // bookmarks.
+#include <QApplication>
+#include <QMdiArea>
 #include <QTest>
 
+#include "d_showcheck.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "u_dbgrid.h"
+#include "u_fbdatabase.h"
+#include "u_fbtransaction.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 
@@ -63,6 +68,48 @@ TEST_F(SaleScreen, typed_amounts_are_expressions_and_indivisible_goods_refuse_fr
     EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("AMOUNT").toDouble(), c.Expected);
     EXPECT_DOUBLE_EQ(Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), c.Expected);
   }
+}
+
+TEST_F(SaleScreen, plus_one_over_a_thousand_adds_and_a_bad_expression_is_refused_in_ukrainian) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->EnterAmount(QStringLiteral("1000"));
+  Sale->EnterAmount(QStringLiteral("+1"));
+  EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("AMOUNT").toDouble(), 1001);
+  EXPECT_TRUE(Aborted([&] { Sale->EnterAmount(QStringLiteral("2**")); }));
+  EXPECT_EQ(Messages.Texts(), QStringList{"Не вдалося обчислити «2**»: вкажіть число або вираз, наприклад 2*3 чи +1."});
+  EXPECT_DOUBLE_EQ(Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), 1001);
+  Sale->ScanInput(QString::fromLatin1(kPhone));  // 5000.00
+  Sale->EnterPrice(QStringLiteral("+1"));
+  EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("SLL_PRICE").toDouble(), 5001);
+}
+
+TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_receipt_and_in_an_amount_cell) {
+  Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().first());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Lines().isEmpty());
+  // A keyboard-wedge scanner types into whatever has the keys: the lines grid of an empty
+  // receipt, the receipts list.
+  QTest::keyClicks(Sale->edbContents->View(), QString::fromLatin1(kBread));
+  QTest::keyClick(Sale->edbContents->View(), Qt::Key_Return);
+  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 24.50"});
+  QTest::keyClicks(Sale->edbHeaders->View(), QString::fromLatin1(kMilk));
+  QTest::keyClick(Sale->edbHeaders->View(), Qt::Key_Enter);
+  EXPECT_EQ(Lines(), (QStringList{"4820000000017 x 1 = 24.50", "4820000000024 x 1 = 39.90"}));
+  // Into the amount cell of a line it is a code too: no amount has eight digits.
+  TDBGrid* grid = Sale->edbContents;
+  grid->SetCurrentField(QStringLiteral("AMOUNT"));
+  grid->View()->setFocus();
+  QTest::keyClick(grid->View(), Qt::Key_F2);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, grid->View());
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, QString::fromLatin1(kWater8));
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 3; }, 3000)) << Lines().join(" | ").toStdString();
+  EXPECT_EQ(Lines().last(), QStringLiteral("48200011 x 1 = 14.00"));
+  EXPECT_FALSE(Lines().join(" ").contains(QStringLiteral("48200011 x 48200011")));
+  EXPECT_TRUE(Sale->lblKeys->isVisibleTo(Sale)) << "the screen shows its keys";
+  EXPECT_TRUE(Sale->lblKeys->text().contains(QStringLiteral("Enter")));
 }
 
 TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
@@ -144,6 +191,41 @@ TEST_F(SaleScreen, closing_books_stock_and_the_cash_payment_and_locks_the_lines)
   EXPECT_EQ(late.UserMessage(), QStringLiteral("Закритий чек змінювати не можна."));
 }
 
+TEST_F(SaleScreen, two_tills_closing_receipts_of_the_same_goods_at_once_never_conflict) {
+  // Two open receipts of bread, each closed by a till of its own whose transactions overlap
+  // (no wait: a conflict would fail at once rather than queue).
+  QList<qint64> receipts;
+  for (int i = 0; i < 2; ++i) {
+    Sale->CreateNewCheck();
+    Sale->ScanInput(QString::fromLatin1(kBread));
+    receipts << Sale->CheckID();
+  }
+  const double before = Scalar("select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :C and storage_id = 1",
+                               {{"C", QString::fromLatin1(kBread)}})
+                            .toDouble();
+  const auto& test = KorvenaTest::TestDatabase();
+  std::vector<std::unique_ptr<TFbDatabase>> tills;
+  std::vector<std::unique_ptr<TFbTransaction>> open;
+  for (qint64 id : receipts) {
+    tills.push_back(std::make_unique<TFbDatabase>());
+    tills.back()->Connect(test.ConnectString, test.User, test.Password);
+    open.push_back(std::make_unique<TFbTransaction>(tills.back().get(), TFbTransactionKind::Write));
+    open.back()->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                            QStringLiteral("nowait")});
+    open.back()->Start();
+    TFbQuery q(tills.back().get(), open.back().get());
+    q.SetSQL(QStringLiteral("update out_check set commited = 1 where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), id);
+    EXPECT_NO_THROW(q.ExecQuery()) << "receipt " << id;
+  }
+  for (auto& t : open) t->Commit();
+  EXPECT_DOUBLE_EQ(Scalar("select tovar_amount from m_tovar_agg where tovar_code = :C and storage_id = 1",
+                          {{"C", QString::fromLatin1(kBread)}})
+                       .toDouble(),
+                   before - 2)
+      << "the rests read as one row per code and storage";
+}
+
 TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
   Exec("insert into r_rro (id, name, cashregisternum) values (71, 'ПРРО', '4000000071')");
   Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, current_timestamp)");
@@ -218,6 +300,30 @@ TEST_F(SaleScreen, a_return_receipt_takes_the_lines_negated_into_the_new_receipt
   Sale->MakeReturnCheck(sold);
   EXPECT_NE(Sale->CheckID(), sold);
   EXPECT_EQ(Lines(), (QStringList{"4820000000017 x -1 = -24.50", "4820000000024 x -1 = -39.90"}));
+}
+
+TEST_F(SaleScreen, a_scanned_receipt_code_shows_the_receipt_and_its_return_refunds_what_was_paid) {
+  Sale->ScanInput(Card(301));  // a 5 % discount
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->CommitCheck();
+  const qint64 sold = Sale->CheckID();
+  const double paid = Header("SLL_SUMM");
+  ASSERT_LT(paid, 24.50) << "the sale is discounted";
+  int shown = 0;
+  KorvenaTest::OnNextDialog<TdlgShowCheck>({[&shown](TdlgShowCheck* d) {
+    shown = d->CheckID();
+    QTest::mouseClick(d->btnReturn, Qt::LeftButton);
+  }});
+  Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("03") + QString::number(sold));
+  EXPECT_EQ(shown, sold);
+  EXPECT_NE(Sale->CheckID(), sold);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), -paid) << "the return refunds the sold price with its discount";
+  EXPECT_EQ(Lines().size(), 1);
+  // Closed without the return: nothing changes.
+  const qint64 ret = Sale->CheckID();
+  KorvenaTest::OnNextDialog<TdlgShowCheck>({[](TdlgShowCheck* d) { d->CancelDialog(); }});
+  Main->ShowDocument(sold, 3, {}, {}, 0);
+  EXPECT_EQ(Sale->CheckID(), ret);
 }
 
 TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {

@@ -3,11 +3,13 @@
 // adding up to the receipt), the payment written in the commit's own transaction, the paid
 // field and its change, the printed receipt's list of payment forms, and the code button of
 // the lines grid.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include "d_bonuscalcs.h"
+#include "pellixdouble.h"
 #include "salefixture.h"
 #include "u_cashdeskslots.h"
 #include "u_dbgrid.h"
@@ -185,14 +187,12 @@ TEST_F(SaleAlwaysPayForm, the_commit_pays_first_and_a_failed_booking_leaves_no_p
       "IF (NEW.COMMITED = 1 AND OLD.COMMITED = 0) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
       "ASCII_CHAR(10) || 'Збій'; END^ SET TERM ; ^ COMMIT;"));
   NextPayment({.Bonus = "30", .Cash = "40"});
-  bool failed = false;
-  try {
-    Sale->CommitCheck();
-  } catch (const EFbError&) {
-    failed = true;
-  }
+  Messages.Clear();
+  const bool failed = Aborted([&] { Sale->CommitCheck(); });
   KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_FAIL_BOOKING; COMMIT;"));
   EXPECT_TRUE(failed);
+  EXPECT_EQ(Messages.Texts(), QStringList{"Чек не закрито: Збій.\nЧек залишився відкритим; закрийте його ще раз."})
+      << "the cashier is told";
   EXPECT_EQ(MoneyRows(id), QString());
   EXPECT_EQ(Scalar("select count(*) from m_money where doc_id = :ID and doc_type = 3", {{"ID", id}}).toInt(), 0);
   EXPECT_EQ(Scalar("select pay_form || '/' || commited from out_check where id = :ID", {{"ID", id}}).toString(), "1/0");
@@ -204,9 +204,10 @@ TEST_F(SaleAlwaysPayForm, the_commit_pays_first_and_a_failed_booking_leaves_no_p
   EXPECT_EQ(BookedSum(id), QStringLiteral("64.40"));
 }
 
-TEST_F(SalePayment, the_paid_field_takes_digits_and_shows_the_change) {
+TEST_F(SalePayment, the_paid_field_shows_what_is_typed_and_the_change_and_stores_it_when_left) {
   FillReceipt();
   const qint64 id = Sale->CheckID();
+  QApplication::setActiveWindow(Main.get());
   Sale->edtPayed->setFocus();
   Sale->edtPayed->selectAll();
   const struct {
@@ -223,7 +224,18 @@ TEST_F(SalePayment, the_paid_field_takes_digits_and_shows_the_change) {
     EXPECT_EQ(Sale->edtPayed->text(), QString::fromUtf8(s.Text));
     EXPECT_EQ(Sale->lblRest->text(), QString::fromUtf8(s.Rest));
   }
-  EXPECT_EQ(Scalar("select pay_summ from out_check where id = :ID", {{"ID", id}}).toString(), QStringLiteral("100.00"));
+  EXPECT_EQ(Scalar("select count(*) from out_check where id = :ID and coalesce(pay_summ, 0) = 0", {{"ID", id}}).toInt(), 1)
+      << "nothing is stored per key";
+  // A receipt event (this or another till) refreshes the list; what is being typed stays.
+  Sale->ProcessEvent(QStringLiteral("out_check_changed"), 1);
+  EXPECT_EQ(Sale->edtPayed->text(), QStringLiteral("100"));
+  EXPECT_EQ(Sale->lblRest->text(), QStringLiteral("Решта: 35,60 грн."));
+  // Leaving the field stores it.
+  QTest::keyClick(Sale->edtPayed, Qt::Key_Tab);
+  EXPECT_TRUE(KorvenaTest::WaitUntil(
+      [&] { return Scalar("select pay_summ from out_check where id = :ID", {{"ID", id}}).toString() == QStringLiteral("100.00"); }))
+      << Scalar("select pay_summ from out_check where id = :ID", {{"ID", id}}).toString().toStdString();
+  EXPECT_EQ(Sale->lblRest->text(), QStringLiteral("Решта: 35,60 грн."));
   // A mixed payment counts the change against its cash part and leaves PAY_SUMM alone.
   NextPayment({.Bonus = "30", .Cash = "40"});
   QTest::mouseClick(Sale->btnPayWithBonus, Qt::LeftButton);
@@ -268,6 +280,44 @@ TEST_F(SalePayment, the_code_button_of_a_line_writes_the_chosen_code_of_its_good
   EXPECT_EQ(Scalar("select tovar_code || '/' || tovar_id from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}})
                 .toString(),
             QStringLiteral("4820000001218/101"));
+}
+
+TEST_F(SalePayment, a_reopened_mixed_receipt_closes_again_with_money_rows_that_sum_to_it) {
+  FillReceipt();
+  const qint64 id = Sale->CheckID();
+  NextPayment({.Bonus = "30", .Cash = "40"});
+  QTest::mouseClick(Sale->btnPayWithBonus, Qt::LeftButton);
+  Sale->CommitCheck();
+  EXPECT_EQ(BookedSum(id), QStringLiteral("64.40"));
+  // Reopened: the payment is un-booked but kept; closed again it is booked again, whole.
+  NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
+  Sale->DeleteCheck();
+  EXPECT_EQ(MoneyRows(id), QStringLiteral("7/1/30.00/0 1/3/34.40/0"));
+  Sale->CommitCheck();
+  EXPECT_EQ(MoneyRows(id), QStringLiteral("7/1/30.00/1 1/3/34.40/1"));
+  EXPECT_EQ(BookedSum(id), QStringLiteral("64.40"));
+  // Reopened and changed: the old payment no longer adds up, so the receipt does not close
+  // until it is paid again.
+  NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
+  Sale->DeleteCheck();
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  Messages.Clear();
+  EXPECT_TRUE(Aborted([&] { Sale->CommitCheck(); }));
+  EXPECT_EQ(Messages.Texts(), QStringList{"Чек не закрито: Оплата не дорівнює сумі чека: вкажіть оплату чека ще раз (кнопка "
+                                          "«Вказати спосіб оплати»).\nЧек залишився відкритим; закрийте його ще раз."});
+  EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(), 0);
+  NextPayment({.Bonus = "30", .Cash = "80"});
+  QTest::mouseClick(Sale->btnPayWithBonus, Qt::LeftButton);
+  Sale->CommitCheck();
+  EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(), 1);
+  EXPECT_EQ(BookedSum(id), QStringLiteral("104.30"));
+  // A bonus receipt whose rows are gone is refused rather than booked as cash.
+  Sale->CreateNewCheck();
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Exec("update out_check set pay_form = 7 where id = :ID", {{"ID", Sale->CheckID()}});
+  Sale->fdsHeaders->Refresh();
+  EXPECT_TRUE(Aborted([&] { Sale->CommitCheck(); }));
+  EXPECT_EQ(Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 0);
 }
 
 }  // namespace

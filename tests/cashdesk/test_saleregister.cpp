@@ -180,6 +180,13 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
          t.Doc(s, 72, c, 5, 0, true);
        },
        0},
+      {"a cancelled cash return gives its cash back",
+       [](Register& t, int s) {
+         const qint64 c = t.Receipt(-6, 1);
+         t.Doc(s, 72, c, 1, -60, true);
+         t.Doc(s, 72, c, 5, 0, true);
+       },
+       0},
       {"a sale not yet registered", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(3, 1), 0, 0, false); }, 0},
       {"another register's document", [](Register& t, int s) { t.Doc(s, 73, t.Receipt(3, 1), 0, 0, true); }, 0},
   };

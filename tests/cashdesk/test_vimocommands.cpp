@@ -45,16 +45,6 @@ public:
 namespace SaleTest {
 namespace {
 
-// Restores the program's slots after a case that answers them.
-struct TSavedSlots {
-  TSharedDialogs Shared = SharedDialogs();
-  TCashdeskSlots Cashdesk = CashdeskSlots();
-  ~TSavedSlots() {
-    SharedDialogs() = Shared;
-    CashdeskSlots() = Cashdesk;
-  }
-};
-
 // The class of the first modal dialog a command shows (each one is cancelled at once), else
 // the class of the child window it made active, else "".
 QString OpenedBy(TfrmVimoMain* main, const char* action) {
@@ -149,6 +139,15 @@ protected:
     if (afterLoad) Main->DoStuffAfterLoad();
     QCoreApplication::processEvents();
   }
+  // This computer as another desk of storage 1 (its receipts stay out of the other cases).
+  void UseOwnDesk(int desk) {
+    KorvenaTest::RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (%1, 'Каса %1') MATCHING (ID);"
+                                        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host'; "
+                                        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+                                        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%2'); COMMIT;")
+                             .arg(desk)
+                             .arg(QStringLiteral("location:\n  storage: 1\n  cashdesk: %1\n  rro: 72\n").arg(desk) + HostExtra()));
+  }
   void OpenShift(int id, const QDateTime& start) {
     KorvenaTest::RunIsql(QStringLiteral("INSERT INTO RRO_SHIFTS (ID, RRO_ID, SHIFT_START) VALUES (%1, 72, '%2'); COMMIT;")
                              .arg(id)
@@ -161,12 +160,8 @@ protected:
 
 using VimoCommandTable = VimoMainCase;
 
-TEST_F(VimoCommandTable, each_command_opens_its_dialog_window_or_slot) {
+TEST_F(VimoCommandTable, each_command_opens_its_dialog_or_window) {
   Start();
-  TSavedSlots saved;
-  QStringList calls;
-  CashdeskSlots().ChecksHistory = [&](int client) { calls << QStringLiteral("ChecksHistory %1").arg(client); };
-  SharedDialogs().GoodsHistory = [&](int id, const QString&, const QString&) { calls << QStringLiteral("GoodsHistory %1").arg(id); };
   frmCashdesk()->CreateNewCheck();
   frmCashdesk()->ScanInput(QString::fromLatin1(kBread));
   frmCashdesk()->SetClientID(301);
@@ -182,8 +177,8 @@ TEST_F(VimoCommandTable, each_command_opens_its_dialog_window_or_slot) {
       {"tbsTakeMoney", "TdlgTakeMoney"},
       {"tbtBalance", "TdlgCashReport"},
       {"tbtPassCash", "TdlgPassCash"},
-      {"tbtCheckHistory", ""},
-      {"tbtTovarHistory", ""},
+      {"tbtCheckHistory", "TdlgChecksHistory"},
+      {"tbtTovarHistory", "TdlgTovarHistory"},
       {"tbtOrder", "TfrmDIOrders"},
   };
   for (const auto& c : commands) {
@@ -192,7 +187,6 @@ TEST_F(VimoCommandTable, each_command_opens_its_dialog_window_or_slot) {
     Main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frmCashdesk()->parentWidget()));
     EXPECT_EQ(OpenedBy(Main.get(), c.Action), QString::fromLatin1(c.Opens));
   }
-  EXPECT_EQ(calls, (QStringList{"ChecksHistory 301", "GoodsHistory 101"}));
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
 
@@ -316,11 +310,16 @@ protected:
 };
 
 TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_days_receipts) {
-  TSavedSlots saved;
-  int checks = 0;
-  CashdeskSlots().CheckPrevChecks = [&] { ++checks; };
+  // A desk of its own, so that no receipt of today's list hides yesterday's open one.
+  UseOwnDesk(9);
+  KorvenaTest::RunIsql(QStringLiteral("INSERT INTO OUT_CHECK (ID, DOC_DATE, SLL_SUMM, PAY_FORM, COMMITED, DELETED, STORAGE, "
+                                      "CACHEDESK, OPERATOR) VALUES (9950, CURRENT_DATE - 1, 10, 1, 0, 0, 1, 9, 501); COMMIT;"));
+  TOptionAnswer move(0, true);
   Start();
-  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(move.Shown, 1);
+  EXPECT_EQ(move.Title, QStringLiteral("Що робити з вчорашніми чеками?"));
+  EXPECT_EQ(Scalar("select doc_date from out_check where id = 9950").toDate(), QDate::currentDate())
+      << "the receipt left open yesterday is moved to today";
   EXPECT_NE(Main->dtmPrintClient, nullptr);
   QStringList made;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -331,11 +330,10 @@ TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_d
                           "TdlgRestSerial", "TdlgTagValues", "TdlgAddTag", "TdlgBirthdays", "TdlgGuaranty", "TdlgTovarSelection",
                           "TdlgBonusCalcs", "TdlgAddTimeBonus", "TdlgShowCheck"})
     EXPECT_EQ(made.count(QString::fromLatin1(cls)), 1) << cls;
-  EXPECT_FALSE(made.contains(QStringLiteral("TdlgSelOptions"))) << "the option dialog is made on first use";
+  EXPECT_EQ(made.count(QStringLiteral("TdlgSelOptions")), 1) << "the option dialog is made on first use, by the question";
 }
 
 TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_closing) {
-  TSavedSlots saved;
   const int old = 9101;
   OpenShift(old, GetUkrNow().addDays(-1));
   struct {
@@ -351,16 +349,19 @@ TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_clos
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    QList<int> closed;
-    CashdeskSlots().CloseRROShift = [&](int shift) { closed << shift; };
     TOptionAnswer answer(c.Item, c.Ok);
-    Start();
+    Messages.Clear();
+    // This register has no fiscal module: the sale screen's closing says so (closing for real
+    // is the fiscal tests' case).
+    EXPECT_EQ(Aborted([&] { Start(); }), c.Closed);
     EXPECT_TRUE(Main->PRROStatus().IsOldShift());
     EXPECT_FALSE(Main->PRROStatus().IsActiveShift()) << "yesterday's shift is never today's";
     EXPECT_EQ(answer.Shown, 1);
     EXPECT_EQ(answer.Title, QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"));
     EXPECT_EQ(answer.Items, (QStringList{"Спробувати автоматично закрити", "Не закривати, я проаналізую її вручну"}));
-    EXPECT_EQ(closed, c.Closed ? QList<int>{old} : QList<int>{});
+    EXPECT_EQ(Messages.Texts().contains(QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний.")), c.Closed)
+        << Messages.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Main->PRROStatus().OldShiftID(), old);
     KorvenaTest::EndMainWindow(Main);
   }
 }
@@ -408,18 +409,41 @@ protected:
 };
 
 TEST_F(VimoPrinter, the_printer_prints_the_sale_screens_receipt_only_while_the_sale_screen_is_active) {
-  TSavedSlots saved;
-  QList<qint64> printed;
-  CashdeskSlots().PrintCheckToPellix = [&](qint64 id) { printed << id; };
   Start();
   frmCashdesk()->CreateNewCheck();
-  const qint64 check = frmCashdesk()->CheckID();
+  frmCashdesk()->ScanInput(QString::fromLatin1(kBread));
   EXPECT_EQ(OpenedBy(Main.get(), "tbtPrint"), QString());
-  EXPECT_EQ(printed, QList<qint64>{check});
+  ASSERT_EQ(Pellix.PrintJobs().size(), 1) << Messages.Texts().join(" | ").toStdString();
+  EXPECT_TRUE(QString::fromUtf8(Pellix.PrintJobs()[0].Content).contains(QStringLiteral("Хліб")));
   // Another window prints its own document by template, never the receipt.
   EXPECT_EQ(OpenedBy(Main.get(), "tbtOrder"), QStringLiteral("TfrmDIOrders"));
   EXPECT_EQ(OpenedBy(Main.get(), "tbtPrint"), QStringLiteral("TdlgSelReport"));
-  EXPECT_EQ(printed, QList<qint64>{check});
+  EXPECT_EQ(Pellix.PrintJobs().size(), 1);
+}
+
+TEST_F(VimoPrinter, a_closed_receipt_and_the_day_report_print_on_the_hardware_printer) {
+  UseOwnDesk(8);
+  Start();
+  Main->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("printer")).AddOrSetMapping(
+      QStringLiteral("autoprint_plain_check")).SetValue(QStringLiteral("enabled"), true);
+  frmCashdesk()->CreateNewCheck();
+  frmCashdesk()->ScanInput(QString::fromLatin1(kMilk));
+  frmCashdesk()->CommitCheck();
+  ASSERT_EQ(Pellix.PrintJobs().size(), 1) << Messages.Texts().join(" | ").toStdString();
+  EXPECT_TRUE(QString::fromUtf8(Pellix.PrintJobs()[0].Content).contains(QStringLiteral("Молоко")));
+
+  Exec("update out_check set deleted = 1 where commited = 0");
+  TAnswer<TdlgPassCash> pass([](TdlgPassCash* d) {
+    d->dtpPayDate->setDate(QDate::currentDate().addDays(-1));
+    d->edtCash->setText(QStringLiteral("100"));
+    d->chbPrintReport->setChecked(true);
+    d->edtLogin->setText(QStringLiteral("senior"));
+    d->edtPassword->setText(QStringLiteral("старший-2"));
+    d->btnOKClick();
+  });
+  Main->tbtPassCashClick();
+  ASSERT_EQ(Pellix.PrintJobs().size(), 2) << Messages.Texts().join(" | ").toStdString();
+  EXPECT_TRUE(QString::fromUtf8(Pellix.PrintJobs()[1].Content).contains("\"report\""));
 }
 
 // The client orders journal as the cash desk has it.

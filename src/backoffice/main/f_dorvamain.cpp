@@ -25,6 +25,8 @@
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_windowregistry.h"
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
@@ -32,10 +34,16 @@ TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
   BuildFormButtonPanel();
   BuildMainMenu();
   BuildToolBar();
-  RegisterWindows(WindowRegistry());
+  RegisterProgram(WindowRegistry());
 }
 
 // One line per area: each area registers its own windows.
+void TfrmDorvaMain::RegisterProgram(TWindowRegistry& registry) {
+  RegisterCommonDialogs();
+  RegisterGoodsDialogs();
+  RegisterWindows(registry);
+}
+
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterReferenceWindows(registry);
   registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),

@@ -34,6 +34,9 @@ public:
   // needs a logged-in user and passes the rights check of the menu item that opens the class.
   void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
   using TfrmParentMain::ShowDocument;
+  // The program's one registration, run by its start-up: the shared dialogs and the windows
+  // (the wiring test runs it and fails on an empty slot).
+  static void RegisterProgram(TWindowRegistry& registry);
   // Dorva's windows (also walked without a main window by the schema test).
   static void RegisterWindows(TWindowRegistry& registry);
   // The login through the login dialog (also the tool button "Зареєструватись").

@@ -1,8 +1,9 @@
 #pragma once
 // Cash-desk dialogs that the main window and the sale screen open without knowing their
-// classes (the same seam as the shared dialogs). The dialog's own unit fills its slot at
-// program start; an empty slot means the program has no such dialog, and the caller tells
-// the user so (TSharedDialogs::NotAvailable). Main thread only.
+// classes (the same seam as the shared dialogs). The program's one registration function
+// (TfrmVimoMain::RegisterProgram) fills every slot at start, and a test runs it and fails on
+// an empty one; a caller still says "not available" rather than fail (TSharedDialogs::
+// NotAvailable). Main thread only.
 
 #include <QDate>
 #include <QString>
@@ -29,7 +30,22 @@ struct TCashdeskSlots {
   std::function<void()> FiscalQueue;
   // The money order of a recorded payment on the hardware-service printer.
   std::function<void(const TPaymentParams&)> PrintPaymentToPellix;
+
+  // Every slot by name, so that the wiring test sees each one; a slot added above without a
+  // line here fails to compile.
+  template <class F>
+  void ForEachSlot(F&& f) const {
+    f("CheckPrevChecks", bool(CheckPrevChecks));
+    f("CloseRROShift", bool(CloseRROShift));
+    f("PrintCheckToPellix", bool(PrintCheckToPellix));
+    f("PrintDayreportToPellix", bool(PrintDayreportToPellix));
+    f("ChecksHistory", bool(ChecksHistory));
+    f("CorrectBarcode", bool(CorrectBarcode));
+    f("FiscalQueue", bool(FiscalQueue));
+    f("PrintPaymentToPellix", bool(PrintPaymentToPellix));
+  }
 };
+static_assert(sizeof(TCashdeskSlots) == 8 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
 
 inline TCashdeskSlots& CashdeskSlots() {
   static TCashdeskSlots instance;

@@ -429,15 +429,15 @@ TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
 // ---- lease ----------------------------------------------------------------------------
 
 bool TPRROService::AcquireLease() {
-  // A holder that vanished from the attachments frees the lease at once only when it was not
-  // in the middle of a send; otherwise its request may still land, and the lease runs out.
+  // A holder that vanished from the attachments frees the lease at once, even in the middle of
+  // a send: the next holder looks a sent document up at the service before sending it again.
   try {
     return ExecCount(QStringLiteral(
                          "update rro_drain_lease set holder_attachment = current_connection, leased_at = current_timestamp, "
                          "expires_at = dateadd(:P2 millisecond to current_timestamp) where rro_id = :P1 and ("
                          "holder_attachment is null or holder_attachment = current_connection or expires_at < current_timestamp "
-                         "or (current_doc_id is null and not exists(select 1 from mon$attachments a "
-                         "where a.mon$attachment_id = rro_drain_lease.holder_attachment)))"),
+                         "or not exists(select 1 from mon$attachments a "
+                         "where a.mon$attachment_id = rro_drain_lease.holder_attachment))"),
                      {{"P1", FRROID}, {"P2", LeaseMs()}}) > 0;
   } catch (const EFbLockConflict&) {
     return false;
@@ -674,11 +674,6 @@ int TPRROService::ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus) {
                               "and d.doc_status <> 1) order by s.id desc"),
                {{"P1", FRROID}})
       .toInt();
-}
-
-TDecimal TPRROService::RegisterCash(int ShiftID) {
-  const QVariant v = Value(QStringLiteral("select cash from rro_register_cash(:P1)"), {{"P1", ShiftID}});
-  return TDecimal::Parse(v.isNull() ? QStringLiteral("0") : v.toString());
 }
 
 TPellixJson TPRROService::GetShiftInfo() { return FClient->GetShiftInfo(FRRORegisterNumber); }

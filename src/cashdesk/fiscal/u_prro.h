@@ -155,8 +155,6 @@ public:
   int ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus);
   // The queue dialog's list (:P1 shift, :P2 register): pending documents with their names.
   static const char* FiscalQueueSQL;
-  // The cash in the register during the shift (cash sales - cash returns + in - out).
-  TDecimal RegisterCash(int ShiftID);
   TPellixJson GetShiftInfo();
 
   // The XML the database builds for a queue document; empty when it has no builder.

@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 
 #include "d_login.h"
+#include "d_showcheck.h"
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -195,24 +197,27 @@ void TfrmCashdesk::Build() {
   contentsLayout->addWidget(edbContents);
   // Typed codes are scanned (after the grid's own edit has ended); typed amounts and prices
   // are expressions, refused for fractions of indivisible goods or a read-only price.
-  auto later = [this](const char* field, auto handler) {
+  auto later = [this](const char* field, auto handler, bool number) {
     if (TDBGridColumn* col = edbContents->Column(QString::fromLatin1(field)))
-      col->OnTextEntry = [this, handler](const QString& text, const QVariant& current, QVariant* value, QString*) {
+      col->OnTextEntry = [this, handler, number](const QString& text, const QVariant& current, QVariant* value, QString*) {
         *value = current;
         // The grid may hand one edit over twice (commit and close of the editor).
         if (FTypedQueued) return true;
         FTypedQueued = true;
-        QTimer::singleShot(0, this, [this, handler, text] {
+        QTimer::singleShot(0, this, [this, handler, text, number] {
           FTypedQueued = false;
+          // A scanner that types into an amount or a price cell types a code: no amount or
+          // price has 8 digits or more.
+          if (number && IsTypedGoodsCode(text)) return ScanInput(text.trimmed());
           (this->*handler)(text);
         });
         return true;
       };
   };
-  later("TOVAR_CODE", &TfrmCashdesk::TypeGoodsCode);
-  later("TOVAR_ID", &TfrmCashdesk::TypeGoodsID);
-  later("AMOUNT", &TfrmCashdesk::EnterAmount);
-  later("SLL_PRICE", &TfrmCashdesk::EnterPrice);
+  later("TOVAR_CODE", &TfrmCashdesk::TypeGoodsCode, false);
+  later("TOVAR_ID", &TfrmCashdesk::TypeGoodsID, false);
+  later("AMOUNT", &TfrmCashdesk::EnterAmount, true);
+  later("SLL_PRICE", &TfrmCashdesk::EnterPrice, true);
   if (TDBGridColumn* col = edbContents->Column(QStringLiteral("TOVAR_CODE"))) {
     col->ButtonStyle = TColumnButton::Ellipsis;
     col->OnEditButtonClick = [this](TDBGridColumn&, int) { CorrectLineCode(); };
@@ -265,6 +270,7 @@ void TfrmCashdesk::Build() {
   fdsContents->AfterDelete.Add([this](TFbDataSet&) { AfterLineDelete(); });
   fdsContents->AfterCancel.Add([this](TFbDataSet&) { ShowCheckTotals(); });
   fdsContents->AfterScroll.Add([this](TFbDataSet&) { PrevSerial.clear(); });
+  InstallTypedScans();
 }
 
 void TfrmCashdesk::InitializeForm() {
@@ -439,6 +445,7 @@ void TfrmCashdesk::CreateNewCheck() {
   fdsHeaders->Refresh();
   SyncLines();
   FSettingTotals = true;
+  FPaidTypedFor = 0;
   edtReduce->setText(QStringLiteral("0,00"));
   edtPayed->clear();
   lblRest->clear();
@@ -481,6 +488,23 @@ void TfrmCashdesk::CommitCheck() {
       fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QString::number(*paid, 'f', 2));
     fdsHeaders->Post();
     scope.Commit();
+    FPaidTypedFor = 0;
+  } catch (const EFbError& e) {
+    // The receipt stays as it was, open, and the cashier is told and may close it again (the
+    // customer has paid: a close that fails silently loses the sale).
+    if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
+    if (dynamic_cast<const EFbConnectionLost*>(&e)) throw;
+    fdsHeaders->Refresh();
+    const qint64 id = CheckID();
+    LogLine(llWarn, QStringLiteral("Receipt %1 not closed: %2").arg(id).arg(e.Message()));
+    QString reason = !e.UserText().isEmpty() ? e.UserText()
+                           : dynamic_cast<const EFbLockConflict*>(&e)
+                               ? QStringLiteral("інша каса саме змінює ті самі дані")
+                               : e.ServerMessage().isEmpty() ? e.Message() : e.ServerMessage();
+    reason = reason.trimmed();
+    if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+    ShowError(QStringLiteral("Чек не закрито: %1\nЧек залишився відкритим; закрийте його ще раз.").arg(reason), this);
+    throw EAbort();
   } catch (...) {
     if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
     fdsHeaders->Refresh();
@@ -491,8 +515,11 @@ void TfrmCashdesk::CommitCheck() {
   UpdateLinesReadOnly();
   ShowCheckTotals();
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
-    // The hardware-service printer's receipt document comes with the fiscal print documents.
-    GetMainForm()->PrintDocument(3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
+    const TPellixSettings* pellix = GetMainForm()->Pellix();
+    if (pellix && pellix->PrinterEnabled())
+      PrintCheckToPellix(static_cast<int>(CheckID()));
+    else
+      GetMainForm()->PrintDocument(3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
   }
 }
 
@@ -567,11 +594,10 @@ void TfrmCashdesk::DeleteCheck() {
 }
 
 void TfrmCashdesk::SetCheckID(qint64 id) {
-  // The receipt view dialog comes with the cash-desk dialogs; until then the receipt is
-  // shown in the list when it is there.
-  if (!fdsHeaders->Locate(QStringLiteral("ID"), id))
-    GetMainForm()->DrawStatusMessage(QStringLiteral("Чек %1 не входить у поточний касовий день.").arg(id));
-  SyncLines();
+  // The receipt view: a past receipt is only looked at, or returned.
+  TdlgShowCheck* dlg = dlgShowCheck();
+  dlg->SetCheckID(static_cast<int>(id));
+  if (dlg->ShowModal() == mrReturn) MakeReturnCheck(id);
 }
 
 void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
@@ -583,9 +609,11 @@ void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
   if (target == 0 || target == before || CheckClosed())
     ShowMessageAndAbort(QStringLiteral("Не вдалося створити чек повернення."));
   const TFbExecResult r = main->fdbMain()->Execute(
-      QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, inc_price, out_price, sll_price, amount) "
-                     "select :NEW_ID, tovar_id, tovar_code, inc_price, out_price, sll_price, -amount from out_checkbody "
-                     "where check_id = :OLD_ID and coalesce(deleted, 0) = 0 order by paper_pos"),
+      // The sold price sticks (a typed price): the return refunds what was paid, discount
+      // included, whatever discount rule the new receipt would take.
+      QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, inc_price, out_price, sll_price, amount, "
+                     "manual_price) select :NEW_ID, tovar_id, tovar_code, inc_price, out_price, sll_price, -amount, 1 "
+                     "from out_checkbody where check_id = :OLD_ID and coalesce(deleted, 0) = 0 order by paper_pos"),
       {{QStringLiteral("NEW_ID"), target}, {QStringLiteral("OLD_ID"), sourceId}});
   if (!r) ShowMessageAndAbort(r.UserMessage());
   fdsContents->FullRefresh();
@@ -631,7 +659,7 @@ void TfrmCashdesk::AfterHeaderScroll() {
   SyncLines();
   ShowCheckTotals();
   UpdateFiscalReceiptParams();
-  if (lblRest) lblRest->clear();
+  if (lblRest && FPaidTypedFor == 0) lblRest->clear();
   UpdateLinesReadOnly();
 }
 

@@ -123,6 +123,8 @@ public:
   // A key typed into the paid field: digits, "," or "." (as ","), backspace; the change is
   // shown in lblRest and the amount stored as the receipt's PAY_SUMM. True: the key was taken.
   bool edtPayedKeyPress(QChar key);
+  // Stores the typed paid sum as the receipt's PAY_SUMM (when the cashier leaves the field).
+  void StorePaidField();
   // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
   // "value" and, when not null, "provided" and "remains".
   nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
@@ -209,6 +211,7 @@ public:
   QLabel* lblRest = nullptr;
   QLabel* lblShiftInfo = nullptr;
   QLabel* txtClock = nullptr;
+  QLabel* lblKeys = nullptr;
   QTimer* tmrCashdeskClock = nullptr;
   QMenu* pppBookMark = nullptr;
 
@@ -241,6 +244,9 @@ private:
   bool LoginOk();
   void HeaderPost();
   void ScanBarcodeNow(const QString& code);
+  // Digits and Enter typed anywhere on the screen outside an input field are a goods code
+  // (a keyboard-wedge scanner types so), an empty receipt included.
+  void InstallTypedScans();
   void SetupPayment();
   // The commit's payment step (cashdesk.always_set_payform): asked before the commit, written
   // in the commit's own transaction.
@@ -272,6 +278,9 @@ private:
   bool FTypedQueued = false;
   QStringList FPendingScans;
   bool FSettingTotals = false;
+  // The receipt whose paid field holds typed text not yet stored (0: none).
+  qint64 FPaidTypedFor = 0;
+  QString FPaidTyped;
   std::unique_ptr<TPellixClient> FPellixClient;
   std::unique_ptr<TPRROMainCalls> FMainCalls;
   std::unique_ptr<TPRROService> FPRRO;
@@ -282,3 +291,8 @@ private:
 
 // The running program's sale screen (null before it is made and after it is gone).
 TfrmCashdesk* frmCashdesk();
+
+// Fills the cash-desk slots the sale screen serves: receipts of earlier days, closing a
+// fiscal shift, the receipt and the day report on the hardware-service printer, the fiscal
+// queue (u_cashdeskslots.h).
+void RegisterSaleScreenSlots();

@@ -24,6 +24,7 @@
 #include "u_pellix_client.h"
 #include "u_prro.h"
 #include "u_saledata.h"
+#include "u_shareddialogs.h"
 #include "u_utils.h"
 
 namespace {
@@ -63,11 +64,34 @@ void TfrmCashdesk::ConnectFiscalButtons() {
     if (CashdeskSlots().FiscalQueue) CashdeskSlots().FiscalQueue();
   });
   btnFiscalQueue->setToolTip(QStringLiteral("Черга фіскалізації"));
-  CashdeskSlots().FiscalQueue = [] {
-    if (TfrmCashdesk* sale = frmCashdesk()) sale->btnFiscalQueueClick();
-  };
   const TPellixSettings* pellix = GetMainForm()->Pellix();
   btnPrintFiscalCheck->setVisible(pellix && pellix->Enabled() && pellix->RROEnabled());
+}
+
+void RegisterSaleScreenSlots() {
+  // The sale screen is made once at start and lives until exit; before it exists (or after)
+  // the command says it is not available.
+  auto sale = [](const char* caption) -> TfrmCashdesk* {
+    TfrmCashdesk* s = frmCashdesk();
+    if (!s) TSharedDialogs::NotAvailable(QString::fromUtf8(caption));
+    return s;
+  };
+  TCashdeskSlots& seam = CashdeskSlots();
+  seam.CheckPrevChecks = [sale] {
+    if (TfrmCashdesk* s = sale("Чеки попередніх днів")) s->CheckPrevChecks();
+  };
+  seam.CloseRROShift = [sale](int shiftId) {
+    if (TfrmCashdesk* s = sale("Закриття фіскальної зміни")) s->CloseRROShift(shiftId);
+  };
+  seam.PrintCheckToPellix = [sale](qint64 checkId) {
+    if (TfrmCashdesk* s = sale("Друк чеку")) s->PrintCheckToPellix(static_cast<int>(checkId));
+  };
+  seam.PrintDayreportToPellix = [sale](const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm) {
+    if (TfrmCashdesk* s = sale("Друк денного звіту")) s->PrintDayreportToPellix(reportDate, restSumm, passSumm);
+  };
+  seam.FiscalQueue = [sale] {
+    if (TfrmCashdesk* s = sale("Черга фіскалізації")) s->btnFiscalQueueClick();
+  };
 }
 
 void TfrmCashdesk::RequirePRRO() const {

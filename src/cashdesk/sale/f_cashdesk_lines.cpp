@@ -1,9 +1,12 @@
 // The sale screen's lines: scanned and typed codes, weight labels, serial numbers, clients,
 // marketing agents, amounts and prices, the receipt's discount, weighing and the stock line.
+#include <QAbstractItemView>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -231,16 +234,34 @@ bool TfrmCashdesk::LineDivisible() const {
              .toInt() != 0;
 }
 
-static std::optional<double> Evaluate(const QString& text, double current) {
+// "+n" adds to the current value; the rest is the calculator's expression. The current value
+// is written without group separators ("1000,5", never "1 000,5"): the calculator reads digits
+// and the decimal separator only. A bad expression is the user's error, told in Ukrainian.
+static double Evaluate(const QString& text, double current) {
   QString expression = text.trimmed();
-  if (expression.startsWith(QLatin1Char('+'))) expression = QLocale().toString(current) + expression;
-  ICalculatorPtr calc = CreateCalculator(expression);
-  return calc->Evaluate();
+  if (expression.startsWith(QLatin1Char('+'))) {
+    QLocale plain;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    expression = plain.toString(current, 'g', 15) + expression;
+  }
+  try {
+    return CreateCalculator(expression)->Evaluate();
+  } catch (const ECalc& e) {
+    LogLine(llInfo, QStringLiteral("Typed expression '%1' refused: %2").arg(expression, e.Message()));
+    ShowMessageAndAbort(QStringLiteral("Не вдалося обчислити «%1»: вкажіть число або вираз, наприклад 2*3 чи +1.").arg(text.trimmed()));
+  }
+  return 0;
 }
 
 bool TfrmCashdesk::EnterAmount(const QString& text) {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0 || CheckClosed()) return false;
-  const double value = *Evaluate(text, fdsContents->FieldValue(QStringLiteral("AMOUNT")).toDouble());
+  double value = 0;
+  try {
+    value = Evaluate(text, fdsContents->FieldValue(QStringLiteral("AMOUNT")).toDouble());
+  } catch (const EAbort&) {
+    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+    throw;
+  }
   // Fractions of indivisible goods are refused.
   if (!LineDivisible() && std::abs(value - std::round(value)) > 0.0005) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
@@ -258,7 +279,13 @@ bool TfrmCashdesk::EnterPrice(const QString& text) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     return false;
   }
-  const double value = *Evaluate(text, fdsContents->FieldValue(QStringLiteral("SLL_PRICE")).toDouble());
+  double value = 0;
+  try {
+    value = Evaluate(text, fdsContents->FieldValue(QStringLiteral("SLL_PRICE")).toDouble());
+  } catch (const EAbort&) {
+    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
+    throw;
+  }
   if (value < 0) ShowMessageAndAbort(QStringLiteral("Ціна не може бути від'ємною."));
   fdsContents->Edit();
   fdsContents->SetFieldValue(QStringLiteral("SLL_PRICE"), QString::number(value, 'f', 4));
@@ -485,4 +512,57 @@ void TfrmCashdesk::CorrectLineCode() {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     throw;
   }
+}
+
+namespace {
+
+// Collects the digits typed while no input field has the keys (the grids outside a cell
+// editor, the buttons, the screen itself) and scans them on Enter: a keyboard-wedge scanner
+// types a code so, and a cashier may type one. A cell of a line being typed into is the
+// grid's (its code, amount or price handlers take it).
+class TTypedScans : public QObject {
+public:
+  explicit TTypedScans(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A cell editor gets its keys itself: what arrives here is outside any editor.
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+      FTyped.clear();
+      return false;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !FTyped.isEmpty()) {
+      const QString code = FTyped;
+      FTyped.clear();
+      FScreen->ScanInput(code);
+      return true;
+    }
+    const QString text = key->text();
+    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128) {
+      // On a line of an open receipt the digits start the grid's own cell edit.
+      if (view == FScreen->edbContents->View() && FScreen->fdsContents->Active() && FScreen->fdsContents->RecordCount() > 0 &&
+          FScreen->edbContents->View()->currentIndex().isValid() && !FScreen->edbContents->ReadOnly()) {
+        FTyped.clear();
+        return false;
+      }
+      FTyped += text;
+      return true;
+    }
+    if (!text.isEmpty() || key->key() == Qt::Key_Escape) FTyped.clear();
+    return false;
+  }
+
+private:
+  TfrmCashdesk* FScreen;
+  QString FTyped;
+};
+
+}  // namespace
+
+void TfrmCashdesk::InstallTypedScans() {
+  auto* scans = new TTypedScans(this);
+  installEventFilter(scans);
+  for (QWidget* w : {static_cast<QWidget*>(edbContents->View()), static_cast<QWidget*>(edbHeaders->View())}) w->installEventFilter(scans);
+  for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(scans);
 }

@@ -13,6 +13,7 @@
 #include "u_fbdataset.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_paystep.h"
 #include "u_utils.h"
 
@@ -23,6 +24,7 @@ class TPaidKeys : public QObject {
 public:
   TPaidKeys(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) FScreen->StorePaidField();
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
@@ -86,17 +88,40 @@ bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
   const std::optional<QString> next = PaidFieldText(current, key);
   if (!next) return true;  // discarded
   edtPayed->setText(*next);
-  if (key == QLatin1Char(',') || key == QLatin1Char('.') || !HasCheck()) return true;
+  if (!HasCheck()) return true;
+  // What is typed stays as typed (no refresh rewrites it) until the cashier leaves the field
+  // or pays; only then is it stored.
+  FPaidTypedFor = CheckID();
+  FPaidTyped = *next;
+  if (key == QLatin1Char(',') || key == QLatin1Char('.')) return true;
   try {
-    SettleLines();
-    const bool store = !CheckClosed() && !CheckDeleted();
-    lblRest->setText(PaidFieldChange(static_cast<int>(CheckID()), *next, store));
-    if (store) fdsHeaders->Refresh();
+    lblRest->setText(PaidFieldChange(static_cast<int>(CheckID()), *next, false));
   } catch (const std::exception& e) {
     LogLine(llWarn, QStringLiteral("Change not computed: ") + QString::fromUtf8(e.what()));
     lblRest->clear();
   }
   return true;
+}
+
+void TfrmCashdesk::StorePaidField() {
+  if (FPaidTypedFor == 0 || !fdsHeaders || !fdsHeaders->Active() || !HasCheck() || CheckID() != FPaidTypedFor) return;
+  FPaidTypedFor = 0;
+  // A mixed payment's paid sum is its cash row's; a closed receipt keeps what it was booked with.
+  if (CheckClosed() || CheckDeleted() || fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() == pfMixed) return;
+  TDecimal typed;
+  if (!TryReadUserNumber(edtPayed->text(), typed)) return;
+  const QString change = lblRest->text();
+  try {
+    SettleLines();
+    fdsHeaders->Edit();
+    fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), typed.Round(2).ToString());
+    fdsHeaders->Post();
+  } catch (const std::exception& e) {
+    if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
+    LogLine(llWarn, QStringLiteral("Paid sum not stored: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  lblRest->setText(change);
 }
 
 nlohmann::ordered_json TfrmCashdesk::BuildPaymentsArray(int CheckID) const {

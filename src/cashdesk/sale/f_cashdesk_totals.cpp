@@ -83,6 +83,12 @@ void TfrmCashdesk::BuildBottomPanel() {
   grid->addWidget(lblShiftInfo, 3, 0, 1, 5);
   txtClock = Label(pnlBottom, "txtClock", QString());
   grid->addWidget(txtClock, 3, 5, 1, 2, Qt::AlignRight);
+  // The keys the cashier has, shown where they are used.
+  lblKeys = new QLabel(QStringLiteral("Код товару: цифри та Enter (або сканер).  F7 — вибір товару,  F8 — оплачено,  "
+                                      "F9 — новий чек,  F3 — готівка,  F6 — картка"),
+                       pnlBottom);
+  lblKeys->setObjectName(QStringLiteral("lblKeys"));
+  grid->addWidget(lblKeys, 4, 0, 1, 7);
   connect(btnDelPos, &QPushButton::clicked, this, [this] { btnDelPosClick(); });
   connect(btnRefreshWeight, &QPushButton::clicked, this, [this] { btnRefreshWeightClick(); });
   // Typed discounts take effect when the field is left or Enter is pressed.
@@ -105,7 +111,12 @@ void TfrmCashdesk::ShowCheckTotals() {
   FSettingTotals = true;
   edtReduce->setText(QLocale().toString(std::min(rdc.toDouble(), std::abs(outSum)), 'f', 2));
   edePercReduce->setValue(have ? fdsHeaders->FieldValue(QStringLiteral("AVGREDUCE")).toInt() : 0);
-  edtPayed->setText(paid.isNull() ? QString() : QLocale().toString(paid.toDouble(), 'f', 2));
+  // Typing in progress on this receipt is kept (a refresh passes other receipts on its way
+  // back); any other receipt shows its own stored sum.
+  if (have && FPaidTypedFor == CheckID())
+    edtPayed->setText(FPaidTyped);
+  else
+    edtPayed->setText(paid.isNull() ? QString() : QLocale().toString(paid.toDouble(), 'f', 2));
   FSettingTotals = false;
   const int payForm = have ? fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() : 0;
   if (std::abs(outSum - sllSum) > 0.005) {
@@ -224,9 +235,19 @@ void TfrmCashdesk::SetupFiscal() {
   if (!pellix || !pellix->Enabled()) return;
   FPellixClient = std::make_unique<TPellixClient>(pellix);
   FPellixClient->SetStatus(main->PellixStatus());
-  FPellixClient->SetTokenResolver([](const QString& url) { return GetMainForm()->GetUserToken(-1, QStringLiteral("pellix"), url); });
-  FPellixClient->SetRROTokenResolver(
-      [](const QString& url) { return GetMainForm()->GetUserToken(GetMainForm()->UserID(), QStringLiteral("pellix"), url); });
+  // The tokens come from the main connection and the main window's cache: a request of the
+  // drain thread has them looked up on the main thread and waits (empty once the queue ends).
+  FMainCalls = std::make_unique<TPRROMainCalls>();
+  auto onMain = [calls = FMainCalls.get()](int userId, const QString& url) {
+    QString token;
+    calls->Call([&] {
+      TfrmParentMain* m = GetMainForm();
+      token = m->GetUserToken(userId < 0 ? -1 : m->UserID(), QStringLiteral("pellix"), url);
+    });
+    return token;
+  };
+  FPellixClient->SetTokenResolver([onMain](const QString& url) { return onMain(-1, url); });
+  FPellixClient->SetRROTokenResolver([onMain](const QString& url) { return onMain(0, url); });
   if (!pellix->RROEnabled()) return;
   const int rroId = main->RROID();
   // The register comes from the host settings; a cash desk linked to another register would
@@ -256,7 +277,6 @@ void TfrmCashdesk::SetupFiscal() {
     return;
   }
   try {
-    FMainCalls = std::make_unique<TPRROMainCalls>();
     FPRRO = std::make_unique<TPRROService>(FPellixClient.get(), main->fdbMain(), rroId, FRRORegisterNumber,
                                            pellix->RROTestmode(), [] { return GetUkrNow(); });
     FPRRO->SetMainCalls(FMainCalls.get());

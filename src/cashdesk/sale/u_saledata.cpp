@@ -43,6 +43,11 @@ QString TypedGoodsCode(const QString& text) {
   return ExpandInternalCode(t);
 }
 
+bool IsTypedGoodsCode(const QString& text) {
+  const QString t = text.trimmed();
+  return t.size() >= 8 && t.size() <= 14 && IsDigitsOnly(t);
+}
+
 TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now) {
   const QDate today = now.date();
   if (!shiftTime.isValid() || shiftTime < now.time()) return {today, today.addDays(1)};

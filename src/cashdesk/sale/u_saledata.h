@@ -52,6 +52,9 @@ bool IsValidGtin(const QString& code);
 // The code a text typed into the goods-code cell is scanned as: 13 characters, a valid EAN-8
 // or a valid UPC-A as typed; anything else is an in-shop number (ExpandInternalCode).
 QString TypedGoodsCode(const QString& text);
+// True for 8 to 14 digits: a code a scanner typed (no amount or price typed at the desk is
+// that long).
+bool IsTypedGoodsCode(const QString& text);
 
 // The receipts list's cash day: today to tomorrow, or yesterday to today before the shift
 // time (an invalid time: no shift time set).

@@ -26,6 +26,9 @@ void PrintPaymentToPellix(const TPaymentParams& payment) {
 void RegisterTimeAccForms(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("frmTimeAcc"), {}, QStringLiteral("Облік часу"),
                                              &TfrmTimeAcc::Decl()));
+}
+
+void RegisterCashdeskDialogSlots() {
   CashdeskSlots().ChecksHistory = [](int clientId) {
     TdlgChecksHistory* d = dlgChecksHistory();
     d->SetClientID(clientId);

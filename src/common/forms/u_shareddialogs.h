@@ -49,9 +49,24 @@ struct TSharedDialogs {
   // The change history of a document.
   std::function<void(int documentType, qint64 documentId)> DocumentHistory;
 
+  // Every slot by name (the wiring test); a slot added above without a line here fails to
+  // compile.
+  template <class F>
+  void ForEachSlot(F&& f) const {
+    f("PickGoods", bool(PickGoods));
+    f("SelectGoods", bool(SelectGoods));
+    f("EditGoods", bool(EditGoods));
+    f("GoodsHistory", bool(GoodsHistory));
+    f("EditCagent", bool(EditCagent));
+    f("PickCagent", bool(PickCagent));
+    f("DocumentHistory", bool(DocumentHistory));
+  }
+
   // "Діалог «%1» у цій програмі недоступний." shown to the user, with an English log line.
   static void NotAvailable(const QString& caption);
 };
+
+static_assert(sizeof(TSharedDialogs) == 7 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
 
 // The one set of slots of the running program.
 TSharedDialogs& SharedDialogs();

@@ -14,8 +14,6 @@
 #include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_application.h"
-#include "u_commondialogs.h"
-#include "u_goodsdialogs.h"
 #include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
@@ -149,8 +147,6 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   // Keypad keys that arrive as navigation keys (Num Lock off) become keypad digits.
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });
-  RegisterCommonDialogs();
-  RegisterGoodsDialogs();
   std::unique_ptr<TfrmParentMain> window;
   try {
     window = create();

@@ -63,7 +63,7 @@ protected:
 
   // A closed receipt of in-shop items at 10.00 (one line per amount), shown as the current one.
   int ClosedReceipt(const QList<double>& amounts, int payForm = 1, const QString& note = {},
-                    const char* code = kShopItem, int intCagent = 0) {
+                    const char* code = kShopItem, int intCagent = 0, const std::function<void(int)>& pay = {}) {
     const int id = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toInt();
     Exec("insert into vw_out_check (id, storage, cachedesk, pay_form, doc_date, note, int_contragent) "
          "values (:ID, 1, 1, :F, current_date, :N, :I)",
@@ -72,13 +72,14 @@ protected:
     for (double a : amounts)
       Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, :CODE, :A)",
            {{"ID", id}, {"CODE", QString::fromLatin1(code)}, {"A", a}});
+    if (pay) pay(id);
     Exec("update out_check set commited = 1 where id = :ID", {{"ID", id}});
     Show(id);
     return id;
   }
   void Show(int id) {
     Sale->fdsHeaders->FullRefresh();
-    Sale->SetCheckID(id);
+    Sale->fdsHeaders->Locate(QStringLiteral("ID"), id);
   }
   // Opens today's shift as the senior cashier.
   void OpenShift() {
@@ -394,11 +395,13 @@ TEST_F(FiscalOps, the_queue_dialog_lets_only_an_administrator_discard_a_document
 
 TEST_F(FiscalOps, a_mixed_payment_goes_out_split_into_its_cash_and_card_parts) {
   OpenShift();
-  const int check = ClosedReceipt({8}, 5);
-  Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) values (30, 1, 3, 1, 1, 3, :C)",
-       {{"C", check}});
-  Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) values (50, 3, 1, 1, 1, 3, :C)",
-       {{"C", check}});
+  // Its payment rows are there before it closes (a mixed receipt closes only so).
+  const int check = ClosedReceipt({8}, 5, {}, kShopItem, 0, [this](int c) {
+    Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
+         "values (30, 1, 3, 1, 0, 3, :C)", {{"C", c}});
+    Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
+         "values (50, 3, 1, 1, 0, 3, :C)", {{"C", c}});
+  });
   Sale->btnPrintFiscalCheckClick();
   ASSERT_FALSE(TaxNum(check).isEmpty());
   const QByteArray xml = Pellix.FiscalDocs().last().XML;
@@ -409,12 +412,15 @@ TEST_F(FiscalOps, a_mixed_payment_goes_out_split_into_its_cash_and_card_parts) {
   ASSERT_EQ(Prints().size(), 1);
   EXPECT_EQ(nlohmann::ordered_json::parse(Prints().last().toStdString())["footer"]["payments"].dump(),
             R"([{"name":"Готівка","value":30.0},{"name":"Платіжна картка","value":50.0}])");
-  // The database's own summary counts the cash part only: it agrees with the service's.
+  // The database's own summary has every payment form the receipts went out with: it agrees
+  // with the service's on the cash and on the card part (no "Значення з БД" line).
   Pellix.SetShiftTotals(R"({"ShiftState":1,"Closed":false,"ZRepPresent":false,"Totals":{"Real":{"Sum":80,)"
-                        R"("PayForm":[{"PayFormName":"Готівка","Sum":30}],"Ret":0,"ServiceInput":0,"ServiceOutput":0}}})");
+                        R"("PayForm":[{"PayFormName":"Готівка","Sum":30},{"PayFormName":"Платіжна картка","Sum":50}],)"
+                        R"("Ret":0,"ServiceInput":0,"ServiceOutput":0}}})");
   Main->tbtXReportClick();
   EXPECT_EQ(nlohmann::ordered_json::parse(Prints().last().toStdString())["content"].dump(),
-            R"([{"name":"Загальна виручка","price":80.0},{"name":"Готівка","price":30.0},{"name":"Повернення","price":0.0},)"
+            R"([{"name":"Загальна виручка","price":80.0},{"name":"Готівка","price":30.0},)"
+            R"({"name":"Платіжна картка","price":50.0},{"name":"Повернення","price":0.0},)"
             R"({"name":"Службове внесення","price":0.0},{"name":"Службова видача","price":0.0}])");
   EXPECT_EQ(Main->ActiveShiftCash().ToString(2), QStringLiteral("30.00"));
 }

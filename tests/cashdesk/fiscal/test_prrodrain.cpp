@@ -110,18 +110,24 @@ TEST_F(FiscalDrain, refuses_to_start_without_what_it_needs) {
   }
 }
 
-TEST_F(FiscalDrain, another_desk_drains_only_after_the_holders_lease_ran_out) {
+TEST_F(FiscalDrain, another_desk_drains_once_the_holders_lease_ran_out_or_the_holder_is_gone) {
   auto other = Connect();
-  Exec(*other, QStringLiteral("update rro_drain_lease set holder_attachment = current_connection, current_doc_id = null, "
-                              "expires_at = dateadd(60 second to current_timestamp) where rro_id = :R"),
-       {{"R", FRRO}});
-  EXPECT_EQ(FService->DrainOneStep(FShift), drNoPending);
-  // Mid-send the holder's vanishing does not free the lease: its request may still land.
-  Exec(*other, QStringLiteral("update rro_drain_lease set current_doc_id = 1 where rro_id = :R"), {{"R", FRRO}});
-  other.reset();
-  EXPECT_EQ(FService->DrainOneStep(FShift), drNoPending);
+  auto hold = [&] {
+    Exec(*other, QStringLiteral("update rro_drain_lease set holder_attachment = current_connection, current_doc_id = null, "
+                                "expires_at = dateadd(60 second to current_timestamp) where rro_id = :R"),
+         {{"R", FRRO}});
+  };
+  hold();
+  EXPECT_EQ(FService->DrainOneStep(FShift), drNoPending) << "a live holder keeps the register";
   Exec(*FDb, QStringLiteral("update rro_drain_lease set expires_at = dateadd(-1 second to current_timestamp) where rro_id = :R"),
        {{"R", FRRO}});
+  EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered) << "until its lease runs out";
+  FService->FiscalizeReceipt(NewReceipt(*FDb, {{QStringLiteral("10.00"), QStringLiteral("1")}}), FShift);
+  hold();
+  // Killed in the middle of a send: the lease is free as soon as the server no longer lists
+  // the holder; whatever it sent is looked up at the service before anything is sent again.
+  Exec(*other, QStringLiteral("update rro_drain_lease set current_doc_id = 1 where rro_id = :R"), {{"R", FRRO}});
+  other.reset();
   EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
 }
 
@@ -153,7 +159,8 @@ TEST_F(FiscalDrain, a_shift_from_opening_to_close_with_return_cash_and_z_report)
                            "<PAYFORMNM>Готівка</PAYFORMNM><SUM>12.50</SUM></ROW></CHECKPAY></CHECK>"));
   EXPECT_TRUE(Body(in, "<DOCTYPE>").startsWith(QStringLiteral("0</DOCTYPE><DOCSUBTYPE>2</DOCSUBTYPE>")));
   // A cash-out may take the register's cash, not the card revenue.
-  EXPECT_EQ(FService->RegisterCash(FShift).ToString(2), QStringLiteral("57.50"));
+  EXPECT_EQ(Scalar(*FDb, QStringLiteral("select cash from out_check_register_cash(:S, :R)"), {{"S", FShift}, {"R", FRRO}}).toString(),
+            QStringLiteral("57.50"));
 
   const int z = FService->SendZReport(FShift).RRODocID;
   ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);

@@ -1,0 +1,74 @@
+// Each program's main window made as its start-up makes it: its own registration fills every
+// shared-dialog slot and (the cash desk) every cash-desk slot, and every window class it
+// registers can be made. Nothing here fills a slot: a seam the program leaves empty fails.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "f_dorvamain.h"
+#include "f_parentbase.h"
+#include "f_servicemain.h"
+#include "f_tavlinmain.h"
+#include "f_vimomain.h"
+#include "testdatabase.h"
+#include "testmainwindow.h"
+#include "u_cashdeskslots.h"
+#include "u_messages.h"
+#include "u_shareddialogs.h"
+#include "u_windowregistry.h"
+
+namespace {
+
+template <class TSlots>
+QStringList EmptySlots(const TSlots& seam) {
+  QStringList empty;
+  seam.ForEachSlot([&](const char* name, bool filled) {
+    if (!filled) empty << QString::fromLatin1(name);
+  });
+  return empty;
+}
+
+// A program's main window as its start-up makes it (the constructor runs the registration).
+template <class TMain>
+void CheckProgram() {
+  // What an earlier program of this process filled must not count for this one.
+  SharedDialogs() = TSharedDialogs();
+  CashdeskSlots() = TCashdeskSlots();
+  std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
+  EXPECT_EQ(EmptySlots(SharedDialogs()), QStringList()) << "shared-dialog slots left empty";
+  for (const TWindowEntry& entry : main->WindowRegistry().Entries()) {
+    SCOPED_TRACE(entry.ClassName.toStdString());
+    ASSERT_TRUE(entry.Make);
+    std::unique_ptr<TfrmParentBase> window(entry.Make(TWindowContext::Of(main.get())));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(QString::fromLatin1(window->metaObject()->className()), entry.ClassName);
+  }
+  KorvenaTest::EndMainWindow(main);
+}
+
+TEST(ProgramWiring, each_programs_own_start_up_fills_every_slot_and_registers_only_windows_that_can_be_made) {
+  TScriptedMessages messages;
+  KorvenaTest::InsertHostBlock();
+  {
+    SCOPED_TRACE("dorva");
+    CheckProgram<TfrmDorvaMain>();
+  }
+  {
+    SCOPED_TRACE("vimo");
+    CheckProgram<TfrmVimoMain>();
+    // The program that has the sale screen and its dialogs fills their seam as well.
+    EXPECT_EQ(EmptySlots(CashdeskSlots()), QStringList()) << "cash-desk slots left empty";
+  }
+  {
+    SCOPED_TRACE("tavlin");
+    CheckProgram<TfrmTavlinMain>();
+  }
+  {
+    SCOPED_TRACE("service");
+    CheckProgram<TfrmServiceMain>();
+  }
+  SharedDialogs() = TSharedDialogs();
+  CashdeskSlots() = TCashdeskSlots();
+}
+
+}  // namespace
