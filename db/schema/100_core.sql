@@ -8,13 +8,21 @@ CREATE TABLE S_DBSETTINGS (
   DB_BUILD   INTEGER
 );
 
--- Key-value switches.
+-- Key-value switches; a name may hold several values (a list), so a row is known by its id.
 CREATE TABLE S_SETTINGS (
+  ID          INTEGER NOT NULL PRIMARY KEY,
   KEY_NAME    VARCHAR(64) NOT NULL,
   KEY_VALUE   VARCHAR(256),
   KEY_COMMENT VARCHAR(256)
 );
 CREATE INDEX IX_S_SETTINGS_NAME ON S_SETTINGS (KEY_NAME);
+CREATE GENERATOR GEN_S_SETTINGS_ID;
+SET TERM ^ ;
+CREATE TRIGGER S_SETTINGS_BI FOR S_SETTINGS BEFORE INSERT AS
+BEGIN
+  IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_SETTINGS_ID, 1);
+END^
+SET TERM ; ^
 
 -- YAML configuration blocks: host and profile blocks, and per program its layers.
 CREATE TABLE S_BLOCKYAML (

@@ -1,8 +1,8 @@
 -- Revisions (stock-taking, document type 4): the counted stock of one storage, optionally of
 -- one goods group, against the books.
 --   * a line's AMOUNT is what was counted; OFFSET_AMOUNT is the difference against the books,
---     filled by CHECK_REVISION; the first line of a goods code carries the book amount, so
---     the offsets of a code's lines add up to counted - book;
+--     filled by CHECK_REVISION; the first line of a goods code carries the code's whole
+--     difference (counted on all its lines - book), the others 0;
 --   * GIVEN_ONLY 0 also counts the stock nobody counted: the check adds a zero line for it;
 --   * committing runs the check and books the differences into M_TOVAR (a surplus is a receipt
 --     of the storage, a shortage an issue); rolling back takes them out; a committed
@@ -182,19 +182,23 @@ BEGIN
         INTO :TOVAR, :CODE, :INC, :OUTP DO
       INSERT INTO INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, INC_PRICE, PRICE)
         VALUES (:REVISION_ID, :TOVAR, :CODE, 0, :INC, :OUTP);
+  -- The whole difference of a goods code sits on its first line: a code counted on several
+  -- lines (parts, serials) shows no shortage on one and surplus on another.
   FIRST_OF_CODE = NULL;
-  FOR SELECT B.ID, B.TOVAR_CODE, COALESCE(B.AMOUNT, 0) FROM INT_REVISIONBODY B
+  FOR SELECT B.ID, B.TOVAR_CODE FROM INT_REVISIONBODY B
       WHERE B.REVISION_ID = :REVISION_ID AND B.DELETED = 0
       ORDER BY B.TOVAR_CODE, B.PAPER_POS, B.ID
-      INTO :LINE_ID, :CODE, :COUNTED DO
+      INTO :LINE_ID, :CODE DO
   BEGIN
     IF (FIRST_OF_CODE IS DISTINCT FROM CODE) THEN
     BEGIN
       EXECUTE PROCEDURE REVISION_BOOK_AMOUNT (:CODE, :STORAGE, :REVISION_ID) RETURNING_VALUES :BOOK;
+      SELECT COALESCE(SUM(AMOUNT), 0) FROM INT_REVISIONBODY
+        WHERE REVISION_ID = :REVISION_ID AND DELETED = 0 AND TOVAR_CODE = :CODE INTO :COUNTED;
+      UPDATE INT_REVISIONBODY SET OFFSET_AMOUNT = :COUNTED - :BOOK WHERE ID = :LINE_ID;
       FIRST_OF_CODE = CODE;
     END
-    ELSE BOOK = 0;
-    UPDATE INT_REVISIONBODY SET OFFSET_AMOUNT = :COUNTED - :BOOK WHERE ID = :LINE_ID;
+    ELSE UPDATE INT_REVISIONBODY SET OFFSET_AMOUNT = 0 WHERE ID = :LINE_ID;
   END
   UPDATE INT_REVISION SET
     LACK_SUMM = COALESCE((SELECT SUM(OFFSET_AMOUNT * PRICE) FROM INT_REVISIONBODY
@@ -300,6 +304,7 @@ DECLARE COMMITED SMALLINT;
 DECLARE POS INTEGER;
 DECLARE NAME VARCHAR(256);
 DECLARE CODE VARCHAR(32);
+DECLARE FOUND_ID INTEGER;
 BEGIN
   IF (INSERTING AND NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_INT_REVISIONBODY_ID, 1);
   NEW.DELETED = COALESCE(NEW.DELETED, 0);
@@ -312,8 +317,14 @@ BEGIN
     EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ проведено: змінювати його рядки не можна.';
   IF (NEW.TOVAR_ID <= 0) THEN NEW.TOVAR_ID = NULL;
-  IF (NEW.TOVAR_ID IS NULL AND NEW.TOVAR_CODE IS NOT NULL) THEN
-    EXECUTE PROCEDURE GETINFO_BY_EAN13 (NEW.TOVAR_CODE) RETURNING_VALUES NEW.TOVAR_ID, :CODE, :NAME;
+  -- A supplier's barcode is counted under the code its delivery booked the goods under.
+  IF (NEW.TOVAR_CODE IS NOT NULL AND NEW.TOVAR_CODE <> '' AND
+      (INSERTING OR NEW.TOVAR_CODE IS DISTINCT FROM OLD.TOVAR_CODE)) THEN
+  BEGIN
+    EXECUTE PROCEDURE GETINFO_BY_EAN13 (NEW.TOVAR_CODE) RETURNING_VALUES :FOUND_ID, :CODE, :NAME;
+    IF (NEW.TOVAR_ID IS NULL) THEN NEW.TOVAR_ID = FOUND_ID;
+    IF (FOUND_ID = NEW.TOVAR_ID AND CODE IS NOT NULL) THEN NEW.TOVAR_CODE = CODE;
+  END
   IF (NEW.TOVAR_ID IS NULL) THEN
     EXCEPTION E_USER 'ERROR_TOVAR_NOT_FOUND' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Товар з таким кодом не знайдено.';

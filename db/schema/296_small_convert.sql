@@ -1,6 +1,6 @@
 -- Conversions around the small journals, found by CONVERT_DOCUMENT through their names: an
--- incoming delivery paid (a payment, type 8) or moved on to another storage (a move, 10), and
--- a move or a write-off issued as an outgoing delivery (2). A new document (OUT_ID 0) takes
+-- incoming delivery paid (a payment, type 8), moved on to another storage (a move, 10) or issued
+-- (an outgoing delivery, 2), and a move or a write-off issued as an outgoing delivery. A new document (OUT_ID 0) takes
 -- the source's counterparties and storage; an open document of the target type (OUT_ID) gets
 -- the lines (a payment: the sum and the link). The result starts uncommitted.
 
@@ -77,6 +77,28 @@ BEGIN
   END
   INSERT INTO INT_MOVEBODY (MOVE_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, INC_PRICE, OUT_PRICE, NOTE)
     SELECT :DOC_NEWID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE, SELL_PRICE, NOTE
+    FROM INC_DELIVERYBODY WHERE DELIVERY_ID = :DOC_ID AND DELETED = 0 ORDER BY PAPER_POS, ID;
+END^
+
+-- The delivered goods issued as an outgoing delivery of the same internal counterparty and
+-- storage, at their purchase and sell prices; the buyer is chosen in the delivery.
+CREATE PROCEDURE CONVERT_DOC_1_TO_2 (DOC_ID INTEGER, USER_ID INTEGER, OUT_ID INTEGER, OUT_NOTE VARCHAR(1024))
+  RETURNS (DOC_NEWID INTEGER) AS
+BEGIN
+  EXECUTE PROCEDURE SMALLDOC_CONVERT_SOURCE (1, :DOC_ID);
+  EXECUTE PROCEDURE OUTDOC_CONVERT_CHECK (0, :DOC_ID, 2, :OUT_ID);
+  IF (OUT_ID IS NULL OR OUT_ID = 0) THEN
+    INSERT INTO OUT_DELIVERY (INT_CONTRAGENT, DOC_DATE, OPERATOR, NOTE, STORAGE)
+      SELECT INT_CONTRAGENT, CURRENT_DATE, :USER_ID, :OUT_NOTE, STORAGE
+      FROM INC_DELIVERY WHERE ID = :DOC_ID
+      RETURNING ID INTO :DOC_NEWID;
+  ELSE
+  BEGIN
+    DOC_NEWID = OUT_ID;
+    IF (OUT_NOTE IS NOT NULL) THEN UPDATE OUT_DELIVERY SET NOTE = :OUT_NOTE WHERE ID = :OUT_ID;
+  END
+  INSERT INTO OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, INC_PRICE, OUT_PRICE, SLL_PRICE, NOTE)
+    SELECT :DOC_NEWID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE, SELL_PRICE, SELL_PRICE, NOTE
     FROM INC_DELIVERYBODY WHERE DELIVERY_ID = :DOC_ID AND DELETED = 0 ORDER BY PAPER_POS, ID;
 END^
 

@@ -80,6 +80,8 @@ inline int WorkerOf(int level) { return 40 + level; }
 // The company layer: the commands that some levels may not use.
 inline const char* CompanyLayer() {
   return "Menu:\n"
+         "  mniReferences:\n"
+         "    mniRefTags:\n      Allowed: \"~3~~4~\"\n"
          "  mniService:\n"
          "    mniConfEditor:\n      Allowed: \"~3~~4~\"\n"
          "    mniServExport:\n      Allowed: \"~4~\"\n"

@@ -196,8 +196,9 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
     int Level;
     bool ConfEditor;  // mniConfEditor: "~3~~4~"
     bool Orders;      // mniDocIncOrder: "~2~~3~~4~~6~"
-  } rows[] = {{1, false, false}, {2, false, true}, {3, true, true},
-              {4, true, true},   {5, false, false}, {6, false, true}};
+    bool Tags;        // mniRefTags: "~3~~4~", which the tag correspondences (no menu item) follow
+  } rows[] = {{1, false, false, false}, {2, false, true, false}, {3, true, true, true},
+              {4, true, true, true},    {5, false, false, false}, {6, false, true, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Level);
     LoginAs(row.Level);
@@ -211,6 +212,7 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
         {"menu mniConfEditor", [] { Main()->Command(QStringLiteral("mniConfEditor"))->trigger(); }, row.ConfEditor},
         {"type 14", [] { Main()->ShowDocument(0, 14, {}, {}, 0); }, row.Orders},
         {"scanned 1400000", [] { Main()->ShowDocument(QStringLiteral("1400000")); }, row.Orders},
+        {"type 67", [] { Main()->ShowDocument(0, 67, {}, {}, 0); }, row.Tags},
     };
     for (const auto& way : ways) {
       SCOPED_TRACE(way.What);

@@ -39,6 +39,13 @@ void TfrmDAPayments::InitializeForm() {
   // The payments are the internal counterparty's; the counterparty list follows the payment.
   fdsHeaders->SetMaster(fdsIntCagent);
   fdsContragents->SetMaster(fdsHeaders);
+  // The list also holds the all-counterparties row (-1), which sorts first: the payment's own
+  // counterparty is the current row.
+  fdsContragents->AfterOpen.Add([this](TFbDataSet& ds) {
+    if (!fdsHeaders->Active() || fdsHeaders->RecNo() < 0) return;
+    const QVariant ext = fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT"));
+    if (!ext.isNull()) ds.Locate(QStringLiteral("ID"), ext);
+  });
   TfrmJournal::InitializeForm();
   // A new payment is written when the user finishes it.
   PostDefaults = false;

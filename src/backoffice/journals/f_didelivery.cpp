@@ -92,11 +92,7 @@ void TfrmDIDelivery::FillHeaderPickLists() {
 
 void TfrmDIDelivery::fdsHeadersBeforePost() {
   TfrmJournal::fdsHeadersBeforePost();
-  const QString ext = Hdr(THdrCol::EXT_CONTRAGENT);
-  if (fdsHeaders->FieldValue(ext).toInt() != -1) return;
-  const QVariant system = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                                QStringLiteral("select first 1 id from r_contragents where ctype = 0"));
-  if (!system.isNull()) fdsHeaders->SetFieldValue(ext, system);
+  ReplaceAllCagent(Hdr(THdrCol::EXT_CONTRAGENT));
 }
 
 void TfrmDIDelivery::fdsContentsBeforePost() {

@@ -155,12 +155,7 @@ void TfrmDODelivery::HeaderFieldChanged(int field) {
 void TfrmDODelivery::fdsHeadersBeforePost() {
   TfrmJournal::fdsHeadersBeforePost();
   // "All counterparties" is no buyer: the document goes to the system counterparty.
-  if (fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() != -1) return;
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0 and id > 0 order by id"));
-  q.ExecQuery();
-  if (!q.Eof()) fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), q.Value(QStringLiteral("ID")));
-  q.Close();
+  ReplaceAllCagent(QStringLiteral("EXT_CONTRAGENT"));
 }
 
 void TfrmDODelivery::LineSaved() {

@@ -46,7 +46,7 @@ void TfrmDorvaMain::RegisterProgram(TWindowRegistry& registry) {
 
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterReferenceWindows(registry);
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
+  registry.Register(DocWindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
                                               QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
   const QString service = QStringLiteral("mniService");
   registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
@@ -176,9 +176,10 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
 void TfrmDorvaMain::LoginByDialog() {
   dlgLogin->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
   if (dlgLogin->ShowModal() != mrOk) return;
-  // A new user: the windows of the previous one close first, last to first.
-  const QList<TfrmParentChild*> children = MDIChildren();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->close();
+  // A new user: every window of the previous one closes first, last to first (the
+  // configuration editor too, which is no list window).
+  const QList<QMdiSubWindow*> windows = MdiArea()->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   ShowCurrentUser();
   static const char* const roles[] = {"", "Продавець", "Оператор", "Адміністратор", "Розробник", "Аналітик"};

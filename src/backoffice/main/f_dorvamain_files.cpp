@@ -42,10 +42,7 @@ QByteArray TemplateBody(TfrmParentMain& main, int id) {
 }
 
 QString ErrorText(const std::exception& e) {
-  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) {
-    if (TFbDatabase::IsReadOnlyRefusal(*fb)) return TFbDatabase::ReadOnlyRefusalText();
-    return fb->ServerMessage().isEmpty() ? fb->Message() : fb->ServerMessage();
-  }
+  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) return fb->ForUser();
   return QString::fromUtf8(e.what());
 }
 

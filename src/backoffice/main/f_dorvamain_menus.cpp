@@ -164,6 +164,7 @@ void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QSt
         dlg->SetUserID(UserID());
         dlg->SetDocID(static_cast<int>(doc->DocumentID()));
         dlg->SetDocType(doc->DocumentType());
+        dlg->SetVisibled(ConvertList());  // what the active journal offers
         dlg->ShowModal();
       }
       break;

@@ -249,7 +249,12 @@ int DorvaDocumentTypeOf(const QString& windowClass) {
 }
 
 const TDorvaMenuItem* DorvaMenuItemFor(const QString& windowClass) {
+  // Windows without a menu item of their own take the rule of the window they belong to.
+  static const std::pair<const char*, const char*> kBorrowed[] = {{"TfrmTagOptions", "TfrmRTags"}};
+  QString window = windowClass;
+  for (const auto& [own, owner] : kBorrowed)
+    if (window == QLatin1String(own)) window = QLatin1String(owner);
   for (const TDorvaMenuItem& item : kItems)
-    if (item.Window && windowClass == QLatin1String(item.Window)) return &item;
+    if (item.Window && window == QLatin1String(item.Window)) return &item;
   return nullptr;
 }

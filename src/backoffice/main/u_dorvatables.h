@@ -63,5 +63,6 @@ std::span<const TDorvaWindowKind> DorvaMenuOnlyKinds();
 const TDorvaWindowKind* DorvaWindowKind(int documentType);
 // The document type a window class sets (its row in either table), 0 when none.
 int DorvaDocumentTypeOf(const QString& windowClass);
-// The first menu item that opens a window class, null when no item does.
+// The first menu item that opens a window class (or the window it belongs to, whose rule it
+// follows), null when no item does.
 const TDorvaMenuItem* DorvaMenuItemFor(const QString& windowClass);

@@ -122,7 +122,7 @@ void TfrmRAccounts::InsertAccount(int parentId) {
   } catch (const EFbError& e) {
     fdsAccounts->setProperty("dialogInsert", false);
     fdsAccounts->Cancel();
-    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+    ShowError(e.ForUser(), this);
     return;
   }
   const int id = fdsAccounts->FieldValue(QStringLiteral("ID")).toInt();

@@ -497,7 +497,7 @@ void TfrmRTaxes::btnAddOverrideClick() {
   } catch (const EFbError& e) {
     // The database's refusal: nothing is added.
     fdsTovarTaxes->Cancel();
-    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+    ShowError(e.ForUser(), this);
   }
 }
 

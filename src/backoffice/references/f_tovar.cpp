@@ -363,7 +363,8 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    failure = e.UserText();
+    // Every failure moved nothing (a refusal of a read-only login or a lock conflict too).
+    failure = e.ForUser();
     LogLine(llError, QStringLiteral("Moving %1 goods to group %2 failed: %3")
                          .arg(rows.size()).arg(GroupToMoveID).arg(QString::fromUtf8(e.what())));
   }

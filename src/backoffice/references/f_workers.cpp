@@ -478,7 +478,7 @@ void TfrmRWorkers::btnPostChangesClick() {
   } catch (const EAbort&) {
   } catch (const EFbError& e) {
     // The database's refusal (its rights trigger, a constraint): the row stays in edit.
-    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+    ShowError(e.ForUser(), this);
   }
   LoadEditors();
 }

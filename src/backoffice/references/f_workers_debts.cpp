@@ -33,7 +33,7 @@ bool InOneTransaction(const TWindowContext& context, QWidget* owner, const QStri
     scope.Commit();
     return true;
   } catch (const EFbError& e) {
-    ShowError(failure + QLatin1Char('\n') + (e.UserText().isEmpty() ? e.Message() : e.UserText()), owner);
+    ShowError(failure + QLatin1Char('\n') + e.ForUser(), owner);
     return false;
   }
 }

@@ -10,8 +10,10 @@
 #include "f_parentmain.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdatabase.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_logger.h"
 #include "u_memtable.h"
 #include "u_messages.h"
 #include "u_refcache.h"
@@ -197,14 +199,32 @@ void TGroupAssignTree::ToggleGroup(int groupId, int state) {
   if (state == 1) {
     Run("delete from " + FConfig.Table + owned, {groupId, FOwner});
   } else if (state == 0) {
-    Run(FConfig.InsertSQL, {groupId, FOwner});
+    // The group's assignment and the removal of its subgroups' own ones are one change: a
+    // refused insert keeps the subgroups as they were.
     QHash<int, int> parents;
     for (int row = 0; row < mteTree->RecordCount(); ++row)
       parents.insert(mteTree->Value(row, 0).toInt(), mteTree->Value(row, 1).toInt());
-    for (int row = 0; row < mteTree->RecordCount(); ++row) {
-      const int id = mteTree->Value(row, 0).toInt();
-      if (id != groupId && mteTree->Value(row, QStringLiteral("STATE")).toInt() == 1 && IsAncestorOf(id, groupId, parents))
-        Run("delete from " + FConfig.Table + owned, {id, FOwner});
+    TFbTransaction transaction(FContext.Database, TFbTransactionKind::Write);
+    try {
+      TFbTransactionScope scope(transaction);
+      TFbQuery q(FContext.Database, &transaction);
+      q.SetSQL(FConfig.InsertSQL);
+      q.SetParams({{QStringLiteral("GROUP_ID"), groupId}, {QStringLiteral("OWNER_ID"), FOwner}});
+      q.ExecQuery();
+      q.Close();
+      q.SetSQL("delete from " + FConfig.Table + owned);
+      for (int row = 0; row < mteTree->RecordCount(); ++row) {
+        const int id = mteTree->Value(row, 0).toInt();
+        if (id == groupId || mteTree->Value(row, QStringLiteral("STATE")).toInt() != 1 || !IsAncestorOf(id, groupId, parents))
+          continue;
+        q.SetParams({{QStringLiteral("GROUP_ID"), id}, {QStringLiteral("OWNER_ID"), FOwner}});
+        q.ExecQuery();
+        q.Close();
+      }
+      scope.Commit();
+    } catch (const EFbError& e) {
+      LogLine(llError, QStringLiteral("Assigning group %1 to %2 %3 failed: %4").arg(groupId).arg(FConfig.OwnerField).arg(FOwner).arg(e.Message()));
+      ShowError(e.ForUser(), this);
     }
   }
   RefreshMarks();

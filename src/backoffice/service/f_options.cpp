@@ -25,16 +25,17 @@ const TListWindowDecl& TfrmOptions::Decl() {
   static const TListWindowDecl decl{
       .Name = QStringLiteral("frmOptions"), .DocumentType = kDocumentType, .Title = QStringLiteral("Загальносистемні налаштування"),
       .DataSets = {{.Name = QStringLiteral("fdsDBSettings"),
-                    .SelectSQL = QStringLiteral("select KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS "
-                                                "where KEY_NAME is not null and KEY_VALUE is not null order by KEY_NAME"),
-                    .InsertSQL = QStringLiteral("insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) "
-                                                "values (:KEY_NAME, :KEY_VALUE, :KEY_COMMENT)"),
-                    // By the name: a row with a null comment is found like any other.
+                    .SelectSQL = QStringLiteral("select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS "
+                                                "where KEY_NAME is not null and KEY_VALUE is not null order by KEY_NAME, ID"),
+                    .InsertSQL = QStringLiteral("insert into S_SETTINGS (ID, KEY_NAME, KEY_VALUE, KEY_COMMENT) "
+                                                "values (:ID, :KEY_NAME, :KEY_VALUE, :KEY_COMMENT)"),
+                    // By the id: one name holds several values (the reasons of cash withdrawals).
                     .UpdateSQL = QStringLiteral("update S_SETTINGS set KEY_NAME = :KEY_NAME, KEY_VALUE = :KEY_VALUE, "
-                                                "KEY_COMMENT = :KEY_COMMENT where KEY_NAME = :OLD_KEY_NAME"),
-                    .DeleteSQL = QStringLiteral("delete from S_SETTINGS where KEY_NAME = :OLD_KEY_NAME"),
-                    .RefreshSQL = QStringLiteral("select KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS where KEY_NAME = :KEY_NAME"),
-                    .KeyField = QStringLiteral("KEY_NAME")}},
+                                                "KEY_COMMENT = :KEY_COMMENT where ID = :OLD_ID"),
+                    .DeleteSQL = QStringLiteral("delete from S_SETTINGS where ID = :OLD_ID"),
+                    .RefreshSQL = QStringLiteral("select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS where ID = :ID"),
+                    .KeyField = QStringLiteral("ID"),
+                    .Generator = QStringLiteral("GEN_S_SETTINGS_ID")}},
       .Grids = {{.Name = QStringLiteral("egrDBSettings"), .DataSet = QStringLiteral("fdsDBSettings"),
                  .Columns = {{.Field = "KEY_NAME", .Caption = "Назва", .Width = 180},
                              {.Field = "KEY_VALUE", .Caption = "Значення", .Width = 220},

@@ -89,6 +89,11 @@ TProvisionOutcome ProvisionPellix(const TWindowContext& context, const QString& 
       out.Message = QStringLiteral("Пелікс не повернув токен адміністратора.");
       return out;
     }
+    // A fresh initialisation (the service was reset) makes every token it gave before dead:
+    // the old rows of this address go, the workers' and an earlier administrator's alike.
+    ExecCommitted(context,
+                  QStringLiteral("delete from S_TOKENS where SERVICE_NAME in ('pellix', 'pellix-admin') and ") + SameTarget(),
+                  target);
     // Kept before any worker is asked for: the service answers its initialisation only once.
     ExecCommitted(context,
                   QStringLiteral("insert into S_TOKENS (USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME) "

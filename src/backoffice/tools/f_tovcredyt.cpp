@@ -193,7 +193,8 @@ qint64 TfrmTovCredyt::DocumentID() const {
 }
 
 void TfrmTovCredyt::SetDocumentID(int cagentId) {
-  if (edbContragents->Locate(QStringLiteral("ID"), cagentId)) fdsContents->SyncWithMaster();
+  // No counterparty (-1) is not the all-counterparties row: the current row stays.
+  if (cagentId > 0 && edbContragents->Locate(QStringLiteral("ID"), cagentId)) fdsContents->SyncWithMaster();
 }
 
 void TfrmTovCredyt::ScanBarcode(const QString& code) { AddCode(code.trimmed()); }

@@ -180,7 +180,7 @@ void TdlgAddGroup::btnOKClick() {
     try {
       fdsGroup->Post();  // committed by the dataset; the database announces the new group
     } catch (const EFbError& e) {
-      ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+      ShowError(e.ForUser(), this);
       return;  // the row stays in insertion, the dialog open
     }
   }

@@ -279,7 +279,7 @@ bool TdlgPassCash::Store() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Cash handover not stored: ") + e.Message());
-    ShowError(QStringLiteral("Не вдалось зберегти здачу каси.\n") + (e.UserText().isEmpty() ? e.Message() : e.UserText()),
+    ShowError(QStringLiteral("Не вдалось зберегти здачу каси.\n") + e.ForUser(),
               this);
     return false;
   }

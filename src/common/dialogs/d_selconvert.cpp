@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "f_parentdoc.h"
 #include "f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
@@ -108,12 +109,8 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
 
 int TdlgSelConvert::SystemContragent() {
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select first 1 id from r_contragents where ctype = 0"));
-  q.ExecQuery();
-  const int id = q.Eof() ? 0 : q.Value(QStringLiteral("ID")).toInt();
-  q.Close();
-  return id;
+  const QVariant id = TfrmParentDoc::SystemCagent(main->fdbMain(), main->ftrRead());
+  return id.isNull() ? 0 : id.toInt();
 }
 
 void TdlgSelConvert::SetVisibled(const QList<int>& types) {
@@ -232,7 +229,7 @@ bool TdlgSelConvert::RunConversion() {
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Document %1 of type %2 not converted to type %3: %4")
                          .arg(FDocID).arg(FDocType).arg(NewDocType()).arg(e.Message()));
-    ShowError(e.UserText().isEmpty() ? e.Message() : e.UserText(), this);
+    ShowError(e.ForUser(), this);
     return false;
   }
   LogLine(llInfo, QStringLiteral("Document %1 of type %2 converted into %3 of type %4")

@@ -3,6 +3,8 @@
 #include "d_addcagent.h"
 #include "d_addgroup.h"
 #include "d_dochistory.h"
+#include "d_payment.h"
+#include "d_selconvert.h"
 #include "d_selcagent.h"
 #include "d_seltag.h"
 #include "u_shareddialogs.h"
@@ -25,4 +27,19 @@ void RegisterCommonDialogs() {
     return TCagentPick{picker->CID(), picker->CType().toInt()};
   };
   TdlgAddGroup::SelectTag = [](QWidget*) { return SelectTagModal(); };
+  TdlgSelConvert::ShowPayment = [](const TPaymentPrefill& p) {
+    TdlgPayment* d = dlgPayment();
+    d->SetPaymentID(p.PaymentID);
+    d->SetSenderID(p.SenderID);
+    d->SetReceiverID(p.ReceiverID);
+    d->SetIncoming(p.Incoming);
+    d->SetPayForm(p.PayForm);
+    d->SetPayType(p.PayType);
+    d->SetSumm(p.Summ);
+    d->SetReason(p.Reason);
+    d->SetCource(p.Cource);
+    d->SetCurrency(p.Currency);
+    d->SetUserID(p.UserID);
+    d->ShowModal();
+  };
 }

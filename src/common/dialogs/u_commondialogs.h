@@ -1,5 +1,6 @@
 #pragma once
 // Fills the slots of the dialogs every program has: the document history and the counterparty
-// card and picker in the shared dialogs, and the group editor's tag picker. Called once at
+// card and picker in the shared dialogs, the group editor's tag picker and the conversion
+// dialog's payment. Called once at
 // program start (tests call it themselves). Main thread only.
 void RegisterCommonDialogs();

@@ -120,12 +120,13 @@ void TfrmDIOrders::InitializeForm() {
 }
 
 void TfrmDIOrders::btnSelectTovarClick() {
-  if (!SharedDialogs().PickGoods) {
-    TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  // Orders pick from the goods selection list (groups, tag filter, offers and pictures).
+  if (!SharedDialogs().SelectGoods) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Підбір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{});
-  if (!pick || pick->TovarID < 0) return;
+  const std::optional<int> pick = SharedDialogs().SelectGoods(0);
+  if (!pick || *pick <= 0) return;
   PostPending(fdsHeaders);
   // A committed order is never changed: the goods start a new one.
   if (fdsHeaders->IsEmpty() || HeaderCommitted()) {
@@ -134,7 +135,7 @@ void TfrmDIOrders::btnSelectTovarClick() {
   }
   PostPending(fdsContents);
   fdsContents->Append();
-  fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), pick->TovarID);
+  fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), *pick);
   fdsContents->Post();
 }
 

@@ -13,6 +13,7 @@
 // children of QSplitters. A window is handed its TWindowContext when made; windows made
 // without one take the running main window's.
 
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 
@@ -112,7 +113,10 @@ public:
   // goods, 2 goods group); the edit's Tag becomes entityType * 100. Descendants call it from
   // FormCreate.
   void AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName);
+  // The same for an edit over no dataset: entityId gives the stored record's id (0: not saved).
+  void AddTranslationButton(QLineEdit* edit, int entityType, std::function<int()> entityId, const QString& fieldName);
   void TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName);
+  void TranslationButtonClick(QLineEdit* edit, int entityId, const QString& fieldName);
   // Ctrl+Backspace deletes the word before the caret, Ctrl+A selects the text; true when the
   // key was taken. Applies to the form's line edits.
   virtual bool EditKeyUp(QObject* sender, QKeyEvent* event);

@@ -265,9 +265,22 @@ void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDa
           [this, edit, dataSet, fieldName] { TranslationButtonClick(edit, dataSet, fieldName); });
 }
 
+void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, std::function<int()> entityId,
+                                          const QString& fieldName) {
+  edit->setProperty("Tag", entityType * 100);
+  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
+  button->setToolTip(QStringLiteral("Переклади"));
+  connect(button, &QAction::triggered, this,
+          [this, edit, entityId, fieldName] { TranslationButtonClick(edit, entityId ? entityId() : 0, fieldName); });
+}
+
 void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName) {
   if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return;
-  const int id = dataSet->FieldValue(QStringLiteral("ID")).toInt();
+  TranslationButtonClick(edit, dataSet->FieldValue(QStringLiteral("ID")).toInt(), fieldName);
+}
+
+void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, int id, const QString& fieldName) {
   if (id <= 0) {
     ShowInformation(QStringLiteral("Збережіть запис перед тим, як вносити переклади."), this);
     return;

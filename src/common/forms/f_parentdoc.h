@@ -158,6 +158,14 @@ protected:
   virtual void fdsHeadersAfterInsert();
   virtual void fdsHeadersBeforePost();
   virtual void fdsHeadersBeforeDelete();
+  // A header of the all row (-1) is written for the system counterparty (f_parentdoc_cagents.cpp).
+  void ReplaceAllCagent(const QString& field);
+
+public:
+  // The system counterparty: the first of type 0 that is a real row (the all row is type 0 too).
+  static QVariant SystemCagent(TFbDatabase* database, TFbTransaction* transaction);
+
+protected:
 
   // The import configuration editor (f_parentdoc_files.cpp).
   void EditImportSettings();

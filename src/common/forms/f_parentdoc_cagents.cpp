@@ -136,3 +136,14 @@ bool TfrmParentDoc::FormKeyUp(QKeyEvent* event) {
       return false;
   }
 }
+
+QVariant TfrmParentDoc::SystemCagent(TFbDatabase* database, TFbTransaction* transaction) {
+  return TFbQuery::SelectValue(database, transaction,
+                               QStringLiteral("select first 1 id from r_contragents where ctype = 0 and id > 0 order by id"));
+}
+
+void TfrmParentDoc::ReplaceAllCagent(const QString& field) {
+  if (!fdsHeaders->HasField(field) || fdsHeaders->FieldValue(field).toInt() != -1) return;
+  const QVariant system = SystemCagent(Context().Database, Context().Read);
+  if (!system.isNull()) fdsHeaders->SetFieldValue(field, system);
+}

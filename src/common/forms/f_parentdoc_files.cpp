@@ -183,7 +183,7 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
       compare(sllColumn, item.TovarSllPrice,
               "[Увага] Різниця продажних цін при імпорті товару %s (%s): в документі %.3f, в базі даних %.3f");
     } catch (const EFbError& e) {
-      const QString user = e.UserText().isEmpty() ? e.Message() : e.UserText();
+      const QString user = e.ForUser();
       panel->AddListItem(QStringLiteral("[Помилка] Імпорт товару %1 (%2): %3").arg(item.TovarName, item.TovarCode, user));
       LogLine(llError, QStringLiteral("Помилка імпорту товару %1 (%2): %3").arg(item.TovarName, item.TovarCode, e.Message()));
       ++remarks;

@@ -92,6 +92,10 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   clbGroup = new TCheckListBox(main);
   clbGroup->setObjectName(QStringLiteral("clbGroup"));
   form->addRow(QStringLiteral("Назва товару"), edeName);
+  // Translations of the goods names (entity type 1) belong to the stored goods item.
+  const auto storedId = [this] { return FIsNew ? 0 : FTovarID; };
+  AddTranslationButton(edeName, 1, storedId, QStringLiteral("NAME"));
+  AddTranslationButton(edeSecName, 1, storedId, QStringLiteral("SEC_NAME"));
   form->addRow(QStringLiteral("Додаткова назва"), edeSecName);
   form->addRow(QStringLiteral("Короткий опис"), edeShortDesc);
   form->addRow(QStringLiteral("Тип товару"), edcTType);
@@ -319,7 +323,7 @@ bool TdlgAddTovar::SaveCard() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Goods card %1 not saved: %2").arg(FTovarID).arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалося зберегти товар:\n%1").arg(e.UserText().isEmpty() ? e.Message() : e.UserText()), this);
+    ShowError(QStringLiteral("Не вдалося зберегти товар:\n%1").arg(e.ForUser()), this);
     return false;
   }
   FIsNew = false;

@@ -82,6 +82,11 @@ public:
   // tag's kind cannot hold or a card not saved yet; an empty value clears the stored one.
   bool TagEdited(int tagId, int tagType, int valueId, const QString& text);
   bool TagTreeToggled(int nodeId, bool checked);
+  // The tag tab's commands: a list tag's values ("*"), removing a tag ("-"), a tree ("Наразі
+  // недоступно.") and a new tag ("Новий параметр"); the editor is rebuilt after a change.
+  void AddTagValues(int tagId, class QComboBox* combo);
+  void RemoveTag(int tagId);
+  void AddNewTag();
   TTagPanelBuilder* TagEditor() const { return FTagEditor.get(); }
   QWidget* pnlTags = nullptr;
 

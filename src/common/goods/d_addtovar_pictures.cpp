@@ -225,7 +225,7 @@ void TdlgAddTovar::btnMainPictClick() {
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Не вдалося зробити зображення головним:\n%1").arg(e.UserText().isEmpty() ? e.Message() : e.UserText()), this);
+    ShowError(QStringLiteral("Не вдалося зробити зображення головним:\n%1").arg(e.ForUser()), this);
   }
   LoadPictures();
 }

@@ -1,14 +1,20 @@
 // The goods card's tag and storefront tabs: what they show of a saved goods item and the
 // values they write at once.
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "d_addtovar.h"
+#include "d_addtag.h"
+#include "d_tagvalues.h"
 #include "u_dbgrid.h"
 #include "u_memtable.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
+#include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_tagui.h"
@@ -48,6 +54,10 @@ void TdlgAddTovar::BuildTagEditor() {
     TagEdited(tagId, tagType, valueId, text);
   };
   FTagEditor->OnTreeToggled = [this](QObject*, int, int nodeId, bool checked) { TagTreeToggled(nodeId, checked); };
+  FTagEditor->OnAddValues = [this](QObject*, int tagId, QComboBox* combo) { AddTagValues(tagId, combo); };
+  FTagEditor->OnRemoveTag = [this](QObject*, int tagId) { RemoveTag(tagId); };
+  FTagEditor->OnEditTree = [this](QObject*, int) { ShowInformation(QStringLiteral("Наразі недоступно."), this); };
+  FTagEditor->OnAddNew = [this](QObject*) { AddNewTag(); };
   TFbQuery tags(Context().Database, Context().Read), values(Context().Database, Context().Read),
       tree(Context().Database, Context().Read), nodes(Context().Database, Context().Read);
   tags.SetSQL(TagPanelSql::GroupTags());
@@ -111,6 +121,53 @@ bool TdlgAddTovar::TagTreeToggled(int nodeId, bool checked) {
               : QStringLiteral("delete from cr_tovar_nodes where tovar_id = :TID and node_id = :NID"),
       {{QStringLiteral("TID"), FTovarID}, {QStringLiteral("NID"), nodeId}});
   return true;
+}
+
+void TdlgAddTovar::AddTagValues(int tagId, QComboBox* combo) {
+  TdlgTagValues* dlg = dlgTagValues();
+  dlg->SetTagID(tagId);
+  if (dlg->ShowModal() != mrOk || !combo) return;
+  // Reloaded as the list was built: sorted, the default chosen; choosing it writes nothing.
+  const QSignalBlocker block(combo);
+  combo->clear();
+  TFbQuery q(Context().Database, Context().Read);
+  q.SetSQL(QStringLiteral("select ID, TAG_VALUE, IS_DEFAULT from TAG_VALUES where TAG_ID = :TAGID"));
+  q.SetParam(QStringLiteral("TAGID"), tagId);
+  int chosen = -1;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    const QString text = q.Value(QStringLiteral("TAG_VALUE")).toString();
+    int at = 0;
+    while (at < combo->count() && QString::localeAwareCompare(combo->itemText(at), text) <= 0) ++at;
+    combo->insertItem(at, text, q.Value(QStringLiteral("ID")).toInt());
+    if (q.Value(QStringLiteral("IS_DEFAULT")).toInt() == 1) chosen = q.Value(QStringLiteral("ID")).toInt();
+  }
+  q.Close();
+  combo->setCurrentIndex(chosen > 0 ? combo->findData(chosen) : -1);
+}
+
+void TdlgAddTovar::RemoveTag(int tagId) {
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити параметр разом з усіма значеннями\r\n"
+                               "(в тому числі всі значення параметру з вже внесених товарів)?"),
+                this, true))
+    return;
+  try {
+    TFbQuery::ExecScoped(Context().Database, Context().Write, QStringLiteral("delete from TAG_NAMES where ID = :TAGID"),
+                         {{QStringLiteral("TAGID"), tagId}});
+  } catch (const EFbError& e) {
+    // Nothing was removed: the tag stays as it is, and the user is told why.
+    LogLine(llError, QStringLiteral("Tag %1 not removed: %2").arg(tagId).arg(e.Message()));
+    ShowError(e.ForUser(), this);
+    return;
+  }
+  // Not from inside the handler of a control the rebuild removes.
+  QTimer::singleShot(0, this, [this] { BuildTagEditor(); });
+}
+
+void TdlgAddTovar::AddNewTag() {
+  TdlgAddTag* dlg = dlgAddTag();
+  dlg->SetGroupID(FGroups.isEmpty() ? 0 : FGroups.first());
+  if (dlg->ShowModal() != mrOk) return;
+  QTimer::singleShot(0, this, [this] { BuildTagEditor(); });
 }
 
 // --- storefronts ----------------------------------------------------------------------------

@@ -187,7 +187,7 @@ bool TdlgGuaranty::SaveCard() {
   } catch (const EFbError& e) {
     if (ds->State() != TFbDataSetState::Browse) ds->Cancel();
     LogLine(llError, QStringLiteral("Warranty card not saved: %1").arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалося зберегти гарантійний талон:\n%1").arg(e.UserText().isEmpty() ? e.Message() : e.UserText()), this);
+    ShowError(QStringLiteral("Не вдалося зберегти гарантійний талон:\n%1").arg(e.ForUser()), this);
     return false;
   }
 }

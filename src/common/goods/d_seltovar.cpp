@@ -364,7 +364,7 @@ bool TdlgSelTovar::OpenList() {
     FListFailed = true;
     LogLine(llError, QStringLiteral("Goods list not read: %1").arg(e.Message()));
     ShowError(QStringLiteral("Не вдалося прочитати список товарів:\n%1\nНатисніть «Оновити список», щоб спробувати ще раз.")
-                  .arg(e.UserText().isEmpty() ? e.Message() : e.UserText()),
+                  .arg(e.ForUser()),
               this);
     btnRefresh->setEnabled(true);
     return false;

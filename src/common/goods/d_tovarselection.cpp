@@ -197,7 +197,11 @@ void TdlgTovarSelection::OpenGoods() {
   const int group = GroupID();
   if (group == FShownGroup && fdsSelectTovar->Active()) return;
   FShownGroup = group;
-  // A tag panel belongs to its group: a new node builds it for that group.
+  // A tag panel belongs to its group: a new node builds it for that group, and the conditions
+  // of the old panel, which nobody sees any longer, go with it.
+  FTagFilter = QLatin1String(kNoFilter);
+  FTagIDs.clear();
+  FTagValues.clear();
   if (FTagPanel) FillTags();
   ReloadForm();
 }

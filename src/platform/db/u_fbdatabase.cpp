@@ -53,15 +53,16 @@ void TFbAttachmentAborter::Abort() noexcept {
 
 void TFbDatabase::SetAfterAttachHook(void (*hook)()) { GAfterAttachHook.store(hook); }
 
-QString TFbExecResult::UserMessage() const {
-  if (!FError) return {};
-  if (TFbDatabase::IsReadOnlyRefusal(*FError) && !TFbDatabase::ReadOnlyRefusalText().isEmpty())
+QString EFbError::ForUser() const {
+  if (TFbDatabase::IsReadOnlyRefusal(*this) && !TFbDatabase::ReadOnlyRefusalText().isEmpty())
     return TFbDatabase::ReadOnlyRefusalText();
-  const QString user = FError->UserText();
+  const QString user = UserText();
   if (!user.isEmpty()) return user;
-  const QString server = FError->ServerMessage();
-  return server.isEmpty() ? FError->Message() : server;
+  const QString server = ServerMessage();
+  return server.isEmpty() ? Message() : server;
 }
+
+QString TFbExecResult::UserMessage() const { return FError ? FError->ForUser() : QString(); }
 
 TFbDatabase::TFbDatabase(QObject* parent) : QObject(parent) {
   FMaster = Firebird::fb_get_master_interface();

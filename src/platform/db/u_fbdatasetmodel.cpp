@@ -95,7 +95,7 @@ bool TFbDataSetModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
   } catch (const EFbError& e) {
     cancel();
-    emit PostFailed(e.UserText().isEmpty() ? e.Message() : e.UserText(), std::current_exception());
+    emit PostFailed(e.ForUser(), std::current_exception());
     DeferException(this, std::current_exception());
     return false;
   } catch (const EAbort&) {

@@ -45,6 +45,9 @@ class EFbError : public std::runtime_error {
   // The line after the first line that begins with "ERROR_" (trimmed), or an empty text when
   // there is no such line or nothing follows it: the stored procedures' user text.
   QString UserText() const;
+  // What the user is shown: the program's text for a read-only refusal, else UserText, else the
+  // server's message (the client text when there is none). Never empty.
+  QString ForUser() const;
   QString RaiserName() const { return FRaiser; }
   void SetRaiserName(const QString& raiser) { FRaiser = raiser; }
   // The statement as sent, when the error came from one.

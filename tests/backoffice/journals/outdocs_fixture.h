@@ -24,7 +24,6 @@ inline constexpr int kSystem = 902;    // the system counterparty (type 0)
 inline void SeedOutDocsOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (-1, 'All', ' Всі', 0, 0); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (931, 'Buyer', 'Покупець', 3, 0); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (932, 'Client', 'Клієнт', 4, 0); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (933, 'Vendor', 'Постачальник Б', 2, 0); "

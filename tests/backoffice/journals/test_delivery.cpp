@@ -86,16 +86,30 @@ TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_p
   EXPECT_EQ(Num("select count(*) from inc_deliverybody where delivery_id = :D", doc), 3) << "marked, not removed";
 }
 
+TEST_F(Delivery, a_committed_delivery_given_another_supplier_or_date_moves_its_money) {
+  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (903, 'Інший', 'Інший', 2, 0) "
+       "matching (id)");
+  const int doc = MakeDelivery({{1001, 2, 10}});
+  Commit(doc);
+  Exec("update VW_INC_DELIVERY set EXT_CONTRAGENT = 903 where ID = :D", {{"D", doc}});
+  EXPECT_EQ(Scalar("select cagent || '/' || summ from m_doccalcs where doc_type = 1 and doc_id = :D", {{"D", doc}})
+                .toString(),
+            "903/-20.00");
+  Exec("update VW_INC_DELIVERY set DOC_DATE = '2026-02-20' where ID = :D", {{"D", doc}});
+  EXPECT_EQ(Scalar("select doc_date from m_doccalcs where doc_type = 1 and doc_id = :D", {{"D", doc}}).toDate(),
+            QDate(2026, 2, 20));
+  EXPECT_EQ(Num("select sum(amount) from m_tovar where doc_type = 1 and doc_id = :D", doc), 2.0) << "booked once";
+}
+
 TEST_F(Delivery, a_header_of_all_suppliers_is_written_for_the_system_counterparty) {
-  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (-1, 'Всі', ' Всі', 0, 0) matching (id)");
   Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (900, 'Система', 'Система', 0, 0) "
        "matching (id)");
   TfrmDIDelivery* w = OpenDelivery();
   ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
   w->fdsHeaders->SyncWithMaster();
   w->fdsHeaders->Insert();
-  const int expected = Scalar("select first 1 id from r_contragents where ctype = 0").toInt();
-  EXPECT_NE(expected, -1);
+  // The all row is of type 0 too, and stored first: it never stands for itself.
+  const int expected = Scalar("select min(id) from r_contragents where ctype = 0 and id > 0").toInt();
   EXPECT_EQ(Num("select ext_contragent from inc_delivery where id = :D", int(w->DocumentID())), expected);
 }
 
@@ -213,7 +227,6 @@ TEST_F(Delivery, the_fill_reuses_an_empty_open_delivery_and_needs_a_supplier) {
   EXPECT_NE(w->DocumentID(), earlier);
   EXPECT_EQ(LineCount(int(w->DocumentID())), 2);
 
-  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (-1, 'Всі', ' Всі', 0, 0) matching (id)");
   w->fdsContragents->FullRefresh();
   ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
   messages.Clear();

@@ -60,7 +60,6 @@ TEST_F(Journals, the_delivery_is_registered_with_its_menu_item_declaration_and_c
 }
 
 TEST_F(Journals, the_counterparty_list_holds_the_journals_types_and_the_all_row) {
-  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (-1, 'Всі', ' Всі', 0, 0) matching (id)");
   Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (903, 'Buyer', 'Покупець', 3, 0) "
        "matching (id)");
   Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (904, 'Old', 'Старий', 2, 1) "

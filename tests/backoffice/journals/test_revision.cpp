@@ -236,6 +236,30 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Не вдалось провести звірку інвентаризації."));
 }
 
+TEST_F(Revision, a_code_counted_on_several_lines_differs_from_the_books_only_by_its_total) {
+  PutStock(1, {{1001, 5, 10}});
+  struct TCase {
+    const char* Name;
+    QList<double> Counted;  // lines of the same code (parts, serials)
+    double First, Lack, Over;
+  };
+  for (const TCase& c : {TCase{"all there", {3, 2}, 0, 0, 0}, TCase{"one short", {3, 1}, -1, -20, 0},
+                         TCase{"one over", {4, 1, 1}, 1, 0, 20}}) {
+    SCOPED_TRACE(c.Name);
+    const int doc = Scalar("select gen_id(GEN_INT_REVISION_ID, 1) from rdb$database").toInt();
+    Exec("insert into VW_INT_REVISION (ID, DOC_NUMBER, STORAGE, GIVEN_ONLY) values (:D, 'Р-2', 1, 1)", {{"D", doc}});
+    for (double counted : c.Counted)
+      Exec("insert into VW_INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE) values (:D, 1001, :C, :A, 20)",
+           {{"D", doc}, {"C", kMilk}, {"A", counted}});
+    Exec("execute procedure CHECK_REVISION (:D)", {{"D", doc}});
+    EXPECT_EQ(Line(doc, kMilk, "offset_amount").toDouble(), c.First);
+    EXPECT_EQ(Scalar("select sum(offset_amount) from int_revisionbody where revision_id = :D", {{"D", doc}}).toDouble(),
+              c.First);
+    EXPECT_EQ(Scalar("select lack_summ from int_revision where id = :D", {{"D", doc}}).toDouble(), c.Lack);
+    EXPECT_EQ(Scalar("select over_summ from int_revision where id = :D", {{"D", doc}}).toDouble(), c.Over);
+  }
+}
+
 TEST_F(Revision, a_new_part_is_chosen_new_lines_take_it_and_one_part_can_be_shown) {
   TScriptedMessages messages;
   TfrmDIRevision* w = OpenWithRevision(1);

@@ -128,6 +128,15 @@ void RunJournalCase(TSmallJournals* t, const TJournalCase& c) {
                      .isEmpty()) << "a committed document's lines are frozen";
     EXPECT_GE(Scalar("select count(*) from h_docum where doc_type = :T and doc_id = :D", {{"T", c.DocType}, {"D", doc}})
                   .toInt(), 2) << "the new and the committed state are in the history";
+    if (c.DocType != 10) {
+      // Moved to another storage, the committed document is booked there and no longer here.
+      Exec(QStringLiteral("update %1 set storage = 2 where id = :D").arg(QLatin1String(c.Header)), {{"D", doc}});
+      EXPECT_EQ(TSmallJournals::StockAt(1), 0.0);
+      EXPECT_EQ(TSmallJournals::StockAt(2), c.Stock1);
+      Exec(QStringLiteral("update %1 set storage = 1 where id = :D").arg(QLatin1String(c.Header)), {{"D", doc}});
+      EXPECT_EQ(TSmallJournals::StockAt(1), c.Stock1);
+      EXPECT_EQ(TSmallJournals::StockAt(2), 0.0);
+    }
 
     w->btnRollbackDocClick();
     EXPECT_EQ(one("select commited from {H} where id = :D").toInt(), 0);
@@ -314,6 +323,22 @@ TEST_F(TSmallJournals, a_delivery_converts_into_a_payment_and_a_move_and_moves_a
   EXPECT_EQ(Scalar("select destination from m_money where id = :P", {{"P", payment}}).toString(),
             QStringLiteral("Оплата за прихідною накладною № П-5"));
   EXPECT_EQ(Scalar("select doc_id from vw_m_money where id = :P", {{"P", payment}}).toString(), QString::number(delivery));
+  // Into the open payment a second delivery adds its sum and its link.
+  const int second = MakeDelivery({{1003, 1, 7}}, QStringLiteral("П-6"));
+  EXPECT_EQ(Convert(second, 1, 8, payment).toLongLong(), payment);
+  EXPECT_EQ(Dec(Scalar("select pay_summ from m_money where id = :P", {{"P", payment}})), TDecimal(45));
+  EXPECT_EQ(Scalar("select count(*) from c_docum where child_type = 8 and child_id = :P", {{"P", payment}}).toInt(), 2);
+
+  // Issued as an outgoing delivery: same storage, purchase and sell prices.
+  Exec("update inc_deliverybody set sell_price = 15 where delivery_id = :D", {{"D", delivery}});
+  const qint64 issued = Convert(delivery, 1, 2).toLongLong();
+  EXPECT_EQ(Scalar("select storage || '/' || int_contragent from out_delivery where id = :D", {{"D", issued}}).toString(),
+            "1/901");
+  EXPECT_EQ(Scalar("select list(tovar_code || ':' || amount || ':' || inc_price || ':' || sll_price, ' ') from "
+                   "(select * from out_deliverybody where delivery_id = :D order by paper_pos)",
+                   {{"D", issued}})
+                .toString(),
+            "2000000001001:3.0000:10.0000:15.0000 4820000000011:2.0000:4.0000:15.0000");
 
   const qint64 move = Convert(delivery, 1, 10).toLongLong();
   EXPECT_EQ(Scalar("select snd_storage from int_move where id = :M", {{"M", move}}).toInt(), 1);

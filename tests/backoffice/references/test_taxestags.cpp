@@ -144,6 +144,29 @@ TEST(GroupAssign, clicks_assign_above_assigned_groups_and_inherited_rows_stay) {
   }
 }
 
+// Assigning a group is one change with the removal of its subgroups' own rows: an insert that
+// fails (here a row another transaction holds) removes nothing.
+TEST(GroupAssign, a_refused_assignment_keeps_the_subgroups_own_rows) {
+  Sql(QStringLiteral("DELETE FROM CR_GROUP_TAGS; DELETE FROM TAG_NAMES; "
+                     "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (32, 'Смак', 5); "
+                     "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (502, 32);"));
+  TOpened<TfrmRTags> tags;
+  ASSERT_TRUE(tags.W->fdsTags->Locate(QStringLiteral("ID"), 32));
+  TGroupAssignTree* tree = tags.W->trTagGroups;
+  TFbTransaction other(Main()->fdbMain(), TFbTransactionKind::Write);
+  other.Start();
+  TFbQuery q(Main()->fdbMain(), &other);
+  q.SetSQL(QStringLiteral("insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (501, 32)"));
+  q.ExecQuery();
+  q.Close();
+  Messages()->Clear();
+  ClickCell(tree, 501, 1);
+  other.Rollback();
+  EXPECT_EQ(Messages()->Texts().size(), 1);
+  EXPECT_EQ(Stored(QStringLiteral("select list(GROUP_ID) from CR_GROUP_TAGS where TAG_ID = 32")).toString(),
+            QStringLiteral("502"));
+}
+
 TEST(GroupAssign, a_taxs_flags_belong_to_its_direct_assignments) {
   Sql(QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
                      "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (22, 'Акциз', 12); "

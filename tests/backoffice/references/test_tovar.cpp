@@ -12,6 +12,7 @@
 #include "d_selonegroup.h"
 #include "f_tovar.h"
 #include "refs_fixture.h"
+#include "u_fbdatabase.h"
 #include "testgrid.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
@@ -275,6 +276,17 @@ TEST_F(GoodsReference, moves_replace_all_links_in_one_transaction_and_a_failure_
   EXPECT_EQ(LinksOf(601), QList<int>{503});
   EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("2 товарів перенесено в групу 'Овочі'"));
   EXPECT_TRUE(w->edbGroupTovar->MarkedRows().isEmpty());
+
+  // A refusal without an "ERROR_" line (a read-only login) is a failure too, with its own text.
+  Main()->fdbMain()->SetReadOnly(true);
+  Messages()->Clear();
+  ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", 607));
+  QTest::keyRelease(w->edbGroupTovar->View(), Qt::Key_F6);
+  Main()->fdbMain()->SetReadOnly(false);
+  EXPECT_EQ(LinksOf(607), QList<int>{501});
+  EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Товари не перенесено в групу 'Овочі'"));
+  ASSERT_EQ(Texts().size(), 1);
+  EXPECT_TRUE(Texts()[0].endsWith(TFbDatabase::ReadOnlyRefusalText())) << Texts()[0].toStdString();
 
   // Back as seeded; the picker's group 0 ends move mode.
   Exec("update C_GROUPTOVAR set GROUP_ID = 502 where TOVAR_ID = 601");

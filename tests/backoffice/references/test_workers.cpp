@@ -41,13 +41,15 @@ QString WorkerRow(int id, int rights, const QString& login, const QString& surna
       .arg(login, kSalt, LoginPasswordDigest(kPassword, kSalt), workTo);
 }
 
-// Actors 100 + level (login "a<level>"); targets 202 operator and 203 administrator.
+// Actors 100 + level (login "a<level>"); targets 202 operator, 203 administrator and 204
+// developer.
 void ResetWorkers() {
   QString sql = QStringLiteral("DELETE FROM S_TOKENS; DELETE FROM R_WORKERS; ");
   for (int level = 1; level <= 6; ++level)
     sql += WorkerRow(100 + level, level, QStringLiteral("a%1").arg(level), QStringLiteral("Актор%1").arg(level));
   sql += WorkerRow(202, 2, QStringLiteral("t2"), QStringLiteral("Оператор"));
   sql += WorkerRow(203, 3, QStringLiteral("t3"), QStringLiteral("Адмін"));
+  sql += WorkerRow(204, 4, QStringLiteral("t4"), QStringLiteral("Розробник"));
   KorvenaTest::RunIsql(sql + QStringLiteral("COMMIT;"));
 }
 
@@ -115,6 +117,8 @@ const TRightsCase kRights[] = {
     {"manager_edits_admin", 6, 203, TAct::EditOther, kNoSuperior},
     {"manager_deletes_admin", 6, 203, TAct::Delete, kNoSuperior},
     {"manager_demotes_admin", 6, 203, TAct::Demote, kNoSuperior},
+    {"manager_edits_developer", 6, 204, TAct::EditOther, kNoSuperior},
+    {"manager_deletes_developer", 6, 204, TAct::Delete, kNoSuperior},
     {"manager_raises_operator", 6, 202, TAct::Raise, kAbove},
     {"manager_demotes_operator", 6, 202, TAct::Demote, kNoRights},
     {"manager_sets_operator_password", 6, 202, TAct::OtherPass, kNoLogin},
@@ -291,7 +295,7 @@ TEST(Workers, posting_checks_rights_login_and_password_in_order) {
     EXPECT_EQ(w->fdsWorkers->State(), TFbDataSetState::Insert);
   }
   w->btnCancelChanges->click();
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from R_WORKERS")).toInt(), 8);
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from R_WORKERS")).toInt(), 9);
 }
 
 TEST(Workers, dismissed_workers_are_hidden_until_shown_and_drawn_grey_on_their_last_day) {

@@ -99,6 +99,28 @@ TEST(Provisioning, a_failure_midway_is_listed_and_the_next_run_provisions_the_re
   EXPECT_EQ(Tokens("SERVICE_NAME = 'pellix-admin'"), 0);
 }
 
+TEST(Provisioning, a_service_reset_at_the_same_address_replaces_the_dead_tokens) {
+  ThreeWorkers();
+  TPellixDouble pellix;
+  pellix.SetInitialised(false);
+  const QString url = pellix.BaseURL() + QStringLiteral("/");
+  // What an earlier life of the service left: tokens it no longer knows, an unfinished run's admin row.
+  for (const auto& [user, service, token] : QList<std::tuple<int, const char*, const char*>>{
+           {801, "pellix", "dead-801"}, {802, "pellix", "dead-802"}, {0, "pellix-admin", "dead-admin"}})
+    Exec(QStringLiteral("insert into S_TOKENS (USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME) "
+                        "values (:U, :S, :T, :URL, 'shop')"),
+         {{"U", user}, {"S", QString::fromLatin1(service)}, {"T", QString::fromLatin1(token)}, {"URL", url}});
+  // Another address keeps its own.
+  Exec(QStringLiteral("insert into S_TOKENS (USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME) "
+                      "values (801, 'pellix', 'other', 'http://elsewhere:1/', 'shop')"));
+  const TProvisionOutcome out = ProvisionPellix(TWindowContext::Of(Main()), Config(pellix), QStringLiteral("shop"));
+  EXPECT_EQ(out.Result, TProvisionResult::Done);
+  EXPECT_EQ(Tokens("SERVICE_NAME = 'pellix' and SERVICE_URL = '" + url + "'"), 3);
+  EXPECT_EQ(Tokens("TOKEN starting with 'dead'"), 0);
+  EXPECT_EQ(Tokens("SERVICE_NAME = 'pellix-admin'"), 0);
+  EXPECT_EQ(Tokens("TOKEN = 'other'"), 1);
+}
+
 TEST(Provisioning, refusals_before_anything_is_written) {
   ThreeWorkers();
   TPellixDouble pellix;

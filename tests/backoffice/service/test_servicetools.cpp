@@ -214,7 +214,7 @@ TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its
   CloseAll();
 }
 
-TEST(Options, the_period_is_one_change_and_settings_rows_are_keyed_by_name) {
+TEST(Options, the_period_is_one_change_and_settings_rows_are_keyed_by_id) {
   Main()->SetUser(701, 4);
   Exec(QStringLiteral("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values ('NO_COMMENT', 'a', null) matching (KEY_NAME)"));
   TfrmOptions* w = Open<TfrmOptions>();
@@ -237,6 +237,30 @@ TEST(Options, the_period_is_one_change_and_settings_rows_are_keyed_by_name) {
   w->fdsDBSettings->SetFieldValue(QStringLiteral("KEY_VALUE"), QStringLiteral("b"));
   w->fdsDBSettings->Post();
   EXPECT_EQ(Value(QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'NO_COMMENT'")).toString(), "b");
+  // One of a list's values is changed or deleted alone.
+  Exec(QStringLiteral("delete from S_SETTINGS where KEY_NAME = 'TAKEMONEY_REASONS'"));
+  for (const char* reason : {"Інкасація", "Ремонт", "Оренда"})
+    Exec(QStringLiteral("insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', :V)"),
+         {{"V", QString::fromUtf8(reason)}});
+  w->fdsDBSettings->FullRefresh();
+  auto reasons = [] {
+    return Value(QStringLiteral("select list(KEY_VALUE, ',') from (select KEY_VALUE from S_SETTINGS "
+                                "where KEY_NAME = 'TAKEMONEY_REASONS' order by ID)")).toString();
+  };
+  ASSERT_TRUE(w->fdsDBSettings->Locate(QStringLiteral("KEY_VALUE"), QStringLiteral("Ремонт")));
+  w->fdsDBSettings->Edit();
+  w->fdsDBSettings->SetFieldValue(QStringLiteral("KEY_VALUE"), QStringLiteral("Ремонт каси"));
+  w->fdsDBSettings->Post();
+  EXPECT_EQ(reasons(), QStringLiteral("Інкасація,Ремонт каси,Оренда"));
+  ASSERT_TRUE(w->fdsDBSettings->Locate(QStringLiteral("KEY_VALUE"), QStringLiteral("Оренда")));
+  w->fdsDBSettings->Delete();
+  EXPECT_EQ(reasons(), QStringLiteral("Інкасація,Ремонт каси"));
+  // A new row gets an id of its own.
+  w->fdsDBSettings->Append();
+  w->fdsDBSettings->SetFieldValue(QStringLiteral("KEY_NAME"), QStringLiteral("TAKEMONEY_REASONS"));
+  w->fdsDBSettings->SetFieldValue(QStringLiteral("KEY_VALUE"), QStringLiteral("Зарплата"));
+  w->fdsDBSettings->Post();
+  EXPECT_EQ(reasons(), QStringLiteral("Інкасація,Ремонт каси,Зарплата"));
   // The credential tool turns a text into its stored form and back.
   QTest::keyClicks(w->edtDecrypted, QStringLiteral("secret"));
   QTest::mouseClick(w->btnCrypter, Qt::LeftButton);

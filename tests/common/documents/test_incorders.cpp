@@ -81,9 +81,9 @@ TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks
   SeedOrdersOnce();
   for (const char* table : {"inc_orderbody", "inc_order"}) Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
   const int committed = MakeOrder(921, "2026-03-02", true);
-  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-    return TGoodsPick{.TovarID = 1002};
-  };
+  // The goods come from the selection list, not from the picker.
+  SharedDialogs().PickGoods = nullptr;
+  SharedDialogs().SelectGoods = [](int) -> std::optional<int> { return 1002; };
   TfrmDIOrders* w = OpenOrders(921);
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), committed));
   QTest::mouseClick(w->btnSelectTovar, Qt::LeftButton);

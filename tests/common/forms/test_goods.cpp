@@ -236,6 +236,40 @@ TEST_F(GoodsPicker, a_group_shows_its_subtree_and_never_a_group_whose_id_contain
   delete dlg;
 }
 
+TEST_F(GoodsPicker, pages_neither_repeat_nor_skip_goods_whose_names_tie_across_a_page_edge) {
+  World();
+  // 120 goods of group 799: names tie across the first page's end (rows 46-55) and the
+  // second's (rows 96-105), where the ids decide; ids are not in name order elsewhere.
+  QString sql = QStringLiteral("INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (799, 0, 'Сторінки'); ");
+  QList<int> expected;
+  for (int row = 1; row <= 120; ++row) {
+    const int id = 7600 + (row * 37) % 120;  // a permutation of 7600..7719
+    const QString name = row >= 46 && row <= 55    ? QStringLiteral("Край")
+                         : row >= 96 && row <= 105 ? QStringLiteral("Межа")
+                                                   : QStringLiteral("Товар %1").arg(row, 3, 10, QLatin1Char('0'));
+    sql += QStringLiteral("INSERT INTO R_TOVAR (ID, NAME) VALUES (%1, '%2'); "
+                          "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (799, %1); ")
+               .arg(id)
+               .arg(name);
+    expected << id;
+  }
+  KorvenaTest::RunIsql(sql + QStringLiteral("COMMIT;"));
+  struct TCleanUp {
+    ~TCleanUp() {
+      KorvenaTest::RunIsql(QStringLiteral("DELETE FROM C_GROUPTOVAR WHERE GROUP_ID = 799; "
+                                          "DELETE FROM R_TOVAR WHERE ID BETWEEN 7600 AND 7719; "
+                                          "DELETE FROM R_GROUPS WHERE ID = 799; COMMIT;"));
+      Main()->RefCache()->ReloadGroups();
+    }
+  } cleanUp;
+  Main()->RefCache()->ReloadGroups();
+  std::sort(expected.begin(), expected.end());
+  TdlgSelTovar* dlg = FreshPicker();
+  ASSERT_TRUE(dlg->edbGroupTree->Locate(799));
+  EXPECT_EQ(ShownIds(dlg), expected);
+  delete dlg;
+}
+
 TEST_F(GoodsPicker, asking_for_a_hidden_item_clears_the_filters_and_the_group) {
   World();
   TdlgSelTovar* dlg = FreshPicker();

@@ -1,10 +1,18 @@
 // The goods card's tag and storefront tabs: values written at once and refused when their kind cannot hold
 // them, an empty value clearing the stored one, a new card that neither shows nor writes the
-// previous card's tags, and goods without a group that take the root group's tags.
+// previous card's tags, goods without a group that take the root group's tags, the tab's
+// commands (a list's values, removing a tag, a new tag) and the names' translation buttons.
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
+#include "d_addtag.h"
 #include "d_addtovar.h"
+#include "d_tagvalues.h"
+#include "d_translations.h"
+#include "testmainwindow.h"
 #include "test_forms_fixture.h"
 #include "u_memtable.h"
 #include "u_tagui.h"
@@ -151,3 +159,90 @@ TEST_F(GoodsCardTags, storefronts_are_toggled_and_priced_at_once_and_a_new_card_
   EXPECT_FALSE(Card->ToggleStorefront(0));
   EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Спершу збережіть товар."));
 }
+
+namespace {
+
+// The tool button with caption text beside the control of tag tagId on the panel.
+QToolButton* TagButton(QWidget* panel, int tagId, const QString& text) {
+  for (QToolButton* b : panel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    auto* linked = qobject_cast<QWidget*>(b->property("LinkedControl").value<QObject*>());
+    if (b->text() == text && linked && linked->property("Tag").toInt() == tagId) return b;
+  }
+  return nullptr;
+}
+
+QComboBox* TagCombo(QWidget* panel, int tagId) {
+  for (QComboBox* c : panel->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
+    if (c->property("Tag").toInt() == tagId) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(GoodsCardTags, the_tab_commands_edit_a_lists_values_remove_a_tag_and_add_one) {
+  TScriptedMessages messages;
+  Exec("update or insert into TAG_NAMES (ID, NAME, TTYPE) values (955, 'Тимчасовий', 5) matching (ID)");
+  Exec("update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (751, 955) matching (GROUP_ID, TAG_ID)");
+  Card->SetTovarID(851);
+  Card->SetGroups({751});
+
+  // "*": the list's values dialog; on OK the list holds what the tag has now, nothing written.
+  QToolButton* values = TagButton(Card->pnlTags, 951, QStringLiteral("*"));
+  ASSERT_TRUE(values);
+  int asked = 0;
+  KorvenaTest::OnNextDialog<TdlgTagValues>({[&](TdlgTagValues* d) {
+    asked = d->TagID();
+    Exec("update or insert into TAG_VALUES (ID, TAG_ID, TAG_VALUE) values (962, 951, 'червоний') matching (ID)");
+    d->btnOKClick();
+  }});
+  QTest::mouseClick(values, Qt::LeftButton);
+  EXPECT_EQ(asked, 951);
+  QComboBox* list = TagCombo(Card->pnlTags, 951);
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->findData(962), -1);
+  EXPECT_TRUE(Stored(851, 951, "VAL_REF").isNull());
+
+  // "-": asked with a warning; Yes removes the tag and the tab is built again without it.
+  QToolButton* remove = TagButton(Card->pnlTags, 955, QStringLiteral("-"));
+  ASSERT_TRUE(remove);
+  messages.Clear();
+  QTest::mouseClick(remove, Qt::LeftButton);
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Ви справді хочете видалити параметр разом з усіма значеннями\r\n"
+                                                         "(в тому числі всі значення параметру з вже внесених товарів)?")});
+  EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where ID = 955").toInt(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !TagsShown().contains(955) && TagsShown().contains(951); }));
+
+  // "Новий параметр": the add-tag dialog for the card's group.
+  auto* added = Card->pnlTags->findChild<QToolButton*>(QStringLiteral("btnNewTag"));
+  ASSERT_TRUE(added);
+  int group = -1;
+  KorvenaTest::OnNextDialog<TdlgAddTag>({[&](TdlgAddTag* d) {
+    group = d->GroupID();
+    d->CancelDialog();
+  }});
+  QTest::mouseClick(added, Qt::LeftButton);
+  EXPECT_EQ(group, 751);
+}
+
+TEST_F(GoodsCardTags, the_names_translation_buttons_open_the_stored_goods_translations) {
+  TScriptedMessages messages;
+  Card->SetTovarID(851);
+  for (const char* field : {"NAME", "SEC_NAME"}) {
+    SCOPED_TRACE(field);
+    QLineEdit* edit = QString::fromLatin1(field) == QLatin1String("NAME") ? Card->edeName : Card->edeSecName;
+    auto* button = edit->findChild<QAction*>(edit->objectName() + QStringLiteral("_translations"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Переклади"));
+    int entity = 0;
+    QString asked;
+    KorvenaTest::OnNextDialog<TdlgTranslations>({[&](TdlgTranslations* d) {
+      entity = d->EntityID();
+      asked = d->FieldName();
+      d->CancelDialog();
+    }});
+    button->trigger();
+    EXPECT_EQ(entity, 851);
+    EXPECT_EQ(asked, QString::fromLatin1(field));
+  }
+}
+

@@ -122,6 +122,21 @@ TEST_F(GoodsSelection, two_tag_conditions_narrow_the_list_and_clearing_the_filte
   EXPECT_EQ(Listed(), (QList<int>{801, 802, 803, 804}));
 }
 
+TEST_F(GoodsSelection, another_group_takes_a_panel_of_its_own_and_none_of_the_old_conditions) {
+  Dlg->SetGroupID(701);
+  Dlg->chbFilterTags->click();
+  QComboBox* size = TagCombo(902);
+  ASSERT_NE(size, nullptr);
+  size->setCurrentIndex(size->findText(QStringLiteral("S")));
+  ASSERT_EQ(Listed(), (QList<int>{801, 803}));
+  // The new panel shows no size chosen: the list is not narrowed by it either.
+  Dlg->SetGroupID(702);
+  ASSERT_NE(Dlg->TagPanel(), nullptr);
+  EXPECT_EQ(Dlg->TagFilter(), QStringLiteral("1 = 1"));
+  EXPECT_EQ(Listed(), (QList<int>{801, 802}));
+  Dlg->chbFilterTags->click();
+}
+
 TEST_F(GoodsSelection, details_show_the_description_and_a_picture_that_cannot_be_decoded_says_so) {
   Dlg->SetGroupID(702);
   Dlg->ShowGoodsDetails(802);
