@@ -178,6 +178,11 @@ TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_di
   Logins.Queue(kWaiterLogin);
   Click(Screen->btnCloseCheck);
   EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), Check}}).toInt(), 5);
+  // The state change is recorded in the history, with the check's worth then.
+  EXPECT_EQ(Scalar(QStringLiteral("select cast(max(doc_outprice) as integer) from h_docum where doc_id = :ID and doc_type = 46"),
+                   {{QStringLiteral("ID"), Check}})
+                .toInt(),
+            35);
   Click(Screen->btnShowClosedChecks);
   EXPECT_EQ(Screen->btnShowClosedChecks->text(), QStringLiteral("Заховати закриті чеки"));
   ASSERT_EQ(Screen->CurrentOrderID(), Check);
