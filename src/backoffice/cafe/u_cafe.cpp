@@ -6,6 +6,7 @@
 #include "f_intproduce.h"
 #include "f_outcheckorder.h"
 #include "f_receipts.h"
+#include "f_repcaffeeday.h"
 #include "u_fbdataset.h"
 #include "u_windowregistry.h"
 
@@ -20,6 +21,8 @@ void RegisterCafeWindows(TWindowRegistry& registry) {
                                                   QStringLiteral("Виробничий лист"), &TfrmDIProduce::RegistryDecl()));
   registry.Register(DocWindowEntry<TfrmDOCheckOrder>(46, QStringLiteral("mniDocOutCheckOrder"), QStringLiteral("mniDocuments"),
                                                      QStringLiteral("Чек-замовлення"), &TfrmDOCheckOrder::RegistryDecl()));
+  registry.Register(WindowEntry<TfrmRpCaffeeDay>(43, QStringLiteral("mniRpCaffeeDay"), QStringLiteral("mniReports"),
+                                                 QStringLiteral("Звіт по кав'ярні за день"), &TfrmRpCaffeeDay::RegistryDecl()));
   const QString extensions = QStringLiteral("mniExtensions");
   registry.Register(WindowEntry<TfrmCabarePlaces>(39, QStringLiteral("mniExtCabarePlaces"), extensions,
                                                   QStringLiteral("Кав’ярня: структура"), &TfrmCabarePlaces::Decl()));
