@@ -6,6 +6,8 @@
 #include "f_intproduce.h"
 #include "f_outcheckorder.h"
 #include "f_receipts.h"
+#include "f_repcaffeeday.h"
+#include "f_repproduce.h"
 #include "u_fbdataset.h"
 #include "u_windowregistry.h"
 
@@ -20,6 +22,18 @@ void RegisterCafeWindows(TWindowRegistry& registry) {
                                                   QStringLiteral("Виробничий лист"), &TfrmDIProduce::RegistryDecl()));
   registry.Register(DocWindowEntry<TfrmDOCheckOrder>(46, QStringLiteral("mniDocOutCheckOrder"), QStringLiteral("mniDocuments"),
                                                      QStringLiteral("Чек-замовлення"), &TfrmDOCheckOrder::RegistryDecl()));
+  registry.Register(WindowEntry<TfrmRpCaffeeDay>(43, QStringLiteral("mniRpCaffeeDay"), QStringLiteral("mniReports"),
+                                                 QStringLiteral("Звіт по кав'ярні за день"), &TfrmRpCaffeeDay::RegistryDecl()));
+  const QString reports = QStringLiteral("mniReports");
+  registry.Register(WindowEntry<TfrmRpProduce>(25, QStringLiteral("mniRepProduce"), reports,
+                                               QStringLiteral("Звіт по виробництву: виготовлена продукція"), &TfrmRpProduce::Decl()));
+  registry.Register(WindowEntry<TfrmRpProduceRaw>(42, QStringLiteral("mniRepProduceRaw"), reports,
+                                                  QStringLiteral("Звіт по виробництву: затрачена сировина"),
+                                                  &TfrmRpProduceRaw::Decl()));
+  registry.Register(WindowEntry<TfrmRpCaffeGen>(44, QStringLiteral("mniRpCaffeeGen"), reports,
+                                                QStringLiteral("Звіт по кав'ярні за період"), &TfrmRpCaffeGen::Decl()));
+  registry.Register(WindowEntry<TfrmRepWaiters>(45, QStringLiteral("mniRepWaiters"), reports,
+                                                QStringLiteral("Звіт по офіціантах"), &TfrmRepWaiters::Decl()));
   const QString extensions = QStringLiteral("mniExtensions");
   registry.Register(WindowEntry<TfrmCabarePlaces>(39, QStringLiteral("mniExtCabarePlaces"), extensions,
                                                   QStringLiteral("Кав’ярня: структура"), &TfrmCabarePlaces::Decl()));

@@ -3,6 +3,7 @@
 // sheet stays as booked, in the window and in the database.
 #include "cafe_fixture.h"
 #include "f_intproduce.h"
+#include "f_receipts.h"
 #include "u_dbgrid.h"
 #include "u_cafe.h"
 #include "u_fbdatabase.h"
@@ -108,6 +109,14 @@ TEST_F(CafeProduce, a_product_needs_exactly_one_recipe_on_both_roads_and_its_she
   EXPECT_EQ(Scalar(QStringLiteral("select PROD_AMOUNT from CBR_PRODUCTION_HEAD where ID = :ID"), {{QStringLiteral("ID"), sheet}})
                 .toString(),
             QStringLiteral("3.000"));
+
+  // "Переглянути рецепт" opens the recipe book on the product's recipe.
+  w->btnMakeList->click();
+  QCoreApplication::processEvents();
+  auto* book = qobject_cast<TfrmRefReceipts*>(Main()->ActiveMDIChild());
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->DocumentID(), 805);
+  EXPECT_EQ(book->fdsHeaders->FieldValue(QStringLiteral("ID")).toInt(), 401);
 }
 
 }  // namespace

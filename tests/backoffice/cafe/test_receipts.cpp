@@ -178,3 +178,33 @@ TEST_F(CafeReceipts, adding_a_recipe_twice_finds_the_first_and_clone_and_line_de
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the next login dialog with a worker of the level.
+void AnswerLogin(int level) {
+  KorvenaTest::WhileModal(dlgLogin, {[level] {
+                            QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(dlgLogin->edtUsername, QStringLiteral("r%1").arg(level));
+                            QTest::keyClicks(dlgLogin->edtPassword, QStringLiteral("r%1-pw").arg(level));
+                            QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
+                          }});
+}
+
+TEST_F(CafeReceipts, a_recipe_is_deleted_only_with_credentials_above_a_seller) {
+  SeedReceipts();
+  TfrmRefReceipts* w = OpenOn(301);
+  ASSERT_NE(w, nullptr);
+  auto deleted = [] { return Scalar(QStringLiteral("select DELETED from CBR_RECEIPT_HEAD where ID = 301")).toInt(); };
+  AnswerLogin(1);
+  w->btnDelReceipt->click();
+  EXPECT_EQ(deleted(), 0) << "a seller may not delete";
+  EXPECT_TRUE(DorvaTest::CancellingLogin([&] { w->btnDelReceipt->click(); }));
+  EXPECT_EQ(deleted(), 0) << "a cancelled login deletes nothing";
+  AnswerLogin(2);
+  w->btnDelReceipt->click();
+  EXPECT_EQ(deleted(), 1);
+  EXPECT_FALSE(w->fdsHeaders->Locate(QStringLiteral("ID"), 301));
+}
+
+}  // namespace
