@@ -77,15 +77,20 @@ inline void SetTouchInterface(bool on) {
                            .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
-// Answers every login dialog while it lives: the queued credentials in order, then Cancel;
+// Answers every login dialog (and every dialog built on it) while it lives: the queued credentials in order, then Cancel;
 // Shown counts the showings (a showing starts with an empty password).
 class TLogins {
 public:
   TLogins() {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      TdlgLogin* d = dlgLogin;
-      if (!d || !d->IsModalRunning() || !d->edtPassword->text().isEmpty()) return;
+      // The login dialog itself or one built on it (closing a check, a discount).
+      TdlgLogin* d = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* login = qobject_cast<TdlgLogin*>(w);
+        if (login && login->IsModalRunning() && login->edtPassword->text().isEmpty()) d = login;
+      }
+      if (!d) return;
       ++Shown;
       if (FQueue.empty()) {
         d->edtPassword->setText(QStringLiteral("-"));
