@@ -225,7 +225,7 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
   };
   const int shown = Logins.Shown;
   Logins.Queue(kWaiterLogin);
-  Messages.Queue({TMsgAnswer::Ok, QStringLiteral("2,5")});
+  Keypad.Queue(QStringLiteral("5/2"));
   ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
   EXPECT_EQ(Logins.Shown, shown + 1);
   EXPECT_EQ(amount(), 2500);
