@@ -56,19 +56,20 @@ const QString kClassicClass = QStringLiteral("TfrmBar");
 
 }  // namespace
 
+const QString kOrderWaiterSQL = QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID");
+const QString kConvertOrderSQL =
+    QStringLiteral("execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)");
+const QString kCloseDaySQL = QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)");
+
 const TListWindowDecl& TfrmTavlinMain::Declaration() {
   static const TListWindowDecl decl{
       .Name = QStringLiteral("frmTavlinMain"),
       .DataSets = {{.Name = QStringLiteral("qryHour"), .SelectSQL = kHourSQL},
                    {.Name = QStringLiteral("qryDayRow"), .SelectSQL = kDayRowSQL},
                    {.Name = QStringLiteral("qryDayFound"), .SelectSQL = kDayFoundSQL},
-                   {.Name = QStringLiteral("qryConvert"),
-                    .SelectSQL = QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID")},
-                   {.Name = QStringLiteral("spConvert"),
-                    .SelectSQL = QStringLiteral(
-                        "execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)")},
-                   {.Name = QStringLiteral("spCloseDay"),
-                    .SelectSQL = QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)")}}};
+                   {.Name = QStringLiteral("qryOrderWaiter"), .SelectSQL = kOrderWaiterSQL},
+                   {.Name = QStringLiteral("spConvert"), .SelectSQL = kConvertOrderSQL},
+                   {.Name = QStringLiteral("spCloseDay"), .SelectSQL = kCloseDaySQL}}};
   return decl;
 }
 

@@ -18,6 +18,11 @@ class QAction;
 class QToolBar;
 class TfrmParentBase;
 
+// The main window's statement texts, declared for the schema test (Declaration()).
+extern const QString kOrderWaiterSQL;
+extern const QString kConvertOrderSQL;
+extern const QString kCloseDaySQL;
+
 // Outcome of the day opening at a login.
 enum class TBarDayResult {
   BeforeSeven,  // before 07:00 database time: no day row, the previous shift goes on

@@ -121,10 +121,10 @@ void TfrmTavlinMain::tbtConvertClick() {
   if (!AskYesNo(QStringLiteral("Занести замовлення в товарний кредит?"), this)) return;
   // The goods credit is the waiter's, whoever converts it.
   const QVariant waiter = TFbQuery::SelectValue(fdbMain(), ftrRead(),
-                                                QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID"),
+                                                kOrderWaiterSQL,
                                                 {{QStringLiteral("DOC_ID"), order}});
   const TFbExecResult r =
-      fdbMain()->Execute(QStringLiteral("execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)"),
+      fdbMain()->Execute(kConvertOrderSQL,
                          {{QStringLiteral("DOC_ID"), order},
                           {QStringLiteral("INC_TYPE"), 39},
                           {QStringLiteral("OUT_TYPE"), 19},
@@ -156,7 +156,7 @@ void TfrmTavlinMain::tbtShowReportClick() {
 void TfrmTavlinMain::tbtPassCashClick() {
   TdlgPassCash* pass = dlgPassCash();
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
-  const TFbExecResult r = fdbMain()->Execute(QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)"),
+  const TFbExecResult r = fdbMain()->Execute(kCloseDaySQL,
                                              {{QStringLiteral("CAFFEE_ID"), StorageID()}});
   if (r.Ok()) return;
   LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2").arg(StorageID()).arg(r.UserMessage()));

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-#include "d_calc.h"
 #include "d_login.h"
 #include "f_tavlinmain.h"
 #include "f_touchbar.h"
@@ -78,42 +77,20 @@ inline void SetTouchInterface(bool on) {
                            .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
-// Answers every keypad while it lives: the queued expressions in order (OK), then Cancel.
-class TKeypad {
-public:
-  TKeypad() {
-    FTimer.setInterval(10);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* d = qobject_cast<TdlgCalc*>(w);
-        if (!d || !d->IsModalRunning() || d->ModalResult() != mrNone) continue;
-        if (FQueue.empty()) return d->CancelDialog();
-        d->SetExpression(FQueue.front());
-        FQueue.pop_front();
-        d->btnOKClick();
-      }
-    });
-    FTimer.start();
-  }
-  void Queue(const QString& expression) { FQueue.push_back(expression); }
-
-private:
-  std::deque<QString> FQueue;
-  QTimer FTimer;
-};
-
-// Answers every login dialog while it lives: the queued credentials in order, then Cancel;
+// Answers every login dialog (and every dialog built on it) while it lives: the queued credentials in order, then Cancel;
 // Shown counts the showings (a showing starts with an empty password).
 class TLogins {
 public:
   TLogins() {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      // The login dialog, or a dialog built on it (closing a check, a discount).
-      TdlgLogin* d = dlgLogin && dlgLogin->IsModalRunning() ? dlgLogin : nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* l = qobject_cast<TdlgLogin*>(w); !d && l && l->IsModalRunning()) d = l;
-      if (!d || !d->IsModalRunning() || !d->edtPassword->text().isEmpty()) return;
+      // The login dialog itself or one built on it (closing a check, a discount).
+      TdlgLogin* d = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* login = qobject_cast<TdlgLogin*>(w);
+        if (login && login->IsModalRunning() && login->edtPassword->text().isEmpty()) d = login;
+      }
+      if (!d) return;
       ++Shown;
       if (FQueue.empty()) {
         d->edtPassword->setText(QStringLiteral("-"));
@@ -181,7 +158,6 @@ protected:
 
   TScriptedMessages Messages;
   TLogins Logins;
-  TKeypad Keypad;
   QStringList StartTexts;
   std::unique_ptr<TfrmTavlinMain> Main;
   TfrmTouchBar* Screen = nullptr;

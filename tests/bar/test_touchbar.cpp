@@ -174,10 +174,15 @@ TEST_F(TouchBarCheck, removing_a_dish_takes_its_own_waiter_or_rights_of_three) {
 
 TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_dishes_open_a_new_check) {
   AddLine(kWaiter);
-  // Closed by its own waiter (the plain login confirms it where the closing dialog is absent).
+  // Closed by its own waiter (through the closing dialog, or the plain login where the program has none).
   Logins.Queue(kWaiterLogin);
   Click(Screen->btnCloseCheck);
   EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), Check}}).toInt(), 5);
+  // The state change is recorded in the history, with the check's worth then.
+  EXPECT_EQ(Scalar(QStringLiteral("select cast(max(doc_outprice) as integer) from h_docum where doc_id = :ID and doc_type = 46"),
+                   {{QStringLiteral("ID"), Check}})
+                .toInt(),
+            35);
   Click(Screen->btnShowClosedChecks);
   EXPECT_EQ(Screen->btnShowClosedChecks->text(), QStringLiteral("Заховати закриті чеки"));
   ASSERT_EQ(Screen->CurrentOrderID(), Check);
@@ -223,11 +228,19 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
                   {{QStringLiteral("H"), Check}})
         .toInt();
   };
+  // A stand-in for the keypad: the waiter enters 2.5.
+  const auto keypad = BarSlots().Calc;
+  int asked = 0;
+  BarSlots().Calc = [&asked](const QPoint&, const TDecimal& value) -> std::optional<TDecimal> {
+    ++asked;
+    EXPECT_EQ(value, TDecimal::FromInt64(1)) << "the keypad starts from the present amount";
+    return TDecimal::Parse(QStringLiteral("2.5"));
+  };
   const int shown = Logins.Shown;
   Logins.Queue(kWaiterLogin);
-  Keypad.Queue(QStringLiteral("5/2"));
   ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
   EXPECT_EQ(Logins.Shown, shown + 1);
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(amount(), 2500);
   EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(), TDecimal::Parse(QStringLiteral("87.5")));
   Messages.Clear();
@@ -235,6 +248,8 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
   ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Ви не можете змінювати чужі позиції")});
   EXPECT_EQ(amount(), 2500);
+  EXPECT_EQ(asked, 1) << "no keypad for another waiter's dish";
+  BarSlots().Calc = keypad;
 }
 
 TEST_F(TouchBarCheck, ticked_dishes_move_to_the_chosen_check_all_together) {

@@ -105,7 +105,7 @@ TListWindowDecl MakeBarDeclaration() {
   dc.Name = QStringLiteral("fdsDividedCheck");
   dc.SelectSQL = QStringLiteral(
       "select CAGENT_ID, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_AMOUNT, INC_PRICE, OUT_PRICE, SLL_PRICE, "
-      "OUT_PART_ID as PART_ID from CBR_SHOW_DIVIDEDCHECK(:ORDER_ID, null)");
+      "PART_ID from CBR_SHOW_DIVIDEDCHECK(:ORDER_ID, null)");
   TDataSetDecl tt;
   tt.Name = QStringLiteral("fdsTableTimes");
   tt.SelectSQL = QStringLiteral(
