@@ -101,6 +101,7 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
     const QString pass = login == QLatin1String("desk") ? QStringLiteral("desk-1")
                          : login == QLatin1String("master") ? QStringLiteral("master-2")
                                                             : QStringLiteral("novice-0");
+    auto run = [&] {
     if (cmd == QLatin1String("success")) {
       NextLogin<TdlgSubmitRepair>(login, pass, [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
       QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
@@ -114,10 +115,6 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
       EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
       NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
       Main->Action("btnCancel")->trigger();  // undo the card's hand-back
-      NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
-      Main->Action("tbtLogin")->trigger();
-      Repair = Main->ActiveRepair();
-      Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
     } else if (cmd == QLatin1String("return")) {
       NextLogin(login, pass);
       Main->Action("btnApply")->trigger();
@@ -125,6 +122,8 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
       NextLogin(login, pass);
       Main->Action("btnCancel")->trigger();
     }
+    };
+    EXPECT_NO_THROW(run());
     QCoreApplication::processEvents();
     EXPECT_EQ(state(), QString::fromLatin1(s.After));
     EXPECT_EQ(SmsRows(id) - before, s.Sms);
@@ -137,11 +136,11 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
 }
 
 TEST_F(RepairDesk, a_refusal_without_lines_adds_the_free_refusal_service_and_no_sms_for_a_bad_number) {
-  const qint64 id = TakeIn(QStringLiteral("067123456"));  // nine digits: refused by the intake
-  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Номер телефону має містити 10 цифр.")));
-  Exec(QStringLiteral("update int_repair set client_phone = '+38067123456' where id = :ID"), {{"ID", id}});
+  const qint64 id = TakeIn();
+  // A number stored by an older desk: nine digits.
+  Exec(QStringLiteral("update int_repair set client_phone = '067123456' where id = :ID"), {{"ID", id}});
   Repair->ReloadForm();
-  Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   Messages.Clear();
   NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"));
   QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
@@ -190,7 +189,9 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
     Main->Action("btnNew")->trigger();
     if (!d->fdsTovarList->Active()) d->fdsTovarList->Open();
     EXPECT_EQ(Repair->fdsHeaders->RecordCount() - before, c.Accepted ? 1 : 0);
-    if (*c.Message) EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join('|').toStdString();
+    if (*c.Message) {
+      EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join(QLatin1Char(0x7c)).toStdString();
+    }
   }
   // Reading the phone back: the mask's own characters are not the number.
   d->SetTovarOwnerPhone(QStringLiteral("+380501112233"));
@@ -251,7 +252,8 @@ TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
 
 // The day report of desk 1 beside desk 2's repairs, against the same sums done by hand.
 TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
-  Exec(QStringLiteral("update int_repair set deleted = 1 where deleted = 0"));
+  // Earlier cases' hand-backs belong to yesterday here.
+  Exec(QStringLiteral("update int_repair set out_repair_time = out_repair_time - 1 where commited = 1"));
   auto add = [&](int desk, int success, const char* code) {
     Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
                         "(gen_id(gen_int_repair_id, 1), 'Звіт', 1, :D)"),
