@@ -111,7 +111,7 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
     } else if (cmd == QLatin1String("resend")) {
       Main->Action("btnSendSMS")->trigger();
     } else if (cmd == QLatin1String("card")) {
-      Repair->ScanDocumentCode(13, 880002);
+      Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880002"));
       EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
       NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
       Main->Action("btnCancel")->trigger();  // undo the card's hand-back
@@ -203,9 +203,10 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
 
 TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps_its_goods_card) {
   const qint64 id = TakeIn();
-  NextLogin(QStringLiteral("master"), QStringLiteral("master-2"));
-  Main->Action("tbtLogin")->trigger();
-  Repair = Main->ActiveRepair();
+  // The master's card hands another repair back and makes the master the desk's user.
+  TakeIn();
+  Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880003"));
+  ASSERT_EQ(Main->UserID(), 603);
   ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
     d->edtDefect->setText(QStringLiteral("Не заряджається"));
@@ -238,15 +239,35 @@ TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_
 
 TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
   TakeIn(QStringLiteral("0501112233"), QStringLiteral("Зоя Пошукова"));
-  TdlgSearchRepared* s = SingleDialog<TdlgSearchRepared>();
-  s->edtSearch->setText(QStringLiteral("зоя"));
-  s->btnGoClick();
-  ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
-  EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
-  s->edtSearch->setText(QStringLiteral("немає такого"));
-  s->btnGoClick();
-  EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
-  EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація"));
+  const int before = Repair->fdsHeaders->RecordCount();
+  KorvenaTest::OnNextDialog<TdlgSearchRepared>({[](TdlgSearchRepared* s) {
+    s->edtSearch->setText(QStringLiteral("немає такого"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("зоя"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
+    EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("немає такого"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
+    EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація")) << "an empty result describes nothing";
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("зоя"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    QTest::mouseClick(s->btnCloneRep, Qt::LeftButton);
+  }});
+  // The repeat intake of the found repair takes its serial and owner over.
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    EXPECT_TRUE(d->TovarRepeat());
+    EXPECT_EQ(d->TovarOwner(), QStringLiteral("Зоя Пошукова"));
+    d->btnOKClick();
+  }});
+  Main->Action("tbtSeek")->trigger();
+  EXPECT_EQ(Repair->fdsHeaders->RecordCount(), before + 1);
+  EXPECT_EQ(Repair->fdsHeaders->FieldValue(QStringLiteral("REPEAT")).toInt(), 1);
   EXPECT_EQ(TdlgSearchRepared::StateText(1, 0, 1), QStringLiteral("Ремонт завершено безуспішно. Пристрій видано клієнту."));
 }
 
