@@ -273,7 +273,9 @@ void TfrmRepair::Build() {
   money->addWidget(label(lblRest, "lblRest", "Здача:"), 1, 2, 1, 2);
   rl->addLayout(money);
   rl->addWidget(label(txtClock, "txtClock", ""));
-  split->setSizes({600, 500});
+  edbHeaders->setMinimumWidth(420);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
 
   connect(edtReduce, &QLineEdit::editingFinished, this, [this] { edtReduceChange(); });
   connect(edePercReduce, &QSpinBox::editingFinished, this, [this] { edePercReduceChange(); });

@@ -343,14 +343,15 @@ void TfrmRepair::btnNonSuccessClick() {
   dlg->SetCancelReason(0);
   if (dlg->ShowModal() != mrOk || dlg->UserRights <= 0 || !HasRepair()) return;
   SettlePendingLine();
-  TFbQuery q(Context().Database, Context().Write);
-  q.SetSQL(Sql("spRefuse"));
-  q.SetParam(QStringLiteral("REPAIR_ID"), RepairID());
-  q.SetParam(QStringLiteral("OPERATOR_ID"), dlg->UserID);
-  q.SetParam(QStringLiteral("REASON"), dlg->CancelReason());
   int added = 0;
   {
+    // The scope first: preparing the statement starts the transaction.
     TFbTransactionScope scope(*Context().Write);
+    TFbQuery q(Context().Database, Context().Write);
+    q.SetSQL(Sql("spRefuse"));
+    q.SetParam(QStringLiteral("REPAIR_ID"), RepairID());
+    q.SetParam(QStringLiteral("OPERATOR_ID"), dlg->UserID);
+    q.SetParam(QStringLiteral("REASON"), dlg->CancelReason());
     q.ExecQuery();
     added = q.Field(0).Value().toInt();
     q.Close();

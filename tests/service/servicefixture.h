@@ -34,6 +34,8 @@ inline const char* const kRefusal = "2000000070102";  // 7010, the refusal servi
 inline void SeedOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);"
         "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1');"
         "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (2, 'Каса 2');"
         "INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (700, 0, 'Телефони');"
@@ -128,6 +130,7 @@ protected:
       d->mdtPhone->setCursorPosition(0);
       d->mdtPhone->setText(phoneDigits);
       d->btnOKClick();
+      if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();  // refused
     }});
     Main->Action("btnNew")->trigger();
     return Repair->RepairID();

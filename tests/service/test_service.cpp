@@ -101,6 +101,7 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
     const QString pass = login == QLatin1String("desk") ? QStringLiteral("desk-1")
                          : login == QLatin1String("master") ? QStringLiteral("master-2")
                                                             : QStringLiteral("novice-0");
+    auto run = [&] {
     if (cmd == QLatin1String("success")) {
       NextLogin<TdlgSubmitRepair>(login, pass, [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
       QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
@@ -110,14 +111,10 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
     } else if (cmd == QLatin1String("resend")) {
       Main->Action("btnSendSMS")->trigger();
     } else if (cmd == QLatin1String("card")) {
-      Repair->ScanDocumentCode(13, 880002);
+      Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880002"));
       EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
       NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
       Main->Action("btnCancel")->trigger();  // undo the card's hand-back
-      NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
-      Main->Action("tbtLogin")->trigger();
-      Repair = Main->ActiveRepair();
-      Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
     } else if (cmd == QLatin1String("return")) {
       NextLogin(login, pass);
       Main->Action("btnApply")->trigger();
@@ -125,6 +122,8 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
       NextLogin(login, pass);
       Main->Action("btnCancel")->trigger();
     }
+    };
+    EXPECT_NO_THROW(run());
     QCoreApplication::processEvents();
     EXPECT_EQ(state(), QString::fromLatin1(s.After));
     EXPECT_EQ(SmsRows(id) - before, s.Sms);
@@ -137,11 +136,11 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
 }
 
 TEST_F(RepairDesk, a_refusal_without_lines_adds_the_free_refusal_service_and_no_sms_for_a_bad_number) {
-  const qint64 id = TakeIn(QStringLiteral("067123456"));  // nine digits: refused by the intake
-  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Номер телефону має містити 10 цифр.")));
-  Exec(QStringLiteral("update int_repair set client_phone = '+38067123456' where id = :ID"), {{"ID", id}});
+  const qint64 id = TakeIn();
+  // A number stored by an older desk: nine digits.
+  Exec(QStringLiteral("update int_repair set client_phone = '067123456' where id = :ID"), {{"ID", id}});
   Repair->ReloadForm();
-  Repair->fdsHeaders->Locate(QStringLiteral("ID"), id);
+  ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   Messages.Clear();
   NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"));
   QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
@@ -190,7 +189,9 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
     Main->Action("btnNew")->trigger();
     if (!d->fdsTovarList->Active()) d->fdsTovarList->Open();
     EXPECT_EQ(Repair->fdsHeaders->RecordCount() - before, c.Accepted ? 1 : 0);
-    if (*c.Message) EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join('|').toStdString();
+    if (*c.Message) {
+      EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join(QLatin1Char(0x7c)).toStdString();
+    }
   }
   // Reading the phone back: the mask's own characters are not the number.
   d->SetTovarOwnerPhone(QStringLiteral("+380501112233"));
@@ -202,9 +203,10 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
 
 TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps_its_goods_card) {
   const qint64 id = TakeIn();
-  NextLogin(QStringLiteral("master"), QStringLiteral("master-2"));
-  Main->Action("tbtLogin")->trigger();
-  Repair = Main->ActiveRepair();
+  // The master's card hands another repair back and makes the master the desk's user.
+  TakeIn();
+  Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880003"));
+  ASSERT_EQ(Main->UserID(), 603);
   ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
     d->edtDefect->setText(QStringLiteral("Не заряджається"));
@@ -237,21 +239,42 @@ TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_
 
 TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
   TakeIn(QStringLiteral("0501112233"), QStringLiteral("Зоя Пошукова"));
-  TdlgSearchRepared* s = SingleDialog<TdlgSearchRepared>();
-  s->edtSearch->setText(QStringLiteral("зоя"));
-  s->btnGoClick();
-  ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
-  EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
-  s->edtSearch->setText(QStringLiteral("немає такого"));
-  s->btnGoClick();
-  EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
-  EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація"));
+  const int before = Repair->fdsHeaders->RecordCount();
+  KorvenaTest::OnNextDialog<TdlgSearchRepared>({[](TdlgSearchRepared* s) {
+    s->edtSearch->setText(QStringLiteral("немає такого"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("зоя"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
+    EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("немає такого"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
+    EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація")) << "an empty result describes nothing";
+    s->edtSearch->clear();
+    s->edtSearch->setText(QStringLiteral("зоя"));
+    QTest::keyClick(s->edtSearch, Qt::Key_Return);
+    QTest::mouseClick(s->btnCloneRep, Qt::LeftButton);
+  }});
+  // The repeat intake of the found repair takes its serial and owner over.
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    EXPECT_TRUE(d->TovarRepeat());
+    EXPECT_EQ(d->TovarOwner(), QStringLiteral("Зоя Пошукова"));
+    d->btnOKClick();
+  }});
+  Main->Action("tbtSeek")->trigger();
+  EXPECT_EQ(Repair->fdsHeaders->RecordCount(), before + 1);
+  EXPECT_EQ(Repair->fdsHeaders->FieldValue(QStringLiteral("REPEAT")).toInt(), 1);
   EXPECT_EQ(TdlgSearchRepared::StateText(1, 0, 1), QStringLiteral("Ремонт завершено безуспішно. Пристрій видано клієнту."));
 }
 
 // The day report of desk 1 beside desk 2's repairs, against the same sums done by hand.
 TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
-  Exec(QStringLiteral("update int_repair set deleted = 1 where deleted = 0"));
+  // Earlier cases' hand-backs belong to yesterday here.
+  Exec(QStringLiteral("update int_repair set out_repair_time = out_repair_time - 1 where commited = 1"));
   auto add = [&](int desk, int success, const char* code) {
     Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
                         "(gen_id(gen_int_repair_id, 1), 'Звіт', 1, :D)"),

@@ -39,6 +39,7 @@ QString QuoteLike(const QString& value) {
 bool IsSecretKey(const QString& keyOrPath) {
   const QString key = keyOrPath.mid(keyOrPath.lastIndexOf(u'.') + 1);
   const QString lower = key.toLower();
+  // "cloudid": a client's cloud account as the repair desk records it opens the client's data.
   for (const char16_t* part : {u"pass", u"token", u"secret", u"pwd", u"apikey", u"credential", u"bearer", u"cloudid"})
     if (lower.contains(QStringView(part))) return true;
   // Short names only as a word of their own: api_key, ApiKey, auth_header, pin_code; not

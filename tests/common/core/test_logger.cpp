@@ -319,6 +319,10 @@ TEST(SecretMask, keys_that_look_like_credentials_are_masked) {
       {"author", false},
       {"shipping", false},
       {"spinner_width", false},
+      // The repair desk's client: the device's access code and cloud account, not the phone.
+      {"CLIENT_PASSWORD", true},
+      {"CLIENT_CLOUDID", true},
+      {"CLIENT_PHONE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
