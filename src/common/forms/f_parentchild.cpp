@@ -320,8 +320,19 @@ QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
   q.SetSQL(QStringLiteral("select Key_Value from s_settings where upper(Key_Name) = :KEY_NAME"));
   q.SetParam(QStringLiteral("KEY_NAME"), keyName);
   q.ExecQuery();
-  const QString text = q.Eof() ? QString() : q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed();
+  const bool stored = !q.Eof();
+  const QString text = stored ? q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed() : QString();
   q.Close();
+  if (!stored) {
+    // A database whose work period was never set (a new one) still opens its windows: the
+    // current year stands in until the options window stores a period.
+    const QDate today = QDate::currentDate();
+    const QDate fallback = keyName.compare(QLatin1String("STOPWORKDATE"), Qt::CaseInsensitive) == 0
+                               ? QDate(today.year(), 12, 31)
+                               : QDate(today.year(), 1, 1);
+    LogLine(llWarn, QStringLiteral("Work period key %1 is not set; using %2").arg(keyName, fallback.toString(Qt::ISODate)));
+    return fallback;
+  }
   const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
   if (!date.isValid())
     throw EInitError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());

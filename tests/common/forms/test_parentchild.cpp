@@ -76,6 +76,18 @@ TEST_F(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
     Exec("update S_SETTINGS set KEY_VALUE = '2026-01-01' where KEY_NAME = 'STARTWORKDATE'");
     CloseAll();
   }
+  {
+    // A new database has no work period yet: the window opens on the current year.
+    Exec("delete from S_SETTINGS where KEY_NAME = 'STOPWORKDATE'");
+    TScriptedMessages messages;
+    TfrmSampleStorages* w = Open(1);
+    EXPECT_FALSE(w->InitFailed());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+    EXPECT_EQ(w->StartDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(w->StopDate(), QDate(QDate::currentDate().year(), 12, 31));
+    Exec("insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('STOPWORKDATE', '2026-12-31')");
+    CloseAll();
+  }
 }
 
 TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
