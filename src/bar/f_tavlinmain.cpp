@@ -1,7 +1,6 @@
 #include "f_tavlinmain.h"
 
 #include <stdexcept>
-#include <variant>
 
 #include "d_addcagent.h"
 #include "d_addgroup.h"
@@ -36,6 +35,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_barclassicreg.h"
+#include "u_behaviourdefaults.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
@@ -211,12 +211,7 @@ int TfrmTavlinMain::CurrentOrderID() const { return OrderWindowValue(FOrderWindo
 
 namespace {
 
-struct TDefault {
-  const char* Path;  // under Behaviour
-  std::variant<bool, int, const char*> Value;
-};
-
-const TDefault kDefaults[] = {
+const TBehaviourDefault kDefaults[] = {
     {"screen.Description", "Настройки екрану"},
     {"screen.monitor", 0},
     {"screen.fontsize", 10},
@@ -247,21 +242,9 @@ const TDefault kDefaults[] = {
     {"using_touch_interface", false},
 };
 
-void SetByPath(TSettingsNode node, const char* path, const std::variant<bool, int, const char*>& value) {
-  const QStringList keys = QString::fromLatin1(path).split(QLatin1Char('.'));
-  for (int i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
-  if (const bool* b = std::get_if<bool>(&value))
-    node.SetValue(keys.last(), *b);
-  else if (const int* n = std::get_if<int>(&value))
-    node.SetValue(keys.last(), *n);
-  else
-    node.SetValue(keys.last(), QString::fromUtf8(std::get<const char*>(value)));
-}
-
 }  // namespace
 
 void TfrmTavlinMain::AddProgramDefaults(TAppSettings& settings) {
   TfrmParentMain::AddProgramDefaults(settings);
-  TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
-  for (const TDefault& d : kDefaults) SetByPath(behaviour, d.Path, d.Value);
+  AddBehaviourDefaults(settings, kDefaults);
 }

@@ -4,19 +4,14 @@
 // those whose readers would fall back to the same value.
 #include <QStringList>
 
-#include <variant>
 
 #include "f_vimomain.h"
+#include "u_behaviourdefaults.h"
 #include "u_settings.h"
 
 namespace {
 
-struct TDefault {
-  const char* Path;  // under Behaviour
-  std::variant<bool, int, const char*> Value;
-};
-
-const TDefault kDefaults[] = {
+const TBehaviourDefault kDefaults[] = {
     {"screen.Description", "Настройки екрану"},
     {"screen.monitor", 0},
     {"screen.fontsize", 10},
@@ -88,23 +83,12 @@ const struct {
 } kPaintUsers[] = {{65536, "lightgreen"}, {16777215, "white"},      {12367058, "tan"}, {14474460, "gainsboro"},
                    {15130800, "powderblue"}, {9234160, "khaki"}, {13353215, "pink"}};
 
-void SetByPath(TSettingsNode node, const char* path, const std::variant<bool, int, const char*>& value) {
-  const QStringList keys = QString::fromLatin1(path).split(QLatin1Char('.'));
-  for (int i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
-  if (const bool* b = std::get_if<bool>(&value))
-    node.SetValue(keys.last(), *b);
-  else if (const int* n = std::get_if<int>(&value))
-    node.SetValue(keys.last(), *n);
-  else
-    node.SetValue(keys.last(), QString::fromUtf8(std::get<const char*>(value)));
-}
-
 }  // namespace
 
 void TfrmVimoMain::AddProgramDefaults(TAppSettings& settings) {
   TfrmParentMain::AddProgramDefaults(settings);
+  AddBehaviourDefaults(settings, kDefaults);
   TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
-  for (const TDefault& d : kDefaults) SetByPath(behaviour, d.Path, d.Value);
   TSettingsNode users = behaviour.AddOrSetMapping(QStringLiteral("cashdesk"))
                             .AddOrSetMapping(QStringLiteral("paint_checks"))
                             .AddOrSetSequence(QStringLiteral("users"));

@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
-#include <variant>
 
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
@@ -21,6 +20,7 @@
 #include "u_fbquery.h"
 #include "u_messages.h"
 #include "u_repairsms.h"
+#include "u_behaviourdefaults.h"
 #include "u_settings.h"
 #include "u_windowregistry.h"
 
@@ -51,12 +51,7 @@ const TButtonDecl kButtons[] = {
     {"tbtDesign", "ButtonDesign", "Редагування шаблону", &TfrmServiceMain::tbtDesignClick},
 };
 
-struct TDefault {
-  const char* Path;  // under Behaviour
-  std::variant<bool, int, const char*> Value;
-};
-
-const TDefault kDefaults[] = {
+const TBehaviourDefault kDefaults[] = {
     {"screen.Description", "Настройки екрану"},
     {"screen.monitor", 0},
     {"screen.fontsize", 10},
@@ -72,17 +67,6 @@ const TDefault kDefaults[] = {
     {"seltovar.highlightzeroamount", false},
     {"seltovar.highlightnewprice", -1},
 };
-
-void SetByPath(TSettingsNode node, const char* path, const std::variant<bool, int, const char*>& value) {
-  const QStringList keys = QString::fromLatin1(path).split(QLatin1Char('.'));
-  for (int i = 0; i + 1 < keys.size(); ++i) node = node.AddOrSetMapping(keys[i]);
-  if (const bool* b = std::get_if<bool>(&value))
-    node.SetValue(keys.last(), *b);
-  else if (const int* n = std::get_if<int>(&value))
-    node.SetValue(keys.last(), *n);
-  else
-    node.SetValue(keys.last(), QString::fromUtf8(std::get<const char*>(value)));
-}
 
 // Only the statements of the dialogs are registered: the dialogs are made once at start.
 TWindowEntry DialogStatements(const char* action, const TListWindowDecl* decl) {
@@ -137,8 +121,8 @@ QAction* TfrmServiceMain::Action(const char* name) const {
 
 void TfrmServiceMain::AddProgramDefaults(TAppSettings& settings) {
   TfrmParentMain::AddProgramDefaults(settings);
+  AddBehaviourDefaults(settings, kDefaults);
   TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));
-  for (const TDefault& d : kDefaults) SetByPath(behaviour, d.Path, d.Value);
   TSettingsNode codes = behaviour.AddOrSetSequence(QStringLiteral("CancelCodes"));
   if (codes.Count() == 0) {
     TSettingsNode entry = codes.AddMapping();

@@ -111,8 +111,8 @@ TEST_F(CagentsReference, a_document_type_without_a_window_says_so_and_types_out_
     EXPECT_TRUE(Main()->MDIChildren().isEmpty());
     EXPECT_EQ(Main()->StatusText(0), QString());
   }
-  // Type 24 is in the table, its window is not built yet.
-  Main()->ShowDocument(5, 24, QDate(), QDate(), 0);
+  // Type 35 (the network marketing report) is in the table, its window is not built yet.
+  Main()->ShowDocument(5, 35, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
   EXPECT_TRUE(Main()->StatusText(0).endsWith(QStringLiteral("у цій версії програми ще недоступне"))) << Main()->StatusText(0).toStdString();
 }
