@@ -8,6 +8,7 @@
 #include "d_showcheck.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
+#include "testclock.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbtransaction.h"
@@ -110,6 +111,26 @@ TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_r
   EXPECT_FALSE(Lines().join(" ").contains(QStringLiteral("48200011 x 48200011")));
   EXPECT_TRUE(Sale->lblKeys->isVisibleTo(Sale)) << "the screen shows its keys";
   EXPECT_TRUE(Sale->lblKeys->text().contains(QStringLiteral("Enter")));
+}
+
+// 28 February of a year without 29 February: tomorrow is 1 March.
+class SaleScreenFeb28 : public TSaleCase {
+protected:
+  void SetUp() override {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, MEM_DATE, DELETED) "
+                                        "VALUES (3290, 'Лютневий', 'Лютневий', 4, '2000-02-29', 0) MATCHING (ID); COMMIT;"));
+    TSaleCase::SetUp();
+  }
+  void TearDown() override {
+    TSaleCase::TearDown();
+    KorvenaTest::RunIsql(QStringLiteral("UPDATE R_CONTRAGENTS SET MEM_DATE = NULL WHERE ID = 3290; COMMIT;"));
+  }
+  KorvenaTest::TManualClock Clock{QDateTime(QDate(2027, 2, 28), QTime(9, 0))};
+};
+
+TEST_F(SaleScreenFeb28, the_reminder_counts_a_29_february_date_on_the_28th_of_a_common_year) {
+  EXPECT_EQ(Sale->lblRestNow->text(), QStringLiteral("Не забудьте привітати завтрашніх іменинників."));
 }
 
 TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
@@ -319,6 +340,13 @@ TEST_F(SaleScreen, a_scanned_receipt_code_shows_the_receipt_and_its_return_refun
   EXPECT_NE(Sale->CheckID(), sold);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), -paid) << "the return refunds the sold price with its discount";
   EXPECT_EQ(Lines().size(), 1);
+  // Closed, the return books its money as money out; closing it again books nothing more.
+  const qint64 refund = Sale->CheckID();
+  Sale->CommitCheck();
+  Sale->CommitCheck();
+  EXPECT_EQ(Scalar("select list(incoming || '/' || pay_summ) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", refund}})
+                .toString(),
+            QStringLiteral("0/%1").arg(paid, 0, 'f', 2));
   // Closed without the return: nothing changes.
   const qint64 ret = Sale->CheckID();
   KorvenaTest::OnNextDialog<TdlgShowCheck>({[](TdlgShowCheck* d) { d->CancelDialog(); }});

@@ -21,14 +21,20 @@
 #include "u_settings.h"
 #include "u_smstext.h"
 
+const char* const kMemorableTomorrowCondition =
+    "DELETED = 0 and MEM_DATE is not null and ((extract(month from MEM_DATE) = :M and extract(day from MEM_DATE) = :D) or "
+    "(:LEAP = 1 and extract(month from MEM_DATE) = 2 and extract(day from MEM_DATE) = 29))";
+
+QList<QPair<QString, QVariant>> MemorableTomorrowParams(const QDate& today) {
+  const QDate tomorrow = today.addDays(1);
+  const bool leapFix = tomorrow.month() == 3 && tomorrow.day() == 1 && !QDate::isLeapYear(tomorrow.year());
+  return {{QStringLiteral("M"), tomorrow.month()}, {QStringLiteral("D"), tomorrow.day()}, {QStringLiteral("LEAP"), leapFix ? 1 : 0}};
+}
+
 namespace {
 
-// Tomorrow's memorable dates by month and day; LEAP adds 29 February on a 28 February of a
-// year without one.
-const QString kBirthdays = QStringLiteral(
-    "select ID, NAME, ALIAS, ADRESS, PHONE, MEM_DATE, CODE_EAN8 from R_CONTRAGENTS where DELETED = 0 and MEM_DATE is not null "
-    "and ((extract(month from MEM_DATE) = :M and extract(day from MEM_DATE) = :D) or "
-    "(:LEAP = 1 and extract(month from MEM_DATE) = 2 and extract(day from MEM_DATE) = 29)) order by NAME");
+const QString kBirthdays = QStringLiteral("select ID, NAME, ALIAS, ADRESS, PHONE, MEM_DATE, CODE_EAN8 from R_CONTRAGENTS where ") +
+                           QString::fromLatin1(kMemorableTomorrowCondition) + QStringLiteral(" order by NAME");
 const QString kAllClients = QStringLiteral(
     "from R_CONTRAGENTS where DELETED = 0 and CTYPE in (3, 4, 5) and PHONE is not null and "
     "char_length(PHONE) between 9 and 13");
@@ -100,12 +106,8 @@ void TdlgBirthdays::FormShow() {
     resize(qRound(area.width() * 0.8), qRound(area.height() * 0.8));
   }
   TfrmParentDlg::FormShow();
-  const QDate tomorrow = Clock().Now().date().addDays(1);
-  const bool leapFix = tomorrow.month() == 3 && tomorrow.day() == 1 && !QDate::isLeapYear(tomorrow.year());
   if (fdsBirthdays->Active()) fdsBirthdays->Close();
-  fdsBirthdays->SetParam(QStringLiteral("M"), tomorrow.month());
-  fdsBirthdays->SetParam(QStringLiteral("D"), tomorrow.day());
-  fdsBirthdays->SetParam(QStringLiteral("LEAP"), leapFix ? 1 : 0);
+  for (const auto& [name, value] : MemorableTomorrowParams(Clock().Now().date())) fdsBirthdays->SetParam(name, value);
   FMarked.clear();
   fdsBirthdays->Open();
   fdsBirthdays->FetchAll();

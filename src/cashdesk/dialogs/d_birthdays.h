@@ -6,7 +6,11 @@
 // whole. Each queue row is written on its own; a failed one stays ticked and is not counted.
 // The lists are read on every showing. Created once. Main thread only.
 
+#include <QDate>
+#include <QList>
+#include <QPair>
 #include <QSet>
+#include <QVariant>
 
 #include "f_parentdlg.h"
 
@@ -58,3 +62,9 @@ private:
 };
 
 TdlgBirthdays* dlgBirthdays();
+
+// The one rule of tomorrow's memorable dates (this dialog and the sale screen's reminder): the
+// condition on R_CONTRAGENTS (undeleted, MEM_DATE of tomorrow's month and day, and 29 February
+// when tomorrow is 1 March of a year without one) and its parameters :M, :D and :LEAP.
+extern const char* const kMemorableTomorrowCondition;
+QList<QPair<QString, QVariant>> MemorableTomorrowParams(const QDate& today);

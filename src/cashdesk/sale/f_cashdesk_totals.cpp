@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "d_birthdays.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
+#include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
@@ -212,11 +214,10 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
 
 void TfrmCashdesk::ShowBirthdayReminder() {
   TfrmParentMain* main = GetMainForm();
-  const QDate tomorrow = QDate::currentDate().addDays(1);
   const int count = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                              QStringLiteral("select count(*) from r_contragents where coalesce(deleted, 0) = 0 and "
-                                             "extract(month from mem_date) = :M and extract(day from mem_date) = :D"),
-                              {{QStringLiteral("M"), tomorrow.month()}, {QStringLiteral("D"), tomorrow.day()}})
+                              QStringLiteral("select count(*) from R_CONTRAGENTS where ") +
+                                  QString::fromLatin1(kMemorableTomorrowCondition),
+                              MemorableTomorrowParams(Clock().Now().date()))
                         .toInt();
   if (count <= 0) return;
   QPalette pal = lblRestNow->palette();

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "d_addtimebonus.h"
+#include "d_showcheck.h"
 #include "f_timeacc.h"
 #include "salefixture.h"
 #include "testgrid.h"
@@ -225,6 +226,12 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
 
   w->fdsActiveClients->SetRecNo(0);
   ASSERT_EQ(w->VisitID(), 9632);
+  // The sale screen shows the new receipt in its receipt view.
+  int shown = 0;
+  KorvenaTest::OnNextDialog<TdlgShowCheck>({[&shown](TdlgShowCheck* d) {
+    shown = d->CheckID();
+    d->CancelDialog();
+  }});
   QTest::mouseClick(w->btnCalcClient, Qt::LeftButton);
   QCoreApplication::processEvents();
   const int check = Scalar("select CHECK_ID from TIME_SPENDING where ID = 9632").toInt();
@@ -233,12 +240,7 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   EXPECT_EQ(Scalar("select STORAGE || '/' || CACHEDESK from OUT_CHECK where ID = :ID", {{"ID", check}}).toString(),
             QStringLiteral("1/1"));
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9632").toInt(), 2);
-  // The sale screen is asked to show it: it shows it, or says that its list does not hold it
-  // (yet: the list learns of new receipts from the database's messages).
-  const QString notListed = QStringLiteral("Чек %1 не входить у поточний касовий день.").arg(check);
-  bool said = false;
-  for (QLabel* l : Main->statusBar()->findChildren<QLabel*>()) said = said || l->text() == notListed;
-  EXPECT_TRUE(Sale->CheckID() == check || said) << "the receipt was handed to the sale screen";
+  EXPECT_EQ(shown, check) << "the receipt was handed to the sale screen's receipt view";
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(Main->findChild<TfrmTimeAcc*>()) << "the window closed";
 }
