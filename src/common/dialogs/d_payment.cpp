@@ -168,6 +168,7 @@ void TdlgPayment::FillAccounts() {
 }
 
 void TdlgPayment::SetPaymentID(int id) {
+  WithSave = {};
   FillAccounts();
   if (id < 0) {
     // A new call starts from the defaults: nothing of the previous payment carries over.
@@ -432,6 +433,7 @@ void TdlgPayment::Save() {
         calcs);
     RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"), calcs.mid(0, 2));
   }
+  if (WithSave) WithSave(q, FPaymentID);
   scope.Commit();
 }
 
