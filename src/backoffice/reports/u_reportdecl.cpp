@@ -104,9 +104,12 @@ void TfrmReport::OpenDeclared() {
     FillStorages(FReport.Storages.SelectMainStorage && main ? main->StorageID() : 0);
   }
   FShownGroup = std::max(0, SelectedGroupID());
+  // Details take their own inputs first: they open with their master.
+  for (const TReportSource& s : FReport.Sources)
+    if (DeclaredDataSet(s.DataSet)->Master()) BindInputs(s.DataSet);
   for (const TReportSource& s : FReport.Sources) {
-    if (!s.OpenOnStart) continue;
     TFbDataSet* ds = DeclaredDataSet(s.DataSet);
+    if (!s.OpenOnStart || ds->Master()) continue;
     BindInputs(s.DataSet);
     ds->Open();
     if (s.FetchAll) ds->FetchAll();
@@ -170,10 +173,12 @@ TDBGrid* TfrmReport::GridOf(const QString& dataSet) const {
 }
 
 void TfrmReport::Reread(const QStringList& dataSets) {
+  for (const TReportSource& s : FReport.Sources)
+    if (DeclaredDataSet(s.DataSet)->Master()) BindInputs(s.DataSet);
   for (const TReportSource& s : FReport.Sources) {
     if (!dataSets.isEmpty() && !dataSets.contains(s.DataSet)) continue;
     TFbDataSet* ds = DeclaredDataSet(s.DataSet);
-    if (ds->Master()) continue;  // details follow their master
+    if (ds->Master()) continue;  // details follow their master, bound above
     TDBGrid* grid = GridOf(s.DataSet);
     if (grid && ds->Active()) SaveGridLayout(grid);
     ds->Close();

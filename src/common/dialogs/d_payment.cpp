@@ -168,6 +168,7 @@ void TdlgPayment::FillAccounts() {
 }
 
 void TdlgPayment::SetPaymentID(int id) {
+  WithSave = {};
   FillAccounts();
   if (id < 0) {
     // A new call starts from the defaults: nothing of the previous payment carries over.
@@ -442,6 +443,7 @@ void TdlgPayment::Save() {
     q.Close();
     RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"), calcs.mid(0, 2));
   }
+  if (WithSave) WithSave(q, FPaymentID);
   scope.Commit();
   if (converted > 0)
     main->DrawStatusMessage(QStringLiteral("Товарний кредит у документ: перетворено позицій %1").arg(converted));

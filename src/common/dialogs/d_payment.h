@@ -13,6 +13,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 #include "f_parentdlg.h"
 #include "u_decimal.h"
 
@@ -66,6 +68,10 @@ public:
   void SetDtID(int id);
   int KtID() const;
   void SetKtID(int id);
+  // Writes that belong with the payment (a link to the document it pays): run in the saving
+  // transaction after the payment is stored, with its id, so they commit or fail with it.
+  // Reset by SetPaymentID; callers set it after.
+  std::function<void(class TFbQuery& query, int paymentId)> WithSave;
   bool ZeroCalcs() const { return FZeroCalcs; }
   void SetZeroCalcs(bool value);
 
