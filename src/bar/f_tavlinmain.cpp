@@ -30,6 +30,8 @@
 #include "f_touchbar.h"
 #include "m_printclient.h"
 #include "u_barslots.h"
+#include "u_commondialogs.h"
+#include "u_goodsdialogs.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
@@ -72,8 +74,6 @@ const TListWindowDecl& TfrmTavlinMain::Declaration() {
                    {.Name = QStringLiteral("spCloseDay"), .SelectSQL = kCloseDaySQL}}};
   return decl;
 }
-#include "u_commondialogs.h"
-#include "u_goodsdialogs.h"
 
 TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_tavlin"), QStringLiteral("Korvena: Tavlin"), parent) {
@@ -92,11 +92,7 @@ void TfrmTavlinMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterBarClassicWindows(registry);
   // The main window's statements, for the schema test; the main window is never opened as a
   // child window.
-  registry.Register({.ClassName = QStringLiteral("TfrmTavlinMain"),
-                     .Make = [](const TWindowContext&) -> TfrmParentBase* {
-                       throw std::logic_error("the main window is not a child window");
-                     },
-                     .Declaration = &Declaration()});
+  registry.RegisterStatements(&Declaration());
 }
 
 void TfrmTavlinMain::CreateProgramForms() {

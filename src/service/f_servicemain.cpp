@@ -14,7 +14,9 @@
 #include "d_submitrepair.h"
 #include "d_takemoney.h"
 #include "f_repare.h"
+#include "u_commondialogs.h"
 #include "u_fbdataset.h"
+#include "u_goodsdialogs.h"
 #include "u_fbfield.h"
 #include "u_pellix.h"
 #include "u_fbquery.h"
@@ -68,19 +70,8 @@ const TBehaviourDefault kDefaults[] = {
     {"seltovar.highlightnewprice", -1},
 };
 
-// Only the statements of the dialogs are registered: the dialogs are made once at start.
-TWindowEntry DialogStatements(const char* action, const TListWindowDecl* decl) {
-  TWindowEntry e;
-  e.ClassName = decl->Name;
-  e.ActionName = QString::fromLatin1(action);
-  e.Make = [](const TWindowContext&) -> TfrmParentBase* { return nullptr; };
-  e.Declaration = decl;
-  return e;
-}
 
 }  // namespace
-#include "u_commondialogs.h"
-#include "u_goodsdialogs.h"
 
 TfrmServiceMain::TfrmServiceMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_service"), QStringLiteral("Korvena: сервіс"), parent) {
@@ -94,9 +85,10 @@ void TfrmServiceMain::RegisterWindows(TWindowRegistry& registry) {
   // Opened by the login button only; the type's documents are the back office's journal.
   registry.Register(WindowEntry<TfrmRepair>(0, QStringLiteral("frmRepair"), {}, QStringLiteral("Ремонт виробу"),
                                             &TfrmRepair::Declaration()));
-  registry.Register(DialogStatements("dlgIncRepair", &TdlgIncRepair::Declaration()));
-  registry.Register(DialogStatements("dlgSearchRepared", &TdlgSearchRepared::Declaration()));
-  registry.Register(DialogStatements("dlgReport", &TdlgReport::Declaration()));
+  // The dialogs are made once at start: only their statements are registered.
+  registry.RegisterStatements(&TdlgIncRepair::Declaration());
+  registry.RegisterStatements(&TdlgSearchRepared::Declaration());
+  registry.RegisterStatements(&TdlgReport::Declaration());
 }
 
 void TfrmServiceMain::BuildToolBar() {

@@ -42,5 +42,10 @@ QList<TDeclaredStatement> TWindowRegistry::Statements() const {
   out += DeclaredStatements(QStringLiteral("TfrmParentChild"), IntCagentDataSetDecl());
   for (const TWindowEntry& e : FEntries)
     if (e.Declaration) out += DeclaredStatements(*e.Declaration);
+  for (const TListWindowDecl* decl : FStatementDecls) out += DeclaredStatements(*decl);
   return out;
+}
+
+void TWindowRegistry::RegisterStatements(const TListWindowDecl* declaration) {
+  if (declaration && !FStatementDecls.contains(declaration)) FStatementDecls << declaration;
 }

@@ -51,9 +51,14 @@ public:
   const TWindowEntry* ByAction(const QString& actionName) const;
   // The first entry of the window class.
   const TWindowEntry* ByClass(const QString& className) const;
-  // Every declared statement of the registered windows, with the framework's own ones.
+  // The declaration of statements that no window entry carries (a main window's own, a dialog
+  // made once at start): checked against the schema like a window's, never opened.
+  void RegisterStatements(const TListWindowDecl* declaration);
+  // Every declared statement of the registered windows and statement declarations, with the
+  // framework's own ones.
   QList<TDeclaredStatement> Statements() const;
 
 private:
   QList<TWindowEntry> FEntries;
+  QList<const TListWindowDecl*> FStatementDecls;
 };
