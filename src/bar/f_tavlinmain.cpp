@@ -164,7 +164,7 @@ TBarDayResult TfrmTavlinMain::OpenDay() {
   if (hour <= 6) return TBarDayResult::BeforeSeven;
   const TFbParamList desk{{QStringLiteral("P_CACHEDESK"), CachedeskID()}};
   const auto found = [&] {
-    ftrRead()->Commit();  // what the other terminals committed
+    // The read transaction is read committed: it sees what the other terminals committed.
     return TFbQuery::SelectValue(fdbMain(), ftrRead(), kDayFoundSQL, desk).toInt() > 0;
   };
   if (found()) return TBarDayResult::Found;

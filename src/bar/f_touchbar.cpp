@@ -481,7 +481,6 @@ void TfrmTouchBar::btnShowStatsClick() {
 
 void TfrmTouchBar::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 7) return;
-  Context().Read->Commit();
   const QVariant found = TFbQuery::SelectValue(Context().Database, Context().Read, kClientSQL, {{QStringLiteral("ID"), id}});
   if (found.isNull())
     return ShowInformation(QStringLiteral("У базі даних немає клієнта з кодом картки ") + QString::number(id), this);

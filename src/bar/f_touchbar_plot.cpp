@@ -231,7 +231,6 @@ void TfrmTouchBar::ppiDelTableClick() {
   if (!Named(table, "Table")) return ShowInformation(QStringLiteral("Виберіть який саме столик потрібно видалити."), this);
   const int id = TagOf(table);
   // A table with open checks stays: its orders would lose their place.
-  Context().Read->Commit();
   const int open = TFbQuery::SelectValue(Context().Database, Context().Read, kTableOrdersSQL, {{QStringLiteral("ID"), id}}).toInt();
   if (open > 0)
     return ShowWarning(QStringLiteral("На столику є незакриті чеки: його не можна видалити."), this);
