@@ -29,7 +29,7 @@ using ::UpdateOf;
 TColumnDecl Shown(const char* field, const char* caption, const char* format = "", int width = 80);
 TColumnDecl Hidden(const char* field, const char* caption, const char* format = "");
 
-// Money in the programs' currency form ("1 234,50 грн."), the Parts' "%m".
+// Money in the programs' currency form ("1 234,50 грн."), the "%m" of the message texts.
 QString MoneyText(const TDecimal& value);
 // A number in the general form: no trailing zeros, the programs' decimal comma ("12", "0,4").
 QString GeneralNumberText(const TDecimal& value);

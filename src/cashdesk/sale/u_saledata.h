@@ -101,7 +101,7 @@ struct TReceiptRow {
   int PayForm = 1;
 };
 void StyleReceiptRow(const TReceiptPaint& paint, const TReceiptRow& row, TCellStyle& style);
-// A colour as the settings and the Parts write them (0x00BBGGRR).
+// A colour as the settings store it (0x00BBGGRR).
 QColor BgrColor(int bgr);
 
 // A bookmark's caption: names over 25 characters show 23 and "...".

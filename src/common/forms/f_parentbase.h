@@ -52,7 +52,7 @@ enum class TFormFlag : unsigned {
 void SetFormFlag(QObject* component, TFormFlag flag, bool on = true);
 bool HasFormFlag(const QObject* component, TFormFlag flag);
 // The entity type of a data-aware edit carrying a translation button (1 goods, 2 goods
-// group), 0 for other edits. Stored as the edit's "Tag" = type * 100, as the Parts read it.
+// group), 0 for other edits. Stored as the edit's "Tag" = type * 100, where the forms read it.
 int TranslationEntityType(const QObject* edit);
 // The database dataset a grid shows, or null (an in-memory table, no model).
 TFbDataSet* GridDataSet(const TDBGrid* grid);

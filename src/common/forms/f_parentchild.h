@@ -8,7 +8,7 @@
 // named datasets and grids; the base then takes the document type from it, opens the
 // datasets after its opening step, binds START_DATE, STOP_DATE and INT_CA where a select has
 // them, reopens on a new period or internal counterparty and refreshes on F5. A descendant
-// overrides only what its Part describes. Windows without a declaration put their controls
+// overrides only its own behaviour. Windows without a declaration put their controls
 // into ContentArea(), set FDocumentType in their InitializeForm override and then call the
 // base InitializeForm.
 

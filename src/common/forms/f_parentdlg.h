@@ -70,7 +70,7 @@ private:
   bool FOnStack = false;
 };
 
-// The one instance of a dialog that exists once per program (the Parts' global dialogs), made
+// The one instance of a dialog that exists once per program (the programs' global dialogs), made
 // on first use; a dialog deleted with its owner is made again when next asked for.
 template <class T>
 T* SingleDialog() {

@@ -28,7 +28,7 @@ struct TDocumentItem {
   double TovarIncPrice = 0;
   double TovarOutPrice = 0;
   double TovarSllPrice = 0;
-  // The goods' catalogue code (INT_EAN13, not of the in-store range), written after the Part's
+  // The goods' catalogue code (INT_EAN13, not of the in-store range), written after the format's other
   // members ("IntCode"): it finds the goods in another database when the line has no code of
   // its own.
   QString TovarIntCode;

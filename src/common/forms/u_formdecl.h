@@ -13,7 +13,7 @@
 
 #include "u_dbgridcolumn.h"
 
-// One dataset: the select and the statements that write and re-read a row (Parts' names and
+// One dataset: the select and the statements that write and re-read a row (the programs' names and
 // parameter conventions, u_fbdataset.h). Master names another dataset of the same window.
 struct TDataSetDecl {
   QString Name;

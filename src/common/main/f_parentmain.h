@@ -175,7 +175,7 @@ public:
   // True when `allowed` ("all", empty, or "~3~~4~") admits the rights level.
   static bool RightsAllow(const QString& allowed, int rights);
 
-  // --- fields the Parts name --------------------------------------------------------------
+  // --- the window's named fields --------------------------------------------------------
   QString AppCodeName() const { return FAppCodeName; }
   QString AppHumanName() const { return FAppHumanName; }
   int UserID() const { return FUserID; }

@@ -126,5 +126,5 @@ class TFbField {
   int FIndex = -1;
 };
 
-// Text of a value as the Parts show it (AsString's rules).
+// Text of a value as the windows show it (AsString's rules).
 QString FbValueText(const QVariant& value);
