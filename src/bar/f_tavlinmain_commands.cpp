@@ -10,6 +10,7 @@
 #include "d_takemoney.h"
 #include "f_parentchild.h"
 #include "f_tavlinmain.h"
+#include "u_commandbar.h"
 #include "u_barslots.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-struct TButtonDecl {
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  void (TfrmTavlinMain::*Click)();
-  bool SeparatorAfter = false;
-};
-
-const TButtonDecl kButtons[] = {
+const TToolCommand<TfrmTavlinMain> kButtons[] = {
     {"tbtLogin", "ButtonLogin", "Зареєструватись", &TfrmTavlinMain::tbtLoginClick, true},
     {"tbtNewOrder", "ButtonNewOrder", "Нове замовлення", &TfrmTavlinMain::tbtNewOrderClick},
     {"tbtApplyOrder", "ButtonApplyOrder", "Змінити стан замовлення", &TfrmTavlinMain::tbtApplyOrderClick},
@@ -49,17 +42,7 @@ const TButtonDecl kButtons[] = {
 }  // namespace
 
 void TfrmTavlinMain::BuildToolBar() {
-  tlbMain = new QToolBar(this);
-  tlbMain->setObjectName(QStringLiteral("tlbMain"));
-  tlbMain->setIconSize(QSize(31, 31));
-  addToolBar(tlbMain);
-  for (const TButtonDecl& b : kButtons) {
-    QAction* a = tlbMain->addAction(QString::fromLatin1(b.Caption));
-    a->setObjectName(QString::fromLatin1(b.Name));
-    a->setToolTip(QString::fromUtf8(b.Hint));
-    connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
-    if (b.SeparatorAfter) tlbMain->addSeparator();
-  }
+  tlbMain = BuildCommandBar<TfrmTavlinMain>(this, kButtons, QSize(31, 31));
 }
 
 QList<QToolBar*> TfrmTavlinMain::ProgramToolBars() const { return {tlbMain}; }

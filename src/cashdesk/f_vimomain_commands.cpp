@@ -11,6 +11,7 @@
 #include "f_cashdesk.h"
 #include "f_timeacc.h"
 #include "f_vimomain.h"
+#include "u_commandbar.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
@@ -22,16 +23,8 @@
 
 namespace {
 
-struct TButtonDecl {
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  void (TfrmVimoMain::*Click)();
-  bool SeparatorAfter = false;
-};
-
 // The tool bar in its order; a separator follows the buttons marked so.
-const TButtonDecl kButtons[] = {
+const TToolCommand<TfrmVimoMain> kButtons[] = {
     {"tbtNew", "ButtonNewCheck", "Створити новий чек", &TfrmVimoMain::tbtNewClick},
     {"tbtCommit", "ButtonCloseCheck", "Завершити поточний чек", &TfrmVimoMain::tbtCommitClick},
     {"tbtDrop", "ButtonCancelCheck", "Відмінити поточний чек", &TfrmVimoMain::tbtDropClick},
@@ -60,16 +53,7 @@ const TButtonDecl kButtons[] = {
 }  // namespace
 
 void TfrmVimoMain::BuildToolBar() {
-  tlbMain = new QToolBar(this);
-  tlbMain->setObjectName(QStringLiteral("tlbMain"));
-  addToolBar(tlbMain);
-  for (const TButtonDecl& b : kButtons) {
-    QAction* a = tlbMain->addAction(QString::fromLatin1(b.Caption));
-    a->setObjectName(QString::fromLatin1(b.Name));
-    a->setToolTip(QString::fromUtf8(b.Hint));
-    if (b.Click) connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
-    if (b.SeparatorAfter) tlbMain->addSeparator();
-  }
+  tlbMain = BuildCommandBar<TfrmVimoMain>(this, kButtons);
   Action("tbtVisiblity")->setCheckable(true);
   Action("tbtVisiblity")->setChecked(true);
   ppmMainbar = new QMenu(this);

@@ -14,6 +14,7 @@
 #include "d_submitrepair.h"
 #include "d_takemoney.h"
 #include "f_repare.h"
+#include "u_commandbar.h"
 #include "u_commondialogs.h"
 #include "u_fbdataset.h"
 #include "u_goodsdialogs.h"
@@ -28,15 +29,7 @@
 
 namespace {
 
-struct TButtonDecl {
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  void (TfrmServiceMain::*Click)();
-  bool SeparatorAfter = false;
-};
-
-const TButtonDecl kButtons[] = {
+const TToolCommand<TfrmServiceMain> kButtons[] = {
     {"tbtLogin", "ButtonLogin", "Зареєструватись", &TfrmServiceMain::tbtLoginClick},
     {"tbtShowOptions", "ButtonShowOptions", "Параметри", &TfrmServiceMain::tbtShowOptionsClick},
     {"tbtReloadForm", "ButtonReload", "Обновити дані", &TfrmServiceMain::tbtReloadFormClick, true},
@@ -92,17 +85,7 @@ void TfrmServiceMain::RegisterWindows(TWindowRegistry& registry) {
 }
 
 void TfrmServiceMain::BuildToolBar() {
-  tlbMain = new QToolBar(this);
-  tlbMain->setObjectName(QStringLiteral("tlbMain"));
-  tlbMain->setIconSize(QSize(31, 30));
-  addToolBar(tlbMain);
-  for (const TButtonDecl& b : kButtons) {
-    QAction* a = tlbMain->addAction(QString::fromLatin1(b.Caption));
-    a->setObjectName(QString::fromLatin1(b.Name));
-    a->setToolTip(QString::fromUtf8(b.Hint));
-    connect(a, &QAction::triggered, this, [this, click = b.Click] { (this->*click)(); });
-    if (b.SeparatorAfter) tlbMain->addSeparator();
-  }
+  tlbMain = BuildCommandBar<TfrmServiceMain>(this, kButtons, QSize(31, 30));
 }
 
 QList<QToolBar*> TfrmServiceMain::ProgramToolBars() const { return {tlbMain}; }

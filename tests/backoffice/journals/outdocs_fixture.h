@@ -41,6 +41,7 @@ class TOutDocsTest : public TDocTest {
 protected:
   void SetUp() override {
     TDocTest::SetUp();
+    FProgramPicker = SharedDialogs().PickGoods;
     SeedOutDocsOnce();
     for (const char* table :
          {"out_deliverybody", "out_delivery", "out_billbody", "out_bill", "out_orderbody", "out_order",
@@ -50,6 +51,11 @@ protected:
     Exec(QStringLiteral("delete from r_prices where id not in (9001, 9002)"));
     Exec(QStringLiteral("delete from s_settings where key_name in ('REMEMBER_CLIENT_PRICE', 'PRICEADDIT', "
                         "'PRICEPROVIDER')"));
+  }
+  // A case that stood in for the goods picker gives the program's own back.
+  void TearDown() override {
+    SharedDialogs().PickGoods = FProgramPicker;
+    TDocTest::TearDown();
   }
 
   // A journal of class T opened on counterparty cagent.
@@ -66,7 +72,7 @@ protected:
     ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), id));
     w->fdsContents->SyncWithMaster();
   }
-  // The goods picker answers with goods id and its code.
+  // The goods picker answers with goods id and its code, until the case ends.
   static void PickerGives(int tovar, const QString& code) {
     SharedDialogs().PickGoods = [tovar, code](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
       return TGoodsPick{.TovarID = tovar, .TovarCode = code};
@@ -146,6 +152,9 @@ protected:
          {{"T", tovar}, {"C", code}, {"A", amount}});
   }
   static TDecimal Dec(const QVariant& v) { return TDecimal::Parse(v.toString()); }
+
+private:
+  decltype(TSharedDialogs::PickGoods) FProgramPicker;
 };
 
 }  // namespace OutDocsTest
