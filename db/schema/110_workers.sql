@@ -85,53 +85,39 @@ BEGIN
   SELECT FIRST 1 PASS_SALT FROM R_WORKERS WHERE UPPER(LOGIN) = UPPER(:USERNAME) INTO SALT;
 END^
 
--- STATUS 0 logged in, 1 unknown user, 2 wrong password, 3 account not active.
-CREATE PROCEDURE LOGIN_USER_BY_CREDS (USERNAME VARCHAR(64), USERPASS VARCHAR(128))
-  RETURNS (STATUS INTEGER, USERID INTEGER, RIGHTS INTEGER) AS
+-- Checks a login and, when it holds, records its worker as this attachment's worker
+-- (S_SESSIONS): by login name and the derived password digest (USERNAME, USERPASS), by worker
+-- card (CARD_NO) or by the SHA-256 of an access token (TOKEN_HASH, lower-case hex). STATUS 0
+-- logged in, 1 unknown user, card or token, 2 wrong password, 3 account not active, 4 token
+-- expired. A failed login leaves the attachment's worker as it was. The record is kept in a
+-- transaction of its own (the login dialogs call on the read-only read transaction), so it
+-- stays whatever becomes of the caller's.
+CREATE PROCEDURE SESSION_LOGIN (USERNAME VARCHAR(64), USERPASS VARCHAR(128), CARD_NO BIGINT,
+                                TOKEN_HASH VARCHAR(64))
+  RETURNS (STATUS INTEGER, WORKER_ID INTEGER, RIGHTS INTEGER) AS
 DECLARE STORED VARCHAR(128);
-DECLARE SET_RC INTEGER;
 DECLARE WORK_TO DATE;
-BEGIN
-  STATUS = 1;
-  USERID = NULL;
-  RIGHTS = NULL;
-  FOR SELECT FIRST 1 ID, RIGHTS, PASS_HASH, WORK_TO FROM R_WORKERS
-      WHERE UPPER(LOGIN) = UPPER(:USERNAME) AND LOGIN IS NOT NULL
-      INTO :USERID, :RIGHTS, :STORED, :WORK_TO DO
-  BEGIN
-    IF (STORED IS NULL OR USERPASS IS NULL OR LOWER(STORED) <> LOWER(USERPASS)) THEN
-      STATUS = 2;
-    ELSE IF (WORK_TO IS NOT NULL AND WORK_TO <= CURRENT_DATE) THEN
-      STATUS = 3;
-    ELSE
-      STATUS = 0;
-  END
-  IF (STATUS <> 0) THEN
-  BEGIN
-    USERID = NULL;
-    RIGHTS = NULL;
-  END
-  ELSE
-    -- The attachment's worker: triggers check the rights of changes against it.
-    SET_RC = RDB$SET_CONTEXT('USER_SESSION', 'KORVENA_USER_ID', USERID);
-END^
-
--- A worker's session: by the number of a scanned worker card, or by an access token. The
--- token is never stored: the client passes the lower-case hex SHA-256 of the token text as
--- TOKEN_HASH (the card form passes only CARD_NO, the token form a null CARD_NO). STATUS 0
--- active, 1 no such card or token, 3 worker not active, 4 token expired. WORKER_ID and
--- USERID both name the worker (the card and the token callers read one each). Selectable
--- (one row) and executable alike.
-CREATE PROCEDURE GET_WORKER_SESSION (CARD_NO BIGINT, TOKEN_HASH VARCHAR(64) DEFAULT NULL)
-  RETURNS (STATUS INTEGER, RIGHTS INTEGER, WORKER_ID INTEGER, USERID INTEGER) AS
-DECLARE WORK_TO DATE;
-DECLARE SET_RC INTEGER;
 DECLARE EXPIRES_AT TIMESTAMP;
+DECLARE W INTEGER;
 BEGIN
   STATUS = 1;
-  RIGHTS = NULL;
   WORKER_ID = NULL;
-  IF (TOKEN_HASH IS NOT NULL) THEN
+  RIGHTS = NULL;
+  IF (USERNAME IS NOT NULL) THEN
+  BEGIN
+    FOR SELECT FIRST 1 ID, RIGHTS, PASS_HASH, WORK_TO FROM R_WORKERS
+        WHERE UPPER(LOGIN) = UPPER(:USERNAME) AND LOGIN IS NOT NULL
+        INTO :WORKER_ID, :RIGHTS, :STORED, :WORK_TO DO
+    BEGIN
+      IF (STORED IS NULL OR USERPASS IS NULL OR USERPASS = '' OR LOWER(STORED) <> LOWER(USERPASS)) THEN
+        STATUS = 2;
+      ELSE IF (WORK_TO IS NOT NULL AND WORK_TO <= CURRENT_DATE) THEN
+        STATUS = 3;
+      ELSE
+        STATUS = 0;
+    END
+  END
+  ELSE IF (TOKEN_HASH IS NOT NULL) THEN
   BEGIN
     FOR SELECT FIRST 1 W.ID, W.RIGHTS, W.WORK_TO, T.EXPIRES_AT
         FROM S_WORKER_TOKENS T JOIN R_WORKERS W ON W.ID = T.WORKER_ID
@@ -148,12 +134,72 @@ BEGIN
   END
   IF (STATUS <> 0) THEN
   BEGIN
-    RIGHTS = NULL;
     WORKER_ID = NULL;
+    RIGHTS = NULL;
   END
   ELSE
-    SET_RC = RDB$SET_CONTEXT('USER_SESSION', 'KORVENA_USER_ID', WORKER_ID);
+  BEGIN
+    W = WORKER_ID;
+    IN AUTONOMOUS TRANSACTION DO
+      UPDATE OR INSERT INTO S_SESSIONS (ATT_ID, WORKER_ID, LOGGED_AT)
+        VALUES (CURRENT_CONNECTION, :W, CURRENT_TIMESTAMP) MATCHING (ATT_ID);
+  END
+  SUSPEND;
+END^
+
+-- STATUS 0 logged in, 1 unknown user, 2 wrong password, 3 account not active. A successful
+-- login makes the worker the attachment's worker: the triggers check changes against it.
+CREATE PROCEDURE LOGIN_USER_BY_CREDS (USERNAME VARCHAR(64), USERPASS VARCHAR(128))
+  RETURNS (STATUS INTEGER, USERID INTEGER, RIGHTS INTEGER) AS
+BEGIN
+  STATUS = 1;
+  USERID = NULL;
+  RIGHTS = NULL;
+  IF (USERNAME IS NOT NULL) THEN
+    SELECT STATUS, WORKER_ID, RIGHTS FROM SESSION_LOGIN(:USERNAME, COALESCE(:USERPASS, ''), NULL, NULL)
+      INTO :STATUS, :USERID, :RIGHTS;
+END^
+
+-- A worker's session: by the number of a scanned worker card, or by an access token. The
+-- token is never stored: the client passes the lower-case hex SHA-256 of the token text as
+-- TOKEN_HASH (the card form passes only CARD_NO, the token form a null CARD_NO). STATUS 0
+-- active, 1 no such card or token, 3 worker not active, 4 token expired. WORKER_ID and
+-- USERID both name the worker (the card and the token callers read one each). Selectable
+-- (one row) and executable alike. Like a login, STATUS 0 makes the worker the attachment's.
+CREATE PROCEDURE GET_WORKER_SESSION (CARD_NO BIGINT, TOKEN_HASH VARCHAR(64) DEFAULT NULL)
+  RETURNS (STATUS INTEGER, RIGHTS INTEGER, WORKER_ID INTEGER, USERID INTEGER) AS
+BEGIN
+  STATUS = 1;
+  RIGHTS = NULL;
+  WORKER_ID = NULL;
+  IF (TOKEN_HASH IS NOT NULL OR CARD_NO IS NOT NULL) THEN
+    SELECT STATUS, WORKER_ID, RIGHTS
+      FROM SESSION_LOGIN(NULL, NULL, IIF(:TOKEN_HASH IS NULL, :CARD_NO, NULL), :TOKEN_HASH)
+      INTO :STATUS, :WORKER_ID, :RIGHTS;
   USERID = WORKER_ID;
   SUSPEND;
 END^
+
+-- Logging out (on a writable transaction): this attachment has no worker any more.
+CREATE PROCEDURE LOGOUT_SESSION AS
+BEGIN
+  IN AUTONOMOUS TRANSACTION DO
+    DELETE FROM S_SESSIONS WHERE ATT_ID = CURRENT_CONNECTION;
+END^
+
+-- The rights level of this attachment's worker: NULL for the administrator (not checked), 0
+-- when nobody is logged in, else R_WORKERS.RIGHTS as it is now.
+CREATE FUNCTION SESSION_RIGHTS RETURNS INTEGER AS
+DECLARE W INTEGER;
+DECLARE R INTEGER;
+BEGIN
+  W = SESSION_WORKER();
+  IF (W IS NULL) THEN RETURN NULL;
+  R = NULL;
+  SELECT RIGHTS FROM R_WORKERS WHERE ID = :W INTO R;
+  RETURN COALESCE(R, 0);
+END^
 SET TERM ; ^
+
+GRANT INSERT, UPDATE, SELECT ON S_SESSIONS TO PROCEDURE SESSION_LOGIN;
+GRANT DELETE, SELECT ON S_SESSIONS TO PROCEDURE LOGOUT_SESSION;

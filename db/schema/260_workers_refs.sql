@@ -1,6 +1,6 @@
--- Who may change workers. The attachment's worker is the one its last successful login named
--- (USER_SESSION KORVENA_USER_ID, set by LOGIN_USER_BY_CREDS and GET_WORKER_SESSION); an
--- attachment without a login (administration scripts) is not checked. The rules match the
+-- Who may change workers. The attachment's worker is the one its last successful login recorded
+-- (SESSION_WORKER); the administrator's attachments (scripts, maintenance) are not checked, and
+-- an attachment of the programs' user without a login may change nothing. The rules match the
 -- workers window's (WorkerChangeRefusal):
 --   levels 1 seller, 2 operator, 5 analyst: no adding, editing or deleting of workers;
 --   6 manager: adds operators only, never sets a rights level, never touches the rows of
@@ -14,7 +14,7 @@ DECLARE ACTOR INTEGER;
 DECLARE ACTOR_RIGHTS INTEGER;
 DECLARE CRLF VARCHAR(2);
 BEGIN
-  ACTOR = RDB$GET_CONTEXT('USER_SESSION', 'KORVENA_USER_ID');
+  ACTOR = SESSION_WORKER();
   IF (ACTOR IS NULL) THEN EXIT;
   IF (UPDATING) THEN
     IF (NEW.NAME IS NOT DISTINCT FROM OLD.NAME AND NEW.SURNAME IS NOT DISTINCT FROM OLD.SURNAME

@@ -1,0 +1,33 @@
+-- Who works on an attachment. The programs attach as one ordinary database user; the worker
+-- of a connection is what its last successful login recorded here. The rows belong to their
+-- attachment (a temporary table keeps each attachment's rows apart and drops them when it
+-- ends, so a closed connection's row is never seen by another), keyed by CURRENT_CONNECTION.
+-- The client may read this table but never write it: only SESSION_LOGIN and LOGOUT_SESSION
+-- are granted to. A context variable the client sets never counts as identity.
+CREATE GLOBAL TEMPORARY TABLE S_SESSIONS (
+  ATT_ID    BIGINT NOT NULL PRIMARY KEY,
+  WORKER_ID INTEGER NOT NULL,
+  LOGGED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
+) ON COMMIT PRESERVE ROWS;
+
+SET TERM ^ ;
+-- 1 for the server administrator's attachments (the schema, scripts/db, maintenance), whose
+-- writes no worker's rights limit; 0 for everyone else, the programs' user included.
+CREATE FUNCTION SESSION_UNCHECKED RETURNS SMALLINT AS
+BEGIN
+  RETURN IIF(CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN', 1, 0);
+END^
+
+-- The worker of this attachment: NULL for the administrator (not checked), 0 when nobody has
+-- logged in (no rights at all), else the worker's id.
+CREATE FUNCTION SESSION_WORKER RETURNS INTEGER AS
+DECLARE W INTEGER;
+BEGIN
+  IF (SESSION_UNCHECKED() = 1) THEN RETURN NULL;
+  W = NULL;
+  SELECT WORKER_ID FROM S_SESSIONS WHERE ATT_ID = CURRENT_CONNECTION INTO W;
+  RETURN COALESCE(W, 0);
+END^
+SET TERM ; ^
+
+GRANT SELECT ON S_SESSIONS TO FUNCTION SESSION_WORKER;
