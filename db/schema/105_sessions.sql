@@ -31,3 +31,10 @@ END^
 SET TERM ; ^
 
 GRANT SELECT ON S_SESSIONS TO FUNCTION SESSION_WORKER;
+
+-- Open while a document's own procedure or trigger rewrites its goods bookings (M_TOVAR): a
+-- row stands for one open gate. Only procedures and triggers are granted to it, so a client's
+-- own statement never finds it open.
+CREATE GLOBAL TEMPORARY TABLE S_BOOKING_GATE (
+  OPENED SMALLINT DEFAULT 1 NOT NULL
+) ON COMMIT DELETE ROWS;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
   try {
     TFbDatabase db;
-    db.Connect(database, qEnvironmentVariable("KORVENA_DBUSER", QStringLiteral("SYSDBA")),
+    db.Connect(database, qEnvironmentVariable("KORVENA_DBUSER", QStringLiteral("korvena")),
                qEnvironmentVariable("KORVENA_DBPASS"));
     TFbTransaction* write = db.WriteTransaction();
     const qint64 id = db.GenId(QStringLiteral("GEN_S_BINARIES_ID"));

@@ -131,7 +131,7 @@ TEST_F(ConnectionSettings, no_file_gives_the_defaults_and_secrets_leave_the_envi
   const TConnectionSettings s = Load({});
   EXPECT_EQ(s.Servers, QStringList{"localhost"});
   EXPECT_EQ(s.Database, "korvena");
-  EXPECT_EQ(s.UserName, "sysdba");
+  EXPECT_EQ(s.UserName, "korvena");
   EXPECT_EQ(s.Password, "envpass");
   EXPECT_EQ(s.AuthToken, "tok");
   EXPECT_TRUE(s.ProfileName.isEmpty());

@@ -70,8 +70,10 @@ TTestDatabase CreateTestDatabase() {
                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
   db.ConnectString = "localhost:" + db.Path;
-  db.User = EnvOr("KORVENA_FB_USER", "SYSDBA");
-  db.Password = ServerPassword();
+  db.User = RunScript({"user"}).trimmed();
+  db.Password = RunScript({"user-password"}).trimmed();
+  db.AdminUser = EnvOr("KORVENA_FB_USER", "SYSDBA");
+  db.AdminPassword = ServerPassword();
   ::testing::AddGlobalTestEnvironment(new TDatabaseCleanup(db.Path));
   return db;
 }
@@ -110,7 +112,7 @@ const TTestDatabase& TestDatabase() {
 QString RunIsql(const QString& sql, const QString& connectString) {
   const TTestDatabase& db = TestDatabase();
   QProcess process;
-  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", db.User, "-password", db.Password,
+  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", db.AdminUser, "-password", db.AdminPassword,
                             connectString.isEmpty() ? db.ConnectString : connectString});
   process.write(sql.toUtf8());
   process.closeWriteChannel();

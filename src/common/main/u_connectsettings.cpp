@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString DefaultUser = QStringLiteral("sysdba");
+// The programs' ordinary database user; the server administrator is never a default.
+const QString DefaultUser = QStringLiteral("korvena");
 const QString DefaultDatabase = QStringLiteral("korvena");
 const QString DefaultName = QStringLiteral("localhost:korvena");
 const QString LegacyPrefix = QStringLiteral("77");
@@ -195,13 +196,8 @@ QString InstallationDefaultPassword() {
   } catch (const std::exception& e) {
     Log(llError, QStringLiteral("Error reading /etc/korvena/korvena.yaml: %1").arg(QString::fromUtf8(e.what())));
   }
-  QFile file(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-  if (file.open(QIODevice::ReadOnly)) {
-    static const QRegularExpression line(QStringLiteral(R"re(^\s*ISC_PASSWORD\s*=\s*"?([^"\r\n]*)"?\s*$)re"),
-                                         QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromUtf8(file.readAll()));
-    if (match.hasMatch()) return match.captured(1);
-  }
+  QFile file(QStringLiteral("/var/lib/korvena/db-password"));
+  if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll()).trimmed();
   return {};
 }
 
@@ -318,7 +314,7 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
         }))
       Log(llInfo, QStringLiteral("Migration to settings.yaml complete."));
   } else {
-    Log(llWarn, QStringLiteral("No configuration file found; using built-in defaults (localhost:korvena, sysdba)."));
+    Log(llWarn, QStringLiteral("No configuration file found; using built-in defaults (localhost:korvena, korvena)."));
     resetToDefaults();
   }
 

@@ -62,9 +62,9 @@ struct TConnectionSources {
 // Reads no environment itself: the sources' inputs carry it.
 TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources);
 
-// The installation's default database password: `default_password` under `database` of
-// /etc/korvena/korvena.yaml, else the local server package's administrator password when
-// this user may read it, else empty. Never logged.
+// The installation's default password of the programs' database user: `default_password`
+// under `database` of /etc/korvena/korvena.yaml, else the one scripts/db generated
+// (/var/lib/korvena/db-password) when this user may read it, else empty. Never logged.
 QString InstallationDefaultPassword();
 
 // The installation's mail settings, under `mail` of /etc/korvena/korvena.yaml (a file only

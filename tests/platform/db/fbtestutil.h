@@ -14,11 +14,13 @@
 
 namespace FbTest {
 
+// The db layer's tests make scratch tables and procedures of their own, which no program
+// does: they attach as the server administrator.
 inline std::unique_ptr<TFbDatabase> Connect() {
   const auto& test = KorvenaTest::TestDatabase();
   auto db = std::make_unique<TFbDatabase>();
   db->setObjectName(QStringLiteral("fdbTest"));
-  db->Connect(test.ConnectString, test.User, test.Password);
+  db->Connect(test.ConnectString, test.AdminUser, test.AdminPassword);
   return db;
 }
 
