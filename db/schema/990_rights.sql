@@ -48,6 +48,17 @@ BEGIN
       'Рух товару змінюється лише проведенням документів.';
 END^
 
+-- A fiscal document leaves the queue unregistered only by an administrator's (or developer's)
+-- decision.
+CREATE TRIGGER RRO_DOCS_BD_RIGHTS FOR RRO_DOCS BEFORE DELETE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
+    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Видалити документ з черги фіскалізації може лише адміністратор.';
+END^
+
 -- The analyst only reads: every table of the schema refuses the analyst's writes, and every
 -- procedure and trigger may use the booking gate (the client's own statements may not).
 EXECUTE BLOCK AS

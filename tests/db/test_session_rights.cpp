@@ -25,6 +25,7 @@ const char* const kPrices = "Змінювати ціни може лише пр�
 const char* const kSettings = "Змінювати системні налаштування може лише розробник.";
 const char* const kBookings = "Рух товару змінюється лише проведенням документів.";
 const char* const kReadOnly = "Аналітик може лише переглядати дані.";
+const char* const kDiscard = "Видалити документ з черги фіскалізації може лише адміністратор.";
 
 void ResetFixture() {
   RunIsql(QStringLiteral(
@@ -36,6 +37,9 @@ void ResetFixture() {
       "delete from M_TOVAR where ID = 9100;\n"
       "delete from R_PRICES where TOVAR_CODE = 'R9100';\n"
       "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', 1, 2);\n"
+      "delete from RRO_DOCS where ID = 9100;\n"
+      "update or insert into R_RRO (ID, NAME) values (9100, 'Тест') matching (ID);\n"
+      "insert into RRO_DOCS (ID, RRO_ID, DOC_TYPE, DOC_STATUS) values (9100, 9100, 0, 0);\n"
       "delete from S_SETTINGS where KEY_NAME = 'R_TEST_SWITCH';\n"
       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('R_TEST_SWITCH', '1');\n"
       "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE) "
@@ -107,6 +111,8 @@ const TWrite kWrites[] = {
     {"pick list value", "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
      nullptr, nullptr, kReadOnly, nullptr, kSettings},
     {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly, nullptr, kBookings},
+    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard, kReadOnly, nullptr,
+     kDiscard},
     {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr, kReadOnly, nullptr,
      nullptr},
 };

@@ -590,6 +590,10 @@ void TfrmCashdesk::DeleteCheck() {
   fdsHeaders->Delete();
   SyncLines();
   main->SetUser(0, -1);
+  // The database forgets the confirming login as well: the till keeps no one's rights.
+  TFbQuery logout(main->fdbMain(), main->ftrRead());
+  logout.SetSQL(QStringLiteral("execute procedure LOGOUT_SESSION"));
+  logout.ExecQuery();
   ShowCheckTotals();
 }
 

@@ -184,7 +184,12 @@ TEST_F(FiscalQueue, only_administrators_discard_and_only_what_never_reached_the_
   auto num = [&](int doc) { return Scalar(*FDb, QStringLiteral("select localnum from rro_docs where id = :D"), {{"D", doc}}).toInt(); };
   const int na = num(a);
   EXPECT_FALSE(FService->DiscardPending(a, {1, 1, QStringLiteral("помилка касира")}));
-  EXPECT_TRUE(FService->DiscardPending(a, {2, 3, QStringLiteral("помилка касира")}));
+  // The database takes the administrator from the attachment's login, as the dialog makes it.
+  KorvenaTest::RunIsql(QStringLiteral(
+      "update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9203, 'Адмін', 3, 'q_admin', 'ad01') "
+      "matching (ID); commit;"));
+  Exec(*FDb, QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('q_admin', 'ad01')"));
+  EXPECT_TRUE(FService->DiscardPending(a, {9203, 3, QStringLiteral("помилка касира")}));
   EXPECT_EQ(num(b), na);
   EXPECT_EQ(num(c), na + 1);
   // Sent, the reply lost: it may be registered, so it stays.
