@@ -70,10 +70,10 @@ TTestDatabase CreateTestDatabase() {
                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
   db.ConnectString = "localhost:" + db.Path;
+  // The programs' own database user: every connection that stands for a program uses it;
+  // RunIsql (fixture set-up that no program would do) attaches as the server administrator.
   db.User = RunScript({"user"}).trimmed();
   db.Password = RunScript({"user-password"}).trimmed();
-  db.AdminUser = EnvOr("KORVENA_FB_USER", "SYSDBA");
-  db.AdminPassword = ServerPassword();
   ::testing::AddGlobalTestEnvironment(new TDatabaseCleanup(db.Path));
   return db;
 }
@@ -112,7 +112,7 @@ const TTestDatabase& TestDatabase() {
 QString RunIsql(const QString& sql, const QString& connectString) {
   const TTestDatabase& db = TestDatabase();
   QProcess process;
-  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", db.AdminUser, "-password", db.AdminPassword,
+  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", EnvOr("KORVENA_FB_USER", "SYSDBA"), "-password", ServerPassword(),
                             connectString.isEmpty() ? db.ConnectString : connectString});
   process.write(sql.toUtf8());
   process.closeWriteChannel();

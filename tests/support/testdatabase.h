@@ -13,12 +13,8 @@ namespace KorvenaTest {
 struct TTestDatabase {
   QString Path;           // file on this machine
   QString ConnectString;  // "localhost:" + Path, so the client speaks TCP
-  // The programs' own database user: every connection that stands for a program uses it.
-  QString User;
+  QString User;      // the programs' own database user, for every connection standing for a program
   QString Password;
-  // The server administrator, for fixture set-up that no program would do (RunIsql).
-  QString AdminUser;
-  QString AdminPassword;
 };
 
 // Created on first use; fails the calling test (and aborts the executable) when the server
@@ -30,7 +26,8 @@ const TTestDatabase& TestDatabase();
 QString ServerPassword();
 
 // Runs SQL through isql over TCP on the test database (UTF-8 connection) as the server
-// administrator and returns its standard output; throws std::runtime_error when isql fails.
+// administrator (fixture set-up that no program would do) and returns its standard output;
+// throws std::runtime_error when isql fails.
 QString RunIsql(const QString& sql, const QString& connectString = {});
 
 // Folders of this build: the source tree and the build tree.

@@ -24,7 +24,7 @@ protected:
           "COMMIT;\n"));
       created = true;
     }
-    Database.Connect(db.ConnectString, db.AdminUser, db.AdminPassword);  // a scratch table of its own
+    Database.Connect(db.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), KorvenaTest::ServerPassword());  // a scratch table of its own
     DataSet = std::make_unique<TFbDataSet>(&Database);
     DataSet->SetSelectSQL(QStringLiteral("select ID, NAME, SUMM from T_GRID_GOODS order by ID"));
     DataSet->SetUpdateSQL(QStringLiteral("update T_GRID_GOODS set NAME = :NAME, SUMM = :SUMM where ID = :OLD_ID"));
