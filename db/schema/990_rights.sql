@@ -3,8 +3,11 @@
 -- administrator's attachments are not checked (SESSION_RIGHTS is NULL for them), an
 -- attachment of the programs' user without a login counts as rights 0.
 
--- The walks below read the tables that DDL made so far: a fresh transaction sees them all.
+-- The walks below read the tables that DDL made so far, from a fresh transaction, and make
+-- their triggers and grants in that one transaction (isql's separate DDL transaction would
+-- conflict with them at commit).
 COMMIT;
+SET AUTODDL OFF;
 
 SET TERM ^ ;
 -- Prices and their history: above a seller.
@@ -86,3 +89,4 @@ BEGIN
 END^
 SET TERM ; ^
 COMMIT;
+SET AUTODDL ON;

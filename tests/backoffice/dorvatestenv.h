@@ -150,6 +150,7 @@ protected:
     GenerateDefaults();
     if (HasFatalFailure()) return;
     FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(FMain.get());
     FMain->show();
     dlgLogin = CreateForm<TdlgLogin>();
     CurrentMain() = FMain.get();

@@ -74,6 +74,7 @@ public:
     KorvenaTest::RunIsql(QString::fromUtf8(SeedSql()));
     Messages() = std::make_unique<TScriptedMessages>();
     Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(Main().get());
     Main()->show();
   }
   void TearDown() override {

@@ -59,6 +59,7 @@ public:
     if (!Seed().isEmpty()) Sql(Seed());
     Messages() = std::make_unique<TScriptedMessages>();
     Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(Main().get());
     Main()->SetUser(1, 3);
     Main()->RefCache()->ReloadGroups();
     Main()->show();

@@ -32,6 +32,7 @@ public:
         "COMMIT;"));
     MessagesPtr() = std::make_unique<TScriptedMessages>();
     MainPtr() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(MainPtr().get());
     MainPtr()->show();
   }
   void TearDown() override {

@@ -107,6 +107,7 @@ public:
         SeedSql());
     Messages() = std::make_unique<TScriptedMessages>();
     Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(Main().get());
     Main()->SetUser(1, 3);
     Main()->RefCache()->ReloadGroups();
     Main()->show();

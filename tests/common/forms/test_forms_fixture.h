@@ -79,6 +79,7 @@ protected:
     SeedOnce();
     FClock = std::make_unique<TManualClock>();
     FMain = CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
+    KorvenaTest::LogInFixtureWorker(FMain.get());
     FMain->show();
     CaseState() = {FMain.get(), FClock.get()};
   }
