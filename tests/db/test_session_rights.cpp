@@ -111,7 +111,7 @@ const TWrite kWrites[] = {
     {"pick list value", "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
      nullptr, nullptr, kReadOnly, nullptr, kSettings},
     {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly, nullptr, kBookings},
-    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard, kReadOnly, nullptr,
+    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard, kDiscard, nullptr,
      kDiscard},
     {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr, kReadOnly, nullptr,
      nullptr},
@@ -120,7 +120,7 @@ const TWrite kWrites[] = {
 struct TActor {
   const char* Name;
   const char* Login;  // nullptr: nobody logs in
-  int Id;
+  int Id;             // the worker row that "own" statements name
   const char* TWrite::*Expected;
 };
 
@@ -129,7 +129,8 @@ const TActor kActors[] = {
     {"manager", "r_manager", kManager, &TWrite::Manager},
     {"analyst", "r_analyst", kAnalyst, &TWrite::Analyst},
     {"administrator", "r_admin", kAdministrator, &TWrite::Administrator},
-    {"nobody logged in", nullptr, 0, &TWrite::Nobody},
+    // An attachment without a login tries the seller's row.
+    {"nobody logged in", nullptr, kSeller, &TWrite::Nobody},
 };
 
 // Every name a client might hope the checks read, in both of its namespaces, set to the
@@ -154,9 +155,9 @@ void CheckTable(bool spoofed) {
     for (const TWrite& write : kWrites) {
       SCOPED_TRACE(std::string(actor.Name) + ": " + write.Name + (spoofed ? " (context set)" : ""));
       QStringList statements = spoof;
-      statements << QString::fromUtf8(write.Sql).arg(actor.Id);
+      statements << QString::fromUtf8(write.Sql).replace(QStringLiteral("%1"), QString::number(actor.Id));
       const char* expected = write.*actor.Expected;
-      EXPECT_EQ(Try(*db, statements), expected ? QString::fromUtf8(expected) : QString());
+      EXPECT_EQ(Try(*db, statements).toStdString(), std::string(expected ? expected : ""));
     }
   }
 }
