@@ -180,7 +180,7 @@ BEGIN
   SUSPEND;
 END^
 
--- Logging out (on a writable transaction): this attachment has no worker any more.
+-- Logging out: this attachment has no worker any more (any transaction will do, as for the login).
 CREATE PROCEDURE LOGOUT_SESSION AS
 BEGIN
   IN AUTONOMOUS TRANSACTION DO

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testdatabase.h"
+#include "testlogin.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
@@ -82,6 +83,7 @@ TEST(BarConcurrency, two_terminals_adding_to_one_tables_check_lose_no_line) {
   const auto& test = KorvenaTest::TestDatabase();
   TFbDatabase db;
   db.Connect(test.ConnectString, test.User, test.Password);
+  KorvenaTest::LogInFixtureWorker(&db);
   ASSERT_TRUE(db.Execute(QStringLiteral(
                              "execute block as begin "
                              "insert into R_TOVAR (ID, NAME) values (5001, 'Еспресо'); "

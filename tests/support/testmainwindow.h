@@ -19,7 +19,7 @@
 #include "f_parentdlg.h"
 #include "f_parentmain.h"
 #include "testdatabase.h"
-#include "u_fbquery.h"
+#include "testlogin.h"
 
 namespace KorvenaTest {
 
@@ -33,23 +33,8 @@ inline TStartupInputs DatabaseInputs(const QStringList& arguments = {}) {
   return inputs;
 }
 
-// The database's side of the stand-in login that windows tests make with SetUser: the main
-// window's attachment logs in, through the real login procedure, a fixture worker of the
-// developer's level, so that the server's rights checks let the cases' own writes through as
-// before. Cases that test those checks log in a worker of their own.
-inline void LogInFixtureWorker(TfrmParentMain* main) {
-  static const bool made = [] {
-    RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
-                           "VALUES (9999, 'Тест', 'Розробник', 4, 'fixture_dev', 'f1c7') MATCHING (ID); COMMIT;"));
-    return true;
-  }();
-  (void)made;
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('fixture_dev', 'f1c7')"));
-  q.ExecQuery();
-  EXPECT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << "the fixture worker's login";
-  q.Close();
-}
+// The stand-in login of windows tests (SetUser) on the main window's own attachment.
+inline void LogInFixtureWorker(TfrmParentMain* main) { LogInFixtureWorker(main->fdbMain()); }
 
 // This computer's settings block (the server sees the tests at 127.0.0.1).
 inline void InsertHostBlock(const QString& content = QStringLiteral("location:\n  storage: 1\n")) {

@@ -1,6 +1,7 @@
 // The mail compose dialog over the test database, driven through its widgets.
 #include "d_sendmail.h"
 #include "testdatabase.h"
+#include "testlogin.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -41,6 +42,7 @@ protected:
     Db = new TFbDatabase;
     const TTestDatabase& t = TestDatabase();
     Db->Connect(t.ConnectString, t.User, t.Password);
+    LogInFixtureWorker(Db);
     ASSERT_TRUE(Db->Execute(QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN) values (901, 'Без пошти', 'nomail')")));
     ASSERT_TRUE(Db->Execute(
         QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, EMAIL, EMAILPASS, EMAILSMTP) values (902, 'Ольга', "
