@@ -62,8 +62,9 @@ BEGIN
       'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
--- The analyst only reads: every table of the schema refuses the analyst's writes, and every
--- procedure and trigger may use the booking gate (the client's own statements may not).
+-- The analyst only reads: every table of the schema refuses the analyst's writes, last, so
+-- that a table's own rule answers first with the text its window shows. Every procedure and
+-- trigger may use the booking gate (the client's own statements may not).
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -72,7 +73,7 @@ BEGIN
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER READONLY_' || I || ' FOR "' || N ||
-      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN IF (SESSION_RIGHTS() = 5) THEN ' ||
+      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5) THEN ' ||
       'EXCEPTION E_USER ''ERROR_READONLY'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Аналітик може лише переглядати дані.''; END';
 END^
