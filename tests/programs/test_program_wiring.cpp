@@ -3,6 +3,10 @@
 // registers can be made. Nothing here fills a slot: a seam the program leaves empty fails.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QRegularExpression>
+#include <QToolBar>
+
 #include <memory>
 
 #include "f_dorvamain.h"
@@ -28,6 +32,25 @@ QStringList EmptySlots(const TSlots& seam) {
   return empty;
 }
 
+// Every command of the program's tool bars has a picture and a text a user can read: neither
+// its component name ("tbtLogin") nor its settings name ("ButtonLogin").
+void CheckToolBars(const TfrmParentMain& main) {
+  static const QRegularExpression internal(QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
+  const QList<QToolBar*> bars = main.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+  EXPECT_FALSE(bars.isEmpty());
+  for (QToolBar* bar : bars) {
+    for (QAction* action : bar->actions()) {
+      if (action->isSeparator()) continue;
+      SCOPED_TRACE(action->objectName().toStdString());
+      EXPECT_FALSE(action->icon().isNull()) << "no picture";
+      EXPECT_FALSE(action->icon().pixmap(24, 24).isNull()) << "the picture does not resolve";
+      EXPECT_FALSE(action->text().isEmpty());
+      EXPECT_FALSE(internal.match(action->text()).hasMatch()) << action->text().toStdString();
+      EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+  }
+}
+
 // A program's main window as its start-up makes it (the constructor runs the registration).
 template <class TMain>
 void CheckProgram() {
@@ -36,6 +59,7 @@ void CheckProgram() {
   CashdeskSlots() = TCashdeskSlots();
   std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
   EXPECT_EQ(EmptySlots(SharedDialogs()), QStringList()) << "shared-dialog slots left empty";
+  CheckToolBars(*main);
   for (const TWindowEntry& entry : main->WindowRegistry().Entries()) {
     SCOPED_TRACE(entry.ClassName.toStdString());
     ASSERT_TRUE(entry.Make);

@@ -24,8 +24,20 @@
 #include <memory>
 #include <vector>
 
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+
 #include "d_login.h"
+#include "f_parentchild.h"
 #include "f_dorvamain.h"
+#include "f_servicemain.h"
+#include "f_tavlinmain.h"
+#include "f_vimomain.h"
+#include "u_dbgrid.h"
+#include "u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -103,22 +115,63 @@ QString ServerTitle(QWidget* window) {
   return quote < 0 ? out : out.mid(quote + 1).section('"', 0, 0);
 }
 
+// What a user reads on the tool bars: every shown button has a picture and a text of words,
+// never a component or settings name, and lies wholly inside its bar.
+void ExpectReadableToolBars(QWidget* main) {
+  static const QRegularExpression internal(QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
+  for (QToolBar* bar : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+    if (!bar->isVisible()) continue;
+    int shown = 0;
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+      if (!button->isVisible() || !button->defaultAction() || button->defaultAction()->isSeparator()) continue;
+      if (button->objectName() == QLatin1String("qt_toolbar_ext_button")) continue;
+      ++shown;
+      SCOPED_TRACE(button->defaultAction()->objectName().toStdString());
+      EXPECT_FALSE(internal.match(button->text()).hasMatch()) << button->text().toStdString();
+      EXPECT_FALSE(button->icon().isNull());
+      EXPECT_TRUE(bar->rect().contains(button->geometry())) << "clipped by the bar";
+    }
+    EXPECT_GT(shown, 0) << bar->objectName().toStdString();
+  }
+}
+
+// Every shown column of every shown grid is at least as wide as its title needs.
+void ExpectUnclippedTitles(QWidget* window) {
+  for (TDBGrid* grid : window->findChildren<TDBGrid*>()) {
+    if (!grid->isVisible()) continue;
+    QHeaderView* header = grid->View()->horizontalHeader();
+    for (int s = 0; s < header->count(); ++s) {
+      if (header->isSectionHidden(s)) continue;
+      SCOPED_TRACE((grid->objectName() + "." + grid->ViewModel()->headerData(s, Qt::Horizontal).toString()).toStdString());
+      EXPECT_GE(header->sectionSize(s), header->sectionSizeHint(s)) << "the title is clipped";
+    }
+  }
+}
+
+// The default layers of a program, written as scripts/run writes them.
+void GenerateDefaults(const QString& program) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
+  env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
+  const auto run =
+      KorvenaTest::RunProgram(program, {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"}, env, 60000);
+  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+}
+
+QString PreparedDemo() {
+  static const QString password = PrepareDemoDatabase();
+  return password;
+}
+
 }  // namespace
 
 TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-  const QString password = PrepareDemoDatabase();
+  const QString password = PreparedDemo();
   ASSERT_FALSE(password.isEmpty());
 
   // scripts/run generates the program's default layers before it starts the program.
-  {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
-    env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
-    const auto run = KorvenaTest::RunProgram("dorva", {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"},
-                                             env, 60000);
-    ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-  }
+  GenerateDefaults("dorva");
   std::unique_ptr<TfrmDorvaMain> main = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
   QImage loginShot;
@@ -168,6 +221,11 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   EXPECT_EQ(main->StatusText(0), QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
   EXPECT_EQ(main->StatusText(2), QString::fromUtf8("Адміністратор Системи"));
 
+  // A laptop's screen: the tool bar still shows every button whole.
+  main->showNormal();
+  main->setGeometry(main->screen()->availableGeometry());
+  Settle(500);
+  ExpectReadableToolBars(main.get());
   const QImage shot = GrabFromServer(main.get());
   Save(shot, "dorva-main.png");
   ASSERT_FALSE(shot.isNull());
@@ -204,6 +262,55 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   const QImage withChildren = GrabFromServer(main.get());
   EXPECT_GT(DistinctColours(withChildren), 8);
   Save(withChildren, "dorva-main-two-windows.png");
+  KorvenaTest::CloseChildWindows(main.get());
+
+  // One window of each of the back office's areas, opened from the tool bar, maximised.
+  TScriptedMessages messages;
+  for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"}) {
+    SCOPED_TRACE(command);
+    main->Command(QString::fromLatin1(command))->trigger();
+    ASSERT_EQ(main->MDIChildren().size(), 1);
+    if (QMdiSubWindow* sub = main->MdiArea()->activeSubWindow()) sub->showMaximized();
+    Settle(800);
+    ExpectUnclippedTitles(main->MDIChildren().first());
+    Save(GrabFromServer(main.get()), QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
+    KorvenaTest::CloseChildWindows(main.get());
+  }
 
   KorvenaTest::EndMainWindow(main);
+}
+
+// The three counter programs' main windows as they open on the demo data, before a login.
+template <class TMain>
+void PhotographCounterProgram(const QString& program) {
+  GenerateDefaults(program);
+  std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
+  main->show();
+  main->setGeometry(main->screen()->availableGeometry());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
+  Settle(800);
+  EXPECT_TRUE(ServerTitle(main.get()).startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1)))
+      << ServerTitle(main.get()).toStdString();
+  ExpectReadableToolBars(main.get());
+  const QImage shot = GrabFromServer(main.get());
+  EXPECT_GT(DistinctColours(shot), 8);
+  Save(shot, program + "-main.png");
+  KorvenaTest::EndMainWindow(main);
+}
+
+TEST(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+  ASSERT_FALSE(PreparedDemo().isEmpty());
+  {
+    SCOPED_TRACE("vimo");
+    PhotographCounterProgram<TfrmVimoMain>("vimo");
+  }
+  {
+    SCOPED_TRACE("tavlin");
+    PhotographCounterProgram<TfrmTavlinMain>("tavlin");
+  }
+  {
+    SCOPED_TRACE("service");
+    PhotographCounterProgram<TfrmServiceMain>("service");
+  }
 }

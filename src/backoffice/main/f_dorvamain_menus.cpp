@@ -19,6 +19,7 @@
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
 #include "f_parentdoc.h"
+#include "u_commandicons.h"
 #include "u_connectsettings.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
@@ -93,6 +94,8 @@ void TfrmDorvaMain::BuildToolBar() {
   tlbMain->setFixedHeight(36);
   tlbMain->setIconSize(QSize(24, 24));
   tlbMain->setMovable(true);
+  // The buttons are 39 pixels wide: a caption does not fit, the hint says what they do.
+  tlbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
   addToolBar(Qt::TopToolBarArea, tlbMain);
   for (const TDorvaToolButton& button : DorvaToolButtons()) {
     const QString name = QString::fromLatin1(button.Name);
@@ -100,7 +103,7 @@ void TfrmDorvaMain::BuildToolBar() {
     if (button.Command == TDorvaCommand::Separator) {
       action = tlbMain->addSeparator();
     } else {
-      action = tlbMain->addAction(QString::fromUtf8(button.Hint));
+      action = tlbMain->addAction(CommandIcon(name), QString::fromUtf8(button.Hint));
       action->setToolTip(QString::fromUtf8(button.Hint));
     }
     action->setObjectName(name);

@@ -13,10 +13,11 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 
 namespace {
 
-QString Digits(const TDecimal& v) { return QStringLiteral("%1").arg(v.ToString(2), 20); }
+QString Digits(const TDecimal& v) { return QStringLiteral("%1").arg(UserNumberText(v, 2), 20); }
 
 QLabel* ReportLabel(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);

@@ -164,7 +164,7 @@ TDecimal TdlgTakeMoney::DistributorOwed(int id) const {
 void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
   ContragentID = id;
   ContragentType = ctype;
-  const auto amount = [this](const TDecimal& v) { edtSumm->setText(v.ToString(2)); };
+  const auto amount = [this](const TDecimal& v) { edtSumm->setText(UserNumberText(v, 2)); };
   switch (ctype) {
     case 2:
     case 5:
@@ -277,6 +277,8 @@ TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
   q.Close();
   scope.Commit();
   LogLine(llInfo, QStringLiteral("Cash %1 recorded: payment %2").arg(in ? QStringLiteral("in") : QStringLiteral("out")).arg(p.PaymentID));
+  main->DrawStatusMessage((in ? QStringLiteral("Внесено в касу %1 грн") : QStringLiteral("Видано з каси %1 грн"))
+                              .arg(UserNumberText(p.PaySumm, 2)));
   return p;
 }
 

@@ -514,6 +514,11 @@ void TfrmCashdesk::CommitCheck() {
   fdsContents->FullRefresh();
   UpdateLinesReadOnly();
   ShowCheckTotals();
+  {
+    const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER")) ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
+                                                                             : QVariant(CheckID());
+    GetMainForm()->DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
+  }
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
     const TPellixSettings* pellix = GetMainForm()->Pellix();
     if (pellix && pellix->PrinterEnabled())

@@ -575,12 +575,27 @@ void TfrmParentDoc::btnCommitDocClick() {
   CommitCurrentDocument();
 }
 
+namespace {
+// "Документ «name» №number <what>" in the main window's status line (a failure never gets
+// here: it throws).
+void TellStatusLine(TfrmParentMain* main, const QString& name, const QString& number, const QString& what) {
+  if (!main) return;
+  QString text = QStringLiteral("Документ");
+  if (!name.isEmpty()) text += QStringLiteral(" «") + name + QStringLiteral("»");
+  if (!number.isEmpty()) text += QStringLiteral(" №") + number;
+  main->DrawStatusMessage(text + QLatin1Char(' ') + what);
+}
+}  // namespace
+
 void TfrmParentDoc::CommitCurrentDocument() {
   if (DocumentID() < 0) return;
   if (!AskYesNo(QStringLiteral("Ви дійсно хочете провести документ?"), this, true)) return;
   PostPending(fdsContents);
   PostPending(fdsHeaders);
   SetHeaderCommitted(true);
+  const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
+  TellStatusLine(Context().Main, FDocumentName, number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
+                 QStringLiteral("проведено"));
 }
 
 void TfrmParentDoc::btnRollbackDocClick() {
@@ -595,6 +610,9 @@ void TfrmParentDoc::RollbackCurrentDocument() {
   PostPending(fdsContents);
   PostPending(fdsHeaders);
   SetHeaderCommitted(false);
+  const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
+  TellStatusLine(Context().Main, FDocumentName, number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
+                 QStringLiteral("відкочено"));
 }
 
 // --- copy and show-deleted ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "d_sendmail.h"
 #include "f_parentchild.h"
 #include "f_parentmain.h"
+#include "u_dbgrid.h"
 #include "u_connectsettings.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -107,7 +108,12 @@ void BindLinks(TReport& report, TfrmParentChild* child) {
   bind("frdDetail", child->PrintingDS());
   bind("frdIntCAgent", child->IntCAgentDS());
   bind("frdExtCAgent", child->ExtCAgentDS());
-  bind("frdFiltered", child->FilteredDS());
+  // A window without rows of its own for frdFiltered offers its first grid's rows as shown
+  // (filtered and sorted): what the list windows' templates print.
+  QAbstractItemModel* filtered = child->FilteredDS();
+  if (!filtered)
+    if (TDBGrid* grid = child->findChild<TDBGrid*>(); grid && grid->Model()) filtered = grid->ViewModel();
+  bind("frdFiltered", filtered);
 }
 
 // Re-reads the header row the report prints, so that it shows what the database holds now.

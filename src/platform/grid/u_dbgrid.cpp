@@ -1,14 +1,17 @@
 #include "u_dbgrid.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,6 +21,36 @@
 #include "u_datalink.h"
 #include "u_dbgridparts.h"
 #include "u_gridformat.h"
+
+namespace {
+
+// A column whose width the user or a stored layout set (a bool property of the column).
+constexpr const char* kWidthFixed = "WidthFixed";
+// Set on the grid while it fits its columns, so that the resizes are not taken for the user's.
+constexpr const char* kFitting = "FittingColumns";
+
+// Until a column's width is fixed, the column is shown as wide as its declared width, its title
+// and (up to a limit) its contents need; its declared width, what layouts store, stays.
+void FitColumns(TDBGrid* grid) {
+  constexpr int kMaxContentWidth = 400;
+  QAbstractItemModel* model = grid->Model();
+  if (!model || grid->property(kFitting).toBool()) return;
+  grid->setProperty(kFitting, true);
+  QHeaderView* h = grid->View()->horizontalHeader();
+  const auto* view = static_cast<const QAbstractItemView*>(grid->View());
+  const bool rows = grid->ViewModel()->rowCount() > 0;
+  for (int s = 0; s < model->columnCount(); ++s) {
+    TDBGridColumn* c = grid->Column(ModelFieldName(model, s));
+    if (!c || c->SourceColumn() != s || !c->Visible || h->isSectionHidden(s) || c->property(kWidthFixed).toBool())
+      continue;
+    int width = std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(), h->sectionSizeHint(s));
+    if (rows) width = std::max(width, std::min(view->sizeHintForColumn(s), kMaxContentWidth));
+    if (h->sectionSize(s) != width) h->resizeSection(s, width);
+  }
+  grid->setProperty(kFitting, false);
+}
+
+}  // namespace
 
 namespace {
 
@@ -193,6 +226,12 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   connect(FViewModel, &QAbstractItemModel::modelReset, this, [this] { FMarks.clear(); });
   FFooter = new TDBGridFooter(this);
   FFooter->hide();
+  // Fitting reads this many rows of a column, so that a long list opens at once.
+  FHeader->setResizeContentsPrecision(100);
+  connect(FViewModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+    if (first == 0) FitColumns(this);
+  });
+  connect(FViewModel, &QAbstractItemModel::modelReset, this, [this] { FitColumns(this); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -205,8 +244,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   connect(FHeader, &QHeaderView::sectionClicked, this, &TDBGrid::OnSectionClicked);
   connect(FHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
     FFooter->update();
-    if (FApplying) return;
-    if (TDBGridColumn* c = FProxy->ColumnAt(logical); c && size > 0) c->Width = size;
+    if (FApplying || property(kFitting).toBool()) return;
+    if (TDBGridColumn* c = FProxy->ColumnAt(logical); c && size > 0) {
+      c->Width = size;
+      c->setProperty(kWidthFixed, true);
+    }
   });
   connect(FHeader, &QHeaderView::sectionMoved, this, [this] {
     FFooter->update();
@@ -392,6 +434,7 @@ void TDBGrid::ApplyColumns() {
   }
   for (int s = 0; s < n; ++s)
     if (!bySource[static_cast<size_t>(s)]) h->setSectionHidden(s, true);
+  FitColumns(this);
   FHeader->SyncEditors();
   FApplying = false;
   UpdateSumColumns();
@@ -559,7 +602,8 @@ QString TDBGrid::FooterText(const QString& field) const {
   const TGridSum s = FSums->Sum(c->SourceColumn());
   if (c->Footer == TColumnFooter::Count) return QString::number(s.Count);
   // Fixed-point sums keep the scale of their column unless a format says otherwise.
-  if (c->DisplayFormat.isEmpty()) return s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText();
+  if (c->DisplayFormat.isEmpty())
+    return (s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText()).replace(u'.', QLocale().decimalPoint());
   return GridFormat::FormatNumberText(s.ToDecimalText(), c->DisplayFormat);
 }
 
@@ -654,7 +698,11 @@ void TDBGrid::SetLayout(const TGridLayout& layout) {
     TDBGridColumn* c = Column(l.FieldName);
     if (!c) continue;
     if (l.Title) c->Title = *l.Title;
-    if (l.Width) c->Width = *l.Width;
+    if (l.Width) {
+      // The default layer stores the declared widths: only another width is someone's choice.
+      if (*l.Width != c->Width) c->setProperty(kWidthFixed, true);
+      c->Width = *l.Width;
+    }
     if (l.Visible) c->Visible = *l.Visible;
     if (l.Order) order[c] = *l.Order;
   }

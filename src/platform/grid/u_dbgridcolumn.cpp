@@ -4,7 +4,16 @@
 #include "u_gridformat.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QDateTime>
+
+namespace {
+// Decimal text as a user reads it: the locale's decimal separator, no grouping.
+QString ShownNumberText(const QString& decimalText) {
+  QString text = decimalText;
+  return text.replace(u'.', QLocale().decimalPoint());
+}
+}  // namespace
 
 QString ModelFieldName(const QAbstractItemModel* model, int column) {
   if (!model) return {};
@@ -140,6 +149,8 @@ QString TDBGridColumn::DisplayText(const QVariant& value) const {
     if (!FLookupValid) BuildLookup();
     return FLookupCache.value(value.toString());
   }
+  if (DisplayFormat.isEmpty() && GridFormat::IsNumber(value))
+    return ShownNumberText(GridFormat::DecimalText(value));
   return GridFormat::FormatValue(value, DisplayFormat);
 }
 

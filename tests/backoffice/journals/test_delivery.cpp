@@ -1,10 +1,12 @@
 // The incoming delivery journal as a whole: a delivery made by scan, code and picker, booked
 // and unbooked (stock, money, sell prices), deleted and copied; the mark-up and discount of a
 // whole delivery; label counts; the fill from a supplier's goods; the goods states.
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "d_login.h"
 #include "d_seloptions.h"
+#include "f_cagent.h"
 #include "journal_fixture.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
@@ -32,7 +34,48 @@ void ChooseOption(int item, QString* title = nullptr, QStringList* items = nullp
     d->btnOKClick();
   }});
 }
+// The active window's document printed with a stored template to PDF, read back as text.
+QString PrintedText(int docType, int reportId) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("out.pdf"));
+  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
+    fileName = file;
+    typeIndex = 2;
+    return true;
+  };
+  Main()->ExportDocument(docType, reportId, 1, false);
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+  if (!text.waitForFinished(30000) || text.exitCode() != 0) return {};
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
 }  // namespace
+
+TEST_F(Delivery, a_new_database_carries_the_templates_the_journals_and_the_label_queue_print) {
+  // Incoming and outgoing deliveries, sales receipts, the label queue (labels and price tags), bills.
+  EXPECT_EQ(Scalar("select list(distinct report_doc) from (select report_doc from s_reports where id < 100 and "
+                   "report_doc in (1, 2, 3, 5, 9) and deleted = 0 order by report_doc)").toString(),
+            QStringLiteral("1,2,3,5,9"));
+  EXPECT_EQ(Scalar("select count(*) from s_reports where id < 100 and report_doc = 5").toInt(), 2);
+
+  TScriptedMessages messages;
+  const int doc = MakeDelivery({{1001, 4, 10}, {1003, 2, 30.5}}, QStringLiteral("Д-42"));
+  OpenDelivery(doc);
+  const int note = Scalar("select min(id) from s_reports where report_doc = 1 and id < 100").toInt();
+  const QString text = PrintedText(1, note);
+  for (const char* expected : {"Прихідна накладна № Д-42", "Молоко", "Сир", "40,00", "61,00", "Разом: 101,00 грн"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(Delivery, the_shipped_counterparty_list_prints_the_rows_the_window_shows) {
+  TScriptedMessages messages;
+  TfrmRCagent* w = OpenChild<TfrmRCagent>();
+  ASSERT_NE(w, nullptr);
+  const QString text = PrintedText(7, 1);
+  EXPECT_TRUE(text.contains(QStringLiteral("Контрагенти"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Усього: 0"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Усього: "))) << text.toStdString();
+}
 
 TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_prices) {
   TScriptedMessages messages;
@@ -84,6 +127,41 @@ TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_p
   w->fdsHeaders->Delete();
   EXPECT_EQ(Num("select deleted from inc_delivery where id = :D", doc), 1);
   EXPECT_EQ(Num("select count(*) from inc_deliverybody where delivery_id = :D", doc), 3) << "marked, not removed";
+}
+
+TEST_F(Delivery, a_new_delivery_is_numbered_and_new_lines_take_the_last_purchase_and_the_selling_price) {
+  TScriptedMessages messages;
+  // Goods of their own: no other delivery has bought them.
+  Exec("update or insert into r_tovar (id, name) values (1801, 'Чай') matching (id)");
+  Exec("update or insert into c_aggrtovar (id, tovar_id, tovar_code) values (1801, 1801, '2000000018019') matching (id)");
+  Exec("insert into r_prices (id, tovar_id, tovar_code, tovar_price, sell_price, date_change) "
+       "values (gen_id(gen_r_prices_id, 1), 1801, '2000000018019', 9.5, 13, '2026-01-01')");
+  TfrmDIDelivery* w = OpenDelivery();
+  w->ScanInput(QStringLiteral("2000000018019"));
+  const int doc = int(w->DocumentID());
+  ASSERT_GT(doc, 0);
+  EXPECT_EQ(Scalar("select doc_number from inc_delivery where id = :D", {{"D", doc}}).toString(), QString::number(doc));
+  auto line = [](int d, const char* field) {
+    return Scalar(QStringLiteral("select %1 from vw_inc_deliverybody where delivery_id = :D and tovar_id = 1801")
+                      .arg(QLatin1String(field)),
+                  {{"D", d}})
+        .toDouble();
+  };
+  EXPECT_EQ(line(doc, "price"), 9.5) << "the price list's purchase price, not 0";
+  EXPECT_EQ(line(doc, "sell_price"), 13.0);
+  EXPECT_NEAR(line(doc, "addon"), 36.84, 0.01) << "a mark-up, not -100";
+
+  // Bought at another price: the next delivery starts from it.
+  TypeIntoCell(w->edbContents, 0, "PRICE", "10");
+  w->btnCommitDocClick();
+  w->btnCopyDocClick();
+  const int copy = int(w->DocumentID());
+  ASSERT_NE(copy, doc);
+  EXPECT_EQ(line(copy, "price"), 10.0);
+  EXPECT_EQ(line(copy, "sell_price"), 13.0);
+  // A typed number stays.
+  Exec("update VW_INC_DELIVERY set DOC_NUMBER = 'ПН-7' where ID = :D", {{"D", copy}});
+  EXPECT_EQ(Scalar("select doc_number from inc_delivery where id = :D", {{"D", copy}}).toString(), QStringLiteral("ПН-7"));
 }
 
 TEST_F(Delivery, a_committed_delivery_given_another_supplier_or_date_moves_its_money) {

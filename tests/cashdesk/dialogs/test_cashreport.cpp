@@ -67,13 +67,13 @@ TEST_F(CashReport, one_day_for_every_part_of_the_report_and_the_day_turns_on_ref
   Exec("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'");
   EXPECT_EQ(dayBefore, QDate(2026, 3, 2));
   EXPECT_EQ(goodsBefore, QStringList{QStringLiteral("4820000095111")});
-  EXPECT_TRUE(figuresBefore.startsWith(QStringLiteral("%1\n%2\n").arg(QStringLiteral("2.00"), 20).arg(QStringLiteral("90.00"), 20)))
+  EXPECT_TRUE(figuresBefore.startsWith(QStringLiteral("%1\n%2\n").arg(QStringLiteral("2,00"), 20).arg(QStringLiteral("90,00"), 20)))
       << figuresBefore.toStdString();
   EXPECT_EQ(cashiersBefore, QStringLiteral("Ольга Перша\nПетро Другий"));
-  EXPECT_EQ(sumsBefore, QStringLiteral("%1\n%2").arg(QStringLiteral("60.00"), 20).arg(QStringLiteral("30.00"), 20));
+  EXPECT_EQ(sumsBefore, QStringLiteral("%1\n%2").arg(QStringLiteral("60,00"), 20).arg(QStringLiteral("30,00"), 20));
   EXPECT_EQ(dayAfter, QDate(2026, 3, 3));
   EXPECT_EQ(goodsAfter, QStringList{QStringLiteral("4820000095128")}) << "the goods follow the day as the figures do";
-  EXPECT_TRUE(figuresAfter.startsWith(QStringLiteral("%1\n%2\n").arg(QStringLiteral("1.00"), 20).arg(QStringLiteral("20.00"), 20)));
+  EXPECT_TRUE(figuresAfter.startsWith(QStringLiteral("%1\n%2\n").arg(QStringLiteral("1,00"), 20).arg(QStringLiteral("20,00"), 20)));
   EXPECT_TRUE(cashiersAfter.isEmpty()) << "one cashier: no columns";
   EXPECT_EQ(messages.Texts(), (QStringList{QStringLiteral("Не вдалось знайти товар з штрих-кодом 4820000095128"),
                                            QStringLiteral("Не вдалось знайти товар з серійним номером SN-00")}));

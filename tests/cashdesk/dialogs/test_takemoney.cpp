@@ -117,13 +117,13 @@ TEST_F(TakeMoney, a_counterparty_proposes_direction_reason_and_amount_by_its_typ
     const char* Reason;
     const char* Amount;
   } cases[] = {
-      {"supplier owed", 8201, 2, "Постач", "", "0.00", 1, "Розрахунки з постачальником Постач", "500.00"},
+      {"supplier owed", 8201, 2, "Постач", "", "0.00", 1, "Розрахунки з постачальником Постач", "500,00"},
       {"supplier keeps what the cashier typed", 8201, 2, "Постач", "Оплата рахунку 12", "0.01", 1, "Оплата рахунку 12", "0.01"},
-      {"overpaid supplier is proposed nothing", 8202, 5, "Переплата", "", "0", 1, "Розрахунки з постачальником Переплата", "0.00"},
-      {"client always overwritten", 8203, 4, "Борг", "Щось", "999", 0, "Розрахунки з клієнтом Борг", "25.00"},
-      {"worker advance", 8204, 6, "Іван", "Щось", "10", 1, "Аванс для працівника Іван", "0.00"},
-      {"distributor: only booked payouts count", 8205, 8, "Дистр", "", "0", 1, "Розрахунки з дистриб'ютором Дистр", "200.00"},
-      {"distributor paid more than earned", 8206, 8, "Дистр2", "", "0", 1, "Розрахунки з дистриб'ютором Дистр2", "0.00"},
+      {"overpaid supplier is proposed nothing", 8202, 5, "Переплата", "", "0", 1, "Розрахунки з постачальником Переплата", "0,00"},
+      {"client always overwritten", 8203, 4, "Борг", "Щось", "999", 0, "Розрахунки з клієнтом Борг", "25,00"},
+      {"worker advance", 8204, 6, "Іван", "Щось", "10", 1, "Аванс для працівника Іван", "0,00"},
+      {"distributor: only booked payouts count", 8205, 8, "Дистр", "", "0", 1, "Розрахунки з дистриб'ютором Дистр", "200,00"},
+      {"distributor paid more than earned", 8206, 8, "Дистр2", "", "0", 1, "Розрахунки з дистриб'ютором Дистр2", "0,00"},
       {"another type changes nothing else", 8207, 1, "Своя", "Внесок", "5", 0, "Внесок", "5"},
   };
   TdlgTakeMoney* d = dlgTakeMoney();

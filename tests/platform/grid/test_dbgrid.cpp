@@ -180,17 +180,18 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
 
   // The user widens a column by dragging its right edge.
   const int amount = Table.FieldIndex(QStringLiteral("AMOUNT"));
-  const int edge = h->sectionViewportPosition(amount) + h->sectionSize(amount) - 1;
+  const int before = h->sectionSize(amount);
+  const int edge = h->sectionViewportPosition(amount) + before - 1;
   QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, 6));
   QMouseEvent move(QEvent::MouseMove, QPointF(edge + 30, 6), h->viewport()->mapToGlobal(QPointF(edge + 30, 6)),
                    Qt::LeftButton, Qt::LeftButton, {});
   QApplication::sendEvent(h->viewport(), &move);
   QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, 6));
-  EXPECT_EQ(Grid->Column(QStringLiteral("AMOUNT"))->Width, 100);
+  EXPECT_EQ(Grid->Column(QStringLiteral("AMOUNT"))->Width, before + 30);
 
   const QVariantMap saved = Grid->GetLayout().ToVariantMap();
   EXPECT_EQ(saved.value(QStringLiteral("VisibleFilter")).toBool(), true);
-  EXPECT_EQ(saved.value(QStringLiteral("AMOUNT")).toMap().value(QStringLiteral("Width")).toInt(), 100);
+  EXPECT_EQ(saved.value(QStringLiteral("AMOUNT")).toMap().value(QStringLiteral("Width")).toInt(), before + 30);
   EXPECT_EQ(saved.value(QStringLiteral("NAME")).toMap().value(QStringLiteral("Order")).toInt(), 0);
   EXPECT_EQ(saved.value(QStringLiteral("ID")).toMap().value(QStringLiteral("Visible")).toBool(), false);
 
@@ -200,6 +201,34 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
   second.SetModel(&Table);
   second.SetLayout(TGridLayout::FromVariantMap(saved));
   EXPECT_EQ(second.GetLayout().ToVariantMap(), saved);
+}
+
+TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_user_sets_a_width) {
+  Table.Append({6, QStringLiteral("Сік яблучний освітлений пастеризований 1 л"), 123456.75, 1, QDate(2024, 3, 1), 1});
+  ShowGrid();
+  Grid->Column(QStringLiteral("ID"))->Title = QStringLiteral("Ідентифікатор товару");
+  Grid->ApplyColumns();
+  QHeaderView* h = View()->horizontalHeader();
+  auto size = [&](const char* field) { return h->sectionSize(Table.FieldIndex(QString::fromLatin1(field))); };
+  auto title = [&](const char* field) {
+    return h->sectionSizeHint(Table.FieldIndex(QString::fromLatin1(field)));
+  };
+  auto content = [&](const char* field) { return static_cast<const QAbstractItemView*>(View())->sizeHintForColumn(Table.FieldIndex(QString::fromLatin1(field))); };
+  for (const char* field : {"ID", "NAME", "PRICE", "AMOUNT", "DOC_DATE", "PTYPE"}) {
+    SCOPED_TRACE(field);
+    EXPECT_GE(size(field), title(field)) << "the title is clipped";
+    EXPECT_GE(size(field), std::min(content(field), 400)) << "the contents are clipped";
+  }
+  // A declared width that is wide enough stays.
+  EXPECT_EQ(size("PTYPE"), 150);
+  EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Width, 140) << "the declared width is what a layout stores";
+
+  // A stored width other than the declared one is someone's choice and is kept as it is.
+  Grid->SetLayout(TGridLayout::FromVariantMap({{QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Width"), 60}}}}));
+  EXPECT_EQ(size("NAME"), 60);
+  Table.Append({7, QStringLiteral("Ще одна дуже довга назва товару для перевірки"), 1.0, 1, QDate(2024, 3, 2), 1});
+  Grid->ApplyColumns();
+  EXPECT_EQ(size("NAME"), 60);
 }
 
 TEST_F(GridFixture, csv_export_writes_what_is_shown_in_code_page_1251) {
