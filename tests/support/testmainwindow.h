@@ -7,6 +7,7 @@
 // Header-only: the test targets that include it link korvena_common.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -66,6 +67,26 @@ void EndMainWindow(std::unique_ptr<TMain>& main) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Ends a driver's timer when its dialog hides (a showing ends with the hide): the code that
+// showed the dialog may show it again before the timer ticks, and the steps left over from one
+// showing must never act on the next (they would cancel it, or click what it does not have).
+class TShowingEnd : public QObject {
+public:
+  TShowingEnd(QTimer* timer, std::shared_ptr<bool> started) : QObject(timer), FTimer(timer), FStarted(std::move(started)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && *FStarted && FTimer) {
+      FTimer->stop();
+      FTimer->deleteLater();
+      FTimer = nullptr;
+    }
+    return false;
+  }
+
+private:
+  QTimer* FTimer;
+  std::shared_ptr<bool> FStarted;
+};
+
 // Runs steps once the dialog's modal loop is running, each on its own turn of the loop; the
 // driver ends with the showing it was made for.
 inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> steps) {
@@ -75,6 +96,7 @@ inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> st
   auto* timer = new QTimer(dlg);
   timer->setObjectName(QStringLiteral("whileModal"));
   timer->setInterval(10);
+  dlg->installEventFilter(new TShowingEnd(timer, started));
   QObject::connect(timer, &QTimer::timeout, dlg, [=] {
     if (!dlg->IsModalRunning()) {
       if (*started) timer->deleteLater();

@@ -6,6 +6,10 @@
 #include "f_rpaccountstate.h"
 #include "f_rpccalcs.h"
 #include "u_windowregistry.h"
+// The day, price analysis and currency windows.
+#include "f_courses.h"
+#include "f_priceanalyze.h"
+#include "f_rpcashdesk.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpRestsNow>(TfrmRpRestsNow::Decl()));
@@ -13,4 +17,8 @@ void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpSaleStat>(TfrmRpSaleStat::Decl()));
   registry.Register(ReportEntry<TfrmRpCCalcs>(TfrmRpCCalcs::Decl()));
   registry.Register(ReportEntry<TfrmRpAccountState>(TfrmRpAccountState::Decl()));
+  // The cash-desk day report, the suppliers' price analysis and the currencies with their rates.
+  registry.Register(ReportEntry<TfrmRpCashdesk>(TfrmRpCashdesk::Decl()));
+  registry.Register(ReportEntry<TfrmPriceAnalyze>(TfrmPriceAnalyze::Decl()));
+  registry.Register(ReportEntry<TfrmCourses>(TfrmCourses::Decl()));
 }

@@ -407,6 +407,8 @@ void TdlgPayment::Save() {
                        ":DESTINATION, :INCOMING, :OPERATOR, :CURRENCY, :COURCE, :BANK_ID, :EXT_BANK_ID, :CACHEDESK, "
                        ":STORAGE)"),
         insert);
+    // Before the booking: the database refuses links to a booked payment.
+    if (WithSave) WithSave(q, FPaymentID);
     if (accounts)
       RunPayStatement(q, QStringLiteral("update M_MONEY set DT_ID = :DT_ID, KT_ID = :KT_ID, COMMITED = 1 where ID = :ID"),
           accountValues + id);
@@ -415,6 +417,7 @@ void TdlgPayment::Save() {
   } else {
     // Un-booking and booking again are one unit: a failure leaves the old booking in place.
     RunPayStatement(q, QStringLiteral("update M_MONEY set COMMITED = 0 where ID = :ID"), id);
+    if (WithSave) WithSave(q, FPaymentID);
     RunPayStatement(q,
         QStringLiteral("update M_MONEY set INT_CONTRAGENT = :INT_CONTRAGENT, EXT_CONTRAGENT = :EXT_CONTRAGENT, "
                        "PAY_SUMM = :PAY_SUMM, PAY_FORM = :PAY_FORM, PAY_TYPE = :PAY_TYPE, PAY_DATE = :PAY_DATE, "
@@ -443,7 +446,6 @@ void TdlgPayment::Save() {
     q.Close();
     RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"), calcs.mid(0, 2));
   }
-  if (WithSave) WithSave(q, FPaymentID);
   scope.Commit();
   if (converted > 0)
     main->DrawStatusMessage(QStringLiteral("Товарний кредит у документ: перетворено позицій %1").arg(converted));

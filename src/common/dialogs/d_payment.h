@@ -69,8 +69,9 @@ public:
   int KtID() const;
   void SetKtID(int id);
   // Writes that belong with the payment (a link to the document it pays): run in the saving
-  // transaction after the payment is stored, with its id, so they commit or fail with it.
-  // Reset by SetPaymentID; callers set it after.
+  // transaction with its id, after its row is written and before it is booked (the database
+  // refuses links to a booked payment), so they commit or fail with it. Reset by
+  // SetPaymentID; callers set it after.
   std::function<void(class TFbQuery& query, int paymentId)> WithSave;
   bool ZeroCalcs() const { return FZeroCalcs; }
   void SetZeroCalcs(bool value);

@@ -1,0 +1,308 @@
+// The current rests report and the goods movement report on a catalogue of 1,000,000 goods on
+// two storages with 2,000,000 movement rows (made here once and kept between runs in
+// /var/tmp/korvena-bench). Each window re-reads its list the way it does on opening (close,
+// bind, open, every row fetched, layout loaded) to its first shown rows, and to every row with
+// the footer sums; the baseline is the window's own statement (the report's procedure) run
+// alone on the raw client (OO API, one message buffer) with the same inputs, to its first 50
+// rows, and to all rows with the footer columns summed. Prints one line per window and, last,
+// "report window first rows/procedure time ratio: X" and
+// "report window full fetch with sums/procedure time ratio: X" (the larger of the two windows).
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "f_parentmain.h"
+#include "f_rprestsnow.h"
+#include "f_rpresttovar.h"
+#include "u_codepage.h"
+#include "u_dbgrid.h"
+#include "u_fbdataset.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_messages.h"
+
+namespace {
+
+constexpr int KGoods = 1000000;
+constexpr int KFirstRows = 50;
+
+class TBenchMain : public TfrmParentMain {
+public:
+  TBenchMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+};
+
+QString Script(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
+  if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
+    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    std::exit(1);
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::unique_ptr<TBenchMain> OpenMain(const QString& path) {
+  TStartupInputs inputs;
+  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
+  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
+  inputs.DbPass = Script({"password"});
+  std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
+  main->SetUser(1, 3);
+  main->show();
+  return main;
+}
+
+// The goods with a code and (every third) a price, all in the root group; each goods item is
+// received on one of the two storages in January and partly sold in February (two rows in the
+// movement register). Made by the server in batches of 50,000.
+void MakeCatalogue(const QString& path) {
+  const QString ready = path + QStringLiteral(".ready");
+  if (QFile::exists(path) && QFile::exists(ready)) return;
+  QFile::remove(path);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  std::fprintf(stderr, "making %d goods and %d movement rows in %s (once) ...\n", KGoods, 2 * KGoods, qPrintable(path));
+  Script({"create", path});
+  QProcess isql;
+  isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+                                         "-password", Script({"password"}), "localhost:" + path});
+  isql.write("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+             "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 0\n');\n"
+             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store 1') MATCHING (ID);\n"
+             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (2, 'Store 2') MATCHING (ID);\nCOMMIT;\n");
+  isql.closeWriteChannel();
+  if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
+    std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
+    std::exit(1);
+  }
+  std::unique_ptr<TBenchMain> main = OpenMain(path);
+  // Set-based statements: the query layer names its parameters with ":", so no PSQL variables.
+  const QString goods = QStringLiteral(
+      "insert into R_TOVAR (ID, NAME, TTYPE, MIN_AMOUNT) "
+      "select i, 'Товар ' || lpad(i, 7, '0'), 1, mod(i, 4) "
+      "from (select cast(:F as integer) + row_number() over () - 1 as i from rdb$types a cross join rdb$types b "
+      "rows 50000) where i < :T");
+  const QString links = QStringLiteral(
+      "insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) select 0, ID from R_TOVAR where ID >= :F and ID < :T");
+  const QString codes = QStringLiteral(
+      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) select ID, ID, lpad(ID, 12, '0') from R_TOVAR "
+      "where ID >= :F and ID < :T");
+  const QString prices = QStringLiteral(
+      "insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
+      "select ID, ID, lpad(ID, 12, '0'), 10 + mod(ID, 90), 12 + mod(ID, 95) from R_TOVAR "
+      "where ID >= :F and ID < :T and mod(ID, 3) = 0");
+  const QString received = QStringLiteral(
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, RCV_STORAGE, DATE_OP) "
+      "select 2 * ID, 1, 1 + ID / 1000, ID, lpad(ID, 12, '0'), 10 + mod(ID, 7), 10 + mod(ID, 90), 1 + mod(ID, 2), "
+      "timestamp '2026-01-05 10:00:00' from R_TOVAR where ID >= :F and ID < :T");
+  const QString sold = QStringLiteral(
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, SND_STORAGE, DATE_OP) "
+      "select 2 * ID + 1, 3, 1 + ID / 100, ID, lpad(ID, 12, '0'), mod(ID, 5), 12 + mod(ID, 95), 1 + mod(ID, 2), "
+      "timestamp '2026-02-10 12:00:00' from R_TOVAR where ID >= :F and ID < :T");
+  for (int from = 1; from <= KGoods; from += 50000) {
+    const TFbParamList range{{QStringLiteral("F"), from}, {QStringLiteral("T"), std::min(KGoods + 1, from + 50000)}};
+    for (const QString& sql : {goods, links, codes, prices, received, sold})
+      TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), sql, range);
+    std::fprintf(stderr, "  %d\n", std::min(KGoods, from + 49999));
+  }
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                       QStringLiteral("set generator GEN_M_TOVAR_ID to %1").arg(2 * KGoods + 2));
+  main.reset();
+  QFile f(ready);
+  f.open(QIODevice::WriteOnly);
+}
+
+// One window's statement with its inputs as the window bound them.
+struct TStatement {
+  QByteArray Sql;
+  QStringList Params;
+  QList<QVariant> Values;
+  QStringList SumFields;
+};
+
+TStatement StatementOf(TfrmReport* w, TFbDataSet* ds, TDBGrid* grid) {
+  TStatement s;
+  QString sql = ds->SelectSQL();
+  sql.replace(QRegularExpression(QStringLiteral("@@[A-Z]+%([^@]*)@")), QStringLiteral("\\1"));
+  static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
+  for (auto it = param.globalMatch(sql); it.hasNext();) {
+    const QString name = it.next().captured(1);
+    s.Params << name;
+    s.Values << ds->Param(name);
+  }
+  sql.replace(param, QStringLiteral("?"));
+  s.Sql = ToCp1251(sql);
+  for (const TGridDecl& g : w->Report().Window.Grids)
+    if (g.DataSet == ds->objectName() || g.Name == grid->objectName())
+      for (const TColumnDecl& c : g.Columns)
+        if (c.Footer != TColumnFooter::None) s.SumFields << c.Field.toUpper();
+  return s;
+}
+
+// The statement alone on the client's API: the first `limit` rows (all when 0); the footer
+// columns summed as the stored fixed-point numbers.
+double RawRun(TFbDatabase* db, const TStatement& s, int limit, int* rows) {
+  Firebird::IMaster* master = Firebird::fb_get_master_interface();
+  Firebird::IUtil* util = master->getUtilInterface();
+  const auto start = std::chrono::steady_clock::now();
+  Firebird::ThrowStatusWrapper status(master->getStatus());
+  TFbTransaction transaction(db, TFbTransactionKind::Read);
+  Firebird::ITransaction* tra = transaction.Handle();
+  Firebird::IStatement* stmt =
+      db->Attachment()->prepare(&status, tra, 0, s.Sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  Firebird::IMessageMetadata* in = stmt->getInputMetadata(&status);
+  std::vector<unsigned char> inBuffer(in->getMessageLength(&status));
+  for (unsigned i = 0; i < in->getCount(&status); ++i) {
+    unsigned char* at = inBuffer.data() + in->getOffset(&status, i);
+    short* null = reinterpret_cast<short*>(inBuffer.data() + in->getNullOffset(&status, i));
+    const QVariant v = s.Values.value(int(i));
+    *null = v.isNull() ? -1 : 0;
+    if (v.isNull()) continue;
+    switch (in->getType(&status, i) & ~1u) {
+      case 496: { const int x = v.toInt(); std::memcpy(at, &x, 4); break; }      // SQL_LONG
+      case 500: { const short x = short(v.toInt()); std::memcpy(at, &x, 2); break; }  // SQL_SHORT
+      case 580: { const qint64 x = v.toLongLong(); std::memcpy(at, &x, 8); break; }  // SQL_INT64
+      case 570: {  // SQL_TYPE_DATE
+        const QDate d = v.toDate();
+        const ISC_DATE x = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+        std::memcpy(at, &x, sizeof x);
+        break;
+      }
+      default: {  // text
+        const QByteArray text = ToCp1251(v.toString());
+        const unsigned short length = std::min<unsigned short>(text.size(), in->getLength(&status, i));
+        std::memcpy(at, &length, 2);
+        std::memcpy(at + 2, text.constData(), length);
+      }
+    }
+  }
+  Firebird::IMessageMetadata* out = stmt->getOutputMetadata(&status);
+  std::vector<std::pair<unsigned, unsigned>> sums;  // offsets of the footer columns and their nulls
+  for (unsigned i = 0; i < out->getCount(&status); ++i)
+    if (s.SumFields.contains(QString::fromLatin1(out->getField(&status, i))))
+      sums.emplace_back(out->getOffset(&status, i), out->getNullOffset(&status, i));
+  Firebird::IResultSet* rs = stmt->openCursor(&status, tra, in, inBuffer.data(), out, 0);
+  std::vector<unsigned char> row(out->getMessageLength(&status));
+  std::vector<qint64> total(sums.size(), 0);
+  int fetched = 0;
+  while ((limit == 0 || fetched < limit) && rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK) {
+    ++fetched;
+    for (size_t k = 0; k < sums.size(); ++k) {
+      if (*reinterpret_cast<short*>(row.data() + sums[k].second)) continue;
+      qint64 x = 0;
+      std::memcpy(&x, row.data() + sums[k].first, 8);
+      total[k] += x;
+    }
+  }
+  rs->close(&status);
+  out->release();
+  in->release();
+  stmt->free(&status);
+  transaction.Rollback();
+  benchmark::DoNotOptimize(total);
+  *rows = fetched;
+  return Seconds(start);
+}
+
+// The window's own re-read to its first painted rows; then every row and the footer texts.
+struct TWindowTimes {
+  double FirstRows = 0;
+  double Full = 0;
+  int Rows = 0;
+};
+TWindowTimes WindowRun(TfrmReport* w, TFbDataSet* ds, TDBGrid* grid, const QStringList& sums) {
+  TWindowTimes t;
+  const auto start = std::chrono::steady_clock::now();
+  w->Reread();
+  (void)grid->ViewModel()->rowCount();
+  grid->View()->viewport()->repaint();
+  t.FirstRows = Seconds(start);
+  ds->FetchAll();
+  QString text;
+  for (const QString& f : sums) text += grid->FooterText(f);
+  benchmark::DoNotOptimize(text);
+  t.Full = Seconds(start);
+  t.Rows = ds->RecordCount();
+  return t;
+}
+
+struct TResult {
+  const char* Name;
+  double WindowFirst = 0, WindowFull = 0, RawFirst = 0, RawFull = 0;
+  int Rows = 0, RawRows = 0;
+};
+
+template <class T>
+TResult Measure(const char* name, TBenchMain* main, const char* dataSet, const char* gridName, int runs) {
+  TResult r{name};
+  auto* w = new T(TWindowContext::Of(main));
+  w->InitializeForm();
+  w->show();
+  TFbDataSet* ds = w->DeclaredDataSet(QLatin1String(dataSet));
+  TDBGrid* grid = w->DeclaredGrid(QLatin1String(gridName));
+  const TStatement s = StatementOf(w, ds, grid);
+  double wf = 1e9, wa = 1e9, rf = 1e9, ra = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    const TWindowTimes t = WindowRun(w, ds, grid, s.SumFields);
+    wf = std::min(wf, t.FirstRows);
+    wa = std::min(wa, t.Full);
+    r.Rows = t.Rows;
+    int n = 0;
+    rf = std::min(rf, RawRun(main->fdbMain(), s, KFirstRows, &n));
+    ra = std::min(ra, RawRun(main->fdbMain(), s, 0, &n));
+    r.RawRows = n;
+  }
+  r.WindowFirst = wf;
+  r.WindowFull = wa;
+  r.RawFirst = rf;
+  r.RawFull = ra;
+  delete w;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TScriptedMessages answers;
+  ::benchmark::Initialize(&argc, argv);
+  Script({"start"});
+  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
+  QDir().mkpath(folder);
+  const QString path = folder + QStringLiteral("/report-windows-1m.fdb");
+  MakeCatalogue(path);
+  std::unique_ptr<TBenchMain> main = OpenMain(path);
+  const int runs = qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") : 3;
+  const TResult results[] = {
+      Measure<TfrmRpRestsNow>("current rests", main.get(), "fdsRestsNow", "edbRestsNow", runs),
+      Measure<TfrmRpRestTovar>("goods movement", main.get(), "fdsTovarMove", "edbTovarMove", runs),
+  };
+  main.reset();
+  double first = 0, full = 0;
+  for (const TResult& r : results) {
+    std::printf("%s: %d rows (raw %d); window first rows %.3f s, all with sums %.3f s; procedure first %d rows %.3f s, "
+                "all with sums %.3f s\n",
+                r.Name, r.Rows, r.RawRows, r.WindowFirst, r.WindowFull, KFirstRows, r.RawFirst, r.RawFull);
+    first = std::max(first, r.RawFirst > 0 ? r.WindowFirst / r.RawFirst : 0.0);
+    full = std::max(full, r.RawFull > 0 ? r.WindowFull / r.RawFull : 0.0);
+  }
+  ::benchmark::Shutdown();
+  std::printf("report window first rows/procedure time ratio: %.2f\n", first);
+  std::printf("report window full fetch with sums/procedure time ratio: %.2f\n", full);
+  return 0;
+}
