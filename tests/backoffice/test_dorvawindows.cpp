@@ -96,7 +96,7 @@ TEST_F(DorvaCommands, before_a_login_and_for_a_seller_only_exit_and_the_login_bu
   EXPECT_EQ(visibleCommands(), only);
 }
 
-TEST_F(DorvaCommands, the_menu_and_tool_bar_follow_the_tables_and_the_graph_report_cannot_be_chosen) {
+TEST_F(DorvaCommands, the_menu_and_tool_bar_follow_the_tables) {
   QStringList tools;
   for (QAction* a : Main()->tlbMain->actions()) tools << a->objectName();
   const QStringList expected{"tbtLogin",     "tbtShowOptions",  "tbtReloadForm",      "tbtSeparator1",
@@ -111,7 +111,7 @@ TEST_F(DorvaCommands, the_menu_and_tool_bar_follow_the_tables_and_the_graph_repo
   for (QAction* a : Main()->menuBar()->actions()) tops << a->menu()->objectName();
   EXPECT_EQ(tops, (QStringList{"mniFile", "mniReferences", "mniDocuments", "mniReports", "mniExtensions", "mniService",
                                "mniWindows"}));
-  EXPECT_FALSE(Main()->Command(QStringLiteral("mniRepSaleGraph"))->isEnabled());
+  EXPECT_TRUE(Main()->Command(QStringLiteral("mniRepSaleGraph"))->isEnabled());
   EXPECT_TRUE(Main()->Command(QStringLiteral("mniSeparator4"))->isSeparator());
 }
 

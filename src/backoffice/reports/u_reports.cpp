@@ -5,11 +5,11 @@
 #include "f_rpsalestat.h"
 #include "f_rpaccountstate.h"
 #include "f_rpccalcs.h"
-#include "u_windowregistry.h"
-// The day, price analysis and currency windows.
 #include "f_courses.h"
 #include "f_priceanalyze.h"
 #include "f_rpcashdesk.h"
+#include "u_salesreports.h"
+#include "u_windowregistry.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpRestsNow>(TfrmRpRestsNow::Decl()));
@@ -21,4 +21,6 @@ void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpCashdesk>(TfrmRpCashdesk::Decl()));
   registry.Register(ReportEntry<TfrmPriceAnalyze>(TfrmPriceAnalyze::Decl()));
   registry.Register(ReportEntry<TfrmCourses>(TfrmCourses::Decl()));
+  // The sales, accounting, fiscal-register and excise reports.
+  RegisterSalesReportWindows(registry);
 }
