@@ -5,6 +5,7 @@
 #include "f_rpsalestat.h"
 #include "f_rpaccountstate.h"
 #include "f_rpccalcs.h"
+#include "u_clientreports.h"
 #include "u_windowregistry.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {
@@ -13,4 +14,5 @@ void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpSaleStat>(TfrmRpSaleStat::Decl()));
   registry.Register(ReportEntry<TfrmRpCCalcs>(TfrmRpCCalcs::Decl()));
   registry.Register(ReportEntry<TfrmRpAccountState>(TfrmRpAccountState::Decl()));
+  RegisterClientReportWindows(registry);
 }
