@@ -3,7 +3,10 @@
 // a wholesaler and a distributor with committed receipts, cash desks under the storages and the
 // helpers that drive the pickers and read sums by hand.
 
+#include <QDeadlineTimer>
 #include <QToolButton>
+
+#include <functional>
 
 #include "reports_fixture.h"
 #include "u_fbdataset.h"
@@ -24,6 +27,19 @@ inline void Receipt(int id, const char* date, int storage, int cashdesk, const Q
        {{"ID", id}, {"T", tovar}, {"CODE", QStringLiteral("200000000%1").arg(tovar)}, {"L", QString::fromLatin1(list)},
         {"P", QString::fromLatin1(sold)}, {"A", QString::fromLatin1(amount)}});
   Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
+}
+
+// A timestamp parameter from "yyyy-MM-dd HH:mm".
+inline QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+// Runs the event loop until pred holds (a detail list re-reads once its master settles).
+inline bool WaitUntil(const std::function<bool()>& pred) {
+  QDeadlineTimer deadline(30000);
+  while (!pred()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
 }
 
 inline TDecimal Money(const QString& sql, const TFbParamList& params = {}) { return DecimalOf(Scalar(sql, params)).Round(2); }

@@ -83,7 +83,7 @@ TEST_F(WorkTimes, every_shift_is_a_row_and_the_print_table_has_each_worker_by_da
          {std::tuple{41, "2026-04-02 08:00", "2026-04-02 12:00"}, std::tuple{41, "2026-04-02 13:00", "2026-04-02 17:30"},
           std::tuple{42, "2026-04-03 09:15", "2026-04-03 18:00"}})
       Exec("insert into S_WORKTIMES (WORKER_ID, TIME_START, TIME_STOP) values (:W, :A, :B)",
-           {{"W", worker}, {"A", QString::fromLatin1(start)}, {"B", QString::fromLatin1(stop)}});
+           {{"W", worker}, {"A", At(start)}, {"B", At(stop)}});
     return true;
   }();
   (void)shifts;

@@ -38,8 +38,12 @@ TEST_F(ClientReports, regular_clients_sum_their_receipts_and_list_goods_credit_f
                   "on C.ID = B.CHECK_ID where C.EXT_CONTRAGENT = :C and C.COMMITED = 1", client));
   EXPECT_EQ(DecimalOf(w->fdsClients->FieldValue("CLIENT_CREDYT")),
             Money("select sum(TOVAR_AMOUNT * TOVAR_SLL) from S_TOVARCREDYT where CAGENT_ID = :C", client));
-  // Sugar cost 20.00 a unit (the last delivery): 3 sold for 25 + 26.
-  EXPECT_EQ(DecimalOf(w->fdsClients->FieldValue("CLIENT_CACHE_INC")), TDecimal::Parse("16.00"));
+  // Over the cost of the goods' last committed delivery.
+  EXPECT_EQ(DecimalOf(w->fdsClients->FieldValue("CLIENT_CACHE_INC")),
+            Money("select sum(B.AMOUNT * (B.SLL_PRICE - (select first 1 L.PRICE from INC_DELIVERYBODY L join INC_DELIVERY D "
+                  "on D.ID = L.DELIVERY_ID where L.TOVAR_ID = B.TOVAR_ID and L.DELETED = 0 and D.COMMITED = 1 "
+                  "order by D.DOC_DATE desc, L.ID desc))) from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
+                  "where C.EXT_CONTRAGENT = :C and C.COMMITED = 1", client));
   EXPECT_FALSE(w->fdsClients->Locate("CLIENT_ID", 962));  // a wholesaler is no regular client
 
   // The client's documents: its two receipts of the period and the old goods credit.
@@ -51,10 +55,10 @@ TEST_F(ClientReports, regular_clients_sum_their_receipts_and_list_goods_credit_f
   EXPECT_EQ(w->fdsDocs->FieldValue("DOC_DATE").toDate(), QDate(2025, 6, 1));
   // The goods of a receipt follow the document chosen.
   ASSERT_TRUE(w->fdsDocs->Locate("DOC_ID", 6001));
-  w->fdsTovar->FetchAll();
-  ASSERT_EQ(w->fdsTovar->RecordCount(), 1);
+  EXPECT_TRUE(WaitUntil([w] { return w->fdsTovar->Active() && w->fdsTovar->RecordCount() == 1; }));
+  EXPECT_EQ(DecimalOf(w->fdsTovar->FieldValue("SELL_PRICE")),
+            DecimalOf(Scalar("select SLL_PRICE from OUT_CHECKBODY where CHECK_ID = 6001")));
   EXPECT_EQ(w->fdsTovar->FieldValue("NAME").toString(), QStringLiteral("Цукор"));
-  EXPECT_EQ(DecimalOf(w->fdsTovar->FieldValue("SELL_PRICE")), TDecimal(25));
 
   // A period without the receipts keeps the credit row only.
   w->SetStartDate(QDate(2026, 5, 1));

@@ -18,15 +18,15 @@ namespace {
 void Repair(int id, int storage, int cashdesk, std::initializer_list<std::tuple<int, int, const char*>> lines, const char* out,
             int success) {
   Exec("insert into INT_REPAIR (ID, TOVAR_ID, TOVAR_SERIAL, CLIENT_NAME, STORAGE, CACHEDESK, INC_REPAIR_TIME, COMMITED, DELETED) "
-       "values (:ID, 5011, :SN, 'Власник', :S, :K, '2026-04-01 09:00', 0, 0)",
-       {{"ID", id}, {"SN", QStringLiteral("SN-%1").arg(id)}, {"S", storage}, {"K", cashdesk}});
+       "values (:ID, 5011, :SN, 'Власник', :S, :K, :T, 0, 0)",
+       {{"T", At("2026-04-01 09:00")}, {"ID", id}, {"SN", QStringLiteral("SN-%1").arg(id)}, {"S", storage}, {"K", cashdesk}});
   for (const auto& [tovar, master, price] : lines)
     Exec("insert into INT_REPAIRBODY (REPAIR_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, OPERATOR_ID) "
          "values (:R, :T, 1, 10, :P, :P, :M)",
          {{"R", id}, {"T", tovar}, {"P", QString::fromLatin1(price)}, {"M", master}});
   if (out)
     Exec("update INT_REPAIR set SUCCESS = :OK, FINISHED = 1, COMMITED = 1, OUT_REPAIR_TIME = :T where ID = :ID",
-         {{"ID", id}, {"OK", success}, {"T", QString::fromLatin1(out)}});
+         {{"ID", id}, {"OK", success}, {"T", At(out)}});
 }
 
 void SeedRepairsOnce() {
@@ -112,13 +112,15 @@ TEST_F(RepairReports, masters_list_their_repairs_which_open_in_the_repair_journa
   EXPECT_EQ(DecimalOf(w->fdsReparers->FieldValue("SUMM_SERVICES")), TDecimal(100));
   EXPECT_EQ(DecimalOf(w->fdsReparers->FieldValue("SUMM_DETAILS")), TDecimal(30));
   EXPECT_EQ(DecimalOf(w->fdsReparers->FieldValue("SUMM_TOTAL")), TDecimal(130));
-  w->fdsDetails->FetchAll();
-  ASSERT_EQ(w->fdsDetails->RecordCount(), 1);
-  EXPECT_EQ(w->fdsDetails->FieldValue("REPAIR_ID").toInt(), 7001);
+  auto detailIs = [w](int repair) {
+    return WaitUntil([w, repair] {
+      return w->fdsDetails->Active() && w->fdsDetails->RecordCount() == 1 &&
+             w->fdsDetails->FieldValue("REPAIR_ID").toInt() == repair;
+    });
+  };
+  EXPECT_TRUE(detailIs(7001));
   ASSERT_TRUE(w->fdsReparers->Locate("REPARER_ID", 44));
-  w->fdsDetails->FetchAll();
-  ASSERT_EQ(w->fdsDetails->RecordCount(), 1);
-  EXPECT_EQ(w->fdsDetails->FieldValue("REPAIR_ID").toInt(), 7002);
+  EXPECT_TRUE(detailIs(7002));
 
   RegisterProbe("TfrmDIRepair");
   QToolButton* go = w->Button("btnGotoDoc");
@@ -143,7 +145,7 @@ TEST_F(RepairReports, the_summary_window_sums_repairs_and_parts_of_the_period) {
   w->SetStopDate(QDate(2026, 4, 11));
   const QString period = QLatin1String(kHandedBack) + QStringLiteral("R.OUT_REPAIR_TIME >= '2026-04-10' and R.OUT_REPAIR_TIME < '2026-04-12'");
   ASSERT_TRUE(w->fdsGeneral->Locate("REPORT_DESC", QStringLiteral("Видано з ремонту")));
-  EXPECT_EQ(w->fdsGeneral->FieldValue("REPORT_VALUE").toInt(), Scalar("select count(*) " + period).toInt());
+  EXPECT_EQ(DecimalOf(w->fdsGeneral->FieldValue("REPORT_VALUE")).Round(0), TDecimal(Scalar("select count(*) " + period).toInt()));
   ASSERT_TRUE(w->fdsGeneral->Locate("REPORT_DESC", QStringLiteral("Оплачено за ремонти")));
   EXPECT_EQ(DecimalOf(w->fdsGeneral->FieldValue("REPORT_VALUE")).Round(2), Money("select sum(R.SLL_PRICE) " + period));
   EXPECT_EQ(Total(w->fdsProduct, "SLL_SUMM"), Money("select sum(R.SLL_PRICE) " + period));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "clients_fixture.h"
+#include "testgrid.h"
 #include "d_guarhist.h"
 #include "d_guaranty.h"
 #include "f_givnguarant.h"
@@ -30,7 +31,7 @@ void SeedServiceOnce() {
                                             std::tuple{8203, "SN-G1", "2025-01-05 10:00"}})
       Exec("insert into INT_REPAIR (ID, TOVAR_ID, TOVAR_SERIAL, REPAIR_DEFECT, STORAGE, INC_REPAIR_TIME, COMMITED, DELETED) "
            "values (:ID, 5001, :SN, 'Не вмикається', 1, :T, 0, 0)",
-           {{"ID", id}, {"SN", QString::fromLatin1(serial)}, {"T", QString::fromLatin1(taken)}});
+           {{"ID", id}, {"SN", QString::fromLatin1(serial)}, {"T", At(taken)}});
     return true;
   }();
   (void)seeded;
@@ -107,15 +108,15 @@ TEST_F(ServiceReports, issued_cards_follow_the_receipt_date_and_new_after_a_canc
   ASSERT_TRUE(w->fdsGivenGuaranties->Locate("ID", 8102));
   KorvenaTest::OnNextDialog<TdlgGuaranty>({[](TdlgGuaranty* d) {
     d->edtName->selectAll();
-    QTest::keyClicks(d->edtName, QStringLiteral("Змінено"));
+    KorvenaTest::TypeText(d->edtName, QStringLiteral("Змінено"));
     QTest::mouseClick(d->btnCancel, Qt::LeftButton);
   }});
   QTest::mouseClick(w->Button("btnEditGuaranty"), Qt::LeftButton);
   KorvenaTest::OnNextDialog<TdlgGuaranty>({[](TdlgGuaranty* d) {
     EXPECT_TRUE(d->edtName->text().isEmpty());
-    QTest::keyClicks(d->edtSerial, QStringLiteral("SN-NEW"));
-    QTest::keyClicks(d->edtName, QStringLiteral("Новий покупець"));
-    QTest::keyClicks(d->edtAddress, QStringLiteral("Нова адреса"));
+    KorvenaTest::TypeText(d->edtSerial, QStringLiteral("SN-NEW"));
+    KorvenaTest::TypeText(d->edtName, QStringLiteral("Новий покупець"));
+    KorvenaTest::TypeText(d->edtAddress, QStringLiteral("Нова адреса"));
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   QTest::mouseClick(w->Button("btnNewGuaranty"), Qt::LeftButton);
