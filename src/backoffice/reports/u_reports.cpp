@@ -9,6 +9,7 @@
 #include "f_priceanalyze.h"
 #include "f_rpcashdesk.h"
 #include "u_salesreports.h"
+#include "u_clientreports.h"
 #include "u_windowregistry.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {
@@ -23,4 +24,5 @@ void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmCourses>(TfrmCourses::Decl()));
   // The sales, accounting, fiscal-register and excise reports.
   RegisterSalesReportWindows(registry);
+  RegisterClientReportWindows(registry);
 }
