@@ -8,6 +8,7 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -56,7 +57,8 @@ public:
   // Sessions run on threads of their own, so that parallel clients are served in parallel.
   std::vector<std::thread> SessionThreads;
   std::set<int> OpenSessions;
-  int ActiveSessions = 0, PeakSessions = 0, TotalSessions = 0;
+  std::set<int> LiveSessions;  // open and not yet ended by QUIT
+  int PeakSessions = 0, TotalSessions = 0;
 
   explicit TSmtpDoubleServer(const TSmtpDoubleOptions& o) : Options(o) {
     MakeCertificate();
@@ -139,12 +141,20 @@ public:
       std::lock_guard l(Lock);
       OpenSessions.insert(fd);
       ++TotalSessions;
-      PeakSessions = std::max(PeakSessions, ++ActiveSessions);
+      // A client that closed its last session before opening this one may not have been
+      // noticed by that session's thread yet: its socket already holds the end of input.
+      int live = 1;
+      for (int other : LiveSessions) {
+        pollfd p{other, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 0 || !(p.revents & (POLLRDHUP | POLLHUP))) ++live;
+      }
+      LiveSessions.insert(fd);
+      PeakSessions = std::max(PeakSessions, live);
       SessionThreads.emplace_back([this, fd] {
         Session(fd);
         std::lock_guard done(Lock);
-        --ActiveSessions;
         OpenSessions.erase(fd);
+        LiveSessions.erase(fd);
         ::close(fd);
       });
     }
@@ -315,6 +325,10 @@ public:
       } else if (verb == "NOOP") {
         c.Send("250 OK");
       } else if (verb == "QUIT") {
+        {
+          std::lock_guard l(Lock);
+          LiveSessions.erase(fd);  // over for the client once it has the answer
+        }
         c.Send("221 Bye");
         break;
       } else {

@@ -31,7 +31,7 @@ QString StatusText() {
 
 // Clients 1001..1200 (type 4, addresses c<id>@example.test), 1201 deleted, 1202 without an
 // address, 1203 a supplier.
-void SeedClients() {
+void SeedMailClients() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -53,7 +53,7 @@ void SeedClients() {
 class MassSendMail : public ::testing::Test {
 protected:
   void SetUp() override {
-    SeedClients();
+    SeedMailClients();
     Options.Users.insert(QStringLiteral("shop@example.test"), QStringLiteral("shop-pass"));
     Options.RefusedRecipients << QStringLiteral("c1005@example.test") << QStringLiteral("c1010@example.test");
     Smtp = std::make_unique<TSmtpDouble>(Options);
@@ -168,15 +168,16 @@ TEST_F(MassSendMail, a_changed_account_is_saved_encrypted_after_the_login_and_se
   t.TimeoutMs = 20000;
   SetMailTransportSettings(t);
   // One client only.
+  W->fdsClientList->FetchAll();
   for (int row = 0; row < W->fdsClientList->RecordCount(); ++row)
     if (W->SendMailChecked(row) && W->fdsClientList->Value(row, 0).toInt() != 1001) W->ToggleSendMail(row);
 
-  QTest::mouseClick(W->chbChangeSettings, Qt::LeftButton);
+  W->chbChangeSettings->click();
   EXPECT_TRUE(W->edtSender->isEnabled());
   W->edtSender->clear();
   W->edtServer->clear();
   QTest::keyClicks(W->edtSender, QStringLiteral("news@example.test"));
-  QTest::keyClick(W->edtSender, Qt::Key_Tab);  // leaving the sender fills the empty server
+  QTest::keyClick(W->edtSender, Qt::Key_Return);  // done with the sender: the empty server is filled
   EXPECT_EQ(W->edtServer->text(), QStringLiteral("smtp.example.test:587"));
   W->edtServer->setText(QStringLiteral("127.0.0.1:%1").arg(Smtp->Port()));
   W->edtPassword->setText(QStringLiteral("new-pass"));

@@ -33,7 +33,7 @@ using namespace MarketingTest;
 //   2007 1990-12-27, an open receipt of 900 on 2026-03-01 and a deleted one of 900
 //   2008 1990-12-28, deleted client with a closed receipt of 900
 //   2009 1986-07-07, closed 500 on 2026-01-05
-void SeedClients() {
+void SeedSmsClients() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -93,7 +93,7 @@ struct TCagentChoice {
 class MassSendSms : public ::testing::Test {
 protected:
   void SetUp() override {
-    SeedClients();
+    SeedSmsClients();
     Sql(QStringLiteral("DELETE FROM S_SMSQUEUE; DELETE FROM S_LOGSMS;"));
     Messages()->Clear();
     W = OpenByCommand<TfrmMassSendSms>("mniExMassSendSMS");
@@ -231,7 +231,7 @@ TEST_F(MassSendSms, each_valid_number_gets_the_message_once_after_the_question) 
   W->btnSend->click();
   EXPECT_TRUE(Messages()->Texts().isEmpty());
 
-  const QString text = QString(70, QChar(0x0416));  // 70 letters: one part
+  const QString text = QString(70, QLatin1Char('a'));  // 70 letters: one part
   QTest::keyClicks(W->memSMSText, text);
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("У вашому повідомленні 70 символів. Ви збираєтесь відправити 6 повідомлень."));
 
