@@ -8,17 +8,21 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace KorvenaTest {
 
@@ -50,6 +54,11 @@ public:
   QList<TSmtpReceived> Messages;
   QStringList Transcript;
   QByteArray ClearText;
+  // Sessions run on threads of their own, so that parallel clients are served in parallel.
+  std::vector<std::thread> SessionThreads;
+  std::set<int> OpenSessions;
+  std::set<int> LiveSessions;  // open and not yet ended by QUIT
+  int PeakSessions = 0, TotalSessions = 0;
 
   explicit TSmtpDoubleServer(const TSmtpDoubleOptions& o) : Options(o) {
     MakeCertificate();
@@ -59,7 +68,7 @@ public:
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(Listener, 8) != 0)
+    if (::bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(Listener, 64) != 0)
       throw std::runtime_error("SMTP double: cannot listen");
     socklen_t len = sizeof a;
     getsockname(Listener, reinterpret_cast<sockaddr*>(&a), &len);
@@ -72,6 +81,12 @@ public:
     ::shutdown(Listener, SHUT_RDWR);
     ::close(Listener);
     if (Thread.joinable()) Thread.join();
+    {
+      std::lock_guard l(Lock);
+      for (int fd : OpenSessions) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& t : SessionThreads)
+      if (t.joinable()) t.join();
     if (Ctx) SSL_CTX_free(Ctx);
     if (!Folder.isEmpty()) {
       ::remove(CertFile.toLocal8Bit().constData());
@@ -123,8 +138,25 @@ public:
       }
       timeval tv{10, 0};
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      Session(fd);
-      ::close(fd);
+      std::lock_guard l(Lock);
+      OpenSessions.insert(fd);
+      ++TotalSessions;
+      // A client that closed its last session before opening this one may not have been
+      // noticed by that session's thread yet: its socket already holds the end of input.
+      int live = 1;
+      for (int other : LiveSessions) {
+        pollfd p{other, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) == 0 || !(p.revents & (POLLRDHUP | POLLHUP))) ++live;
+      }
+      LiveSessions.insert(fd);
+      PeakSessions = std::max(PeakSessions, live);
+      SessionThreads.emplace_back([this, fd] {
+        Session(fd);
+        std::lock_guard done(Lock);
+        OpenSessions.erase(fd);
+        LiveSessions.erase(fd);
+        ::close(fd);
+      });
     }
   }
 
@@ -293,6 +325,10 @@ public:
       } else if (verb == "NOOP") {
         c.Send("250 OK");
       } else if (verb == "QUIT") {
+        {
+          std::lock_guard l(Lock);
+          LiveSessions.erase(fd);  // over for the client once it has the answer
+        }
         c.Send("221 Bye");
         break;
       } else {
@@ -319,6 +355,16 @@ QList<TSmtpReceived> TSmtpDouble::Messages() const {
 QStringList TSmtpDouble::Transcript() const {
   std::lock_guard l(FServer->Lock);
   return FServer->Transcript;
+}
+
+int TSmtpDouble::PeakSessions() const {
+  std::lock_guard l(FServer->Lock);
+  return FServer->PeakSessions;
+}
+
+int TSmtpDouble::Sessions() const {
+  std::lock_guard l(FServer->Lock);
+  return FServer->TotalSessions;
 }
 
 QByteArray TSmtpDouble::ClearTextReceived() const {

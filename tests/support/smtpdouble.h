@@ -1,7 +1,8 @@
 #pragma once
 // An SMTP server on 127.0.0.1 for tests: EHLO, STARTTLS (a self-signed certificate made at
 // start), AUTH PLAIN and LOGIN, MAIL, RCPT (refusing chosen receivers), DATA, RSET, QUIT.
-// Runs on its own thread, one session at a time, and keeps what it received.
+// Accepts on its own thread and serves each session on a thread of its own (it counts how
+// many were open at once), and keeps what it received.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -44,6 +45,9 @@ public:
   QStringList Transcript() const;
   // The raw bytes received in the clear (STARTTLS tests look for credentials in them).
   QByteArray ClearTextReceived() const;
+  // The most sessions that were open at the same time, and the sessions accepted so far.
+  int PeakSessions() const;
+  int Sessions() const;
 
 private:
   std::unique_ptr<TSmtpDoubleServer> FServer;

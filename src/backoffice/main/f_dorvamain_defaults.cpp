@@ -9,6 +9,7 @@
 #include "f_dorvamain.h"
 #include "u_dorvatables.h"
 #include "u_journals.h"
+#include "u_marketing.h"
 #include "u_settings.h"
 
 namespace {
@@ -90,6 +91,7 @@ void TfrmDorvaMain::AddProgramDefaults(TAppSettings& settings) {
   support.SetValue(QStringLiteral("Description"), QStringLiteral("Лист до служби підтримки"));
   support.SetValue(QStringLiteral("receiver"), QStringLiteral("support@korvena.example"));
   AddJournalDefaults(settings);
+  AddMarketingDefaults(settings);
 }
 
 std::unique_ptr<TAppSettings> TfrmDorvaMain::MakeUnregisteredSettings() {

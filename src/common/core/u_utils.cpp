@@ -113,6 +113,11 @@ QString KopecksToText(int kopecks, bool asDigits, bool dollars) {
   return NumberGroupToWords(kopecks, 1, true, dollars);
 }
 
+QString PluralUk(qint64 n, const QString& one, const QString& few, const QString& many) {
+  const int form = FormOf(int((n < 0 ? -n : n) % 100));
+  return form == 0 ? one : form == 1 ? few : many;
+}
+
 QString AmountToWords(qint64 amount4, bool kopecksAsDigits, bool dollars) {
   const bool negative = amount4 < 0;
   // The magnitude of any qint64 fits an unsigned 64-bit value.

@@ -23,6 +23,9 @@ QString KopecksToText(int kopecks, bool asDigits, bool dollars);
 // it), e.g. 12345600 for 1234.56. Kopecks are truncated. A negative amount is written as
 // "Мінус " and the words of its absolute value. Every qint64 is in range (below 10^15).
 QString AmountToWords(qint64 amount4, bool kopecksAsDigits = false, bool dollars = false);
+// The noun form that goes with a count, by the Ukrainian rule (1, 21, 101: one; 2-4, 22-24:
+// few; 0, 5-20, 11-14, 111-114: many), as the amount words choose theirs.
+QString PluralUk(qint64 n, const QString& one, const QString& few, const QString& many);
 
 // ---- Codes ------------------------------------------------------------------------------
 // The GTIN (EAN-8, EAN-13) check digit appended to a string of digits.
