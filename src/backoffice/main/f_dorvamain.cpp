@@ -21,6 +21,7 @@
 #include "u_references.h"
 #include "u_reports.h"
 #include "u_tools.h"
+#include "u_shop.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -61,6 +62,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterCafeWindows(registry);
   RegisterReportWindows(registry);
   RegisterToolWindows(registry);
+  RegisterShopWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {
