@@ -11,6 +11,10 @@
 #include "f_cgroups.h"
 #include "f_complects.h"
 #include "f_equivalentgoods.h"
+#include "f_onlcockpit.h"
+#include "f_onlorder.h"
+#include "f_onlshipment.h"
+#include "f_storefronts.h"
 #include "f_wisdoms.h"
 #include "shop_fixture.h"
 #include "u_codepage.h"
@@ -26,6 +30,34 @@ class ShopRefs : public ::testing::Test {
 protected:
   void TearDown() override { CloseAll(); }
 };
+
+TEST_F(ShopRefs, every_window_opens_from_its_menu_item_with_its_title_and_type) {
+  struct {
+    const char* command;
+    const char* cls;
+    const char* title;
+    int type;
+  } cases[] = {{"mniRefStorefronts", "TfrmRStorefronts", "Інтернет-магазини", 80},
+               {"mniDocOnlOrder", "TfrmOnlOrder", "Онлайн-замовлення", 81},
+               {"mniDocOnlShipment", "TfrmOnlShipment", "Онлайн-відправлення", 82},
+               {"mniExOnlCockpit", "TfrmOnlCockpit", "Онлайн-магазин", 73},
+               {"mniExtCGroups", "TfrmCGroups", "Групи контрагентів", 51},
+               {"mniExtEquivalentGoods", "TfrmEquivalentGoods", "Рівноцінні товари", 54},
+               {"mniExtComplects", "TfrmComplects", "Комплекти", 71},
+               {"mniExtWisdoms", "TfrmExtWisdoms", "Афоризми", 72}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Messages()->Clear();
+    auto* w = OpenByCommand<TfrmParentChild>(c.command);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(QLatin1String(w->metaObject()->className()), QLatin1String(c.cls));
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+    EXPECT_EQ(w->DocumentType(), c.type);
+    EXPECT_FALSE(w->InitFailed());
+    EXPECT_EQ(Messages()->Texts(), QStringList{});
+    CloseAll();
+  }
+}
 
 TEST_F(ShopRefs, a_member_keeps_its_counterparty_type_and_a_type_without_groups_refuses_members) {
   Sql(QStringLiteral("DELETE FROM C_CONTRAGENTS_SUBTYPES; DELETE FROM R_CONTRAGENTS_SUBTYPES;"));
