@@ -22,6 +22,7 @@
 #include "u_reports.h"
 #include "u_tools.h"
 #include "u_marketing.h"
+#include "u_shop.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -63,6 +64,7 @@ void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterReportWindows(registry);
   RegisterToolWindows(registry);
   RegisterMarketingWindows(registry);
+  RegisterShopWindows(registry);
 }
 
 const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {

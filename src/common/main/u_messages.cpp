@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -72,6 +73,7 @@ TMsgReply Show(const TMsgRequest& request, QWidget* parent) {
   dialog.setObjectName(MessageDialogName(request.Kind));
   dialog.setWindowTitle(caption);
   dialog.setLabelText(request.Text);
+  if (request.Masked) dialog.setTextEchoMode(QLineEdit::Password);
   dialog.setTextValue(request.InputDefault);
   dialog.setOkButtonText(QStringLiteral("OK"));
   dialog.setCancelButtonText(QStringLiteral("Скасувати"));
@@ -127,6 +129,15 @@ TMsgAnswer AskYesNoCancel(const QString& text, QWidget* parent) {
 std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                  const QString& initial, QWidget* parent) {
   const TMsgReply reply = Show({TMsgKind::Input, caption, prompt, initial}, parent);
+  if (reply.Answer == TMsgAnswer::Cancel || reply.Answer == TMsgAnswer::No) return std::nullopt;
+  return reply.Text;
+}
+
+std::optional<QString> InputSecret(const QString& caption, const QString& prompt,
+                                   const QString& initial, QWidget* parent) {
+  TMsgRequest request{TMsgKind::Input, caption, prompt, initial};
+  request.Masked = true;
+  const TMsgReply reply = Show(request, parent);
   if (reply.Answer == TMsgAnswer::Cancel || reply.Answer == TMsgAnswer::No) return std::nullopt;
   return reply.Text;
 }

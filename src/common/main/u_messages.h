@@ -24,6 +24,7 @@ struct TMsgRequest {
   QString Caption;
   QString Text;
   QString InputDefault;  // Input only
+  bool Masked = false;   // Input only: the field hides what it holds (a secret)
 };
 
 // The reply of an answerer: the button, and the typed text for Input.
@@ -58,6 +59,9 @@ TMsgAnswer AskYesNoCancel(const QString& text, QWidget* parent = nullptr);
 // Text prompt with a caption; nullopt when cancelled.
 std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                  const QString& initial = {}, QWidget* parent = nullptr);
+// Text prompt for a secret (a token): the field is masked; nullopt when cancelled.
+std::optional<QString> InputSecret(const QString& caption, const QString& prompt,
+                                   const QString& initial = {}, QWidget* parent = nullptr);
 
 // File choosers. Like the messages, they go through one place so that tests answer them by
 // script. `filter` is in Qt's form ("CSV (*.csv);;Всі файли (*.*)"). The chosen path, or an
