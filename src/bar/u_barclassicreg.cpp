@@ -50,7 +50,7 @@ void FillSlots() {
   s.Calc = [](const QPoint& at, const TDecimal&) -> std::optional<TDecimal> {
     TdlgCalc* dlg = dlgCalc();
     if (dlg->Popup(at.x(), at.y()) != mrOk || !dlg->HasResult()) return std::nullopt;
-    return TDecimal::FromDouble(dlg->ExpResult().toDouble(), 4);
+    return dlg->ExpResult().value<TDecimal>().Round(4);
   };
   s.DailyReport = [] { dlgBarDailyReport()->ShowModal(); };
   s.Deposit = [](int orderId) { DepositCommand(GetMainForm(), orderId); };

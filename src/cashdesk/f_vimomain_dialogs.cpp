@@ -13,6 +13,7 @@
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
 #include "u_logger.h"
+#include "u_pellix.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
 

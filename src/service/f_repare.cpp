@@ -455,7 +455,7 @@ void TfrmRepair::ShowReduce() {
     const TDecimal diff = out - sll;
     edtReduce->setText(UserNumberText(diff));
     const bool some = out.Compare(TDecimal::FromMantissa(1, 2)) >= 0 && diff.Compare(TDecimal::FromMantissa(1, 2)) >= 0;
-    edePercReduce->setValue(some ? int(std::lround(diff.ToDouble() / out.ToDouble() * 100.0)) : 0);
+    edePercReduce->setValue(some ? int(diff.Multiply(TDecimal(100), 4).Divide(out, 0).ToInt64()) : 0);
   } else {
     edtReduce->setText(QStringLiteral("0,00"));
     edePercReduce->setValue(0);

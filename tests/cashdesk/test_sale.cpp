@@ -153,7 +153,7 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
   Sale->edePercReduce->setValue(10);
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 6.44);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 57.96);
-  EXPECT_EQ(ParseTypedSum(Sale->edtReduce->text()), 6.44);
+  EXPECT_EQ(ParseTypedSum(Sale->edtReduce->text()), TDecimal::Parse("6.44"));
 
   Sale->edtReduce->setText(QStringLiteral("10,00"));
   Sale->edtReduceChange();

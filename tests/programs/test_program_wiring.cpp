@@ -17,6 +17,7 @@
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_cashdeskslots.h"
+#include "u_dorvatables.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
@@ -51,6 +52,30 @@ void CheckToolBars(const TfrmParentMain& main) {
   }
 }
 
+template <class TMain>
+void CheckProgramTables(TMain&) {}
+
+// The back office names a window in its menu table and its kind table too: they name the same
+// item and document type as the window's registry entry.
+template <>
+void CheckProgramTables(TfrmDorvaMain& main) {
+  for (const TWindowEntry& entry : main.WindowRegistry().Entries()) {
+    SCOPED_TRACE(entry.ClassName.toStdString());
+    if (const TDorvaMenuItem* item = DorvaMenuItemFor(entry.ClassName);
+        item && item->Window && entry.ClassName == QLatin1String(item->Window))
+      EXPECT_EQ(entry.ActionName, QLatin1String(item->Name)) << "the menu item and the registry entry disagree";
+    if (const int type = DorvaDocumentTypeOf(entry.ClassName); type != 0 && entry.DocumentType != 0)
+      EXPECT_EQ(entry.DocumentType, type) << "the kind table and the registry entry disagree";
+  }
+  for (const TDorvaMenuItem& item : DorvaMenuItems()) {
+    if (item.Command != TDorvaCommand::OpenWindow || !item.Window) continue;
+    SCOPED_TRACE(item.Name);
+    if (const TWindowEntry* entry = main.WindowRegistry().ByClass(QString::fromLatin1(item.Window)))
+      EXPECT_EQ(main.WindowRegistry().ByAction(QString::fromLatin1(item.Name)), entry)
+          << "the item opens another entry than its window's";
+  }
+}
+
 // A program's main window as its start-up makes it (the constructor runs the registration).
 template <class TMain>
 void CheckProgram() {
@@ -66,7 +91,15 @@ void CheckProgram() {
     std::unique_ptr<TfrmParentBase> window(entry.Make(TWindowContext::Of(main.get())));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(QString::fromLatin1(window->metaObject()->className()), entry.ClassName);
+    // The rights rule is the settings node of the window's item: an entry whose item the main
+    // window never made would open for every login, by type, scan or command.
+    if (!entry.ActionName.isEmpty())
+      EXPECT_NE(main->template findChild<QAction*>(entry.ActionName), nullptr)
+          << "no item " << entry.ActionName.toStdString() << " carries the window's rights rule";
+    else
+      EXPECT_EQ(entry.DocumentType, 0) << "a window opened by its document type has no item, so no rights rule";
   }
+  CheckProgramTables(*main);
   KorvenaTest::EndMainWindow(main);
 }
 

@@ -209,9 +209,9 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
           ShowError(*error, this);
           return false;
         }
-      double number = 0;
+      TDecimal number;
       if (TfrmParentDoc::EvaluateNumericEntry(text, current, &number, error)) {
-        *value = number;
+        *value = QVariant::fromValue(number);
         return true;
       }
       if (error->isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "d_newconfigitem.h"
 #include "f_confeditor.h"
+#include "u_codeeditor.h"
 #include "u_fberror.h"
 #include "u_fbtransaction.h"
 #include "u_fbquery.h"

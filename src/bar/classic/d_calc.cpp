@@ -93,7 +93,7 @@ void TdlgCalc::SetExpression(const QString& text) {
   const bool open = trimmed.isEmpty() || QStringLiteral("+-*/(").contains(trimmed.back());
   if (!open) {
     try {
-      value = TCalculator::CreateLocale(text)->Evaluate();
+      value = QVariant::fromValue(TCalculator::CreateLocale(text)->Evaluate());
     } catch (const ECalc&) {
     }
   }
@@ -103,11 +103,11 @@ void TdlgCalc::SetExpression(const QString& text) {
 
 void TdlgCalc::SetExpResult(const QVariant& value) {
   FExpResult = value;
-  edtResult->setText(value.typeId() == QMetaType::Double ? FormatResult(value.toDouble()) : value.toString());
+  edtResult->setText(HasResult() ? FormatResult(value.value<TDecimal>()) : value.toString());
 }
 
-QString TdlgCalc::FormatResult(double value) {
-  QString text = QString::number(value, 'f', 2);
+QString TdlgCalc::FormatResult(const TDecimal& value) {
+  QString text = value.ToString(2);
   if (text.contains(QLatin1Char('.'))) {
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);

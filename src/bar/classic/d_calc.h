@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "f_parentdlg.h"
+#include "u_decimal.h"
 
 class QLineEdit;
 class QToolButton;
@@ -26,16 +27,16 @@ public:
   QString Expression() const;
   // Shows the text and evaluates it.
   void SetExpression(const QString& text);
-  // The last value (a double), or the text "N/A" when the expression has none.
+  // The last value (a TDecimal), or the text "N/A" when the expression has none.
   QVariant ExpResult() const { return FExpResult; }
   void SetExpResult(const QVariant& value);
   // The value, when there is one.
-  bool HasResult() const { return FExpResult.typeId() == QMetaType::Double; }
+  bool HasResult() const { return FExpResult.metaType() == QMetaType::fromType<TDecimal>(); }
   // Shows the keypad with its top left corner at the screen point, moved left of and above it
   // where it would leave the screen; modal; returns mrOk or mrCancel.
   int Popup(int X, int Y);
   // The value formatted "0.##" with the locale's separator (2.5 -> "2,5", 2 -> "2").
-  static QString FormatResult(double value);
+  static QString FormatResult(const TDecimal& value);
 
   QLineEdit* edtExpression = nullptr;
   QLineEdit* edtResult = nullptr;

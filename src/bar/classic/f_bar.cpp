@@ -503,11 +503,14 @@ bool TfrmBar::EvaluateCell(const QString& field, const QString& text, const QVar
   if (expression.startsWith(QLatin1Char('+')) || expression.startsWith(QLatin1Char('-')))
     expression = UserNumberText(current.value<TDecimal>(), field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2) + expression;
   try {
-    const double result = TCalculator::CreateLocale(expression)->Evaluate();
-    *value = QVariant::fromValue(TDecimal::FromDouble(result, field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2));
+    const TDecimal result = TCalculator::CreateLocale(expression)->Evaluate();
+    *value = QVariant::fromValue(result.Round(field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2));
     return true;
   } catch (const ECalc& e) {
     LogLine(llWarn, QStringLiteral("Expression \"%1\" refused: %2").arg(text, e.Message()));
+    return false;
+  } catch (const EDecimalError& e) {
+    LogLine(llWarn, QStringLiteral("Expression \"%1\" refused: %2").arg(text, QString::fromUtf8(e.what())));
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "f_parentmain.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
+#include "u_moneyinput.h"
 #include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -135,7 +136,7 @@ TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent) : T
       });
   });
   edbInventory->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const double offset = fdsInventory->Value(row, fdsInventory->FieldIndex(QStringLiteral("OFFSET_AMOUNT"))).toDouble();
+    const int offset = DecimalValue(fdsInventory->Value(row, fdsInventory->FieldIndex(QStringLiteral("OFFSET_AMOUNT")))).Sign();
     style.Foreground = offset < 0 ? QColor(Qt::red) : offset > 0 ? palette().color(QPalette::Highlight)
                                                                  : palette().color(QPalette::WindowText);
   });

@@ -29,7 +29,7 @@ protected:
       const QPoint at = FField->mapToGlobal(QPoint(0, FField->height()));
       TdlgCalc* calc = dlgCalc();
       if (calc->Popup(at.x(), at.y()) == mrOk && calc->HasResult())
-        FAccepted(TDecimal::FromDouble(calc->ExpResult().toDouble(), 4));
+        FAccepted(calc->ExpResult().value<TDecimal>().Round(4));
     }
     return false;
   }

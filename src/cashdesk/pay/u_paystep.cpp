@@ -8,6 +8,7 @@
 #include "u_fbtransaction.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
+#include "u_pellix_client.h"
 #include "u_receiptpay.h"
 
 namespace {
@@ -101,7 +102,7 @@ nlohmann::ordered_json BuildPaymentsArray(int checkId) {
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:cid, 0)"));
   q.SetParam(QStringLiteral("cid"), checkId);
-  const auto number = [](const TFbField& f) { return nlohmann::ordered_json(f.AsDecimal().ToDouble()); };
+  const auto number = [](const TFbField& f) { return PellixNumber(f.AsDecimal()); };
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     nlohmann::ordered_json item;
     item["name"] = q.FieldByName(QStringLiteral("PAYFORMNM")).AsString().toStdString();

@@ -29,6 +29,7 @@
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
+#include "u_moneyinput.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void TfrmCashdesk::Build() {
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.State() == TFbDataSetState::Edit) {
       const QVariant a = ds.FieldValue(QStringLiteral("AMOUNT"));
-      if (a.isNull() || std::abs(a.toDouble()) < 0.001) {
+      if (a.isNull() || DecimalValue(a).Round(3).IsZero()) {
         ds.Cancel();
         ShowMessageAndAbort(QStringLiteral("Ви повинні вказати кількість товару."));
       }
@@ -419,7 +420,7 @@ TSettingsNode TfrmCashdesk::Behaviour() {
 }
 
 QString TfrmCashdesk::Money(const QVariant& v) {
-  return QLocale().toString(v.isNull() ? 0.0 : v.toDouble(), 'f', 2) + QStringLiteral(" грн");
+  return UserMoneyText(DecimalValue(v)) + QStringLiteral(" грн");
 }
 
 QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {
@@ -460,10 +461,9 @@ void TfrmCashdesk::CommitCheck() {
   const std::optional<TPayStepChoice> payment = AskCommitPayment();
   const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
   if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
-    const std::optional<double> paid = ParseTypedSum(edtPayed->text());
-    const QVariant stored = fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM"));
-    const double sum = paid ? *paid : (stored.isNull() ? 0 : stored.toDouble());
-    if (sum < 0.01) {
+    const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text());
+    const TDecimal sum = paid ? *paid : DecimalValue(fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")));
+    if (sum.Round(2) <= TDecimal()) {
       edtPayed->setFocus();
       ShowMessageAndAbort(QStringLiteral("Необхідно вказати суму оплачену покупцем."));
     }
@@ -484,8 +484,8 @@ void TfrmCashdesk::CommitCheck() {
     if (payment) WriteCommitPayment(*payment);
     if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
-    if (const std::optional<double> paid = ParseTypedSum(edtPayed->text()))
-      fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QString::number(*paid, 'f', 2));
+    if (const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text()))
+      fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QVariant::fromValue(paid->Round(2)));
     fdsHeaders->Post();
     scope.Commit();
     FPaidTypedFor = 0;

@@ -357,12 +357,12 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
                                 "coalesce(deleted, 0) = 0"));
   amounts.SetParams(check);
   amounts.ExecQuery();
-  const double lo = amounts.Field(0).IsNull() ? 0 : amounts.Field(0).AsDecimal().ToDouble();
-  const double hi = amounts.Field(1).IsNull() ? 0 : amounts.Field(1).AsDecimal().ToDouble();
+  const TDecimal lo = amounts.Field(0).IsNull() ? TDecimal() : amounts.Field(0).AsDecimal().Round(3);
+  const TDecimal hi = amounts.Field(1).IsNull() ? TDecimal() : amounts.Field(1).AsDecimal().Round(3);
   amounts.Close();
-  if (lo > 0.001 && hi > 0.001)
+  if (lo > TDecimal() && hi > TDecimal())
     PrintRROCheck(id);
-  else if (lo < 0.001 && hi < 0.001)
+  else if (lo <= TDecimal() && hi <= TDecimal())
     PrintRROReturnCheck(id);
   else
     ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати чек де є одночасно продажі і повернення."));

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "u_moneyinput.h"
 #include "calculator.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
@@ -82,7 +83,8 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
   if (Behaviour().GetBoolByPath(QStringLiteral("cashdesk.accumulate_amounts"), false) &&
       fdsContents->Locate(QStringLiteral("TOVAR_CODE"), code)) {
     fdsContents->Edit();
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), fdsContents->FieldValue(QStringLiteral("AMOUNT")).toDouble() + 1);
+    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
+                               QVariant::fromValue(DecimalValue(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
     fdsContents->Post();
     edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
     return;
@@ -178,7 +180,7 @@ void TfrmCashdesk::AfterLinePost() {
   RefreshShiftInfo();
   // A discount of the receipt is spread over its lines: then every line may have changed.
   // Without one only the posted line did, and its post re-read it.
-  const bool spread = HasCheck() && (fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")).toDouble() != 0 ||
+  const bool spread = HasCheck() && (!DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM"))).IsZero() ||
                                      fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() > 0);
   if (spread) {
     fdsContents->FullRefresh();
@@ -237,38 +239,34 @@ bool TfrmCashdesk::LineDivisible() const {
 // "+n" adds to the current value; the rest is the calculator's expression. The current value
 // is written without group separators ("1000,5", never "1 000,5"): the calculator reads digits
 // and the decimal separator only. A bad expression is the user's error, told in Ukrainian.
-static double Evaluate(const QString& text, double current) {
+static TDecimal Evaluate(const QString& text, const TDecimal& current) {
   QString expression = text.trimmed();
-  if (expression.startsWith(QLatin1Char('+'))) {
-    QLocale plain;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    expression = plain.toString(current, 'g', 15) + expression;
-  }
+  if (expression.startsWith(QLatin1Char('+'))) expression = current.ToString(QLatin1Char(',')) + expression;
   try {
     return CreateCalculator(expression)->Evaluate();
   } catch (const ECalc& e) {
     LogLine(llInfo, QStringLiteral("Typed expression '%1' refused: %2").arg(expression, e.Message()));
     ShowMessageAndAbort(QStringLiteral("Не вдалося обчислити «%1»: вкажіть число або вираз, наприклад 2*3 чи +1.").arg(text.trimmed()));
   }
-  return 0;
+  return TDecimal();
 }
 
 bool TfrmCashdesk::EnterAmount(const QString& text) {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0 || CheckClosed()) return false;
-  double value = 0;
+  TDecimal value;
   try {
-    value = Evaluate(text, fdsContents->FieldValue(QStringLiteral("AMOUNT")).toDouble());
+    value = Evaluate(text, DecimalValue(fdsContents->FieldValue(QStringLiteral("AMOUNT"))));
   } catch (const EAbort&) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     throw;
   }
   // Fractions of indivisible goods are refused.
-  if (!LineDivisible() && std::abs(value - std::round(value)) > 0.0005) {
+  if (!LineDivisible() && value.Round(3) != value.Round(0)) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     return false;
   }
   fdsContents->Edit();
-  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(value, 'f', 3));
+  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QVariant::fromValue(value.Round(3)));
   fdsContents->Post();
   return true;
 }
@@ -279,16 +277,16 @@ bool TfrmCashdesk::EnterPrice(const QString& text) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     return false;
   }
-  double value = 0;
+  TDecimal value;
   try {
-    value = Evaluate(text, fdsContents->FieldValue(QStringLiteral("SLL_PRICE")).toDouble());
+    value = Evaluate(text, DecimalValue(fdsContents->FieldValue(QStringLiteral("SLL_PRICE"))));
   } catch (const EAbort&) {
     if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     throw;
   }
-  if (value < 0) ShowMessageAndAbort(QStringLiteral("Ціна не може бути від'ємною."));
+  if (value.IsNegative()) ShowMessageAndAbort(QStringLiteral("Ціна не може бути від'ємною."));
   fdsContents->Edit();
-  fdsContents->SetFieldValue(QStringLiteral("SLL_PRICE"), QString::number(value, 'f', 4));
+  fdsContents->SetFieldValue(QStringLiteral("SLL_PRICE"), QVariant::fromValue(value.Round(4)));
   fdsContents->Post();
   return true;
 }
@@ -397,16 +395,16 @@ void TfrmCashdesk::edtReduceChange() {
   if (FSettingTotals || !HasCheck() || CheckClosed() || CheckDeleted()) return;
   const QString text = edtReduce->text().trimmed();
   if (text.isEmpty()) return;
-  const std::optional<double> typed = ParseTypedSum(text);
-  const double value = typed ? *typed : -1;
-  const double total = fdsHeaders->FieldValue(QStringLiteral("OUT_SUMM")).toDouble();
+  const std::optional<TDecimal> typed = ParseTypedSum(text);
+  const TDecimal value = typed ? typed->Round(2) : TDecimal(-1);
+  const TDecimal total = DecimalValue(fdsHeaders->FieldValue(QStringLiteral("OUT_SUMM")));
   // A money discount lies within the receipt's sum.
-  if (!typed || value < 0 || value > std::abs(total) + 0.0001) {
+  if (!typed || value.IsNegative() || value > total.Abs()) {
     ShowCheckTotals();
     ShowMessageAndAbort(QStringLiteral("Знижка має бути від 0 до суми чека."));
   }
   fdsHeaders->Edit();
-  fdsHeaders->SetFieldValue(QStringLiteral("RDC_SUMM"), QString::number(value, 'f', 2));
+  fdsHeaders->SetFieldValue(QStringLiteral("RDC_SUMM"), QVariant::fromValue(value));
   fdsHeaders->SetFieldValue(QStringLiteral("AVGREDUCE"), QVariant());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
@@ -426,7 +424,7 @@ void TfrmCashdesk::edePercReduceChange() {
   fdsHeaders->Refresh();
   fdsContents->FullRefresh();
   FSettingTotals = true;
-  edtReduce->setText(QLocale().toString(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")).toDouble(), 'f', 2));
+  edtReduce->setText(UserMoneyText(DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")))));
   FSettingTotals = false;
   lblCheckSumm->setText(CheckSummText(true));
 }
@@ -448,11 +446,11 @@ void TfrmCashdesk::btnRefreshWeightClick() {
   if (!reply.is_object() || reply.value("status", std::string()) != "ok") return;
   std::string weight = "0";
   if (reply.contains("weight")) weight = reply["weight"].is_string() ? reply["weight"].get<std::string>() : reply["weight"].dump();
-  const std::optional<double> parsed = ParseTypedSum(QString::fromStdString(weight));
-  const double grams = parsed ? *parsed : 0;
-  if (grams <= 0) return;
+  const std::optional<TDecimal> parsed = ParseTypedSum(QString::fromStdString(weight));
+  const TDecimal grams = parsed ? *parsed : TDecimal();
+  if (grams <= TDecimal()) return;
   fdsContents->Edit();
-  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(grams / 1000.0, 'f', 3));
+  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QVariant::fromValue(grams.Divide(TDecimal(1000), 3)));
   fdsContents->Post();
 }
 
@@ -480,19 +478,19 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
     q.Close();
     return;
   }
-  const double rest = q.Field(0).Value().toDouble();
-  const double minAmount = q.Field(1).Value().toDouble();
+  const TDecimal rest = DecimalValue(q.Field(0).Value());
+  const TDecimal minAmount = DecimalValue(q.Field(1).Value());
   const int ttype = q.Field(2).Value().toInt();
   q.Close();
   QPalette pal = lblRestNow->palette();
   if (ttype == 1) {
     pal.setColor(QPalette::WindowText, minAmount >= rest ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
-    lblRestNow->setText(std::abs(rest - std::round(rest)) > 0.01
-                            ? QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(rest, 0, 'f', 3).arg(TovarName())
-                            : QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(qint64(std::round(rest))).arg(TovarName()));
+    lblRestNow->setText(rest.Round(2) != rest.Round(0)
+                            ? QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(UserNumberText(rest, 3), TovarName())
+                            : QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(rest.ToInt64()).arg(TovarName()));
   } else if (ttype == 2) {
     pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-    lblRestNow->setText(QStringLiteral("Послуга %1 надавалась %2 разів").arg(TovarName()).arg(std::abs(rest)));
+    lblRestNow->setText(QStringLiteral("Послуга %1 надавалась %2 разів").arg(TovarName()).arg(rest.Abs().ToInt64()));
   } else {
     return;
   }

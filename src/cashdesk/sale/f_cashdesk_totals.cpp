@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "u_moneyinput.h"
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
@@ -109,19 +110,19 @@ void TfrmCashdesk::ShowCheckTotals() {
   const QVariant rdc = have ? fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")) : QVariant();
   const QVariant sll = have ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant();
   const QVariant paid = have ? fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")) : QVariant();
-  const double outSum = out.toDouble(), sllSum = sll.toDouble();
+  const TDecimal outSum = DecimalValue(out), sllSum = DecimalValue(sll);
   FSettingTotals = true;
-  edtReduce->setText(QLocale().toString(std::min(rdc.toDouble(), std::abs(outSum)), 'f', 2));
+  edtReduce->setText(UserMoneyText(std::min(DecimalValue(rdc), outSum.Abs())));
   edePercReduce->setValue(have ? fdsHeaders->FieldValue(QStringLiteral("AVGREDUCE")).toInt() : 0);
   // Typing in progress on this receipt is kept (a refresh passes other receipts on its way
   // back); any other receipt shows its own stored sum.
   if (have && FPaidTypedFor == CheckID())
     edtPayed->setText(FPaidTyped);
   else
-    edtPayed->setText(paid.isNull() ? QString() : QLocale().toString(paid.toDouble(), 'f', 2));
+    edtPayed->setText(paid.isNull() ? QString() : UserMoneyText(DecimalValue(paid)));
   FSettingTotals = false;
   const int payForm = have ? fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() : 0;
-  if (std::abs(outSum - sllSum) > 0.005) {
+  if (outSum.Round(2) != sllSum.Round(2)) {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
     TfrmParentMain* main = GetMainForm();

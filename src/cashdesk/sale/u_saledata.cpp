@@ -94,14 +94,9 @@ QRect FavSlotRect(int slot, int panelWidth, const QRect& addButton) {
           addButton.width(), addButton.height()};
 }
 
-std::optional<double> ParseTypedSum(const QString& text) {
-  QString t = text.trimmed();
-  t.remove(QLatin1Char(' '));
-  t.remove(QChar(0x00A0));
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
+std::optional<TDecimal> ParseTypedSum(const QString& text) {
+  TDecimal v;
+  if (!TryReadUserNumber(text.trimmed(), v)) return std::nullopt;
   return v;
 }
 

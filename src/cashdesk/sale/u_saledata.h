@@ -15,6 +15,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include "u_moneyinput.h"
+
 #include <optional>
 
 #include "u_decimal.h"
@@ -82,7 +84,7 @@ TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rr
 
 // A sum typed by the cashier, with "," or "." as the decimal separator and blanks between
 // thousands; empty when the text is no number.
-std::optional<double> ParseTypedSum(const QString& text);
+std::optional<TDecimal> ParseTypedSum(const QString& text);
 
 // The receipts grid's colours and font (the settings under Behaviour.cashdesk, read
 // defaults: painting by operator on, fiscal receipts not bold, non-cash receipts bold).

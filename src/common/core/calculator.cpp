@@ -2,13 +2,14 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace {
 const QString KInvalid = QStringLiteral("Invalid expression");
 
 // Signs at the start or after "(" (the only places where they may stand) are unary.
 const QString KNeg = QStringLiteral("neg"), KPos = QStringLiteral("pos");
+
+// Digits after the point kept by a quotient (fewer when its integer part needs the room).
+constexpr int KQuotientScale = 12;
 
 int Precedence(const QString& op) {
   if (op == u"+" || op == u"-" || op == KNeg || op == KPos) return 1;
@@ -20,56 +21,138 @@ int Precedence(const QString& op) {
 bool IsOperator(const QString& t) {
   return t == u"+" || t == u"-" || t == u"*" || t == u"/" || t == u"mod" || t == u"^";
 }
-}  // namespace
 
-bool ParseCalcNumber(const QString& text, QChar sep, double& value) {
-  // Rewritten into the C form first, so that the strict shape check is the only judge.
-  QByteArray c;
-  c.reserve(text.size());
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  if (i < n && (text[i] == u'-' || text[i] == u'+')) c += static_cast<char>(text[i++].unicode());
-  int digits = 0;
-  while (i < n && text[i] >= u'0' && text[i] <= u'9')
-    c += static_cast<char>(text[i++].unicode()), ++digits;
-  if (i < n && text[i] == sep) {
-    c += '.';
-    ++i;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9')
-      c += static_cast<char>(text[i++].unicode()), ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-    c += 'e';
-    ++i;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) c += static_cast<char>(text[i++].unicode());
-    int expDigits = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9')
-      c += static_cast<char>(text[i++].unicode()), ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != n) return false;
-  bool ok = false;
-  const double v = c.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return false;
-  value = v;
-  return true;
+[[noreturn]] void Overflow() { throw ECalc(QStringLiteral("Floating point overflow")); }
+
+// Drops trailing zeros after the point, so that a chain of products keeps room for its digits.
+TDecimal Trimmed(TDecimal v) {
+  while (v.Scale() > 0 && v.Mantissa() % 10 == 0) v = TDecimal::FromMantissa(v.Mantissa() / 10, v.Scale() - 1);
+  return v;
 }
 
-double TDoublesStack::Pop() {
+TDecimal Quotient(const TDecimal& left, const TDecimal& right) {
+  if (right.IsZero()) throw ECalc(QStringLiteral("Division by zero"));
+  for (int scale = KQuotientScale; scale >= 0; --scale) {
+    try {
+      return Trimmed(left.Divide(right, scale));
+    } catch (const EDecimalError&) {
+    }
+  }
+  Overflow();
+}
+
+// A whole power by squaring; a negative exponent divides. A fractional exponent has no exact
+// decimal result, so it is refused rather than approximated.
+TDecimal Power(const TDecimal& base, const TDecimal& exponent) {
+  if (exponent.Rescaled(0) != exponent) {
+    if (base.IsNegative()) throw ECalc(QStringLiteral("Invalid floating point operation"));
+    throw ECalc(QStringLiteral("Only whole exponents are supported"));
+  }
+  if (exponent.Abs() > TDecimal(4096)) {
+    if (base.Abs() == TDecimal(1) || base.IsZero()) {
+      // 1, -1 and 0 stay in range whatever the exponent; the loop below handles them fast.
+    } else if (!exponent.IsNegative()) {
+      Overflow();
+    }
+  }
+  std::int64_t n = exponent.ToInt64();
+  const bool invert = n < 0;
+  if (invert) n = -n;
+  TDecimal result(1), factor = base;
+  try {
+    while (n > 0) {
+      if (n & 1) result = Trimmed(result * factor);
+      n >>= 1;
+      if (n > 0) factor = Trimmed(factor * factor);
+    }
+  } catch (const EDecimalError&) {
+    if (!invert) Overflow();
+    return TDecimal();  // 1 / a number too large to hold: nothing left at the kept scale
+  }
+  if (!invert) return result;
+  return Quotient(TDecimal(1), result);
+}
+
+// The integer nearest to v, halves to even.
+std::int64_t NearestEven(const TDecimal& v) {
+  const std::int64_t truncated = v.ToInt64Truncated();
+  const TDecimal fraction = (v - TDecimal::FromInt64(truncated)).Abs();
+  const TDecimal half = TDecimal::FromMantissa(5, 1);
+  if (fraction < half) return truncated;
+  const std::int64_t away = truncated + (v.IsNegative() ? -1 : 1);
+  if (fraction > half) return away;
+  return truncated % 2 == 0 ? truncated : away;
+}
+}  // namespace
+
+bool ParseCalcNumber(const QString& text, QChar sep, TDecimal& value) {
+  // Rewritten into the plain form first, so that the strict shape check is the only judge.
+  QString plain;
+  plain.reserve(text.size() + 1);
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) plain += text[i++];
+  int digits = 0;
+  while (i < n && text[i] >= u'0' && text[i] <= u'9') plain += text[i++], ++digits;
+  if (i < n && text[i] == sep) {
+    if (digits == 0) plain += u'0';
+    plain += u'.';
+    ++i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') plain += text[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  int exponent = 0;
+  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    int expDigits = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+      if (exponent < 10000) exponent = exponent * 10 + (text[i].unicode() - u'0');
+      ++i, ++expDigits;
+    }
+    if (expDigits == 0) return false;
+    if (negative) exponent = -exponent;
+  }
+  if (i != n) return false;
+  if (plain.endsWith(u'.')) plain.chop(1);
+  try {
+    TDecimal v = Trimmed(TDecimal::Parse(plain));
+    if (v.IsZero()) {
+      value = TDecimal();
+      return true;
+    }
+    for (; exponent > 0; --exponent) {
+      if (v.Scale() > 0)
+        v = TDecimal::FromMantissa(v.Mantissa(), v.Scale() - 1);
+      else
+        v = v * TDecimal(10);
+    }
+    for (; exponent < 0; ++exponent) {
+      if (v.Scale() >= TDecimal::MaxScale) return false;
+      v = TDecimal::FromMantissa(v.Mantissa(), v.Scale() + 1);
+    }
+    value = v;
+    return true;
+  } catch (const EDecimalError&) {
+    return false;
+  }
+}
+
+TDecimal TDecimalsStack::Pop() {
   if (FValues.empty()) throw ECalc(KInvalid);
-  const double v = FValues.back();
+  const TDecimal v = FValues.back();
   FValues.pop_back();
   return v;
 }
 
-double TDoublesStack::Push(double value) {
+TDecimal TDecimalsStack::Push(const TDecimal& value) {
   FValues.push_back(value);
   return value;
 }
 
-double TDoublesStack::PushString(const QString& text) {
-  double v = 0;
+TDecimal TDecimalsStack::PushString(const QString& text) {
+  TDecimal v;
   if (!ParseCalcNumber(text, FDecimalSeparator, v))
     throw ECalc(u'\'' + text + QStringLiteral("' is not a valid floating point value"));
   return Push(v);
@@ -113,19 +196,19 @@ void TCalculator::Tokenise() {
   flush();
 }
 
-void TCalculator::SetVariable(const QString& name, double value) {
+void TCalculator::SetVariable(const QString& name, const TDecimal& value) {
   const QString lower = name.toLower();
   for (QString& t : FTokens) {
     if (t != lower) continue;
-    QString text = QString::number(value, 'g', 17);
-    text.replace(u'.', FDecimalSeparator);
-    t = text;
+    // A negative value would be read as an operator and a number; brackets are not tokens of
+    // a value, so the sign stays with the digits and the stack reads the whole text.
+    t = value.ToString(FDecimalSeparator);
     return;
   }
   throw ECalc(QStringLiteral("Variable \"") + name + QStringLiteral("\" not found."));
 }
 
-void TCalculator::TrySetVariable(const QString& name, double value) {
+void TCalculator::TrySetVariable(const QString& name, const TDecimal& value) {
   try {
     SetVariable(name, value);
   } catch (...) {
@@ -134,40 +217,41 @@ void TCalculator::TrySetVariable(const QString& name, double value) {
 
 void TCalculator::Apply(const QString& op) {
   if (op == KNeg || op == KPos) {
-    const double v = Results.Pop();
+    const TDecimal v = Results.Pop();
     Results.Push(op == KNeg ? -v : v);
     return;
   }
-  const double right = Results.Pop();
-  double left = 0;
+  const TDecimal right = Results.Pop();
+  TDecimal left;
   if (Results.Count() > 0)
     left = Results.Pop();
   else if (op != u"+" && op != u"-")
     throw ECalc(KInvalid);
   if (!IsOperator(op)) return;  // a "(" left open: pushes nothing, ends in "Invalid expression"
-  double r = 0;
-  if (op == u"+")
-    r = left + right;
-  else if (op == u"-")
-    r = left - right;
-  else if (op == u"*")
-    r = left * right;
-  else if (op == u"/") {
-    if (right == 0) throw ECalc(QStringLiteral("Division by zero"));
-    r = left / right;
-  } else if (op == u"mod") {
-    const double l = std::nearbyint(left), rr = std::nearbyint(right);  // halves to even
-    if (rr == 0) throw ECalc(QStringLiteral("Division by zero"));
-    r = std::fmod(l, rr);
-  } else {
-    r = std::pow(left, right);
+  TDecimal r;
+  try {
+    if (op == u"+")
+      r = left + right;
+    else if (op == u"-")
+      r = left - right;
+    else if (op == u"*")
+      r = Trimmed(left * right);
+    else if (op == u"/")
+      r = Quotient(left, right);
+    else if (op == u"mod") {
+      const std::int64_t l = NearestEven(left), rr = NearestEven(right);
+      if (rr == 0) throw ECalc(QStringLiteral("Division by zero"));
+      r = TDecimal::FromInt64(l % rr);  // the sign of the dividend, as fmod gives
+    } else {
+      r = Power(left, right);
+    }
+  } catch (const EDecimalError&) {
+    Overflow();
   }
-  if (std::isnan(r)) throw ECalc(QStringLiteral("Invalid floating point operation"));
-  if (!std::isfinite(r)) throw ECalc(QStringLiteral("Floating point overflow"));
   Results.Push(r);
 }
 
-double TCalculator::Evaluate() {
+TDecimal TCalculator::Evaluate() {
   Operators.clear();
   Results.Clear();
   for (qsizetype i = 0; i < FTokens.size(); ++i) {

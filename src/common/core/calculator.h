@@ -2,14 +2,19 @@
 // The expression calculator of amount and quantity cells: "12,5*4+3". The expression is
 // tokenised once at creation and evaluated with an operator stack and a value stack.
 // Operators + - (1), * / mod (2), ^ (3), all grouping from the left; unary + and - at the
-// start or after "(". Every failure, including division by zero, overflow, a non-finite
-// result and a token that is not a number, throws ECalc; callers catch that one type.
+// start or after "(". Values are decimals (never binary floating point), so that "1,005*1"
+// is 1,005 and a sum of prices keeps its cents; a quotient keeps 12 digits after the point
+// (fewer when its integer part needs the room). Powers take whole exponents only. Every
+// failure, including division by zero, overflow and a token that is not a number, throws
+// ECalc; callers catch that one type.
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "u_decimal.h"
 
 class ECalc : public std::runtime_error {
  public:
@@ -26,24 +31,24 @@ class ICalculator {
   virtual ~ICalculator() = default;
   // Replaces the first token equal to the lower-cased name by the value; ECalc
   // "Variable "x" not found." when there is none (a variable can be set once).
-  virtual void SetVariable(const QString& name, double value) = 0;
-  virtual void TrySetVariable(const QString& name, double value) = 0;
-  virtual double Evaluate() = 0;
+  virtual void SetVariable(const QString& name, const TDecimal& value) = 0;
+  virtual void TrySetVariable(const QString& name, const TDecimal& value) = 0;
+  virtual TDecimal Evaluate() = 0;
 };
 using ICalculatorPtr = std::shared_ptr<ICalculator>;
 
-class TDoublesStack {
+class TDecimalsStack {
  public:
-  explicit TDoublesStack(QChar decimalSeparator) : FDecimalSeparator(decimalSeparator) {}
-  double Pop();  // ECalc "Invalid expression" when empty
-  double Push(double value);
-  double PushString(const QString& text);  // ECalc when the text is not a number
+  explicit TDecimalsStack(QChar decimalSeparator) : FDecimalSeparator(decimalSeparator) {}
+  TDecimal Pop();  // ECalc "Invalid expression" when empty
+  TDecimal Push(const TDecimal& value);
+  TDecimal PushString(const QString& text);  // ECalc when the text is not a number
   int Count() const { return static_cast<int>(FValues.size()); }
   void Clear() { FValues.clear(); }
 
  private:
   QChar FDecimalSeparator;
-  std::vector<double> FValues;
+  std::vector<TDecimal> FValues;
 };
 
 class TCalculator : public ICalculator {
@@ -53,9 +58,9 @@ class TCalculator : public ICalculator {
   // The decimal separator of the user's locale.
   static std::shared_ptr<TCalculator> CreateLocale(const QString& expression);
 
-  void SetVariable(const QString& name, double value) override;
-  void TrySetVariable(const QString& name, double value) override;
-  double Evaluate() override;
+  void SetVariable(const QString& name, const TDecimal& value) override;
+  void TrySetVariable(const QString& name, const TDecimal& value) override;
+  TDecimal Evaluate() override;
   const QStringList& Tokens() const { return FTokens; }
 
  private:
@@ -66,7 +71,7 @@ class TCalculator : public ICalculator {
   QString FExpression;
   QStringList FTokens;
   std::vector<QString> Operators;  // top at the back
-  TDoublesStack Results;
+  TDecimalsStack Results;
   QChar FDecimalSeparator;
 };
 
@@ -74,5 +79,6 @@ class TCalculator : public ICalculator {
 ICalculatorPtr CreateCalculator(const QString& expression);
 
 // Parses a number as the calculator writes and reads them: digits with at most one decimal
-// separator and an optional exponent; no "inf", "nan" or hexadecimal.
-bool ParseCalcNumber(const QString& text, QChar decimalSeparator, double& value);
+// separator and an optional exponent; no "inf", "nan" or hexadecimal. False as well when the
+// value does not fit a decimal.
+bool ParseCalcNumber(const QString& text, QChar decimalSeparator, TDecimal& value);

@@ -20,6 +20,7 @@
 #include "f_parentchild.h"
 #include "f_parentdoc_columns.h"
 #include "u_windowregistry.h"
+#include "u_decimal.h"
 #include "u_yaml.h"
 
 class QAction;
@@ -113,7 +114,7 @@ public:
   // Numeric entry of the amount and price columns: an empty text changes nothing (false with
   // an empty error), "+x"/"-x" adds a plain number to current, anything else is evaluated by
   // the calculator. False with the user's message on an error.
-  static bool EvaluateNumericEntry(const QString& text, const QVariant& current, double* value, QString* error);
+  static bool EvaluateNumericEntry(const QString& text, const QVariant& current, TDecimal* value, QString* error);
   // Typed code text: empty does nothing (empty result), all-digit text of at most 10
   // characters becomes the internal goods code, any other text is passed as typed.
   static QString ExpandTypedCode(const QString& text);

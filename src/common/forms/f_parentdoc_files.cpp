@@ -22,6 +22,7 @@
 #include "u_fberror.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_progresspanel.h"
 #include "u_settings.h"
 #include "u_utils.h"
@@ -169,12 +170,15 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
     const bool useId = sameDatabase || (file.DatabaseID.isEmpty() && item.TovarCode.isEmpty());
     try {
       item.AppendTo(*fdsContents, useId);
-      auto compare = [&](const QString& column, double filePrice, const char* format) {
+      auto compare = [&](const QString& column, const TDecimal& filePrice, const char* format) {
         if (column.isEmpty()) return;
-        const double stored = fdsContents->FieldValue(column).toDouble();
+        const TDecimal stored = DecimalValue(fdsContents->FieldValue(column));
         if (DocumentPriceDiffers(filePrice, stored)) {
-          panel->AddListItem(QString::asprintf(format, qUtf8Printable(item.TovarName), qUtf8Printable(item.TovarCode),
-                                               filePrice, stored));
+          // The format's "%.3f" places take the prices at three decimals, as printf would.
+          QString text = QString::asprintf(QByteArray(format).replace("%.3f", "%s").constData(),
+                                           qUtf8Printable(item.TovarName), qUtf8Printable(item.TovarCode),
+                                           qUtf8Printable(filePrice.ToString(3)), qUtf8Printable(stored.ToString(3)));
+          panel->AddListItem(text);
           ++remarks;
         }
       };
@@ -188,7 +192,7 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
       LogLine(llError, QStringLiteral("Помилка імпорту товару %1 (%2): %3").arg(item.TovarName, item.TovarCode, e.Message()));
       ++remarks;
     }
-    panel->SetProgress(static_cast<int>(std::lround(double(i) / double(count) * 100.0)));
+    panel->SetProgress(static_cast<int>((i * 100 + count / 2) / count));
     QCoreApplication::processEvents();
   }
   panel->SetProgress(100);

@@ -48,7 +48,7 @@ QString TfrmParentDoc::ExpandTypedCode(const QString& text) {
   return code;
 }
 
-bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& current, double* value, QString* error) {
+bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& current, TDecimal* value, QString* error) {
   error->clear();
   const QString entered = text.trimmed();
   if (entered.isEmpty()) return false;
@@ -57,13 +57,19 @@ bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& cu
   QString expression = entered;
   expression.replace(QLatin1Char('.'), separator);
   if (entered.startsWith(QLatin1Char('+')) || entered.startsWith(QLatin1Char('-'))) {
-    double delta = 0;
+    TDecimal delta;
+    TDecimal base;
     if (!ParseCalcNumber(expression.mid(1), separator, delta)) {
       *error = CalcErrorText(entered, QStringLiteral("після знаку має бути число"));
       return false;
     }
-    const double base = current.isNull() ? 0.0 : current.toDouble();
-    *value = entered.startsWith(QLatin1Char('+')) ? base + delta : base - delta;
+    if (!current.isNull() && !TDecimal::TryParse(current.toString(), base)) base = TDecimal();
+    try {
+      *value = entered.startsWith(QLatin1Char('+')) ? base + delta : base - delta;
+    } catch (const EDecimalError&) {
+      *error = CalcErrorText(entered, QStringLiteral("Floating point overflow"));
+      return false;
+    }
     return true;
   }
   try {
@@ -102,9 +108,9 @@ void TfrmParentDoc::WireColumns() {
     else if (field == Ln(TLnCol::TOVAR_EXTARTICLE)) column->OnTextEntry = later(&TfrmParentDoc::TypedArticle);
     else if (numeric)
       column->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString* error) {
-        double number = 0;
+        TDecimal number;
         if (EvaluateNumericEntry(text, current, &number, error)) {
-          *value = number;
+          *value = QVariant::fromValue(number);
           return true;
         }
         if (error->isEmpty()) {  // an empty text changes nothing

@@ -1,13 +1,14 @@
 #include "u_documentfile.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
-
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 
+#include "calculator.h"
 #include "u_codepage.h"
 #include "u_fbdataset.h"
+#include "u_moneyinput.h"
 
 using json = nlohmann::ordered_json;
 
@@ -35,18 +36,73 @@ std::string Utf8(const QString& s) { return s.toStdString(); }
 QString Text(const json& v) {
   if (v.is_string()) return QString::fromStdString(v.get<std::string>());
   if (v.is_number_integer()) return QString::number(v.get<qint64>());
-  if (v.is_number()) return QString::number(v.get<double>(), 'g', 15);
   return {};
 }
 
-double Number(const json& v, double def) {
-  if (v.is_number()) return v.get<double>();
+// Numbers of a file are decimals: the reader keeps a fractional number as the text it was
+// written in (see TDecimalSax), so that 149.99 reads as 149.99 and never as its binary
+// neighbour.
+TDecimal Number(const json& v, const TDecimal& def) {
+  if (v.is_number_integer()) return TDecimal::FromInt64(v.get<qint64>());
   if (v.is_string()) {
-    bool ok = false;
-    const double d = QString::fromStdString(v.get<std::string>()).trimmed().replace(u',', u'.').toDouble(&ok);
-    return ok ? d : def;
+    const QString text = QString::fromStdString(v.get<std::string>()).trimmed();
+    TDecimal d;
+    if (ParseCalcNumber(text, u'.', d) || ParseCalcNumber(text, u',', d)) return d;
   }
   return def;
+}
+
+int IntNumber(const json& v, int def) {
+  try {
+    return static_cast<int>(Number(v, TDecimal(def)).ToInt64Truncated());
+  } catch (const EDecimalError&) {
+    return def;
+  }
+}
+
+// Builds the document as the library's own reader does, except that a fractional number is
+// kept as its source text (a string), which Number reads exactly.
+class TDecimalSax {
+public:
+  explicit TDecimalSax(json& result) : FDom(result, false) {}
+  bool null() { return FDom.null(); }
+  bool boolean(bool v) { return FDom.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return FDom.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return FDom.number_unsigned(v); }
+  bool number_float(json::number_float_t /*binary value, not used*/, const json::string_t& text) {
+    json::string_t copy = text;
+    return FDom.string(copy);
+  }
+  bool string(json::string_t& v) { return FDom.string(v); }
+  bool binary(json::binary_t& v) { return FDom.binary(v); }
+  bool start_object(std::size_t n) { return FDom.start_object(n); }
+  bool key(json::string_t& v) { return FDom.key(v); }
+  bool end_object() { return FDom.end_object(); }
+  bool start_array(std::size_t n) { return FDom.start_array(n); }
+  bool end_array() { return FDom.end_array(); }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    FFailed = true;
+    return FDom.parse_error(position, token, e);
+  }
+  bool Failed() const { return FFailed; }
+
+private:
+  nlohmann::detail::json_sax_dom_parser<json> FDom;
+  bool FFailed = false;
+};
+
+// A decimal written as a JSON number: marked as a string while the document is built and
+// unquoted once it is dumped ("150.0", "149.99": at least one digit after the point, as the
+// format's readers expect of a fractional member).
+std::string DecimalMember(const TDecimal& v) {
+  TDecimal t = v;
+  while (t.Scale() > 1 && t.Mantissa() % 10 == 0) t = TDecimal::FromMantissa(t.Mantissa() / 10, t.Scale() - 1);
+  if (t.Scale() == 0) t = t.Rescaled(1);
+  return "\x01" + t.ToString().toStdString();
+}
+QString UnquoteDecimals(QString text) {
+  static const QRegularExpression marked(QStringLiteral("\"\\\\u0001(-?[0-9]+\\.[0-9]+)\""));
+  return text.replace(marked, QStringLiteral("\\1"));
 }
 
 // A member whose value is null counts as absent.
@@ -57,9 +113,9 @@ const json* Member(const json& o, const char* key) {
 
 json ItemJson(const TDocumentItem& item) {
   json o{{"TovarID", item.TovarID},          {"TovarName", Utf8(item.TovarName)},
-              {"TovarCode", Utf8(item.TovarCode)}, {"TovarQty", item.TovarQty},
-              {"TovarIncPrice", item.TovarIncPrice}, {"TovarOutPrice", item.TovarOutPrice},
-              {"TovarSllPrice", item.TovarSllPrice}, {"Note", Utf8(item.TovarNote)}};
+              {"TovarCode", Utf8(item.TovarCode)}, {"TovarQty", DecimalMember(item.TovarQty)},
+              {"TovarIncPrice", DecimalMember(item.TovarIncPrice)}, {"TovarOutPrice", DecimalMember(item.TovarOutPrice)},
+              {"TovarSllPrice", DecimalMember(item.TovarSllPrice)}, {"Note", Utf8(item.TovarNote)}};
   if (!item.TovarIntCode.isEmpty()) o["IntCode"] = Utf8(item.TovarIntCode);
   return o;
 }
@@ -67,14 +123,14 @@ json ItemJson(const TDocumentItem& item) {
 TDocumentItem ItemFromJson(const json& o) {
   TDocumentItem item;
   if (!o.is_object()) return item;
-  if (const json* v = Member(o, "TovarID")) item.TovarID = static_cast<int>(Number(*v, -1));
+  if (const json* v = Member(o, "TovarID")) item.TovarID = IntNumber(*v, -1);
   if (const json* v = Member(o, "TovarName")) item.TovarName = Text(*v);
   if (const json* v = Member(o, "TovarCode")) item.TovarCode = Text(*v);
   if (const json* v = Member(o, "Note")) item.TovarNote = Text(*v);
-  if (const json* v = Member(o, "TovarQty")) item.TovarQty = Number(*v, 0);
-  if (const json* v = Member(o, "TovarIncPrice")) item.TovarIncPrice = Number(*v, 0);
-  if (const json* v = Member(o, "TovarOutPrice")) item.TovarOutPrice = Number(*v, 0);
-  if (const json* v = Member(o, "TovarSllPrice")) item.TovarSllPrice = Number(*v, 0);
+  if (const json* v = Member(o, "TovarQty")) item.TovarQty = Number(*v, TDecimal());
+  if (const json* v = Member(o, "TovarIncPrice")) item.TovarIncPrice = Number(*v, TDecimal());
+  if (const json* v = Member(o, "TovarOutPrice")) item.TovarOutPrice = Number(*v, TDecimal());
+  if (const json* v = Member(o, "TovarSllPrice")) item.TovarSllPrice = Number(*v, TDecimal());
   if (const json* v = Member(o, "IntCode")) item.TovarIntCode = Text(*v);
   return item;
 }
@@ -104,11 +160,11 @@ void TDocumentItem::FillFromRow(TFbDataSet& lines) {
   // would name other goods elsewhere.
   if (TovarIntCode.size() == 13 && TovarIntCode.startsWith(u'2')) TovarIntCode.clear();
   TovarNote = FirstValue(lines, {"NOTE"}).toString();
-  TovarQty = FirstValue(lines, {"AMOUNT"}).toDouble();
-  TovarIncPrice = FirstValue(lines, {"INC_PRICE", "PRICE"}).toDouble();
-  TovarOutPrice = FirstValue(lines, {"OUT_PRICE", "SELL_PRICE"}).toDouble();
+  TovarQty = DecimalValue(FirstValue(lines, {"AMOUNT"}));
+  TovarIncPrice = DecimalValue(FirstValue(lines, {"INC_PRICE", "PRICE"}));
+  TovarOutPrice = DecimalValue(FirstValue(lines, {"OUT_PRICE", "SELL_PRICE"}));
   const QVariant sll = FirstValue(lines, {"SLL_PRICE", "SELL_PRICE"});
-  TovarSllPrice = sll.isNull() ? TovarOutPrice : sll.toDouble();
+  TovarSllPrice = sll.isNull() ? TovarOutPrice : DecimalValue(sll);
 }
 
 void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
@@ -123,16 +179,16 @@ void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
     // A line without a code of its own is found by its catalogue code when its id is not used.
     if ((!useTovarID || TovarID <= 0) && TovarCode.isEmpty() && !TovarIntCode.isEmpty())
       set(lines.HasField(QStringLiteral("INT_EAN13")) ? QStringLiteral("INT_EAN13") : codeColumn, TovarIntCode);
-    set(FirstColumn(lines, {"INC_PRICE", "PRICE"}), TovarIncPrice);
-    set(FirstColumn(lines, {"OUT_PRICE"}), TovarOutPrice);
-    set(FirstColumn(lines, {"SLL_PRICE", "SELL_PRICE"}), TovarSllPrice);
+    set(FirstColumn(lines, {"INC_PRICE", "PRICE"}), QVariant::fromValue(TovarIncPrice));
+    set(FirstColumn(lines, {"OUT_PRICE"}), QVariant::fromValue(TovarOutPrice));
+    set(FirstColumn(lines, {"SLL_PRICE", "SELL_PRICE"}), QVariant::fromValue(TovarSllPrice));
     // An id of no goods (-1) or of another database's goods is left out: the database then
     // finds the goods by the code.
     set(FirstColumn(lines, {"TOVAR_ID"}), useTovarID && TovarID > 0 ? QVariant(TovarID) : QVariant());
     set(FirstColumn(lines, {"TOVAR_NAME", "NAME"}), TovarName);
     set(FirstColumn(lines, {"NOTE"}), TovarNote);
     set(FirstColumn(lines, {"CONCURRENCE_TYPE"}), 1);
-    set(FirstColumn(lines, {"AMOUNT"}), TovarQty);
+    set(FirstColumn(lines, {"AMOUNT"}), QVariant::fromValue(TovarQty));
     lines.Post();
   } catch (...) {
     if (lines.State() == TFbDataSetState::Insert || lines.State() == TFbDataSetState::Edit) lines.Cancel();
@@ -140,9 +196,8 @@ void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
   }
 }
 
-bool DocumentPriceDiffers(double filePrice, double storedPrice) {
-  // The margin absorbs the binary error of a difference written with three decimals.
-  return std::fabs(filePrice - storedPrice) > 0.001 + 1e-9;
+bool DocumentPriceDiffers(const TDecimal& filePrice, const TDecimal& storedPrice) {
+  return (filePrice - storedPrice).Abs() > TDecimal::FromMantissa(1, 3);
 }
 
 QString DocumentFileDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -169,15 +224,17 @@ QByteArray EncodeDocumentFile(const TDocumentFile& file) {
   json items = json::array();
   for (const TDocumentItem& item : file.Items) items.push_back(ItemJson(item));
   root["items"] = items;
-  const QString text = QString::fromStdString(root.dump(-1, ' ', false)) + QStringLiteral("\r\n");
+  const QString text = UnquoteDecimals(QString::fromStdString(root.dump(-1, ' ', false))) + QStringLiteral("\r\n");
   if (CanEncodeCp1251(text)) return ToCp1251(text);
   return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 TDocumentFile DecodeDocumentFile(const QByteArray& bytes, const QString& fileName) {
   const QString text = DecodeBytes(bytes, fileName);
-  const json root = json::parse(text.toStdString(), nullptr, false);
-  if (root.is_discarded() || !root.is_object())
+  json root;
+  TDecimalSax sax(root);
+  const bool parsed = json::sax_parse(text.toStdString(), &sax) && !sax.Failed();
+  if (!parsed || root.is_discarded() || !root.is_object())
     throw EDocumentFileError(QStringLiteral("Не вдається прочитати файл ") + fileName,
                              QStringLiteral("Document file %1 is not a JSON object").arg(fileName));
   const QString incomplete = QStringLiteral("У файлі ") + fileName + QStringLiteral(" немає всіх необхідних даних.");
@@ -192,9 +249,9 @@ TDocumentFile DecodeDocumentFile(const QByteArray& bytes, const QString& fileNam
     throw EDocumentFileError(incomplete, QStringLiteral("Document file %1 lacks required data").arg(fileName));
   TDocumentFile file;
   if (meta.is_object()) {
-    if (const json* v = Member(meta, "document_type")) file.DocumentType = static_cast<int>(Number(*v, 0));
+    if (const json* v = Member(meta, "document_type")) file.DocumentType = IntNumber(*v, 0);
     if (const json* v = Member(meta, "app_version")) file.AppVersion = Text(*v);
-    if (const json* v = Member(meta, "structure_version")) file.StructureVersion = static_cast<int>(Number(*v, 1));
+    if (const json* v = Member(meta, "structure_version")) file.StructureVersion = IntNumber(*v, 1);
     if (const json* v = Member(meta, "database_id")) file.DatabaseID = Text(*v);
   }
   if (contragent.is_object())

@@ -16,6 +16,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "u_decimal.h"
+
 class TFbDataSet;
 
 // One line between a line list's row and the file.
@@ -24,10 +26,10 @@ struct TDocumentItem {
   QString TovarName;
   QString TovarCode;
   QString TovarNote;
-  double TovarQty = 0;
-  double TovarIncPrice = 0;
-  double TovarOutPrice = 0;
-  double TovarSllPrice = 0;
+  TDecimal TovarQty;
+  TDecimal TovarIncPrice;
+  TDecimal TovarOutPrice;
+  TDecimal TovarSllPrice;
   // The goods' catalogue code (INT_EAN13, not of the in-store range), written after the format's other
   // members ("IntCode"): it finds the goods in another database when the line has no code of
   // its own.
@@ -71,7 +73,7 @@ TDocumentFile DecodeDocumentFile(const QByteArray& bytes, const QString& fileNam
 
 // A price the database stored differs from the file's by more than 0.001 (exactly 0.001 is
 // rounding, not a change).
-bool DocumentPriceDiffers(double filePrice, double storedPrice);
+bool DocumentPriceDiffers(const TDecimal& filePrice, const TDecimal& storedPrice);
 
 QString DocumentFileDateText(const QDate& date);
 // yyyy-MM-dd or dd.MM.yyyy (an invalid date for anything else).

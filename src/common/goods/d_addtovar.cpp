@@ -19,6 +19,7 @@
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_tagui.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_tagui.h"
 
 namespace {
@@ -241,7 +242,7 @@ bool TdlgAddTovar::SetStorefrontPrice(int row, const QVariant& price) {
   TFbQuery::ExecScoped(Context().Database, Context().Write,
                        QStringLiteral("update cr_tovar_storefronts set base_price = :PRICE "
                                       "where tovar_id = :TID and storefront_id = :SID"),
-                       {{QStringLiteral("PRICE"), price.isNull() ? QVariant() : QVariant(QString::number(price.toDouble(), 'f', 2))},
+                       {{QStringLiteral("PRICE"), price.isNull() ? QVariant() : QVariant::fromValue(DecimalValue(price).Round(2))},
                         {QStringLiteral("TID"), FTovarID},
                         {QStringLiteral("SID"), mteStorefronts->Value(row, QStringLiteral("SFID"))}});
   return true;

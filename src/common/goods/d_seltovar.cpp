@@ -26,6 +26,7 @@
 #include "u_logger.h"
 #include "u_memtable.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_osshell.h"
 #include "u_refcache.h"
 #include "u_shareddialogs.h"
@@ -256,15 +257,16 @@ void TdlgSelTovar::edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) con
     const double days = std::abs(QDateTime(priceDate.toDate(), QTime(0, 0)).msecsTo(now)) / 86400000.0;
     if (days < FHighlightNewPrice) style.Background = palette().color(QPalette::Highlight);
   }
-  const double rest = value("TOTAL_AMOUNT").toDouble();
+  const TDecimal rest = DecimalValue(value("TOTAL_AMOUNT"));
+  const TDecimal cent = TDecimal::FromMantissa(1, 2);
   const QVariant warn = value("TERM_WARN");
   const QVariant good = value("TERM_GOOD");
   const QDate today = now.date();
-  if (FHighlightZeroAmount && rest < 0.01)
+  if (FHighlightZeroAmount && rest < cent)
     style.Foreground = QColor(Qt::gray);
-  else if (!warn.isNull() && warn.isValid() && today > warn.toDate() && rest > 0.01)
+  else if (!warn.isNull() && warn.isValid() && today > warn.toDate() && rest > cent)
     style.Foreground = Qt::red;
-  else if (!good.isNull() && good.isValid() && good.toDate() < today.addDays(1) && rest > 0.01)
+  else if (!good.isNull() && good.isValid() && good.toDate() < today.addDays(1) && rest > cent)
     style.Foreground = Qt::red;
 }
 
@@ -426,12 +428,12 @@ QString TdlgSelTovar::TovarCode() const {
   return fdsSelectTovar->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
 }
 
-double TdlgSelTovar::TovarPrice() const {
-  return TovarID() ? fdsSelectTovar->FieldValue(QStringLiteral("OUT_PRICE")).toDouble() : 0.0;
+TDecimal TdlgSelTovar::TovarPrice() const {
+  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("OUT_PRICE"))) : TDecimal();
 }
 
-double TdlgSelTovar::TovarIncPrice() const {
-  return TovarID() ? fdsSelectTovar->FieldValue(QStringLiteral("INC_PRICE")).toDouble() : 0.0;
+TDecimal TdlgSelTovar::TovarIncPrice() const {
+  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("INC_PRICE"))) : TDecimal();
 }
 
 bool TdlgSelTovar::LocateLoaded(int id) {

@@ -13,6 +13,7 @@
 #include "u_dbgridproxy.h"
 
 #include "f_parentdlg.h"
+#include "u_decimal.h"
 
 class QLineEdit;
 class QToolButton;
@@ -33,8 +34,8 @@ public:
   QString TovarName() const;
   QString TovarCode() const;
   void SetTovarCode(const QString& code);
-  double TovarPrice() const;
-  double TovarIncPrice() const;
+  TDecimal TovarPrice() const;
+  TDecimal TovarIncPrice() const;
   QString TovarSerial() const { return FTovarSerial; }
   void SetTovarSerial(const QString& serial) { FTovarSerial = serial; }
   QString QueryCode() const { return FQueryCode; }

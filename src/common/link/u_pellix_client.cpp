@@ -47,6 +47,8 @@ bool IsWholeNumber(const QString& s) {
 
 }  // namespace
 
+TPellixJson PellixNumber(const TDecimal& value) { return TPellixJson(value.ToDouble()); }
+
 int TPellixTiming::WorstCaseMs() const {
   int total = Attempts * RequestTimeoutMs;
   for (int i = 0; i < Attempts - 1; ++i) total += RetryPausesMs.value(i, RetryPausesMs.isEmpty() ? 0 : RetryPausesMs.last());

@@ -8,6 +8,7 @@
 // serialised. Token resolvers run on the thread that sends the request.
 //
 // Errors: every failure is an EPellixError (or subclass); see the classes below.
+#include "u_decimal.h"
 #include "u_pellix.h"
 
 #include <QList>
@@ -61,6 +62,10 @@ private:
 };
 
 using TPellixJson = nlohmann::ordered_json;
+
+// A decimal as the service's JSON number: the service reads numbers, and one with up to 15
+// significant digits is written with exactly its decimal digits.
+TPellixJson PellixNumber(const TDecimal& value);
 
 struct TRROTransactionResult {
   bool Success = false;

@@ -4,6 +4,7 @@
 // amount editor, so that a value reads back exactly as it was shown. Never a float.
 
 #include <QString>
+#include <QVariant>
 
 #include "u_decimal.h"
 
@@ -12,3 +13,8 @@
 bool TryReadUserNumber(const QString& text, TDecimal& result);
 // The value with scale decimals and "," as the separator, no grouping ("1234,50").
 QString UserNumberText(const TDecimal& value, int scale = 2);
+// A number as a dataset field or a parameter holds it (TDecimal, an integer, or a number's
+// text); null and anything else read as 0. Never through a double.
+TDecimal DecimalValue(const QVariant& value);
+// The value with scale decimals in the user's locale, grouped ("1 234,50").
+QString UserMoneyText(const TDecimal& value, int scale = 2);

@@ -161,27 +161,30 @@ TEST(NumericEntry, adds_signed_numbers_and_evaluates_expressions) {
   ApplyProgramLocale();
   const struct {
     const char* Text;
-    double Current;
+    const char* Current;
     bool Ok;
-    double Result;
+    const char* Result;
     const char* Error;
   } cases[] = {
-      {"+5", 10, true, 15, ""},
-      {"-2,5", 10, true, 7.5, ""},
-      {"-2.5", 10, true, 7.5, ""},
-      {"2*3", 10, true, 6, ""},
-      {"12,5*4+3", 0, true, 53, ""},
-      {"+2*3", 10, false, 0, "Внутрішня помилка при розрахунку виразу \"+2*3\": після знаку має бути число"},
-      {"", 10, false, 0, ""},  // nothing changes
-      {"2*", 10, false, 0, "Внутрішня помилка при розрахунку виразу \"2*\": "},
+      {"+5", "10", true, "15", ""},
+      {"-2,5", "10", true, "7.5", ""},
+      {"-2.5", "10", true, "7.5", ""},
+      {"2*3", "10", true, "6", ""},
+      {"12,5*4+3", "0", true, "53", ""},
+      {"+0,1", "0.2", true, "0.3", ""},  // exact, as a decimal sum is
+      {"1,005*1", "0", true, "1.005", ""},
+      {"+2*3", "10", false, "0", "Внутрішня помилка при розрахунку виразу \"+2*3\": після знаку має бути число"},
+      {"", "10", false, "0", ""},  // nothing changes
+      {"2*", "10", false, "0", "Внутрішня помилка при розрахунку виразу \"2*\": "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
-    double value = 0;
+    TDecimal value;
     QString error;
-    EXPECT_EQ(TfrmParentDoc::EvaluateNumericEntry(QString::fromUtf8(c.Text), c.Current, &value, &error), c.Ok);
+    const QVariant current = QVariant::fromValue(TDecimal::Parse(QString::fromUtf8(c.Current)));
+    EXPECT_EQ(TfrmParentDoc::EvaluateNumericEntry(QString::fromUtf8(c.Text), current, &value, &error), c.Ok);
     if (c.Ok) {
-      EXPECT_DOUBLE_EQ(value, c.Result);
+      EXPECT_EQ(value, TDecimal::Parse(QString::fromUtf8(c.Result)));
     } else {
       if (*c.Error) {
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.Error))) << error.toStdString();

@@ -21,10 +21,10 @@ TDocumentFile Sample() {
   a.TovarID = 15;
   a.TovarName = QStringLiteral("Кава зернова");
   a.TovarCode = QStringLiteral("4820000000017");
-  a.TovarQty = 2.5;
-  a.TovarIncPrice = 120.4;
+  a.TovarQty = TDecimal::Parse("2.5");
+  a.TovarIncPrice = TDecimal::Parse("120.40");
   a.TovarOutPrice = 150;
-  a.TovarSllPrice = 149.99;
+  a.TovarSllPrice = TDecimal::Parse("149.99");
   a.TovarNote = QStringLiteral("мішок");
   f.Items = {a};
   return f;
@@ -79,7 +79,7 @@ TEST(DocumentFile, reads_1251_and_files_with_a_utf8_or_utf16_mark_alike) {
     EXPECT_EQ(f.Note.value_or(QString()), QStringLiteral("рядок\\шлях"));
     ASSERT_EQ(f.Items.size(), 1);
     EXPECT_EQ(f.Items[0].TovarName, QStringLiteral("Кава зернова"));
-    EXPECT_DOUBLE_EQ(f.Items[0].TovarSllPrice, 149.99);
+    EXPECT_EQ(f.Items[0].TovarSllPrice, TDecimal::Parse("149.99"));
   }
 }
 
@@ -94,7 +94,7 @@ TEST(DocumentFile, reads_both_date_forms_and_counts_null_as_absent) {
   ASSERT_EQ(f.Items.size(), 2);
   EXPECT_EQ(f.Items[0].TovarID, -1);
   EXPECT_EQ(f.Items[0].TovarCode, QStringLiteral("A1"));
-  EXPECT_DOUBLE_EQ(f.Items[0].TovarQty, 3);
+  EXPECT_EQ(f.Items[0].TovarQty, TDecimal(3));
   EXPECT_TRUE(f.Items[0].TovarName.isEmpty());
   EXPECT_EQ(f.Items[1].TovarID, -1);
   EXPECT_EQ(ParseDocumentFileDate(QStringLiteral("2026-12-31")), QDate(2026, 12, 31));
@@ -129,9 +129,10 @@ TEST(DocumentFile, refuses_unreadable_files_with_a_message_for_the_user) {
 
 TEST(DocumentFile, a_stored_price_differs_only_beyond_a_thousandth) {
   const struct {
-    double File, Stored;
+    const char *File, *Stored;
     bool Differs;
-  } cases[] = {{10.0, 10.0, false}, {10.001, 10.0, false}, {10.0, 10.001, false}, {10.0011, 10.0, true},
-               {0.0, 0.0011, true}, {149.99, 150.0, true}};
-  for (const auto& c : cases) EXPECT_EQ(DocumentPriceDiffers(c.File, c.Stored), c.Differs) << c.File << " / " << c.Stored;
+  } cases[] = {{"10.0", "10.0", false}, {"10.001", "10.0", false}, {"10.0", "10.001", false}, {"10.0011", "10.0", true},
+               {"0.0", "0.0011", true}, {"149.99", "150.0", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DocumentPriceDiffers(TDecimal::Parse(c.File), TDecimal::Parse(c.Stored)), c.Differs) << c.File << " / " << c.Stored;
 }

@@ -70,7 +70,7 @@ QStringList PanelLines(TfrmParentDoc* w) {
   return lines;
 }
 
-TDocumentItem Item(int id, const QString& code, double qty, const QString& intCode = {}) {
+TDocumentItem Item(int id, const QString& code, int qty, const QString& intCode = {}) {
   TDocumentItem item;
   item.TovarID = id;
   item.TovarCode = code;
