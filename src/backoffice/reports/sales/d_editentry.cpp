@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "u_fbquery.h"
+#include "u_moneyinput.h"
 
 QString AccountTreeSQL() { return QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE"); }
 
@@ -59,7 +60,7 @@ void TdlgEditEntry::SetKtID(int id) { cmbCredit->setCurrentIndex(cmbCredit->find
 
 void TdlgEditEntry::SetAccSumm(const TDecimal& summ) {
   FAccSumm = summ;
-  edtSumm->setText(QLocale().toString(summ.Round(2).ToString(2).toDouble(), 'f', 2));
+  edtSumm->setText(UserMoneyText(summ));
 }
 
 TdlgEditEntry* dlgEditEntry() { return SingleDialog<TdlgEditEntry>(); }
