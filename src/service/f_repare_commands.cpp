@@ -13,6 +13,7 @@
 #include "f_repare.h"
 #include "f_servicemain.h"
 #include "u_dbgrid.h"
+#include "u_moneyinput.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbfield.h"
@@ -39,15 +40,14 @@ QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 }  // namespace
 
 bool TfrmRepair::CellExpression(const QString& text, const QVariant& current, QVariant* value) {
+  // The calculator reads "," as the decimal separator; "." is accepted as typed.
   QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
   if (t.isEmpty()) return false;
   if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
-    t = QString::number(current.isNull() ? 0.0 : current.toDouble(), 'f', 4) + t;
+    t = DecimalValue(current).ToString(QLatin1Char(',')) + t;
   try {
-    const double v = CreateCalculator(t)->Evaluate();
-    if (!std::isfinite(v)) return false;
-    *value = v;
+    *value = QVariant::fromValue(CreateCalculator(t)->Evaluate());
     return true;
   } catch (const std::exception&) {
     return false;

@@ -322,3 +322,23 @@ TEST(RepairSms, the_resend_confirmation_shows_a_balance_above_a_cent) {
 
 }  // namespace
 }  // namespace ServiceTest
+
+TEST(RepairLines, a_typed_amount_or_price_is_a_decimal_with_either_separator_or_an_addition) {
+  const struct {
+    const char* Text;
+    const char* Current;
+    bool Ok;
+    const char* Value;
+  } cases[] = {
+      {"2,5", "0", true, "2.5"},    {"2.5", "0", true, "2.5"},       {"+0,1", "0.2", true, "0.3"},
+      {"-1", "10", true, "9"},      {"1,005*1", "0", true, "1.005"}, {"2*", "1", false, ""},
+      {"", "1", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    QVariant value;
+    const QVariant current = QVariant::fromValue(TDecimal::Parse(QString::fromUtf8(c.Current)));
+    ASSERT_EQ(TfrmRepair::CellExpression(QString::fromUtf8(c.Text), current, &value), c.Ok);
+    if (c.Ok) EXPECT_EQ(value.value<TDecimal>(), TDecimal::Parse(QString::fromUtf8(c.Value)));
+  }
+}
