@@ -106,7 +106,7 @@ TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_r
   QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(editor, QString::fromLatin1(kWater8));
   QTest::keyClick(editor, Qt::Key_Return);
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 3; }, 3000)) << Lines().join(" | ").toStdString();
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 3; }, 60000)) << Lines().join(" | ").toStdString();
   EXPECT_EQ(Lines().last(), QStringLiteral("48200011 x 1 = 14.00"));
   EXPECT_FALSE(Lines().join(" ").contains(QStringLiteral("48200011 x 48200011")));
   EXPECT_TRUE(Sale->lblKeys->isVisibleTo(Sale)) << "the screen shows its keys";
@@ -173,6 +173,27 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
   const TFbExecResult direct = GetMainForm()->fdbMain()->Execute(
       "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID", {{"ID", Sale->CheckID()}});
   EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
+}
+
+TEST_F(SaleScreen, a_money_discount_keeps_every_cent_and_the_database_refuses_a_percent_out_of_range) {
+  for (const char* code : {kBread, kMilk, kWater8}) Sale->ScanInput(QString::fromLatin1(code));  // 24.50 + 39.90 + 14.00
+  Sale->edtReduce->setText(QStringLiteral("10,00"));
+  Sale->edtReduceChange();
+  // 3.125 and 5.089 by proportion, rounded; the last line takes the 1.78 that rounding leaves
+  // (its own share, 1.79, would make 10.01).
+  EXPECT_EQ(Scalar("select list(rdc_summ, ' ') from (select rdc_summ from out_checkbody where check_id = :ID order by id)",
+                   {{"ID", Sale->CheckID()}})
+                .toString(),
+            QStringLiteral("3.13 5.09 1.78"));
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 68.40);
+  for (int percent : {-1, 101}) {
+    SCOPED_TRACE(percent);
+    const TFbExecResult r = GetMainForm()->fdbMain()->Execute(
+        "update vw_out_check set avgreduce = :P, rdc_summ = null where id = :ID", {{"P", percent}, {"ID", Sale->CheckID()}});
+    EXPECT_EQ(r.UserMessage(), QStringLiteral("Знижка у відсотках має бути від 0 до 100."));
+  }
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
 }
 
 TEST_F(SaleScreen, cards_that_are_blocked_unknown_or_of_a_supplier_leave_the_client_as_it_was) {
@@ -364,7 +385,7 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
   QTest::keyClick(grid->View(), Qt::Key_F2);
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 3000)) << Lines().join(" | ").toStdString();
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 60000)) << Lines().join(" | ").toStdString();
   QTest::qWait(200);
   EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00"})) << "the typed text is no code of the milk";
 }

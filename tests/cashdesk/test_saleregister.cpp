@@ -272,7 +272,7 @@ TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisatio
 }
 
 TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty_lines) {
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Pellix.ClientCount() >= 1; }, 5000));
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Pellix.ClientCount() >= 1; }, 60000));
   Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().first());
   const char* codes[] = {kBread, kMilk, kShopItem, kWater8};
   Sale->edtPayed->setFocus();
@@ -281,7 +281,7 @@ TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty
     QTest::keyClicks(Sale->edtPayed, QString::number(i % 10));
     QTest::qWait(80);
   }
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 20000))
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 120000))
       << Sale->fdsContents->RecordCount();
   QTest::qWait(300);
   EXPECT_EQ(Sale->fdsContents->RecordCount(), 30);

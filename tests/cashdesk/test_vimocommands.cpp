@@ -270,6 +270,32 @@ TEST_F(VimoCommandTable, conversion_needs_a_login_with_rights_and_offers_the_rec
   EXPECT_EQ(dlgSelConvert()->Visibled(), (QList<int>{2, 19, 16, 9}));
 }
 
+TEST_F(VimoCommandTable, the_commit_button_closes_a_receipt_only_for_a_login_with_rights_and_never_twice) {
+  Start();
+  TfrmCashdesk* sale = frmCashdesk();
+  sale->CreateNewCheck();
+  sale->ScanInput(QString::fromLatin1(kBread));
+  const qint64 id = sale->CheckID();
+  auto closed = [&] { return Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt() == 1; };
+  auto moneyRows = [&] { return Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}).toInt(); };
+  NextLogin(QStringLiteral("cashier"), QStringLiteral("касир-1"));
+  Main->Action("tbtCommit")->trigger();
+  EXPECT_FALSE(closed()) << "a cashier of rights 0 closes nothing";
+  NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
+  Main->Action("tbtCommit")->trigger();
+  ASSERT_TRUE(closed());
+  EXPECT_EQ(moneyRows(), 1);
+  // The closed receipt is not closed again: nothing is written (not even the paid sum typed
+  // meanwhile, which the database would refuse), nothing is shown.
+  sale->edtPayed->setText(QStringLiteral("100,00"));
+  Messages.Clear();
+  NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
+  Main->Action("tbtCommit")->trigger();
+  EXPECT_EQ(sale->CheckID(), id);
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join('|').toStdString();
+  EXPECT_EQ(moneyRows(), 1);
+}
+
 TEST_F(VimoCommandTable, a_handover_of_today_ends_todays_receipts_list_and_an_earlier_days_does_not) {
   Start();
   struct {

@@ -251,12 +251,17 @@ public:
 
   QByteArray DocumentsOf(const QString& device, const QString& shiftKey) {
     if (FixedDocuments) return ShiftDocuments;
-    // The shift opened by shiftKey: from its opening document up to the next opening.
+    // The shift opened by the document of fiscal number shiftKey, or the register's last shift
+    // when the key is empty: from its opening document up to the next opening. The service
+    // knows shifts by its own numbers only, never by a client's local numbers.
     json docs = json::array();
     bool in = false;
     for (const TPellixFiscalDoc& d : Docs) {
       if (d.Device != device) continue;
-      if (d.DocType == 100) in = d.OrderTaxNum == shiftKey || QString::number(d.NumLocal) == shiftKey;
+      if (d.DocType == 100) {
+        if (shiftKey.isEmpty()) docs = json::array();
+        in = shiftKey.isEmpty() || d.OrderTaxNum == shiftKey;
+      }
       if (in) docs.push_back({{"NumLocal", d.NumLocal}, {"NumFiscal", d.OrderTaxNum.toStdString()}});
     }
     return QByteArray::fromStdString(json{{"Documents", docs}}.dump());
@@ -310,6 +315,8 @@ public:
         return Json(200, {{"result", "OK"}, {"ordertaxnum", doc.OrderTaxNum.toStdString()}, {"message", "OK"}});
       }
       if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && (p[5] == "totals" || p[5].toLower() == "lastshifttotals")) return TPellixReply{200, ShiftTotals};
+      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && p[5] == "documents")
+        return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])), QString())};
       if (r.Method == "GET" && p.size() == 7 && p[3] == "shift" && p[6] == "documents")
         return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
                                              QString::fromUtf8(QByteArray::fromPercentEncoding(p[5])))};

@@ -376,22 +376,30 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, cons
 }
 
 QString TPRROService::ShiftKey(int ShiftID) {
-  // The service files a shift's documents under the shift's opening: its fiscal number once
-  // known, else its local number (so that a lost opening reply is recovered too).
+  // The service files a shift's documents under the fiscal number of the shift's opening.
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral("select first 1 d.ordertaxnum, d.localnum from rro_docs d where d.shift_id = :P1 "
+  q.SetSQL(QStringLiteral("select first 1 d.ordertaxnum from rro_docs d where d.shift_id = :P1 "
                           "and d.rro_id = :P2 and d.doc_type = 100 order by d.localnum"));
   q.SetParams({{"P1", ShiftID}, {"P2", FRROID}});
   q.ExecQuery();
-  QString key;
-  if (!q.Eof()) {
-    key = q.Field(0).IsNull() ? QString() : q.Field(0).AsString().trimmed();
-    if (key.isEmpty() && !q.Field(1).IsNull()) key = QString::number(q.Field(1).AsInteger());
-  }
+  const QString key = q.Eof() || q.Field(0).IsNull() ? QString() : q.Field(0).AsString().trimmed();
   q.Close();
   scope.Commit();
   return key;
+}
+
+QString TPRROService::FindLostOpening(int LocalNum) {
+  // An opening whose reply was lost has no fiscal number to look its shift up by, and the
+  // service does not know shifts by our local numbers. It knows the register's last shift:
+  // when that shift is open, its documents (asked for without a shift number, as its totals
+  // are) hold the opening under its local number if it is ours.
+  const TPellixJson info = FClient->GetShiftInfo(FRRORegisterNumber);
+  const bool open = info.is_object() && info.contains("ShiftState") && info["ShiftState"].is_number_integer() &&
+                    info["ShiftState"].get<int>() == 1 &&
+                    !(info.contains("Closed") && info["Closed"].is_boolean() && info["Closed"].get<bool>());
+  if (!open) return {};
+  return FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, QString(), LocalNum).trimmed();
 }
 
 bool TPRROService::TryRecoverFromServer(int RRODocID, int ShiftID) {
@@ -401,10 +409,33 @@ bool TPRROService::TryRecoverFromServer(int RRODocID, int ShiftID) {
 TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
   try {
     const QString shiftKey = ShiftKey(ShiftID);
-    const int localnum =
-        Value(QStringLiteral("select localnum from rro_docs where id = :P1"), {{"P1", RRODocID}}).toInt();
-    if (shiftKey.isEmpty() || localnum <= 0) return rsNotFound;
-    const QString taxnum = FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, shiftKey, localnum).trimmed();
+    int localnum = 0, type = -1;
+    {
+      TFbTransactionScope scope(*FWriteTx);
+      TFbQuery q(FDatabase, FWriteTx.get());
+      q.SetSQL(QStringLiteral("select localnum, doc_type from rro_docs where id = :P1"));
+      q.SetParam(QStringLiteral("P1"), RRODocID);
+      q.ExecQuery();
+      if (!q.Eof()) {
+        localnum = q.Field(0).IsNull() ? 0 : q.Field(0).AsInteger();
+        type = q.Field(1).AsInteger();
+      }
+      q.Close();
+      scope.Commit();
+    }
+    if (localnum <= 0) return rsNotFound;
+    QString taxnum;
+    if (!shiftKey.isEmpty()) {
+      taxnum = FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, shiftKey, localnum).trimmed();
+    } else if (type == 100) {
+      taxnum = FindLostOpening(localnum);
+    } else {
+      // The queue sends a shift's documents only after its opening is registered, so a sent
+      // document always has the key; without it the service cannot be asked, and a second
+      // send could register the document twice.
+      FLastRecoverError = QStringLiteral("немає фіскального номера відкриття зміни");
+      return rsUnknown;
+    }
     if (taxnum.isEmpty()) return rsNotFound;
     const qint64 rows = ExecCount(
         QStringLiteral("update rro_docs set ordertaxnum = :P1 where id = :P2 and doc_status = 0"),

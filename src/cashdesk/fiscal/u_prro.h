@@ -174,6 +174,7 @@ private:
   bool RenewLease(int RRODocID);
   void ClearLeaseDoc();
   QString ShiftKey(int ShiftID);
+  QString FindLostOpening(int LocalNum);
   bool ShiftIsOpen(int ShiftID);
   int AttemptNo(int RRODocID);
   enum TRecoverState { rsRecovered, rsNotFound, rsUnknown };

@@ -40,21 +40,32 @@ TPRRODrainThread::~TPRRODrainThread() {
 void TPRRODrainThread::Connect() {
   auto db = std::make_unique<TFbDatabase>();
   db->Connect(FDatabaseName, FSource.User, FSource.Password);
+  // The drain thread may sit in a call on a connection the server dropped (a desk cut in the
+  // middle of a send) while its owner waits for it to end: the check gives such a call up.
+  TFbLivenessOptions liveness;
+  liveness.IntervalMs = 2000;
+  liveness.TimeoutMs = 15000;
+  liveness.CheckFile = false;
+  db->StartLivenessCheck(FSource.User, FSource.Password, liveness);
   FDatabase = std::move(db);
 }
 
-void TPRRODrainThread::Kick() {
+quint64 TPRRODrainThread::Kick() {
+  quint64 no = 0;
   {
     std::lock_guard l(FLock);
     FKicked = true;
+    no = ++FKickNo;
   }
   FCond.notify_all();
+  return no;
 }
 
 bool TPRRODrainThread::WaitKick(int ms) {
   std::unique_lock l(FLock);
-  const bool kicked = FCond.wait_for(l, std::chrono::milliseconds(ms), [&] { return FKicked || FStop.load(); });
+  const bool kicked = ms <= 0 || FCond.wait_for(l, std::chrono::milliseconds(ms), [&] { return FKicked || FStop.load(); });
   FKicked = false;
+  FRoundNo = FKickNo;
   return kicked;
 }
 
@@ -63,10 +74,15 @@ void TPRRODrainThread::run() {
   int waitMs = FTiming.IdleMs;
   bool first = true;
   while (!FStop) {
-    if (!first) WaitKick(waitMs);
+    WaitKick(first ? 0 : waitMs);
     first = false;
     if (FStop) break;
     FRounds++;
+    // Whatever way the round ends, the kicks before it are handled.
+    struct TProcessed {
+      TPRRODrainThread* T;
+      ~TProcessed() { T->FProcessed = T->FRoundNo; }
+    } processed{this};
     try {
       if (!FDatabase || FDatabase->ConnectionLost() || !FDatabase->Connected()) {
         FService.reset();

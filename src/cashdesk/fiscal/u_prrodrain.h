@@ -45,7 +45,10 @@ public:
   // lease is released by the thread.
   ~TPRRODrainThread() override;
 
-  void Kick();
+  // Asks for a round soon; returns the kick's number. A round that starts after a kick
+  // handles it: when that round ends, ProcessedUpTo reaches the number.
+  quint64 Kick();
+  quint64 ProcessedUpTo() const { return FProcessed.load(); }
   // Rounds started and documents handled so far (for the status line and tests).
   int Rounds() const { return FRounds.load(); }
   int Steps() const { return FSteps.load(); }
@@ -74,6 +77,9 @@ private:
   std::mutex FLock;
   std::condition_variable FCond;
   bool FKicked = false;
+  quint64 FKickNo = 0;    // under FLock
+  quint64 FRoundNo = 0;   // the last kick the running round covers (drain thread)
+  std::atomic<quint64> FProcessed{0};
   std::atomic<bool> FStop{false};
   std::atomic<int> FRounds{0}, FSteps{0};
 };

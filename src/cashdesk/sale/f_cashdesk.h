@@ -150,7 +150,10 @@ public:
   TPellixClient* PellixClient() const { return FPellixClient.get(); }
   TPRROService* PRRO() const { return FPRRO.get(); }
   QString RRORegisterNumber() const { return FRRORegisterNumber; }
-  void DrainRROQueue();
+  // Kicks the drain thread; its kick number (0 without a thread), which DrainProcessedUpTo
+  // reaches once a round started after the kick has ended.
+  quint64 DrainRROQueue();
+  quint64 DrainProcessedUpTo() const;
 
   // ---- fiscal operations (f_cashdesk_fiscal.cpp) ----
   // Each enqueues its document, waits at most 2 s for the outcome and tells the user; a

@@ -304,6 +304,6 @@ int TfrmCashdesk::DrainShiftID() {
   return FPRRO ? FPRRO->ShiftToDrain(status.IsActiveShift() ? status.ActiveShiftID() : 0, status.ActiveShiftStatus()) : 0;
 }
 
-void TfrmCashdesk::DrainRROQueue() {
-  if (FDrainThread) FDrainThread->Kick();
-}
+quint64 TfrmCashdesk::DrainRROQueue() { return FDrainThread ? FDrainThread->Kick() : 0; }
+
+quint64 TfrmCashdesk::DrainProcessedUpTo() const { return FDrainThread ? FDrainThread->ProcessedUpTo() : 0; }

@@ -91,18 +91,17 @@ bool TdtmPrintClient::ReadReplies(int ms) {
   return true;
 }
 
-QString TdtmPrintClient::TakeStarReply(int ms, int polls) {
+QString TdtmPrintClient::TakeStarReply(int ms) {
+  // Waits the whole period: what arrives first may be a reply without "*" ("*READY" is taken
+  // as a flag) or part of one, and giving up on it would send the command a second time.
   QElapsedTimer clock;
   clock.start();
-  for (int i = 0; i < polls; ++i) {
+  for (;;) {
     for (qsizetype k = 0; k < FReplies.size(); ++k)
       if (FReplies[k].startsWith(QLatin1Char('*'))) return FReplies.takeAt(k);
     const qint64 left = ms - clock.elapsed();
-    if (left <= 0 || !ReadReplies(int(qMin<qint64>(left, qMax(1, ms / polls))))) break;
+    if (left <= 0 || !ReadReplies(int(left))) return {};
   }
-  for (qsizetype k = 0; k < FReplies.size(); ++k)
-    if (FReplies[k].startsWith(QLatin1Char('*'))) return FReplies.takeAt(k);
-  return {};
 }
 
 int TdtmPrintClient::PrintToServer() {
@@ -129,7 +128,7 @@ int TdtmPrintClient::PrintToServer() {
   for (int attempt = 0; attempt < 60 && answer.isEmpty(); ++attempt) {
     Send(QByteArrayLiteral("*CONNECT"));
     sinceConnect.restart();
-    answer = TakeStarReply(FRetryMs, 1);
+    answer = TakeStarReply(FRetryMs);
     if (FErrors.contains(QStringLiteral("!SERVER LOCKED BY OTHER CLIENT"))) return done(prRefused);
     if (socket.state() != QAbstractSocket::ConnectedState && answer.isEmpty()) return done(prNoConnection);
     if (answer.isEmpty() && FReplies.isEmpty() && attempt * FRetryMs >= FAnswerMs) return done(prTimeout);
@@ -148,16 +147,16 @@ int TdtmPrintClient::PrintToServer() {
     if (pause > 0) QThread::msleep(ulong(pause));
   }
   // 3. The printer's answer, at most the answer time-out after the last "*CONNECT".
-  const QString state = TakeStarReply(int(qMax<qint64>(1, FAnswerMs - sinceConnect.elapsed())), 61);
+  const QString state = TakeStarReply(int(qMax<qint64>(1, FAnswerMs - sinceConnect.elapsed())));
   if (state.startsWith(QLatin1String("*STATE ")) && state.size() > 7) FPrinterState = state.at(7);
 
   // 4. Disconnect.
   Send(QByteArrayLiteral("*DISCONNECT"));
   // Later lines' state replies may still be on their way: they do not answer the disconnection.
-  QString bye = TakeStarReply(FAnswerMs, 61);
+  QString bye = TakeStarReply(FAnswerMs);
   while (bye.startsWith(QLatin1String("*STATE "))) {
     FPrinterState = bye.size() > 7 ? bye.at(7) : FPrinterState;
-    bye = TakeStarReply(FAnswerMs, 61);
+    bye = TakeStarReply(FAnswerMs);
   }
   return done(bye == QLatin1String("*DISCONNECT OK") ? prPrinted : prNotDisconnected);
 }

@@ -62,8 +62,9 @@ private:
   void Send(const QByteArray& command);
   // Reads what arrives within ms and queues the complete replies; false on a closed socket.
   bool ReadReplies(int ms);
-  // The first queued reply beginning with "*" (removed), waiting at most ms.
-  QString TakeStarReply(int ms, int polls);
+  // The first queued reply beginning with "*" (removed), waiting at most ms; empty when none
+  // came in time or the socket closed.
+  QString TakeStarReply(int ms);
 
   bool FFileTarget = false;
   QString FFileName;

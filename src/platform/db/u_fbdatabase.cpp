@@ -45,10 +45,11 @@ void TFbAttachmentAborter::Abort() noexcept {
   std::lock_guard lock(FMutex);
   if (!FAttachment) return;
   // fb_cancel_abort closes the client side of the port without a round trip, so it cannot
-  // block on the network it is meant to give up on.
+  // block on the network it is meant to give up on. Once is enough: the port stays closed.
   Firebird::CheckStatusWrapper status(FMaster->getStatus());
   FAttachment->cancelOperation(&status, fb_cancel_abort);
   status.dispose();
+  FAttachment = nullptr;
 }
 
 void TFbDatabase::SetAfterAttachHook(void (*hook)()) { GAfterAttachHook.store(hook); }
@@ -113,6 +114,9 @@ void TFbDatabase::Disconnect() noexcept {
   if (FRead) FRead->RollbackNoThrow();
   if (FWrite) FWrite->RollbackNoThrow();
   if (!FAttachment) return;
+  // A lost connection is closed on the client side first, so that the detach cannot wait on
+  // a server that no longer answers it.
+  if (FLost) FAborter->Abort();
   FAborter->Set(nullptr, nullptr);
   Firebird::CheckStatusWrapper status(FMaster->getStatus());
   FAttachment->detach(&status);

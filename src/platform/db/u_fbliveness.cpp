@@ -266,6 +266,8 @@ struct TFbLivenessCheck::TState {
             }))
           break;
         if (count == 0) {
+          // The server dropped it: a call blocked on it may never get an answer.
+          if (Target.Main) Target.Main->Abort();
           Judge(QStringLiteral("the server no longer lists attachment %1").arg(Target.AttachmentId));
           break;
         }

@@ -212,6 +212,7 @@ void TFbStatement::Unprepare() noexcept {
   FInput = TMessage();
   FOutput = TMessage();
   if (FStatement) {
+    FbDetail::AbortIfLost(FDatabase);
     Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
     FStatement->free(&status);
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) FStatement->release();
@@ -324,6 +325,8 @@ void TFbStatement::BuildInput(Firebird::ITransaction* handle) {
         blob->putSegment(&status, chunk, content.constData() + at);
         if (status.Failed()) {
           const EFbError error = ErrorFromStatus(&status.Wrapper(), FOwner, FSql);
+          FDatabase->NoteError(error);
+          FbDetail::AbortIfLost(FDatabase);
           blob->cancel(&status);
           FDatabase->Raise(error);
         }
@@ -390,6 +393,7 @@ bool TFbStatement::Fetch(char* output, std::vector<QByteArray>* outputBlobs) {
   const int rc = FCursor->fetchNext(&status, output);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = ErrorFromStatus(&status, FOwner, FSql);
+    FDatabase->NoteError(error);  // before the cursor's close, which must not wait on a dropped connection
     Close();
     FDatabase->Raise(error);
   }
@@ -418,6 +422,7 @@ void TFbStatement::ReadBlobs(Firebird::ITransaction* handle, const char* output,
 
 void TFbStatement::Close() noexcept {
   if (!FCursor) return;
+  FbDetail::AbortIfLost(FDatabase);
   Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
   FCursor->close(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) FCursor->release();

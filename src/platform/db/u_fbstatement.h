@@ -33,6 +33,13 @@ class TFbTransaction;
 
 namespace FbDetail {
 
+// Closes the client side of a connection known to be lost, so that the next call on it (a
+// rollback, a cursor's close, a statement's free) fails at once instead of waiting for an
+// answer a server that dropped the attachment may never give.
+inline void AbortIfLost(TFbDatabase* database) noexcept {
+  if (database->ConnectionLost()) database->Aborter()->Abort();
+}
+
 struct TParsedSql {
   QString Sent;       // with "?" for every parameter
   QStringList Names;  // parameter name of each "?", in order

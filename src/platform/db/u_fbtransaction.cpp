@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "u_assert.h"
+#include "u_fbstatement.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ void TFbTransaction::CommitNow() {
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
     status.dispose();
+    // Noted first: a commit refused on a connection the server dropped must not wait for a
+    // rollback's answer that never comes.
+    FDatabase->NoteError(error);
     RollbackNoThrow();
     FDatabase->Raise(error);
   }
@@ -119,6 +123,7 @@ void TFbTransaction::Rollback() {
   if (!FHandle) return;
   emit AboutToEnd();
   if (!FHandle) return;
+  FbDetail::AbortIfLost(FDatabase);
   Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
   FHandle->rollback(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -138,6 +143,9 @@ void TFbTransaction::RollbackNoThrow() noexcept {
   } catch (...) {
   }
   if (!FHandle) return;
+  // A connection known to be lost gets no round trip: the server may never answer on it
+  // (an attachment it shut down), so the client side is closed first and the call fails at once.
+  FbDetail::AbortIfLost(FDatabase);
   Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
   FHandle->rollback(&status);
   const bool failed = status.getState() & Firebird::IStatus::STATE_ERRORS;

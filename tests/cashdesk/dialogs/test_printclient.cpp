@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -79,6 +80,8 @@ public:
     FThread.join();
   }
   int Port() const { return FPort; }
+  // Sends each reply in two pieces this far apart, as a loaded network splits it across reads.
+  std::atomic<int> SplitPauseMs{0};
   std::vector<std::string> Received() {
     std::lock_guard<std::mutex> lock(FMutex);
     return FReceived;
@@ -103,7 +106,13 @@ private:
         }
         for (const std::string& reply : FScript(message)) {
           const std::string framed = reply + '\xFE';
-          ::send(c, framed.data(), framed.size(), MSG_NOSIGNAL);
+          const int pause = SplitPauseMs.load();
+          const size_t first = pause > 0 ? framed.size() / 2 : framed.size();
+          ::send(c, framed.data(), first, MSG_NOSIGNAL);
+          if (first < framed.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            ::send(c, framed.data() + first, framed.size() - first, MSG_NOSIGNAL);
+          }
         }
       }
     }
@@ -140,6 +149,19 @@ TEST(PrintClientNetwork, prints_hex_framed_lines_and_disconnects) {
   EXPECT_FALSE(client.Busy());
   const std::vector<std::string> expected = {"*CONNECT", "*PRINT \x02" "D7E0E9\x03", "*PRINT \x02" "4131\x03", "*DISCONNECT"};
   EXPECT_EQ(server.Received(), expected) << "the empty line is not sent";
+}
+
+TEST(PrintClientNetwork, replies_split_across_reads_are_awaited_and_connect_is_sent_once) {
+  TPrintServerDouble server(Polite);
+  server.SplitPauseMs = 150;
+  TdtmPrintClient client;
+  client.SetTimeouts(5000, 3000, 0);
+  client.ReconfigurePrinter(QStringLiteral("127.0.0.1"), server.Port());
+  client.AddCheckLine(QStringLiteral("A1"));
+  EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted);
+  EXPECT_TRUE(client.ServerReady());
+  const std::vector<std::string> expected = {"*CONNECT", "*PRINT \x02" "4131\x03", "*DISCONNECT"};
+  EXPECT_EQ(server.Received(), expected);
 }
 
 TEST(PrintClientNetwork, refusals_timeouts_and_missing_servers_give_their_codes) {

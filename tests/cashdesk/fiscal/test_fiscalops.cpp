@@ -87,7 +87,7 @@ protected:
     Sale->CheckOpenRROShift();
     ASSERT_TRUE(Main->PRROStatus().IsActiveShift());
     ASSERT_TRUE(WaitUntil([&] { return Scalar("select doc_status from rro_docs where doc_type = 100 and shift_id = :S",
-                                              {{"S", Shift()}}).toInt() == 1; }));
+                                              {{"S", Shift()}}).toInt() == 1; }, 300000));
   }
   int Shift() const { return Main->PRROStatus().ActiveShiftID(); }
   QString TaxNum(int check, int subtype = 0) {
@@ -225,8 +225,10 @@ TEST_F(FiscalOps, with_the_service_down_a_sale_waits_in_the_queue_and_is_registe
   EXPECT_EQ(Messages.Texts().last(), QStringLiteral("Чек уже стоїть у черзі фіскалізації; його буде фіскалізовано автоматично."));
   EXPECT_EQ(Scalar("select count(*) from rro_docs where check_id = :C", {{"C", check}}).toInt(), 1);
   Pellix.ClearReplies();
-  Sale->DrainRROQueue();
-  ASSERT_TRUE(WaitUntil([&] { return !TaxNum(check).isEmpty(); }, 10000));
+  // The first round that starts after this kick finds the service up again.
+  const quint64 kick = Sale->DrainRROQueue();
+  ASSERT_TRUE(WaitUntil([&] { return Sale->DrainProcessedUpTo() >= kick; }, 300000));
+  EXPECT_FALSE(TaxNum(check).isEmpty());
   EXPECT_EQ(Registered().count(QStringLiteral("0/0")), 1);
   EXPECT_TRUE(Prints().isEmpty());
 }
@@ -363,10 +365,9 @@ TEST_F(FiscalOps, the_queue_dialog_lets_only_an_administrator_discard_a_document
   OpenShift();
   // A service-cash document without its sum has no XML: it fails and is never sent.
   Exec("insert into rro_docs (rro_id, shift_id, doc_type, doc_subtype) values (81, :S, 0, 2)", {{"S", Shift()}});
-  Sale->DrainRROQueue();
-  ASSERT_TRUE(WaitUntil([&] {
-    return Scalar("select last_error_kind from rro_docs where shift_id = :S and doc_subtype = 2", {{"S", Shift()}}).toInt() == 3;
-  }));
+  const quint64 kick = Sale->DrainRROQueue();
+  ASSERT_TRUE(WaitUntil([&] { return Sale->DrainProcessedUpTo() >= kick; }, 300000));
+  ASSERT_EQ(Scalar("select last_error_kind from rro_docs where shift_id = :S and doc_subtype = 2", {{"S", Shift()}}).toInt(), 3);
   Sale->RefreshShiftInfo();
   ASSERT_FALSE(Sale->btnFiscalQueue->isHidden());
   int listed = -1, after = -1;

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 using namespace FiscalTest;
 using KorvenaTest::TPellixDouble;
 using KorvenaTest::TPellixReply;
@@ -41,6 +43,60 @@ TEST_F(FiscalQueue, a_reply_lost_after_registration_is_recovered_without_a_secon
   EXPECT_EQ(TaxNum(DocOf(check)), docs.last().OrderTaxNum);
 }
 
+// Every kind of document, the shift's opening first, registered by the service with the reply
+// lost on the way (the connection reset): each ends registered once, under the service's number.
+class LostReplies : public FiscalServiceTest {
+protected:
+  void SetUp() override {
+    StartService(QStringLiteral("3100"), QStringLiteral("L"), QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15)));
+  }
+};
+
+TEST_F(LostReplies, a_lost_reply_to_any_document_kind_the_opening_included_ends_registered_once) {
+  TPellixReply registeredThenReset;
+  registeredThenReset.Act = true;
+  registeredThenReset.Drop = true;
+  FDouble.SetReply("POST", "/api/rro/*", registeredThenReset);
+  OpenShift(QStringLiteral("Олена Бондар"));
+  const int opening = Scalar(*FDb, QStringLiteral("select id from rro_docs where shift_id = :S and doc_type = 100"),
+                             {{"S", FShift}}).toInt();
+  const int sale = NewReceipt(*FDb, {{QStringLiteral("30.00"), QStringLiteral("1")}});
+  const int ret = NewReceipt(*FDb, {{QStringLiteral("10.00"), QStringLiteral("-1")}});
+  const struct {
+    const char* Name;
+    std::function<int()> Enqueue;
+  } kinds[] = {
+      {"opening", [&] { return opening; }},
+      {"sale", [&] { return FService->FiscalizeReceipt(sale, FShift).RRODocID; }},
+      {"return",
+       [&] {
+         const QVariant saleNum = Scalar(*FDb, QStringLiteral("select ordertaxnum from rro_docs where check_id = :C"), {{"C", sale}});
+         Exec(*FDb, QStringLiteral("update out_check set note = :N where id = :C"), {{"N", saleNum}, {"C", ret}});
+         return FService->FiscalizeReturn(ret, FShift).RRODocID;
+       }},
+      {"cash in", [&] { return FService->ServiceCashinout(FShift, 2, TDecimal(50)).RRODocID; }},
+      {"cash out", [&] { return FService->ServiceCashinout(FShift, 4, TDecimal(5)).RRODocID; }},
+      {"z report", [&] { return FService->SendZReport(FShift).RRODocID; }},
+      {"shift close", [&] { return FService->SendShiftClose(FShift).RRODocID; }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Name);
+    FDouble.SetReply("POST", "/api/rro/*", registeredThenReset);
+    const int doc = k.Enqueue();
+    ASSERT_GT(doc, 0);
+    const qsizetype before = FDouble.FiscalDocs().size();
+    EXPECT_EQ(FService->DrainOneStep(FShift), drRetryable);
+    ASSERT_EQ(FDouble.FiscalDocs().size(), before + 1) << "the service registered it";
+    FDouble.ClearReplies();
+    EXPECT_EQ(FService->DrainOneStep(FShift), drRegistered);
+    EXPECT_EQ(FDouble.FiscalDocs().size(), before + 1) << "not sent a second time";
+    EXPECT_EQ(Scalar(*FDb, QStringLiteral("select ordertaxnum from rro_docs where id = :D and doc_status = 1"), {{"D", doc}})
+                  .toString(),
+              FDouble.FiscalDocs().last().OrderTaxNum);
+  }
+  EXPECT_EQ(FService->PendingCount(FShift), 0);
+}
+
 TEST_F(FiscalQueue, a_sale_goes_out_as_the_database_builds_it_and_prints_with_its_own_fields) {
   const int check = NewReceipt(*FDb, {{QStringLiteral("22.75"), QStringLiteral("2")}}, 1, QStringLiteral("50"));
   FService->FiscalizeReceipt(check, FShift);
@@ -76,7 +132,7 @@ TEST_F(FiscalQueue, a_sale_goes_out_as_the_database_builds_it_and_prints_with_it
             R"("payments":[{"name":"Готівка","value":45.5,"provided":50.0,"remains":4.5}],"qr":{"value":"https://tax.example/q"}}})");
 }
 
-TEST_F(FiscalQueue, a_receipt_is_fiscalised_once_and_cancelled_once) {
+TEST_F(FiscalQueue, a_receipt_or_a_return_is_fiscalised_once_and_a_receipt_cancelled_once) {
   const int check = NewReceipt(*FDb, {{QStringLiteral("5.00"), QStringLiteral("1")}});
   EXPECT_EQ(FService->StornoReceipt(check, FShift).Message, QStringLiteral("Ви не можете сторнувати нефіскалізований чек."));
   FService->FiscalizeReceipt(check, FShift);
@@ -89,6 +145,14 @@ TEST_F(FiscalQueue, a_receipt_is_fiscalised_once_and_cancelled_once) {
   ASSERT_EQ(FService->DrainOneStep(FShift), drRegistered);
   EXPECT_TRUE(FDouble.FiscalDocs().last().XML.contains("<ORDERSTORNUM>" + TaxNum(DocOf(check) - 1).toUtf8()));
   EXPECT_EQ(FService->StornoReceipt(check, 999999).Message, QStringLiteral("Немає відкритої фіскальної зміни."));
+  // A return too goes out once, whether asked again as a return or as a sale.
+  const int ret = NewReceipt(*FDb, {{QStringLiteral("5.00"), QStringLiteral("-1")}});
+  EXPECT_GT(FService->FiscalizeReturn(ret, FShift).RRODocID, 0);
+  for (const TPRROSubmitResult& r : {FService->FiscalizeReturn(ret, FShift), FService->FiscalizeReceipt(ret, FShift)}) {
+    EXPECT_EQ(r.RRODocID, 0);
+    EXPECT_EQ(r.Message, QStringLiteral("Чек уже фіскалізовано або він стоїть у черзі фіскалізації."));
+  }
+  EXPECT_EQ(Scalar(*FDb, QStringLiteral("select count(*) from rro_docs where check_id = :C"), {{"C", ret}}).toInt(), 1);
 }
 
 TEST_F(FiscalQueue, every_document_kind_goes_out_in_its_layout) {
@@ -183,13 +247,21 @@ TEST_F(FiscalQueue, only_administrators_discard_and_only_what_never_reached_the_
   const int c = FService->ServiceCashinout(FShift, 2, TDecimal(2)).RRODocID;
   auto num = [&](int doc) { return Scalar(*FDb, QStringLiteral("select localnum from rro_docs where id = :D"), {{"D", doc}}).toInt(); };
   const int na = num(a);
-  EXPECT_FALSE(FService->DiscardPending(a, {1, 1, QStringLiteral("помилка касира")}));
-  // The database takes the administrator from the attachment's login, as the dialog makes it.
+  // Seller, operator, analyst and manager are refused; an administrator and a developer discard.
+  for (int rights : {1, 2, 5, 6}) {
+    SCOPED_TRACE(rights);
+    EXPECT_FALSE(FService->DiscardPending(a, {1, rights, QStringLiteral("помилка касира")}));
+  }
+  // The database takes the worker from the attachment's login, as the dialog makes it.
   KorvenaTest::RunIsql(QStringLiteral(
       "update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9203, 'Адмін', 3, 'q_admin', 'ad01') "
-      "matching (ID); commit;"));
+      "matching (ID); update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9204, 'Розробник', 4, "
+      "'q_dev', 'de01') matching (ID); commit;"));
   Exec(*FDb, QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('q_admin', 'ad01')"));
   EXPECT_TRUE(FService->DiscardPending(a, {9203, 3, QStringLiteral("помилка касира")}));
+  const int d = FService->ServiceCashinout(FShift, 2, TDecimal(3)).RRODocID;
+  Exec(*FDb, QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('q_dev', 'de01')"));
+  EXPECT_TRUE(FService->DiscardPending(d, {9204, 4, QStringLiteral("помилка касира")}));
   EXPECT_EQ(num(b), na);
   EXPECT_EQ(num(c), na + 1);
   // Sent, the reply lost: it may be registered, so it stays.
