@@ -106,6 +106,14 @@ TCashRow CashRow(const QDate& day) {
   return row;
 }
 
+// The cash day's shift time is system set-up that the dialog's cashier may not write: it is
+// set as the administrator.
+void SetShiftTime(bool on) {
+  KorvenaTest::RunIsql(on ? QStringLiteral("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values "
+                                           "('CASH_SHIFT_TIME', '06:00') matching (KEY_NAME); COMMIT;")
+                          : QStringLiteral("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'; COMMIT;"));
+}
+
 void Login(TdlgPassCash* d, const QString& password = QStringLiteral("Каса-7")) {
   d->edtLogin->setText(QStringLiteral("iryna"));
   d->edtPassword->setText(password);
@@ -145,7 +153,7 @@ TEST_F(CashHandover, today_proposes_sales_rest_and_movements_and_stores_the_day)
 TEST_F(CashHandover, before_the_shift_time_the_previous_cash_day_is_handed_over_and_replaced) {
   SeedCashDays();
   SetPassCashOptions({{"previousdayinclude", false}, {"moneyinclude", false}, {"serviceinclude", false}, {"passallcash", true}});
-  Exec("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('CASH_SHIFT_TIME', '06:00') matching (KEY_NAME)");
+  SetShiftTime(true);
   TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00
   TAnswers answers;
   TdlgPassCash* d = dlgPassCash();
@@ -161,7 +169,7 @@ TEST_F(CashHandover, before_the_shift_time_the_previous_cash_day_is_handed_over_
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   EXPECT_EQ(RunModal(d), mrOk);
-  Exec("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'");
+  SetShiftTime(false);
   EXPECT_EQ(day, QDate(2026, 3, 2));
   EXPECT_EQ(proposedCash, QStringLiteral("0,00"));  // everything proposed as the rest
   EXPECT_EQ(proposedRest, QStringLiteral("100,00"));
@@ -279,7 +287,7 @@ TEST_F(CashHandover, a_stored_handover_mails_the_report_of_its_cash_day_and_a_mi
   Exec("insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL, BLOCK_ACTIVE) values (9602, 'CASHREPORT_MAIL', "
        "'select ''<b>'' || P_SUMM || ''</b>'' from S_CASH where P_DATE = :REPORT_DATE union all "
        "select ''<i>кінець</i>'' from RDB$DATABASE', 1)");
-  Exec("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('CASH_SHIFT_TIME', '06:00') matching (KEY_NAME)");
+  SetShiftTime(true);
   TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00: the cash day is 03-02
   TAnswers answers;
   TdlgPassCash* d = dlgPassCash();
@@ -313,7 +321,7 @@ TEST_F(CashHandover, a_stored_handover_mails_the_report_of_its_cash_day_and_a_mi
   // Without an active report the handover still stands; the user learns why nothing went.
   Exec("update S_BLOCKEXECS set BLOCK_ACTIVE = 0 where ID = 9602");
   EXPECT_EQ(handOver(QStringLiteral("43")), mrOk);
-  Exec("delete from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'");
+  SetShiftTime(false);
   EXPECT_EQ(CashRow(QDate(2026, 3, 2)).Summ, QStringLiteral("43.00"));
   ASSERT_FALSE(answers.Texts.isEmpty());
   EXPECT_EQ(answers.Texts.last(),
