@@ -111,8 +111,11 @@ void BindLinks(TReport& report, TfrmParentChild* child) {
   // A window without rows of its own for frdFiltered offers its first grid's rows as shown
   // (filtered and sorted): what the list windows' templates print.
   QAbstractItemModel* filtered = child->FilteredDS();
-  if (!filtered)
-    if (TDBGrid* grid = child->findChild<TDBGrid*>(); grid && grid->Model()) filtered = grid->ViewModel();
+  if (!filtered) {
+    const QList<TGridDecl>& grids = child->Declaration().Grids;
+    TDBGrid* grid = grids.isEmpty() ? child->findChild<TDBGrid*>() : child->DeclaredGrid(grids.first().Name);
+    if (grid && grid->Model()) filtered = grid->ViewModel();
+  }
   bind("frdFiltered", filtered);
 }
 

@@ -29,8 +29,9 @@ constexpr const char* kWidthFixed = "WidthFixed";
 // Set on the grid while it fits its columns, so that the resizes are not taken for the user's.
 constexpr const char* kFitting = "FittingColumns";
 
-// Until a column's width is fixed, the column is shown as wide as its declared width, its title
-// and (up to a limit) its contents need; its declared width, what layouts store, stays.
+// A column is shown at least as wide as its title needs and, until the user or a stored layout
+// fixes its width, as wide as its contents need (up to a limit); its declared width, what
+// layouts store, stays.
 void FitColumns(TDBGrid* grid) {
   constexpr int kMaxContentWidth = 400;
   QAbstractItemModel* model = grid->Model();
@@ -41,10 +42,11 @@ void FitColumns(TDBGrid* grid) {
   const bool rows = grid->ViewModel()->rowCount() > 0;
   for (int s = 0; s < model->columnCount(); ++s) {
     TDBGridColumn* c = grid->Column(ModelFieldName(model, s));
-    if (!c || c->SourceColumn() != s || !c->Visible || h->isSectionHidden(s) || c->property(kWidthFixed).toBool())
-      continue;
+    if (!c || c->SourceColumn() != s || !c->Visible || h->isSectionHidden(s)) continue;
+    // A set width is kept, but a title is never cut.
     int width = std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(), h->sectionSizeHint(s));
-    if (rows) width = std::max(width, std::min(view->sizeHintForColumn(s), kMaxContentWidth));
+    if (rows && !c->property(kWidthFixed).toBool())
+      width = std::max(width, std::min(view->sizeHintForColumn(s), kMaxContentWidth));
     if (h->sectionSize(s) != width) h->resizeSection(s, width);
   }
   grid->setProperty(kFitting, false);

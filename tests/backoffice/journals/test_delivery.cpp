@@ -71,6 +71,8 @@ TEST_F(Delivery, the_shipped_counterparty_list_prints_the_rows_the_window_shows)
   TScriptedMessages messages;
   TfrmRCagent* w = OpenChild<TfrmRCagent>();
   ASSERT_NE(w, nullptr);
+  if (!w->fdsContragents->Active()) w->fdsContragents->Open();
+  ASSERT_GT(w->edbContragents->VisibleRowCount(), 0);
   const QString text = PrintedText(7, 1);
   EXPECT_TRUE(text.contains(QStringLiteral("Контрагенти"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("Усього: 0"))) << text.toStdString();

@@ -223,12 +223,15 @@ TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_
   EXPECT_EQ(size("PTYPE"), 150);
   EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Width, 140) << "the declared width is what a layout stores";
 
-  // A stored width other than the declared one is someone's choice and is kept as it is.
+  // A stored width other than the declared one is someone's choice and is kept, but never
+  // cuts the title.
   Grid->SetLayout(TGridLayout::FromVariantMap({{QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Width"), 60}}}}));
-  EXPECT_EQ(size("NAME"), 60);
+  EXPECT_EQ(size("NAME"), std::max(60, title("NAME")));
+  Grid->SetLayout(TGridLayout::FromVariantMap({{QStringLiteral("AMOUNT"), QVariantMap{{QStringLiteral("Width"), 5}}}}));
+  EXPECT_EQ(size("AMOUNT"), title("AMOUNT"));
   Table.Append({7, QStringLiteral("Ще одна дуже довга назва товару для перевірки"), 1.0, 1, QDate(2024, 3, 2), 1});
   Grid->ApplyColumns();
-  EXPECT_EQ(size("NAME"), 60);
+  EXPECT_EQ(size("NAME"), std::max(60, title("NAME")));
 }
 
 TEST_F(GridFixture, csv_export_writes_what_is_shown_in_code_page_1251) {
