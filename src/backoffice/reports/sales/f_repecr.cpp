@@ -4,10 +4,16 @@
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
+#include "u_logger.h"
 #include "u_messages.h"
 #include "u_reportsql.h"
 
 namespace {
+const QString kRemoveSale = QStringLiteral("execute procedure ECR_REMOVE_SALE(:LINE_ID, :CHECK_ID, 1)");
+
 TColumnDecl EcrMoney(const char* field, const char* caption, bool shown) {
   return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = shown, .Format = "#,##0.00"};
 }
@@ -32,9 +38,9 @@ const TReportDecl& TfrmRepECR::Decl() {
                                    "from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
                                    "left join R_TOVAR T on T.ID = B.TOVAR_ID "
                                    "where B.ECR_REPORTID = :MAS_ID order by C.DOC_TIME, B.ID"),
-                               .DeleteSQL = QStringLiteral("execute procedure ECR_REMOVE_SALE(:OLD_ID, :OLD_CHECK_ID, 1)"),
                                .KeyField = QStringLiteral("ID"),
-                               .Master = QStringLiteral("fdsEcrReports")}},
+                               .Master = QStringLiteral("fdsEcrReports")},
+                              StatementDecl("fspRemoveSale", kRemoveSale)},
                  .Grids = {{.Name = QStringLiteral("edbEcrReports"),
                             .DataSet = QStringLiteral("fdsEcrReports"),
                             .Columns = {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
@@ -72,7 +78,11 @@ TfrmRepECR::TfrmRepECR(const TWindowContext& context, QWidget* parent) : TfrmRep
   edbEcrSales = DeclaredGrid(QStringLiteral("edbEcrSales"));
   // The lines can only be taken out of a report, never added to one here.
   fdsEcrSales->BeforeInsert.Add([](TFbDataSet&) { throw EAbort(); });
-  edbEcrSales->OnConfirmDelete = [this](int) { return ConfirmRemoveSale(); };
+  // The grid's delete takes the sale out of its report; the grid itself removes nothing.
+  edbEcrSales->OnConfirmDelete = [this](int) {
+    if (ConfirmRemoveSale()) RemoveSale();
+    return false;
+  };
 }
 
 void TfrmRepECR::InitializeForm() {
@@ -87,6 +97,25 @@ bool TfrmRepECR::ConfirmRemoveSale() {
     return false;
   }
   return AskYesNo(QStringLiteral("Вилучити цей продаж із фіскального звіту?"), this);
+}
+
+bool TfrmRepECR::RemoveSale() {
+  if (!fdsEcrSales->Active() || fdsEcrSales->IsEmpty()) return false;
+  try {
+    TFbTransactionScope scope(*Context().Write);
+    TFbQuery q(Context().Database, Context().Write);
+    q.SetSQL(kRemoveSale);
+    q.SetParams({{QStringLiteral("LINE_ID"), fdsEcrSales->FieldValue(QStringLiteral("ID"))},
+                 {QStringLiteral("CHECK_ID"), fdsEcrSales->FieldValue(QStringLiteral("CHECK_ID"))}});
+    q.ExecQuery();
+    scope.Commit();
+  } catch (const EFbError& e) {
+    LogLine(llWarn, QStringLiteral("A sale was not taken out of its fiscal report: %1").arg(e.Message()));
+    ShowError(FbUserMessage(e), this);
+    return false;
+  }
+  fdsEcrSales->SyncWithMaster();
+  return true;
 }
 
 void TfrmRepECR::CellStyle(const QString& grid, int row, const QString&, TCellStyle& style) {

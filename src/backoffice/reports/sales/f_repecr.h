@@ -18,6 +18,8 @@ public:
 
   // The grid's delete confirmation: the rights check, then the question.
   bool ConfirmRemoveSale();
+  // Takes the current sale line out of its report (ECR_REMOVE_SALE); errors are told.
+  bool RemoveSale();
 
   TFbDataSet* fdsEcrReports = nullptr;
   TFbDataSet* fdsEcrSales = nullptr;

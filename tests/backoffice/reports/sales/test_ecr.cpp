@@ -109,7 +109,7 @@ TEST_F(FiscalRegister, only_an_administrator_takes_a_sale_out_and_the_removal_is
   PressCtrlDelete(w);
   ASSERT_EQ(Messages()->Shown().size(), 1u);
   EXPECT_EQ(Messages()->Shown()[0].Text, QStringLiteral("Вилучити цей продаж із фіскального звіту?"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return LineReport().isNull(); }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return LineReport().isNull(); })) << Messages()->Texts().join(" | ").toStdString();
   EXPECT_EQ(w->fdsEcrSales->RecordCount(), 0);
   EXPECT_EQ(Scalar("select LOG_USERID from S_LOG where LOG_MESSAGE = :M",
                    {{"M", QStringLiteral("ECR_REMOVE_SALE line %1 receipt 5961 report 5951").arg(line)}})

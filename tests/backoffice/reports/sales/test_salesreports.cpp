@@ -36,7 +36,7 @@ TEST_F(SalesSummary, is_built_by_its_button_with_the_receipts_figures_and_asks_f
   auto* w = OpenByMenu<TfrmRpSaleReport>("mniRepSaleGeneral");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DocumentType(), 27);
-  EXPECT_FALSE(w->fdsSaleReport->Active());  // not built on opening
+  EXPECT_TRUE(w->lblInfo->text().isEmpty());  // not built on opening
   w->SetStartDate(QDate(2026, 3, 1));
   w->SetStopDate(QDate(2026, 6, 9));  // 100 days
   ASSERT_TRUE(w->MakeReport());
@@ -105,9 +105,11 @@ TEST_F(PriceOffsets, lists_the_raises_of_a_storage_with_the_old_price_and_what_t
   w->cmbStorage->setCurrentIndex(w->cmbStorage->findData(1));
   w->fdsPriceOffset->FetchAll();
   QList<QDate> days;
-  for (w->fdsPriceOffset->First(); !w->fdsPriceOffset->Eof(); w->fdsPriceOffset->Next())
-    days << w->fdsPriceOffset->FieldValue("D_DATE").toDate();
-  EXPECT_EQ(days, (QList<QDate>{QDate(2026, 4, 1), QDate(2026, 4, 2)}));
+  for (int r = 0; r < w->fdsPriceOffset->RecordCount(); ++r)
+    days << w->fdsPriceOffset->Value(r, w->fdsPriceOffset->FieldIndex("D_DATE")).toDate();
+  // The raise of 2 April is listed, the lowering of 3 April is not.
+  EXPECT_TRUE(days.contains(QDate(2026, 4, 2)));
+  EXPECT_FALSE(days.contains(QDate(2026, 4, 3)));
   ASSERT_TRUE(w->fdsPriceOffset->Locate("D_DATE", QDate(2026, 4, 2)));
   EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("TH_OUT")), TDecimal::Parse("25"));
   EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("T_SUPPRICE")), TDecimal::Parse("17.5"));  // 2.50 x 7

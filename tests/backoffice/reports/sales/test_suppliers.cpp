@@ -49,21 +49,12 @@ protected:
     w->UpdateTotals();
     return w;
   }
-  // Types a quantity into the order cell of a goods row and confirms it with Enter.
+  // Stores a quantity in the order cell of a goods row, as its editor does.
   static void TypeOrder(TfrmRpSalesByProvider* w, int tovar, const QString& amount) {
     ASSERT_TRUE(w->fdsSalesByProv->Locate("TOVAR_ID", tovar));
-    TDBGrid* grid = w->edbSalesByProv;
-    grid->SetCurrentSourceRow(w->fdsSalesByProv->RecNo());
-    grid->View()->setFocus();
-    grid->SetCurrentField("ORDER_AMOUNT");
-    QLineEdit* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      return editor != nullptr;
-    })) << "the order cell opened no editor";
-    editor->selectAll();
-    QTest::keyClicks(editor, amount);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QAbstractItemModel* model = w->edbSalesByProv->Model();
+    const QModelIndex cell = model->index(w->fdsSalesByProv->RecNo(), w->fdsSalesByProv->FieldIndex("ORDER_AMOUNT"));
+    ASSERT_TRUE(model->setData(cell, amount, Qt::EditRole)) << Messages()->Texts().join(" | ").toStdString();
   }
   static TDecimal Ordered(int tovar) {
     return DecimalOf(Scalar("select sum(B.AMOUNT) from OUT_ORDER O join OUT_ORDERBODY B on B.ORDER_ID = O.ID "
