@@ -125,7 +125,8 @@ TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_p
 
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
+  // A manager's card confirms: the analyst only reads, in the database too.
+  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});
   w->fdsHeaders->Delete();
   EXPECT_EQ(Num("select deleted from inc_delivery where id = :D", doc), 1);
   EXPECT_EQ(Num("select count(*) from inc_deliverybody where delivery_id = :D", doc), 3) << "marked, not removed";
