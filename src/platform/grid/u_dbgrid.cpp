@@ -212,6 +212,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FView = new TDBGridView(this);
   FView->setObjectName(QStringLiteral("gridView"));
   FHeader = new TDBGridHeader(this);
+  FHeader->installEventFilter(this);
   FView->setHorizontalHeader(FHeader);
   FDelegate = new TDBGridDelegate(this);
   FView->setItemDelegate(FDelegate);
@@ -536,6 +537,9 @@ bool TDBGrid::Search(const QString& text, bool fromNext, bool backwards) {
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
+  // A new font (the settings' grid font size) or the first show changes what the titles need.
+  if (watched == FHeader && (event->type() == QEvent::FontChange || event->type() == QEvent::Show))
+    QMetaObject::invokeMethod(this, [this] { FitColumns(this); }, Qt::QueuedConnection);
   if (event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (watched == FSearchEdit) {
