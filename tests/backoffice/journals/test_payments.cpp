@@ -63,7 +63,8 @@ TEST_F(Payments, a_payment_is_written_when_posted_booked_on_commit_and_taken_bac
   EXPECT_EQ(Scalar("select count(*) from m_calcs where money_id = :I", {{"I", id}}).toInt(), 0);
 
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
+  // A manager's card confirms: the analyst only reads, in the database too.
+  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});
   w->fdsHeaders->Delete();
   EXPECT_EQ(Scalar("select deleted from m_money where id = :I", {{"I", id}}).toInt(), 1);
   EXPECT_TRUE(messages.Texts().contains(QStringLiteral("Ви дійсно хочете провести документ?")));

@@ -91,7 +91,8 @@ TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll
   EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 4 and doc_id = :D", {{"D", doc}}).toInt(), 0);
 
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
+  // A manager's card confirms: the analyst only reads, in the database too.
+  OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});
   w->fdsHeaders->Delete();
   EXPECT_EQ(Scalar("select deleted from int_revision where id = :D", {{"D", doc}}).toInt(), 1);
   EXPECT_EQ(Scalar("select log_message from s_log order by id desc rows 1").toString(),
