@@ -103,7 +103,7 @@ TEST_F(CagentsReference, menu_document_type_and_scanned_code_open_it_through_one
   Main()->SetUser(-1, -1);
 }
 
-TEST_F(CagentsReference, a_document_type_without_a_window_says_so_and_types_out_of_the_table_do_nothing) {
+TEST_F(CagentsReference, types_out_of_the_table_do_nothing_and_a_type_in_it_asks_for_a_login_first) {
   Main()->DrawStatusMessage(QString());
   for (int type : {0, -3, 71}) {
     SCOPED_TRACE(type);
@@ -111,10 +111,12 @@ TEST_F(CagentsReference, a_document_type_without_a_window_says_so_and_types_out_
     EXPECT_TRUE(Main()->MDIChildren().isEmpty());
     EXPECT_EQ(Main()->StatusText(0), QString());
   }
-  // Type 35 (the network marketing report) is in the table, its window is not built yet.
+  // Type 35 (the network marketing report) is in the table: nobody is logged in, so the rights
+  // check of its item asks for a login first and opens nothing.
   Main()->ShowDocument(5, 35, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
-  EXPECT_TRUE(Main()->StatusText(0).endsWith(QStringLiteral("у цій версії програми ще недоступне"))) << Main()->StatusText(0).toStdString();
+  EXPECT_EQ(Main()->StatusText(0),
+            QStringLiteral("Щоб відкрити вікно \"Звіт про мережевий маркетинг\", спочатку зареєструйтесь"));
 }
 
 TEST_F(CagentsReference, type_22_opens_nothing_but_gives_the_active_list_window_the_period) {

@@ -36,7 +36,7 @@ TCourseImportJob Job(const QString& url, const QList<TCurrencyRule>& rules) {
 }
 
 QString Stored(int currency) {
-  const QVariant v = Value(QStringLiteral("select cast(COURSE_VALUE as varchar(32)) from R_CURRENCY_COURSES "
+  const QVariant v = Value(QStringLiteral("select cast(cast(COURSE_VALUE as numeric(18, 4)) as varchar(32)) from R_CURRENCY_COURSES "
                                           "where CURRENCY_ID = :ID"),
                            {{"ID", currency}});
   return v.isNull() ? QStringLiteral("-") : v.toString();

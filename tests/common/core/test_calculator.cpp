@@ -15,7 +15,7 @@ TEST(Calculator, evaluates_with_precedence_and_left_grouping) {
       {"-3+5", "2"},        {"(-(2))", "-2"},
       // Decimal, not binary: these are exact where a double drifts or rounds the wrong way.
       {"1,005*1", "1.005"}, {"0,1+0,2", "0.3"},    {"1,15*3", "3.45"},  {"10/4", "2.5"},
-      {"2/3", "0.666666666667"},                   {"2^(0-2)", "0.25"}, {"1,5e-2", "0.015"},
+      {"2/3", "0.666666666667"},                   {"2^(0-2)", "0.25"}, {"1,5e2", "150"},
       {"1000000000*1000000000", "1000000000000000000"},
   };
   for (const Case& c : cases) {

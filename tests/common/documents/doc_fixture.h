@@ -25,7 +25,7 @@ namespace DocTest {
 using namespace FormsTest;
 
 // Goods 1001 "Молоко" (catalogue code 2000000001001), 1002 "Хліб" (4820000000011), 1003
-// "Сир" in group 7001; workers: 71 rights 5 (card 5550001), 72 rights 6 (card 5550002), 73 of
+// "Сир" in group 7001; workers: 71 rights 3 (card 5550001), 72 rights 6 (card 5550002), 73 of
 // type 4 (card 5550003); storage 1.
 inline void SeedGoodsOnce() {
   static const bool seeded = [] {
@@ -38,7 +38,7 @@ inline void SeedGoodsOnce() {
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1002, 1002, '4820000000011'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1003, 1003, '2000000001003'); "
         "INSERT INTO CR_TOVAR_ARTICLES (ARTICLE, TOVAR_ID) VALUES ('ART-77', 1002); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (71, 0, 'Олена', 'Коваль', 5, 5550001); "
+        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (71, 0, 'Олена', 'Коваль', 3, 5550001); "
         "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (72, 0, 'Петро', 'Шевчук', 6, 5550002); "
         "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (73, 4, 'Іван', 'Гнатюк', 5, 5550003); "
         "COMMIT;"));

@@ -117,7 +117,7 @@ TEST_F(Scan, worker_card_commits_after_the_question_in_that_workers_name_when_hi
       {"closing the box", 5550001, TMsgAnswer::Cancel, {"Ви дійсно хочете провести документ?"}, 0},
       {"manager may not commit", 5550002, TMsgAnswer::Yes,
        {"Ви дійсно хочете провести документ?", "Працівник з правами менеджера не може проводити документи."}, 0},
-      {"rights 5 commits", 5550001, TMsgAnswer::Yes, {"Ви дійсно хочете провести документ?"}, 1},
+      {"an administrator commits", 5550001, TMsgAnswer::Yes, {"Ви дійсно хочете провести документ?"}, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
