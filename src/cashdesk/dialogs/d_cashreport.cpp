@@ -33,8 +33,13 @@ TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Звіт по касі за день"));
   fdsGoods = new TFbDataSet(Context().Database, this);
   fdsGoods->setObjectName(QStringLiteral("fdsGoods"));
-  fdsGoods->SetSelectSQL(QStringLiteral("select TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_PRICE, TOVAR_AMOUNT, TOVAR_SUMM, "
-                                        "CURRENCY_NAME from GET_CASHREPORT_UNION(:CACHEDESK, :STORAGE, :PDATE)"));
+  // The day report's rows come per cash desk and cashier too; the desk's own report shows one
+  // row per goods item, price, storage and currency.
+  fdsGoods->SetSelectSQL(QStringLiteral(
+      "select TOVAR_ID, max(TOVAR_CODE) as TOVAR_CODE, max(TOVAR_NAME) as TOVAR_NAME, TOVAR_PRICE, "
+      "sum(TOVAR_AMOUNT) as TOVAR_AMOUNT, sum(TOVAR_SUMM) as TOVAR_SUMM, CURRENCY_NAME "
+      "from GET_CASHREPORT_UNION(:CACHEDESK, :STORAGE, :PDATE) "
+      "group by TOVAR_ID, TOVAR_PRICE, TOVAR_STORAGE, CURRENCY_NAME order by 3"));
   edbGoods = new TDBGrid(ClientArea());
   edbGoods->setObjectName(QStringLiteral("edbGoods"));
   edbGoods->SetModel(new TFbDataSetModel(fdsGoods, this));

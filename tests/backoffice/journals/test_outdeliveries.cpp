@@ -135,6 +135,7 @@ TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_l
       {"other price", "1", "OUT_PRICE", 0},
       {"saved edit", "1", "SLL_PRICE", 1},
   };
+  int typed = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Exec("delete from s_reducesystem");
@@ -142,7 +143,8 @@ TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_l
     if (c.Switch) Exec("insert into s_settings (key_name, key_value) values ('REMEMBER_CLIENT_PRICE', :V)", {{"V", c.Switch}});
     auto* w = OpenJournal<TfrmDODelivery>(kBuyer);
     Select(w, doc);
-    TypeIntoCell(w->edbContents, 0, c.Field, "13,20");
+    // A price of its own for each case: typing the price a line already has changes nothing.
+    TypeIntoCell(w->edbContents, 0, c.Field, QStringLiteral("13,2%1").arg(++typed));
     PostPending(w->fdsContents);
     EXPECT_EQ(rules(), c.Rules);
     w->close();

@@ -88,9 +88,13 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
       {"a card of rights 2 refused", "", 550000000002, true, "3", "Недостатньо прав доступу.", ""},
       {"no client refused", "admin3", 0, false, "3", "Не вказано клієнта: відскануйте його картку.", ""},
       {"rights 3 by password", "admin3", 0, true, "3", "Бонуси успішно дораховано.", "10800/9401/9421/гра"},
-      {"rights 5, a fraction reads 0", "owner", 0, true, "2,5", "Бонуси успішно дораховано.", "10800/9401/9421/гра;0/9404/9421/гра"},
+      // The window lets an analyst through; the database keeps the analyst to reading and says so.
+      {"rights 5: the database refuses", "owner", 0, true, "2,5",
+       "Не вдалось нарахувати бонуси.\nАналітик може лише переглядати дані.", "10800/9401/9421/гра"},
+      {"rights 3, a fraction reads 0", "admin3", 0, true, "2,5", "Бонуси успішно дораховано.",
+       "10800/9401/9421/гра;0/9401/9421/гра"},
       {"an administrator's card", "", 550000000001, true, "1", "Бонуси успішно дораховано.",
-       "10800/9401/9421/гра;0/9404/9421/гра;3600/9401/9421/гра"},
+       "10800/9401/9421/гра;0/9401/9421/гра;3600/9401/9421/гра"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -93,13 +93,18 @@ private:
 class FiscalFaults : public ::testing::Test {
 protected:
   void SetUp() override {
-    FAdmin = Connect();
+    // The cuts stand for a crash or a network loss, which no program does: the server
+    // administrator's attachment ends the lease holder's.
+    FAdmin = std::make_unique<TFbDatabase>();
+    FAdmin->Connect(KorvenaTest::TestDatabase().ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+                    KorvenaTest::ServerPassword());
     FRegNum = QStringLiteral("40001%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
     FRRO = NewRegister(*FAdmin, FRegNum);
     FSettings = Settings(FDouble.BaseURL(), FRRO, QStringLiteral("Каса %1").arg(FRRO));
     FClient = std::make_unique<TPellixClient>(&FSettings);
     FClient->SetTiming(FastTiming(FFaults.ClientTimeoutMs));
     FUi = Connect();
+    FUiAttachment = Scalar(*FUi, QStringLiteral("select current_connection from rdb$database")).toLongLong();
     FService = std::make_unique<TPRROService>(FClient.get(), FUi.get(), FRRO, FRegNum, true, nullptr);
     FService->SetMainCalls(&FCalls);
     FService->SetWaitMs(120);
@@ -123,6 +128,8 @@ protected:
                                    {{"R", FRRO}});
     if (holder.isNull()) return;
     // The holder may have ended on its own meanwhile: nothing to cut then.
+    // The test's own connection (it stands for the sale screen) is never the one cut.
+    if (holder.toLongLong() == FUiAttachment) return;
     if (FAdmin->Execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :A and "
                                        "mon$attachment_id <> current_connection"),
                         {{"A", holder}}))
@@ -157,6 +164,7 @@ protected:
   TFaults FFaults{20261216};
   TPRROMainCalls FCalls;
   std::unique_ptr<TFbDatabase> FAdmin, FUi;
+  qint64 FUiAttachment = 0;
   QString FRegNum;
   int FRRO = 0;
   TPellixSettings FSettings;
