@@ -13,6 +13,7 @@
 #include "f_diprices.h"
 #include "outdocs_fixture.h"
 #include "testlogin.h"
+#include "u_outdocs.h"
 
 using namespace OutDocsTest;
 
