@@ -40,7 +40,7 @@ TDecimal DecimalOf(TFbDataSet* ds, const char* field) {
 }  // namespace
 
 void RegisterTouchBar(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmTouchBar>(0, QStringLiteral("frmTouchBar"), {}, QStringLiteral("Замовлення"),
+  registry.Register(WindowEntry<TfrmTouchBar>(0, {}, {}, QStringLiteral("Замовлення"),
                                               &TfrmTouchBar::Declaration()));
   // The menu picker is a dialog; its entry carries its statements for the schema test.
   registry.Register({.ClassName = QStringLiteral("TdlgSelTovarTouch"),

@@ -60,8 +60,8 @@ void FillSlots() {
 }  // namespace
 
 void RegisterBarClassicWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmBar>(0, QStringLiteral("frmBar"), {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
-  registry.Register(WindowEntry<TfrmInventory>(0, QStringLiteral("frmInventory"), {}, QStringLiteral("Інвентаризація"),
+  registry.Register(WindowEntry<TfrmBar>(0, {}, {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
+  registry.Register(WindowEntry<TfrmInventory>(0, {}, {}, QStringLiteral("Інвентаризація"),
                                                &TfrmInventory::Declaration()));
   registry.Register(DialogEntry<TdlgContainers>(&TdlgContainers::Declaration()));
   registry.Register(DialogEntry<TdlgBarDailyReport>(&TdlgBarDailyReport::Declaration()));

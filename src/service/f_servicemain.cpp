@@ -76,7 +76,7 @@ TfrmServiceMain::TfrmServiceMain(QWidget* parent)
 
 void TfrmServiceMain::RegisterWindows(TWindowRegistry& registry) {
   // Opened by the login button only; the type's documents are the back office's journal.
-  registry.Register(WindowEntry<TfrmRepair>(0, QStringLiteral("frmRepair"), {}, QStringLiteral("Ремонт виробу"),
+  registry.Register(WindowEntry<TfrmRepair>(0, {}, {}, QStringLiteral("Ремонт виробу"),
                                             &TfrmRepair::Declaration()));
   // The dialogs are made once at start: only their statements are registered.
   registry.RegisterStatements(&TdlgIncRepair::Declaration());

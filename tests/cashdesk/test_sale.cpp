@@ -12,6 +12,7 @@
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbtransaction.h"
+#include "u_prro.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 
@@ -270,7 +271,8 @@ TEST_F(SaleScreen, two_tills_closing_receipts_of_the_same_goods_at_once_never_co
 
 TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
   Exec("insert into r_rro (id, name, cashregisternum) values (71, 'ПРРО', '4000000071')");
-  Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, current_timestamp)");
+  // Shifts are stamped with the Kyiv wall clock, which the server's clock need not be.
+  Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, :S)", {{"S", GetUkrNow()}});
   struct {
     const char* Name;
     const char* Login;

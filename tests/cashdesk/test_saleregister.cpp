@@ -122,6 +122,11 @@ protected:
         "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО 73', 'Інша', '4000000073');"
         "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (74, 'ПРРО 74', 'Демо', '4000000074'); COMMIT;"));
   }
+  // The cases leave shifts of a fixed or a machine-clock day open; the suites after them start
+  // on the real Kyiv day and would find an old shift to close.
+  static void TearDownTestSuite() {
+    KorvenaTest::RunIsql(QStringLiteral("UPDATE RRO_SHIFTS SET SHIFT_END = CURRENT_TIMESTAMP WHERE SHIFT_END IS NULL; COMMIT;"));
+  }
 
 public:
   int NewShift(int rro, const QDateTime& start) {

@@ -10,7 +10,7 @@ namespace JournalTest {
 
 using namespace DocTest;
 
-// Workers with cards 555001<rights> for rights 2, 3 and 4 (71: rights 5, 72: rights 6 come
+// Workers with cards 555001<rights> for rights 2, 3 and 4 (71: rights 3, 72: rights 6 come
 // from the document base's cases).
 inline void SeedWorkersOnce() {
   static const bool seeded = [] {

@@ -12,7 +12,6 @@
 #include "d_pospriceinfo.h"
 #include "f_diprices.h"
 #include "outdocs_fixture.h"
-#include "testlogin.h"
 #include "u_outdocs.h"
 
 using namespace OutDocsTest;
@@ -202,20 +201,21 @@ TEST_F(PriceLists, the_optimal_price_list_is_reported_generated_only_when_it_was
   EXPECT_EQ(Dec(Scalar("select price_1 from inc_pricebody where price_id = :P and tovar_id = 1001", {{"P", made}})),
             TDecimal(9));
 
-  // The procedure failing (here the new price list refused by the database: the attachment's
-  // login is an analyst's, whose writes the server refuses) is shown as a failure, never as done.
+  // The procedure failing (here the new price list refused by a trigger the administrator adds)
+  // is shown as a failure, never as done. The dialog still stores its parameters first, so the
+  // login stays one that may write them.
   KorvenaTest::RunIsql(
-      "update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9205, 'Аналітик', 5, 'q_analyst', "
-      "'an01') matching (ID); commit;");
-  Exec("execute procedure LOGIN_USER_BY_CREDS('q_analyst', 'an01')");
+      "create exception E_TEST_PRICE 'generation broken'; commit; "
+      "set term ^; create or alter trigger TEST_INC_PRICE_BI for INC_PRICE before insert position 99 as "
+      "begin exception E_TEST_PRICE; end^ set term ;^ commit;");
   messages.Clear();
   OnNextDialog<TdlgGenPrice>({chooseSupplier});
   EXPECT_FALSE(w->GenerateOptimalPrice());
-  KorvenaTest::LogInFixtureWorker(Main()->fdbMain());
+  KorvenaTest::RunIsql("drop trigger TEST_INC_PRICE_BI; drop exception E_TEST_PRICE; commit;");
   EXPECT_TRUE(Main()->StatusText(0).startsWith(QStringLiteral("Оптимальний прайс-лист не сформовано: ")))
       << Main()->StatusText(0).toStdString();
   ASSERT_EQ(messages.Texts().size(), 1);
-  EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("Аналітик може лише переглядати дані."))) << messages.Texts()[0].toStdString();
+  EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("generation broken"))) << messages.Texts()[0].toStdString();
 }
 
 TEST_F(PriceLists, the_price_history_lists_the_suppliers_prices_on_most_of_the_configured_screen) {

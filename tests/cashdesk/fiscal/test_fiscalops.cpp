@@ -339,9 +339,11 @@ TEST_F(FiscalOps, closing_yesterdays_shift_sends_only_what_the_service_lacks_and
 TEST_F(FiscalOps, the_tax_report_of_a_period_prints_its_rows_and_their_sum) {
   OpenShift();
   auto report = [&] {
-    KorvenaTest::OnNextDialog<TdlgCorPeriod>({[](TdlgCorPeriod* d) {
-      d->SetStartPeriod(QDate::currentDate().addDays(-1));
-      d->SetStopPeriod(QDate::currentDate());
+    // Fiscal documents carry the Kyiv day, which is not the machine's between 22:00 and 24:00 UTC.
+    const QDate today = Main->KyivToday();
+    KorvenaTest::OnNextDialog<TdlgCorPeriod>({[today](TdlgCorPeriod* d) {
+      d->SetStartPeriod(today.addDays(-1));
+      d->SetStopPeriod(today);
       d->btnOKClick();
     }});
     Main->mniRROTaxReportClick();
