@@ -7,6 +7,7 @@
 //
 // FISCAL_FAULT_DOCS sets the number of documents (1000); bench/fiscal_soak.sh runs more.
 #include "fiscalfixture.h"
+#include "tcpcutter.h"
 #include "u_prrodrain.h"
 
 #include <QCoreApplication>
@@ -93,8 +94,9 @@ private:
 class FiscalFaults : public ::testing::Test {
 protected:
   void SetUp() override {
-    // The cuts stand for a crash or a network loss, which no program does: the server
-    // administrator's attachment ends the lease holder's.
+    // The cuts stand for a crash or a network loss: the desks reach the server through a
+    // forwarder that drops the lease holder's connection; the administrator's attachment (for
+    // the monitoring tables and the final check) goes direct.
     FAdmin = std::make_unique<TFbDatabase>();
     FAdmin->Connect(KorvenaTest::TestDatabase().ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
                     KorvenaTest::ServerPassword());
@@ -103,7 +105,10 @@ protected:
     FSettings = Settings(FDouble.BaseURL(), FRRO, QStringLiteral("Каса %1").arg(FRRO));
     FClient = std::make_unique<TPellixClient>(&FSettings);
     FClient->SetTiming(FastTiming(FFaults.ClientTimeoutMs));
-    FUi = Connect();
+    // The sale screen's connection, and so the in-process desks' (they take its database name).
+    FUi = std::make_unique<TFbDatabase>();
+    FUi->Connect(QStringLiteral("127.0.0.1/%1:%2").arg(FCutter.Port()).arg(KorvenaTest::TestDatabase().Path),
+                 KorvenaTest::TestDatabase().User, KorvenaTest::TestDatabase().Password);
     FUiAttachment = Scalar(*FUi, QStringLiteral("select current_connection from rdb$database")).toLongLong();
     FService = std::make_unique<TPRROService>(FClient.get(), FUi.get(), FRRO, FRegNum, true, nullptr);
     FService->SetMainCalls(&FCalls);
@@ -130,10 +135,12 @@ protected:
     // The holder may have ended on its own meanwhile: nothing to cut then.
     // The test's own connection (it stands for the sale screen) is never the one cut.
     if (holder.toLongLong() == FUiAttachment) return;
-    if (FAdmin->Execute(QStringLiteral("delete from mon$attachments where mon$attachment_id = :A and "
-                                       "mon$attachment_id <> current_connection"),
-                        {{"A", holder}}))
-      ++FCuts;
+    const QString address = Scalar(*FAdmin, QStringLiteral("select mon$remote_address from mon$attachments "
+                                                          "where mon$attachment_id = :A"),
+                                   {{"A", holder}})
+                                .toString();
+    const int port = address.section(QLatin1Char('/'), 1).toInt();
+    if (port > 0 && FCutter.Cut(port)) ++FCuts;
   }
 
   void ServeFor(int ms) { FCalls.WaitServing(ms); }
@@ -160,6 +167,7 @@ protected:
   std::unique_ptr<QProcess> FProcess;
   int FKills = 0;
 
+  KorvenaTest::TTcpCutter FCutter{3050};
   TPellixDouble FDouble;
   TFaults FFaults{20261216};
   TPRROMainCalls FCalls;
