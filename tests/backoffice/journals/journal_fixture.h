@@ -10,7 +10,7 @@ namespace JournalTest {
 
 using namespace DocTest;
 
-// Workers with cards 555001<rights> for rights 2, 3 and 4 (71: rights 3, 72: rights 6 come
+// Workers with cards 555001<rights> for rights 2 to 5 (71: rights 3, 72: rights 6 come
 // from the document base's cases).
 inline void SeedWorkersOnce() {
   static const bool seeded = [] {
@@ -18,6 +18,7 @@ inline void SeedWorkersOnce() {
         "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (82, 0, 'Оксана', 'Мельник', 2, 5550012); "
         "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (83, 0, 'Андрій', 'Бондар', 3, 5550013); "
         "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (84, 0, 'Марія', 'Ткач', 4, 5550014); "
+        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (85, 0, 'Ірина', 'Шевчук', 5, 5550015); "
         "COMMIT;"));
     return true;
   }();

@@ -146,7 +146,7 @@ TEST_F(DeliveryLines, a_committed_line_is_corrected_only_by_an_administrator_or_
   const struct {
     qint64 Card;
     bool Allowed;
-  } cases[] = {{5550012, false}, {5550014, false}, {5550002, false}, {5550013, true}};
+  } cases[] = {{5550012, false}, {5550015, false}, {5550002, false}, {5550013, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Card);
     messages.Clear();

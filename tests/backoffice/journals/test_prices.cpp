@@ -179,6 +179,13 @@ TEST_F(PriceLists, the_generation_dialog_keeps_the_method_of_what_was_edited_and
 
 TEST_F(PriceLists, the_optimal_price_list_is_reported_generated_only_when_it_was) {
   TScriptedMessages messages;
+  // A failure the administrator can switch on: made before the program's attachment first
+  // writes a price list, as an attachment keeps the triggers it has read.
+  KorvenaTest::RunIsql(
+      "create table TEST_PRICE_BROKEN (X integer); create exception E_TEST_PRICE 'generation broken'; commit; "
+      "grant select on TEST_PRICE_BROKEN to public; grant usage on exception E_TEST_PRICE to public; "
+      "set term ^; create trigger TEST_INC_PRICE_BI for INC_PRICE before insert position 99 as "
+      "begin if (exists(select 1 from TEST_PRICE_BROKEN)) then exception E_TEST_PRICE; end^ set term ;^ commit;");
   MakePriceList(kSupplier, "2026-03-02", {{1001, 9}, {1002, 3}});
   Exec("insert into s_settings (key_name, key_value, key_comment) values ('PRICEPROVIDER', :S, '1')", {{"S", kSupplier}});
   auto* w = OpenJournal<TfrmDIPrices>(kSystem);
@@ -201,17 +208,14 @@ TEST_F(PriceLists, the_optimal_price_list_is_reported_generated_only_when_it_was
   EXPECT_EQ(Dec(Scalar("select price_1 from inc_pricebody where price_id = :P and tovar_id = 1001", {{"P", made}})),
             TDecimal(9));
 
-  // The procedure failing (here the new price list refused by a trigger the administrator adds)
+  // The procedure failing (here the new price list refused by the administrator's trigger)
   // is shown as a failure, never as done. The dialog still stores its parameters first, so the
   // login stays one that may write them.
-  KorvenaTest::RunIsql(
-      "create exception E_TEST_PRICE 'generation broken'; commit; "
-      "set term ^; create or alter trigger TEST_INC_PRICE_BI for INC_PRICE before insert position 99 as "
-      "begin exception E_TEST_PRICE; end^ set term ;^ commit;");
+  KorvenaTest::RunIsql("insert into TEST_PRICE_BROKEN (X) values (1); commit;");
   messages.Clear();
   OnNextDialog<TdlgGenPrice>({chooseSupplier});
   EXPECT_FALSE(w->GenerateOptimalPrice());
-  KorvenaTest::RunIsql("drop trigger TEST_INC_PRICE_BI; drop exception E_TEST_PRICE; commit;");
+  KorvenaTest::RunIsql("delete from TEST_PRICE_BROKEN; commit;");
   EXPECT_TRUE(Main()->StatusText(0).startsWith(QStringLiteral("Оптимальний прайс-лист не сформовано: ")))
       << Main()->StatusText(0).toStdString();
   ASSERT_EQ(messages.Texts().size(), 1);
