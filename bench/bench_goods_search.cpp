@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "d_seltovar.h"
+#include "benchdatabase.h"
 #include "f_parentmain.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
@@ -33,61 +34,17 @@ namespace {
 constexpr int KRows = 50;
 const char* const KFragment = "ПАКЕТ";
 
-class TBenchMain : public TfrmParentMain {
-public:
-  TBenchMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
-};
+using KorvenaBench::OpenMain;
+using KorvenaBench::Seconds;
+using TBenchMain = KorvenaBench::TBackOfficeMain;
 
 TBenchMain* GMain = nullptr;
 double GPickerSeconds = 0, GRawSeconds = 0;
 int GPickerRuns = 0, GRawRuns = 0;
 
-QString Script(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
-  if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::unique_ptr<TBenchMain> OpenMain(const QString& path) {
-  TStartupInputs inputs;
-  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
-  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
-  inputs.DbPass = Script({"password"});
-  std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
-  main->SetUser(1, 3);
-  main->show();
-  return main;
-}
-
 // The catalogue of count goods: names from word lists, every fifth one a "пакет", each with a
 // group, a barcode and a price. Made by the server in batches of 50,000.
-void MakeCatalogue(const QString& path, int count) {
-  const QString ready = path + QStringLiteral(".ready");
-  if (QFile::exists(path) && QFile::exists(ready)) return;
-  QFile::remove(path);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  std::fprintf(stderr, "making %d goods in %s (once) ...\n", count, qPrintable(path));
-  Script({"create", path});
-  QProcess isql;
-  isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
-                                         "-password", Script({"password"}), "localhost:" + path});
-  isql.write("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
-             "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n');\n"
-             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store') MATCHING (ID);\nCOMMIT;\n");
-  isql.closeWriteChannel();
-  if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
-    std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
-    std::exit(1);
-  }
-  std::unique_ptr<TBenchMain> main = OpenMain(path);
+void FillCatalogue(TfrmParentMain* main, int count) {
   // Fixed-width word lists: the server picks word k as the k-th slice.
   const auto list = [](const QStringList& words) {
     QString text;
@@ -126,9 +83,16 @@ void MakeCatalogue(const QString& path, int count) {
     std::fprintf(stderr, "  %d\n", std::min(count, from + 49999));
   }
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("set statistics index R_TOVAR_NAME"));
-  main.reset();
-  QFile f(ready);
-  f.open(QIODevice::WriteOnly);
+}
+
+void MakeCatalogue(const QString& path, int count) {
+  const QByteArray what = QByteArray::number(count) + " goods";
+  KorvenaBench::MakeKeptDatabase(
+      path, what.constData(),
+      "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+      "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n');\n"
+      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store') MATCHING (ID);\nCOMMIT;\n",
+      [count](TfrmParentMain* main) { FillCatalogue(main, count); });
 }
 
 // The picker's statement with the macros the search sets, its parameters as "?" in order.
@@ -233,9 +197,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TScriptedMessages answers;
-  Script({"start"});
-  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
-  QDir().mkpath(folder);
+  KorvenaBench::Script({"start"});
+  const QString folder = KorvenaBench::KeptFolder();
   const QString small = folder + QStringLiteral("/goods-10k.fdb");
   const QString large = folder + QStringLiteral("/goods-1m.fdb");
   MakeCatalogue(small, 10000);

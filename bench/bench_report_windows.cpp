@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "benchdatabase.h"
 #include "f_parentmain.h"
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
@@ -37,59 +38,14 @@ namespace {
 constexpr int KGoods = 1000000;
 constexpr int KFirstRows = 50;
 
-class TBenchMain : public TfrmParentMain {
-public:
-  TBenchMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
-};
-
-QString Script(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
-  if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-    std::exit(1);
-  }
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::unique_ptr<TBenchMain> OpenMain(const QString& path) {
-  TStartupInputs inputs;
-  inputs.Arguments = {QStringLiteral("dbname=localhost:") + path};
-  inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
-  inputs.DbPass = Script({"password"});
-  std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
-  main->SetUser(1, 3);
-  main->show();
-  return main;
-}
+using KorvenaBench::OpenMain;
+using KorvenaBench::Seconds;
+using TBenchMain = KorvenaBench::TBackOfficeMain;
 
 // The goods with a code and (every third) a price, all in the root group; each goods item is
 // received on one of the two storages in January and partly sold in February (two rows in the
 // movement register). Made by the server in batches of 50,000.
-void MakeCatalogue(const QString& path) {
-  const QString ready = path + QStringLiteral(".ready");
-  if (QFile::exists(path) && QFile::exists(ready)) return;
-  QFile::remove(path);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  std::fprintf(stderr, "making %d goods and %d movement rows in %s (once) ...\n", KGoods, 2 * KGoods, qPrintable(path));
-  Script({"create", path});
-  QProcess isql;
-  isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
-                                         "-password", Script({"password"}), "localhost:" + path});
-  isql.write("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
-             "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 0\n');\n"
-             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store 1') MATCHING (ID);\n"
-             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (2, 'Store 2') MATCHING (ID);\nCOMMIT;\n");
-  isql.closeWriteChannel();
-  if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
-    std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
-    std::exit(1);
-  }
-  std::unique_ptr<TBenchMain> main = OpenMain(path);
+void FillCatalogue(TfrmParentMain* main) {
   // Set-based statements: the query layer names its parameters with ":", so no PSQL variables.
   const QString goods = QStringLiteral(
       "insert into R_TOVAR (ID, NAME, TTYPE, MIN_AMOUNT) "
@@ -121,9 +77,16 @@ void MakeCatalogue(const QString& path) {
   }
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
                        QStringLiteral("set generator GEN_M_TOVAR_ID to %1").arg(2 * KGoods + 2));
-  main.reset();
-  QFile f(ready);
-  f.open(QIODevice::WriteOnly);
+}
+
+void MakeCatalogue(const QString& path) {
+  KorvenaBench::MakeKeptDatabase(
+      path, "1,000,000 goods and 2,000,000 movement rows",
+      "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+      "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 0\n');\n"
+      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store 1') MATCHING (ID);\n"
+      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (2, 'Store 2') MATCHING (ID);\nCOMMIT;\n",
+      FillCatalogue);
 }
 
 // One window's statement with its inputs as the window bound them.
@@ -281,10 +244,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TScriptedMessages answers;
   ::benchmark::Initialize(&argc, argv);
-  Script({"start"});
-  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
-  QDir().mkpath(folder);
-  const QString path = folder + QStringLiteral("/report-windows-1m.fdb");
+  KorvenaBench::Script({"start"});
+  const QString path = KorvenaBench::KeptFolder() + QStringLiteral("/report-windows-1m.fdb");
   MakeCatalogue(path);
   std::unique_ptr<TBenchMain> main = OpenMain(path);
   const int runs = qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") : 3;

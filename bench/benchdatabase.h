@@ -1,14 +1,20 @@
 #pragma once
 // What the database benchmarks share: the server started by scripts/db, a fresh database made
-// from the template and seeded by isql, the start-up inputs of a main window on it, and one
-// scoped statement on the main window's write transaction. Header-only; a benchmark defines
-// KORVENA_SOURCE_DIR. Failures end the process with a message (a benchmark has no caller).
+// from the template and seeded by isql, a large database kept between runs, the start-up inputs
+// of a main window on it, and one scoped statement on the main window's write transaction.
+// Header-only; a benchmark defines KORVENA_SOURCE_DIR. Failures end the process with a message
+// (a benchmark has no caller).
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "f_parentmain.h"
 #include "u_fbquery.h"
@@ -18,18 +24,16 @@ namespace KorvenaBench {
 inline QString Script(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
-  if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+  // Making a kept database of a million goods takes minutes on a loaded machine.
+  if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
     std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
     std::exit(1);
   }
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// A fresh database /tmp/korvena-bench-<name>-<pid>.fdb with `seed` run on it; its path.
-inline QString CreateDatabase(const QString& name, const QString& seed) {
-  Script({"start"});
-  const QString path = QStringLiteral("/tmp/korvena-bench-%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid());
-  Script({"template", path});
+// Runs `seed` by isql on the database at path.
+inline void RunSeed(const QString& path, const QString& seed) {
   QProcess isql;
   isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), "-password",
                                          Script({"password"}), "localhost:" + path});
@@ -39,6 +43,14 @@ inline QString CreateDatabase(const QString& name, const QString& seed) {
     std::fprintf(stderr, "seeding failed: %s\n", isql.readAllStandardError().constData());
     std::exit(1);
   }
+}
+
+// A fresh database /tmp/korvena-bench-<name>-<pid>.fdb with `seed` run on it; its path.
+inline QString CreateDatabase(const QString& name, const QString& seed) {
+  Script({"start"});
+  const QString path = QStringLiteral("/tmp/korvena-bench-%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid());
+  Script({"template", path});
+  RunSeed(path, seed);
   return path;
 }
 
@@ -48,6 +60,48 @@ inline TStartupInputs Inputs(const QString& path) {
   inputs.DbUser = qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA");
   inputs.DbPass = Script({"password"});
   return inputs;
+}
+
+// The back office's main window as a benchmark opens it.
+class TBackOfficeMain : public TfrmParentMain {
+public:
+  TBackOfficeMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+};
+
+// A main window on path, logged in as the administrator and shown.
+template <class TMain = TBackOfficeMain>
+std::unique_ptr<TMain> OpenMain(const QString& path) {
+  std::unique_ptr<TMain> main = CreateMainForm<TMain>(Inputs(path));
+  main->SetUser(1, 3);
+  main->show();
+  return main;
+}
+
+// The folder of the databases kept between runs (KORVENA_BENCH_DIR, /var/tmp/korvena-bench).
+inline QString KeptFolder() {
+  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// A large database kept at path between runs: made once (scripts/db create, `seed` by isql, then
+// `fill` through a main window) and marked ready only when complete, so that an interrupted
+// making starts over.
+inline void MakeKeptDatabase(const QString& path, const char* what, const QString& seed,
+                             const std::function<void(TfrmParentMain*)>& fill) {
+  const QString ready = path + QStringLiteral(".ready");
+  if (QFile::exists(path) && QFile::exists(ready)) return;
+  QFile::remove(path);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  std::fprintf(stderr, "making %s in %s (once) ...\n", what, qPrintable(path));
+  Script({"create", path});
+  RunSeed(path, seed);
+  {
+    std::unique_ptr<TBackOfficeMain> main = OpenMain(path);
+    fill(main.get());
+  }
+  QFile f(ready);
+  f.open(QIODevice::WriteOnly);
 }
 
 inline void Exec(TfrmParentMain* main, const QString& sql, const TFbParamList& params = {}) {

@@ -265,3 +265,15 @@ void TdlgPriceHistory::closeEvent(QCloseEvent* event) {
 }
 
 TdlgPriceHistory* dlgPriceHistory() { return SingleDialog<TdlgPriceHistory>(); }
+
+void ShowRowPriceHistory(TFbDataSet* rows, QWidget* owner) {
+  const QString code = rows->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
+  if (code.isEmpty()) {
+    ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."), owner);
+    return;
+  }
+  TdlgPriceHistory* dlg = dlgPriceHistory();
+  dlg->SetTovarName(rows->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
+  if (!dlg->SetTovarCode(code)) return;
+  if (dlg->ShowModal() == mrOk) rows->Refresh();
+}

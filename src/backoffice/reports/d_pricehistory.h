@@ -70,3 +70,8 @@ const TDataSetDecl& PriceHistoryDataSetDecl();
 QString PriceHistoryInsertSQL();
 
 TdlgPriceHistory* dlgPriceHistory();
+
+// The price history of a report row's goods (its TOVAR_CODE and TOVAR_NAME fields), opened from
+// `owner`; a goods item without a code is told and nothing opens. Re-reads `rows` when a price
+// was set.
+void ShowRowPriceHistory(TFbDataSet* rows, QWidget* owner);

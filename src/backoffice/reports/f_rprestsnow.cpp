@@ -258,15 +258,7 @@ void TfrmRpRestsNow::TovarHistory() {
 
 void TfrmRpRestsNow::PriceHistory() {
   if (!CurrentRowValid()) return;
-  const QString code = fdsRestsNow->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
-  if (code.isEmpty()) {
-    ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."), this);
-    return;
-  }
-  TdlgPriceHistory* dlg = dlgPriceHistory();
-  dlg->SetTovarName(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
-  if (!dlg->SetTovarCode(code)) return;
-  if (dlg->ShowModal() == mrOk) fdsRestsNow->Refresh();
+  ShowRowPriceHistory(fdsRestsNow, this);
   edbRestsNow->setFocus();
 }
 

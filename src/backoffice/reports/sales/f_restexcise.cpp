@@ -110,15 +110,7 @@ void TfrmRpRestExcise::DocHistory() {
 
 void TfrmRpRestExcise::PriceHistory() {
   if (CurrentRow(edbRestExcise) < 0) return;
-  const QString code = fdsRestExcise->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
-  if (code.isEmpty()) {
-    ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."), this);
-    return;
-  }
-  TdlgPriceHistory* dlg = dlgPriceHistory();
-  dlg->SetTovarName(fdsRestExcise->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
-  if (!dlg->SetTovarCode(code)) return;
-  if (dlg->ShowModal() == mrOk) fdsRestExcise->Refresh();
+  ShowRowPriceHistory(fdsRestExcise, this);
   edbRestExcise->setFocus();
 }
 
