@@ -61,7 +61,7 @@ void FillSlots() {
 
 void RegisterBarClassicWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmBar>(0, {}, {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
-  registry.Register(WindowEntry<TfrmInventory>(0, {}, {}, QStringLiteral("Інвентаризація"),
+  registry.Register(WindowEntry<TfrmInventory>(0, QStringLiteral("tbtInventory"), {}, QStringLiteral("Інвентаризація"),
                                                &TfrmInventory::Declaration()));
   registry.Register(DialogEntry<TdlgContainers>(&TdlgContainers::Declaration()));
   registry.Register(DialogEntry<TdlgBarDailyReport>(&TdlgBarDailyReport::Declaration()));

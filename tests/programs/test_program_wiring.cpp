@@ -94,7 +94,7 @@ void CheckProgram() {
     // The rights rule is the settings node of the window's item: an entry whose item the main
     // window never made would open for every login, by type, scan or command.
     if (!entry.ActionName.isEmpty())
-      EXPECT_NE(main->template findChild<QAction*>(entry.ActionName), nullptr)
+      EXPECT_NE(main->RightsItem(entry), nullptr)
           << "no item " << entry.ActionName.toStdString() << " carries the window's rights rule";
     else
       EXPECT_EQ(entry.DocumentType, 0) << "a window opened by its document type has no item, so no rights rule";

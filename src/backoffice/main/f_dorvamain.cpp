@@ -84,6 +84,12 @@ TfrmParentBase* TfrmDorvaMain::OpenWindowByClass(const QString& windowClass, QAc
   return OpenRegisteredWindow(*entry, via, action);
 }
 
+QAction* TfrmDorvaMain::RightsItem(const TWindowEntry& entry) const {
+  if (const TDorvaMenuItem* item = DorvaMenuItemFor(entry.ClassName))
+    if (QAction* action = findChild<QAction*>(QString::fromLatin1(item->Name))) return action;
+  return TfrmParentMain::RightsItem(entry);
+}
+
 bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction** item) {
   *item = nullptr;
   // Scanned codes reach here from any window, so opening by type asks what the menu asks.

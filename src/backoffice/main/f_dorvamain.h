@@ -53,6 +53,8 @@ public:
   // button when via is Button); a class that is not registered is reported. Null when nothing
   // opened.
   TfrmParentBase* OpenWindowByClass(const QString& windowClass, QAction* action, TOpenVia via);
+  // The menu item of the window's class in the menu table, a borrowed one included.
+  QAction* RightsItem(const TWindowEntry& entry) const override;
 
   // The task buttons: one per open child window, in the order the windows were opened; the
   // active window's caption is bold. A click brings the window to the front, the middle

@@ -363,6 +363,9 @@ public:
   enum class TOpenVia { Menu, Button, Document };
   TWindowRegistry& WindowRegistry();
   TfrmParentBase* OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via, QAction* action = nullptr);
+  // The item whose rights rule an entry opened without one follows: by default the item its
+  // ActionName names; null when the program made none (then the window opens for every login).
+  virtual QAction* RightsItem(const TWindowEntry& entry) const;
   // ShowDocument's opening: the registered window of the type, given the id. A type without a
   // window says so in the status bar. Null when nothing opened.
   TfrmParentBase* OpenDocumentWindow(int documentType, qint64 id);

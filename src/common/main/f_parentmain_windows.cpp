@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include <memory>
 
@@ -19,10 +20,24 @@ TWindowRegistry& TfrmParentMain::WindowRegistry() {
   return *FWindowRegistry;
 }
 
+QAction* TfrmParentMain::RightsItem(const TWindowEntry& entry) const {
+  return entry.ActionName.isEmpty() ? nullptr : findChild<QAction*>(entry.ActionName);
+}
+
+namespace {
+// A tool bar's command keeps its rule under the panel's node, a menu item under its menu's.
+bool OnToolBar(const QAction* action) {
+  for (const QObject* o : action->associatedObjects())
+    if (qobject_cast<const QToolBar*>(o)) return true;
+  return false;
+}
+}  // namespace
+
 TfrmParentBase* TfrmParentMain::OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via, QAction* action) {
-  if (!action && !entry.ActionName.isEmpty()) action = findChild<QAction*>(entry.ActionName);
+  if (!action) action = RightsItem(entry);
   // No item means no node in the settings: everybody may open it, as an absent Allowed says.
-  if (action && !(via == TOpenVia::Button ? ButtonFormAllowed(action) : MenuFormAllowed(action))) return nullptr;
+  const bool button = via == TOpenVia::Button || (action && OnToolBar(action));
+  if (action && !(button ? ButtonFormAllowed(action) : MenuFormAllowed(action))) return nullptr;
   TfrmParentBase* form = nullptr;
   CreateFormLogged(entry.ClassName.toLatin1().constData(), via != TOpenVia::Button, [&]() -> QWidget* {
     std::unique_ptr<TfrmParentBase> made(entry.Make(TWindowContext::Of(this)));
