@@ -1,6 +1,6 @@
--- The cash report over a period (GET_CASHREPORT_GENERAL), the places as a tree of storages and
--- their cash desks (GET_PLACES_TREE) and the workers' working times (S_WORKTIMES, read by
--- SELECT_WORKTIMES per shift and by SELECT_WORKTIMES_CROSSTAB per worker and day).
+-- The cash report over a period (GET_CASHREPORT_GENERAL; its places come from GET_PLACES_TREE of
+-- 550_cashreport_day.sql) and the workers' working times (S_WORKTIMES, read by SELECT_WORKTIMES
+-- per shift and by SELECT_WORKTIMES_CROSSTAB per worker and day).
 
 -- One shift of a worker: started, and stopped once it ends.
 CREATE TABLE S_WORKTIMES (
@@ -17,27 +17,6 @@ SET TERM ^ ;
 CREATE TRIGGER S_WORKTIMES_BI FOR S_WORKTIMES BEFORE INSERT AS
 BEGIN
   IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_S_WORKTIMES_ID, 1);
-END^
-
--- Every live storage (PLACE_TYPE 1) by name, each followed by its live cash desks (2).
--- PARENT_ID names one storage; null: all.
-CREATE OR ALTER PROCEDURE GET_PLACES_TREE (PARENT_ID INTEGER)
-  RETURNS (PLACE_TYPE INTEGER, PLACE_ID INTEGER, PLACE_NAME VARCHAR(256)) AS
-DECLARE S INTEGER;
-BEGIN
-  FOR SELECT ID, NAME FROM R_STORAGES WHERE COALESCE(DELETED, 0) = 0 AND (:PARENT_ID IS NULL OR ID = :PARENT_ID)
-      ORDER BY NAME, ID INTO :S, :PLACE_NAME DO
-  BEGIN
-    PLACE_TYPE = 1;
-    PLACE_ID = S;
-    SUSPEND;
-    FOR SELECT ID, NAME FROM R_CACHEDESKS WHERE STORAGE_ID = :S AND COALESCE(DELETED, 0) = 0 ORDER BY NAME, ID
-        INTO :PLACE_ID, :PLACE_NAME DO
-    BEGIN
-      PLACE_TYPE = 2;
-      SUSPEND;
-    END
-  END
 END^
 
 -- One row per day, storage and cash desk that had committed receipts, cash movements or a
