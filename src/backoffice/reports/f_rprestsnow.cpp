@@ -195,7 +195,8 @@ void TfrmRpRestsNow::LoadFormSettings() {
 void TfrmRpRestsNow::AfterReread() { UpdateTotal(); }
 
 void TfrmRpRestsNow::UpdateTotal() {
-  if (!FShowTotal || !lblTotal) return;
+  // While rows still come the label stays blank: AfterReread fills it once every row is in.
+  if (!FShowTotal || !lblTotal || FetchPending()) return;
   if (!fdsRestsNow->Active()) {
     LogLine(llDebug, QStringLiteral("Failed to redraw lblTotal.Caption because fdsRestsNow is not active"));
     return;
@@ -278,6 +279,7 @@ void TfrmRpRestsNow::MassRevaluation() {
 
 int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPrice, const QString& Reason) {
   if (!fdsRestsNow->Active()) return 0;
+  CompleteFetch();
   fdsRestsNow->FetchAll();
   // The rows as the grid shows them filtered, first to last.
   QList<int> rows;

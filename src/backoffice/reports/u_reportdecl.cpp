@@ -1,6 +1,7 @@
 #include "u_reportdecl.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
+#include "u_deferredexception.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_shareddialogs.h"
@@ -88,6 +90,10 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
     GroupChanged();
   });
   connect(edbGroupTree, &QTreeWidget::currentItemChanged, this, [this] { FGroupSettle->start(); });
+
+  FFetchTimer = new QTimer(this);
+  FFetchTimer->setInterval(0);
+  connect(FFetchTimer, &QTimer::timeout, this, &TfrmReport::FetchChunk);
 }
 
 TfrmReport::~TfrmReport() = default;
@@ -112,10 +118,9 @@ void TfrmReport::OpenDeclared() {
     if (!s.OpenOnStart || ds->Master()) continue;
     BindInputs(s.DataSet);
     ds->Open();
-    if (s.FetchAll) ds->FetchAll();
   }
   FOpened = true;
-  AfterReread();
+  FetchRest();
 }
 
 void TfrmReport::FillStorages(int chooseId) {
@@ -184,10 +189,9 @@ void TfrmReport::Reread(const QStringList& dataSets) {
     ds->Close();
     BindInputs(s.DataSet);
     ds->Open();
-    if (s.FetchAll) ds->FetchAll();
     if (grid) LoadGridLayout(grid);
   }
-  AfterReread();
+  FetchRest();
 }
 
 void TfrmReport::RereadBound(TReportInput input) {
@@ -220,9 +224,69 @@ void TfrmReport::ReloadForm() {
     TFbDataSet* ds = DeclaredDataSet(s.DataSet);
     if (!ds->Active() || ds->Master()) continue;
     ds->FullRefresh();
-    if (s.FetchAll) ds->FetchAll();
   }
+  FetchRest();
+}
+
+bool TfrmReport::RowsDue(const TReportSource& source) const {
+  if (!source.FetchAll) return false;
+  const TFbDataSet* ds = DeclaredDataSet(source.DataSet);
+  return ds && !ds->Master() && ds->Active() && !ds->AllFetched();
+}
+
+void TfrmReport::SetFetchPending(bool pending) {
+  FFetchPending = pending;
+  if (pending) FFetchTimer->start();
+  else FFetchTimer->stop();
+  for (const TGridDecl& g : FReport.Window.Grids)
+    if (TDBGrid* grid = DeclaredGrid(g.Name)) grid->SetRowsPending(pending ? std::function<void()>([this] { CompleteFetch(); }) : nullptr);
+  if (pending && lblTotal) lblTotal->clear();
+}
+
+void TfrmReport::FetchRest() {
+  for (const TReportSource& s : FReport.Sources)
+    if (RowsDue(s)) {
+      SetFetchPending(true);
+      return;
+    }
+  AllRowsIn();
+}
+
+void TfrmReport::AllRowsIn() {
+  SetFetchPending(false);
   AfterReread();
+}
+
+void TfrmReport::FetchChunk() {
+  // About a tenth of a second of rows per turn of the event loop: the window stays responsive,
+  // and the view lays out and paints once per turn, not per row.
+  QElapsedTimer turn;
+  turn.start();
+  try {
+    for (const TReportSource& s : FReport.Sources) {
+      TFbDataSet* ds = DeclaredDataSet(s.DataSet);
+      while (RowsDue(s) && turn.elapsed() < 100) ds->FetchMore(std::max(ds->PageSize(), 2000));
+      if (RowsDue(s)) return;
+    }
+  } catch (...) {
+    // The failed source stops fetching; the error goes to the application's handler.
+    SetFetchPending(false);
+    DeferException(this, std::current_exception());
+    return;
+  }
+  AllRowsIn();
+}
+
+void TfrmReport::CompleteFetch() {
+  if (!FFetchPending) return;
+  try {
+    for (const TReportSource& s : FReport.Sources)
+      if (RowsDue(s)) DeclaredDataSet(s.DataSet)->FetchAll();
+  } catch (...) {
+    SetFetchPending(false);
+    throw;
+  }
+  AllRowsIn();
 }
 
 void TfrmReport::ScanBarcode(const QString& code) {
@@ -230,6 +294,7 @@ void TfrmReport::ScanBarcode(const QString& code) {
   TDBGrid* grid = DeclaredGrid(FReport.Window.Grids.first().Name);
   TFbDataSet* ds = GridDataSet(grid);
   if (!ds || !ds->Active()) return;
+  CompleteFetch();
   ds->FetchAll();
   const int field = ds->FieldIndex(FReport.ScanField);
   for (int row = 0; row < ds->RecordCount(); ++row)
@@ -241,6 +306,8 @@ void TfrmReport::ScanBarcode(const QString& code) {
 }
 
 QAbstractItemModel* TfrmReport::RoleModel(TReportRole role) const {
+  // A printed or exported report holds every row and the complete totals.
+  const_cast<TfrmReport*>(this)->CompleteFetch();
   for (const TReportPrint& p : FReport.Print)
     if (p.Role == role)
       if (TDBGrid* grid = GridOf(p.DataSet)) return grid->Model();
@@ -272,6 +339,7 @@ void TfrmReport::RunButton(const TReportButton& button) {
   switch (button.Action) {
     case TReportAction::First: ds->First(); break;
     case TReportAction::Last:
+      CompleteFetch();
       ds->FetchAll();
       ds->Last();
       break;

@@ -9,7 +9,11 @@
 // SQL test prepares every report's statements.
 //
 // The base re-reads a list in the one pattern of the report windows: save the grid layout,
-// close, bind the inputs, reopen (fetching every row when declared), load the layout. It re-reads
+// close, bind the inputs, reopen, load the layout. A source declared FetchAll shows its first
+// page at once and fetches the rest in chunks from the event loop; its footers paint no sums
+// and lblTotal stays blank until every row is in, then AfterReread runs. Whatever needs every
+// row completes the fetch first (CompleteFetch): the print roles, a scan, the Last button, a
+// footer read by code. A new re-read closes the source, which ends its fetch. It re-reads
 // the sources bound to the period on a new period, to the internal counterparty on a new one,
 // to the storage list when another entry is chosen and to the groups tree when its current group
 // settles; F5 re-reads every source and returns to the row that was current. A source is never
@@ -58,7 +62,7 @@ struct TReportBinding {
 struct TReportSource {
   QString DataSet;
   QList<TReportBinding> Bindings;
-  bool FetchAll = true;     // every row is fetched (footer sums, totals labels)
+  bool FetchAll = true;     // every row is fetched, after the first page in the background (sums, totals)
   bool OpenOnStart = true;  // opened with the window
 };
 
@@ -152,6 +156,10 @@ public:
   void Reread(const QStringList& dataSets = {});
   // Re-reads the open sources that bind input.
   void RereadBound(TReportInput input);
+  // Fetches the rows still due now and runs AfterReread (nothing when none are due).
+  void CompleteFetch();
+  // True while rows of a FetchAll source are still being fetched.
+  bool FetchPending() const { return FFetchPending; }
   // Binds a source's inputs without opening it.
   void BindInputs(const QString& dataSet);
   // The grid showing a dataset (null when none).
@@ -168,7 +176,7 @@ public:
 protected:
   void OpenDeclared() override;
   virtual QVariant OwnInput(const QString& dataSet, const QString& param) const;
-  // After every re-read (totals labels).
+  // After every re-read, once every row of the FetchAll sources is in (totals labels).
   virtual void AfterReread() {}
   virtual void ButtonClick(const QString& name);
   virtual void CellButtonClick(const QString& grid, const QString& field, int row);
@@ -187,7 +195,15 @@ private:
   const TReportSource* SourceOf(const QString& dataSet) const;
   QVariant InputValue(const TReportSource& source, const TReportBinding& binding) const;
   void RunButton(const TReportButton& button);
+  // After sources opened: AfterReread at once when no rows are due, else the rest in the background.
+  void FetchRest();
+  void FetchChunk();
+  void AllRowsIn();
+  void SetFetchPending(bool pending);
+  bool RowsDue(const TReportSource& source) const;
   TReportDecl FReport;
+  QTimer* FFetchTimer = nullptr;
+  bool FFetchPending = false;
   QTimer* FGroupSettle = nullptr;
   int FShownGroup = -1;
   bool FOpened = false;

@@ -600,9 +600,26 @@ void TDBGrid::SumNumericColumns(const QStringList& except) {
   FFooter->update();
 }
 
-TGridSum TDBGrid::Sum(const QString& field) const { return FSums->Sum(ModelFieldColumn(FModel, field)); }
+void TDBGrid::SetRowsPending(std::function<void()> complete) {
+  FCompleteRows = std::move(complete);
+  FFooter->update();
+}
+
+namespace {
+void CompletePendingRows(const std::function<void()>& pending) {
+  if (!pending) return;
+  const std::function<void()> complete = pending;  // completing clears the grid's handler
+  complete();
+}
+}  // namespace
+
+TGridSum TDBGrid::Sum(const QString& field) const {
+  CompletePendingRows(FCompleteRows);
+  return FSums->Sum(ModelFieldColumn(FModel, field));
+}
 
 QString TDBGrid::FooterText(const QString& field) const {
+  CompletePendingRows(FCompleteRows);
   const TDBGridColumn* c = Column(field);
   if (!c || c->Footer == TColumnFooter::None || !FSums->HasColumn(c->SourceColumn())) return {};
   const TGridSum s = FSums->Sum(c->SourceColumn());

@@ -100,6 +100,10 @@ public:
   TGridSum Sum(const QString& field) const;
   QString FooterText(const QString& field) const;
   TGridSums* Sums() const { return FSums; }
+  // While rows are still due (fetched later by the owner) the footer paints no sums, and Sum and
+  // FooterText call complete first, so that no partial sum passes for the total. Empty: none due.
+  void SetRowsPending(std::function<void()> complete);
+  bool RowsPending() const { return bool(FCompleteRows); }
 
   // Sorting.
   void SetSort(const QList<QPair<QString, Qt::SortOrder>>& fields);
@@ -200,6 +204,7 @@ private:
   QPointer<TDataLink> FLink;
   bool FReadOnly = false;
   bool FFooterVisible = false;
+  std::function<void()> FCompleteRows;
   bool FSearchAlways = false;
   bool FApplying = false;
   bool FSyncingLink = false;

@@ -151,7 +151,7 @@ void TDBGridFooter::paintEvent(QPaintEvent*) {
     p.setPen(palette().mid().color());
     p.drawLine(cell.topRight(), cell.bottomRight());
     const TDBGridColumn* c = FGrid->Proxy()->ColumnAt(logical);
-    if (!c || c->Footer == TColumnFooter::None) continue;
+    if (!c || c->Footer == TColumnFooter::None || FGrid->RowsPending()) continue;
     p.setPen(palette().buttonText().color());
     p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, FGrid->FooterText(c->FieldName));
   }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -43,6 +45,61 @@ bool LocateRow(TFbDataSet* ds, const QString& code, int storage) {
 }
 
 void ChooseStorage(TfrmRpRestsNow* w, int id) { w->cmbStorages->setCurrentIndex(w->cmbStorages->findData(id)); }
+
+// The active window printed to HTML through a stored template (report id of the rests' document
+// type 28) whose rows are the given cells of frdDetail; the file's text, empty when none came.
+QString PrintedRests(int reportId, const QString& name, const QString& cells) {
+  const QString body = QStringLiteral(
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"T\">\n  <Page>\n"
+                           "    <MasterData name=\"Rows\" source=\"frdDetail\" height=\"6\">\n%1"
+                           "    </MasterData>\n  </Page>\n</Report>")
+                           .arg(cells);
+  Exec("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+       "values (:ID, :N, 28, :B, 0) matching (ID)",
+       {{"ID", reportId}, {"N", name}, {"B", body.toUtf8()}});
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("out.htm"));
+  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
+    fileName = file;
+    typeIndex = 4;
+    return true;
+  };
+  Main()->ExportDocument(28, reportId, 1, false);
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// More rests than a page: 450 codes "87..." received on storage 7, each with a sale price;
+// removed again afterwards, so the other cases list what they always did.
+constexpr int kManyRests = 450;
+struct TManyRests {
+  TManyRests() {
+    KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (7, 'Склад звіту') MATCHING (ID); "
+        "INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, RCV_STORAGE, DATE_OP) "
+        "  SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 1, 7001, 870000 + N, '87' || LPAD(N, 11, '0'), 1 + MOD(N, 3), 10, 7, "
+        "         TIMESTAMP '2026-03-01 09:00:00' "
+        "  FROM (SELECT ROW_NUMBER() OVER () AS N FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS %1); "
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
+        "  SELECT GEN_ID(GEN_R_PRICES_ID, 1), TOVAR_ID, TOVAR_CODE, 10, 12 + MOD(TOVAR_ID, 5) FROM M_TOVAR "
+        "  WHERE RCV_STORAGE = 7; "
+        "COMMIT;")
+                             .arg(kManyRests));
+    Main()->ftrRead()->Commit();  // the windows' reads see them
+  }
+  ~TManyRests() {
+    try {
+      KorvenaTest::RunIsql(QStringLiteral("DELETE FROM R_PRICES WHERE TOVAR_CODE STARTING WITH '87'; "
+                                          "DELETE FROM M_TOVAR WHERE RCV_STORAGE = 7; DELETE FROM R_STORAGES WHERE ID = 7; COMMIT;"));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  static TDecimal SaleSum() {
+    return DecimalOf(Scalar("select sum(M.AMOUNT * P.SELL_PRICE) from M_TOVAR M join R_PRICES P on P.TOVAR_CODE = M.TOVAR_CODE "
+                            "where M.RCV_STORAGE = 7"));
+  }
+};
 
 TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_gives) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
@@ -199,28 +256,84 @@ TEST_F(RestsReport, an_order_without_a_quantity_writes_nothing_and_one_with_it_l
 TEST_F(RestsReport, prints_the_listed_rests_through_the_report_engine) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
-  const QString body = QStringLiteral(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"T\">\n  <Page>\n"
-      "    <MasterData name=\"Rows\" source=\"frdDetail\" height=\"6\">\n"
-      "      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
-      "      <Text left=\"60\" width=\"60\" height=\"6\">[frdDetail.\"STORAGE\"]</Text>\n"
-      "    </MasterData>\n  </Page>\n</Report>");
-  Exec("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-       "values (9281, 'Залишки', 28, :B, 0) matching (ID)",
-       {{"B", body.toUtf8()}});
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("out.htm"));
-  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
-    fileName = file;
-    typeIndex = 4;
-    return true;
-  };
-  Main()->ExportDocument(28, 9281, 1, false);
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(f.readAll());
+  const QString text = PrintedRests(9281, QStringLiteral("Залишки"),
+                                    QStringLiteral("      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
+                                                   "      <Text left=\"60\" width=\"60\" height=\"6\">[frdDetail.\"STORAGE\"]</Text>\n"));
+  ASSERT_FALSE(text.isEmpty());
   EXPECT_TRUE(text.contains(QStringLiteral("Цукор"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Основний склад"))) << text.toStdString();
+}
+
+TEST_F(RestsReport, a_long_list_shows_its_first_page_at_once_and_its_totals_only_once_every_row_is_in) {
+  const TManyRests many;
+  const TDecimal sale = TManyRests::SaleSum();
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  const auto totalText = [w] {
+    return QStringLiteral("Всього найменувань: %1, прихідна сума: %2, продажна сума: %3.")
+        .arg(kManyRests)
+        .arg(w->edbRestsNow->FooterText("INC_SUMM"), w->edbRestsNow->FooterText("OUT_SUMM"));
+  };
+
+  // The first page is there before the rest; neither footer nor label passes a part for the whole.
+  ChooseStorage(w, 7);
+  EXPECT_GT(w->fdsRestsNow->RecordCount(), 0);
+  EXPECT_LT(w->fdsRestsNow->RecordCount(), kManyRests);
+  EXPECT_TRUE(w->edbRestsNow->RowsPending());
+  EXPECT_EQ(w->lblTotal->text(), QString());
+  bool partial = false;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        partial = partial || (!w->lblTotal->text().isEmpty() && w->fdsRestsNow->RecordCount() < kManyRests);
+        return !w->FetchPending();
+      },
+      300000));
+  EXPECT_FALSE(partial);
+  EXPECT_EQ(w->fdsRestsNow->RecordCount(), kManyRests);
+  EXPECT_FALSE(w->edbRestsNow->RowsPending());
+  EXPECT_EQ(TDecimal::Parse(w->edbRestsNow->Sum("OUT_SUMM").ToDecimalText()), sale);
+  EXPECT_EQ(w->lblTotal->text(), totalText());
+
+  // A new re-read while the rows of all storages come in ends that fetch: only storage 7's rows.
+  ChooseStorage(w, 0);
+  ASSERT_TRUE(w->FetchPending());
+  ChooseStorage(w, 7);
+  ASSERT_TRUE(QTest::qWaitFor([w] { return !w->FetchPending(); }, 300000));
+  EXPECT_EQ(w->fdsRestsNow->RecordCount(), kManyRests);
+  EXPECT_EQ(TDecimal::Parse(w->edbRestsNow->Sum("OUT_SUMM").ToDecimalText()), sale);
+
+  // A footer read by code completes the rows first; so does the Last button.
+  ChooseStorage(w, 0);
+  ChooseStorage(w, 7);
+  ASSERT_LT(w->fdsRestsNow->RecordCount(), kManyRests);
+  EXPECT_EQ(TDecimal::Parse(w->edbRestsNow->Sum("OUT_SUMM").ToDecimalText()), sale);
+  EXPECT_EQ(w->fdsRestsNow->RecordCount(), kManyRests);
+  EXPECT_EQ(w->lblTotal->text(), totalText());
+  ChooseStorage(w, 0);
+  ChooseStorage(w, 7);
+  ASSERT_LT(w->fdsRestsNow->RecordCount(), kManyRests);
+  w->Button("btnLast")->click();
+  EXPECT_EQ(w->fdsRestsNow->RecNo(), kManyRests - 1);
+  EXPECT_FALSE(w->FetchPending());
+  EXPECT_EQ(w->lblTotal->text(), totalText());
+}
+
+TEST_F(RestsReport, printing_while_the_rows_still_come_prints_every_row) {
+  const TManyRests many;
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 7);
+  ASSERT_LT(w->fdsRestsNow->RecordCount(), kManyRests);
+  const QString text = PrintedRests(
+      9282, QStringLiteral("Коди залишків"),
+      QStringLiteral("      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_CODE\"]</Text>\n"));
+  ASSERT_FALSE(text.isEmpty());
+  QSet<QString> codes;
+  static const QRegularExpression code(QStringLiteral("87\\d{11}"));
+  for (auto it = code.globalMatch(text); it.hasNext();) codes << it.next().captured();
+  EXPECT_EQ(codes.size(), kManyRests);
+  EXPECT_FALSE(w->FetchPending());
+  EXPECT_FALSE(w->lblTotal->text().isEmpty());
 }
 
 }  // namespace
