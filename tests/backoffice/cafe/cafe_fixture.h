@@ -14,13 +14,13 @@
 #include "u_fbtransaction.h"
 #include "u_shareddialogs.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
 
 namespace CafeTest {
 
 using DorvaTest::Main;
 using DorvaTest::Messages;
+using DorvaTest::Sql;
 
 // Groups 701 Кава > 702 Десерти; goods 801 Кава (price 100 / 150), 802 Молоко (20 / 30),
 // 803 Цукор (10 / 12), 804 Крем (no price: made from a recipe), 805 Торт (sold, 50 / 90),
@@ -65,9 +65,6 @@ public:
 };
 
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
-
-// Runs sql and commits, outside any login.
-inline void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
 
 // The first column of the first row (null when there is none), read as the main window reads.
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
