@@ -9,6 +9,7 @@
 
 #include "dorvatestenv.h"
 #include "testdatabase.h"
+#include "testpicker.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -98,14 +99,23 @@ private:
   QList<int> FAnswers;
 };
 
-// Each case: the real main window, an administrator logged in through the dialog.
+// Each case: the real main window, an administrator logged in through the dialog; a case
+// that stood in for the goods picker gives the program's own back.
 class TCafeCase : public DorvaTest::TDorvaCase {
 protected:
   void SetUp() override {
     DorvaTest::TDorvaCase::SetUp();
+    FProgramPicker.Keep();
     if (HasFatalFailure()) return;
     DorvaTest::LoginAs(3);
   }
+  void TearDown() override {
+    FProgramPicker.GiveBack();
+    DorvaTest::TDorvaCase::TearDown();
+  }
+
+private:
+  KorvenaTest::TProgramGoodsPicker FProgramPicker;
 };
 
 // Opens the window of Dorva's menu item and returns it (null when something else opened).
