@@ -77,6 +77,23 @@ inline QString CodeOf(int id) {
   return twelve + QString::number((10 - sum % 10) % 10);
 }
 
+// Goods item id in group: "Товар <id>", described "Опис <id>".
+inline QString GoodsItemSql(int id, int group) {
+  return QStringLiteral("INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', 1); "
+                        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (%2, %1); ")
+      .arg(id)
+      .arg(group);
+}
+
+// The card of goods item id: its code CodeOf(id) and a price row (purchase, sell) of 2026-01-01.
+inline QString GoodsCardSql(int id, const QString& purchase, const QString& sell) {
+  return QStringLiteral("INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%2'); "
+                        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
+                        "VALUES (%1, %1, '%2', %3, %4, '2026-01-01 10:00'); ")
+      .arg(id)
+      .arg(CodeOf(id), purchase, sell);
+}
+
 // Triggers the main window's own command (menu item or tool button) and returns the window it
 // made active, as T.
 template <class T>

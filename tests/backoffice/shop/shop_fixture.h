@@ -19,17 +19,8 @@ inline QString SeedSql() {
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (803, 'Оля Оптова', 'Оля', 3, 0) MATCHING (ID); ");
   // Goods 701..706 with a card, a code and prices; 707 without a card.
   for (int id = 701; id <= 707; ++id) {
-    sql += QStringLiteral("INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', 1); "
-                          "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (701, %1); ")
-               .arg(id);
-    if (id == 707) continue;
-    sql += QStringLiteral("INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%2'); "
-                          "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-                          "VALUES (%1, %1, '%2', %3.00, %4.00, '2026-01-01 10:00'); ")
-               .arg(id)
-               .arg(CodeOf(id))
-               .arg(id - 690)
-               .arg(id - 680);
+    sql += GoodsItemSql(id, 701);
+    if (id != 707) sql += GoodsCardSql(id, QStringLiteral("%1.00").arg(id - 690), QStringLiteral("%1.00").arg(id - 680));
   }
   sql += QStringLiteral(
       "COMMIT; "

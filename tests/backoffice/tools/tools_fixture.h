@@ -18,19 +18,9 @@ inline QString SeedSql() {
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (801, 'ТОВ Постач', 'Постач', 2, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (802, 'Іван Клієнт', 'Іван', 9, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (803, 'Оля Клієнт', 'Оля', 4, 0) MATCHING (ID); ");
-  for (int id = 701; id <= 721; ++id) {
-    const int group = id <= 710 ? 701 : id <= 720 ? 702 : 703;
-    sql += QStringLiteral("INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', 1); "
-                          "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (%2, %1); "
-                          "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%3'); "
-                          "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-                          "VALUES (%1, %1, '%3', %4.00, %5.50, '2026-01-01 10:00'); ")
-               .arg(id)
-               .arg(group)
-               .arg(CodeOf(id))
-               .arg(id - 690)
-               .arg(id - 680);
-  }
+  for (int id = 701; id <= 721; ++id)
+    sql += GoodsItemSql(id, id <= 710 ? 701 : id <= 720 ? 702 : 703) +
+           GoodsCardSql(id, QStringLiteral("%1.00").arg(id - 690), QStringLiteral("%1.50").arg(id - 680));
   sql += QStringLiteral(
       "COMMIT; "
       // Made before any statement runs: the server's compiled statements then know it.
