@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "d_login.h"
+#include "dorvamainenv.h"
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
 #include "u_dorvatables.h"
@@ -61,17 +62,6 @@ private:
 };
 
 namespace DorvaTest {
-
-inline std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
-
-inline TfrmDorvaMain*& CurrentMain() {
-  static TfrmDorvaMain* main = nullptr;
-  return main;
-}
-inline TfrmDorvaMain* Main() { return CurrentMain(); }
 
 // Worker 40 + level has rights `level`, login "r<level>", password "r<level>-pw", token
 // "token-<level>".
@@ -126,23 +116,6 @@ public:
   }
   void TearDown() override { Messages().reset(); }
 };
-
-// The default and unregistered layers as the program generates them: dorva genconfig=true.
-inline void GenerateDefaults() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
-  env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
-      QStringLiteral("dorva"), {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
-                                QStringLiteral("genconfig=true")},
-      env, 60000);
-  ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
-  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-}
 
 class TDorvaCase : public ::testing::Test {
 protected:

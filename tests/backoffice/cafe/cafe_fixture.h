@@ -9,18 +9,19 @@
 
 #include "dorvatestenv.h"
 #include "testdatabase.h"
+#include "testpicker.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_shareddialogs.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
 
 namespace CafeTest {
 
 using DorvaTest::Main;
 using DorvaTest::Messages;
+using DorvaTest::Sql;
 
 // Groups 701 Кава > 702 Десерти; goods 801 Кава (price 100 / 150), 802 Молоко (20 / 30),
 // 803 Цукор (10 / 12), 804 Крем (no price: made from a recipe), 805 Торт (sold, 50 / 90),
@@ -66,9 +67,6 @@ public:
 
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
 
-// Runs sql and commits, outside any login.
-inline void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
-
 // The first column of the first row (null when there is none), read as the main window reads.
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
   return TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(), sql, params);
@@ -101,14 +99,23 @@ private:
   QList<int> FAnswers;
 };
 
-// Each case: the real main window, an administrator logged in through the dialog.
+// Each case: the real main window, an administrator logged in through the dialog; a case
+// that stood in for the goods picker gives the program's own back.
 class TCafeCase : public DorvaTest::TDorvaCase {
 protected:
   void SetUp() override {
     DorvaTest::TDorvaCase::SetUp();
+    FProgramPicker.Keep();
     if (HasFatalFailure()) return;
     DorvaTest::LoginAs(3);
   }
+  void TearDown() override {
+    FProgramPicker.GiveBack();
+    DorvaTest::TDorvaCase::TearDown();
+  }
+
+private:
+  KorvenaTest::TProgramGoodsPicker FProgramPicker;
 };
 
 // Opens the window of Dorva's menu item and returns it (null when something else opened).

@@ -8,6 +8,7 @@
 
 #include "d_login.h"
 #include "doc_fixture.h"
+#include "testpicker.h"
 #include "u_journaldecl.h"
 #include "u_reportfunctions.h"
 #include "u_settings.h"
@@ -41,7 +42,7 @@ class TOutDocsTest : public TDocTest {
 protected:
   void SetUp() override {
     TDocTest::SetUp();
-    FProgramPicker = SharedDialogs().PickGoods;
+    FProgramPicker.Keep();
     SeedOutDocsOnce();
     for (const char* table :
          {"out_deliverybody", "out_delivery", "out_billbody", "out_bill", "out_orderbody", "out_order",
@@ -54,7 +55,7 @@ protected:
   }
   // A case that stood in for the goods picker gives the program's own back.
   void TearDown() override {
-    SharedDialogs().PickGoods = FProgramPicker;
+    FProgramPicker.GiveBack();
     TDocTest::TearDown();
   }
 
@@ -154,7 +155,7 @@ protected:
   static TDecimal Dec(const QVariant& v) { return TDecimal::Parse(v.toString()); }
 
 private:
-  decltype(TSharedDialogs::PickGoods) FProgramPicker;
+  KorvenaTest::TProgramGoodsPicker FProgramPicker;
 };
 
 }  // namespace OutDocsTest

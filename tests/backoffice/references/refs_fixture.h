@@ -1,42 +1,20 @@
 #pragma once
 // The references run in one Dorva main window on this executable's database, seeded once with
 // a small catalogue and a few counterparties. Helpers the reference tests share live here.
-#include <QAction>
-#include <QCoreApplication>
-#include <QMdiArea>
-#include <QTest>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
-
-#include "d_login.h"
-#include "f_dorvamain.h"
-#include "testdatabase.h"
-#include "testmainwindow.h"
-#include "u_fbdataset.h"
-#include "u_fbquery.h"
+#include "dorvamainenv.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace RefsTest {
 
-inline std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-inline std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
+using DorvaTest::Main;
+using DorvaTest::Messages;
 
 // Groups 0 > 501 Напої > 502 Соки, 0 > 503 Овочі; goods 601..607 (605 has no group, 606 is
 // archived, 607 can never get another group); counterparties 901..905 (903 deleted and holding card 1111, 904 a negative twin).
 inline const char* SeedSql() {
-  return "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
-         "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-         "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-         "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
+  return "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
          "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
          "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (503, 0, 'Овочі', 0); "
          "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (601, 'Сік яблучний', 1); "
@@ -68,24 +46,18 @@ inline const char* SeedSql() {
          "COMMIT;";
 }
 
-class TRefsEnvironment : public ::testing::Environment {
+// The main window without the generated layers, its attachment logged in as the fixture
+// worker and no user of its own: the cases log in whom they need.
+class TRefsEnvironment : public DorvaTest::TMainEnvironment {
 public:
-  void SetUp() override {
-    KorvenaTest::RunIsql(QString::fromUtf8(SeedSql()));
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    KorvenaTest::LogInFixtureWorker(Main().get());
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
+  TRefsEnvironment() : TMainEnvironment({.GeneratedLayers = false, .FixtureWorker = true}) {}
+
+protected:
+  QString Seed() const override { return QString::fromUtf8(SeedSql()); }
+  void LogIn(TfrmDorvaMain*) override {}
 };
 
-inline void CloseAll() { KorvenaTest::CloseChildWindows(Main().get()); }
+inline void CloseAll() { KorvenaTest::CloseChildWindows(Main()); }
 
 template <class T>
 T* OpenFromMenu(const char* action) {

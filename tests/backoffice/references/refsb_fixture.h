@@ -5,21 +5,9 @@
 // Include once per test executable: it registers the environment.
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
-
-#include "d_login.h"
-#include "f_dorvamain.h"
 #include "refs_fixture.h"
-#include "testdatabase.h"
-#include "testmainwindow.h"
-#include "u_fbquery.h"
-#include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_refcache.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace RefsB {
 
@@ -27,8 +15,7 @@ namespace RefsB {
 using RefsTest::Main;
 using RefsTest::Messages;
 
-// Runs sql and commits, outside any login.
-inline void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
+using DorvaTest::Sql;
 
 // The first column of the first row (null when there is none).
 inline QVariant Stored(const QString& sql) { return RefsTest::Scalar(sql); }
@@ -37,7 +24,7 @@ inline QVariant Stored(const QString& sql) { return RefsTest::Scalar(sql); }
 template <class T>
 struct TOpened {
   TOpened() {
-    W = CreateForm<T>(TWindowContext::Of(Main().get()));
+    W = CreateForm<T>(TWindowContext::Of(Main()));
     W->resize(1400, 800);
     W->show();
     QCoreApplication::processEvents();
@@ -49,32 +36,17 @@ struct TOpened {
 };
 
 // The main window with an administrator as its user, after the executable's own seed rows.
-class TEnvironment : public ::testing::Environment {
+class TEnvironment : public DorvaTest::TMainEnvironment {
 public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    Sql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);"));
-    if (!Seed().isEmpty()) Sql(Seed());
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    KorvenaTest::LogInFixtureWorker(Main().get());
-    Main()->SetUser(1, 3);
-    Main()->RefCache()->ReloadGroups();
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
+  TEnvironment() : TMainEnvironment({.GeneratedLayers = false, .FixtureWorker = true}) {}
   // The rows the executable needs before its main window starts.
-  static QString& Seed() {
-    static QString seed;
-    return seed;
+  static QString& Rows() {
+    static QString rows;
+    return rows;
   }
+
+protected:
+  QString Seed() const override { return Rows(); }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
 

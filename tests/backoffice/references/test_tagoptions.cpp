@@ -42,7 +42,7 @@ TShown ShowPairDialog(TfrmTagOptions* w) {
 
 TEST(TagOptions, pairs_make_value_rows_and_repeats_are_refused) {
   KorvenaTest::RunIsql(QStringLiteral("DELETE FROM TAG_NAMES; COMMIT;"));
-  TfrmTagOptions* w = CreateForm<TfrmTagOptions>(TWindowContext::Of(Main().get()));
+  TfrmTagOptions* w = CreateForm<TfrmTagOptions>(TWindowContext::Of(Main()));
   w->show();
   EXPECT_FALSE(ShowPairDialog(w).OK) << "no tags: nothing to confirm";
   KorvenaTest::RunIsql(QStringLiteral("INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Колір', 1); COMMIT;"));

@@ -58,7 +58,7 @@ QList<int> States(TGroupAssignTree* tree) {
 
 // Groups 0 > 501 > 502, 0 > 503; goods 601 in 502; tax categories 11 (percent) and 12 (per unit).
 const bool kSeeded = [] {
-  TEnvironment::Seed() = QStringLiteral(
+  TEnvironment::Rows() = QStringLiteral(
       "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
       "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
       "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (503, 0, 'Овочі', 0); "

@@ -69,7 +69,7 @@ struct TLoggedIn {
   explicit TLoggedIn(int level) {
     LogIn(Main()->fdbMain(), level);
     Main()->SetUser(100 + level, level);
-    W = CreateForm<TfrmRWorkers>(TWindowContext::Of(Main().get()));
+    W = CreateForm<TfrmRWorkers>(TWindowContext::Of(Main()));
     W->show();
     QCoreApplication::processEvents();
   }

@@ -4,53 +4,11 @@
 // (711..720) and 703 Заборонені (721, whose print-queue rows the database refuses), each goods
 // item with a valid EAN-13 internal code and a sell price; counterparties 801 (supplier) and
 // 802, 803 (clients). Include once per test executable: it registers the environment.
-#include <QAction>
-#include <QCoreApplication>
-#include <QMdiArea>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include "d_login.h"
-#include "f_dorvamain.h"
-#include "testdatabase.h"
-#include "testmainwindow.h"
-#include "testprocess.h"
-#include "u_fbdataset.h"
-#include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_refcache.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
+#include "dorvamainenv.h"
 
 namespace ToolsTest {
 
-inline std::unique_ptr<TfrmDorvaMain>& Main() {
-  static std::unique_ptr<TfrmDorvaMain> main;
-  return main;
-}
-inline std::unique_ptr<TScriptedMessages>& Messages() {
-  static std::unique_ptr<TScriptedMessages> messages;
-  return messages;
-}
-
-// Runs sql and commits, outside any login.
-inline void Sql(const QString& sql) { KorvenaTest::RunIsql(sql + QStringLiteral(" COMMIT;")); }
-
-// The first column of the first row (null when there is none), read in a fresh transaction.
-inline QVariant Stored(const QString& sql, const TFbParamList& params = {}) {
-  Main()->ftrRead()->Commit();
-  return TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(), sql, params);
-}
-
-// The EAN-13 code of goods item id: "2", zeros, the id and the check digit.
-inline QString CodeOf(int id) {
-  const QString twelve = QStringLiteral("2") + QString::number(id).rightJustified(11, QLatin1Char('0'));
-  int sum = 0;
-  for (int i = 0; i < 12; ++i) sum += (twelve[i].digitValue()) * (i % 2 == 0 ? 1 : 3);
-  return twelve + QString::number((10 - sum % 10) % 10);
-}
+using namespace DorvaTest;
 
 inline QString SeedSql() {
   QString sql = QStringLiteral(
@@ -60,19 +18,9 @@ inline QString SeedSql() {
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (801, 'ТОВ Постач', 'Постач', 2, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (802, 'Іван Клієнт', 'Іван', 9, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (803, 'Оля Клієнт', 'Оля', 4, 0) MATCHING (ID); ");
-  for (int id = 701; id <= 721; ++id) {
-    const int group = id <= 710 ? 701 : id <= 720 ? 702 : 703;
-    sql += QStringLiteral("INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', 1); "
-                          "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (%2, %1); "
-                          "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%3'); "
-                          "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-                          "VALUES (%1, %1, '%3', %4.00, %5.50, '2026-01-01 10:00'); ")
-               .arg(id)
-               .arg(group)
-               .arg(CodeOf(id))
-               .arg(id - 690)
-               .arg(id - 680);
-  }
+  for (int id = 701; id <= 721; ++id)
+    sql += GoodsItemSql(id, id <= 710 ? 701 : id <= 720 ? 702 : 703) +
+           GoodsCardSql(id, QStringLiteral("%1.00").arg(id - 690), QStringLiteral("%1.50").arg(id - 680));
   sql += QStringLiteral(
       "COMMIT; "
       // Made before any statement runs: the server's compiled statements then know it.
@@ -82,69 +30,15 @@ inline QString SeedSql() {
   return sql;
 }
 
-// The default and unregistered layers as the program generates them: dorva genconfig=true.
-inline void GenerateDefaults() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
-  env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
-      QStringLiteral("dorva"), {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
-                                QStringLiteral("genconfig=true")},
-      env, 60000);
-  ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
-  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-}
-
-class TEnvironment : public ::testing::Environment {
+// Its attachment logs in the fixture worker, so the server's rights checks let the cases' own
+// writes through.
+class TEnvironment : public TMainEnvironment {
 public:
-  void SetUp() override {
-    KorvenaTest::InsertHostBlock();
-    GenerateDefaults();
-    Sql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); ") +
-        SeedSql());
-    Messages() = std::make_unique<TScriptedMessages>();
-    Main() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
-    KorvenaTest::LogInFixtureWorker(Main().get());
-    Main()->SetUser(1, 3);
-    Main()->RefCache()->ReloadGroups();
-    Main()->show();
-  }
-  void TearDown() override {
-    KorvenaTest::EndMainWindow(Main());
-    delete dlgLogin;
-    dlgLogin = nullptr;
-    Messages().reset();
-  }
+  TEnvironment() : TMainEnvironment({.FixtureWorker = true}) {}
+
+protected:
+  QString Seed() const override { return SeedSql(); }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
-
-// Triggers the main window's own command (menu item or tool button) and returns the window it
-// made active, as T.
-template <class T>
-T* OpenByCommand(const char* command) {
-  QAction* action = Main()->Command(QLatin1String(command));
-  EXPECT_NE(action, nullptr) << command;
-  if (!action) return nullptr;
-  action->trigger();
-  QCoreApplication::processEvents();
-  return qobject_cast<T*>(Main()->ActiveMDIChild());
-}
-
-inline void CloseAll() {
-  KorvenaTest::CloseChildWindows(Main().get());
-  QCoreApplication::processEvents();
-}
-
-// The values of a field over every row of a dataset, as texts.
-inline QStringList Column(TFbDataSet* ds, const char* field) {
-  QStringList out;
-  ds->FetchAll();
-  for (int row = 0; row < ds->RecordCount(); ++row)
-    out << ds->Value(row, ds->FieldIndex(QLatin1String(field))).toString();
-  return out;
-}
 
 }  // namespace ToolsTest
