@@ -72,12 +72,14 @@ void TfrmVimoMain::RegisterProgram(TWindowRegistry& registry) {
 }
 
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmCashdesk>(0, QStringLiteral("frmCashdesk"), {}, QStringLiteral("Чеки"),
+  // The sale screen opens at the start, through no item; the others by their tool buttons, whose
+  // rules they follow.
+  registry.Register(WindowEntry<TfrmCashdesk>(0, {}, {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
   // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("frmDIOrders"), {}, QStringLiteral("Клієнтські замовлення"),
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {}, QStringLiteral("Клієнтські замовлення"),
                                               &TfrmDIOrders::Decl()));
-  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("frmVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
+  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("tbtVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
   RegisterTimeAccForms(registry);
 }
 

@@ -79,7 +79,7 @@ const TJournalDecl& TfrmDIPrices::Decl() {
       .Link = TLinkPolicy::WhenEmpty,
       .HeaderKey = TFbKeyTaking::OnNewRecord,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("actIncPrices"),
+      .ActionName = QStringLiteral("mniDocIncPrice"),
       .Caption = QStringLiteral("Прайси")};
   return decl;
 }

@@ -95,7 +95,7 @@ const TJournalDecl& TfrmDIRevision::Decl() {
       .Link = TLinkPolicy::Always,
       .HeaderKey = TFbKeyTaking::BeforePost,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("mniDocRevision"),
+      .ActionName = QStringLiteral("mniDocIntRevision"),
       .Caption = QStringLiteral("Інвентаризація")};
   return decl;
 }

@@ -65,7 +65,7 @@ const TJournalDecl& TfrmDOBill::Decl() {
       .Link = TLinkPolicy::Always,
       .HeaderKey = TFbKeyTaking::OnNewRecord,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("actOutBill"),
+      .ActionName = QStringLiteral("mniDocOutBill"),
       .Caption = QStringLiteral("Рахунки-фактури")};
   return decl;
 }

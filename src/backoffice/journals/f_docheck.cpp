@@ -89,7 +89,7 @@ const TJournalDecl& TfrmDOCheck::Decl() {
       .Link = TLinkPolicy::WhenEmpty,
       .HeaderKey = TFbKeyTaking::OnNewRecord,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("actOutCheck"),
+      .ActionName = QStringLiteral("mniDocOutChecks"),
       .Caption = QStringLiteral("Товарні чеки")};
   return decl;
 }

@@ -92,7 +92,7 @@ const TJournalDecl& TfrmDODelivery::Decl() {
       .Link = TLinkPolicy::Always,
       .HeaderKey = TFbKeyTaking::OnNewRecord,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("actOutDelivery"),
+      .ActionName = QStringLiteral("mniDocOutDelivery"),
       .Caption = QStringLiteral("Видаткові накладні")};
   return decl;
 }

@@ -69,7 +69,7 @@ const TJournalDecl& TfrmDOOrders::Decl() {
       .Link = TLinkPolicy::Always,
       .HeaderKey = TFbKeyTaking::OnNewRecord,
       .LineKey = TFbKeyTaking::BeforePost,
-      .ActionName = QStringLiteral("actOutOrders"),
+      .ActionName = QStringLiteral("mniDocOutOrder"),
       .Caption = QStringLiteral("Замовлення у постачальників")};
   return decl;
 }

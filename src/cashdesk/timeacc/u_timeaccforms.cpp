@@ -24,7 +24,7 @@ void PrintPaymentToPellix(const TPaymentParams& payment) {
 }  // namespace
 
 void RegisterTimeAccForms(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("frmTimeAcc"), {}, QStringLiteral("Облік часу"),
+  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("tbtTimeAcc"), {}, QStringLiteral("Облік часу"),
                                              &TfrmTimeAcc::Decl()));
 }
 
