@@ -72,7 +72,8 @@ void TfrmVimoMain::RegisterProgram(TWindowRegistry& registry) {
 }
 
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
-  // The sale screen is the program's own after a login: no item of its own.
+  // The sale screen opens at the start, through no item; the others by their tool buttons, whose
+  // rules they follow.
   registry.Register(WindowEntry<TfrmCashdesk>(0, {}, {}, QStringLiteral("Чеки"),
                                               &TfrmCashdesk::Declaration()));
   // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.

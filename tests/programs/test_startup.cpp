@@ -10,59 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "programrun.h"
 #include "testdatabase.h"
 #include "testprocess.h"
 
 namespace {
 
+using KorvenaTest::LogFolders;
+using KorvenaTest::LogName;
+using KorvenaTest::LogSince;
+using KorvenaTest::ReadUntil;
+using KorvenaTest::Scripted;
 using KorvenaTest::TestDatabase;
-
-// The folders a program may log to, in its order: another process holding the same-named file
-// (a test main window of the same program code) makes the program write a file of its own
-// beside it, named with "-2", "-3", ...
-QString GProgramFolder;  // of the program under test, when not the build's bin folder
-
-QStringList LogFolders() {
-  const QString programFolder = GProgramFolder.isEmpty() ? KorvenaTest::BinaryDir() + "/bin" : GProgramFolder;
-  return {QStringLiteral("/var/lib/Korvena/Logs"), programFolder + QStringLiteral("/Logs"),
-          qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
-}
-
-QString LogName(const QString& folder, const QString& appCode, const QDateTime& at, int instance = 1) {
-  const QString suffix = instance == 1 ? QString() : QStringLiteral("-%1").arg(instance);
-  return folder + "/" + appCode + at.toString("yyyyMMddHHmm") + suffix + ".log";
-}
-
-// Programs started in the same minute while another holds the file write files of their own
-// beside it ("-2", "-3", ...).
-constexpr int kInstances = 6;
-
-// The sizes of the candidate log files before a start.
-QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
-  QList<qint64> sizes;
-  for (const QString& folder : LogFolders())
-    for (int n = 1; n <= kInstances; ++n) sizes << QFileInfo(LogName(folder, appCode, at, n)).size();
-  return sizes;
-}
-
-// What a program appended to its log since the sizes taken before its start.
-QByteArray LogSince(const QString& appCode, const QDateTime& started, const QList<qint64>& offsets) {
-  QByteArray all;
-  const QStringList folders = LogFolders();
-  for (int i = 0; i < folders.size(); ++i) {
-    for (int n = 1; n <= kInstances; ++n) {
-      QFile f(LogName(folders[i], appCode, started, n));
-      if (f.open(QIODevice::ReadOnly)) {
-        f.seek(offsets.value(i * kInstances + n - 1));
-        all += f.readAll();
-      }
-      // A start that crosses into the next minute names its file by that minute.
-      QFile next(LogName(folders[i], appCode, started.addSecs(60), n));
-      if (next.open(QIODevice::ReadOnly)) all += next.readAll();
-    }
-  }
-  return all;
-}
 
 class ProgramStartup : public ::testing::Test {
 protected:
@@ -79,59 +38,6 @@ protected:
   }
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
-
-  // What the program wrote to standard output until `marker` appeared (or, on a failure, two
-  // minutes passed: a loaded machine is slow, never that slow).
-  static QString ReadUntil(QProcess& p, const QString& marker, QString* all) {
-    for (int i = 0; i < 1200 && !all->contains(marker); ++i) {
-      p.waitForReadyRead(100);
-      *all += QString::fromUtf8(p.readAllStandardOutput());
-      if (p.state() == QProcess::NotRunning) break;
-    }
-    return *all;
-  }
-
-  // Ends a running program by the server's command and returns its log since its start.
-  QString Disconnect(QProcess& p, const QString& appCode, const QDateTime& started, const QList<qint64>& offset) {
-    KorvenaTest::RunIsql("execute procedure srv_post_event('srv_disconnect_" + appCode + "'); commit;");
-    EXPECT_TRUE(p.waitForFinished(20000)) << appCode.toStdString() << " did not end on srv_disconnect";
-    return QString::fromUtf8(LogSince(appCode, started, offset));
-  }
-
-  static QProcessEnvironment Scripted(const QString& token = {}) {
-    QProcessEnvironment extra;
-    extra.insert("KORVENA_INPUT_SCRIPT", "1");
-    if (!token.isNull()) extra.insert("KORVENA_TOKEN", token);
-    return extra;
-  }
-
-  QProcessEnvironment Env() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVENA_DBUSER", TestDatabase().User);
-    env.insert("KORVENA_DBPASS", TestDatabase().Password);
-    env.insert("KORVENA_AUTO_ANSWER", "1");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    return env;
-  }
-
-  // Starts a program and waits until its start-up is logged as done.
-  void Start(QProcess& p, const QString& program, const QStringList& args, QDateTime& started, QList<qint64>& offset,
-             const QString& appCode = QStringLiteral("app_dorva"), const QProcessEnvironment& extra = {}) {
-    started = QDateTime::currentDateTime();
-    offset = LogSizes(appCode, started);
-    QProcessEnvironment env = Env();
-    for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
-    p.setProcessEnvironment(env);
-    p.start(program.contains('/') ? program : KorvenaTest::BinaryDir() + "/bin/" + program, args);
-    ASSERT_TRUE(p.waitForStarted(10000));
-    for (int i = 0; i < 1200; ++i) {
-      if (LogSince(appCode, started, offset).contains("Application initialised successfully.")) return;
-      if (p.state() == QProcess::NotRunning) break;
-      QThread::msleep(100);
-    }
-    FAIL() << "start-up not finished: " << p.readAllStandardError().toStdString()
-           << LogSince(appCode, started, offset).toStdString();
-  }
 };
 
 }  // namespace
@@ -140,7 +46,7 @@ TEST_F(ProgramStartup, dorva_starts_logs_and_closes_on_the_servers_disconnect_co
   QProcess p;
   QDateTime started;
   QList<qint64> offset;
-  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
+  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
   if (HasFatalFailure()) return;
 
   KorvenaTest::RunIsql("execute procedure srv_post_event('srv_disconnect_app_vimo'); commit;");
@@ -167,7 +73,7 @@ TEST_F(ProgramStartup, dorva_starts_logs_and_closes_on_the_servers_disconnect_co
 }
 
 TEST_F(ProgramStartup, no_server_answering_shows_the_message_and_ends) {
-  const auto run = KorvenaTest::RunProgram("dorva", {"dbname=localhost:/nonexistent/korvena.fdb"}, Env(), 60000);
+  const auto run = KorvenaTest::RunProgram("dorva", {"dbname=localhost:/nonexistent/korvena.fdb"}, KorvenaTest::ProgramEnv(), 60000);
   ASSERT_FALSE(run.TimedOut);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.StdErr.contains(QString::fromUtf8("MESSAGE error: База даних недоступна.")))
@@ -189,13 +95,13 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
   QProcess p;
   QDateTime started;
   QList<qint64> offset;
-  GProgramFolder = dir.path();
-  Start(p, dir.path() + "/dorva", {}, started, offset);
-  GProgramFolder.clear();
+  KorvenaTest::ProgramFolderOverride() = dir.path();
+  KorvenaTest::StartProgram(p, dir.path() + "/dorva", {}, started, offset);
+  KorvenaTest::ProgramFolderOverride().clear();
   if (HasFatalFailure()) return;
-  GProgramFolder = dir.path();
+  KorvenaTest::ProgramFolderOverride() = dir.path();
   const QString text = QString::fromUtf8(LogSince("app_dorva", started, offset));
-  GProgramFolder.clear();
+  KorvenaTest::ProgramFolderOverride().clear();
   EXPECT_TRUE(text.contains("[ERROR] Connection to 127.0.0.1/3059:" + TestDatabase().Path + " failed")) << text.toStdString();
   EXPECT_TRUE(text.contains("[INFO ] Connected to localhost:" + TestDatabase().Path));
   p.kill();
@@ -204,7 +110,7 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
 
 TEST_F(ProgramStartup, genconfig_writes_the_default_layer_and_ends) {
   const auto run = KorvenaTest::RunProgram("dorva", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
-                                           Env(), 60000);
+                                           KorvenaTest::ProgramEnv(), 60000);
   ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
   EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
   const QString out = KorvenaTest::RunIsql(
@@ -217,7 +123,7 @@ TEST_F(ProgramStartup, a_lost_connection_ends_the_program_with_the_message) {
   QProcess p;
   QDateTime started;
   QList<qint64> offset;
-  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
+  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset);
   if (HasFatalFailure()) return;
   KorvenaTest::RunIsql(
       "delete from mon$attachments where mon$attachment_id <> current_connection and "
@@ -245,7 +151,7 @@ TEST_F(ProgramStartup, tavlin_and_service_log_a_worker_in_through_the_login_dial
     QProcess p;
     QDateTime started;
     QList<qint64> offset;
-    Start(p, c.Program, {"dbname=" + TestDatabase().ConnectString}, started, offset, c.AppCode, Scripted());
+    KorvenaTest::StartProgram(p, c.Program, {"dbname=" + TestDatabase().ConnectString}, started, offset, c.AppCode, Scripted());
     if (HasFatalFailure()) return;
     p.write(QStringLiteral("type dlgLogin/edtUsername %1\n"
                            "type dlgLogin/edtPassword wrong\n"
@@ -260,7 +166,7 @@ TEST_F(ProgramStartup, tavlin_and_service_log_a_worker_in_through_the_login_dial
     QString out;
     EXPECT_TRUE(ReadUntil(p, "GONE dlgLogin", &out).contains("GONE dlgLogin"))
         << out.toStdString() << p.readAllStandardError().toStdString();
-    const QString log = Disconnect(p, c.AppCode, started, offset);
+    const QString log = KorvenaTest::DisconnectProgram(p, c.AppCode, started, offset);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QString::fromUtf8("MESSAGE error: Невірний пароль"))) << err.toStdString();
     EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
@@ -280,7 +186,7 @@ TEST_F(ProgramStartup, dorva_logs_in_by_token_without_the_dialog_and_never_shows
   QProcess p;
   QDateTime started;
   QList<qint64> offset;
-  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(token));
+  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(token));
   if (HasFatalFailure()) return;
   p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n"
                             "text frmDorvaMain/StatusPanel2\n")
@@ -289,7 +195,7 @@ TEST_F(ProgramStartup, dorva_logs_in_by_token_without_the_dialog_and_never_shows
   ReadUntil(p, "TEXT frmDorvaMain/StatusPanel2", &out);
   EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT frmDorvaMain/StatusPanel0: Зареєстровано по токену"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT frmDorvaMain/StatusPanel2: Майстер Старший"))) << out.toStdString();
-  const QString log = Disconnect(p, "app_dorva", started, offset);
+  const QString log = KorvenaTest::DisconnectProgram(p, "app_dorva", started, offset);
   EXPECT_TRUE(log.contains("Saved settings for user id 23")) << log.toStdString();
   EXPECT_FALSE(log.contains(token));
   EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains(token));
@@ -310,13 +216,13 @@ TEST_F(ProgramStartup, dorva_shows_the_login_dialog_for_a_refused_token) {
     QProcess p;
     QDateTime started;
     QList<qint64> offset;
-    Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(c.Token));
+    KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", Scripted(c.Token));
     if (HasFatalFailure()) return;
     p.write(QString::fromUtf8("expect dlgLogin/lblInfo Реєстрація в програмі \"Korvena: Склад\"\n").toUtf8());
     QString out;
     ReadUntil(p, "TEXT dlgLogin/lblInfo", &out);
     EXPECT_TRUE(out.contains("TEXT dlgLogin/lblInfo")) << out.toStdString();
-    Disconnect(p, "app_dorva", started, offset);
+    KorvenaTest::DisconnectProgram(p, "app_dorva", started, offset);
     EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains("MESSAGE")) << "a refused token shows no message";
   }
 }
@@ -338,7 +244,7 @@ TEST_F(ProgramStartup, the_input_script_runs_inside_modal_dialogs_answers_a_mess
   QList<qint64> offset;
   QProcessEnvironment extra = Scripted(token);
   extra.insert("KORVENA_AUTO_ANSWER", "0");  // the real message boxes
-  Start(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", extra);
+  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva", extra);
   if (HasFatalFailure()) return;
   p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n"
                             "click frmDorvaMain/mniServAbout\n"
@@ -364,7 +270,7 @@ TEST_F(ProgramStartup, the_input_script_runs_inside_modal_dialogs_answers_a_mess
   EXPECT_TRUE(out.contains(QString::fromUtf8("TEXT msgQuestion/btnNo: Ні"))) << out.toStdString();
   EXPECT_TRUE(out.contains("GONE msgQuestion")) << out.toStdString();
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
-  Disconnect(p, "app_dorva", started, offset);
+  KorvenaTest::DisconnectProgram(p, "app_dorva", started, offset);
   // Typed into the new row's cell, posted by Return, and kept: the question was answered No.
   const QString rows = KorvenaTest::RunIsql(QString::fromUtf8("set list on; select count(*) as N from TAG_NAMES where NAME = 'Скриптовий';"));
   EXPECT_TRUE(rows.simplified().contains("N 1"))

@@ -27,7 +27,8 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
                                             &TfrmRTaxes::Decl()));
   registry.Register(WindowEntry<TfrmRTags>(79, QStringLiteral("mniRefTags"), menu, QStringLiteral("Теги"),
                                            &TfrmRTags::Decl()));
-  registry.Register(WindowEntry<TfrmTagOptions>(67, QStringLiteral("mniTagOptions"), menu,
-                                                QStringLiteral("Налаштування додаткових параметрів товару"),
+  // No item of its own: the kind table opens it by its type under the tags item's rule, so the
+  // registry gives it no type that an opener could reach without that rule.
+  registry.Register(WindowEntry<TfrmTagOptions>(0, {}, {}, QStringLiteral("Налаштування додаткових параметрів товару"),
                                                 &TfrmTagOptions::Decl()));
 }

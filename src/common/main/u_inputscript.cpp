@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -217,6 +218,14 @@ bool TInputScript::Run(const QString& line) {
     Focus(view);
     view->setCurrentIndex(index);
     view->edit(index);
+  } else if (command == QLatin1String("close")) {
+    QWidget* frame = w->window();
+    for (QWidget* at = w; at && at != frame; at = at->parentWidget())
+      if (qobject_cast<QMdiSubWindow*>(at)) {
+        frame = at;
+        break;
+      }
+    frame->close();
   } else if (command == QLatin1String("click")) {
     const QPointF centre = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(centre);

@@ -12,6 +12,8 @@
 //   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
 //   cell PATH ROW COL makes the grid's cell (model row and column, from 0) current and opens
 //                     its editor; the "type" and "key" commands that follow go to the editor
+//   close PATH        closes the widget's window as its title bar's close button does: the
+//                     main window's inner window (MDI child) holding it, else its own window
 //
 // A command that opens a modal dialog does not hold up the script: the commands after it run
 // inside the dialog's loop. The message boxes and the text prompt are named (see

@@ -1,0 +1,110 @@
+#include "programrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "testdatabase.h"
+
+namespace KorvenaTest {
+
+namespace {
+// Programs started in the same minute while another holds the file write files of their own
+// beside it ("-2", "-3", ...).
+constexpr int kInstances = 6;
+}  // namespace
+
+QString& ProgramFolderOverride() {
+  static QString folder;
+  return folder;
+}
+
+QStringList LogFolders() {
+  const QString programFolder = ProgramFolderOverride().isEmpty() ? BinaryDir() + "/bin" : ProgramFolderOverride();
+  return {QStringLiteral("/var/lib/Korvena/Logs"), programFolder + QStringLiteral("/Logs"),
+          qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
+}
+
+QString LogName(const QString& folder, const QString& appCode, const QDateTime& at, int instance) {
+  const QString suffix = instance == 1 ? QString() : QStringLiteral("-%1").arg(instance);
+  return folder + "/" + appCode + at.toString("yyyyMMddHHmm") + suffix + ".log";
+}
+
+QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
+  QList<qint64> sizes;
+  for (const QString& folder : LogFolders())
+    for (int n = 1; n <= kInstances; ++n) sizes << QFileInfo(LogName(folder, appCode, at, n)).size();
+  return sizes;
+}
+
+QByteArray LogSince(const QString& appCode, const QDateTime& started, const QList<qint64>& offsets) {
+  QByteArray all;
+  const QStringList folders = LogFolders();
+  for (int i = 0; i < folders.size(); ++i) {
+    for (int n = 1; n <= kInstances; ++n) {
+      QFile f(LogName(folders[i], appCode, started, n));
+      if (f.open(QIODevice::ReadOnly)) {
+        f.seek(offsets.value(i * kInstances + n - 1));
+        all += f.readAll();
+      }
+      // A start that crosses into the next minute names its file by that minute.
+      QFile next(LogName(folders[i], appCode, started.addSecs(60), n));
+      if (next.open(QIODevice::ReadOnly)) all += next.readAll();
+    }
+  }
+  return all;
+}
+
+QString ReadUntil(QProcess& p, const QString& marker, QString* all) {
+  for (int i = 0; i < 1200 && !all->contains(marker); ++i) {
+    p.waitForReadyRead(100);
+    *all += QString::fromUtf8(p.readAllStandardOutput());
+    if (p.state() == QProcess::NotRunning) break;
+  }
+  return *all;
+}
+
+QProcessEnvironment ProgramEnv() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVENA_DBUSER", TestDatabase().User);
+  env.insert("KORVENA_DBPASS", TestDatabase().Password);
+  env.insert("KORVENA_AUTO_ANSWER", "1");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
+
+QProcessEnvironment Scripted(const QString& token) {
+  QProcessEnvironment extra;
+  extra.insert("KORVENA_INPUT_SCRIPT", "1");
+  if (!token.isNull()) extra.insert("KORVENA_TOKEN", token);
+  return extra;
+}
+
+void StartProgram(QProcess& p, const QString& program, const QStringList& args, QDateTime& started,
+                  QList<qint64>& offset, const QString& appCode, const QProcessEnvironment& extra) {
+  started = QDateTime::currentDateTime();
+  offset = LogSizes(appCode, started);
+  QProcessEnvironment env = ProgramEnv();
+  for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
+  p.setProcessEnvironment(env);
+  p.start(program.contains('/') ? program : BinaryDir() + "/bin/" + program, args);
+  ASSERT_TRUE(p.waitForStarted(10000));
+  for (int i = 0; i < 1200; ++i) {
+    if (LogSince(appCode, started, offset).contains("Application initialised successfully.")) return;
+    if (p.state() == QProcess::NotRunning) break;
+    QThread::msleep(100);
+  }
+  FAIL() << "start-up not finished: " << p.readAllStandardError().toStdString()
+         << LogSince(appCode, started, offset).toStdString();
+}
+
+QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& started, const QList<qint64>& offset) {
+  RunIsql("execute procedure srv_post_event('srv_disconnect_" + appCode + "'); commit;");
+  EXPECT_TRUE(p.waitForFinished(20000)) << appCode.toStdString() << " did not end on srv_disconnect";
+  return QString::fromUtf8(LogSince(appCode, started, offset));
+}
+
+}  // namespace KorvenaTest
