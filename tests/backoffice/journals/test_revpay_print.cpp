@@ -5,6 +5,7 @@
 #include "f_dapayments.h"
 #include "f_direvision.h"
 #include "revpay_fixture.h"
+#include "testreports.h"
 #include "u_reportfunctions.h"
 
 using namespace RevPayTest;
@@ -21,22 +22,7 @@ QString ExportedTemplate(int id, int docType, const QString& source, const QStri
     texts += QStringLiteral("      <Text left=\"%1\" width=\"60\" height=\"6\">[%2.\"%3\"]</Text>\n").arg(left).arg(source, f);
     left += 60;
   }
-  const QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"T\">\n  <Page>\n"
-                                      "    <MasterData name=\"Rows\" source=\"%1\" height=\"6\">\n%2"
-                                      "    </MasterData>\n  </Page>\n</Report>").arg(source, texts);
-  Exec("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-       "values (:ID, 'Шаблон', :DOC, :B, 0) matching (ID)",
-       {{"ID", id}, {"DOC", docType}, {"B", body.toUtf8()}});
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("out.htm"));
-  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
-    fileName = file;
-    typeIndex = 4;
-    return true;
-  };
-  Main()->ExportDocument(docType, id, 1, false);
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  return KorvenaTest::ExportThroughTemplate(Main(), id, QStringLiteral("Шаблон"), docType, source, texts);
 }
 
 TEST_F(Printing, the_revision_template_prints_its_counted_lines) {

@@ -16,6 +16,7 @@
 #include "d_ordertovar.h"
 #include "f_rprestsnow.h"
 #include "reports_fixture.h"
+#include "testreports.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_reportfunctions.h"
@@ -49,24 +50,7 @@ void ChooseStorage(TfrmRpRestsNow* w, int id) { w->cmbStorages->setCurrentIndex(
 // The active window printed to HTML through a stored template (report id of the rests' document
 // type 28) whose rows are the given cells of frdDetail; the file's text, empty when none came.
 QString PrintedRests(int reportId, const QString& name, const QString& cells) {
-  const QString body = QStringLiteral(
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"T\">\n  <Page>\n"
-                           "    <MasterData name=\"Rows\" source=\"frdDetail\" height=\"6\">\n%1"
-                           "    </MasterData>\n  </Page>\n</Report>")
-                           .arg(cells);
-  Exec("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-       "values (:ID, :N, 28, :B, 0) matching (ID)",
-       {{"ID", reportId}, {"N", name}, {"B", body.toUtf8()}});
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("out.htm"));
-  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
-    fileName = file;
-    typeIndex = 4;
-    return true;
-  };
-  Main()->ExportDocument(28, reportId, 1, false);
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  return KorvenaTest::ExportThroughTemplate(Main(), reportId, name, 28, QStringLiteral("frdDetail"), cells);
 }
 
 // More rests than a page: 450 codes "87..." received on storage 7, each with a sale price;
