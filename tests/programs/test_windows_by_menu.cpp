@@ -1,7 +1,7 @@
-// Every window of the back office's menu, reached in the real program as a user reaches it: the
-// program started with its input script, a worker of the highest rights logged in by token (the
-// database service window is a developer's), and each item clicked, its window seen and closed
-// before the next.
+// Every window of the back office's menu and tool bar, reached in the real program as a user
+// reaches it: the program started with its input script, a worker of the highest rights logged
+// in by token (the database service window is a developer's), and each item clicked, its window
+// seen and closed before the next.
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -27,6 +27,14 @@ QList<TMenuWindow> DorvaMenuWindows() {
   for (const TDorvaMenuItem& item : DorvaMenuItems())
     if (item.Command == TDorvaCommand::OpenWindow && item.Window)
       windows << TMenuWindow{QString::fromLatin1(item.Name), QString::fromLatin1(item.Window + 1)};
+  return windows;
+}
+
+QList<TMenuWindow> DorvaToolBarWindows() {
+  QList<TMenuWindow> windows;
+  for (const TDorvaToolButton& button : DorvaToolButtons())
+    if (button.Command == TDorvaCommand::OpenWindow && button.Window)
+      windows << TMenuWindow{QString::fromLatin1(button.Name), QString::fromLatin1(button.Window + 1)};
   return windows;
 }
 
@@ -75,12 +83,13 @@ protected:
   }
 };
 
-TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_item_in_the_real_program) {
+// The back office run by a developer-rights worker through `windows`' items; the failures.
+void OpenDorvaWindows(const QList<TMenuWindow>& windows, const char* what) {
   KorvenaTest::RunIsql(
-      "insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', 'Вікон', 4, 'windows'); commit;");
+      "update or insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', 'Вікон', 4, 'windows') "
+      "matching (id); commit;");
   const QString token = KorvenaTest::IssueWorkerToken("windows", 2);
   ASSERT_FALSE(token.isEmpty());
-  const QList<TMenuWindow> windows = DorvaMenuWindows();
   ASSERT_FALSE(windows.isEmpty());
 
   QProcess p;
@@ -88,7 +97,7 @@ TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_it
   QList<qint64> offset;
   KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva",
                             KorvenaTest::Scripted(token));
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
   p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n").toUtf8());
   QString out;
   ASSERT_GE(WaitFor(p, &out, "TEXT frmDorvaMain/StatusPanel0", 0), 0) << p.readAllStandardError().toStdString();
@@ -96,7 +105,7 @@ TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_it
   const QStringList missing = WindowsNotShown(p, "frmDorvaMain", windows, &out);
   const QString err = QString::fromUtf8(p.readAllStandardError());
   const QString log = KorvenaTest::DisconnectProgram(p, "app_dorva", started, offset);
-  EXPECT_EQ(missing, QStringList()) << "windows not shown by their menu items:\n"
+  EXPECT_EQ(missing, QStringList()) << "windows not shown by their " << what << ":\n"
                                     << missing.join('\n').toStdString() << "\n"
                                     << err.toStdString() << log.right(20000).toStdString();
   // A window that opened with an error message (answered automatically) opened broken.
@@ -104,8 +113,24 @@ TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_it
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
 }
 
-// The bar's and the repair desk's windows that their login opens, for a worker of the highest
-// rights logged in through the login dialog.
+TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_item_in_the_real_program) {
+  OpenDorvaWindows(DorvaMenuWindows(), "menu items");
+}
+
+// The buttons are shown by the installation's panel settings: here the default layer the
+// program generates, as `scripts/run` makes it.
+TEST_F(WindowsByMenu, every_window_of_the_back_offices_tool_bar_opens_through_its_button_with_the_default_layer) {
+  const KorvenaTest::TProgramRun run =
+      KorvenaTest::RunProgram("dorva", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
+                              KorvenaTest::ProgramEnv(), 120000);
+  ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
+  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+  OpenDorvaWindows(DorvaToolBarWindows(), "tool buttons");
+}
+
+// The bar's and the repair desk's windows that their login opens, and the bar's inventory by
+// its button, for a worker of the highest rights logged in through the login dialog, with the
+// program's default layer.
 TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_opens) {
   KorvenaTest::RunIsql(
       "update or insert into r_workers (id, name, surname, rights, login) values (32, 'Розробник', 'Програм', 4, 'programs') "
@@ -118,12 +143,16 @@ TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_o
     const char* Main;
     QList<TMenuWindow> Windows;
   } cases[] = {
-      // The inventory button is hidden (so disabled) until an installation's panel settings show it.
-      {"tavlin", "app_tavlin", "frmTavlinMain", {{"", "frmBar"}}},
+      // The inventory button is shown by the default layer generated below.
+      {"tavlin", "app_tavlin", "frmTavlinMain", {{"", "frmBar"}, {"tbtInventory", "frmInventory"}}},
       {"service", "app_service", "frmServiceMain", {{"", "frmRepair"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Program);
+    const KorvenaTest::TProgramRun made = KorvenaTest::RunProgram(
+        c.Program, {"dbname=" + TestDatabase().ConnectString, "genconfig=true"}, KorvenaTest::ProgramEnv(), 120000);
+    ASSERT_FALSE(made.TimedOut) << made.StdErr.toStdString();
+    ASSERT_EQ(made.ExitCode, 0) << made.StdErr.toStdString();
     QProcess p;
     QDateTime started;
     QList<qint64> offset;
