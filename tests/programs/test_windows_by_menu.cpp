@@ -21,20 +21,14 @@ struct TMenuWindow {
   QString Window;  // the object name of the window it opens
 };
 
-// A window's object name is its class name without the leading "T".
-QList<TMenuWindow> DorvaMenuWindows() {
+// The windows that rows of the menu or tool-bar table open; a window's object name is its class
+// name without the leading "T".
+template <class TRows>
+QList<TMenuWindow> WindowsOf(const TRows& rows) {
   QList<TMenuWindow> windows;
-  for (const TDorvaMenuItem& item : DorvaMenuItems())
-    if (item.Command == TDorvaCommand::OpenWindow && item.Window)
-      windows << TMenuWindow{QString::fromLatin1(item.Name), QString::fromLatin1(item.Window + 1)};
-  return windows;
-}
-
-QList<TMenuWindow> DorvaToolBarWindows() {
-  QList<TMenuWindow> windows;
-  for (const TDorvaToolButton& button : DorvaToolButtons())
-    if (button.Command == TDorvaCommand::OpenWindow && button.Window)
-      windows << TMenuWindow{QString::fromLatin1(button.Name), QString::fromLatin1(button.Window + 1)};
+  for (const auto& row : rows)
+    if (row.Command == TDorvaCommand::OpenWindow && row.Window)
+      windows << TMenuWindow{QString::fromLatin1(row.Name), QString::fromLatin1(row.Window + 1)};
   return windows;
 }
 
@@ -114,7 +108,7 @@ void OpenDorvaWindows(const QList<TMenuWindow>& windows, const char* what) {
 }
 
 TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_item_in_the_real_program) {
-  OpenDorvaWindows(DorvaMenuWindows(), "menu items");
+  OpenDorvaWindows(WindowsOf(DorvaMenuItems()), "menu items");
 }
 
 // The buttons are shown by the installation's panel settings: here the default layer the
@@ -125,7 +119,7 @@ TEST_F(WindowsByMenu, every_window_of_the_back_offices_tool_bar_opens_through_it
                               KorvenaTest::ProgramEnv(), 120000);
   ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-  OpenDorvaWindows(DorvaToolBarWindows(), "tool buttons");
+  OpenDorvaWindows(WindowsOf(DorvaToolButtons()), "tool buttons");
 }
 
 // The bar's and the repair desk's windows that their login opens, and the bar's inventory by
