@@ -1,20 +1,26 @@
 #pragma once
-// The program's own goods picker, kept when a case starts (after its main window registered
-// it) and given back when the case ends: a case that stands in for the picker never leaves its
-// stand-in to the next case.
+// A stand-in for the program's goods picker while it lives; the program's own picker (the one
+// its main window registered) is given back when it ends, so no stand-in outlives its case.
 //
 // Header-only: the including target links korvena_common.
+#include <utility>
+
 #include "u_shareddialogs.h"
 
 namespace KorvenaTest {
 
-class TProgramGoodsPicker {
+class TGoodsPickerStandIn {
 public:
-  void Keep() { FPicker = SharedDialogs().PickGoods; }
-  void GiveBack() { SharedDialogs().PickGoods = FPicker; }
+  using TPicker = decltype(TSharedDialogs::PickGoods);
+  explicit TGoodsPickerStandIn(TPicker standIn) : FProgram(SharedDialogs().PickGoods) {
+    SharedDialogs().PickGoods = std::move(standIn);
+  }
+  ~TGoodsPickerStandIn() { SharedDialogs().PickGoods = FProgram; }
+  TGoodsPickerStandIn(const TGoodsPickerStandIn&) = delete;
+  TGoodsPickerStandIn& operator=(const TGoodsPickerStandIn&) = delete;
 
 private:
-  decltype(TSharedDialogs::PickGoods) FPicker;
+  TPicker FProgram;
 };
 
 }  // namespace KorvenaTest

@@ -234,8 +234,10 @@ bool TfrmReport::RowsDue(const TReportSource& source) const {
   return ds && !ds->Master() && ds->Active() && !ds->AllFetched();
 }
 
+// Rows are due while the chunk timer runs.
+bool TfrmReport::FetchPending() const { return FFetchTimer->isActive(); }
+
 void TfrmReport::SetFetchPending(bool pending) {
-  FFetchPending = pending;
   if (pending) FFetchTimer->start();
   else FFetchTimer->stop();
   for (const TGridDecl& g : FReport.Window.Grids)
@@ -278,7 +280,7 @@ void TfrmReport::FetchChunk() {
 }
 
 void TfrmReport::CompleteFetch() {
-  if (!FFetchPending) return;
+  if (!FetchPending()) return;
   try {
     for (const TReportSource& s : FReport.Sources)
       if (RowsDue(s)) DeclaredDataSet(s.DataSet)->FetchAll();

@@ -159,7 +159,7 @@ public:
   // Fetches the rows still due now and runs AfterReread (nothing when none are due).
   void CompleteFetch();
   // True while rows of a FetchAll source are still being fetched.
-  bool FetchPending() const { return FFetchPending; }
+  bool FetchPending() const;
   // Binds a source's inputs without opening it.
   void BindInputs(const QString& dataSet);
   // The grid showing a dataset (null when none).
@@ -203,7 +203,6 @@ private:
   bool RowsDue(const TReportSource& source) const;
   TReportDecl FReport;
   QTimer* FFetchTimer = nullptr;
-  bool FFetchPending = false;
   QTimer* FGroupSettle = nullptr;
   int FShownGroup = -1;
   bool FOpened = false;

@@ -73,49 +73,38 @@ inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
 }
 
 // The goods picker's stand-in: answers each request with the next goods id (a negative id
-// cancels), records the requests' AllowEdits, and restores the program's picker afterwards.
+// cancels), records the requests' AllowEdits, and gives the program's picker back afterwards.
 class TPickerStandIn {
 public:
-  explicit TPickerStandIn(QList<int> answers) : FSaved(SharedDialogs().PickGoods), FAnswers(std::move(answers)) {
-    SharedDialogs().PickGoods = [this](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
-      AllowEdits << request.AllowEdits;
-      if (FAnswers.isEmpty()) return std::nullopt;
-      const int id = FAnswers.takeFirst();
-      if (id < 0) return std::nullopt;
-      return TGoodsPick{id, Scalar(QStringLiteral("select first 1 TOVAR_CODE from C_AGGRTOVAR where TOVAR_ID = :ID"),
-                                   {{QStringLiteral("ID"), id}}).toString(),
-                        Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{QStringLiteral("ID"), id}})
-                            .toString(),
-                        {}};
-    };
-  }
-  ~TPickerStandIn() { SharedDialogs().PickGoods = FSaved; }
-  TPickerStandIn(const TPickerStandIn&) = delete;
-  TPickerStandIn& operator=(const TPickerStandIn&) = delete;
+  explicit TPickerStandIn(QList<int> answers)
+      : FAnswers(std::move(answers)), FStandIn([this](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+          AllowEdits << request.AllowEdits;
+          if (FAnswers.isEmpty()) return std::nullopt;
+          const int id = FAnswers.takeFirst();
+          if (id < 0) return std::nullopt;
+          return TGoodsPick{id,
+                            Scalar(QStringLiteral("select first 1 TOVAR_CODE from C_AGGRTOVAR where TOVAR_ID = :ID"),
+                                   {{QStringLiteral("ID"), id}})
+                                .toString(),
+                            Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{QStringLiteral("ID"), id}})
+                                .toString(),
+                            {}};
+        }) {}
   QList<bool> AllowEdits;
 
 private:
-  std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> FSaved;
   QList<int> FAnswers;
+  KorvenaTest::TGoodsPickerStandIn FStandIn;
 };
 
-// Each case: the real main window, an administrator logged in through the dialog; a case
-// that stood in for the goods picker gives the program's own back.
+// Each case: the real main window, an administrator logged in through the dialog.
 class TCafeCase : public DorvaTest::TDorvaCase {
 protected:
   void SetUp() override {
     DorvaTest::TDorvaCase::SetUp();
-    FProgramPicker.Keep();
     if (HasFatalFailure()) return;
     DorvaTest::LoginAs(3);
   }
-  void TearDown() override {
-    FProgramPicker.GiveBack();
-    DorvaTest::TDorvaCase::TearDown();
-  }
-
-private:
-  KorvenaTest::TProgramGoodsPicker FProgramPicker;
 };
 
 // Opens the window of Dorva's menu item and returns it (null when something else opened).

@@ -42,7 +42,6 @@ class TOutDocsTest : public TDocTest {
 protected:
   void SetUp() override {
     TDocTest::SetUp();
-    FProgramPicker.Keep();
     SeedOutDocsOnce();
     for (const char* table :
          {"out_deliverybody", "out_delivery", "out_billbody", "out_bill", "out_orderbody", "out_order",
@@ -55,7 +54,7 @@ protected:
   }
   // A case that stood in for the goods picker gives the program's own back.
   void TearDown() override {
-    FProgramPicker.GiveBack();
+    FPicker.reset();
     TDocTest::TearDown();
   }
 
@@ -74,14 +73,15 @@ protected:
     w->fdsContents->SyncWithMaster();
   }
   // The goods picker answers with goods id and its code, until the case ends.
-  static void PickerGives(int tovar, const QString& code) {
-    SharedDialogs().PickGoods = [tovar, code](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+  void PickerGives(int tovar, const QString& code) {
+    FPicker.reset();
+    FPicker.emplace([tovar, code](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
       return TGoodsPick{.TovarID = tovar, .TovarCode = code};
-    };
+    });
   }
   // Three lines the ways a user adds them: a scan of 1001 (starting the document when there is
   // none), the code of 1002 typed into a new line, and 1003 from the goods picker.
-  static void AddLinesByScanCodeAndPicker(TfrmParentDoc* w) {
+  void AddLinesByScanCodeAndPicker(TfrmParentDoc* w) {
     w->ScanInput(QStringLiteral("2000000001001"));
     PostPending(w->fdsContents);
     w->fdsContents->Append();
@@ -155,7 +155,7 @@ protected:
   static TDecimal Dec(const QVariant& v) { return TDecimal::Parse(v.toString()); }
 
 private:
-  KorvenaTest::TProgramGoodsPicker FProgramPicker;
+  std::optional<KorvenaTest::TGoodsPickerStandIn> FPicker;
 };
 
 }  // namespace OutDocsTest
