@@ -56,7 +56,9 @@ bool TMassMailQueue::Start(const TMassMailAccount& account, const TMimeMessage& 
       for (;;) {
         const int index = run->Next.fetch_add(1);
         if (index >= run->Letters.size()) return;
-        const TMassMailLetter& letter = run->Letters[index];
+        // at(): the non-const operator[] would detach the list shared with the caller, from
+        // several threads at once.
+        const TMassMailLetter& letter = run->Letters.at(index);
         TMassMailResult result{letter.ClientID, letter.To, false, {}};
         if (run->Cancel) {
           result.Error = QStringLiteral("Cancelled.");
