@@ -12,6 +12,7 @@
 #include "u_fbliveness.h"
 #include "u_fbstatement.h"
 #include "u_fbtransaction.h"
+#include "u_fbstatus.h"
 
 Q_LOGGING_CATEGORY(lcFbDatabase, "korvena.db")
 
@@ -46,9 +47,8 @@ void TFbAttachmentAborter::Abort() noexcept {
   if (!FAttachment) return;
   // fb_cancel_abort closes the client side of the port without a round trip, so it cannot
   // block on the network it is meant to give up on. Once is enough: the port stays closed.
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   FAttachment->cancelOperation(&status, fb_cancel_abort);
-  status.dispose();
   FAttachment = nullptr;
 }
 
@@ -80,7 +80,7 @@ TFbDatabase::~TFbDatabase() {
 void TFbDatabase::Connect(const QString& databaseName, const QString& user,
                           const QString& password) {
   if (FAttachment) Disconnect();
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   Firebird::IXpbBuilder* dpb =
       FUtil->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
   const QByteArray userBytes = ToCp1251(user);
@@ -96,10 +96,8 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user,
   RunAfterAttachHook();
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     FbDetail::ThrowClassified(error);
   }
-  status.dispose();
   FAttachment = attachment;
   FAborter->Set(attachment, FMaster);
   FDatabaseName = databaseName;
@@ -118,10 +116,9 @@ void TFbDatabase::Disconnect() noexcept {
   // a server that no longer answers it.
   if (FLost) FAborter->Abort();
   FAborter->Set(nullptr, nullptr);
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   FAttachment->detach(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) FAttachment->release();
-  status.dispose();
   FAttachment = nullptr;
 }
 
@@ -156,14 +153,12 @@ qint64 TFbDatabase::AttachmentId() {
   if (!FAttachment || FLost) return 0;
   const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
   unsigned char buffer[32] = {};
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   FAttachment->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     Raise(error);
   }
-  status.dispose();
   if (buffer[0] != isc_info_attachment_id) return 0;
   // Info items are little-endian: a two-byte length, then the value.
   const int length = buffer[1] | (buffer[2] << 8);
@@ -203,15 +198,13 @@ void TFbDatabase::Raise(const EFbError& error) {
 }
 
 QString TFbDatabase::ServerVersion() {
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   TVersionCallback callback;
   FUtil->getFbVersion(&status, Attachment(), &callback);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     Raise(error);
   }
-  status.dispose();
   return callback.FText.section(QLatin1Char('\n'), 0, 0);
 }
 
@@ -295,15 +288,13 @@ TFbTransaction* TFbDatabase::WriteTransaction() {
 
 bool TFbDatabase::Ping() noexcept {
   if (!FAttachment || FLost) return false;
-  Firebird::CheckStatusWrapper status(FMaster->getStatus());
+  FbDetail::TFbStatus status(FMaster);
   FAttachment->ping(&status);
   const bool failed = status.getState() & Firebird::IStatus::STATE_ERRORS;
   if (failed) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     NoteError(error);
     return !FLost;
   }
-  status.dispose();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "u_codepage.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
+#include "u_fbstatus.h"
 
 namespace {
 
@@ -77,16 +78,14 @@ class TFbEvents::TBlock : public QObject {
   void Queue() {
     Firebird::IAttachment* attachment = FOwner->FDatabase->Attachment();
     if (!FCallback) FCallback = new TCallback(this);
-    Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
+    FbDetail::TFbStatus status(FOwner->FDatabase->Master());
     Firebird::IEvents* events =
         attachment->queEvents(&status, FCallback, unsigned(FCounts.size()),
                               reinterpret_cast<const unsigned char*>(FCounts.constData()));
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
       const EFbError error = FbDetail::ErrorFromStatus(&status, FOwner->objectName());
-      status.dispose();
       FOwner->FDatabase->Raise(error);
     }
-    status.dispose();
     if (FEvents) FEvents->release();
     FEvents = events;
   }
@@ -101,13 +100,12 @@ class TFbEvents::TBlock : public QObject {
       static_cast<TCallback*>(FCallback)->Detach();
     }
     if (FEvents) {
-      Firebird::CheckStatusWrapper status(FOwner->FDatabase->Master()->getStatus());
+      FbDetail::TFbStatus status(FOwner->FDatabase->Master());
       if (FOwner->FDatabase->Connected() && !FOwner->FDatabase->ConnectionLost())
         FEvents->cancel(&status);
       if (status.getState() & Firebird::IStatus::STATE_ERRORS || !FOwner->FDatabase->Connected() ||
           FOwner->FDatabase->ConnectionLost())
         FEvents->release();
-      status.dispose();
       FEvents = nullptr;
     }
     ReleaseSpent();

@@ -15,6 +15,7 @@
 #include "u_codepage.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_fbstatus.h"
 
 Q_LOGGING_CATEGORY(lcFbLiveness, "korvena.db.liveness")
 
@@ -68,7 +69,7 @@ TServiceResult AskServiceForFile(const QString& server, const QString& database,
   Firebird::IMaster* master = Firebird::fb_get_master_interface();
   Firebird::IUtil* util = master->getUtilInterface();
   Firebird::IProvider* provider = master->getDispatcher();
-  Firebird::CheckStatusWrapper status(master->getStatus());
+  FbDetail::TFbStatus status(master);
   TServiceResult result;
   auto failed = [&] { return (status.getState() & Firebird::IStatus::STATE_ERRORS) != 0; };
   auto classify = [&](bool starting) {
@@ -119,7 +120,6 @@ TServiceResult AskServiceForFile(const QString& server, const QString& database,
     service->detach(&status);
     if (failed()) service->release();
   }
-  status.dispose();
   provider->release();
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "u_codepage.h"
 #include "u_fbtransaction.h"
+#include "u_fbstatus.h"
 
 namespace FbDetail {
 
@@ -64,23 +65,11 @@ void Check(TFbDatabase* database, Firebird::CheckStatusWrapper& status, const QS
   }
 }
 
-class TStatus {
- public:
-  explicit TStatus(TFbDatabase* database) : FStatus(database->Master()->getStatus()) {}
-  ~TStatus() { FStatus.dispose(); }
-  Firebird::CheckStatusWrapper* operator&() { return &FStatus; }
-  bool Failed() const { return FStatus.getState() & Firebird::IStatus::STATE_ERRORS; }
-  Firebird::CheckStatusWrapper& Wrapper() { return FStatus; }
-
- private:
-  Firebird::CheckStatusWrapper FStatus;
-};
-
 void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage& message,
               const QString& raiser) {
   message = TMessage();
   if (!meta) return;
-  TStatus status(database);
+  TFbStatus status(database->Master());
   message.Metadata = meta;
   const unsigned count = meta->getCount(&status);
   message.Columns.resize(count);
@@ -102,7 +91,7 @@ void Describe(TFbDatabase* database, Firebird::IMessageMetadata* meta, TMessage&
     if (!message.ByName.contains(col.Name)) message.ByName.insert(col.Name, int(i));
   }
   message.Length = meta->getMessageLength(&status);
-  Check(database, status.Wrapper(), raiser, {});
+  Check(database, status, raiser, {});
 }
 
 }  // namespace
@@ -213,10 +202,9 @@ void TFbStatement::Unprepare() noexcept {
   FOutput = TMessage();
   if (FStatement) {
     FbDetail::AbortIfLost(FDatabase);
-    Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+    FbDetail::TFbStatus status(FDatabase->Master());
     FStatement->free(&status);
     if (status.getState() & Firebird::IStatus::STATE_ERRORS) FStatement->release();
-    status.dispose();
     FStatement = nullptr;
   }
 }
@@ -233,17 +221,17 @@ void TFbStatement::Prepare(TFbTransaction* transaction, const QString& sql) {
   }
   Firebird::IAttachment* attachment = FDatabase->Attachment();
   Firebird::ITransaction* handle = transaction->Handle();
-  TStatus status(FDatabase);
+  TFbStatus status(FDatabase->Master());
   Firebird::IStatement* statement =
       attachment->prepare(&status, handle, unsigned(text.size()), text.constData(), 3,
                           Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-  Check(FDatabase, status.Wrapper(), FOwner, sql);
+  Check(FDatabase, status, FOwner, sql);
   FStatement = statement;
   FSql = sql;
   FType = FStatement->getType(&status);
   Firebird::IMessageMetadata* in = FStatement->getInputMetadata(&status);
   Firebird::IMessageMetadata* out = FStatement->getOutputMetadata(&status);
-  Check(FDatabase, status.Wrapper(), FOwner, sql);
+  Check(FDatabase, status, FOwner, sql);
   Describe(FDatabase, in, FInput, FOwner);
   Describe(FDatabase, out, FOutput, FOwner);
 
@@ -316,15 +304,15 @@ void TFbStatement::BuildInput(Firebird::ITransaction* handle) {
         continue;
       }
       const QByteArray content = ToBlobContent(col, value, what);
-      TStatus status(FDatabase);
+      TFbStatus status(FDatabase->Master());
       ISC_QUAD id{};
       Firebird::IBlob* blob = FDatabase->Attachment()->createBlob(&status, handle, &id, 0, nullptr);
-      Check(FDatabase, status.Wrapper(), FOwner, FSql);
+      Check(FDatabase, status, FOwner, FSql);
       for (qsizetype at = 0; at < content.size(); at += 32768) {
         const unsigned chunk = unsigned(std::min<qsizetype>(32768, content.size() - at));
         blob->putSegment(&status, chunk, content.constData() + at);
         if (status.Failed()) {
-          const EFbError error = ErrorFromStatus(&status.Wrapper(), FOwner, FSql);
+          const EFbError error = ErrorFromStatus(&status, FOwner, FSql);
           FDatabase->NoteError(error);
           FbDetail::AbortIfLost(FDatabase);
           blob->cancel(&status);
@@ -332,7 +320,7 @@ void TFbStatement::BuildInput(Firebird::ITransaction* handle) {
         }
       }
       blob->close(&status);
-      Check(FDatabase, status.Wrapper(), FOwner, FSql);
+      Check(FDatabase, status, FOwner, FSql);
       std::memcpy(buffer + col.Offset, &id, sizeof id);
       *reinterpret_cast<short*>(buffer + col.NullOffset) = 0;
     }
@@ -362,10 +350,10 @@ void TFbStatement::Execute(TFbTransaction* transaction, char* output,
     scratch.assign(FOutput.Length, 0);
     output = scratch.data();
   }
-  TStatus status(FDatabase);
+  TFbStatus status(FDatabase->Master());
   FStatement->execute(&status, handle, FInput.Metadata, FInBuffer.data(),
                       wantsRow ? FOutput.Metadata : nullptr, wantsRow ? output : nullptr);
-  Check(FDatabase, status.Wrapper(), FOwner, FSql);
+  Check(FDatabase, status, FOwner, FSql);
   FRowsAffected = qint64(FStatement->getAffectedRecords(&status));
   if (wantsRow && outputBlobs) ReadBlobs(handle, output, outputBlobs);
 }
@@ -376,10 +364,10 @@ void TFbStatement::Open(TFbTransaction* transaction) {
   Firebird::ITransaction* handle = transaction->Handle();
   BuildInput(handle);
   CallHook(transaction);
-  TStatus status(FDatabase);
+  TFbStatus status(FDatabase->Master());
   Firebird::IResultSet* cursor = FStatement->openCursor(&status, handle, FInput.Metadata,
                                                         FInBuffer.data(), FOutput.Metadata, 0);
-  Check(FDatabase, status.Wrapper(), FOwner, FSql);
+  Check(FDatabase, status, FOwner, FSql);
   FCursor = cursor;
   FCursorTransaction = transaction;
 }
@@ -423,28 +411,27 @@ void TFbStatement::ReadBlobs(Firebird::ITransaction* handle, const char* output,
 void TFbStatement::Close() noexcept {
   if (!FCursor) return;
   FbDetail::AbortIfLost(FDatabase);
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   FCursor->close(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) FCursor->release();
-  status.dispose();
   FCursor = nullptr;
   FCursorTransaction = nullptr;
 }
 
 QByteArray ReadBlob(TFbDatabase* database, Firebird::ITransaction* transaction, const void* blobId,
                     const QString& raiser) {
-  TStatus status(database);
+  TFbStatus status(database->Master());
   ISC_QUAD id;
   std::memcpy(&id, blobId, sizeof id);
   Firebird::IBlob* blob = database->Attachment()->openBlob(&status, transaction, &id, 0, nullptr);
-  Check(database, status.Wrapper(), raiser, {});
+  Check(database, status, raiser, {});
   QByteArray data;
   char chunk[32768];
   while (true) {
     unsigned got = 0;
     const int rc = blob->getSegment(&status, sizeof chunk, chunk, &got);
     if (status.Failed()) {
-      const EFbError error = ErrorFromStatus(&status.Wrapper(), raiser);
+      const EFbError error = ErrorFromStatus(&status, raiser);
       blob->release();
       database->Raise(error);
     }

@@ -7,6 +7,7 @@
 
 #include "u_assert.h"
 #include "u_fbstatement.h"
+#include "u_fbstatus.h"
 
 namespace {
 
@@ -64,14 +65,12 @@ void TFbTransaction::Start() {
     tpb = reinterpret_cast<const unsigned char*>(FTpb.constData());
     length = static_cast<unsigned>(FTpb.size());
   }
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   Firebird::ITransaction* handle = attachment->startTransaction(&status, length, tpb);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     FDatabase->Raise(error);
   }
-  status.dispose();
   FHandle = handle;
   ++FGeneration;
 }
@@ -92,31 +91,27 @@ void TFbTransaction::CommitNow() {
   if (!FHandle) return;
   emit AboutToEnd();
   if (!FHandle) return;
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   FHandle->commit(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     // Noted first: a commit refused on a connection the server dropped must not wait for a
     // rollback's answer that never comes.
     FDatabase->NoteError(error);
     RollbackNoThrow();
     FDatabase->Raise(error);
   }
-  status.dispose();
   FHandle = nullptr;  // a successful commit releases the interface
 }
 
 void TFbTransaction::CommitRetaining() {
   if (!FHandle) return;
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   FHandle->commitRetaining(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     FDatabase->Raise(error);
   }
-  status.dispose();
 }
 
 void TFbTransaction::Rollback() {
@@ -124,15 +119,13 @@ void TFbTransaction::Rollback() {
   emit AboutToEnd();
   if (!FHandle) return;
   FbDetail::AbortIfLost(FDatabase);
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   FHandle->rollback(&status);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName());
-    status.dispose();
     Release();
     FDatabase->Raise(error);
   }
-  status.dispose();
   FHandle = nullptr;
 }
 
@@ -146,10 +139,9 @@ void TFbTransaction::RollbackNoThrow() noexcept {
   // A connection known to be lost gets no round trip: the server may never answer on it
   // (an attachment it shut down), so the client side is closed first and the call fails at once.
   FbDetail::AbortIfLost(FDatabase);
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   FHandle->rollback(&status);
   const bool failed = status.getState() & Firebird::IStatus::STATE_ERRORS;
-  status.dispose();
   if (failed) Release();
   FHandle = nullptr;
 }
@@ -162,15 +154,13 @@ void TFbTransaction::Release() noexcept {
 
 void TFbTransaction::RunSavepointStatement(const QString& sql) {
   Firebird::IAttachment* attachment = FDatabase->Attachment();
-  Firebird::CheckStatusWrapper status(FDatabase->Master()->getStatus());
+  FbDetail::TFbStatus status(FDatabase->Master());
   const QByteArray text = sql.toLatin1();
   attachment->execute(&status, Handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName(), sql);
-    status.dispose();
     FDatabase->Raise(error);
   }
-  status.dispose();
 }
 
 TFbTransactionScope::TFbTransactionScope(TFbTransaction& transaction, TFbJoin join)
