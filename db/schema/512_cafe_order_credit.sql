@@ -45,11 +45,16 @@ BEGIN
   -- The header is locked before it is judged: a terminal paying, changing or converting the
   -- order meanwhile fails instead of acting on what this conversion has taken.
   ST = NULL;
-  SELECT ORDER_STATE, DELETED, COALESCE(ORDER_CREDITED, 0), CLIENT_ID, CACHEDESK_ID, ORDER_NUMBER,
-         COALESCE(ORDER_DEPOSIT, 0)
-    FROM CBR_ORDER_HEAD WHERE ID = :DOC_ID
-    WITH LOCK
-    INTO :ST, :DELETED, :CREDITED, :CLIENT, :CACHEDESK, :NUMBER, :DEPOSIT;
+  BEGIN
+    SELECT ORDER_STATE, DELETED, COALESCE(ORDER_CREDITED, 0), CLIENT_ID, CACHEDESK_ID, ORDER_NUMBER,
+           COALESCE(ORDER_DEPOSIT, 0)
+      FROM CBR_ORDER_HEAD WHERE ID = :DOC_ID
+      WITH LOCK
+      INTO :ST, :DELETED, :CREDITED, :CLIENT, :CACHEDESK, :NUMBER, :DEPOSIT;
+    WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+      EXCEPTION E_USER 'ERROR_ORDER_BUSY' || CRLF ||
+        'Замовлення саме змінюють на іншому терміналі: спробуйте ще раз.';
+  END
   IF (ST IS NULL) THEN
     EXCEPTION E_USER 'ERROR_CONVERT_NO_SOURCE' || CRLF || 'Замовлення, яке потрібно перетворити, не знайдено.';
   IF (CREDITED = 1) THEN

@@ -2,6 +2,8 @@
 // tool bar: the credit rows against the order's lines, the order leaving the list for good,
 // and the refusals, each of which leaves the order and the goods credit as they were.
 #include "barclassicenv.h"
+#include "u_fbdatabase.h"
+#include "u_fbtransaction.h"
 
 using namespace BarTest;
 
@@ -156,6 +158,44 @@ TEST_F(OrderCredit, AnOrderAlreadyConvertedOnAnotherTerminalIsNotConvertedAgain)
                    {{"ID", order}})
                 .toInt(),
             1);
+}
+
+TEST_F(OrderCredit, AConversionIsAllOrNothing) {
+  const int order = OrderOfClient(kClient);
+  ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
+  const QString before = Snapshot(order);
+  {
+    // Another till is closing the order and has not committed: the conversion does not wait
+    // and takes nothing, and the payment then goes through.
+    const auto& test = KorvenaTest::TestDatabase();
+    TFbDatabase other;
+    other.Connect(test.ConnectString, test.User, test.Password);
+    TFbTransaction hold(&other, TFbTransactionKind::Write);
+    TFbTransactionScope scope(hold);
+    TFbQuery::ExecScoped(&other, &hold, QStringLiteral("update cbr_order_head set order_state = 5 where id = :ID"),
+                         {{"ID", order}}, TFbJoin::Savepoint);
+    Convert(TMsgAnswer::Yes);
+    EXPECT_EQ(Messages->Texts(),
+              (QStringList{kQuestion, kFailed + QStringLiteral("Замовлення саме змінюють на іншому терміналі: спробуйте ще раз.")}));
+    EXPECT_EQ(Snapshot(order), before);
+    scope.Commit();
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("select order_state || ':' || deleted || ':' || order_credited from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toString(),
+            QStringLiteral("5:0:0"));
+  // A failure after the credit rows are written takes them back with it.
+  const int second = OrderOfClient(kClient);
+  ASSERT_GT(second, 0);
+  const QString secondBefore = Snapshot(second);
+  KorvenaTest::RunIsql(QStringLiteral(
+      "SET TERM ^ ; CREATE TRIGGER TEST_NO_CREDIT FOR CBR_ORDER_HEAD BEFORE UPDATE POSITION 20 AS BEGIN "
+      "IF (NEW.ORDER_CREDITED = 1) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "'Замовлення зайняте.'; END^ SET TERM ; ^ COMMIT;"));
+  Convert(TMsgAnswer::Yes);
+  KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_NO_CREDIT; COMMIT;"));
+  EXPECT_EQ(Messages->Texts(), (QStringList{kQuestion, kFailed + QStringLiteral("Замовлення зайняте.")}));
+  EXPECT_EQ(Snapshot(second), secondBefore);
 }
 
 }  // namespace
