@@ -112,10 +112,13 @@ void TfrmTavlinMain::tbtConvertClick() {
                           {QStringLiteral("INC_TYPE"), 39},
                           {QStringLiteral("OUT_TYPE"), 19},
                           {QStringLiteral("USER_ID"), waiter}});
-  if (r.Ok())
+  if (r.Ok()) {
     ShowInformation(QStringLiteral("Перетворення завершено успішно"), this);
-  else
-    ShowError(QStringLiteral("Не вдалось перетворити чек у товарний кредит."), this);
+    return;
+  }
+  // The database's refusal (paid, already converted, no client...) tells the waiter what to fix.
+  LogLine(llError, QStringLiteral("Order %1 was not converted into goods credit: %2").arg(order).arg(r.UserMessage()));
+  ShowError(QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n") + r.UserMessage(), this);
 }
 
 void TfrmTavlinMain::tbtCashClick() { TakeMoneyCommand(); }

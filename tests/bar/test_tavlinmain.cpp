@@ -92,11 +92,12 @@ TEST_F(TavlinMain, the_conversion_asks_first_and_reports_a_refusal) {
   Messages.Queue({TMsgAnswer::No, {}});
   Main->Action("tbtConvert")->trigger();
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Занести замовлення в товарний кредит?")});
-  // The database has no conversion of a cafe order into goods credit: said so, not success.
+  // An order without dishes is refused by the database: said so with its reason, not success.
   Messages.Clear();
   Main->Action("tbtConvert")->trigger();
   EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Занести замовлення в товарний кредит?"),
-                                           QStringLiteral("Не вдалось перетворити чек у товарний кредит.")}));
+                                           QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n"
+                                                          "У замовленні немає страв: заносити в товарний кредит нічого.")}));
 }
 
 TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
