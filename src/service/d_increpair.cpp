@@ -138,14 +138,14 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   btnSelGroups = new QPushButton(QStringLiteral("Групи"), ClientArea());
   btnSelGroups->setObjectName(QStringLiteral("btnSelGroups"));
   btnSelGroups->setToolTip(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
-  btnDelete = new QPushButton(QStringLiteral("Видалити позицію"), ClientArea());
-  btnDelete->setObjectName(QStringLiteral("btnDelete"));
   btnAddTovar = new QPushButton(QStringLiteral("Додати новий виріб"), ClientArea());
   btnAddTovar->setObjectName(QStringLiteral("btnAddTovar"));
   btnEditTovar = new QPushButton(QStringLiteral("Редагувати виріб"), ClientArea());
   btnEditTovar->setObjectName(QStringLiteral("btnEditTovar"));
   btnEditTovar->setToolTip(QStringLiteral("Редагувати інформацію про виріб"));
   btnEditTovar->setEnabled(false);
+  btnDelete = new QPushButton(QStringLiteral("Видалити позицію"), ClientArea());
+  btnDelete->setObjectName(QStringLiteral("btnDelete"));
   tools->addWidget(btnSelGroups);
   tools->addWidget(btnAddTovar);
   tools->addWidget(btnEditTovar);

@@ -371,6 +371,44 @@ TEST_F(RepairDesk, the_edit_device_button_changes_the_current_device_and_cancel_
   Exec(QStringLiteral("update or insert into c_grouptovar (group_id, tovar_id) values (700, 7002) matching (group_id, tovar_id)"));
 }
 
+// The card follows the server's rights: an analyst's card is refused with the server's text,
+// stays open, and stores nothing.
+class AnalystDesk : public TServiceCase {
+protected:
+  AnalystDesk() {
+    LoginName = QStringLiteral("analyst");
+    LoginPassword = QStringLiteral("analyst-5");
+  }
+};
+
+TEST_F(AnalystDesk, an_analysts_device_card_is_refused_and_stores_nothing) {
+  ASSERT_EQ(Main->UserRights(), 5);
+  const QString cards = QStringLiteral("select count(*) from r_tovar");
+  const int before = Scalar(cards).toInt();
+  QList<bool> openAfterOk;
+  auto refuse = [&openAfterOk](TdlgAddTovar* c) {
+    TypeOver(c->edeName, QStringLiteral("Аналітик перейменував"));
+    QTest::mouseClick(c->btnOK, Qt::LeftButton);
+    openAfterOk << (c->IsModalRunning() && c->ModalResult() == mrNone);
+    c->CancelDialog();
+  };
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    d->SetTovarID(7002);
+    KorvenaTest::OnNextDialog<TdlgAddTovar>({refuse});
+    QTest::mouseClick(d->btnEditTovar, Qt::LeftButton);
+    KorvenaTest::OnNextDialog<TdlgAddTovar>({refuse});
+    QTest::mouseClick(d->btnAddTovar, Qt::LeftButton);
+    EXPECT_EQ(d->lblTovarName->text(), QStringLiteral("Планшет Lenovo"));
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+  EXPECT_EQ(openAfterOk, (QList<bool>{true, true}));
+  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = 7002")).toString(), QStringLiteral("Планшет Lenovo"));
+  EXPECT_EQ(Scalar(cards).toInt(), before);
+  const QString refused = QStringLiteral("Не вдалося зберегти товар:\nАналітик може лише переглядати дані.");
+  EXPECT_EQ(Messages.Texts(), (QStringList{refused, refused}));
+}
+
 TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_own) {
   const qint64 ours = TakeIn();
   // Another desk's intake, committed while our post's event is still on its way.
