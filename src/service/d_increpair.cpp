@@ -27,6 +27,7 @@
 #include "u_fbtransaction.h"
 #include "u_messages.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ TListWindowDecl MakeDecl() {
       IncStatement("qryGroups", "select key_value from s_settings where key_name = 'REPAIR_GROUP'"),
       IncStatement("qryGroupsClear", "delete from s_settings where key_name = 'REPAIR_GROUP'"),
       IncStatement("qryGroupAdd", "insert into s_settings (key_name, key_value) values ('REPAIR_GROUP', :ID)"),
+      IncStatement("qryDeviceGroup",
+                   "select first 1 c.group_id from c_grouptovar c where c.tovar_id = :TOVAR_ID order by "
+                   "iif(exists(select 1 from s_settings s where s.key_name = 'REPAIR_GROUP' and "
+                   "s.key_value = cast(c.group_id as varchar(32))), 0, 1), c.group_id"),
       IncStatement("qryLastRepair", "select first 1 tovar_code, repair_defect, client_name, client_address from int_repair "
                                  "where tovar_serial = :SERIAL and deleted = 0 order by inc_repair_time desc"),
       IncStatement("qryBookmarks", "select f.tovar_id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
@@ -133,9 +138,17 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   btnSelGroups = new QPushButton(QStringLiteral("Групи"), ClientArea());
   btnSelGroups->setObjectName(QStringLiteral("btnSelGroups"));
   btnSelGroups->setToolTip(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
+  btnAddTovar = new QPushButton(QStringLiteral("Додати новий виріб"), ClientArea());
+  btnAddTovar->setObjectName(QStringLiteral("btnAddTovar"));
+  btnEditTovar = new QPushButton(QStringLiteral("Редагувати виріб"), ClientArea());
+  btnEditTovar->setObjectName(QStringLiteral("btnEditTovar"));
+  btnEditTovar->setToolTip(QStringLiteral("Редагувати інформацію про виріб"));
+  btnEditTovar->setEnabled(false);
   btnDelete = new QPushButton(QStringLiteral("Видалити позицію"), ClientArea());
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
   tools->addWidget(btnSelGroups);
+  tools->addWidget(btnAddTovar);
+  tools->addWidget(btnEditTovar);
   tools->addWidget(btnDelete);
   left->addLayout(tools);
 
@@ -212,6 +225,8 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
 
   connect(chbRepeat, &QCheckBox::clicked, this, [this] { chbRepeatClick(); });
   connect(btnSelGroups, &QPushButton::clicked, this, [this] { btnSelGroupsClick(); });
+  connect(btnAddTovar, &QPushButton::clicked, this, [this] { btnAddTovarClick(); });
+  connect(btnEditTovar, &QPushButton::clicked, this, [this] { btnEditTovarClick(); });
   connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
   connect(btnAddBookmark, &QPushButton::clicked, this, [this] { btnAddBookmarkClick(); });
   connect(egrPredictions->View(), &QAbstractItemView::doubleClicked, this, [this] { egrPredictionsDblClick(); });
@@ -222,7 +237,10 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   });
   fdsTovarList->AfterScroll.Add([this](TFbDataSet& ds) {
     lblTovarName->setText(ds.IsEmpty() ? QStringLiteral("Новий виріб") : ds.FieldValue(QStringLiteral("TOVAR_NAME")).toString());
+    btnEditTovar->setEnabled(!ds.IsEmpty());
   });
+  fdsTovarList->AfterOpen.Add([this](TFbDataSet& ds) { btnEditTovar->setEnabled(!ds.IsEmpty()); });
+  fdsTovarList->BeforeClose.Add([this](TFbDataSet&) { btnEditTovar->setEnabled(false); });
 }
 
 void TdlgIncRepair::FormCreate() {
@@ -433,6 +451,51 @@ void TdlgIncRepair::btnSelGroupsClick() {
   fdsTovarList->Close();
   fdsTovarList->Open();
   LoadGridLayout(edbTovarList);
+}
+
+std::optional<int> TdlgIncRepair::DeviceGroup(int tovarId) {
+  TFbQuery q(Context().Database, Context().Read);
+  q.SetSQL(tovarId > 0 ? IncSql("qryDeviceGroup") : IncSql("qryGroups"));
+  if (tovarId > 0) q.SetParam(QStringLiteral("TOVAR_ID"), tovarId);
+  q.ExecQuery();
+  std::optional<int> group;
+  bool isId = false;
+  if (!q.Eof()) {
+    const int id = q.Field(0).AsString().toInt(&isId);
+    if (isId) group = id;
+  }
+  q.Close();
+  return group;
+}
+
+void TdlgIncRepair::btnAddTovarClick() {
+  const auto& card = SharedDialogs().GoodsCard;
+  if (!card) return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
+  TGoodsCardRequest request;
+  const int current = TovarID();
+  if (current > 0) request.NewName = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
+  if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
+  const std::optional<int> stored = card(request);
+  if (stored) {
+    SaveGridLayout(edbTovarList);
+    fdsTovarList->Close();
+    fdsTovarList->Open();
+    LoadGridLayout(edbTovarList);
+    fdsTovarList->Locate(QStringLiteral("TOVAR_ID"), *stored);
+  }
+  edbTovarList->View()->setFocus();
+}
+
+void TdlgIncRepair::btnEditTovarClick() {
+  const int current = TovarID();
+  if (current <= 0) return;
+  const auto& card = SharedDialogs().GoodsCard;
+  if (!card) return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
+  TGoodsCardRequest request;
+  request.TovarID = current;
+  if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
+  if (card(request)) fdsTovarList->Refresh();
+  edbTovarList->View()->setFocus();
 }
 
 void TdlgIncRepair::btnDeleteClick() {

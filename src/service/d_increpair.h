@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 #include "f_parentdlg.h"
 #include "u_formdecl.h"
 
@@ -69,6 +71,10 @@ public:
   void ScanOtherCode(const QString& code) override;
   void chbRepeatClick();
   void btnSelGroupsClick();
+  // The goods card for a new device (proposed: the current device's name and group) or for
+  // the current one; the list follows what the card stored.
+  void btnAddTovarClick();
+  void btnEditTovarClick();
   void btnDeleteClick();
   void btnAddBookmarkClick();
   void BookmarkClick(QPushButton* button);
@@ -96,6 +102,8 @@ public:
   QComboBox* cmbPreorder = nullptr;
   QLabel* lblTovarName = nullptr;
   QPushButton* btnSelGroups = nullptr;
+  QPushButton* btnAddTovar = nullptr;
+  QPushButton* btnEditTovar = nullptr;
   QPushButton* btnDelete = nullptr;
   QPushButton* btnAddBookmark = nullptr;
   QWidget* pnlBookmarks = nullptr;
@@ -114,6 +122,9 @@ protected:
 
 private:
   void AddBookmarkButton(int tovarId, const QString& name);
+  // The current device's goods group for a card, one accepted for repair first; with no
+  // current device the first accepted group (so that a new card shows in this list).
+  std::optional<int> DeviceGroup(int tovarId);
   QList<QPushButton*> FBookmarks;
   QLineEdit* FForecastCaller = nullptr;
   QLineEdit* FForecastPending = nullptr;

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 
+#include "d_addtovar.h"
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
 #include "d_login.h"
@@ -113,6 +114,8 @@ void TfrmServiceMain::MakeDefaultConfig() {
 }
 
 void TfrmServiceMain::CreateProgramForms() {
+  // The intake's new-device and edit-device commands open the goods card.
+  dlgAddTovar();
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   SingleDialog<TdlgIncRepair>();
   SingleDialog<TdlgSearchRepared>();

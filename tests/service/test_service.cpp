@@ -8,10 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "d_addtovar.h"
+#include "d_grouplist.h"
 #include "d_searchrepared.h"
 #include "servicefixture.h"
 #include "testdatabase.h"
+#include "testgrid.h"
 #include "u_fbfield.h"
+#include "u_checklistbox.h"
+#include "u_dbgrid.h"
 #include "u_repairsms.h"
 
 namespace ServiceTest {
@@ -225,6 +230,183 @@ TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps
   d->fdsTovarList->Open();
   EXPECT_FALSE(d->fdsTovarList->Locate(QStringLiteral("TOVAR_ID"), 7001));
   Exec(QStringLiteral("delete from int_repair_hidden"));
+}
+
+// Replaces a line edit's text as a user does: select all, type over it.
+void TypeOver(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  KorvenaTest::TypeText(edit, text);
+}
+
+// What the goods card showed when it opened, then the user's answer: a new name and OK, or
+// Cancel (an empty name).
+struct TCardSeen {
+  QString Name;
+  QList<int> Groups;
+  bool IsNew = false;
+  int TovarID = 0;
+};
+void AnswerNextCard(TCardSeen& seen, const QString& newName) {
+  KorvenaTest::OnNextDialog<TdlgAddTovar>({[&seen, newName](TdlgAddTovar* c) {
+    seen = {c->edeName->text(), c->clbGroup->CheckedData(), c->IsNew(), c->TovarID()};
+    if (newName.isEmpty()) {
+      TypeOver(c->edeName, QStringLiteral("Не збережеться"));
+      return QTest::mouseClick(c->btnCancel, Qt::LeftButton);
+    }
+    TypeOver(c->edeName, newName);
+    QTest::mouseClick(c->btnOK, Qt::LeftButton);
+  }});
+}
+
+// The new-device button proposes the current device's name and group, or with an empty list the
+// first accepted group, so that the saved card shows in the list; it becomes the current device.
+TEST_F(RepairDesk, a_new_device_from_the_intake_is_proposed_from_the_current_one_and_becomes_current_when_saved) {
+  const QString cards = QStringLiteral("select count(*) from r_tovar");
+  const int before = Scalar(cards).toInt();
+  TCardSeen cancelled, saved, fromEmpty;
+  QString nameAfterCancel, savedLabel, emptyLabel;
+  int idAfterCancel = 0, savedRow = 0, emptyRow = 0;
+  bool focusAfterCancel = false, focusAfterSave = false, editWithEmptyList = true;
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    d->SetTovarCode(QString::fromLatin1(kDevice));
+    AnswerNextCard(cancelled, {});
+    QTest::mouseClick(d->btnAddTovar, Qt::LeftButton);
+    idAfterCancel = d->TovarID();
+    nameAfterCancel = d->lblTovarName->text();
+    focusAfterCancel = d->focusWidget() == d->edbTovarList->View();
+
+    AnswerNextCard(saved, QStringLiteral("Смартфон Redmi 9"));
+    QTest::mouseClick(d->btnAddTovar, Qt::LeftButton);
+    savedRow = d->TovarID();
+    savedLabel = d->lblTovarName->text();
+    focusAfterSave = d->focusWidget() == d->edbTovarList->View();
+
+    // Only the empty group accepted: the list has no device to edit or to propose from.
+    KorvenaTest::OnNextDialog<TdlgGroupList>({[](TdlgGroupList* g) {
+      g->clbGroup->CheckAll(false);
+      g->clbGroup->SetChecked(g->clbGroup->IndexOfData(699), true);
+      g->btnOKClick();
+    }});
+    QTest::mouseClick(d->btnSelGroups, Qt::LeftButton);
+    editWithEmptyList = d->btnEditTovar->isEnabled() || d->TovarID() != 0;
+    AnswerNextCard(fromEmpty, QStringLiteral("Планшет Samsung Tab A"));
+    QTest::mouseClick(d->btnAddTovar, Qt::LeftButton);
+    emptyRow = d->TovarID();
+    emptyLabel = d->lblTovarName->text();
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+
+  EXPECT_EQ(cancelled.Name, QStringLiteral("Стільниковий термінал Nokia 3310"));
+  EXPECT_EQ(cancelled.Groups, QList<int>{700});
+  EXPECT_TRUE(cancelled.IsNew);
+  EXPECT_EQ(idAfterCancel, 7001) << "a cancelled card leaves the current device";
+  EXPECT_EQ(nameAfterCancel, QStringLiteral("Стільниковий термінал Nokia 3310"));
+  EXPECT_TRUE(focusAfterCancel);
+
+  EXPECT_EQ(saved.Name, QStringLiteral("Стільниковий термінал Nokia 3310"));
+  EXPECT_EQ(saved.Groups, QList<int>{700});
+  EXPECT_EQ(savedRow, saved.TovarID) << "the saved card is the current device";
+  EXPECT_EQ(savedLabel, QStringLiteral("Смартфон Redmi 9"));
+  EXPECT_TRUE(focusAfterSave);
+  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = :ID"), {{"ID", saved.TovarID}}).toString(),
+            QStringLiteral("Смартфон Redmi 9"));
+  EXPECT_EQ(Scalar(QStringLiteral("select list(group_id) from c_grouptovar where tovar_id = :ID"), {{"ID", saved.TovarID}})
+                .toString(),
+            QStringLiteral("700"));
+
+  EXPECT_FALSE(editWithEmptyList) << "with no device the edit button is off";
+  EXPECT_EQ(fromEmpty.Name, QString());
+  EXPECT_EQ(fromEmpty.Groups, QList<int>{699});
+  EXPECT_EQ(emptyRow, fromEmpty.TovarID);
+  EXPECT_EQ(emptyLabel, QStringLiteral("Планшет Samsung Tab A"));
+  EXPECT_EQ(Scalar(cards).toInt(), before + 2) << "the cancelled card stored nothing";
+  EXPECT_EQ(Messages.Texts(), QStringList());
+
+  Exec(QStringLiteral("update s_settings set key_value = '700' where key_name = 'REPAIR_GROUP'"));
+  Exec(QStringLiteral("update r_tovar set ttype = 3 where id in (:A, :B)"), {{"A", saved.TovarID}, {"B", fromEmpty.TovarID}});
+}
+
+// The edit button opens the current device's card; the list shows the stored name, Cancel
+// changes nothing. A device also in a group not accepted keeps the accepted one when saved.
+TEST_F(RepairDesk, the_edit_device_button_changes_the_current_device_and_cancel_changes_nothing) {
+  Exec(QStringLiteral("insert into c_grouptovar (group_id, tovar_id) values (699, 7002)"));
+  const QString name = QStringLiteral("select name from r_tovar where id = 7002");
+  TCardSeen cancelled, saved;
+  QString labelAfterCancel, labelAfterSave, gridAfterSave;
+  int rowAfterSave = 0;
+  bool focus = false;
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    d->SetTovarID(7002);
+    AnswerNextCard(cancelled, {});
+    QTest::mouseClick(d->btnEditTovar, Qt::LeftButton);
+    labelAfterCancel = d->lblTovarName->text();
+    AnswerNextCard(saved, QStringLiteral("Планшет Lenovo Tab M10"));
+    QTest::mouseClick(d->btnEditTovar, Qt::LeftButton);
+    labelAfterSave = d->lblTovarName->text();
+    rowAfterSave = d->TovarID();
+    const QModelIndex current = d->edbTovarList->View()->currentIndex();
+    gridAfterSave = current.siblingAtColumn(d->fdsTovarList->FieldIndex(QStringLiteral("TOVAR_NAME"))).data().toString();
+    focus = d->focusWidget() == d->edbTovarList->View();
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+
+  for (const TCardSeen* seen : {&cancelled, &saved}) {
+    EXPECT_EQ(seen->TovarID, 7002);
+    EXPECT_FALSE(seen->IsNew);
+    EXPECT_EQ(seen->Groups, QList<int>{700}) << "the accepted group is proposed";
+  }
+  EXPECT_EQ(cancelled.Name, QStringLiteral("Планшет Lenovo"));
+  EXPECT_EQ(labelAfterCancel, QStringLiteral("Планшет Lenovo"));
+  EXPECT_EQ(labelAfterSave, QStringLiteral("Планшет Lenovo Tab M10"));
+  EXPECT_EQ(rowAfterSave, 7002);
+  EXPECT_EQ(gridAfterSave, QStringLiteral("Планшет Lenovo Tab M10"));
+  EXPECT_TRUE(focus);
+  EXPECT_EQ(Scalar(name).toString(), QStringLiteral("Планшет Lenovo Tab M10"));
+  EXPECT_EQ(Messages.Texts(), QStringList());
+
+  Exec(QStringLiteral("update r_tovar set name = 'Планшет Lenovo' where id = 7002"));
+  Exec(QStringLiteral("update or insert into c_grouptovar (group_id, tovar_id) values (700, 7002) matching (group_id, tovar_id)"));
+}
+
+// The card follows the server's rights: an analyst's card is refused with the server's text,
+// stays open, and stores nothing.
+class AnalystDesk : public TServiceCase {
+protected:
+  AnalystDesk() {
+    LoginName = QStringLiteral("analyst");
+    LoginPassword = QStringLiteral("analyst-5");
+  }
+};
+
+TEST_F(AnalystDesk, an_analysts_device_card_is_refused_and_stores_nothing) {
+  ASSERT_EQ(Main->UserRights(), 5);
+  const QString cards = QStringLiteral("select count(*) from r_tovar");
+  const int before = Scalar(cards).toInt();
+  QList<bool> openAfterOk;
+  auto refuse = [&openAfterOk](TdlgAddTovar* c) {
+    TypeOver(c->edeName, QStringLiteral("Аналітик перейменував"));
+    QTest::mouseClick(c->btnOK, Qt::LeftButton);
+    openAfterOk << (c->IsModalRunning() && c->ModalResult() == mrNone);
+    c->CancelDialog();
+  };
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    d->SetTovarID(7002);
+    KorvenaTest::OnNextDialog<TdlgAddTovar>({refuse});
+    QTest::mouseClick(d->btnEditTovar, Qt::LeftButton);
+    KorvenaTest::OnNextDialog<TdlgAddTovar>({refuse});
+    QTest::mouseClick(d->btnAddTovar, Qt::LeftButton);
+    EXPECT_EQ(d->lblTovarName->text(), QStringLiteral("Планшет Lenovo"));
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+  EXPECT_EQ(openAfterOk, (QList<bool>{true, true}));
+  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = 7002")).toString(), QStringLiteral("Планшет Lenovo"));
+  EXPECT_EQ(Scalar(cards).toInt(), before);
+  const QString refused = QStringLiteral("Не вдалося зберегти товар:\nАналітик може лише переглядати дані.");
+  EXPECT_EQ(Messages.Texts(), (QStringList{refused, refused}));
 }
 
 TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_own) {

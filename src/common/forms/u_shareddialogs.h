@@ -8,6 +8,7 @@
 // The requests and results carry only what callers set and read; the dialogs keep their own
 // properties. Main thread only.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,13 @@ struct TGoodsPick {
   QString Serial;  // the serial number chosen in the picker, empty when none
 };
 
+// A goods card opened with a caller's proposals.
+struct TGoodsCardRequest {
+  int TovarID = 0;                   // 0: a new card
+  QString NewName;                   // the name proposed for a new card
+  std::optional<QList<int>> Groups;  // replaces the groups the card would show
+};
+
 struct TCagentPick {
   int ID = -1;
   int CType = -1;
@@ -39,6 +47,9 @@ struct TSharedDialogs {
   std::function<std::optional<int>(int tovarId)> SelectGoods;
   // The goods card on a goods item: true on OK.
   std::function<bool(int tovarId)> EditGoods;
+  // The goods card with the caller's proposals: the stored card's id on OK (a new card's new
+  // id), nothing when cancelled.
+  std::function<std::optional<int>(const TGoodsCardRequest&)> GoodsCard;
   // The goods movement history of a goods item (and serial).
   std::function<void(int tovarId, const QString& name, const QString& serial)> GoodsHistory;
   // The counterparty card: newId -1 makes a new counterparty of type ctype; returns the
@@ -56,6 +67,7 @@ struct TSharedDialogs {
     f("PickGoods", bool(PickGoods));
     f("SelectGoods", bool(SelectGoods));
     f("EditGoods", bool(EditGoods));
+    f("GoodsCard", bool(GoodsCard));
     f("GoodsHistory", bool(GoodsHistory));
     f("EditCagent", bool(EditCagent));
     f("PickCagent", bool(PickCagent));
@@ -66,7 +78,7 @@ struct TSharedDialogs {
   static void NotAvailable(const QString& caption);
 };
 
-static_assert(sizeof(TSharedDialogs) == 7 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
+static_assert(sizeof(TSharedDialogs) == 8 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
 
 // The one set of slots of the running program.
 TSharedDialogs& SharedDialogs();

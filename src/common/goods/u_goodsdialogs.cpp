@@ -19,6 +19,14 @@ void RegisterGoodsDialogs() {
   };
   dialogs.SelectGoods = [](int tovarId) { return SelectTovar(tovarId); };
   dialogs.EditGoods = [](int tovarId) { return EditTovarCard(tovarId); };
+  dialogs.GoodsCard = [](const TGoodsCardRequest& request) -> std::optional<int> {
+    TdlgAddTovar* dlg = dlgAddTovar();
+    dlg->SetTovarID(request.TovarID);
+    if (request.TovarID == 0) dlg->SetNewName(request.NewName);
+    if (request.Groups) dlg->SetGroups(*request.Groups);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return dlg->TovarID();
+  };
   dialogs.GoodsHistory = [](int tovarId, const QString& name, const QString& serial) {
     ShowTovarHistory(tovarId, name, serial);
   };
