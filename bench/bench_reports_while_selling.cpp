@@ -4,7 +4,8 @@
 // /var/tmp/korvena-bench), for a fixed time alone, then for as long again while the back
 // office's financial summary and cash report windows re-read their rows over the whole period
 // in a loop on the back office's own connection, with the financial summary's procedure run
-// alone on the raw client between them (the window's baseline); the pair of runs is repeated,
+// alone on the raw client next to it (the window's baseline: the median of each round's ratio,
+// which of the two goes first alternating); the pair of runs is repeated,
 // so that both kinds see the machine's load alike. After each round the back office's open
 // transactions are counted, and the writable ones among them (which could block a till).
 // Prints the tills' receipts, errors shown and median scan-to-line times, the reports' times,
@@ -95,18 +96,26 @@ struct TReports {
   TfrmRpCashPeriod* Cash = nullptr;
   KorvenaBench::TReportStatement Procedure;
   std::vector<double> SalesTimes, ProcedureTimes, CashTimes;
+  std::vector<double> Ratios;  // of each round's window to its procedure
   int SalesRows = 0, ProcedureRows = 0, CashRows = 0;
   int Transactions = 0, Writable = 0;  // the back office connection's, seen after each round
 
-  // One of each: the financial summary built by its button's path to every row, its procedure
-  // alone, the cash report re-read to every row.
+  // One of each: the financial summary built by its button's path to every row and its
+  // procedure alone (which goes first alternates, as the first finds the cache the cash
+  // report left), the cash report re-read to every row.
   void Round() {
+    const bool procedureFirst = SalesTimes.size() % 2 == 1;
+    double procedure = 0;
+    if (procedureFirst) procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
     auto start = std::chrono::steady_clock::now();
     Sales->MakeReport();
     Sales->CompleteFetch();
-    SalesTimes.push_back(Seconds(start));
+    const double window = Seconds(start);
     SalesRows = Sales->fdsSaleReport->RecordCount();
-    ProcedureTimes.push_back(KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows));
+    if (!procedureFirst) procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
+    SalesTimes.push_back(window);
+    ProcedureTimes.push_back(procedure);
+    Ratios.push_back(window / procedure);
     start = std::chrono::steady_clock::now();
     Cash->Reread();
     Cash->CompleteFetch();
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
   reports.SalesTimes.clear();
   reports.ProcedureTimes.clear();
   reports.CashTimes.clear();
+  reports.Ratios.clear();
   reports.Transactions = reports.Writable = 0;
 
   const QString database = QStringLiteral("localhost:") + path;
@@ -218,8 +228,7 @@ int main(int argc, char** argv) {
               "(%d rows), cash report window %.3f s (%d rows)\n",
               reports.SalesTimes.size(), Median(reports.SalesTimes), reports.SalesRows, Median(reports.ProcedureTimes),
               reports.ProcedureRows, Median(reports.CashTimes), reports.CashRows);
-  const double procedure = Median(reports.ProcedureTimes);
   std::printf("scan-to-line during reports/idle time ratio: %.2f\n", idleMs > 0 ? busyMs / idleMs : 0.0);
-  std::printf("sales report/procedure time ratio: %.2f\n", procedure > 0 ? Median(reports.SalesTimes) / procedure : 0.0);
+  std::printf("sales report/procedure time ratio: %.2f\n", Median(reports.Ratios));
   return 0;
 }
