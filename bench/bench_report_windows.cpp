@@ -8,29 +8,20 @@
 // "report window first rows/procedure time ratio: X" and
 // "report window full fetch with sums/procedure time ratio: X" (the larger of the two windows).
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
-#include <firebird/Interface.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
-#include "benchdatabase.h"
+#include "benchreportsql.h"
 #include "f_parentmain.h"
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
-#include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_fbtransaction.h"
 #include "u_messages.h"
 
 namespace {
@@ -39,6 +30,7 @@ constexpr int KGoods = 1000000;
 constexpr int KFirstRows = 50;
 
 using KorvenaBench::OpenMain;
+using KorvenaBench::RawRun;
 using KorvenaBench::Seconds;
 using TBenchMain = KorvenaBench::TBackOfficeMain;
 
@@ -89,98 +81,6 @@ void MakeCatalogue(const QString& path) {
       FillCatalogue);
 }
 
-// One window's statement with its inputs as the window bound them.
-struct TStatement {
-  QByteArray Sql;
-  QStringList Params;
-  QList<QVariant> Values;
-  QStringList SumFields;
-};
-
-TStatement StatementOf(TfrmReport* w, TFbDataSet* ds, TDBGrid* grid) {
-  TStatement s;
-  QString sql = ds->SelectSQL();
-  sql.replace(QRegularExpression(QStringLiteral("@@[A-Z]+%([^@]*)@")), QStringLiteral("\\1"));
-  static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
-  for (auto it = param.globalMatch(sql); it.hasNext();) {
-    const QString name = it.next().captured(1);
-    s.Params << name;
-    s.Values << ds->Param(name);
-  }
-  sql.replace(param, QStringLiteral("?"));
-  s.Sql = ToCp1251(sql);
-  for (const TGridDecl& g : w->Report().Window.Grids)
-    if (g.DataSet == ds->objectName() || g.Name == grid->objectName())
-      for (const TColumnDecl& c : g.Columns)
-        if (c.Footer != TColumnFooter::None) s.SumFields << c.Field.toUpper();
-  return s;
-}
-
-// The statement alone on the client's API: the first `limit` rows (all when 0); the footer
-// columns summed as the stored fixed-point numbers.
-double RawRun(TFbDatabase* db, const TStatement& s, int limit, int* rows) {
-  Firebird::IMaster* master = Firebird::fb_get_master_interface();
-  Firebird::IUtil* util = master->getUtilInterface();
-  const auto start = std::chrono::steady_clock::now();
-  Firebird::ThrowStatusWrapper status(master->getStatus());
-  TFbTransaction transaction(db, TFbTransactionKind::Read);
-  Firebird::ITransaction* tra = transaction.Handle();
-  Firebird::IStatement* stmt =
-      db->Attachment()->prepare(&status, tra, 0, s.Sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-  Firebird::IMessageMetadata* in = stmt->getInputMetadata(&status);
-  std::vector<unsigned char> inBuffer(in->getMessageLength(&status));
-  for (unsigned i = 0; i < in->getCount(&status); ++i) {
-    unsigned char* at = inBuffer.data() + in->getOffset(&status, i);
-    short* null = reinterpret_cast<short*>(inBuffer.data() + in->getNullOffset(&status, i));
-    const QVariant v = s.Values.value(int(i));
-    *null = v.isNull() ? -1 : 0;
-    if (v.isNull()) continue;
-    switch (in->getType(&status, i) & ~1u) {
-      case 496: { const int x = v.toInt(); std::memcpy(at, &x, 4); break; }      // SQL_LONG
-      case 500: { const short x = short(v.toInt()); std::memcpy(at, &x, 2); break; }  // SQL_SHORT
-      case 580: { const qint64 x = v.toLongLong(); std::memcpy(at, &x, 8); break; }  // SQL_INT64
-      case 570: {  // SQL_TYPE_DATE
-        const QDate d = v.toDate();
-        const ISC_DATE x = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
-        std::memcpy(at, &x, sizeof x);
-        break;
-      }
-      default: {  // text
-        const QByteArray text = ToCp1251(v.toString());
-        const unsigned short length = std::min<unsigned short>(text.size(), in->getLength(&status, i));
-        std::memcpy(at, &length, 2);
-        std::memcpy(at + 2, text.constData(), length);
-      }
-    }
-  }
-  Firebird::IMessageMetadata* out = stmt->getOutputMetadata(&status);
-  std::vector<std::pair<unsigned, unsigned>> sums;  // offsets of the footer columns and their nulls
-  for (unsigned i = 0; i < out->getCount(&status); ++i)
-    if (s.SumFields.contains(QString::fromLatin1(out->getField(&status, i))))
-      sums.emplace_back(out->getOffset(&status, i), out->getNullOffset(&status, i));
-  Firebird::IResultSet* rs = stmt->openCursor(&status, tra, in, inBuffer.data(), out, 0);
-  std::vector<unsigned char> row(out->getMessageLength(&status));
-  std::vector<qint64> total(sums.size(), 0);
-  int fetched = 0;
-  while ((limit == 0 || fetched < limit) && rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK) {
-    ++fetched;
-    for (size_t k = 0; k < sums.size(); ++k) {
-      if (*reinterpret_cast<short*>(row.data() + sums[k].second)) continue;
-      qint64 x = 0;
-      std::memcpy(&x, row.data() + sums[k].first, 8);
-      total[k] += x;
-    }
-  }
-  rs->close(&status);
-  out->release();
-  in->release();
-  stmt->free(&status);
-  transaction.Rollback();
-  benchmark::DoNotOptimize(total);
-  *rows = fetched;
-  return Seconds(start);
-}
-
 // The window's own re-read to its first painted rows; then every row and the footer texts.
 struct TWindowTimes {
   double FirstRows = 0;
@@ -217,7 +117,7 @@ TResult Measure(const char* name, TBenchMain* main, const char* dataSet, const c
   w->show();
   TFbDataSet* ds = w->DeclaredDataSet(QLatin1String(dataSet));
   TDBGrid* grid = w->DeclaredGrid(QLatin1String(gridName));
-  const TStatement s = StatementOf(w, ds, grid);
+  const KorvenaBench::TReportStatement s = KorvenaBench::StatementOf(w, ds, grid);
   double wf = 1e9, wa = 1e9, rf = 1e9, ra = 1e9;
   for (int run = 0; run < runs; ++run) {
     const TWindowTimes t = WindowRun(w, ds, grid, s.SumFields);
