@@ -150,6 +150,7 @@ void TfrmServiceMain::tbtLoginClick() {
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo({});
   if (dlgLogin->ShowModal() != mrOk) return;
+  CloseWindowsForNewUser();
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();
   OpenRepairList();

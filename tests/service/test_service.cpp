@@ -1,5 +1,6 @@
 // The repair desk in its real main window: intake, the repair's life cycle with the SMS it
 // queues, the intake's checks, the search and the day report.
+#include <QPointer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -494,6 +495,22 @@ TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
   EXPECT_EQ(shown, TdlgReport::ResultsText(paid, free, refused, paid + free + refused, summ));
   EXPECT_EQ(summ, QStringLiteral("1050,00"));
   (void)r;
+}
+
+// A second login through the tool bar while the repair list is open: the previous worker's
+// windows close under their own settings, the list opens again for the new worker, and the
+// program closes cleanly afterwards.
+TEST_F(RepairDesk, a_new_login_closes_the_previous_workers_list_and_opens_one_for_the_new_worker) {
+  QPointer<TfrmRepair> before = Repair;
+  NextLogin(QStringLiteral("master"), QStringLiteral("master-2"));
+  Main->Action("tbtLogin")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Main->UserID(), 603);
+  EXPECT_TRUE(before.isNull()) << "the previous worker's list is closed";
+  TfrmRepair* after = Main->ActiveRepair();
+  ASSERT_NE(after, nullptr) << "the new worker gets a repair list";
+  EXPECT_NO_THROW(KorvenaTest::EndMainWindow(Main));
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
 
 TEST(RepairSms, the_resend_confirmation_shows_a_balance_above_a_cent) {

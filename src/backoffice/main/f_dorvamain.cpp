@@ -186,10 +186,8 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
 void TfrmDorvaMain::LoginByDialog() {
   dlgLogin->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
   if (dlgLogin->ShowModal() != mrOk) return;
-  // A new user: every window of the previous one closes first, last to first (the
-  // configuration editor too, which is no list window).
-  const QList<QMdiSubWindow*> windows = MdiArea()->subWindowList();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
+  // The configuration editor closes too, though it is no list window.
+  CloseWindowsForNewUser();
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   ShowCurrentUser();
   static const char* const roles[] = {"", "Продавець", "Оператор", "Адміністратор", "Розробник", "Аналітик"};

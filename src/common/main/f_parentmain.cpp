@@ -387,6 +387,11 @@ QList<TfrmParentChild*> TfrmParentMain::MDIChildren() const {
   return children;
 }
 
+void TfrmParentMain::CloseWindowsForNewUser() {
+  const QList<QMdiSubWindow*> windows = FMdiArea->subWindowList();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
+}
+
 QWidget* TfrmParentMain::ActiveMDIChild() const {
   QMdiSubWindow* sub = FMdiArea->activeSubWindow();
   if (!sub && !FMdiArea->subWindowList().isEmpty()) sub = FMdiArea->currentSubWindow();

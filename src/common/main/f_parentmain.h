@@ -147,6 +147,9 @@ public:
 
   // --- child windows, dialogs, status bar -----------------------------------------------
   QMdiArea* MdiArea() const { return FMdiArea; }
+  // Before a new user's login takes effect: every window of the previous one closes, last to
+  // first, and saves its layout into the layer it was opened under.
+  void CloseWindowsForNewUser();
   QList<TfrmParentChild*> MDIChildren() const;
   // The active child window when it is a list window, else null.
   TfrmParentChild* ActiveListWindow() const;
