@@ -110,26 +110,3 @@ BEGIN
 END^
 
 SET TERM ; ^
-
--- Conversion finds the procedure of a pair of types by its name, CONVERT_DOC_<from>_TO_<to>:
--- a journal adds its conversions by adding their procedures, without editing this one. The
--- name is made of two integers only.
-SET TERM ^ ;
-CREATE OR ALTER PROCEDURE CONVERT_DOCUMENT (DOC_ID INTEGER, INC_TYPE INTEGER, OUT_TYPE INTEGER, USER_ID INTEGER,
-                                            OUT_ID INTEGER, OUT_NOTE VARCHAR(1024))
-  RETURNS (DOC_NEWID INTEGER) AS
-DECLARE PROC VARCHAR(63);
-BEGIN
-  -- The new document names who made it.
-  IF (USER_ID IS NULL OR USER_ID <= 0) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_NO_USER' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Не вказано користувача: документ не перетворено.';
-  PROC = 'CONVERT_DOC_' || CAST(INC_TYPE AS VARCHAR(11)) || '_TO_' || CAST(OUT_TYPE AS VARCHAR(11));
-  IF (INC_TYPE IS NULL OR OUT_TYPE IS NULL OR
-      NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :PROC)) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_UNSUPPORTED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Перетворення документу цього типу в документ обраного типу не підтримується.';
-  EXECUTE STATEMENT ('EXECUTE PROCEDURE ' || PROC || ' (?, ?, ?, ?)') (DOC_ID, USER_ID, OUT_ID, OUT_NOTE)
-    INTO :DOC_NEWID;
-END^
-SET TERM ; ^

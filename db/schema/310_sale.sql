@@ -49,8 +49,6 @@ ALTER TABLE M_MONEY
   ADD AUTO_ROW D_BOOL;
 CREATE INDEX IX_M_MONEY_DOC ON M_MONEY (DOC_TYPE, DOC_ID);
 
--- A blocked client card.
-ALTER TABLE R_CONTRAGENTS ADD DISABLED D_BOOL;
 CREATE INDEX IX_R_CONTRAGENTS_EAN8 ON R_CONTRAGENTS (CODE_EAN8);
 
 -- Bookmarks of the sale screen: per cash desk, optionally per computer (null address: all).
