@@ -1,6 +1,7 @@
--- Stock documents: the objects every document journal stands on (counterparties view, goods
--- movement register, goods and document lookups, the deletion log, the change history) and the
--- incoming deliveries (document type 1), the pattern the other journals follow:
+-- Stock documents: the objects every document journal stands on (goods movement register,
+-- goods and document lookups, the deletion log, the change history) and the incoming
+-- deliveries' tables (document type 1; their views and booking are in 272_incdelivery.sql),
+-- the pattern the other journals follow:
 --   * the journal reads and writes through VW_ views; a line inserted with only a goods code or
 --     id is completed by the database;
 --   * rows are marked DELETED, never removed;
@@ -10,9 +11,13 @@
 --     transaction, so that two saves within one second stay apart.
 
 CREATE TABLE R_CURRENCIES (
-  ID       D_ID NOT NULL PRIMARY KEY,
-  NAME     VARCHAR(64) NOT NULL,
-  INTERNAL D_BOOL
+  ID             D_ID NOT NULL PRIMARY KEY,
+  NAME           VARCHAR(64) NOT NULL,
+  INTERNAL       D_BOOL,
+  -- The newest rate history row's moment, rate and operator.
+  COURSE_CHANGED TIMESTAMP,
+  COURSE_VALUE   NUMERIC(18, 6),
+  OPERATOR_ID    INTEGER
 );
 
 -- Supplier articles of goods.

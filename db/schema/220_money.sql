@@ -2,9 +2,6 @@
 -- the settlement ledger and the daily cash handovers.
 
 
--- The account a payment side uses when the user picks none.
-ALTER TABLE R_BANKS ADD IS_DEFAULT D_BOOL;
-
 CREATE TABLE R_ACCOUNTS (
   ID        D_ID NOT NULL PRIMARY KEY,
   PARENT_ID INTEGER,
@@ -36,7 +33,17 @@ CREATE TABLE M_MONEY (
   DT_ID          INTEGER,
   KT_ID          INTEGER,
   COMMITED       D_BOOL,
-  DELETED        D_BOOL
+  DELETED        D_BOOL,
+  LAST_CHANGE    TIMESTAMP,
+  -- Money rows of a document (a receipt's payments: DOC_TYPE 3, DOC_ID the receipt). AUTO_ROW
+  -- marks the one row a receipt's close writes for a single payment form (reopening withdraws
+  -- it; the payment step's rows stay with the receipt, un-booked, until it is paid again).
+  DOC_ID         INTEGER,
+  DOC_TYPE       INTEGER,
+  NOTE           VARCHAR(512),
+  AUTO_ROW       D_BOOL,
+  -- The bonus grant (S_DISCOUNTS) a bonus money row books.
+  DISCOUNT_ID    INTEGER
 );
 CREATE GENERATOR GEN_M_MONEY_ID;
 CREATE INDEX IX_M_MONEY_DATE ON M_MONEY (PAY_DATE);
@@ -59,7 +66,7 @@ CREATE INDEX IX_M_CALCS_CAGENT ON M_CALCS (CAGENT);
 -- One handover per cash day, storage and cash desk.
 CREATE TABLE S_CASH (
   ID           D_ID NOT NULL PRIMARY KEY,
-  P_DATE       DATE NOT NULL,
+  P_DATE       DATE DEFAULT CURRENT_DATE NOT NULL,
   P_TIME       TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   P_SUMM       D_MONEY DEFAULT 0 NOT NULL,
   P_NOTE       VARCHAR(512),

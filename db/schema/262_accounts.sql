@@ -1,8 +1,4 @@
 -- Storages with their details and workplaces, and the chart of accounts as a tree.
-ALTER TABLE R_STORAGES ADD ADDRESS VARCHAR(256);
-ALTER TABLE R_STORAGES ADD PHONE VARCHAR(32);
-ALTER TABLE R_STORAGES ADD ALIAS VARCHAR(256);
-ALTER TABLE R_STORAGES ADD IS_ACTIVE SMALLINT DEFAULT 1;
 
 SET TERM ^ ;
 -- An account's parent is 0 (a synthetic account) or a live account that is not the account

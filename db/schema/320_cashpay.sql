@@ -5,22 +5,14 @@
 -- rows: an outgoing row (money granted to the account) adds, an incoming row (money spent from
 -- it) subtracts.
 
--- A counterparty's account holds money of one currency; the bonus account is the one in the
--- 'Бонус' currency.
-ALTER TABLE R_BANKS ADD CURRENCY_ID INTEGER DEFAULT 1;
-
 CREATE INDEX IX_M_MONEY_EXTBANK ON M_MONEY (EXT_BANK_ID);
 
 -- One bonus model: the back office grants bonus sums as S_DISCOUNTS rows, and every grant is
 -- also a booked bonus money row (a grant outgoing, a negative grant incoming) linked by
 -- DISCOUNT_ID, so the payment spends what was granted. A changed grant replaces its row, a
 -- removed one withdraws it.
-ALTER TABLE M_MONEY ADD DISCOUNT_ID INTEGER;
 CREATE INDEX IX_M_MONEY_DISCOUNT ON M_MONEY (DISCOUNT_ID);
 
--- A distributor's commission on the receipt it is credited with; a distributor is paid out
--- what it earned less what it was paid.
-ALTER TABLE S_NETMARKET ADD MARKETER_SUMM D_MONEY DEFAULT 0 NOT NULL;
 
 -- Time accounting: visits (running 1, stopped 2 and 3), a client's tariffs, the time account.
 CREATE TABLE TIME_SPENDING (
