@@ -17,17 +17,15 @@ BEGIN
   IF (NEW.DELETED IS NULL) THEN NEW.DELETED = 0;
 END^
 
--- The live templates of one document type, for the template picker.
+-- The live templates of one document type, for the template picker; null lists every live
+-- template with its document type (D_ID), for the composite report.
 CREATE PROCEDURE SELECT_REPORTLIST (ID INTEGER)
-RETURNS (R_ID INTEGER, R_NAME VARCHAR(256)) AS
+RETURNS (R_ID INTEGER, R_NAME VARCHAR(256), D_ID INTEGER) AS
 BEGIN
-  FOR SELECT ID, REPORT_NAME FROM S_REPORTS
-      WHERE REPORT_DOC = :ID AND COALESCE(DELETED, 0) = 0
-      ORDER BY REPORT_NAME, ID
-      INTO :R_ID, :R_NAME
+  FOR SELECT ID, REPORT_NAME, REPORT_DOC FROM S_REPORTS
+      WHERE (:ID IS NULL OR REPORT_DOC = :ID) AND COALESCE(DELETED, 0) = 0
+      ORDER BY REPORT_DOC, REPORT_NAME, ID
+      INTO :R_ID, :R_NAME, :D_ID
   DO SUSPEND;
 END^
 SET TERM ; ^
-
--- The text sent with a mailed document; the mail dialog offers it and may store a new one.
-ALTER TABLE R_CONTRAGENTS ADD TEXT_EMAIL VARCHAR(4000);

@@ -1,10 +1,14 @@
 -- Bank accounts of counterparties (payment orders pick one).
 CREATE TABLE R_BANKS (
-  ID      D_ID NOT NULL PRIMARY KEY,
-  CAGENT  D_ID NOT NULL REFERENCES R_CONTRAGENTS (ID) ON DELETE CASCADE,
-  NAME    D_NAME,
-  ACCOUNT VARCHAR(64),
-  MFO     VARCHAR(16)
+  ID          D_ID NOT NULL PRIMARY KEY,
+  CAGENT      D_ID NOT NULL REFERENCES R_CONTRAGENTS (ID) ON DELETE CASCADE,
+  NAME        D_NAME,
+  ACCOUNT     VARCHAR(64),
+  MFO         VARCHAR(16),
+  -- The account a payment side uses when the user picks none.
+  IS_DEFAULT  D_BOOL,
+  -- An account holds money of one currency; the bonus account is the one in the 'Бонус' currency.
+  CURRENCY_ID INTEGER DEFAULT 1
 );
 CREATE GENERATOR GEN_R_BANKS_ID;
 CREATE INDEX R_BANKS_CAGENT ON R_BANKS (CAGENT);

@@ -1,7 +1,7 @@
 -- Document conversion: CONVERT_DOCUMENT turns a document into a document of another type, as
 -- a new document (OUT_ID 0) or into an open document of the target type (OUT_ID). It
 -- dispatches to one procedure per pair of types (CONVERT_DOC_<from>_TO_<to>); a pair without
--- one is refused. A new pair adds its procedure and its branch here.
+-- one is refused.
 
 SET TERM ^ ;
 
@@ -48,20 +48,25 @@ BEGIN
     FROM INC_DELIVERYBODY WHERE DELIVERY_ID = :DOC_ID AND DELETED = 0 ORDER BY PAPER_POS, ID;
 END^
 
+-- Conversion finds the procedure of a pair of types by its name, CONVERT_DOC_<from>_TO_<to>:
+-- a journal adds its conversions by adding their procedures, without editing this one. The
+-- name is made of two integers only.
 CREATE PROCEDURE CONVERT_DOCUMENT (DOC_ID INTEGER, INC_TYPE INTEGER, OUT_TYPE INTEGER, USER_ID INTEGER,
                                    OUT_ID INTEGER, OUT_NOTE VARCHAR(1024))
   RETURNS (DOC_NEWID INTEGER) AS
+DECLARE PROC VARCHAR(63);
 BEGIN
   -- The new document names who made it.
   IF (USER_ID IS NULL OR USER_ID <= 0) THEN
     EXCEPTION E_USER 'ERROR_CONVERT_NO_USER' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Не вказано користувача: документ не перетворено.';
-  IF (INC_TYPE = 1 AND OUT_TYPE = 1) THEN
-    EXECUTE PROCEDURE CONVERT_DOC_1_TO_1 (:DOC_ID, :USER_ID, :OUT_ID, :OUT_NOTE)
-      RETURNING_VALUES :DOC_NEWID;
-  ELSE
+  PROC = 'CONVERT_DOC_' || CAST(INC_TYPE AS VARCHAR(11)) || '_TO_' || CAST(OUT_TYPE AS VARCHAR(11));
+  IF (INC_TYPE IS NULL OR OUT_TYPE IS NULL OR
+      NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :PROC)) THEN
     EXCEPTION E_USER 'ERROR_CONVERT_UNSUPPORTED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Перетворення документу цього типу в документ обраного типу не підтримується.';
+  EXECUTE STATEMENT ('EXECUTE PROCEDURE ' || PROC || ' (?, ?, ?, ?)') (DOC_ID, USER_ID, OUT_ID, OUT_NOTE)
+    INTO :DOC_NEWID;
 END^
 
 SET TERM ; ^

@@ -1,4 +1,4 @@
--- The goods catalogue as the goods dialogs edit and search it: the card's columns, units,
+-- The goods catalogue as the goods dialogs edit and search it: units,
 -- pictures, serial numbers, warranty cards, and the procedures of the picker, the card, the
 -- movement history and the serial rests.
 --   * the picker searches R_TOVAR directly, ordered by name, a page at a time: the name index
@@ -16,11 +16,6 @@ CREATE TABLE R_MEASURES (
 );
 CREATE GENERATOR GEN_R_MEASURES_ID;
 
-ALTER TABLE R_TOVAR ADD MEASURE_ID D_ID;
-ALTER TABLE R_TOVAR ADD TERM_GOOD INTEGER;
-ALTER TABLE R_TOVAR ADD TERM_WARN INTEGER;
-ALTER TABLE R_TOVAR ADD DIVISIBLE D_BOOL;
-ALTER TABLE CR_TOVAR_TAGS ADD VAL_BLOBSTR BLOB SUB_TYPE 1;
 CREATE INDEX R_TOVAR_NAME ON R_TOVAR (NAME);
 CREATE INDEX C_AGGRTOVAR_TOVAR ON C_AGGRTOVAR (TOVAR_ID);
 CREATE INDEX C_GROUPTOVAR_TOVAR ON C_GROUPTOVAR (TOVAR_ID);

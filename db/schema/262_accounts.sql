@@ -1,12 +1,4 @@
 -- Storages with their details and workplaces, and the chart of accounts as a tree.
-ALTER TABLE R_STORAGES ADD ADDRESS VARCHAR(256);
-ALTER TABLE R_STORAGES ADD PHONE VARCHAR(32);
-ALTER TABLE R_STORAGES ADD ALIAS VARCHAR(256);
-ALTER TABLE R_STORAGES ADD IS_ACTIVE SMALLINT DEFAULT 1;
-
-ALTER TABLE R_ACCOUNTS ALTER CODE TYPE VARCHAR(32);
-ALTER TABLE R_ACCOUNTS ADD NOTE VARCHAR(256);
-ALTER TABLE R_ACCOUNTS ADD DELETED D_BOOL;
 
 SET TERM ^ ;
 -- An account's parent is 0 (a synthetic account) or a live account that is not the account
@@ -41,22 +33,3 @@ END^
 
 SET TERM ; ^
 
-SET TERM ^ ;
--- The live chart of accounts depth first, children after their parent, siblings in the
--- chart's order (codes left-padded, so 2 comes before 10). Deleted accounts and everything
--- under them are left out: a payment cannot be booked on an account the chart no longer shows.
-ALTER PROCEDURE SELECT_ACCOUNT_TREE
-RETURNS (ID INTEGER, PARENT_ID INTEGER, CODE VARCHAR(32), NAME VARCHAR(256)) AS
-BEGIN
-  FOR WITH RECURSIVE T AS (
-        SELECT A.ID, A.PARENT_ID, A.CODE, A.NAME, CAST(LPAD(A.CODE, 32) AS VARCHAR(4000)) AS SORTPATH
-        FROM R_ACCOUNTS A WHERE COALESCE(A.PARENT_ID, 0) = 0 AND A.ID <> 0 AND COALESCE(A.DELETED, 0) = 0
-        UNION ALL
-        SELECT C.ID, C.PARENT_ID, C.CODE, C.NAME, T.SORTPATH || LPAD(C.CODE, 32)
-        FROM R_ACCOUNTS C JOIN T ON C.PARENT_ID = T.ID
-        WHERE C.ID <> 0 AND COALESCE(C.DELETED, 0) = 0)
-      SELECT ID, PARENT_ID, CODE, NAME FROM T ORDER BY SORTPATH
-      INTO :ID, :PARENT_ID, :CODE, :NAME
-  DO SUSPEND;
-END^
-SET TERM ; ^

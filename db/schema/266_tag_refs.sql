@@ -45,10 +45,7 @@ END^
 SET TERM ; ^
 
 -- Tree nodes as the tags reference reads them: a node's parent is the node of the same tree
--- whose path its own path continues by one id ("/1/5/" is the parent of "/1/5/9/"); the
--- external id and the order among siblings come from outside (imports).
-ALTER TABLE R_TAG_NODES ADD EXT_ID VARCHAR(32);
-ALTER TABLE R_TAG_NODES ADD SORT_ORDER INTEGER;
+-- whose path its own path continues by one id ("/1/5/" is the parent of "/1/5/9/").
 
 CREATE VIEW TAG_NODES (ID, TAG_ID, PARENT_ID, EXT_ID, PARENT_EXT_ID, NAME, SORT_ORDER, PATH, DELETED) AS
   SELECT N.ID, T.TAG_ID, P.ID, N.EXT_ID, P.EXT_ID, N.NAME, N.SORT_ORDER, N.PATH, COALESCE(N.DELETED, 0)

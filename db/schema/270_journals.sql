@@ -11,12 +11,14 @@
 -- Rows of the journals are marked DELETED by their views, never removed.
 
 CREATE TABLE S_PRINTING (
-  ID         D_ID NOT NULL PRIMARY KEY,
-  TOVAR_CODE VARCHAR(32),
-  PRINT_ID   SMALLINT NOT NULL,
-  AMOUNT     INTEGER DEFAULT 1 NOT NULL,
-  PRICE      D_MONEY,
-  QUEUED_AT  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  ID          D_ID NOT NULL PRIMARY KEY,
+  TOVAR_CODE  VARCHAR(32),
+  PRINT_ID    SMALLINT NOT NULL,
+  AMOUNT      INTEGER DEFAULT 1 NOT NULL,
+  PRICE       D_MONEY,
+  QUEUED_AT   TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  TOVAR_ID    INTEGER,
+  PRINT_ORDER INTEGER,
   CONSTRAINT CK_S_PRINTING_KIND CHECK (PRINT_ID IN (1, 2)),
   CONSTRAINT CK_S_PRINTING_AMOUNT CHECK (AMOUNT > 0)
 );
@@ -50,7 +52,6 @@ CREATE INDEX M_DOCCALCS_CAGENT ON M_DOCCALCS (CAGENT);
 
 -- Prices a committed document wrote into the price history, so that rolling it back takes
 -- them out again.
-ALTER TABLE R_PRICES ADD DOC_TYPE INTEGER, ADD DOC_ID INTEGER;
 CREATE INDEX R_PRICES_DOC ON R_PRICES (DOC_TYPE, DOC_ID);
 
 SET TERM ^ ;
@@ -109,27 +110,4 @@ BEGIN
   QUEUED = 1;
 END^
 
-SET TERM ; ^
-
--- Conversion finds the procedure of a pair of types by its name, CONVERT_DOC_<from>_TO_<to>:
--- a journal adds its conversions by adding their procedures, without editing this one. The
--- name is made of two integers only.
-SET TERM ^ ;
-CREATE OR ALTER PROCEDURE CONVERT_DOCUMENT (DOC_ID INTEGER, INC_TYPE INTEGER, OUT_TYPE INTEGER, USER_ID INTEGER,
-                                            OUT_ID INTEGER, OUT_NOTE VARCHAR(1024))
-  RETURNS (DOC_NEWID INTEGER) AS
-DECLARE PROC VARCHAR(63);
-BEGIN
-  -- The new document names who made it.
-  IF (USER_ID IS NULL OR USER_ID <= 0) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_NO_USER' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Не вказано користувача: документ не перетворено.';
-  PROC = 'CONVERT_DOC_' || CAST(INC_TYPE AS VARCHAR(11)) || '_TO_' || CAST(OUT_TYPE AS VARCHAR(11));
-  IF (INC_TYPE IS NULL OR OUT_TYPE IS NULL OR
-      NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :PROC)) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_UNSUPPORTED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Перетворення документу цього типу в документ обраного типу не підтримується.';
-  EXECUTE STATEMENT ('EXECUTE PROCEDURE ' || PROC || ' (?, ?, ?, ?)') (DOC_ID, USER_ID, OUT_ID, OUT_NOTE)
-    INTO :DOC_NEWID;
-END^
 SET TERM ; ^

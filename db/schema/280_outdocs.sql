@@ -358,16 +358,13 @@ BEGIN
       'Видалений документ провести неможливо.';
 END^
 
--- A new line's prices: purchase and sell price from the goods' newest price row; the selling
--- price is the sell price until the discount rules (a later file) add the buyer's own price.
+-- A new line's prices, declared here for the line procedures below (and the small journals'):
+-- its body reads the buyer's price rules of the sale, created later, and is given in
+-- 420_outchecks.sql.
 CREATE PROCEDURE OUTDOC_LINE_PRICES (TOVAR_ID INTEGER, TOVAR_CODE VARCHAR(32), CAGENT INTEGER)
   RETURNS (INC_PRICE NUMERIC(15, 4), OUT_PRICE NUMERIC(15, 4), SLL_PRICE NUMERIC(15, 4)) AS
 BEGIN
-  SELECT FIRST 1 TOVAR_PRICE, SELL_PRICE FROM R_PRICES WHERE TOVAR_CODE = :TOVAR_CODE
-    ORDER BY DATE_CHANGE DESC INTO :INC_PRICE, :OUT_PRICE;
-  INC_PRICE = COALESCE(INC_PRICE, 0);
-  OUT_PRICE = COALESCE(OUT_PRICE, 0);
-  SLL_PRICE = OUT_PRICE;
+  EXIT;
 END^
 
 -- What a line of document type DOC_TYPE (2 delivery, 9 bill, 6 order) takes before it is

@@ -5,8 +5,6 @@
 --     link exists once;
 --   * a committed payment takes no new payee account, reason, form or link: un-book it first.
 
-ALTER TABLE M_MONEY ADD LAST_CHANGE TIMESTAMP;
-
 CREATE TABLE C_DOCUM (
   ID          D_ID NOT NULL PRIMARY KEY,
   PARENT_ID   D_ID NOT NULL,

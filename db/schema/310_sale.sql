@@ -1,4 +1,4 @@
--- The sale screen's receipts: header and line columns, their views (goods resolved on line
+-- The sale screen's receipts: their views (goods resolved on line
 -- insert, sums and discounts computed by the database, stock and money booked on close),
 -- favourites, marketing agents, discount rules and the out_check_* events. Bonus accounts
 -- and gift certificates are money rows (M_MONEY in their internal currencies, 320_cashpay).
@@ -15,42 +15,10 @@
 -- rows that sum to the receipt's SLL_SUMM, or is refused. A receipt that has a fiscal
 -- document (queued or registered) is never reopened or changed.
 
-ALTER TABLE OUT_CHECK
-  ADD EXT_CONTRAGENT INTEGER,
-  ADD AMOUNT         NUMERIC(15, 3) DEFAULT 0,
-  ADD INC_SUMM       D_MONEY DEFAULT 0,
-  ADD AVGREDUCE      INTEGER,
-  ADD REDUCE_MODE    SMALLINT DEFAULT 0 NOT NULL,
-  ADD CURRENCY       INTEGER DEFAULT 1,
-  ADD COURSE         NUMERIC(15, 4) DEFAULT 1;
 CREATE INDEX IX_OUT_CHECK_DAY ON OUT_CHECK (DOC_DATE, STORAGE, CACHEDESK);
 
-ALTER TABLE OUT_CHECKBODY
-  ADD INC_PRICE       D_MONEY DEFAULT 0,
-  ADD INC_SUMM        D_MONEY DEFAULT 0,
-  ADD OUT_SUMM        D_MONEY DEFAULT 0,
-  ADD SLL_SUMM        D_MONEY DEFAULT 0,
-  ADD RDC_SUMM        D_MONEY DEFAULT 0,
-  ADD SER_NUMB        VARCHAR(32),
-  ADD EXCISE_MARK     VARCHAR(256),
-  ADD WARRANTY_MONTHS INTEGER,
-  ADD PTYPE           INTEGER DEFAULT 1,
-  ADD NOTE            VARCHAR(256),
-  ADD PERCREDUCE      INTEGER,
-  ADD MANUAL_PRICE    D_BOOL;
-
--- Money rows of a document (a receipt's payments: DOC_TYPE 3, DOC_ID the receipt). AUTO_ROW
--- marks the one row a receipt's close writes for a single payment form (reopening withdraws
--- it; the payment step's rows stay with the receipt, un-booked, until it is paid again).
-ALTER TABLE M_MONEY
-  ADD DOC_ID   INTEGER,
-  ADD DOC_TYPE INTEGER,
-  ADD NOTE     VARCHAR(512),
-  ADD AUTO_ROW D_BOOL;
 CREATE INDEX IX_M_MONEY_DOC ON M_MONEY (DOC_TYPE, DOC_ID);
 
--- A blocked client card.
-ALTER TABLE R_CONTRAGENTS ADD DISABLED D_BOOL;
 CREATE INDEX IX_R_CONTRAGENTS_EAN8 ON R_CONTRAGENTS (CODE_EAN8);
 
 -- Bookmarks of the sale screen: per cash desk, optionally per computer (null address: all).
@@ -65,11 +33,14 @@ CREATE GENERATOR GEN_S_FAVOURITES_ID;
 
 -- The network-marketing agent credited with a receipt and the receipt's client.
 CREATE TABLE S_NETMARKET (
-  ID          D_ID NOT NULL PRIMARY KEY,
-  MARKETER_ID INTEGER NOT NULL,
-  CAGENT_ID   INTEGER,
-  DOC_ID      INTEGER NOT NULL,
-  DOC_TYPE    INTEGER NOT NULL,
+  ID            D_ID NOT NULL PRIMARY KEY,
+  MARKETER_ID   INTEGER NOT NULL,
+  CAGENT_ID     INTEGER,
+  DOC_ID        INTEGER NOT NULL,
+  DOC_TYPE      INTEGER NOT NULL,
+  -- A distributor's commission on the receipt it is credited with; a distributor is paid out
+  -- what it earned less what it was paid.
+  MARKETER_SUMM D_MONEY DEFAULT 0 NOT NULL,
   CONSTRAINT UQ_S_NETMARKET_DOC UNIQUE (DOC_ID, DOC_TYPE)
 );
 CREATE GENERATOR GEN_S_NETMARKET_ID;

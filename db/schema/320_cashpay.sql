@@ -5,22 +5,14 @@
 -- rows: an outgoing row (money granted to the account) adds, an incoming row (money spent from
 -- it) subtracts.
 
--- A counterparty's account holds money of one currency; the bonus account is the one in the
--- 'Бонус' currency.
-ALTER TABLE R_BANKS ADD CURRENCY_ID INTEGER DEFAULT 1;
-
 CREATE INDEX IX_M_MONEY_EXTBANK ON M_MONEY (EXT_BANK_ID);
 
 -- One bonus model: the back office grants bonus sums as S_DISCOUNTS rows, and every grant is
 -- also a booked bonus money row (a grant outgoing, a negative grant incoming) linked by
 -- DISCOUNT_ID, so the payment spends what was granted. A changed grant replaces its row, a
 -- removed one withdraws it.
-ALTER TABLE M_MONEY ADD DISCOUNT_ID INTEGER;
 CREATE INDEX IX_M_MONEY_DISCOUNT ON M_MONEY (DISCOUNT_ID);
 
--- A distributor's commission on the receipt it is credited with; a distributor is paid out
--- what it earned less what it was paid.
-ALTER TABLE S_NETMARKET ADD MARKETER_SUMM D_MONEY DEFAULT 0 NOT NULL;
 
 -- Time accounting: visits (running 1, stopped 2 and 3), a client's tariffs, the time account.
 CREATE TABLE TIME_SPENDING (
@@ -59,11 +51,21 @@ CREATE TABLE TIME_ACCOUNTING (
 CREATE GENERATOR GEN_TIME_ACCOUNTING_ID;
 CREATE INDEX IX_TIME_ACCOUNTING_CLIENT ON TIME_ACCOUNTING (CLIENT_ID);
 
+SET TERM ^ ;
+-- The seconds left on a client's time account: what was granted and charged, less the time of
+-- the client's running visits (a visit is charged only when it becomes a receipt).
+CREATE FUNCTION TIME_REST_OF (CLIENT_ID INTEGER) RETURNS INTEGER AS
+BEGIN
+  RETURN (SELECT COALESCE(SUM(AMOUNT), 0) FROM TIME_ACCOUNTING WHERE CLIENT_ID = :CLIENT_ID)
+       - (SELECT COALESCE(SUM(DATEDIFF(SECOND FROM TIME_START TO CURRENT_TIMESTAMP)), 0) FROM TIME_SPENDING
+          WHERE CLIENT_ID = :CLIENT_ID AND STATUS = 1);
+END^
+SET TERM ; ^
+
 -- A visit with the client's name and card and the seconds left on the client's time account.
 CREATE VIEW VW_TIME_SPENDING AS
   SELECT S.ID, S.CLIENT_ID, C.ALIAS AS CLIENT_ALIAS, C.CODE_EAN8 AS CLIENT_CODE, S.TIME_START, S.TIME_SPENT,
-         S.PRICE_ID, S.STATUS, S.NOTE, S.SHIFT_DATE,
-         (SELECT COALESCE(SUM(A.AMOUNT), 0) FROM TIME_ACCOUNTING A WHERE A.CLIENT_ID = S.CLIENT_ID) AS TOTAL_TIME_REST
+         S.PRICE_ID, S.STATUS, S.NOTE, S.SHIFT_DATE, TIME_REST_OF(S.CLIENT_ID) AS TOTAL_TIME_REST
   FROM TIME_SPENDING S
   LEFT JOIN R_CONTRAGENTS C ON C.ID = S.CLIENT_ID;
 
@@ -145,21 +147,26 @@ BEGIN
   DELETE FROM TIME_SPENDING WHERE ID = OLD.ID;
 END^
 
--- Figures of a client's time account for the time-accounting window.
+-- Figures of a client's time account for the time-accounting window: the same rest as the list
+-- shows.
 CREATE OR ALTER PROCEDURE GETINFO_BY_TIME (CLIENT_ID INTEGER, PRICE_ID INTEGER)
 RETURNS (OUT_DESC VARCHAR(256), OUT_VALUE VARCHAR(64)) AS
 DECLARE REST INTEGER;
+DECLARE HOURS VARCHAR(64);
 BEGIN
-  SELECT COALESCE(SUM(AMOUNT), 0) FROM TIME_ACCOUNTING WHERE CLIENT_ID = :CLIENT_ID INTO REST;
-  OUT_DESC = 'Залишок годин';
-  OUT_VALUE = IIF(REST < 0, '-', '') || (ABS(REST) / 3600) || ':' || LPAD(MOD(ABS(REST), 3600) / 60, 2, '0');
-  SUSPEND;
-  OUT_DESC = 'Тариф';
-  OUT_VALUE = COALESCE((SELECT NAME FROM R_TOVAR WHERE ID = :PRICE_ID), '');
-  SUSPEND;
-  OUT_DESC = 'Відвідувань за 30 днів';
-  OUT_VALUE = (SELECT COUNT(*) FROM TIME_SPENDING WHERE CLIENT_ID = :CLIENT_ID AND SHIFT_DATE > CURRENT_DATE - 30);
-  SUSPEND;
+  REST = TIME_REST_OF(:CLIENT_ID);
+  HOURS = (ABS(REST) / 3600) || ':' || LPAD(MOD(ABS(REST), 3600) / 60, 2, '0');
+  FOR SELECT D, V FROM (
+        SELECT 1 AS N, CAST('Залишок годин' AS VARCHAR(256)) AS D,
+               CAST(IIF(:REST < 0, '-' || :HOURS, :HOURS) AS VARCHAR(64)) AS V FROM RDB$DATABASE
+        UNION ALL
+        SELECT 2, 'Тариф', COALESCE((SELECT NAME FROM R_TOVAR WHERE ID = :PRICE_ID), '') FROM RDB$DATABASE
+        UNION ALL
+        SELECT 3, 'Відвідувань за 30 днів', CAST((SELECT COUNT(*) FROM TIME_SPENDING
+            WHERE CLIENT_ID = :CLIENT_ID AND SHIFT_DATE > CURRENT_DATE - 30) AS VARCHAR(64)) FROM RDB$DATABASE)
+      ORDER BY N
+      INTO :OUT_DESC, :OUT_VALUE DO
+    SUSPEND;
 END^
 
 -- A running visit becomes a receipt: the visit stops, its time is charged to the client's time

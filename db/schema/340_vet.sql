@@ -1,8 +1,5 @@
 -- The vet-service sale form: receipt types (one per receipt), client categories (the
--- counterparty subtypes, a category's PARENT is the counterparty type it belongs to) and the
--- client card's notes.
-
-ALTER TABLE R_CONTRAGENTS ADD NOTE VARCHAR(1024);
+-- counterparty subtypes, a category's PARENT is the counterparty type it belongs to).
 
 CREATE TABLE R_CONTRAGENTS_SUBTYPES (
   ID      D_ID NOT NULL PRIMARY KEY,

@@ -1,22 +1,5 @@
--- Time accounting as the cash desk's window shows it, and the codes of a goods item that a
--- receipt line may carry.
-
-SET TERM ^ ;
--- The seconds left on a client's time account: what was granted and charged, less the time of
--- the client's running visits (a visit is charged only when it becomes a receipt).
-CREATE OR ALTER FUNCTION TIME_REST_OF (CLIENT_ID INTEGER) RETURNS INTEGER AS
-BEGIN
-  RETURN (SELECT COALESCE(SUM(AMOUNT), 0) FROM TIME_ACCOUNTING WHERE CLIENT_ID = :CLIENT_ID)
-       - (SELECT COALESCE(SUM(DATEDIFF(SECOND FROM TIME_START TO CURRENT_TIMESTAMP)), 0) FROM TIME_SPENDING
-          WHERE CLIENT_ID = :CLIENT_ID AND STATUS = 1);
-END^
-SET TERM ; ^
-
-CREATE OR ALTER VIEW VW_TIME_SPENDING AS
-  SELECT S.ID, S.CLIENT_ID, C.ALIAS AS CLIENT_ALIAS, C.CODE_EAN8 AS CLIENT_CODE, S.TIME_START, S.TIME_SPENT,
-         S.PRICE_ID, S.STATUS, S.NOTE, S.SHIFT_DATE, TIME_REST_OF(S.CLIENT_ID) AS TOTAL_TIME_REST
-  FROM TIME_SPENDING S
-  LEFT JOIN R_CONTRAGENTS C ON C.ID = S.CLIENT_ID;
+-- Indexes the time-accounting window reads by, and the codes of a goods item that a receipt
+-- line may carry.
 
 -- A client's running visits and a regular customer's purchases are read by the client.
 CREATE INDEX IX_TIME_SPENDING_CLIENT ON TIME_SPENDING (CLIENT_ID, STATUS);
@@ -52,24 +35,4 @@ BEGIN
   END
 END^
 
--- The figures of the window: the same rest as the list shows.
-CREATE OR ALTER PROCEDURE GETINFO_BY_TIME (CLIENT_ID INTEGER, PRICE_ID INTEGER)
-RETURNS (OUT_DESC VARCHAR(256), OUT_VALUE VARCHAR(64)) AS
-DECLARE REST INTEGER;
-DECLARE HOURS VARCHAR(64);
-BEGIN
-  REST = TIME_REST_OF(:CLIENT_ID);
-  HOURS = (ABS(REST) / 3600) || ':' || LPAD(MOD(ABS(REST), 3600) / 60, 2, '0');
-  FOR SELECT D, V FROM (
-        SELECT 1 AS N, CAST('Залишок годин' AS VARCHAR(256)) AS D,
-               CAST(IIF(:REST < 0, '-' || :HOURS, :HOURS) AS VARCHAR(64)) AS V FROM RDB$DATABASE
-        UNION ALL
-        SELECT 2, 'Тариф', COALESCE((SELECT NAME FROM R_TOVAR WHERE ID = :PRICE_ID), '') FROM RDB$DATABASE
-        UNION ALL
-        SELECT 3, 'Відвідувань за 30 днів', CAST((SELECT COUNT(*) FROM TIME_SPENDING
-            WHERE CLIENT_ID = :CLIENT_ID AND SHIFT_DATE > CURRENT_DATE - 30) AS VARCHAR(64)) FROM RDB$DATABASE)
-      ORDER BY N
-      INTO :OUT_DESC, :OUT_VALUE DO
-    SUSPEND;
-END^
 SET TERM ; ^

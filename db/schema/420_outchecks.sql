@@ -94,31 +94,41 @@ BEGIN
 END^
 
 -- The goods sold on a day by closed, live receipts: one row per goods item, selling price,
--- storage and currency. The cash desk comes first; 0 takes every cash desk or storage. The day
--- is text ("yyyy-mm-dd"), so that the journals' call with an empty day works; empty or null is
--- today.
+-- storage, cash desk, operator and currency, with the goods group and the discount (the cash
+-- desk's own report reads the first columns). The cash desk comes first; 0 takes every cash
+-- desk or storage. The day is text ("yyyy-mm-dd"), so that the journals' call with an empty
+-- day works; empty or null is today.
 CREATE OR ALTER PROCEDURE GET_CASHREPORT_UNION (CACHEDESK_ID INTEGER, STORAGE_ID INTEGER, REPORT_DATE VARCHAR(32))
   RETURNS (TOVAR_ID INTEGER, TOVAR_CODE VARCHAR(32), TOVAR_NAME VARCHAR(256), TOVAR_PRICE NUMERIC(15, 2),
            TOVAR_AMOUNT NUMERIC(15, 3), TOVAR_SUMM NUMERIC(15, 2), TOVAR_STORAGE VARCHAR(256),
-           CURRENCY_NAME VARCHAR(64)) AS
+           CURRENCY_NAME VARCHAR(64), GROUP_ID INTEGER, TOVAR_REDC NUMERIC(15, 2), TOVAR_CACHEDESK VARCHAR(256),
+           OPERATOR_ID INTEGER, OPERATOR_NAME VARCHAR(256)) AS
 DECLARE ON_DAY DATE;
 BEGIN
   ON_DAY = IIF(NULLIF(TRIM(REPORT_DATE), '') IS NULL, CURRENT_DATE, CAST(REPORT_DATE AS DATE));
   FOR SELECT B.TOVAR_ID, MAX(B.TOVAR_CODE), MAX(T.NAME), B.SLL_PRICE, SUM(B.AMOUNT), SUM(B.SLL_SUMM), MAX(S.NAME),
-             MAX(COALESCE(R.NAME, ''))
+             MAX(COALESCE(R.NAME, '')), SUM(B.RDC_SUMM), MAX(K.NAME), C.OPERATOR,
+             MAX(TRIM(COALESCE(W.NAME, '') || ' ' || COALESCE(W.SURNAME, '')))
       FROM OUT_CHECKBODY B
       JOIN OUT_CHECK C ON C.ID = B.CHECK_ID
       LEFT JOIN R_TOVAR T ON T.ID = B.TOVAR_ID
       LEFT JOIN R_STORAGES S ON S.ID = C.STORAGE
       LEFT JOIN R_CURRENCIES R ON R.ID = C.CURRENCY
+      LEFT JOIN R_CACHEDESKS K ON K.ID = C.CACHEDESK
+      LEFT JOIN R_WORKERS W ON W.ID = C.OPERATOR
       WHERE C.DOC_DATE = :ON_DAY AND C.COMMITED = 1 AND COALESCE(C.DELETED, 0) = 0 AND COALESCE(B.DELETED, 0) = 0
         AND (COALESCE(:STORAGE_ID, 0) = 0 OR C.STORAGE = :STORAGE_ID)
         AND (COALESCE(:CACHEDESK_ID, 0) = 0 OR C.CACHEDESK = :CACHEDESK_ID)
-      GROUP BY B.TOVAR_ID, B.SLL_PRICE, C.STORAGE, C.CURRENCY
+      GROUP BY B.TOVAR_ID, B.SLL_PRICE, C.STORAGE, C.CACHEDESK, C.OPERATOR, C.CURRENCY
       ORDER BY 3
       INTO :TOVAR_ID, :TOVAR_CODE, :TOVAR_NAME, :TOVAR_PRICE, :TOVAR_AMOUNT, :TOVAR_SUMM, :TOVAR_STORAGE,
-           :CURRENCY_NAME
-  DO SUSPEND;
+           :CURRENCY_NAME, :TOVAR_REDC, :TOVAR_CACHEDESK, :OPERATOR_ID, :OPERATOR_NAME
+  DO
+  BEGIN
+    GROUP_ID = NULL;
+    SELECT FIRST 1 GROUP_ID FROM C_GROUPTOVAR WHERE TOVAR_ID = :TOVAR_ID ORDER BY GROUP_ID INTO :GROUP_ID;
+    SUSPEND;
+  END
 END^
 
 SET TERM ; ^

@@ -9,8 +9,6 @@
 -- repaid), while its lines and history stay. A credited order keeps its state, deletion, client
 -- and mark for good.
 
-ALTER TABLE CBR_ORDER_HEAD ADD ORDER_CREDITED D_BOOL DEFAULT 0;
-
 SET TERM ^ ;
 
 CREATE TRIGGER CBR_ORDER_HEAD_BU_CREDITED FOR CBR_ORDER_HEAD BEFORE UPDATE POSITION 10 AS

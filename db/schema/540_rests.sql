@@ -2,8 +2,6 @@
 -- storage and rest; write-offs and moves made from a report are documents of their journals,
 -- booked at once.
 
-ALTER TABLE R_PRICES ADD REASON VARCHAR(256), ADD CURRENT_STORAGE D_ID, ADD CURRENT_SAMOUNT D_AMOUNT;
-
 SET TERM ^ ;
 CREATE TRIGGER R_PRICES_BI_ID FOR R_PRICES BEFORE INSERT POSITION 0 AS
 BEGIN

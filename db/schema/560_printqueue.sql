@@ -7,7 +7,6 @@
 --   * saved copies of the queue (S_PRINT_NAMES, S_PRINT_ARCHIVE) keep codes, kinds, amounts,
 --     prices and order; loading one replaces the queue in one transaction.
 
-ALTER TABLE S_PRINTING ADD TOVAR_ID INTEGER, ADD PRINT_ORDER INTEGER;
 CREATE INDEX S_PRINTING_CODE ON S_PRINTING (TOVAR_CODE);
 
 CREATE TABLE S_PRINT_NAMES (

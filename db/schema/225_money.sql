@@ -1,25 +1,14 @@
--- Counterparty card columns, the chart of accounts, money movements with booking on commit,
+-- The chart of accounts, money movements with booking on commit,
 -- the settlement ledger and the daily cash handovers.
 
-ALTER TABLE R_CONTRAGENTS
-  ADD CODE_EAN8       VARCHAR(32),
-  ADD MEM_DATE        DATE,
-  ADD PHOTO           BLOB SUB_TYPE 0,
-  ADD DOC_PREFIX      VARCHAR(16),
-  ADD DOC_SUFFIX      VARCHAR(16),
-  ADD CERTIF_PASSED   DATE,
-  ADD LICENSE_PASSED  DATE,
-  ADD STATEREG        VARCHAR(64),
-  ADD STATEREG_PASSED DATE;
-
--- The account a payment side uses when the user picks none.
-ALTER TABLE R_BANKS ADD IS_DEFAULT D_BOOL;
 
 CREATE TABLE R_ACCOUNTS (
   ID        D_ID NOT NULL PRIMARY KEY,
   PARENT_ID INTEGER,
-  CODE      VARCHAR(16) NOT NULL,
-  NAME      D_NAME
+  CODE      VARCHAR(32) NOT NULL,
+  NAME      D_NAME,
+  NOTE      VARCHAR(256),
+  DELETED   D_BOOL
 );
 CREATE GENERATOR GEN_R_ACCOUNTS_ID;
 
@@ -44,7 +33,17 @@ CREATE TABLE M_MONEY (
   DT_ID          INTEGER,
   KT_ID          INTEGER,
   COMMITED       D_BOOL,
-  DELETED        D_BOOL
+  DELETED        D_BOOL,
+  LAST_CHANGE    TIMESTAMP,
+  -- Money rows of a document (a receipt's payments: DOC_TYPE 3, DOC_ID the receipt). AUTO_ROW
+  -- marks the one row a receipt's close writes for a single payment form (reopening withdraws
+  -- it; the payment step's rows stay with the receipt, un-booked, until it is paid again).
+  DOC_ID         INTEGER,
+  DOC_TYPE       INTEGER,
+  NOTE           VARCHAR(512),
+  AUTO_ROW       D_BOOL,
+  -- The bonus grant (S_DISCOUNTS) a bonus money row books.
+  DISCOUNT_ID    INTEGER
 );
 CREATE GENERATOR GEN_M_MONEY_ID;
 CREATE INDEX IX_M_MONEY_DATE ON M_MONEY (PAY_DATE);
@@ -67,7 +66,7 @@ CREATE INDEX IX_M_CALCS_CAGENT ON M_CALCS (CAGENT);
 -- One handover per cash day, storage and cash desk.
 CREATE TABLE S_CASH (
   ID           D_ID NOT NULL PRIMARY KEY,
-  P_DATE       DATE NOT NULL,
+  P_DATE       DATE DEFAULT CURRENT_DATE NOT NULL,
   P_TIME       TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   P_SUMM       D_MONEY DEFAULT 0 NOT NULL,
   P_NOTE       VARCHAR(512),
@@ -123,17 +122,19 @@ BEGIN
   IF (NEW.P_TIME IS NULL) THEN NEW.P_TIME = CURRENT_TIMESTAMP;
 END^
 
--- The chart of accounts depth first, children after their parent, siblings by code.
+-- The live chart of accounts depth first, children after their parent, siblings in the
+-- chart's order (codes left-padded, so 2 comes before 10). Deleted accounts and everything
+-- under them are left out: a payment cannot be booked on an account the chart no longer shows.
 CREATE PROCEDURE SELECT_ACCOUNT_TREE
 RETURNS (ID INTEGER, PARENT_ID INTEGER, CODE VARCHAR(32), NAME VARCHAR(256)) AS
 BEGIN
-  -- A synthetic account has no parent: 0 (as the chart's editor stores it) or null.
   FOR WITH RECURSIVE T AS (
-        SELECT A.ID, A.PARENT_ID, A.CODE, A.NAME, CAST(A.CODE AS VARCHAR(1024)) AS SORTPATH
-        FROM R_ACCOUNTS A WHERE COALESCE(A.PARENT_ID, 0) = 0
+        SELECT A.ID, A.PARENT_ID, A.CODE, A.NAME, CAST(LPAD(A.CODE, 32) AS VARCHAR(4000)) AS SORTPATH
+        FROM R_ACCOUNTS A WHERE COALESCE(A.PARENT_ID, 0) = 0 AND A.ID <> 0 AND COALESCE(A.DELETED, 0) = 0
         UNION ALL
-        SELECT C.ID, C.PARENT_ID, C.CODE, C.NAME, T.SORTPATH || '/' || C.CODE
-        FROM R_ACCOUNTS C JOIN T ON C.PARENT_ID = T.ID)
+        SELECT C.ID, C.PARENT_ID, C.CODE, C.NAME, T.SORTPATH || LPAD(C.CODE, 32)
+        FROM R_ACCOUNTS C JOIN T ON C.PARENT_ID = T.ID
+        WHERE C.ID <> 0 AND COALESCE(C.DELETED, 0) = 0)
       SELECT ID, PARENT_ID, CODE, NAME FROM T ORDER BY SORTPATH
       INTO :ID, :PARENT_ID, :CODE, :NAME
   DO SUSPEND;
