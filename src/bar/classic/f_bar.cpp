@@ -292,7 +292,7 @@ void TfrmBar::ReloadUserSettings() {
     LogLine(llWarn, QStringLiteral("bar.filterString is SQL text and is not applied; use bar.filter.minposstate and "
                                    "bar.filter.maxposstate."));
   fdsHeaders->Open();
-  ReloadFormSettings();
+  // The declared columns keep the layout the opener loaded across the reopening.
   BuildTablePanels();
 }
 
