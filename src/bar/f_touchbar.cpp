@@ -172,7 +172,6 @@ void TfrmTouchBar::InitializeForm() {
   fdsCheckList->SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
   fdsTableState->SetParam(QStringLiteral("IN_HALL"), main->CachedeskID());
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   // The plan takes the room of the options panel (a click at its edge opens it).
   pnlOptions->setFixedWidth(1);
   BuildPlot();

@@ -66,15 +66,17 @@ inline void SeedOnce() {
 }
 
 // The program's layers: the default one as the program generates it would declare the key, the
-// company one switches the touch screen on (or leaves it to the reader's default).
-inline void SetTouchInterface(bool on) {
+// company one switches the touch screen on (or leaves it to the reader's default); `more`
+// goes into the default one (stored window layouts: the other layers only change its keys).
+inline void SetTouchInterface(bool on, QString more = {}) {
+  more.replace(QLatin1Char('\''), QStringLiteral("''"));
   KorvenaTest::RunIsql(QStringLiteral(
       "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_tavlin';"
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
-      "'app_tavlin', 'default', NULL, 'Behaviour:\n  using_touch_interface: false\n');"
+      "'app_tavlin', 'default', NULL, 'Behaviour:\n  using_touch_interface: false\n%2');"
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
       "'app_tavlin', 'company', NULL, 'Behaviour:\n  using_touch_interface: %1\n'); COMMIT;")
-                           .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
+                           .arg(on ? QStringLiteral("true") : QStringLiteral("false"), more));
 }
 
 // Answers every login dialog (and every dialog built on it) while it lives: the queued credentials in order, then Cancel;
@@ -128,11 +130,13 @@ inline void Exec(const QString& sql, const TFbParamList& params = {}) {
 class TBarCase : public ::testing::Test {
 protected:
   virtual bool Touch() const { return true; }
+  // Window layouts stored in the default layer before the program starts.
+  virtual QString StoredLayouts() const { return {}; }
   void SetUp() override {
     SeedOnce();
     // Each case on clean orders.
     KorvenaTest::RunIsql(QStringLiteral("DELETE FROM CBR_ORDER_BODY; DELETE FROM CBR_ORDER_HEAD; COMMIT;"));
-    SetTouchInterface(Touch());
+    SetTouchInterface(Touch(), StoredLayouts());
     Main = CreateMainForm<TfrmTavlinMain>(KorvenaTest::DatabaseInputs());
     Main->resize(1280, 900);
     Main->show();

@@ -111,7 +111,7 @@ void TdlgWarnChecks::SetCheckDate(const QDate& date) {
   fdsDocHistory->SetParam(QStringLiteral("CHECK_DATE"), date);
   fdsDocHistory->Open();
   fdsLineHistory->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 TdlgWarnChecks* dlgWarnChecks() { return SingleDialog<TdlgWarnChecks>(); }

@@ -112,11 +112,6 @@ TfrmCabareContainers::TfrmCabareContainers(const TWindowContext& context, QWidge
   bar->addStretch();
 }
 
-void TfrmCabareContainers::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 QAbstractItemModel* TfrmCabareContainers::PrintingDS() const { return edbContainers->Model(); }
 
 bool TfrmCabareContainers::PickInto(const QString& field) {
@@ -202,11 +197,6 @@ TfrmTovCatogeires::TfrmTovCatogeires(const TWindowContext& context, QWidget* par
     name->ButtonStyle = TColumnButton::Ellipsis;
     name->OnEditButtonClick = [this](TDBGridColumn&, int) { NameButtonClick(); };
   }
-}
-
-void TfrmTovCatogeires::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
 }
 
 QAbstractItemModel* TfrmTovCatogeires::PrintingDS() const { return edbSelections->Model(); }

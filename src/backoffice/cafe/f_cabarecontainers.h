@@ -17,7 +17,6 @@ public:
   explicit TfrmCabareContainers(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
-  void InitializeForm() override;
   QAbstractItemModel* PrintingDS() const override;
 
   void btnAddClick();
@@ -45,7 +44,6 @@ public:
   explicit TfrmTovCatogeires(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
-  void InitializeForm() override;
   QAbstractItemModel* PrintingDS() const override;
 
   void btnNewTovarClick();

@@ -94,7 +94,6 @@ void TfrmCabareMenus::InitializeForm() {
   fdsMenu->SetParam(QStringLiteral("CAFFEE_ID"), QVariant());
   fdsMenu->SetParam(QStringLiteral("MENU_DATE"), QDate::currentDate());
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
 }
 
 void TfrmCabareMenus::PeriodChanged() {
@@ -104,7 +103,7 @@ void TfrmCabareMenus::PeriodChanged() {
   fdsMenu->Close();
   fdsMenu->SetParam(QStringLiteral("MENU_DATE"), StartDate());
   fdsMenu->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 QAbstractItemModel* TfrmCabareMenus::PrintingDS() const { return edbMenu->Model(); }
@@ -192,7 +191,7 @@ void TfrmCabareMenus::btnSelMenuClick() {
   SaveFormSettings();
   fdsMenu->Close();
   fdsMenu->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmCabareMenus::btnNewMenuAvailableClick() {

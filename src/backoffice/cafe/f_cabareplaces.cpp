@@ -152,7 +152,6 @@ TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* paren
 
 void TfrmCabarePlaces::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   for (TFbDataSet* ds : {fdsHalls, fdsTables, fdsReceipts})
     if (!ds->Active()) ds->SyncWithMaster();
 }

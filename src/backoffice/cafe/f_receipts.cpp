@@ -237,7 +237,6 @@ void TfrmRefReceipts::InitializeForm() {
   fdsHeaders->SetParam(QStringLiteral("GROUP_ID"), 0);
   TfrmParentChild::InitializeForm();
   if (!fdsHeaders->Active()) fdsHeaders->Open();
-  LoadFormSettings();
   UpdateCostLabel();
 }
 

@@ -93,7 +93,6 @@ void TfrmRpCaffeeDay::InitializeForm() {
   SetStartDate(QDate::currentDate());
   if (!fdsReport->Active()) fdsReport->Open();
   fdsReport->FetchAll();
-  LoadFormSettings();
   UpdateShiftStatus();
   UpdateWarnButton();
 }
@@ -107,7 +106,7 @@ void TfrmRpCaffeeDay::Reopen() {
   fdsReport->FetchAll();
   UpdateShiftStatus();
   UpdateWarnButton();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmRpCaffeeDay::PeriodChanged() {

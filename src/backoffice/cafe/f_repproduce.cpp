@@ -51,7 +51,6 @@ void TfrmRpProduceBase::InitializeForm() {
   fdsReport->SetParam(QStringLiteral("MAS_OID"), qMax(0, SelectedGroupID()));
   if (fdsReport->Active()) Reopen();
   else fdsReport->Open();
-  LoadFormSettings();
 }
 
 void TfrmRpProduceBase::Reopen() {
@@ -64,7 +63,7 @@ void TfrmRpProduceBase::Reopen() {
   fdsReport->SetParam(QStringLiteral("MAS_OID"), qMax(0, SelectedGroupID()));
   fdsReport->Open();
   fdsReport->FetchAll();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmRpProduceBase::PeriodChanged() {
@@ -142,11 +141,6 @@ TfrmRpCaffeGen::TfrmRpCaffeGen(const TWindowContext& context, QWidget* parent) :
   edbDays = DeclaredGrid(QStringLiteral("edbDays"));
 }
 
-void TfrmRpCaffeGen::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 QAbstractItemModel* TfrmRpCaffeGen::PrintingDS() const { return edbGeneral->Model(); }
 QAbstractItemModel* TfrmRpCaffeGen::FilteredDS() const { return edbDays->Model(); }
 
@@ -210,7 +204,6 @@ void TfrmRepWaiters::InitializeForm() {
   fdsOrders->SetParam(QStringLiteral("START_DATE"), StartDate());
   fdsOrders->SetParam(QStringLiteral("STOP_DATE"), StopDate());
   fdsOrders->SyncWithMaster();
-  LoadFormSettings();
 }
 
 void TfrmRepWaiters::PeriodChanged() {
@@ -220,7 +213,7 @@ void TfrmRepWaiters::PeriodChanged() {
   fdsOrders->SetParam(QStringLiteral("STOP_DATE"), StopDate());
   TfrmParentChild::PeriodChanged();
   fdsOrders->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 QAbstractItemModel* TfrmRepWaiters::PrintingDS() const { return edbWaiters->Model(); }

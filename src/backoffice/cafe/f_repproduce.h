@@ -54,7 +54,6 @@ class TfrmRpCaffeGen : public TfrmParentChild {
 public:
   explicit TfrmRpCaffeGen(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
-  void InitializeForm() override;
   QAbstractItemModel* PrintingDS() const override;
   QAbstractItemModel* FilteredDS() const override;
 

@@ -73,7 +73,7 @@ void TdlgDocsList::Reopen() {
   fdsDocs->SetParam(QStringLiteral("EXTCID"), FExtCagent);
   fdsDocs->SetParam(QStringLiteral("OPENED"), FShowUncommited);
   fdsDocs->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 int TdlgDocsList::DocumentID() const {

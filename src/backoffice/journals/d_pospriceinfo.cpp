@@ -46,7 +46,7 @@ void TdlgPosPriceInfo::SetTovarID(int id) {
   fdsPriceInfo->Open();
   for (const char* f : {"POS_PRICE1", "POS_PRICE2", "POS_PRICE3"})
     fdsPriceInfo->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00##"));
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgPosPriceInfo::SetTovarName(const QString& name) { pnlTovarName->setText(QStringLiteral("     ") + name); }

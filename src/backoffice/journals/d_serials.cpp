@@ -56,7 +56,7 @@ void TdlgSerials::SetPosID(qint64 id) {
   fdsSerials->SetParam(QStringLiteral("POS_ID"), FPosID);
   fdsSerials->Open();
   fdsSerials->FetchAll();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgSerials::ScanOtherCode(const QString& code) {

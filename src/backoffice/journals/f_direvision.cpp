@@ -174,7 +174,7 @@ void TfrmDIRevision::btnAddPartClick() {
   SaveFormSettings();
   PostPending(fdsContents);
   fdsContents->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
   RefillParts();
   cmbParts->setCurrentIndex(cmbParts->findData(id));
 }
@@ -195,7 +195,7 @@ void TfrmDIRevision::GroupSelected() {
   fdsContents->SetParam(QStringLiteral("GROUP_ID"), SelectedGroupID() > 0 ? SelectedGroupID() : 0);
   fdsContents->SyncWithMaster();
   fdsContents->FetchAll();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmDIRevision::fdsContentsBeforePost() {

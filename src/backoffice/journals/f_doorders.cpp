@@ -117,7 +117,7 @@ void TfrmDOOrders::Generate(const char* procedure) {
   SaveFormSettings();
   fdsHeaders->Close();
   fdsHeaders->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
   OutDocs::StatusMessage(this, QStringLiteral("Формування замовлення для постачальника завершено."));
 }
 

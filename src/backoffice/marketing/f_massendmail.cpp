@@ -161,7 +161,6 @@ TfrmMassSendMail::~TfrmMassSendMail() {
 
 void TfrmMassSendMail::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   LoadAccount();
 }
 

@@ -101,7 +101,6 @@ TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent)
 
 void TfrmMassSendSms::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   if (fdsSMSQueue->Active()) fdsSMSQueue->FetchAll();
   UpdateCount();
 }

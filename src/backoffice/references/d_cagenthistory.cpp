@@ -57,7 +57,7 @@ void TdlgCagentHistory::SetContragentID(int id) {
   fdsHistory->SetParam(QStringLiteral("ID"), id);
   fdsHistory->Open();
   lblCagentName->setText(fdsHistory->IsEmpty() ? QString() : fdsHistory->Value(0, 0).toString());
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgCagentHistory::FormShow() {

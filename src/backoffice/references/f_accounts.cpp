@@ -99,11 +99,6 @@ TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent) : T
   });
 }
 
-void TfrmRAccounts::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 QAbstractItemModel* TfrmRAccounts::PrintingDS() const { return edbAccounts->Model(); }
 
 TdlgEditAccount* TfrmRAccounts::Dialog() const { return SingleDialog<TdlgEditAccount>(); }
@@ -241,9 +236,4 @@ TfrmRStorages::TfrmRStorages(const TWindowContext& context, QWidget* parent) : T
     if (ds.FieldValue(QStringLiteral("STORAGE_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("STORAGE_ID"), fdsStorages->FieldValue(QStringLiteral("ID")));
   });
-}
-
-void TfrmRStorages::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
 }

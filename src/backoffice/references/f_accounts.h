@@ -21,7 +21,6 @@ public:
   explicit TfrmRAccounts(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
-  void InitializeForm() override;
   QAbstractItemModel* PrintingDS() const override;
 
   void btnAddAccountClick();
@@ -49,7 +48,6 @@ public:
   explicit TfrmRStorages(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
-  void InitializeForm() override;
 
   TFbDataSet* fdsStorages = nullptr;
   TFbDataSet* fdsWorkplaces = nullptr;

@@ -305,7 +305,6 @@ void TfrmRCagent::InitializeForm() {
   fdsContragents->SetMacro(QStringLiteral("SHOWDEL"), QLatin1String(kHideDeleted));
   TfrmParentChild::InitializeForm();
   Editors->Load();
-  LoadFormSettings();
 }
 
 void TfrmRCagent::LoadFormSettings() {
@@ -396,7 +395,7 @@ void TfrmRCagent::btnAddBonusClick() {
   SaveFormSettings();
   fdsDiscountInfo->Close();
   fdsDiscountInfo->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 // --- card codes ----------------------------------------------------------------------------

@@ -64,7 +64,6 @@ TfrmTagOptions::TfrmTagOptions(const TWindowContext& context, QWidget* parent) :
 
 void TfrmTagOptions::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   if (TDBGridColumn* column = edbCompare->Column(QStringLiteral("VALUE2"))) {
     column->ButtonStyle = TColumnButton::Ellipsis;
     column->OnEditButtonClick = [this](TDBGridColumn&, int row) {

@@ -412,7 +412,6 @@ void TfrmRTags::InitializeForm() {
   TfrmParentChild::InitializeForm();
   trTagGroups->BuildTree();
   RefreshTagDetails();
-  LoadFormSettings();
 }
 
 QAbstractItemModel* TfrmRTags::HeaderDS() const { return edbTags->Model(); }

@@ -418,7 +418,6 @@ void TfrmRTaxes::InitializeForm() {
   OpenTaxDetails();
   trGroupTaxes->SetOwner(CurrentTaxID());
   UpdateBaseDepsPanel();
-  LoadFormSettings();
 }
 
 QAbstractItemModel* TfrmRTaxes::HeaderDS() const { return edbTaxes->Model(); }

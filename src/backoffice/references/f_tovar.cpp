@@ -171,7 +171,6 @@ void TfrmRTovar::InitializeForm() {
     edbGroupTree->setCurrentItem(edbGroupTree->topLevelItem(0));
   lblCategoryName->setText(SelectedGroupName());
   SyncWithTree();
-  LoadFormSettings();
   lblGroupToMove->clear();
   lblMoveLog->clear();
 }

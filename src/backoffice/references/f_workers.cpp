@@ -456,7 +456,6 @@ void TfrmRWorkers::InitializeForm() {
   const int rights = UserRights();
   edbTokens->SetReadOnly(rights <= 1);
   navTokens->setEnabled(rights > 1);
-  LoadFormSettings();
   LoadEditors();
 }
 

@@ -83,7 +83,7 @@ void TfrmRWorkers::PeriodChanged() {
   }
   SaveFormSettings();
   fdsCredits->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 int TfrmRWorkers::WorkerCagent(bool byAlias, bool refuse) {

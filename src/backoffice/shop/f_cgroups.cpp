@@ -134,7 +134,6 @@ void TfrmCGroups::InitializeForm() {
     }
   }
   edbContragents->ApplyColumns();
-  LoadFormSettings();
 }
 
 int TfrmCGroups::SelectedType() const {
@@ -157,7 +156,7 @@ void TfrmCGroups::SelectType(int ctype) {
   fdsCGroups->SetParam(QStringLiteral("PARENT_ID"), ctype);
   fdsCGroups->Open();
   fdsContragents->SyncWithMaster();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmCGroups::PickMember() {

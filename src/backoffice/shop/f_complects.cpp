@@ -159,11 +159,6 @@ TfrmComplects::TfrmComplects(const TWindowContext& context, QWidget* parent) : T
   });
 }
 
-void TfrmComplects::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 QAbstractItemModel* TfrmComplects::PrintingDS() const { return edbItems->Model(); }
 QAbstractItemModel* TfrmComplects::HeaderDS() const { return edbHeads->Model(); }
 

@@ -17,7 +17,6 @@ public:
   explicit TfrmComplects(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
-  void InitializeForm() override;
   QAbstractItemModel* PrintingDS() const override;
   QAbstractItemModel* HeaderDS() const override;
 

@@ -107,11 +107,6 @@ TfrmEquivalentGoods::TfrmEquivalentGoods(const TWindowContext& context, QWidget*
   });
 }
 
-void TfrmEquivalentGoods::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 void TfrmEquivalentGoods::btnAddGroupClick() {
   if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});

@@ -17,7 +17,6 @@ public:
   explicit TfrmEquivalentGoods(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
-  void InitializeForm() override;
 
   // "Додати нову групу товарів": a group named after the chosen goods item, filled by the
   // database (a failure is told; the group stays, empty).

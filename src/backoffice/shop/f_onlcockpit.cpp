@@ -211,7 +211,6 @@ void TfrmOnlCockpit::BuildLayout() {
 void TfrmOnlCockpit::InitializeForm() {
   TfrmParentChild::InitializeForm();
   fdsOrders->FetchAll();
-  LoadFormSettings();
   SetPager();
 }
 
@@ -219,7 +218,7 @@ void TfrmOnlCockpit::PeriodChanged() {
   SaveFormSettings();
   TfrmParentChild::PeriodChanged();
   fdsOrders->FetchAll();
-  LoadFormSettings();
+  ReloadFormSettings();
   SetPager();
 }
 

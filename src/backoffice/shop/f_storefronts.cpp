@@ -162,11 +162,6 @@ TfrmRStorefronts::TfrmRStorefronts(const TWindowContext& context, QWidget* paren
   };
 }
 
-void TfrmRStorefronts::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 void TfrmRStorefronts::Refuse(const QString& text) {
   ShowInformation(text, this);
   throw EAbort();

@@ -23,7 +23,6 @@ public:
   explicit TfrmRStorefronts(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
-  void InitializeForm() override;
 
   // The address a shop's token is shown under: the admin URL, else the main URL, else the name
   // (each trimmed).

@@ -57,7 +57,6 @@ TfrmExtWisdoms::TfrmExtWisdoms(const TWindowContext& context, QWidget* parent) :
 
 void TfrmExtWisdoms::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   UpdateCount();
 }
 

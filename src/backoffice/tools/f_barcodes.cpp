@@ -209,7 +209,6 @@ void TfrmBarcodes::InitializeForm() {
     cmbPrintType->addItem(QStringLiteral("Цінник"), 2);
   }
   cmbPrintType->setCurrentIndex(0);
-  LoadFormSettings();
   FillLabelSizes();
   FillSavedQueues();
   RecountLabels();
@@ -218,7 +217,7 @@ void TfrmBarcodes::InitializeForm() {
 void TfrmBarcodes::ReloadForm() {
   SaveFormSettings();
   fdsBarcodes->FullRefresh();
-  LoadFormSettings();
+  ReloadFormSettings();
   FillSavedQueues();
   RecountLabels();
 }

@@ -118,11 +118,6 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
   connect(btnRevaluatePercent, &QToolButton::clicked, this, [this] { btnRevaluatePercentClick(); });
 }
 
-void TfrmMassRevaluate::InitializeForm() {
-  TfrmParentChild::InitializeForm();
-  LoadFormSettings();
-}
-
 bool TfrmMassRevaluate::AddRow(int tovarId, const QString& code) {
   if (!code.isEmpty() && fdsRevaluateQueue->Locate(QStringLiteral("TOVAR_CODE"), code)) {
     edbRevaluateQueue->SetCurrentSourceRow(fdsRevaluateQueue->RecNo());

@@ -21,7 +21,6 @@ public:
 
   static const TListWindowDecl& Decl();
 
-  void InitializeForm() override;
   void ScanBarcode(const QString& code) override;
 
   void btnAddTovarClick();

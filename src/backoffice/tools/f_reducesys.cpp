@@ -317,7 +317,6 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
 
 void TfrmReduceSystem::InitializeForm() {
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
   LoadEditor();
 }
 
@@ -545,7 +544,7 @@ void TfrmReduceSystem::btnForWhomClick() {
 void TfrmReduceSystem::RefreshAll(int locateId) {
   SaveFormSettings();
   fdsReduceSystem->FullRefresh();
-  LoadFormSettings();
+  ReloadFormSettings();
   if (locateId > 0 && fdsReduceSystem->Locate(QStringLiteral("RD_ID"), locateId))
     edbReduceSystem->SetCurrentSourceRow(fdsReduceSystem->RecNo());
   for (TFbDataSet* ds : {fdsReduceGoods, fdsReducePersonal, fdsReduceDiscount}) ds->FullRefresh();

@@ -167,7 +167,6 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : T
 void TfrmTovCredyt::InitializeForm() {
   TfrmParentChild::InitializeForm();
   fdsContragents->FetchAll();
-  LoadFormSettings();
   RefreshTotals();
 }
 
@@ -181,7 +180,7 @@ void TfrmTovCredyt::ReloadForm() {
   fdsContents->SyncWithMaster();
   if (!row.isNull()) fdsContents->Locate(QStringLiteral("ID"), row);
   RefreshTotals();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 QAbstractItemModel* TfrmTovCredyt::PrintingDS() const { return edbContents->Model(); }

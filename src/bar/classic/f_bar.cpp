@@ -266,7 +266,6 @@ void TfrmBar::InitializeForm() {
     c->PickList = picks;
     edbHeaders->ApplyColumns();
   }
-  LoadFormSettings();
   Weight = OpenWindowScale(Behaviour(), this);
   btnRefreshWeight->setVisible(Weight != nullptr);
   if (Weight) connect(Weight, &TBarScale::WeightRead, this, &TfrmBar::WeightRead);
@@ -293,7 +292,7 @@ void TfrmBar::ReloadUserSettings() {
     LogLine(llWarn, QStringLiteral("bar.filterString is SQL text and is not applied; use bar.filter.minposstate and "
                                    "bar.filter.maxposstate."));
   fdsHeaders->Open();
-  LoadFormSettings();
+  // The declared columns keep the layout the opener loaded across the reopening.
   BuildTablePanels();
 }
 

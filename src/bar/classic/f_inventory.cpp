@@ -177,7 +177,6 @@ void TfrmInventory::InitializeForm() {
   }
   fdsInventory->SetParam(QStringLiteral("INV_ID"), FCountID);
   fdsInventory->Open();
-  LoadFormSettings();
 }
 
 void TfrmInventory::showEvent(QShowEvent* event) {

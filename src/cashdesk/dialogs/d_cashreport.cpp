@@ -73,8 +73,9 @@ TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 void TdlgCashReport::FormShow() {
-  TfrmParentDlg::FormShow();
+  // The report's data first, so that the stored layout meets its columns.
   RefreshReport();
+  TfrmParentDlg::FormShow();
 }
 
 void TdlgCashReport::RefreshReport() {
@@ -118,7 +119,7 @@ void TdlgCashReport::RefreshReport() {
     lblSurname->setText(names.join(QLatin1Char('\n')));
     lblSumPerWorker->setText(sums.join(QLatin1Char('\n')));
   }
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgCashReport::ScanBarcode(const QString& code) {

@@ -129,7 +129,7 @@ void TdlgChecksHistory::SetClientID(int id) {
   fdsReduce->Open();
   lblClientInfo->setText(name);
   ShowSums();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgChecksHistory::ShowSums() {

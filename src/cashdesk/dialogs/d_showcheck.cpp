@@ -54,7 +54,7 @@ void TdlgShowCheck::SetCheckID(int id) {
   if (fdsLines->Active()) fdsLines->Close();
   fdsLines->SetParam(QStringLiteral("CHECK_ID"), id);
   fdsLines->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ORDERTAXNUM, NUMBER, EXT_CALIAS from VW_OUT_CHECK where ID = :ID"));

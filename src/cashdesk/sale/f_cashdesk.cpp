@@ -640,7 +640,7 @@ void TfrmCashdesk::SetCashPassed(bool value) {
   const QDate tomorrow = QDate::currentDate().addDays(1);
   FShowDeleted = false;
   OpenHeaders(tomorrow, tomorrow);
-  LoadFormSettings();
+  ReloadFormSettings();
   FillPickLists();
 }
 
@@ -692,7 +692,7 @@ void TfrmCashdesk::ReloadForm() {
   SaveFormSettings();
   const QVariant header = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")) : QVariant();
   OpenHeaders(FPeriodStart, FPeriodStop);
-  LoadFormSettings();
+  ReloadFormSettings();
   FillPickLists();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
   SyncLines();

@@ -183,7 +183,6 @@ void TfrmTimeAcc::BuildLayout() {
 void TfrmTimeAcc::InitializeForm() {
   // The base opens the declared visits and their details.
   TfrmParentChild::InitializeForm();
-  LoadFormSettings();
 }
 
 bool TfrmTimeAcc::eventFilter(QObject* watched, QEvent* event) {

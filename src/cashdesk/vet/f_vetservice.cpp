@@ -407,7 +407,7 @@ void TfrmVetService::TieLines(TFbDataSet* source, bool force) {
   }
   fdsContents->SetParam(QStringLiteral("MAS_ID"), id);
   fdsContents->Open();
-  if (changed) LoadFormSettings();
+  if (changed) ReloadFormSettings();
   const bool open = source == fdsHeaders && CheckOpen();
   edbContents->SetReadOnly(!open);
 }

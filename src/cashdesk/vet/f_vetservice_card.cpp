@@ -144,7 +144,7 @@ void TfrmVetService::SetClientID(int value) {
   SaveFormSettings();
   OpenHistory(value);
   ShowHistory(true);
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmVetService::OpenHistory(int clientId) {

@@ -112,7 +112,7 @@ void TdlgAddGroup::SetGroupID(int id) {
   if (fdsGroupTags->Active()) fdsGroupTags->Close();
   fdsGroupTags->SetParam(QStringLiteral("GID"), FGroupID);
   fdsGroupTags->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
   btnAddTag->setEnabled(id > 0 && static_cast<bool>(SelectTag));
 }
 

@@ -115,7 +115,7 @@ void TdlgDocHistory::SetDocumentID(qint64 id) {
   fdsHeadersHistory->SetParam(QStringLiteral("DOC_ID"), id);
   if (!fdsHeadersHistory->Active()) {
     fdsHeadersHistory->Open();
-    LoadFormSettings();
+    ReloadFormSettings();
   } else {
     // Another document of the same type: its history, in the layout already loaded.
     fdsHeadersHistory->Close();

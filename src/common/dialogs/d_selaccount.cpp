@@ -84,7 +84,7 @@ void TdlgSelAccount::SetCAgentID(int id) {
   }
   fdsAccounts->SetParam(QStringLiteral("P1"), id);
   fdsAccounts->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 int TdlgSelAccount::ShowModal() {

@@ -101,7 +101,7 @@ void TdlgSelCAgent::ReopenKeeping(int locateId) {
     SaveFormSettings();
     fdsCAgents->Close();
     OpenList();
-    LoadFormSettings();
+    ReloadFormSettings();
   } else {
     OpenList();
   }

@@ -54,7 +54,6 @@ int TdlgSelOneGroup::GroupID() const {
 
 void TdlgSelOneGroup::SetGroupID(int id) {
   edbGroupTree->Locate(id);
-  LoadFormSettings();
 }
 
 QString TdlgSelOneGroup::GroupName() const { return edbGroupTree->CurrentValue(QStringLiteral("ONAME")).toString(); }

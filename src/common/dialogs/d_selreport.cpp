@@ -86,7 +86,7 @@ void TdlgSelReport::SetReportType(int type) {
   }
   fdsReportList->SetParam(QStringLiteral("ID"), type);
   fdsReportList->Open();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgSelReport::CloseList() {

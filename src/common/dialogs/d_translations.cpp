@@ -99,7 +99,7 @@ void TdlgTranslations::SetEntityID(int id) {
   fdsTranslations->Open();
   fdsTranslations->FetchAll();
   ShowCurrent();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgTranslations::SetOriginalValue(const QString& text) {

@@ -207,6 +207,10 @@ void TfrmParentBase::LoadFormSettings() {
   LogLine(llDebug, QStringLiteral("Self loading finished for ") + FormClassName());
 }
 
+void TfrmParentBase::ReloadFormSettings() {
+  if (FLayoutLoaded) LoadFormSettings();
+}
+
 void TfrmParentBase::SaveFormSettings() {
   if (FFormSettings.IsNil()) return;
   CaptureLayoutInto(FFormSettings);

@@ -69,7 +69,12 @@ public:
   // the base first.
   virtual void FormCreate();
 
+  // Lays the window out from its node. The framework calls it once per opening, after the
+  // window's data exist: the opener for the windows it opens, FormShow for dialogs.
   virtual void LoadFormSettings();
+  // The same again after the window reopened its data (other columns, a new period); nothing
+  // while the window is being opened, whose one load is still to come.
+  void ReloadFormSettings();
   virtual void SaveFormSettings();
   virtual void ScanDocumentCode(int codeType, qint64 id);
   virtual void ScanBarcode(const QString& code);
@@ -151,6 +156,7 @@ protected:
 
   TSettingsNode FFormSettings;
   bool FFullyLoaded = false;
+  // This opening's layout is loaded (a dialog's opening ends when it is hidden).
   bool FLayoutLoaded = false;
   bool FApplyingLayout = false;
   QString FFilterField;

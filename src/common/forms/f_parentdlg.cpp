@@ -88,6 +88,7 @@ int TfrmParentDlg::ShowModal() {
   if (FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
   FLoop = nullptr;
   hide();
+  FLayoutLoaded = false;
   if (FOnStack) {
     FOnStack = false;
     if (TfrmParentMain* main = MainFormOrNull()) main->DelDialog(this);

@@ -277,7 +277,6 @@ void TfrmParentDoc::InitializeForm() {
   if (!FDocDecl.Contents.SelectSQL.isEmpty()) fdsContents->SyncWithMaster();
   WireColumns();
   FillHeaderPickLists();
-  LoadFormSettings();
   for (THdrCol c : {THdrCol::CLOSECOUNT, THdrCol::ALIAS})
     if (TDBGridColumn* column = edbHeaders->Column(Hdr(c))) {
       column->ButtonStyle = TColumnButton::Ellipsis;
@@ -317,7 +316,7 @@ void TfrmParentDoc::ReopenHeaders() {
   fdsHeaders->SyncWithMaster();
   if (!FDocDecl.Contents.SelectSQL.isEmpty()) fdsContents->SyncWithMaster();
   FillHeaderPickLists();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TfrmParentDoc::PeriodChanged() {

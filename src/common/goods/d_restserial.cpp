@@ -53,7 +53,7 @@ void TdlgRestSerial::SetTovarID(int id) {
   fdsRestSerial->SetDisplayFormat(QStringLiteral("TOVAR_AMOUNT"), QStringLiteral("0.000"));
   for (const char* f : {"TOVAR_INC", "TOVAR_OUT"}) fdsRestSerial->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsRestSerial->FetchAll();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 QString TdlgRestSerial::TovarSerial() const {

@@ -93,7 +93,7 @@ void TdlgTovarHistory::Reopen() {
     fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsTovarHistory->FetchAll();
   fdsTovarHistory->Last();
-  LoadFormSettings();
+  ReloadFormSettings();
 }
 
 void TdlgTovarHistory::SetTovarID(int id) {

@@ -267,11 +267,11 @@ void TfrmParentMain::CreateFormLogged(const char* className, bool menu, const st
   try {
     QWidget* form = create();
     LogLine(llDebug, QStringLiteral("Created form %1").arg(form->objectName()));
-    if (auto* child = qobject_cast<TfrmParentChild*>(form)) {
-      AddChildWindow(child);
-      // The layout follows the first opening of the window's data.
-      child->LoadFormSettings();
-    }
+    if (auto* child = qobject_cast<TfrmParentChild*>(form)) AddChildWindow(child);
+    // The window's one layout load, once its creation opened its data; a dialog loads its own
+    // when shown.
+    if (auto* window = qobject_cast<TfrmParentBase*>(form); window && !qobject_cast<TfrmParentDlg*>(form))
+      window->LoadFormSettings();
   } catch (const std::exception& e) {
     if (menu)
       LogLine(llError, QStringLiteral("Error %1 of type %2 while creating form %3")

@@ -90,7 +90,7 @@ void TdlgTagValues::SetTagID(int id) {
   fdsTagValues->Open();
   fdsTagValues->FetchAll();
   fTagID = id;
-  LoadFormSettings();
+  ReloadFormSettings();
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select NAME from TAG_NAMES where ID = :ID"));
