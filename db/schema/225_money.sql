@@ -100,7 +100,8 @@ BEGIN
       NEW.PAY_SUMM IS DISTINCT FROM OLD.PAY_SUMM OR NEW.EXT_CONTRAGENT IS DISTINCT FROM OLD.EXT_CONTRAGENT OR
       NEW.INCOMING IS DISTINCT FROM OLD.INCOMING OR NEW.PAY_DATE IS DISTINCT FROM OLD.PAY_DATE OR
       NEW.DELETED IS DISTINCT FROM OLD.DELETED)) THEN
-    EXCEPTION E_USER 'ERROR_ Проведений платіж не можна змінювати';
+    EXCEPTION E_USER 'ERROR_MONEY_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Проведений платіж не можна змінювати';
 END^
 
 -- Booking follows COMMITED: 0 -> 1 writes the ledger row, 1 -> 0 takes it back.
@@ -203,7 +204,8 @@ END^
 -- Settlements agreed and levelled to zero: every open ledger row of the counterparty is closed.
 CREATE PROCEDURE SETCALCS_CAGENT (CAGENT INTEGER, USER_ID INTEGER) AS
 BEGIN
-  IF (CAGENT IS NULL) THEN EXCEPTION E_USER 'ERROR_ Не задано контрагента';
+  IF (CAGENT IS NULL) THEN
+    EXCEPTION E_USER 'ERROR_CALCS_CAGENT' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Не задано контрагента';
   UPDATE M_CALCS SET SETTLED = 1 WHERE CAGENT = :CAGENT AND SETTLED = 0;
 END^
 SET TERM ; ^

@@ -83,8 +83,7 @@ BEGIN
   UPDATE RRO_LOCALNUM_SEQ SET LAST_NUM = LAST_NUM + 1 WHERE RRO_ID = NEW.RRO_ID
     RETURNING LAST_NUM INTO NEW.LOCALNUM;
   IF (NEW.LOCALNUM IS NULL) THEN
-    EXCEPTION E_USER 'ERROR_
-Фіскальний реєстратор не знайдено.';
+    EXCEPTION E_USER 'ERROR_RRO_UNKNOWN' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Фіскальний реєстратор не знайдено.';
   NEW.DOC_UID = UUID_TO_CHAR(GEN_UUID());
   NEW.DOC_STATUS = 0;
   IF (COALESCE(NEW.ORDERTAXNUM, '') <> '') THEN NEW.DOC_STATUS = 1;
@@ -96,8 +95,8 @@ BEGIN
   ELSE NEW.DOC_STATUS = 0;
   -- A registered document's fiscal number is the tax record: it is never replaced.
   IF (OLD.DOC_STATUS = 1 AND NEW.ORDERTAXNUM IS DISTINCT FROM OLD.ORDERTAXNUM) THEN
-    EXCEPTION E_USER 'ERROR_
-Фіскальний номер зареєстрованого документа змінювати не можна.';
+    EXCEPTION E_USER 'ERROR_RRO_TAXNUM' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Фіскальний номер зареєстрованого документа змінювати не можна.';
 END^
 
 CREATE TRIGGER RRO_DOCS_AU FOR RRO_DOCS AFTER UPDATE AS
@@ -115,8 +114,8 @@ END^
 CREATE TRIGGER RRO_DOCS_BD FOR RRO_DOCS BEFORE DELETE AS
 BEGIN
   IF (OLD.DOC_STATUS = 1) THEN
-    EXCEPTION E_USER 'ERROR_
-Зареєстрований фіскальний документ видаляти не можна.';
+    EXCEPTION E_USER 'ERROR_RRO_REGISTERED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Зареєстрований фіскальний документ видаляти не можна.';
 END^
 
 -- Text for an XML element: the five markup characters escaped.

@@ -347,7 +347,7 @@ void TfrmTouchBar::btnChangeCheckClick() {
       scope.Commit();
       FTicked.clear();
     } catch (const EFbError& e) {
-      ShowError(QStringLiteral("Не вдалось перенести страви:\n") + (e.UserText().isEmpty() ? e.Message() : e.UserText()),
+      ShowError(QStringLiteral("Не вдалось перенести страви:\n") + e.ForUser(),
                 this);
     }
   }

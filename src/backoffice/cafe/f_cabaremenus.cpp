@@ -179,7 +179,7 @@ bool TfrmCabareMenus::StoreGroups(const QList<int>& groups, bool numbered, int a
     scope.Commit();
     return true;
   } catch (const EFbError& e) {
-    ShowError(FbUserText(e), this);
+    ShowError(e.ForUser(), this);
     return false;
   }
 }

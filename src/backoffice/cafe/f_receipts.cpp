@@ -263,7 +263,7 @@ bool TfrmRefReceipts::Try(const std::function<void()>& work) {
     work();
     return true;
   } catch (const EFbError& e) {
-    ShowError(FbUserText(e), this);
+    ShowError(e.ForUser(), this);
     return false;
   }
 }

@@ -80,7 +80,7 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
     return queued;
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Queueing labels of %1 failed: %2").arg(code, e.Message()));
-    if (error) *error = FbUserText(e);
+    if (error) *error = e.ForUser();
     return -1;
   }
 }

@@ -122,7 +122,7 @@ void TfrmDIDelivery::StoreSerialRun(const TSerialRun& run) {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Storing the serials %1..%2 failed: %3").arg(run.Serial(run.From), run.Serial(run.To), e.Message()));
-    ShowError(QStringLiteral("Не вдалось занести серійні номери: ") + FbUserText(e), this);
+    ShowError(QStringLiteral("Не вдалось занести серійні номери: ") + e.ForUser(), this);
     return;
   }
   fdsContents->Refresh();
@@ -241,7 +241,7 @@ void TfrmDIDelivery::btnPrintQueueClick() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Print queue of delivery %1 failed: %2").arg(id.toString(), e.Message()));
-    failure = FbUserText(e);
+    failure = e.ForUser();
     queued = -1;
   }
   ReportPrintQueued(queued, failure, this);

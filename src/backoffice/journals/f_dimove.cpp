@@ -109,7 +109,7 @@ void TfrmDIMove::btnAddToPrintQueueClick() {
     }
     q.Close();
   } catch (const EFbError& e) {
-    ReportPrintQueued(-1, FbUserText(e), this);
+    ReportPrintQueued(-1, e.ForUser(), this);
     return;
   }
   // A label per whole piece; weighed goods (less than one piece) get one label.

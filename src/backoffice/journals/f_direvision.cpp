@@ -330,7 +330,7 @@ void TfrmDIRevision::ShowBookAmount(const QString& code) {
   } catch (const EFbError& e) {
     // A failed read is no fact about the stock.
     LogLine(llError, QStringLiteral("Reading the book amount of %1 failed: %2").arg(code, e.Message()));
-    main->DrawStatusMessage(QStringLiteral("Не вдалось прочитати залишок товару: ") + e.Message());
+    main->DrawStatusMessage(QStringLiteral("Не вдалось прочитати залишок товару: ") + e.ForUser());
   }
 }
 

@@ -90,13 +90,6 @@ TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QSt
           .Generator = generator};
 }
 
-QString FbUserText(const EFbError& error) {
-  const QString user = error.UserText();
-  if (!user.isEmpty()) return user;
-  const QString server = error.ServerMessage();
-  return server.isEmpty() ? error.Message() : server;
-}
-
 void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent) {
   if (queued < 0)
     ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + failure, parent);

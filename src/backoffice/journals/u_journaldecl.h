@@ -83,10 +83,6 @@ QString RefreshOf(const QString& view, const QString& fields);
 TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
                            const QStringList& written, const QString& generator);
 
-// The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
-// server's message.
-QString FbUserText(const EFbError& error);
-
 // Tells the outcome of a print-queue command: the rows queued, that nothing was (0), or why
 // it failed (queued < 0, failure the reason).
 void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent);

@@ -41,11 +41,6 @@ QByteArray TemplateBody(TfrmParentMain& main, int id) {
       .toByteArray();
 }
 
-QString ErrorText(const std::exception& e) {
-  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) return fb->ForUser();
-  return QString::fromUtf8(e.what());
-}
-
 // Failures of a run over several templates, told once at its end: the others still go.
 void TellFailures(const QStringList& failures) {
   if (!failures.isEmpty()) ShowError(failures.join(QLatin1Char('\n')));
@@ -103,8 +98,8 @@ void TfrmDorvaMain::ExportTemplates() {
       report.SaveToFile(file);
       ++written;
     } catch (const std::exception& e) {
-      LogLine(llError, QStringLiteral("Exporting template %1 to %2 failed: %3").arg(chosen[i].ID).arg(file, ErrorText(e)));
-      failures << QStringLiteral("Не вдалося експортувати шаблон \"%1\": %2").arg(chosen[i].Name, ErrorText(e));
+      LogLine(llError, QStringLiteral("Exporting template %1 to %2 failed: %3").arg(chosen[i].ID).arg(file, QString::fromUtf8(e.what())));
+      failures << QStringLiteral("Не вдалося експортувати шаблон \"%1\": %2").arg(chosen[i].Name, ErrorForUser(e));
     }
   }
   DrawStatusMessage(QStringLiteral("Експортовано шаблонів: %1").arg(written));
@@ -159,8 +154,8 @@ void TfrmDorvaMain::ImportTemplates() {
       }
       ++stored;
     } catch (const std::exception& e) {
-      LogLine(llError, QStringLiteral("Importing template file %1 failed: %2").arg(file, ErrorText(e)));
-      failures << QStringLiteral("Не вдалося імпортувати \"%1\": %2").arg(shown, ErrorText(e));
+      LogLine(llError, QStringLiteral("Importing template file %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
+      failures << QStringLiteral("Не вдалося імпортувати \"%1\": %2").arg(shown, ErrorForUser(e));
     }
   }
   DrawStatusMessage(QStringLiteral("Імпортовано шаблонів: %1").arg(stored));

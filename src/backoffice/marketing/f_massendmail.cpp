@@ -248,7 +248,7 @@ bool TfrmMassSendMail::SaveAccount() {
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Налаштування відправника не збережено. Розсилку не розпочато.\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Налаштування відправника не збережено. Розсилку не розпочато.\n") + e.ForUser(), this);
     return false;
   }
   return true;

@@ -157,7 +157,7 @@ void TfrmMassSendSms::btnAddClientsClick() {
     q.Close();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Клієнтів не додано в чергу.\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Клієнтів не додано в чергу.\n") + e.ForUser(), this);
     return;
   }
   fdsSMSQueue->FullRefresh();

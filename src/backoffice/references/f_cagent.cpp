@@ -428,6 +428,6 @@ void TfrmRCagent::ScanBarcode(const QString& code) {
   } catch (const EFbError& e) {
     fdsContragents->Cancel();
     LogLine(llWarn, QStringLiteral("Card code %1 refused: %2").arg(trimmed, QString::fromUtf8(e.what())));
-    ShowError(QStringLiteral("Код картки не записано:\r\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Код картки не записано:\r\n") + e.ForUser(), this);
   }
 }

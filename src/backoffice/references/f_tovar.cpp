@@ -350,6 +350,7 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
   QWidget* view = edbGroupTovar->View();
   view->setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool moved = false;
   QString failure;
   try {
     TFbTransactionScope scope(*main->ftrWrite());
@@ -361,6 +362,7 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
       q.ExecQuery();
     }
     scope.Commit();
+    moved = true;
   } catch (const EFbError& e) {
     // Every failure moved nothing (a refusal of a read-only login or a lock conflict too).
     failure = e.ForUser();
@@ -369,7 +371,7 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
   }
   QApplication::restoreOverrideCursor();
   view->setUpdatesEnabled(true);
-  if (!failure.isEmpty()) {
+  if (!moved) {
     lblMoveLog->setText(QStringLiteral("Товари не перенесено в групу ") + group);
     ShowError(QStringLiteral("Не вдалося перенести товари в групу %1, жоден товар не перенесено:\r\n%2").arg(group, failure),
               this);

@@ -6,12 +6,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 
-QString FbUserMessage(const EFbError& error) {
-  const QString user = error.UserText();
-  if (!user.isEmpty()) return user;
-  const QString server = error.ServerMessage();
-  return server.isEmpty() ? error.Message() : server;
-}
+QString FbUserMessage(const EFbError& error) { return error.ForUser(); }
 
 TCredentials CheckCredentials(const TWindowContext& context, const QString& user, const QString& password) {
   TCredentials result;

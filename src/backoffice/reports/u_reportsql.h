@@ -10,8 +10,7 @@
 class QVariant;
 class EFbError;
 
-// The text a user is shown for a database failure: the procedures' "ERROR_" text, else the
-// server's message.
+// The text a user is shown for a database failure: EFbError::ForUser().
 QString FbUserMessage(const EFbError& error);
 
 struct TCredentials {

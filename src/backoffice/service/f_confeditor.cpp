@@ -299,7 +299,7 @@ void TfrmConfEditor::btnSaveToDBClick() {
       return;
     }
   } catch (const EFbError& e) {
-    ShowSaveError("EFbError", ErrorText(e));
+    ShowSaveError("EFbError", ErrorForUser(e));
     return;
   }
   {

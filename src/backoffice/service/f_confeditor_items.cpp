@@ -58,7 +58,7 @@ void TfrmConfEditor::btnNewHostClick() {
     try {
       CreateProfile(name, content);
     } catch (const std::exception& e) {
-      ShowError(QStringLiteral("Не вдалося створити профіль: ") + ErrorText(e), this);
+      ShowError(QStringLiteral("Не вдалося створити профіль: ") + ErrorForUser(e), this);
     }
     return;
   }
@@ -93,7 +93,7 @@ void TfrmConfEditor::btnCloneProfileClick() {
         ReadRows(Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"), {{"ID", id}});
     CreateProfile(name, rows.isEmpty() ? kEmptyDocument : rows.first().value("BLOCK_CONTENT").toString());
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("Не вдалося клонувати профіль: ") + ErrorText(e), this);
+    ShowError(QStringLiteral("Не вдалося клонувати профіль: ") + ErrorForUser(e), this);
   }
 }
 
@@ -123,7 +123,7 @@ void TfrmConfEditor::btnConvertClick() {
     q.Close();
     scope.Commit();
   } catch (const std::exception& e) {
-    ShowError(QStringLiteral("Не вдалося перетворити хост на профіль: ") + ErrorText(e), this);
+    ShowError(QStringLiteral("Не вдалося перетворити хост на профіль: ") + ErrorForUser(e), this);
     return;
   }
   ShowInformation(QStringLiteral("Хост перетворено на профіль \"%1\".\n"

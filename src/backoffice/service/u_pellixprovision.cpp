@@ -137,7 +137,7 @@ TProvisionOutcome ProvisionPellix(const TWindowContext& context, const QString& 
                      {QStringLiteral("PROFILE"), profile}});
       ++out.Stored;
     } catch (const EFbError& e) {
-      out.Failures << QStringLiteral("%1: токен не збережено: %2").arg(who, ErrorText(e));
+      out.Failures << QStringLiteral("%1: токен не збережено: %2").arg(who, ErrorForUser(e));
     }
   }
   if (!out.Failures.isEmpty()) {

@@ -21,12 +21,3 @@ QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, c
   q.Close();
   return rows;
 }
-
-QString ErrorText(const std::exception& e) {
-  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) {
-    if (!fb->UserText().isEmpty()) return fb->UserText();
-    if (!fb->ServerMessage().isEmpty()) return fb->ServerMessage();
-    return fb->Message();
-  }
-  return QString::fromUtf8(e.what());
-}

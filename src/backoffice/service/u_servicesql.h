@@ -13,5 +13,3 @@
 qint64 ExecCommitted(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
 // The rows of a select on the read transaction, each a map of upper-case field names.
 QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
-// The text of a database error for the user: its "ERROR_" line's text, else the server's.
-QString ErrorText(const std::exception& e);

@@ -250,7 +250,7 @@ void TfrmMassRevaluate::Revaluate(const QVariant& percent, const QVariant& round
     q.Close();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Ціни не змінено.\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Ціни не змінено.\n") + e.ForUser(), this);
     return;
   }
   // The list shows the prices as they are now.

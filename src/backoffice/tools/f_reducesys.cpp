@@ -565,7 +565,7 @@ void TfrmReduceSystem::btnEditAddClick() {
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Знижку не додано.\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Знижку не додано.\n") + e.ForUser(), this);
     return;
   }
   RefreshAll(id);
@@ -619,7 +619,7 @@ void TfrmReduceSystem::btnApplyClick() {
          {QStringLiteral("REDUCE_ACTION_PARAM"), change ? QVariant(cmbActionParam->currentIndex() + 1) : QVariant()},
          {QStringLiteral("ID"), id}});
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Знижку не змінено.\n") + e.UserText(), this);
+    ShowError(QStringLiteral("Знижку не змінено.\n") + e.ForUser(), this);
     return;
   }
   RefreshAll(id);

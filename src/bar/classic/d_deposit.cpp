@@ -148,8 +148,7 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Error processing the deposit of order %1: %2").arg(orderId).arg(e.Message()));
-    const QString reason = e.UserText();
-    ShowError(QStringLiteral("Не вдалось занести завдаток.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
+    ShowError(QStringLiteral("Не вдалось занести завдаток.\n") + e.ForUser());
     return false;
   }
   LogLine(llInfo, QStringLiteral("Deposit booked for order %1").arg(orderId));

@@ -451,7 +451,7 @@ bool TfrmBar::SaveDocToHistory() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("The history copy of order %1 failed: %2").arg(id).arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалось зберегти замовлення в історії документів.\n") + e.UserText());
+    ShowError(QStringLiteral("Не вдалось зберегти замовлення в історії документів.\n") + e.ForUser());
     return false;
   }
   return true;

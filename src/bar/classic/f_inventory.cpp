@@ -171,7 +171,7 @@ void TfrmInventory::InitializeForm() {
     LogLine(llError, QStringLiteral("Today's inventory count of storage %1 could not be opened: %2")
                          .arg(main->StorageID())
                          .arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалось відкрити інвентаризацію.\n") + e.UserText());
+    ShowError(QStringLiteral("Не вдалось відкрити інвентаризацію.\n") + e.ForUser());
     FInitFailed = true;
     return;
   }

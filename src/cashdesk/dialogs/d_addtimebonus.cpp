@@ -134,7 +134,7 @@ bool AddTimeBonusCommand() {
                           {QStringLiteral("PRICE_ID"), d->ClientAccID}});
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Time bonus not written: ") + e.Message());
-    ShowError(QStringLiteral("Не вдалось нарахувати бонуси.\n") + (e.UserText().isEmpty() ? e.Message() : e.UserText()));
+    ShowError(QStringLiteral("Не вдалось нарахувати бонуси.\n") + e.ForUser());
     return false;
   }
   ShowInformation(QStringLiteral("Бонуси успішно дораховано."));

@@ -497,10 +497,8 @@ void TfrmCashdesk::CommitCheck() {
     fdsHeaders->Refresh();
     const qint64 id = CheckID();
     LogLine(llWarn, QStringLiteral("Receipt %1 not closed: %2").arg(id).arg(e.Message()));
-    QString reason = !e.UserText().isEmpty() ? e.UserText()
-                           : dynamic_cast<const EFbLockConflict*>(&e)
-                               ? QStringLiteral("інша каса саме змінює ті самі дані")
-                               : e.ServerMessage().isEmpty() ? e.Message() : e.ServerMessage();
+    QString reason = dynamic_cast<const EFbLockConflict*>(&e) ? QStringLiteral("інша каса саме змінює ті самі дані")
+                                                             : e.ForUser();
     reason = reason.trimmed();
     if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
     ShowError(QStringLiteral("Чек не закрито: %1\nЧек залишився відкритим; закрийте його ще раз.").arg(reason), this);

@@ -302,8 +302,7 @@ void TdlgAddCAgent::btnOKClick() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Counterparty not saved: ") + e.Message());
-    ShowError(e.UserText().isEmpty() ? QStringLiteral("Не вдалось зберегти контрагента.\n") + e.Message() : e.UserText(),
-              this);
+    ShowError(QStringLiteral("Не вдалось зберегти контрагента.\n") + e.ForUser(), this);
     return;  // the card stays open, NewID as it was
   }
   NewID = id;

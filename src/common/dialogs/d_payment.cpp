@@ -457,7 +457,7 @@ void TdlgPayment::btnOKClick() {
     Save();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Payment %1 not saved: %2").arg(FPaymentID).arg(e.Message()));
-    ShowError(e.UserText().isEmpty() ? kSaveFailed : kSaveFailed + QLatin1Char('\n') + e.UserText(), this);
+    ShowError(kSaveFailed + QLatin1Char('\n') + e.ForUser(), this);
     return;  // nothing stored; the dialog stays open
   }
   // Stored: the next save of this payment edits it.

@@ -136,9 +136,7 @@ void TdlgRowEdit::btnOKClick() {
     // The row goes back to what the database holds; the typed values stay in the dialog.
     if (FDataSet->State() == TFbDataSetState::Edit || FDataSet->State() == TFbDataSetState::Insert) FDataSet->Cancel();
     LogLine(llWarn, QStringLiteral("Row of %1 refused by the database: %2").arg(FDataSet->objectName(), e.Message()));
-    QString text = e.UserText();
-    if (text.isEmpty()) text = e.ServerMessage().isEmpty() ? e.Message() : e.ServerMessage();
-    lblError->setText(text);
+    lblError->setText(e.ForUser());
     lblError->show();
     return;
   }

@@ -2,8 +2,8 @@
 // TdlgRowEdit: the standard edit dialog of one reference row. Its declaration's fields become
 // labelled data-aware editors over a one-row buffer; OK writes the buffer into the dataset's
 // current (or a new) row and posts it through the write transaction, committed. A row the
-// database refuses keeps the dialog open with the refusal shown in place (the user text of an
-// "ERROR_" exception, else the server's message) and the typed values kept. Main thread only.
+// database refuses keeps the dialog open with the refusal shown in place (EFbError::ForUser)
+// and the typed values kept. Main thread only.
 
 #include <QHash>
 #include <QPointer>

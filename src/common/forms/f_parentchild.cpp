@@ -209,11 +209,10 @@ void TfrmParentChild::FormCreate() {
   } catch (const std::exception& e) {
     // A failed opening leaves a usable, clearly marked window that never saves its layout.
     FInitFailed = true;
-    const QString message = QString::fromUtf8(e.what());
-    LogLine(llError, QStringLiteral("Помилка ініціалізації %1: %2").arg(FormClassName(), message));
+    LogLine(llError, QStringLiteral("Помилка ініціалізації %1: %2").arg(FormClassName(), QString::fromUtf8(e.what())));
     ShowError(QStringLiteral("Не вдалося повністю запустити \"%1\":\r\n\r\n%2\r\n\r\n"
                              "Функціонал пошкоджено, повноцінна робота з вікном неможлива.")
-                  .arg(windowTitle(), message),
+                  .arg(windowTitle(), ErrorForUser(e)),
               this);
   }
   if (TfrmParentMain* main = Context().Main) main->AddFormButton(this);

@@ -199,12 +199,9 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
       }
       if (FWrite->Active()) FWrite->RollbackNoThrow();
     }
-    const QString userText = TFbDatabase::IsReadOnlyRefusal(e) ? TFbDatabase::ReadOnlyRefusalText()
-                                                                : ExtractDBExceptionMessage(e.ServerMessage());
-    if (!userText.isEmpty()) {
-      ShowError(userText);
-    } else if (!e.ServerMessage().isEmpty()) {
-      ShowError(e.ServerMessage());
+    // The server said something (or refused a read-only login's write): its user text.
+    if (!e.ServerMessage().isEmpty() || TFbDatabase::IsReadOnlyRefusal(e)) {
+      ShowError(e.ForUser());
     } else {
       ShowError(QStringLiteral(
                     "Помилка БД без серверного повідомлення (ймовірно клієнтська/транзакційна).\r\n\r\n"

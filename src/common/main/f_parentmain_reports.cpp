@@ -423,7 +423,7 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
     } catch (const std::exception& e) {
       // The designer stays open with its changes: the user may save again.
       LogLine(llError, QStringLiteral("Saving report template failed: %1").arg(QString::fromUtf8(e.what())));
-      ShowError(QStringLiteral("Не вдалося зберегти шаблон.\r\n") + QString::fromUtf8(e.what()));
+      ShowError(QStringLiteral("Не вдалося зберегти шаблон.\r\n") + ErrorForUser(e));
       return false;
     }
   });

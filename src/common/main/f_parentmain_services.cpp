@@ -220,7 +220,7 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
       DrawStatusMessage(QStringLiteral("На залишку немає товару ") + name);
     }
   } catch (const std::exception& e) {
-    DrawStatusMessage(QString::fromUtf8(e.what()));
+    DrawStatusMessage(ErrorForUser(e));
   }
 }
 

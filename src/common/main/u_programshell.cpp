@@ -159,7 +159,7 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   } catch (const std::exception& e) {
     // A start-up step failed in a way the steps do not handle: the window is not usable.
     if (Logger) Logger->Log(llError, QStringLiteral("Start-up failed: %1").arg(QString::fromUtf8(e.what())));
-    ShowError(QStringLiteral("Програму не вдалося запустити:\r\n") + QString::fromUtf8(e.what()));
+    ShowError(QStringLiteral("Програму не вдалося запустити:\r\n") + ErrorForUser(e));
     return 1;
   }
   // The after-load step (the login dialog, a shut-down command) runs inside the event loop, so

@@ -106,7 +106,7 @@ void TdlgAddTag::btnOKClick() {
     FTagID = StoreTag(name, ChosenType());
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("New tag \"%1\" not stored: %2").arg(name, e.Message()));
-    ShowError(e.UserText().isEmpty() ? QStringLiteral("Параметр не збережено: ") + e.Message() : e.UserText(), this);
+    ShowError(QStringLiteral("Параметр не збережено: ") + e.ForUser(), this);
     return;  // nothing stored; the dialog stays open with the input
   }
   TfrmParentDlg::btnOKClick();

@@ -63,6 +63,11 @@ QString EFbError::ForUser() const {
   return server.isEmpty() ? Message() : server;
 }
 
+QString ErrorForUser(const std::exception& e) {
+  if (const auto* fb = dynamic_cast<const EFbError*>(&e)) return fb->ForUser();
+  return QString::fromUtf8(e.what());
+}
+
 QString TFbExecResult::UserMessage() const { return FError ? FError->ForUser() : QString(); }
 
 TFbDatabase::TFbDatabase(QObject* parent) : QObject(parent) {

@@ -73,7 +73,7 @@ class [[nodiscard]] TFbExecResult {
   bool Ok() const { return !FError.has_value(); }
   explicit operator bool() const { return Ok(); }
   const std::optional<EFbError>& Error() const { return FError; }
-  // The text for the user: the stored procedure's "ERROR_" text, else the server message.
+  // The text for the user: the failure's EFbError::ForUser() (empty when the call succeeded).
   QString UserMessage() const;
   qint64 RowsAffected() const { return FRowsAffected; }
   void SetRowsAffected(qint64 rows) { FRowsAffected = rows; }
@@ -125,7 +125,7 @@ class TFbDatabase : public QObject {
   bool ReadOnly() const { return FReadOnly; }
   // True for the server's refusal of a write in a read-only transaction.
   static bool IsReadOnlyRefusal(const EFbError& error);
-  // The program's text for that refusal, which TFbExecResult::UserMessage gives the user
+  // The program's text for that refusal, which EFbError::ForUser gives the user
   // instead of the server's line (empty: the server's line).
   static void SetReadOnlyRefusalText(const QString& text);
   static QString ReadOnlyRefusalText();

@@ -46,7 +46,8 @@ class EFbError : public std::runtime_error {
   // there is no such line or nothing follows it: the stored procedures' user text.
   QString UserText() const;
   // What the user is shown: the program's text for a read-only refusal, else UserText, else the
-  // server's message (the client text when there is none). Never empty.
+  // server's message (the client text when there is none). Never empty. The one place that
+  // turns a database error into user text: windows show it, they do not parse the lines.
   QString ForUser() const;
   QString RaiserName() const { return FRaiser; }
   void SetRaiserName(const QString& raiser) { FRaiser = raiser; }
@@ -90,6 +91,9 @@ class EFbConversion : public EFbError {
   using EFbError::EFbError;
   explicit EFbConversion(const EFbError& e) : EFbError(e) {}
 };
+
+// The user text of any exception a command ends with: ForUser() of a database error, else what().
+QString ErrorForUser(const std::exception& e);
 
 namespace FbDetail {
 // Builds the error of a failed client call from its status and throws the matching subclass.

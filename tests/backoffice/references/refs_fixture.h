@@ -12,7 +12,8 @@ using DorvaTest::Main;
 using DorvaTest::Messages;
 
 // Groups 0 > 501 Напої > 502 Соки, 0 > 503 Овочі; goods 601..607 (605 has no group, 606 is
-// archived, 607 can never get another group); counterparties 901..905 (903 deleted and holding card 1111, 904 a negative twin).
+// archived, 607 can never get another group, any link write fails while the session's
+// TEST_FAULT is DIVIDE); counterparties 901..905 (903 deleted and holding card 1111, 904 a negative twin).
 inline const char* SeedSql() {
   return "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
          "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
@@ -36,6 +37,10 @@ inline const char* SeedSql() {
          "SET TERM ^ ; CREATE TRIGGER T_REFUSE_LINK_607 FOR C_GROUPTOVAR BEFORE INSERT AS BEGIN "
          "IF (NEW.TOVAR_ID = 607) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
          "'Зв''язок заборонено.'; END^ SET TERM ; ^ COMMIT; "
+         // A plain server error (no "ERROR_" text) on a link write, while the attachment asks for it.
+         "SET TERM ^ ; CREATE TRIGGER T_FAULT_LINK FOR C_GROUPTOVAR BEFORE INSERT OR UPDATE AS BEGIN "
+         "IF (RDB$GET_CONTEXT('USER_SESSION', 'TEST_FAULT') = 'DIVIDE') THEN NEW.GROUP_ID = NEW.GROUP_ID / 0; "
+         "END^ SET TERM ; ^ COMMIT; "
          "SET GENERATOR GEN_R_TOVAR_ID TO 1000; "
          "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя фірма', 'Своя', 1, 0); "
          "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED, CODE_EAN8) VALUES (902, 'Постачальник', 'Пост', 2, 0, '2222'); "

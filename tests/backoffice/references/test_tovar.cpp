@@ -1,18 +1,24 @@
 // The goods reference against the real server: the subtree list, grid edits and archiving, a new
 // goods item shown at once, the bulk rename and its undo script applied back, and moves between
-// groups in one transaction with a failure injected.
+// groups in one transaction with a failure injected, each kind of refusal told as a failure.
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <functional>
 
 #include "d_addtovar.h"
 #include "d_findreplace.h"
 #include "d_selonegroup.h"
 #include "f_tovar.h"
 #include "refs_fixture.h"
+#include "testdatabase.h"
 #include "u_fbdatabase.h"
+#include "u_logger.h"
+#include "u_messages.h"
 #include "testgrid.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
@@ -301,6 +307,80 @@ TEST_F(GoodsReference, moves_replace_all_links_in_one_transaction_and_a_failure_
   EXPECT_EQ(w->GroupToMoveID, 0);
   EXPECT_FALSE(w->edbGroupTovar->RowMarks());
   EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Режим переносу товару вимкнено"));
+}
+
+// Each kind of refusal the server gives a move: the user is told why in the error's own user
+// text, nothing moves, and neither the window nor the log says the goods were moved.
+TEST_F(GoodsReference, every_kind_of_refusal_of_a_move_is_a_failure_told_in_its_user_text) {
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  ShowGroup(w, 501);
+  OnNextDialog<TdlgSelOneGroup>({[](TdlgSelOneGroup* d) {
+    d->SetGroupID(503);
+    d->btnOK->click();
+  }});
+  w->btnSwitchMoveCat->click();
+  ASSERT_EQ(w->GroupToMoveID, 503);
+
+  ASSERT_NE(Logger, nullptr);
+  const KorvenaTest::TTestDatabase& test = KorvenaTest::TestDatabase();
+  TFbDatabase other;
+  other.Connect(test.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), KorvenaTest::ServerPassword());
+  TFbTransaction holder(&other, TFbTransactionKind::Write);
+
+  const QString failed = QStringLiteral("Не вдалося перенести товари в групу 'Овочі', жоден товар не перенесено:\r\n");
+  const struct {
+    const char* Name;
+    int Tovar;
+    std::function<void()> Inject, Undo;
+    QString Told;       // the whole text, when it is the program's or the procedure's
+    const char* Server;  // else a line of the server's message that the text carries
+  } cases[] = {
+      {"a read-only login", 602, [] { Main()->fdbMain()->SetReadOnly(true); },
+       [] { Main()->fdbMain()->SetReadOnly(false); }, failed + TFbDatabase::ReadOnlyRefusalText(), nullptr},
+      {"an ERROR_ refusal of the procedure", 607, [] {}, [] {}, failed + QStringLiteral("Зв'язок заборонено."), nullptr},
+      {"a lock conflict with another connection",
+       602,
+       [&] {
+         holder.Start();
+         TFbQuery q(&other, &holder);
+         q.SetSQL(QStringLiteral("update C_GROUPTOVAR set GROUP_ID = GROUP_ID where TOVAR_ID = 602"));
+         q.ExecQuery();
+       },
+       [&] { holder.Rollback(); }, {}, "update conflicts with concurrent update"},
+      {"a plain server error", 602,
+       [] { Scalar(QStringLiteral("select rdb$set_context('USER_SESSION', 'TEST_FAULT', 'DIVIDE') from rdb$database")); },
+       [] { Scalar(QStringLiteral("select rdb$set_context('USER_SESSION', 'TEST_FAULT', null) from rdb$database")); }, {},
+       "divide by zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QList<int> before = LinksOf(c.Tovar);
+    const qint64 logStart = QFile(Logger->FilePath()).size();
+    Messages()->Clear();
+    c.Inject();
+    ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", c.Tovar));
+    QTest::keyRelease(w->edbGroupTovar->View(), Qt::Key_F6);
+    c.Undo();
+    EXPECT_EQ(LinksOf(c.Tovar), before);
+    EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Товари не перенесено в групу 'Овочі'"));
+    ASSERT_EQ(Messages()->Shown().size(), 1u);
+    EXPECT_EQ(Messages()->Shown()[0].Kind, TMsgKind::Error);
+    const QString told = Texts()[0];
+    if (c.Server) {
+      EXPECT_TRUE(told.startsWith(failed)) << told.toStdString();
+      EXPECT_TRUE(told.contains(QString::fromUtf8(c.Server))) << told.toStdString();
+    } else {
+      EXPECT_EQ(told, c.Told);
+    }
+    QFile log(Logger->FilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(logStart);
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Moving 1 goods to group 503 failed"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("перенесено в групу"))) << logged.toStdString();
+  }
+  other.Disconnect();
 }
 
 TEST_F(GoodsReference, a_code_that_no_delivery_carries_is_reported_in_the_status_bar) {

@@ -416,7 +416,7 @@ TEST_F(PaymentEditor, a_failure_between_unbooking_and_booking_leaves_the_booking
   }});
   EXPECT_EQ(RunModal(d), mrCancel);
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("Не вдалось змінити платіж.")});
+  EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("Не вдалось змінити платіж.\ninjected failure")});
   const TPaymentRow row = PaymentRow(id);
   EXPECT_EQ(row.Summ, TDecimal(300));
   EXPECT_EQ(row.Commited, 1);

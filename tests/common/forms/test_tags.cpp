@@ -444,7 +444,7 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Error);
-  EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Зв'язок з цією групою заборонено."));
+  EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Параметр не збережено: Зв'язок з цією групою заборонено."));
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES").toInt(), tagsBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_VALUES").toInt(), valuesBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where NAME = 'Сирота'").toInt(), 0);
