@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "benchdatabase.h"
-#include "f_parentmain.h"
 #include "f_didelivery.h"
+#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr int KLines = 5000;
 
 class TBenchMain : public TfrmParentMain {
-public:
+ public:
   TBenchMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
 };
 
@@ -37,7 +37,9 @@ int GDoc = 0;
 int GLine = 0;
 double GEditSeconds = 0, GUpdateSeconds = 0, GCommitSeconds = 0, GBookSeconds = 0;
 
-void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) { KorvenaBench::Exec(GMain, sql, params); }
+void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
+  KorvenaBench::Exec(GMain, sql, params);
+}
 
 using KorvenaBench::Seconds;
 
@@ -56,7 +58,8 @@ void BM_SingleUpdate(benchmark::State& state) {
   int value = 1;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Exec(QStringLiteral("update VW_INC_DELIVERYBODY set AMOUNT = :A where ID = :ID"), {{"A", ++value}, {"ID", GLine}});
+    Exec(QStringLiteral("update VW_INC_DELIVERYBODY set AMOUNT = :A where ID = :ID"),
+         {{"A", ++value}, {"ID", GLine}});
     GUpdateSeconds += Seconds(start);
   }
 }
@@ -98,13 +101,17 @@ int main(int argc, char** argv) {
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n');\n"
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (901, 'Own', 'Своя фірма', 1);\n"
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (902, 'Supplier', 'Постачальник', 2);\n"
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);\n"
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);\n"
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (902, 'Supplier', 'Постачальник', "
+      "2);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+      "'2026-01-01') MATCHING (KEY_NAME);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+      "'2026-12-31') MATCHING (KEY_NAME);\n"
       "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Склад') MATCHING (ID);\n"
       "INSERT INTO R_TOVAR (ID, NAME) VALUES (1001, 'Молоко');\n"
       "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1001, 1001, '2000000001001');\n"
-      "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+      "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+      "STORAGE) "
       "VALUES (1, 901, 902, 'B-1', CURRENT_DATE, 1);\n"
       "COMMIT;\n");
   const QString path = KorvenaBench::CreateDatabase(QStringLiteral("document-lines"), seed);
@@ -114,9 +121,11 @@ int main(int argc, char** argv) {
   main->SetUser(1, 5);
   main->show();
   GDoc = 1;
-  Exec(QStringLiteral("execute block (D integer = :D, N integer = :N) as declare i integer = 0; begin "
-                      "while (i < N) do begin insert into inc_deliverybody (delivery_id, tovar_id, amount, price) "
-                      "values (:D, 1001, 1, 2); i = i + 1; end end"),
+  Exec(QStringLiteral(
+           "execute block (D integer = :D, N integer = :N) as declare i integer = 0; begin "
+           "while (i < N) do begin insert into inc_deliverybody (delivery_id, tovar_id, amount, "
+           "price) "
+           "values (:D, 1001, 1, 2); i = i + 1; end end"),
        {{"D", GDoc}, {"N", KLines}});
   GJournal = CreateForm<TfrmDIDelivery>();
   main->AddChildWindow(GJournal);
@@ -132,8 +141,10 @@ int main(int argc, char** argv) {
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
   std::printf("lines in the document: %d\n", KLines);
-  std::printf("commit/booking time ratio: %.2f\n", GBookSeconds > 0 ? GCommitSeconds / GBookSeconds : 0.0);
-  std::printf("line edit/update time ratio: %.2f\n", GUpdateSeconds > 0 ? GEditSeconds / GUpdateSeconds : 0.0);
+  std::printf("commit/booking time ratio: %.2f\n",
+              GBookSeconds > 0 ? GCommitSeconds / GBookSeconds : 0.0);
+  std::printf("line edit/update time ratio: %.2f\n",
+              GUpdateSeconds > 0 ? GEditSeconds / GUpdateSeconds : 0.0);
   GJournal = nullptr;
   main->MdiArea()->closeAllSubWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "d_seltovar.h"
 #include "benchdatabase.h"
+#include "d_seltovar.h"
 #include "f_parentmain.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
@@ -51,38 +51,48 @@ void FillCatalogue(TfrmParentMain* main, int count) {
     for (const QString& w : words) text += w.leftJustified(12, QLatin1Char(' '));
     return text;
   };
-  const QString nouns = list({"Молоко", "Кефір", "Сир", "Масло", "Хліб", "Батон", "Печиво", "Цукор", "Борошно", "Рис",
-                              "Гречка", "Макарони", "Кава", "Чай", "Сік", "Вода", "Олія", "Сіль", "Перець", "Ковбаса"});
-  const QString adjs = list({"домашній", "свіжий", "класичний", "фермерський", "елітний", "народний", "ніжний", "смачний",
-                             "святковий", "щоденний"});
+  const QString nouns = list({"Молоко", "Кефір",   "Сир",  "Масло",  "Хліб",     "Батон",  "Печиво",
+                              "Цукор",  "Борошно", "Рис",  "Гречка", "Макарони", "Кава",   "Чай",
+                              "Сік",    "Вода",    "Олія", "Сіль",   "Перець",   "Ковбаса"});
+  const QString adjs = list({"домашній", "свіжий", "класичний", "фермерський", "елітний",
+                             "народний", "ніжний", "смачний", "святковий", "щоденний"});
   const QString packs = list({"пакет 1 кг", "0,5 л", "1 л", "250 г", "500 г"});
   // Set-based statements: the query layer names its parameters with ":", so no PSQL variables.
   const QString goods = QStringLiteral(
       "insert into R_TOVAR (ID, NAME, TTYPE) "
-      "select i, trim(substring(cast(:NOUNS as varchar(400)) from mod(i, 20) * 12 + 1 for 12)) || ' ' || "
+      "select i, trim(substring(cast(:NOUNS as varchar(400)) from mod(i, 20) * 12 + 1 for 12)) || "
+      "' ' || "
       "trim(substring(cast(:ADJS as varchar(200)) from mod(i / 20, 10) * 12 + 1 for 12)) || ' ' || "
-      "trim(substring(cast(:PACKS as varchar(100)) from mod(i, 5) * 12 + 1 for 12)) || ' №' || i, 1 "
-      "from (select cast(:F as integer) + row_number() over () - 1 as i from rdb$types a cross join rdb$types b "
+      "trim(substring(cast(:PACKS as varchar(100)) from mod(i, 5) * 12 + 1 for 12)) || ' №' || i, "
+      "1 "
+      "from (select cast(:F as integer) + row_number() over () - 1 as i from rdb$types a cross "
+      "join rdb$types b "
       "rows 50000) where i < :T");
   const QString links = QStringLiteral(
-      "insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) select 0, ID from R_TOVAR where ID >= :F and ID < :T");
+      "insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) select 0, ID from R_TOVAR where ID >= :F and "
+      "ID < :T");
   const QString codes = QStringLiteral(
-      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) select ID, ID, lpad(ID, 12, '0') from R_TOVAR "
+      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) select ID, ID, lpad(ID, 12, '0') from "
+      "R_TOVAR "
       "where ID >= :F and ID < :T");
   const QString prices = QStringLiteral(
       "insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
       "select ID, ID, lpad(ID, 12, '0'), 10 + mod(ID, 90), 12 + mod(ID, 95) from R_TOVAR "
       "where ID >= :F and ID < :T and mod(ID, 3) = 0");
   for (int from = 1; from <= count; from += 50000) {
-    const TFbParamList range{{QStringLiteral("F"), from}, {QStringLiteral("T"), std::min(count + 1, from + 50000)}};
+    const TFbParamList range{{QStringLiteral("F"), from},
+                             {QStringLiteral("T"), std::min(count + 1, from + 50000)}};
     TFbParamList words = range;
-    words << qMakePair(QStringLiteral("NOUNS"), QVariant(nouns)) << qMakePair(QStringLiteral("ADJS"), QVariant(adjs))
+    words << qMakePair(QStringLiteral("NOUNS"), QVariant(nouns))
+          << qMakePair(QStringLiteral("ADJS"), QVariant(adjs))
           << qMakePair(QStringLiteral("PACKS"), QVariant(packs));
     TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), goods, words);
-    for (const QString& sql : {links, codes, prices}) TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), sql, range);
+    for (const QString& sql : {links, codes, prices})
+      TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), sql, range);
     std::fprintf(stderr, "  %d\n", std::min(count, from + 49999));
   }
-  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("set statistics index R_TOVAR_NAME"));
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                       QStringLiteral("set statistics index R_TOVAR_NAME"));
 }
 
 void MakeCatalogue(const QString& path, int count) {
@@ -118,8 +128,8 @@ void BM_RawQuery(benchmark::State& state) {
     Firebird::ThrowStatusWrapper status(master->getStatus());
     TFbTransaction transaction(GMain->fdbMain(), TFbTransactionKind::Read);
     Firebird::ITransaction* tra = transaction.Handle();
-    Firebird::IStatement* stmt =
-        GMain->fdbMain()->Attachment()->prepare(&status, tra, 0, sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IStatement* stmt = GMain->fdbMain()->Attachment()->prepare(
+        &status, tra, 0, sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     Firebird::IMessageMetadata* in = stmt->getInputMetadata(&status);
     std::vector<unsigned char> inBuffer(in->getMessageLength(&status));
     for (unsigned i = 0; i < in->getCount(&status); ++i) {
@@ -128,7 +138,8 @@ void BM_RawQuery(benchmark::State& state) {
       if (names.value(int(i)) == QLatin1String("PAGE_ROWS")) {
         std::memcpy(at, &KRows, 4);
       } else if (names.value(int(i)) == QLatin1String("Q")) {
-        const unsigned short length = std::min<unsigned short>(fragment.size(), in->getLength(&status, i));
+        const unsigned short length =
+            std::min<unsigned short>(fragment.size(), in->getLength(&status, i));
         std::memcpy(at, &length, 2);
         std::memcpy(at + 2, fragment.constData(), length);
       } else {
@@ -141,7 +152,8 @@ void BM_RawQuery(benchmark::State& state) {
     Firebird::IResultSet* rs = stmt->openCursor(&status, tra, in, inBuffer.data(), out, 0);
     std::vector<unsigned char> row(out->getMessageLength(&status));
     int fetched = 0;
-    while (fetched < KRows && rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK) ++fetched;
+    while (fetched < KRows && rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK)
+      ++fetched;
     rs->close(&status);
     out->release();
     in->release();

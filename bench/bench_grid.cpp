@@ -28,7 +28,8 @@ TMemTable& Table() {
     t->AddField(QStringLiteral("AMOUNT"), QMetaType::Int);
     t->AddField(QStringLiteral("DOC_DATE"), QMetaType::QDate);
     for (int i = 0; i < kRows; ++i)
-      t->Append({i, QStringLiteral("Товар %1").arg(i), (i % 1000) * 0.25, i % 50, QDate(2024, 1, 1).addDays(i % 365)});
+      t->Append({i, QStringLiteral("Товар %1").arg(i), (i % 1000) * 0.25, i % 50,
+                 QDate(2024, 1, 1).addDays(i % 365)});
     return t;
   }();
   return *table;
@@ -67,7 +68,8 @@ void BM_DBGrid(benchmark::State& state) {
     TDBGridColumn* price = grid.AddColumn(QStringLiteral("PRICE"), QStringLiteral("Ціна"), 90);
     price->DisplayFormat = QStringLiteral("0.00");
     price->Footer = TColumnFooter::Sum;
-    grid.AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Кількість"), 80)->Footer = TColumnFooter::Sum;
+    grid.AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Кількість"), 80)->Footer =
+        TColumnFooter::Sum;
     grid.AddColumn(QStringLiteral("DOC_DATE"), QStringLiteral("Дата"), 90);
     grid.SetFilterRowVisible(true);
     grid.SetFooterVisible(true);
@@ -82,11 +84,12 @@ BENCHMARK(BM_PlainTableView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DBGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration)
+        Times[r.run_name.function_name] = r.GetAdjustedRealTime();
   }
   std::map<std::string, double> Times;
 };

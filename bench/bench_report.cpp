@@ -1,10 +1,10 @@
 // A 10,000-line invoice: the report engine (layout, expressions, painting) into a PDF, against
 // drawing the same texts and cell borders straight onto a QPdfWriter. Prints the ratio last.
 #include <QGuiApplication>
-#include <QPdfWriter>
-#include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -47,7 +47,8 @@ const char* const kInvoice = R"(<?xml version="1.0" encoding="UTF-8"?>
 std::unique_ptr<QStandardItemModel> MakeLines() {
   auto m = std::make_unique<QStandardItemModel>(kLines, 3);
   const char* names[] = {"NAME", "QTY", "PRICE"};
-  for (int c = 0; c < 3; ++c) m->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(names[c]), Qt::UserRole);
+  for (int c = 0; c < 3; ++c)
+    m->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(names[c]), Qt::UserRole);
   for (int r = 0; r < kLines; ++r) {
     auto* name = new QStandardItem;
     name->setData(QStringLiteral("Товар з довгою назвою номер %1").arg(r + 1), Qt::EditRole);
@@ -95,7 +96,9 @@ void BM_RawPdf(benchmark::State& state) {
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter p(&writer);
     const double s = 1200 / 25.4;
-    auto px = [&](double x, double y, double w, double h) { return QRectF(x * s, y * s, w * s, h * s); };
+    auto px = [&](double x, double y, double w, double h) {
+      return QRectF(x * s, y * s, w * s, h * s);
+    };
     TReportFont plain, bold;
     bold.Bold = true;
     const QFont fPlain = ReportQFont(plain), fBold = ReportQFont(bold);
@@ -116,12 +119,14 @@ void BM_RawPdf(benchmark::State& state) {
     auto header = [&] {
       p.setFont(fBold);
       for (int c = 0; c < 5; ++c)
-        cell(10 + lefts[c], y, widths[c], 6, QString::fromUtf8(heads[c]), c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
+        cell(10 + lefts[c], y, widths[c], 6, QString::fromUtf8(heads[c]),
+             c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
       y += 6;
       p.setFont(fPlain);
     };
     auto footer = [&] {
-      p.drawText(px(10.5, 281.3, 189, 5.4), Qt::AlignRight | Qt::AlignTop, QStringLiteral("Сторінка %1 з 0").arg(page));
+      p.drawText(px(10.5, 281.3, 189, 5.4), Qt::AlignRight | Qt::AlignTop,
+                 QStringLiteral("Сторінка %1 з 0").arg(page));
     };
     p.setFont(ReportQFont(TReportFont{QStringLiteral("Arial"), 14, true}));
     p.drawText(px(10.5, 10.3, 189, 9.4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
@@ -145,12 +150,16 @@ void BM_RawPdf(benchmark::State& state) {
       cell(10, y, 12, 5, QString::number(r + 1), Qt::AlignLeft);
       cell(22, y, 98, 5, m->item(r, 0)->data(Qt::EditRole).toString(), Qt::AlignLeft);
       cell(120, y, 20, 5, QString::number(qty), Qt::AlignRight);
-      cell(140, y, 30, 5, FormatReportNumber(QStringLiteral("0.00"), QVariant::fromValue(price), fs), Qt::AlignRight);
-      cell(170, y, 30, 5, FormatReportNumber(QStringLiteral("0.00"), QVariant::fromValue(sum), fs), Qt::AlignRight);
+      cell(140, y, 30, 5,
+           FormatReportNumber(QStringLiteral("0.00"), QVariant::fromValue(price), fs),
+           Qt::AlignRight);
+      cell(170, y, 30, 5, FormatReportNumber(QStringLiteral("0.00"), QVariant::fromValue(sum), fs),
+           Qt::AlignRight);
       y += 5;
     }
     p.drawText(px(120.5, y + 0.3, 79, 5.4), Qt::AlignRight | Qt::AlignTop,
-               QStringLiteral("Разом: ") + FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(total), fs));
+               QStringLiteral("Разом: ") +
+                   FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(total), fs));
     footer();
     p.end();
   }
@@ -160,7 +169,7 @@ BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);

@@ -42,27 +42,35 @@ void FillCatalogue(TfrmParentMain* main) {
   const QString goods = QStringLiteral(
       "insert into R_TOVAR (ID, NAME, TTYPE, MIN_AMOUNT) "
       "select i, 'Товар ' || lpad(i, 7, '0'), 1, mod(i, 4) "
-      "from (select cast(:F as integer) + row_number() over () - 1 as i from rdb$types a cross join rdb$types b "
+      "from (select cast(:F as integer) + row_number() over () - 1 as i from rdb$types a cross "
+      "join rdb$types b "
       "rows 50000) where i < :T");
   const QString links = QStringLiteral(
-      "insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) select 0, ID from R_TOVAR where ID >= :F and ID < :T");
+      "insert into C_GROUPTOVAR (GROUP_ID, TOVAR_ID) select 0, ID from R_TOVAR where ID >= :F and "
+      "ID < :T");
   const QString codes = QStringLiteral(
-      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) select ID, ID, lpad(ID, 12, '0') from R_TOVAR "
+      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) select ID, ID, lpad(ID, 12, '0') from "
+      "R_TOVAR "
       "where ID >= :F and ID < :T");
   const QString prices = QStringLiteral(
       "insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
       "select ID, ID, lpad(ID, 12, '0'), 10 + mod(ID, 90), 12 + mod(ID, 95) from R_TOVAR "
       "where ID >= :F and ID < :T and mod(ID, 3) = 0");
   const QString received = QStringLiteral(
-      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, RCV_STORAGE, DATE_OP) "
-      "select 2 * ID, 1, 1 + ID / 1000, ID, lpad(ID, 12, '0'), 10 + mod(ID, 7), 10 + mod(ID, 90), 1 + mod(ID, 2), "
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
+      "RCV_STORAGE, DATE_OP) "
+      "select 2 * ID, 1, 1 + ID / 1000, ID, lpad(ID, 12, '0'), 10 + mod(ID, 7), 10 + mod(ID, 90), "
+      "1 + mod(ID, 2), "
       "timestamp '2026-01-05 10:00:00' from R_TOVAR where ID >= :F and ID < :T");
   const QString sold = QStringLiteral(
-      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, SND_STORAGE, DATE_OP) "
-      "select 2 * ID + 1, 3, 1 + ID / 100, ID, lpad(ID, 12, '0'), mod(ID, 5), 12 + mod(ID, 95), 1 + mod(ID, 2), "
+      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
+      "SND_STORAGE, DATE_OP) "
+      "select 2 * ID + 1, 3, 1 + ID / 100, ID, lpad(ID, 12, '0'), mod(ID, 5), 12 + mod(ID, 95), 1 "
+      "+ mod(ID, 2), "
       "timestamp '2026-02-10 12:00:00' from R_TOVAR where ID >= :F and ID < :T");
   for (int from = 1; from <= KGoods; from += 50000) {
-    const TFbParamList range{{QStringLiteral("F"), from}, {QStringLiteral("T"), std::min(KGoods + 1, from + 50000)}};
+    const TFbParamList range{{QStringLiteral("F"), from},
+                             {QStringLiteral("T"), std::min(KGoods + 1, from + 50000)}};
     for (const QString& sql : {goods, links, codes, prices, received, sold})
       TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), sql, range);
     std::fprintf(stderr, "  %d\n", std::min(KGoods, from + 49999));
@@ -110,7 +118,8 @@ struct TResult {
 };
 
 template <class T>
-TResult Measure(const char* name, TBenchMain* main, const char* dataSet, const char* gridName, int runs) {
+TResult Measure(const char* name, TBenchMain* main, const char* dataSet, const char* gridName,
+                int runs) {
   TResult r{name};
   auto* w = new T(TWindowContext::Of(main));
   w->InitializeForm();
@@ -148,7 +157,9 @@ int main(int argc, char** argv) {
   const QString path = KorvenaBench::KeptFolder() + QStringLiteral("/report-windows-1m.fdb");
   MakeCatalogue(path);
   std::unique_ptr<TBenchMain> main = OpenMain(path);
-  const int runs = qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") : 3;
+  const int runs = qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0
+                       ? qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS")
+                       : 3;
   const TResult results[] = {
       Measure<TfrmRpRestsNow>("current rests", main.get(), "fdsRestsNow", "edbRestsNow", runs),
       Measure<TfrmRpRestTovar>("goods movement", main.get(), "fdsTovarMove", "edbTovarMove", runs),
@@ -156,9 +167,11 @@ int main(int argc, char** argv) {
   main.reset();
   double first = 0, full = 0;
   for (const TResult& r : results) {
-    std::printf("%s: %d rows (raw %d); window first rows %.3f s, all with sums %.3f s; procedure first %d rows %.3f s, "
-                "all with sums %.3f s\n",
-                r.Name, r.Rows, r.RawRows, r.WindowFirst, r.WindowFull, KFirstRows, r.RawFirst, r.RawFull);
+    std::printf(
+        "%s: %d rows (raw %d); window first rows %.3f s, all with sums %.3f s; procedure first %d "
+        "rows %.3f s, "
+        "all with sums %.3f s\n",
+        r.Name, r.Rows, r.RawRows, r.WindowFirst, r.WindowFull, KFirstRows, r.RawFirst, r.RawFull);
     first = std::max(first, r.RawFirst > 0 ? r.WindowFirst / r.RawFirst : 0.0);
     full = std::max(full, r.RawFull > 0 ? r.WindowFull / r.RawFull : 0.0);
   }

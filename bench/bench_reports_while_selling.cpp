@@ -46,48 +46,76 @@ using KorvenaBench::Seconds;
 // once after its lines: line by line it would take the better part of an hour.
 QString HistoryBatch(int from, int to) {
   const QByteArray f = QByteArray::number(from), t = QByteArray::number(to);
-  const QByteArray n = QByteArray::number(kReceipts), l = QByteArray::number(KorvenaBench::kTillLinesPerReceipt);
+  const QByteArray n = QByteArray::number(kReceipts),
+                   l = QByteArray::number(KorvenaBench::kTillLinesPerReceipt);
   const QByteArray g = QByteArray::number(KorvenaBench::kTillGoods);
   return QString::fromUtf8(
-      "INSERT INTO OUT_CHECK (ID, DOC_DATE, DOC_TIME, STORAGE, CACHEDESK, OPERATOR, PAY_FORM, COMMITED, DELETED)\n"
-      "  SELECT I, DATEADD(-(1 + (" + n + " - I) * " + QByteArray::number(kDays) + " / " + n + ") DAY TO CURRENT_DATE),\n"
-      "    TIME '12:00:00', 1 + MOD(I, " + QByteArray::number(kTills) + "), 1 + MOD(I, " + QByteArray::number(kTills) +
+      "INSERT INTO OUT_CHECK (ID, DOC_DATE, DOC_TIME, STORAGE, CACHEDESK, OPERATOR, PAY_FORM, "
+      "COMMITED, DELETED)\n"
+      "  SELECT I, DATEADD(-(1 + (" +
+      n + " - I) * " + QByteArray::number(kDays) + " / " + n +
+      ") DAY TO CURRENT_DATE),\n"
+      "    TIME '12:00:00', 1 + MOD(I, " +
+      QByteArray::number(kTills) + "), 1 + MOD(I, " + QByteArray::number(kTills) +
       "), 1, 1, 0, 0\n"
-      "  FROM (SELECT " + f + " + ROW_NUMBER() OVER () - 1 AS I FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS " +
-      QByteArray::number(to - from) + ");\n"
+      "  FROM (SELECT " +
+      f + " + ROW_NUMBER() OVER () - 1 AS I FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS " +
+      QByteArray::number(to - from) +
+      ");\n"
       "COMMIT;\nSET TERM ^ ;\nEXECUTE BLOCK AS DECLARE C INTEGER; BEGIN\n"
       "  RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1');\n"
-      "  INSERT INTO OUT_CHECKBODY (ID, CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT)\n"
-      "    SELECT " + l + " * (C.ID - 1) + K.I, C.ID, 1 + MOD(C.ID * 7 + K.I * 131, " + g + "),\n"
-      "      '4' || LPAD(1 + MOD(C.ID * 7 + K.I * 131, " + g + "), 12, '0'), 12.5, 12.5, 1\n"
-      "    FROM OUT_CHECK C CROSS JOIN (SELECT ROW_NUMBER() OVER () AS I FROM RDB$TYPES ROWS " + l + ") K\n"
-      "    WHERE C.ID >= " + f + " AND C.ID < " + t + ";\n"
+      "  INSERT INTO OUT_CHECKBODY (ID, CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, "
+      "AMOUNT)\n"
+      "    SELECT " +
+      l + " * (C.ID - 1) + K.I, C.ID, 1 + MOD(C.ID * 7 + K.I * 131, " + g +
+      "),\n"
+      "      '4' || LPAD(1 + MOD(C.ID * 7 + K.I * 131, " +
+      g +
+      "), 12, '0'), 12.5, 12.5, 1\n"
+      "    FROM OUT_CHECK C CROSS JOIN (SELECT ROW_NUMBER() OVER () AS I FROM RDB$TYPES ROWS " +
+      l +
+      ") K\n"
+      "    WHERE C.ID >= " +
+      f + " AND C.ID < " + t +
+      ";\n"
       "  RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', NULL);\n"
-      "  FOR SELECT ID FROM OUT_CHECK WHERE ID >= " + f + " AND ID < " + t + " INTO C DO\n"
+      "  FOR SELECT ID FROM OUT_CHECK WHERE ID >= " +
+      f + " AND ID < " + t +
+      " INTO C DO\n"
       "    EXECUTE PROCEDURE OUT_CHECK_RECALC(:C);\n"
       "END^\nSET TERM ; ^\nCOMMIT;\n"
-      "UPDATE OUT_CHECK SET PAY_SUMM = SLL_SUMM, COMMITED = 1 WHERE ID >= " + f + " AND ID < " + t + ";\nCOMMIT;\n");
+      "UPDATE OUT_CHECK SET PAY_SUMM = SLL_SUMM, COMMITED = 1 WHERE ID >= " +
+      f + " AND ID < " + t + ";\nCOMMIT;\n");
 }
 
 void MakeHistory(const QString& path) {
   KorvenaBench::MakeKeptDatabase(
       path, "500,000 receipt lines",
       KorvenaBench::TillsSeed(kTills) +
-          QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
-                         "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 0\n');\nCOMMIT;\n"),
+          QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, "
+                         "BLOCK_CONTENT) VALUES "
+                         "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  "
+                         "storage: 0\n');\nCOMMIT;\n"),
       [&path](TfrmParentMain*) {
         for (int from = 1; from <= kReceipts; from += kBatch) {
           const int to = std::min(kReceipts + 1, from + kBatch);
           KorvenaBench::RunSeed(path, HistoryBatch(from, to));
           std::fprintf(stderr, "  %d receipts\n", to - 1);
         }
-        KorvenaBench::RunSeed(path, QStringLiteral("SET GENERATOR GEN_OUT_CHECK_ID TO %1;\nSET GENERATOR GEN_OUT_CHECKBODY_ID TO %2;\n"
-                                                   "COMMIT;\n").arg(kReceipts).arg(kLines));
+        KorvenaBench::RunSeed(
+            path,
+            QStringLiteral(
+                "SET GENERATOR GEN_OUT_CHECK_ID TO %1;\nSET GENERATOR GEN_OUT_CHECKBODY_ID TO %2;\n"
+                "COMMIT;\n")
+                .arg(kReceipts)
+                .arg(kLines));
       });
 }
 
 int ReceiptLines(TfrmParentMain* main) {
-  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), QStringLiteral("select count(*) from OUT_CHECKBODY")).toInt();
+  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                               QStringLiteral("select count(*) from OUT_CHECKBODY"))
+      .toInt();
 }
 
 // The reports' windows on the whole period, and their times in s.
@@ -106,13 +134,15 @@ struct TReports {
   void Round() {
     const bool procedureFirst = SalesTimes.size() % 2 == 1;
     double procedure = 0;
-    if (procedureFirst) procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
+    if (procedureFirst)
+      procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
     auto start = std::chrono::steady_clock::now();
     Sales->MakeReport();
     Sales->CompleteFetch();
     const double window = Seconds(start);
     SalesRows = Sales->fdsSaleReport->RecordCount();
-    if (!procedureFirst) procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
+    if (!procedureFirst)
+      procedure = KorvenaBench::RawRun(Sales->Context().Database, Procedure, 0, &ProcedureRows);
     SalesTimes.push_back(window);
     ProcedureTimes.push_back(procedure);
     Ratios.push_back(window / procedure);
@@ -131,11 +161,16 @@ struct TReports {
   void CountTransactions() {
     TFbDatabase* db = Sales->Context().Database;
     TFbTransaction look(db, TFbTransactionKind::Read);
-    Transactions += TFbQuery::SelectValue(db, &look, QStringLiteral("select count(*) from MON$TRANSACTIONS "
-                                                                    "where MON$ATTACHMENT_ID = current_connection")).toInt();
-    Writable += TFbQuery::SelectValue(db, &look, QStringLiteral("select count(*) from MON$TRANSACTIONS "
-                                                                "where MON$ATTACHMENT_ID = current_connection "
-                                                                "and MON$READ_ONLY = 0")).toInt();
+    Transactions +=
+        TFbQuery::SelectValue(db, &look,
+                              QStringLiteral("select count(*) from MON$TRANSACTIONS "
+                                             "where MON$ATTACHMENT_ID = current_connection"))
+            .toInt();
+    Writable += TFbQuery::SelectValue(db, &look,
+                                      QStringLiteral("select count(*) from MON$TRANSACTIONS "
+                                                     "where MON$ATTACHMENT_ID = current_connection "
+                                                     "and MON$READ_ONLY = 0"))
+                    .toInt();
     look.Commit();
   }
 };
@@ -145,9 +180,10 @@ struct TRunFigures {
   std::vector<double> Scans;
 };
 
-void Sell(const QString& database, const TStartupInputs& inputs, const std::function<void()>& meanwhile, TRunFigures& f) {
-  const std::vector<KorvenaBench::TTill> tills =
-      KorvenaBench::RunTills(database, inputs.DbUser, inputs.DbPass, kTills, kSecondsPerRun, meanwhile);
+void Sell(const QString& database, const TStartupInputs& inputs,
+          const std::function<void()>& meanwhile, TRunFigures& f) {
+  const std::vector<KorvenaBench::TTill> tills = KorvenaBench::RunTills(
+      database, inputs.DbUser, inputs.DbPass, kTills, kSecondsPerRun, meanwhile);
   for (const KorvenaBench::TTill& t : tills) {
     f.Receipts += int(t.Closed.size());
     f.Errors += t.Errors;
@@ -178,13 +214,15 @@ int main(int argc, char** argv) {
   const double made = Seconds(making);
   const int lines = ReceiptLines(main.get());
   const QDate first = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                            QStringLiteral("select min(DOC_DATE) from OUT_CHECK")).toDate();
+                                            QStringLiteral("select min(DOC_DATE) from OUT_CHECK"))
+                          .toDate();
   const QDate today = QDate::currentDate();
 
   TReports reports;
   reports.Sales = new TfrmRpSaleReport(TWindowContext::Of(main.get()));
   reports.Cash = new TfrmRpCashPeriod(TWindowContext::Of(main.get()));
-  for (TfrmParentChild* w : {static_cast<TfrmParentChild*>(reports.Sales), static_cast<TfrmParentChild*>(reports.Cash)}) {
+  for (TfrmParentChild* w : {static_cast<TfrmParentChild*>(reports.Sales),
+                             static_cast<TfrmParentChild*>(reports.Cash)}) {
     w->InitializeForm();
     w->show();
     w->SetStartDate(first);
@@ -193,8 +231,9 @@ int main(int argc, char** argv) {
   // A first round warms the server's cache and binds the summary's inputs for its procedure.
   reports.Sales->MakeReport();
   reports.Sales->CompleteFetch();
-  reports.Procedure = KorvenaBench::StatementOf(reports.Sales, reports.Sales->fdsSaleReport,
-                                                reports.Sales->DeclaredGrid(QStringLiteral("edbSaleReport")));
+  reports.Procedure =
+      KorvenaBench::StatementOf(reports.Sales, reports.Sales->fdsSaleReport,
+                                reports.Sales->DeclaredGrid(QStringLiteral("edbSaleReport")));
   reports.Round();
   reports.SalesTimes.clear();
   reports.ProcedureTimes.clear();
@@ -208,7 +247,8 @@ int main(int argc, char** argv) {
   TRunFigures idle, busy;
   for (int pair = 0; pair < kPairs; ++pair) {
     Sell(database, inputs, {}, idle);
-    Sell(database, inputs, [&reports] { reports.Round(); }, busy);
+    Sell(
+        database, inputs, [&reports] { reports.Round(); }, busy);
   }
   const double idleMs = Median(idle.Scans), busyMs = Median(busy.Scans);
   const double ran = Seconds(running);
@@ -216,19 +256,29 @@ int main(int argc, char** argv) {
   delete reports.Cash;
   main.reset();
 
-  std::printf("database: %d receipt lines from %s to today; ready in %.0f s; the two runs took %.0f s\n", lines,
-              qPrintable(first.toString(Qt::ISODate)), made, ran);
-  std::printf("%d tills alone, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line median %.2f ms\n", kTills,
-              kPairs, kSecondsPerRun, idle.Receipts, idle.Scans.size(), idle.Errors, idleMs);
-  std::printf("%d tills with the reports, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line median %.2f ms\n",
-              kTills, kPairs, kSecondsPerRun, busy.Receipts, busy.Scans.size(), busy.Errors, busyMs);
-  std::printf("the back office's transactions seen after each report round: %d, of them writable: %d\n",
-              reports.Transactions, reports.Writable);
-  std::printf("%zu report rounds; medians: financial summary window %.3f s (%d rows), its procedure alone %.3f s "
-              "(%d rows), cash report window %.3f s (%d rows)\n",
-              reports.SalesTimes.size(), Median(reports.SalesTimes), reports.SalesRows, Median(reports.ProcedureTimes),
-              reports.ProcedureRows, Median(reports.CashTimes), reports.CashRows);
-  std::printf("scan-to-line during reports/idle time ratio: %.2f\n", idleMs > 0 ? busyMs / idleMs : 0.0);
+  std::printf(
+      "database: %d receipt lines from %s to today; ready in %.0f s; the two runs took %.0f s\n",
+      lines, qPrintable(first.toString(Qt::ISODate)), made, ran);
+  std::printf(
+      "%d tills alone, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line median "
+      "%.2f ms\n",
+      kTills, kPairs, kSecondsPerRun, idle.Receipts, idle.Scans.size(), idle.Errors, idleMs);
+  std::printf(
+      "%d tills with the reports, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line "
+      "median %.2f ms\n",
+      kTills, kPairs, kSecondsPerRun, busy.Receipts, busy.Scans.size(), busy.Errors, busyMs);
+  std::printf(
+      "the back office's transactions seen after each report round: %d, of them writable: %d\n",
+      reports.Transactions, reports.Writable);
+  std::printf(
+      "%zu report rounds; medians: financial summary window %.3f s (%d rows), its procedure alone "
+      "%.3f s "
+      "(%d rows), cash report window %.3f s (%d rows)\n",
+      reports.SalesTimes.size(), Median(reports.SalesTimes), reports.SalesRows,
+      Median(reports.ProcedureTimes), reports.ProcedureRows, Median(reports.CashTimes),
+      reports.CashRows);
+  std::printf("scan-to-line during reports/idle time ratio: %.2f\n",
+              idleMs > 0 ? busyMs / idleMs : 0.0);
   std::printf("sales report/procedure time ratio: %.2f\n", Median(reports.Ratios));
   return 0;
 }

@@ -1,11 +1,11 @@
 // A scanned goods code entering the cash desk's sale screen until its line is committed in the
 // database and shown in the lines grid, against the statements that this needs run alone on
 // the raw client (OO API, statements prepared once): the line's key from its generator, the
-// line inserted through the view in a transaction of its own and committed, the line, the receipt's header and the goods'
-// stock read back. Scans and raw runs alternate, so both see the same load on the machine; the times are
-// medians. Two desks are measured: 10,000 and 1,000,000 goods, each made once by the server
-// and kept between runs in /var/tmp/korvena-bench (KORVENA_BENCH_DIR) until the schema
-// changes. Prints the times on both catalogues, the statements the screen ran per scan, and,
+// line inserted through the view in a transaction of its own and committed, the line, the receipt's
+// header and the goods' stock read back. Scans and raw runs alternate, so both see the same load on
+// the machine; the times are medians. Two desks are measured: 10,000 and 1,000,000 goods, each made
+// once by the server and kept between runs in /var/tmp/korvena-bench (KORVENA_BENCH_DIR) until the
+// schema changes. Prints the times on both catalogues, the statements the screen ran per scan, and,
 // last, "scan-to-line/statements time ratio: X" (on the larger catalogue).
 #include <QApplication>
 #include <QCryptographicHash>
@@ -51,7 +51,8 @@ QByteArray SchemaStamp() {
   QCryptographicHash hash(QCryptographicHash::Sha1);
   QStringList files;
   for (const char* dir : {"/db/schema", "/db/seed"}) {
-    QDirIterator it(QStringLiteral(KORVENA_SOURCE_DIR) + QString::fromLatin1(dir), {QStringLiteral("*.sql")}, QDir::Files);
+    QDirIterator it(QStringLiteral(KORVENA_SOURCE_DIR) + QString::fromLatin1(dir),
+                    {QStringLiteral("*.sql")}, QDir::Files);
     while (it.hasNext()) files << it.next();
   }
   files.sort();
@@ -65,12 +66,14 @@ QByteArray SchemaStamp() {
 
 void Isql(const QString& path, const QByteArray& script) {
   QProcess isql;
-  isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), "-password",
-                                         KorvenaBench::Script({"password"}), "localhost:" + path});
+  isql.start(QStringLiteral("isql-fb"),
+             {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), "-password",
+              KorvenaBench::Script({"password"}), "localhost:" + path});
   isql.write(script);
   isql.closeWriteChannel();
   if (!isql.waitForFinished(1800000) || isql.exitCode() != 0) {
-    std::fprintf(stderr, "isql on %s failed: %s\n", qPrintable(path), isql.readAllStandardError().constData());
+    std::fprintf(stderr, "isql on %s failed: %s\n", qPrintable(path),
+                 isql.readAllStandardError().constData());
     std::exit(1);
   }
 }
@@ -90,33 +93,44 @@ QString MakeDesk(const QString& folder, int count) {
   std::fprintf(stderr, "making a desk of %d goods in %s (once) ...\n", count, qPrintable(path));
   const auto start = std::chrono::steady_clock::now();
   KorvenaBench::Script({"create", path});
-  const QByteArray indexes[] = {"C_AGGRTOVAR_CODE", "C_AGGRTOVAR_TOVAR", "C_AGGRTOVAR_TOVAR_ID", "R_PRICES_CODE_DATE",
-                                "R_PRICES_TOVAR_DATE", "R_PRICES_DOC", "R_TOVAR_NAME", "R_TOVAR_NAME_ID"};
+  const QByteArray indexes[] = {"C_AGGRTOVAR_CODE",   "C_AGGRTOVAR_TOVAR",   "C_AGGRTOVAR_TOVAR_ID",
+                                "R_PRICES_CODE_DATE", "R_PRICES_TOVAR_DATE", "R_PRICES_DOC",
+                                "R_TOVAR_NAME",       "R_TOVAR_NAME_ID"};
   QByteArray off, on;
   for (const QByteArray& i : indexes) {
     off += "ALTER INDEX " + i + " INACTIVE;\n";
     on += "ALTER INDEX " + i + " ACTIVE;\n";
   }
-  Isql(path, "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
-             "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n  cashdesk: 1\n');\n"
-             "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
-             "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_vimo', 'default', NULL, "
-             "'Behaviour:\n  cashdesk:\n    strict_new_check: false\n    strict_close_check: false\n');\n"
-             "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);\n"
-             "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2030-12-31') MATCHING (KEY_NAME);\n"
-             "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Магазин') MATCHING (ID);\n"
-             "UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1') MATCHING (ID);\n"
-             "COMMIT;\n" +
-                 off + "COMMIT;\nSET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(13); BEGIN\n"
-                       "  WHILE (I <= " + QByteArray::number(count) + ") DO BEGIN\n"
-                       "    C = '4' || LPAD(I, 12, '0');\n"
-                       "    INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (:I, 'Товар ' || :I, 1, 1, 0);\n"
-                       "    INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (:I, :I, :C);\n"
-                       "    INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (:I, :I, :C, 10, 12.5);\n"
-                       "    I = I + 1;\n"
-                       "  END\n"
-                       "END^\nSET TERM ; ^\nCOMMIT;\n" +
-                 on + "COMMIT;\n");
+  Isql(path,
+       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n  "
+       "cashdesk: 1\n');\n"
+       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_vimo', 'default', NULL, "
+       "'Behaviour:\n  cashdesk:\n    strict_new_check: false\n    strict_close_check: false\n');\n"
+       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+       "'2026-01-01') MATCHING (KEY_NAME);\n"
+       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+       "'2030-12-31') MATCHING (KEY_NAME);\n"
+       "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Магазин') MATCHING (ID);\n"
+       "UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1') MATCHING (ID);\n"
+       "COMMIT;\n" +
+           off +
+           "COMMIT;\nSET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(13); "
+           "BEGIN\n"
+           "  WHILE (I <= " +
+           QByteArray::number(count) +
+           ") DO BEGIN\n"
+           "    C = '4' || LPAD(I, 12, '0');\n"
+           "    INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (:I, 'Товар ' "
+           "|| :I, 1, 1, 0);\n"
+           "    INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (:I, :I, :C);\n"
+           "    INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES "
+           "(:I, :I, :C, 10, 12.5);\n"
+           "    I = I + 1;\n"
+           "  END\n"
+           "END^\nSET TERM ; ^\nCOMMIT;\n" +
+           on + "COMMIT;\n");
   QFile f(ready);
   f.open(QIODevice::WriteOnly);
   f.write(stamp);
@@ -126,7 +140,7 @@ QString MakeDesk(const QString& folder, int count) {
 
 // One statement prepared once on the raw client, its parameters bound by position.
 class TRawStatement {
-public:
+ public:
   TRawStatement(Firebird::IAttachment* att, Firebird::ITransaction* tra, const char* sql)
       : FStatus(Firebird::fb_get_master_interface()->getStatus()) {
     FStmt = att->prepare(&FStatus, tra, 0, sql, 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -144,7 +158,8 @@ public:
   void SetInt(unsigned i, qint64 v) {
     unsigned char* at = FInBuf.data() + FIn->getOffset(&FStatus, i);
     *reinterpret_cast<short*>(FInBuf.data() + FIn->getNullOffset(&FStatus, i)) = 0;
-    if (FIn->getType(&FStatus, i) == 580 /* SQL_INT64 */) std::memcpy(at, &v, 8);
+    if (FIn->getType(&FStatus, i) == 580 /* SQL_INT64 */)
+      std::memcpy(at, &v, 8);
     else {
       const qint32 v32 = static_cast<qint32>(v);
       std::memcpy(at, &v32, 4);
@@ -153,12 +168,15 @@ public:
   void SetText(unsigned i, const QByteArray& text) {
     unsigned char* at = FInBuf.data() + FIn->getOffset(&FStatus, i);
     *reinterpret_cast<short*>(FInBuf.data() + FIn->getNullOffset(&FStatus, i)) = 0;
-    const unsigned short length = static_cast<unsigned short>(std::min<qsizetype>(text.size(), FIn->getLength(&FStatus, i)));
+    const unsigned short length =
+        static_cast<unsigned short>(std::min<qsizetype>(text.size(), FIn->getLength(&FStatus, i)));
     std::memcpy(at, &length, 2);
     std::memcpy(at + 2, text.constData(), length);
   }
   // Executes a statement without a cursor (an insert with returning fills the output).
-  void Execute(Firebird::ITransaction* tra) { FStmt->execute(&FStatus, tra, FIn, FInBuf.data(), FOut, FOutBuf.data()); }
+  void Execute(Firebird::ITransaction* tra) {
+    FStmt->execute(&FStatus, tra, FIn, FInBuf.data(), FOut, FOutBuf.data());
+  }
   // Opens the cursor and fetches every row; the number of rows.
   int FetchAll(Firebird::ITransaction* tra) {
     Firebird::IResultSet* rs = FStmt->openCursor(&FStatus, tra, FIn, FInBuf.data(), FOut, 0);
@@ -179,7 +197,7 @@ public:
     return v;
   }
 
-private:
+ private:
   Firebird::ThrowStatusWrapper FStatus;
   Firebird::IStatement* FStmt = nullptr;
   Firebird::IMessageMetadata* FIn = nullptr;
@@ -189,22 +207,33 @@ private:
 
 // The raw client's side: its own read and write transactions, as the program keeps them.
 class TRawDesk {
-public:
-  explicit TRawDesk(Firebird::IAttachment* att) : FAtt(att), FStatus(Firebird::fb_get_master_interface()->getStatus()) {
-    FRead = Start({isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait});
+ public:
+  explicit TRawDesk(Firebird::IAttachment* att)
+      : FAtt(att), FStatus(Firebird::fb_get_master_interface()->getStatus()) {
+    FRead = Start({isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                   isc_tpb_nowait});
     FWrite = StartWrite();
-    FCheckKey = std::make_unique<TRawStatement>(att, FWrite, "select gen_id(GEN_OUT_CHECK_ID, 1) from rdb$database");
-    FNewCheck = std::make_unique<TRawStatement>(
-        att, FWrite, "insert into vw_out_check (id, storage, cachedesk, operator, pay_form) values (?, 1, 1, 1, 1)");
-    FLineKey = std::make_unique<TRawStatement>(att, FWrite, "select gen_id(GEN_OUT_CHECKBODY_ID, 1) from rdb$database");
+    FCheckKey = std::make_unique<TRawStatement>(
+        att, FWrite, "select gen_id(GEN_OUT_CHECK_ID, 1) from rdb$database");
+    FNewCheck = std::make_unique<TRawStatement>(att, FWrite,
+                                                "insert into vw_out_check (id, storage, cachedesk, "
+                                                "operator, pay_form) values (?, 1, 1, 1, 1)");
+    FLineKey = std::make_unique<TRawStatement>(
+        att, FWrite, "select gen_id(GEN_OUT_CHECKBODY_ID, 1) from rdb$database");
     FInsert = std::make_unique<TRawStatement>(
-        att, FWrite, "insert into vw_out_checkbody (id, check_id, tovar_code, amount) values (?, ?, ?, 1)");
-    FLine = std::make_unique<TRawStatement>(att, FRead, "select * from vw_out_checkbody where id = ?");
-    FHeader = std::make_unique<TRawStatement>(att, FRead, "select * from vw_out_check where id = ?");
+        att, FWrite,
+        "insert into vw_out_checkbody (id, check_id, tovar_code, amount) values (?, ?, ?, 1)");
+    FLine =
+        std::make_unique<TRawStatement>(att, FRead, "select * from vw_out_checkbody where id = ?");
+    FHeader =
+        std::make_unique<TRawStatement>(att, FRead, "select * from vw_out_check where id = ?");
     FRest = std::make_unique<TRawStatement>(
-        att, FRead, "select (select coalesce(sum(iif(m.rcv_storage = 1, m.amount, 0)) - sum(iif(m.snd_storage = 1, m.amount, 0)), 0) "
-                    "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar t "
-                    "where t.id = (select tovar_id from out_checkbody where id = ?)");
+        att, FRead,
+        "select (select coalesce(sum(iif(m.rcv_storage = 1, m.amount, 0)) - sum(iif(m.snd_storage "
+        "= 1, m.amount, 0)), 0) "
+        "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar "
+        "t "
+        "where t.id = (select tovar_id from out_checkbody where id = ?)");
   }
   ~TRawDesk() {
     FCheckKey.reset();
@@ -248,9 +277,10 @@ public:
     ++FLines;
   }
 
-private:
+ private:
   Firebird::ITransaction* StartWrite() {
-    return Start({isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait});
+    return Start({isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                  isc_tpb_nowait});
   }
   Firebird::ITransaction* Start(std::initializer_list<unsigned char> tpb) {
     const std::vector<unsigned char> b(tpb);
@@ -345,7 +375,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   KorvenaBench::Script({"start"});
-  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
+  const QString folder =
+      qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
   QDir().mkpath(folder);
   const bool makeOnly = app.arguments().contains(QStringLiteral("--make-only"));
   const QString small = MakeDesk(folder, kSmall);
@@ -359,19 +390,24 @@ int main(int argc, char** argv) {
     }
   } catch (const Firebird::FbException& e) {
     char text[1024];
-    Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text,
+                                                                          e.getStatus());
     std::fprintf(stderr, "raw client: %s\n", text);
     return 1;
   }
   const double smallScan = Median(s.Scans), largeScan = Median(l.Scans);
   const double largeRaw = Median(l.Raws);
-  std::printf("medians of %d scans per desk alternating with the raw statements, the desks taking turns\n",
-              kRounds * kPairs);
-  std::printf("scan-to-line time, %d goods: %.2f ms; statements alone: %.2f ms; screen statements per scan: %.1f\n", kSmall,
-              smallScan, Median(s.Raws), double(s.Statements) / double(s.Scans.size()));
-  std::printf("scan-to-line time, %d goods: %.2f ms (%+.1f %%); statements alone: %.2f ms\n", kLarge, largeScan,
-              smallScan > 0 ? (largeScan / smallScan - 1) * 100 : 0.0, largeRaw);
+  std::printf(
+      "medians of %d scans per desk alternating with the raw statements, the desks taking turns\n",
+      kRounds * kPairs);
+  std::printf(
+      "scan-to-line time, %d goods: %.2f ms; statements alone: %.2f ms; screen statements per "
+      "scan: %.1f\n",
+      kSmall, smallScan, Median(s.Raws), double(s.Statements) / double(s.Scans.size()));
+  std::printf("scan-to-line time, %d goods: %.2f ms (%+.1f %%); statements alone: %.2f ms\n",
+              kLarge, largeScan, smallScan > 0 ? (largeScan / smallScan - 1) * 100 : 0.0, largeRaw);
   std::printf("median ratio of neighbouring runs, %d goods: %.2f\n", kLarge, Median(l.Ratios));
-  std::printf("scan-to-line/statements time ratio: %.2f\n", largeRaw > 0 ? largeScan / largeRaw : 0.0);
+  std::printf("scan-to-line/statements time ratio: %.2f\n",
+              largeRaw > 0 ? largeScan / largeRaw : 0.0);
   return 0;
 }

@@ -52,19 +52,24 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString path = KorvenaBench::CreateDatabase(
       QStringLiteral("shiftclose"),
-      QStringLiteral("INSERT INTO R_RRO (ID, NAME, ORGNM, TIN, POINTNM, POINTADDR, CASHREGISTERNUM, CASHDESKNUM) VALUES "
-                     "(1, 'ПРРО 1', 'ФОП Коваль', '3012345678', 'Магазин', 'Київ, вул. Січова, 5', '4000000001', '1');\n"
-                     "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (1, 'Хліб', 1, 1, 0);\n"
+      QStringLiteral("INSERT INTO R_RRO (ID, NAME, ORGNM, TIN, POINTNM, POINTADDR, "
+                     "CASHREGISTERNUM, CASHDESKNUM) VALUES "
+                     "(1, 'ПРРО 1', 'ФОП Коваль', '3012345678', 'Магазин', 'Київ, вул. Січова, 5', "
+                     "'4000000001', '1');\n"
+                     "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (1, "
+                     "'Хліб', 1, 1, 0);\n"
                      "COMMIT;\n"));
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   TFbDatabase db;
   db.Connect(QStringLiteral("localhost:") + path, inputs.DbUser, inputs.DbPass);
 
   KorvenaTest::TPellixDouble pellix;
-  IYamlDocumentPtr yaml = TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  rro:\n    enabled: true\n"
-                                                              "    id: 1\n    name: 'R1'\n")
-                                                   .arg(pellix.BaseURL()));
-  TPellixSettings settings = TPellixSettings::LoadFromNode(yaml->RootNode().GetChild(QStringLiteral("pellix")));
+  IYamlDocumentPtr yaml = TYamlDocument::Parse(
+      QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  rro:\n    enabled: true\n"
+                     "    id: 1\n    name: 'R1'\n")
+          .arg(pellix.BaseURL()));
+  TPellixSettings settings =
+      TPellixSettings::LoadFromNode(yaml->RootNode().GetChild(QStringLiteral("pellix")));
   TPellixClient client(&settings);
   TPRROService service(&client, &db, 1, QStringLiteral("4000000001"), true, nullptr);
   service.SetWaitMs(0);
@@ -75,18 +80,23 @@ int main(int argc, char** argv) {
   Drain(service, shift);
   std::fprintf(stderr, "fiscalising %d receipts ...\n", kReceipts);
   for (int i = 0; i < kReceipts; ++i) {
-    const int check = Value(db, QStringLiteral("insert into out_check (pay_form, pay_summ, commited) values (:F, 0, 0) returning id"),
+    const int check = Value(db,
+                            QStringLiteral("insert into out_check (pay_form, pay_summ, commited) "
+                                           "values (:F, 0, 0) returning id"),
                             {{QStringLiteral("F"), i % 3 == 0 ? 3 : 1}})
                           .toInt();
     TFbTransaction tr(&db, TFbTransactionKind::Write);
     const TFbParamList c = {{QStringLiteral("C"), check}};
     TFbQuery::ExecScoped(&db, &tr,
-                         QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, out_price, sll_price, amount) "
+                         QStringLiteral("insert into out_checkbody (check_id, tovar_id, "
+                                        "tovar_code, out_price, sll_price, amount) "
                                         "values (:C, 1, '2000000000015', 12.50, 12.50, 2)"),
                          c);
+    TFbQuery::ExecScoped(
+        &db, &tr, QStringLiteral("update out_check set sll_summ = 25, out_summ = 25 where id = :C"),
+        c);
     TFbQuery::ExecScoped(&db, &tr,
-                         QStringLiteral("update out_check set sll_summ = 25, out_summ = 25 where id = :C"), c);
-    TFbQuery::ExecScoped(&db, &tr, QStringLiteral("update out_check set commited = 1 where id = :C"), c);
+                         QStringLiteral("update out_check set commited = 1 where id = :C"), c);
     tr.Commit();
     service.FiscalizeReceipt(check, shift);
     Drain(service, shift);
@@ -102,7 +112,9 @@ int main(int argc, char** argv) {
   const int close = service.SendShiftClose(shift).RRODocID;
   Drain(service, shift);
   const double closeSeconds = Seconds(start);
-  if (Value(db, QStringLiteral("select shift_end from rro_shifts where id = :S"), {{QStringLiteral("S"), shift}}).isNull()) {
+  if (Value(db, QStringLiteral("select shift_end from rro_shifts where id = :S"),
+            {{QStringLiteral("S"), shift}})
+          .isNull()) {
     std::fprintf(stderr, "the shift did not close\n");
     return 1;
   }
@@ -114,23 +126,31 @@ int main(int argc, char** argv) {
     TFbTransaction tr(&db, TFbTransactionKind::Read);
     TFbQuery::SelectValue(&db, &tr, QString::fromLatin1(kRegisterCashSQL),
                           {{QStringLiteral("SHIFT_ID"), shift}, {QStringLiteral("RRO_ID"), 1}});
-    for (const auto& [sql, doc] : {std::pair{QStringLiteral("select out from rro_zreport(:P1, :P2, 'XML')"), z},
-                                   std::pair{QStringLiteral("select out from rro_shift(:P1, :P2)"), close}}) {
+    for (const auto& [sql, doc] :
+         {std::pair{QStringLiteral("select out from rro_zreport(:P1, :P2, 'XML')"), z},
+          std::pair{QStringLiteral("select out from rro_shift(:P1, :P2)"), close}}) {
       TFbQuery q(&db, &tr);
       q.SetSQL(sql);
       q.SetParams({{QStringLiteral("P1"), doc}, {QStringLiteral("P2"), 1}});
-      for (q.ExecQuery(); !q.Eof(); q.Next()) {}
+      for (q.ExecQuery(); !q.Eof(); q.Next()) {
+      }
       q.Close();
     }
-    TFbQuery::SelectValue(&db, &tr, QStringLiteral("select count(*) from rro_docs where shift_id = :S and doc_status <> 1"),
-                          {{QStringLiteral("S"), shift}});
+    TFbQuery::SelectValue(
+        &db, &tr,
+        QStringLiteral("select count(*) from rro_docs where shift_id = :S and doc_status <> 1"),
+        {{QStringLiteral("S"), shift}});
     tr.Commit();
     alone.push_back(Seconds(s));
   }
   std::sort(alone.begin(), alone.end());
   const double statements = alone[alone.size() / 2];
-  std::printf("shift of %d receipts: register cash %s; close %.1f ms; its statements alone %.1f ms (median of %d)\n",
-              kReceipts, qPrintable(cash.ToString(2)), closeSeconds * 1000, statements * 1000, kStatementRuns);
-  std::printf("shift close/statements time ratio: %.2f\n", statements > 0 ? closeSeconds / statements : 0.0);
+  std::printf(
+      "shift of %d receipts: register cash %s; close %.1f ms; its statements alone %.1f ms (median "
+      "of %d)\n",
+      kReceipts, qPrintable(cash.ToString(2)), closeSeconds * 1000, statements * 1000,
+      kStatementRuns);
+  std::printf("shift close/statements time ratio: %.2f\n",
+              statements > 0 ? closeSeconds / statements : 0.0);
   return 0;
 }

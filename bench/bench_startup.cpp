@@ -27,7 +27,8 @@ namespace {
 constexpr int kRuns = 5;
 const QByteArray kShown = "TEXT dlgLogin/edtUsername";
 
-int RunMinimal(int argc, char** argv, const QString& path, const QString& user, const QString& password) {
+int RunMinimal(int argc, char** argv, const QString& path, const QString& user,
+               const QString& password) {
   QApplication app(argc, argv);
   TFbDatabase db;
   db.Connect(QStringLiteral("localhost:") + path, user, password);
@@ -45,7 +46,8 @@ int RunMinimal(int argc, char** argv, const QString& path, const QString& user, 
 }
 
 // Milliseconds from start to the shown line; -1 when it never came.
-double StartToShown(const QString& program, const QStringList& args, const QProcessEnvironment& env, bool script) {
+double StartToShown(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    bool script) {
   QProcess p;
   p.setProcessEnvironment(env);
   QElapsedTimer timer;
@@ -61,7 +63,9 @@ double StartToShown(const QString& program, const QStringList& args, const QProc
   const double ms = out.contains(kShown) ? double(timer.nsecsElapsed()) / 1e6 : -1;
   p.kill();
   p.waitForFinished(10000);
-  if (ms < 0) std::fprintf(stderr, "%s: no login shown: %s\n", qPrintable(program), p.readAllStandardError().constData());
+  if (ms < 0)
+    std::fprintf(stderr, "%s: no login shown: %s\n", qPrintable(program),
+                 p.readAllStandardError().constData());
   return ms;
 }
 
@@ -91,15 +95,17 @@ int main(int argc, char** argv) {
 
   std::vector<double> minimal;
   for (int i = 0; i < kRuns; ++i)
-    minimal.push_back(StartToShown(QCoreApplication::applicationFilePath(),
-                                   {QStringLiteral("--minimal"), path, inputs.DbUser, inputs.DbPass}, env, false));
+    minimal.push_back(StartToShown(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--minimal"), path, inputs.DbUser, inputs.DbPass}, env, false));
   const double base = Median(minimal);
   std::printf("minimal: %.0f ms\n", base);
   double worst = 0;
   for (const char* program : {"dorva", "vimo", "tavlin", "service"}) {
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i)
-      runs.push_back(StartToShown(bin + QLatin1String(program), {QStringLiteral("dbname=localhost:") + path}, env, true));
+      runs.push_back(StartToShown(bin + QLatin1String(program),
+                                  {QStringLiteral("dbname=localhost:") + path}, env, true));
     if (*std::min_element(runs.begin(), runs.end()) < 0) return 1;
     const double m = Median(runs);
     worst = std::max(worst, m);

@@ -22,7 +22,8 @@ using KorvenaBench::TTill;
 
 // Runs n tills for the fixed time; the median scan-to-line time in ms.
 double Run(const QString& database, const QString& user, const QString& password, int n) {
-  const std::vector<TTill> tills = KorvenaBench::RunTills(database, user, password, n, kSecondsPerRun);
+  const std::vector<TTill> tills =
+      KorvenaBench::RunTills(database, user, password, n, kSecondsPerRun);
 
   TFbDatabase db;
   db.Connect(database, user, password);
@@ -33,17 +34,32 @@ double Run(const QString& database, const QString& user, const QString& password
       ++receipts;
       TFbTransaction tr(&db, TFbTransactionKind::Read);
       const TFbParamList p = {{QStringLiteral("ID"), id}};
-      const bool closed = TFbQuery::SelectValue(&db, &tr, QStringLiteral("select commited from out_check where id = :ID"), p).toInt() == 1;
-      const int money = TFbQuery::SelectValue(&db, &tr, QStringLiteral("select count(*) from m_money where doc_type = 3 and doc_id = :ID "
-                                                                      "and coalesce(deleted, 0) = 0"), p).toInt();
-      const int goods = TFbQuery::SelectValue(&db, &tr, QStringLiteral("select count(*) - count(distinct pos_id) from m_tovar "
-                                                                      "where doc_type = 3 and doc_id = :ID"), p).toInt();
+      const bool closed =
+          TFbQuery::SelectValue(&db, &tr,
+                                QStringLiteral("select commited from out_check where id = :ID"), p)
+              .toInt() == 1;
+      const int money =
+          TFbQuery::SelectValue(
+              &db, &tr,
+              QStringLiteral("select count(*) from m_money where doc_type = 3 and doc_id = :ID "
+                             "and coalesce(deleted, 0) = 0"),
+              p)
+              .toInt();
+      const int goods = TFbQuery::SelectValue(
+                            &db, &tr,
+                            QStringLiteral("select count(*) - count(distinct pos_id) from m_tovar "
+                                           "where doc_type = 3 and doc_id = :ID"),
+                            p)
+                            .toInt();
       tr.Commit();
-      if (!closed) ++lost;
-      else if (money > 1 || goods > 0) ++doubled;
+      if (!closed)
+        ++lost;
+      else if (money > 1 || goods > 0)
+        ++doubled;
     }
   }
-  std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n", n, receipts, lost, doubled, errors);
+  std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n", n, receipts,
+              lost, doubled, errors);
   std::fflush(stdout);
   return KorvenaBench::Median(KorvenaBench::ScanTimes(tills));
 }
@@ -52,7 +68,8 @@ double Run(const QString& database, const QString& user, const QString& password
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString path = KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills));
+  const QString path =
+      KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills));
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const double one = Run(database, inputs.DbUser, inputs.DbPass, 1);

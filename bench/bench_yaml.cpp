@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "u_yaml.h"
 #include "u_settingsmanager.h"
+#include "u_yaml.h"
 #include "u_yamlparser.h"
 
 namespace {

@@ -26,7 +26,8 @@ inline QString Script(const QStringList& args) {
   p.start(QStringLiteral(KORVENA_SOURCE_DIR "/scripts/db"), args);
   // Making a kept database of a million goods takes minutes on a loaded machine.
   if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    std::fprintf(stderr, "scripts/db %s failed: %s\n", qPrintable(args.join(' ')),
+                 p.readAllStandardError().constData());
     std::exit(1);
   }
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -35,8 +36,9 @@ inline QString Script(const QStringList& args) {
 // Runs `seed` by isql on the database at path.
 inline void RunSeed(const QString& path, const QString& seed) {
   QProcess isql;
-  isql.start(QStringLiteral("isql-fb"), {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), "-password",
-                                         Script({"password"}), "localhost:" + path});
+  isql.start(QStringLiteral("isql-fb"),
+             {"-q", "-b", "-user", qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), "-password",
+              Script({"password"}), "localhost:" + path});
   isql.write(seed.toUtf8());
   isql.closeWriteChannel();
   if (!isql.waitForFinished(120000) || isql.exitCode() != 0) {
@@ -48,7 +50,9 @@ inline void RunSeed(const QString& path, const QString& seed) {
 // A fresh database /tmp/korvena-bench-<name>-<pid>.fdb with `seed` run on it; its path.
 inline QString CreateDatabase(const QString& name, const QString& seed) {
   Script({"start"});
-  const QString path = QStringLiteral("/tmp/korvena-bench-%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid());
+  const QString path = QStringLiteral("/tmp/korvena-bench-%1-%2.fdb")
+                           .arg(name)
+                           .arg(QCoreApplication::applicationPid());
   Script({"template", path});
   RunSeed(path, seed);
   return path;
@@ -64,7 +68,7 @@ inline TStartupInputs Inputs(const QString& path) {
 
 // The back office's main window as a benchmark opens it.
 class TBackOfficeMain : public TfrmParentMain {
-public:
+ public:
   TBackOfficeMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
 };
 
@@ -79,7 +83,8 @@ std::unique_ptr<TMain> OpenMain(const QString& path) {
 
 // The folder of the databases kept between runs (KORVENA_BENCH_DIR, /var/tmp/korvena-bench).
 inline QString KeptFolder() {
-  const QString folder = qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
+  const QString folder =
+      qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
   QDir().mkpath(folder);
   return folder;
 }

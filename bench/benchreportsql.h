@@ -60,8 +60,8 @@ inline double RawRun(TFbDatabase* db, const TReportStatement& s, int limit, int*
   Firebird::ThrowStatusWrapper status(master->getStatus());
   TFbTransaction transaction(db, TFbTransactionKind::Read);
   Firebird::ITransaction* tra = transaction.Handle();
-  Firebird::IStatement* stmt =
-      db->Attachment()->prepare(&status, tra, 0, s.Sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  Firebird::IStatement* stmt = db->Attachment()->prepare(
+      &status, tra, 0, s.Sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   Firebird::IMessageMetadata* in = stmt->getInputMetadata(&status);
   std::vector<unsigned char> inBuffer(in->getMessageLength(&status));
   for (unsigned i = 0; i < in->getCount(&status); ++i) {
@@ -71,27 +71,43 @@ inline double RawRun(TFbDatabase* db, const TReportStatement& s, int limit, int*
     *null = v.isNull() ? -1 : 0;
     if (v.isNull()) continue;
     switch (in->getType(&status, i) & ~1u) {
-      case 496: { const int x = v.toInt(); std::memcpy(at, &x, 4); break; }      // SQL_LONG
-      case 500: { const short x = short(v.toInt()); std::memcpy(at, &x, 2); break; }  // SQL_SHORT
-      case 580: { const qint64 x = v.toLongLong(); std::memcpy(at, &x, 8); break; }  // SQL_INT64
+      case 496: {
+        const int x = v.toInt();
+        std::memcpy(at, &x, 4);
+        break;
+      }  // SQL_LONG
+      case 500: {
+        const short x = short(v.toInt());
+        std::memcpy(at, &x, 2);
+        break;
+      }  // SQL_SHORT
+      case 580: {
+        const qint64 x = v.toLongLong();
+        std::memcpy(at, &x, 8);
+        break;
+      }            // SQL_INT64
       case 510: {  // SQL_TIMESTAMP
         const QDateTime t = v.toDateTime();
         ISC_TIMESTAMP x;
-        x.timestamp_date = util->encodeDate(unsigned(t.date().year()), unsigned(t.date().month()), unsigned(t.date().day()));
-        x.timestamp_time = util->encodeTime(unsigned(t.time().hour()), unsigned(t.time().minute()),
-                                            unsigned(t.time().second()), unsigned(t.time().msec()) * 10);
+        x.timestamp_date = util->encodeDate(unsigned(t.date().year()), unsigned(t.date().month()),
+                                            unsigned(t.date().day()));
+        x.timestamp_time =
+            util->encodeTime(unsigned(t.time().hour()), unsigned(t.time().minute()),
+                             unsigned(t.time().second()), unsigned(t.time().msec()) * 10);
         std::memcpy(at, &x, sizeof x);
         break;
       }
       case 570: {  // SQL_TYPE_DATE
         const QDate d = v.toDate();
-        const ISC_DATE x = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+        const ISC_DATE x =
+            util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
         std::memcpy(at, &x, sizeof x);
         break;
       }
       default: {  // text
         const QByteArray text = ToCp1251(v.toString());
-        const unsigned short length = std::min<unsigned short>(text.size(), in->getLength(&status, i));
+        const unsigned short length =
+            std::min<unsigned short>(text.size(), in->getLength(&status, i));
         std::memcpy(at, &length, 2);
         std::memcpy(at + 2, text.constData(), length);
       }
@@ -106,7 +122,8 @@ inline double RawRun(TFbDatabase* db, const TReportStatement& s, int limit, int*
   std::vector<unsigned char> row(out->getMessageLength(&status));
   std::vector<qint64> total(sums.size(), 0);
   int fetched = 0;
-  while ((limit == 0 || fetched < limit) && rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK) {
+  while ((limit == 0 || fetched < limit) &&
+         rs->fetchNext(&status, row.data()) == Firebird::IStatus::RESULT_OK) {
     ++fetched;
     for (size_t k = 0; k < sums.size(); ++k) {
       if (*reinterpret_cast<short*>(row.data() + sums[k].second)) continue;

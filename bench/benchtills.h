@@ -40,28 +40,39 @@ struct TTill {
 // and cash desks 1..tills and a work period that holds today; an isql script.
 inline QString TillsSeed(int tills) {
   const QByteArray seed =
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);\n"
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2030-12-31') MATCHING (KEY_NAME);\n"
-      "COMMIT;\nSET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(13); BEGIN\n"
-      "  WHILE (I <= " + QByteArray::number(tills) + ") DO BEGIN\n"
-      "    UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (:I, 'Магазин ' || :I) MATCHING (ID);\n"
-      "    UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (:I, 'Каса ' || :I) MATCHING (ID);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+      "'2026-01-01') MATCHING (KEY_NAME);\n"
+      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+      "'2030-12-31') MATCHING (KEY_NAME);\n"
+      "COMMIT;\nSET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(13); "
+      "BEGIN\n"
+      "  WHILE (I <= " +
+      QByteArray::number(tills) +
+      ") DO BEGIN\n"
+      "    UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (:I, 'Магазин ' || :I) MATCHING "
+      "(ID);\n"
+      "    UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (:I, 'Каса ' || :I) MATCHING "
+      "(ID);\n"
       "    I = I + 1;\n"
       "  END\n"
       "  I = 1;\n"
-      "  WHILE (I <= " + QByteArray::number(kTillGoods) + ") DO BEGIN\n"
+      "  WHILE (I <= " +
+      QByteArray::number(kTillGoods) +
+      ") DO BEGIN\n"
       "    C = '4' || LPAD(I, 12, '0');\n"
-      "    INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (:I, 'Товар ' || :I, 1, 1, 0);\n"
+      "    INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (:I, 'Товар ' || "
+      ":I, 1, 1, 0);\n"
       "    INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (:I, :I, :C);\n"
-      "    INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (:I, :I, :C, 10, 12.5);\n"
+      "    INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (:I, "
+      ":I, :C, 10, 12.5);\n"
       "    I = I + 1;\n"
       "  END\n"
       "END^\nSET TERM ; ^\nCOMMIT;\n";
   return QString::fromUtf8(seed);
 }
 
-inline std::unique_ptr<TFbDataSet> MakeTillDataSet(TFbDatabase* db, const TDataSetDecl& d, TFbTransaction* read,
-                                                   TFbTransaction* write) {
+inline std::unique_ptr<TFbDataSet> MakeTillDataSet(TFbDatabase* db, const TDataSetDecl& d,
+                                                   TFbTransaction* read, TFbTransaction* write) {
   auto ds = std::make_unique<TFbDataSet>(db);
   ds->setObjectName(d.Name);
   ds->SetSelectSQL(d.SelectSQL);
@@ -76,7 +87,9 @@ inline std::unique_ptr<TFbDataSet> MakeTillDataSet(TFbDatabase* db, const TDataS
   return ds;
 }
 
-inline QString TillCode(int goods) { return QStringLiteral("4%1").arg(goods, 12, 10, QLatin1Char('0')); }
+inline QString TillCode(int goods) {
+  return QStringLiteral("4%1").arg(goods, 12, 10, QLatin1Char('0'));
+}
 
 // One till selling receipts of kTillLinesPerReceipt lines until stop.
 inline void Sell(const QString& database, const QString& user, const QString& password, TTill& till,
@@ -98,7 +111,8 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
   lines->SetParam(QStringLiteral("SHOWDEL"), 0);
   lines->Open();
   std::mt19937 random(unsigned(till.Desk));
-  std::uniform_int_distribution<int> any(kTillPopular + 1, kTillGoods), popular(1, kTillPopular), coin(0, 1);
+  std::uniform_int_distribution<int> any(kTillPopular + 1, kTillGoods), popular(1, kTillPopular),
+      coin(0, 1);
   while (!stop) {
     qint64 id = 0;
     try {
@@ -129,7 +143,8 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
         till.ScanMs.push_back(Seconds(start) * 1000);
       }
       headers->Edit();
-      headers->SetFieldValue(QStringLiteral("PAY_SUMM"), headers->FieldValue(QStringLiteral("SLL_SUMM")));
+      headers->SetFieldValue(QStringLiteral("PAY_SUMM"),
+                             headers->FieldValue(QStringLiteral("SLL_SUMM")));
       headers->SetFieldValue(QStringLiteral("COMMITED"), 1);
       headers->Post();
       write.Commit();
@@ -137,7 +152,8 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
     } catch (const EFbError& e) {
       // What the sale screen would show the cashier; the receipt stays as the database has it.
       ++till.Errors;
-      if (till.Errors <= 3) std::fprintf(stderr, "till %d: %s\n", till.Desk, qPrintable(e.ForUser()));
+      if (till.Errors <= 3)
+        std::fprintf(stderr, "till %d: %s\n", till.Desk, qPrintable(e.ForUser()));
       if (headers->State() != TFbDataSetState::Browse) headers->Cancel();
       if (lines->State() != TFbDataSetState::Browse) lines->Cancel();
       write.RollbackNoThrow();
@@ -150,8 +166,9 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
 
 // Tills 1..n sell on their threads for `seconds`; meanwhile the calling thread runs `meanwhile`
 // again and again (sleeps when there is none). The tills as they ended.
-inline std::vector<TTill> RunTills(const QString& database, const QString& user, const QString& password, int n,
-                                   int seconds, const std::function<void()>& meanwhile = {}) {
+inline std::vector<TTill> RunTills(const QString& database, const QString& user,
+                                   const QString& password, int n, int seconds,
+                                   const std::function<void()>& meanwhile = {}) {
   std::vector<TTill> tills(static_cast<size_t>(n));
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;

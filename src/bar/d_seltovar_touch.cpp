@@ -27,8 +27,8 @@ namespace {
 const QString kGroupsSQL = QStringLiteral(
     "select g.oid, g.oname from generate_groupstree(0) g join s_settings s on s.key_value = g.oid "
     "and s.key_name = 'CBR_MENU_GROUP' order by g.oname");
-const QString kDishesSQL =
-    QStringLiteral("select out_tid, out_gid, out_tname from cbr_showmenu(current_date, :CAFFEE_ID)");
+const QString kDishesSQL = QStringLiteral(
+    "select out_tid, out_gid, out_tname from cbr_showmenu(current_date, :CAFFEE_ID)");
 const QString kTodaySQL = QStringLiteral("select current_date from rdb$database");
 // The group buttons' column: the page control starts right of two buttons.
 constexpr int kGroupsWidth = 302;
@@ -72,14 +72,16 @@ QString CounterText(const TDecimal& value) {
 }
 
 const TListWindowDecl& TdlgSelTovarTouch::Declaration() {
-  static const TListWindowDecl decl{.Name = QStringLiteral("dlgSelTovarTouch"),
-                                    .DataSets = {{.Name = QStringLiteral("qryGroups"), .SelectSQL = kGroupsSQL},
-                                                 {.Name = QStringLiteral("qryDishes"), .SelectSQL = kDishesSQL},
-                                                 {.Name = QStringLiteral("qryToday"), .SelectSQL = kTodaySQL}}};
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("dlgSelTovarTouch"),
+      .DataSets = {{.Name = QStringLiteral("qryGroups"), .SelectSQL = kGroupsSQL},
+                   {.Name = QStringLiteral("qryDishes"), .SelectSQL = kDishesSQL},
+                   {.Name = QStringLiteral("qryToday"), .SelectSQL = kTodaySQL}}};
   return decl;
 }
 
-TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelTovarTouch"));
   setWindowTitle(QStringLiteral("Вибір товару"));
   pnlMain = new QWidget(ClientArea());
@@ -97,7 +99,8 @@ TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* par
     b->setObjectName(QLatin1String(name));
     b->setText(QLatin1String(caption));
     b->setFixedSize(32, 32);
-    connect(b, &QToolButton::clicked, this, [this, amount] { CounterStep(TDecimal::Parse(QLatin1String(amount))); });
+    connect(b, &QToolButton::clicked, this,
+            [this, amount] { CounterStep(TDecimal::Parse(QLatin1String(amount))); });
     return b;
   };
   btnLess = step("btnLess", "<", "-0.5");
@@ -113,8 +116,9 @@ TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* par
   btnMore = step("btnMore", ">", "0.5");
   lblOrderInfo = new QLabel(QStringLiteral("Інформація про замовлення"), pnlCounter);
   lblOrderInfo->setObjectName(QStringLiteral("lblOrderInfo"));
-  for (QWidget* w : {static_cast<QWidget*>(btnLess), static_cast<QWidget*>(btnMinus), static_cast<QWidget*>(edtCount),
-                     static_cast<QWidget*>(btnPlus), static_cast<QWidget*>(btnMore)})
+  for (QWidget* w : {static_cast<QWidget*>(btnLess), static_cast<QWidget*>(btnMinus),
+                     static_cast<QWidget*>(edtCount), static_cast<QWidget*>(btnPlus),
+                     static_cast<QWidget*>(btnMore)})
     counter->addWidget(w);
   counter->addSpacing(20);
   counter->addWidget(lblOrderInfo, 1);
@@ -126,7 +130,8 @@ TdlgSelTovarTouch::TdlgSelTovarTouch(const TWindowContext& context, QWidget* par
 
 void TdlgSelTovarTouch::FormCreate() {
   TfrmParentDlg::FormCreate();
-  const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
+                                                     : QRect(0, 0, 1024, 768);
   resize(int(std::lround(0.95 * screen.width())), int(std::lround(0.95 * screen.height())));
   BuildMenu();
 }
@@ -270,7 +275,8 @@ void TdlgSelTovarTouch::DishClick(int tovarId) {
   } else {
     // One more of a dish already chosen.
     TDecimal amount;
-    if (!TryReadUserNumber(TovarList.at(at).section(QLatin1Char('='), 1), amount)) amount = TDecimal();
+    if (!TryReadUserNumber(TovarList.at(at).section(QLatin1Char('='), 1), amount))
+      amount = TDecimal();
     SetCount(amount + TDecimal::FromInt64(1));
     WriteCurrentEntry();
   }
@@ -303,14 +309,17 @@ void TdlgSelTovarTouch::CounterStep(const TDecimal& step) {
 void TdlgSelTovarTouch::edtCountClick() {
   TDecimal value;
   if (!TryReadUserNumber(edtCount->text(), value)) value = TDecimal::FromInt64(1);
-  const std::optional<TDecimal> result = AskBarNumber(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
+  const std::optional<TDecimal> result =
+      AskBarNumber(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
   // An amount is above zero.
   if (result && *result > TDecimal()) SetCount(*result);
   WriteCurrentEntry();
   UpdateInfo();
 }
 
-void TdlgSelTovarTouch::UpdateInfo() { lblOrderInfo->setText(OrderInfoText(int(TovarList.size()))); }
+void TdlgSelTovarTouch::UpdateInfo() {
+  lblOrderInfo->setText(OrderInfoText(int(TovarList.size())));
+}
 
 bool TdlgSelTovarTouch::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pnlMain && event->type() == QEvent::Resize) PlaceMenu();

@@ -34,8 +34,9 @@ QString CounterText(const TDecimal& value);
 class TdlgSelTovarTouch : public TfrmParentDlg {
   Q_OBJECT
 
-public:
-  explicit TdlgSelTovarTouch(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgSelTovarTouch(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
 
   static const TListWindowDecl& Declaration();
 
@@ -68,11 +69,11 @@ public:
   QToolButton* btnPlus = nullptr;
   QToolButton* btnMore = nullptr;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   void ClearMenu();
   void PlaceMenu();
   void SetCount(const TDecimal& value);

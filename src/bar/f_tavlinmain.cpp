@@ -29,15 +29,15 @@
 #include "d_valueslist.h"
 #include "f_touchbar.h"
 #include "m_printclient.h"
+#include "u_barclassicreg.h"
 #include "u_barslots.h"
+#include "u_behaviourdefaults.h"
 #include "u_commondialogs.h"
-#include "u_goodsdialogs.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
+#include "u_goodsdialogs.h"
 #include "u_logger.h"
 #include "u_messages.h"
-#include "u_barclassicreg.h"
-#include "u_behaviourdefaults.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
@@ -48,19 +48,21 @@ const QString kHourSQL = QStringLiteral("select extract(hour from current_time) 
 // Found or made in one statement: two terminals logging in at once cannot both make it (the
 // day key of S_CASH refuses the second, which then finds the first's row).
 const QString kDayRowSQL = QStringLiteral(
-    "merge into s_cash c using rdb$database d on c.p_date = current_date and c.p_cachedesk = :P_CACHEDESK "
+    "merge into s_cash c using rdb$database d on c.p_date = current_date and c.p_cachedesk = "
+    ":P_CACHEDESK "
     "when not matched then insert (p_date, p_storage, p_cachedesk, p_worker) "
     "values (current_date, :P_STORAGE, :P_CACHEDESK, :P_WORKER)");
-const QString kDayFoundSQL =
-    QStringLiteral("select count(*) from s_cash where p_date = current_date and p_cachedesk = :P_CACHEDESK");
+const QString kDayFoundSQL = QStringLiteral(
+    "select count(*) from s_cash where p_date = current_date and p_cachedesk = :P_CACHEDESK");
 const QString kTouchClass = QStringLiteral("TfrmTouchBar");
 const QString kClassicClass = QStringLiteral("TfrmBar");
 
 }  // namespace
 
-const QString kOrderWaiterSQL = QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID");
-const QString kConvertOrderSQL =
-    QStringLiteral("execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)");
+const QString kOrderWaiterSQL =
+    QStringLiteral("select first 1 waiter_id from cbr_order_head where id = :DOC_ID");
+const QString kConvertOrderSQL = QStringLiteral(
+    "execute procedure CONVERT_DOCUMENT(:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, 0, null)");
 const QString kCloseDaySQL = QStringLiteral("execute procedure CBR_CLOSE_DAY(null, :CAFFEE_ID)");
 
 const TListWindowDecl& TfrmTavlinMain::Declaration() {
@@ -168,31 +170,37 @@ TBarDayResult TfrmTavlinMain::OpenDay() {
     return TFbQuery::SelectValue(fdbMain(), ftrRead(), kDayFoundSQL, desk).toInt() > 0;
   };
   if (found()) return TBarDayResult::Found;
-  const TFbExecResult r = fdbMain()->Execute(kDayRowSQL, {{QStringLiteral("P_CACHEDESK"), CachedeskID()},
-                                                          {QStringLiteral("P_STORAGE"), StorageID()},
-                                                          {QStringLiteral("P_WORKER"), UserID()}});
+  const TFbExecResult r =
+      fdbMain()->Execute(kDayRowSQL, {{QStringLiteral("P_CACHEDESK"), CachedeskID()},
+                                      {QStringLiteral("P_STORAGE"), StorageID()},
+                                      {QStringLiteral("P_WORKER"), UserID()}});
   if (r.Ok()) return TBarDayResult::Made;
   // Another terminal made it at the same moment: its row serves this desk as well.
   if (found()) return TBarDayResult::Found;
-  LogLine(llError, QStringLiteral("The day row of cash desk %1 was not written: %2").arg(CachedeskID()).arg(r.UserMessage()));
+  LogLine(llError, QStringLiteral("The day row of cash desk %1 was not written: %2")
+                       .arg(CachedeskID())
+                       .arg(r.UserMessage()));
   ShowError(QStringLiteral("Не вдалось відкрити робочий день каси:\n") + r.UserMessage(), this);
   return TBarDayResult::Failed;
 }
 
 TfrmParentBase* TfrmTavlinMain::OpenOrderWindow() {
   TAppSettings* settings = CurrentSettings();
-  const bool touch = settings && settings->Root().GetBoolByPath(QStringLiteral("Behaviour.using_touch_interface"), false);
+  const bool touch = settings && settings->Root().GetBoolByPath(
+                                     QStringLiteral("Behaviour.using_touch_interface"), false);
   const QString cls = touch ? kTouchClass : kClassicClass;
   const TWindowEntry* entry = WindowRegistry().ByClass(cls);
   if (!entry) {
-    TSharedDialogs::NotAvailable(touch ? QStringLiteral("Сенсорний екран замовлень") : QStringLiteral("Список замовлень"));
+    TSharedDialogs::NotAvailable(touch ? QStringLiteral("Сенсорний екран замовлень")
+                                       : QStringLiteral("Список замовлень"));
     return nullptr;
   }
   TfrmParentBase* form = nullptr;
   try {
     form = OpenRegisteredWindow(*entry, TOpenVia::Document);
   } catch (...) {
-    LogLine(llError, touch ? QStringLiteral("Error creating form frmTouchbar") : QStringLiteral("Error creating form frmBar"));
+    LogLine(llError, touch ? QStringLiteral("Error creating form frmTouchbar")
+                           : QStringLiteral("Error creating form frmBar"));
     throw;
   }
   if (!form) return nullptr;
@@ -203,7 +211,9 @@ TfrmParentBase* TfrmTavlinMain::OpenOrderWindow() {
 
 TfrmParentBase* TfrmTavlinMain::OrderWindow() const { return FOrderWindow; }
 
-int TfrmTavlinMain::CurrentOrderID() const { return OrderWindowValue(FOrderWindow, "CurrentOrderID", 0); }
+int TfrmTavlinMain::CurrentOrderID() const {
+  return OrderWindowValue(FOrderWindow, "CurrentOrderID", 0);
+}
 
 namespace {
 

@@ -34,7 +34,7 @@ enum class TBarDayResult {
 class TfrmTavlinMain : public TfrmParentMain {
   Q_OBJECT
 
-public:
+ public:
   // The program's one registration, run by its start-up: the shared dialogs and the windows
   // (the wiring test runs it and fails on an empty slot).
   static void RegisterProgram(TWindowRegistry& registry);
@@ -77,10 +77,10 @@ public:
   QToolBar* tlbMain = nullptr;
   QAction* Action(const char* name) const;
 
-protected:
+ protected:
   QList<QToolBar*> ProgramToolBars() const override;
 
-private:
+ private:
   void BuildToolBar();
   // The main block's dialogs, each made once, in its order.
   void CreateProgramForms();

@@ -10,8 +10,8 @@
 #include "d_takemoney.h"
 #include "f_parentchild.h"
 #include "f_tavlinmain.h"
-#include "u_commandbar.h"
 #include "u_barslots.h"
+#include "u_commandbar.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
@@ -25,15 +25,20 @@ namespace {
 const TToolCommand<TfrmTavlinMain> kButtons[] = {
     {"tbtLogin", "ButtonLogin", "Зареєструватись", &TfrmTavlinMain::tbtLoginClick, true},
     {"tbtNewOrder", "ButtonNewOrder", "Нове замовлення", &TfrmTavlinMain::tbtNewOrderClick},
-    {"tbtApplyOrder", "ButtonApplyOrder", "Змінити стан замовлення", &TfrmTavlinMain::tbtApplyOrderClick},
-    {"tbtCancelOrder", "ButtonCancelOrder", "Відхилити замовлення", &TfrmTavlinMain::tbtCancelOrderClick, true},
+    {"tbtApplyOrder", "ButtonApplyOrder", "Змінити стан замовлення",
+     &TfrmTavlinMain::tbtApplyOrderClick},
+    {"tbtCancelOrder", "ButtonCancelOrder", "Відхилити замовлення",
+     &TfrmTavlinMain::tbtCancelOrderClick, true},
     {"tbtPreview", "ButtonPreview", "Переглянути чек", &TfrmTavlinMain::tbtPreviewClick},
     {"tbtPrint", "ButtonPrint", "Роздрукувати чек", &TfrmTavlinMain::tbtPrintClick, true},
-    {"tbtSelectClient", "ButtonSelectClient", "Вибрати клієнта", &TfrmTavlinMain::tbtSelectClientClick},
-    {"tbtConvert", "ButtonConvert", "Перетворити у товарний кредит", &TfrmTavlinMain::tbtConvertClick, true},
+    {"tbtSelectClient", "ButtonSelectClient", "Вибрати клієнта",
+     &TfrmTavlinMain::tbtSelectClientClick},
+    {"tbtConvert", "ButtonConvert", "Перетворити у товарний кредит",
+     &TfrmTavlinMain::tbtConvertClick, true},
     {"tbtCash", "ButtonCash", "Прийом і видача готівки", &TfrmTavlinMain::tbtCashClick},
     {"tbtDeposit", "ButtonDeposit", "Завдатки", &TfrmTavlinMain::tbtDepositClick},
-    {"tbtTakeContainer", "ButtonTakeContainer", "Прийняти контейнер", &TfrmTavlinMain::tbtTakeContainerClick, true},
+    {"tbtTakeContainer", "ButtonTakeContainer", "Прийняти контейнер",
+     &TfrmTavlinMain::tbtTakeContainerClick, true},
     {"tbtShowReport", "ButtonShowReport", "Денний звіт", &TfrmTavlinMain::tbtShowReportClick},
     {"tbtPassCash", "ButtonPassCash", "Здати касу", &TfrmTavlinMain::tbtPassCashClick},
     {"tbtInventory", "ButtonInventory", "Інвентаризація", &TfrmTavlinMain::tbtInventoryClick},
@@ -57,22 +62,30 @@ namespace {
 void OrderCommand(QObject* window, const char* member, const QString& caption) {
   if (!window) return;
   if (!InvokeOrderWindow(window, member))
-    ShowInformation(QStringLiteral("Команда «%1» діє у списку замовлень, а не на сенсорному екрані.").arg(caption));
+    ShowInformation(
+        QStringLiteral("Команда «%1» діє у списку замовлень, а не на сенсорному екрані.")
+            .arg(caption));
 }
 }  // namespace
 
-void TfrmTavlinMain::tbtNewOrderClick() { OrderCommand(FOrderWindow, "NewOrder", QStringLiteral("Нове замовлення")); }
+void TfrmTavlinMain::tbtNewOrderClick() {
+  OrderCommand(FOrderWindow, "NewOrder", QStringLiteral("Нове замовлення"));
+}
 
 void TfrmTavlinMain::tbtApplyOrderClick() {
   if (!FOrderWindow) return;
-  if (!BarSlots().ChooseOrderState) return TSharedDialogs::NotAvailable(QStringLiteral("Статус замовлення"));
+  if (!BarSlots().ChooseOrderState)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Статус замовлення"));
   const std::optional<int> state = BarSlots().ChooseOrderState();
   if (!state || *state < 0 || *state > 5) return;
   if (!InvokeOrderWindow(FOrderWindow, "ChangeOrderState", *state))
-    ShowInformation(QStringLiteral("Команда «Змінити стан замовлення» діє у списку замовлень, а не на сенсорному екрані."));
+    ShowInformation(QStringLiteral(
+        "Команда «Змінити стан замовлення» діє у списку замовлень, а не на сенсорному екрані."));
 }
 
-void TfrmTavlinMain::tbtCancelOrderClick() { OrderCommand(FOrderWindow, "DelOrder", QStringLiteral("Відхилити замовлення")); }
+void TfrmTavlinMain::tbtCancelOrderClick() {
+  OrderCommand(FOrderWindow, "DelOrder", QStringLiteral("Відхилити замовлення"));
+}
 
 void TfrmTavlinMain::tbtPreviewClick() {
   TfrmParentChild* child = ActiveListWindow();
@@ -84,7 +97,9 @@ void TfrmTavlinMain::tbtPreviewClick() {
     PreviewDocument(child->DocumentType());
 }
 
-void TfrmTavlinMain::tbtPrintClick() { OrderCommand(FOrderWindow, "SaveDocToHistory", QStringLiteral("Роздрукувати чек")); }
+void TfrmTavlinMain::tbtPrintClick() {
+  OrderCommand(FOrderWindow, "SaveDocToHistory", QStringLiteral("Роздрукувати чек"));
+}
 
 void TfrmTavlinMain::tbtSelectClientClick() {
   TdlgSelCAgent* picker = dlgSelCAgent();
@@ -98,39 +113,43 @@ void TfrmTavlinMain::tbtSelectClientClick() {
 void TfrmTavlinMain::tbtConvertClick() {
   const int order = CurrentOrderID();
   if (order <= 0) {
-    if (FOrderWindow) ShowInformation(QStringLiteral("Виберіть замовлення, яке потрібно перетворити."));
+    if (FOrderWindow)
+      ShowInformation(QStringLiteral("Виберіть замовлення, яке потрібно перетворити."));
     return;
   }
   if (!AskYesNo(QStringLiteral("Занести замовлення в товарний кредит?"), this)) return;
   // The goods credit is the waiter's, whoever converts it.
-  const QVariant waiter = TFbQuery::SelectValue(fdbMain(), ftrRead(),
-                                                kOrderWaiterSQL,
+  const QVariant waiter = TFbQuery::SelectValue(fdbMain(), ftrRead(), kOrderWaiterSQL,
                                                 {{QStringLiteral("DOC_ID"), order}});
   const TFbExecResult r =
-      fdbMain()->Execute(kConvertOrderSQL,
-                         {{QStringLiteral("DOC_ID"), order},
-                          {QStringLiteral("INC_TYPE"), 39},
-                          {QStringLiteral("OUT_TYPE"), 19},
-                          {QStringLiteral("USER_ID"), waiter}});
+      fdbMain()->Execute(kConvertOrderSQL, {{QStringLiteral("DOC_ID"), order},
+                                            {QStringLiteral("INC_TYPE"), 39},
+                                            {QStringLiteral("OUT_TYPE"), 19},
+                                            {QStringLiteral("USER_ID"), waiter}});
   if (r.Ok()) {
     ShowInformation(QStringLiteral("Перетворення завершено успішно"), this);
     return;
   }
   // The database's refusal (paid, already converted, no client...) tells the waiter what to fix.
-  LogLine(llError, QStringLiteral("Order %1 was not converted into goods credit: %2").arg(order).arg(r.UserMessage()));
-  ShowError(QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n") + r.UserMessage(), this);
+  LogLine(llError, QStringLiteral("Order %1 was not converted into goods credit: %2")
+                       .arg(order)
+                       .arg(r.UserMessage()));
+  ShowError(QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n") + r.UserMessage(),
+            this);
 }
 
 void TfrmTavlinMain::tbtCashClick() { TakeMoneyCommand(); }
 
 void TfrmTavlinMain::tbtDepositClick() {
-  if (!BarSlots().Deposit) return TSharedDialogs::NotAvailable(QStringLiteral("Замовлення наперед"));
+  if (!BarSlots().Deposit)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Замовлення наперед"));
   const int order = CurrentOrderID();
   if (order > 0) BarSlots().Deposit(order);
 }
 
 void TfrmTavlinMain::tbtTakeContainerClick() {
-  if (!BarSlots().TakeContainer) return TSharedDialogs::NotAvailable(QStringLiteral("Виберіть контейнер"));
+  if (!BarSlots().TakeContainer)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Виберіть контейнер"));
   BarSlots().TakeContainer();
 }
 
@@ -142,10 +161,12 @@ void TfrmTavlinMain::tbtShowReportClick() {
 void TfrmTavlinMain::tbtPassCashClick() {
   TdlgPassCash* pass = dlgPassCash();
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
-  const TFbExecResult r = fdbMain()->Execute(kCloseDaySQL,
-                                             {{QStringLiteral("CAFFEE_ID"), StorageID()}});
+  const TFbExecResult r =
+      fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), StorageID()}});
   if (r.Ok()) return;
-  LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2").arg(StorageID()).arg(r.UserMessage()));
+  LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2")
+                       .arg(StorageID())
+                       .arg(r.UserMessage()));
   ShowError(QStringLiteral("Касу здано, але день не закрито:\n") + r.UserMessage(), this);
 }
 

@@ -34,7 +34,8 @@ constexpr int kCafeOrders = 46;
 const QString kClosedCheck = QStringLiteral("Чек закрито: спершу відкотіть його.");
 
 TDecimal DecimalOf(TFbDataSet* ds, const char* field) {
-  return ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QLatin1String(field)).AsDecimal() : TDecimal();
+  return ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QLatin1String(field)).AsDecimal()
+                                        : TDecimal();
 }
 
 }  // namespace
@@ -44,13 +45,16 @@ void RegisterTouchBar(TWindowRegistry& registry) {
                                               &TfrmTouchBar::Declaration()));
   // The menu picker is a dialog; its entry carries its statements for the schema test.
   registry.Register({.ClassName = QStringLiteral("TdlgSelTovarTouch"),
-                     .Make = [](const TWindowContext& context) -> TfrmParentBase* { return new TdlgSelTovarTouch(context); },
+                     .Make = [](const TWindowContext& context) -> TfrmParentBase* {
+                       return new TdlgSelTovarTouch(context);
+                     },
                      .Declaration = &TdlgSelTovarTouch::Declaration()});
 }
 
 const TListWindowDecl& TfrmTouchBar::Declaration() { return TouchBarStatementsDecl(); }
 
-TfrmTouchBar::TfrmTouchBar(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmTouchBar::TfrmTouchBar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(TouchBarWindowDecl());
   fdsCheckList = DeclaredDataSet(QStringLiteral("fdsCheckList"));
   fdsContents = DeclaredDataSet(QStringLiteral("fdsContents"));
@@ -58,15 +62,18 @@ TfrmTouchBar::TfrmTouchBar(const TWindowContext& context, QWidget* parent) : Tfr
   edbCheckList = DeclaredGrid(QStringLiteral("edbCheckList"));
   edbContents = DeclaredGrid(QStringLiteral("edbContents"));
   // The tick is the screen's own, by line id: never a stored column.
-  fdsContents->AddCalculatedField(QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
-    return QVariant(FTicked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
-  });
+  fdsContents->AddCalculatedField(
+      QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
+        return QVariant(
+            FTicked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
+      });
   BuildLayout();
   connect(fdsCheckList, &TFbDataSet::CurrentChanged, this, [this](int) { UpdateCloseCaption(); });
   fdsCheckList->AfterPost.Add([this](TFbDataSet&) { UpdateCloseCaption(); });
   fdsCheckList->AfterOpen.Add([this](TFbDataSet&) { UpdateCloseCaption(); });
   edbCheckList->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const int state = fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ORDER_STATE"))).toInt();
+    const int state =
+        fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ORDER_STATE"))).toInt();
     style.Foreground = state == 5 ? QColor(128, 128, 128) : QColor(0, 0, 0);
   });
   connect(edbCheckList->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
@@ -112,7 +119,8 @@ void TfrmTouchBar::BuildLayout() {
   main->addWidget(pnlPlot, 1);
   main->addWidget(pnlTableInfo);
   // The declaration stacked the two grids; they now live in the right panel.
-  delete ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
+  delete ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"),
+                                              Qt::FindDirectChildrenOnly);
   auto* holder = new QWidget(ContentArea());
   holder->setLayout(main);
   ContentArea()->layout()->addWidget(holder);
@@ -143,10 +151,12 @@ void TfrmTouchBar::BuildButtons() {
   const auto notDone = [this] { ShowInformation(QStringLiteral("Не реалізовано"), this); };
   btnNewCheck = button("btnNewCheck", QStringLiteral("Новий чек"), [this] { btnNewCheckClick(); });
   btnAddDish = button("btnAddDish", QStringLiteral("Додати страву"), [this] { btnAddDishClick(); });
-  btnDelDish = button("btnDelDish", QStringLiteral("Забрати страву"), [this] { btnDelDishClick(); });
-  btnChangeCheck = button("btnChangeCheck", QStringLiteral("Перенести в інший чек"), [this] { btnChangeCheckClick(); });
-  btnShowClosedChecks =
-      button("btnShowClosedChecks", QStringLiteral("Показати закриті чеки"), [this] { btnShowClosedChecksClick(); });
+  btnDelDish =
+      button("btnDelDish", QStringLiteral("Забрати страву"), [this] { btnDelDishClick(); });
+  btnChangeCheck = button("btnChangeCheck", QStringLiteral("Перенести в інший чек"),
+                          [this] { btnChangeCheckClick(); });
+  btnShowClosedChecks = button("btnShowClosedChecks", QStringLiteral("Показати закриті чеки"),
+                               [this] { btnShowClosedChecksClick(); });
   // No action of their own yet: they say so rather than seem to print.
   btnPrintOrder = button("btnPrintOrder", QStringLiteral("Друкувати замовлення"), notDone);
   btnChangeTable = button("btnChangeTable", QStringLiteral("Пересісти за інший столик"),
@@ -154,14 +164,19 @@ void TfrmTouchBar::BuildButtons() {
   btnChangeTable->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(btnChangeTable, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { btnChangeTableClick(btnChangeTable->mapToGlobal(at)); });
-  btnMakeDiscount = button("btnMakeDiscount", QStringLiteral("Зробити знижку"), [this] { btnMakeDiscountClick(); });
+  btnMakeDiscount = button("btnMakeDiscount", QStringLiteral("Зробити знижку"),
+                           [this] { btnMakeDiscountClick(); });
   btnPrintCheck = button("btnPrintCheck", QStringLiteral("Друкувати чек"), notDone);
-  btnCloseCheck = button("btnCloseCheck", QStringLiteral("Закрити чек"), [this] { btnCloseCheckClick(); });
-  btnShowStats = button("btnShowStats", QStringLiteral("Статистика за день"), [this] { btnShowStatsClick(); });
-  btnPrintECRCheck = button("btnPrintECRCheck", QStringLiteral("Друкувати фіскальний чек"), notDone);
+  btnCloseCheck =
+      button("btnCloseCheck", QStringLiteral("Закрити чек"), [this] { btnCloseCheckClick(); });
+  btnShowStats =
+      button("btnShowStats", QStringLiteral("Статистика за день"), [this] { btnShowStatsClick(); });
+  btnPrintECRCheck =
+      button("btnPrintECRCheck", QStringLiteral("Друкувати фіскальний чек"), notDone);
   btnPrintXReport = button("btnPrintXReport", QStringLiteral("Друкувати X-звіт"), notDone);
   btnPrintZReport = button("btnPrintZReport", QStringLiteral("Друкувати Z-звіт"), notDone);
-  btnECRSetDatetime = button("btnECRSetDatetime", QStringLiteral("Внесення і видача готівки"), notDone);
+  btnECRSetDatetime =
+      button("btnECRSetDatetime", QStringLiteral("Внесення і видача готівки"), notDone);
 }
 
 void TfrmTouchBar::InitializeForm() {
@@ -187,7 +202,8 @@ void TfrmTouchBar::LoadFormSettings() {
   // The designed width until one is saved: a width of 0 would hide the panel and its buttons.
   int width = kTableInfoWidth;
   if (!FFormSettings.IsNil()) {
-    const int saved = FFormSettings.Node(QStringLiteral("Aligns")).GetInt(QStringLiteral("Width"), 0);
+    const int saved =
+        FFormSettings.Node(QStringLiteral("Aligns")).GetInt(QStringLiteral("Width"), 0);
     if (saved > 0) width = saved;
   }
   pnlTableInfo->setFixedWidth(width);
@@ -196,7 +212,8 @@ void TfrmTouchBar::LoadFormSettings() {
 void TfrmTouchBar::SaveFormSettings() {
   TfrmParentChild::SaveFormSettings();
   if (FInitFailed || FFormSettings.IsNil()) return;
-  FFormSettings.AddOrSetMapping(QStringLiteral("Aligns")).SetValue(QStringLiteral("Width"), pnlTableInfo->width());
+  FFormSettings.AddOrSetMapping(QStringLiteral("Aligns"))
+      .SetValue(QStringLiteral("Width"), pnlTableInfo->width());
 }
 
 // --- the current check --------------------------------------------------------------------
@@ -207,7 +224,9 @@ bool TfrmTouchBar::CheckClosed() const {
   return HasCheck() && fdsCheckList->FieldValue(QStringLiteral("ORDER_STATE")).toInt() == 5;
 }
 
-int TfrmTouchBar::CurrentOrderID() { return HasCheck() ? fdsCheckList->FieldValue(QStringLiteral("ID")).toInt() : 0; }
+int TfrmTouchBar::CurrentOrderID() {
+  return HasCheck() ? fdsCheckList->FieldValue(QStringLiteral("ID")).toInt() : 0;
+}
 
 int TfrmTouchBar::CurrentOrderWaiterID() {
   return HasCheck() ? fdsCheckList->FieldValue(QStringLiteral("WAITER_ID")).toInt() : 0;
@@ -232,12 +251,16 @@ void TfrmTouchBar::RefreshCheck() {
 }
 
 void TfrmTouchBar::UpdateCloseCaption() {
-  if (btnCloseCheck) btnCloseCheck->setText(CheckClosed() ? QStringLiteral("Відкотити чек") : QStringLiteral("Закрити чек"));
+  if (btnCloseCheck)
+    btnCloseCheck->setText(CheckClosed() ? QStringLiteral("Відкотити чек")
+                                         : QStringLiteral("Закрити чек"));
 }
 
 std::optional<TBarLogin> TfrmTouchBar::LoginStep(int minRights) {
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0 || dlgLogin->UserRights < minRights) return std::nullopt;
+  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0 ||
+      dlgLogin->UserRights < minRights)
+    return std::nullopt;
   return TBarLogin{dlgLogin->UserID, dlgLogin->UserRights};
 }
 
@@ -247,7 +270,8 @@ bool TfrmTouchBar::AppendCheck(int waiterId) {
   fdsCheckList->Append();
   fdsCheckList->SetFieldValue(QStringLiteral("TABLE_ID"), table);
   fdsCheckList->SetFieldValue(QStringLiteral("HALL_ID"), HallOfTable(table));
-  if (main->ContractorID() > 0) fdsCheckList->SetFieldValue(QStringLiteral("CAGENT_ID"), main->ContractorID());
+  if (main->ContractorID() > 0)
+    fdsCheckList->SetFieldValue(QStringLiteral("CAGENT_ID"), main->ContractorID());
   fdsCheckList->SetFieldValue(QStringLiteral("WAITER_ID"), waiterId);
   try {
     fdsCheckList->Post();
@@ -261,13 +285,15 @@ bool TfrmTouchBar::AppendCheck(int waiterId) {
 // --- commands ------------------------------------------------------------------------------
 
 void TfrmTouchBar::btnNewCheckClick() {
-  if (ActiveTable() == 0) return ShowInformation(QStringLiteral("Виберіть столик перш ніж створювати замовлення"), this);
+  if (ActiveTable() == 0)
+    return ShowInformation(QStringLiteral("Виберіть столик перш ніж створювати замовлення"), this);
   if (const std::optional<TBarLogin> login = LoginStep()) AppendCheck(login->UserID);
   RefreshPlot();
 }
 
 void TfrmTouchBar::btnAddDishClick() {
-  if (ActiveTable() == 0) return ShowInformation(QStringLiteral("Виберіть столик перш ніж створювати замовлення"), this);
+  if (ActiveTable() == 0)
+    return ShowInformation(QStringLiteral("Виберіть столик перш ніж створювати замовлення"), this);
   const std::optional<TBarLogin> login = LoginStep();
   if (!login) return RefreshPlot();
   TdlgSelTovarTouch* picker = dlgSelTovarTouch();
@@ -280,7 +306,8 @@ void TfrmTouchBar::btnAddDishClick() {
     if (!TryReadUserNumber(entry.section(QLatin1Char('='), 1), amount)) continue;
     fdsContents->Append();
     fdsContents->SetFieldValue(QStringLiteral("HEAD_ID"), head);
-    fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), entry.section(QLatin1Char('='), 0, 0).toInt());
+    fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"),
+                               entry.section(QLatin1Char('='), 0, 0).toInt());
     fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), QVariant::fromValue(amount));
     fdsContents->SetFieldValue(QStringLiteral("WAITER_ID"), login->UserID);
     try {
@@ -314,16 +341,18 @@ void TfrmTouchBar::btnDelDishClick() {
 void TfrmTouchBar::btnChangeCheckClick() {
   if (!HasCheck()) return;
   if (fdsCheckList->RecordCount() == 1)
-    return ShowInformation(QStringLiteral("Страви можна переносити лише у межах одного столика. \r\n"
-                                          "Створіть новий чек на цьому столику якщо потрібно."),
-                           this);
+    return ShowInformation(
+        QStringLiteral("Страви можна переносити лише у межах одного столика. \r\n"
+                       "Створіть новий чек на цьому столику якщо потрібно."),
+        this);
   if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep()) return;
   const int source = CurrentOrderID();
   QStringList numbers;
   QList<int> ids;
   for (int row = 0; row < fdsCheckList->RecordCount(); ++row) {
-    numbers << fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ORDER_NUMBER"))).toString();
+    numbers << fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ORDER_NUMBER")))
+                   .toString();
     ids << fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ID"))).toInt();
   }
   const int chosen = ChooseOption(QStringLiteral("У який чек перенести страви?"), numbers);
@@ -347,8 +376,7 @@ void TfrmTouchBar::btnChangeCheckClick() {
       scope.Commit();
       FTicked.clear();
     } catch (const EFbError& e) {
-      ShowError(QStringLiteral("Не вдалось перенести страви:\n") + e.ForUser(),
-                this);
+      ShowError(QStringLiteral("Не вдалось перенести страви:\n") + e.ForUser(), this);
     }
   }
   ReloadChecks();
@@ -359,7 +387,8 @@ void TfrmTouchBar::btnChangeCheckClick() {
 void TfrmTouchBar::btnShowClosedChecksClick() {
   const bool show = fdsCheckList->Param(QStringLiteral("SHOWCLOSEDORDERS")).toInt() != 1;
   fdsCheckList->SetParam(QStringLiteral("SHOWCLOSEDORDERS"), show ? 1 : 0);
-  btnShowClosedChecks->setText(show ? QStringLiteral("Заховати закриті чеки") : QStringLiteral("Показати закриті чеки"));
+  btnShowClosedChecks->setText(show ? QStringLiteral("Заховати закриті чеки")
+                                    : QStringLiteral("Показати закриті чеки"));
   ReloadChecks();
 }
 
@@ -369,7 +398,9 @@ void TfrmTouchBar::BuildTablesMenu() {
   QMenu* hall = nullptr;
   int hallId = -1;
   for (int row = 0; row < fdsTableState->RecordCount(); ++row) {
-    const auto value = [&](const char* f) { return fdsTableState->Value(row, fdsTableState->FieldIndex(QLatin1String(f))); };
+    const auto value = [&](const char* f) {
+      return fdsTableState->Value(row, fdsTableState->FieldIndex(QLatin1String(f)));
+    };
     if (!hall || value("HALL_ID").toInt() != hallId) {
       hallId = value("HALL_ID").toInt();
       hall = pppChangePlace->addMenu(value("HALL_NAME").toString());
@@ -378,14 +409,19 @@ void TfrmTouchBar::BuildTablesMenu() {
     QAction* table = hall->addAction(value("TABLE_NAME").toString());
     const int tableId = value("TABLE_ID").toInt();
     table->setProperty("Tag", tableId);
-    connect(table, &QAction::triggered, this, [this, tableId, h = hallId] { ChangeTableTo(tableId, h); });
+    connect(table, &QAction::triggered, this,
+            [this, tableId, h = hallId] { ChangeTableTo(tableId, h); });
   }
 }
 
-void TfrmTouchBar::btnChangeTableClick(const QPoint& globalPos) { pppChangePlace->popup(globalPos); }
+void TfrmTouchBar::btnChangeTableClick(const QPoint& globalPos) {
+  pppChangePlace->popup(globalPos);
+}
 
 void TfrmTouchBar::ChangeTableTo(int tableId, int hallId) {
-  if (!HasCheck()) return ShowInformation(QStringLiteral("У вас немає чеку щоб перенести його за інший столик."), this);
+  if (!HasCheck())
+    return ShowInformation(QStringLiteral("У вас немає чеку щоб перенести його за інший столик."),
+                           this);
   if (!LoginStep(1)) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("TABLE_ID"), tableId);
@@ -404,7 +440,8 @@ void TfrmTouchBar::btnMakeDiscountClick() {
   if (!HasCheck()) return;
   if (!BarSlots().MakeDiscount) return TSharedDialogs::NotAvailable(QStringLiteral("Знижка"));
   const TDecimal out = DecimalOf(fdsCheckList, "OUT_SUMM");
-  const std::optional<TBarDiscount> d = BarSlots().MakeDiscount(out, out - DecimalOf(fdsCheckList, "SLL_SUMM"));
+  const std::optional<TBarDiscount> d =
+      BarSlots().MakeDiscount(out, out - DecimalOf(fdsCheckList, "SLL_SUMM"));
   if (d && d->Login.UserRights > 0) {
     if (!d->DiscountCode.isEmpty()) {
       ScanDocumentCode(-1, -1);
@@ -448,7 +485,8 @@ void TfrmTouchBar::btnCloseCheckClick() {
     } else {
       // Without the closing dialog the plain login confirms it; the sum is shown above it.
       if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-      dlgLogin->SetMessageInfo(QStringLiteral("До оплати: ") + UserNumberText(DecimalOf(fdsCheckList, "SLL_SUMM")));
+      dlgLogin->SetMessageInfo(QStringLiteral("До оплати: ") +
+                               UserNumberText(DecimalOf(fdsCheckList, "SLL_SUMM")));
       if (dlgLogin->ShowModal() == mrOk) login = TBarLogin{dlgLogin->UserID, dlgLogin->UserRights};
       dlgLogin->SetMessageInfo({});
     }
@@ -471,7 +509,8 @@ void TfrmTouchBar::btnShowStatsClick() {
   q.ExecQuery();
   QString text;
   while (!q.Eof()) {
-    text += q.Field(0).AsString() + QStringLiteral("        ") + q.Field(1).AsString() + QStringLiteral("\r\n");
+    text += q.Field(0).AsString() + QStringLiteral("        ") + q.Field(1).AsString() +
+            QStringLiteral("\r\n");
     q.Next();
   }
   q.Close();
@@ -480,10 +519,13 @@ void TfrmTouchBar::btnShowStatsClick() {
 
 void TfrmTouchBar::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 7) return;
-  const QVariant found = TFbQuery::SelectValue(Context().Database, Context().Read, kClientSQL, {{QStringLiteral("ID"), id}});
+  const QVariant found = TFbQuery::SelectValue(Context().Database, Context().Read, kClientSQL,
+                                               {{QStringLiteral("ID"), id}});
   if (found.isNull())
-    return ShowInformation(QStringLiteral("У базі даних немає клієнта з кодом картки ") + QString::number(id), this);
-  if (!HasCheck()) return ShowInformation(QStringLiteral("Виберіть чек, до якого потрібно додати клієнта."), this);
+    return ShowInformation(
+        QStringLiteral("У базі даних немає клієнта з кодом картки ") + QString::number(id), this);
+  if (!HasCheck())
+    return ShowInformation(QStringLiteral("Виберіть чек, до якого потрібно додати клієнта."), this);
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("CLIENT_ID"), id);
   try {
@@ -502,7 +544,8 @@ void TfrmTouchBar::ProcessEvent(const QString& eventName, int eventCount) {
 }
 
 void TfrmTouchBar::ReloadFromDatabase() {
-  const bool busy = Context().Main->TopDialog() || fdsCheckList->State() != TFbDataSetState::Browse ||
+  const bool busy = Context().Main->TopDialog() ||
+                    fdsCheckList->State() != TFbDataSetState::Browse ||
                     fdsContents->State() != TFbDataSetState::Browse;
   if (busy) {
     if (!FReloadPending) {
@@ -514,20 +557,22 @@ void TfrmTouchBar::ReloadFromDatabase() {
     }
     return;
   }
-  const int line = fdsContents->Active() && !fdsContents->IsEmpty() ? fdsContents->FieldValue(QStringLiteral("ID")).toInt() : 0;
+  const int line = fdsContents->Active() && !fdsContents->IsEmpty()
+                       ? fdsContents->FieldValue(QStringLiteral("ID")).toInt()
+                       : 0;
   ReloadChecks();
   fdsContents->FullRefresh();
   if (line > 0) fdsContents->Locate(QStringLiteral("ID"), line);
   RefreshPlot();
 }
 
-
 void TfrmTouchBar::CheckCellClick(const QString& field, const QPoint& globalPos) {
   if (field != QLatin1String("VISITORS_NUMBER") || !HasCheck()) return;
   // Changing a check is a command like the buttons: a login, and never on a paid check.
   if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep()) return;
-  const std::optional<TDecimal> guests = AskBarNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
+  const std::optional<TDecimal> guests =
+      AskBarNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
   if (!guests || guests->IsNegative()) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("VISITORS_NUMBER"), int(guests->ToInt64()));
@@ -549,9 +594,11 @@ void TfrmTouchBar::DishCellClick(const QString& field, const QPoint& globalPos) 
       if (CheckClosed()) {
         ShowInformation(kClosedCheck, this);
       } else if (const std::optional<TBarLogin> login = LoginStep()) {
-        if (fdsContents->FieldValue(QStringLiteral("WAITER_ID")).toInt() != login->UserID && login->UserRights < 3) {
+        if (fdsContents->FieldValue(QStringLiteral("WAITER_ID")).toInt() != login->UserID &&
+            login->UserRights < 3) {
           ShowInformation(QStringLiteral("Ви не можете змінювати чужі позиції"), this);
-        } else if (const std::optional<TDecimal> amount = AskBarNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
+        } else if (const std::optional<TDecimal> amount =
+                       AskBarNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
           fdsContents->Edit();
           fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), QVariant::fromValue(*amount));
           try {

@@ -28,8 +28,9 @@ class TfrmTouchBar : public TfrmParentChild {
   Q_OBJECT
   Q_PROPERTY(bool EditPlotAllowed READ EditPlotAllowed WRITE SetEditPlotAllowed)
 
-public:
-  explicit TfrmTouchBar(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmTouchBar(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   ~TfrmTouchBar() override;
 
   static const TListWindowDecl& Declaration();
@@ -109,10 +110,10 @@ public:
   // The designed width of the right panel, used until one is saved.
   static constexpr int kTableInfoWidth = 378;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void BuildLayout();
   void BuildButtons();
   void BuildPlotMenu();
@@ -128,7 +129,8 @@ private:
   void UpdateCloseCaption();
   // The hall of a table of the plan (the table itself for a bar place).
   int HallOfTable(int tableId) const;
-  QPushButton* MakeTableButton(QWidget* parent, const QString& prefix, int id, const QString& caption);
+  QPushButton* MakeTableButton(QWidget* parent, const QString& prefix, int id,
+                               const QString& caption);
   bool PlotMouse(QWidget* control, QEvent* event);
 
   void ReloadFromDatabase();

@@ -24,23 +24,27 @@
 namespace {
 
 constexpr int kButton = 64;
-constexpr int kStep = 74;       // a button and its gap
-constexpr int kColumns = 5;     // table buttons per row of a hall
+constexpr int kStep = 74;    // a button and its gap
+constexpr int kColumns = 5;  // table buttons per row of a hall
 constexpr int kHallMargin = 22;
 
 int TagOf(const QObject* o) { return o ? o->property("Tag").toInt() : 0; }
-bool Named(const QObject* o, const char* prefix) { return o && o->objectName().startsWith(QLatin1String(prefix)); }
+bool Named(const QObject* o, const char* prefix) {
+  return o && o->objectName().startsWith(QLatin1String(prefix));
+}
 
 }  // namespace
 
-QPushButton* TfrmTouchBar::MakeTableButton(QWidget* parent, const QString& prefix, int id, const QString& caption) {
+QPushButton* TfrmTouchBar::MakeTableButton(QWidget* parent, const QString& prefix, int id,
+                                           const QString& caption) {
   auto* b = new TTouchButton(caption, parent);
   b->setObjectName(prefix + QString::number(id));
   b->setProperty("Tag", id);
   b->setProperty("PlaceName", caption);
   b->resize(kButton, kButton);
   b->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) { PopupPlot(b, b->mapToGlobal(at)); });
+  connect(b, &QWidget::customContextMenuRequested, this,
+          [this, b](const QPoint& at) { PopupPlot(b, b->mapToGlobal(at)); });
   connect(b, &QPushButton::clicked, this, [this, b] {
     if (!FControlMoving) ChooseTable(TagOf(b), b->text());
   });
@@ -63,8 +67,8 @@ void TfrmTouchBar::BuildPlot() {
     q.SetParam(QStringLiteral("CASHDESK"), Context().Main->CachedeskID());
     q.ExecQuery();
     while (!q.Eof()) {
-      places << TPlace{q.Field(0).Value().toInt(), q.Field(1).Value().toInt(), q.Field(2).Value().toInt(),
-                       q.Field(3).AsString()};
+      places << TPlace{q.Field(0).Value().toInt(), q.Field(1).Value().toInt(),
+                       q.Field(2).Value().toInt(), q.Field(3).AsString()};
       q.Next();
     }
   }
@@ -93,7 +97,8 @@ void TfrmTouchBar::BuildPlot() {
       ++n;
     }
     const int rows = std::max(1, (n + kColumns - 1) / kColumns);
-    panel->setGeometry(8, top, 2 * kHallMargin + kColumns * kStep - (kStep - kButton), 2 * kHallMargin + rows * kStep);
+    panel->setGeometry(8, top, 2 * kHallMargin + kColumns * kStep - (kStep - kButton),
+                       2 * kHallMargin + rows * kStep);
     panel->show();
     top += panel->height() + 8;
     widest = std::max(widest, panel->width());
@@ -161,7 +166,8 @@ void TfrmTouchBar::BuildPlotMenu() {
   item("ppiDelTable", QStringLiteral("Видалити столик"), [this] { ppiDelTableClick(); });
   item("ppiMoveTable", QStringLiteral("Перенести столик"), {})->setVisible(false);
   item("mniRenameTable", QStringLiteral("Перейменувати столик"), [this] { mniRenameTableClick(); });
-  item("ppiChangeHallColor", QStringLiteral("Змінити фон залу"), [this] { ppiChangeHallColorClick(); });
+  item("ppiChangeHallColor", QStringLiteral("Змінити фон залу"),
+       [this] { ppiChangeHallColorClick(); });
   item("ppiChangeTableColor", QStringLiteral("Змінити колір столиків"), {});
   item("ppiChangeBarColor", QStringLiteral("Змінити колір бару"), {});
   item("ppiSavePlot", QStringLiteral("Зберегти налаштування"), {});
@@ -188,11 +194,14 @@ void TfrmTouchBar::PopupPlot(QWidget* on, const QPoint& globalPos) {
 
 void TfrmTouchBar::ppiAddTableClick() {
   QWidget* hall = FPlotMenuTarget;
-  if (!Named(hall, "Hall")) return ShowInformation(QStringLiteral("Виберіть зал куди слід додавати столик"), this);
-  const QString name = InputText(QStringLiteral("Новий столик"), QStringLiteral("Вкажіть назву столика"), {}, this)
-                           .value_or(QString())
-                           .trimmed();
-  if (name.isEmpty()) return ShowInformation(QStringLiteral("Необхідно вказати назву столика"), this);
+  if (!Named(hall, "Hall"))
+    return ShowInformation(QStringLiteral("Виберіть зал куди слід додавати столик"), this);
+  const QString name =
+      InputText(QStringLiteral("Новий столик"), QStringLiteral("Вкажіть назву столика"), {}, this)
+          .value_or(QString())
+          .trimmed();
+  if (name.isEmpty())
+    return ShowInformation(QStringLiteral("Необхідно вказати назву столика"), this);
   int id = 0;
   {
     TFbTransactionScope scope(*Context().Write);
@@ -214,13 +223,15 @@ void TfrmTouchBar::ppiAddTableClick() {
 void TfrmTouchBar::mniRenameTableClick() {
   QWidget* table = FPlotMenuTarget;
   if (!Named(table, "Table"))
-    return ShowInformation(QStringLiteral("Виберіть який саме столик потрібно перейменовувати."), this);
-  const QString name = InputText(QStringLiteral("Перейменувати столик"), QStringLiteral("Вкажіть назву столика"), {}, this)
+    return ShowInformation(QStringLiteral("Виберіть який саме столик потрібно перейменовувати."),
+                           this);
+  const QString name = InputText(QStringLiteral("Перейменувати столик"),
+                                 QStringLiteral("Вкажіть назву столика"), {}, this)
                            .value_or(QString())
                            .trimmed();
   if (name.isEmpty()) return;
-  const TFbExecResult r =
-      Context().Database->Execute(kRenameTableSQL, {{QStringLiteral("NAME"), name}, {QStringLiteral("ID"), TagOf(table)}});
+  const TFbExecResult r = Context().Database->Execute(
+      kRenameTableSQL, {{QStringLiteral("NAME"), name}, {QStringLiteral("ID"), TagOf(table)}});
   if (!r.Ok()) return ShowError(QStringLiteral("Не вдалось перейменувати столик"), this);
   static_cast<QPushButton*>(table)->setText(name);
   table->setProperty("PlaceName", name);
@@ -228,13 +239,20 @@ void TfrmTouchBar::mniRenameTableClick() {
 
 void TfrmTouchBar::ppiDelTableClick() {
   QPointer<QWidget> table = FPlotMenuTarget;
-  if (!Named(table, "Table")) return ShowInformation(QStringLiteral("Виберіть який саме столик потрібно видалити."), this);
+  if (!Named(table, "Table"))
+    return ShowInformation(QStringLiteral("Виберіть який саме столик потрібно видалити."), this);
   const int id = TagOf(table);
   // A table with open checks stays: its orders would lose their place.
-  const int open = TFbQuery::SelectValue(Context().Database, Context().Read, kTableOrdersSQL, {{QStringLiteral("ID"), id}}).toInt();
+  const int open = TFbQuery::SelectValue(Context().Database, Context().Read, kTableOrdersSQL,
+                                         {{QStringLiteral("ID"), id}})
+                       .toInt();
   if (open > 0)
-    return ShowWarning(QStringLiteral("На столику є незакриті чеки: його не можна видалити."), this);
-  if (!AskYesNo(QStringLiteral("Видалити столик «%1»?").arg(table->property("PlaceName").toString()), this, true)) return;
+    return ShowWarning(QStringLiteral("На столику є незакриті чеки: його не можна видалити."),
+                       this);
+  if (!AskYesNo(
+          QStringLiteral("Видалити столик «%1»?").arg(table->property("PlaceName").toString()),
+          this, true))
+    return;
   const TFbExecResult r = Context().Database->Execute(kDelTableSQL, {{QStringLiteral("ID"), id}});
   if (!r.Ok()) return ShowError(QStringLiteral("Не вдалось видалити столик"), this);
   // A deleted table can no longer be chosen.
@@ -282,8 +300,9 @@ bool TfrmTouchBar::PlotMouse(QWidget* control, QEvent* event) {
     case QEvent::MouseMove:
       if (!FEditPlotAllowed) return false;
       if (hall && !(m->buttons() & Qt::LeftButton))
-        control->setCursor(pos.x() >= control->width() - 5 && pos.y() >= control->height() - 5 ? Qt::SizeFDiagCursor
-                                                                                                : Qt::ArrowCursor);
+        control->setCursor(pos.x() >= control->width() - 5 && pos.y() >= control->height() - 5
+                               ? Qt::SizeFDiagCursor
+                               : Qt::ArrowCursor);
       if (FResizing && (m->buttons() & Qt::LeftButton)) {
         control->resize(std::max(kButton, pos.x()), std::max(kButton, pos.y()));
         return true;

@@ -22,9 +22,7 @@ TWindowEntry DialogEntry(const TListWindowDecl* declaration) {
           .Declaration = declaration};
 }
 
-std::optional<TBarLogin> LoginOf(TdlgLogin* dlg) {
-  return TBarLogin{dlg->UserID, dlg->UserRights};
-}
+std::optional<TBarLogin> LoginOf(TdlgLogin* dlg) { return TBarLogin{dlg->UserID, dlg->UserRights}; }
 
 void FillSlots() {
   TBarSlots& s = BarSlots();
@@ -33,14 +31,16 @@ void FillSlots() {
     if (dlg->ShowModal() != mrOk || dlg->OrderState() < 0) return std::nullopt;
     return dlg->OrderState();
   };
-  s.CloseOrder = [](const TDecimal& orderSumm, const TDecimal& payedSumm) -> std::optional<TBarLogin> {
+  s.CloseOrder = [](const TDecimal& orderSumm,
+                    const TDecimal& payedSumm) -> std::optional<TBarLogin> {
     TdlgCloseOrder* dlg = dlgCloseOrder();
     dlg->SetOrderSumm(orderSumm);
     dlg->SetPayedSumm(payedSumm);
     if (dlg->ShowModal() != mrOk) return std::nullopt;
     return LoginOf(dlg);
   };
-  s.MakeDiscount = [](const TDecimal& docSumm, const TDecimal& discountSumm) -> std::optional<TBarDiscount> {
+  s.MakeDiscount = [](const TDecimal& docSumm,
+                      const TDecimal& discountSumm) -> std::optional<TBarDiscount> {
     TdlgMakeDiscount* dlg = dlgMakeDiscount();
     dlg->SetDocSumm(docSumm);
     dlg->SetDiscountSumm(discountSumm);
@@ -60,8 +60,10 @@ void FillSlots() {
 }  // namespace
 
 void RegisterBarClassicWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmBar>(0, {}, {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
-  registry.Register(WindowEntry<TfrmInventory>(0, QStringLiteral("tbtInventory"), {}, QStringLiteral("Інвентаризація"),
+  registry.Register(
+      WindowEntry<TfrmBar>(0, {}, {}, QStringLiteral("Чек-замовлення"), &TfrmBar::Declaration()));
+  registry.Register(WindowEntry<TfrmInventory>(0, QStringLiteral("tbtInventory"), {},
+                                               QStringLiteral("Інвентаризація"),
                                                &TfrmInventory::Declaration()));
   registry.Register(DialogEntry<TdlgContainers>(&TdlgContainers::Declaration()));
   registry.Register(DialogEntry<TdlgBarDailyReport>(&TdlgBarDailyReport::Declaration()));

@@ -16,12 +16,14 @@ bool InvokeOrderWindow(QObject* window, const char* member) {
 }
 
 bool InvokeOrderWindow(QObject* window, const char* member, int argument) {
-  return window && QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(int, argument));
+  return window &&
+         QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(int, argument));
 }
 
 int OrderWindowValue(QObject* window, const char* member, int fallback) {
   int value = fallback;
-  if (!window || !QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_RETURN_ARG(int, value)))
+  if (!window ||
+      !QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_RETURN_ARG(int, value)))
     return fallback;
   return value;
 }
@@ -29,9 +31,11 @@ int OrderWindowValue(QObject* window, const char* member, int fallback) {
 std::optional<TDecimal> AskBarNumber(const QPoint& at, const TDecimal& value, QWidget* parent) {
   if (BarSlots().Calc) return BarSlots().Calc(at, value);
   QString shown = UserNumberText(value, 3);
-  while (shown.contains(QLatin1Char(',')) && (shown.endsWith(QLatin1Char('0')) || shown.endsWith(QLatin1Char(','))))
+  while (shown.contains(QLatin1Char(',')) &&
+         (shown.endsWith(QLatin1Char('0')) || shown.endsWith(QLatin1Char(','))))
     shown.chop(1);
-  const std::optional<QString> typed = InputText(QStringLiteral("Калькулятор"), QStringLiteral("Вкажіть число"), shown, parent);
+  const std::optional<QString> typed =
+      InputText(QStringLiteral("Калькулятор"), QStringLiteral("Вкажіть число"), shown, parent);
   TDecimal result;
   if (!typed || !TryReadUserNumber(*typed, result)) return std::nullopt;
   return result;

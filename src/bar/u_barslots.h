@@ -41,9 +41,11 @@ struct TBarSlots {
   // TdlgOrderState: the chosen state 0..5, nothing on Cancel (or OK without a choice).
   std::function<std::optional<int>()> ChooseOrderState;
   // TdlgCloseOrder with the order's sum and the paid sum: the login on OK, nothing on Cancel.
-  std::function<std::optional<TBarLogin>(const TDecimal& orderSumm, const TDecimal& payedSumm)> CloseOrder;
+  std::function<std::optional<TBarLogin>(const TDecimal& orderSumm, const TDecimal& payedSumm)>
+      CloseOrder;
   // TdlgMakeDiscount with the document's sum and the discount so far.
-  std::function<std::optional<TBarDiscount>(const TDecimal& docSumm, const TDecimal& discountSumm)> MakeDiscount;
+  std::function<std::optional<TBarDiscount>(const TDecimal& docSumm, const TDecimal& discountSumm)>
+      MakeDiscount;
   // TdlgCalc popped up at a global position with a start value: the result on OK.
   std::function<std::optional<TDecimal>(const QPoint& at, const TDecimal& value)> Calc;
   // TdlgBarDailyReport, modal.

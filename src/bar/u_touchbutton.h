@@ -7,9 +7,10 @@
 class TTouchButton : public QPushButton {
   Q_OBJECT
 
-public:
-  explicit TTouchButton(const QString& caption, QWidget* parent = nullptr) : QPushButton(caption, parent) {}
+ public:
+  explicit TTouchButton(const QString& caption, QWidget* parent = nullptr)
+      : QPushButton(caption, parent) {}
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 };

@@ -35,19 +35,19 @@
 #include "d_valueslist.h"
 #include "f_cashdesk.h"
 #include "f_incorders.h"
+#include "f_vetservice.h"
 #include "m_printclient.h"
-#include "u_shutdownsignals.h"
 #include "u_cashdeskslots.h"
 #include "u_commondialogs.h"
-#include "u_goodsdialogs.h"
-#include "f_vetservice.h"
 #include "u_fbquery.h"
+#include "u_goodsdialogs.h"
 #include "u_logger.h"
 #include "u_pellix.h"
 #include "u_prro.h"
 #include "u_saledata.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
+#include "u_shutdownsignals.h"
 #include "u_timeaccforms.h"
 #include "u_windowregistry.h"
 
@@ -74,12 +74,15 @@ void TfrmVimoMain::RegisterProgram(TWindowRegistry& registry) {
 void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   // The sale screen opens at the start, through no item; the others by their tool buttons, whose
   // rules they follow.
-  registry.Register(WindowEntry<TfrmCashdesk>(0, {}, {}, QStringLiteral("Чеки"),
-                                              &TfrmCashdesk::Declaration()));
+  registry.Register(
+      WindowEntry<TfrmCashdesk>(0, {}, {}, QStringLiteral("Чеки"), &TfrmCashdesk::Declaration()));
   // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {}, QStringLiteral("Клієнтські замовлення"),
+  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {},
+                                              QStringLiteral("Клієнтські замовлення"),
                                               &TfrmDIOrders::Decl()));
-  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("tbtVetService"), {}, QStringLiteral("Ветслужба"), &TfrmVetService::Declaration()));
+  registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("tbtVetService"), {},
+                                                QStringLiteral("Ветслужба"),
+                                                &TfrmVetService::Declaration()));
   RegisterTimeAccForms(registry);
 }
 
@@ -88,10 +91,13 @@ TfrmCashdesk* TfrmVimoMain::Cashdesk() const { return frmCashdesk(); }
 void TfrmVimoMain::StartHardwareService() {
   TfrmParentMain::StartHardwareService();
   InitRROStatus();
-  const QString desk = fdbMain() ? TFbQuery::SelectValue(fdbMain(), ftrRead(), QStringLiteral("select name from r_cachedesks where id = :ID"),
-                                             {{QStringLiteral("ID"), CachedeskID()}})
-                                       .toString()
-                                 : QString();
+  const QString desk =
+      fdbMain()
+          ? TFbQuery::SelectValue(fdbMain(), ftrRead(),
+                                  QStringLiteral("select name from r_cachedesks where id = :ID"),
+                                  {{QStringLiteral("ID"), CachedeskID()}})
+                .toString()
+          : QString();
   setWindowTitle(windowTitle() + QStringLiteral(". ") + desk);
 }
 
@@ -113,8 +119,9 @@ void TfrmVimoMain::InitRROStatus() {
   status.SetOrgName(found ? q.Field(0).AsString() : QStringLiteral("Unknown"));
   status.SetFiscalNum(found ? q.Field(1).AsString() : QStringLiteral("Unknown"));
   q.Close();
-  const QVariant old = TFbQuery::SelectValue(fdbMain(), ftrRead(), QString::fromLatin1(kOldShiftSQL),
-                                 {{QStringLiteral("RRO_ID"), RROID()}, {QStringLiteral("TODAY"), KyivToday().startOfDay()}});
+  const QVariant old = TFbQuery::SelectValue(
+      fdbMain(), ftrRead(), QString::fromLatin1(kOldShiftSQL),
+      {{QStringLiteral("RRO_ID"), RROID()}, {QStringLiteral("TODAY"), KyivToday().startOfDay()}});
   if (!old.isNull()) {
     status.SetIsOldShift(true);
     status.SetOldShiftID(old.toInt());
@@ -200,7 +207,8 @@ void TfrmVimoMain::DoStuffAfterLoad() {
   if (CashdeskSlots().CheckPrevChecks)
     CashdeskSlots().CheckPrevChecks();
   else
-    LogLine(llWarn, QStringLiteral("Receipts of earlier days not checked: the fiscal unit is not built in"));
+    LogLine(llWarn, QStringLiteral(
+                        "Receipts of earlier days not checked: the fiscal unit is not built in"));
   if (sale) sale->FavRestore();
   tmrDBMessage->start();
   if (PRROStatus().IsOldShift()) OfferOldShiftClose();
@@ -208,14 +216,18 @@ void TfrmVimoMain::DoStuffAfterLoad() {
 }
 
 void TfrmVimoMain::OfferOldShiftClose() {
-  const int choice = ChooseOption(QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"),
-                                  {QStringLiteral("Спробувати автоматично закрити"),
-                                   QStringLiteral("Не закривати, я проаналізую її вручну")});
+  const int choice =
+      ChooseOption(QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"),
+                   {QStringLiteral("Спробувати автоматично закрити"),
+                    QStringLiteral("Не закривати, я проаналізую її вручну")});
   if (choice != 0) {
-    LogLine(llInfo, QStringLiteral("The open fiscal shift %1 of an earlier day is left for the user").arg(PRROStatus().OldShiftID()));
+    LogLine(llInfo,
+            QStringLiteral("The open fiscal shift %1 of an earlier day is left for the user")
+                .arg(PRROStatus().OldShiftID()));
     return;
   }
-  if (!CashdeskSlots().CloseRROShift) return TSharedDialogs::NotAvailable(QStringLiteral("Закриття фіскальної зміни"));
+  if (!CashdeskSlots().CloseRROShift)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Закриття фіскальної зміни"));
   CashdeskSlots().CloseRROShift(PRROStatus().OldShiftID());
 }
 
@@ -230,16 +242,19 @@ void TfrmVimoMain::MakeDefaultConfig() {
 bool TfrmVimoMain::FormCloseQuery() {
   if (!Pellix() || !Pellix()->Enabled() || !PRROStatus().IsActiveShift()) return true;
   if (TShutdownSignals::Closing()) {
-    LogLine(llInfo, QStringLiteral("Closing by a signal with the fiscal shift %1 still open").arg(PRROStatus().ActiveShiftID()));
+    LogLine(llInfo, QStringLiteral("Closing by a signal with the fiscal shift %1 still open")
+                        .arg(PRROStatus().ActiveShiftID()));
     return true;
   }
   return ChooseOption(QStringLiteral("Ви не закінчили фіскальну зміну!"),
-                      {QStringLiteral("Все одно закрити програму"), QStringLiteral("Не закривати програму")}) == 0;
+                      {QStringLiteral("Все одно закрити програму"),
+                       QStringLiteral("Не закривати програму")}) == 0;
 }
 
 void TfrmVimoMain::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
-    LogLine(llInfo, QStringLiteral("Closing refused: the fiscal shift %1 is still open").arg(PRROStatus().ActiveShiftID()));
+    LogLine(llInfo, QStringLiteral("Closing refused: the fiscal shift %1 is still open")
+                        .arg(PRROStatus().ActiveShiftID()));
     event->ignore();
     return;
   }
@@ -249,7 +264,8 @@ void TfrmVimoMain::closeEvent(QCloseEvent* event) {
   if (TfrmCashdesk* sale = frmCashdesk()) sale->FavLogSave();
 }
 
-void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
+void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                                int storageId) {
   Q_UNUSED(startDate);
   Q_UNUSED(stopDate);
   Q_UNUSED(storageId);

@@ -34,7 +34,7 @@ class TfrmParentChild;
 class TfrmVimoMain : public TfrmParentMain {
   Q_OBJECT
 
-public:
+ public:
   // The program's one registration, run by its start-up: the shared dialogs, the cash-desk
   // slots and the windows (the wiring test runs it and fails on an empty slot).
   static void RegisterProgram(TWindowRegistry& registry);
@@ -45,7 +45,8 @@ public:
 
   void DoStuffAfterLoad() override;
   void MakeDefaultConfig() override;
-  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
+  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                    int storageId) override;
   void AddProgramDefaults(TAppSettings& settings) override;
   // Re-reads the register's active shift into PRROStatus (a shift of an earlier Kyiv day is
   // never active).
@@ -98,18 +99,19 @@ public:
   void mniECRMoveCashClick();
   void mniRROCancelCheckClick();
   // The X or Z report of a shift: to the hardware-service printer, else the template's preview.
-  void PrintShiftReport(TfrmCashdesk* sale, int shift, const nlohmann::ordered_json& info, bool zReport);
+  void PrintShiftReport(TfrmCashdesk* sale, int shift, const nlohmann::ordered_json& info,
+                        bool zReport);
 
   QToolBar* tlbMain = nullptr;
   QMenu* ppmMainbar = nullptr;
   QAction* Action(const char* name) const;
 
-protected:
+ protected:
   void StartHardwareService() override;
   QList<QToolBar*> ProgramToolBars() const override;
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void InitRROStatus();
   void BuildToolBar();
   // The main block's dialogs and modules, each made once, in its order.
@@ -118,7 +120,8 @@ private:
   void OfferOldShiftClose();
   // Opens a window registered by class through the rights check of a tool button; null when
   // the program has no such window (the user is told) or the check refused.
-  TfrmParentBase* OpenButtonWindow(const char* className, const char* button, const QString& caption);
+  TfrmParentBase* OpenButtonWindow(const char* className, const char* button,
+                                   const QString& caption);
   // The active child when it is the window of className.
   TfrmParentChild* ActiveChildOf(const char* className) const;
   bool tbtVisiblityMarked = true;

@@ -11,13 +11,13 @@
 #include "f_cashdesk.h"
 #include "f_timeacc.h"
 #include "f_vimomain.h"
+#include "u_cashdeskslots.h"
 #include "u_commandbar.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
 #include "u_pellix.h"
 #include "u_saledata.h"
-#include "u_cashdeskslots.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
 
@@ -28,23 +28,29 @@ const TToolCommand<TfrmVimoMain> kButtons[] = {
     {"tbtNew", "ButtonNewCheck", "Створити новий чек", &TfrmVimoMain::tbtNewClick},
     {"tbtCommit", "ButtonCloseCheck", "Завершити поточний чек", &TfrmVimoMain::tbtCommitClick},
     {"tbtDrop", "ButtonCancelCheck", "Відмінити поточний чек", &TfrmVimoMain::tbtDropClick},
-    {"tbtVisiblity", "ButtonVisiblity", "", &TfrmVimoMain::tbtVisiblityClick, false, "Показати видалені чеки"},
+    {"tbtVisiblity", "ButtonVisiblity", "", &TfrmVimoMain::tbtVisiblityClick, false,
+     "Показати видалені чеки"},
     {"tbtPreview", "ButtonPreview", "Перегляд", &TfrmVimoMain::tbtPreviewClick},
     {"tbtPrint", "ButtonPrint", "Друк", &TfrmVimoMain::tbtPrintClick, true},
-    {"tbtSelTovar", "ButtonSelectTovar", "Вибрати товар зі списку", &TfrmVimoMain::tbtSelTovarClick},
-    {"tbtChangeReceiver", "ButtonSelectClient", "Вибрати покупця", &TfrmVimoMain::tbtChangeReceiverClick},
-    {"tbtChangeInfo", "ButtonChangeInfo", "Змінити інформацію про покупця", &TfrmVimoMain::tbtChangeInfoClick},
+    {"tbtSelTovar", "ButtonSelectTovar", "Вибрати товар зі списку",
+     &TfrmVimoMain::tbtSelTovarClick},
+    {"tbtChangeReceiver", "ButtonSelectClient", "Вибрати покупця",
+     &TfrmVimoMain::tbtChangeReceiverClick},
+    {"tbtChangeInfo", "ButtonChangeInfo", "Змінити інформацію про покупця",
+     &TfrmVimoMain::tbtChangeInfoClick},
     {"tbtConvertDoc", "ButtonConvert", "Перетворити чек", &TfrmVimoMain::tbtConvertDocClick},
     {"tbtGuaranty", "ButtonGuarantee", "Виписати гарантію", &TfrmVimoMain::tbtGuarantyClick},
     {"tbtOrder", "ButtonOrder", "Замовлення", &TfrmVimoMain::tbtOrderClick},
     {"tbtTimeAcc", "ButtonTimeAcc", "Контроль часу", &TfrmVimoMain::tbtTimeAccClick},
-    {"tbtVetService", "ButtonVetService", "", &TfrmVimoMain::tbtVetServiceClick, false, "Ветеринарні послуги"},
+    {"tbtVetService", "ButtonVetService", "", &TfrmVimoMain::tbtVetServiceClick, false,
+     "Ветеринарні послуги"},
     {"tbtBirthday", "ButtonBirthdays", "Іменинники", &TfrmVimoMain::tbtBirthdayClick, true},
     {"tbsTakeMoney", "ButtonCash", "Взяти гроші з каси", &TfrmVimoMain::tbsTakeMoneyClick},
     {"tbtBalance", "ButtonReport", "Звіт по касі за день", &TfrmVimoMain::tbtBalanceClick},
-    {"tbtTovarHistory", "ButtonTovarHostory", "Історія руху товару", &TfrmVimoMain::tbtTovarHistoryClick},
-    {"tbtCheckHistory", "ButtonClientHistory", "Подивитись чеки постійного покупця", &TfrmVimoMain::tbtCheckHistoryClick,
-     true},
+    {"tbtTovarHistory", "ButtonTovarHostory", "Історія руху товару",
+     &TfrmVimoMain::tbtTovarHistoryClick},
+    {"tbtCheckHistory", "ButtonClientHistory", "Подивитись чеки постійного покупця",
+     &TfrmVimoMain::tbtCheckHistoryClick, true},
     // Its click and popup commands belong to the fiscal unit.
     {"tbtXReport", "ButtonXReport", "Роздрукувати Х-звіт", nullptr},
     {"tbtPassCash", "ButtonPassCash", "Здати касу", &TfrmVimoMain::tbtPassCashClick},
@@ -58,7 +64,8 @@ void TfrmVimoMain::BuildToolBar() {
   Action("tbtVisiblity")->setChecked(true);
   ppmMainbar = new QMenu(this);
   ppmMainbar->setObjectName(QStringLiteral("ppmMainbar"));
-  for (const auto& [name, caption] : {std::pair{"mniECRXReport", "Друкувати X-звіт"}, {"mniECRZReport", "Друкувати Z-звіт"},
+  for (const auto& [name, caption] : {std::pair{"mniECRXReport", "Друкувати X-звіт"},
+                                      {"mniECRZReport", "Друкувати Z-звіт"},
                                       {"mniRROTaxReport", "Друкувати звіт по податках"},
                                       {"mniECRMoveCash", "Внесення/видача готівки"},
                                       {"mniRROCancelCheck", "Сторнувати поточний чек"}})
@@ -86,7 +93,8 @@ bool InvokeChild(QObject* window, const char* member) {
 }
 
 bool InvokeChild(QObject* window, const char* member, int argument) {
-  return window && QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(int, argument));
+  return window &&
+         QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_ARG(int, argument));
 }
 
 namespace {
@@ -104,7 +112,9 @@ void TfrmVimoMain::tbtCommitClick() {
   dlgLogin->SetMessageInfo({});
   if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
-  if (child) child->ScanInput(QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(dlgLogin->UserID));
+  if (child)
+    child->ScanInput(
+        QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(dlgLogin->UserID));
 }
 
 void TfrmVimoMain::tbtDropClick() {
@@ -129,7 +139,8 @@ void TfrmVimoMain::tbtPrintClick() {
   // screen is the active child; any other window prints its own document by template.
   if (Pellix() && Pellix()->PrinterEnabled() && child == Cashdesk()) {
     if (Cashdesk()->CheckID() <= 0) return;
-    if (!CashdeskSlots().PrintCheckToPellix) return TSharedDialogs::NotAvailable(QStringLiteral("Друк чеку"));
+    if (!CashdeskSlots().PrintCheckToPellix)
+      return TSharedDialogs::NotAvailable(QStringLiteral("Друк чеку"));
     CashdeskSlots().PrintCheckToPellix(Cashdesk()->CheckID());
     return;
   }
@@ -137,17 +148,21 @@ void TfrmVimoMain::tbtPrintClick() {
 }
 
 void TfrmVimoMain::tbtSelTovarClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{false, Cashdesk() ? Cashdesk()->TovarID() : -1, {}});
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(
+      TGoodsPickRequest{false, Cashdesk() ? Cashdesk()->TovarID() : -1, {}});
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (!pick || !child) return;
-  child->ScanInput(pick->TovarCode.size() == 11 ? QStringLiteral("0") + pick->TovarCode : pick->TovarCode);
+  child->ScanInput(pick->TovarCode.size() == 11 ? QStringLiteral("0") + pick->TovarCode
+                                                : pick->TovarCode);
 }
 
 void TfrmVimoMain::tbtChangeReceiverClick() {
   TfrmParentChild* vet = ActiveChildOf(kVetService);
-  const QString types = vet ? QStringLiteral("9") : ActiveChildOf(kTimeAcc) ? QStringLiteral("4,9") : QStringLiteral("1,3,4,5,6,7,8,9");
+  const QString types = vet                       ? QStringLiteral("9")
+                        : ActiveChildOf(kTimeAcc) ? QStringLiteral("4,9")
+                                                  : QStringLiteral("1,3,4,5,6,7,8,9");
   TdlgSelCAgent* picker = dlgSelCAgent();
   picker->SetCType(types);
   if (picker->ShowModal() != mrOk || picker->CID() <= 0) return;
@@ -168,7 +183,8 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   TfrmParentChild* timeAcc = ActiveChildOf(kTimeAcc);
   const bool onSale = sale && ActiveMDIChild() == sale;
   if (!onSale && !timeAcc) return;
-  if (!SharedDialogs().EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
+  if (!SharedDialogs().EditCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
   if (timeAcc) {
     auto* form = qobject_cast<TfrmTimeAcc*>(timeAcc);
     const int client = form ? form->ClientID() : -1;
@@ -177,13 +193,15 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   }
   int ctype = 0;
   try {
-    ctype = TFbQuery::SelectValue(fdbMain(), ftrRead(), QStringLiteral("select ctype from r_contragents where id = :ID"),
+    ctype = TFbQuery::SelectValue(fdbMain(), ftrRead(),
+                                  QStringLiteral("select ctype from r_contragents where id = :ID"),
                                   {{QStringLiteral("ID"), sale->ClientID()}})
                 .toInt();
   } catch (const std::exception&) {
     ctype = 0;
   }
-  const std::optional<int> saved = SharedDialogs().EditCagent(ctype != 0 ? sale->ClientID() : -1, ctype != 0 ? ctype : 4);
+  const std::optional<int> saved =
+      SharedDialogs().EditCagent(ctype != 0 ? sale->ClientID() : -1, ctype != 0 ? ctype : 4);
   if (!saved || *saved <= 0) return;
   // The edited counterparty becomes the receipt's client directly (its card code is not a
   // goods code).
@@ -203,7 +221,8 @@ void TfrmVimoMain::tbtConvertDocClick() {
   convert->SetVisibled(sale->ConvertDocs());
   const bool converted = convert->ShowModal() == mrOk;
   if (converted) {
-    if (convert->PrintNewDoc()) ShowInformation(QStringLiteral("Каса не може надрукувати даний документ."));
+    if (convert->PrintNewDoc())
+      ShowInformation(QStringLiteral("Каса не може надрукувати даний документ."));
     if (AskYesNo(QStringLiteral("Бажаєте видалити поточний чек?"))) sale->DeleteCheck();
   }
   // The conversion's worker is asked again next time.
@@ -212,6 +231,8 @@ void TfrmVimoMain::tbtConvertDocClick() {
 
 void TfrmVimoMain::tbtTovarHistoryClick() {
   if (!Cashdesk()) return;
-  if (!SharedDialogs().GoodsHistory) return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
-  SharedDialogs().GoodsHistory(Cashdesk()->TovarID(), Cashdesk()->TovarName(), Cashdesk()->TovarSerial());
+  if (!SharedDialogs().GoodsHistory)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
+  SharedDialogs().GoodsHistory(Cashdesk()->TovarID(), Cashdesk()->TovarName(),
+                               Cashdesk()->TovarSerial());
 }

@@ -4,7 +4,6 @@
 // those whose readers would fall back to the same value.
 #include <QStringList>
 
-
 #include "f_vimomain.h"
 #include "u_behaviourdefaults.h"
 #include "u_settings.h"
@@ -80,8 +79,9 @@ const TBehaviourDefault kDefaults[] = {
 const struct {
   int Colour;
   const char* Name;
-} kPaintUsers[] = {{65536, "lightgreen"}, {16777215, "white"},      {12367058, "tan"}, {14474460, "gainsboro"},
-                   {15130800, "powderblue"}, {9234160, "khaki"}, {13353215, "pink"}};
+} kPaintUsers[] = {{65536, "lightgreen"},   {16777215, "white"},      {12367058, "tan"},
+                   {14474460, "gainsboro"}, {15130800, "powderblue"}, {9234160, "khaki"},
+                   {13353215, "pink"}};
 
 }  // namespace
 

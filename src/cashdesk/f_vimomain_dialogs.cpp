@@ -17,7 +17,8 @@
 #include "u_shareddialogs.h"
 #include "u_windowregistry.h"
 
-TfrmParentBase* TfrmVimoMain::OpenButtonWindow(const char* className, const char* button, const QString& caption) {
+TfrmParentBase* TfrmVimoMain::OpenButtonWindow(const char* className, const char* button,
+                                               const QString& caption) {
   const TWindowEntry* entry = WindowRegistry().ByClass(QString::fromLatin1(className));
   if (!entry) {
     TSharedDialogs::NotAvailable(caption);
@@ -41,14 +42,19 @@ void TfrmVimoMain::tbtGuarantyClick() {
   card->ShowModal();
 }
 
-void TfrmVimoMain::tbtOrderClick() { OpenButtonWindow("TfrmDIOrders", "tbtOrder", QStringLiteral("Клієнтські замовлення")); }
+void TfrmVimoMain::tbtOrderClick() {
+  OpenButtonWindow("TfrmDIOrders", "tbtOrder", QStringLiteral("Клієнтські замовлення"));
+}
 
-void TfrmVimoMain::tbtTimeAccClick() { OpenButtonWindow("TfrmTimeAcc", "tbtTimeAcc", QStringLiteral("Облік часу")); }
+void TfrmVimoMain::tbtTimeAccClick() {
+  OpenButtonWindow("TfrmTimeAcc", "tbtTimeAcc", QStringLiteral("Облік часу"));
+}
 
 void TfrmVimoMain::tbtVetServiceClick() {
   // Read before the form opens: the new window becomes the active child.
   const int client = Cashdesk() ? Cashdesk()->ClientID() : 0;
-  TfrmParentBase* vet = OpenButtonWindow("TfrmVetService", "tbtVetService", QStringLiteral("Ветслужба"));
+  TfrmParentBase* vet =
+      OpenButtonWindow("TfrmVetService", "tbtVetService", QStringLiteral("Ветслужба"));
   // Ids 1 and 2 are the system's own counterparties, never a client to carry over.
   if (vet && client > 2 && !InvokeChild(vet, "SetClientID", client))
     LogLine(llWarn, QStringLiteral("The vet-service form took no client (%1)").arg(client));
@@ -61,7 +67,8 @@ void TfrmVimoMain::tbsTakeMoneyClick() { TakeMoneyCommand(); }
 void TfrmVimoMain::tbtBalanceClick() { dlgCashReport()->ShowModal(); }
 
 void TfrmVimoMain::tbtCheckHistoryClick() {
-  if (!CashdeskSlots().ChecksHistory) return TSharedDialogs::NotAvailable(QStringLiteral("Список покупок постійного клієнта"));
+  if (!CashdeskSlots().ChecksHistory)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Список покупок постійного клієнта"));
   CashdeskSlots().ChecksHistory(Cashdesk() ? Cashdesk()->ClientID() : 0);
 }
 
@@ -71,6 +78,7 @@ void TfrmVimoMain::tbtPassCashClick() {
   // Today's handover ends today's receipts list; an earlier day's leaves it as it is.
   if (pass->ReportDate() == Clock().Now().date() && Cashdesk()) Cashdesk()->SetCashPassed(true);
   if (!pass->PrintReport()) return;
-  if (!CashdeskSlots().PrintDayreportToPellix) return TSharedDialogs::NotAvailable(QStringLiteral("Друк денного звіту"));
+  if (!CashdeskSlots().PrintDayreportToPellix)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Друк денного звіту"));
   CashdeskSlots().PrintDayreportToPellix(pass->ReportDate(), pass->RestSumm(), pass->PassSumm());
 }

@@ -31,14 +31,16 @@ bool FirstOption(const QString& title, const QStringList& items) {
 // The service's shift information. Without it there is nothing to compare and no report.
 TPellixJson ShiftInfoOrAbort(TfrmCashdesk* sale) {
   TPellixJson info;
-  if (!sale->GetRROShiftInfo(info) || (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
+  if (!sale->GetRROShiftInfo(info) ||
+      (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
     ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
   return info;
 }
 
 }  // namespace
 
-void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellixJson& info, bool zReport) {
+void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellixJson& info,
+                                    bool zReport) {
   if (Pellix()->PrinterEnabled())
     sale->PrintXReportToPellix(shift, info, zReport, PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
   else
@@ -55,15 +57,19 @@ void TfrmVimoMain::ConnectFiscalCommands() {
                   {"mniECRMoveCash", &TfrmVimoMain::mniECRMoveCashClick},
                   {"mniRROCancelCheck", &TfrmVimoMain::mniRROCancelCheckClick}};
   for (const auto& c : commands)
-    if (QAction* a = ppmMainbar ? ppmMainbar->findChild<QAction*>(QString::fromLatin1(c.Name)) : nullptr)
+    if (QAction* a =
+            ppmMainbar ? ppmMainbar->findChild<QAction*>(QString::fromLatin1(c.Name)) : nullptr)
       connect(a, &QAction::triggered, this, [this, click = c.Click] { (this->*click)(); });
-  if (QAction* x = Action("tbtXReport")) connect(x, &QAction::triggered, this, [this] { tbtXReportClick(); });
+  if (QAction* x = Action("tbtXReport"))
+    connect(x, &QAction::triggered, this, [this] { tbtXReportClick(); });
 }
 
 void TfrmVimoMain::tbtXReportClick() {
   const TPRROStatus& status = PRROStatus();
-  if (!status.Available()) ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
-  if (!status.IsActiveShift()) ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни"));
+  if (!status.Available())
+    ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
+  if (!status.IsActiveShift())
+    ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни"));
   TfrmCashdesk* sale = Cashdesk();
   if (!sale || !AskYesNo(QStringLiteral("Ви справді хочете роздрукувати Х-звіт?"), this)) return;
   const int shift = status.ActiveShiftID();
@@ -71,7 +77,8 @@ void TfrmVimoMain::tbtXReportClick() {
 }
 
 void TfrmVimoMain::mniECRZReportClick() {
-  if (!Pellix() || !Pellix()->Enabled()) ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
+  if (!Pellix() || !Pellix()->Enabled())
+    ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
   TfrmCashdesk* sale = Cashdesk();
   if (!sale) return;
   const TPRROStatus& status = PRROStatus();
@@ -79,16 +86,19 @@ void TfrmVimoMain::mniECRZReportClick() {
     sale->CloseRROShift(status.OldShiftID());
     return;
   }
-  if (!status.IsActiveShift()) ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни."));
+  if (!status.IsActiveShift())
+    ShowMessageAndAbort(QStringLiteral("У вас немає активної фіскальної зміни."));
   const int shift = status.ActiveShiftID();
   const TDecimal cash = ActiveShiftCash();
   if (cash > TDecimal::FromMantissa(1, 2)) {
-    LogLine(llInfo, QStringLiteral("Здача Z-звіту. По зміні %1 для ПРРО %2 залишок готівки становить %3")
-                        .arg(shift)
-                        .arg(RROID())
-                        .arg(cash.ToString(2), 8));
+    LogLine(llInfo,
+            QStringLiteral("Здача Z-звіту. По зміні %1 для ПРРО %2 залишок готівки становить %3")
+                .arg(shift)
+                .arg(RROID())
+                .arg(cash.ToString(2), 8));
     if (!FirstOption(QStringLiteral("Ви не здали готівку з каси!"),
-                     {QStringLiteral("Все одно зробити Z-звіт"), QStringLiteral("Не робити Z-звіт, я спершу здам готівку")}))
+                     {QStringLiteral("Все одно зробити Z-звіт"),
+                      QStringLiteral("Не робити Z-звіт, я спершу здам готівку")}))
       return;
   }
   const TPellixJson info = ShiftInfoOrAbort(sale);
@@ -97,18 +107,21 @@ void TfrmVimoMain::mniECRZReportClick() {
 }
 
 void TfrmVimoMain::mniRROTaxReportClick() {
-  if (!PRROStatus().Available()) ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
+  if (!PRROStatus().Available())
+    ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
   if (!Pellix()->PrinterEnabled()) {
     PreviewDocument(3, Pellix()->RROTaxreportTemplate());
     return;
   }
   TdlgCorPeriod* period = dlgCorPeriod();
   if (period->ShowModal() != mrOk) return;
-  if (TfrmCashdesk* sale = Cashdesk()) sale->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
+  if (TfrmCashdesk* sale = Cashdesk())
+    sale->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
 }
 
 void TfrmVimoMain::mniECRMoveCashClick() {
-  if (!Pellix() || !Pellix()->Enabled()) ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
+  if (!Pellix() || !Pellix()->Enabled())
+    ShowMessageAndAbort(QStringLiteral("Це робоче місце не працює з ПРРО."));
   TfrmCashdesk* sale = Cashdesk();
   if (!sale) return;
   const TPRROStatus& status = PRROStatus();

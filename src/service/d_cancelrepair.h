@@ -3,7 +3,7 @@
 
 class TdlgCancelRepair : public TdlgLogin {
   Q_OBJECT
-public:
+ public:
   explicit TdlgCancelRepair(QWidget* parent = nullptr);
   bool SendSMS() const;
   // Writing fills the box once per run from the settings and selects the first reason;
@@ -14,6 +14,6 @@ public:
   QCheckBox* chbSendSMS = nullptr;
   QComboBox* cmbReason = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 };

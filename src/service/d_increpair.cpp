@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "d_grouplist.h"
@@ -51,50 +51,75 @@ TListWindowDecl MakeDecl() {
   TListWindowDecl d;
   d.Name = QStringLiteral("dlgIncRepair");
   d.Title = QStringLiteral("Прийом нового виробу на ремонт");
-  TDataSetDecl list = IncStatement("fdsTovarList", "select distinct TOVAR_ID, TOVAR_NAME, TOVAR_CODE, INC_PRICE, OUT_PRICE "
-                                                "from GENERATE_REPAIRTOVAR order by TOVAR_NAME");
+  TDataSetDecl list =
+      IncStatement("fdsTovarList",
+                   "select distinct TOVAR_ID, TOVAR_NAME, TOVAR_CODE, INC_PRICE, OUT_PRICE "
+                   "from GENERATE_REPAIRTOVAR order by TOVAR_NAME");
   // Removing a device hides it from this desk; its goods card stays as it is.
-  list.DeleteSQL = QStringLiteral("update or insert into INT_REPAIR_HIDDEN (TOVAR_ID) values (:OLD_TOVAR_ID) matching (TOVAR_ID)");
+  list.DeleteSQL = QStringLiteral(
+      "update or insert into INT_REPAIR_HIDDEN (TOVAR_ID) values (:OLD_TOVAR_ID) matching "
+      "(TOVAR_ID)");
   list.KeyField = QStringLiteral("TOVAR_ID");
   TDataSetDecl pred = IncStatement(
       "fdsPredictions",
-      "select ID, TOVAR_ID, TOVAR_CODE, INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, REPAIR_DEFECT, REPAIR_NOTE, "
-      "CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PHONE, TOVAR_NAME, TOVAR_STATE, TOVAR_SERIAL, SLL_PRICE from VW_INT_REPAIR "
+      "select ID, TOVAR_ID, TOVAR_CODE, INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, "
+      "REPAIR_DEFECT, REPAIR_NOTE, "
+      "CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PHONE, TOVAR_NAME, TOVAR_STATE, TOVAR_SERIAL, SLL_PRICE "
+      "from VW_INT_REPAIR "
       "where DELETED = 0 and ((:BY_SERIAL = 1 and TOVAR_SERIAL starting with :TEXT) or "
-      "(:BY_SERIAL = 0 and upper(CLIENT_NAME collate WIN1251_UA) starting with upper(cast(:TEXT as varchar(256)) "
+      "(:BY_SERIAL = 0 and upper(CLIENT_NAME collate WIN1251_UA) starting with upper(cast(:TEXT as "
+      "varchar(256)) "
       "collate WIN1251_UA))) order by ID desc rows 50");
   d.DataSets = {
-      list, pred,
-      IncStatement("qryComplect", "select key_value, key_comment from s_settings where key_name = 'REPAIR_COMPLECT'"),
+      list,
+      pred,
+      IncStatement(
+          "qryComplect",
+          "select key_value, key_comment from s_settings where key_name = 'REPAIR_COMPLECT'"),
       IncStatement("qryGroups", "select key_value from s_settings where key_name = 'REPAIR_GROUP'"),
       IncStatement("qryGroupsClear", "delete from s_settings where key_name = 'REPAIR_GROUP'"),
-      IncStatement("qryGroupAdd", "insert into s_settings (key_name, key_value) values ('REPAIR_GROUP', :ID)"),
-      IncStatement("qryDeviceGroup",
-                   "select first 1 c.group_id from c_grouptovar c where c.tovar_id = :TOVAR_ID order by "
-                   "iif(exists(select 1 from s_settings s where s.key_name = 'REPAIR_GROUP' and "
-                   "s.key_value = cast(c.group_id as varchar(32))), 0, 1), c.group_id"),
-      IncStatement("qryLastRepair", "select first 1 tovar_code, repair_defect, client_name, client_address from int_repair "
-                                 "where tovar_serial = :SERIAL and deleted = 0 order by inc_repair_time desc"),
-      IncStatement("qryBookmarks", "select f.tovar_id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
-                                "where f.cashdesk_id = :CASHDESK order by t.name"),
-      IncStatement("qryBookmarkAdd", "insert into s_favourites (cashdesk_id, tovar_id) values (:CASHDESK, :TOVAR_ID)"),
-      IncStatement("qryBookmarkDel", "delete from s_favourites where cashdesk_id = :CASHDESK and tovar_id = :TOVAR_ID"),
+      IncStatement("qryGroupAdd",
+                   "insert into s_settings (key_name, key_value) values ('REPAIR_GROUP', :ID)"),
+      IncStatement(
+          "qryDeviceGroup",
+          "select first 1 c.group_id from c_grouptovar c where c.tovar_id = :TOVAR_ID order by "
+          "iif(exists(select 1 from s_settings s where s.key_name = 'REPAIR_GROUP' and "
+          "s.key_value = cast(c.group_id as varchar(32))), 0, 1), c.group_id"),
+      IncStatement(
+          "qryLastRepair",
+          "select first 1 tovar_code, repair_defect, client_name, client_address from int_repair "
+          "where tovar_serial = :SERIAL and deleted = 0 order by inc_repair_time desc"),
+      IncStatement(
+          "qryBookmarks",
+          "select f.tovar_id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
+          "where f.cashdesk_id = :CASHDESK order by t.name"),
+      IncStatement(
+          "qryBookmarkAdd",
+          "insert into s_favourites (cashdesk_id, tovar_id) values (:CASHDESK, :TOVAR_ID)"),
+      IncStatement(
+          "qryBookmarkDel",
+          "delete from s_favourites where cashdesk_id = :CASHDESK and tovar_id = :TOVAR_ID"),
   };
-  d.Grids = {{.Name = QStringLiteral("edbTovarList"),
-              .DataSet = QStringLiteral("fdsTovarList"),
-              .Columns = {IncCol("TOVAR_ID", "ІД товару", 50, false), IncCol("TOVAR_NAME", "Назва товару", 240),
-                          IncCol("TOVAR_CODE", "Код товару", 110), IncCol("INC_PRICE", "Прихідна ціна", 70, false),
-                          IncCol("OUT_PRICE", "Відпускна ціна", 70, false)}},
-             {.Name = QStringLiteral("egrPredictions"),
-              .DataSet = QStringLiteral("fdsPredictions"),
-              .Columns = {IncCol("INC_REPAIR_TIME", "Час прийому", 95), IncCol("OUT_REPAIR_TIME", "Час видачі", 95),
-                          IncCol("REPAIR_NUMBER", "Документ", 50), IncCol("REPAIR_DEFECT", "Дефект", 120),
-                          IncCol("REPAIR_NOTE", "Примітка", 100), IncCol("CLIENT_NAME", "Клієнт", 120),
-                          IncCol("CLIENT_ADDRESS", "Адреса", 100), IncCol("CLIENT_PHONE", "Телефон", 100),
-                          IncCol("TOVAR_NAME", "Виріб", 140), IncCol("TOVAR_STATE", "Стан товару", 80),
-                          IncCol("TOVAR_SERIAL", "Серійний номер", 110), IncCol("SLL_PRICE", "Оплачено", 70),
-                          IncCol("ID", "ІД", 40, false), IncCol("TOVAR_ID", "ІД товару", 40, false),
-                          IncCol("TOVAR_CODE", "Код товару", 40, false)}}};
+  d.Grids = {
+      {.Name = QStringLiteral("edbTovarList"),
+       .DataSet = QStringLiteral("fdsTovarList"),
+       .Columns = {IncCol("TOVAR_ID", "ІД товару", 50, false),
+                   IncCol("TOVAR_NAME", "Назва товару", 240),
+                   IncCol("TOVAR_CODE", "Код товару", 110),
+                   IncCol("INC_PRICE", "Прихідна ціна", 70, false),
+                   IncCol("OUT_PRICE", "Відпускна ціна", 70, false)}},
+      {.Name = QStringLiteral("egrPredictions"),
+       .DataSet = QStringLiteral("fdsPredictions"),
+       .Columns = {IncCol("INC_REPAIR_TIME", "Час прийому", 95),
+                   IncCol("OUT_REPAIR_TIME", "Час видачі", 95),
+                   IncCol("REPAIR_NUMBER", "Документ", 50), IncCol("REPAIR_DEFECT", "Дефект", 120),
+                   IncCol("REPAIR_NOTE", "Примітка", 100), IncCol("CLIENT_NAME", "Клієнт", 120),
+                   IncCol("CLIENT_ADDRESS", "Адреса", 100), IncCol("CLIENT_PHONE", "Телефон", 100),
+                   IncCol("TOVAR_NAME", "Виріб", 140), IncCol("TOVAR_STATE", "Стан товару", 80),
+                   IncCol("TOVAR_SERIAL", "Серійний номер", 110),
+                   IncCol("SLL_PRICE", "Оплачено", 70), IncCol("ID", "ІД", 40, false),
+                   IncCol("TOVAR_ID", "ІД товару", 40, false),
+                   IncCol("TOVAR_CODE", "Код товару", 40, false)}}};
   return d;
 }
 
@@ -180,7 +205,8 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Зробити до"), due);
   cmbPriority = new QComboBox(ClientArea());
   cmbPriority->setObjectName(QStringLiteral("cmbPriority"));
-  cmbPriority->addItems({QStringLiteral("Пріоритет"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+  cmbPriority->addItems(
+      {QStringLiteral("Пріоритет"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
   form->addRow(QString(), cmbPriority);
   edit(edtOwner, "edtOwner", "Власник");
   SetCapitalize(edtOwner);
@@ -193,7 +219,8 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   edit(edtPassword, "edtPassword", "Пароль доступу");
   cmbPreorder = new QComboBox(ClientArea());
   cmbPreorder->setObjectName(QStringLiteral("cmbPreorder"));
-  cmbPreorder->addItems({QStringLiteral("Замовляти деталь не потрібно"), QStringLiteral("Потрібно замовити деталь"),
+  cmbPreorder->addItems({QStringLiteral("Замовляти деталь не потрібно"),
+                         QStringLiteral("Потрібно замовити деталь"),
                          QStringLiteral("Деталь замовлено"), QStringLiteral("Деталь отримано")});
   form->addRow(QStringLiteral("Замовити деталі"), cmbPreorder);
 
@@ -229,14 +256,18 @@ TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnEditTovar, &QPushButton::clicked, this, [this] { btnEditTovarClick(); });
   connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
   connect(btnAddBookmark, &QPushButton::clicked, this, [this] { btnAddBookmarkClick(); });
-  connect(egrPredictions->View(), &QAbstractItemView::doubleClicked, this, [this] { egrPredictionsDblClick(); });
+  connect(egrPredictions->View(), &QAbstractItemView::doubleClicked, this,
+          [this] { egrPredictionsDblClick(); });
   connect(edtSerial, &QLineEdit::textChanged, this, [this] {
     TAppSettings* s = Context().Settings();
-    const int len = s ? s->BehaviourNode().GetIntByPath(QStringLiteral("increpair.lengthserial"), 0) : 0;
-    edtSerial->setStyleSheet(edtSerial->text().size() == len ? QString() : QStringLiteral("color: red"));
+    const int len =
+        s ? s->BehaviourNode().GetIntByPath(QStringLiteral("increpair.lengthserial"), 0) : 0;
+    edtSerial->setStyleSheet(edtSerial->text().size() == len ? QString()
+                                                             : QStringLiteral("color: red"));
   });
   fdsTovarList->AfterScroll.Add([this](TFbDataSet& ds) {
-    lblTovarName->setText(ds.IsEmpty() ? QStringLiteral("Новий виріб") : ds.FieldValue(QStringLiteral("TOVAR_NAME")).toString());
+    lblTovarName->setText(ds.IsEmpty() ? QStringLiteral("Новий виріб")
+                                       : ds.FieldValue(QStringLiteral("TOVAR_NAME")).toString());
     btnEditTovar->setEnabled(!ds.IsEmpty());
   });
   fdsTovarList->AfterOpen.Add([this](TFbDataSet& ds) { btnEditTovar->setEnabled(!ds.IsEmpty()); });
@@ -261,25 +292,31 @@ void TdlgIncRepair::FormCreate() {
   q.Close();
   TAppSettings* s = Context().Settings();
   if (s && s->BehaviourNode().Count() > 0)
-    btnCancel->setVisible(s->BehaviourNode().GetBoolByPath(QStringLiteral("increpair.showcancel"), true));
+    btnCancel->setVisible(
+        s->BehaviourNode().GetBoolByPath(QStringLiteral("increpair.showcancel"), true));
   if (QScreen* sc = QGuiApplication::primaryScreen())
-    resize(qRound(sc->availableGeometry().width() * 0.8), qRound(sc->availableGeometry().height() * 0.8));
+    resize(qRound(sc->availableGeometry().width() * 0.8),
+           qRound(sc->availableGeometry().height() * 0.8));
 }
 
 // ---- properties ------------------------------------------------------------------------------
 
 int TdlgIncRepair::TovarID() const {
-  return fdsTovarList->Active() && !fdsTovarList->IsEmpty() ? fdsTovarList->FieldValue(QStringLiteral("TOVAR_ID")).toInt() : 0;
+  return fdsTovarList->Active() && !fdsTovarList->IsEmpty()
+             ? fdsTovarList->FieldValue(QStringLiteral("TOVAR_ID")).toInt()
+             : 0;
 }
 void TdlgIncRepair::SetTovarID(int id) {
   if (fdsTovarList->Active()) fdsTovarList->Locate(QStringLiteral("TOVAR_ID"), id);
 }
 QString TdlgIncRepair::TovarCode() const {
-  return fdsTovarList->Active() && !fdsTovarList->IsEmpty() ? fdsTovarList->FieldValue(QStringLiteral("TOVAR_CODE")).toString()
-                                                            : QString();
+  return fdsTovarList->Active() && !fdsTovarList->IsEmpty()
+             ? fdsTovarList->FieldValue(QStringLiteral("TOVAR_CODE")).toString()
+             : QString();
 }
 void TdlgIncRepair::SetTovarCode(const QString& code) {
-  if (!code.isEmpty() && fdsTovarList->Active()) fdsTovarList->Locate(QStringLiteral("TOVAR_CODE"), code);
+  if (!code.isEmpty() && fdsTovarList->Active())
+    fdsTovarList->Locate(QStringLiteral("TOVAR_CODE"), code);
 }
 QString TdlgIncRepair::TovarState() const { return edtState->text(); }
 void TdlgIncRepair::SetTovarState(const QString& v) { edtState->setText(v); }
@@ -307,8 +344,9 @@ QString TdlgIncRepair::TovarOwnerPhone() const {
 }
 void TdlgIncRepair::SetTovarOwnerPhone(const QString& v) {
   if (v.size() == 13)
-    mdtPhone->setText(v.mid(0, 3) + QStringLiteral(" (") + v.mid(3, 3) + QStringLiteral(") ") + v.mid(6, 3) +
-                      QLatin1Char('-') + v.mid(9, 2) + QLatin1Char('-') + v.mid(11, 2));
+    mdtPhone->setText(v.mid(0, 3) + QStringLiteral(" (") + v.mid(3, 3) + QStringLiteral(") ") +
+                      v.mid(6, 3) + QLatin1Char('-') + v.mid(9, 2) + QLatin1Char('-') +
+                      v.mid(11, 2));
   else
     mdtPhone->setText(v);
 }
@@ -324,16 +362,21 @@ QString TdlgIncRepair::Complect() const {
 }
 void TdlgIncRepair::SetComplect(const QString& v) {
   const QStringList items = v.split(QLatin1Char(','));
-  for (QCheckBox* b : grpComplect->findChildren<QCheckBox*>()) b->setChecked(items.contains(b->text()));
+  for (QCheckBox* b : grpComplect->findChildren<QCheckBox*>())
+    b->setChecked(items.contains(b->text()));
 }
 QString TdlgIncRepair::Defect() const { return edtDefect->text(); }
 void TdlgIncRepair::SetDefect(const QString& v) { edtDefect->setText(v); }
-QDateTime TdlgIncRepair::RepairBefore() const { return QDateTime(dtpDate->date(), dtpTime->time()); }
+QDateTime TdlgIncRepair::RepairBefore() const {
+  return QDateTime(dtpDate->date(), dtpTime->time());
+}
 void TdlgIncRepair::SetRepairBefore(const QDateTime& v) {
   dtpDate->setDate(v.date());
   dtpTime->setTime(v.time());
 }
-int TdlgIncRepair::Priority() const { return cmbPriority->currentIndex() <= 0 ? 1 : cmbPriority->currentIndex(); }
+int TdlgIncRepair::Priority() const {
+  return cmbPriority->currentIndex() <= 0 ? 1 : cmbPriority->currentIndex();
+}
 void TdlgIncRepair::SetPriority(int v) { cmbPriority->setCurrentIndex(qBound(0, v, 3)); }
 int TdlgIncRepair::Preorder() const { return cmbPreorder->currentIndex(); }
 void TdlgIncRepair::SetPreorder(int v) { cmbPreorder->setCurrentIndex(qBound(0, v, 3)); }
@@ -349,7 +392,8 @@ void TdlgIncRepair::btnOKClick() {
   if (!phone.isEmpty() && phone.size() != 13)
     return ShowWarning(QStringLiteral("Номер телефону має містити 10 цифр."));
   if (phone.isEmpty() &&
-      !AskYesNo(QStringLiteral("Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?")))
+      !AskYesNo(QStringLiteral(
+          "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?")))
     return;
   TfrmParentDlg::btnOKClick();
 }
@@ -408,7 +452,9 @@ void TdlgIncRepair::RunForecast(QLineEdit* caller) {
 
 void TdlgIncRepair::egrPredictionsDblClick() {
   if (!fdsPredictions->Active() || fdsPredictions->IsEmpty()) return;
-  auto s = [&](const char* f) { return fdsPredictions->FieldValue(QString::fromLatin1(f)).toString(); };
+  auto s = [&](const char* f) {
+    return fdsPredictions->FieldValue(QString::fromLatin1(f)).toString();
+  };
   if (FForecastCaller == edtSerial) {
     SetTovarRepeat(true);
     SetTovarSerial(s("TOVAR_SERIAL"));
@@ -470,10 +516,12 @@ std::optional<int> TdlgIncRepair::DeviceGroup(int tovarId) {
 
 void TdlgIncRepair::btnAddTovarClick() {
   const auto& card = SharedDialogs().GoodsCard;
-  if (!card) return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
+  if (!card)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
   TGoodsCardRequest request;
   const int current = TovarID();
-  if (current > 0) request.NewName = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
+  if (current > 0)
+    request.NewName = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
   if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
   const std::optional<int> stored = card(request);
   if (stored) {
@@ -490,7 +538,8 @@ void TdlgIncRepair::btnEditTovarClick() {
   const int current = TovarID();
   if (current <= 0) return;
   const auto& card = SharedDialogs().GoodsCard;
-  if (!card) return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
+  if (!card)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
   TGoodsCardRequest request;
   request.TovarID = current;
   if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
@@ -519,7 +568,8 @@ void TdlgIncRepair::AddBookmarkButton(int tovarId, const QString& name) {
   connect(b, &QWidget::customContextMenuRequested, this, [this, b] { BookmarkDelete(b); });
   FBookmarks << b;
   const QRect a = btnAddBookmark->geometry();
-  b->setGeometry(a.left(), a.top() + int(FBookmarks.size()) * (a.height() + 1), a.width(), a.height());
+  b->setGeometry(a.left(), a.top() + int(FBookmarks.size()) * (a.height() + 1), a.width(),
+                 a.height());
   b->show();
 }
 
@@ -527,14 +577,19 @@ void TdlgIncRepair::BookmarksRestore() {
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(IncSql("qryBookmarks"));
   q.SetParam(QStringLiteral("CASHDESK"), Context().Main->CachedeskID());
-  for (q.ExecQuery(); !q.Eof(); q.Next()) AddBookmarkButton(q.Field(0).Value().toInt(), q.Field(1).AsString());
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    AddBookmarkButton(q.Field(0).Value().toInt(), q.Field(1).AsString());
   q.Close();
 }
 
-void TdlgIncRepair::BookmarkClick(QPushButton* button) { SetTovarID(button->property("Tag").toInt()); }
+void TdlgIncRepair::BookmarkClick(QPushButton* button) {
+  SetTovarID(button->property("Tag").toInt());
+}
 
 void TdlgIncRepair::BookmarkDelete(QPushButton* button) {
-  if (!AskYesNo(QStringLiteral("Ви дійсно хочете видалити закладку\r\n") + button->text() + QStringLiteral("?"))) return;
+  if (!AskYesNo(QStringLiteral("Ви дійсно хочете видалити закладку\r\n") + button->text() +
+                QStringLiteral("?")))
+    return;
   TFbQuery::ExecScoped(Context().Database, Context().Write, IncSql("qryBookmarkDel"),
                        {{QStringLiteral("CASHDESK"), Context().Main->CachedeskID()},
                         {QStringLiteral("TOVAR_ID"), button->property("Tag").toInt()}});
@@ -548,8 +603,11 @@ void TdlgIncRepair::BookmarkDelete(QPushButton* button) {
 void TdlgIncRepair::btnAddBookmarkClick() {
   if (TovarID() <= 0) return;
   const QString name = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
-  if (!AskYesNo(QStringLiteral("Ви справді хочете додати в закладки товар '") + name + QStringLiteral("'?"))) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете додати в закладки товар '") + name +
+                QStringLiteral("'?")))
+    return;
   TFbQuery::ExecScoped(Context().Database, Context().Write, IncSql("qryBookmarkAdd"),
-                       {{QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}, {QStringLiteral("TOVAR_ID"), TovarID()}});
+                       {{QStringLiteral("CASHDESK"), Context().Main->CachedeskID()},
+                        {QStringLiteral("TOVAR_ID"), TovarID()}});
   AddBookmarkButton(TovarID(), name);
 }

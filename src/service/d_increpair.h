@@ -25,7 +25,7 @@ class TFbDataSet;
 
 class TdlgIncRepair : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   explicit TdlgIncRepair(QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void FormCreate() override;
@@ -114,13 +114,13 @@ public:
   TFbDataSet* fdsPredictions = nullptr;
   QTimer* tmrForecast = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   bool EditKeyUp(QObject* sender, QKeyEvent* event) override;
 
-private:
+ private:
   void AddBookmarkButton(int tovarId, const QString& name);
   // The current device's goods group for a card, one accepted for repair first; with no
   // current device the first accepted group (so that a new card shows in this list).

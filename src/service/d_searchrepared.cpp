@@ -34,31 +34,42 @@ TListWindowDecl MakeSearchDecl() {
   d.Title = QStringLiteral("Пошук");
   d.DataSets = {
       {.Name = QStringLiteral("fdsSearchResult"),
-       .SelectSQL = QStringLiteral(
-           "select ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, INC_OPERATOR, OUT_OPERATOR_ID, OUT_OPERATOR, "
-           "REPEAT, INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, REPAIR_DEFECT, REPAIR_NOTE, CLIENT_NAME, "
-           "CLIENT_PHONE, TOVAR_ID, TOVAR_NAME, TOVAR_STATE, TOVAR_SERIAL, TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, "
-           "INC_PRICE, OUT_PRICE, SLL_PRICE, COMMITED, SUCCESS, FINISHED from SEARCH_REPAIRS(:SEARCH_STRING)")},
+       .SelectSQL = QStringLiteral("select ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, "
+                                   "INC_OPERATOR, OUT_OPERATOR_ID, OUT_OPERATOR, "
+                                   "REPEAT, INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, "
+                                   "REPAIR_DEFECT, REPAIR_NOTE, CLIENT_NAME, "
+                                   "CLIENT_PHONE, TOVAR_ID, TOVAR_NAME, TOVAR_STATE, TOVAR_SERIAL, "
+                                   "TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, "
+                                   "INC_PRICE, OUT_PRICE, SLL_PRICE, COMMITED, SUCCESS, FINISHED "
+                                   "from SEARCH_REPAIRS(:SEARCH_STRING)")},
       {.Name = QStringLiteral("fdsContents"),
-       .SelectSQL = QStringLiteral(
-           "select b.ID, b.REPAIR_ID, b.TOVAR_ID, b.TOVAR_CODE, t.NAME, b.TOVAR_AMOUNT, b.TOVAR_INC, b.TOVAR_OUT, "
-           "b.TOVAR_SLL, b.TOVAR_SERIAL, b.OPERATOR_ID, trim(coalesce(w.NAME, '') || ' ' || coalesce(w.SURNAME, '')) "
-           "as MASTER, b.NOTE from INT_REPAIRBODY b left join R_TOVAR t on t.ID = b.TOVAR_ID left join R_WORKERS w "
-           "on w.ID = b.OPERATOR_ID where b.REPAIR_ID = :MAS_ID and b.DELETED = 0 order by b.PAPER_POS, b.ID")}};
-  d.Grids = {{.Name = QStringLiteral("edbSearchResult"),
-              .DataSet = QStringLiteral("fdsSearchResult"),
-              .Columns = {SrCol("ID", "ІД", 40), SrCol("REPAIR_NUMBER", "Номер квитанції", 60),
-                          SrCol("INC_REPAIR_TIME", "Час прийому", 95, "dd.MM.yy hh:mm"),
-                          SrCol("OUT_REPAIR_TIME", "Час видачі", 95, "dd.MM.yy hh:mm"), SrCol("GRID_TOVAR_NAME", "Назва виробу", 150),
-                          SrCol("TOVAR_SERIAL", "Серійний номер", 110), SrCol("CLIENT_NAME", "Клієнт", 120),
-                          SrCol("CLIENT_PHONE", "Телефон", 100), SrCol("REPAIR_DEFECT", "Заявлений дефект", 120),
-                          SrCol("SLL_PRICE", "Оплачено за ремонт", 70, "0.00"), SrCol("INC_OPERATOR", "Прийняв", 100),
-                          SrCol("OUT_OPERATOR", "Видав", 100)}},
-             {.Name = QStringLiteral("edbContents"),
-              .DataSet = QStringLiteral("fdsContents"),
-              .Columns = {SrCol("TOVAR_CODE", "Код товару (послуги)", 110), SrCol("NAME", "Назва товару (послуги)", 200),
-                          SrCol("TOVAR_AMOUNT", "Кількість", 60, "0.000"), SrCol("TOVAR_SLL", "Ціна продажу", 70, "0.00"),
-                          SrCol("MASTER", "Майстер", 120), SrCol("NOTE", "Примітка", 100)}}};
+       .SelectSQL = QStringLiteral("select b.ID, b.REPAIR_ID, b.TOVAR_ID, b.TOVAR_CODE, t.NAME, "
+                                   "b.TOVAR_AMOUNT, b.TOVAR_INC, b.TOVAR_OUT, "
+                                   "b.TOVAR_SLL, b.TOVAR_SERIAL, b.OPERATOR_ID, "
+                                   "trim(coalesce(w.NAME, '') || ' ' || coalesce(w.SURNAME, '')) "
+                                   "as MASTER, b.NOTE from INT_REPAIRBODY b left join R_TOVAR t on "
+                                   "t.ID = b.TOVAR_ID left join R_WORKERS w "
+                                   "on w.ID = b.OPERATOR_ID where b.REPAIR_ID = :MAS_ID and "
+                                   "b.DELETED = 0 order by b.PAPER_POS, b.ID")}};
+  d.Grids = {
+      {.Name = QStringLiteral("edbSearchResult"),
+       .DataSet = QStringLiteral("fdsSearchResult"),
+       .Columns = {SrCol("ID", "ІД", 40), SrCol("REPAIR_NUMBER", "Номер квитанції", 60),
+                   SrCol("INC_REPAIR_TIME", "Час прийому", 95, "dd.MM.yy hh:mm"),
+                   SrCol("OUT_REPAIR_TIME", "Час видачі", 95, "dd.MM.yy hh:mm"),
+                   SrCol("GRID_TOVAR_NAME", "Назва виробу", 150),
+                   SrCol("TOVAR_SERIAL", "Серійний номер", 110),
+                   SrCol("CLIENT_NAME", "Клієнт", 120), SrCol("CLIENT_PHONE", "Телефон", 100),
+                   SrCol("REPAIR_DEFECT", "Заявлений дефект", 120),
+                   SrCol("SLL_PRICE", "Оплачено за ремонт", 70, "0.00"),
+                   SrCol("INC_OPERATOR", "Прийняв", 100), SrCol("OUT_OPERATOR", "Видав", 100)}},
+      {.Name = QStringLiteral("edbContents"),
+       .DataSet = QStringLiteral("fdsContents"),
+       .Columns = {SrCol("TOVAR_CODE", "Код товару (послуги)", 110),
+                   SrCol("NAME", "Назва товару (послуги)", 200),
+                   SrCol("TOVAR_AMOUNT", "Кількість", 60, "0.000"),
+                   SrCol("TOVAR_SLL", "Ціна продажу", 70, "0.00"), SrCol("MASTER", "Майстер", 120),
+                   SrCol("NOTE", "Примітка", 100)}}};
   return d;
 }
 
@@ -66,22 +77,28 @@ TListWindowDecl MakeReportDecl() {
   TListWindowDecl d;
   d.Name = QStringLiteral("dlgReport");
   d.Title = QStringLiteral("Касовий звіт за день");
-  d.DataSets = {{.Name = QStringLiteral("fdsReport"),
-                 .SelectSQL = QStringLiteral(
-                     "select TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_SERIAL, TOVAR_AMOUNT, TOVAR_OWNER, REPAIR_NUMBER, "
-                     "REPAIR_INC_SUMM, REPAIR_OUT_SUMM, REPAIR_SLL_SUMM, REPAIR_OPERATOR from "
-                     "GET_REPAIRREPORT(:CACHEDESK, :STORAGE, :REPORT_DATE)")},
-                {.Name = QStringLiteral("qryCounts"),
-                 .SelectSQL = QStringLiteral("select PAID, FREE, REFUSED, GIVEN_OUT, SUMM from "
-                                             "GET_REPAIRCOUNTS(:CACHEDESK, :STORAGE, :REPORT_DATE)")}};
-  d.Grids = {{.Name = QStringLiteral("edbReport"),
-              .DataSet = QStringLiteral("fdsReport"),
-              .Columns = {SrCol("TOVAR_ID", "ІД товару", 50), SrCol("TOVAR_CODE", "Код товару", 110),
-                          SrCol("TOVAR_NAME", "Назва товару", 200), SrCol("TOVAR_SERIAL", "Серійний номер", 110),
-                          SrCol("TOVAR_AMOUNT", "Кількість", 60, "0.000"), SrCol("TOVAR_OWNER", "Власник", 120),
-                          SrCol("REPAIR_NUMBER", "Квитанція", 60), SrCol("REPAIR_INC_SUMM", "Собівартість ремонту", 80, "0.00"),
-                          SrCol("REPAIR_OUT_SUMM", "Вартість ремонту", 80, "0.00"),
-                          SrCol("REPAIR_SLL_SUMM", "Оплачено за ремонт", 80, "0.00"), SrCol("REPAIR_OPERATOR", "Майстер", 120)}}};
+  d.DataSets = {
+      {.Name = QStringLiteral("fdsReport"),
+       .SelectSQL =
+           QStringLiteral("select TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_SERIAL, TOVAR_AMOUNT, "
+                          "TOVAR_OWNER, REPAIR_NUMBER, "
+                          "REPAIR_INC_SUMM, REPAIR_OUT_SUMM, REPAIR_SLL_SUMM, REPAIR_OPERATOR from "
+                          "GET_REPAIRREPORT(:CACHEDESK, :STORAGE, :REPORT_DATE)")},
+      {.Name = QStringLiteral("qryCounts"),
+       .SelectSQL = QStringLiteral("select PAID, FREE, REFUSED, GIVEN_OUT, SUMM from "
+                                   "GET_REPAIRCOUNTS(:CACHEDESK, :STORAGE, :REPORT_DATE)")}};
+  d.Grids = {
+      {.Name = QStringLiteral("edbReport"),
+       .DataSet = QStringLiteral("fdsReport"),
+       .Columns = {SrCol("TOVAR_ID", "ІД товару", 50), SrCol("TOVAR_CODE", "Код товару", 110),
+                   SrCol("TOVAR_NAME", "Назва товару", 200),
+                   SrCol("TOVAR_SERIAL", "Серійний номер", 110),
+                   SrCol("TOVAR_AMOUNT", "Кількість", 60, "0.000"),
+                   SrCol("TOVAR_OWNER", "Власник", 120), SrCol("REPAIR_NUMBER", "Квитанція", 60),
+                   SrCol("REPAIR_INC_SUMM", "Собівартість ремонту", 80, "0.00"),
+                   SrCol("REPAIR_OUT_SUMM", "Вартість ремонту", 80, "0.00"),
+                   SrCol("REPAIR_SLL_SUMM", "Оплачено за ремонт", 80, "0.00"),
+                   SrCol("REPAIR_OPERATOR", "Майстер", 120)}}};
   d.Grids[0].Columns[9].Footer = TColumnFooter::Sum;
   return d;
 }
@@ -97,7 +114,8 @@ TDBGrid* SrGrid(QWidget* parent, const TGridDecl& decl, TFbDataSet* ds, QObject*
 
 void ScreenShare(QWidget* w) {
   if (QScreen* s = QGuiApplication::primaryScreen())
-    w->resize(qRound(s->availableGeometry().width() * 0.8), qRound(s->availableGeometry().height() * 0.8));
+    w->resize(qRound(s->availableGeometry().width() * 0.8),
+              qRound(s->availableGeometry().height() * 0.8));
 }
 
 }  // namespace
@@ -113,9 +131,11 @@ TdlgSearchRepared::TdlgSearchRepared(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(decl.Title);
   fdsSearchResult = MakeDataSet(decl.DataSets[0]);
   fdsContents = MakeDataSet(decl.DataSets[1]);
-  fdsSearchResult->AddCalculatedField(QStringLiteral("GRID_TOVAR_NAME"), [](const TFbDataSet& ds, int row) -> QVariant {
-    return RepairTexts::GridTovarName(ds.Value(row, ds.FieldIndex(QStringLiteral("TOVAR_NAME"))).toString());
-  });
+  fdsSearchResult->AddCalculatedField(
+      QStringLiteral("GRID_TOVAR_NAME"), [](const TFbDataSet& ds, int row) -> QVariant {
+        return RepairTexts::GridTovarName(
+            ds.Value(row, ds.FieldIndex(QStringLiteral("TOVAR_NAME"))).toString());
+      });
   auto* root = new QVBoxLayout(ClientArea());
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("Що шукаємо"), ClientArea()));
@@ -184,9 +204,11 @@ void TdlgSearchRepared::btnGoClick() {
 
 QString TdlgSearchRepared::StateText(int finished, int success, int commited) {
   QString s = finished == 1 ? QStringLiteral("Ремонт завершено") +
-                                  (success == 1 ? QStringLiteral(" успішно.") : QStringLiteral(" безуспішно."))
+                                  (success == 1 ? QStringLiteral(" успішно.")
+                                                : QStringLiteral(" безуспішно."))
                             : QStringLiteral("Ремонт не завершено.");
-  return s + (commited == 1 ? QStringLiteral(" Пристрій видано клієнту.") : QStringLiteral(" Пристрій у майстерні."));
+  return s + (commited == 1 ? QStringLiteral(" Пристрій видано клієнту.")
+                            : QStringLiteral(" Пристрій у майстерні."));
 }
 
 void TdlgSearchRepared::ShowResultInfo() {
@@ -197,17 +219,24 @@ void TdlgSearchRepared::ShowResultInfo() {
     lblAddInfo->setText(QStringLiteral("Додаткова інформація"));
     return;
   }
-  auto s = [&](const char* f) { return fdsSearchResult->FieldValue(QString::fromLatin1(f)).toString(); };
-  auto t = [&](const char* f) {
-    return fdsSearchResult->FieldValue(QString::fromLatin1(f)).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+  auto s = [&](const char* f) {
+    return fdsSearchResult->FieldValue(QString::fromLatin1(f)).toString();
   };
-  auto i = [&](const char* f) { return fdsSearchResult->FieldValue(QString::fromLatin1(f)).toInt(); };
+  auto t = [&](const char* f) {
+    return fdsSearchResult->FieldValue(QString::fromLatin1(f))
+        .toDateTime()
+        .toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+  };
+  auto i = [&](const char* f) {
+    return fdsSearchResult->FieldValue(QString::fromLatin1(f)).toInt();
+  };
   lblSelectedTovar->setText(s("REPAIR_NUMBER") + QStringLiteral(".  ") + s("TOVAR_NAME"));
-  lblAddInfo->setText(QStringLiteral("Заявлений дефект: ") + s("REPAIR_DEFECT") + QStringLiteral(". Комплектація: ") +
-                      s("COMPLECTATION") + QStringLiteral("\r\nЧас прийому ") + t("INC_REPAIR_TIME") +
-                      QStringLiteral(". Час видачі ") + t("OUT_REPAIR_TIME") + QStringLiteral("\r\nКлієнт ") +
-                      s("CLIENT_NAME") + QStringLiteral(", ") + s("CLIENT_PHONE") + QStringLiteral("\r\n") +
-                      StateText(i("FINISHED"), i("SUCCESS"), i("COMMITED")));
+  lblAddInfo->setText(
+      QStringLiteral("Заявлений дефект: ") + s("REPAIR_DEFECT") +
+      QStringLiteral(". Комплектація: ") + s("COMPLECTATION") + QStringLiteral("\r\nЧас прийому ") +
+      t("INC_REPAIR_TIME") + QStringLiteral(". Час видачі ") + t("OUT_REPAIR_TIME") +
+      QStringLiteral("\r\nКлієнт ") + s("CLIENT_NAME") + QStringLiteral(", ") + s("CLIENT_PHONE") +
+      QStringLiteral("\r\n") + StateText(i("FINISHED"), i("SUCCESS"), i("COMMITED")));
   fdsContents->SetParam(QStringLiteral("MAS_ID"), ResultID());
   fdsContents->Open();
 }
@@ -234,12 +263,14 @@ TdlgReport::TdlgReport(QWidget* parent) : TfrmParentDlg(parent) {
   ScreenShare(this);
 }
 
-QString TdlgReport::ResultsText(int paid, int free, int refused, int givenOut, const QString& summ) {
-  return QStringLiteral("Всього за день оплачено телефонів:   \t%1\r\n"
-                        "Безкоштовно видано телефонів за день:\t%2\r\n"
-                        "Всього за день відхилено телефонів:  \t%3\r\n"
-                        "Всього за день видано телефонів:     \t%4\r\n"
-                        "Сума за день:\t\t\t\t\t%5 грн.")
+QString TdlgReport::ResultsText(int paid, int free, int refused, int givenOut,
+                                const QString& summ) {
+  return QStringLiteral(
+             "Всього за день оплачено телефонів:   \t%1\r\n"
+             "Безкоштовно видано телефонів за день:\t%2\r\n"
+             "Всього за день відхилено телефонів:  \t%3\r\n"
+             "Всього за день видано телефонів:     \t%4\r\n"
+             "Сума за день:\t\t\t\t\t%5 грн.")
       .arg(paid)
       .arg(free)
       .arg(refused)
@@ -262,7 +293,8 @@ void TdlgReport::FormShow() {
   q.SetSQL(Declaration().DataSets[1].SelectSQL);
   q.SetParams(params);
   q.ExecQuery();
-  lblResults->setText(ResultsText(q.Field(0).Value().toInt(), q.Field(1).Value().toInt(), q.Field(2).Value().toInt(),
-                                  q.Field(3).Value().toInt(), UserNumberText(q.Field(4).AsDecimal(), 2)));
+  lblResults->setText(ResultsText(q.Field(0).Value().toInt(), q.Field(1).Value().toInt(),
+                                  q.Field(2).Value().toInt(), q.Field(3).Value().toInt(),
+                                  UserNumberText(q.Field(4).AsDecimal(), 2)));
   q.Close();
 }

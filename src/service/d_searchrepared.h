@@ -14,7 +14,7 @@ class TFbDataSet;
 
 class TdlgSearchRepared : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   static constexpr int mrCloneRepair = 12;
   explicit TdlgSearchRepared(QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
@@ -37,7 +37,7 @@ public:
   TFbDataSet* fdsSearchResult = nullptr;
   TFbDataSet* fdsContents = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };
 
@@ -45,7 +45,7 @@ protected:
 // was paid, and the day's summary.
 class TdlgReport : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   explicit TdlgReport(QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   static QString ResultsText(int paid, int free, int refused, int givenOut, const QString& summ);
@@ -53,6 +53,6 @@ public:
   TDBGrid* edbReport = nullptr;
   TFbDataSet* fdsReport = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };

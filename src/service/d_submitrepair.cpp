@@ -42,11 +42,13 @@ bool TdlgCancelRepair::SendSMS() const { return chbSendSMS->isChecked(); }
 void TdlgCancelRepair::SetCancelReason(int) {
   if (cmbReason->count() == 0) {
     TAppSettings* s = Context().Settings();
-    const TSettingsNode codes = s ? s->BehaviourNode().Node(QStringLiteral("CancelCodes")) : TSettingsNode();
+    const TSettingsNode codes =
+        s ? s->BehaviourNode().Node(QStringLiteral("CancelCodes")) : TSettingsNode();
     for (int n = 0; n < codes.Count(); ++n) {
       const TSettingsNode e = codes.NodeAt(n);
       if (!e.Contains(QStringLiteral("Description"))) continue;
-      cmbReason->addItem(e.GetStr(QStringLiteral("Description")), e.GetInt(QStringLiteral("Index"), 0));
+      cmbReason->addItem(e.GetStr(QStringLiteral("Description")),
+                         e.GetInt(QStringLiteral("Index"), 0));
     }
   }
   cmbReason->setCurrentIndex(cmbReason->count() > 0 ? 0 : -1);
@@ -61,7 +63,8 @@ QString TdlgCancelRepair::GetCancelReasonStr(int ReasonCode) const {
 
 void TdlgCancelRepair::btnOKClick() {
   if (cmbReason->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("Не задано жодної причини відмови у ремонті (Behaviour.CancelCodes)."));
+    ShowWarning(
+        QStringLiteral("Не задано жодної причини відмови у ремонті (Behaviour.CancelCodes)."));
     return;
   }
   TdlgLogin::btnOKClick();

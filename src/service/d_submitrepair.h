@@ -10,7 +10,7 @@ class QComboBox;
 
 class TdlgSubmitRepair : public TdlgLogin {
   Q_OBJECT
-public:
+ public:
   explicit TdlgSubmitRepair(QWidget* parent = nullptr);
   bool SendSMS() const;
   QCheckBox* chbSendSMS = nullptr;

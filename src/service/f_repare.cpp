@@ -24,22 +24,31 @@
 namespace {
 
 const QString kHeaderFields = QStringLiteral(
-    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, INC_OPERATOR, OUT_OPERATOR_ID, EXT_OPERATOR, REPEAT, "
-    "INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, REPAIR_DEFECT, REPAIR_BEFORE, REPAIR_NOTE, REPAIR_NOTE2, "
-    "CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PASSWORD, CLIENT_CLOUDID, CLIENT_PHONE, TOVAR_ID, TOVAR_NAME, TOVAR_STATE, "
-    "TOVAR_SERIAL, TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, INC_PRICE, OUT_PRICE, SLL_PRICE, FINISHED, SUCCESS, "
+    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, INC_OPERATOR, OUT_OPERATOR_ID, "
+    "EXT_OPERATOR, REPEAT, "
+    "INC_REPAIR_TIME, OUT_REPAIR_TIME, REPAIR_NUMBER, REPAIR_DEFECT, REPAIR_BEFORE, REPAIR_NOTE, "
+    "REPAIR_NOTE2, "
+    "CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PASSWORD, CLIENT_CLOUDID, CLIENT_PHONE, TOVAR_ID, "
+    "TOVAR_NAME, TOVAR_STATE, "
+    "TOVAR_SERIAL, TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, INC_PRICE, OUT_PRICE, SLL_PRICE, "
+    "FINISHED, SUCCESS, "
     "CANCEL_REASON, STORAGE, CACHEDESK, COMMITED, LASTSMS_TS, PRIORITY, PREORDER_STATUS");
 // What this window writes: the database keeps the stamps, the number, the names and the sums.
 const QString kWritten = QStringLiteral(
-    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, OUT_OPERATOR_ID, REPEAT, REPAIR_DEFECT, REPAIR_BEFORE, "
-    "REPAIR_NOTE, REPAIR_NOTE2, CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PASSWORD, CLIENT_CLOUDID, CLIENT_PHONE, TOVAR_ID, "
-    "TOVAR_STATE, TOVAR_SERIAL, TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, FINISHED, SUCCESS, CANCEL_REASON, "
+    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_OPERATOR_ID, OUT_OPERATOR_ID, REPEAT, REPAIR_DEFECT, "
+    "REPAIR_BEFORE, "
+    "REPAIR_NOTE, REPAIR_NOTE2, CLIENT_NAME, CLIENT_ADDRESS, CLIENT_PASSWORD, CLIENT_CLOUDID, "
+    "CLIENT_PHONE, TOVAR_ID, "
+    "TOVAR_STATE, TOVAR_SERIAL, TOVAR_SERIAL_NEW, TOVAR_CODE, COMPLECTATION, FINISHED, SUCCESS, "
+    "CANCEL_REASON, "
     "STORAGE, CACHEDESK, COMMITED, PRIORITY, PREORDER_STATUS");
 const QString kLineFields = QStringLiteral(
-    "ID, REPAIR_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, "
+    "ID, REPAIR_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_AMOUNT, TOVAR_INC, "
+    "TOVAR_OUT, TOVAR_SLL, "
     "TOVAR_SERIAL, OPERATOR_ID, OPERATOR_NAME, NOTE");
 const QString kLineWritten = QStringLiteral(
-    "ID, REPAIR_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, TOVAR_SERIAL, "
+    "ID, REPAIR_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, "
+    "TOVAR_SLL, TOVAR_SERIAL, "
     "OPERATOR_ID, NOTE");
 
 QString Params(const QString& fields) {
@@ -50,11 +59,13 @@ QString Params(const QString& fields) {
 QString Assignments(const QString& fields) {
   QStringList out;
   for (const QString& f : fields.split(QLatin1Char(',')))
-    if (f.trimmed() != QLatin1String("ID")) out << f.trimmed() + QStringLiteral(" = :") + f.trimmed();
+    if (f.trimmed() != QLatin1String("ID"))
+      out << f.trimmed() + QStringLiteral(" = :") + f.trimmed();
   return out.join(QStringLiteral(", "));
 }
 
-TColumnDecl RepCol(const char* field, const char* caption, int width, bool shown = true, const char* format = "") {
+TColumnDecl RepCol(const char* field, const char* caption, int width, bool shown = true,
+                   const char* format = "") {
   TColumnDecl c;
   c.Field = QString::fromLatin1(field);
   c.Caption = QString::fromUtf8(caption);
@@ -81,40 +92,55 @@ TListWindowDecl MakeDeclaration() {
   h.Name = QStringLiteral("fdsHeaders");
   // Open repairs, and whatever was taken in or given out today.
   h.SelectSQL = QStringLiteral("select ") + kHeaderFields +
-                QStringLiteral(" from VW_INT_REPAIR where DELETED = 0 and (COMMITED = 0 or "
-                               "cast(INC_REPAIR_TIME as date) = current_date or "
-                               "cast(OUT_REPAIR_TIME as date) = current_date) order by ID");
-  h.InsertSQL = QStringLiteral("insert into VW_INT_REPAIR (") + kWritten + QStringLiteral(") values (") + Params(kWritten) +
-                QStringLiteral(")");
-  h.UpdateSQL = QStringLiteral("update VW_INT_REPAIR set ") + Assignments(kWritten) + QStringLiteral(" where ID = :OLD_ID");
+                QStringLiteral(
+                    " from VW_INT_REPAIR where DELETED = 0 and (COMMITED = 0 or "
+                    "cast(INC_REPAIR_TIME as date) = current_date or "
+                    "cast(OUT_REPAIR_TIME as date) = current_date) order by ID");
+  h.InsertSQL = QStringLiteral("insert into VW_INT_REPAIR (") + kWritten +
+                QStringLiteral(") values (") + Params(kWritten) + QStringLiteral(")");
+  h.UpdateSQL = QStringLiteral("update VW_INT_REPAIR set ") + Assignments(kWritten) +
+                QStringLiteral(" where ID = :OLD_ID");
   h.DeleteSQL = QStringLiteral("delete from VW_INT_REPAIR where ID = :OLD_ID");
-  h.RefreshSQL = QStringLiteral("select ") + kHeaderFields + QStringLiteral(" from VW_INT_REPAIR where ID = :OLD_ID");
+  h.RefreshSQL = QStringLiteral("select ") + kHeaderFields +
+                 QStringLiteral(" from VW_INT_REPAIR where ID = :OLD_ID");
   h.KeyField = QStringLiteral("ID");
   h.Generator = QStringLiteral("GEN_INT_REPAIR_ID");
   TDataSetDecl l;
   l.Name = QStringLiteral("fdsContents");
   l.SelectSQL = QStringLiteral("select ") + kLineFields +
-                QStringLiteral(" from VW_INT_REPAIRBODY where REPAIR_ID = :MAS_ID and DELETED = 0 order by PAPER_POS, ID");
-  l.InsertSQL = QStringLiteral("insert into VW_INT_REPAIRBODY (") + kLineWritten + QStringLiteral(") values (") +
-                Params(kLineWritten) + QStringLiteral(")");
-  l.UpdateSQL =
-      QStringLiteral("update VW_INT_REPAIRBODY set ") + Assignments(kLineWritten) + QStringLiteral(" where ID = :OLD_ID");
+                QStringLiteral(
+                    " from VW_INT_REPAIRBODY where REPAIR_ID = :MAS_ID and DELETED = 0 order by "
+                    "PAPER_POS, ID");
+  l.InsertSQL = QStringLiteral("insert into VW_INT_REPAIRBODY (") + kLineWritten +
+                QStringLiteral(") values (") + Params(kLineWritten) + QStringLiteral(")");
+  l.UpdateSQL = QStringLiteral("update VW_INT_REPAIRBODY set ") + Assignments(kLineWritten) +
+                QStringLiteral(" where ID = :OLD_ID");
   l.DeleteSQL = QStringLiteral("delete from VW_INT_REPAIRBODY where ID = :OLD_ID");
-  l.RefreshSQL = QStringLiteral("select ") + kLineFields + QStringLiteral(" from VW_INT_REPAIRBODY where ID = :OLD_ID");
+  l.RefreshSQL = QStringLiteral("select ") + kLineFields +
+                 QStringLiteral(" from VW_INT_REPAIRBODY where ID = :OLD_ID");
   l.KeyField = QStringLiteral("ID");
   l.Generator = QStringLiteral("GEN_INT_REPAIRBODY_ID");
   d.DataSets = {
-      h, l,
-      RepStatement("qryRest", "select tovar_amount from m_tovar_agg where tovar_code = :CODE and storage_id = :STORAGE"),
-      RepStatement("qryRestCard", "select first 1 t.name, coalesce(t.min_amount, 0), coalesce(t.ttype, 0) from r_tovar t "
-                               "join inc_deliverybody d on d.tovar_id = t.id where d.int_ean13 = :CODE"),
+      h,
+      l,
+      RepStatement("qryRest",
+                   "select tovar_amount from m_tovar_agg where tovar_code = :CODE and storage_id = "
+                   ":STORAGE"),
+      RepStatement(
+          "qryRestCard",
+          "select first 1 t.name, coalesce(t.min_amount, 0), coalesce(t.ttype, 0) from r_tovar t "
+          "join inc_deliverybody d on d.tovar_id = t.id where d.int_ean13 = :CODE"),
       RepStatement("qryUndelete", "update int_repairbody set deleted = 0 where repair_id = :ID"),
-      RepStatement("qryWorkerCard", "select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"),
+      RepStatement("qryWorkerCard",
+                   "select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"),
       RepStatement("spFinish", "execute procedure REPAIR_FINISH (:REPAIR_ID, :OPERATOR_ID)"),
-      RepStatement("spRefuse", "execute procedure REPAIR_REFUSE (:REPAIR_ID, :OPERATOR_ID, :REASON)"),
+      RepStatement("spRefuse",
+                   "execute procedure REPAIR_REFUSE (:REPAIR_ID, :OPERATOR_ID, :REASON)"),
       RepStatement("spDiscount", "execute procedure REPAIR_SET_SLL_PRICE (:REPAIR_ID, :SLL_PRICE)"),
-      RepStatement("qryCloneSource", "select tovar_id, tovar_serial, tovar_state, repair_defect, repair_note, repair_note2, "
-                                  "client_name, client_phone from int_repair where id = :ID"),
+      RepStatement(
+          "qryCloneSource",
+          "select tovar_id, tovar_serial, tovar_state, repair_defect, repair_note, repair_note2, "
+          "client_name, client_phone from int_repair where id = :ID"),
       RepStatement("qryBalance", "select key_value from s_settings where key_name = 'SMS_BALANCE'"),
   };
   TGridDecl hg;
@@ -122,44 +148,72 @@ TListWindowDecl MakeDeclaration() {
   hg.DataSet = h.Name;
   // The client's access code and cloud account are kept for the workshop but never shown by
   // default.
-  hg.Columns = {RepCol("ID", "ІД", 40, false), RepCol("REPAIR_NUMBER", "Номер", 50),
+  hg.Columns = {RepCol("ID", "ІД", 40, false),
+                RepCol("REPAIR_NUMBER", "Номер", 50),
                 RepCol("INC_REPAIR_TIME", "Час прийому", 95, true, "dd.MM.yy hh:mm"),
-                RepCol("GRID_TOVAR_NAME", "Назва товару", 160), RepCol("TOVAR_SERIAL", "Серійний номер", 110),
-                RepCol("CLIENT_NAME", "Клієнт", 120), RepCol("CLIENT_PHONE", "Номер телефону", 100),
-                RepCol("REPAIR_DEFECT", "Заявлений дефект", 140), RepCol("REPAIR_BEFORE", "Зробити до", 95, true, "dd.MM.yy hh:mm"),
-                RepCol("SLL_PRICE", "До оплати", 70, true, "0.00"), RepCol("PREORDER_STATUS", "Замовити деталь", 110),
-                RepCol("PRIORITY", "Пріоритет", 50, false), RepCol("INC_OPERATOR", "Прийняв", 100, false),
+                RepCol("GRID_TOVAR_NAME", "Назва товару", 160),
+                RepCol("TOVAR_SERIAL", "Серійний номер", 110),
+                RepCol("CLIENT_NAME", "Клієнт", 120),
+                RepCol("CLIENT_PHONE", "Номер телефону", 100),
+                RepCol("REPAIR_DEFECT", "Заявлений дефект", 140),
+                RepCol("REPAIR_BEFORE", "Зробити до", 95, true, "dd.MM.yy hh:mm"),
+                RepCol("SLL_PRICE", "До оплати", 70, true, "0.00"),
+                RepCol("PREORDER_STATUS", "Замовити деталь", 110),
+                RepCol("PRIORITY", "Пріоритет", 50, false),
+                RepCol("INC_OPERATOR", "Прийняв", 100, false),
                 RepCol("EXT_OPERATOR", "Видав", 100, false),
-                RepCol("OUT_REPAIR_TIME", "Час видачі", 95, false, "dd.MM.yy hh:mm"), RepCol("REPEAT", "Повторно", 50, false),
-                RepCol("REPAIR_NOTE", "Примітка", 100, false), RepCol("REPAIR_NOTE2", "Нотатка", 100, false),
-                RepCol("CLIENT_ADDRESS", "Координати клієнта", 100, false), RepCol("CLIENT_PASSWORD", "Пароль доступу", 80, false),
-                RepCol("CLIENT_CLOUDID", "iCloud/Google/etc", 80, false), RepCol("TOVAR_STATE", "Стан виробу", 80, false),
-                RepCol("TOVAR_SERIAL_NEW", "Новий серійний номер", 100, false), RepCol("TOVAR_CODE", "Код виробу", 100, false),
-                RepCol("COMPLECTATION", "Комплектація", 100, false), RepCol("INC_PRICE", "Собівартість ремонту", 70, false, "0.00"),
-                RepCol("OUT_PRICE", "Вартість ремонту", 70, false, "0.00"), RepCol("FINISHED", "Закінчено", 50, false),
-                RepCol("SUCCESS", "Відремонтовано", 50, false), RepCol("CANCEL_REASON", "Код причини відмови", 50, false),
-                RepCol("COMMITED", "Проведено", 50, false), RepCol("LASTSMS_TS", "Час відправки смс", 95, false),
-                RepCol("STORAGE", "Склад", 40, false), RepCol("CACHEDESK", "Каса", 40, false)};
-  hg.Columns[10].Keys = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-  hg.Columns[10].Picks = {QStringLiteral("Не потрібно замовляти деталь"), QStringLiteral("Замовити деталь"),
-                          QStringLiteral("Деталь замовлено"), QStringLiteral("Деталь отримана")};
+                RepCol("OUT_REPAIR_TIME", "Час видачі", 95, false, "dd.MM.yy hh:mm"),
+                RepCol("REPEAT", "Повторно", 50, false),
+                RepCol("REPAIR_NOTE", "Примітка", 100, false),
+                RepCol("REPAIR_NOTE2", "Нотатка", 100, false),
+                RepCol("CLIENT_ADDRESS", "Координати клієнта", 100, false),
+                RepCol("CLIENT_PASSWORD", "Пароль доступу", 80, false),
+                RepCol("CLIENT_CLOUDID", "iCloud/Google/etc", 80, false),
+                RepCol("TOVAR_STATE", "Стан виробу", 80, false),
+                RepCol("TOVAR_SERIAL_NEW", "Новий серійний номер", 100, false),
+                RepCol("TOVAR_CODE", "Код виробу", 100, false),
+                RepCol("COMPLECTATION", "Комплектація", 100, false),
+                RepCol("INC_PRICE", "Собівартість ремонту", 70, false, "0.00"),
+                RepCol("OUT_PRICE", "Вартість ремонту", 70, false, "0.00"),
+                RepCol("FINISHED", "Закінчено", 50, false),
+                RepCol("SUCCESS", "Відремонтовано", 50, false),
+                RepCol("CANCEL_REASON", "Код причини відмови", 50, false),
+                RepCol("COMMITED", "Проведено", 50, false),
+                RepCol("LASTSMS_TS", "Час відправки смс", 95, false),
+                RepCol("STORAGE", "Склад", 40, false),
+                RepCol("CACHEDESK", "Каса", 40, false)};
+  hg.Columns[10].Keys = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                         QStringLiteral("3")};
+  hg.Columns[10].Picks = {QStringLiteral("Не потрібно замовляти деталь"),
+                          QStringLiteral("Замовити деталь"), QStringLiteral("Деталь замовлено"),
+                          QStringLiteral("Деталь отримана")};
   TGridDecl lg;
   lg.Name = QStringLiteral("edbContents");
   lg.DataSet = l.Name;
   lg.ReadOnly = false;
-  lg.Columns = {RepCol("PAPER_POS", "№ п/п", 40), RepCol("TOVAR_CODE", "Код товару", 110), RepCol("TOVAR_NAME", "Назва деталі", 220),
-                RepCol("TOVAR_AMOUNT", "Кількість", 60, true, "0.000"), RepCol("TOVAR_OUT", "Ціна", 70, true, "0.00"),
-                RepCol("TOVAR_SLL", "До оплати", 70, true, "0.00"), RepCol("TOVAR_SERIAL", "Серійний номер", 100),
-                RepCol("OPERATOR_NAME", "Майстер", 120), RepCol("NOTE", "Примітка", 120),
-                RepCol("TOVAR_INC", "Собівартість", 70, false, "0.00"), RepCol("TOVAR_ID", "ІД товару", 50, false),
+  lg.Columns = {RepCol("PAPER_POS", "№ п/п", 40),
+                RepCol("TOVAR_CODE", "Код товару", 110),
+                RepCol("TOVAR_NAME", "Назва деталі", 220),
+                RepCol("TOVAR_AMOUNT", "Кількість", 60, true, "0.000"),
+                RepCol("TOVAR_OUT", "Ціна", 70, true, "0.00"),
+                RepCol("TOVAR_SLL", "До оплати", 70, true, "0.00"),
+                RepCol("TOVAR_SERIAL", "Серійний номер", 100),
+                RepCol("OPERATOR_NAME", "Майстер", 120),
+                RepCol("NOTE", "Примітка", 120),
+                RepCol("TOVAR_INC", "Собівартість", 70, false, "0.00"),
+                RepCol("TOVAR_ID", "ІД товару", 50, false),
                 RepCol("OPERATOR_ID", "ІД майстра", 50, false)};
   for (TColumnDecl& c : lg.Columns)
-    c.ReadOnly = !QStringList{"TOVAR_CODE", "TOVAR_AMOUNT", "TOVAR_OUT", "TOVAR_SLL", "TOVAR_SERIAL", "NOTE"}.contains(c.Field);
+    c.ReadOnly =
+        !QStringList{"TOVAR_CODE", "TOVAR_AMOUNT", "TOVAR_OUT", "TOVAR_SLL", "TOVAR_SERIAL", "NOTE"}
+             .contains(c.Field);
   d.Grids = {hg, lg};
   return d;
 }
 
-QColor Bgr(unsigned v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+QColor Bgr(unsigned v) {
+  return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
 
 }  // namespace
 
@@ -170,12 +224,14 @@ QString GridTovarName(const QString& name) {
   return name.startsWith(prefix) ? name.mid(prefix.size()) : name;
 }
 
-QString AddInfo(const QString& name, const QString& phone, const QDateTime& incTime, const QString& state,
-                const QString& complect) {
+QString AddInfo(const QString& name, const QString& phone, const QDateTime& incTime,
+                const QString& state, const QString& complect) {
   auto or_ = [](const QString& v) { return v.isEmpty() ? QStringLiteral("не задано") : v; };
-  return QStringLiteral("Здав: ") + or_(name) + QStringLiteral(" (") + or_(phone) + QStringLiteral(")\r\nздано в ремонт: ") +
+  return QStringLiteral("Здав: ") + or_(name) + QStringLiteral(" (") + or_(phone) +
+         QStringLiteral(")\r\nздано в ремонт: ") +
          or_(incTime.isValid() ? incTime.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : QString()) +
-         QStringLiteral(", стан виробу: ") + or_(state) + QStringLiteral(", комплектація: ") + or_(complect);
+         QStringLiteral(", стан виробу: ") + or_(state) + QStringLiteral(", комплектація: ") +
+         or_(complect);
 }
 
 }  // namespace RepairTexts
@@ -191,7 +247,10 @@ QString TfrmRepair::Sql(const char* name) {
   return {};
 }
 
-TfrmRepair::TfrmRepair(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) { Build(); }
+TfrmRepair::TfrmRepair(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
+  Build();
+}
 
 TfrmServiceMain* TfrmRepair::Main() const { return qobject_cast<TfrmServiceMain*>(Context().Main); }
 
@@ -206,9 +265,11 @@ void TfrmRepair::Build() {
   setWindowTitle(decl.Title);
   fdsHeaders = MakeDataSet(decl.DataSets[0]);
   fdsContents = MakeDataSet(decl.DataSets[1]);
-  fdsHeaders->AddCalculatedField(QStringLiteral("GRID_TOVAR_NAME"), [](const TFbDataSet& ds, int row) -> QVariant {
-    return RepairTexts::GridTovarName(ds.Value(row, ds.FieldIndex(QStringLiteral("TOVAR_NAME"))).toString());
-  });
+  fdsHeaders->AddCalculatedField(
+      QStringLiteral("GRID_TOVAR_NAME"), [](const TFbDataSet& ds, int row) -> QVariant {
+        return RepairTexts::GridTovarName(
+            ds.Value(row, ds.FieldIndex(QStringLiteral("TOVAR_NAME"))).toString());
+      });
 
   auto* root = new QVBoxLayout(ContentArea());
   root->setContentsMargins(0, 0, 0, 0);
@@ -236,7 +297,8 @@ void TfrmRepair::Build() {
   rl->addWidget(label(lblDefect, "lblDefect", "Заявлений дефект"));
   rl->addWidget(label(lblAddInfo, "lblAddInfo", "Додаткова інформація"));
   auto* buttons = new QHBoxLayout;
-  auto button = [&](QPushButton*& b, const char* name, const char* text, void (TfrmRepair::*click)()) {
+  auto button = [&](QPushButton*& b, const char* name, const char* text,
+                    void (TfrmRepair::*click)()) {
     b = new QPushButton(QString::fromUtf8(text), right);
     b->setObjectName(QString::fromLatin1(name));
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
@@ -246,7 +308,8 @@ void TfrmRepair::Build() {
   button(btnDelete, "btnDelete", "Видалити позицію", &TfrmRepair::btnDeleteClick);
   button(btnUndelete, "btnUndelete", "Відмінити видалення", &TfrmRepair::btnUndeleteClick);
   button(btnSuccess, "btnSuccess", "Ремонт завершено успішно", &TfrmRepair::btnSuccessClick);
-  button(btnNonSuccess, "btnNonSuccess", "Ремонт завершено невдало", &TfrmRepair::btnNonSuccessClick);
+  button(btnNonSuccess, "btnNonSuccess", "Ремонт завершено невдало",
+         &TfrmRepair::btnNonSuccessClick);
   rl->addLayout(buttons);
   edbContents = new TDBGrid(right);
   edbContents->setObjectName(decl.Grids[1].Name);
@@ -283,12 +346,14 @@ void TfrmRepair::Build() {
   tmrClock = new QTimer(this);
   tmrClock->setObjectName(QStringLiteral("tmrClock"));
   tmrClock->setInterval(10000);
-  connect(tmrClock, &QTimer::timeout, this,
-          [this] { txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"))); });
+  connect(tmrClock, &QTimer::timeout, this, [this] {
+    txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+  });
 
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
     TfrmParentMain* main = Context().Main;
-    if (ds.FieldValue(QStringLiteral("STORAGE")).isNull()) ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
+    if (ds.FieldValue(QStringLiteral("STORAGE")).isNull())
+      ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
     if (ds.FieldValue(QStringLiteral("CACHEDESK")).isNull())
       ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
     if (ds.FieldValue(QStringLiteral("INT_CONTRAGENT")).isNull() && main->ContractorID() > 0)
@@ -296,16 +361,19 @@ void TfrmRepair::Build() {
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { AfterHeaderScroll(); });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("REPAIR_ID")).isNull()) ds.SetFieldValue(QStringLiteral("REPAIR_ID"), RepairID());
+    if (ds.FieldValue(QStringLiteral("REPAIR_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("REPAIR_ID"), RepairID());
     if (ds.FieldValue(QStringLiteral("OPERATOR_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("OPERATOR_ID"), Context().Main->UserID());
   });
   // A posted line changes the repair's sums.
-  fdsContents->AfterPost.Add([this](TFbDataSet&) { QTimer::singleShot(0, this, [this] { RefreshRepair(); }); });
+  fdsContents->AfterPost.Add(
+      [this](TFbDataSet&) { QTimer::singleShot(0, this, [this] { RefreshRepair(); }); });
 
   // Typed codes are scanned; typed amounts and prices are expressions, posted at once.
   if (TDBGridColumn* c = edbContents->Column(QStringLiteral("TOVAR_CODE")))
-    c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString*) {
+    c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
+                            QString*) {
       *value = current;
       const QString code = text.trimmed();
       if (code.isEmpty()) return true;
@@ -317,7 +385,8 @@ void TfrmRepair::Build() {
     };
   for (const char* field : {"TOVAR_AMOUNT", "TOVAR_OUT", "TOVAR_SLL"})
     if (TDBGridColumn* c = edbContents->Column(QString::fromLatin1(field)))
-      c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString* error) {
+      c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
+                              QString* error) {
         if (!CellExpression(text, current, value)) {
           *error = QStringLiteral("Значення має бути числом або виразом.");
           return false;
@@ -332,7 +401,9 @@ void TfrmRepair::Build() {
 QAbstractItemModel* TfrmRepair::HeaderDS() const { return edbHeaders->Model(); }
 QAbstractItemModel* TfrmRepair::PrintingDS() const { return edbContents->Model(); }
 
-bool TfrmRepair::HasRepair() const { return fdsHeaders->Active() && !fdsHeaders->IsEmpty() && fdsHeaders->RecNo() >= 0; }
+bool TfrmRepair::HasRepair() const {
+  return fdsHeaders->Active() && !fdsHeaders->IsEmpty() && fdsHeaders->RecNo() >= 0;
+}
 
 qint64 TfrmRepair::RepairID() const {
   return HasRepair() ? fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong() : 0;
@@ -349,7 +420,9 @@ void TfrmRepair::InitializeForm() {
   SyncContents();
   AfterHeaderScroll();
   edbHeaders->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    auto v = [&](const char* f) { return fdsHeaders->Value(row, fdsHeaders->FieldIndex(QString::fromLatin1(f))); };
+    auto v = [&](const char* f) {
+      return fdsHeaders->Value(row, fdsHeaders->FieldIndex(QString::fromLatin1(f)));
+    };
     const int preorder = v("PREORDER_STATUS").toInt();
     if (v("COMMITED").toInt() == 1) {
       style.Background = Bgr(0xC0DCC0);
@@ -386,7 +459,9 @@ void TfrmRepair::SyncContents() {
 }
 
 void TfrmRepair::AfterHeaderScroll() {
-  if (fdsContents->Active() && fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() != RepairID()) SyncContents();
+  if (fdsContents->Active() &&
+      fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() != RepairID())
+    SyncContents();
   ShowRepairInfo();
   UpdateRepairButtons();
   ShowReduce();
@@ -410,16 +485,20 @@ void TfrmRepair::ShowRepairInfo() {
   lblTovarName->setText(s("TOVAR_NAME"));
   lblDefect->setText(QStringLiteral("Заявлений дефект: ") + s("REPAIR_DEFECT") +
                      (i("REPEAT") == 1 ? QStringLiteral(" (повторно)") : QString()));
-  QString info = RepairTexts::AddInfo(s("CLIENT_NAME"), s("CLIENT_PHONE"),
-                                      fdsHeaders->FieldValue(QStringLiteral("INC_REPAIR_TIME")).toDateTime(),
-                                      s("TOVAR_STATE"), s("COMPLECTATION"));
-  lblCheckSumm->setText(QStringLiteral("Вартість ремонту: ") +
-                        UserNumberText(fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal()));
+  QString info =
+      RepairTexts::AddInfo(s("CLIENT_NAME"), s("CLIENT_PHONE"),
+                           fdsHeaders->FieldValue(QStringLiteral("INC_REPAIR_TIME")).toDateTime(),
+                           s("TOVAR_STATE"), s("COMPLECTATION"));
+  lblCheckSumm->setText(
+      QStringLiteral("Вартість ремонту: ") +
+      UserNumberText(fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal()));
   if (!fdsHeaders->FieldValue(QStringLiteral("CANCEL_REASON")).isNull())
     info += QStringLiteral(". Причина відмови: ") + GetCancelReasonStr(i("CANCEL_REASON"));
   if (!fdsHeaders->FieldValue(QStringLiteral("LASTSMS_TS")).isNull())
     info += QStringLiteral(". СМС відправлено о ") +
-            fdsHeaders->FieldValue(QStringLiteral("LASTSMS_TS")).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+            fdsHeaders->FieldValue(QStringLiteral("LASTSMS_TS"))
+                .toDateTime()
+                .toString(QStringLiteral("dd.MM.yyyy hh:mm"));
   lblAddInfo->setText(info);
   QColor colour = palette().color(QPalette::WindowText);
   const int preorder = i("PREORDER_STATUS");
@@ -441,7 +520,8 @@ QString TfrmRepair::GetCancelReasonStr(int ReasonCode) const {
   const TSettingsNode codes = Behaviour().Node(QStringLiteral("CancelCodes"));
   for (int n = 0; n < codes.Count(); ++n) {
     const TSettingsNode e = codes.NodeAt(n);
-    if (e.Contains(QStringLiteral("Description")) && e.GetInt(QStringLiteral("Index"), 0) == ReasonCode)
+    if (e.Contains(QStringLiteral("Description")) &&
+        e.GetInt(QStringLiteral("Index"), 0) == ReasonCode)
       return e.GetStr(QStringLiteral("Description"));
   }
   return QStringLiteral("Причина не зареєстрована");
@@ -454,8 +534,10 @@ void TfrmRepair::ShowReduce() {
     const TDecimal sll = fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal();
     const TDecimal diff = out - sll;
     edtReduce->setText(UserNumberText(diff));
-    const bool some = out.Compare(TDecimal::FromMantissa(1, 2)) >= 0 && diff.Compare(TDecimal::FromMantissa(1, 2)) >= 0;
-    edePercReduce->setValue(some ? int(diff.Multiply(TDecimal(100), 4).Divide(out, 0).ToInt64()) : 0);
+    const bool some = out.Compare(TDecimal::FromMantissa(1, 2)) >= 0 &&
+                      diff.Compare(TDecimal::FromMantissa(1, 2)) >= 0;
+    edePercReduce->setValue(some ? int(diff.Multiply(TDecimal(100), 4).Divide(out, 0).ToInt64())
+                                 : 0);
   } else {
     edtReduce->setText(QStringLiteral("0,00"));
     edePercReduce->setValue(0);
@@ -469,9 +551,10 @@ void TfrmRepair::edtPayedChange() {
     lblRest->setText(QStringLiteral("Не можу порахувати здачу"));
     return;
   }
-  lblRest->setText(QStringLiteral("Здача: ") +
-                   UserNumberText(paid - fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal()) +
-                   QStringLiteral(" грн."));
+  lblRest->setText(
+      QStringLiteral("Здача: ") +
+      UserNumberText(paid - fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal()) +
+      QStringLiteral(" грн."));
 }
 
 void TfrmRepair::DrawRestCode(const QString& TovarCode) {
@@ -479,7 +562,8 @@ void TfrmRepair::DrawRestCode(const QString& TovarCode) {
   double rest = 0;
   try {
     rest = TFbQuery::SelectValue(db, Context().Read, Sql("qryRest"),
-                                 {{QStringLiteral("CODE"), TovarCode}, {QStringLiteral("STORAGE"), Context().Main->StorageID()}})
+                                 {{QStringLiteral("CODE"), TovarCode},
+                                  {QStringLiteral("STORAGE"), Context().Main->StorageID()}})
                .toDouble();
   } catch (const std::exception&) {
     rest = 0;
@@ -493,5 +577,6 @@ void TfrmRepair::DrawRestCode(const QString& TovarCode) {
   const double min = q.Field(1).Value().toDouble();
   q.Close();
   lblRestCode->setStyleSheet(rest > min ? QString() : QStringLiteral("color: red"));
-  lblRestCode->setText(QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(QString::number(rest, 'f', 2), name));
+  lblRestCode->setText(
+      QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(QString::number(rest, 'f', 2), name));
 }

@@ -22,7 +22,7 @@ class TfrmServiceMain;
 class TfrmRepair : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmRepair(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   // A declared statement's text (datasets and one-off statements alike).
@@ -89,7 +89,7 @@ public:
   QPushButton* btnNonSuccess = nullptr;
   QTimer* tmrClock = nullptr;
 
-private:
+ private:
   TfrmServiceMain* Main() const;
   TSettingsNode Behaviour() const;
   void Build();
@@ -114,6 +114,6 @@ namespace RepairTexts {
 // A device name shown without the leading "Стільниковий термінал " of the catalogue.
 QString GridTovarName(const QString& name);
 // The repair's information line ("Здав: ...") with its reason and SMS time.
-QString AddInfo(const QString& name, const QString& phone, const QDateTime& incTime, const QString& state,
-                const QString& complect);
+QString AddInfo(const QString& name, const QString& phone, const QDateTime& incTime,
+                const QString& state, const QString& complect);
 }  // namespace RepairTexts

@@ -3,28 +3,27 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "calculator.h"
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
 #include "d_login.h"
 #include "d_searchrepared.h"
 #include "d_seltovar.h"
-#include "u_fbtransaction.h"
 #include "d_submitrepair.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
 #include "u_dbgrid.h"
-#include "u_moneyinput.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
+#include "u_fbtransaction.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
 #include "u_repairsms.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
-#include "calculator.h"
 
 namespace {
 
@@ -63,7 +62,9 @@ bool TfrmRepair::FillIntake(bool clone) {
 
 void TfrmRepair::WriteIntake(bool keepIntakeOperator) {
   TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
-  auto set = [&](const char* f, const QVariant& v) { fdsHeaders->SetFieldValue(QString::fromLatin1(f), v); };
+  auto set = [&](const char* f, const QVariant& v) {
+    fdsHeaders->SetFieldValue(QString::fromLatin1(f), v);
+  };
   // An edit keeps who took the item in.
   if (!keepIntakeOperator) set("INC_OPERATOR_ID", Context().Main->UserID());
   set("TOVAR_ID", d->TovarID());
@@ -165,7 +166,8 @@ void TfrmRepair::DelRepair() {
   if (!HasRepair()) return;
   SettlePendingLine();
   if (fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1) {
-    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) || !LoginWithRights()) return;
+    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) || !LoginWithRights())
+      return;
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
     fdsHeaders->Post();
@@ -176,7 +178,8 @@ void TfrmRepair::DelRepair() {
     fdsHeaders->SetFieldValue(QStringLiteral("SUCCESS"), 0);
     fdsHeaders->Post();
   } else {
-    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) || !LoginWithRights()) return;
+    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) || !LoginWithRights())
+      return;
     fdsHeaders->Delete();
   }
   AfterHeaderScroll();
@@ -269,7 +272,8 @@ void TfrmRepair::btnDeleteClick() {
 
 void TfrmRepair::btnUndeleteClick() {
   if (!HasRepair()) return;
-  TFbQuery::ExecScoped(Context().Database, Context().Write, Sql("qryUndelete"), {{QStringLiteral("ID"), RepairID()}});
+  TFbQuery::ExecScoped(Context().Database, Context().Write, Sql("qryUndelete"),
+                       {{QStringLiteral("ID"), RepairID()}});
   RefreshRepair();
 }
 
@@ -287,7 +291,8 @@ void TfrmRepair::RefreshRepair() {
 
 void TfrmRepair::SetDiscount(const TDecimal& sll) {
   TFbQuery::ExecScoped(Context().Database, Context().Write, Sql("spDiscount"),
-                       {{QStringLiteral("REPAIR_ID"), RepairID()}, {QStringLiteral("SLL_PRICE"), QVariant::fromValue(sll)}});
+                       {{QStringLiteral("REPAIR_ID"), RepairID()},
+                        {QStringLiteral("SLL_PRICE"), QVariant::fromValue(sll)}});
   RefreshRepair();
 }
 
@@ -320,8 +325,11 @@ void TfrmRepair::edePercReduceChange() {
 // ---- completion and refusal ----------------------------------------------------------------
 
 void TfrmRepair::QueueStatusSMS(bool success) {
-  const QString text = RepairSmsText(Behaviour(), success, fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal());
-  const int queued = QueueRepairSms(Context().Main, int(RepairID()), Text(fdsHeaders->FieldValue(QStringLiteral("CLIENT_PHONE"))), text);
+  const QString text = RepairSmsText(
+      Behaviour(), success, fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal());
+  const int queued =
+      QueueRepairSms(Context().Main, int(RepairID()),
+                     Text(fdsHeaders->FieldValue(QStringLiteral("CLIENT_PHONE"))), text);
   if (queued > 0) ShowInformation(QStringLiteral("Повідомлення поставлено в чергу."));
 }
 
@@ -331,8 +339,9 @@ void TfrmRepair::btnSuccessClick() {
   if (dlg->ShowModal() != mrOk || dlg->UserRights <= 0 || !HasRepair()) return;
   SettlePendingLine();
   // One statement: the lines, the outcome and its history commit together or not at all.
-  TFbQuery::ExecScoped(Context().Database, Context().Write, Sql("spFinish"),
-                       {{QStringLiteral("REPAIR_ID"), RepairID()}, {QStringLiteral("OPERATOR_ID"), dlg->UserID}});
+  TFbQuery::ExecScoped(
+      Context().Database, Context().Write, Sql("spFinish"),
+      {{QStringLiteral("REPAIR_ID"), RepairID()}, {QStringLiteral("OPERATOR_ID"), dlg->UserID}});
   RefreshRepair();
   if (dlg->SendSMS()) QueueStatusSMS(true);
 }
@@ -359,7 +368,9 @@ void TfrmRepair::btnNonSuccessClick() {
   }
   RefreshRepair();
   if (added < 0)
-    ShowWarning(QStringLiteral("Послугу відмови від ремонту не налаштовано (REPAIR_CANCEL_CODE): рядок послуги не додано."));
+    ShowWarning(
+        QStringLiteral("Послугу відмови від ремонту не налаштовано (REPAIR_CANCEL_CODE): рядок "
+                       "послуги не додано."));
   if (dlg->SendSMS()) QueueStatusSMS(false);
 }
 
@@ -390,10 +401,12 @@ void TfrmRepair::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentChild::ProcessEvent(eventName, eventCount);
   if (eventName == QLatin1String("sms_system_error")) {
     lblAddInfo->setStyleSheet(QStringLiteral("color: red"));
-    lblAddInfo->setText(QStringLiteral("Увага! Систематичні помилки при відправці СМС.\r\n"
-                                       "Перевірте роботоздатність телефона, з’єднання з комп’ютером\r\n"
-                                       "і наявність коштів на рахунку."));
-  } else if (eventName == QLatin1String("int_repair_updated") || eventName == QLatin1String("int_repair_created")) {
+    lblAddInfo->setText(
+        QStringLiteral("Увага! Систематичні помилки при відправці СМС.\r\n"
+                       "Перевірте роботоздатність телефона, з’єднання з комп’ютером\r\n"
+                       "і наявність коштів на рахунку."));
+  } else if (eventName == QLatin1String("int_repair_updated") ||
+             eventName == QLatin1String("int_repair_created")) {
     // Events of several posts arrive as one: every one is re-read, ours included.
     ReloadRepairs();
   }

@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
-
 #include "d_addtovar.h"
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
@@ -15,16 +14,16 @@
 #include "d_submitrepair.h"
 #include "d_takemoney.h"
 #include "f_repare.h"
+#include "u_behaviourdefaults.h"
 #include "u_commandbar.h"
 #include "u_commondialogs.h"
 #include "u_fbdataset.h"
-#include "u_goodsdialogs.h"
 #include "u_fbfield.h"
-#include "u_pellix.h"
 #include "u_fbquery.h"
+#include "u_goodsdialogs.h"
 #include "u_messages.h"
+#include "u_pellix.h"
 #include "u_repairsms.h"
-#include "u_behaviourdefaults.h"
 #include "u_settings.h"
 #include "u_windowregistry.h"
 
@@ -38,7 +37,8 @@ const TToolCommand<TfrmServiceMain> kButtons[] = {
     {"btnEdit", "ButtonEdit", "Редагувати дані про ремонт", &TfrmServiceMain::btnEditClick},
     {"btnApply", "ButtonReturn", "Повернути виріб клієнтові", &TfrmServiceMain::btnApplyClick},
     {"btnCancel", "ButtonCancel", "Відмінити прийом на ремонт", &TfrmServiceMain::btnCancelClick},
-    {"btnSendSMS", "ButtonSendSMS", "Повторно відправити СМС", &TfrmServiceMain::btnSendSMSClick, true},
+    {"btnSendSMS", "ButtonSendSMS", "Повторно відправити СМС", &TfrmServiceMain::btnSendSMSClick,
+     true},
     {"tbtMoney", "ButtonMoney", "Прийом і видача готівки", &TfrmServiceMain::tbtMoneyClick},
     {"tbtSeek", "ButtonSearch", "Пошук серед виданих", &TfrmServiceMain::tbtSeekClick},
     {"tbtReport", "ButtonReport", "Денний звіт", &TfrmServiceMain::tbtReportClick, true},
@@ -55,15 +55,17 @@ const TBehaviourDefault kDefaults[] = {
     {"repare.Description", "Налаштування головної форми"},
     {"repare.show_reduce_controls", true},
     {"repare.smssuccess",
-     "Vash telefon vidremontovano, jogo mozhna zabraty. Do splaty %SUMM% grn. Dovidky: +380441234567"},
-    {"repare.smsfailure", "Na zhal, vash telefon ne vdalosia vidremontuvaty, jogo mozhna zabraty. Dovidky: +380441234567"},
+     "Vash telefon vidremontovano, jogo mozhna zabraty. Do splaty %SUMM% grn. Dovidky: "
+     "+380441234567"},
+    {"repare.smsfailure",
+     "Na zhal, vash telefon ne vdalosia vidremontuvaty, jogo mozhna zabraty. Dovidky: "
+     "+380441234567"},
     {"increpair.Description", "Налаштування діалогу прийому виробу в ремонт"},
     {"increpair.showcancel", true},
     {"increpair.lengthserial", 15},
     {"seltovar.highlightzeroamount", false},
     {"seltovar.highlightnewprice", -1},
 };
-
 
 }  // namespace
 
@@ -143,7 +145,9 @@ void TfrmServiceMain::DoStuffAfterLoad() {
 
 TfrmRepair* TfrmServiceMain::OpenRepairList() {
   const TWindowEntry* entry = WindowRegistry().ByClass(QStringLiteral("TfrmRepair"));
-  return entry ? qobject_cast<TfrmRepair*>(OpenRegisteredWindow(*entry, TOpenVia::Button, Action("tbtLogin"))) : nullptr;
+  return entry ? qobject_cast<TfrmRepair*>(
+                     OpenRegisteredWindow(*entry, TOpenVia::Button, Action("tbtLogin")))
+               : nullptr;
 }
 
 void TfrmServiceMain::tbtLoginClick() {
@@ -156,7 +160,9 @@ void TfrmServiceMain::tbtLoginClick() {
   OpenRepairList();
 }
 
-TfrmRepair* TfrmServiceMain::ActiveRepair() const { return qobject_cast<TfrmRepair*>(ActiveListWindow()); }
+TfrmRepair* TfrmServiceMain::ActiveRepair() const {
+  return qobject_cast<TfrmRepair*>(ActiveListWindow());
+}
 
 void TfrmServiceMain::tbtShowOptionsClick() {
   if (TfrmParentChild* c = ActiveListWindow()) c->ShowOptions();
@@ -197,9 +203,11 @@ void TfrmServiceMain::btnSendSMSClick() {
   TAppSettings* s = CurrentSettings();
   const QString text = RepairSmsText(s ? s->BehaviourNode() : TSettingsNode(), success,
                                      ds->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal());
-  if (QueueRepairSms(this, int(r->RepairID()), ds->FieldValue(QStringLiteral("CLIENT_PHONE")).toString(), text) <= 0)
+  if (QueueRepairSms(this, int(r->RepairID()),
+                     ds->FieldValue(QStringLiteral("CLIENT_PHONE")).toString(), text) <= 0)
     return;
-  const QVariant balance = TFbQuery::SelectValue(fdbMain(), ftrRead(), TfrmRepair::Sql("qryBalance"));
+  const QVariant balance =
+      TFbQuery::SelectValue(fdbMain(), ftrRead(), TfrmRepair::Sql("qryBalance"));
   ShowInformation(SmsQueuedText(balance.toString()));
 }
 

@@ -12,7 +12,7 @@ class TfrmRepair;
 class TfrmServiceMain : public TfrmParentMain {
   Q_OBJECT
 
-public:
+ public:
   // The program's one registration, run by its start-up: the shared dialogs and the windows
   // (the wiring test runs it and fails on an empty slot).
   static void RegisterProgram(TWindowRegistry& registry);
@@ -44,10 +44,10 @@ public:
 
   QToolBar* tlbMain = nullptr;
 
-protected:
+ protected:
   QList<QToolBar*> ProgramToolBars() const override;
 
-private:
+ private:
   void BuildToolBar();
   void CreateProgramForms();
   TfrmRepair* OpenRepairList();

@@ -19,13 +19,16 @@ int QueueRepairSms(TfrmParentMain* main, int repairId, const QString& phone, con
     return 0;
   }
   const int queued = main->LogSMS(2, repairId, text, phone);
-  if (queued == 0) ShowWarning(QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу."));
+  if (queued == 0)
+    ShowWarning(QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу."));
   return queued;
 }
 
 QString SmsQueuedText(const QString& balance) {
   TDecimal value;
   const QString plain = QStringLiteral("Повідомлення поставлено в чергу.");
-  if (!TryReadUserNumber(balance, value) || value.Compare(TDecimal::FromMantissa(1, 2)) <= 0) return plain;
-  return plain + QStringLiteral("\r\nНа вашому рахунку зараз ") + UserNumberText(value, 2) + QStringLiteral(" грн.");
+  if (!TryReadUserNumber(balance, value) || value.Compare(TDecimal::FromMantissa(1, 2)) <= 0)
+    return plain;
+  return plain + QStringLiteral("\r\nНа вашому рахунку зараз ") + UserNumberText(value, 2) +
+         QStringLiteral(" грн.");
 }

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     args.remove(at, 2);
   }
   if (args.size() != 5) {
-    std::fprintf(stderr, "usage: putbinary DATABASE NAME BUILD|- FILE SIGNATURE [--companion-of PROGRAM_NAME]\n");
+    std::fprintf(
+        stderr,
+        "usage: putbinary DATABASE NAME BUILD|- FILE SIGNATURE [--companion-of PROGRAM_NAME]\n");
     return 2;
   }
   const QString& database = args[0];
@@ -48,15 +50,18 @@ int main(int argc, char** argv) {
   const QString& buildText = args[2];
   const QString& fileName = args[3];
   const QString& signature = args[4];
-  if (!PlainFileName(name)) return Fail(QStringLiteral("the name must be a plain file name: %1").arg(name));
+  if (!PlainFileName(name))
+    return Fail(QStringLiteral("the name must be a plain file name: %1").arg(name));
   QVariant build;
   if (buildText != QLatin1String("-")) {
     bool ok = false;
     build = buildText.toInt(&ok);
-    if (!ok || build.toInt() < 0) return Fail(QStringLiteral("the build must be a number: %1").arg(buildText));
+    if (!ok || build.toInt() < 0)
+      return Fail(QStringLiteral("the build must be a number: %1").arg(buildText));
   }
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
+  if (!file.open(QIODevice::ReadOnly))
+    return Fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
   const QByteArray body = file.readAll();
   if (body.isEmpty()) return Fail(QStringLiteral("%1 is empty").arg(fileName));
 
@@ -69,9 +74,11 @@ int main(int argc, char** argv) {
     TFbTransactionScope scope(*write);
     {
       TFbQuery q(&db, write);
-      q.SetSQL(QStringLiteral(
-          "insert into s_binaries (id, binary_name, binary_change, binary_build, binary_body, binary_signature) "
-          "values (:ID, :BINARY_NAME, current_timestamp, :BINARY_BUILD, :BINARY_BODY, :BINARY_SIGNATURE)"));
+      q.SetSQL(
+          QStringLiteral("insert into s_binaries (id, binary_name, binary_change, binary_build, "
+                         "binary_body, binary_signature) "
+                         "values (:ID, :BINARY_NAME, current_timestamp, :BINARY_BUILD, "
+                         ":BINARY_BODY, :BINARY_SIGNATURE)"));
       q.SetParam(QStringLiteral("ID"), id);
       q.SetParam(QStringLiteral("BINARY_NAME"), name);
       q.SetParam(QStringLiteral("BINARY_BUILD"), build);
@@ -93,9 +100,10 @@ int main(int argc, char** argv) {
       }
     }
     scope.Commit();
-    std::printf("putbinary: %s build %s stored as row %lld (%lld bytes)\n", name.toUtf8().constData(),
-                build.isNull() ? "-" : QByteArray::number(build.toInt()).constData(), static_cast<long long>(id),
-                static_cast<long long>(body.size()));
+    std::printf("putbinary: %s build %s stored as row %lld (%lld bytes)\n",
+                name.toUtf8().constData(),
+                build.isNull() ? "-" : QByteArray::number(build.toInt()).constData(),
+                static_cast<long long>(id), static_cast<long long>(body.size()));
   } catch (const std::exception& e) {
     return Fail(QString::fromUtf8(e.what()));
   }

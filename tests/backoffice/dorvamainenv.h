@@ -26,7 +26,9 @@
 #include "u_refcache.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << l.join(QStringLiteral(" | ")).toStdString();
+}
 
 namespace DorvaTest {
 
@@ -53,8 +55,9 @@ inline void GenerateDefaults() {
   env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
-      QStringLiteral("dorva"), {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
-                                QStringLiteral("genconfig=true")},
+      QStringLiteral("dorva"),
+      {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
+       QStringLiteral("genconfig=true")},
       env, 60000);
   ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
@@ -71,7 +74,8 @@ inline QVariant Stored(const QString& sql, const TFbParamList& params = {}) {
 
 // The EAN-13 code of goods item id: "2", zeros, the id and the check digit.
 inline QString CodeOf(int id) {
-  const QString twelve = QStringLiteral("2") + QString::number(id).rightJustified(11, QLatin1Char('0'));
+  const QString twelve =
+      QStringLiteral("2") + QString::number(id).rightJustified(11, QLatin1Char('0'));
   int sum = 0;
   for (int i = 0; i < 12; ++i) sum += (twelve[i].digitValue()) * (i % 2 == 0 ? 1 : 3);
   return twelve + QString::number((10 - sum % 10) % 10);
@@ -79,17 +83,21 @@ inline QString CodeOf(int id) {
 
 // Goods item id in group: "Товар <id>", described "Опис <id>".
 inline QString GoodsItemSql(int id, int group) {
-  return QStringLiteral("INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', 1); "
-                        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (%2, %1); ")
+  return QStringLiteral(
+             "INSERT INTO R_TOVAR (ID, NAME, SEC_NAME, TTYPE) VALUES (%1, 'Товар %1', 'Опис %1', "
+             "1); "
+             "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (%2, %1); ")
       .arg(id)
       .arg(group);
 }
 
 // The card of goods item id: its code CodeOf(id) and a price row (purchase, sell) of 2026-01-01.
 inline QString GoodsCardSql(int id, const QString& purchase, const QString& sell) {
-  return QStringLiteral("INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%2'); "
-                        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-                        "VALUES (%1, %1, '%2', %3, %4, '2026-01-01 10:00'); ")
+  return QStringLiteral(
+             "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (%1, %1, '%2'); "
+             "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, "
+             "DATE_CHANGE) "
+             "VALUES (%1, %1, '%2', %3, %4, '2026-01-01 10:00'); ")
       .arg(id)
       .arg(CodeOf(id), purchase, sell);
 }
@@ -127,14 +135,15 @@ struct TMainStart {
 };
 
 class TMainEnvironment : public ::testing::Environment {
-public:
+ public:
   explicit TMainEnvironment(TMainStart start = {}) : FStart(start) {}
   void SetUp() override {
     KorvenaTest::InsertHostBlock();
     if (FStart.GeneratedLayers) GenerateDefaults();
-    Sql(QStringLiteral(
-            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); ") +
+    Sql(QStringLiteral("UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+                       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); ") +
         Seed());
     Messages() = std::make_unique<TScriptedMessages>();
     FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
@@ -151,7 +160,7 @@ public:
     Messages().reset();
   }
 
-protected:
+ protected:
   // The suite's own rows, made before the main window starts (one isql script).
   virtual QString Seed() const { return {}; }
   // The main window's user: an administrator, with the goods groups read.
@@ -160,7 +169,7 @@ protected:
     main->RefCache()->ReloadGroups();
   }
 
-private:
+ private:
   TMainStart FStart;
   std::unique_ptr<TfrmDorvaMain> FMain;
 };

@@ -17,18 +17,18 @@
 #include "dorvamainenv.h"
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
-#include "u_dorvatables.h"
-#include "u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
+#include "u_dorvatables.h"
 #include "u_messages.h"
+#include "u_windowregistry.h"
 
 // A list window standing in for a journal of a later area: it records the period and the id it
 // is given and the file commands it is asked, in order.
 class TfrmProbeJournal : public TfrmParentChild {
   Q_OBJECT
-public:
+ public:
   TfrmProbeJournal(const TWindowContext& context, int documentType)
       : TfrmParentChild(context), FType(documentType) {
     setObjectName(QStringLiteral("frmProbeJournal"));
@@ -51,13 +51,14 @@ public:
   // The period of every probe when it closed.
   static inline QStringList ClosedPeriods;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
-    ClosedPeriods << StartDate().toString(Qt::ISODate) + QLatin1Char(' ') + StopDate().toString(Qt::ISODate);
+    ClosedPeriods << StartDate().toString(Qt::ISODate) + QLatin1Char(' ') +
+                         StopDate().toString(Qt::ISODate);
     TfrmParentChild::closeEvent(event);
   }
 
-private:
+ private:
   int FType;
 };
 
@@ -83,34 +84,42 @@ inline const char* CompanyLayer() {
 }
 
 class TEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     Messages() = std::make_unique<TScriptedMessages>();
     const QString salt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
     QString sql;
     for (int level = 1; level <= 6; ++level) {
       const QString login = QStringLiteral("r%1").arg(level);
-      sql += QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
-                            "VALUES (%1, '%2', 'Тест', %3, '%2', '%4', '%5'); ")
+      sql += QStringLiteral(
+                 "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
+                 "VALUES (%1, '%2', 'Тест', %3, '%2', '%4', '%5'); ")
                  .arg(WorkerOf(level))
                  .arg(login)
                  .arg(level)
                  .arg(salt, LoginPasswordDigest(login + QStringLiteral("-pw"), salt));
       const QString hash = QString::fromLatin1(
-          QCryptographicHash::hash(QStringLiteral("token-%1").arg(level).toUtf8(), QCryptographicHash::Sha256).toHex());
-      sql += QStringLiteral("INSERT INTO S_WORKER_TOKENS (ID, WORKER_ID, TOKEN_HASH, EXPIRES_AT) VALUES "
-                            "(GEN_ID(GEN_S_WORKER_TOKENS_ID, 1), %1, '%2', DATEADD(1 HOUR TO CURRENT_TIMESTAMP)); ")
+          QCryptographicHash::hash(QStringLiteral("token-%1").arg(level).toUtf8(),
+                                   QCryptographicHash::Sha256)
+              .toHex());
+      sql += QStringLiteral(
+                 "INSERT INTO S_WORKER_TOKENS (ID, WORKER_ID, TOKEN_HASH, EXPIRES_AT) VALUES "
+                 "(GEN_ID(GEN_S_WORKER_TOKENS_ID, 1), %1, '%2', DATEADD(1 HOUR TO "
+                 "CURRENT_TIMESTAMP)); ")
                  .arg(WorkerOf(level))
                  .arg(hash);
     }
     // The work period that list windows open with.
-    sql += QStringLiteral("INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01'); "
-                          "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31'); ");
+    sql += QStringLiteral(
+        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01'); "
+        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31'); ");
     QString company = QString::fromUtf8(CompanyLayer());
     company.replace(QLatin1Char('\''), QStringLiteral("''"));
-    sql += QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                          "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_dorva', 'company', NULL, '%1'); COMMIT;")
-               .arg(company);
+    sql +=
+        QStringLiteral(
+            "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_dorva', 'company', NULL, '%1'); COMMIT;")
+            .arg(company);
     KorvenaTest::InsertHostBlock();
     KorvenaTest::RunIsql(sql);
   }
@@ -118,7 +127,7 @@ public:
 };
 
 class TDorvaCase : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     GenerateDefaults();
     if (HasFatalFailure()) return;
@@ -134,18 +143,19 @@ protected:
     KorvenaTest::EndMainWindow(FMain);
   }
 
-private:
+ private:
   std::unique_ptr<TfrmDorvaMain> FMain;
 };
 
 // The dialog login of a level with real keys.
 inline void LoginAs(int level) {
-  KorvenaTest::WhileModal(dlgLogin, {[level] {
-                            QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
-                            QTest::keyClicks(dlgLogin->edtUsername, QStringLiteral("r%1").arg(level));
-                            QTest::keyClicks(dlgLogin->edtPassword, QStringLiteral("r%1-pw").arg(level));
-                            QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
-                          }});
+  KorvenaTest::WhileModal(
+      dlgLogin, {[level] {
+        QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlgLogin->edtUsername, QStringLiteral("r%1").arg(level));
+        QTest::keyClicks(dlgLogin->edtPassword, QStringLiteral("r%1-pw").arg(level));
+        QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
+      }});
   Main()->LoginByDialog();
   EXPECT_EQ(Main()->UserRights(), level) << Messages()->Texts().join(" | ").toStdString();
 }
@@ -168,10 +178,17 @@ inline bool CancellingLogin(const std::function<void()>& f) {
 // The probe registered as the window of a class of the table, in place of a real one.
 inline void RegisterProbe(const char* windowClass) {
   const int type = DorvaDocumentTypeOf(QLatin1String(windowClass));
-  TWindowEntry entry{type, QLatin1String(windowClass), {}, {}, {},
-                     [type](const TWindowContext& context) -> TfrmParentBase* { return new TfrmProbeJournal(context, type); },
+  TWindowEntry entry{type,
+                     QLatin1String(windowClass),
+                     {},
+                     {},
+                     {},
+                     [type](const TWindowContext& context) -> TfrmParentBase* {
+                       return new TfrmProbeJournal(context, type);
+                     },
                      [](TfrmParentBase* form, qint64 id) {
-                       static_cast<TfrmProbeJournal*>(form)->Events << QStringLiteral("id %1").arg(id);
+                       static_cast<TfrmProbeJournal*>(form)->Events
+                           << QStringLiteral("id %1").arg(id);
                      },
                      nullptr};
   Main()->WindowRegistry().Replace(std::move(entry));

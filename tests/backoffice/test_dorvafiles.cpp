@@ -43,14 +43,18 @@ QByteArray TemplateXml(const QString& text) {
 
 int StoreTemplate(const QString& name, int docType, const QString& text) {
   const int id = static_cast<int>(Main()->fdbMain()->GenId(QStringLiteral("GEN_S_REPORTS_ID")));
-  TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(),
-                       QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
-                                      "values (:ID, :N, :B, :D, 0)"),
-                       {{"ID", id}, {"N", name}, {"B", TemplateXml(text)}, {"D", docType}});
+  TFbQuery::ExecScoped(
+      Main()->fdbMain(), Main()->ftrWrite(),
+      QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
+                     "values (:ID, :N, :B, :D, 0)"),
+      {{"ID", id}, {"N", name}, {"B", TemplateXml(text)}, {"D", docType}});
   return id;
 }
 
-void ClearTemplates() { TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(), QStringLiteral("delete from S_REPORTS")); }
+void ClearTemplates() {
+  TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(),
+                       QStringLiteral("delete from S_REPORTS"));
+}
 
 struct TRow {
   QString Name;
@@ -60,7 +64,8 @@ struct TRow {
 QList<TRow> StoredTemplates() {
   QList<TRow> rows;
   TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(QStringLiteral("select REPORT_NAME, REPORT_DOC, REPORT_BODY from S_REPORTS where DELETED = 0 order by ID"));
+  q.SetSQL(QStringLiteral(
+      "select REPORT_NAME, REPORT_DOC, REPORT_BODY from S_REPORTS where DELETED = 0 order by ID"));
   for (q.ExecQuery(); !q.Eof(); q.Next())
     rows.append({q.Value("REPORT_NAME").toString(), q.Value("REPORT_DOC").toInt(),
                  QString::fromUtf8(q.Value("REPORT_BODY").toByteArray())});
@@ -95,13 +100,17 @@ TEST_F(DorvaFiles, save_open_and_import_go_to_the_active_window_and_a_saved_file
 
   TfrmProbeJournal* probe = OpenProbe();
   ASSERT_TRUE(probe);
-  const QString folder = Main()->CurrentSettings()->BehaviourNode().GetStrByPath(QStringLiteral("export.TargetDir"));
+  const QString folder =
+      Main()->CurrentSettings()->BehaviourNode().GetStrByPath(QStringLiteral("export.TargetDir"));
   const struct {
     const char* Chosen;
     const char* Written;
-  } saves[] = {{"/tmp/doc.txt", "/tmp/doc.json"}, {"/tmp/doc", "/tmp/doc.json"}, {"/tmp/a.b.JSON", "/tmp/a.b.json"}};
+  } saves[] = {{"/tmp/doc.txt", "/tmp/doc.json"},
+               {"/tmp/doc", "/tmp/doc.json"},
+               {"/tmp/a.b.JSON", "/tmp/a.b.json"}};
   for (const auto& s : saves) files.Queue(QString::fromLatin1(s.Chosen));
-  for (size_t i = 0; i < std::size(saves); ++i) Main()->Command(QStringLiteral("mniFileSave"))->trigger();
+  for (size_t i = 0; i < std::size(saves); ++i)
+    Main()->Command(QStringLiteral("mniFileSave"))->trigger();
   ASSERT_EQ(files.Requests().size(), 3u);
   EXPECT_EQ(files.Requests()[0].Proposed, folder);
   EXPECT_EQ(files.Requests()[0].Filter, QStringLiteral("Файли JSON (*.json)"));
@@ -109,8 +118,8 @@ TEST_F(DorvaFiles, save_open_and_import_go_to_the_active_window_and_a_saved_file
   Main()->Command(QStringLiteral("mniFileOpen"))->trigger();
   Main()->Command(QStringLiteral("mniFileOpen"))->trigger();  // cancelled: nothing loaded
   Main()->Command(QStringLiteral("mniFileImport"))->trigger();
-  EXPECT_EQ(probe->Calls, (QStringList{"save /tmp/doc.json", "save /tmp/doc.json", "save /tmp/a.b.json",
-                                       "load /tmp/in.json", "import"}));
+  EXPECT_EQ(probe->Calls, (QStringList{"save /tmp/doc.json", "save /tmp/doc.json",
+                                       "save /tmp/a.b.json", "load /tmp/in.json", "import"}));
 }
 
 TEST_F(DorvaTemplates, export_keeps_hostile_names_inside_the_folder_and_never_overwrites_silently) {
@@ -134,10 +143,12 @@ TEST_F(DorvaTemplates, export_keeps_hostile_names_inside_the_folder_and_never_ov
   });
   Messages()->Clear();
   Main()->Command(QStringLiteral("mniServExport"))->trigger();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Виберіть каталог, куди експортувати шаблони.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Виберіть каталог, куди експортувати шаблони.")});
   QStringList written = QDir(dir).entryList(QDir::Files, QDir::Name);
   EXPECT_EQ(written, (QStringList{"_x.fr3", "a_b.fr3", "Акт (тип 2).fr3", "Акт.fr3"}));
-  EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList()) << "nothing outside the folder";
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList())
+      << "nothing outside the folder";
   auto text = [&](const QString& f) {
     QFile file(QDir(dir).filePath(f));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -153,8 +164,9 @@ TEST_F(DorvaTemplates, export_keeps_hostile_names_inside_the_folder_and_never_ov
   stale.close();
   Messages()->Clear();
   Messages()->Queue({TMsgAnswer::No, {}});
-  KorvenaTest::OnNextDialog<TdlgExportReports>({[](TdlgExportReports* d) { d->btnSelectAll->click(); },
-                                                [](TdlgExportReports* d) { d->btnOK->click(); }});
+  KorvenaTest::OnNextDialog<TdlgExportReports>(
+      {[](TdlgExportReports* d) { d->btnSelectAll->click(); },
+       [](TdlgExportReports* d) { d->btnOK->click(); }});
   Main()->Command(QStringLiteral("mniServExport"))->trigger();
   ASSERT_GE(Messages()->Texts().size(), 1);
   EXPECT_TRUE(Messages()->Texts().first().startsWith(QStringLiteral("Файл \"")));
@@ -178,7 +190,8 @@ TEST_F(DorvaTemplates, import_replaces_the_template_of_the_active_type_and_store
     return path;
   };
   const QString act = file(QStringLiteral("Акт.fr3"), TemplateXml(QStringLiteral("new-act")));
-  const QString untyped = file(QStringLiteral("Без типу.fr3"), TemplateXml(QStringLiteral("new-0")));
+  const QString untyped =
+      file(QStringLiteral("Без типу.fr3"), TemplateXml(QStringLiteral("new-0")));
   const QString broken = file(QStringLiteral("Зіпсований.fr3"), "not a template");
   const QString fresh = file(QStringLiteral("Новий.fr3"), TemplateXml(QStringLiteral("new")));
 
@@ -204,12 +217,14 @@ TEST_F(DorvaTemplates, import_replaces_the_template_of_the_active_type_and_store
     const char* Name;
     int DocType;
     const char* Body;
-  } expected[] = {{"Акт", 1, "new-act"}, {"Акт", 2, "old-2"}, {"Без типу", 1, "new-0"}, {"Новий", 0, "new"}};
+  } expected[] = {
+      {"Акт", 1, "new-act"}, {"Акт", 2, "old-2"}, {"Без типу", 1, "new-0"}, {"Новий", 0, "new"}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(expected[i].Name);
     EXPECT_EQ(rows[i].Name, QString::fromUtf8(expected[i].Name));
     EXPECT_EQ(rows[i].DocType, expected[i].DocType);
-    EXPECT_TRUE(rows[i].Body.contains(QLatin1String(expected[i].Body))) << rows[i].Body.toStdString();
+    EXPECT_TRUE(rows[i].Body.contains(QLatin1String(expected[i].Body)))
+        << rows[i].Body.toStdString();
   }
 }
 
@@ -217,20 +232,23 @@ TEST(TemplateFiles, hostile_names_become_plain_files_of_the_folder) {
   const struct {
     const char* Name;
     const char* File;
-  } rows[] = {{"../x", "_x"},   {"a/b", "a_b"}, {"..", "звіт"},       {"", "звіт"},
+  } rows[] = {{"../x", "_x"},      {"a/b", "a_b"},         {"..", "звіт"},       {"", "звіт"},
               {"a\\b:c", "a_b_c"}, {" .hidden", "hidden"}, {"Звіт\n1", "Звіт_1"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(TemplateFileBase(QString::fromUtf8(row.Name)), QString::fromUtf8(row.File));
   }
-  const QStringList files = TemplateExportFiles({{1, "Акт", 1}, {2, "акт", 2}, {3, "Акт", 2}, {4, "a/b", 3}}, "/out");
-  EXPECT_EQ(files, (QStringList{"/out/Акт.fr3", "/out/акт (тип 2).fr3", "/out/Акт (тип 2) (2).fr3", "/out/a_b.fr3"}));
+  const QStringList files =
+      TemplateExportFiles({{1, "Акт", 1}, {2, "акт", 2}, {3, "Акт", 2}, {4, "a/b", 3}}, "/out");
+  EXPECT_EQ(files, (QStringList{"/out/Акт.fr3", "/out/акт (тип 2).fr3", "/out/Акт (тип 2) (2).fr3",
+                                "/out/a_b.fr3"}));
   EXPECT_EQ(TemplateNameOfFile("/t/Акт.v2.fr3"), QStringLiteral("Акт.v2"));
   EXPECT_EQ(TemplateNameOfFile("/t/.fr3"), QString());
   EXPECT_EQ(TemplateNameOfFile("/t/" + QString(257, 'a') + ".fr3"), QString());
 }
 
-TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_only_its_own_windows) {
+TEST_F(DorvaTemplates,
+       the_composite_report_shows_only_its_own_pages_and_closes_only_its_own_windows) {
   ClearTemplates();
   const int first = StoreTemplate(QStringLiteral("Перший"), 1, QStringLiteral("p1"));
   StoreTemplate(QStringLiteral("Другий"), 1, QStringLiteral("p2"));
@@ -249,10 +267,11 @@ TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_
   Main()->Reports().ShowPreview = [&](TReport& report) { pages = report.PageCount(); };
   TfrmProbeJournal::ClosedPeriods.clear();
   KorvenaTest::OnNextDialog<TdlgComposite>({[first](TdlgComposite* d) {
-    for (int i = 0; i < d->clbReports->count(); ++i) d->clbReports->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < d->clbReports->count(); ++i)
+      d->clbReports->item(i)->setCheckState(Qt::Checked);
     // The first template goes after the list was read.
-    TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(), QStringLiteral("delete from S_REPORTS where ID = :ID"),
-                         {{"ID", first}});
+    TFbQuery::ExecScoped(Main()->fdbMain(), Main()->ftrWrite(),
+                         QStringLiteral("delete from S_REPORTS where ID = :ID"), {{"ID", first}});
     d->btnOK->click();
   }});
   Messages()->Clear();
@@ -261,7 +280,8 @@ TEST_F(DorvaTemplates, the_composite_report_shows_only_its_own_pages_and_closes_
   EXPECT_EQ(Messages()->Texts().size(), 1) << Messages()->Texts().join(" | ").toStdString();
   EXPECT_TRUE(Messages()->Texts().value(0).contains(QStringLiteral("Без вікна")));
   // Three entries opened a window each, with the user's period; the user's window stays.
-  EXPECT_EQ(TfrmProbeJournal::ClosedPeriods, (QStringList(3, QStringLiteral("2026-04-01 2026-04-30"))));
+  EXPECT_EQ(TfrmProbeJournal::ClosedPeriods,
+            (QStringList(3, QStringLiteral("2026-04-01 2026-04-30"))));
   ASSERT_EQ(Main()->MDIChildren().size(), 1);
   EXPECT_EQ(Main()->MDIChildren().first(), mine);
 }
@@ -272,22 +292,23 @@ TEST_F(DorvaTemplates, the_template_commands_and_the_composite_report_check_righ
   const struct {
     int Level;
     bool Export, Import, Composite;
-  } rows[] = {{1, false, false, false}, {2, false, false, true}, {3, false, true, true},
+  } rows[] = {{1, false, false, false}, {2, false, false, true},  {3, false, true, true},
               {4, true, true, true},    {5, false, false, false}, {6, false, false, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Level);
     LoginAs(row.Level);
     TScriptedFiles files;
-    EXPECT_EQ(DialogsCancelled([] { Main()->Command(QStringLiteral("mniServExport"))->trigger(); })
-                  .contains(QStringLiteral("TdlgExportReports")),
+    EXPECT_EQ(DialogsCancelled([] {
+                Main()->Command(QStringLiteral("mniServExport"))->trigger();
+              }).contains(QStringLiteral("TdlgExportReports")),
               row.Export);
     DialogsCancelled([] { Main()->Command(QStringLiteral("mniServImport"))->trigger(); });
     EXPECT_EQ(!files.Requests().empty(), row.Import);
-    EXPECT_EQ(DialogsCancelled([] { Main()->Command(QStringLiteral("tbtCompositeReport"))->trigger(); })
-                  .contains(QStringLiteral("TdlgComposite")),
+    EXPECT_EQ(DialogsCancelled([] {
+                Main()->Command(QStringLiteral("tbtCompositeReport"))->trigger();
+              }).contains(QStringLiteral("TdlgComposite")),
               row.Composite);
   }
 }
 
 }  // namespace
-

@@ -39,10 +39,12 @@
 class TFakePortal : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
+ public:
   std::atomic<uint> Scheme{0};
-public slots:
-  QDBusVariant ReadOne(const QString&, const QString&) { return QDBusVariant(QVariant(Scheme.load())); }
+ public slots:
+  QDBusVariant ReadOne(const QString&, const QString&) {
+    return QDBusVariant(QVariant(Scheme.load()));
+  }
 };
 
 namespace {
@@ -74,7 +76,8 @@ TfrmDorvaMain*& CurrentMain() {
 TfrmDorvaMain* Main() { return CurrentMain(); }
 
 QString Sha256(const QString& text) {
-  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+  return QString::fromLatin1(
+      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 const QString kSalt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
@@ -112,14 +115,15 @@ void StopBus() {
 
 // The desktop bus, the workers and their tokens, once for the executable.
 class TDorvaEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     // No message box may block the run; the cases that expect one install their own.
     Messages() = std::make_unique<TScriptedMessages>();
     StartBus();
     auto worker = [](int id, const char* login, int rights) {
-      return QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
-                            "VALUES (%1, '%2', 'Тест', %3, '%2', '%4', '%5'); ")
+      return QStringLiteral(
+                 "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
+                 "VALUES (%1, '%2', 'Тест', %3, '%2', '%4', '%5'); ")
           .arg(id)
           .arg(QLatin1String(login))
           .arg(rights)
@@ -127,7 +131,8 @@ public:
     };
     KorvenaTest::RunIsql(
         "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
+        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: "
+        "1\n'); "
         "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_dorva', 'default', NULL, "
         "'Behaviour:\n  screen:\n    theme:\n      name: Auto\n'); " +
@@ -150,7 +155,7 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TDorvaE
 
 // Every case gets a Dorva main window of its own, with the login dialog the main block makes.
 class TDorvaTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
     FMain->show();
@@ -162,7 +167,7 @@ protected:
     KorvenaTest::EndMainWindow(FMain);
   }
 
-private:
+ private:
   std::unique_ptr<TfrmDorvaMain> FMain;
 };
 using DorvaLogin = TDorvaTest;
@@ -222,7 +227,8 @@ TEST_F(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_t
 
   LoginThroughDialog(QStringLiteral("reader"), QStringLiteral("reader-pw"));
   EXPECT_EQ(Main()->UserID(), 32);
-  EXPECT_EQ(Main()->StatusText(0), QString::fromUtf8("Зареєстровано в системі з правами доступу \"Аналітик\""));
+  EXPECT_EQ(Main()->StatusText(0),
+            QString::fromUtf8("Зареєстровано в системі з правами доступу \"Аналітик\""));
   EXPECT_TRUE(TryWrite().contains("read-only"));
   // Reading goes on.
   TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
@@ -233,7 +239,8 @@ TEST_F(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_t
 
   LoginThroughDialog(QStringLiteral("boss"), QStringLiteral("boss-pw"));
   EXPECT_EQ(Main()->UserID(), 31);
-  EXPECT_EQ(Main()->StatusText(0), QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
+  EXPECT_EQ(Main()->StatusText(0),
+            QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
   EXPECT_EQ(TryWrite(), QString());
   EXPECT_TRUE(Messages()->Texts().isEmpty()) << Messages()->Texts().join(" | ").toStdString();
 }
@@ -259,7 +266,7 @@ TEST_F(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
 // A list window of the framework, as a program declares one: a dataset, a grid, a splitter.
 class TfrmDefaultsSample : public TfrmParentChild {
   Q_OBJECT
-public:
+ public:
   TfrmDefaultsSample() {
     setObjectName(QStringLiteral("frmDefaultsSample"));
     setWindowTitle(QStringLiteral("Склади"));
@@ -272,8 +279,9 @@ public:
     edbStorages->setObjectName(QStringLiteral("edbStorages"));
     edbStorages->SetModel(new TFbDataSetModel(fdsStorages, this));
     // NAME is shown as designed but is not one of the default columns.
-    edbStorages->SetColumns({{.Field = "ID", .Caption = "Код", .Width = 60},
-                             {.Field = "NAME", .Caption = "Назва", .Width = 200, .DefaultVisible = false}});
+    edbStorages->SetColumns(
+        {{.Field = "ID", .Caption = "Код", .Width = 60},
+         {.Field = "NAME", .Caption = "Назва", .Width = 200, .DefaultVisible = false}});
     auto* details = new QWidget(split);
     details->setObjectName(QStringLiteral("pnlDetails"));
     (new QVBoxLayout(ContentArea()))->addWidget(split);
@@ -293,7 +301,8 @@ TEST_F(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_defau
   EXPECT_EQ(node.GetStr(QStringLiteral("Title")), QString::fromUtf8("Склади"));
   EXPECT_FALSE(node.GetBool(QStringLiteral("Readonly"), true));
   EXPECT_EQ(node.GetIntByPath(QStringLiteral("OptionsPanel.Width"), 0), 1);
-  EXPECT_TRUE(node.NodeByPath(QStringLiteral("OptionsPanel.GroupsTree")).GetBool(QStringLiteral("Expanded"), false));
+  EXPECT_TRUE(node.NodeByPath(QStringLiteral("OptionsPanel.GroupsTree"))
+                  .GetBool(QStringLiteral("Expanded"), false));
   const TSettingsNode grid = node.Node(QStringLiteral("edbStorages"));
   EXPECT_FALSE(grid.GetBool(QStringLiteral("VisibleFilter"), true));
   EXPECT_FALSE(grid.GetBool(QStringLiteral("VisibleSearch"), true));
@@ -311,7 +320,8 @@ TEST_F(DorvaDefaults, a_list_windows_grid_and_panels_go_into_the_generated_defau
     EXPECT_EQ(f.GetInt(QStringLiteral("Order")), c.Order);
     EXPECT_EQ(f.GetBool(QStringLiteral("Visible"), !c.Visible), c.Visible);
   }
-  EXPECT_GT(node.NodeByPath(QStringLiteral("Layout.edbStorages")).GetInt(QStringLiteral("Fraction")), 0);
+  EXPECT_GT(
+      node.NodeByPath(QStringLiteral("Layout.edbStorages")).GetInt(QStringLiteral("Fraction")), 0);
   // The login dialog made before it comes first.
   const QString text = defaults->ToSerializedString();
   EXPECT_LT(text.indexOf("TdlgLogin:"), text.indexOf("TfrmDefaultsSample:"));
@@ -322,11 +332,13 @@ TEST_F(DorvaTheme, auto_follows_the_desktops_colour_scheme_when_it_changes) {
   const QColor light = qApp->palette().color(QPalette::Window);
   EXPECT_GT(light.lightness(), 128) << "the portal says light at start";
   Bus().Portal->Scheme = 1;
-  QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
+  QDBusMessage signal =
+      QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
   signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
          << QVariant::fromValue(QDBusVariant(QVariant(1u)));
   ASSERT_TRUE(QDBusConnection(QStringLiteral("portal")).send(signal));
-  EXPECT_TRUE(QTest::qWaitFor([] { return qApp->palette().color(QPalette::Window).lightness() < 128; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return qApp->palette().color(QPalette::Window).lightness() < 128; }, 5000));
   Bus().Portal->Scheme = 0;
 }
 
@@ -337,8 +349,9 @@ TEST_F(DorvaDefaults, the_cash_handover_and_report_mail_keys_are_in_the_default_
   const struct {
     const char* Path;
     bool Value;
-  } keys[] = {{"passcash.moneyinclude", true},  {"passcash.previousdayinclude", true}, {"passcash.serviceinclude", true},
-              {"passcash.passallcash", false},  {"passcash.passcash", false},          {"passcash.autocalcrest", false},
+  } keys[] = {{"passcash.moneyinclude", true},   {"passcash.previousdayinclude", true},
+              {"passcash.serviceinclude", true}, {"passcash.passallcash", false},
+              {"passcash.passcash", false},      {"passcash.autocalcrest", false},
               {"mailinfo.enabled", false}};
   for (const auto& k : keys) {
     SCOPED_TRACE(k.Path);

@@ -36,7 +36,8 @@ std::unique_ptr<TAppSettings> StoredBlock(const QString& name, const QString& pa
 
 int ChildCount() { return static_cast<int>(Main()->MdiArea()->subWindowList().size()); }
 
-TEST_F(DorvaCommands, genconfig_writes_the_menus_tool_bar_and_program_defaults_and_the_unregistered_layer) {
+TEST_F(DorvaCommands,
+       genconfig_writes_the_menus_tool_bar_and_program_defaults_and_the_unregistered_layer) {
   const auto defaults = StoredBlock(QStringLiteral("default"), {});
   const TSettingsNode menu = defaults->MenuNode();
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
@@ -47,30 +48,44 @@ TEST_F(DorvaCommands, genconfig_writes_the_menus_tool_bar_and_program_defaults_a
     EXPECT_EQ(node.GetStr(QStringLiteral("Allowed")), QStringLiteral("all"));
     EXPECT_TRUE(node.GetBool(QStringLiteral("Visible"), false));
   }
-  EXPECT_EQ(menu.Node(QStringLiteral("mniReports")).GetStr(QStringLiteral("Title")), QStringLiteral("Звіти"));
+  EXPECT_EQ(menu.Node(QStringLiteral("mniReports")).GetStr(QStringLiteral("Title")),
+            QStringLiteral("Звіти"));
   const TSettingsNode panel = defaults->PanelNode();
   for (const TDorvaToolButton& button : DorvaToolButtons()) {
     SCOPED_TRACE(button.Name);
-    EXPECT_EQ(panel.Node(QLatin1String(button.Name)).GetStr(QStringLiteral("Title")), QString::fromUtf8(button.Hint));
+    EXPECT_EQ(panel.Node(QLatin1String(button.Name)).GetStr(QStringLiteral("Title")),
+              QString::fromUtf8(button.Hint));
   }
   const TSettingsNode behaviour = defaults->BehaviourNode();
   EXPECT_EQ(behaviour.GetStrByPath(QStringLiteral("printer.ForcePDF")), QStringLiteral("~-1~"));
   const TSettingsNode labels = behaviour.NodeByPath(QStringLiteral("printer.LabelSizes.Labels"));
   ASSERT_EQ(labels.Count(), 13);
-  EXPECT_EQ(labels.NodeAt(2).GetStr(QStringLiteral("description")), QStringLiteral("65 (38x21.2)*"));
+  EXPECT_EQ(labels.NodeAt(2).GetStr(QStringLiteral("description")),
+            QStringLiteral("65 (38x21.2)*"));
   // Texts stay texts: "65" is not read back as a number by a typed reader.
-  EXPECT_TRUE(Main()->ReadSettingsBlock(QStringLiteral("default"), {}).contains(QStringLiteral("selected: \"65\"")) ||
-              Main()->ReadSettingsBlock(QStringLiteral("default"), {}).contains(QStringLiteral("selected: '65'")));
-  EXPECT_EQ(behaviour.GetStrByPath(QStringLiteral("TovarStates.State4.name")), QStringLiteral("Refurbished"));
-  for (const char* key : {"courseimport.enabled", "mailinfo.enabled", "passcash.passcash", "passcash.autocalcrest"}) {
+  EXPECT_TRUE(Main()
+                  ->ReadSettingsBlock(QStringLiteral("default"), {})
+                  .contains(QStringLiteral("selected: \"65\"")) ||
+              Main()
+                  ->ReadSettingsBlock(QStringLiteral("default"), {})
+                  .contains(QStringLiteral("selected: '65'")));
+  EXPECT_EQ(behaviour.GetStrByPath(QStringLiteral("TovarStates.State4.name")),
+            QStringLiteral("Refurbished"));
+  for (const char* key :
+       {"courseimport.enabled", "mailinfo.enabled", "passcash.passcash", "passcash.autocalcrest"}) {
     SCOPED_TRACE(key);
-    EXPECT_FALSE(behaviour.NodeByPath(QLatin1String(key)).IsNil()) << "a later layer could never switch it on";
+    EXPECT_FALSE(behaviour.NodeByPath(QLatin1String(key)).IsNil())
+        << "a later layer could never switch it on";
   }
 
   const auto unregistered = StoredBlock(QStringLiteral("user"), QStringLiteral("unregistered"));
   EXPECT_FALSE(unregistered->PanelNode().Contains(QStringLiteral("tbtLogin")));
-  EXPECT_FALSE(unregistered->PanelNode().Node(QStringLiteral("tbtSeparator2")).GetBool(QStringLiteral("Visible"), true));
-  EXPECT_FALSE(unregistered->MenuNode().Node(QStringLiteral("mniFile")).Contains(QStringLiteral("mniFileExit")));
+  EXPECT_FALSE(unregistered->PanelNode()
+                   .Node(QStringLiteral("tbtSeparator2"))
+                   .GetBool(QStringLiteral("Visible"), true));
+  EXPECT_FALSE(unregistered->MenuNode()
+                   .Node(QStringLiteral("mniFile"))
+                   .Contains(QStringLiteral("mniFileExit")));
 }
 
 TEST_F(DorvaCommands, before_a_login_and_for_a_seller_only_exit_and_the_login_button_are_visible) {
@@ -92,30 +107,33 @@ TEST_F(DorvaCommands, before_a_login_and_for_a_seller_only_exit_and_the_login_bu
   // A seller after an administrator: the layer of nobody, not the administrator's.
   LoginAs(1);
   EXPECT_EQ(Main()->UserRights(), 1);
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Зареєстровано в системі з правами доступу \"Продавець\""));
+  EXPECT_EQ(Main()->StatusText(0),
+            QStringLiteral("Зареєстровано в системі з правами доступу \"Продавець\""));
   EXPECT_EQ(visibleCommands(), only);
 }
 
 TEST_F(DorvaCommands, the_menu_and_tool_bar_follow_the_tables) {
   QStringList tools;
   for (QAction* a : Main()->tlbMain->actions()) tools << a->objectName();
-  const QStringList expected{"tbtLogin",     "tbtShowOptions",  "tbtReloadForm",      "tbtSeparator1",
-                             "tbtRefTovar",  "tbtRefContragents", "tbtIncPrices",     "tbtIncDelivery",
-                             "tbtOutDelivery", "tbtOutCheck",   "tbtPayments",        "tbtMoveRest",
-                             "tbtFinResult", "tbtTovarRest",    "tbtBarcodes",        "tbtSeparator2",
-                             "tbtPreviewReport", "tbtCompositeReport", "tbtPrintReport", "tbtDesignReport",
-                             "tbtConvertDoc", "tbtExportReport", "tbtMailReport",     "tbtSeparator3",
-                             "tbtWhatsNew"};
+  const QStringList expected{
+      "tbtLogin",         "tbtShowOptions",     "tbtReloadForm",  "tbtSeparator1",
+      "tbtRefTovar",      "tbtRefContragents",  "tbtIncPrices",   "tbtIncDelivery",
+      "tbtOutDelivery",   "tbtOutCheck",        "tbtPayments",    "tbtMoveRest",
+      "tbtFinResult",     "tbtTovarRest",       "tbtBarcodes",    "tbtSeparator2",
+      "tbtPreviewReport", "tbtCompositeReport", "tbtPrintReport", "tbtDesignReport",
+      "tbtConvertDoc",    "tbtExportReport",    "tbtMailReport",  "tbtSeparator3",
+      "tbtWhatsNew"};
   EXPECT_EQ(tools, expected);
   QStringList tops;
   for (QAction* a : Main()->menuBar()->actions()) tops << a->menu()->objectName();
-  EXPECT_EQ(tops, (QStringList{"mniFile", "mniReferences", "mniDocuments", "mniReports", "mniExtensions", "mniService",
-                               "mniWindows"}));
+  EXPECT_EQ(tops, (QStringList{"mniFile", "mniReferences", "mniDocuments", "mniReports",
+                               "mniExtensions", "mniService", "mniWindows"}));
   EXPECT_TRUE(Main()->Command(QStringLiteral("mniRepSaleGraph"))->isEnabled());
   EXPECT_TRUE(Main()->Command(QStringLiteral("mniSeparator4"))->isSeparator());
 }
 
-TEST_F(DorvaShowDocument, every_type_of_the_table_opens_its_registered_window_or_says_it_is_missing) {
+TEST_F(DorvaShowDocument,
+       every_type_of_the_table_opens_its_registered_window_or_says_it_is_missing) {
   LoginAs(4);
   for (const TDorvaWindowKind& kind : DorvaWindowKinds()) {
     SCOPED_TRACE(kind.Window);
@@ -130,13 +148,15 @@ TEST_F(DorvaShowDocument, every_type_of_the_table_opens_its_registered_window_or
     } else {
       EXPECT_EQ(ChildCount(), 0);
       EXPECT_EQ(Main()->StatusText(0),
-                QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(QString::fromUtf8(kind.Caption)));
+                QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне")
+                    .arg(QString::fromUtf8(kind.Caption)));
     }
     KorvenaTest::CloseChildWindows(Main());
   }
 }
 
-TEST_F(DorvaShowDocument, a_journal_is_given_its_id_storage_and_period_and_each_call_opens_another) {
+TEST_F(DorvaShowDocument,
+       a_journal_is_given_its_id_storage_and_period_and_each_call_opens_another) {
   RegisterProbe("TfrmDIDelivery");
   RegisterProbe("TfrmRpBuhAccState");
   LoginAs(3);
@@ -159,7 +179,8 @@ TEST_F(DorvaShowDocument, a_journal_is_given_its_id_storage_and_period_and_each_
   EXPECT_EQ(report->Events.mid(0, 3), (QStringList{opened, "period 2026-03-01", "id 5"}));
 }
 
-TEST_F(DorvaShowDocument, types_outside_the_table_open_nothing_and_type_22_reperiods_the_active_window) {
+TEST_F(DorvaShowDocument,
+       types_outside_the_table_open_nothing_and_type_22_reperiods_the_active_window) {
   RegisterProbe("TfrmDIDelivery");
   LoginAs(3);
   Main()->ShowDocument(1, 1, {}, {}, 0);
@@ -197,7 +218,7 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
     bool ConfEditor;  // mniConfEditor: "~3~~4~"
     bool Orders;      // mniDocIncOrder: "~2~~3~~4~~6~"
     bool Tags;        // mniRefTags: "~3~~4~", which the tag correspondences (no menu item) follow
-  } rows[] = {{1, false, false, false}, {2, false, true, false}, {3, true, true, true},
+  } rows[] = {{1, false, false, false}, {2, false, true, false},  {3, true, true, true},
               {4, true, true, true},    {5, false, false, false}, {6, false, true, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Level);
@@ -209,7 +230,8 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
       bool Allowed;
     } ways[] = {
         {"type 52", [] { Main()->ShowDocument(0, 52, {}, {}, 0); }, row.ConfEditor},
-        {"menu mniConfEditor", [] { Main()->Command(QStringLiteral("mniConfEditor"))->trigger(); }, row.ConfEditor},
+        {"menu mniConfEditor", [] { Main()->Command(QStringLiteral("mniConfEditor"))->trigger(); },
+         row.ConfEditor},
         {"type 14", [] { Main()->ShowDocument(0, 14, {}, {}, 0); }, row.Orders},
         {"scanned 1400000", [] { Main()->ShowDocument(QStringLiteral("1400000")); }, row.Orders},
         {"type 67", [] { Main()->ShowDocument(0, 67, {}, {}, 0); }, row.Tags},
@@ -223,9 +245,12 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
   }
 }
 
-TEST_F(DorvaCommands, task_buttons_follow_the_child_windows_and_the_message_poll_runs_while_one_is_open) {
-  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QChar(0x0416))), QString(22, QChar(0x0416)));
-  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QChar(0x0416))), QString(16, QChar(0x0416)) + "...");
+TEST_F(DorvaCommands,
+       task_buttons_follow_the_child_windows_and_the_message_poll_runs_while_one_is_open) {
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QChar(0x0416))),
+            QString(22, QChar(0x0416)));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QChar(0x0416))),
+            QString(16, QChar(0x0416)) + "...");
   RegisterProbe("TfrmDIDelivery");
   LoginAs(3);
   auto* poll = Main()->findChild<QTimer*>(QStringLiteral("tmrDBMessage"));
@@ -251,9 +276,11 @@ TEST_F(DorvaCommands, task_buttons_follow_the_child_windows_and_the_message_poll
 TEST_F(DorvaCommands, the_letter_to_support_carries_the_user_program_and_database) {
   LoginAs(3);
   const QString block = Main()->SupportLetterBlock();
-  EXPECT_TRUE(block.startsWith(QStringLiteral("<hr /> Користувач: r3 Тест<br />Програма: Korvena: склад в.")))
+  EXPECT_TRUE(block.startsWith(
+      QStringLiteral("<hr /> Користувач: r3 Тест<br />Програма: Korvena: склад в.")))
       << block.toStdString();
-  for (const char* part : {"<br />База даних: ", "<br />UUID: ", "<br />Версія FB: 3.", "<br />IP клієнта: 127.0.0.1"}) {
+  for (const char* part : {"<br />База даних: ", "<br />UUID: ", "<br />Версія FB: 3.",
+                           "<br />IP клієнта: 127.0.0.1"}) {
     SCOPED_TRACE(part);
     EXPECT_TRUE(block.contains(QString::fromUtf8(part))) << block.toStdString();
   }
@@ -294,9 +321,11 @@ QStringList WriteThroughEveryPath() {
 }
 
 TEST_F(DorvaReadOnly, the_analyst_is_refused_on_every_write_path_and_is_told_so) {
-  const QString told = QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено.");
+  const QString told =
+      QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено.");
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("token-5")));
-  EXPECT_EQ(WriteThroughEveryPath(), (QStringList{QStringLiteral("refused"), told, QStringLiteral("refused")}));
+  EXPECT_EQ(WriteThroughEveryPath(),
+            (QStringList{QStringLiteral("refused"), told, QStringLiteral("refused")}));
   // Reading and the generators go on.
   EXPECT_GT(Main()->fdbMain()->GenId(QStringLiteral("GEN_S_MESSAGES_ID")), 0);
   try {
@@ -312,10 +341,10 @@ TEST_F(DorvaReadOnly, the_analyst_is_refused_on_every_write_path_and_is_told_so)
 
   // The dialog login of an analyst, then of an operator who writes again.
   LoginAs(5);
-  EXPECT_EQ(WriteThroughEveryPath(), (QStringList{QStringLiteral("refused"), told, QStringLiteral("refused")}));
+  EXPECT_EQ(WriteThroughEveryPath(),
+            (QStringList{QStringLiteral("refused"), told, QStringLiteral("refused")}));
   LoginAs(2);
   EXPECT_EQ(WriteThroughEveryPath(), (QStringList{QString(), QString(), QString()}));
 }
 
 }  // namespace
-

@@ -24,13 +24,17 @@ QVariant Value(const QString& sql) {
   return TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrRead(), sql);
 }
 
-TEST_F(DorvaWiring, the_conversion_offers_the_active_journals_types_issues_a_delivery_and_prepares_its_payment) {
+TEST_F(DorvaWiring,
+       the_conversion_offers_the_active_journals_types_issues_a_delivery_and_prepares_its_payment) {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
         "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Основний склад') MATCHING (ID); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (501, 'Своя фірма', 'Своя фірма', 1, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (502, 'Постачальник', 'Постачальник', 2, 0); "
-        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (501, 'Своя фірма', "
+        "'Своя фірма', 1, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (502, 'Постачальник', "
+        "'Постачальник', 2, 0); "
+        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+        "STORAGE) "
         "VALUES (601, 501, 502, 'П-9', '2026-03-02', 1); COMMIT;"));
     return true;
   }();
@@ -50,9 +54,13 @@ TEST_F(DorvaWiring, the_conversion_offers_the_active_journals_types_issues_a_del
     d->btnOKClick();
   }});
   Main()->Command(QStringLiteral("tbtConvertDoc"))->trigger();
-  EXPECT_EQ(offered, (QStringList{"Видаткові накладні", "Платіжні документи", "Акти прийому-передачі"}));
-  EXPECT_EQ(Value(QStringLiteral("select count(*) from out_delivery where int_contragent = 501 and storage = 1")).toInt(),
-            1);
+  EXPECT_EQ(offered,
+            (QStringList{"Видаткові накладні", "Платіжні документи", "Акти прийому-передачі"}));
+  EXPECT_EQ(
+      Value(QStringLiteral(
+                "select count(*) from out_delivery where int_contragent = 501 and storage = 1"))
+          .toInt(),
+      1);
   EXPECT_FALSE(Messages()->Texts().join(" | ").contains(QStringLiteral("не підтримується")));
 
   int receiver = 0;
@@ -72,7 +80,8 @@ TEST_F(DorvaWiring, the_conversion_offers_the_active_journals_types_issues_a_del
   EXPECT_EQ(reason, QStringLiteral("Оплата за товар згідно накладної №П-9"));
 }
 
-TEST_F(DorvaWiring, a_new_login_closes_every_window_of_the_previous_user_the_configuration_editor_too) {
+TEST_F(DorvaWiring,
+       a_new_login_closes_every_window_of_the_previous_user_the_configuration_editor_too) {
   LoginAs(4);
   Main()->Command(QStringLiteral("mniConfEditor"))->trigger();
   Main()->Command(QStringLiteral("mniRefTags"))->trigger();
@@ -83,8 +92,10 @@ TEST_F(DorvaWiring, a_new_login_closes_every_window_of_the_previous_user_the_con
 
 TEST_F(DorvaWiring, a_client_order_opened_by_its_id_is_found_outside_the_work_period) {
   KorvenaTest::RunIsql(QStringLiteral(
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (511, 'Своя', 'Своя', 1, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (512, 'Клієнт', 'Клієнт', 4, 0) "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (511, 'Своя', "
+      "'Своя', 1, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (512, "
+      "'Клієнт', 'Клієнт', 4, 0) "
       "MATCHING (ID); "
       "INSERT INTO INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE) "
       "VALUES (611, 511, 512, 'З-1', '2025-06-10'); COMMIT;"));

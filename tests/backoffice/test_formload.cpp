@@ -32,14 +32,17 @@ struct TStoredLayout {
 
 const TStoredLayout kTovar{"TfrmRTovar", "edbGroupTovar", "TOVAR_ID", "Товари: збережено", 93};
 const TStoredLayout kPrices{"TfrmDIPrices", "edbHeaders", "DOC_DATE", "Прайси: збережено", 131};
-const TStoredLayout kRests{"TfrmRpRestsNow", "edbRestsNow", "TOVAR_NAME", "Залишки: збережено", 211};
+const TStoredLayout kRests{"TfrmRpRestsNow", "edbRestsNow", "TOVAR_NAME", "Залишки: збережено",
+                           211};
 const TStoredLayout kCafeMenu{"TfrmCabareMenus", "edbMenu", "OUT_TNAME", "Меню: збережено", 199};
-const TStoredLayout kHistory{"TdlgTovarHistory", "edbTovarHistory", "DOC_NAME", "Історія: збережено", 177};
+const TStoredLayout kHistory{"TdlgTovarHistory", "edbTovarHistory", "DOC_NAME",
+                             "Історія: збережено", 177};
 
 class TFormLoadEnvironment : public TMainEnvironment {
-protected:
+ protected:
   QString Seed() const override {
-    return QStringLiteral("INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (701, 0, 'Фрукти', 0); ") +
+    return QStringLiteral(
+               "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (701, 0, 'Фрукти', 0); ") +
            GoodsItemSql(711, 701);
   }
 };
@@ -50,7 +53,9 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TFormLo
 int LoadsOf(const QString& className) {
   QFile log(Logger->FilePath());
   if (!log.open(QIODevice::ReadOnly)) return -1;
-  return static_cast<int>(QString::fromUtf8(log.readAll()).count(QStringLiteral("Self loading started for ") + className + "\r\n"));
+  return static_cast<int>(
+      QString::fromUtf8(log.readAll())
+          .count(QStringLiteral("Self loading started for ") + className + "\r\n"));
 }
 
 // The layouts in the program's default layer, as an administrator stores them, and the
@@ -59,19 +64,22 @@ void StoreLayouts() {
   static bool stored = false;
   if (stored) return;
   stored = true;
-  const auto defaults = TAppSettings::CreateFromString(Main()->ReadSettingsBlock(QStringLiteral("default"), {}));
+  const auto defaults =
+      TAppSettings::CreateFromString(Main()->ReadSettingsBlock(QStringLiteral("default"), {}));
   ASSERT_TRUE(defaults);
   for (const TStoredLayout* l : {&kTovar, &kPrices, &kRests, &kCafeMenu, &kHistory}) {
     TSettingsNode form = defaults->Root().AddOrSetMapping(QLatin1String(l->Class));
     form.SetValue(QStringLiteral("Title"), QString::fromUtf8(l->Title));
-    form.AddOrSetMapping(QLatin1String(l->Grid)).AddOrSetMapping(QLatin1String(l->Field)).SetValue(QStringLiteral("Width"), l->Width);
+    form.AddOrSetMapping(QLatin1String(l->Grid))
+        .AddOrSetMapping(QLatin1String(l->Field))
+        .SetValue(QStringLiteral("Width"), l->Width);
   }
   Main()->WriteSettingsBlock(QStringLiteral("default"), {}, defaults->ToSerializedString());
   Main()->ReloadUserLayer();
 }
 
 class FormLoad : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_NE(Logger, nullptr);
     Logger->SetMinLevel(llDebug);
@@ -87,7 +95,8 @@ struct TShown {
   int Loads = -1;
 };
 
-TShown ShownBy(QWidget* window, const char* grid, const char* field, int loadsBefore, const QString& className) {
+TShown ShownBy(QWidget* window, const char* grid, const char* field, int loadsBefore,
+               const QString& className) {
   TShown shown;
   if (!window) return shown;
   shown.Title = window->windowTitle();
@@ -97,7 +106,8 @@ TShown ShownBy(QWidget* window, const char* grid, const char* field, int loadsBe
   return shown;
 }
 
-TEST_F(FormLoad, a_window_opened_by_its_menu_item_shows_its_stored_layout_after_one_load_per_opening) {
+TEST_F(FormLoad,
+       a_window_opened_by_its_menu_item_shows_its_stored_layout_after_one_load_per_opening) {
   const struct {
     const char* Kind;
     const char* Item;
@@ -173,7 +183,8 @@ TEST_F(FormLoad, every_window_of_the_menu_loads_its_layout_once_when_its_item_op
       action->trigger();
       QCoreApplication::processEvents();
     } catch (const std::exception& e) {
-      wrong << QStringLiteral("%1 (%2): %3").arg(QString::fromLatin1(item.Name), cls, QString::fromUtf8(e.what()));
+      wrong << QStringLiteral("%1 (%2): %3")
+                   .arg(QString::fromLatin1(item.Name), cls, QString::fromUtf8(e.what()));
       CloseAll();
       continue;
     } catch (...) {
@@ -182,7 +193,10 @@ TEST_F(FormLoad, every_window_of_the_menu_loads_its_layout_once_when_its_item_op
       continue;
     }
     const int loads = LoadsOf(cls) - before;
-    if (loads != 1) wrong << QStringLiteral("%1 (%2): %3 loads").arg(QString::fromLatin1(item.Name), cls).arg(loads);
+    if (loads != 1)
+      wrong << QStringLiteral("%1 (%2): %3 loads")
+                   .arg(QString::fromLatin1(item.Name), cls)
+                   .arg(loads);
     CloseAll();
   }
   EXPECT_EQ(wrong, QStringList());

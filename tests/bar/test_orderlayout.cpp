@@ -15,12 +15,13 @@ int LoadsSinceStart(const QString& className) {
   if (!log.open(QIODevice::ReadOnly)) return -1;
   const QString text = QString::fromUtf8(log.readAll());
   const qsizetype start = text.lastIndexOf(QStringLiteral("Starting program"));
-  return static_cast<int>(text.mid(std::max<qsizetype>(start, 0))
-                              .count(QStringLiteral("Self loading started for ") + className + QStringLiteral("\r\n")));
+  return static_cast<int>(
+      text.mid(std::max<qsizetype>(start, 0))
+          .count(QStringLiteral("Self loading started for ") + className + QStringLiteral("\r\n")));
 }
 
 class OrderWindowLayout : public TBarCase, public ::testing::WithParamInterface<bool> {
-protected:
+ protected:
   bool Touch() const override { return GetParam(); }
   QString StoredLayouts() const override {
     return QStringLiteral(
@@ -34,7 +35,8 @@ TEST_P(OrderWindowLayout, the_window_the_login_opens_shows_its_stored_layout_aft
   ASSERT_NE(w, nullptr);
   const QString cls = w->FormClassName();
   ASSERT_EQ(cls, Touch() ? QStringLiteral("TfrmTouchBar") : QStringLiteral("TfrmBar"));
-  EXPECT_EQ(w->windowTitle(), Touch() ? QStringLiteral("Зали: збережено") : QStringLiteral("Бар: збережено"));
+  EXPECT_EQ(w->windowTitle(),
+            Touch() ? QStringLiteral("Зали: збережено") : QStringLiteral("Бар: збережено"));
   if (auto* touch = qobject_cast<TfrmTouchBar*>(w)) {
     EXPECT_EQ(touch->pnlTableInfo->width(), 333) << "the screen's own part of the layout";
   } else {
@@ -47,7 +49,9 @@ TEST_P(OrderWindowLayout, the_window_the_login_opens_shows_its_stored_layout_aft
 }
 
 INSTANTIATE_TEST_SUITE_P(Bar, OrderWindowLayout, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "touch" : "classic"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "touch" : "classic";
+                         });
 
 }  // namespace
 }  // namespace BarTest

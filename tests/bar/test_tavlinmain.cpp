@@ -15,10 +15,15 @@ namespace {
 using TavlinMain = TBarCase;
 
 int DayRows() {
-  return Scalar(QStringLiteral("select count(*) from s_cash where p_date = current_date and p_cachedesk = 1")).toInt();
+  return Scalar(QStringLiteral(
+                    "select count(*) from s_cash where p_date = current_date and p_cachedesk = 1"))
+      .toInt();
 }
 
-bool AfterSeven() { return Scalar(QStringLiteral("select extract(hour from current_time) from rdb$database")).toInt() > 6; }
+bool AfterSeven() {
+  return Scalar(QStringLiteral("select extract(hour from current_time) from rdb$database"))
+             .toInt() > 6;
+}
 
 TEST_F(TavlinMain, the_login_at_start_opens_the_day_once_and_the_touch_screen) {
   ASSERT_NE(Screen, nullptr);
@@ -34,7 +39,11 @@ TEST_F(TavlinMain, the_login_at_start_opens_the_day_once_and_the_touch_screen) {
   EXPECT_NE(Main->OrderWindow(), Screen) << "the commands act on the window opened last";
   EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), 2);
   if (AfterSeven()) {
-    EXPECT_EQ(Scalar(QStringLiteral("select p_worker from s_cash where p_date = current_date and p_cachedesk = 1")).toInt(), kWaiter);
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+                   "select p_worker from s_cash where p_date = current_date and p_cachedesk = 1"))
+            .toInt(),
+        kWaiter);
   }
 }
 
@@ -53,9 +62,13 @@ TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_k
   EXPECT_EQ(Main->OpenDay(), TBarDayResult::Found);
   EXPECT_EQ(DayRows(), 1);
   // The shift date of new checks is this desk's newest day, whatever another desk wrote.
-  Exec(QStringLiteral("insert into s_cash (p_date, p_storage, p_cachedesk) values (current_date + 3, 1, 77)"));
+  Exec(QStringLiteral(
+      "insert into s_cash (p_date, p_storage, p_cachedesk) values (current_date + 3, 1, 77)"));
   Exec(QStringLiteral("insert into vw_cbr_order_head (table_id, hall_id) values (24, 11)"));
-  EXPECT_EQ(Scalar(QStringLiteral("select shift_date - current_date from cbr_order_head where table_id = 24")).toInt(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select shift_date - current_date from cbr_order_head where table_id = 24"))
+                .toInt(),
+            0);
 }
 
 TEST_F(TavlinMain, list_commands_on_the_touch_screen_say_where_they_work) {
@@ -65,7 +78,8 @@ TEST_F(TavlinMain, list_commands_on_the_touch_screen_say_where_they_work) {
     Messages.Clear();
     Main->Action(action)->trigger();
     ASSERT_EQ(Messages.Texts().size(), 1);
-    EXPECT_TRUE(Messages.Texts().first().endsWith(QStringLiteral("діє у списку замовлень, а не на сенсорному екрані.")));
+    EXPECT_TRUE(Messages.Texts().first().endsWith(
+        QStringLiteral("діє у списку замовлень, а не на сенсорному екрані.")));
   }
 }
 
@@ -79,13 +93,15 @@ TEST_F(TavlinMain, the_client_choice_cancelled_hands_nothing_to_the_order_window
   Main->Action("tbtSelectClient")->trigger();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
-  EXPECT_EQ(Screen->fdsCheckList->Param(QStringLiteral("TID")).toInt(), -1) << "nothing reached the screen";
+  EXPECT_EQ(Screen->fdsCheckList->Param(QStringLiteral("TID")).toInt(), -1)
+      << "nothing reached the screen";
 }
 
 TEST_F(TavlinMain, the_conversion_asks_first_and_reports_a_refusal) {
   ASSERT_NE(Screen, nullptr);
   Screen->ChooseTable(21, QStringLiteral("Столик 1"));
-  Exec(QStringLiteral("insert into vw_cbr_order_head (table_id, hall_id, waiter_id) values (21, 11, 601)"));
+  Exec(QStringLiteral(
+      "insert into vw_cbr_order_head (table_id, hall_id, waiter_id) values (21, 11, 601)"));
   Screen->fdsCheckList->Close();
   Screen->fdsCheckList->Open();
   ASSERT_GT(Screen->CurrentOrderID(), 0);
@@ -95,15 +111,19 @@ TEST_F(TavlinMain, the_conversion_asks_first_and_reports_a_refusal) {
   // An order without dishes is refused by the database: said so with its reason, not success.
   Messages.Clear();
   Main->Action("tbtConvert")->trigger();
-  EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Занести замовлення в товарний кредит?"),
-                                           QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n"
-                                                          "У замовленні немає страв: заносити в товарний кредит нічого.")}));
+  EXPECT_EQ(Messages.Texts(),
+            (QStringList{
+                QStringLiteral("Занести замовлення в товарний кредит?"),
+                QStringLiteral("Не вдалось перетворити чек у товарний кредит.\n"
+                               "У замовленні немає страв: заносити в товарний кредит нічого.")}));
 }
 
 TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
   ASSERT_NE(Screen, nullptr);
   // An unpaid check with a dish keeps the day open.
-  Exec(QStringLiteral("insert into vw_cbr_order_head (id, table_id, hall_id, waiter_id) values (900, 21, 11, 601)"));
+  Exec(
+      QStringLiteral("insert into vw_cbr_order_head (id, table_id, hall_id, waiter_id) values "
+                     "(900, 21, 11, 601)"));
   Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, tovar_id) values (900, 5001)"));
   KorvenaTest::OnNextDialog<TdlgPassCash>({[](TdlgPassCash* d) {
     d->edtLogin->setText(kManagerLogin.Login);
@@ -114,11 +134,13 @@ TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
   }});
   Main->Action("tbtPassCash")->trigger();
   ASSERT_FALSE(Messages.Texts().isEmpty());
-  EXPECT_EQ(Messages.Texts().last(), QStringLiteral("Касу здано, але день не закрито:\nДень не закрито: неоплачених замовлень 1."));
+  EXPECT_EQ(Messages.Texts().last(),
+            QStringLiteral(
+                "Касу здано, але день не закрито:\nДень не закрито: неоплачених замовлень 1."));
 }
 
 class TavlinClassic : public TBarCase {
-protected:
+ protected:
   bool Touch() const override { return false; }
 };
 
@@ -127,7 +149,8 @@ TEST_F(TavlinClassic, without_the_touch_setting_the_login_asks_for_the_classic_l
   if (Main->WindowRegistry().ByClass(QStringLiteral("TfrmBar"))) {
     EXPECT_EQ(Main->OrderWindow()->FormClassName(), QStringLiteral("TfrmBar"));
   } else {
-    EXPECT_EQ(StartTexts, QStringList{QStringLiteral("Діалог «Список замовлень» у цій програмі недоступний.")});
+    EXPECT_EQ(StartTexts,
+              QStringList{QStringLiteral("Діалог «Список замовлень» у цій програмі недоступний.")});
   }
 }
 
@@ -136,7 +159,8 @@ TEST(TavlinDefaults, the_generated_layer_holds_the_bar_keys_and_the_touch_switch
   TfrmTavlinMain main;
   main.AddProgramDefaults(settings);
   const TSettingsNode b = settings.BehaviourNode();
-  EXPECT_EQ(b.GetStrByPath(QStringLiteral("bar.Description")), QStringLiteral("Настройки головного вікна програми"));
+  EXPECT_EQ(b.GetStrByPath(QStringLiteral("bar.Description")),
+            QStringLiteral("Настройки головного вікна програми"));
   EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("bar.showclosedorders"), false));
   EXPECT_EQ(b.GetIntByPath(QStringLiteral("bar.delminrights")), 3);
   EXPECT_EQ(b.GetIntByPath(QStringLiteral("bar.delmaxstate")), 4);

@@ -45,7 +45,8 @@ TEST_F(TouchBar, the_program_opens_the_plan_of_its_cafe_with_halls_tables_and_th
   const struct {
     const char* Hall;
     QStringList Tables;
-  } halls[] = {{"Hall11", {"Table21", "Table22", "Table23", "Table24"}}, {"Hall12", {"Table25", "Table26"}}};
+  } halls[] = {{"Hall11", {"Table21", "Table22", "Table23", "Table24"}},
+               {"Hall12", {"Table25", "Table26"}}};
   for (const auto& h : halls) {
     SCOPED_TRACE(h.Hall);
     QWidget* hall = plot->findChild<QWidget*>(QLatin1String(h.Hall));
@@ -59,9 +60,12 @@ TEST_F(TouchBar, the_program_opens_the_plan_of_its_cafe_with_halls_tables_and_th
   QPushButton* bar = Button(plot, QStringLiteral("Bar1"));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->parentWidget(), plot) << "bar buttons lie on the plan itself";
-  EXPECT_EQ(Button(plot, QStringLiteral("Table29")), nullptr) << "a retired table is not on the plan";
-  EXPECT_EQ(Button(plot, QStringLiteral("Table27")), nullptr) << "a kitchen table is no table of a hall";
-  EXPECT_EQ(Screen->pnlTableInfo->width(), TfrmTouchBar::kTableInfoWidth) << "the designed width until one is saved";
+  EXPECT_EQ(Button(plot, QStringLiteral("Table29")), nullptr)
+      << "a retired table is not on the plan";
+  EXPECT_EQ(Button(plot, QStringLiteral("Table27")), nullptr)
+      << "a kitchen table is no table of a hall";
+  EXPECT_EQ(Screen->pnlTableInfo->width(), TfrmTouchBar::kTableInfoWidth)
+      << "the designed width until one is saved";
   EXPECT_EQ(Screen->lblActiveTable->text(), QStringLiteral("Обраний столик"));
 }
 
@@ -84,33 +88,45 @@ TEST_F(TouchBar, an_order_is_taken_by_touch_from_the_menu_picker) {
       [&info](TdlgSelTovarTouch* d) {
         info << d->lblOrderInfo->text() << d->TovarList.join(QLatin1Char(';'));
         QDir().mkpath(KorvenaTest::BinaryDir() + QStringLiteral("/screenshots"));
-        d->grab().save(KorvenaTest::BinaryDir() + QStringLiteral("/screenshots/touchbar_menu_picker.png"));
+        d->grab().save(KorvenaTest::BinaryDir() +
+                       QStringLiteral("/screenshots/touchbar_menu_picker.png"));
         Click(d->btnOK);
       },
   });
   Click(Screen->btnAddDish);
   EXPECT_EQ(Logins.Pending(), 0) << "the waiter logged in for the command";
-  EXPECT_EQ(info, (QStringList{QStringLiteral("Замовлено 1 позицію."), QStringLiteral("Замовлено 2 позиції."),
-                               QStringLiteral("5001=2;5004=2")}));
+  EXPECT_EQ(info,
+            (QStringList{QStringLiteral("Замовлено 1 позицію."),
+                         QStringLiteral("Замовлено 2 позиції."), QStringLiteral("5001=2;5004=2")}));
   const int order = OrderOf(21);
   ASSERT_GT(order, 0);
-  EXPECT_EQ(Scalar(QStringLiteral("select hall_id from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), order}}).toInt(), 11)
+  EXPECT_EQ(Scalar(QStringLiteral("select hall_id from cbr_order_head where id = :ID"),
+                   {{QStringLiteral("ID"), order}})
+                .toInt(),
+            11)
       << "a new check carries the table's own hall";
-  EXPECT_EQ(Scalar(QStringLiteral("select waiter_id from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), order}}).toInt(),
+  EXPECT_EQ(Scalar(QStringLiteral("select waiter_id from cbr_order_head where id = :ID"),
+                   {{QStringLiteral("ID"), order}})
+                .toInt(),
             kWaiter);
-  EXPECT_EQ(Scalar(QStringLiteral("select list(tovar_id || 'x' || cast(tovar_amount as integer), ',') from "
-                                  "(select tovar_id, tovar_amount from cbr_order_body where head_id = :ID order by id)"),
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select list(tovar_id || 'x' || cast(tovar_amount as integer), ',') from "
+                       "(select tovar_id, tovar_amount from cbr_order_body where head_id = :ID "
+                       "order by id)"),
                    {{QStringLiteral("ID"), order}})
                 .toString(),
             QStringLiteral("5001x2,5004x2"));
   EXPECT_EQ(Screen->fdsContents->RecordCount(), 2);
-  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(), TDecimal::Parse(QStringLiteral("240")));
-  EXPECT_EQ(Button(Screen->pnlPlot, QStringLiteral("Table21"))->text(), QStringLiteral("Столик 1\r\n240,00"));
+  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(),
+            TDecimal::Parse(QStringLiteral("240")));
+  EXPECT_EQ(Button(Screen->pnlPlot, QStringLiteral("Table21"))->text(),
+            QStringLiteral("Столик 1\r\n240,00"));
   // Choosing a table by its two-line caption names the table alone.
   Click(Button(Screen->pnlPlot, QStringLiteral("Table21")));
   EXPECT_EQ(Screen->lblActiveTable->text(), QStringLiteral("Вибраний столик: Столик 1"));
   QDir().mkpath(KorvenaTest::BinaryDir() + QStringLiteral("/screenshots"));
-  EXPECT_TRUE(Main->grab().save(KorvenaTest::BinaryDir() + QStringLiteral("/screenshots/touchbar_order_screen.png")));
+  EXPECT_TRUE(Main->grab().save(KorvenaTest::BinaryDir() +
+                                QStringLiteral("/screenshots/touchbar_order_screen.png")));
 }
 
 TEST_F(TouchBar, new_checks_and_dishes_need_a_chosen_table_before_any_login) {
@@ -120,13 +136,14 @@ TEST_F(TouchBar, new_checks_and_dishes_need_a_chosen_table_before_any_login) {
     Messages.Clear();
     const int shown = Logins.Shown;
     Click(b);
-    EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Виберіть столик перш ніж створювати замовлення")});
+    EXPECT_EQ(Messages.Texts(),
+              QStringList{QStringLiteral("Виберіть столик перш ніж створювати замовлення")});
     EXPECT_EQ(Logins.Shown, shown);
   }
 }
 
 class TouchBarCheck : public TBarCase {
-protected:
+ protected:
   // A check of the waiter on table 22 with one espresso of the given waiter.
   void SetUp() override {
     TBarCase::SetUp();
@@ -138,12 +155,16 @@ protected:
     ASSERT_GT(Check, 0);
   }
   void AddLine(int waiter, int tovar = 5001) {
-    Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, tovar_id, tovar_amount) values (:H, :W, :T, 1)"),
-         {{QStringLiteral("H"), Check}, {QStringLiteral("W"), waiter}, {QStringLiteral("T"), tovar}});
+    Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, tovar_id, "
+                        "tovar_amount) values (:H, :W, :T, 1)"),
+         {{QStringLiteral("H"), Check},
+          {QStringLiteral("W"), waiter},
+          {QStringLiteral("T"), tovar}});
     Screen->fdsContents->FullRefresh();
   }
   int Lines(int head) {
-    return Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and deleted = 0"),
+    return Scalar(QStringLiteral(
+                      "select count(*) from cbr_order_body where head_id = :H and deleted = 0"),
                   {{QStringLiteral("H"), head}})
         .toInt();
   }
@@ -168,18 +189,26 @@ TEST_F(TouchBarCheck, removing_a_dish_takes_its_own_waiter_or_rights_of_three) {
     Screen->fdsContents->Last();
     Click(Screen->btnDelDish);
     EXPECT_EQ(Lines(Check), c.Removed ? before - 1 : before);
-    EXPECT_EQ(Messages.Texts(), c.Removed ? QStringList() : QStringList{QStringLiteral("Ви не можете видаляти чужі позиції")});
+    EXPECT_EQ(Messages.Texts(),
+              c.Removed ? QStringList()
+                        : QStringList{QStringLiteral("Ви не можете видаляти чужі позиції")});
   }
 }
 
-TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_dishes_open_a_new_check) {
+TEST_F(TouchBarCheck,
+       a_paid_check_keeps_its_dishes_until_rolled_back_and_new_dishes_open_a_new_check) {
   AddLine(kWaiter);
-  // Closed by its own waiter (through the closing dialog, or the plain login where the program has none).
+  // Closed by its own waiter (through the closing dialog, or the plain login where the program has
+  // none).
   Logins.Queue(kWaiterLogin);
   Click(Screen->btnCloseCheck);
-  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), Check}}).toInt(), 5);
+  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"),
+                   {{QStringLiteral("ID"), Check}})
+                .toInt(),
+            5);
   // The state change is recorded in the history, with the check's worth then.
-  EXPECT_EQ(Scalar(QStringLiteral("select cast(max(doc_outprice) as integer) from h_docum where doc_id = :ID and doc_type = 46"),
+  EXPECT_EQ(Scalar(QStringLiteral("select cast(max(doc_outprice) as integer) from h_docum where "
+                                  "doc_id = :ID and doc_type = 46"),
                    {{QStringLiteral("ID"), Check}})
                 .toInt(),
             35);
@@ -194,15 +223,18 @@ TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_di
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Чек закрито: спершу відкотіть його.")});
   EXPECT_EQ(Logins.Shown, shown);
   // The database refuses a dish for it too.
-  EXPECT_FALSE(Main->fdbMain()
-                   ->Execute(QStringLiteral("insert into vw_cbr_order_body (head_id, tovar_id) values (:H, 5001)"),
-                             {{QStringLiteral("H"), Check}})
-                   .Ok());
+  EXPECT_FALSE(
+      Main->fdbMain()
+          ->Execute(
+              QStringLiteral("insert into vw_cbr_order_body (head_id, tovar_id) values (:H, 5001)"),
+              {{QStringLiteral("H"), Check}})
+          .Ok());
   // Rolling back takes rights above 2.
   Messages.Clear();
   Logins.Queue(kWaiterLogin);
   Click(Screen->btnCloseCheck);
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Ви не можете відкочувати проведені чеки")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Ви не можете відкочувати проведені чеки")});
   // New dishes on the table go to a new check.
   Logins.Queue(kWaiterLogin);
   KorvenaTest::OnNextDialog<TdlgSelTovarTouch>({
@@ -218,13 +250,17 @@ TEST_F(TouchBarCheck, a_paid_check_keeps_its_dishes_until_rolled_back_and_new_di
   Logins.Queue(kManagerLogin);
   Screen->fdsCheckList->Locate(QStringLiteral("ID"), Check);
   Click(Screen->btnCloseCheck);
-  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{QStringLiteral("ID"), Check}}).toInt(), 2);
+  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"),
+                   {{QStringLiteral("ID"), Check}})
+                .toInt(),
+            2);
 }
 
 TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_waiters_own_dish) {
   AddLine(kWaiter);
   const auto amount = [&] {
-    return Scalar(QStringLiteral("select cast(tovar_amount * 1000 as integer) from cbr_order_body where head_id = :H"),
+    return Scalar(QStringLiteral("select cast(tovar_amount * 1000 as integer) from cbr_order_body "
+                                 "where head_id = :H"),
                   {{QStringLiteral("H"), Check}})
         .toInt();
   };
@@ -242,7 +278,8 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
   EXPECT_EQ(Logins.Shown, shown + 1);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(amount(), 2500);
-  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(), TDecimal::Parse(QStringLiteral("87.5")));
+  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(),
+            TDecimal::Parse(QStringLiteral("87.5")));
   Messages.Clear();
   Logins.Queue(kWaiter2Login);
   ClickCell(Screen->edbContents, 0, QStringLiteral("TOVAR_AMOUNT"));
@@ -273,7 +310,10 @@ TEST_F(TouchBarCheck, ticked_dishes_move_to_the_chosen_check_all_together) {
   EXPECT_EQ(options.size(), 2);
   EXPECT_EQ(Lines(target), 2);
   EXPECT_EQ(Lines(Check), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select tovar_id from cbr_order_body where head_id = :H"), {{QStringLiteral("H"), Check}}).toInt(), 5004);
+  EXPECT_EQ(Scalar(QStringLiteral("select tovar_id from cbr_order_body where head_id = :H"),
+                   {{QStringLiteral("H"), Check}})
+                .toInt(),
+            5004);
 }
 
 TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hall) {
@@ -296,7 +336,8 @@ TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hal
   Screen->PopupPlot(Screen->pnlPlot, QPoint(10, 10));
   Screen->pppPlot->hide();
   add->trigger();
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Виберіть зал куди слід додавати столик")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Виберіть зал куди слід додавати столик")});
 
   QWidget* hall = Screen->pnlPlot->findChild<QWidget*>(QStringLiteral("Hall12"));
   Screen->PopupPlot(hall, QPoint(10, 10));
@@ -304,7 +345,9 @@ TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hal
   Messages.Clear();
   Messages.Queue({TMsgAnswer::Ok, QStringLiteral("Тераса 3")});
   add->trigger();
-  const int id = Scalar(QStringLiteral("select id from cbr_places where place_name = 'Тераса 3' and place_type = 3 and place_parent = 12")).toInt();
+  const int id = Scalar(QStringLiteral("select id from cbr_places where place_name = 'Тераса 3' "
+                                       "and place_type = 3 and place_parent = 12"))
+                     .toInt();
   ASSERT_GT(id, 0);
   QPushButton* added = Button(hall, QStringLiteral("Table%1").arg(id));
   ASSERT_NE(added, nullptr);
@@ -312,12 +355,14 @@ TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hal
 
   // A table with an open check stays; an empty one goes after the question.
   QPushButton* busy = Button(hall, QStringLiteral("Table25"));
-  Exec(QStringLiteral("insert into vw_cbr_order_head (table_id, hall_id, waiter_id) values (25, 12, 601)"));
+  Exec(QStringLiteral(
+      "insert into vw_cbr_order_head (table_id, hall_id, waiter_id) values (25, 12, 601)"));
   Screen->PopupPlot(busy, QPoint(10, 10));
   Screen->pppPlot->hide();
   Messages.Clear();
   Screen->pppPlot->findChild<QAction*>(QStringLiteral("ppiDelTable"))->trigger();
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("На столику є незакриті чеки: його не можна видалити.")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("На столику є незакриті чеки: його не можна видалити.")});
   EXPECT_EQ(Scalar(QStringLiteral("select deleted from cbr_places where id = 25")).toInt(), 0);
 
   Screen->PopupPlot(added, QPoint(10, 10));
@@ -326,7 +371,10 @@ TEST_F(TouchBar, the_plan_editor_takes_rights_of_three_and_edits_tables_of_a_hal
   Messages.Queue({TMsgAnswer::Yes, {}});
   Screen->pppPlot->findChild<QAction*>(QStringLiteral("ppiDelTable"))->trigger();
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Видалити столик «Тераса 3»?")});
-  EXPECT_EQ(Scalar(QStringLiteral("select deleted from cbr_places where id = :ID"), {{QStringLiteral("ID"), id}}).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select deleted from cbr_places where id = :ID"),
+                   {{QStringLiteral("ID"), id}})
+                .toInt(),
+            1);
   QTRY_VERIFY(!Button(hall, QStringLiteral("Table%1").arg(id)));
 
   // Switching off asks nothing.
@@ -350,12 +398,15 @@ TEST_F(TouchBar, a_check_changed_on_another_terminal_appears_here_through_the_ev
   other.Connect(test.ConnectString, test.User, test.Password);
   for (int tovar : {5001, 5004})
     ASSERT_TRUE(other
-                    .Execute(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, tovar_id) values (:H, 602, :T)"),
+                    .Execute(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, "
+                                            "tovar_id) values (:H, 602, :T)"),
                              {{QStringLiteral("H"), check}, {QStringLiteral("T"), tovar}})
                     .Ok());
   QTRY_COMPARE_WITH_TIMEOUT(Screen->fdsContents->RecordCount(), 2, 1000);
-  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(), TDecimal::Parse(QStringLiteral("120")));
-  QTRY_COMPARE_WITH_TIMEOUT(Button(Screen->pnlPlot, QStringLiteral("Table23"))->text(), QStringLiteral("Столик 3\r\n120,00"), 1000);
+  EXPECT_EQ(Screen->fdsCheckList->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal(),
+            TDecimal::Parse(QStringLiteral("120")));
+  QTRY_COMPARE_WITH_TIMEOUT(Button(Screen->pnlPlot, QStringLiteral("Table23"))->text(),
+                            QStringLiteral("Столик 3\r\n120,00"), 1000);
   other.Disconnect();
 }
 

@@ -22,27 +22,35 @@
 
 namespace SaleTest {
 
-inline const char* const kBread = "4820000000017";   // 24.50, indivisible
-inline const char* const kMilk = "4820000000024";    // 39.90
-inline const char* const kCheese = "2000000000031";  // weighed, divisible, 365.00
-inline const char* const kWater8 = "48200011";       // EAN-8, 14.00
-inline const char* const kJuiceUpc = "036000291452"; // UPC-A typed; stored as 13 digits
-inline const char* const kPhone = "2000000000062";   // sold by serial number, 5000.00
+inline const char* const kBread = "4820000000017";     // 24.50, indivisible
+inline const char* const kMilk = "4820000000024";      // 39.90
+inline const char* const kCheese = "2000000000031";    // weighed, divisible, 365.00
+inline const char* const kWater8 = "48200011";         // EAN-8, 14.00
+inline const char* const kJuiceUpc = "036000291452";   // UPC-A typed; stored as 13 digits
+inline const char* const kPhone = "2000000000062";     // sold by serial number, 5000.00
 inline const char* const kShopItem = "2000000000123";  // in-shop number 123, 10.00
 
 inline void SeedOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1');"
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (101, 'Хліб', 1, 1, 0);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (102, 'Молоко', 1, 1, 0);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (103, 'Сир ваговий', 1, 2, 1);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (104, 'Вода', 1, 1, 0);"
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+        "'2026-01-01') MATCHING (KEY_NAME);"
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+        "'2026-12-31') MATCHING (KEY_NAME);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (101, 'Хліб', 1, 1, "
+        "0);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (102, 'Молоко', 1, 1, "
+        "0);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (103, 'Сир ваговий', "
+        "1, 2, 1);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (104, 'Вода', 1, 1, "
+        "0);"
         "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (105, 'Сік', 1, 1, 0);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (106, 'Телефон', 1, 1, 0);"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (107, 'Товар магазину', 1, 1, 0);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (106, 'Телефон', 1, "
+        "1, 0);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (107, 'Товар "
+        "магазину', 1, 1, 0);"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1, 101, '4820000000017');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (2, 102, '4820000000024');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (3, 103, '2000000000031');"
@@ -50,23 +58,39 @@ inline void SeedOnce() {
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5, 105, '0036000291452');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (6, 106, '2000000000062');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7, 107, '2000000000123');"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (1, 101, '4820000000017', 18, 24.50);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (2, 102, '4820000000024', 30, 39.90);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (3, 103, '2000000000031', 280, 365);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (4, 104, '48200011', 9, 14);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (5, 105, '0036000291452', 20, 31);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (6, 106, '2000000000062', 4000, 5000);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7, 107, '2000000000123', 7, 10);"
-        "INSERT INTO C_EANSN (ID, DOC_TYPE, DOC_ID, TOVAR_ID, SER_NUMB) VALUES (1, 1, 1, 106, 'SN00098');"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (301, 'Клієнт', 'Клієнт', 4, '301', 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED, DISABLED) VALUES (302, 'Блок', 'Блок', 4, '302', 0, 1);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (303, 'Постачальник', 'Пост', 2, '303', 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, 'Агент', 'Агент', 8, '304', 0);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (1, 101, "
+        "'4820000000017', 18, 24.50);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (2, 102, "
+        "'4820000000024', 30, 39.90);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (3, 103, "
+        "'2000000000031', 280, 365);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (4, 104, "
+        "'48200011', 9, 14);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (5, 105, "
+        "'0036000291452', 20, 31);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (6, 106, "
+        "'2000000000062', 4000, 5000);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7, 107, "
+        "'2000000000123', 7, 10);"
+        "INSERT INTO C_EANSN (ID, DOC_TYPE, DOC_ID, TOVAR_ID, SER_NUMB) VALUES (1, 1, 1, 106, "
+        "'SN00098');"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (301, "
+        "'Клієнт', 'Клієнт', 4, '301', 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED, DISABLED) VALUES "
+        "(302, 'Блок', 'Блок', 4, '302', 0, 1);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (303, "
+        "'Постачальник', 'Пост', 2, '303', 0);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, "
+        "'Агент', 'Агент', 8, '304', 0);"
         "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE) VALUES (1, 301, 5);"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (501, 'Оксана', 'Касир', 0, 'cashier');"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (502, 'Петро', 'Старший', 2, 'senior');"
-        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
-        "'app_vimo', 'default', NULL, 'Behaviour:\n  cashdesk:\n    strict_new_check: false\n    strict_close_check: false\n');"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (501, 'Оксана', 'Касир', "
+        "0, 'cashier');"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (502, 'Петро', 'Старший', "
+        "2, 'senior');"
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+        "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
+        "'app_vimo', 'default', NULL, 'Behaviour:\n  cashdesk:\n    strict_new_check: false\n    "
+        "strict_close_check: false\n');"
         "COMMIT;"));
     KorvenaTest::SetWorkerPassword(QStringLiteral("cashier"), QStringLiteral("касир-1"));
     KorvenaTest::SetWorkerPassword(QStringLiteral("senior"), QStringLiteral("старший-2"));
@@ -77,12 +101,15 @@ inline void SeedOnce() {
 
 // This computer's settings block (replaced per case: the hardware service's port changes).
 inline void SetHostBlock(const QString& extra = {}, int rro = 0) {
-  QString yaml = QStringLiteral("location:\n  storage: 1\n  cashdesk: 1\n  rro: %1\n").arg(rro) + extra;
+  QString yaml =
+      QStringLiteral("location:\n  storage: 1\n  cashdesk: 1\n  rro: %1\n").arg(rro) + extra;
   yaml.replace(QLatin1Char('\''), QStringLiteral("''"));
-  KorvenaTest::RunIsql(QStringLiteral("DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host'; "
-                                      "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                                      "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%1'); COMMIT;")
-                           .arg(yaml));
+  KorvenaTest::RunIsql(
+      QStringLiteral(
+          "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host'; "
+          "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+          "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%1'); COMMIT;")
+          .arg(yaml));
 }
 
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
@@ -124,7 +151,7 @@ inline void NextLogin(const QString& login, const QString& password) {
 }
 
 class TSaleCase : public ::testing::Test {
-protected:
+ protected:
   virtual QString HostExtra() const { return {}; }
   virtual int HostRRO() const { return 0; }
   void SetUp() override {
@@ -158,10 +185,14 @@ protected:
                  .arg(l->Value(r, l->FieldIndex(QStringLiteral("SLL_SUMM"))).toDouble(), 0, 'f', 2);
     return out;
   }
-  double Header(const char* field) const { return Sale->fdsHeaders->FieldValue(QString::fromLatin1(field)).toDouble(); }
+  double Header(const char* field) const {
+    return Sale->fdsHeaders->FieldValue(QString::fromLatin1(field)).toDouble();
+  }
 
   // A client card as the scanner reads it: the database tag, kind 7, the card number.
-  QString Card(int number) const { return Main->DatabaseUUID8() + QStringLiteral("07") + QString::number(number); }
+  QString Card(int number) const {
+    return Main->DatabaseUUID8() + QStringLiteral("07") + QString::number(number);
+  }
 
   TScriptedMessages Messages;
   QStringList StartTexts;  // shown while the window started

@@ -21,16 +21,17 @@ namespace {
 
 using SaleScreen = TSaleCase;
 
-TEST_F(SaleScreen, a_receipt_by_barcode_weight_label_typed_and_serial_codes_holds_the_lines_and_their_sums) {
+TEST_F(SaleScreen,
+       a_receipt_by_barcode_weight_label_typed_and_serial_codes_holds_the_lines_and_their_sums) {
   Sale->ScanInput(QString::fromLatin1(kBread));
-  Sale->ScanInput(QStringLiteral("2900103012505"));  // goods 103, 1250 g
-  Sale->TypeGoodsCode(QStringLiteral("123"));         // in-shop number
-  Sale->TypeGoodsCode(QString::fromLatin1(kWater8));  // EAN-8 as typed
+  Sale->ScanInput(QStringLiteral("2900103012505"));     // goods 103, 1250 g
+  Sale->TypeGoodsCode(QStringLiteral("123"));           // in-shop number
+  Sale->TypeGoodsCode(QString::fromLatin1(kWater8));    // EAN-8 as typed
   Sale->TypeGoodsCode(QString::fromLatin1(kJuiceUpc));  // UPC-A, stored as EAN-13
-  Sale->ScanInput(QStringLiteral("SN00098"));          // a serial number names its goods
+  Sale->ScanInput(QStringLiteral("SN00098"));           // a serial number names its goods
   EXPECT_EQ(Lines(), (QStringList{"4820000000017 x 1 = 24.50", "2000000000031 x 1.25 = 456.25",
-                                  "2000000000123 x 1 = 10.00", "48200011 x 1 = 14.00", "0036000291452 x 1 = 31.00",
-                                  "2000000000062 x 1 = 5000.00"}));
+                                  "2000000000123 x 1 = 10.00", "48200011 x 1 = 14.00",
+                                  "0036000291452 x 1 = 31.00", "2000000000062 x 1 = 5000.00"}));
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 5535.75);
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
@@ -40,17 +41,22 @@ TEST_F(SaleScreen, an_unknown_code_is_reported_and_leaves_no_line) {
   EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("4820000099999")); }));
   EXPECT_EQ(Messages.Texts(), QStringList{"Код 4820000099999 в базі даних не зареєстрований."});
   EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from out_checkbody where check_id = :ID"), {{"ID", Sale->CheckID()}}).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from out_checkbody where check_id = :ID"),
+                   {{"ID", Sale->CheckID()}})
+                .toInt(),
+            1);
 }
 
 TEST_F(SaleScreen, a_serial_range_keeps_the_leading_zeros_and_skips_the_serial_already_recorded) {
   Sale->ScanInput(QStringLiteral("SN00098"));
   Sale->ScanInput(QStringLiteral("SN00101"));
   ASSERT_EQ(Messages.Texts().size(), 1);
-  EXPECT_TRUE(Messages.Texts()[0].startsWith("Попередній відсканований серійний номер 'SN00098'\r\n"));
+  EXPECT_TRUE(
+      Messages.Texts()[0].startsWith("Попередній відсканований серійний номер 'SN00098'\r\n"));
   QStringList serials;
   TFbDataSet* l = Sale->fdsContents;
-  for (int r = 0; r < l->RecordCount(); ++r) serials << l->Value(r, l->FieldIndex("SER_NUMB")).toString();
+  for (int r = 0; r < l->RecordCount(); ++r)
+    serials << l->Value(r, l->FieldIndex("SER_NUMB")).toString();
   EXPECT_EQ(serials, (QStringList{"SN00098", "SN00099", "SN00100", "SN00101"}));
 }
 
@@ -60,7 +66,8 @@ TEST_F(SaleScreen, typed_amounts_are_expressions_and_indivisible_goods_refuse_fr
     const char* Typed;
     double Expected;
   } cases[] = {
-      {kBread, "3", 3}, {kBread, "+2", 3}, {kBread, "2*3", 6}, {kBread, "0,5", 1}, {kCheese, "0,75", 0.75}, {kCheese, "+0,5", 1.5},
+      {kBread, "3", 3},   {kBread, "+2", 3},       {kBread, "2*3", 6},
+      {kBread, "0,5", 1}, {kCheese, "0,75", 0.75}, {kCheese, "+0,5", 1.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Code) + " typed " + c.Typed);
@@ -68,7 +75,10 @@ TEST_F(SaleScreen, typed_amounts_are_expressions_and_indivisible_goods_refuse_fr
     Sale->ScanInput(QString::fromLatin1(c.Code));
     Sale->EnterAmount(QString::fromUtf8(c.Typed));
     EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("AMOUNT").toDouble(), c.Expected);
-    EXPECT_DOUBLE_EQ(Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), c.Expected);
+    EXPECT_DOUBLE_EQ(
+        Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}})
+            .toDouble(),
+        c.Expected);
   }
 }
 
@@ -78,14 +88,20 @@ TEST_F(SaleScreen, plus_one_over_a_thousand_adds_and_a_bad_expression_is_refused
   Sale->EnterAmount(QStringLiteral("+1"));
   EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("AMOUNT").toDouble(), 1001);
   EXPECT_TRUE(Aborted([&] { Sale->EnterAmount(QStringLiteral("2**")); }));
-  EXPECT_EQ(Messages.Texts(), QStringList{"Не вдалося обчислити «2**»: вкажіть число або вираз, наприклад 2*3 чи +1."});
-  EXPECT_DOUBLE_EQ(Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), 1001);
+  EXPECT_EQ(
+      Messages.Texts(),
+      QStringList{"Не вдалося обчислити «2**»: вкажіть число або вираз, наприклад 2*3 чи +1."});
+  EXPECT_DOUBLE_EQ(
+      Scalar("select amount from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}})
+          .toDouble(),
+      1001);
   Sale->ScanInput(QString::fromLatin1(kPhone));  // 5000.00
   Sale->EnterPrice(QStringLiteral("+1"));
   EXPECT_DOUBLE_EQ(Sale->fdsContents->FieldValue("SLL_PRICE").toDouble(), 5001);
 }
 
-TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_receipt_and_in_an_amount_cell) {
+TEST_F(SaleScreen,
+       digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_receipt_and_in_an_amount_cell) {
   Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().first());
   QCoreApplication::processEvents();
   ASSERT_TRUE(Lines().isEmpty());
@@ -107,7 +123,8 @@ TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_r
   QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(editor, QString::fromLatin1(kWater8));
   QTest::keyClick(editor, Qt::Key_Return);
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 3; }, 60000)) << Lines().join(" | ").toStdString();
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 3; }, 60000))
+      << Lines().join(" | ").toStdString();
   EXPECT_EQ(Lines().last(), QStringLiteral("48200011 x 1 = 14.00"));
   EXPECT_FALSE(Lines().join(" ").contains(QStringLiteral("48200011 x 48200011")));
   EXPECT_TRUE(Sale->lblKeys->isVisibleTo(Sale)) << "the screen shows its keys";
@@ -116,22 +133,25 @@ TEST_F(SaleScreen, digits_and_enter_typed_on_the_screen_are_a_code_on_an_empty_r
 
 // 28 February of a year without 29 February: tomorrow is 1 March.
 class SaleScreenFeb28 : public TSaleCase {
-protected:
+ protected:
   void SetUp() override {
     SeedOnce();
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, MEM_DATE, DELETED) "
-                                        "VALUES (3290, 'Лютневий', 'Лютневий', 4, '2000-02-29', 0) MATCHING (ID); COMMIT;"));
+    KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, MEM_DATE, DELETED) "
+        "VALUES (3290, 'Лютневий', 'Лютневий', 4, '2000-02-29', 0) MATCHING (ID); COMMIT;"));
     TSaleCase::SetUp();
   }
   void TearDown() override {
     TSaleCase::TearDown();
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE R_CONTRAGENTS SET MEM_DATE = NULL WHERE ID = 3290; COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE R_CONTRAGENTS SET MEM_DATE = NULL WHERE ID = 3290; COMMIT;"));
   }
   KorvenaTest::TManualClock Clock{QDateTime(QDate(2027, 2, 28), QTime(9, 0))};
 };
 
 TEST_F(SaleScreenFeb28, the_reminder_counts_a_29_february_date_on_the_28th_of_a_common_year) {
-  EXPECT_EQ(Sale->lblRestNow->text(), QStringLiteral("Не забудьте привітати завтрашніх іменинників."));
+  EXPECT_EQ(Sale->lblRestNow->text(),
+            QStringLiteral("Не забудьте привітати завтрашніх іменинників."));
 }
 
 TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
@@ -146,7 +166,7 @@ TEST_F(SaleScreen, deleting_a_line_updates_the_totals) {
 TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_database) {
   Sale->ScanInput(QString::fromLatin1(kBread));  // 24.50
   Sale->ScanInput(QString::fromLatin1(kMilk));   // 39.90
-  Sale->ScanInput(Card(301));  // the client's card: 5 %
+  Sale->ScanInput(Card(301));                    // the client's card: 5 %
   EXPECT_EQ(Sale->ClientID(), 301);
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.23);  // 1.225 and 1.995, each line rounded
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.17);
@@ -160,7 +180,10 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
   Sale->edtReduceChange();
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 54.40);
-  EXPECT_DOUBLE_EQ(Scalar("select sum(rdc_summ) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toDouble(), 10.0);
+  EXPECT_DOUBLE_EQ(Scalar("select sum(rdc_summ) from out_checkbody where check_id = :ID",
+                          {{"ID", Sale->CheckID()}})
+                       .toDouble(),
+                   10.0);
 
   // A money discount stays within the receipt's sum; the refused one changes nothing.
   for (const char* bad : {"64,41", "-1"}) {
@@ -172,17 +195,21 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
     EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
   }
   const TFbExecResult direct = GetMainForm()->fdbMain()->Execute(
-      "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID", {{"ID", Sale->CheckID()}});
+      "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID",
+      {{"ID", Sale->CheckID()}});
   EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
 }
 
-TEST_F(SaleScreen, a_money_discount_keeps_every_cent_and_the_database_refuses_a_percent_out_of_range) {
-  for (const char* code : {kBread, kMilk, kWater8}) Sale->ScanInput(QString::fromLatin1(code));  // 24.50 + 39.90 + 14.00
+TEST_F(SaleScreen,
+       a_money_discount_keeps_every_cent_and_the_database_refuses_a_percent_out_of_range) {
+  for (const char* code : {kBread, kMilk, kWater8})
+    Sale->ScanInput(QString::fromLatin1(code));  // 24.50 + 39.90 + 14.00
   Sale->edtReduce->setText(QStringLiteral("10,00"));
   Sale->edtReduceChange();
   // 3.125 and 5.089 by proportion, rounded; the last line takes the 1.78 that rounding leaves
   // (its own share, 1.79, would make 10.01).
-  EXPECT_EQ(Scalar("select list(rdc_summ, ' ') from (select rdc_summ from out_checkbody where check_id = :ID order by id)",
+  EXPECT_EQ(Scalar("select list(rdc_summ, ' ') from (select rdc_summ from out_checkbody where "
+                   "check_id = :ID order by id)",
                    {{"ID", Sale->CheckID()}})
                 .toString(),
             QStringLiteral("3.13 5.09 1.78"));
@@ -191,7 +218,8 @@ TEST_F(SaleScreen, a_money_discount_keeps_every_cent_and_the_database_refuses_a_
   for (int percent : {-1, 101}) {
     SCOPED_TRACE(percent);
     const TFbExecResult r = GetMainForm()->fdbMain()->Execute(
-        "update vw_out_check set avgreduce = :P, rdc_summ = null where id = :ID", {{"P", percent}, {"ID", Sale->CheckID()}});
+        "update vw_out_check set avgreduce = :P, rdc_summ = null where id = :ID",
+        {{"P", percent}, {"ID", Sale->CheckID()}});
     EXPECT_EQ(r.UserMessage(), QStringLiteral("Знижка у відсотках має бути від 0 до 100."));
   }
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
@@ -202,7 +230,8 @@ TEST_F(SaleScreen, cards_that_are_blocked_unknown_or_of_a_supplier_leave_the_cli
   EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(302)); }));
   EXPECT_TRUE(Aborted([&] { Sale->ScanInput(Card(999)); }));
   Sale->ScanInput(Card(303));
-  EXPECT_EQ(Messages.Texts(), (QStringList{"Картка заблокована.", "Код картки 999 не зареєстровано у базі даних."}));
+  EXPECT_EQ(Messages.Texts(),
+            (QStringList{"Картка заблокована.", "Код картки 999 не зареєстровано у базі даних."}));
   EXPECT_EQ(Sale->ClientID(), 0);
 }
 
@@ -215,12 +244,14 @@ TEST_F(SaleScreen, closing_books_stock_and_the_cash_payment_and_locks_the_lines)
   EXPECT_EQ(Sale->fdsHeaders->FieldValue("COMMITED").toInt(), 1);
   EXPECT_DOUBLE_EQ(Header("PAY_SUMM"), 100.0);
   KorvenaTest::RunIsql("COMMIT;");
-  EXPECT_EQ(Scalar("select list(pay_summ || '/' || pay_form || '/' || pay_type || '/' || incoming || '/' || commited) from m_money "
+  EXPECT_EQ(Scalar("select list(pay_summ || '/' || pay_form || '/' || pay_type || '/' || incoming "
+                   "|| '/' || commited) from m_money "
                    "where doc_type = 3 and doc_id = :ID",
                    {{"ID", id}})
                 .toString(),
             QStringLiteral("64.40/1/3/1/1"));
-  EXPECT_EQ(Scalar("select list(tovar_id || ':' || amount || ':' || snd_storage) from (select * from m_tovar where doc_type = 3 "
+  EXPECT_EQ(Scalar("select list(tovar_id || ':' || amount || ':' || snd_storage) from (select * "
+                   "from m_tovar where doc_type = 3 "
                    "and doc_id = :ID order by tovar_id)",
                    {{"ID", id}})
                 .toString(),
@@ -230,7 +261,9 @@ TEST_F(SaleScreen, closing_books_stock_and_the_cash_payment_and_locks_the_lines)
   EXPECT_NE(Sale->CheckID(), id);
   EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
   const TFbExecResult late = GetMainForm()->fdbMain()->Execute(
-      "insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '4820000000017', 1)", {{"ID", id}});
+      "insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '4820000000017', "
+      "1)",
+      {{"ID", id}});
   EXPECT_EQ(late.UserMessage(), QStringLiteral("Закритий чек змінювати не можна."));
 }
 
@@ -243,8 +276,10 @@ TEST_F(SaleScreen, two_tills_closing_receipts_of_the_same_goods_at_once_never_co
     Sale->ScanInput(QString::fromLatin1(kBread));
     receipts << Sale->CheckID();
   }
-  const double before = Scalar("select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :C and storage_id = 1",
-                               {{"C", QString::fromLatin1(kBread)}})
+  const double before = Scalar(
+                            "select coalesce(sum(tovar_amount), 0) from m_tovar_agg where "
+                            "tovar_code = :C and storage_id = 1",
+                            {{"C", QString::fromLatin1(kBread)}})
                             .toDouble();
   const auto& test = KorvenaTest::TestDatabase();
   std::vector<std::unique_ptr<TFbDatabase>> tills;
@@ -253,8 +288,8 @@ TEST_F(SaleScreen, two_tills_closing_receipts_of_the_same_goods_at_once_never_co
     tills.push_back(std::make_unique<TFbDatabase>());
     tills.back()->Connect(test.ConnectString, test.User, test.Password);
     open.push_back(std::make_unique<TFbTransaction>(tills.back().get(), TFbTransactionKind::Write));
-    open.back()->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                            QStringLiteral("nowait")});
+    open.back()->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                            QStringLiteral("rec_version"), QStringLiteral("nowait")});
     open.back()->Start();
     TFbQuery q(tills.back().get(), open.back().get());
     q.SetSQL(QStringLiteral("update out_check set commited = 1 where id = :ID"));
@@ -262,17 +297,19 @@ TEST_F(SaleScreen, two_tills_closing_receipts_of_the_same_goods_at_once_never_co
     EXPECT_NO_THROW(q.ExecQuery()) << "receipt " << id;
   }
   for (auto& t : open) t->Commit();
-  EXPECT_DOUBLE_EQ(Scalar("select tovar_amount from m_tovar_agg where tovar_code = :C and storage_id = 1",
-                          {{"C", QString::fromLatin1(kBread)}})
-                       .toDouble(),
-                   before - 2)
+  EXPECT_DOUBLE_EQ(
+      Scalar("select tovar_amount from m_tovar_agg where tovar_code = :C and storage_id = 1",
+             {{"C", QString::fromLatin1(kBread)}})
+          .toDouble(),
+      before - 2)
       << "the rests read as one row per code and storage";
 }
 
 TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
   Exec("insert into r_rro (id, name, cashregisternum) values (71, 'ПРРО', '4000000071')");
   // Shifts are stamped with the Kyiv wall clock, which the server's clock need not be.
-  Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, :S)", {{"S", GetUkrNow()}});
+  Exec("insert into rro_shifts (id, rro_id, shift_start) values (71, 71, :S)",
+       {{"S", GetUkrNow()}});
   struct {
     const char* Name;
     const char* Login;
@@ -281,8 +318,10 @@ TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
     const char* Message;
   } cases[] = {
       {"rights 2 reopen a closed receipt", "senior", false, true, nullptr},
-      {"rights 0 do not", "cashier", false, false, "Недостатньо прав для відкриття закритого чека."},
-      {"a queued fiscal receipt stays closed", nullptr, true, false, "Фіскалізований чек не можна відкрити повторно."},
+      {"rights 0 do not", "cashier", false, false,
+       "Недостатньо прав для відкриття закритого чека."},
+      {"a queued fiscal receipt stays closed", nullptr, true, false,
+       "Фіскалізований чек не можна відкрити повторно."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -293,17 +332,29 @@ TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
     Sale->CommitCheck();
     const qint64 id = Sale->CheckID();
     if (c.Queued)
-      Exec("insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (71, 71, :ID, 0, 0)", {{"ID", id}});
-    if (c.Login) NextLogin(QString::fromLatin1(c.Login), QByteArray(c.Login) == "senior" ? "старший-2" : "касир-1");
+      Exec(
+          "insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (71, "
+          "71, :ID, 0, 0)",
+          {{"ID", id}});
+    if (c.Login)
+      NextLogin(QString::fromLatin1(c.Login),
+                QByteArray(c.Login) == "senior" ? "старший-2" : "касир-1");
     const bool aborted = Aborted([&] { Sale->DeleteCheck(); });
-    EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(), c.Reopened ? 0 : 1);
+    EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(),
+              c.Reopened ? 0 : 1);
     EXPECT_EQ(aborted, !c.Reopened);
-    EXPECT_EQ(Messages.Texts(), c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
-    if (c.Reopened) EXPECT_EQ(Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}).toInt(), 0);
+    EXPECT_EQ(Messages.Texts(),
+              c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+    if (c.Reopened)
+      EXPECT_EQ(
+          Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}})
+              .toInt(),
+          0);
   }
   // The database refuses too, whoever writes.
   const qint64 queued = Sale->CheckID();
-  const TFbExecResult r = GetMainForm()->fdbMain()->Execute("update out_check set commited = 0 where id = :ID", {{"ID", queued}});
+  const TFbExecResult r = GetMainForm()->fdbMain()->Execute(
+      "update out_check set commited = 0 where id = :ID", {{"ID", queued}});
   EXPECT_EQ(r.UserMessage(), QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
 }
 
@@ -333,7 +384,10 @@ TEST_F(SaleScreen, a_marketing_agent_card_never_writes_to_a_closed_receipt) {
   EXPECT_EQ(Scalar("select count(*) from s_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
   Sale->CreateNewCheck();
   Sale->ScanInput(agentCode);
-  EXPECT_EQ(Scalar("select cagent_id from c_netmarket where doc_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 304);
+  EXPECT_EQ(
+      Scalar("select cagent_id from c_netmarket where doc_id = :ID", {{"ID", Sale->CheckID()}})
+          .toInt(),
+      304);
 }
 
 TEST_F(SaleScreen, a_return_receipt_takes_the_lines_negated_into_the_new_receipt_only) {
@@ -361,13 +415,16 @@ TEST_F(SaleScreen, a_scanned_receipt_code_shows_the_receipt_and_its_return_refun
   Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("03") + QString::number(sold));
   EXPECT_EQ(shown, sold);
   EXPECT_NE(Sale->CheckID(), sold);
-  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), -paid) << "the return refunds the sold price with its discount";
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), -paid)
+      << "the return refunds the sold price with its discount";
   EXPECT_EQ(Lines().size(), 1);
   // Closed, the return books its money as money out; closing it again books nothing more.
   const qint64 refund = Sale->CheckID();
   Sale->CommitCheck();
   Sale->CommitCheck();
-  EXPECT_EQ(Scalar("select list(incoming || '/' || pay_summ) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", refund}})
+  EXPECT_EQ(Scalar("select list(incoming || '/' || pay_summ) from m_money where doc_type = 3 and "
+                   "doc_id = :ID",
+                   {{"ID", refund}})
                 .toString(),
             QStringLiteral("0/%1").arg(paid, 0, 'f', 2));
   // Closed without the return: nothing changes.
@@ -387,15 +444,20 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
   QTest::keyClick(grid->View(), Qt::Key_F2);
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 60000)) << Lines().join(" | ").toStdString();
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 60000))
+      << Lines().join(" | ").toStdString();
   QTest::qWait(200);
-  EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00"})) << "the typed text is no code of the milk";
+  EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00"}))
+      << "the typed text is no code of the milk";
 }
 
 TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods) {
   Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, null, 101)");
-  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, :A, 102)", {{"A", Main->ClientIPAddress()}});
-  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, '10.0.0.99', 103)");
+  Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, :A, 102)",
+       {{"A", Main->ClientIPAddress()}});
+  Exec(
+      "insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, '10.0.0.99', "
+      "103)");
   Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (2, null, 104)");
   Sale->FavRestore();
   const QList<TFavButton*> buttons = Sale->FavButtons();
@@ -420,7 +482,8 @@ struct TPickers {
   ~TPickers() { SharedDialogs() = Saved; }
 };
 
-TEST_F(VimoCommands, the_client_edited_from_the_tool_bar_becomes_the_receipts_client_not_a_goods_code) {
+TEST_F(VimoCommands,
+       the_client_edited_from_the_tool_bar_becomes_the_receipts_client_not_a_goods_code) {
   TPickers pickers;
   int editedWith = 0;
   SharedDialogs().EditCagent = [&](int newId, int) -> std::optional<int> {
@@ -431,7 +494,8 @@ TEST_F(VimoCommands, the_client_edited_from_the_tool_bar_becomes_the_receipts_cl
   Main->tbtChangeInfoClick();
   EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";
   EXPECT_EQ(Sale->ClientID(), 301);
-  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.27"}) << "the client's 5 % and no line of a card code";
+  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.27"})
+      << "the client's 5 % and no line of a card code";
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
 

@@ -16,7 +16,8 @@ TEST(SaleRules, weight_labels_serial_ranges_and_typed_codes) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->TovarID, 123);
   EXPECT_EQ(w->Grams, 1250);
-  for (const char* plain : {"290012301250", "2800123012505", "29001230125a5"}) EXPECT_FALSE(ParseWeightLabel(QString::fromLatin1(plain))) << plain;
+  for (const char* plain : {"290012301250", "2800123012505", "29001230125a5"})
+    EXPECT_FALSE(ParseWeightLabel(QString::fromLatin1(plain))) << plain;
 
   struct {
     const char* Prev;
@@ -40,10 +41,13 @@ TEST(SaleRules, weight_labels_serial_ranges_and_typed_codes) {
     const char* Typed;
     const char* Scanned;
   } typed[] = {
-      {"123", "2000000000123"}, {"48200011", "48200011"},          {"48200012", "2000048200012"},
-      {"036000291452", "036000291452"}, {"036000291453", "2036000291453"}, {"4820000000017", "4820000000017"},
+      {"123", "2000000000123"},          {"48200011", "48200011"},
+      {"48200012", "2000048200012"},     {"036000291452", "036000291452"},
+      {"036000291453", "2036000291453"}, {"4820000000017", "4820000000017"},
   };
-  for (const auto& t : typed) EXPECT_EQ(TypedGoodsCode(QString::fromLatin1(t.Typed)), QString::fromLatin1(t.Scanned)) << t.Typed;
+  for (const auto& t : typed)
+    EXPECT_EQ(TypedGoodsCode(QString::fromLatin1(t.Typed)), QString::fromLatin1(t.Scanned))
+        << t.Typed;
 }
 
 TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
@@ -54,7 +58,8 @@ TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
     QTime Now;
     QDate Start, Stop;
   } days[] = {
-      {"before the shift time: yesterday to today", QTime(8, 0), QTime(7, 59), today.addDays(-1), today},
+      {"before the shift time: yesterday to today", QTime(8, 0), QTime(7, 59), today.addDays(-1),
+       today},
       {"after it: today to tomorrow", QTime(8, 0), QTime(8, 1), today, today.addDays(1)},
       {"no shift time", QTime(), QTime(0, 1), today, today.addDays(1)},
   };
@@ -72,7 +77,8 @@ TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
       {QDateTime(today, QTime(0, 0)), TShiftKind::Active},
       {QDateTime(today, QTime(0, 0, 1)), TShiftKind::Active},
   };
-  for (const auto& s : shifts) EXPECT_EQ(ClassifyShift(s.Start, today), s.Kind) << s.Start.toString().toStdString();
+  for (const auto& s : shifts)
+    EXPECT_EQ(ClassifyShift(s.Start, today), s.Kind) << s.Start.toString().toStdString();
 }
 
 TEST(SaleRules, bookmark_slots_and_captions) {
@@ -96,9 +102,24 @@ TEST(SaleRules, receipts_are_drawn_by_state_operator_and_payment) {
   } rows[] = {
       {"open, cash", {false, false, 1, false, 1}, false, QColor(255, 0, 0), QColor(), false},
       {"closed by card", {true, false, 1, false, 3}, false, QColor(), QColor(), true},
-      {"deleted", {false, true, 1, false, 1}, false, QColor(255, 0, 0), QColor(255, 112, 112), false},
-      {"the last colour of an operator wins", {true, false, 7, false, 1}, false, QColor(), QColor(255, 255, 255), false},
-      {"fiscal receipts bold when asked", {true, false, 1, true, 3}, true, QColor(), QColor(), true},
+      {"deleted",
+       {false, true, 1, false, 1},
+       false,
+       QColor(255, 0, 0),
+       QColor(255, 112, 112),
+       false},
+      {"the last colour of an operator wins",
+       {true, false, 7, false, 1},
+       false,
+       QColor(),
+       QColor(255, 255, 255),
+       false},
+      {"fiscal receipts bold when asked",
+       {true, false, 1, true, 3},
+       true,
+       QColor(),
+       QColor(),
+       true},
       {"then non-cash alone is not", {true, false, 1, false, 3}, true, QColor(), QColor(), false},
   };
   for (const auto& r : rows) {
@@ -113,39 +134,54 @@ TEST(SaleRules, receipts_are_drawn_by_state_operator_and_payment) {
 }
 
 class Register : public TSaleCase {
-protected:
+ protected:
   int HostRRO() const override { return 72; }
   static void SetUpTestSuite() {
     SeedOnce();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО 72', 'Демо', '4000000072');"
-        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО 73', 'Інша', '4000000073');"
-        "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (74, 'ПРРО 74', 'Демо', '4000000074'); COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО "
+                       "72', 'Демо', '4000000072');"
+                       "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО "
+                       "73', 'Інша', '4000000073');"
+                       "INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (74, 'ПРРО "
+                       "74', 'Демо', '4000000074'); COMMIT;"));
   }
   // The cases leave shifts of a fixed or a machine-clock day open; the suites after them start
   // on the real Kyiv day and would find an old shift to close.
   static void TearDownTestSuite() {
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE RRO_SHIFTS SET SHIFT_END = CURRENT_TIMESTAMP WHERE SHIFT_END IS NULL; COMMIT;"));
+    KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE RRO_SHIFTS SET SHIFT_END = CURRENT_TIMESTAMP WHERE SHIFT_END IS NULL; COMMIT;"));
   }
 
-public:
+ public:
   int NewShift(int rro, const QDateTime& start) {
     const int id = Scalar("select gen_id(gen_rro_shifts_id, 1) from rdb$database").toInt();
-    Exec("insert into rro_shifts (id, rro_id, shift_start) values (:ID, :R, :S)", {{"ID", id}, {"R", rro}, {"S", start}});
+    Exec("insert into rro_shifts (id, rro_id, shift_start) values (:ID, :R, :S)",
+         {{"ID", id}, {"R", rro}, {"S", start}});
     return id;
   }
   // An open receipt of `amount` in-shop items at 10.00, paid by `payForm`.
   qint64 Receipt(double amount, int payForm) {
     const qint64 id = Scalar("select gen_id(gen_out_check_id, 1) from rdb$database").toLongLong();
-    Exec("insert into vw_out_check (id, storage, cachedesk, pay_form) values (:ID, 1, 1, :F)", {{"ID", id}, {"F", payForm}});
-    Exec("insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '2000000000123', :A)", {{"ID", id}, {"A", amount}});
+    Exec("insert into vw_out_check (id, storage, cachedesk, pay_form) values (:ID, 1, 1, :F)",
+         {{"ID", id}, {"F", payForm}});
+    Exec(
+        "insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '2000000000123', "
+        ":A)",
+        {{"ID", id}, {"A", amount}});
     return id;
   }
   void Doc(int shift, int rro, qint64 check, int subtype, double sum, bool registered) {
-    Exec("insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype, doc_sum, ordertaxnum) "
-         "values (:R, :S, :C, 0, :T, :SUM, :N)",
-         {{"R", rro}, {"S", shift}, {"C", check ? QVariant(check) : QVariant()}, {"T", subtype}, {"SUM", sum},
-          {"N", registered ? QVariant(QStringLiteral("TAX%1").arg(qrand())) : QVariant()}});
+    Exec(
+        "insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype, doc_sum, "
+        "ordertaxnum) "
+        "values (:R, :S, :C, 0, :T, :SUM, :N)",
+        {{"R", rro},
+         {"S", shift},
+         {"C", check ? QVariant(check) : QVariant()},
+         {"T", subtype},
+         {"SUM", sum},
+         {"N", registered ? QVariant(QStringLiteral("TAX%1").arg(qrand())) : QVariant()}});
   }
   static int qrand() {
     static int n = 0;
@@ -164,14 +200,21 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
       {"the cash part of a mixed sale",
        [](Register& t, int s) {
          const qint64 c = t.Receipt(8, 5);
-         Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
-                "values (30, 1, 3, 1, 1, 3, :C)", {{"C", c}});
-         Exec("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, doc_id) "
-                "values (50, 3, 1, 1, 1, 3, :C)", {{"C", c}});
+         Exec(
+             "insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, "
+             "doc_id) "
+             "values (30, 1, 3, 1, 1, 3, :C)",
+             {{"C", c}});
+         Exec(
+             "insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, doc_type, "
+             "doc_id) "
+             "values (50, 3, 1, 1, 1, 3, :C)",
+             {{"C", c}});
          t.Doc(s, 72, c, 0, 0, true);
        },
        30},
-      {"a cash return", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(-2, 1), 1, -20, true); }, -20},
+      {"a cash return", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(-2, 1), 1, -20, true); },
+       -20},
       {"service cash in and out",
        [](Register& t, int s) {
          t.Doc(s, 72, 0, 2, 500, true);
@@ -192,8 +235,10 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
          t.Doc(s, 72, c, 5, 0, true);
        },
        0},
-      {"a sale not yet registered", [](Register& t, int s) { t.Doc(s, 72, t.Receipt(3, 1), 0, 0, false); }, 0},
-      {"another register's document", [](Register& t, int s) { t.Doc(s, 73, t.Receipt(3, 1), 0, 0, true); }, 0},
+      {"a sale not yet registered",
+       [](Register& t, int s) { t.Doc(s, 72, t.Receipt(3, 1), 0, 0, false); }, 0},
+      {"another register's document",
+       [](Register& t, int s) { t.Doc(s, 73, t.Receipt(3, 1), 0, 0, true); }, 0},
   };
   double total = 0;
   const int together = NewShift(72, QDateTime::currentDateTime());
@@ -201,14 +246,17 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
     SCOPED_TRACE(c.Name);
     const int shift = NewShift(72, QDateTime::currentDateTime());
     c.Make(*this, shift);
-    EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), shift, 72).ToString(2), TDecimal::FromDouble(c.Expected, 2).ToString(2));
+    EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), shift, 72).ToString(2),
+              TDecimal::FromDouble(c.Expected, 2).ToString(2));
     c.Make(*this, together);
     total += c.Expected;
   }
-  EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), together, 72).ToString(2), TDecimal::FromDouble(total, 2).ToString(2));
+  EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), together, 72).ToString(2),
+            TDecimal::FromDouble(total, 2).ToString(2));
 }
 
-TEST_F(Register, shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is_the_same_registers) {
+TEST_F(Register,
+       shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is_the_same_registers) {
   const QDate today(2026, 12, 16);
   Main->KyivToday = [today] { return today; };
   struct {
@@ -226,8 +274,9 @@ TEST_F(Register, shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is
     const int id = NewShift(72, c.Start);
     Main->RefreshActiveShift();
     EXPECT_EQ(Main->PRROStatus().IsActiveShift(), c.Active);
-    const QVariant old = TFbQuery::SelectValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
-                                   {{"RRO_ID", 72}, {"TODAY", today.startOfDay()}});
+    const QVariant old =
+        TFbQuery::SelectValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
+                              {{"RRO_ID", 72}, {"TODAY", today.startOfDay()}});
     EXPECT_EQ(old.isNull() ? 0 : old.toInt(), c.Active ? 0 : id);
   }
   // The previous shift of register 74: not another register's newer shift, not the next id.
@@ -251,29 +300,35 @@ TEST_F(Register, shifts_are_classified_by_the_kyiv_day_and_the_previous_shift_is
 // The hardware service with its event socket and a scanner, the register enabled but the
 // cash desk linked to another register than the host settings name.
 class SocketScans : public TSaleCase {
-protected:
+ protected:
   KorvenaTest::TPellixDouble Pellix;
   int HostRRO() const override { return 72; }
   QString HostExtra() const override {
-    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n"
-                          "  rro:\n    enabled: true\n")
+    return QStringLiteral(
+               "pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n"
+               "  rro:\n    enabled: true\n")
         .arg(Pellix.BaseURL());
   }
   static void SetUpTestSuite() {
     SeedOnce();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО 72', 'Демо', '4000000072') MATCHING (ID);"
-        "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, 'ПРРО 73', 'Інша', '4000000073') MATCHING (ID);"
-        "UPDATE R_CACHEDESKS SET RRO_ID = 73 WHERE ID = 1; COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, "
+                       "'ПРРО 72', 'Демо', '4000000072') MATCHING (ID);"
+                       "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (73, "
+                       "'ПРРО 73', 'Інша', '4000000073') MATCHING (ID);"
+                       "UPDATE R_CACHEDESKS SET RRO_ID = 73 WHERE ID = 1; COMMIT;"));
   }
-  static void TearDownTestSuite() { KorvenaTest::RunIsql(QStringLiteral("UPDATE R_CACHEDESKS SET RRO_ID = NULL WHERE ID = 1; COMMIT;")); }
+  static void TearDownTestSuite() {
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE R_CACHEDESKS SET RRO_ID = NULL WHERE ID = 1; COMMIT;"));
+  }
 };
 
 TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisation) {
   EXPECT_EQ(Sale->PRRO(), nullptr);
-  EXPECT_EQ(StartTexts,
-            QStringList{"Каса прив'язана до іншого фіскального реєстратора, ніж вказано в налаштуваннях комп'ютера. "
-                        "Касу відкрито без фіскалізації."});
+  EXPECT_EQ(StartTexts, QStringList{"Каса прив'язана до іншого фіскального реєстратора, ніж "
+                                    "вказано в налаштуваннях комп'ютера. "
+                                    "Касу відкрито без фіскалізації."});
 }
 
 TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty_lines) {
@@ -286,12 +341,19 @@ TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty
     QTest::keyClicks(Sale->edtPayed, QString::number(i % 10));
     QTest::qWait(80);
   }
-  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 120000))
+  ASSERT_TRUE(
+      KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 120000))
       << Sale->fdsContents->RecordCount();
   QTest::qWait(300);
   EXPECT_EQ(Sale->fdsContents->RecordCount(), 30);
-  EXPECT_EQ(Scalar("select count(*) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 30);
-  EXPECT_EQ(Scalar("select count(distinct paper_pos) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}}).toInt(), 30);
+  EXPECT_EQ(
+      Scalar("select count(*) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}})
+          .toInt(),
+      30);
+  EXPECT_EQ(Scalar("select count(distinct paper_pos) from out_checkbody where check_id = :ID",
+                   {{"ID", Sale->CheckID()}})
+                .toInt(),
+            30);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 8 * (24.50 + 39.90) + 7 * (10.00 + 14.00) - 0.0);
 }
 

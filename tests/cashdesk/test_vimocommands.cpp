@@ -29,8 +29,10 @@
 // members.
 class TfrmStandIn : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmStandIn(const TWindowContext& context) : TfrmParentChild(context) { setObjectName(QStringLiteral("frmStandIn")); }
+ public:
+  explicit TfrmStandIn(const TWindowContext& context) : TfrmParentChild(context) {
+    setObjectName(QStringLiteral("frmStandIn"));
+  }
   void InitializeForm() override {
     FDocumentType = 3;
     TfrmParentChild::InitializeForm();
@@ -65,7 +67,8 @@ QString OpenedBy(TfrmVimoMain* main, const char* action) {
   EXPECT_NE(a, nullptr) << action;
   if (a) a->trigger();
   QWidget* after = main->ActiveMDIChild();
-  if (seen.isEmpty() && after && after != before) seen = QString::fromLatin1(after->metaObject()->className());
+  if (seen.isEmpty() && after && after != before)
+    seen = QString::fromLatin1(after->metaObject()->className());
   return seen;
 }
 
@@ -73,7 +76,7 @@ QString OpenedBy(TfrmVimoMain* main, const char* action) {
 // never reaches another case's dialog); Shown counts the showings.
 template <class T>
 class TAnswer {
-public:
+ public:
   explicit TAnswer(std::function<void(T*)> answer) : FAnswer(std::move(answer)) {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -89,7 +92,7 @@ public:
   }
   int Shown = 0;
 
-private:
+ private:
   std::function<void(T*)> FAnswer;
   QTimer FTimer;
 };
@@ -100,7 +103,8 @@ struct TOptionAnswer : TAnswer<TdlgSelOptions> {
       : TAnswer<TdlgSelOptions>([this, item, ok](TdlgSelOptions* d) {
           Title = d->rgrOptions->title();
           Items = d->OptionsItems();
-          if (item >= 0) d->findChild<QRadioButton*>(QStringLiteral("rbOption%1").arg(item))->setChecked(true);
+          if (item >= 0)
+            d->findChild<QRadioButton*>(QStringLiteral("rbOption%1").arg(item))->setChecked(true);
           if (ok)
             d->btnOKClick();
           else
@@ -111,16 +115,20 @@ struct TOptionAnswer : TAnswer<TdlgSelOptions> {
 };
 
 class VimoMainCase : public ::testing::Test {
-protected:
+ protected:
   virtual QString HostExtra() const { return {}; }
   static void SetUpTestSuite() {
     SeedOnce();
-    static const bool seeded = (KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES (72, 'ПРРО 72', 'Демо', '4000000072') MATCHING (ID);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (311, 'Своя фірма', 'Своя', 1, '311', 0);"
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (312, 'Покупець', 'Покупець', 9, '312', 0);"
-        "COMMIT;")),
-                                true);
+    static const bool seeded =
+        (KorvenaTest::RunIsql(
+             QStringLiteral("UPDATE OR INSERT INTO R_RRO (ID, NAME, ORGNM, CASHREGISTERNUM) VALUES "
+                            "(72, 'ПРРО 72', 'Демо', '4000000072') MATCHING (ID);"
+                            "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, "
+                            "DELETED) VALUES (311, 'Своя фірма', 'Своя', 1, '311', 0);"
+                            "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, "
+                            "DELETED) VALUES (312, 'Покупець', 'Покупець', 9, '312', 0);"
+                            "COMMIT;")),
+         true);
     (void)seeded;
   }
   void SetUp() override { SetHostBlock(HostExtra(), 72); }
@@ -129,7 +137,8 @@ protected:
     if (Main) {
       KorvenaTest::EndMainWindow(Main);
     }
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE RRO_SHIFTS SET SHIFT_END = CURRENT_TIMESTAMP WHERE SHIFT_END IS NULL; COMMIT;"));
+    KorvenaTest::RunIsql(QStringLiteral(
+        "UPDATE RRO_SHIFTS SET SHIFT_END = CURRENT_TIMESTAMP WHERE SHIFT_END IS NULL; COMMIT;"));
   }
   // The window made as the program makes it; afterLoad runs the after-load step too.
   void Start(bool afterLoad = true) {
@@ -141,17 +150,22 @@ protected:
   }
   // This computer as another desk of storage 1 (its receipts stay out of the other cases).
   void UseOwnDesk(int desk) {
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (%1, 'Каса %1') MATCHING (ID);"
-                                        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host'; "
-                                        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                                        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%2'); COMMIT;")
-                             .arg(desk)
-                             .arg(QStringLiteral("location:\n  storage: 1\n  cashdesk: %1\n  rro: 72\n").arg(desk) + HostExtra()));
+    KorvenaTest::RunIsql(
+        QStringLiteral(
+            "UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (%1, 'Каса %1') MATCHING (ID);"
+            "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host'; "
+            "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%2'); COMMIT;")
+            .arg(desk)
+            .arg(QStringLiteral("location:\n  storage: 1\n  cashdesk: %1\n  rro: 72\n").arg(desk) +
+                 HostExtra()));
   }
   void OpenShift(int id, const QDateTime& start) {
-    KorvenaTest::RunIsql(QStringLiteral("INSERT INTO RRO_SHIFTS (ID, RRO_ID, SHIFT_START) VALUES (%1, 72, '%2'); COMMIT;")
-                             .arg(id)
-                             .arg(start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    KorvenaTest::RunIsql(
+        QStringLiteral(
+            "INSERT INTO RRO_SHIFTS (ID, RRO_ID, SHIFT_START) VALUES (%1, 72, '%2'); COMMIT;")
+            .arg(id)
+            .arg(start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
   }
 
   TScriptedMessages Messages;
@@ -184,13 +198,15 @@ TEST_F(VimoCommandTable, each_command_opens_its_dialog_or_window) {
   for (const auto& c : commands) {
     SCOPED_TRACE(c.Action);
     // Every command starts from the sale screen.
-    Main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frmCashdesk()->parentWidget()));
+    Main->MdiArea()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(frmCashdesk()->parentWidget()));
     EXPECT_EQ(OpenedBy(Main.get(), c.Action), QString::fromLatin1(c.Opens));
   }
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
 
-TEST_F(VimoCommandTable, the_picked_counterparty_becomes_the_receipts_client_or_its_own_organisation) {
+TEST_F(VimoCommandTable,
+       the_picked_counterparty_becomes_the_receipts_client_or_its_own_organisation) {
   Start();
   frmCashdesk()->CreateNewCheck();
   struct {
@@ -207,12 +223,14 @@ TEST_F(VimoCommandTable, the_picked_counterparty_becomes_the_receipts_client_or_
     QList<int> listed;
     KorvenaTest::OnNextDialog<TdlgSelCAgent>({[&listed, pick = c.Pick](TdlgSelCAgent* d) {
       TFbDataSet* l = d->fdsCAgents;
-      for (int r = 0; r < l->RecordCount(); ++r) listed << l->Value(r, l->FieldIndex(QStringLiteral("ID"))).toInt();
+      for (int r = 0; r < l->RecordCount(); ++r)
+        listed << l->Value(r, l->FieldIndex(QStringLiteral("ID"))).toInt();
       d->SetCID(pick);
       d->btnOKClick();
     }});
     Main->tbtChangeReceiverClick();
-    EXPECT_TRUE(listed.contains(301) && listed.contains(304) && listed.contains(311) && listed.contains(312));
+    EXPECT_TRUE(listed.contains(301) && listed.contains(304) && listed.contains(311) &&
+                listed.contains(312));
     EXPECT_FALSE(listed.contains(303)) << "a supplier is no buyer";
     EXPECT_EQ(frmCashdesk()->ClientID(), c.ClientID);
     if (c.IntCagent) {
@@ -223,7 +241,8 @@ TEST_F(VimoCommandTable, the_picked_counterparty_becomes_the_receipts_client_or_
 
 TEST_F(VimoCommandTable, windows_of_other_units_open_by_class_and_get_the_receipts_client) {
   Start();
-  TWindowEntry vet = WindowEntry<TfrmStandIn>(0, QStringLiteral("standInVet"), {}, QStringLiteral("Ветслужба"));
+  TWindowEntry vet =
+      WindowEntry<TfrmStandIn>(0, QStringLiteral("standInVet"), {}, QStringLiteral("Ветслужба"));
   vet.ClassName = QStringLiteral("TfrmVetService");
   Main->WindowRegistry().Replace(vet);
   frmCashdesk()->CreateNewCheck();
@@ -270,14 +289,20 @@ TEST_F(VimoCommandTable, conversion_needs_a_login_with_rights_and_offers_the_rec
   EXPECT_EQ(dlgSelConvert()->Visibled(), (QList<int>{2, 19, 16, 9}));
 }
 
-TEST_F(VimoCommandTable, the_commit_button_closes_a_receipt_only_for_a_login_with_rights_and_never_twice) {
+TEST_F(VimoCommandTable,
+       the_commit_button_closes_a_receipt_only_for_a_login_with_rights_and_never_twice) {
   Start();
   TfrmCashdesk* sale = frmCashdesk();
   sale->CreateNewCheck();
   sale->ScanInput(QString::fromLatin1(kBread));
   const qint64 id = sale->CheckID();
-  auto closed = [&] { return Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt() == 1; };
-  auto moneyRows = [&] { return Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}).toInt(); };
+  auto closed = [&] {
+    return Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt() == 1;
+  };
+  auto moneyRows = [&] {
+    return Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}})
+        .toInt();
+  };
   NextLogin(QStringLiteral("cashier"), QStringLiteral("касир-1"));
   Main->Action("tbtCommit")->trigger();
   EXPECT_FALSE(closed()) << "a cashier of rights 0 closes nothing";
@@ -296,7 +321,8 @@ TEST_F(VimoCommandTable, the_commit_button_closes_a_receipt_only_for_a_login_wit
   EXPECT_EQ(moneyRows(), 1);
 }
 
-TEST_F(VimoCommandTable, a_handover_of_today_ends_todays_receipts_list_and_an_earlier_days_does_not) {
+TEST_F(VimoCommandTable,
+       a_handover_of_today_ends_todays_receipts_list_and_an_earlier_days_does_not) {
   Start();
   struct {
     const char* Name;
@@ -319,10 +345,12 @@ TEST_F(VimoCommandTable, a_handover_of_today_ends_todays_receipts_list_and_an_ea
     });
     Main->tbtPassCashClick();
     EXPECT_EQ(tries, 1);
-    EXPECT_EQ(Scalar("select count(*) from s_cash where p_date = :D and p_storage = 1 and p_cachedesk = 1",
-                     {{"D", QDate::currentDate().addDays(-c.DaysBack)}})
-                  .toInt(),
-              1)
+    EXPECT_EQ(
+        Scalar(
+            "select count(*) from s_cash where p_date = :D and p_storage = 1 and p_cachedesk = 1",
+            {{"D", QDate::currentDate().addDays(-c.DaysBack)}})
+            .toInt(),
+        1)
         << Messages.Texts().join(" | ").toStdString();
     EXPECT_EQ(frmCashdesk()->CashPassed(), c.Passed);
   }
@@ -330,16 +358,19 @@ TEST_F(VimoCommandTable, a_handover_of_today_ends_todays_receipts_list_and_an_ea
 
 // The program's start with the hardware service on, its register without fiscalisation.
 class VimoStart : public VimoMainCase {
-protected:
+ protected:
   KorvenaTest::TPellixDouble Pellix;
-  QString HostExtra() const override { return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n").arg(Pellix.BaseURL()); }
+  QString HostExtra() const override {
+    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n").arg(Pellix.BaseURL());
+  }
 };
 
 TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_days_receipts) {
   // A desk of its own, so that no receipt of today's list hides yesterday's open one.
   UseOwnDesk(9);
-  KorvenaTest::RunIsql(QStringLiteral("INSERT INTO OUT_CHECK (ID, DOC_DATE, SLL_SUMM, PAY_FORM, COMMITED, DELETED, STORAGE, "
-                                      "CACHEDESK, OPERATOR) VALUES (9950, CURRENT_DATE - 1, 10, 1, 0, 0, 1, 9, 501); COMMIT;"));
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO OUT_CHECK (ID, DOC_DATE, SLL_SUMM, PAY_FORM, COMMITED, DELETED, STORAGE, "
+      "CACHEDESK, OPERATOR) VALUES (9950, CURRENT_DATE - 1, 10, 1, 0, 0, 1, 9, 501); COMMIT;"));
   TOptionAnswer move(0, true);
   Start();
   EXPECT_EQ(move.Shown, 1);
@@ -350,13 +381,17 @@ TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_d
   QStringList made;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->inherits("TfrmParentDlg")) made << QString::fromLatin1(w->metaObject()->className());
-  for (const char* cls : {"TdlgMngColumns", "TdlgSelReport", "TdlgSelConvert", "TdlgSelTovar", "TdlgAddTovar", "TdlgSelCAgent",
-                          "TdlgAddCAgent", "TdlgTovarHistory", "TdlgAddGroup", "TdlgCorPeriod", "TdlgPassCash", "TdlgCashReport",
-                          "TdlgLogin", "TdlgTakeMoney", "TdlgPayment", "TdlgSelAccount", "TdlgDocHistory", "TdlgValuesList",
-                          "TdlgRestSerial", "TdlgTagValues", "TdlgAddTag", "TdlgBirthdays", "TdlgGuaranty", "TdlgTovarSelection",
-                          "TdlgBonusCalcs", "TdlgAddTimeBonus", "TdlgShowCheck"})
+  for (const char* cls :
+       {"TdlgMngColumns", "TdlgSelReport",    "TdlgSelConvert", "TdlgSelTovar",
+        "TdlgAddTovar",   "TdlgSelCAgent",    "TdlgAddCAgent",  "TdlgTovarHistory",
+        "TdlgAddGroup",   "TdlgCorPeriod",    "TdlgPassCash",   "TdlgCashReport",
+        "TdlgLogin",      "TdlgTakeMoney",    "TdlgPayment",    "TdlgSelAccount",
+        "TdlgDocHistory", "TdlgValuesList",   "TdlgRestSerial", "TdlgTagValues",
+        "TdlgAddTag",     "TdlgBirthdays",    "TdlgGuaranty",   "TdlgTovarSelection",
+        "TdlgBonusCalcs", "TdlgAddTimeBonus", "TdlgShowCheck"})
     EXPECT_EQ(made.count(QString::fromLatin1(cls)), 1) << cls;
-  EXPECT_EQ(made.count(QStringLiteral("TdlgSelOptions")), 1) << "the option dialog is made on first use, by the question";
+  EXPECT_EQ(made.count(QStringLiteral("TdlgSelOptions")), 1)
+      << "the option dialog is made on first use, by the question";
 }
 
 TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_closing) {
@@ -383,9 +418,13 @@ TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_clos
     EXPECT_TRUE(Main->PRROStatus().IsOldShift());
     EXPECT_FALSE(Main->PRROStatus().IsActiveShift()) << "yesterday's shift is never today's";
     EXPECT_EQ(answer.Shown, 1);
-    EXPECT_EQ(answer.Title, QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"));
-    EXPECT_EQ(answer.Items, (QStringList{"Спробувати автоматично закрити", "Не закривати, я проаналізую її вручну"}));
-    EXPECT_EQ(Messages.Texts().contains(QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний.")), c.Closed)
+    EXPECT_EQ(answer.Title,
+              QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"));
+    EXPECT_EQ(answer.Items, (QStringList{"Спробувати автоматично закрити",
+                                         "Не закривати, я проаналізую її вручну"}));
+    EXPECT_EQ(Messages.Texts().contains(
+                  QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний.")),
+              c.Closed)
         << Messages.Texts().join(" | ").toStdString();
     EXPECT_EQ(Main->PRROStatus().OldShiftID(), old);
     KorvenaTest::EndMainWindow(Main);
@@ -427,14 +466,18 @@ TEST_F(VimoStart, closing_with_an_active_fiscal_shift_needs_the_explicit_choice)
 
 // The hardware service's printer on.
 class VimoPrinter : public VimoMainCase {
-protected:
+ protected:
   KorvenaTest::TPellixDouble Pellix;
   QString HostExtra() const override {
-    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  printer:\n    enabled: true\n    name: P1\n").arg(Pellix.BaseURL());
+    return QStringLiteral(
+               "pellix:\n  enabled: true\n  url: %1/\n  printer:\n    enabled: true\n    name: "
+               "P1\n")
+        .arg(Pellix.BaseURL());
   }
 };
 
-TEST_F(VimoPrinter, the_printer_prints_the_sale_screens_receipt_only_while_the_sale_screen_is_active) {
+TEST_F(VimoPrinter,
+       the_printer_prints_the_sale_screens_receipt_only_while_the_sale_screen_is_active) {
   Start();
   frmCashdesk()->CreateNewCheck();
   frmCashdesk()->ScanInput(QString::fromLatin1(kBread));
@@ -450,8 +493,11 @@ TEST_F(VimoPrinter, the_printer_prints_the_sale_screens_receipt_only_while_the_s
 TEST_F(VimoPrinter, a_closed_receipt_and_the_day_report_print_on_the_hardware_printer) {
   UseOwnDesk(8);
   Start();
-  Main->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("printer")).AddOrSetMapping(
-      QStringLiteral("autoprint_plain_check")).SetValue(QStringLiteral("enabled"), true);
+  Main->CurrentSettings()
+      ->BehaviourNode()
+      .AddOrSetMapping(QStringLiteral("printer"))
+      .AddOrSetMapping(QStringLiteral("autoprint_plain_check"))
+      .SetValue(QStringLiteral("enabled"), true);
   frmCashdesk()->CreateNewCheck();
   frmCashdesk()->ScanInput(QString::fromLatin1(kMilk));
   frmCashdesk()->CommitCheck();
@@ -478,8 +524,10 @@ using VimoOrders = VimoMainCase;
 TEST_F(VimoOrders, a_new_order_takes_the_last_cashier_of_this_desk_and_the_desk_itself) {
   const QDate today = QDate::currentDate();
   auto receipt = [](int id, const QDate& day, int desk, int committed, int op) {
-    return QStringLiteral("INSERT INTO OUT_CHECK (ID, DOC_DATE, SLL_SUMM, PAY_FORM, COMMITED, DELETED, STORAGE, CACHEDESK, OPERATOR) "
-                          "VALUES (%1, '%2', 10, 1, %3, 0, 1, %4, %5);")
+    return QStringLiteral(
+               "INSERT INTO OUT_CHECK (ID, DOC_DATE, SLL_SUMM, PAY_FORM, COMMITED, DELETED, "
+               "STORAGE, CACHEDESK, OPERATOR) "
+               "VALUES (%1, '%2', 10, 1, %3, 0, 1, %4, %5);")
         .arg(id)
         .arg(day.toString(Qt::ISODate))
         .arg(committed)
@@ -487,14 +535,17 @@ TEST_F(VimoOrders, a_new_order_takes_the_last_cashier_of_this_desk_and_the_desk_
         .arg(op);
   };
   // The newest closed receipt of this desk is 9902; the newer ones are another desk's or open.
-  KorvenaTest::RunIsql(receipt(9901, today.addDays(-2), 1, 1, 501) + receipt(9902, today.addDays(-1), 1, 1, 502) +
-                       receipt(9903, today, 2, 1, 501) + receipt(9904, today, 1, 0, 501) + QStringLiteral("COMMIT;"));
+  KorvenaTest::RunIsql(receipt(9901, today.addDays(-2), 1, 1, 501) +
+                       receipt(9902, today.addDays(-1), 1, 1, 502) +
+                       receipt(9903, today, 2, 1, 501) + receipt(9904, today, 1, 0, 501) +
+                       QStringLiteral("COMMIT;"));
   Start();
   EXPECT_EQ(OpenedBy(Main.get(), "tbtOrder"), QStringLiteral("TfrmDIOrders"));
   auto* orders = qobject_cast<TfrmDIOrders*>(Main->ActiveMDIChild());
   ASSERT_NE(orders, nullptr);
   EXPECT_FALSE(orders->InitFailed());
-  EXPECT_TRUE(orders->btnOK->isVisibleTo(orders)) << "the cash desk's journal closes by its apply button";
+  EXPECT_TRUE(orders->btnOK->isVisibleTo(orders))
+      << "the cash desk's journal closes by its apply button";
   orders->fdsHeaders->Append();
   orders->fdsHeaders->Post();
   const qint64 id = orders->fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong();
@@ -510,24 +561,25 @@ TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company
   TSettingsManager layers;
   layers.LoadDefault(defaults.ToSerializedString());
   layers.InitCurrentFromDefault(defaults.ToSerializedString());
-  layers.LoadCompany(QStringLiteral("Behaviour:\n"
-                                    "  cashdesk:\n"
-                                    "    visible_bonus_button: false\n"
-                                    "    paint_checks:\n"
-                                    "      enabled: true\n"
-                                    "      users:\n"
-                                    "        - id: 501\n"
-                                    "          colour: 255\n"
-                                    "  passcash:\n"
-                                    "    passcash: true\n"
-                                    "    smsreport:\n"
-                                    "      enabled: true\n"
-                                    "  printer:\n"
-                                    "    autoprint_money_order:\n"
-                                    "      enabled: true\n"
-                                    "      report_id: 7\n"
-                                    "  mailinfo:\n"
-                                    "    enabled: true\n"));
+  layers.LoadCompany(
+      QStringLiteral("Behaviour:\n"
+                     "  cashdesk:\n"
+                     "    visible_bonus_button: false\n"
+                     "    paint_checks:\n"
+                     "      enabled: true\n"
+                     "      users:\n"
+                     "        - id: 501\n"
+                     "          colour: 255\n"
+                     "  passcash:\n"
+                     "    passcash: true\n"
+                     "    smsreport:\n"
+                     "      enabled: true\n"
+                     "  printer:\n"
+                     "    autoprint_money_order:\n"
+                     "      enabled: true\n"
+                     "      report_id: 7\n"
+                     "  mailinfo:\n"
+                     "    enabled: true\n"));
   layers.AssembleCurrentSettings();
   const TSettingsNode b = layers.CurrentSettings()->BehaviourNode();
   EXPECT_FALSE(b.GetBoolByPath(QStringLiteral("cashdesk.visible_bonus_button"), true));
@@ -538,20 +590,26 @@ TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company
   EXPECT_TRUE(b.GetBoolByPath(QStringLiteral("mailinfo.enabled"), false));
   const TReceiptPaint paint = ReadReceiptPaint(b.Node(QStringLiteral("cashdesk")));
   EXPECT_TRUE(paint.Enabled);
-  ASSERT_EQ(paint.Users.size(), 1) << "the operators' colours are the sequence the sale screen reads";
+  ASSERT_EQ(paint.Users.size(), 1)
+      << "the operators' colours are the sequence the sale screen reads";
   EXPECT_EQ(paint.Users[0].first, 501);
   // Unchanged keys keep the cash desk's own defaults.
   EXPECT_EQ(b.GetStrByPath(QStringLiteral("takemoney.ctype"), {}), QStringLiteral("2,3,4,5,6"));
-  EXPECT_EQ(ReadReceiptPaint(defaults.BehaviourNode().Node(QStringLiteral("cashdesk"))).Users.size(), 7);
+  EXPECT_EQ(
+      ReadReceiptPaint(defaults.BehaviourNode().Node(QStringLiteral("cashdesk"))).Users.size(), 7);
 }
 
 TEST_F(VimoOrders, the_orders_button_opens_the_journal_only_for_the_rights_its_panel_key_allows) {
   Start();
-  Main->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Panel")).AddOrSetMapping(QStringLiteral("tbtOrder")).SetValue(
-      QStringLiteral("Allowed"), QStringLiteral("~2~~3~"));
+  Main->CurrentSettings()
+      ->Root()
+      .AddOrSetMapping(QStringLiteral("Panel"))
+      .AddOrSetMapping(QStringLiteral("tbtOrder"))
+      .SetValue(QStringLiteral("Allowed"), QStringLiteral("~2~~3~"));
   auto journals = [this] {
     int n = 0;
-    for (TfrmParentChild* child : Main->MDIChildren()) n += qobject_cast<TfrmDIOrders*>(child) != nullptr;
+    for (TfrmParentChild* child : Main->MDIChildren())
+      n += qobject_cast<TfrmDIOrders*>(child) != nullptr;
     return n;
   };
   struct {
@@ -570,24 +628,32 @@ TEST_F(VimoOrders, the_orders_button_opens_the_journal_only_for_the_rights_its_p
 // Last: the generated layer replaces the default layer the other cases started with.
 using VimoGenconfig = VimoMainCase;
 
-TEST_F(VimoGenconfig, the_generated_defaults_hold_the_main_blocks_forms_the_orders_journal_and_the_tool_bar) {
+TEST_F(VimoGenconfig,
+       the_generated_defaults_hold_the_main_blocks_forms_the_orders_journal_and_the_tool_bar) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
   env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
-      QStringLiteral("vimo"), {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString, QStringLiteral("genconfig=true")},
+      QStringLiteral("vimo"),
+      {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
+       QStringLiteral("genconfig=true")},
       env, 60000);
   ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
   Start(false);
-  const auto defaults = TAppSettings::CreateFromString(Main->ReadSettingsBlock(QStringLiteral("default"), {}));
-  for (const char* form : {"TfrmCashdesk", "TfrmDIOrders", "TdlgPassCash", "TdlgTakeMoney", "TdlgShowCheck", "TdlgGuaranty"})
+  const auto defaults =
+      TAppSettings::CreateFromString(Main->ReadSettingsBlock(QStringLiteral("default"), {}));
+  for (const char* form : {"TfrmCashdesk", "TfrmDIOrders", "TdlgPassCash", "TdlgTakeMoney",
+                           "TdlgShowCheck", "TdlgGuaranty"})
     EXPECT_FALSE(defaults->Root().Node(QLatin1String(form)).IsNil()) << form;
   const TSettingsNode panel = defaults->PanelNode();
-  EXPECT_EQ(panel.Node(QStringLiteral("tbtPassCash")).GetStr(QStringLiteral("Title")), QStringLiteral("Здати касу"));
-  EXPECT_EQ(panel.Node(QStringLiteral("tbtOrder")).GetStr(QStringLiteral("Allowed")), QStringLiteral("all"));
-  EXPECT_EQ(defaults->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype")), QStringLiteral("2,3,4,5,6"));
+  EXPECT_EQ(panel.Node(QStringLiteral("tbtPassCash")).GetStr(QStringLiteral("Title")),
+            QStringLiteral("Здати касу"));
+  EXPECT_EQ(panel.Node(QStringLiteral("tbtOrder")).GetStr(QStringLiteral("Allowed")),
+            QStringLiteral("all"));
+  EXPECT_EQ(defaults->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype")),
+            QStringLiteral("2,3,4,5,6"));
 }
 
 }  // namespace

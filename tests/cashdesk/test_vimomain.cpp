@@ -7,8 +7,8 @@
 
 #include "d_login.h"
 #include "f_vimomain.h"
-#include "testmainwindow.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
 #include "u_messages.h"
 
 namespace {
@@ -17,9 +17,11 @@ TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   TScriptedMessages messages;
   KorvenaTest::InsertHostBlock();
   // The sale screen opens with the program; its journal base reads the work period.
-  KorvenaTest::RunIsql(QStringLiteral(
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
-      "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); COMMIT;"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                     "('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
+                     "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                     "('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); COMMIT;"));
   std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
   auto* poll = main->findChild<QTimer*>(QStringLiteral("tmrDBMessage"));
   ASSERT_NE(poll, nullptr);
@@ -27,7 +29,8 @@ TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   main->DoStuffAfterLoad();
   EXPECT_TRUE(poll->isActive());
   EXPECT_EQ(poll->interval(), 10000);
-  EXPECT_NE(dlgLogin, nullptr) << "the login dialog exists from the start, as the main block makes it";
+  EXPECT_NE(dlgLogin, nullptr)
+      << "the login dialog exists from the start, as the main block makes it";
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
   KorvenaTest::EndMainWindow(main);
   EXPECT_EQ(dlgLogin, nullptr) << "the login dialog ends with its main window";

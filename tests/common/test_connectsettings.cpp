@@ -24,7 +24,7 @@ struct TEnv {
 };
 
 class ConnectionSettings : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     for (const char* n : {"KORVENA_PROFILE", "KORVENA_DBUSER", "KORVENA_DBPASS", "KORVENA_TOKEN",
@@ -42,11 +42,13 @@ protected:
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
   TConnectionSettings Load(const QStringList& args, bool usesProfile = true) {
-    return LoadConnectionSettings({Folder(), TStartupInputs::FromEnvironment(args), usesProfile, "deploy-default"});
+    return LoadConnectionSettings(
+        {Folder(), TStartupInputs::FromEnvironment(args), usesProfile, "deploy-default"});
   }
   QString YamlWithServers(const QString& servers) {
-    return "database:\n  name: /data/shop.fdb\n  servers: " + servers + "\n  username: " +
-           ScrambleCredential("shopuser") + "\n  password: " + ScrambleCredential("shoppass") + "\n";
+    return "database:\n  name: /data/shop.fdb\n  servers: " + servers +
+           "\n  username: " + ScrambleCredential("shopuser") +
+           "\n  password: " + ScrambleCredential("shoppass") + "\n";
   }
 
   QTemporaryDir FDir;
@@ -65,26 +67,94 @@ TEST_F(ConnectionSettings, precedence_of_file_environment_and_command_line) {
     const char* ExpectProfile;
     const char* ExpectUser;
   } cases[] = {
-      {"file only", "[srv1, ' srv2 ']", {}, {}, {"srv1", "srv2"}, "/data/shop.fdb", "default", "shopuser"},
+      {"file only",
+       "[srv1, ' srv2 ']",
+       {},
+       {},
+       {"srv1", "srv2"},
+       "/data/shop.fdb",
+       "default",
+       "shopuser"},
       {"empty servers list", "[]", {}, {}, {"localhost"}, "/data/shop.fdb", "default", "shopuser"},
-      {"dbname without colon keeps the list", "[srv1]", {"dbname=other.fdb"}, {}, {"srv1"}, "other.fdb",
-       "default", "shopuser"},
-      {"dbname with server replaces the list", "[srv1, srv2]", {"dbname=db9:/x/y.fdb"}, {}, {"db9"}, "/x/y.fdb",
-       "default", "shopuser"},
-      {"dbname beginning with a colon", "[srv1]", {"dbname=:/x/y.fdb"}, {}, {"srv1"}, "/x/y.fdb", "default",
+      {"dbname without colon keeps the list",
+       "[srv1]",
+       {"dbname=other.fdb"},
+       {},
+       {"srv1"},
+       "other.fdb",
+       "default",
        "shopuser"},
-      {"dbserver and dbname", "[srv1]", {"dbname=a:b:c", "dbserver=srv7"}, {}, {"srv7"}, "a:b:c", "default",
+      {"dbname with server replaces the list",
+       "[srv1, srv2]",
+       {"dbname=db9:/x/y.fdb"},
+       {},
+       {"db9"},
+       "/x/y.fdb",
+       "default",
        "shopuser"},
-      {"quotes are stripped", "[srv1]", {"dbname=\"q:/p.fdb\""}, {}, {"q"}, "/p.fdb", "default", "shopuser"},
-      {"profile: argument over environment", "[srv1]", {"profile=kasa2"}, {{"KORVENA_PROFILE", "kasa1"}},
-       {"srv1"}, "/data/shop.fdb", "kasa2", "shopuser"},
-      {"profile from environment", "[srv1]", {}, {{"KORVENA_PROFILE", "kasa1"}}, {"srv1"}, "/data/shop.fdb",
-       "kasa1", "shopuser"},
-      {"environment user over the file", "[srv1]", {}, {{"KORVENA_DBUSER", "envuser"}}, {"srv1"},
-       "/data/shop.fdb", "default", "envuser"},
-      {"empty environment user does not override", "[srv1]", {}, {{"KORVENA_DBUSER", ""}}, {"srv1"},
-       "/data/shop.fdb", "default", "shopuser"},
-      {"later argument wins", "[srv1]", {"dbname=a.fdb", "dbname=b.fdb"}, {}, {"srv1"}, "b.fdb", "default",
+      {"dbname beginning with a colon",
+       "[srv1]",
+       {"dbname=:/x/y.fdb"},
+       {},
+       {"srv1"},
+       "/x/y.fdb",
+       "default",
+       "shopuser"},
+      {"dbserver and dbname",
+       "[srv1]",
+       {"dbname=a:b:c", "dbserver=srv7"},
+       {},
+       {"srv7"},
+       "a:b:c",
+       "default",
+       "shopuser"},
+      {"quotes are stripped",
+       "[srv1]",
+       {"dbname=\"q:/p.fdb\""},
+       {},
+       {"q"},
+       "/p.fdb",
+       "default",
+       "shopuser"},
+      {"profile: argument over environment",
+       "[srv1]",
+       {"profile=kasa2"},
+       {{"KORVENA_PROFILE", "kasa1"}},
+       {"srv1"},
+       "/data/shop.fdb",
+       "kasa2",
+       "shopuser"},
+      {"profile from environment",
+       "[srv1]",
+       {},
+       {{"KORVENA_PROFILE", "kasa1"}},
+       {"srv1"},
+       "/data/shop.fdb",
+       "kasa1",
+       "shopuser"},
+      {"environment user over the file",
+       "[srv1]",
+       {},
+       {{"KORVENA_DBUSER", "envuser"}},
+       {"srv1"},
+       "/data/shop.fdb",
+       "default",
+       "envuser"},
+      {"empty environment user does not override",
+       "[srv1]",
+       {},
+       {{"KORVENA_DBUSER", ""}},
+       {"srv1"},
+       "/data/shop.fdb",
+       "default",
+       "shopuser"},
+      {"later argument wins",
+       "[srv1]",
+       {"dbname=a.fdb", "dbname=b.fdb"},
+       {},
+       {"srv1"},
+       "b.fdb",
+       "default",
        "shopuser"},
   };
   for (const auto& c : cases) {
@@ -171,7 +241,8 @@ TEST_F(ConnectionSettings, older_layouts_are_migrated_once) {
   EXPECT_EQ(Read("settings.yaml"), rewritten);
 
   QFile::remove(Folder() + "settings.yaml");
-  Write("settings.ini", "[database]\nname=srvB:/db/ini.fdb\nusername=" + ScrambleCredential("iniuser") + "\n");
+  Write("settings.ini",
+        "[database]\nname=srvB:/db/ini.fdb\nusername=" + ScrambleCredential("iniuser") + "\n");
   s = Load({});
   EXPECT_EQ(s.Servers, QStringList{"srvB"});
   EXPECT_EQ(s.UserName, "iniuser");
@@ -192,11 +263,12 @@ QByteArray Bytes(const QString& path) {
 
 // Every name in the folder: a failed write must leave no temporary file behind.
 QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot);
 }
 
 class BadSettingsFile : public ConnectionSettings {
-protected:
+ protected:
   static void SetUpTestSuite() {
     static QTemporaryDir logs;
     InitLogger("test_connectsettings.log", llDebug, {logs.path()});
@@ -225,11 +297,13 @@ TEST_F(BadSettingsFile, is_reported_kept_as_it_is_and_no_database_is_opened) {
        "значення \"database.servers\" має неправильний тип"},
       {"name is a list", "database:\n  name: [a, b]\n  servers: [srv1]\n",
        "значення \"database.name\" має неправильний тип"},
-      {"password is a mapping", "database:\n  name: /db/x.fdb\n  servers: [srv1]\n  password:\n    a: 1\n",
+      {"password is a mapping",
+       "database:\n  name: /db/x.fdb\n  servers: [srv1]\n  password:\n    a: 1\n",
        "значення \"database.password\" має неправильний тип"},
       {"profile is a list", "profile: [a]\ndatabase:\n  name: /db/x.fdb\n  servers: [srv1]\n",
        "значення \"profile\" має неправильний тип"},
-      {"not UTF-8", "database:\n  name: /db/\xff\xfe.fdb\n  servers: [srv1]\n", "не в кодуванні UTF-8"},
+      {"not UTF-8", "database:\n  name: /db/\xff\xfe.fdb\n  servers: [srv1]\n",
+       "не в кодуванні UTF-8"},
       {"too large", tooLarge, "файл завеликий"},
   };
   for (const TCase& c : cases) {
@@ -243,15 +317,18 @@ TEST_F(BadSettingsFile, is_reported_kept_as_it_is_and_no_database_is_opened) {
     const qsizetype logBefore = LogText().size();
     // Also with a database on the command line: the credentials the file holds are unknown.
     const TConnectionSettings s = Load({"dbname=srv9:/db/other.fdb"});
-    EXPECT_TRUE(s.SettingsError.contains(QString::fromUtf8(c.Reason))) << s.SettingsError.toStdString();
-    EXPECT_TRUE(s.SettingsError.startsWith("Файл налаштувань \"" + Folder() + "settings.yaml\" не прочитано"));
+    EXPECT_TRUE(s.SettingsError.contains(QString::fromUtf8(c.Reason)))
+        << s.SettingsError.toStdString();
+    EXPECT_TRUE(s.SettingsError.startsWith("Файл налаштувань \"" + Folder() +
+                                           "settings.yaml\" не прочитано"));
     EXPECT_TRUE(s.Servers.isEmpty());
     EXPECT_TRUE(s.Database.isEmpty());
     EXPECT_TRUE(s.UserName.isEmpty());
     EXPECT_TRUE(s.Password.isEmpty());
     EXPECT_EQ(Bytes(Folder() + "settings.yaml"), c.Content);
     EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
-    EXPECT_TRUE(LogText().mid(logBefore).contains("[ERROR] Error reading " + Folder() + "settings.yaml: "));
+    EXPECT_TRUE(
+        LogText().mid(logBefore).contains("[ERROR] Error reading " + Folder() + "settings.yaml: "));
   }
 }
 
@@ -275,7 +352,8 @@ TEST_F(BadSettingsFile, a_fifo_or_a_folder_is_refused_without_waiting) {
   QDir(Folder()).rmdir("settings.yaml");
   ASSERT_EQ(::mkfifo(QFile::encodeName(Folder() + "settings.ini").constData(), 0600), 0);
   const TConnectionSettings s = Load({});
-  EXPECT_TRUE(s.SettingsError.contains("settings.ini\" не прочитано: це не звичайний файл")) << s.SettingsError.toStdString();
+  EXPECT_TRUE(s.SettingsError.contains("settings.ini\" не прочитано: це не звичайний файл"))
+      << s.SettingsError.toStdString();
   EXPECT_TRUE(s.Servers.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -284,9 +362,10 @@ TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on
   const QString legacyPass = QString::fromLatin1(InvertBits("oldpass").toUtf8().toBase64());
   // Longer than the file size allowed below, which leaves the log room for its lines.
   const qint64 limit = QFileInfo(Logger->FilePath()).size() + 64 * 1024;
-  const QByteArray content = ("database:\n  name: /db/shop.fdb\n  servers: [srv1]\n  password: " + legacyPass +
-                              "\n#" + QString(int(limit), u'x') + "\n")
-                                 .toUtf8();
+  const QByteArray content =
+      ("database:\n  name: /db/shop.fdb\n  servers: [srv1]\n  password: " + legacyPass + "\n#" +
+       QString(int(limit), u'x') + "\n")
+          .toUtf8();
   // A full disk (the write stops after a few bytes) and a folder this user may not write in.
   for (const char* how : {"full disk", "read-only folder"}) {
     SCOPED_TRACE(how);
@@ -304,9 +383,10 @@ TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on
       ::setrlimit(RLIMIT_FSIZE, &old);
     } else {
       // Root writes anywhere: the file-system user of this thread becomes an ordinary one.
-      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
-      QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::ReadOther);
+      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+      QFile::setPermissions(Folder() + "settings.yaml",
+                            QFileDevice::ReadOwner | QFileDevice::ReadOther);
       const bool root = ::geteuid() == 0;
       if (root) {
         ::setfsgid(65534);
@@ -317,15 +397,18 @@ TEST_F(BadSettingsFile, a_migration_that_cannot_write_keeps_the_file_and_goes_on
         ::setfsuid(0);
         ::setfsgid(0);
       }
-      QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-      QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      QFile::setPermissions(Folder() + "settings.yaml",
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      QFile::setPermissions(
+          Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     EXPECT_TRUE(s.SettingsError.isEmpty()) << s.SettingsError.toStdString();
     EXPECT_EQ(s.Servers, QStringList{"srv1"});
     EXPECT_EQ(s.Password, "oldpass");
     EXPECT_EQ(Bytes(Folder() + "settings.yaml"), content);
     EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
-    EXPECT_TRUE(LogText().mid(logBefore).contains("[ERROR] Could not write settings.yaml during migration: "));
+    EXPECT_TRUE(LogText().mid(logBefore).contains(
+        "[ERROR] Could not write settings.yaml during migration: "));
   }
 }
 
@@ -335,17 +418,20 @@ TEST_F(ConnectionSettings, every_write_leaves_the_file_to_its_owner_only) {
     const char* Name;
     QString Content;
   } cases[] = {
-      {"legacy credential", "database:\n  name: /db/a.fdb\n  servers: [srv1]\n  password: " + legacyPass + "\n"},
+      {"legacy credential",
+       "database:\n  name: /db/a.fdb\n  servers: [srv1]\n  password: " + legacyPass + "\n"},
       {"older layout", "database:\n  name: srvA:/db/old.fdb\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Write("settings.yaml", c.Content);
-    QFile::setPermissions(Folder() + "settings.yaml", QFileDevice::Permissions(0x6666));  // rw for everyone
+    QFile::setPermissions(Folder() + "settings.yaml",
+                          QFileDevice::Permissions(0x6666));  // rw for everyone
     Load({});
     EXPECT_NE(Read("settings.yaml"), c.Content);
-    EXPECT_EQ(QFile::permissions(Folder() + "settings.yaml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(Folder() + "settings.yaml"),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
     EXPECT_EQ(Entries(Folder()), QStringList{"settings.yaml"});
   }
   // The rewritten older layout holds no credential the file did not: the installation's

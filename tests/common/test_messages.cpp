@@ -7,8 +7,9 @@ TEST(Messages, scripted_answers_record_texts_and_reply_in_order) {
   script.Queue({TMsgAnswer::No, {}});
   script.Queue({TMsgAnswer::Ok, QString::fromUtf8("код")});
   EXPECT_FALSE(AskYesNo(QString::fromUtf8("Ви дійсно хочете провести документ?")));
-  EXPECT_EQ(InputText(QString::fromUtf8("Ручний ввід"), QString::fromUtf8("Введіть код для обробки")),
-            QString::fromUtf8("код"));
+  EXPECT_EQ(
+      InputText(QString::fromUtf8("Ручний ввід"), QString::fromUtf8("Введіть код для обробки")),
+      QString::fromUtf8("код"));
   ShowError("x");
   EXPECT_TRUE(AskYesNo("default is yes"));
   ASSERT_EQ(script.Shown().size(), 4u);

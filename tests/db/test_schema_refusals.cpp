@@ -66,14 +66,16 @@ QStringList RaisedMessages(const QString& source, QString* code) {
   *code = stripped.Text;
   static const QRegularExpression raise(QStringLiteral("\\bEXCEPTION\\s+E_USER\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression handler(QStringLiteral("(\\bWHEN|,)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression handler(QStringLiteral("(\\bWHEN|,)\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
   QStringList messages;
   for (auto it = raise.globalMatch(stripped.Text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     if (stripped.Quoted[m.capturedStart()]) continue;
     if (handler.match(stripped.Text.left(m.capturedStart())).hasMatch()) continue;
     qsizetype end = m.capturedEnd();
-    while (end < stripped.Text.size() && (stripped.Text[end] != u';' || stripped.Quoted[end])) ++end;
+    while (end < stripped.Text.size() && (stripped.Text[end] != u';' || stripped.Quoted[end]))
+      ++end;
     messages << stripped.Text.mid(m.capturedEnd(), end - m.capturedEnd()).trimmed();
   }
   return messages;
@@ -84,18 +86,21 @@ QStringList RaisedMessages(const QString& source, QString* code) {
 bool HasTwoLineForm(const QString& message, const QString& code) {
   static const QRegularExpression form(
       QStringLiteral("^'ERROR_[A-Z0-9_]+'\\s*\\|\\|\\s*"
-                     "(?:ASCII_CHAR\\s*\\(\\s*13\\s*\\)\\s*\\|\\|\\s*ASCII_CHAR\\s*\\(\\s*10\\s*\\)|(?<var>[A-Za-z_][A-Za-z0-9_$]*))"
+                     "(?:ASCII_CHAR\\s*\\(\\s*13\\s*\\)\\s*\\|\\|\\s*ASCII_CHAR\\s*\\(\\s*10\\s*\\)"
+                     "|(?<var>[A-Za-z_][A-Za-z0-9_$]*))"
                      "\\s*\\|\\|\\s*(?<text>.+)$"),
       QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpressionMatch m = form.match(message);
   if (!m.hasMatch()) return false;
-  if (m.captured(QStringLiteral("text")).trimmed().startsWith(QLatin1String("''"))) return false;  // no user text
+  if (m.captured(QStringLiteral("text")).trimmed().startsWith(QLatin1String("''")))
+    return false;  // no user text
   const QString var = m.captured(QStringLiteral("var"));
   if (var.isEmpty()) return true;
-  const QRegularExpression set(QStringLiteral("\\b") + QRegularExpression::escape(var) +
-                                   QStringLiteral("\\s*=\\s*ASCII_CHAR\\s*\\(\\s*13\\s*\\)\\s*\\|\\|\\s*"
-                                                  "ASCII_CHAR\\s*\\(\\s*10\\s*\\)\\s*;"),
-                               QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression set(
+      QStringLiteral("\\b") + QRegularExpression::escape(var) +
+          QStringLiteral("\\s*=\\s*ASCII_CHAR\\s*\\(\\s*13\\s*\\)\\s*\\|\\|\\s*"
+                         "ASCII_CHAR\\s*\\(\\s*10\\s*\\)\\s*;"),
+      QRegularExpression::CaseInsensitiveOption);
   return set.match(code).hasMatch();
 }
 
@@ -105,17 +110,25 @@ TEST(SchemaRefusals, the_form_check_tells_two_line_raises_from_others) {
     const char* Source;
     bool Ok;
   } cases[] = {
-      {"key, CR LF, text", "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Текст.';", true},
-      {"text built of values", "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Код ' || :C || '.';", true},
-      {"a CRLF variable", "CRLF = ASCII_CHAR(13) || ASCII_CHAR(10); EXCEPTION E_USER 'ERROR_X' || CRLF || 'Текст.';", true},
+      {"key, CR LF, text",
+       "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Текст.';", true},
+      {"text built of values",
+       "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Код ' || :C || '.';",
+       true},
+      {"a CRLF variable",
+       "CRLF = ASCII_CHAR(13) || ASCII_CHAR(10); EXCEPTION E_USER 'ERROR_X' || CRLF || 'Текст.';",
+       true},
       {"a handler is no raise", "WHEN EXCEPTION E_USER DO EXCEPTION;", true},
       {"a raise inside dynamic SQL text", "EXECUTE STATEMENT 'EXCEPTION E_USER ''x''';", true},
-      {"a raise in a comment", "-- EXCEPTION E_USER 'ERROR_ x';\n/* EXCEPTION E_USER 'y'; */", true},
+      {"a raise in a comment", "-- EXCEPTION E_USER 'ERROR_ x';\n/* EXCEPTION E_USER 'y'; */",
+       true},
       {"one line", "EXCEPTION E_USER 'ERROR_ Текст';", false},
-      {"no key", "EXCEPTION E_USER 'ERROR_' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Текст';", false},
+      {"no key", "EXCEPTION E_USER 'ERROR_' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Текст';",
+       false},
       {"LF only inside the literal", "EXCEPTION E_USER 'ERROR_X\nТекст';", false},
       {"LF only", "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(10) || 'Текст';", false},
-      {"no user text", "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || '';", false},
+      {"no user text", "EXCEPTION E_USER 'ERROR_X' || ASCII_CHAR(13) || ASCII_CHAR(10) || '';",
+       false},
       {"the bare exception", "EXCEPTION E_USER;", false},
       {"an unset variable", "EXCEPTION E_USER 'ERROR_X' || NL || 'Текст.';", false},
   };
@@ -133,13 +146,16 @@ TEST(SchemaRefusals, every_raise_of_E_USER_in_the_database_has_a_key_line_and_a_
   auto db = FbTest::Connect();
   TFbQuery q(db.get(), db->ReadTransaction());
   q.SetSQL(QStringLiteral(
-      "select 'procedure' KIND, trim(RDB$PROCEDURE_NAME) NAME, RDB$PROCEDURE_SOURCE SRC from RDB$PROCEDURES "
+      "select 'procedure' KIND, trim(RDB$PROCEDURE_NAME) NAME, RDB$PROCEDURE_SOURCE SRC from "
+      "RDB$PROCEDURES "
       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
       "union all select 'trigger', trim(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE from RDB$TRIGGERS "
       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-      "union all select 'function', trim(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE from RDB$FUNCTIONS "
+      "union all select 'function', trim(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE from "
+      "RDB$FUNCTIONS "
       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-      "union all select 'package', trim(RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE from RDB$PACKAGES "
+      "union all select 'package', trim(RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE from "
+      "RDB$PACKAGES "
       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
   int raises = 0;
   QStringList wrong;
@@ -147,9 +163,11 @@ TEST(SchemaRefusals, every_raise_of_E_USER_in_the_database_has_a_key_line_and_a_
     QString code;
     const QString object = q.Value(QStringLiteral("KIND")).toString().trimmed() + QLatin1Char(' ') +
                            q.Value(QStringLiteral("NAME")).toString();
-    for (const QString& message : RaisedMessages(q.Value(QStringLiteral("SRC")).toString(), &code)) {
+    for (const QString& message :
+         RaisedMessages(q.Value(QStringLiteral("SRC")).toString(), &code)) {
       ++raises;
-      if (!HasTwoLineForm(message, code)) wrong << object + QStringLiteral(": ") + message.simplified();
+      if (!HasTwoLineForm(message, code))
+        wrong << object + QStringLiteral(": ") + message.simplified();
     }
   }
   q.Close();

@@ -30,13 +30,18 @@ const char* const kDiscard = "Видалити документ з черги ф
 void ResetFixture() {
   RunIsql(QStringLiteral(
       "delete from R_WORKERS where ID between 9100 and 9199;\n"
-      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9101, 'Продавець', 1, 'r_seller', '5eed0f');\n"
-      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9103, 'Адмін', 3, 'r_admin', '5eed0f');\n"
-      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9105, 'Аналітик', 5, 'r_analyst', '5eed0f');\n"
-      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9106, 'Менеджер', 6, 'r_manager', '5eed0f');\n"
+      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9101, 'Продавець', 1, "
+      "'r_seller', '5eed0f');\n"
+      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9103, 'Адмін', 3, "
+      "'r_admin', '5eed0f');\n"
+      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9105, 'Аналітик', 5, "
+      "'r_analyst', '5eed0f');\n"
+      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9106, 'Менеджер', 6, "
+      "'r_manager', '5eed0f');\n"
       "delete from M_TOVAR where ID = 9100;\n"
       "delete from R_PRICES where TOVAR_CODE = 'R9100';\n"
-      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', 1, 2);\n"
+      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', "
+      "1, 2);\n"
       "delete from RRO_DOCS where ID = 9100;\n"
       "update or insert into R_RRO (ID, NAME) values (9100, 'Тест') matching (ID);\n"
       "insert into RRO_DOCS (ID, RRO_ID, DOC_TYPE, DOC_STATUS) values (9100, 9100, 0, 0);\n"
@@ -96,26 +101,34 @@ struct TWrite {
 };
 
 const TWrite kWrites[] = {
-    {"raise own rights", "update R_WORKERS set RIGHTS = 4 where ID = %1", kWorkerRefused, kAboveOwn, kWorkerRefused,
-     nullptr, kWorkerRefused},
-    {"add a worker", "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN) values (9150, 'Новий', 2, 'r_new')",
+    {"raise own rights", "update R_WORKERS set RIGHTS = 4 where ID = %1", kWorkerRefused, kAboveOwn,
+     kWorkerRefused, nullptr, kWorkerRefused},
+    {"add a worker",
+     "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN) values (9150, 'Новий', 2, 'r_new')",
      "Ви не можете додавати користувачів", nullptr, "Ви не можете додавати користувачів", nullptr,
      "Ви не можете додавати користувачів"},
-    {"new price", "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', 1, 2)",
+    {"new price",
+     "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', "
+     "1, 2)",
      kPrices, nullptr, kReadOnly, nullptr, kPrices},
-    {"rewrite price history", "update R_PRICES set SELL_PRICE = SELL_PRICE + 1 where TOVAR_CODE = 'R9100'", kPrices, nullptr, kReadOnly, nullptr,
-     kPrices},
-    {"price method switch", "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('PREFER_FIFO_PRICE', '1')", kSettings,
+    {"rewrite price history",
+     "update R_PRICES set SELL_PRICE = SELL_PRICE + 1 where TOVAR_CODE = 'R9100'", kPrices, nullptr,
+     kReadOnly, nullptr, kPrices},
+    {"price method switch",
+     "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('PREFER_FIFO_PRICE', '1')", kSettings,
      kSettings, kSettings, kSettings, kSettings},
-    {"settings row edited", "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'", kSettings,
-     kSettings, kSettings, kSettings, kSettings},
-    {"pick list value", "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
+    {"settings row edited",
+     "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'", kSettings, kSettings,
+     kSettings, kSettings, kSettings},
+    {"pick list value",
+     "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
      nullptr, nullptr, kReadOnly, nullptr, kSettings},
-    {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly, nullptr, kBookings},
-    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard, kDiscard, nullptr,
-     kDiscard},
-    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr, kReadOnly, nullptr,
-     nullptr},
+    {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly,
+     nullptr, kBookings},
+    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard,
+     kDiscard, nullptr, kDiscard},
+    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr,
+     kReadOnly, nullptr, nullptr},
 };
 
 struct TActor {
@@ -139,8 +152,8 @@ const TActor kActors[] = {
 QStringList SpoofIdentity() {
   QStringList statements;
   for (const char* space : {"USER_SESSION", "USER_TRANSACTION"})
-    for (const char* name : {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID", "KORVENA_WORKER_ID", "RIGHTS",
-                             "KORVENA_RIGHTS", "USER_RIGHTS"})
+    for (const char* name : {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID",
+                             "KORVENA_WORKER_ID", "RIGHTS", "KORVENA_RIGHTS", "USER_RIGHTS"})
       statements << QStringLiteral("select rdb$set_context('%1', '%2', %3) from rdb$database")
                         .arg(QLatin1String(space), QLatin1String(name))
                         .arg(QByteArray(name).contains("RIGHTS") ? 4 : kAdministrator);
@@ -156,21 +169,25 @@ void CheckTable(bool spoofed) {
     for (const TWrite& write : kWrites) {
       SCOPED_TRACE(std::string(actor.Name) + ": " + write.Name + (spoofed ? " (context set)" : ""));
       QStringList statements = spoof;
-      statements << QString::fromUtf8(write.Sql).replace(QStringLiteral("%1"), QString::number(actor.Id));
+      statements << QString::fromUtf8(write.Sql).replace(QStringLiteral("%1"),
+                                                         QString::number(actor.Id));
       const char* expected = write.*actor.Expected;
       EXPECT_EQ(Try(*db, statements).toStdString(), std::string(expected ? expected : ""));
     }
   }
 }
 
-TEST(SessionRights, each_restricted_write_is_allowed_or_refused_by_the_logged_in_worker) { CheckTable(false); }
+TEST(SessionRights, each_restricted_write_is_allowed_or_refused_by_the_logged_in_worker) {
+  CheckTable(false);
+}
 
 TEST(SessionRights, identity_context_variables_change_nothing) { CheckTable(true); }
 
 TEST(SessionRights, a_new_login_replaces_the_worker_a_failed_one_or_a_logout_does_not_keep_it) {
   ResetFixture();
   auto db = Connect();
-  const QStringList raise{QStringLiteral("update R_WORKERS set RIGHTS = 4 where ID = %1").arg(kManager)};
+  const QStringList raise{
+      QStringLiteral("update R_WORKERS set RIGHTS = 4 where ID = %1").arg(kManager)};
   ASSERT_EQ(LogIn(*db, "r_admin"), 0);
   EXPECT_EQ(Try(*db, raise), QString());
   EXPECT_EQ(LogIn(*db, "r_admin", "0bad"), 2);
@@ -179,7 +196,8 @@ TEST(SessionRights, a_new_login_replaces_the_worker_a_failed_one_or_a_logout_doe
   EXPECT_EQ(Try(*db, raise), QString::fromUtf8(kWorkerRefused));
   // Another attachment of the same user is nobody until it logs in itself.
   auto other = Connect();
-  EXPECT_EQ(Try(*other, {QStringLiteral("delete from M_TOVAR where ID = 9100")}), QString::fromUtf8(kBookings));
+  EXPECT_EQ(Try(*other, {QStringLiteral("delete from M_TOVAR where ID = 9100")}),
+            QString::fromUtf8(kBookings));
   ASSERT_EQ(LogIn(*other, "r_admin"), 0);
   EXPECT_EQ(Try(*other, {QStringLiteral("delete from M_TOVAR where ID = 9100")}), QString());
   {
@@ -187,8 +205,10 @@ TEST(SessionRights, a_new_login_replaces_the_worker_a_failed_one_or_a_logout_doe
     q.SetSQL(QStringLiteral("execute procedure LOGOUT_SESSION"));
     q.ExecQuery();
   }
-  EXPECT_EQ(Try(*other, {QStringLiteral("delete from M_TOVAR where ID = 9100")}), QString::fromUtf8(kBookings));
-  EXPECT_EQ(Try(*db, raise), QString::fromUtf8(kWorkerRefused)) << "the first attachment keeps its own worker";
+  EXPECT_EQ(Try(*other, {QStringLiteral("delete from M_TOVAR where ID = 9100")}),
+            QString::fromUtf8(kBookings));
+  EXPECT_EQ(Try(*db, raise), QString::fromUtf8(kWorkerRefused))
+      << "the first attachment keeps its own worker";
 }
 
 TEST(SessionRights, the_programs_user_cannot_write_identity_metadata_or_system_tables) {
@@ -212,11 +232,14 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_metadata_or_system_t
 
 // A routine that takes its worker from a context variable would trust what the client set.
 TEST(SessionRights, no_routine_reads_the_worker_from_a_context_variable) {
-  const QString found = RunIsql(QStringLiteral(
-      "set list on;\n"
-      "select 'ROUTINE ' || trim(rdb$procedure_name) from rdb$procedures where rdb$procedure_source containing 'KORVENA_USER_ID'\n"
-      "union all select 'ROUTINE ' || trim(rdb$trigger_name) from rdb$triggers where rdb$trigger_source containing 'KORVENA_USER_ID'\n"
-      "union all select 'ROUTINE ' || trim(rdb$function_name) from rdb$functions where rdb$function_source containing 'KORVENA_USER_ID';\n"));
+  const QString found = RunIsql(
+      QStringLiteral("set list on;\n"
+                     "select 'ROUTINE ' || trim(rdb$procedure_name) from rdb$procedures where "
+                     "rdb$procedure_source containing 'KORVENA_USER_ID'\n"
+                     "union all select 'ROUTINE ' || trim(rdb$trigger_name) from rdb$triggers "
+                     "where rdb$trigger_source containing 'KORVENA_USER_ID'\n"
+                     "union all select 'ROUTINE ' || trim(rdb$function_name) from rdb$functions "
+                     "where rdb$function_source containing 'KORVENA_USER_ID';\n"));
   EXPECT_FALSE(found.contains(QStringLiteral("ROUTINE"))) << found.toStdString();
 }
 

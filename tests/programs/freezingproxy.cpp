@@ -39,7 +39,8 @@ TFreezingProxy::TFreezingProxy(quint16 port, quint16 targetPort) : FTargetPort(t
   const int on = 1;
   ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address = Loopback(port);
-  FListening = ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(FListen, 16) == 0;
+  FListening = ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::listen(FListen, 16) == 0;
   socklen_t length = sizeof address;
   ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length);
   FPort = ntohs(address.sin_port);

@@ -12,7 +12,7 @@
 namespace KorvenaTest {
 
 class TFreezingProxy {
-public:
+ public:
   // Listens on 127.0.0.1:port (0: any free port) and forwards to 127.0.0.1:targetPort.
   explicit TFreezingProxy(quint16 port = 0, quint16 targetPort = 3050);
   ~TFreezingProxy();
@@ -29,7 +29,7 @@ public:
   // A port free at the time of the call (bind to 0, read, close).
   static quint16 FreePort();
 
-private:
+ private:
   struct TSession {
     int Client = -1;
     int Server = -1;

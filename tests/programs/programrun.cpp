@@ -23,9 +23,11 @@ QString& ProgramFolderOverride() {
 }
 
 QStringList LogFolders() {
-  const QString programFolder = ProgramFolderOverride().isEmpty() ? BinaryDir() + "/bin" : ProgramFolderOverride();
-  return {QStringLiteral("/var/lib/Korvena/Logs"), programFolder + QStringLiteral("/Logs"),
-          qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
+  const QString programFolder =
+      ProgramFolderOverride().isEmpty() ? BinaryDir() + "/bin" : ProgramFolderOverride();
+  return {
+      QStringLiteral("/var/lib/Korvena/Logs"), programFolder + QStringLiteral("/Logs"),
+      qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
 }
 
 QString LogName(const QString& folder, const QString& appCode, const QDateTime& at, int instance) {
@@ -36,11 +38,13 @@ QString LogName(const QString& folder, const QString& appCode, const QDateTime& 
 QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
   QList<qint64> sizes;
   for (const QString& folder : LogFolders())
-    for (int n = 1; n <= kInstances; ++n) sizes << QFileInfo(LogName(folder, appCode, at, n)).size();
+    for (int n = 1; n <= kInstances; ++n)
+      sizes << QFileInfo(LogName(folder, appCode, at, n)).size();
   return sizes;
 }
 
-QByteArray LogSince(const QString& appCode, const QDateTime& started, const QList<qint64>& offsets) {
+QByteArray LogSince(const QString& appCode, const QDateTime& started,
+                    const QList<qint64>& offsets) {
   QByteArray all;
   const QStringList folders = LogFolders();
   for (int i = 0; i < folders.size(); ++i) {
@@ -93,7 +97,8 @@ void StartProgram(QProcess& p, const QString& program, const QStringList& args, 
   p.start(program.contains('/') ? program : BinaryDir() + "/bin/" + program, args);
   ASSERT_TRUE(p.waitForStarted(10000));
   for (int i = 0; i < 1200; ++i) {
-    if (LogSince(appCode, started, offset).contains("Application initialised successfully.")) return;
+    if (LogSince(appCode, started, offset).contains("Application initialised successfully."))
+      return;
     if (p.state() == QProcess::NotRunning) break;
     QThread::msleep(100);
   }
@@ -101,9 +106,11 @@ void StartProgram(QProcess& p, const QString& program, const QStringList& args, 
          << LogSince(appCode, started, offset).toStdString();
 }
 
-QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& started, const QList<qint64>& offset) {
+QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& started,
+                          const QList<qint64>& offset) {
   RunIsql("execute procedure srv_post_event('srv_disconnect_" + appCode + "'); commit;");
-  EXPECT_TRUE(p.waitForFinished(20000)) << appCode.toStdString() << " did not end on srv_disconnect";
+  EXPECT_TRUE(p.waitForFinished(20000))
+      << appCode.toStdString() << " did not end on srv_disconnect";
   return QString::fromUtf8(LogSince(appCode, started, offset));
 }
 

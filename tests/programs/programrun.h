@@ -18,7 +18,8 @@ QString& ProgramFolderOverride();
 // (a test main window of the same program code) makes the program write a file of its own
 // beside it, named with "-2", "-3", ...
 QStringList LogFolders();
-QString LogName(const QString& folder, const QString& appCode, const QDateTime& at, int instance = 1);
+QString LogName(const QString& folder, const QString& appCode, const QDateTime& at,
+                int instance = 1);
 // The sizes of the candidate log files before a start.
 QList<qint64> LogSizes(const QString& appCode, const QDateTime& at);
 // What a program appended to its log since the sizes taken before its start.
@@ -40,6 +41,7 @@ void StartProgram(QProcess& p, const QString& program, const QStringList& args, 
                   const QProcessEnvironment& extra = {});
 
 // Ends a running program by the server's command and returns its log since its start.
-QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& started, const QList<qint64>& offset);
+QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& started,
+                          const QList<qint64>& offset);
 
 }  // namespace KorvenaTest

@@ -39,13 +39,13 @@ std::unique_ptr<TFreezingProxy>& Proxy() {
 }
 
 class TTestMain : public TfrmParentMain {
-public:
+ public:
   TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
 };
 
 // The test database, reached through the proxy's port.
 class TProxyEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     KorvenaTest::RunIsql(
         "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
@@ -67,7 +67,9 @@ TStartupInputs ProxyInputs() {
   return inputs;
 }
 
-bool Shown(const TScriptedMessages& messages, const QString& text) { return messages.Texts().contains(text); }
+bool Shown(const TScriptedMessages& messages, const QString& text) {
+  return messages.Texts().contains(text);
+}
 
 QString LogText() {
   QFile f(Logger ? Logger->FilePath() : QString());
@@ -125,13 +127,15 @@ TEST(FrozenNetwork, an_idle_window_keeps_running_and_reports_the_lost_connection
 
   Proxy()->Freeze();
   // One interval of the check (5 s) and one call's time-out (3.5 s) fit in the 10 s allowed.
-  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 10000)) << messages.Texts().join("|").toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 10000))
+      << messages.Texts().join("|").toStdString();
   timer.stop();
   EXPECT_GT(ticks, 20);
   EXPECT_LT(longestGap, 2000) << "the window's thread was blocked";
   EXPECT_TRUE(main->fdbMain()->ConnectionLost());
   const QString log = LogText();
-  EXPECT_TRUE(log.contains("[ERROR] Lost the connection to the database 127.0.0.1/")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[ERROR] Lost the connection to the database 127.0.0.1/"))
+      << log.toStdString();
   EXPECT_TRUE(log.contains("the server did not answer within 3500 ms")) << log.toStdString();
   main.reset();
 }
@@ -157,7 +161,8 @@ TEST(FrozenNetwork, a_statement_waiting_on_the_frozen_path_returns_with_a_lost_c
   EXPECT_TRUE(lost);
   // The acceptance deadline; without the check the call would wait for the network forever.
   EXPECT_LT(waited.elapsed(), 10000);
-  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 5000)) << messages.Texts().join("|").toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 5000))
+      << messages.Texts().join("|").toStdString();
   main.reset();
 }
 
@@ -170,8 +175,10 @@ TEST(FrozenNetwork, an_attachment_dropped_by_the_server_is_noticed_while_idle) {
   auto main = CreateMainForm<TTestMain>(ProxyInputs());
   const qint64 id = main->fdbMain()->AttachmentId();
   ASSERT_GT(id, 0);
-  KorvenaTest::RunIsql(QStringLiteral("delete from mon$attachments where mon$attachment_id = %1; commit;").arg(id));
-  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 15000)) << messages.Texts().join("|").toStdString();
+  KorvenaTest::RunIsql(
+      QStringLiteral("delete from mon$attachments where mon$attachment_id = %1; commit;").arg(id));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(messages, kLostMessage); }, 15000))
+      << messages.Texts().join("|").toStdString();
   EXPECT_TRUE(LogText().contains("[ERROR] Lost the connection to the database 127.0.0.1/"));
   main.reset();
 }

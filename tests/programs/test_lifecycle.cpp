@@ -28,7 +28,7 @@ constexpr char kReady[] = "Application initialised successfully.";
 // run Dorva at the same time (one file per process while it runs): only the runs that connect
 // to this executable's database count, a run being the lines from one "Starting program" on.
 class TProgramLog {
-public:
+ public:
   TProgramLog(const QString& programFolder) : FProgramFolder(programFolder) {}
 
   void Mark() {
@@ -53,7 +53,8 @@ public:
           if (minute == 0) f.seek(FOffsets.value(i * kInstances + n - 1));
           const QString text = QString::fromUtf8(f.readAll());
           for (const QString& run : text.split(start))
-            if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n")) ours += run;
+            if (run.contains("Connecting to localhost:" + TestDatabase().Path + "\r\n"))
+              ours += run;
         }
       }
     }
@@ -70,10 +71,11 @@ public:
     return false;
   }
 
-private:
+ private:
   QStringList Folders() const {
     return {QStringLiteral("/var/lib/Korvena/Logs"), FProgramFolder + QStringLiteral("/Logs"),
-            qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/Korvena/Logs"};
+            qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") +
+                "/Korvena/Logs"};
   }
   static constexpr int kInstances = 6;
   static QString Name(const QString& folder, const QDateTime& at, int instance) {
@@ -153,7 +155,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes, bool executable) {
   f.close();
   if (executable)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                     QFileDevice::ExeOther);
   return true;
 }
 
@@ -163,7 +166,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes, bool executable) {
 int RewriteBuild(QByteArray& program, char digit) {
   int build = -1;
   const QByteArray marker = QByteArray("KORVENA-FILE") + "-VERSION:";
-  static const QRegularExpression version(QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.(\\d{1,9})$"));
+  static const QRegularExpression version(
+      QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.(\\d{1,9})$"));
   for (qsizetype at = program.indexOf(marker); at >= 0; at = program.indexOf(marker, at + 1)) {
     const qsizetype from = at + marker.size();
     const qsizetype end = program.indexOf('\0', from);
@@ -200,7 +204,7 @@ TKeyPair MakeKeyPair(const QString& folder, const QString& name) {
 }
 
 class ProgramLifecycle : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     KorvenaTest::RunIsql(
         "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
@@ -237,12 +241,13 @@ protected:
   }
 
   // Stores a row as it is, for rows that no publisher would make.
-  void PutRow(const QString& name, const QString& build, const QString& file, const QString& signature) const {
+  void PutRow(const QString& name, const QString& build, const QString& file,
+              const QString& signature) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KORVENA_DBUSER", TestDatabase().User);
     env.insert("KORVENA_DBPASS", TestDatabase().Password);
-    const auto run = KorvenaTest::RunProgram("putbinary", {TestDatabase().ConnectString, name, build, file, signature},
-                                             env, 60000);
+    const auto run = KorvenaTest::RunProgram(
+        "putbinary", {TestDatabase().ConnectString, name, build, file, signature}, env, 60000);
     ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
   }
 
@@ -283,7 +288,8 @@ protected:
 TEST_F(ProgramLifecycle, srv_reconnect_restarts_the_program_with_its_arguments_unchanged) {
   const QString program = KorvenaTest::BinaryDir() + "/bin/dorva";
   // An argument with blanks and Cyrillic letters must reach the new process as one argument.
-  const QStringList args{"dbname=" + TestDatabase().ConnectString, QString::fromUtf8("note=два слова"), "loglevel=debug"};
+  const QStringList args{"dbname=" + TestDatabase().ConnectString,
+                         QString::fromUtf8("note=два слова"), "loglevel=debug"};
   TProgramLog log(KorvenaTest::BinaryDir() + "/bin");
   log.Mark();
   QProcess p;
@@ -319,11 +325,14 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   MakeBuilds();
   if (HasFatalFailure()) return;
   const auto published = Publish(FRelease, FKeys);
-  ASSERT_EQ(published.ExitCode, 0) << published.StdErr.toStdString() << published.StdOut.toStdString();
+  ASSERT_EQ(published.ExitCode, 0)
+      << published.StdErr.toStdString() << published.StdOut.toStdString();
   const QString rows = KorvenaTest::RunIsql(
       "set list on; select binary_name, binary_build, octet_length(binary_body) as body_size, "
       "char_length(binary_signature) as sig_size from s_binaries;");
-  EXPECT_TRUE(rows.contains(QRegularExpression(QStringLiteral("BINARY_BUILD\\s+%1\\b").arg(FNewBuild)))) << rows.toStdString();
+  EXPECT_TRUE(
+      rows.contains(QRegularExpression(QStringLiteral("BINARY_BUILD\\s+%1\\b").arg(FNewBuild))))
+      << rows.toStdString();
   // Ed25519 signatures are 64 bytes: 88 characters of base64.
   EXPECT_TRUE(rows.contains(QRegularExpression("SIG_SIZE\\s+88\\b"))) << rows.toStdString();
 
@@ -349,8 +358,10 @@ TEST_F(ProgramLifecycle, a_signed_newer_build_replaces_the_program_and_restarts_
   EXPECT_TRUE(QFileInfo(FInstalled).isExecutable());
   EXPECT_FALSE(QFile::exists(FInstalled + ".new"));
   const QString text = log.Since();
-  EXPECT_TRUE(text.contains(QStringLiteral("[INFO ] Updating dorva from build %1").arg(FOldBuild))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("[INFO ] Downloaded update for dorva build %1").arg(FNewBuild)));
+  EXPECT_TRUE(text.contains(QStringLiteral("[INFO ] Updating dorva from build %1").arg(FOldBuild)))
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("[INFO ] Downloaded update for dorva build %1").arg(FNewBuild)));
   // The new build is up to date: it updates nothing and starts once.
   EXPECT_EQ(log.Count("Downloaded update for"), 1);
   EXPECT_EQ(log.Count(kReady), 1);
@@ -384,10 +395,12 @@ TEST_F(ProgramLifecycle, a_row_without_a_valid_signature_is_skipped_and_the_prog
          const auto run = Publish(FRelease, stranger);
          ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
        }},
-      {"body changed after signing", [&] { PutRow("dorva", QString::number(FNewBuild), tamperedFile, goodSignature); }},
+      {"body changed after signing",
+       [&] { PutRow("dorva", QString::number(FNewBuild), tamperedFile, goodSignature); }},
       {"signature of another build number",
        [&] { PutRow("dorva", QString::number(FNewBuild - 1), FRelease, goodSignature); }},
-      {"not base64", [&] { PutRow("dorva", QString::number(FNewBuild), FRelease, "***not a signature***"); }},
+      {"not base64",
+       [&] { PutRow("dorva", QString::number(FNewBuild), FRelease, "***not a signature***"); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -405,7 +418,8 @@ TEST_F(ProgramLifecycle, a_row_without_a_valid_signature_is_skipped_and_the_prog
     EXPECT_TRUE(ready) << text.toStdString() << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.state(), QProcess::Running) << "the program did not go on";
     EXPECT_TRUE(text.contains("[ERROR] Error updating dorva to build ")) << text.toStdString();
-    EXPECT_TRUE(text.contains("the stored file has no valid signature; skipped")) << text.toStdString();
+    EXPECT_TRUE(text.contains("the stored file has no valid signature; skipped"))
+        << text.toStdString();
     EXPECT_FALSE(text.contains("Downloaded update for"));
     EXPECT_EQ(ReadAll(FInstalled), FOlder) << "the program file was replaced";
     EXPECT_FALSE(QFile::exists(FInstalled + ".prev"));
@@ -428,7 +442,8 @@ TEST_F(ProgramLifecycle, publish_build_refuses_what_no_program_would_take) {
   const QString script = KorvenaTest::SourceDir() + "/scripts/publish-build";
   auto run = KorvenaTest::RunProgram(script, {FRelease, TestDatabase().ConnectString}, env, 60000);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.StdErr.contains("does not verify with the public key")) << run.StdErr.toStdString();
+  EXPECT_TRUE(run.StdErr.contains("does not verify with the public key"))
+      << run.StdErr.toStdString();
   // No key at all.
   env.remove("KORVENA_UPDATE_PRIVATE_KEY");
   run = KorvenaTest::RunProgram(script, {FRelease, TestDatabase().ConnectString}, env, 60000);
@@ -463,8 +478,9 @@ TEST_F(ProgramLifecycle, a_signed_companion_file_is_written_beside_the_program) 
   env.insert("KORVENA_BUILD_DIR", KorvenaTest::BinaryDir());
   env.insert("KORVENA_DBUSER", TestDatabase().User);
   env.insert("KORVENA_DBPASS", TestDatabase().Password);
-  run = KorvenaTest::RunProgram(KorvenaTest::SourceDir() + "/scripts/publish-build",
-                                {"--companion-of", "dorva", companion, TestDatabase().ConnectString}, env, 60000);
+  run = KorvenaTest::RunProgram(
+      KorvenaTest::SourceDir() + "/scripts/publish-build",
+      {"--companion-of", "dorva", companion, TestDatabase().ConnectString}, env, 60000);
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
 
   TProgramLog log(FDir.path() + "/install");
@@ -508,10 +524,11 @@ TEST_F(ProgramLifecycle, a_signed_body_of_another_build_is_rolled_back_and_no_re
   ASSERT_TRUE(p.waitForStarted(10000));
   EXPECT_TRUE(log.WaitFor(kReady)) << log.Since().toStdString();
   EXPECT_EQ(p.state(), QProcess::Running) << "the program restarted or ended";
-  EXPECT_TRUE(log.Since().contains(QStringLiteral("[ERROR] Error updating dorva to build %1: the stored file is build %2; "
-                                                  "the previous file is kept")
-                                       .arg(FNewBuild)
-                                       .arg(otherBuild)))
+  EXPECT_TRUE(log.Since().contains(
+      QStringLiteral("[ERROR] Error updating dorva to build %1: the stored file is build %2; "
+                     "the previous file is kept")
+          .arg(FNewBuild)
+          .arg(otherBuild)))
       << log.Since().toStdString();
   EXPECT_EQ(ReadAll(FInstalled), FOlder);
   EXPECT_TRUE(QFileInfo(FInstalled).isExecutable());

@@ -33,13 +33,13 @@ using KorvenaTest::WhileModal;
 namespace {
 
 class TTestMain : public TfrmParentMain {
-public:
+ public:
   TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
 };
 
 // The smallest list window: it records the codes it is handed.
 class TfrmSampleList : public TfrmParentChild {
-public:
+ public:
   TfrmSampleList() { setObjectName(QStringLiteral("frmSampleList")); }
   void InitializeForm() override {
     FDocumentType = 1;
@@ -51,7 +51,7 @@ public:
 };
 
 class TdlgSample : public TfrmParentDlg {
-public:
+ public:
   TdlgSample() { setObjectName(QStringLiteral("dlgSample")); }
   void ScanOtherCode(const QString& code) override { Others << code; }
   QStringList Others;
@@ -59,7 +59,7 @@ public:
 
 // Counts the paints of a widget.
 class TPaintCounter : public QObject {
-public:
+ public:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++Paints;
     return false;
@@ -81,17 +81,20 @@ TTestMain* Main() { return MainHolder().get(); }
 // Each suite runs in a main window of its own, started after the load step, connected to the
 // hardware-service double; the window ends with the suite.
 class TWindowSuite : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     static const bool seeded = [] {
       // This computer's block enables the hardware service at the double's address.
-      KorvenaTest::InsertHostBlock(QStringLiteral(
-          "location:\n  storage: 1\npellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n")
-                                       .arg(Pellix().BaseURL()));
-      KorvenaTest::RunIsql(QStringLiteral(
-          "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-          "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-          "COMMIT;"));
+      KorvenaTest::InsertHostBlock(
+          QStringLiteral("location:\n  storage: 1\npellix:\n  enabled: true\n  url: %1/\n  "
+                         "scaner:\n    enabled: true\n    name: SC1\n")
+              .arg(Pellix().BaseURL()));
+      KorvenaTest::RunIsql(
+          QStringLiteral("UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                         "('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+                         "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                         "('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+                         "COMMIT;"));
       return true;
     }();
     (void)seeded;
@@ -117,19 +120,28 @@ TfrmSampleList* OpenList() {
 void CloseAll() { KorvenaTest::CloseChildWindows(Main()); }
 
 // Lets the event loop run: events that should change nothing have time to arrive.
-void Pump(int ms) { WaitUntil([] { return false; }, ms); }
+void Pump(int ms) {
+  WaitUntil([] { return false; }, ms);
+}
 
 void PostMessage(const QString& text) {
-  KorvenaTest::RunIsql(QStringLiteral("insert into s_messages (text) values ('%1'); commit;").arg(text));
+  KorvenaTest::RunIsql(
+      QStringLiteral("insert into s_messages (text) values ('%1'); commit;").arg(text));
 }
 
 void UseMessageEvents(bool on) {
-  Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("db_messages").SetValue("use_events", on);
+  Main()
+      ->CurrentSettings()
+      ->Root()
+      .AddOrSetMapping("Behaviour")
+      .AddOrSetMapping("db_messages")
+      .SetValue("use_events", on);
 }
 
 // The event socket is up once the double has the program's act message.
 void WaitForSocket() {
-  ASSERT_TRUE(WaitUntil([] { return Pellix().ClientCount() >= 1 && !Pellix().ReceivedLines().isEmpty(); }, 20000))
+  ASSERT_TRUE(WaitUntil(
+      [] { return Pellix().ClientCount() >= 1 && !Pellix().ReceivedLines().isEmpty(); }, 20000))
       << "the program did not connect to the hardware service's event socket";
 }
 
@@ -150,7 +162,8 @@ TEST_F(DatabaseMessages, a_posted_message_appears_over_the_active_list_window) {
   TfrmSampleList* list = OpenList();
   PostMessage(QString::fromUtf8("Оновлення цін о 18:00"));
   // The insert's trigger posts db_message; the window shows the text.
-  ASSERT_TRUE(WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
   EXPECT_EQ(list->MessagePanel()->TextMessage(), QString::fromUtf8("Оновлення цін о 18:00"));
   CloseAll();
 }
@@ -162,9 +175,10 @@ TEST_F(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_show
   int alerts = 0;
   auto* events = Main()->findChild<TFbEvents*>(QStringLiteral("feaMain"));
   ASSERT_TRUE(events);
-  const auto counting = QObject::connect(events, &TFbEvents::EventAlert, [&](const QString& name, int count) {
-    if (name == QLatin1String("db_message")) alerts += count;
-  });
+  const auto counting =
+      QObject::connect(events, &TFbEvents::EventAlert, [&](const QString& name, int count) {
+        if (name == QLatin1String("db_message")) alerts += count;
+      });
   PostMessage("first");
   PostMessage("second");
   // Both events come and go with nobody to show them to; the range stays unread.
@@ -173,8 +187,10 @@ TEST_F(DatabaseMessages, messages_posted_while_no_list_window_is_active_are_show
   EXPECT_EQ(Main()->PrevMessageID(), before);
   TfrmSampleList* list = OpenList();
   PostMessage("third");
-  ASSERT_TRUE(WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
-  EXPECT_EQ(list->MessagePanel()->TextMessage(), QStringLiteral("first\r\n\r\nsecond\r\n\r\nthird"));
+  ASSERT_TRUE(
+      WaitUntil([&] { return list->MessagePanel() && list->MessagePanel()->isVisible(); }, 20000));
+  EXPECT_EQ(list->MessagePanel()->TextMessage(),
+            QStringLiteral("first\r\n\r\nsecond\r\n\r\nthird"));
   EXPECT_EQ(Main()->PrevMessageID(), before + 3);
   CloseAll();
 }
@@ -202,7 +218,8 @@ TEST_F(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_l
   ASSERT_TRUE(icon->isVisible());
   // The four pictures differ from one another.
   for (int a = 0; a < PellixStatusIconCount; ++a)
-    for (int b = a + 1; b < PellixStatusIconCount; ++b) EXPECT_NE(Picture(a), Picture(b)) << a << " " << b;
+    for (int b = a + 1; b < PellixStatusIconCount; ++b)
+      EXPECT_NE(Picture(a), Picture(b)) << a << " " << b;
   EXPECT_TRUE(PellixStatusPicture(4).isNull());
 
   TPaintCounter paints;
@@ -214,22 +231,33 @@ TEST_F(StatusIcon, follows_the_services_status_and_resets_on_shutdown_and_on_a_l
     const char* Global;
   };
   const std::vector<TStep> steps = {
-      {"OK", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK", {{"scaner", "SC1"}})); }, 0, "OK"},
-      {"Warning", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Warning")); }, 3, "Warning"},
+      {"OK",
+       [] {
+         Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK", {{"scaner", "SC1"}}));
+       },
+       0, "OK"},
+      {"Warning", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Warning")); },
+       3, "Warning"},
       {"shutdown", [] { Pellix().SendShutdown(); }, 1, "Undefined"},
-      {"Error", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Error")); }, 2, "Error"},
-      {"a word the service may add", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Degraded")); },
-       2, "Degraded"},
-      {"OK again", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK")); }, 0, "OK"},
+      {"Error", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Error")); }, 2,
+       "Error"},
+      {"a word the service may add",
+       [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("Degraded")); }, 2,
+       "Degraded"},
+      {"OK again", [] { Pellix().SendStatus(KorvenaTest::TPellixDouble::StatusMessage("OK")); }, 0,
+       "OK"},
       {"socket dropped", [] { Pellix().DropClients(); }, 1, "Undefined"},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Name);
     const int paintsBefore = paints.Paints;
     step.Act();
-    ASSERT_TRUE(WaitUntil([&] { return icon->property("StatusIcon").toInt() == step.Icon &&
-                                       Main()->PellixStatus()->GlobalStatus() == QLatin1String(step.Global); },
-                          10000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return icon->property("StatusIcon").toInt() == step.Icon &&
+                 Main()->PellixStatus()->GlobalStatus() == QLatin1String(step.Global);
+        },
+        10000))
         << "icon " << icon->property("StatusIcon").toInt();
     EXPECT_EQ(Shown(), Picture(step.Icon));
     EXPECT_EQ(icon->toolTip(), PellixStatusName(step.Icon));
@@ -247,7 +275,8 @@ TEST_F(SocketScans, a_scan_reaches_the_active_list_window_when_no_dialog_is_open
   WaitForSocket();
   if (::testing::Test::HasFatalFailure()) return;
   // The program announced itself as the receiver of its own scanner.
-  EXPECT_TRUE(Pellix().ReceivedLines().contains(QStringLiteral("{\"type\":\"act\",\"devices\":[\"SC1\"]}")))
+  EXPECT_TRUE(
+      Pellix().ReceivedLines().contains(QStringLiteral("{\"type\":\"act\",\"devices\":[\"SC1\"]}")))
       << Pellix().ReceivedLines().join('|').toStdString();
   TfrmSampleList* list = OpenList();
   Pellix().SendScan("SN-100");

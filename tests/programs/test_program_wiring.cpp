@@ -36,7 +36,8 @@ QStringList EmptySlots(const TSlots& seam) {
 // Every command of the program's tool bars has a picture and a text a user can read: neither
 // its component name ("tbtLogin") nor its settings name ("ButtonLogin").
 void CheckToolBars(const TfrmParentMain& main) {
-  static const QRegularExpression internal(QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
+  static const QRegularExpression internal(
+      QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
   const QList<QToolBar*> bars = main.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
   EXPECT_FALSE(bars.isEmpty());
   for (QToolBar* bar : bars) {
@@ -63,7 +64,8 @@ void CheckProgramTables(TfrmDorvaMain& main) {
     SCOPED_TRACE(entry.ClassName.toStdString());
     if (const TDorvaMenuItem* item = DorvaMenuItemFor(entry.ClassName);
         item && item->Window && entry.ClassName == QLatin1String(item->Window))
-      EXPECT_EQ(entry.ActionName, QLatin1String(item->Name)) << "the menu item and the registry entry disagree";
+      EXPECT_EQ(entry.ActionName, QLatin1String(item->Name))
+          << "the menu item and the registry entry disagree";
     if (const int type = DorvaDocumentTypeOf(entry.ClassName); type != 0 && entry.DocumentType != 0)
       EXPECT_EQ(entry.DocumentType, type) << "the kind table and the registry entry disagree";
   }
@@ -97,13 +99,15 @@ void CheckProgram() {
       EXPECT_NE(main->RightsItem(entry), nullptr)
           << "no item " << entry.ActionName.toStdString() << " carries the window's rights rule";
     else
-      EXPECT_EQ(entry.DocumentType, 0) << "a window opened by its document type has no item, so no rights rule";
+      EXPECT_EQ(entry.DocumentType, 0)
+          << "a window opened by its document type has no item, so no rights rule";
   }
   CheckProgramTables(*main);
   KorvenaTest::EndMainWindow(main);
 }
 
-TEST(ProgramWiring, each_programs_own_start_up_fills_every_slot_and_registers_only_windows_that_can_be_made) {
+TEST(ProgramWiring,
+     each_programs_own_start_up_fills_every_slot_and_registers_only_windows_that_can_be_made) {
   TScriptedMessages messages;
   KorvenaTest::InsertHostBlock();
   {

@@ -31,16 +31,16 @@
 #include <QToolButton>
 
 #include "d_login.h"
-#include "f_parentchild.h"
 #include "f_dorvamain.h"
+#include "f_parentchild.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
-#include "u_dbgrid.h"
-#include "u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
+#include "u_dbgrid.h"
+#include "u_messages.h"
 #include "u_osshell.h"
 #include "u_pellixicons.h"
 
@@ -56,7 +56,8 @@ QString PrepareDemoDatabase() {
   }
   const QString password = QString::number(QRandomGenerator::system()->generate64(), 16);
   QProcess set;
-  set.start(KorvenaTest::SourceDir() + "/scripts/set-password", {KorvenaTest::TestDatabase().ConnectString, "admin"});
+  set.start(KorvenaTest::SourceDir() + "/scripts/set-password",
+            {KorvenaTest::TestDatabase().ConnectString, "admin"});
   set.waitForStarted(10000);
   set.write((password + "\n").toUtf8());
   set.closeWriteChannel();
@@ -88,13 +89,17 @@ double Likeness(const QImage& a, const QImage& b) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) < 24) ++same;
+      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+              std::abs(qBlue(p) - qBlue(q)) <
+          24)
+        ++same;
     }
   return double(same) / (double(a.width()) * a.height());
 }
 
 void Save(const QImage& image, const QString& name) {
-  const QString dir = qEnvironmentVariable("KORVENA_SCREENSHOT_DIR", KorvenaTest::BinaryDir() + "/screenshots");
+  const QString dir =
+      qEnvironmentVariable("KORVENA_SCREENSHOT_DIR", KorvenaTest::BinaryDir() + "/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(image.save(dir + "/" + name)) << (dir + "/" + name).toStdString();
 }
@@ -118,18 +123,22 @@ QString ServerTitle(QWidget* window) {
 // What a user reads on the tool bars: every shown button has a picture and a text of words,
 // never a component or settings name, and lies wholly inside its bar.
 void ExpectReadableToolBars(QWidget* main) {
-  static const QRegularExpression internal(QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
+  static const QRegularExpression internal(
+      QStringLiteral("^(tbt|tbs|btn|Button)[A-Z]|^[A-Za-z]+$"));
   for (QToolBar* bar : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
     if (!bar->isVisible()) continue;
     int shown = 0;
     for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-      if (!button->isVisible() || !button->defaultAction() || button->defaultAction()->isSeparator()) continue;
+      if (!button->isVisible() || !button->defaultAction() ||
+          button->defaultAction()->isSeparator())
+        continue;
       if (button->objectName() == QLatin1String("qt_toolbar_ext_button")) continue;
       ++shown;
       SCOPED_TRACE(button->defaultAction()->objectName().toStdString());
       EXPECT_FALSE(internal.match(button->text()).hasMatch()) << button->text().toStdString();
       EXPECT_FALSE(button->icon().isNull());
-      EXPECT_TRUE(button->geometry().left() >= 0 && button->geometry().right() < bar->width()) << "clipped by the bar";
+      EXPECT_TRUE(button->geometry().left() >= 0 && button->geometry().right() < bar->width())
+          << "clipped by the bar";
     }
     EXPECT_GT(shown, 0) << bar->objectName().toStdString();
   }
@@ -142,7 +151,9 @@ void ExpectUnclippedTitles(QWidget* window) {
     QHeaderView* header = grid->View()->horizontalHeader();
     for (int s = 0; s < header->count(); ++s) {
       if (header->isSectionHidden(s)) continue;
-      SCOPED_TRACE((grid->objectName() + "." + grid->ViewModel()->headerData(s, Qt::Horizontal).toString()).toStdString());
+      SCOPED_TRACE(
+          (grid->objectName() + "." + grid->ViewModel()->headerData(s, Qt::Horizontal).toString())
+              .toStdString());
       EXPECT_GE(header->sectionSize(s), header->sectionSizeHint(s)) << "the title is clipped";
     }
   }
@@ -153,8 +164,9 @@ void GenerateDefaults(const QString& program) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
   env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
-  const auto run =
-      KorvenaTest::RunProgram(program, {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"}, env, 60000);
+  const auto run = KorvenaTest::RunProgram(
+      program, {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"}, env,
+      60000);
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
 }
 
@@ -165,14 +177,17 @@ QString PreparedDemo() {
 
 }  // namespace
 
-TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+TEST(Screenshot,
+     dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
   const QString password = PreparedDemo();
   ASSERT_FALSE(password.isEmpty());
 
   // scripts/run generates the program's default layers before it starts the program.
   GenerateDefaults("dorva");
-  std::unique_ptr<TfrmDorvaMain> main = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
+  std::unique_ptr<TfrmDorvaMain> main =
+      CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
   QImage loginShot;
   QString loginInfo, loginTitle;
@@ -218,7 +233,8 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   EXPECT_TRUE(title.startsWith(QString::fromUtf8("Korvena: склад в."))) << title.toStdString();
   EXPECT_TRUE(title.endsWith(QString::fromUtf8("-БЕТА"))) << title.toStdString();
   EXPECT_EQ(ServerTitle(main.get()), title);
-  EXPECT_EQ(main->StatusText(0), QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
+  EXPECT_EQ(main->StatusText(0),
+            QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
   EXPECT_EQ(main->StatusText(2), QString::fromUtf8("Адміністратор Системи"));
 
   // A laptop's screen: the tool bar still shows every button whole.
@@ -232,7 +248,8 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
   EXPECT_GT(DistinctColours(shot), 8) << "the screenshot is blank";
   // The status bar on the server is what the window drew there: its texts are on screen.
   QStatusBar* bar = main->statusBar();
-  const QRect barRect(bar->mapTo(main.get(), QPoint(0, 0)) + (main->geometry().topLeft() - main->frameGeometry().topLeft()),
+  const QRect barRect(bar->mapTo(main.get(), QPoint(0, 0)) +
+                          (main->geometry().topLeft() - main->frameGeometry().topLeft()),
                       bar->size());
   const QImage onServer = shot.copy(barRect);
   const QImage drawn = bar->grab().toImage().convertToFormat(onServer.format());
@@ -266,14 +283,16 @@ TEST(Screenshot, dorva_logs_the_administrator_in_and_shows_its_title_and_status_
 
   // One window of each of the back office's areas, opened from the tool bar, maximised.
   TScriptedMessages messages;
-  for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"}) {
+  for (const char* command :
+       {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"}) {
     SCOPED_TRACE(command);
     main->Command(QString::fromLatin1(command))->trigger();
     ASSERT_EQ(main->MDIChildren().size(), 1);
     if (QMdiSubWindow* sub = main->MdiArea()->activeSubWindow()) sub->showMaximized();
     Settle(800);
     ExpectUnclippedTitles(main->MDIChildren().first());
-    Save(GrabFromServer(main.get()), QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
+    Save(GrabFromServer(main.get()),
+         QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
     KorvenaTest::CloseChildWindows(main.get());
   }
 
@@ -289,7 +308,8 @@ void PhotographCounterProgram(const QString& program) {
   main->setGeometry(main->screen()->availableGeometry());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
   Settle(800);
-  EXPECT_TRUE(ServerTitle(main.get()).startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1)))
+  EXPECT_TRUE(
+      ServerTitle(main.get()).startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1)))
       << ServerTitle(main.get()).toStdString();
   ExpectReadableToolBars(main.get());
   const QImage shot = GrabFromServer(main.get());
@@ -299,7 +319,8 @@ void PhotographCounterProgram(const QString& program) {
 }
 
 TEST(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
   ASSERT_FALSE(PreparedDemo().isEmpty());
   {
     SCOPED_TRACE("vimo");

@@ -28,7 +28,8 @@ QString OpenLogFile(qint64 pid, const QString& appCode) {
   const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
   for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
     const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
-    if (target.endsWith(QLatin1String(".log")) && QFileInfo(target).fileName().startsWith(appCode)) return target;
+    if (target.endsWith(QLatin1String(".log")) && QFileInfo(target).fileName().startsWith(appCode))
+      return target;
   }
   return {};
 }
@@ -42,7 +43,7 @@ QString RunText(const QString& logFile) {
 }
 
 class ProgramShutdown : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     KorvenaTest::RunIsql(
         "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
@@ -51,7 +52,8 @@ protected:
         "(21, 'Бармен', 'Перший', 2, 'barman') matching (id); "
         "update or insert into r_workers (id, name, surname, rights, login) values "
         "(23, 'Майстер', 'Старший', 3, 'master') matching (id); commit;");
-    for (const char* login : {"barman", "master"}) KorvenaTest::SetWorkerPassword(login, Password(login));
+    for (const char* login : {"barman", "master"})
+      KorvenaTest::SetWorkerPassword(login, Password(login));
   }
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
@@ -67,7 +69,8 @@ protected:
   }
 
   // Starts a program and waits until its start-up is logged as done; returns its log file.
-  static QString Start(QProcess& p, const QString& program, const QString& appCode, const QProcessEnvironment& env,
+  static QString Start(QProcess& p, const QString& program, const QString& appCode,
+                       const QProcessEnvironment& env,
                        const QString& database = TestDatabase().ConnectString) {
     p.setProcessEnvironment(env);
     p.start(KorvenaTest::BinaryDir() + "/bin/" + program, {"dbname=" + database});
@@ -81,7 +84,8 @@ protected:
       if (!log.isEmpty() && RunText(log).contains(kReady)) return log;
       QThread::msleep(100);
     }
-    ADD_FAILURE() << program.toStdString() << ": start-up not finished: " << p.readAllStandardError().toStdString()
+    ADD_FAILURE() << program.toStdString()
+                  << ": start-up not finished: " << p.readAllStandardError().toStdString()
                   << (log.isEmpty() ? std::string("(no log file)") : RunText(log).toStdString());
     return {};
   }
@@ -89,7 +93,8 @@ protected:
   // What the program wrote to standard output until `marker` appeared (or timeoutMs passed).
   static QString ReadUntil(QProcess& p, const QString& marker, int timeoutMs = 30000) {
     QString all;
-    for (int i = 0; i < timeoutMs / 100 && !all.contains(marker) && p.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < timeoutMs / 100 && !all.contains(marker) && p.state() == QProcess::Running;
+         ++i) {
       p.waitForReadyRead(100);
       all += QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -98,7 +103,8 @@ protected:
 
   // The program ends within timeoutMs because its connection was lost: exit code 3 and the
   // user's message; the text of its log run, for the reason's line.
-  static QString EndsWithLostConnection(QProcess& p, int timeoutMs, const char* why, const QString& log) {
+  static QString EndsWithLostConnection(QProcess& p, int timeoutMs, const char* why,
+                                        const QString& log) {
     const bool ended = p.waitForFinished(timeoutMs);
     EXPECT_TRUE(ended) << why;
     if (!ended) {
@@ -106,8 +112,10 @@ protected:
       p.waitForFinished(5000);
     }
     EXPECT_EQ(p.exitCode(), 3);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
-                    .contains(QString::fromUtf8("MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardError())
+            .contains(QString::fromUtf8(
+                "MESSAGE error: Втрачено зв'язок з базою даних. Програму буде завершено.")));
     return RunText(log);
   }
 };
@@ -151,14 +159,17 @@ TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does)
       // Logged in (or, for Vimo, past the after-load step) before the signal.
       if (QLatin1String(program.AppCode) == QLatin1String("app_tavlin") ||
           QLatin1String(program.AppCode) == QLatin1String("app_service")) {
-        const QString login = program.UserID == 21 ? QStringLiteral("barman") : QStringLiteral("master");
+        const QString login =
+            program.UserID == 21 ? QStringLiteral("barman") : QStringLiteral("master");
         p.write(QStringLiteral("type dlgLogin/edtUsername %1\ntype dlgLogin/edtPassword %2\n"
                                "key dlgLogin/edtPassword Return\ngone dlgLogin\n")
                     .arg(login, Password(login))
                     .toUtf8());
         EXPECT_TRUE(ReadUntil(p, "GONE dlgLogin").contains("GONE dlgLogin"));
       } else if (program.UserID == 23) {
-        p.write(QString::fromUtf8("expect %1/StatusPanel0 Зареєстровано по токену\n").arg(program.Window).toUtf8());
+        p.write(QString::fromUtf8("expect %1/StatusPanel0 Зареєстровано по токену\n")
+                    .arg(program.Window)
+                    .toUtf8());
         EXPECT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
       } else {
         p.write(QStringLiteral("text %1/StatusPanel0\n").arg(program.Window).toUtf8());
@@ -175,9 +186,11 @@ TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does)
       EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
       const QString text = RunText(log);
-      EXPECT_TRUE(text.contains(QStringLiteral("[INFO ] Received %1; closing the program.").arg(sig.Name)))
+      EXPECT_TRUE(
+          text.contains(QStringLiteral("[INFO ] Received %1; closing the program.").arg(sig.Name)))
           << text.toStdString();
-      EXPECT_TRUE(text.contains(QStringLiteral("Saved settings for user id %1").arg(program.UserID)))
+      EXPECT_TRUE(
+          text.contains(QStringLiteral("Saved settings for user id %1").arg(program.UserID)))
           << text.toStdString();
       EXPECT_TRUE(text.contains("[INFO ] Program closed with exit code 0.")) << text.toStdString();
       EXPECT_FALSE(text.contains("Lost the connection")) << text.toStdString();
@@ -193,7 +206,8 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
     const char* Input;
   } cases[] = {{"login dialog open", ""},
                {"message box over the login dialog",
-                "type dlgLogin/edtUsername barman\ntype dlgLogin/edtPassword wrong\nkey dlgLogin/edtPassword Return\n"}};
+                "type dlgLogin/edtUsername barman\ntype dlgLogin/edtPassword wrong\nkey "
+                "dlgLogin/edtPassword Return\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QProcess p;
@@ -217,7 +231,8 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
     }
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString text = RunText(log);
-    EXPECT_TRUE(text.contains("[INFO ] Received SIGTERM; closing the program.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[INFO ] Received SIGTERM; closing the program."))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("[INFO ] Program closed with exit code 0.")) << text.toStdString();
     // Nobody logged in: nothing to save.
     EXPECT_FALSE(text.contains("Saved settings for user id")) << text.toStdString();
@@ -226,13 +241,15 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
 
 // A database file removed under the running server goes on being served from the open file,
 // and what is written to it is lost: the program notices, tells the user and ends.
-TEST_F(ProgramShutdown, a_database_file_removed_under_the_server_ends_the_program_with_the_message) {
+TEST_F(ProgramShutdown,
+       a_database_file_removed_under_the_server_ends_the_program_with_the_message) {
   const QString path = QFileInfo(TestDatabase().Path).absolutePath() + "/removed-" +
                        QString::number(QCoreApplication::applicationPid()) + ".fdb";
   QFile::remove(path);
   ASSERT_TRUE(QFile::copy(TestDatabase().Path, path));
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther);
   QProcess p;
   const QString log = Start(p, "dorva", "app_dorva", Env(true), "localhost:" + path);
   if (log.isEmpty()) {
@@ -243,10 +260,11 @@ TEST_F(ProgramShutdown, a_database_file_removed_under_the_server_ends_the_progra
   }
   ASSERT_TRUE(QFile::remove(path));
   // One round of the check (5 s) and its calls.
-  const QString text = EndsWithLostConnection(p, 15000, "Dorva went on after its database file was removed", log);
+  const QString text =
+      EndsWithLostConnection(p, 15000, "Dorva went on after its database file was removed", log);
   EXPECT_TRUE(text.contains(QRegularExpression(
-      "\\[ERROR\\] Lost the connection to the database localhost:" + QRegularExpression::escape(path) +
-      ": the server can no longer open the database file")))
+      "\\[ERROR\\] Lost the connection to the database localhost:" +
+      QRegularExpression::escape(path) + ": the server can no longer open the database file")))
       << text.toStdString();
 }
 
@@ -256,8 +274,9 @@ TEST_F(ProgramShutdown, a_frozen_network_path_is_reported_in_time_while_the_prog
   KorvenaTest::TFreezingProxy proxy;
   ASSERT_TRUE(proxy.Listening());
   QProcess p;
-  const QString log = Start(p, "tavlin", "app_tavlin", Env(true),
-                            QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Port()).arg(TestDatabase().Path));
+  const QString log =
+      Start(p, "tavlin", "app_tavlin", Env(true),
+            QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Port()).arg(TestDatabase().Path));
   if (log.isEmpty()) {
     p.kill();
     p.waitForFinished(5000);
@@ -268,8 +287,11 @@ TEST_F(ProgramShutdown, a_frozen_network_path_is_reported_in_time_while_the_prog
   proxy.Freeze();
   // Its window answers at once while the path is frozen (a blocked thread answers nothing).
   p.write("type dlgLogin/edtUsername barman\ntext dlgLogin/edtUsername\n");
-  EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername: barman", 3000).contains("TEXT dlgLogin/edtUsername: barman"));
-  const QString text = EndsWithLostConnection(p, 10000, "the frozen path was not reported within 10 s", log);
-  EXPECT_TRUE(text.contains("[ERROR] Lost the connection to the database 127.0.0.1/")) << text.toStdString();
+  EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername: barman", 3000)
+                  .contains("TEXT dlgLogin/edtUsername: barman"));
+  const QString text =
+      EndsWithLostConnection(p, 10000, "the frozen path was not reported within 10 s", log);
+  EXPECT_TRUE(text.contains("[ERROR] Lost the connection to the database 127.0.0.1/"))
+      << text.toStdString();
   EXPECT_TRUE(text.contains("the server did not answer within 3500 ms")) << text.toStdString();
 }

@@ -63,23 +63,28 @@ TEST(WindowRegistry, every_statement_every_program_declares_prepares_on_a_fresh_
   }
 }
 
-TEST(WindowRegistry, a_declaration_that_names_a_missing_column_is_caught_with_its_window_and_dataset) {
+TEST(WindowRegistry,
+     a_declaration_that_names_a_missing_column_is_caught_with_its_window_and_dataset) {
   auto db = Connect();
   static const TListWindowDecl broken{
       .Name = QStringLiteral("frmBroken"),
       .DocumentType = 900,
       .DataSets = {{.Name = QStringLiteral("fdsContents"),
                     .SelectSQL = QStringLiteral("select ID, NAME from R_STORAGES"),
-                    .UpdateSQL = QStringLiteral("update R_STORAGES set NO_SUCH_COLUMN = :NAME where ID = :OLD_ID")}}};
+                    .UpdateSQL = QStringLiteral(
+                        "update R_STORAGES set NO_SUCH_COLUMN = :NAME where ID = :OLD_ID")}}};
   TWindowRegistry registry;
   TfrmDorvaMain::RegisterWindows(registry);
-  registry.Register({.DocumentType = 900, .ClassName = QStringLiteral("TfrmBroken"),
+  registry.Register({.DocumentType = 900,
+                     .ClassName = QStringLiteral("TfrmBroken"),
                      .Make = [](const TWindowContext&) -> TfrmParentBase* { return nullptr; },
                      .Declaration = &broken});
   const QStringList refused = Unprepared(*db, registry.Statements());
   ASSERT_EQ(refused.size(), 1) << refused.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(refused.first().startsWith(QStringLiteral("frmBroken.fdsContents.update: "))) << refused.first().toStdString();
-  EXPECT_TRUE(refused.first().contains(QStringLiteral("NO_SUCH_COLUMN"))) << refused.first().toStdString();
+  EXPECT_TRUE(refused.first().startsWith(QStringLiteral("frmBroken.fdsContents.update: ")))
+      << refused.first().toStdString();
+  EXPECT_TRUE(refused.first().contains(QStringLiteral("NO_SUCH_COLUMN")))
+      << refused.first().toStdString();
 }
 
 TEST(WindowRegistry, refuses_a_second_window_for_a_document_type_or_an_action) {

@@ -44,43 +44,49 @@ qsizetype WaitFor(QProcess& p, QString* out, const QString& marker, qsizetype fr
 }
 
 // The clicks, in one run of the program: a window that did not show is named with its item.
-QStringList WindowsNotShown(QProcess& p, const QString& main, const QList<TMenuWindow>& windows, QString* out) {
+QStringList WindowsNotShown(QProcess& p, const QString& main, const QList<TMenuWindow>& windows,
+                            QString* out) {
   QString script;
   for (const TMenuWindow& w : windows) {
     const QString path = main + "/" + w.Window;
     // A window the login opened stays; the next line ends its step either way.
     script += w.Item.isEmpty() ? "text " + path + "\ngone " + path + "/-\n"
-                               : "click " + main + "/" + w.Item + "\ntext " + path + "\nclose " + path + "\ngone " + path + "\n";
+                               : "click " + main + "/" + w.Item + "\ntext " + path + "\nclose " +
+                                     path + "\ngone " + path + "\n";
   }
   p.write(script.toUtf8());
   QStringList missing;
   qsizetype from = 0;
   for (const TMenuWindow& w : windows) {
     const QString path = main + "/" + w.Window;
-    const qsizetype gone = WaitFor(p, out, "GONE " + path + (w.Item.isEmpty() ? "/-\n" : "\n"), from);
+    const qsizetype gone =
+        WaitFor(p, out, "GONE " + path + (w.Item.isEmpty() ? "/-\n" : "\n"), from);
     if (gone < 0) {
       missing << w.Item + " (" + w.Window + "): the run stopped here";
       break;
     }
-    if (!out->mid(from, gone - from).contains("TEXT " + path + ": ")) missing << w.Item + " (" + w.Window + ")";
+    if (!out->mid(from, gone - from).contains("TEXT " + path + ": "))
+      missing << w.Item + " (" + w.Window + ")";
     from = gone;
   }
   return missing;
 }
 
 class WindowsByMenu : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     KorvenaTest::RunIsql(
         "insert into s_blockyaml (id, block_type, block_name, block_content) values "
-        "(gen_id(gen_s_blockyaml_id, 1), 'host', '127.0.0.1', 'location:\n  storage: 1\n'); commit;");
+        "(gen_id(gen_s_blockyaml_id, 1), 'host', '127.0.0.1', 'location:\n  storage: 1\n'); "
+        "commit;");
   }
 };
 
 // The back office run by a developer-rights worker through `windows`' items; the failures.
 void OpenDorvaWindows(const QList<TMenuWindow>& windows, const char* what) {
   KorvenaTest::RunIsql(
-      "update or insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', 'Вікон', 4, 'windows') "
+      "update or insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', "
+      "'Вікон', 4, 'windows') "
       "matching (id); commit;");
   const QString token = KorvenaTest::IssueWorkerToken("windows", 2);
   ASSERT_FALSE(token.isEmpty());
@@ -89,12 +95,13 @@ void OpenDorvaWindows(const QList<TMenuWindow>& windows, const char* what) {
   QProcess p;
   QDateTime started;
   QList<qint64> offset;
-  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset, "app_dorva",
-                            KorvenaTest::Scripted(token));
+  KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started, offset,
+                            "app_dorva", KorvenaTest::Scripted(token));
   if (::testing::Test::HasFatalFailure()) return;
   p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n").toUtf8());
   QString out;
-  ASSERT_GE(WaitFor(p, &out, "TEXT frmDorvaMain/StatusPanel0", 0), 0) << p.readAllStandardError().toStdString();
+  ASSERT_GE(WaitFor(p, &out, "TEXT frmDorvaMain/StatusPanel0", 0), 0)
+      << p.readAllStandardError().toStdString();
 
   const QStringList missing = WindowsNotShown(p, "frmDorvaMain", windows, &out);
   const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -107,13 +114,15 @@ void OpenDorvaWindows(const QList<TMenuWindow>& windows, const char* what) {
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
 }
 
-TEST_F(WindowsByMenu, every_window_of_the_back_offices_menu_opens_through_its_item_in_the_real_program) {
+TEST_F(WindowsByMenu,
+       every_window_of_the_back_offices_menu_opens_through_its_item_in_the_real_program) {
   OpenDorvaWindows(WindowsOf(DorvaMenuItems()), "menu items");
 }
 
 // The buttons are shown by the installation's panel settings: here the default layer the
 // program generates, as `scripts/run` makes it.
-TEST_F(WindowsByMenu, every_window_of_the_back_offices_tool_bar_opens_through_its_button_with_the_default_layer) {
+TEST_F(WindowsByMenu,
+       every_window_of_the_back_offices_tool_bar_opens_through_its_button_with_the_default_layer) {
   const KorvenaTest::TProgramRun run =
       KorvenaTest::RunProgram("dorva", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
                               KorvenaTest::ProgramEnv(), 120000);
@@ -127,7 +136,8 @@ TEST_F(WindowsByMenu, every_window_of_the_back_offices_tool_bar_opens_through_it
 // program's default layer.
 TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_opens) {
   KorvenaTest::RunIsql(
-      "update or insert into r_workers (id, name, surname, rights, login) values (32, 'Розробник', 'Програм', 4, 'programs') "
+      "update or insert into r_workers (id, name, surname, rights, login) values (32, 'Розробник', "
+      "'Програм', 4, 'programs') "
       "matching (id); commit;");
   const QString password = QString::fromUtf8("programs-пароль-1");
   KorvenaTest::SetWorkerPassword("programs", password);
@@ -144,14 +154,15 @@ TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_o
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Program);
     const KorvenaTest::TProgramRun made = KorvenaTest::RunProgram(
-        c.Program, {"dbname=" + TestDatabase().ConnectString, "genconfig=true"}, KorvenaTest::ProgramEnv(), 120000);
+        c.Program, {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
+        KorvenaTest::ProgramEnv(), 120000);
     ASSERT_FALSE(made.TimedOut) << made.StdErr.toStdString();
     ASSERT_EQ(made.ExitCode, 0) << made.StdErr.toStdString();
     QProcess p;
     QDateTime started;
     QList<qint64> offset;
-    KorvenaTest::StartProgram(p, c.Program, {"dbname=" + TestDatabase().ConnectString}, started, offset, c.AppCode,
-                              KorvenaTest::Scripted());
+    KorvenaTest::StartProgram(p, c.Program, {"dbname=" + TestDatabase().ConnectString}, started,
+                              offset, c.AppCode, KorvenaTest::Scripted());
     if (HasFatalFailure()) {
       p.kill();
       p.waitForFinished(5000);
@@ -165,7 +176,8 @@ TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_o
     const QStringList missing = WindowsNotShown(p, QString::fromLatin1(c.Main), c.Windows, &out);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const QString log = KorvenaTest::DisconnectProgram(p, c.AppCode, started, offset);
-    EXPECT_EQ(missing, QStringList()) << "windows not shown:\n" << missing.join('\n').toStdString() << "\n"
+    EXPECT_EQ(missing, QStringList()) << "windows not shown:\n"
+                                      << missing.join('\n').toStdString() << "\n"
                                       << err.toStdString() << log.right(20000).toStdString();
     EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
     EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();

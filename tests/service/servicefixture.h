@@ -35,13 +35,16 @@ inline const char* const kRefusal = "2000000070102";  // 7010, the refusal servi
 inline void SeedOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME);"
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME);"
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+        "'2026-01-01') MATCHING (KEY_NAME);"
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+        "'2026-12-31') MATCHING (KEY_NAME);"
         "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Каса 1');"
         "INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (2, 'Каса 2');"
         "INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (700, 0, 'Телефони');"
         "INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (699, 0, 'Планшети');"
-        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7001, 'Стільниковий термінал Nokia 3310', 1);"
+        "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7001, 'Стільниковий термінал Nokia 3310', "
+        "1);"
         "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7002, 'Планшет Lenovo', 2);"
         "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7010, 'Діагностика', 2);"
         "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (7011, 'Заміна дисплея', 2);"
@@ -51,19 +54,29 @@ inline void SeedOnce() {
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7002, 7002, '2000000070027');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7010, 7010, '2000000070102');"
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7011, 7011, '2000000070119');"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7010, 7010, '2000000070102', 0, 150);"
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7011, 7011, '2000000070119', 100, 900);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7010, "
+        "7010, '2000000070102', 0, 150);"
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7011, "
+        "7011, '2000000070119', 100, 900);"
         "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('REPAIR_GROUP', '700');"
-        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) VALUES ('REPAIR_COMPLECT', 'Charger', 'Зарядний пристрій');"
-        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) VALUES ('REPAIR_COMPLECT', 'Case', 'Чохол');"
-        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('REPAIR_CANCEL_CODE', '2000000070102');"
+        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) VALUES ('REPAIR_COMPLECT', "
+        "'Charger', 'Зарядний пристрій');"
+        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) VALUES ('REPAIR_COMPLECT', "
+        "'Case', 'Чохол');"
+        "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('REPAIR_CANCEL_CODE', "
+        "'2000000070102');"
         "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('SMS_BALANCE', '12.346');"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (601, 'Олег', 'Приймальник', 2, 'desk', 880001);"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (602, 'Ігор', 'Учень', 0, 'novice', 880002);"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (603, 'Анна', 'Майстер', 2, 'master', 880003);"
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (604, 'Алла', 'Аналітик', 5, 'analyst', 880004);"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (601, 'Олег', "
+        "'Приймальник', 2, 'desk', 880001);"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (602, 'Ігор', "
+        "'Учень', 0, 'novice', 880002);"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (603, 'Анна', "
+        "'Майстер', 2, 'master', 880003);"
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, CARD_NO) VALUES (604, 'Алла', "
+        "'Аналітик', 5, 'analyst', 880004);"
         "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host';"
-        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+        "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), "
         "'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n  cashdesk: 1\n');"
         "COMMIT;"));
     KorvenaTest::SetWorkerPassword(QStringLiteral("desk"), QStringLiteral("desk-1"));
@@ -77,7 +90,9 @@ inline void SeedOnce() {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
         QStringLiteral("service"),
-        {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString, QStringLiteral("genconfig=true")}, env, 60000);
+        {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
+         QStringLiteral("genconfig=true")},
+        env, 60000);
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     return true;
   }();
@@ -97,7 +112,7 @@ void NextLogin(const QString& login, const QString& password, std::function<void
 }
 
 class TServiceCase : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedOnce();
     Main = CreateMainForm<TfrmServiceMain>(KorvenaTest::DatabaseInputs());
@@ -119,13 +134,15 @@ protected:
     ASSERT_TRUE(r.Ok()) << r.UserMessage().toStdString() << " in " << sql.toStdString();
   }
   int SmsRows(qint64 repairId) {
-    return Scalar(QStringLiteral("select count(*) from s_logsms where sms_type = 2 and sms_docid = :ID"),
+    return Scalar(QStringLiteral(
+                      "select count(*) from s_logsms where sms_type = 2 and sms_docid = :ID"),
                   {{QStringLiteral("ID"), repairId}})
         .toInt();
   }
 
   // Takes a device in through the tool bar's New command and the intake dialog.
-  qint64 TakeIn(const QString& phoneDigits = QStringLiteral("0671234567"), const QString& owner = QStringLiteral("Петро Іваненко")) {
+  qint64 TakeIn(const QString& phoneDigits = QStringLiteral("0671234567"),
+                const QString& owner = QStringLiteral("Петро Іваненко")) {
     KorvenaTest::OnNextDialog<TdlgIncRepair>({[=](TdlgIncRepair* d) {
       d->SetTovarCode(QString::fromLatin1(kDevice));
       d->edtSerial->setText(QStringLiteral("356000000000001"));

@@ -1,11 +1,11 @@
 // The repair desk in its real main window: intake, the repair's life cycle with the SMS it
 // queues, the intake's checks, the search and the day report.
-#include <QPointer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,9 +15,9 @@
 #include "servicefixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
-#include "u_fbfield.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
+#include "u_fbfield.h"
 #include "u_repairsms.h"
 
 namespace ServiceTest {
@@ -37,30 +37,48 @@ TEST_F(RepairDesk, a_repair_taken_in_finished_and_handed_over_through_the_tool_b
   const qint64 id = TakeIn();
   ASSERT_GT(id, 0);
   Screenshot(Main.get(), QStringLiteral("service_1_taken_in"));
-  EXPECT_EQ(Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
-  EXPECT_EQ(Scalar(QStringLiteral("select client_phone from int_repair where id = :ID"), {{"ID", id}}).toString(),
-            QStringLiteral("+380671234567"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}})
+          .toInt(),
+      601);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select client_phone from int_repair where id = :ID"), {{"ID", id}})
+          .toString(),
+      QStringLiteral("+380671234567"));
   Repair->ScanInput(QString::fromLatin1(kDisplay));
-  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2), QStringLiteral("900.00"));
+  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
+               QStringLiteral("900.00"));
 
   NextLogin<TdlgSubmitRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
                               [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
   QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
   EXPECT_EQ(Repair->fdsHeaders->FieldValue(QStringLiteral("SUCCESS")).toInt(), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select operator_id from int_repairbody where repair_id = :ID"), {{"ID", id}}).toInt(), 603)
+  EXPECT_EQ(Scalar(QStringLiteral("select operator_id from int_repairbody where repair_id = :ID"),
+                   {{"ID", id}})
+                .toInt(),
+            603)
       << "the lines are the finisher's";
   EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
-  EXPECT_TRUE(Scalar(QStringLiteral("select sms_text from s_logsms where sms_docid = :ID"), {{"ID", id}})
-                  .toString()
-                  .contains(QStringLiteral("Do splaty 900,00 grn.")));
+  EXPECT_TRUE(
+      Scalar(QStringLiteral("select sms_text from s_logsms where sms_docid = :ID"), {{"ID", id}})
+          .toString()
+          .contains(QStringLiteral("Do splaty 900,00 grn.")));
   Screenshot(Main.get(), QStringLiteral("service_2_finished"));
 
   // The return command hands the item back for the login; its code never becomes a line.
   NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
   Main->Action("btnApply")->trigger();
-  EXPECT_EQ(Scalar(QStringLiteral("select commited from int_repair where id = :ID"), {{"ID", id}}).toInt(), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select out_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID"), {{"ID", id}}).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select commited from int_repair where id = :ID"), {{"ID", id}})
+                .toInt(),
+            1);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select out_operator_id from int_repair where id = :ID"), {{"ID", id}})
+          .toInt(),
+      601);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID"),
+                   {{"ID", id}})
+                .toInt(),
+            1);
   EXPECT_FALSE(Repair->btnAdd->isEnabled());
   Screenshot(Main.get(), QStringLiteral("service_3_handed_over"));
 }
@@ -72,11 +90,15 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
   auto state = [&] {
     Main->ftrRead()->Commit();
     TFbQuery q(Main->fdbMain(), Main->ftrRead());
-    q.SetSQL(QStringLiteral("select finished, success, commited, deleted from int_repair where id = :ID"));
+    q.SetSQL(QStringLiteral(
+        "select finished, success, commited, deleted from int_repair where id = :ID"));
     q.SetParam(QStringLiteral("ID"), id);
     q.ExecQuery();
-    const QString s = QStringLiteral("F%1S%2C%3D%4").arg(q.Field(0).Value().toInt()).arg(q.Field(1).Value().toInt())
-                          .arg(q.Field(2).Value().toInt()).arg(q.Field(3).Value().toInt());
+    const QString s = QStringLiteral("F%1S%2C%3D%4")
+                          .arg(q.Field(0).Value().toInt())
+                          .arg(q.Field(1).Value().toInt())
+                          .arg(q.Field(2).Value().toInt())
+                          .arg(q.Field(3).Value().toInt());
     q.Close();
     return s;
   };
@@ -91,12 +113,12 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
       {"success", "master", "F1S1C0D0", 1},  // again: the outcome anew, one more SMS
       {"refuse", "master", "F1S0C0D0", 1},
       {"resend", "", "F1S0C0D0", 1},
-      {"card", "", "F1S0C0D0", 0},           // the novice's card: rights 0 are not the user's rights
+      {"card", "", "F1S0C0D0", 0},  // the novice's card: rights 0 are not the user's rights
       {"return", "desk", "F1S0C1D0", 0},
       {"undo", "novice", "F1S0C1D0", 0},
       {"undo", "desk", "F1S0C0D0", 0},
       {"undo", "desk", "F0S0C0D0", 0},
-      {"resend", "", "F0S0C0D0", 0},         // nothing to tell of an unfinished repair
+      {"resend", "", "F0S0C0D0", 0},  // nothing to tell of an unfinished repair
       {"undo", "desk", "F0S0C0D1", 0},
   };
   for (const TStep& s : steps) {
@@ -104,60 +126,72 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
     const int before = SmsRows(id);
     const QString cmd = QString::fromLatin1(s.Command);
     const QString login = QString::fromLatin1(s.Login);
-    const QString pass = login == QLatin1String("desk") ? QStringLiteral("desk-1")
+    const QString pass = login == QLatin1String("desk")     ? QStringLiteral("desk-1")
                          : login == QLatin1String("master") ? QStringLiteral("master-2")
                                                             : QStringLiteral("novice-0");
     auto run = [&] {
-    if (cmd == QLatin1String("success")) {
-      NextLogin<TdlgSubmitRepair>(login, pass, [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
-      QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
-    } else if (cmd == QLatin1String("refuse")) {
-      NextLogin<TdlgCancelRepair>(login, pass);
-      QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
-    } else if (cmd == QLatin1String("resend")) {
-      Main->Action("btnSendSMS")->trigger();
-    } else if (cmd == QLatin1String("card")) {
-      Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880002"));
-      EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
-      NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
-      Main->Action("btnCancel")->trigger();  // undo the card's hand-back
-    } else if (cmd == QLatin1String("return")) {
-      NextLogin(login, pass);
-      Main->Action("btnApply")->trigger();
-    } else if (cmd == QLatin1String("undo")) {
-      NextLogin(login, pass);
-      Main->Action("btnCancel")->trigger();
-    }
+      if (cmd == QLatin1String("success")) {
+        NextLogin<TdlgSubmitRepair>(login, pass,
+                                    [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
+        QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
+      } else if (cmd == QLatin1String("refuse")) {
+        NextLogin<TdlgCancelRepair>(login, pass);
+        QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+      } else if (cmd == QLatin1String("resend")) {
+        Main->Action("btnSendSMS")->trigger();
+      } else if (cmd == QLatin1String("card")) {
+        Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880002"));
+        EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
+        NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
+        Main->Action("btnCancel")->trigger();  // undo the card's hand-back
+      } else if (cmd == QLatin1String("return")) {
+        NextLogin(login, pass);
+        Main->Action("btnApply")->trigger();
+      } else if (cmd == QLatin1String("undo")) {
+        NextLogin(login, pass);
+        Main->Action("btnCancel")->trigger();
+      }
     };
     EXPECT_NO_THROW(run());
     QCoreApplication::processEvents();
     EXPECT_EQ(state(), QString::fromLatin1(s.After));
     EXPECT_EQ(SmsRows(id) - before, s.Sms);
   }
-  EXPECT_EQ(Scalar(QStringLiteral("select cancel_reason from int_repair where id = :ID"), {{"ID", id}}).toInt(), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID and deleted = 0"), {{"ID", id}})
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select cancel_reason from int_repair where id = :ID"), {{"ID", id}})
+          .toInt(),
+      1);
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select count(*) from int_repairbody where repair_id = :ID and deleted = 0"),
+                   {{"ID", id}})
                 .toInt(),
             1)
       << "a refusal with lines adds no refusal service";
 }
 
-TEST_F(RepairDesk, a_refusal_without_lines_adds_the_free_refusal_service_and_no_sms_for_a_bad_number) {
+TEST_F(RepairDesk,
+       a_refusal_without_lines_adds_the_free_refusal_service_and_no_sms_for_a_bad_number) {
   const qint64 id = TakeIn();
   // A number stored by an older desk: nine digits.
-  Exec(QStringLiteral("update int_repair set client_phone = '067123456' where id = :ID"), {{"ID", id}});
+  Exec(QStringLiteral("update int_repair set client_phone = '067123456' where id = :ID"),
+       {{"ID", id}});
   Repair->ReloadForm();
   ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   Messages.Clear();
   NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"));
   QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from int_repairbody where repair_id = :ID and tovar_code = :C and "
-                                  "tovar_amount = 1 and tovar_sll = 0"),
-                   {{"ID", id}, {"C", QString::fromLatin1(kRefusal)}})
-                .toInt(),
-            1);
+  EXPECT_EQ(
+      Scalar(
+          QStringLiteral(
+              "select count(*) from int_repairbody where repair_id = :ID and tovar_code = :C and "
+              "tovar_amount = 1 and tovar_sll = 0"),
+          {{"ID", id}, {"C", QString::fromLatin1(kRefusal)}})
+          .toInt(),
+      1);
   EXPECT_EQ(SmsRows(id), 0);
   EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
-  EXPECT_TRUE(Messages.Texts().contains(QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
+  EXPECT_TRUE(Messages.Texts().contains(
+      QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
 }
 
 // The intake's OK: a device, and a phone of ten digits or none (after a question).
@@ -171,8 +205,10 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
   } cases[] = {
       {false, "0671234567", true, false, "Виберіть виріб зі списку."},
       {true, "067123", true, false, "Номер телефону має містити 10 цифр."},
-      {true, "", false, false, "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
-      {true, "", true, true, "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
+      {true, "", false, false,
+       "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
+      {true, "", true, true,
+       "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
       {true, "0671234567", true, true, ""},
   };
   TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
@@ -196,7 +232,8 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
     if (!d->fdsTovarList->Active()) d->fdsTovarList->Open();
     EXPECT_EQ(Repair->fdsHeaders->RecordCount() - before, c.Accepted ? 1 : 0);
     if (*c.Message) {
-      EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message))) << Messages.Texts().join(QLatin1Char(0x7c)).toStdString();
+      EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(c.Message)))
+          << Messages.Texts().join(QLatin1Char(0x7c)).toStdString();
     }
   }
   // Reading the phone back: the mask's own characters are not the number.
@@ -219,14 +256,20 @@ TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps
     d->btnOKClick();
   }});
   Main->Action("btnEdit")->trigger();
-  EXPECT_EQ(Scalar(QStringLiteral("select repair_defect from int_repair where id = :ID"), {{"ID", id}}).toString(),
-            QStringLiteral("Не заряджається"));
-  EXPECT_EQ(Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}}).toInt(), 601);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select repair_defect from int_repair where id = :ID"), {{"ID", id}})
+          .toString(),
+      QStringLiteral("Не заряджається"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select inc_operator_id from int_repair where id = :ID"), {{"ID", id}})
+          .toInt(),
+      601);
 
   TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
   d->SetTovarCode(QString::fromLatin1(kDevice));
   d->btnDeleteClick();
-  EXPECT_EQ(Scalar(QStringLiteral("select ttype from r_tovar where id = 7001")).toInt(), 1) << "a stocked item stays stocked";
+  EXPECT_EQ(Scalar(QStringLiteral("select ttype from r_tovar where id = 7001")).toInt(), 1)
+      << "a stocked item stays stocked";
   d->fdsTovarList->Close();
   d->fdsTovarList->Open();
   EXPECT_FALSE(d->fdsTovarList->Locate(QStringLiteral("TOVAR_ID"), 7001));
@@ -262,7 +305,9 @@ void AnswerNextCard(TCardSeen& seen, const QString& newName) {
 
 // The new-device button proposes the current device's name and group, or with an empty list the
 // first accepted group, so that the saved card shows in the list; it becomes the current device.
-TEST_F(RepairDesk, a_new_device_from_the_intake_is_proposed_from_the_current_one_and_becomes_current_when_saved) {
+TEST_F(
+    RepairDesk,
+    a_new_device_from_the_intake_is_proposed_from_the_current_one_and_becomes_current_when_saved) {
   const QString cards = QStringLiteral("select count(*) from r_tovar");
   const int before = Scalar(cards).toInt();
   TCardSeen cancelled, saved, fromEmpty;
@@ -311,9 +356,12 @@ TEST_F(RepairDesk, a_new_device_from_the_intake_is_proposed_from_the_current_one
   EXPECT_EQ(savedRow, saved.TovarID) << "the saved card is the current device";
   EXPECT_EQ(savedLabel, QStringLiteral("Смартфон Redmi 9"));
   EXPECT_TRUE(focusAfterSave);
-  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = :ID"), {{"ID", saved.TovarID}}).toString(),
-            QStringLiteral("Смартфон Redmi 9"));
-  EXPECT_EQ(Scalar(QStringLiteral("select list(group_id) from c_grouptovar where tovar_id = :ID"), {{"ID", saved.TovarID}})
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select name from r_tovar where id = :ID"), {{"ID", saved.TovarID}})
+          .toString(),
+      QStringLiteral("Смартфон Redmi 9"));
+  EXPECT_EQ(Scalar(QStringLiteral("select list(group_id) from c_grouptovar where tovar_id = :ID"),
+                   {{"ID", saved.TovarID}})
                 .toString(),
             QStringLiteral("700"));
 
@@ -326,7 +374,8 @@ TEST_F(RepairDesk, a_new_device_from_the_intake_is_proposed_from_the_current_one
   EXPECT_EQ(Messages.Texts(), QStringList());
 
   Exec(QStringLiteral("update s_settings set key_value = '700' where key_name = 'REPAIR_GROUP'"));
-  Exec(QStringLiteral("update r_tovar set ttype = 3 where id in (:A, :B)"), {{"A", saved.TovarID}, {"B", fromEmpty.TovarID}});
+  Exec(QStringLiteral("update r_tovar set ttype = 3 where id in (:A, :B)"),
+       {{"A", saved.TovarID}, {"B", fromEmpty.TovarID}});
 }
 
 // The edit button opens the current device's card; the list shows the stored name, Cancel
@@ -348,7 +397,10 @@ TEST_F(RepairDesk, the_edit_device_button_changes_the_current_device_and_cancel_
     labelAfterSave = d->lblTovarName->text();
     rowAfterSave = d->TovarID();
     const QModelIndex current = d->edbTovarList->View()->currentIndex();
-    gridAfterSave = current.siblingAtColumn(d->fdsTovarList->FieldIndex(QStringLiteral("TOVAR_NAME"))).data().toString();
+    gridAfterSave =
+        current.siblingAtColumn(d->fdsTovarList->FieldIndex(QStringLiteral("TOVAR_NAME")))
+            .data()
+            .toString();
     focus = d->focusWidget() == d->edbTovarList->View();
     d->CancelDialog();
   }});
@@ -369,13 +421,15 @@ TEST_F(RepairDesk, the_edit_device_button_changes_the_current_device_and_cancel_
   EXPECT_EQ(Messages.Texts(), QStringList());
 
   Exec(QStringLiteral("update r_tovar set name = 'Планшет Lenovo' where id = 7002"));
-  Exec(QStringLiteral("update or insert into c_grouptovar (group_id, tovar_id) values (700, 7002) matching (group_id, tovar_id)"));
+  Exec(
+      QStringLiteral("update or insert into c_grouptovar (group_id, tovar_id) values (700, 7002) "
+                     "matching (group_id, tovar_id)"));
 }
 
 // The card follows the server's rights: an analyst's card is refused with the server's text,
 // stays open, and stores nothing.
 class AnalystDesk : public TServiceCase {
-protected:
+ protected:
   AnalystDesk() {
     LoginName = QStringLiteral("analyst");
     LoginPassword = QStringLiteral("analyst-5");
@@ -404,17 +458,20 @@ TEST_F(AnalystDesk, an_analysts_device_card_is_refused_and_stores_nothing) {
   }});
   Main->Action("btnNew")->trigger();
   EXPECT_EQ(openAfterOk, (QList<bool>{true, true}));
-  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = 7002")).toString(), QStringLiteral("Планшет Lenovo"));
+  EXPECT_EQ(Scalar(QStringLiteral("select name from r_tovar where id = 7002")).toString(),
+            QStringLiteral("Планшет Lenovo"));
   EXPECT_EQ(Scalar(cards).toInt(), before);
-  const QString refused = QStringLiteral("Не вдалося зберегти товар:\nАналітик може лише переглядати дані.");
+  const QString refused =
+      QStringLiteral("Не вдалося зберегти товар:\nАналітик може лише переглядати дані.");
   EXPECT_EQ(Messages.Texts(), (QStringList{refused, refused}));
 }
 
 TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_own) {
   const qint64 ours = TakeIn();
   // Another desk's intake, committed while our post's event is still on its way.
-  Exec(QStringLiteral("insert into vw_int_repair (id, repair_defect, client_name, storage, cachedesk) "
-                      "values (gen_id(gen_int_repair_id, 1), 'Інша каса', 'Клієнт другої каси', 1, 2)"));
+  Exec(QStringLiteral(
+      "insert into vw_int_repair (id, repair_defect, client_name, storage, cachedesk) "
+      "values (gen_id(gen_int_repair_id, 1), 'Інша каса', 'Клієнт другої каси', 1, 2)"));
   const qint64 theirs = Scalar(QStringLiteral("select max(id) from int_repair")).toLongLong();
   ASSERT_GT(theirs, ours);
   QTRY_VERIFY(Repair->fdsHeaders->Locate(QStringLiteral("ID"), theirs));
@@ -431,12 +488,14 @@ TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
     s->edtSearch->setText(QStringLiteral("зоя"));
     QTest::keyClick(s->edtSearch, Qt::Key_Return);
     ASSERT_FALSE(s->fdsSearchResult->IsEmpty());
-    EXPECT_TRUE(s->lblAddInfo->text().endsWith(QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
+    EXPECT_TRUE(s->lblAddInfo->text().endsWith(
+        QStringLiteral("Ремонт не завершено. Пристрій у майстерні.")));
     s->edtSearch->clear();
     s->edtSearch->setText(QStringLiteral("немає такого"));
     QTest::keyClick(s->edtSearch, Qt::Key_Return);
     EXPECT_EQ(s->lblSelectedTovar->text(), QStringLiteral("Знайдено"));
-    EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація")) << "an empty result describes nothing";
+    EXPECT_EQ(s->lblAddInfo->text(), QStringLiteral("Додаткова інформація"))
+        << "an empty result describes nothing";
     s->edtSearch->clear();
     s->edtSearch->setText(QStringLiteral("зоя"));
     QTest::keyClick(s->edtSearch, Qt::Key_Return);
@@ -451,22 +510,26 @@ TEST_F(RepairDesk, the_search_clears_its_description_for_an_empty_result) {
   Main->Action("tbtSeek")->trigger();
   EXPECT_EQ(Repair->fdsHeaders->RecordCount(), before + 1);
   EXPECT_EQ(Repair->fdsHeaders->FieldValue(QStringLiteral("REPEAT")).toInt(), 1);
-  EXPECT_EQ(TdlgSearchRepared::StateText(1, 0, 1), QStringLiteral("Ремонт завершено безуспішно. Пристрій видано клієнту."));
+  EXPECT_EQ(TdlgSearchRepared::StateText(1, 0, 1),
+            QStringLiteral("Ремонт завершено безуспішно. Пристрій видано клієнту."));
 }
 
 // The day report of desk 1 beside desk 2's repairs, against the same sums done by hand.
 TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
   // Earlier cases' hand-backs belong to yesterday here.
-  Exec(QStringLiteral("update int_repair set out_repair_time = out_repair_time - 1 where commited = 1"));
+  Exec(QStringLiteral(
+      "update int_repair set out_repair_time = out_repair_time - 1 where commited = 1"));
   auto add = [&](int desk, int success, const char* code) {
     Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
                         "(gen_id(gen_int_repair_id, 1), 'Звіт', 1, :D)"),
          {{"D", desk}});
     const qint64 id = Scalar(QStringLiteral("select max(id) from int_repair")).toLongLong();
     if (*code)
-      Exec(QStringLiteral("insert into vw_int_repairbody (repair_id, tovar_code, tovar_amount) values (:ID, :C, 1)"),
+      Exec(QStringLiteral("insert into vw_int_repairbody (repair_id, tovar_code, tovar_amount) "
+                          "values (:ID, :C, 1)"),
            {{"ID", id}, {"C", QString::fromLatin1(code)}});
-    Exec(QStringLiteral("update int_repair set finished = 1, success = :S, commited = 1 where id = :ID"),
+    Exec(QStringLiteral(
+             "update int_repair set finished = 1, success = :S, commited = 1 where id = :ID"),
          {{"S", success}, {"ID", id}});
   };
   add(1, 1, kDisplay);  // paid 900
@@ -474,15 +537,25 @@ TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
   add(1, 0, kRefusal);  // refused, 150 to pay
   add(2, 1, kDisplay);  // another desk
   add(2, 0, "");
-  Exec(QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
-                      "(gen_id(gen_int_repair_id, 1), 'Не видано', 1, 1)"));
-  const QString where = QStringLiteral(" from int_repair where commited = 1 and deleted = 0 and cachedesk = 1 and storage = 1 "
-                                       "and cast(out_repair_time as date) = current_date");
-  const int paid = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 1 and coalesce(sll_price, 0) <> 0")).toInt();
-  const int free = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 1 and coalesce(sll_price, 0) = 0")).toInt();
-  const int refused = Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 0")).toInt();
-  const QString summ = QString::number(Scalar(QStringLiteral("select sum(coalesce(sll_price, 0))") + where).toDouble(), 'f', 2)
-                           .replace(QLatin1Char('.'), QLatin1Char(','));
+  Exec(
+      QStringLiteral("insert into vw_int_repair (id, client_name, storage, cachedesk) values "
+                     "(gen_id(gen_int_repair_id, 1), 'Не видано', 1, 1)"));
+  const QString where = QStringLiteral(
+      " from int_repair where commited = 1 and deleted = 0 and cachedesk = 1 and storage = 1 "
+      "and cast(out_repair_time as date) = current_date");
+  const int paid = Scalar(QStringLiteral("select count(*)") + where +
+                          QStringLiteral(" and success = 1 and coalesce(sll_price, 0) <> 0"))
+                       .toInt();
+  const int free = Scalar(QStringLiteral("select count(*)") + where +
+                          QStringLiteral(" and success = 1 and coalesce(sll_price, 0) = 0"))
+                       .toInt();
+  const int refused =
+      Scalar(QStringLiteral("select count(*)") + where + QStringLiteral(" and success = 0"))
+          .toInt();
+  const QString summ =
+      QString::number(
+          Scalar(QStringLiteral("select sum(coalesce(sll_price, 0))") + where).toDouble(), 'f', 2)
+          .replace(QLatin1Char('.'), QLatin1Char(','));
   ASSERT_EQ(std::tuple(paid, free, refused), std::tuple(1, 1, 1));
   TdlgReport* r = SingleDialog<TdlgReport>();
   QString shown;
@@ -514,9 +587,13 @@ TEST_F(RepairDesk, a_new_login_closes_the_previous_workers_list_and_opens_one_fo
 }
 
 TEST(RepairSms, the_resend_confirmation_shows_a_balance_above_a_cent) {
-  EXPECT_EQ(SmsQueuedText(QStringLiteral("12.346")), QStringLiteral("Повідомлення поставлено в чергу.\r\nНа вашому рахунку зараз 12,35 грн."));
+  EXPECT_EQ(
+      SmsQueuedText(QStringLiteral("12.346")),
+      QStringLiteral("Повідомлення поставлено в чергу.\r\nНа вашому рахунку зараз 12,35 грн."));
   for (const char* plain : {"", "abc", "0.005"})
-    EXPECT_EQ(SmsQueuedText(QString::fromLatin1(plain)), QStringLiteral("Повідомлення поставлено в чергу.")) << plain;
+    EXPECT_EQ(SmsQueuedText(QString::fromLatin1(plain)),
+              QStringLiteral("Повідомлення поставлено в чергу."))
+        << plain;
 }
 
 }  // namespace
@@ -529,8 +606,8 @@ TEST(RepairLines, a_typed_amount_or_price_is_a_decimal_with_either_separator_or_
     bool Ok;
     const char* Value;
   } cases[] = {
-      {"2,5", "0", true, "2.5"},    {"2.5", "0", true, "2.5"},       {"+0,1", "0.2", true, "0.3"},
-      {"-1", "10", true, "9"},      {"1,005*1", "0", true, "1.005"}, {"2*", "1", false, ""},
+      {"2,5", "0", true, "2.5"}, {"2.5", "0", true, "2.5"},       {"+0,1", "0.2", true, "0.3"},
+      {"-1", "10", true, "9"},   {"1,005*1", "0", true, "1.005"}, {"2*", "1", false, ""},
       {"", "1", false, ""},
   };
   for (const auto& c : cases) {

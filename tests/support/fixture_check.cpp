@@ -22,7 +22,8 @@ TEST(TestDatabaseFixture, each_executable_has_a_fresh_database_over_tcp) {
       "select count(*) as doctypes from r_doctypes;"
       "select count(*) as dbrows from s_dbsettings;");
   EXPECT_TRUE(out.contains(QRegularExpression("PROTO\\s+TCPv[46]"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QRegularExpression("ADDR\\s+(127\\.0\\.0\\.1|::1)"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression("ADDR\\s+(127\\.0\\.0\\.1|::1)")))
+      << out.toStdString();
   EXPECT_TRUE(out.contains(QRegularExpression("DOCTYPES\\s+81"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QRegularExpression("DBROWS\\s+1\\b"))) << out.toStdString();
 }

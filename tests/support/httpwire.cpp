@@ -13,24 +13,42 @@ namespace {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -60,7 +78,9 @@ bool ParseHead(const QByteArray& buf, THttpRequest& r, qsizetype& headEnd, qsize
 
 }  // namespace
 
-bool SameHeaderName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameHeaderName(const QByteArray& a, const QByteArray& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QByteArray THttpRequest::Header(const QByteArray& name) const {
   for (const auto& h : Headers)
@@ -89,7 +109,8 @@ QByteArray HttpResponse(int status, const QByteArray& body, const THttpHeaders& 
   return out;
 }
 
-void SendHttpReply(QTcpSocket* socket, QObject* context, const QByteArray& bytes, int delayMs, bool drop) {
+void SendHttpReply(QTcpSocket* socket, QObject* context, const QByteArray& bytes, int delayMs,
+                   bool drop) {
   auto send = [s = QPointer<QTcpSocket>(socket), bytes, drop] {
     if (!s) return;
     if (drop) {
@@ -100,11 +121,14 @@ void SendHttpReply(QTcpSocket* socket, QObject* context, const QByteArray& bytes
     s->flush();
     s->disconnectFromHost();
   };
-  if (delayMs > 0) QTimer::singleShot(delayMs, context, send);
-  else send();
+  if (delayMs > 0)
+    QTimer::singleShot(delayMs, context, send);
+  else
+    send();
 }
 
-void ServeHttp(QTcpServer* server, QObject* context, std::function<void(QTcpSocket*, const THttpRequest&)> onRequest) {
+void ServeHttp(QTcpServer* server, QObject* context,
+               std::function<void(QTcpSocket*, const THttpRequest&)> onRequest) {
   QObject::connect(server, &QTcpServer::newConnection, context, [server, context, onRequest] {
     while (QTcpSocket* s = server->nextPendingConnection()) {
       auto buf = std::make_shared<QByteArray>();

@@ -105,14 +105,16 @@ QByteArray TNimbrelDouble::JobStateJson(const TNimbrelJobState& state, int after
   json skips = json::array();
   for (qsizetype i = std::max(0, after); i < state.Skips.size(); ++i) {
     const TNimbrelSkip& s = state.Skips[i];
-    skips.push_back({{"row", s.Row}, {"reason_type", s.ReasonType.toStdString()}, {"reason", s.Reason.toStdString()}});
+    skips.push_back({{"row", s.Row},
+                     {"reason_type", s.ReasonType.toStdString()},
+                     {"reason", s.Reason.toStdString()}});
   }
   j["skips"] = skips;
   return QByteArray::fromStdString(j.dump());
 }
 
 class TNimbrelDoubleEngine {
-public:
+ public:
   QThread Thread;
   QObject* Context = nullptr;
   QTcpServer* Http = nullptr;
@@ -144,7 +146,8 @@ public:
     Thread.start();
     Run([&] {
       Http = new QTcpServer(Context);
-      if (!Http->listen(QHostAddress::LocalHost, port)) qFatal("The document-import double cannot listen");
+      if (!Http->listen(QHostAddress::LocalHost, port))
+        qFatal("The document-import double cannot listen");
       Port = Http->serverPort();
       ServeHttp(Http, Context, [this](QTcpSocket* s, const THttpRequest& r) { Handle(s, r); });
     });
@@ -159,7 +162,8 @@ public:
   void Handle(QTcpSocket* s, const THttpRequest& head) {
     TNimbrelRequest r;
     static_cast<THttpRequest&>(r) = head;
-    if (r.Header("Content-Type").startsWith("multipart/form-data")) r.Parts = ParseMultipart(r.Header("Content-Type"), r.Body);
+    if (r.Header("Content-Type").startsWith("multipart/form-data"))
+      r.Parts = ParseMultipart(r.Header("Content-Type"), r.Body);
     const TNimbrelReply reply = Answer(r);
     SendHttpReply(s, Context, HttpResponse(reply.Status, reply.Body), reply.DelayMs, reply.Drop);
   }
@@ -169,7 +173,9 @@ public:
     return pattern == path;
   }
 
-  static TNimbrelReply Json(int status, const json& j) { return {status, QByteArray::fromStdString(j.dump())}; }
+  static TNimbrelReply Json(int status, const json& j) {
+    return {status, QByteArray::fromStdString(j.dump())};
+  }
 
   TNimbrelReply Answer(const TNimbrelRequest& r) {
     std::function<void(const TNimbrelRequest&)> hook;
@@ -188,7 +194,8 @@ public:
 
   bool Scripted(const TNimbrelRequest& r, TNimbrelReply* reply) {
     for (TNimbrelScript& s : Scripts) {
-      if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) && !s.Replies.isEmpty()) {
+      if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) &&
+          !s.Replies.isEmpty()) {
         *reply = s.Replies.value(std::min<int>(s.Next, s.Replies.size() - 1));
         ++s.Next;
         return true;
@@ -207,7 +214,8 @@ public:
   }
 
   static bool KnownKind(const QList<QByteArray>& p) {
-    return p.size() >= 4 && p[1] == "documents" && (p[2] == "invoices" || p[2] == "pricelists") && p[3] == "import";
+    return p.size() >= 4 && p[1] == "documents" && (p[2] == "invoices" || p[2] == "pricelists") &&
+           p[3] == "import";
   }
 
   static bool IsImport(const TNimbrelRequest& r) {
@@ -224,7 +232,8 @@ public:
       if (!r.FilePart()) return Json(400, {{"detail", "No file part"}});
       if (p.size() == 5) return Json(200, {{"yaml", AnalysisYaml.toStdString()}});
       for (const char* field : {"block_id", "ext_contragent", "operator"})
-        if (!r.HasField(field)) return Json(400, {{"detail", std::string("Missing field ") + field}});
+        if (!r.HasField(field))
+          return Json(400, {{"detail", std::string("Missing field ") + field}});
       const QByteArray id = "job-" + QByteArray::number(NextJob++);
       Jobs.insert(id, TNimbrelJob{JobStates, 0});
       return Json(200, {{"job_id", id.toStdString()}});
@@ -232,7 +241,8 @@ public:
     if (r.Method == "GET" && p.size() == 5) {
       auto job = Jobs.find(p[4]);
       if (job == Jobs.end()) return Json(404, {{"detail", "No such job"}});
-      const TNimbrelJobState state = job->States.value(std::min<int>(job->Polls, job->States.size() - 1));
+      const TNimbrelJobState state =
+          job->States.value(std::min<int>(job->Polls, job->States.size() - 1));
       ++job->Polls;
       int after = 0;
       for (const QByteArray& kv : r.Query.split('&'))
@@ -251,7 +261,9 @@ TNimbrelDouble::~TNimbrelDouble() { FEngine->Stop(); }
 
 quint16 TNimbrelDouble::Port() const { return FEngine->Port; }
 
-QString TNimbrelDouble::BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(FEngine->Port); }
+QString TNimbrelDouble::BaseURL() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(FEngine->Port);
+}
 
 void TNimbrelDouble::SetRequiredApiKey(const QString& key) {
   std::lock_guard l(FEngine->Lock);
@@ -273,13 +285,16 @@ void TNimbrelDouble::SetOnImport(std::function<void(const TNimbrelRequest&)> hoo
   FEngine->OnImport = std::move(hook);
 }
 
-void TNimbrelDouble::SetReplies(const QByteArray& method, const QByteArray& path, const QList<TNimbrelReply>& replies) {
+void TNimbrelDouble::SetReplies(const QByteArray& method, const QByteArray& path,
+                                const QList<TNimbrelReply>& replies) {
   std::lock_guard l(FEngine->Lock);
-  FEngine->Scripts.removeIf([&](const TNimbrelScript& s) { return s.Method == method && s.Path == path; });
+  FEngine->Scripts.removeIf(
+      [&](const TNimbrelScript& s) { return s.Method == method && s.Path == path; });
   FEngine->Scripts.append({method, path, replies, 0});
 }
 
-void TNimbrelDouble::SetReply(const QByteArray& method, const QByteArray& path, const TNimbrelReply& reply) {
+void TNimbrelDouble::SetReply(const QByteArray& method, const QByteArray& path,
+                              const TNimbrelReply& reply) {
   SetReplies(method, path, {reply});
 }
 

@@ -54,16 +54,16 @@ struct TNimbrelJobState {
   QString Status = QStringLiteral("running");
   bool OmitStatus = false;  // the reply carries no "status"
   int Imported = 0;
-  int Total = -1;           // -1: no "total" member
-  int SkipTotal = -1;       // -1: the number of Skips
-  QString Error;            // non-empty: an "error" member
+  int Total = -1;      // -1: no "total" member
+  int SkipTotal = -1;  // -1: the number of Skips
+  QString Error;       // non-empty: an "error" member
   QList<TNimbrelSkip> Skips;
 };
 
 class TNimbrelDoubleEngine;
 
 class TNimbrelDouble {
-public:
+ public:
   explicit TNimbrelDouble(quint16 port = 0);  // 0: any free port
   ~TNimbrelDouble();
   TNimbrelDouble(const TNimbrelDouble&) = delete;
@@ -82,7 +82,8 @@ public:
   void SetOnImport(std::function<void(const TNimbrelRequest&)> hook);
 
   // Path may end with "*" (a prefix); method may be "*".
-  void SetReplies(const QByteArray& method, const QByteArray& path, const QList<TNimbrelReply>& replies);
+  void SetReplies(const QByteArray& method, const QByteArray& path,
+                  const QList<TNimbrelReply>& replies);
   void SetReply(const QByteArray& method, const QByteArray& path, const TNimbrelReply& reply);
   void ClearReplies();
 
@@ -94,7 +95,7 @@ public:
   // The JSON of a job state as the status request answers it after `after` skips.
   static QByteArray JobStateJson(const TNimbrelJobState& state, int after);
 
-private:
+ private:
   std::unique_ptr<TNimbrelDoubleEngine> FEngine;
 };
 

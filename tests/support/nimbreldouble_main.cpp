@@ -32,7 +32,8 @@ QList<TNimbrelJobState> Steps(int rows, int skips) {
     s.Total = rows;
     const int skipped = skips * step / 10;
     s.Imported = rows * step / 10 - skipped;
-    for (int i = 0; i < skipped; ++i) s.Skips.append({i + 2, QStringLiteral("excluded"), QStringLiteral("порожній рядок")});
+    for (int i = 0; i < skipped; ++i)
+      s.Skips.append({i + 2, QStringLiteral("excluded"), QStringLiteral("порожній рядок")});
     states.append(s);
   }
   return states;
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
         service.SetJobStates({TNimbrelJobState{}});
       } else if (cmd == QLatin1String("requests")) {
         for (const auto& r : service.Requests())
-          std::printf("%s %s%s%s\n", r.Method.constData(), r.Path.constData(), r.Query.isEmpty() ? "" : "?",
-                      r.Query.constData());
+          std::printf("%s %s%s%s\n", r.Method.constData(), r.Path.constData(),
+                      r.Query.isEmpty() ? "" : "?", r.Query.constData());
       } else if (cmd == QLatin1String("quit")) {
         break;
       } else {

@@ -39,12 +39,20 @@ struct TScript {
 
 QByteArray DefaultEndpoints() {
   json list = json::array({
-      {{"name", "LastShiftTotals"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/LastShiftTotals/"}},
-      {{"name", "Documents"}, {"method", "GET"}, {"endpoint", "/api/rro/{name}/shift/{fn}/{docid}/documents/"}},
+      {{"name", "LastShiftTotals"},
+       {"method", "GET"},
+       {"endpoint", "/api/rro/{name}/shift/{fn}/LastShiftTotals/"}},
+      {{"name", "Documents"},
+       {"method", "GET"},
+       {"endpoint", "/api/rro/{name}/shift/{fn}/{docid}/documents/"}},
       {{"name", "RegisterDocument"}, {"method", "POST"}, {"endpoint", "/api/rro/{name}/doc/"}},
       {{"name", "Print"}, {"method", "POST"}, {"endpoint", "/api/printer/{DeviceName}/"}},
-      {{"name", "ScanerStatus"}, {"method", "GET"}, {"endpoint", "/api/scaner/{DeviceName}/status/"}},
-      {{"name", "ScalesWeight"}, {"method", "GET"}, {"endpoint", "/api/scales/{DeviceName}/weight/"}},
+      {{"name", "ScanerStatus"},
+       {"method", "GET"},
+       {"endpoint", "/api/scaner/{DeviceName}/status/"}},
+      {{"name", "ScalesWeight"},
+       {"method", "GET"},
+       {"endpoint", "/api/scales/{DeviceName}/weight/"}},
   });
   return QByteArray::fromStdString(list.dump());
 }
@@ -54,7 +62,12 @@ QByteArray DefaultShiftTotals() {
             {"Closed", false},
             {"ZRepPresent", false},
             {"Totals",
-             {{"Real", {{"Sum", 0}, {"PayForm", json::array()}, {"Ret", 0}, {"ServiceInput", 0}, {"ServiceOutput", 0}}},
+             {{"Real",
+               {{"Sum", 0},
+                {"PayForm", json::array()},
+                {"Ret", 0},
+                {"ServiceInput", 0},
+                {"ServiceOutput", 0}}},
               {"Ret", {{"Sum", 0}}},
               {"ServiceInput", 0},
               {"ServiceOutput", 0}}}};
@@ -71,7 +84,7 @@ QList<QByteArray> PathParts(const QByteArray& path) {
 }  // namespace
 
 class TPellixDoubleEngine {
-public:
+ public:
   QThread Thread;
   QObject* Context = nullptr;
   QTcpServer* Http = nullptr;
@@ -114,7 +127,8 @@ public:
       Http = new QTcpServer(Context);
       Events = new QTcpServer(Context);
       PingTimer = new QTimer(Context);
-      if (!Http->listen(QHostAddress::LocalHost, httpPort) || !Events->listen(QHostAddress::LocalHost, socketPort))
+      if (!Http->listen(QHostAddress::LocalHost, httpPort) ||
+          !Events->listen(QHostAddress::LocalHost, socketPort))
         qFatal("The hardware-service double cannot listen");
       HttpPort = Http->serverPort();
       SocketPort = Events->serverPort();
@@ -134,7 +148,8 @@ public:
           });
         }
       });
-      QObject::connect(PingTimer, &QTimer::timeout, Context, [this] { Write("{\"type\":\"ping\"}\r\n", -1); });
+      QObject::connect(PingTimer, &QTimer::timeout, Context,
+                       [this] { Write("{\"type\":\"ping\"}\r\n", -1); });
     });
   }
 
@@ -184,11 +199,14 @@ public:
     const TPellixReply reply = Answer(r);
     if (reply.Restart) {
       auto restart = [this, ms = reply.RestartMs] { Restart(ms); };
-      if (reply.DelayMs > 0) QTimer::singleShot(reply.DelayMs, Context, restart);
-      else restart();
+      if (reply.DelayMs > 0)
+        QTimer::singleShot(reply.DelayMs, Context, restart);
+      else
+        restart();
       return;
     }
-    SendHttpReply(s, Context, HttpResponse(reply.Status, reply.Body, reply.Headers), reply.DelayMs, reply.Drop);
+    SendHttpReply(s, Context, HttpResponse(reply.Status, reply.Body, reply.Headers), reply.DelayMs,
+                  reply.Drop);
   }
 
   static bool Matches(const QByteArray& pattern, const QByteArray& path) {
@@ -208,7 +226,8 @@ public:
     std::lock_guard l(Lock);
     if (!chosen) {
       for (TScript& s : Scripts) {
-        if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) && !s.Replies.isEmpty()) {
+        if ((s.Method == "*" || s.Method == r.Method) && Matches(s.Path, r.Path) &&
+            !s.Replies.isEmpty()) {
           chosen = s.Replies.value(std::min<int>(s.Next, s.Replies.size() - 1));
           ++s.Next;
           break;
@@ -262,19 +281,23 @@ public:
         if (shiftKey.isEmpty()) docs = json::array();
         in = shiftKey.isEmpty() || d.OrderTaxNum == shiftKey;
       }
-      if (in) docs.push_back({{"NumLocal", d.NumLocal}, {"NumFiscal", d.OrderTaxNum.toStdString()}});
+      if (in)
+        docs.push_back({{"NumLocal", d.NumLocal}, {"NumFiscal", d.OrderTaxNum.toStdString()}});
     }
     return QByteArray::fromStdString(json{{"Documents", docs}}.dump());
   }
 
-  static TPellixReply Json(int status, const json& j) { return TPellixReply{status, QByteArray::fromStdString(j.dump())}; }
+  static TPellixReply Json(int status, const json& j) {
+    return TPellixReply{status, QByteArray::fromStdString(j.dump())};
+  }
 
   TPellixReply BuiltIn(const TPellixRequest& r) {
     const QList<QByteArray> p = PathParts(r.Path);
     const bool admin = p.size() >= 2 && p[0] == "api" && p[1] == "admin";
     if (!admin && !RequiredKey.isEmpty() && r.Header("X-API-KEY") != RequiredKey.toUtf8())
       return Json(401, {{"result", "Error"}, {"message", "Unauthorized"}, {"status_code", 401}});
-    if (p.size() < 2 || p[0] != "api") return Json(404, {{"result", "Error"}, {"message", "Not found"}});
+    if (p.size() < 2 || p[0] != "api")
+      return Json(404, {{"result", "Error"}, {"message", "Not found"}});
     const QByteArray& area = p[1];
     if (area == "events" && p.size() == 2 && r.Method == "GET")
       return Json(200, {{"host", "127.0.0.1"}, {"port", SocketPort}});
@@ -301,43 +324,59 @@ public:
     }
     if (area == "rro") {
       // POST /api/rro/doc/<id>/ or /api/rro/<name>/doc/
-      if (r.Method == "POST" && ((p.size() == 4 && p[2] == "doc") || (p.size() == 4 && p[3] == "doc"))) {
+      if (r.Method == "POST" &&
+          ((p.size() == 4 && p[2] == "doc") || (p.size() == 4 && p[3] == "doc"))) {
         auto body = json::parse(r.Body.toStdString(), nullptr, false);
-        if (body.is_discarded() || !body.is_object() || !body.contains("xmlcontent") || !body["xmlcontent"].is_string())
-          return Json(400, {{"result", "Error"}, {"message", "xmlcontent missing"}, {"status_code", 400}});
+        if (body.is_discarded() || !body.is_object() || !body.contains("xmlcontent") ||
+            !body["xmlcontent"].is_string())
+          return Json(
+              400, {{"result", "Error"}, {"message", "xmlcontent missing"}, {"status_code", 400}});
         TPellixFiscalDoc doc;
-        doc.Device = QString::fromUtf8(QByteArray::fromPercentEncoding(p[2] == "doc" ? p[3] : p[2]));
-        doc.XML = QByteArray::fromBase64(QByteArray::fromStdString(body["xmlcontent"].get<std::string>()));
+        doc.Device =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(p[2] == "doc" ? p[3] : p[2]));
+        doc.XML = QByteArray::fromBase64(
+            QByteArray::fromStdString(body["xmlcontent"].get<std::string>()));
         doc.OrderTaxNum = QString::number(++NextTaxNum);
         doc.NumLocal = XmlInt(doc.XML, "ORDERNUM");
         doc.DocType = XmlInt(doc.XML, "DOCTYPE");
         Docs.append(doc);
-        return Json(200, {{"result", "OK"}, {"ordertaxnum", doc.OrderTaxNum.toStdString()}, {"message", "OK"}});
+        return Json(
+            200,
+            {{"result", "OK"}, {"ordertaxnum", doc.OrderTaxNum.toStdString()}, {"message", "OK"}});
       }
-      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && (p[5] == "totals" || p[5].toLower() == "lastshifttotals")) return TPellixReply{200, ShiftTotals};
+      if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" &&
+          (p[5] == "totals" || p[5].toLower() == "lastshifttotals"))
+        return TPellixReply{200, ShiftTotals};
       if (r.Method == "GET" && p.size() == 6 && p[3] == "shift" && p[5] == "documents")
-        return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])), QString())};
+        return TPellixReply{
+            200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])), QString())};
       if (r.Method == "GET" && p.size() == 7 && p[3] == "shift" && p[6] == "documents")
-        return TPellixReply{200, DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
-                                             QString::fromUtf8(QByteArray::fromPercentEncoding(p[5])))};
+        return TPellixReply{200,
+                            DocumentsOf(QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
+                                        QString::fromUtf8(QByteArray::fromPercentEncoding(p[5])))};
     }
     if (area == "printer" && p.size() == 3 && r.Method == "POST") {
       auto body = json::parse(r.Body.toStdString(), nullptr, false);
-      if (body.is_discarded() || !body.is_object() || !body.contains("content") || !body["content"].is_string())
-        return Json(400, {{"result", "Error"}, {"message", "content missing"}, {"status_code", 400}});
-      Prints.append({QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
-                     QByteArray::fromBase64(QByteArray::fromStdString(body["content"].get<std::string>()))});
+      if (body.is_discarded() || !body.is_object() || !body.contains("content") ||
+          !body["content"].is_string())
+        return Json(400,
+                    {{"result", "Error"}, {"message", "content missing"}, {"status_code", 400}});
+      Prints.append(
+          {QString::fromUtf8(QByteArray::fromPercentEncoding(p[2])),
+           QByteArray::fromBase64(QByteArray::fromStdString(body["content"].get<std::string>()))});
       return Json(200, {{"result", "OK"}});
     }
     if (area == "scaner" && p.size() == 4 && p[3] == "status" && r.Method == "GET")
-      return Json(200, {{"status", "ok"}, {"name", QByteArray::fromPercentEncoding(p[2]).toStdString()}});
+      return Json(
+          200, {{"status", "ok"}, {"name", QByteArray::fromPercentEncoding(p[2]).toStdString()}});
     if (area == "scales" && p.size() == 4 && p[3] == "weight" && r.Method == "GET")
       return Json(200, {{"status", "ok"}, {"weight", Weight.toStdString()}});
     return Json(404, {{"result", "Error"}, {"message", "Not found"}, {"status_code", 404}});
   }
 };
 
-TPellixDouble::TPellixDouble(quint16 httpPort, quint16 socketPort) : FEngine(std::make_unique<TPellixDoubleEngine>()) {
+TPellixDouble::TPellixDouble(quint16 httpPort, quint16 socketPort)
+    : FEngine(std::make_unique<TPellixDoubleEngine>()) {
   FEngine->Start(httpPort, socketPort);
 }
 
@@ -345,19 +384,24 @@ TPellixDouble::~TPellixDouble() { FEngine->Stop(); }
 
 quint16 TPellixDouble::HttpPort() const { return FEngine->HttpPort; }
 quint16 TPellixDouble::SocketPort() const { return FEngine->SocketPort; }
-QString TPellixDouble::BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(FEngine->HttpPort); }
+QString TPellixDouble::BaseURL() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(FEngine->HttpPort);
+}
 
-void TPellixDouble::SetReplies(const QByteArray& method, const QByteArray& path, const QList<TPellixReply>& replies) {
+void TPellixDouble::SetReplies(const QByteArray& method, const QByteArray& path,
+                               const QList<TPellixReply>& replies) {
   std::lock_guard l(FEngine->Lock);
   auto& scripts = FEngine->Scripts;
   scripts.removeIf([&](const TScript& s) { return s.Method == method && s.Path == path; });
   // Longer (more specific) patterns first.
   TScript s{method, path, replies, 0};
-  auto it = std::find_if(scripts.begin(), scripts.end(), [&](const TScript& o) { return o.Path.size() < path.size(); });
+  auto it = std::find_if(scripts.begin(), scripts.end(),
+                         [&](const TScript& o) { return o.Path.size() < path.size(); });
   scripts.insert(it, s);
 }
 
-void TPellixDouble::SetReply(const QByteArray& method, const QByteArray& path, const TPellixReply& reply) {
+void TPellixDouble::SetReply(const QByteArray& method, const QByteArray& path,
+                             const TPellixReply& reply) {
   SetReplies(method, path, {reply});
 }
 
@@ -428,8 +472,9 @@ QList<TPellixRequest> TPellixDouble::Requests() const {
 
 int TPellixDouble::RequestCount(const QByteArray& path) const {
   std::lock_guard l(FEngine->Lock);
-  return int(std::count_if(FEngine->Requests.begin(), FEngine->Requests.end(),
-                           [&](const TPellixRequest& r) { return TPellixDoubleEngine::Matches(path, r.Path); }));
+  return int(std::count_if(
+      FEngine->Requests.begin(), FEngine->Requests.end(),
+      [&](const TPellixRequest& r) { return TPellixDoubleEngine::Matches(path, r.Path); }));
 }
 
 QList<TPellixPrintJob> TPellixDouble::PrintJobs() const {
@@ -467,14 +512,18 @@ void TPellixDouble::SendScan(const QString& code, int client) {
   SendLine(ToCp1251(QString::fromStdString(j.dump())), client);
 }
 
-void TPellixDouble::SendStatus(const QByteArray& statusJson, int client) { SendLine(statusJson, client); }
+void TPellixDouble::SendStatus(const QByteArray& statusJson, int client) {
+  SendLine(statusJson, client);
+}
 void TPellixDouble::SendPing(int client) { SendLine("{\"type\":\"ping\"}", client); }
 void TPellixDouble::SendShutdown(int client) { SendLine("{\"type\":\"shutdown\"}", client); }
 
 void TPellixDouble::SetPingIntervalMs(int ms) {
   FEngine->Run([&] {
-    if (ms > 0) FEngine->PingTimer->start(ms);
-    else FEngine->PingTimer->stop();
+    if (ms > 0)
+      FEngine->PingTimer->start(ms);
+    else
+      FEngine->PingTimer->stop();
   });
 }
 
@@ -495,7 +544,8 @@ void TPellixDouble::ClearReceivedLines() {
   FEngine->Received.clear();
 }
 
-QByteArray TPellixDouble::StatusMessage(const QString& globalStatus, const QList<QPair<QString, QString>>& workers) {
+QByteArray TPellixDouble::StatusMessage(const QString& globalStatus,
+                                        const QList<QPair<QString, QString>>& workers) {
   json j = {{"type", "status"},
             {"version", "2.4.1"},
             {"status", globalStatus.toStdString()},

@@ -9,9 +9,10 @@
 //   GET  /api/list                    the endpoint list; 401 while not initialised
 //   GET  /api/admin/initialise        {"admin_token":...} once, then 403
 //   POST /api/admin/tokens            {"token":...} for the admin token's bearer, else 401
-//   POST /api/rro/doc/<id>/, /api/rro/<name>/doc/   registers the XML: {"result":"OK","ordertaxnum":...}
-//   GET  /api/rro/<name>/shift/<fn>/LastShiftTotals/  the shift totals (SetShiftTotals)
-//   GET  /api/rro/<name>/shift/<fn>/<docid>/documents/  {"Documents":[{"NumLocal","NumFiscal"}...]}
+//   POST /api/rro/doc/<id>/, /api/rro/<name>/doc/   registers the XML:
+//   {"result":"OK","ordertaxnum":...} GET  /api/rro/<name>/shift/<fn>/LastShiftTotals/  the shift
+//   totals (SetShiftTotals) GET  /api/rro/<name>/shift/<fn>/<docid>/documents/
+//   {"Documents":[{"NumLocal","NumFiscal"}...]}
 //        of the register's shift opened by <docid> (its opening fiscal or local number), from
 //        the registered documents; SetShiftDocuments replaces the answer by a fixed one.
 // The registered documents are the double's journal, as the service keeps it: they survive
@@ -68,7 +69,7 @@ struct TPellixFiscalDoc {
 class TPellixDoubleEngine;
 
 class TPellixDouble {
-public:
+ public:
   // Ports 0: any free port.
   explicit TPellixDouble(quint16 httpPort = 0, quint16 socketPort = 0);
   ~TPellixDouble();
@@ -80,7 +81,8 @@ public:
   QString BaseURL() const;  // "http://127.0.0.1:<port>"
 
   // ---- HTTP scripting; Path may end with "*" (a prefix), Method may be "*".
-  void SetReplies(const QByteArray& method, const QByteArray& path, const QList<TPellixReply>& replies);
+  void SetReplies(const QByteArray& method, const QByteArray& path,
+                  const QList<TPellixReply>& replies);
   void SetReply(const QByteArray& method, const QByteArray& path, const TPellixReply& reply);
   void ClearReplies();
   // Consulted first for every request, on the double's thread: a reply, or nothing for the
@@ -123,7 +125,7 @@ public:
   static QByteArray StatusMessage(const QString& globalStatus,
                                   const QList<QPair<QString, QString>>& workers = {});
 
-private:
+ private:
   std::unique_ptr<TPellixDoubleEngine> FEngine;
 };
 

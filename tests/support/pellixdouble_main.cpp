@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
   quint16 httpPort = 8765, socketPort = 8766;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--http-port") && i + 1 < args.size()) httpPort = quint16(args[++i].toUInt());
-    else if (args[i] == QLatin1String("--socket-port") && i + 1 < args.size()) socketPort = quint16(args[++i].toUInt());
+    if (args[i] == QLatin1String("--http-port") && i + 1 < args.size())
+      httpPort = quint16(args[++i].toUInt());
+    else if (args[i] == QLatin1String("--socket-port") && i + 1 < args.size())
+      socketPort = quint16(args[++i].toUInt());
     else {
       std::printf("usage: pellix_double [--http-port N] [--socket-port N]\n\n%s", Help);
       return args[i] == QLatin1String("--help") ? 0 : 2;
@@ -56,12 +58,15 @@ int main(int argc, char** argv) {
         for (int i = 2; i + 1 < w.size(); i += 2) workers.append({w[i], w[i + 1]});
         service.SendStatus(TPellixDouble::StatusMessage(w[1], workers));
       } else if (cmd == QLatin1String("redirect") && w.size() > 2) {
-        QByteArray msg = QStringLiteral(
-                             "{\"type\":\"status\",\"version\":\"2.4.1\",\"status\":\"OK\",\"workers\":[{\"workerName\":"
-                             "\"%1\",\"status\":\"OK\",\"device\":\"Remote\",\"deviceType\":\"scaner\",\"deviceSubtype\":"
-                             "\"redirect\",\"details\":{\"redirect_url\":\"%2\",\"redirect_name\":\"%1\"}}]}")
-                             .arg(w[1], w[2])
-                             .toUtf8();
+        QByteArray msg =
+            QStringLiteral(
+                "{\"type\":\"status\",\"version\":\"2.4.1\",\"status\":\"OK\",\"workers\":[{"
+                "\"workerName\":"
+                "\"%1\",\"status\":\"OK\",\"device\":\"Remote\",\"deviceType\":\"scaner\","
+                "\"deviceSubtype\":"
+                "\"redirect\",\"details\":{\"redirect_url\":\"%2\",\"redirect_name\":\"%1\"}}]}")
+                .arg(w[1], w[2])
+                .toUtf8();
         service.SendStatus(msg);
       } else if (cmd == QLatin1String("ping")) {
         service.SendPing();
@@ -74,7 +79,8 @@ int main(int argc, char** argv) {
       } else if (cmd == QLatin1String("key")) {
         service.SetRequiredApiKey(w.value(1));
       } else if (cmd == QLatin1String("received")) {
-        for (const QString& line : service.ReceivedLines()) std::printf("%s\n", line.toUtf8().constData());
+        for (const QString& line : service.ReceivedLines())
+          std::printf("%s\n", line.toUtf8().constData());
       } else if (cmd == QLatin1String("quit")) {
         break;
       } else {

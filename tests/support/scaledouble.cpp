@@ -24,7 +24,9 @@ TScaleDouble::~TScaleDouble() {
   if (FSlave >= 0) close(FSlave);
 }
 
-void TScaleDouble::QueueReply(const QByteArray& bytes, bool held) { FReplies.push_back({bytes, held}); }
+void TScaleDouble::QueueReply(const QByteArray& bytes, bool held) {
+  FReplies.push_back({bytes, held});
+}
 
 void TScaleDouble::SendHeld() {
   if (FHeld.isEmpty()) return;
@@ -45,8 +47,9 @@ void TScaleDouble::ReadMaster() {
     if (tcgetattr(FMaster, &t) == 0) {
       // A pty keeps 8 data bits and no parity whatever is asked (the kernel resets them), so
       // the character size and parity are the program's request only (see QSerialPort).
-      const bool ok = cfgetospeed(&t) == B4800 && cfgetispeed(&t) == B4800 && !(t.c_cflag & CSTOPB) &&
-                      !(t.c_cflag & CRTSCTS) && !(t.c_iflag & (IXON | IXOFF));
+      const bool ok = cfgetospeed(&t) == B4800 && cfgetispeed(&t) == B4800 &&
+                      !(t.c_cflag & CSTOPB) && !(t.c_cflag & CRTSCTS) &&
+                      !(t.c_iflag & (IXON | IXOFF));
       if (!ok) {
         FLineOk = false;
         FLineText = QStringLiteral("cflag %1 iflag %2").arg(t.c_cflag, 0, 8).arg(t.c_iflag, 0, 8);

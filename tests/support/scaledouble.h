@@ -18,7 +18,7 @@ namespace KorvenaTest {
 class TScaleDouble : public QObject {
   Q_OBJECT
 
-public:
+ public:
   TScaleDouble();
   ~TScaleDouble() override;
 
@@ -35,10 +35,10 @@ public:
   bool LineSettingsOk() const { return FLineOk; }
   QString LineSettingsText() const { return FLineText; }
 
-signals:
+ signals:
   void Polled();
 
-private:
+ private:
   void ReadMaster();
   int FMaster = -1;
   int FSlave = -1;

@@ -8,8 +8,8 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -42,7 +42,7 @@ QByteArray Field(const QByteArray& text, char sep, int n, bool rest = false) {
 }  // namespace
 
 class TSmtpDoubleServer {
-public:
+ public:
   TSmtpDoubleOptions Options;
   int Listener = -1;
   quint16 Port = 0;
@@ -68,7 +68,8 @@ public:
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(Listener, 64) != 0)
+    if (::bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(Listener, 64) != 0)
       throw std::runtime_error("SMTP double: cannot listen");
     socklen_t len = sizeof a;
     getsockname(Listener, reinterpret_cast<sockaddr*>(&a), &len);
@@ -107,7 +108,8 @@ public:
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX v3;
     X509V3_set_ctx_nodb(&v3);
@@ -187,8 +189,10 @@ public:
     }
     void Send(const QByteArray& text) {
       QByteArray t = text + "\r\n";
-      if (Ssl) SSL_write(Ssl, t.constData(), int(t.size()));
-      else ::send(Fd, t.constData(), size_t(t.size()), MSG_NOSIGNAL);
+      if (Ssl)
+        SSL_write(Ssl, t.constData(), int(t.size()));
+      else
+        ::send(Fd, t.constData(), size_t(t.size()), MSG_NOSIGNAL);
     }
   };
 
@@ -199,7 +203,8 @@ public:
 
   static QString Address(const QByteArray& arg) {
     qsizetype lt = arg.indexOf('<'), gt = arg.indexOf('>');
-    return lt >= 0 && gt > lt ? QString::fromUtf8(arg.mid(lt + 1, gt - lt - 1)) : QString::fromUtf8(arg.trimmed());
+    return lt >= 0 && gt > lt ? QString::fromUtf8(arg.mid(lt + 1, gt - lt - 1))
+                              : QString::fromUtf8(arg.trimmed());
   }
 
   bool CheckUser(const QString& user, const QString& password) const {
@@ -225,7 +230,8 @@ public:
         }
         QByteArrayList caps{"250-double.test", "250-SIZE 10485760", "250-8BITMIME"};
         if (Options.OfferStartTls && !c.Ssl) caps << "250-STARTTLS";
-        if (!Options.RequireTlsForAuth || c.Ssl) caps << "250-AUTH " + Options.Mechanisms.toLatin1();
+        if (!Options.RequireTlsForAuth || c.Ssl)
+          caps << "250-AUTH " + Options.Mechanisms.toLatin1();
         caps << "250 HELP";
         c.Send(caps.join("\r\n"));
       } else if (verb == "STARTTLS" && Options.OfferStartTls && !c.Ssl) {
@@ -342,7 +348,8 @@ public:
   }
 };
 
-TSmtpDouble::TSmtpDouble(const TSmtpDoubleOptions& options) : FServer(std::make_unique<TSmtpDoubleServer>(options)) {}
+TSmtpDouble::TSmtpDouble(const TSmtpDoubleOptions& options)
+    : FServer(std::make_unique<TSmtpDoubleServer>(options)) {}
 TSmtpDouble::~TSmtpDouble() = default;
 quint16 TSmtpDouble::Port() const { return FServer->Port; }
 QString TSmtpDouble::CertificateFile() const { return FServer->CertFile; }
@@ -417,7 +424,10 @@ QByteArray DecodeQP(const QByteArray& in, bool header) {
   QByteArray out;
   for (qsizetype i = 0; i < in.size(); ++i) {
     char ch = in[i];
-    if (ch == '=' && i + 2 < in.size() + 0 && in.mid(i + 1, 2) == "\r\n") { i += 2; continue; }
+    if (ch == '=' && i + 2 < in.size() + 0 && in.mid(i + 1, 2) == "\r\n") {
+      i += 2;
+      continue;
+    }
     if (ch == '=' && i + 2 < in.size()) {
       out += char(in.mid(i + 1, 2).toInt(nullptr, 16));
       i += 2;
@@ -453,9 +463,12 @@ void Collect(const QByteArray& entity, QList<TMimePart>& parts) {
     return;
   }
   QByteArray enc = part.Headers.value("content-transfer-encoding").toLower();
-  if (enc == "base64") part.Body = QByteArray::fromBase64(body);
-  else if (enc == "quoted-printable") part.Body = DecodeQP(body, false);
-  else part.Body = body;
+  if (enc == "base64")
+    part.Body = QByteArray::fromBase64(body);
+  else if (enc == "quoted-printable")
+    part.Body = DecodeQP(body, false);
+  else
+    part.Body = body;
   parts.append(part);
 }
 

@@ -32,7 +32,7 @@ struct TSmtpDoubleOptions {
 class TSmtpDoubleServer;
 
 class TSmtpDouble {
-public:
+ public:
   explicit TSmtpDouble(const TSmtpDoubleOptions& options = {});
   ~TSmtpDouble();
   TSmtpDouble(const TSmtpDouble&) = delete;
@@ -49,16 +49,16 @@ public:
   int PeakSessions() const;
   int Sessions() const;
 
-private:
+ private:
   std::unique_ptr<TSmtpDoubleServer> FServer;
 };
 
 // A decoded MIME part.
 struct TMimePart {
   QMap<QByteArray, QByteArray> Headers;  // names in lower case, values unfolded
-  QByteArray Body;                        // decoded from its transfer encoding
-  QByteArray ContentType() const;         // lower case, without parameters
-  QString FileName() const;               // of an attachment (RFC 2231 or plain)
+  QByteArray Body;                       // decoded from its transfer encoding
+  QByteArray ContentType() const;        // lower case, without parameters
+  QString FileName() const;              // of an attachment (RFC 2231 or plain)
 };
 
 struct TDecodedMail {
@@ -66,7 +66,7 @@ struct TDecodedMail {
   QString Subject;                       // RFC 2047 words decoded
   QString From;
   QString To;
-  QList<TMimePart> Parts;                // leaves of the multipart tree, in order
+  QList<TMimePart> Parts;  // leaves of the multipart tree, in order
 };
 
 // Parses a message as an ordinary mail reader would.

@@ -46,8 +46,8 @@ bool WriteAll(int fd, const char* buf, ssize_t n) {
 TTcpCutter::TTcpCutter(int upstreamPort) : FUpstreamPort(upstreamPort) {
   FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = Loopback(0);
-  if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FListen, 16) != 0 ||
-      ::pipe(FWake) != 0)
+  if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(FListen, 16) != 0 || ::pipe(FWake) != 0)
     throw std::runtime_error("the TCP cutter cannot listen");
   FPort = LocalPort(FListen);
   FThread = std::thread([this] { Run(); });

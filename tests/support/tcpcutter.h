@@ -13,7 +13,7 @@
 namespace KorvenaTest {
 
 class TTcpCutter {
-public:
+ public:
   // Forwards to upstreamPort on 127.0.0.1.
   explicit TTcpCutter(int upstreamPort);
   ~TTcpCutter();
@@ -26,7 +26,7 @@ public:
   // port the server shows for the attachment); false when there is none.
   bool Cut(int upstreamPort);
 
-private:
+ private:
   struct TPair {
     int Client = -1;
     int Upstream = -1;

@@ -16,8 +16,9 @@
 namespace KorvenaTest {
 
 class TManualClock final : public IClock {
-public:
-  explicit TManualClock(const QDateTime& start = QDateTime(QDate(2026, 3, 2), QTime(9, 0))) : FStart(start) {
+ public:
+  explicit TManualClock(const QDateTime& start = QDateTime(QDate(2026, 3, 2), QTime(9, 0)))
+      : FStart(start) {
     SetClock(this);
   }
   ~TManualClock() override {
@@ -29,7 +30,8 @@ public:
   QDateTime Now() const override { return FStart.addMSecs(FElapsed); }
 
   void SingleShot(int ms, const QObject* context, std::function<void()> action) override {
-    FWaits.push_back({FElapsed + std::max(ms, 0), FNextSeq++, const_cast<QObject*>(context), std::move(action)});
+    FWaits.push_back(
+        {FElapsed + std::max(ms, 0), FNextSeq++, const_cast<QObject*>(context), std::move(action)});
   }
 
   void Advance(qint64 ms) {
@@ -56,7 +58,7 @@ public:
     return n;
   }
 
-private:
+ private:
   struct TWait {
     qint64 Due;
     quint64 Seq;

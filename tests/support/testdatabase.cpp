@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace KorvenaTest {
 
@@ -27,8 +27,8 @@ QString RunScript(const QStringList& arguments) {
   QProcess process;
   process.start(SourceDir() + "/scripts/db", arguments);
   if (!process.waitForFinished(-1) || process.exitCode() != 0)
-    throw std::runtime_error("scripts/db " + arguments.join(' ').toStdString() + " failed: " +
-                             process.readAllStandardError().toStdString());
+    throw std::runtime_error("scripts/db " + arguments.join(' ').toStdString() +
+                             " failed: " + process.readAllStandardError().toStdString());
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -47,11 +47,11 @@ QString TemplatePath() {
 }
 
 class TDatabaseCleanup : public ::testing::Environment {
-public:
+ public:
   explicit TDatabaseCleanup(QString path) : FPath(std::move(path)) {}
   void TearDown() override { QFile::remove(FPath); }
 
-private:
+ private:
   QString FPath;
 };
 
@@ -112,7 +112,8 @@ const TTestDatabase& TestDatabase() {
 QString RunIsql(const QString& sql, const QString& connectString) {
   const TTestDatabase& db = TestDatabase();
   QProcess process;
-  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", EnvOr("KORVENA_FB_USER", "SYSDBA"), "-password", ServerPassword(),
+  process.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-user", EnvOr("KORVENA_FB_USER", "SYSDBA"),
+                            "-password", ServerPassword(),
                             connectString.isEmpty() ? db.ConnectString : connectString});
   process.write(sql.toUtf8());
   process.closeWriteChannel();

@@ -13,7 +13,7 @@ namespace KorvenaTest {
 struct TTestDatabase {
   QString Path;           // file on this machine
   QString ConnectString;  // "localhost:" + Path, so the client speaks TCP
-  QString User;      // the programs' own database user, for every connection standing for a program
+  QString User;  // the programs' own database user, for every connection standing for a program
   QString Password;
 };
 

@@ -28,7 +28,8 @@ inline void TypeIntoCell(TDBGrid* grid, int row, const QString& field, const QSt
   TFbDataSet* ds = GridDataSet(grid);
   const QModelIndex index = grid->ViewModel()->index(row, ds->FieldIndex(field));
   grid->View()->scrollTo(index);
-  QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->View()->visualRect(index).center());
+  QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {},
+                    grid->View()->visualRect(index).center());
   QTest::keyClick(grid->View(), Qt::Key_F2);
   QLineEdit* edit = nullptr;
   for (QLineEdit* e : grid->View()->findChildren<QLineEdit*>())

@@ -15,8 +15,9 @@ namespace KorvenaTest {
 
 inline void LogInFixtureWorker(TFbDatabase* db) {
   static const bool made = [] {
-    RunIsql(QStringLiteral("UPDATE OR INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
-                           "VALUES (9999, 'Тест', 'Розробник', 4, 'fixture_dev', 'f1c7') MATCHING (ID); COMMIT;"));
+    RunIsql(QStringLiteral(
+        "UPDATE OR INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
+        "VALUES (9999, 'Тест', 'Розробник', 4, 'fixture_dev', 'f1c7') MATCHING (ID); COMMIT;"));
     return true;
   }();
   (void)made;

@@ -41,8 +41,9 @@ inline void LogInFixtureWorker(TfrmParentMain* main) { LogInFixtureWorker(main->
 inline void InsertHostBlock(const QString& content = QStringLiteral("location:\n  storage: 1\n")) {
   QString sql = content;
   sql.replace(QLatin1Char('\''), QStringLiteral("''"));
-  RunIsql(QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%1'); COMMIT;")
+  RunIsql(QStringLiteral(
+              "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+              "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, '%1'); COMMIT;")
               .arg(sql));
 }
 
@@ -71,8 +72,9 @@ void EndMainWindow(std::unique_ptr<TMain>& main) {
 // showed the dialog may show it again before the timer ticks, and the steps left over from one
 // showing must never act on the next (they would cancel it, or click what it does not have).
 class TShowingEnd : public QObject {
-public:
-  TShowingEnd(QTimer* timer, std::shared_ptr<bool> started) : QObject(timer), FTimer(timer), FStarted(std::move(started)) {}
+ public:
+  TShowingEnd(QTimer* timer, std::shared_ptr<bool> started)
+      : QObject(timer), FTimer(timer), FStarted(std::move(started)) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Hide && *FStarted && FTimer) {
       FTimer->stop();
@@ -82,7 +84,7 @@ public:
     return false;
   }
 
-private:
+ private:
   QTimer* FTimer;
   std::shared_ptr<bool> FStarted;
 };
@@ -115,7 +117,9 @@ inline void WhileModal(TfrmParentDlg* dlg, std::vector<std::function<void()>> st
 // ShowModal, then the drivers of that showing are dropped (they never reach the next one).
 inline int RunModal(TfrmParentDlg* dlg) {
   const int result = dlg->ShowModal();
-  for (QTimer* t : dlg->findChildren<QTimer*>(QStringLiteral("whileModal"), Qt::FindDirectChildrenOnly)) delete t;
+  for (QTimer* t :
+       dlg->findChildren<QTimer*>(QStringLiteral("whileModal"), Qt::FindDirectChildrenOnly))
+    delete t;
   return result;
 }
 

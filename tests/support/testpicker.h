@@ -10,7 +10,7 @@
 namespace KorvenaTest {
 
 class TGoodsPickerStandIn {
-public:
+ public:
   using TPicker = decltype(TSharedDialogs::PickGoods);
   explicit TGoodsPickerStandIn(TPicker standIn) : FProgram(SharedDialogs().PickGoods) {
     SharedDialogs().PickGoods = std::move(standIn);
@@ -19,7 +19,7 @@ public:
   TGoodsPickerStandIn(const TGoodsPickerStandIn&) = delete;
   TGoodsPickerStandIn& operator=(const TGoodsPickerStandIn&) = delete;
 
-private:
+ private:
   TPicker FProgram;
 };
 

@@ -17,9 +17,10 @@ struct TProgramRun {
 
 // Runs `program` from the build's bin folder (or a path) with arguments and environment;
 // kills it after timeoutMs.
-TProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                       int timeoutMs = 30000);
+TProgramRun RunProgram(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    int timeoutMs = 30000);
 
 // The newest log file of `appCode` in `folder` (named appCode + "yyyymmddhhnn.log"), or empty.
 QString NewestLogFile(const QString& folder, const QString& appCode);

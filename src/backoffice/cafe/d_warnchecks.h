@@ -13,7 +13,7 @@ class TFbDataSet;
 class TdlgWarnChecks : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgWarnChecks(QWidget* parent = nullptr);
   void FormCreate() override;
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "d_grouplist.h"
-#include "u_checklistbox.h"
 #include "u_cafe.h"
+#include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
@@ -17,14 +17,18 @@
 namespace {
 
 const QString kContainerSelect = QStringLiteral(
-    "select C.ID, C.T_CONTAINER, TC.NAME as CONTAINER_NAME, C.T_CONTENT, TN.NAME as CONTENT_NAME, C.CAPACITY, "
+    "select C.ID, C.T_CONTAINER, TC.NAME as CONTAINER_NAME, C.T_CONTENT, TN.NAME as CONTENT_NAME, "
+    "C.CAPACITY, "
     "C.PL_CONTAINER, SC.NAME as CONTAINER_PLACE, C.PL_CONTENT, SN.NAME as CONTENT_PLACE "
-    "from CBR_CONTAINERS C left join R_TOVAR TC on TC.ID = C.T_CONTAINER left join R_TOVAR TN on TN.ID = C.T_CONTENT "
-    "left join R_STORAGES SC on SC.ID = C.PL_CONTAINER left join R_STORAGES SN on SN.ID = C.PL_CONTENT");
+    "from CBR_CONTAINERS C left join R_TOVAR TC on TC.ID = C.T_CONTAINER left join R_TOVAR TN on "
+    "TN.ID = C.T_CONTENT "
+    "left join R_STORAGES SC on SC.ID = C.PL_CONTAINER left join R_STORAGES SN on SN.ID = "
+    "C.PL_CONTENT");
 const QString kSelectionSelect = QStringLiteral(
     "select S.ID, S.SELECTION_TYPE, S.SELECTION_ID, "
     "iif(S.SELECTION_TYPE = 1, (select T.NAME from R_TOVAR T where T.ID = S.SELECTION_ID), "
-    "(select G.NAME from R_GROUPS G where G.ID = S.SELECTION_ID)) as SELECTION_NAME, S.CBR_TYPE from S_SELECTIONS S");
+    "(select G.NAME from R_GROUPS G where G.ID = S.SELECTION_ID)) as SELECTION_NAME, S.CBR_TYPE "
+    "from S_SELECTIONS S");
 
 // A panel below the content with the window's buttons.
 QHBoxLayout* ButtonBar(QWidget* content, TDBGrid* grid) {
@@ -40,7 +44,8 @@ QHBoxLayout* ButtonBar(QWidget* content, TDBGrid* grid) {
 }
 
 template <class W>
-QToolButton* Button(W* owner, QHBoxLayout* bar, const char* name, const QString& hint, void (W::*handler)()) {
+QToolButton* Button(W* owner, QHBoxLayout* bar, const char* name, const QString& hint,
+                    void (W::*handler)()) {
   auto* b = new QToolButton(bar->parentWidget());
   b->setObjectName(QString::fromLatin1(name));
   b->setText(hint);
@@ -60,31 +65,62 @@ const TListWindowDecl& TfrmCabareContainers::Decl() {
       .Name = QStringLiteral("frmCabareContainers"),
       .DocumentType = 41,
       .Title = QStringLiteral("Кав’ярня: контейнери"),
-      .DataSets = {{.Name = QStringLiteral("fdsContainers"),
-                    .SelectSQL = kContainerSelect,
-                    .InsertSQL = QStringLiteral("insert into CBR_CONTAINERS (ID, T_CONTAINER, T_CONTENT, CAPACITY, "
-                                                "PL_CONTAINER, PL_CONTENT) values (:ID, :T_CONTAINER, :T_CONTENT, "
-                                                ":CAPACITY, :PL_CONTAINER, :PL_CONTENT)"),
-                    .UpdateSQL = QStringLiteral("update CBR_CONTAINERS set T_CONTAINER = :T_CONTAINER, T_CONTENT = :T_CONTENT, "
-                                                "CAPACITY = :CAPACITY, PL_CONTAINER = :PL_CONTAINER, "
-                                                "PL_CONTENT = :PL_CONTENT where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from CBR_CONTAINERS where ID = :OLD_ID"),
-                    .RefreshSQL = kContainerSelect + QStringLiteral(" where C.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_CBR_CONTAINERS_ID")}},
+      .DataSets =
+          {{.Name = QStringLiteral("fdsContainers"),
+            .SelectSQL = kContainerSelect,
+            .InsertSQL =
+                QStringLiteral("insert into CBR_CONTAINERS (ID, T_CONTAINER, T_CONTENT, CAPACITY, "
+                               "PL_CONTAINER, PL_CONTENT) values (:ID, :T_CONTAINER, :T_CONTENT, "
+                               ":CAPACITY, :PL_CONTAINER, :PL_CONTENT)"),
+            .UpdateSQL = QStringLiteral(
+                "update CBR_CONTAINERS set T_CONTAINER = :T_CONTAINER, T_CONTENT = :T_CONTENT, "
+                "CAPACITY = :CAPACITY, PL_CONTAINER = :PL_CONTAINER, "
+                "PL_CONTENT = :PL_CONTENT where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from CBR_CONTAINERS where ID = :OLD_ID"),
+            .RefreshSQL = kContainerSelect + QStringLiteral(" where C.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_CBR_CONTAINERS_ID")}},
       .Grids = {{.Name = QStringLiteral("edbContainers"),
                  .DataSet = QStringLiteral("fdsContainers"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .ReadOnly = true},
-                             {.Field = "T_CONTAINER", .Caption = "ІД контейнера", .Width = 60, .DefaultVisible = false},
-                             {.Field = "CONTAINER_NAME", .Caption = "Назва контейнера", .Width = 200, .ReadOnly = true},
-                             {.Field = "T_CONTENT", .Caption = "ІД вмісту", .Width = 60, .DefaultVisible = false},
-                             {.Field = "CONTENT_NAME", .Caption = "Назва вмісту", .Width = 200, .ReadOnly = true},
-                             {.Field = "CAPACITY", .Caption = "Місткість", .Width = 80, .Format = "0.000"},
-                             {.Field = "PL_CONTAINER", .Caption = "ІД розташування", .Width = 60, .DefaultVisible = false},
-                             {.Field = "CONTAINER_PLACE", .Caption = "Розташування контейнера", .Width = 160,
-                              .ReadOnly = true},
-                             {.Field = "PL_CONTENT", .Caption = "ІД розміщення", .Width = 60, .DefaultVisible = false},
-                             {.Field = "CONTENT_PLACE", .Caption = "Місце прийомки", .Width = 160, .ReadOnly = true}},
+                 .Columns =
+                     {{.Field = "ID",
+                       .Caption = "ІД",
+                       .Width = 50,
+                       .DefaultVisible = false,
+                       .ReadOnly = true},
+                      {.Field = "T_CONTAINER",
+                       .Caption = "ІД контейнера",
+                       .Width = 60,
+                       .DefaultVisible = false},
+                      {.Field = "CONTAINER_NAME",
+                       .Caption = "Назва контейнера",
+                       .Width = 200,
+                       .ReadOnly = true},
+                      {.Field = "T_CONTENT",
+                       .Caption = "ІД вмісту",
+                       .Width = 60,
+                       .DefaultVisible = false},
+                      {.Field = "CONTENT_NAME",
+                       .Caption = "Назва вмісту",
+                       .Width = 200,
+                       .ReadOnly = true},
+                      {.Field = "CAPACITY", .Caption = "Місткість", .Width = 80, .Format = "0.000"},
+                      {.Field = "PL_CONTAINER",
+                       .Caption = "ІД розташування",
+                       .Width = 60,
+                       .DefaultVisible = false},
+                      {.Field = "CONTAINER_PLACE",
+                       .Caption = "Розташування контейнера",
+                       .Width = 160,
+                       .ReadOnly = true},
+                      {.Field = "PL_CONTENT",
+                       .Caption = "ІД розміщення",
+                       .Width = 60,
+                       .DefaultVisible = false},
+                      {.Field = "CONTENT_PLACE",
+                       .Caption = "Місце прийомки",
+                       .Width = 160,
+                       .ReadOnly = true}},
                  .ReadOnly = false}}};
   return decl;
 }
@@ -97,12 +133,15 @@ TfrmCabareContainers::TfrmCabareContainers(const TWindowContext& context, QWidge
   fdsContainers->SetGenerator(QStringLiteral("GEN_CBR_CONTAINERS_ID"), TFbKeyTaking::OnNewRecord);
   fdsContainers->SetUpdateOnlyModified(true);
   QHBoxLayout* bar = ButtonBar(ContentArea(), edbContainers);
-  btnAdd = Button(this, bar, "btnAdd", QStringLiteral("Додати запис"), &TfrmCabareContainers::btnAddClick);
-  btnDel = Button(this, bar, "btnDel", QStringLiteral("Видалити запис"), &TfrmCabareContainers::btnDelClick);
+  btnAdd = Button(this, bar, "btnAdd", QStringLiteral("Додати запис"),
+                  &TfrmCabareContainers::btnAddClick);
+  btnDel = Button(this, bar, "btnDel", QStringLiteral("Видалити запис"),
+                  &TfrmCabareContainers::btnDelClick);
   btnChangeContainer = Button(this, bar, "btnChangeContainer", QStringLiteral("Поміняти контейнер"),
                               &TfrmCabareContainers::btnChangeContainerClick);
-  btnChangeContent = Button(this, bar, "btnChangeContent", QStringLiteral("Поміняти вміст контейнера"),
-                            &TfrmCabareContainers::btnChangeContentClick);
+  btnChangeContent =
+      Button(this, bar, "btnChangeContent", QStringLiteral("Поміняти вміст контейнера"),
+             &TfrmCabareContainers::btnChangeContentClick);
   // The storage of a container is typed as an id; this command was never given an action.
   btnContainerPlace = new QToolButton(bar->parentWidget());
   btnContainerPlace->setObjectName(QStringLiteral("btnContainerPlace"));
@@ -154,37 +193,58 @@ const TListWindowDecl& TfrmTovCatogeires::Decl() {
       .Name = QStringLiteral("frmTovCatogeires"),
       .DocumentType = 63,
       .Title = QStringLiteral("Категорії товару"),
-      .DataSets = {{.Name = QStringLiteral("fdsSelections"),
-                    .SelectSQL = kSelectionSelect,
-                    .InsertSQL = QStringLiteral("insert into S_SELECTIONS (ID, SELECTION_ID, SELECTION_TYPE, CBR_TYPE) "
-                                                "values (:ID, :SELECTION_ID, :SELECTION_TYPE, :CBR_TYPE)"),
-                    .UpdateSQL = QStringLiteral("update S_SELECTIONS set SELECTION_ID = :SELECTION_ID, "
-                                                "SELECTION_TYPE = :SELECTION_TYPE, CBR_TYPE = :CBR_TYPE where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from S_SELECTIONS where ID = :OLD_ID"),
-                    .RefreshSQL = kSelectionSelect + QStringLiteral(" where S.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_SELECTIONS_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbSelections"),
-                 .DataSet = QStringLiteral("fdsSelections"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .ReadOnly = true},
-                             {.Field = "SELECTION_TYPE", .Caption = "Тип", .Width = 120, .Keys = {"1", "2"},
-                              .Picks = {"Товар", "Група товару"}},
-                             {.Field = "SELECTION_ID", .Caption = "ІД категорії", .Width = 60, .DefaultVisible = false},
-                             {.Field = "SELECTION_NAME", .Caption = "Назва", .Width = 260, .ReadOnly = true},
-                             {.Field = "CBR_TYPE", .Caption = "Категорія", .Width = 200, .Keys = {"1", "2", "3", "4", "5"},
-                              .Picks = {"Ваговий товар", "Алкоголь", "Кондитерські вироби", "Виготовляється на кухні",
-                                        "Виготовляється на барі"}}},
-                 .ReadOnly = false}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsSelections"),
+            .SelectSQL = kSelectionSelect,
+            .InsertSQL = QStringLiteral(
+                "insert into S_SELECTIONS (ID, SELECTION_ID, SELECTION_TYPE, CBR_TYPE) "
+                "values (:ID, :SELECTION_ID, :SELECTION_TYPE, :CBR_TYPE)"),
+            .UpdateSQL = QStringLiteral(
+                "update S_SELECTIONS set SELECTION_ID = :SELECTION_ID, "
+                "SELECTION_TYPE = :SELECTION_TYPE, CBR_TYPE = :CBR_TYPE where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from S_SELECTIONS where ID = :OLD_ID"),
+            .RefreshSQL = kSelectionSelect + QStringLiteral(" where S.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_SELECTIONS_ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbSelections"),
+           .DataSet = QStringLiteral("fdsSelections"),
+           .Columns =
+               {{.Field = "ID",
+                 .Caption = "ІД",
+                 .Width = 50,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "SELECTION_TYPE",
+                 .Caption = "Тип",
+                 .Width = 120,
+                 .Keys = {"1", "2"},
+                 .Picks = {"Товар", "Група товару"}},
+                {.Field = "SELECTION_ID",
+                 .Caption = "ІД категорії",
+                 .Width = 60,
+                 .DefaultVisible = false},
+                {.Field = "SELECTION_NAME", .Caption = "Назва", .Width = 260, .ReadOnly = true},
+                {.Field = "CBR_TYPE",
+                 .Caption = "Категорія",
+                 .Width = 200,
+                 .Keys = {"1", "2", "3", "4", "5"},
+                 .Picks = {"Ваговий товар", "Алкоголь", "Кондитерські вироби",
+                           "Виготовляється на кухні", "Виготовляється на барі"}}},
+           .ReadOnly = false}}};
   return decl;
 }
 
-TfrmTovCatogeires::TfrmTovCatogeires(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmTovCatogeires::TfrmTovCatogeires(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsSelections = DeclaredDataSet(QStringLiteral("fdsSelections"));
   edbSelections = DeclaredGrid(QStringLiteral("edbSelections"));
   QHBoxLayout* bar = ButtonBar(ContentArea(), edbSelections);
-  btnNewTovar = Button(this, bar, "btnNewTovar", QStringLiteral("Додати"), &TfrmTovCatogeires::btnNewTovarClick);
-  btnDeleteTovar = Button(this, bar, "btnDeleteTovar", QStringLiteral("Видалити"), &TfrmTovCatogeires::btnDeleteTovarClick);
+  btnNewTovar = Button(this, bar, "btnNewTovar", QStringLiteral("Додати"),
+                       &TfrmTovCatogeires::btnNewTovarClick);
+  btnDeleteTovar = Button(this, bar, "btnDeleteTovar", QStringLiteral("Видалити"),
+                          &TfrmTovCatogeires::btnDeleteTovarClick);
   btnOK = Button(this, bar, "btnOK", QStringLiteral("Зафіксувати"), &TfrmTovCatogeires::btnOKClick);
   bar->addStretch();
   // A changed type, name or category is stored at once, and the name re-read with it.
@@ -211,8 +271,10 @@ void TfrmTovCatogeires::btnNewTovarClick() {
 
 void TfrmTovCatogeires::btnDeleteTovarClick() {
   if (fdsSelections->RecNo() < 0) return;
-  if (fdsSelections->State() == TFbDataSetState::Insert) fdsSelections->Cancel();
-  else fdsSelections->Delete();
+  if (fdsSelections->State() == TFbDataSetState::Insert)
+    fdsSelections->Cancel();
+  else
+    fdsSelections->Delete();
 }
 
 void TfrmTovCatogeires::btnOKClick() { Cafe::PostPending(fdsSelections); }
@@ -222,7 +284,8 @@ void TfrmTovCatogeires::NameButtonClick() {
   const int type = fdsSelections->FieldValue(QStringLiteral("SELECTION_TYPE")).toInt();
   QVariant id;
   if (type == 1) {
-    if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    if (!SharedDialogs().PickGoods)
+      return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
     if (!pick) return;
     id = pick->TovarID;

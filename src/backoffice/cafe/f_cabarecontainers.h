@@ -13,8 +13,9 @@ class TFbDataSet;
 class TfrmCabareContainers : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmCabareContainers(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmCabareContainers(const TWindowContext& context = TWindowContext::Current(),
+                                QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
@@ -32,7 +33,7 @@ public:
   QToolButton* btnChangeContent = nullptr;
   QToolButton* btnContainerPlace = nullptr;
 
-private:
+ private:
   // The goods picker into field of the current row, posted; false when cancelled.
   bool PickInto(const QString& field);
 };
@@ -40,8 +41,9 @@ private:
 class TfrmTovCatogeires : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmTovCatogeires(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmTovCatogeires(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;

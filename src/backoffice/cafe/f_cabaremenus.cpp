@@ -19,15 +19,19 @@
 namespace {
 
 const QString kMenuAdd = QStringLiteral(
-    "insert into CBR_MENUS (ITEM_STATE, GROUP_ID, TOVAR_ID, TOVAR_CODE) values (2, null, :TOVAR_ID, :TOVAR_CODE)");
+    "insert into CBR_MENUS (ITEM_STATE, GROUP_ID, TOVAR_ID, TOVAR_CODE) values (2, null, "
+    ":TOVAR_ID, :TOVAR_CODE)");
 const QString kMenuRemove = QStringLiteral(
-    "insert into CBR_MENUS (ITEM_STATE, GROUP_ID, TOVAR_ID, TOVAR_CODE) values (0, :GROUP_ID, :TOVAR_ID, :TOVAR_CODE)");
+    "insert into CBR_MENUS (ITEM_STATE, GROUP_ID, TOVAR_ID, TOVAR_CODE) values (0, :GROUP_ID, "
+    ":TOVAR_ID, :TOVAR_CODE)");
 const QString kGroupsRead = QStringLiteral(
     "select KEY_VALUE from S_SETTINGS where KEY_NAME = 'CBR_MENU_GROUP' "
     "order by iif(KEY_COMMENT similar to '[0-9]+', cast(KEY_COMMENT as integer), 2147483647)");
-const QString kGroupsClear = QStringLiteral("delete from S_SETTINGS where KEY_NAME = 'CBR_MENU_GROUP'");
+const QString kGroupsClear =
+    QStringLiteral("delete from S_SETTINGS where KEY_NAME = 'CBR_MENU_GROUP'");
 const QString kGroupInsert = QStringLiteral(
-    "insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values ('CBR_MENU_GROUP', :KEY_VALUE, :KEY_COMMENT)");
+    "insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values ('CBR_MENU_GROUP', "
+    ":KEY_VALUE, :KEY_COMMENT)");
 const QString kMakeMenu = QStringLiteral("execute procedure CBR_MAKEMENU (null, :AVAILABLE)");
 
 }  // namespace
@@ -38,27 +42,34 @@ const TListWindowDecl& TfrmCabareMenus::Decl() {
       .DocumentType = 40,
       .Title = QStringLiteral("Кавярня: меню"),
       .DataSets = {{.Name = QStringLiteral("fdsMenu"),
-                    .SelectSQL = QStringLiteral("select OUT_TID, OUT_GID, OUT_TCODE, OUT_TNAME, OUT_GNAME, OUT_TIME "
-                                                "from CBR_SHOWMENU(:MENU_DATE, :CAFFEE_ID)")}},
-      .Grids = {{.Name = QStringLiteral("edbMenu"),
-                 .DataSet = QStringLiteral("fdsMenu"),
-                 .Columns = {{.Field = "OUT_TID", .Caption = "ІД товару", .Width = 60, .DefaultVisible = false},
-                             {.Field = "OUT_GID", .Caption = "ІД групи", .Width = 60, .DefaultVisible = false},
-                             {.Field = "OUT_TCODE", .Caption = "Код товару", .Width = 120},
-                             {.Field = "OUT_TNAME", .Caption = "Назва товару", .Width = 260},
-                             {.Field = "OUT_GNAME", .Caption = "Назва групи", .Width = 180},
-                             {.Field = "OUT_TIME", .Caption = "Час", .Width = 140}}}}};
+                    .SelectSQL = QStringLiteral(
+                        "select OUT_TID, OUT_GID, OUT_TCODE, OUT_TNAME, OUT_GNAME, OUT_TIME "
+                        "from CBR_SHOWMENU(:MENU_DATE, :CAFFEE_ID)")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbMenu"),
+           .DataSet = QStringLiteral("fdsMenu"),
+           .Columns = {
+               {.Field = "OUT_TID", .Caption = "ІД товару", .Width = 60, .DefaultVisible = false},
+               {.Field = "OUT_GID", .Caption = "ІД групи", .Width = 60, .DefaultVisible = false},
+               {.Field = "OUT_TCODE", .Caption = "Код товару", .Width = 120},
+               {.Field = "OUT_TNAME", .Caption = "Назва товару", .Width = 260},
+               {.Field = "OUT_GNAME", .Caption = "Назва групи", .Width = 180},
+               {.Field = "OUT_TIME", .Caption = "Час", .Width = 140}}}}};
   return decl;
 }
 
 const TListWindowDecl& TfrmCabareMenus::RegistryDecl() {
-  static const TListWindowDecl decl = Cafe::WithCommands(
-      Decl(), {{"fqMenuAdd", kMenuAdd}, {"fqMenuRemove", kMenuRemove}, {"fqGroupsRead", kGroupsRead},
-               {"fqGroupsClear", kGroupsClear}, {"fqGroupInsert", kGroupInsert}, {"fqMakeMenu", kMakeMenu}});
+  static const TListWindowDecl decl = Cafe::WithCommands(Decl(), {{"fqMenuAdd", kMenuAdd},
+                                                                  {"fqMenuRemove", kMenuRemove},
+                                                                  {"fqGroupsRead", kGroupsRead},
+                                                                  {"fqGroupsClear", kGroupsClear},
+                                                                  {"fqGroupInsert", kGroupInsert},
+                                                                  {"fqMakeMenu", kMakeMenu}});
   return decl;
 }
 
-TfrmCabareMenus::TfrmCabareMenus(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmCabareMenus::TfrmCabareMenus(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsMenu = DeclaredDataSet(QStringLiteral("fdsMenu"));
   edbMenu = DeclaredGrid(QStringLiteral("edbMenu"));
@@ -78,11 +89,13 @@ TfrmCabareMenus::TfrmCabareMenus(const TWindowContext& context, QWidget* parent)
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     return b;
   };
-  btnSelMenu = button("btnSelMenu", QStringLiteral("Вибрати групи товарів, що входять в меню"), &TfrmCabareMenus::btnSelMenuClick);
+  btnSelMenu = button("btnSelMenu", QStringLiteral("Вибрати групи товарів, що входять в меню"),
+                      &TfrmCabareMenus::btnSelMenuClick);
   btnAdd = button("btnAdd", QStringLiteral("Додати товар в меню"), &TfrmCabareMenus::btnAddClick);
   btnDel = button("btnDel", QStringLiteral("Забрати товар з меню"), &TfrmCabareMenus::btnDelClick);
-  btnNewMenuAvailable = button("btnNewMenuAvailable", QStringLiteral("Сформувати нове меню з наявних товарів"),
-                               &TfrmCabareMenus::btnNewMenuAvailableClick);
+  btnNewMenuAvailable =
+      button("btnNewMenuAvailable", QStringLiteral("Сформувати нове меню з наявних товарів"),
+             &TfrmCabareMenus::btnNewMenuAvailableClick);
   btnNewMenuAll = button("btnNewMenuAll", QStringLiteral("Сформувати нове меню з усіх товарів"),
                          &TfrmCabareMenus::btnNewMenuAllClick);
   bar->addStretch();
@@ -109,17 +122,21 @@ void TfrmCabareMenus::PeriodChanged() {
 QAbstractItemModel* TfrmCabareMenus::PrintingDS() const { return edbMenu->Model(); }
 
 void TfrmCabareMenus::Reread() {
-  if (fdsMenu->Active()) fdsMenu->FullRefresh();
-  else fdsMenu->Open();
+  if (fdsMenu->Active())
+    fdsMenu->FullRefresh();
+  else
+    fdsMenu->Open();
 }
 
 void TfrmCabareMenus::btnAddClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = false});
   if (!pick) return;
   const TFbExecResult r = Context().Database->Execute(
       kMenuAdd, {{QStringLiteral("TOVAR_ID"), pick->TovarID},
-                 {QStringLiteral("TOVAR_CODE"), pick->TovarCode.isEmpty() ? QVariant() : QVariant(pick->TovarCode)}});
+                 {QStringLiteral("TOVAR_CODE"),
+                  pick->TovarCode.isEmpty() ? QVariant() : QVariant(pick->TovarCode)}});
   if (!r.Ok()) ShowError(r.UserMessage(), this);
   Reread();
 }
@@ -127,9 +144,10 @@ void TfrmCabareMenus::btnAddClick() {
 void TfrmCabareMenus::btnDelClick() {
   if (!fdsMenu->Active() || fdsMenu->RecNo() < 0) return;
   const TFbExecResult r = Context().Database->Execute(
-      kMenuRemove, {{QStringLiteral("GROUP_ID"), fdsMenu->FieldValue(QStringLiteral("OUT_GID"))},
-                    {QStringLiteral("TOVAR_ID"), fdsMenu->FieldValue(QStringLiteral("OUT_TID"))},
-                    {QStringLiteral("TOVAR_CODE"), fdsMenu->FieldValue(QStringLiteral("OUT_TCODE"))}});
+      kMenuRemove,
+      {{QStringLiteral("GROUP_ID"), fdsMenu->FieldValue(QStringLiteral("OUT_GID"))},
+       {QStringLiteral("TOVAR_ID"), fdsMenu->FieldValue(QStringLiteral("OUT_TID"))},
+       {QStringLiteral("TOVAR_CODE"), fdsMenu->FieldValue(QStringLiteral("OUT_TCODE"))}});
   if (!r.Ok()) {
     ShowError(r.UserMessage(), this);
     return;
@@ -168,7 +186,8 @@ bool TfrmCabareMenus::StoreGroups(const QList<int>& groups, bool numbered, int a
     q.SetSQL(kGroupInsert);
     for (int i = 0; i < groups.size(); ++i) {
       q.SetParam(QStringLiteral("KEY_VALUE"), QString::number(groups.at(i)));
-      q.SetParam(QStringLiteral("KEY_COMMENT"), numbered ? QVariant(QString::number(i)) : QVariant());
+      q.SetParam(QStringLiteral("KEY_COMMENT"),
+                 numbered ? QVariant(QString::number(i)) : QVariant());
       q.ExecQuery();
     }
     if (available >= 0) {

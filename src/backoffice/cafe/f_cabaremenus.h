@@ -14,8 +14,9 @@ class TFbDataSet;
 class TfrmCabareMenus : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmCabareMenus(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmCabareMenus(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // Decl() with the window's single statements, for the registry.
@@ -38,7 +39,7 @@ public:
   QToolButton* btnNewMenuAvailable = nullptr;
   QToolButton* btnNewMenuAll = nullptr;
 
-private:
+ private:
   // The stored menu groups, in their stored order.
   QList<int> StoredGroups();
   // The groups dialog started from the stored groups; nothing when cancelled.

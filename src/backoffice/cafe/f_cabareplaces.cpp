@@ -4,9 +4,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "u_cafe.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_cafe.h"
 #include "u_shareddialogs.h"
 
 namespace {
@@ -16,10 +16,12 @@ const QString kPlaceFields = QStringLiteral("ID, PLACE_TYPE, PLACE_PARENT, PLACE
 TDataSetDecl PlacesOf(const QString& name, const QString& where, const QString& master) {
   return {.Name = name,
           .SelectSQL = "select " + kPlaceFields + " from CBR_PLACES where " + where,
-          .InsertSQL = QStringLiteral("insert into CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_DESC) "
-                                      "values (:ID, :PLACE_TYPE, :PLACE_PARENT, :PLACE_NAME, :PLACE_DESC)"),
-          .UpdateSQL = QStringLiteral("update CBR_PLACES set PLACE_TYPE = :PLACE_TYPE, PLACE_PARENT = :PLACE_PARENT, "
-                                      "PLACE_NAME = :PLACE_NAME, PLACE_DESC = :PLACE_DESC where ID = :OLD_ID"),
+          .InsertSQL = QStringLiteral(
+              "insert into CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_DESC) "
+              "values (:ID, :PLACE_TYPE, :PLACE_PARENT, :PLACE_NAME, :PLACE_DESC)"),
+          .UpdateSQL = QStringLiteral(
+              "update CBR_PLACES set PLACE_TYPE = :PLACE_TYPE, PLACE_PARENT = :PLACE_PARENT, "
+              "PLACE_NAME = :PLACE_NAME, PLACE_DESC = :PLACE_DESC where ID = :OLD_ID"),
           .DeleteSQL = QStringLiteral("delete from CBR_PLACES where ID = :OLD_ID"),
           .RefreshSQL = "select " + kPlaceFields + " from CBR_PLACES where ID = :ID",
           .KeyField = QStringLiteral("ID"),
@@ -28,9 +30,23 @@ TDataSetDecl PlacesOf(const QString& name, const QString& where, const QString& 
 }
 
 QList<TColumnDecl> PlaceColumns(const QStringList& keys, const QStringList& picks) {
-  return {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .Visible = false, .ReadOnly = true},
-          {.Field = "PLACE_TYPE", .Caption = "Тип", .Width = 110, .DefaultVisible = false, .Keys = keys, .Picks = picks},
-          {.Field = "PLACE_PARENT", .Caption = "Предок", .Width = 60, .DefaultVisible = false, .Visible = false},
+  return {{.Field = "ID",
+           .Caption = "ІД",
+           .Width = 50,
+           .DefaultVisible = false,
+           .Visible = false,
+           .ReadOnly = true},
+          {.Field = "PLACE_TYPE",
+           .Caption = "Тип",
+           .Width = 110,
+           .DefaultVisible = false,
+           .Keys = keys,
+           .Picks = picks},
+          {.Field = "PLACE_PARENT",
+           .Caption = "Предок",
+           .Width = 60,
+           .DefaultVisible = false,
+           .Visible = false},
           {.Field = "PLACE_NAME", .Caption = "Назва", .Width = 200},
           {.Field = "PLACE_DESC", .Caption = "Опис", .Width = 240}};
 }
@@ -56,43 +72,67 @@ const TListWindowDecl& TfrmCabarePlaces::Decl() {
       .Name = QStringLiteral("frmCabarePlaces"),
       .DocumentType = 39,
       .Title = QStringLiteral("Кав’ярня: структруа"),
-      .DataSets = {PlacesOf(QStringLiteral("fdsCaffee"), QStringLiteral("PLACE_PARENT = 0"), {}),
-                   PlacesOf(QStringLiteral("fdsHalls"), QStringLiteral("PLACE_PARENT = :MAS_ID"), QStringLiteral("fdsCaffee")),
-                   PlacesOf(QStringLiteral("fdsTables"), QStringLiteral("PLACE_PARENT = :MAS_ID"), QStringLiteral("fdsHalls")),
-                   {.Name = QStringLiteral("fdsReceipts"),
-                    .SelectSQL = "select " + productFields +
-                                 " from CBR_PRODUCTION_PLACES P left join R_TOVAR T on T.ID = P.PRODUCT_ID "
-                                 "where P.PLACE_ID = :MAS_ID",
-                    .InsertSQL = QStringLiteral("insert into CBR_PRODUCTION_PLACES (ID, PLACE_ID, PRODUCT_ID) "
-                                                "values (:ID, :PLACE_ID, :PRODUCT_ID)"),
-                    .UpdateSQL = QStringLiteral("update CBR_PRODUCTION_PLACES set PLACE_ID = :PLACE_ID, "
-                                                "PRODUCT_ID = :PRODUCT_ID where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from CBR_PRODUCTION_PLACES where ID = :OLD_ID"),
-                    .RefreshSQL = "select " + productFields +
-                                  " from CBR_PRODUCTION_PLACES P left join R_TOVAR T on T.ID = P.PRODUCT_ID "
-                                  "where P.ID = :ID and P.PLACE_ID = :MAS_ID",
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_CBR_PRODUCTION_PLACES_ID"),
-                    .Master = QStringLiteral("fdsHalls")}},
-      .Grids = {{.Name = QStringLiteral("edbCaffee"), .DataSet = QStringLiteral("fdsCaffee"),
-                 .Columns = PlaceColumns({"1"}, {"Кафе"}), .ReadOnly = false},
-                {.Name = QStringLiteral("edbHalls"), .DataSet = QStringLiteral("fdsHalls"),
-                 .Columns = PlaceColumns({"2", "4", "6"}, {"Зал", "Кухня", "Бар"}), .ReadOnly = false},
-                {.Name = QStringLiteral("edbTables"), .DataSet = QStringLiteral("fdsTables"),
-                 .Columns = PlaceColumns({"3", "5"}, {"Столик у залі", "Стіл кухонний"}), .ReadOnly = false},
-                {.Name = QStringLiteral("edbReceipts"), .DataSet = QStringLiteral("fdsReceipts"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .Visible = false,
-                              .ReadOnly = true},
-                             {.Field = "PLACE_ID", .Caption = "ІД місця", .Width = 60, .DefaultVisible = false,
-                              .Visible = false},
-                             {.Field = "PRODUCT_ID", .Caption = "ІД товару", .Width = 60, .DefaultVisible = false,
-                              .Visible = false},
-                             {.Field = "NAME", .Caption = "Назва товару", .Width = 260, .ReadOnly = true}},
+      .DataSets =
+          {PlacesOf(QStringLiteral("fdsCaffee"), QStringLiteral("PLACE_PARENT = 0"), {}),
+           PlacesOf(QStringLiteral("fdsHalls"), QStringLiteral("PLACE_PARENT = :MAS_ID"),
+                    QStringLiteral("fdsCaffee")),
+           PlacesOf(QStringLiteral("fdsTables"), QStringLiteral("PLACE_PARENT = :MAS_ID"),
+                    QStringLiteral("fdsHalls")),
+           {.Name = QStringLiteral("fdsReceipts"),
+            .SelectSQL = "select " + productFields +
+                         " from CBR_PRODUCTION_PLACES P left join R_TOVAR T on T.ID = P.PRODUCT_ID "
+                         "where P.PLACE_ID = :MAS_ID",
+            .InsertSQL =
+                QStringLiteral("insert into CBR_PRODUCTION_PLACES (ID, PLACE_ID, PRODUCT_ID) "
+                               "values (:ID, :PLACE_ID, :PRODUCT_ID)"),
+            .UpdateSQL = QStringLiteral("update CBR_PRODUCTION_PLACES set PLACE_ID = :PLACE_ID, "
+                                        "PRODUCT_ID = :PRODUCT_ID where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from CBR_PRODUCTION_PLACES where ID = :OLD_ID"),
+            .RefreshSQL =
+                "select " + productFields +
+                " from CBR_PRODUCTION_PLACES P left join R_TOVAR T on T.ID = P.PRODUCT_ID "
+                "where P.ID = :ID and P.PLACE_ID = :MAS_ID",
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_CBR_PRODUCTION_PLACES_ID"),
+            .Master = QStringLiteral("fdsHalls")}},
+      .Grids = {{.Name = QStringLiteral("edbCaffee"),
+                 .DataSet = QStringLiteral("fdsCaffee"),
+                 .Columns = PlaceColumns({"1"}, {"Кафе"}),
+                 .ReadOnly = false},
+                {.Name = QStringLiteral("edbHalls"),
+                 .DataSet = QStringLiteral("fdsHalls"),
+                 .Columns = PlaceColumns({"2", "4", "6"}, {"Зал", "Кухня", "Бар"}),
+                 .ReadOnly = false},
+                {.Name = QStringLiteral("edbTables"),
+                 .DataSet = QStringLiteral("fdsTables"),
+                 .Columns = PlaceColumns({"3", "5"}, {"Столик у залі", "Стіл кухонний"}),
+                 .ReadOnly = false},
+                {.Name = QStringLiteral("edbReceipts"),
+                 .DataSet = QStringLiteral("fdsReceipts"),
+                 .Columns =
+                     {{.Field = "ID",
+                       .Caption = "ІД",
+                       .Width = 50,
+                       .DefaultVisible = false,
+                       .Visible = false,
+                       .ReadOnly = true},
+                      {.Field = "PLACE_ID",
+                       .Caption = "ІД місця",
+                       .Width = 60,
+                       .DefaultVisible = false,
+                       .Visible = false},
+                      {.Field = "PRODUCT_ID",
+                       .Caption = "ІД товару",
+                       .Width = 60,
+                       .DefaultVisible = false,
+                       .Visible = false},
+                      {.Field = "NAME", .Caption = "Назва товару", .Width = 260, .ReadOnly = true}},
                  .ReadOnly = false}}};
   return decl;
 }
 
-TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsCaffee = DeclaredDataSet(QStringLiteral("fdsCaffee"));
   fdsHalls = DeclaredDataSet(QStringLiteral("fdsHalls"));
@@ -103,10 +143,12 @@ TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* paren
   edbTables = DeclaredGrid(QStringLiteral("edbTables"));
   edbReceipts = DeclaredGrid(QStringLiteral("edbReceipts"));
   for (TFbDataSet* ds : {fdsCaffee, fdsHalls, fdsTables, fdsReceipts})
-    ds->SetGenerator(ds == fdsReceipts ? QStringLiteral("GEN_CBR_PRODUCTION_PLACES_ID") : QStringLiteral("GEN_CBR_PLACES_ID"),
+    ds->SetGenerator(ds == fdsReceipts ? QStringLiteral("GEN_CBR_PRODUCTION_PLACES_ID")
+                                       : QStringLiteral("GEN_CBR_PLACES_ID"),
                      TFbKeyTaking::OnNewRecord);
   // The lower lists follow only once the scrolling above has stopped.
-  for (TFbDataSet* ds : {fdsHalls, fdsTables, fdsReceipts}) ds->SetDetailDelay(Cafe::kDetailDelayMs);
+  for (TFbDataSet* ds : {fdsHalls, fdsTables, fdsReceipts})
+    ds->SetDetailDelay(Cafe::kDetailDelayMs);
   fdsHalls->SetUpdateOnlyModified(true);
   fdsTables->SetUpdateOnlyModified(true);
   fdsReceipts->SetUpdateOnlyModified(true);
@@ -125,8 +167,10 @@ TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* paren
   }
 
   fdsCaffee->BeforePost.Add([](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("PLACE_TYPE")).isNull()) ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 1);
-    if (ds.FieldValue(QStringLiteral("PLACE_PARENT")).isNull()) ds.SetFieldValue(QStringLiteral("PLACE_PARENT"), 0);
+    if (ds.FieldValue(QStringLiteral("PLACE_TYPE")).isNull())
+      ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 1);
+    if (ds.FieldValue(QStringLiteral("PLACE_PARENT")).isNull())
+      ds.SetFieldValue(QStringLiteral("PLACE_PARENT"), 0);
   });
   fdsHalls->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("PLACE_PARENT")).isNull())
@@ -136,9 +180,12 @@ TfrmCabarePlaces::TfrmCabarePlaces(const TWindowContext& context, QWidget* paren
     if (ds.FieldValue(QStringLiteral("PLACE_PARENT")).isNull())
       ds.SetFieldValue(QStringLiteral("PLACE_PARENT"), fdsHalls->FieldValue(QStringLiteral("ID")));
     // A hall holds guests' tables, a kitchen work tables, whatever was picked.
-    const int parentType = fdsHalls->RecNo() >= 0 ? fdsHalls->FieldValue(QStringLiteral("PLACE_TYPE")).toInt() : 0;
-    if (parentType == 2) ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 3);
-    else if (parentType == 4) ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 5);
+    const int parentType =
+        fdsHalls->RecNo() >= 0 ? fdsHalls->FieldValue(QStringLiteral("PLACE_TYPE")).toInt() : 0;
+    if (parentType == 2)
+      ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 3);
+    else if (parentType == 4)
+      ds.SetFieldValue(QStringLiteral("PLACE_TYPE"), 5);
   });
   fdsReceipts->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("PLACE_ID")).isNull())

@@ -11,8 +11,9 @@ class TFbDataSet;
 class TfrmCabarePlaces : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmCabarePlaces(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmCabarePlaces(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;

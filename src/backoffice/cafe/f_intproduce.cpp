@@ -16,73 +16,96 @@
 namespace {
 
 const QString kSheetFields = QStringLiteral(
-    "ID, PROD_DATE, PROD_MASTER, MASTER_NAME, PROD_TOVAR, TOVAR_NAME, PROD_CODE, PROD_AMOUNT, PROD_INC_PRICE, "
-    "PROD_OUT_PRICE, PROD_TERM, DOC_DATE, DOC_INC_SUMM, DOC_OUT_SUMM, DOC_NOTE, PLC_PRODUCTION, PLC_DESTINATION, "
+    "ID, PROD_DATE, PROD_MASTER, MASTER_NAME, PROD_TOVAR, TOVAR_NAME, PROD_CODE, PROD_AMOUNT, "
+    "PROD_INC_PRICE, "
+    "PROD_OUT_PRICE, PROD_TERM, DOC_DATE, DOC_INC_SUMM, DOC_OUT_SUMM, DOC_NOTE, PLC_PRODUCTION, "
+    "PLC_DESTINATION, "
     "OPERATOR, OPERATOR_NAME, COMMITED, DELETED");
 const QString kSheetLineFields = QStringLiteral(
-    "ID, HEAD_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_AMOUNT, INC_PRICE, OUT_PRICE, INC_SUMM, "
+    "ID, HEAD_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_AMOUNT, INC_PRICE, OUT_PRICE, "
+    "INC_SUMM, "
     "OUT_SUMM, NOTE, DELETED");
 // Undeleted recipes of a goods item: a deleted one is no recipe to make it from.
 const QString kReceiptCount = QStringLiteral(
     "select count(*) from CBR_RECEIPT_HEAD where TOVAR_ID = :TOVAR_ID and DELETED = 0");
 const QString kStorages = QStringLiteral("select ID, ALIAS from R_STORAGES");
-const QString kCommitted = QStringLiteral(
-    "Проведений виробничий лист змінювати не можна: спочатку відкотіть його.");
+const QString kCommitted =
+    QStringLiteral("Проведений виробничий лист змінювати не можна: спочатку відкотіть його.");
 
 }  // namespace
 
 const TJournalDecl& TfrmDIProduce::Decl() {
-  static const QStringList headerWritten = {"ID", "PROD_DATE", "PROD_MASTER", "PROD_TOVAR", "TOVAR_NAME", "PROD_CODE",
-                                            "PROD_AMOUNT", "PROD_INC_PRICE", "PROD_OUT_PRICE", "PROD_TERM", "DOC_DATE",
-                                            "DOC_NOTE", "PLC_PRODUCTION", "PLC_DESTINATION", "OPERATOR", "COMMITED"};
-  static const QStringList lineWritten = {"ID", "HEAD_ID", "PAPER_POS", "TOVAR_ID", "TOVAR_NAME", "TOVAR_CODE",
-                                          "TOVAR_AMOUNT", "INC_PRICE", "OUT_PRICE", "NOTE"};
+  static const QStringList headerWritten = {
+      "ID",        "PROD_DATE",   "PROD_MASTER",    "PROD_TOVAR",      "TOVAR_NAME",
+      "PROD_CODE", "PROD_AMOUNT", "PROD_INC_PRICE", "PROD_OUT_PRICE",  "PROD_TERM",
+      "DOC_DATE",  "DOC_NOTE",    "PLC_PRODUCTION", "PLC_DESTINATION", "OPERATOR",
+      "COMMITED"};
+  static const QStringList lineWritten = {"ID",         "HEAD_ID",    "PAPER_POS",    "TOVAR_ID",
+                                          "TOVAR_NAME", "TOVAR_CODE", "TOVAR_AMOUNT", "INC_PRICE",
+                                          "OUT_PRICE",  "NOTE"};
   static const QString headerView = QStringLiteral("VW_CBR_PRODUCTION_HEAD"),
                        lineView = QStringLiteral("VW_CBR_PRODUCTION_BODY");
   using OutDocs::Hidden;
   using OutDocs::Shown;
   static const TJournalDecl decl{
-      .Doc = {.Name = QStringLiteral("frmDIProduce"),
-              .DocumentType = 24,
-              .Title = QStringLiteral("Виробничий лист"),
-              .CagentCondition = QStringLiteral("CTYPE in (0, 1, 6, 7)"),
-              // The sheets do not depend on the chosen counterparty.
-              .Headers = {.SelectSQL = "select " + kSheetFields + " from " + headerView +
-                                       " where DOC_DATE between :START_DATE and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1) "
-                                       "and (cast(:MAS_ID as integer) is null or 1 = 1) order by PROD_DATE desc, ID desc",
-                          .InsertSQL = InsertOf(headerView, headerWritten),
-                          .UpdateSQL = UpdateOf(headerView, headerWritten.mid(1)),
-                          .DeleteSQL = "delete from " + headerView + " where ID = :OLD_ID",
-                          .RefreshSQL = RefreshOf(headerView, kSheetFields),
-                          .KeyField = QStringLiteral("ID"),
-                          .Generator = QStringLiteral("GEN_CBR_PRODUCTION_HEAD_ID")},
-              .Contents = {.SelectSQL = "select " + kSheetLineFields + " from " + lineView +
-                                        " where HEAD_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1) order by PAPER_POS",
-                           .InsertSQL = InsertOf(lineView, lineWritten),
-                           .UpdateSQL = UpdateOf(lineView, lineWritten.mid(1)),
-                           .DeleteSQL = "delete from " + lineView + " where ID = :OLD_ID",
-                           .RefreshSQL = "select " + kSheetLineFields + " from " + lineView +
-                                         " where ID = :ID and HEAD_ID = :MAS_ID and DELETED = 0",
-                           .KeyField = QStringLiteral("ID"),
-                           .Generator = QStringLiteral("GEN_CBR_PRODUCTION_BODY_ID")},
-              .HeaderColumns = {Shown("PROD_DATE", "Дата виготовлення", "", 130), Shown("PROD_CODE", "Код виробу", "", 110),
-                                Shown("PROD_AMOUNT", "Кількість", "0.###"), Shown("DOC_DATE", "Дата документу"),
-                                Shown("DOC_INC_SUMM", "Собівартість компонентів", "0.00"),
-                                Shown("DOC_OUT_SUMM", "Сума компонентів", "0.00"), Shown("DOC_NOTE", "Примітка", "", 160),
-                                Shown("MASTER_NAME", "Майстер", "", 140), Shown("TOVAR_NAME", "Назва товару", "", 200),
-                                Shown("OPERATOR_NAME", "Оператор", "", 140),
-                                Shown("PLC_PRODUCTION", "Місце виготовлення", "", 120),
-                                Shown("PLC_DESTINATION", "Призначення", "", 120), Hidden("ID", "ІД"),
-                                Hidden("PROD_MASTER", "ІД майстра"), Hidden("PROD_TOVAR", "ІД виробу"),
-                                Hidden("PROD_INC_PRICE", "Собівартість", "0.00"), Hidden("PROD_OUT_PRICE", "Ціна", "0.00"),
-                                Hidden("PROD_TERM", "Термін придатності"), Hidden("OPERATOR", "ІД оператора"),
-                                Hidden("COMMITED", "Завершено")},
-              .ContentColumns = {Hidden("ID", "ІД"), Hidden("HEAD_ID", "ІД рецепту"), Shown("PAPER_POS", "", "", 40),
-                                 Hidden("TOVAR_ID", "ІД компонента"), Shown("TOVAR_CODE", "Код компонента", "", 110),
-                                 Shown("TOVAR_NAME", "Назва компонента", "", 220), Shown("TOVAR_AMOUNT", "Кількість", "0.###"),
-                                 Shown("INC_PRICE", "Вартість", "0.00######"), Shown("OUT_PRICE", "Ціна", "0.00######"),
-                                 Shown("INC_SUMM", "Сума вартості", "0.00"), Shown("OUT_SUMM", "Сума продажу", "0.00"),
-                                 Shown("NOTE", "Примітка", "", 160)}},
+      .Doc =
+          {.Name = QStringLiteral("frmDIProduce"),
+           .DocumentType = 24,
+           .Title = QStringLiteral("Виробничий лист"),
+           .CagentCondition = QStringLiteral("CTYPE in (0, 1, 6, 7)"),
+           // The sheets do not depend on the chosen counterparty.
+           .Headers = {.SelectSQL = "select " + kSheetFields + " from " + headerView +
+                                    " where DOC_DATE between :START_DATE and :STOP_DATE and "
+                                    "(DELETED = 0 or :SHOWDEL = 1) "
+                                    "and (cast(:MAS_ID as integer) is null or 1 = 1) order by "
+                                    "PROD_DATE desc, ID desc",
+                       .InsertSQL = InsertOf(headerView, headerWritten),
+                       .UpdateSQL = UpdateOf(headerView, headerWritten.mid(1)),
+                       .DeleteSQL = "delete from " + headerView + " where ID = :OLD_ID",
+                       .RefreshSQL = RefreshOf(headerView, kSheetFields),
+                       .KeyField = QStringLiteral("ID"),
+                       .Generator = QStringLiteral("GEN_CBR_PRODUCTION_HEAD_ID")},
+           .Contents =
+               {.SelectSQL =
+                    "select " + kSheetLineFields + " from " + lineView +
+                    " where HEAD_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1) order by PAPER_POS",
+                .InsertSQL = InsertOf(lineView, lineWritten),
+                .UpdateSQL = UpdateOf(lineView, lineWritten.mid(1)),
+                .DeleteSQL = "delete from " + lineView + " where ID = :OLD_ID",
+                .RefreshSQL = "select " + kSheetLineFields + " from " + lineView +
+                              " where ID = :ID and HEAD_ID = :MAS_ID and DELETED = 0",
+                .KeyField = QStringLiteral("ID"),
+                .Generator = QStringLiteral("GEN_CBR_PRODUCTION_BODY_ID")},
+           .HeaderColumns = {Shown("PROD_DATE", "Дата виготовлення", "", 130),
+                             Shown("PROD_CODE", "Код виробу", "", 110),
+                             Shown("PROD_AMOUNT", "Кількість", "0.###"),
+                             Shown("DOC_DATE", "Дата документу"),
+                             Shown("DOC_INC_SUMM", "Собівартість компонентів", "0.00"),
+                             Shown("DOC_OUT_SUMM", "Сума компонентів", "0.00"),
+                             Shown("DOC_NOTE", "Примітка", "", 160),
+                             Shown("MASTER_NAME", "Майстер", "", 140),
+                             Shown("TOVAR_NAME", "Назва товару", "", 200),
+                             Shown("OPERATOR_NAME", "Оператор", "", 140),
+                             Shown("PLC_PRODUCTION", "Місце виготовлення", "", 120),
+                             Shown("PLC_DESTINATION", "Призначення", "", 120),
+                             Hidden("ID", "ІД"),
+                             Hidden("PROD_MASTER", "ІД майстра"),
+                             Hidden("PROD_TOVAR", "ІД виробу"),
+                             Hidden("PROD_INC_PRICE", "Собівартість", "0.00"),
+                             Hidden("PROD_OUT_PRICE", "Ціна", "0.00"),
+                             Hidden("PROD_TERM", "Термін придатності"),
+                             Hidden("OPERATOR", "ІД оператора"),
+                             Hidden("COMMITED", "Завершено")},
+           .ContentColumns = {Hidden("ID", "ІД"), Hidden("HEAD_ID", "ІД рецепту"),
+                              Shown("PAPER_POS", "", "", 40), Hidden("TOVAR_ID", "ІД компонента"),
+                              Shown("TOVAR_CODE", "Код компонента", "", 110),
+                              Shown("TOVAR_NAME", "Назва компонента", "", 220),
+                              Shown("TOVAR_AMOUNT", "Кількість", "0.###"),
+                              Shown("INC_PRICE", "Вартість", "0.00######"),
+                              Shown("OUT_PRICE", "Ціна", "0.00######"),
+                              Shown("INC_SUMM", "Сума вартості", "0.00"),
+                              Shown("OUT_SUMM", "Сума продажу", "0.00"),
+                              Shown("NOTE", "Примітка", "", 160)}},
       .ConvertTypes = {2, 3},
       .LinkField = QStringLiteral("HEAD_ID"),
       .Link = TLinkPolicy::WhenEmpty,
@@ -95,15 +118,18 @@ const TJournalDecl& TfrmDIProduce::Decl() {
 }
 
 const TListWindowDecl& TfrmDIProduce::RegistryDecl() {
-  static const TListWindowDecl decl =
-      Cafe::WithCommands(JournalListDecl(Decl()), {{"fqReceiptCount", kReceiptCount}, {"fqStorages", kStorages}});
+  static const TListWindowDecl decl = Cafe::WithCommands(
+      JournalListDecl(Decl()), {{"fqReceiptCount", kReceiptCount}, {"fqStorages", kStorages}});
   return decl;
 }
 
-TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent) : TfrmJournal(Decl(), context, parent) {
+TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent)
+    : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIProduce"));
-  btnAddProduce = OutDocs::CommandButton(pnlDocButtons, "btnAddProduce", QStringLiteral("Вибрати товар зі списку"));
-  btnMakeList = OutDocs::CommandButton(pnlDocButtons, "btnMakeList", QStringLiteral("Переглянути рецепт"));
+  btnAddProduce = OutDocs::CommandButton(pnlDocButtons, "btnAddProduce",
+                                         QStringLiteral("Вибрати товар зі списку"));
+  btnMakeList =
+      OutDocs::CommandButton(pnlDocButtons, "btnMakeList", QStringLiteral("Переглянути рецепт"));
   connect(btnAddProduce, &QToolButton::clicked, this, &TfrmDIProduce::btnAddProduceClick);
   connect(btnMakeList, &QToolButton::clicked, this, &TfrmDIProduce::btnMakeListClick);
   fdsHeaders->BeforeEdit.Add([this](TFbDataSet&) { FEditOfCommitted = HeaderCommitted(); });
@@ -161,7 +187,8 @@ std::optional<TGoodsPick> TfrmDIProduce::PickProduct() {
                                              {{QStringLiteral("TOVAR_ID"), pick->TovarID}})
                            .toInt();
   if (receipts != 1) {
-    ShowWarning(QStringLiteral("Товар '") + pick->TovarName + QStringLiteral("' не є рецептом."), this);
+    ShowWarning(QStringLiteral("Товар '") + pick->TovarName + QStringLiteral("' не є рецептом."),
+                this);
     return std::nullopt;
   }
   return pick;
@@ -170,14 +197,19 @@ std::optional<TGoodsPick> TfrmDIProduce::PickProduct() {
 void TfrmDIProduce::SetProduct(const TGoodsPick& product) {
   PostPending(fdsHeaders);
   const bool empty = fdsHeaders->RecNo() < 0;
-  const QVariant current = empty ? QVariant() : fdsHeaders->FieldValue(QStringLiteral("PROD_TOVAR"));
+  const QVariant current =
+      empty ? QVariant() : fdsHeaders->FieldValue(QStringLiteral("PROD_TOVAR"));
   const bool saved = PostDefaults;
   PostDefaults = false;
   try {
-    if (empty || HeaderCommitted() || (!current.isNull() && current.toInt() != 0)) fdsHeaders->Append();
-    else fdsHeaders->Edit();
+    if (empty || HeaderCommitted() || (!current.isNull() && current.toInt() != 0))
+      fdsHeaders->Append();
+    else
+      fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("PROD_TOVAR"), product.TovarID);
-    fdsHeaders->SetFieldValue(QStringLiteral("PROD_CODE"), product.TovarCode.isEmpty() ? QVariant() : QVariant(product.TovarCode));
+    fdsHeaders->SetFieldValue(QStringLiteral("PROD_CODE"), product.TovarCode.isEmpty()
+                                                               ? QVariant()
+                                                               : QVariant(product.TovarCode));
     fdsHeaders->SetFieldValue(QStringLiteral("PROD_AMOUNT"), 1);  // posts the sheet
     PostPending(fdsHeaders);
   } catch (...) {
@@ -207,5 +239,6 @@ void TfrmDIProduce::TovarNameButtonClick() {
 
 void TfrmDIProduce::btnMakeListClick() {
   if (fdsHeaders->RecNo() < 0 || !Context().Main) return;
-  Context().Main->ShowDocument(fdsHeaders->FieldValue(QStringLiteral("PROD_TOVAR")).toLongLong(), 23, QDate(), QDate(), -1);
+  Context().Main->ShowDocument(fdsHeaders->FieldValue(QStringLiteral("PROD_TOVAR")).toLongLong(),
+                               23, QDate(), QDate(), -1);
 }

@@ -14,8 +14,9 @@ class QToolButton;
 class TfrmDIProduce : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIProduce(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIProduce(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
 
   static const TJournalDecl& Decl();
   static const TListWindowDecl& RegistryDecl();
@@ -31,10 +32,10 @@ public:
   QToolButton* btnAddProduce = nullptr;
   QToolButton* btnMakeList = nullptr;
 
-protected:
+ protected:
   void fdsHeadersBeforePost() override;
 
-private:
+ private:
   // The picked goods item when it has exactly one recipe; else the message and nothing.
   std::optional<TGoodsPick> PickProduct();
   // Puts the product on the current sheet, or on a new one when the current sheet has

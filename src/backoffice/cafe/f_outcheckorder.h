@@ -7,8 +7,9 @@
 class TfrmDOCheckOrder : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOCheckOrder(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOCheckOrder(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
 
   static const TJournalDecl& Decl();
   static const TListWindowDecl& RegistryDecl();

@@ -26,27 +26,38 @@
 namespace {
 
 const QString kHeaderFields = QStringLiteral(
-    "ID, TOVAR_ID, NAME, SEC_NAME, TOVAR_DESC, TOVAR_DURATION, TOVAR_AUTHOR, OUT_WEIGHT, OUT_PORTIONS, "
+    "ID, TOVAR_ID, NAME, SEC_NAME, TOVAR_DESC, TOVAR_DURATION, TOVAR_AUTHOR, OUT_WEIGHT, "
+    "OUT_PORTIONS, "
     "PLC_PRODUCTION, PLC_DESTINATION, RECEIPT_TYPE");
 const QStringList kHeaderWritten = kHeaderFields.split(QStringLiteral(", "));
-const QStringList kLineWritten = {"ID", "HEAD_ID", "COMPONENT_ID", "COMPONENT_NAME", "COMPONENT_CODE", "COMPONENT_DECS",
-                                  "COMPONENT_AMOUNT", "COMPONENT_TYPE", "COMPONENT_DURATION"};
+const QStringList kLineWritten = {"ID",
+                                  "HEAD_ID",
+                                  "COMPONENT_ID",
+                                  "COMPONENT_NAME",
+                                  "COMPONENT_CODE",
+                                  "COMPONENT_DECS",
+                                  "COMPONENT_AMOUNT",
+                                  "COMPONENT_TYPE",
+                                  "COMPONENT_DURATION"};
 // The line's money is its unit price times its amount; deeper lines are indented by depth.
 const QString kLineMoney = QStringLiteral(
     "cast(TOVAR_PRICE * COMPONENT_AMOUNT as MY_MONEY) as TOVAR_PRICE, "
     "cast(SELL_PRICE * COMPONENT_AMOUNT as MY_MONEY) as SELL_PRICE");
 const QString kLinePlain = QStringLiteral(
-    "ID, REC_LEVEL, HEAD_ID, COMPONENT_ID, COMPONENT_CODE, COMPONENT_NAME, COMPONENT_DECS, COMPONENT_AMOUNT, "
+    "ID, REC_LEVEL, HEAD_ID, COMPONENT_ID, COMPONENT_CODE, COMPONENT_NAME, COMPONENT_DECS, "
+    "COMPONENT_AMOUNT, "
     "COMPONENT_TYPE, COMPONENT_DURATION, ");
 const QString kLineIndented = QStringLiteral(
     "ID, REC_LEVEL, HEAD_ID, COMPONENT_ID, COMPONENT_CODE, "
-    "cast(case REC_LEVEL when 2 then '    ' || COMPONENT_NAME when 3 then '        ' || COMPONENT_NAME "
+    "cast(case REC_LEVEL when 2 then '    ' || COMPONENT_NAME when 3 then '        ' || "
+    "COMPONENT_NAME "
     "else COMPONENT_NAME end as varchar(264)) as COMPONENT_NAME, COMPONENT_DECS, COMPONENT_AMOUNT, "
     "COMPONENT_TYPE, COMPONENT_DURATION, ");
 const QStringList kComponentTypes = {"Рецепт", "Тісто", "Крем", "Маса", "Соус"};
 
 TDecimal Decimal(const QVariant& value) {
-  if (value.canConvert<TDecimal>() && value.metaType() == QMetaType::fromType<TDecimal>()) return value.value<TDecimal>();
+  if (value.canConvert<TDecimal>() && value.metaType() == QMetaType::fromType<TDecimal>())
+    return value.value<TDecimal>();
   TDecimal d;
   return value.isNull() || !TDecimal::TryParse(value.toString(), d) ? TDecimal() : d;
 }
@@ -62,11 +73,15 @@ const TListWindowDecl& TfrmRefReceipts::Decl() {
       .Title = QStringLiteral("Рецептурний довідник"),
       .DataSets =
           {{.Name = QStringLiteral("fdsHeaders"),
-            .SelectSQL = "with recursive G (ID) as (select ID from R_GROUPS where ID = :GROUP_ID union all "
-                         "select C.ID from R_GROUPS C join G on C.PARENT = G.ID where C.ID <> 0) "
-                         "select " + kHeaderFields + " from VW_CBR_RECEIPT_HEAD H where H.DELETED = 0 and exists "
-                         "(select 1 from C_GROUPTOVAR L where L.TOVAR_ID = H.TOVAR_ID and L.GROUP_ID in (select ID from G)) "
-                         "order by H.NAME",
+            .SelectSQL =
+                "with recursive G (ID) as (select ID from R_GROUPS where ID = :GROUP_ID union all "
+                "select C.ID from R_GROUPS C join G on C.PARENT = G.ID where C.ID <> 0) "
+                "select " +
+                kHeaderFields +
+                " from VW_CBR_RECEIPT_HEAD H where H.DELETED = 0 and exists "
+                "(select 1 from C_GROUPTOVAR L where L.TOVAR_ID = H.TOVAR_ID and L.GROUP_ID in "
+                "(select ID from G)) "
+                "order by H.NAME",
             .InsertSQL = InsertOf(QStringLiteral("VW_CBR_RECEIPT_HEAD"), kHeaderWritten),
             .UpdateSQL = UpdateOf(QStringLiteral("VW_CBR_RECEIPT_HEAD"), kHeaderWritten.mid(1)),
             .DeleteSQL = QStringLiteral("delete from VW_CBR_RECEIPT_HEAD where ID = :OLD_ID"),
@@ -74,11 +89,13 @@ const TListWindowDecl& TfrmRefReceipts::Decl() {
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_CBR_RECEIPT_HEAD_ID")},
            {.Name = QStringLiteral("fdsComponents"),
-            .SelectSQL = "select " + kLineIndented + kLineMoney + " from CBR_RECURSIVE_RECEIPT(:MAS_ID)",
+            .SelectSQL =
+                "select " + kLineIndented + kLineMoney + " from CBR_RECURSIVE_RECEIPT(:MAS_ID)",
             .InsertSQL = InsertOf(QStringLiteral("VW_CBR_RECEIPT_BODY"), kLineWritten),
             .UpdateSQL = UpdateOf(QStringLiteral("VW_CBR_RECEIPT_BODY"), kLineWritten.mid(1)),
             .DeleteSQL = QStringLiteral("delete from VW_CBR_RECEIPT_BODY where ID = :OLD_ID"),
-            .RefreshSQL = "select " + kLinePlain + kLineMoney + " from VW_CBR_RECEIPT_BODY where ID = :ID",
+            .RefreshSQL =
+                "select " + kLinePlain + kLineMoney + " from VW_CBR_RECEIPT_BODY where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_CBR_RECEIPT_BODY_ID"),
             .Master = QStringLiteral("fdsHeaders")},
@@ -86,44 +103,109 @@ const TListWindowDecl& TfrmRefReceipts::Decl() {
             .SelectSQL = QStringLiteral("select ID, ALIAS from R_STORAGES")}},
       .Grids = {{.Name = QStringLiteral("edbHeaders"),
                  .DataSet = QStringLiteral("fdsHeaders"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .ReadOnly = true},
-                             {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 60, .DefaultVisible = false},
+                 .Columns = {{.Field = "ID",
+                              .Caption = "ІД",
+                              .Width = 50,
+                              .DefaultVisible = false,
+                              .ReadOnly = true},
+                             {.Field = "TOVAR_ID",
+                              .Caption = "ІД товару",
+                              .Width = 60,
+                              .DefaultVisible = false},
                              {.Field = "NAME", .Caption = "Назва виробу", .Width = 220},
-                             {.Field = "SEC_NAME", .Caption = "Дуга назва", .Width = 160, .DefaultVisible = false},
+                             {.Field = "SEC_NAME",
+                              .Caption = "Дуга назва",
+                              .Width = 160,
+                              .DefaultVisible = false},
                              {.Field = "TOVAR_DESC", .Caption = "Примітка", .Width = 160},
                              {.Field = "TOVAR_DURATION", .Caption = "Тривалість", .Width = 80},
-                             {.Field = "TOVAR_AUTHOR", .Caption = "Автор", .Width = 120, .DefaultVisible = false},
-                             {.Field = "OUT_WEIGHT", .Caption = "Вихід, кг", .Width = 70, .Format = "0.000"},
+                             {.Field = "TOVAR_AUTHOR",
+                              .Caption = "Автор",
+                              .Width = 120,
+                              .DefaultVisible = false},
+                             {.Field = "OUT_WEIGHT",
+                              .Caption = "Вихід, кг",
+                              .Width = 70,
+                              .Format = "0.000"},
                              {.Field = "OUT_PORTIONS", .Caption = "Порцій", .Width = 60},
-                             {.Field = "PLC_PRODUCTION", .Caption = "Виробляється", .Width = 120, .DefaultVisible = false,
-                              .LookupSource = "fdsStorages", .LookupKey = "ID", .LookupResult = "ALIAS"},
-                             {.Field = "PLC_DESTINATION", .Caption = "Призначається", .Width = 120, .DefaultVisible = false,
-                              .LookupSource = "fdsStorages", .LookupKey = "ID", .LookupResult = "ALIAS"},
-                             {.Field = "RECEIPT_TYPE", .Caption = "Тип рецепту", .Width = 120, .DefaultVisible = false,
-                              .Keys = {"1", "2"}, .Picks = {"Порційний виріб", "Ваговий виріб"}}},
+                             {.Field = "PLC_PRODUCTION",
+                              .Caption = "Виробляється",
+                              .Width = 120,
+                              .DefaultVisible = false,
+                              .LookupSource = "fdsStorages",
+                              .LookupKey = "ID",
+                              .LookupResult = "ALIAS"},
+                             {.Field = "PLC_DESTINATION",
+                              .Caption = "Призначається",
+                              .Width = 120,
+                              .DefaultVisible = false,
+                              .LookupSource = "fdsStorages",
+                              .LookupKey = "ID",
+                              .LookupResult = "ALIAS"},
+                             {.Field = "RECEIPT_TYPE",
+                              .Caption = "Тип рецепту",
+                              .Width = 120,
+                              .DefaultVisible = false,
+                              .Keys = {"1", "2"},
+                              .Picks = {"Порційний виріб", "Ваговий виріб"}}},
                  .ReadOnly = false},
                 {.Name = QStringLiteral("edbComponents"),
                  .DataSet = QStringLiteral("fdsComponents"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false, .ReadOnly = true},
-                             {.Field = "REC_LEVEL", .Caption = "Глибина", .Width = 50, .DefaultVisible = false,
+                 .Columns = {{.Field = "ID",
+                              .Caption = "ІД",
+                              .Width = 50,
+                              .DefaultVisible = false,
                               .ReadOnly = true},
-                             {.Field = "HEAD_ID", .Caption = "ІД рецепту", .Width = 60, .DefaultVisible = false},
-                             {.Field = "COMPONENT_ID", .Caption = "ІД компонента", .Width = 60, .DefaultVisible = false},
-                             {.Field = "COMPONENT_CODE", .Caption = "Код компонента", .Width = 110, .DefaultVisible = false},
+                             {.Field = "REC_LEVEL",
+                              .Caption = "Глибина",
+                              .Width = 50,
+                              .DefaultVisible = false,
+                              .ReadOnly = true},
+                             {.Field = "HEAD_ID",
+                              .Caption = "ІД рецепту",
+                              .Width = 60,
+                              .DefaultVisible = false},
+                             {.Field = "COMPONENT_ID",
+                              .Caption = "ІД компонента",
+                              .Width = 60,
+                              .DefaultVisible = false},
+                             {.Field = "COMPONENT_CODE",
+                              .Caption = "Код компонента",
+                              .Width = 110,
+                              .DefaultVisible = false},
                              {.Field = "COMPONENT_NAME", .Caption = "Компонент", .Width = 240},
-                             {.Field = "COMPONENT_DECS", .Caption = "Опис", .Width = 160, .DefaultVisible = false},
-                             {.Field = "COMPONENT_AMOUNT", .Caption = "Кількість", .Width = 80, .Format = "0.000"},
-                             {.Field = "COMPONENT_TYPE", .Caption = "Тип компонента", .Width = 100, .DefaultVisible = false,
-                              .Keys = {"1", "2", "3", "4", "5"}, .Picks = kComponentTypes},
+                             {.Field = "COMPONENT_DECS",
+                              .Caption = "Опис",
+                              .Width = 160,
+                              .DefaultVisible = false},
+                             {.Field = "COMPONENT_AMOUNT",
+                              .Caption = "Кількість",
+                              .Width = 80,
+                              .Format = "0.000"},
+                             {.Field = "COMPONENT_TYPE",
+                              .Caption = "Тип компонента",
+                              .Width = 100,
+                              .DefaultVisible = false,
+                              .Keys = {"1", "2", "3", "4", "5"},
+                              .Picks = kComponentTypes},
                              {.Field = "COMPONENT_DURATION", .Caption = "Тривалість", .Width = 80},
-                             {.Field = "TOVAR_PRICE", .Caption = "Собівартість", .Width = 90, .DefaultVisible = false,
-                              .Format = "0.00", .ReadOnly = true},
-                             {.Field = "SELL_PRICE", .Caption = "Ціна", .Width = 90, .Format = "0.00", .ReadOnly = true}},
+                             {.Field = "TOVAR_PRICE",
+                              .Caption = "Собівартість",
+                              .Width = 90,
+                              .DefaultVisible = false,
+                              .Format = "0.00",
+                              .ReadOnly = true},
+                             {.Field = "SELL_PRICE",
+                              .Caption = "Ціна",
+                              .Width = 90,
+                              .Format = "0.00",
+                              .ReadOnly = true}},
                  .ReadOnly = false}}};
   return decl;
 }
 
-TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsHeaders = DeclaredDataSet(QStringLiteral("fdsHeaders"));
   fdsComponents = DeclaredDataSet(QStringLiteral("fdsComponents"));
@@ -133,7 +215,8 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
   fdsHeaders->SetUpdateOnlyModified(true);
 
   auto* split = qobject_cast<QSplitter*>(edbHeaders->parentWidget());
-  auto button = [this](QWidget* panel, QHBoxLayout* bar, const char* name, const QString& hint, void (TfrmRefReceipts::*handler)()) {
+  auto button = [this](QWidget* panel, QHBoxLayout* bar, const char* name, const QString& hint,
+                       void (TfrmRefReceipts::*handler)()) {
     auto* b = new QToolButton(panel);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(hint);
@@ -160,13 +243,20 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
   lblCakePrice = new QLabel(split);
   lblCakePrice->setObjectName(QStringLiteral("lblCakePrice"));
   QWidget* bottom = panelOf("pnlComponents", edbComponents, &lineBar);
-  btnaddReceipt = button(top, headerBar, "btnaddReceipt", QStringLiteral("Додати новий рецепт"), &TfrmRefReceipts::btnaddReceiptClick);
-  btnChangeReceipt = button(top, headerBar, "btnChangeReceipt", QStringLiteral("Змінити рецепт"), &TfrmRefReceipts::btnChangeReceiptClick);
-  btnCloneReceipt = button(top, headerBar, "btnCloneReceipt", QStringLiteral("Здублювати рецепт"), &TfrmRefReceipts::btnCloneReceiptClick);
-  btnDelReceipt = button(top, headerBar, "btnDelReceipt", QStringLiteral("Видалити рецепт"), &TfrmRefReceipts::btnDelReceiptClick);
+  btnaddReceipt = button(top, headerBar, "btnaddReceipt", QStringLiteral("Додати новий рецепт"),
+                         &TfrmRefReceipts::btnaddReceiptClick);
+  btnChangeReceipt = button(top, headerBar, "btnChangeReceipt", QStringLiteral("Змінити рецепт"),
+                            &TfrmRefReceipts::btnChangeReceiptClick);
+  btnCloneReceipt = button(top, headerBar, "btnCloneReceipt", QStringLiteral("Здублювати рецепт"),
+                           &TfrmRefReceipts::btnCloneReceiptClick);
+  btnDelReceipt = button(top, headerBar, "btnDelReceipt", QStringLiteral("Видалити рецепт"),
+                         &TfrmRefReceipts::btnDelReceiptClick);
   headerBar->addStretch();
-  btnAddComponent = button(bottom, lineBar, "btnAddComponent", QStringLiteral("Додати новий компонент"), &TfrmRefReceipts::btnAddComponentClick);
-  btnDelComponent = button(bottom, lineBar, "btnDelComponent", QStringLiteral("Видалити компонент"), &TfrmRefReceipts::btnDelComponentClick);
+  btnAddComponent =
+      button(bottom, lineBar, "btnAddComponent", QStringLiteral("Додати новий компонент"),
+             &TfrmRefReceipts::btnAddComponentClick);
+  btnDelComponent = button(bottom, lineBar, "btnDelComponent", QStringLiteral("Видалити компонент"),
+                           &TfrmRefReceipts::btnDelComponentClick);
   lineBar->addStretch();
   if (split) {
     split->addWidget(top);
@@ -185,8 +275,10 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
     if (ds.FieldValue(QStringLiteral("HEAD_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("HEAD_ID"), fdsHeaders->FieldValue(QStringLiteral("ID")));
     const QVariant type = ds.FieldValue(QStringLiteral("COMPONENT_TYPE"));
-    if (type.isNull()) ds.SetFieldValue(QStringLiteral("COMPONENT_TYPE"), PrevComponentType);
-    else PrevComponentType = type.toInt();
+    if (type.isNull())
+      ds.SetFieldValue(QStringLiteral("COMPONENT_TYPE"), PrevComponentType);
+    else
+      PrevComponentType = type.toInt();
   });
   fdsComponents->AfterPost.Add([this](TFbDataSet&) { UpdateCostLabel(); });
   fdsComponents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
@@ -198,7 +290,8 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
   fdsComponents->AfterOpen.Add([this](TFbDataSet&) { UpdateCostLabel(); });
 
   if (TDBGridColumn* amount = edbComponents->Column(QStringLiteral("COMPONENT_AMOUNT"))) {
-    amount->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString* error) {
+    amount->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
+                                 QString* error) {
       // Digits, the four operators, an exponent and the decimal separator only.
       static const QString allowed = QStringLiteral("*+-/0123456789Ee");
       const QChar point = QLocale().decimalPoint().at(0);
@@ -223,12 +316,22 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
     };
   }
   edbComponents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    switch (fdsComponents->Value(row, fdsComponents->FieldIndex(QStringLiteral("COMPONENT_TYPE"))).toInt()) {
-      case 1: style.Background = QColor(166, 202, 240); break;
-      case 2: style.Background = QColor(0, 224, 224); break;
-      case 3: style.Background = QColor(192, 192, 192); break;
-      case 4: style.Background = QColor(192, 220, 192); break;
-      default: break;
+    switch (fdsComponents->Value(row, fdsComponents->FieldIndex(QStringLiteral("COMPONENT_TYPE")))
+                .toInt()) {
+      case 1:
+        style.Background = QColor(166, 202, 240);
+        break;
+      case 2:
+        style.Background = QColor(0, 224, 224);
+        break;
+      case 3:
+        style.Background = QColor(192, 192, 192);
+        break;
+      case 4:
+        style.Background = QColor(192, 220, 192);
+        break;
+      default:
+        break;
     }
   });
 }
@@ -269,7 +372,8 @@ bool TfrmRefReceipts::Try(const std::function<void()>& work) {
 }
 
 void TfrmRefReceipts::btnaddReceiptClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
   if (!pick) return;
   if (fdsHeaders->Locate(QStringLiteral("TOVAR_ID"), pick->TovarID)) return;
@@ -284,7 +388,8 @@ void TfrmRefReceipts::btnaddReceiptClick() {
 
 void TfrmRefReceipts::btnChangeReceiptClick() {
   if (fdsHeaders->RecNo() < 0) return;
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(
       {.AllowEdits = true, .TovarID = fdsHeaders->FieldValue(QStringLiteral("TOVAR_ID")).toInt()});
   if (!pick) return;
@@ -299,10 +404,13 @@ void TfrmRefReceipts::btnChangeReceiptClick() {
 
 void TfrmRefReceipts::btnCloneReceiptClick() {
   if (fdsHeaders->RecNo() < 0) return;
-  if (!AskYesNo(QStringLiteral("Здублювати рецепт '%1'?").arg(fdsHeaders->FieldValue(QStringLiteral("NAME")).toString()), this))
+  if (!AskYesNo(QStringLiteral("Здублювати рецепт '%1'?")
+                    .arg(fdsHeaders->FieldValue(QStringLiteral("NAME")).toString()),
+                this))
     return;
-  const TFbExecResult r = Context().Database->Execute(QStringLiteral("execute procedure CBR_CLONE_RECEIPT (:ID)"),
-                                                      {{QStringLiteral("ID"), fdsHeaders->FieldValue(QStringLiteral("ID"))}});
+  const TFbExecResult r = Context().Database->Execute(
+      QStringLiteral("execute procedure CBR_CLONE_RECEIPT (:ID)"),
+      {{QStringLiteral("ID"), fdsHeaders->FieldValue(QStringLiteral("ID"))}});
   if (!r.Ok()) {
     ShowError(r.UserMessage(), this);
     return;
@@ -320,7 +428,8 @@ void TfrmRefReceipts::btnDelReceiptClick() {
 
 void TfrmRefReceipts::btnAddComponentClick() {
   if (fdsHeaders->RecNo() < 0) return;
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
   if (!pick) return;
   Cafe::PostPending(fdsHeaders);
@@ -346,9 +455,11 @@ void TfrmRefReceipts::btnAddComponentClick() {
 
 void TfrmRefReceipts::btnDelComponentClick() {
   if (fdsComponents->RecNo() < 0 || CurrentLineExpanded()) return;
-  if (!AskYesNo(QStringLiteral("Видалити компонент '%1'?")
-                    .arg(fdsComponents->FieldValue(QStringLiteral("COMPONENT_NAME")).toString().trimmed()),
-                this))
+  if (!AskYesNo(
+          QStringLiteral("Видалити компонент '%1'?")
+              .arg(
+                  fdsComponents->FieldValue(QStringLiteral("COMPONENT_NAME")).toString().trimmed()),
+          this))
     return;
   if (Try([&] { fdsComponents->Delete(); })) fdsComponents->FullRefresh();
   UpdateCostLabel();
@@ -359,9 +470,10 @@ void TfrmRefReceipts::UpdateCostLabel() {
   QString first = QStringLiteral("Поточна собівартість: н/д. Поточна ціна: н/д.");
   if (fdsHeaders->Active() && fdsHeaders->RecNo() >= 0) {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select first 1 coalesce(P.TOVAR_PRICE, 0), coalesce(P.SELL_PRICE, 0) from R_PRICES P "
-                            "join INC_DELIVERYBODY B on P.TOVAR_CODE = B.INT_EAN13 where B.TOVAR_ID = :TOVAR_ID "
-                            "order by P.DATE_CHANGE desc"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 coalesce(P.TOVAR_PRICE, 0), coalesce(P.SELL_PRICE, 0) from R_PRICES P "
+        "join INC_DELIVERYBODY B on P.TOVAR_CODE = B.INT_EAN13 where B.TOVAR_ID = :TOVAR_ID "
+        "order by P.DATE_CHANGE desc"));
     q.SetParam(QStringLiteral("TOVAR_ID"), fdsHeaders->FieldValue(QStringLiteral("TOVAR_ID")));
     q.Open();
     if (!q.Eof())
@@ -382,12 +494,14 @@ void TfrmRefReceipts::UpdateCostLabel() {
     }
   }
   lblCakePrice->setText(first + QLatin1Char('\n') +
-                        QStringLiteral("Собівартість компонентів: %1 Ціна компонентів: %2").arg(Money(cost), Money(price)));
+                        QStringLiteral("Собівартість компонентів: %1 Ціна компонентів: %2")
+                            .arg(Money(cost), Money(price)));
 }
 
 bool TfrmRefReceipts::FormKeyUp(QKeyEvent* event) {
   if (event->key() == Qt::Key_I && event->modifiers() == Qt::ControlModifier) {
-    if (edbHeaders->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == edbHeaders)
+    if (edbHeaders->isAncestorOf(QApplication::focusWidget()) ||
+        QApplication::focusWidget() == edbHeaders)
       btnaddReceiptClick();
     else
       btnAddComponentClick();

@@ -15,8 +15,9 @@ class TFbDataSet;
 class TfrmRefReceipts : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRefReceipts(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRefReceipts(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;
@@ -51,10 +52,10 @@ public:
   QToolButton* btnAddComponent = nullptr;
   QToolButton* btnDelComponent = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   bool CurrentLineExpanded() const;
   // Shows a database refusal's user text; false when something failed.
   bool Try(const std::function<void()>& work);

@@ -18,7 +18,8 @@
 namespace {
 
 const QString kShiftStatus = QStringLiteral(
-    "select count(*) from S_CASH where P_STORAGE = :P_STORAGE and P_DATE = :P_DATE and P_SUMM is not null");
+    "select count(*) from S_CASH where P_STORAGE = :P_STORAGE and P_DATE = :P_DATE and P_SUMM is "
+    "not null");
 const QString kCloseDay = QStringLiteral("execute procedure CBR_CLOSE_DAY (:DAY_DATE, :CAFFEE_ID)");
 
 }  // namespace
@@ -29,25 +30,29 @@ const TListWindowDecl& TfrmRpCaffeeDay::Decl() {
       .DocumentType = 43,
       .Title = QStringLiteral("Звіт по кав'ярні за день"),
       .DataSets = {{.Name = QStringLiteral("fdsReport"),
-                    .SelectSQL = QStringLiteral("select OUT_STR, OUT_AMN, OUT_MON from "
-                                                "CBR_GET_DAILYREPORT_GENERAL(:REPORT_DATE, :CAFFEE_ID)")}},
-      .Grids = {{.Name = QStringLiteral("edbReport"),
-                 .DataSet = QStringLiteral("fdsReport"),
-                 .Columns = {{.Field = "OUT_STR", .Caption = "Показник", .Width = 300},
-                             {.Field = "OUT_AMN", .Caption = "Кількість", .Width = 90, .Format = "0.###"},
-                             {.Field = "OUT_MON", .Caption = "Ціна", .Width = 100, .Format = "0.00"}}}}};
+                    .SelectSQL =
+                        QStringLiteral("select OUT_STR, OUT_AMN, OUT_MON from "
+                                       "CBR_GET_DAILYREPORT_GENERAL(:REPORT_DATE, :CAFFEE_ID)")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbReport"),
+           .DataSet = QStringLiteral("fdsReport"),
+           .Columns = {{.Field = "OUT_STR", .Caption = "Показник", .Width = 300},
+                       {.Field = "OUT_AMN", .Caption = "Кількість", .Width = 90, .Format = "0.###"},
+                       {.Field = "OUT_MON", .Caption = "Ціна", .Width = 100, .Format = "0.00"}}}}};
   return decl;
 }
 
 const TListWindowDecl& TfrmRpCaffeeDay::RegistryDecl() {
-  static const TListWindowDecl decl =
-      Cafe::WithCommands(Decl(), {{"fqShiftStatus", kShiftStatus},
-                                  {"fqWarnCount", "select count(*) from (" + TdlgWarnChecks::AlarmingOrdersSQL() + ")"},
-                                  {"fqCloseDay", kCloseDay}});
+  static const TListWindowDecl decl = Cafe::WithCommands(
+      Decl(),
+      {{"fqShiftStatus", kShiftStatus},
+       {"fqWarnCount", "select count(*) from (" + TdlgWarnChecks::AlarmingOrdersSQL() + ")"},
+       {"fqCloseDay", kCloseDay}});
   return decl;
 }
 
-TfrmRpCaffeeDay::TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRpCaffeeDay::TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsReport = DeclaredDataSet(QStringLiteral("fdsReport"));
   edbReport = DeclaredGrid(QStringLiteral("edbReport"));
@@ -71,14 +76,16 @@ TfrmRpCaffeeDay::TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent)
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     return b;
   };
-  btnWarnChecks = button("btnWarnChecks", QStringLiteral("Тривожні чеки"), &TfrmRpCaffeeDay::btnWarnChecksClick);
+  btnWarnChecks = button("btnWarnChecks", QStringLiteral("Тривожні чеки"),
+                         &TfrmRpCaffeeDay::btnWarnChecksClick);
   btnClose = button("btnClose", QStringLiteral("Закрити зміну"), &TfrmRpCaffeeDay::btnCloseClick);
   layout->addLayout(bar);
   ContentArea()->layout()->addWidget(panel);
   // The sum follows every reading of the report, the reload command's included.
   fdsReport->AfterOpen.Add([this](TFbDataSet& ds) {
     DaySumm = TDecimal();
-    if (ds.RecordCount() > 0 || ds.FetchMore(1) > 0) DaySumm = ds.Field(ds.FieldIndex(QStringLiteral("OUT_MON"))).AsDecimal();
+    if (ds.RecordCount() > 0 || ds.FetchMore(1) > 0)
+      DaySumm = ds.Field(ds.FieldIndex(QStringLiteral("OUT_MON"))).AsDecimal();
     ds.First();
   });
 }
@@ -122,20 +129,24 @@ QAbstractItemModel* TfrmRpCaffeeDay::PrintingDS() const { return edbReport->Mode
 
 void TfrmRpCaffeeDay::UpdateShiftStatus() {
   const int handed = TFbQuery::SelectValue(Context().Database, Context().Read, kShiftStatus,
-                                           {{QStringLiteral("P_STORAGE"), CafeID()}, {QStringLiteral("P_DATE"), StartDate()}})
+                                           {{QStringLiteral("P_STORAGE"), CafeID()},
+                                            {QStringLiteral("P_DATE"), StartDate()}})
                          .toInt();
   FDayClosed = handed > 0;
-  lblStatus->setText(FDayClosed ? QStringLiteral("Зміну закрито") : QStringLiteral("Зміна не закрита"));
+  lblStatus->setText(FDayClosed ? QStringLiteral("Зміну закрито")
+                                : QStringLiteral("Зміна не закрита"));
   QPalette palette = lblStatus->palette();
-  palette.setColor(QPalette::WindowText, FDayClosed ? this->palette().color(QPalette::WindowText) : QColor(Qt::red));
+  palette.setColor(QPalette::WindowText,
+                   FDayClosed ? this->palette().color(QPalette::WindowText) : QColor(Qt::red));
   lblStatus->setPalette(palette);
 }
 
 void TfrmRpCaffeeDay::UpdateWarnButton() {
-  const int count = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                          "select count(*) from (" + TdlgWarnChecks::AlarmingOrdersSQL() + ")",
-                                          {{QStringLiteral("CHECK_DATE"), StartDate()}})
-                        .toInt();
+  const int count =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            "select count(*) from (" + TdlgWarnChecks::AlarmingOrdersSQL() + ")",
+                            {{QStringLiteral("CHECK_DATE"), StartDate()}})
+          .toInt();
   btnWarnChecks->setEnabled(count > 0);
 }
 
@@ -149,7 +160,9 @@ void TfrmRpCaffeeDay::btnCloseClick() {
   UpdateShiftStatus();
   // A day is closed once: a second handover would replace the first and close nothing new.
   if (FDayClosed) {
-    ShowWarning(QStringLiteral("Зміну за %1 вже закрито.").arg(StartDate().toString(QStringLiteral("dd.MM.yyyy"))), this);
+    ShowWarning(QStringLiteral("Зміну за %1 вже закрито.")
+                    .arg(StartDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                this);
     return;
   }
   TdlgPassCash* pass = dlgPassCash();

@@ -15,8 +15,9 @@ class TFbDataSet;
 class TfrmRpCaffeeDay : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRpCaffeeDay(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpCaffeeDay(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   static const TListWindowDecl& RegistryDecl();
@@ -39,7 +40,7 @@ public:
   QToolButton* btnWarnChecks = nullptr;
   QToolButton* btnClose = nullptr;
 
-private:
+ private:
   int CafeID() const;
   void Reopen();
   void UpdateShiftStatus();

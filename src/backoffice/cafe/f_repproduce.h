@@ -16,7 +16,7 @@ class TFbDataSet;
 class TfrmRpProduceBase : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   TfrmRpProduceBase(const TListWindowDecl& decl, const TWindowContext& context, QWidget* parent);
   void InitializeForm() override;
   void PeriodChanged() override;
@@ -26,33 +26,37 @@ public:
   TFbDataSet* fdsReport = nullptr;
   TDBGrid* edbReport = nullptr;
 
-protected:
-  static TListWindowDecl DeclOf(const char* name, int type, const char* title, const char* procedure,
-                                const char* codeCaption, const char* nameCaption, const char* outCaption);
+ protected:
+  static TListWindowDecl DeclOf(const char* name, int type, const char* title,
+                                const char* procedure, const char* codeCaption,
+                                const char* nameCaption, const char* outCaption);
 
-private:
+ private:
   void Reopen();
   QTimer FGroupSettled;
 };
 
 class TfrmRpProduce : public TfrmRpProduceBase {
   Q_OBJECT
-public:
-  explicit TfrmRpProduce(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpProduce(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 };
 
 class TfrmRpProduceRaw : public TfrmRpProduceBase {
   Q_OBJECT
-public:
-  explicit TfrmRpProduceRaw(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpProduceRaw(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 };
 
 class TfrmRpCaffeGen : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmRpCaffeGen(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpCaffeGen(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
   QAbstractItemModel* FilteredDS() const override;
@@ -65,8 +69,9 @@ public:
 
 class TfrmRepWaiters : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmRepWaiters(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRepWaiters(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
   void InitializeForm() override;
   void PeriodChanged() override;

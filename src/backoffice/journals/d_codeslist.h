@@ -9,7 +9,7 @@ class QListWidget;
 class TdlgCodesList : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCodesList(QWidget* parent = nullptr);
   // Replaces the listed codes.
   void SetCodesList(const QStringList& codes);

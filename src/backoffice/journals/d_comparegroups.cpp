@@ -14,7 +14,8 @@
 namespace {
 // Rows still unmapped are the ones to map: they are listed too (their group name is empty).
 const QString kGroupsSelect = QStringLiteral(
-    "select A.ID, A.ARTICLE, A.CAGENT_ID, A.GROUP_ID, G.NAME, A.GROUP_STATUS from CR_GROUP_ARTICLES A "
+    "select A.ID, A.ARTICLE, A.CAGENT_ID, A.GROUP_ID, G.NAME, A.GROUP_STATUS from "
+    "CR_GROUP_ARTICLES A "
     "left join R_GROUPS G on G.ID = A.GROUP_ID");
 }  // namespace
 
@@ -23,10 +24,12 @@ TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Співставте групи товарів постачальника зі своїми"));
   fdsGroups = new TFbDataSet(Context().Database, this);
   fdsGroups->setObjectName(QStringLiteral("fdsGroups"));
-  fdsGroups->SetSelectSQL(kGroupsSelect + QStringLiteral(" where A.CAGENT_ID = :CAGENT_ID order by A.ARTICLE"));
-  fdsGroups->SetUpdateSQL(QStringLiteral(
-      "update CR_GROUP_ARTICLES set ARTICLE = :ARTICLE, CAGENT_ID = :CAGENT_ID, GROUP_ID = :GROUP_ID, "
-      "GROUP_STATUS = :GROUP_STATUS where ID = :OLD_ID"));
+  fdsGroups->SetSelectSQL(kGroupsSelect +
+                          QStringLiteral(" where A.CAGENT_ID = :CAGENT_ID order by A.ARTICLE"));
+  fdsGroups->SetUpdateSQL(
+      QStringLiteral("update CR_GROUP_ARTICLES set ARTICLE = :ARTICLE, CAGENT_ID = :CAGENT_ID, "
+                     "GROUP_ID = :GROUP_ID, "
+                     "GROUP_STATUS = :GROUP_STATUS where ID = :OLD_ID"));
   fdsGroups->SetRefreshSQL(kGroupsSelect + QStringLiteral(" where A.ID = :ID"));
   fdsGroups->SetKeyField(QStringLiteral("ID"));
   edbGroups = new TDBGrid(ClientArea());
@@ -34,10 +37,13 @@ TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
   SetFormFlag(edbGroups, TFormFlag::KeepsDeclaredLayout);
   edbGroups->SetModel(new TFbDataSetModel(fdsGroups, this));
   edbGroups->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 60)->Visible = false;
-  edbGroups->AddColumn(QStringLiteral("ARTICLE"), QStringLiteral("Артикул постачальника"), 160)->ReadOnly = true;
-  edbGroups->AddColumn(QStringLiteral("CAGENT_ID"), QStringLiteral("ІД постачальника"), 80)->Visible = false;
+  edbGroups->AddColumn(QStringLiteral("ARTICLE"), QStringLiteral("Артикул постачальника"), 160)
+      ->ReadOnly = true;
+  edbGroups->AddColumn(QStringLiteral("CAGENT_ID"), QStringLiteral("ІД постачальника"), 80)
+      ->Visible = false;
   edbGroups->AddColumn(QStringLiteral("GROUP_ID"), QStringLiteral("ІД групи"), 80)->Visible = false;
-  TDBGridColumn* name = edbGroups->AddColumn(QStringLiteral("NAME"), QStringLiteral("Група-відповідник"), 220);
+  TDBGridColumn* name =
+      edbGroups->AddColumn(QStringLiteral("NAME"), QStringLiteral("Група-відповідник"), 220);
   name->ReadOnly = true;
   name->ButtonStyle = TColumnButton::Ellipsis;
   name->OnEditButtonClick = [this](TDBGridColumn&, int) {
@@ -46,7 +52,8 @@ TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
       picker->SetGroupID(fdsGroups->FieldValue(QStringLiteral("GROUP_ID")).toInt());
     if (picker->ShowModal() == mrOk) MapCurrentRow(picker->GroupID());
   };
-  TDBGridColumn* status = edbGroups->AddColumn(QStringLiteral("GROUP_STATUS"), QStringLiteral("Статус групи"), 140);
+  TDBGridColumn* status =
+      edbGroups->AddColumn(QStringLiteral("GROUP_STATUS"), QStringLiteral("Статус групи"), 140);
   status->KeyList = {QStringLiteral("1"), QStringLiteral("2")};
   status->PickList = {QStringLiteral("Імпортується"), QStringLiteral("Не імпортується")};
   edbGroups->SetReadOnly(false);
@@ -60,7 +67,8 @@ bool TdlgCompareGroups::SetUnknownGroupsList(const QStringList& articles, QStrin
   try {
     TFbTransactionScope scope(*Context().Write, TFbJoin::Savepoint);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("insert into cr_group_articles (article, cagent_id) values (:ARTICLE, :CAGENT)"));
+    q.SetSQL(QStringLiteral(
+        "insert into cr_group_articles (article, cagent_id) values (:ARTICLE, :CAGENT)"));
     for (const QString& article : articles) {
       q.SetParam(QStringLiteral("ARTICLE"), article);
       q.SetParam(QStringLiteral("CAGENT"), FCagent);

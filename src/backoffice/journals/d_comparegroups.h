@@ -14,7 +14,7 @@ class TFbDataSet;
 class TdlgCompareGroups : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCompareGroups(QWidget* parent = nullptr);
 
   void SetCAgentID(int id) { FCagent = id; }
@@ -27,12 +27,12 @@ public:
   TDBGrid* edbGroups = nullptr;
   TFbDataSet* fdsGroups = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int FCagent = 0;
 };

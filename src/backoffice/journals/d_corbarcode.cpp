@@ -40,7 +40,8 @@ QVariant FirstValue(const QString& sql, const TFbParamList& params) {
   try {
     return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Reading codes of a delivery line failed: %1").arg(e.Message()));
+    LogLine(llError,
+            QStringLiteral("Reading codes of a delivery line failed: %1").arg(e.Message()));
     return {};
   }
 }
@@ -51,32 +52,44 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
   FTovarID = tovarId;
   FPosID = posId;
   if (FPosID <= 0)
-    FPosID = FirstValue(QStringLiteral("select first 1 id from inc_deliverybody where delivery_id = :D and tovar_id = :T "
-                                       "and deleted = 0 order by id"),
-                        {{"D", FDeliveryID}, {"T", tovarId}})
-                 .toLongLong();
+    FPosID =
+        FirstValue(
+            QStringLiteral(
+                "select first 1 id from inc_deliverybody where delivery_id = :D and tovar_id = :T "
+                "and deleted = 0 order by id"),
+            {{"D", FDeliveryID}, {"T", tovarId}})
+            .toLongLong();
   const QString own = FPosID > 0 ? QString::number(MakeInternalEAN13(FPosID)) : QString();
-  const QString ext = FirstValue(QStringLiteral("select first 1 ext_ean13 from inc_deliverybody where tovar_id = :T "
-                                                "and delivery_id <> :D and deleted = 0 and ext_ean13 is not null "
-                                                "order by ext_ean13 desc"),
-                                 {{"D", FDeliveryID}, {"T", tovarId}})
-                          .toString();
+  const QString ext =
+      FirstValue(
+          QStringLiteral("select first 1 ext_ean13 from inc_deliverybody where tovar_id = :T "
+                         "and delivery_id <> :D and deleted = 0 and ext_ean13 is not null "
+                         "order by ext_ean13 desc"),
+          {{"D", FDeliveryID}, {"T", tovarId}})
+          .toString();
   edtExtCode->setText(IsValidEAN13(ext) ? ext : own);
-  const int lastPrice = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
-                                                  "where key_name = 'PREFER_LAST_PRICE'"), {})
-                            .toString().toInt();
+  const int lastPrice =
+      FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
+                                "where key_name = 'PREFER_LAST_PRICE'"),
+                 {})
+          .toString()
+          .toInt();
   if (lastPrice != 1) {
-    const int fifo = FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
-                                               "where key_name = 'PREFER_FIFO_PRICE'"), {})
-                         .toString().toInt();
+    const int fifo =
+        FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
+                                  "where key_name = 'PREFER_FIFO_PRICE'"),
+                   {})
+            .toString()
+            .toInt();
     // Each line its own code, so that batches with their own purchase prices stay apart.
     if (fifo == 1) edtIntCode->setText(own);
     return;
   }
-  QString internal = FirstValue(QStringLiteral("select coalesce(max(int_ean13), '0') from inc_deliverybody "
-                                               "where tovar_id = :T and delivery_id <> :D and deleted = 0"),
-                                {{"D", FDeliveryID}, {"T", tovarId}})
-                         .toString();
+  QString internal =
+      FirstValue(QStringLiteral("select coalesce(max(int_ean13), '0') from inc_deliverybody "
+                                "where tovar_id = :T and delivery_id <> :D and deleted = 0"),
+                 {{"D", FDeliveryID}, {"T", tovarId}})
+          .toString();
   if (internal == QLatin1String("0")) internal = edtExtCode->text();
   edtIntCode->setText(IsValidEAN13(internal) ? internal : own);
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 class TdlgCorBarcode : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCorBarcode(QWidget* parent = nullptr);
 
   void SetDeliveryID(qint64 id) { FDeliveryID = id; }
@@ -27,7 +27,7 @@ public:
   QLineEdit* edtExtCode = nullptr;
   QLineEdit* edtIntCode = nullptr;
 
-private:
+ private:
   qint64 FDeliveryID = 0;
   qint64 FTovarID = 0;
   qint64 FPosID = 0;

@@ -44,12 +44,14 @@ void TdlgCorrectClosedDoc::FormShow() {
 }
 
 void TdlgCorrectClosedDoc::btnOKClick() {
-  const std::pair<TDecimalEdit*, const char*> numbers[] = {
-      {edtAmount, "Нова кількість"}, {edtIncPrice, "Нова закуп.ціна"}, {edtOutPrice, "Нова продаж.ціна"}};
+  const std::pair<TDecimalEdit*, const char*> numbers[] = {{edtAmount, "Нова кількість"},
+                                                           {edtIncPrice, "Нова закуп.ціна"},
+                                                           {edtOutPrice, "Нова продаж.ціна"}};
   for (const auto& [edit, caption] : numbers) {
     TDecimal v;
     if (!edit->TryValue(&v) || v.IsNegative()) {
-      ShowWarning(QStringLiteral("Поле \"") + QString::fromUtf8(caption) + QStringLiteral("\" має містити невід'ємне число."),
+      ShowWarning(QStringLiteral("Поле \"") + QString::fromUtf8(caption) +
+                      QStringLiteral("\" має містити невід'ємне число."),
                   this);
       edit->setFocus();
       return;

@@ -13,7 +13,7 @@ class TDecimalEdit;
 class TdlgCorrectClosedDoc : public TdlgLogin {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCorrectClosedDoc(QWidget* parent = nullptr);
 
   TDecimal Amount() const;
@@ -30,11 +30,11 @@ public:
   TDecimalEdit* edtOutPrice = nullptr;
   QLineEdit* edtReason = nullptr;
 
-public slots:
+ public slots:
   // Refuses numbers that are not numbers before the credentials are checked.
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 };
 

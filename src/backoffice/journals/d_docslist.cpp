@@ -13,11 +13,14 @@ QString TdlgDocsList::ListSQL() {
   return QStringLiteral(
       "select ROW_KEY, ID, DOC_TYPE, DOC_NUMBER, SLL_SUMM, COMMITED from ("
       "select cast('2-' || ID as varchar(24)) as ROW_KEY, ID, 2 as DOC_TYPE, DOC_NUMBER, "
-      "cast(SLL_SUMM as D_MONEY) as SLL_SUMM, COMMITED, DOC_DATE from OUT_DELIVERY where DELETED = 0 and "
+      "cast(SLL_SUMM as D_MONEY) as SLL_SUMM, COMMITED, DOC_DATE from OUT_DELIVERY where DELETED = "
+      "0 and "
       "EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED) "
       "union all "
-      "select cast('1-' || ID as varchar(24)), ID, 1, DOC_NUMBER, cast(PRICE as D_MONEY), COMMITED, DOC_DATE "
-      "from INC_DELIVERY where DELETED = 0 and EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or COMMITED = :OPENED)) "
+      "select cast('1-' || ID as varchar(24)), ID, 1, DOC_NUMBER, cast(PRICE as D_MONEY), "
+      "COMMITED, DOC_DATE "
+      "from INC_DELIVERY where DELETED = 0 and EXT_CONTRAGENT = :EXTCID and (COMMITED = 1 or "
+      "COMMITED = :OPENED)) "
       "order by DOC_DATE desc, DOC_TYPE desc, ID desc");
 }
 
@@ -33,11 +36,13 @@ TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
   edbDocs->SetModel(new TFbDataSetModel(fdsDocs, this));
   edbDocs->AddColumn(QStringLiteral("DOC_NUMBER"), QStringLiteral("Номер документу"), 160);
   edbDocs->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 60)->Visible = false;
-  edbDocs->AddColumn(QStringLiteral("DOC_TYPE"), QStringLiteral("Тип документу"), 60)->Visible = false;
+  edbDocs->AddColumn(QStringLiteral("DOC_TYPE"), QStringLiteral("Тип документу"), 60)->Visible =
+      false;
   TDBGridColumn* sum = edbDocs->AddColumn(QStringLiteral("SLL_SUMM"), QStringLiteral("Сума"), 90);
   sum->Visible = false;
   sum->DisplayFormat = QStringLiteral("0.00");
-  TDBGridColumn* committed = edbDocs->AddColumn(QStringLiteral("COMMITED"), QStringLiteral("Проведений"), 60);
+  TDBGridColumn* committed =
+      edbDocs->AddColumn(QStringLiteral("COMMITED"), QStringLiteral("Проведений"), 60);
   committed->Visible = false;
   committed->CheckBox = true;
   edbDocs->ApplyColumns();

@@ -14,7 +14,7 @@ class TFbDataSet;
 class TdlgDocsList : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgDocsList(QWidget* parent = nullptr);
 
   // Re-reads the list of counterparty id (layout kept).
@@ -32,7 +32,7 @@ public:
   TFbDataSet* fdsDocs = nullptr;
   QCheckBox* chbShowUncommited = nullptr;
 
-private:
+ private:
   void Reopen();
   int FExtCagent = -1;
   int FShowUncommited = 1;

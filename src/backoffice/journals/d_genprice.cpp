@@ -54,7 +54,8 @@ void TdlgGenPrice::LoadSettings() {
   FLoading = true;
   lstProviders->clear();
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("SELECT id, alias from r_contragents where ctype in (2,5) order by alias"));
+  q.SetSQL(
+      QStringLiteral("SELECT id, alias from r_contragents where ctype in (2,5) order by alias"));
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     auto* item = new QListWidgetItem(q.Value(QStringLiteral("ALIAS")).toString(), lstProviders);
     item->setData(kCagentRole, q.Value(QStringLiteral("ID")).toInt());
@@ -63,7 +64,8 @@ void TdlgGenPrice::LoadSettings() {
     item->setCheckState(Qt::Unchecked);
   }
   q.Close();
-  q.SetSQL(QStringLiteral("select key_value, key_comment from s_settings where key_name = 'PRICEPROVIDER'"));
+  q.SetSQL(QStringLiteral(
+      "select key_value, key_comment from s_settings where key_name = 'PRICEPROVIDER'"));
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     const int cagent = q.Value(QStringLiteral("KEY_VALUE")).toInt();
     const QString column = q.Value(QStringLiteral("KEY_COMMENT")).toString().trimmed();
@@ -106,7 +108,8 @@ bool TdlgGenPrice::StoreSettings(QString* error) {
       const int addon = edits[n - 1]->text().trimmed().toInt(&ok);
       if (!ok) {
         *error = QStringLiteral("Націнка для стовпчика %1 має бути цілим числом: \"%2\"")
-                     .arg(n).arg(edits[n - 1]->text());
+                     .arg(n)
+                     .arg(edits[n - 1]->text());
         return false;
       }
       rows.append({QString::number(addon), QString::number(n)});
@@ -116,7 +119,8 @@ bool TdlgGenPrice::StoreSettings(QString* error) {
     for (int i = 0; i < lstProviders->count(); ++i) {
       const QListWidgetItem* item = lstProviders->item(i);
       if (item->checkState() == Qt::Checked)
-        rows.append({QString::number(item->data(kCagentRole).toInt()), QString::number(item->data(kColumnRole).toInt())});
+        rows.append({QString::number(item->data(kCagentRole).toInt()),
+                     QString::number(item->data(kColumnRole).toInt())});
     }
   } else {
     return true;
@@ -128,7 +132,8 @@ bool TdlgGenPrice::StoreSettings(QString* error) {
     q.SetSQL(QStringLiteral("delete from s_settings where key_name = :KEY"));
     q.SetParam(QStringLiteral("KEY"), key);
     q.ExecQuery();
-    q.SetSQL(QStringLiteral("insert into s_settings (key_name, key_value, key_comment) values (:KEY, :V, :C)"));
+    q.SetSQL(QStringLiteral(
+        "insert into s_settings (key_name, key_value, key_comment) values (:KEY, :V, :C)"));
     for (const auto& [value, comment] : rows) {
       q.SetParam(QStringLiteral("KEY"), key);
       q.SetParam(QStringLiteral("V"), value);
@@ -155,7 +160,9 @@ void TdlgGenPrice::btnOKClick() {
 
 TdlgGenPrice* dlgGenPrice() {
   static QPointer<TdlgGenPrice> dialog;
-  if (!dialog) dialog = CreateForm<TdlgGenPrice>();
-  else dialog->LoadSettings();
+  if (!dialog)
+    dialog = CreateForm<TdlgGenPrice>();
+  else
+    dialog->LoadSettings();
   return dialog;
 }

@@ -16,7 +16,7 @@ class QListWidgetItem;
 class TdlgGenPrice : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kNoMethod = 0, kFromDeliveries = 1, kFromPriceLists = 16;
 
   explicit TdlgGenPrice(QWidget* parent = nullptr);
@@ -33,10 +33,10 @@ public:
   QLineEdit* edtAddon2 = nullptr;
   QLineEdit* edtAddon3 = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   void ProviderClicked(QListWidgetItem* item);
   void ColumnEdited(const QString& text);
   bool StoreSettings(QString* error);

@@ -26,7 +26,8 @@ TdlgPosPriceInfo::TdlgPosPriceInfo(QWidget* parent) : TfrmParentDlg(parent) {
   edbPriceInfo = new TDBGrid(ClientArea());
   edbPriceInfo->setObjectName(QStringLiteral("edbPriceInfo"));
   edbPriceInfo->SetModel(new TFbDataSetModel(fdsPriceInfo, this));
-  edbPriceInfo->AddColumn(QStringLiteral("CAGENT_ID"), QStringLiteral("ІД постачальника"), 80)->Visible = false;
+  edbPriceInfo->AddColumn(QStringLiteral("CAGENT_ID"), QStringLiteral("ІД постачальника"), 80)
+      ->Visible = false;
   edbPriceInfo->AddColumn(QStringLiteral("CAGENT_NAME"), QStringLiteral("Постачальник"), 200);
   edbPriceInfo->AddColumn(QStringLiteral("POS_DATE"), QStringLiteral("Дата прайсу"), 90);
   edbPriceInfo->AddColumn(QStringLiteral("POS_PRICE1"), QStringLiteral("Ціна 1"), 80);
@@ -49,7 +50,9 @@ void TdlgPosPriceInfo::SetTovarID(int id) {
   ReloadFormSettings();
 }
 
-void TdlgPosPriceInfo::SetTovarName(const QString& name) { pnlTovarName->setText(QStringLiteral("     ") + name); }
+void TdlgPosPriceInfo::SetTovarName(const QString& name) {
+  pnlTovarName->setText(QStringLiteral("     ") + name);
+}
 
 QScreen* TdlgPosPriceInfo::TargetScreen() const {
   const QList<QScreen*> screens = QGuiApplication::screens();

@@ -14,7 +14,7 @@ class TFbDataSet;
 class TdlgPosPriceInfo : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPosPriceInfo(QWidget* parent = nullptr);
 
   // Opens the goods item's price history.
@@ -31,13 +31,13 @@ public:
   TDBGrid* edbPriceInfo = nullptr;
   TFbDataSet* fdsPriceInfo = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int FTovarID = 0;
 };
 

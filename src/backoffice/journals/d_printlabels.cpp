@@ -8,10 +8,10 @@
 
 #include "f_parentmain.h"
 #include "u_decimaledit.h"
-#include "u_journaldecl.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_journaldecl.h"
 #include "u_logger.h"
 #include "u_messages.h"
 
@@ -48,7 +48,8 @@ void TdlgPrintLabels::SetTovarName(const QString& name) { lblTovarName->setText(
 
 void TdlgPrintLabels::SetTovarPrice(const QVariant& price) {
   TDecimal value;
-  edtPrice->setText(DecimalOf(price, &value) ? value.ToString(2, QLocale().decimalPoint().at(0)) : QString());
+  edtPrice->setText(DecimalOf(price, &value) ? value.ToString(2, QLocale().decimalPoint().at(0))
+                                             : QString());
 }
 
 void TdlgPrintLabels::SetTovarAmount(qint64 amount) { edtAmount->setText(QString::number(amount)); }
@@ -71,11 +72,13 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
   TfrmParentMain* main = GetMainForm();
   try {
     TFbTransactionScope scope(*main->ftrWrite());
-    const int queued = TFbQuery::SelectValue(main->fdbMain(), main->ftrWrite(),
-                                             QStringLiteral("EXECUTE PROCEDURE ADDLABEL_TO_SPOOL (:CODE, :AMOUNT, "
-                                                            ":LABEL_TYPE, :PARAM)"),
-                                             {{"CODE", code}, {"AMOUNT", amount}, {"LABEL_TYPE", labelType}, {"PARAM", QString()}})
-                           .toInt();
+    const int queued =
+        TFbQuery::SelectValue(
+            main->fdbMain(), main->ftrWrite(),
+            QStringLiteral("EXECUTE PROCEDURE ADDLABEL_TO_SPOOL (:CODE, :AMOUNT, "
+                           ":LABEL_TYPE, :PARAM)"),
+            {{"CODE", code}, {"AMOUNT", amount}, {"LABEL_TYPE", labelType}, {"PARAM", QString()}})
+            .toInt();
     scope.Commit();
     return queued;
   } catch (const EFbError& e) {
@@ -88,14 +91,16 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
 void TdlgPrintLabels::ScanBarcode(const QString& code) {
   TfrmParentMain* main = GetMainForm();
   const QString internal =
-      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                            QStringLiteral("select first 1 int_ean13 from inc_deliverybody where ext_ean13 = :CODE "
-                                           "and deleted = 0 order by id desc"),
-                            {{"CODE", code}})
+      TFbQuery::SelectValue(
+          main->fdbMain(), main->ftrRead(),
+          QStringLiteral("select first 1 int_ean13 from inc_deliverybody where ext_ean13 = :CODE "
+                         "and deleted = 0 order by id desc"),
+          {{"CODE", code}})
           .toString();
   // A code no delivery brought has no label to print: say so instead of queueing nothing.
   if (internal.isEmpty()) {
-    lblTovarName->setText(QStringLiteral("Код ") + code + QStringLiteral(" не знайдено у прихідних накладних"));
+    lblTovarName->setText(QStringLiteral("Код ") + code +
+                          QStringLiteral(" не знайдено у прихідних накладних"));
     return;
   }
   edtTovarCode->setText(internal);

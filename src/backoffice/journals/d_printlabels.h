@@ -13,7 +13,7 @@ class QLineEdit;
 class TdlgPrintLabels : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPrintLabels(QWidget* parent = nullptr);
 
   QString TovarCode() const;
@@ -34,7 +34,7 @@ public:
   QLineEdit* edtTovarCode = nullptr;
   QLineEdit* edtPrice = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };
 

@@ -13,13 +13,16 @@ TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
   const QString fields = QStringLiteral("ID, EAN13, SERIAL, DOC_ID, DOC_TYPE, POS_ID");
   fdsSerials = new TFbDataSet(Context().Database, this);
   fdsSerials->setObjectName(QStringLiteral("fdsSerials"));
-  fdsSerials->SetSelectSQL("select " + fields +
-                           " from C_EANSERIAL where DOC_ID = :DOC_ID and DOC_TYPE = :DOC_TYPE and POS_ID = :POS_ID "
-                           "order by ID");
-  fdsSerials->SetInsertSQL(QStringLiteral("insert into C_EANSERIAL (ID, EAN13, SERIAL, DOC_ID, DOC_TYPE, POS_ID) "
-                                          "values (:ID, :EAN13, :SERIAL, :DOC_ID, :DOC_TYPE, :POS_ID)"));
-  fdsSerials->SetUpdateSQL(QStringLiteral("update C_EANSERIAL set EAN13 = :EAN13, SERIAL = :SERIAL, DOC_ID = :DOC_ID, "
-                                          "DOC_TYPE = :DOC_TYPE where ID = :OLD_ID"));
+  fdsSerials->SetSelectSQL(
+      "select " + fields +
+      " from C_EANSERIAL where DOC_ID = :DOC_ID and DOC_TYPE = :DOC_TYPE and POS_ID = :POS_ID "
+      "order by ID");
+  fdsSerials->SetInsertSQL(
+      QStringLiteral("insert into C_EANSERIAL (ID, EAN13, SERIAL, DOC_ID, DOC_TYPE, POS_ID) "
+                     "values (:ID, :EAN13, :SERIAL, :DOC_ID, :DOC_TYPE, :POS_ID)"));
+  fdsSerials->SetUpdateSQL(
+      QStringLiteral("update C_EANSERIAL set EAN13 = :EAN13, SERIAL = :SERIAL, DOC_ID = :DOC_ID, "
+                     "DOC_TYPE = :DOC_TYPE where ID = :OLD_ID"));
   fdsSerials->SetDeleteSQL(QStringLiteral("delete from C_EANSERIAL where ID = :OLD_ID"));
   fdsSerials->SetRefreshSQL("select " + fields + " from C_EANSERIAL where ID = :ID");
   fdsSerials->SetKeyField(QStringLiteral("ID"));
@@ -27,12 +30,13 @@ TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
   edbSerials = new TDBGrid(ClientArea());
   edbSerials->setObjectName(QStringLiteral("edbSerials"));
   edbSerials->SetModel(new TFbDataSetModel(fdsSerials, this));
-  edbSerials->SetColumns({{.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
-                          {.Field = "EAN13", .Caption = "Код товару", .Width = 120},
-                          {.Field = "SERIAL", .Caption = "Серійний номер", .Width = 200},
-                          {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
-                          {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
-                          {.Field = "POS_ID", .Caption = "ІД позиції", .DefaultVisible = false}});
+  edbSerials->SetColumns(
+      {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
+       {.Field = "EAN13", .Caption = "Код товару", .Width = 120},
+       {.Field = "SERIAL", .Caption = "Серійний номер", .Width = 200},
+       {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
+       {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
+       {.Field = "POS_ID", .Caption = "ІД позиції", .DefaultVisible = false}});
   btnDelete = new QToolButton(ClientArea());
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
   btnDelete->setText(QStringLiteral("Видалити"));

@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgSerials : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSerials(QWidget* parent = nullptr);
 
   void SetDocID(qint64 id) { FDocID = id; }
@@ -31,7 +31,7 @@ public:
   TDBGrid* edbSerials = nullptr;
   QToolButton* btnDelete = nullptr;
 
-private:
+ private:
   qint64 FDocID = 0;
   int FDocType = 0;
   qint64 FPosID = 0;

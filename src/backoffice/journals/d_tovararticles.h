@@ -13,7 +13,7 @@ class TFbDataSet;
 class TdlgTovarArticles : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTovarArticles(QWidget* parent = nullptr);
 
   // Re-opens the goods item's articles; new rows belong to it.
@@ -26,10 +26,10 @@ public:
   TDBGrid* edbArticles = nullptr;
   TFbDataSet* fdsArticles = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   int FTovarID = 0;
 };
 

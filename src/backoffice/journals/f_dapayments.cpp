@@ -7,8 +7,8 @@
 #include "d_selaccount.h"
 #include "d_valueslist.h"
 #include "f_parentmain.h"
-#include "u_clock.h"
 #include "u_abort.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_decimal.h"
@@ -22,7 +22,8 @@ namespace {
 const QString kCommittedRefusal = QStringLiteral("Не можна редагувати проведений документ");
 }  // namespace
 
-TfrmDAPayments::TfrmDAPayments(const TWindowContext& context, QWidget* parent) : TfrmJournal(Decl(), context, parent) {
+TfrmDAPayments::TfrmDAPayments(const TWindowContext& context, QWidget* parent)
+    : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDAPayments"));
   btnSetReason = new QToolButton(pnlDocButtons);
   btnSetReason->setObjectName(QStringLiteral("btnSetReason"));
@@ -64,14 +65,15 @@ void TfrmDAPayments::FillHeaderPickLists() {
   };
   fixed("PAY_FORM", {"1", "2"}, {QStringLiteral("Готівка"), QStringLiteral("Перерахунок")});
   fixed("PAY_TYPE", {"1", "2", "3", "4"},
-        {QStringLiteral("Платіжне доручення"), QStringLiteral("Витрати готівки"), QStringLiteral("Прихід готівки"),
-         QStringLiteral("Боргові зобов'язання")});
+        {QStringLiteral("Платіжне доручення"), QStringLiteral("Витрати готівки"),
+         QStringLiteral("Прихід готівки"), QStringLiteral("Боргові зобов'язання")});
   if (TDBGridColumn* c = edbHeaders->Column(QStringLiteral("BANK_ID"))) {
     c->KeyList.clear();
     c->PickList.clear();
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select id, name || ', рах. ' || account as caption from r_banks where cagent = :CAGENT "
-                            "order by is_default desc, id"));
+    q.SetSQL(QStringLiteral(
+        "select id, name || ', рах. ' || account as caption from r_banks where cagent = :CAGENT "
+        "order by is_default desc, id"));
     q.SetParam(QStringLiteral("CAGENT"), IntCagent());
     q.ExecQuery();
     for (; !q.Eof(); q.Next()) {
@@ -119,7 +121,8 @@ void TfrmDAPayments::PaymentScrolled() {
   p.CashdeskID = intOf("CACHEDESK", 0);
   p.OperatorID = intOf("OPERATOR", -1);
   const QVariant sum = fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM"));
-  p.PaySumm = sum.metaType() == QMetaType::fromType<TDecimal>() ? sum.value<TDecimal>() : TDecimal();
+  p.PaySumm =
+      sum.metaType() == QMetaType::fromType<TDecimal>() ? sum.value<TDecimal>() : TDecimal();
   p.PayReason = fdsHeaders->FieldValue(QStringLiteral("DESTINATION")).toString();
   p.PayDate = fdsHeaders->FieldValue(QStringLiteral("PAY_DATE")).toDate();
   p.PayType = intOf("PAY_TYPE", -1);
@@ -148,8 +151,9 @@ void TfrmDAPayments::LinkDocuments() {
   const int delivery = dlg->DocumentID();
   const int deliveryType = dlg->DocumentType();
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select count(*) from c_docum where parent_id = :P and parent_type = :PT and child_type = 8 "
-                          "and child_id = :C"));
+  q.SetSQL(QStringLiteral(
+      "select count(*) from c_docum where parent_id = :P and parent_type = :PT and child_type = 8 "
+      "and child_id = :C"));
   q.SetParam(QStringLiteral("P"), delivery);
   q.SetParam(QStringLiteral("PT"), deliveryType);
   q.SetParam(QStringLiteral("C"), payment);
@@ -157,12 +161,15 @@ void TfrmDAPayments::LinkDocuments() {
   const bool linked = q.Field(0).Value().toInt() > 0;
   q.Close();
   if (linked) Refuse(QStringLiteral("Цей документ уже пов'язаний з платежем."));
-  const TFbExecResult r = ExecSingle(
-      QStringLiteral("insert into c_docum(PARENT_ID,PARENT_TYPE,CHILD_TYPE,CHILD_ID) values (:PID, :PTYPE, 8, :CID)"),
-      {{QStringLiteral("PID"), delivery}, {QStringLiteral("PTYPE"), deliveryType},
-       {QStringLiteral("CID"), payment}});
+  const TFbExecResult r =
+      ExecSingle(QStringLiteral("insert into c_docum(PARENT_ID,PARENT_TYPE,CHILD_TYPE,CHILD_ID) "
+                                "values (:PID, :PTYPE, 8, :CID)"),
+                 {{QStringLiteral("PID"), delivery},
+                  {QStringLiteral("PTYPE"), deliveryType},
+                  {QStringLiteral("CID"), payment}});
   if (!r) {
-    ShowError(QStringLiteral("Не вдалось пов'язати документ з платежем.\n") + r.UserMessage(), this);
+    ShowError(QStringLiteral("Не вдалось пов'язати документ з платежем.\n") + r.UserMessage(),
+              this);
     return;
   }
   fdsHeaders->Refresh();

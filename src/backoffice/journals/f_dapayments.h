@@ -15,8 +15,9 @@ class QToolButton;
 class TfrmDAPayments : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDAPayments(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDAPayments(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -30,10 +31,10 @@ public:
 
   QToolButton* btnSetReason = nullptr;
 
-protected:
+ protected:
   void fdsHeadersNewRecord() override;
 
-private:
+ private:
   void PaymentScrolled();
   // Refuses a change of a committed payment.
   void RefuseCommitted();

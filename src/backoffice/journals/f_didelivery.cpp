@@ -21,14 +21,16 @@
 
 bool MayCorrectCommittedLines(int rights) { return rights == 3 || rights == 4; }
 
-TfrmDIDelivery::TfrmDIDelivery(const TWindowContext& context, QWidget* parent) : TfrmJournal(Decl(), context, parent) {
+TfrmDIDelivery::TfrmDIDelivery(const TWindowContext& context, QWidget* parent)
+    : TfrmJournal(Decl(), context, parent) {
   BuildDeliveryButtons();
   fdsHeaders->OnFieldChange.Add([this](TFbDataSet&, int field) { HeaderFieldChanged(field); });
   fdsContents->AfterPost.Add([this](TFbDataSet&) {
     if (TfrmParentMain* main = Context().Main) {
       // The stock is kept under the internal code.
       const QString code = LnValue(TLnCol::INT_EAN13).toString();
-      main->DrawStatusRest(code.isEmpty() ? LnValue(TLnCol::EXT_EAN13).toString() : code, LnValue(TLnCol::NAME).toString());
+      main->DrawStatusRest(code.isEmpty() ? LnValue(TLnCol::EXT_EAN13).toString() : code,
+                           LnValue(TLnCol::NAME).toString());
     }
   });
   // The remembered serial belongs to the line it was scanned on.
@@ -37,13 +39,15 @@ TfrmDIDelivery::TfrmDIDelivery(const TWindowContext& context, QWidget* parent) :
   edbContents->SetCellStyleHandler([this, below](int row, const QString& field, TCellStyle& style) {
     if (below) below(row, field, style);
     const int changed = fdsContents->FieldIndex(QStringLiteral("PRICE_CHANGED"));
-    if (changed >= 0 && fdsContents->Value(row, changed).toInt() != 0) style.Background = QColor(255, 182, 193);
+    if (changed >= 0 && fdsContents->Value(row, changed).toInt() != 0)
+      style.Background = QColor(255, 182, 193);
   });
 }
 
 void TfrmDIDelivery::BuildDeliveryButtons() {
   auto* layout = qobject_cast<QHBoxLayout*>(pnlDocButtons->layout());
-  auto add = [this, layout](const char* name, const QString& hint, void (TfrmDIDelivery::*handler)()) {
+  auto add = [this, layout](const char* name, const QString& hint,
+                            void (TfrmDIDelivery::*handler)()) {
     auto* b = new QToolButton(pnlDocButtons);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
@@ -53,13 +57,17 @@ void TfrmDIDelivery::BuildDeliveryButtons() {
     connect(b, &QToolButton::clicked, this, handler);
     return b;
   };
-  btnAddLabel = add("btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"), &TfrmDIDelivery::btnAddLabelClick);
-  btnPrintQueue = add("btnPrintQueue", QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"),
-                      &TfrmDIDelivery::btnPrintQueueClick);
-  btnFillFromCagent =
-      add("btnFillFromCagent", QStringLiteral("Сформувати накладну з усіх товарів, котрі привозить обраний постачальник"),
-          &TfrmDIDelivery::btnFillFromCagentClick);
-  btnCorBarcode = add("btnCorBarcode", QStringLiteral("Отримати попередній код товару"), &TfrmDIDelivery::btnCorBarcodeClick);
+  btnAddLabel = add("btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"),
+                    &TfrmDIDelivery::btnAddLabelClick);
+  btnPrintQueue =
+      add("btnPrintQueue", QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"),
+          &TfrmDIDelivery::btnPrintQueueClick);
+  btnFillFromCagent = add(
+      "btnFillFromCagent",
+      QStringLiteral("Сформувати накладну з усіх товарів, котрі привозить обраний постачальник"),
+      &TfrmDIDelivery::btnFillFromCagentClick);
+  btnCorBarcode = add("btnCorBarcode", QStringLiteral("Отримати попередній код товару"),
+                      &TfrmDIDelivery::btnCorBarcodeClick);
   btnCorBarcode->hide();
 }
 
@@ -78,7 +86,8 @@ void TfrmDIDelivery::FillHeaderPickLists() {
   if (!settings) return;
   const TSettingsNode states = settings->BehaviourNode().Node(QStringLiteral("TovarStates"));
   // The switch is written 0 or 1 in the layers (a YAML word would do as well).
-  if (states.IsNil() || !(states.GetInt(QStringLiteral("enabled")) != 0 || states.GetBool(QStringLiteral("enabled"))))
+  if (states.IsNil() ||
+      !(states.GetInt(QStringLiteral("enabled")) != 0 || states.GetBool(QStringLiteral("enabled"))))
     return;
   TDBGridColumn* column = edbContents->Column(QStringLiteral("TOVAR_STATE"));
   if (!column) return;
@@ -86,7 +95,8 @@ void TfrmDIDelivery::FillHeaderPickLists() {
   column->PickList.clear();
   for (int n = 1; states.Contains(QStringLiteral("State%1").arg(n)); ++n) {
     column->KeyList << QString::number(n);
-    column->PickList << states.Node(QStringLiteral("State%1").arg(n)).GetStr(QStringLiteral("name"));
+    column->PickList
+        << states.Node(QStringLiteral("State%1").arg(n)).GetStr(QStringLiteral("name"));
   }
 }
 
@@ -99,7 +109,8 @@ void TfrmDIDelivery::fdsContentsBeforePost() {
   TfrmJournal::fdsContentsBeforePost();
   for (TLnCol c : {TLnCol::INT_EAN13, TLnCol::EXT_EAN13}) {
     const QString field = Ln(c);
-    if (fdsContents->HasField(field) && fdsContents->FieldValue(field).toString() == QLatin1String("0"))
+    if (fdsContents->HasField(field) &&
+        fdsContents->FieldValue(field).toString() == QLatin1String("0"))
       fdsContents->SetFieldValue(field, QVariant());
   }
 }
@@ -128,9 +139,10 @@ void TfrmDIDelivery::ApplyMarkup() {
   const QString text = QString::number(value.toInt());
   TdlgSelOptions* dlg = dlgSelOptions();
   dlg->SetOptionsTitle(QStringLiteral("Націнку ") + text + QStringLiteral("% застосувати до"));
-  dlg->SetOptionsItems(QStringList{QStringLiteral("всіх позицій накладної"),
-                                   QStringLiteral("позицій з націнкою меншою за ") + text + QStringLiteral("%"),
-                                   QStringLiteral("позицій з нульовою націнкою")});
+  dlg->SetOptionsItems(
+      QStringList{QStringLiteral("всіх позицій накладної"),
+                  QStringLiteral("позицій з націнкою меншою за ") + text + QStringLiteral("%"),
+                  QStringLiteral("позицій з нульовою націнкою")});
   dlg->SetSelectedOption(0);
   const bool ok = dlg->ShowModal() == mrOk && dlg->SelectedOption() >= 0;
   const int item = dlg->SelectedOption() + 1;
@@ -138,15 +150,18 @@ void TfrmDIDelivery::ApplyMarkup() {
   // The database applies the mark-up; the header itself keeps what it had until re-read.
   fdsHeaders->Cancel();
   if (!ok || value.isNull()) return;
-  const TFbExecResult done = ExecSingle(
-      QStringLiteral("update vw_inc_delivery set avgaddon = :AVGADDON, fld_service = :FLD_SERVICE where id = :ID"),
-      {{"AVGADDON", value.toInt()}, {"FLD_SERVICE", item}, {"ID", id}});
+  const TFbExecResult done =
+      ExecSingle(QStringLiteral("update vw_inc_delivery set avgaddon = :AVGADDON, fld_service = "
+                                ":FLD_SERVICE where id = :ID"),
+                 {{"AVGADDON", value.toInt()}, {"FLD_SERVICE", item}, {"ID", id}});
   ReloadDocument();
   if (!done) ShowError(QStringLiteral("Націнку не застосовано: ") + done.UserMessage(), this);
 }
 
 void TfrmDIDelivery::ConfirmReduce() {
-  if (!AskYesNo(QStringLiteral("Ви справді хочете задати знижку на ЗАКУПІВЕЛЬНІ ЦІНИ для всієї накладної?"), this, true)) {
+  if (!AskYesNo(QStringLiteral(
+                    "Ви справді хочете задати знижку на ЗАКУПІВЕЛЬНІ ЦІНИ для всієї накладної?"),
+                this, true)) {
     // A declined discount must not ride along with the next save.
     fdsHeaders->Cancel();
     return;
@@ -156,7 +171,8 @@ void TfrmDIDelivery::ConfirmReduce() {
 }
 
 void TfrmDIDelivery::ReloadDocument() {
-  const QVariant line = fdsContents->Active() && fdsContents->RecNo() >= 0 ? LnValue(TLnCol::ID) : QVariant();
+  const QVariant line =
+      fdsContents->Active() && fdsContents->RecNo() >= 0 ? LnValue(TLnCol::ID) : QVariant();
   RefreshHeaderRow();
   fdsContents->SyncWithMaster();
   if (!line.isNull()) fdsContents->Locate(Ln(TLnCol::ID), line);
@@ -166,11 +182,13 @@ void TfrmDIDelivery::StatusMessage(const QString& text) {
   if (TfrmParentMain* main = Context().Main) main->DrawStatusMessage(text);
 }
 
-// --- keys ------------------------------------------------------------------------------------------
+// --- keys
+// ------------------------------------------------------------------------------------------
 
 bool TfrmDIDelivery::FormKeyUp(QKeyEvent* event) {
   const bool ctrlOnly =
-      (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
+      (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ==
+      Qt::ControlModifier;
   if (ctrlOnly && event->key() == Qt::Key_G) {
     TfrmJournal::FormKeyUp(event);  // the bases save the window's settings
     CalcPrintLabels();

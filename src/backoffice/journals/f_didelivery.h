@@ -19,10 +19,10 @@ class QToolButton;
 // same text before their last four characters and a numeric tail of five. The run holds the
 // numbers between the two, both ends included, each once.
 struct TSerialRun {
-  bool Offered = false;   // the two serials form a run
-  QString Prefix;         // the text before the five-digit tails
+  bool Offered = false;  // the two serials form a run
+  QString Prefix;        // the text before the five-digit tails
   qint64 From = 0, To = 0;
-  QString Error;          // why a run that looked offered cannot be made (English, for the log)
+  QString Error;  // why a run that looked offered cannot be made (English, for the log)
   qint64 Count() const { return Offered ? To - From + 1 : 0; }
   QString Serial(qint64 n) const;
 };
@@ -39,8 +39,9 @@ bool MayCorrectCommittedLines(int rights);
 class TfrmDIDelivery : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIDelivery(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIDelivery(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -65,12 +66,12 @@ public:
   QToolButton* btnFillFromCagent = nullptr;
   QToolButton* btnCorBarcode = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
   void fdsHeadersBeforePost() override;
   void fdsContentsBeforePost() override;
 
-private:
+ private:
   void BuildDeliveryButtons();
   void HeaderFieldChanged(int field);
   void ApplyMarkup();

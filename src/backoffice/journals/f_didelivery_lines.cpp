@@ -34,7 +34,9 @@ qint64 WholeOf(const QVariant& value) {
 
 // --- serial runs ---------------------------------------------------------------------------------
 
-QString TSerialRun::Serial(qint64 n) const { return Prefix + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
+QString TSerialRun::Serial(qint64 n) const {
+  return Prefix + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
 
 TSerialRun SerialRunBetween(const QString& previous, const QString& scanned) {
   TSerialRun run;
@@ -51,7 +53,8 @@ TSerialRun SerialRunBetween(const QString& previous, const QString& scanned) {
     return true;
   };
   if (!okFrom || !okTo || !digits(previous) || !digits(scanned)) {
-    run.Error = QStringLiteral("The last five characters of '%1' or '%2' are not a number").arg(previous, scanned);
+    run.Error = QStringLiteral("The last five characters of '%1' or '%2' are not a number")
+                    .arg(previous, scanned);
     return run;
   }
   run.Offered = true;
@@ -66,16 +69,18 @@ void TfrmDIDelivery::ScanOtherCode(const QString& code) {
   TfrmJournal::ScanOtherCode(code);  // refuses when there is no line
   const TSerialRun run = SerialRunBetween(FPrevSerial, code);
   if (!run.Error.isEmpty()) LogLine(llInfo, run.Error + QStringLiteral(": stored as one serial"));
-  if (run.Offered && AskYesNo(QStringLiteral("Попередній відсканований серійний номер '") + FPrevSerial +
-                                  QStringLiteral("'\nЩойно відсканований серійний номер '") + code +
-                                  QStringLiteral("'\nВи хочете занести в базу всі проміжні серійні номери?"),
-                              this)) {
+  if (run.Offered &&
+      AskYesNo(QStringLiteral("Попередній відсканований серійний номер '") + FPrevSerial +
+                   QStringLiteral("'\nЩойно відсканований серійний номер '") + code +
+                   QStringLiteral("'\nВи хочете занести в базу всі проміжні серійні номери?"),
+               this)) {
     StoreSerialRun(run);
     return;
   }
   QString error;
   if (!StoreSerial(code, &error)) {
-    LogLine(llError, QStringLiteral("Error processing ") + kInsertSerial + QStringLiteral(": ") + error);
+    LogLine(llError,
+            QStringLiteral("Error processing ") + kInsertSerial + QStringLiteral(": ") + error);
     StatusMessage(QStringLiteral("Не вдалось додати серійний номер ") + code);
     return;
   }
@@ -85,10 +90,10 @@ void TfrmDIDelivery::ScanOtherCode(const QString& code) {
 
 bool TfrmDIDelivery::StoreSerial(const QString& serial, QString* error) {
   const TFbExecResult done = ExecSingle(kInsertSerial, {{"EAN13", LnValue(TLnCol::EXT_EAN13)},
-                                                         {"SERIAL", serial},
-                                                         {"DOC_ID", HeaderID()},
-                                                         {"POS_ID", LnValue(TLnCol::ID)},
-                                                         {"CODE", LnValue(TLnCol::INT_EAN13)}});
+                                                        {"SERIAL", serial},
+                                                        {"DOC_ID", HeaderID()},
+                                                        {"POS_ID", LnValue(TLnCol::ID)},
+                                                        {"CODE", LnValue(TLnCol::INT_EAN13)}});
   if (!done && error) *error = done.UserMessage();
   return bool(done);
 }
@@ -106,10 +111,11 @@ void TfrmDIDelivery::StoreSerialRun(const TSerialRun& run) {
   try {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id, code) "
-                            "select :EAN13, :SERIAL, :DOC_ID, 1, :POS_ID, :CODE from rdb$database "
-                            "where not exists (select 1 from c_eanserial where doc_type = 1 and pos_id = :POS_ID "
-                            "and serial = :SERIAL)"));
+    q.SetSQL(QStringLiteral(
+        "insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id, code) "
+        "select :EAN13, :SERIAL, :DOC_ID, 1, :POS_ID, :CODE from rdb$database "
+        "where not exists (select 1 from c_eanserial where doc_type = 1 and pos_id = :POS_ID "
+        "and serial = :SERIAL)"));
     for (qint64 n = run.From; n <= run.To; ++n) {
       q.SetParam(QStringLiteral("EAN13"), LnValue(TLnCol::EXT_EAN13));
       q.SetParam(QStringLiteral("SERIAL"), run.Serial(n));
@@ -121,7 +127,8 @@ void TfrmDIDelivery::StoreSerialRun(const TSerialRun& run) {
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Storing the serials %1..%2 failed: %3").arg(run.Serial(run.From), run.Serial(run.To), e.Message()));
+    LogLine(llError, QStringLiteral("Storing the serials %1..%2 failed: %3")
+                         .arg(run.Serial(run.From), run.Serial(run.To), e.Message()));
     ShowError(QStringLiteral("Не вдалось занести серійні номери: ") + e.ForUser(), this);
     return;
   }
@@ -141,7 +148,8 @@ void TfrmDIDelivery::SerialsButtonClick() {
   fdsContents->Refresh();
 }
 
-// --- label counts ------------------------------------------------------------------------------------
+// --- label counts
+// ------------------------------------------------------------------------------------
 
 void TfrmDIDelivery::CalcPrintLabels() {
   if (!fdsContents->Active()) return;
@@ -149,8 +157,9 @@ void TfrmDIDelivery::CalcPrintLabels() {
   const bool committed = HeaderCommitted();
   fdsContents->FetchAll();
   TFbQuery price(Context().Database, Context().Read);
-  price.SetSQL(QStringLiteral("select first 1 skip (:SKIP) sell_price from r_prices where tovar_code = :CODE "
-                              "order by date_change desc, id desc"));
+  price.SetSQL(QStringLiteral(
+      "select first 1 skip (:SKIP) sell_price from r_prices where tovar_code = :CODE "
+      "order by date_change desc, id desc"));
   const TIgnoreChanges quiet(this);
   for (int row = 0; row < fdsContents->RecordCount(); ++row) {
     fdsContents->SetRecNo(row);
@@ -164,7 +173,8 @@ void TfrmDIDelivery::CalcPrintLabels() {
       const bool known = found && DecimalOf(price.Field(0).Value(), &reference);
       price.Close();
       if (!known) {
-        LogLine(llInfo, QStringLiteral("No reference price for line %1: its label count is kept").arg(LnValue(TLnCol::ID).toString()));
+        LogLine(llInfo, QStringLiteral("No reference price for line %1: its label count is kept")
+                            .arg(LnValue(TLnCol::ID).toString()));
         continue;
       }
       DecimalOf(LnValue(TLnCol::SELL_PRICE), &sell);
@@ -175,14 +185,16 @@ void TfrmDIDelivery::CalcPrintLabels() {
       fdsContents->SetFieldValue(QStringLiteral("PRINT_LABELS"), labels);
       fdsContents->Post();
     } catch (const EFbError& e) {
-      LogLine(llError, QStringLiteral("Label count of line %1 failed: %2").arg(LnValue(TLnCol::ID).toString(), e.Message()));
+      LogLine(llError, QStringLiteral("Label count of line %1 failed: %2")
+                           .arg(LnValue(TLnCol::ID).toString(), e.Message()));
       if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
       if (price.IsOpen()) price.Close();
     }
   }
 }
 
-// --- labels and the print queue ---------------------------------------------------------------------
+// --- labels and the print queue
+// ---------------------------------------------------------------------
 
 void TfrmDIDelivery::btnAddLabelClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
@@ -227,27 +239,32 @@ void TfrmDIDelivery::btnPrintQueueClick() {
       q.Close();
     } else {
       // A line of less than one piece has no label of its own.
-      q.SetSQL(item == 3 ? QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
-                                          "select int_ean13, 1, trunc(amount), sell_price from inc_deliverybody "
-                                          "where delivery_id = :ID and deleted = 0 and trunc(amount) >= 1 "
-                                          "order by paper_pos")
-                         : QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
-                                          "select int_ean13, 2, 1, sell_price from inc_deliverybody "
-                                          "where delivery_id = :ID and deleted = 0 order by paper_pos"));
+      q.SetSQL(item == 3
+                   ? QStringLiteral(
+                         "insert into s_printing (tovar_code, print_id, amount, price) "
+                         "select int_ean13, 1, trunc(amount), sell_price from inc_deliverybody "
+                         "where delivery_id = :ID and deleted = 0 and trunc(amount) >= 1 "
+                         "order by paper_pos")
+                   : QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
+                                    "select int_ean13, 2, 1, sell_price from inc_deliverybody "
+                                    "where delivery_id = :ID and deleted = 0 order by paper_pos"));
       q.SetParam(QStringLiteral("ID"), id);
       q.ExecQuery();
       queued = q.RowsAffected();
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Print queue of delivery %1 failed: %2").arg(id.toString(), e.Message()));
+    LogLine(
+        llError,
+        QStringLiteral("Print queue of delivery %1 failed: %2").arg(id.toString(), e.Message()));
     failure = e.ForUser();
     queued = -1;
   }
   ReportPrintQueued(queued, failure, this);
 }
 
-// --- the supplier's goods -------------------------------------------------------------------------------
+// --- the supplier's goods
+// -------------------------------------------------------------------------------
 
 void TfrmDIDelivery::btnFillFromCagentClick() {
   if (GetExtCagent() == -1) Refuse(QStringLiteral("Виберіть контрагента щоб сформувати документ."));
@@ -262,17 +279,20 @@ void TfrmDIDelivery::btnFillFromCagentClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TFbExecResult done;
   try {
-    done = ExecSingle(QStringLiteral("EXECUTE PROCEDURE GENERATE_CAGENT_DELIVERY (:ID)"), {{"ID", HeaderID()}});
+    done = ExecSingle(QStringLiteral("EXECUTE PROCEDURE GENERATE_CAGENT_DELIVERY (:ID)"),
+                      {{"ID", HeaderID()}});
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
   }
   QApplication::restoreOverrideCursor();
   ReloadDocument();
-  if (!done) ShowError(QStringLiteral("Не вдалось сформувати накладну: ") + done.UserMessage(), this);
+  if (!done)
+    ShowError(QStringLiteral("Не вдалось сформувати накладну: ") + done.UserMessage(), this);
 }
 
-// --- barcode clarification ------------------------------------------------------------------------------
+// --- barcode clarification
+// ------------------------------------------------------------------------------
 
 void TfrmDIDelivery::btnCorBarcodeClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
@@ -287,7 +307,8 @@ void TfrmDIDelivery::btnCorBarcodeClick() {
   fdsContents->Post();
 }
 
-// --- correction of a committed line ----------------------------------------------------------------------
+// --- correction of a committed line
+// ----------------------------------------------------------------------
 
 void TfrmDIDelivery::CorrectClosedLine() {
   if (!HeaderCommitted() || !fdsContents->Active() || fdsContents->RecNo() < 0) return;
@@ -302,22 +323,29 @@ void TfrmDIDelivery::CorrectClosedLine() {
   dlg->SetReason(QString());
   if (dlg->ShowModal() != mrOk) return;
   if (!MayCorrectCommittedLines(dlg->UserRights)) {
-    LogLine(llInfo, QStringLiteral("Correction of delivery line %1 refused to worker %2 (rights %3)")
-                        .arg(LnValue(TLnCol::ID).toString())
-                        .arg(dlg->UserID)
-                        .arg(dlg->UserRights));
-    ShowWarning(QStringLiteral("Виправляти рядки проведених накладних можуть лише адміністратор і розробник."), this);
+    LogLine(llInfo,
+            QStringLiteral("Correction of delivery line %1 refused to worker %2 (rights %3)")
+                .arg(LnValue(TLnCol::ID).toString())
+                .arg(dlg->UserID)
+                .arg(dlg->UserRights));
+    ShowWarning(QStringLiteral(
+                    "Виправляти рядки проведених накладних можуть лише адміністратор і розробник."),
+                this);
     return;
   }
-  const QString worker = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                               QStringLiteral("select name || ' ' || surname from r_workers where id = :PID"),
-                                               {{"PID", dlg->UserID}})
-                             .toString();
-  const QString note = LnValue(TLnCol::NOTE).toString() + QStringLiteral(". Виправлено працівником ") + worker +
+  const QString worker =
+      TFbQuery::SelectValue(
+          Context().Database, Context().Read,
+          QStringLiteral("select name || ' ' || surname from r_workers where id = :PID"),
+          {{"PID", dlg->UserID}})
+          .toString();
+  const QString note = LnValue(TLnCol::NOTE).toString() +
+                       QStringLiteral(". Виправлено працівником ") + worker +
                        QStringLiteral(" по причині ") + dlg->Reason();
   const TFbExecResult done = ExecSingle(
-      QStringLiteral("update vw_inc_deliverybody set fld_service = 1, amount = :AMOUNT, price = :PRICE, "
-                     "sell_price = :SELL_PRICE, note = :NOTE where id = :ID"),
+      QStringLiteral(
+          "update vw_inc_deliverybody set fld_service = 1, amount = :AMOUNT, price = :PRICE, "
+          "sell_price = :SELL_PRICE, note = :NOTE where id = :ID"),
       {{"AMOUNT", QVariant::fromValue(dlg->Amount())},
        {"PRICE", QVariant::fromValue(dlg->IncPrice())},
        {"SELL_PRICE", QVariant::fromValue(dlg->OutPrice())},

@@ -17,44 +17,60 @@ namespace {
 using OutDocs::Hidden;
 using OutDocs::Shown;
 const QString kMoveHeaderFields = QStringLiteral(
-    "ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, RCV_CAGENT, DOC_NUMBER, DOC_DATE, INC_SUMM, OUT_SUMM, NOTE, CLOSECOUNT, "
+    "ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, RCV_CAGENT, DOC_NUMBER, DOC_DATE, INC_SUMM, "
+    "OUT_SUMM, NOTE, CLOSECOUNT, "
     "AMOUNT, OPERATOR, COMMITED, DELETED");
 const QString kMoveLineFields = QStringLiteral(
-    "ID, MOVE_ID, PAPER_POS, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, AMOUNT, OUT_PRICE, OUT_SUMM, NOTE, SERIAL, INC_PRICE, "
+    "ID, MOVE_ID, PAPER_POS, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, AMOUNT, OUT_PRICE, OUT_SUMM, NOTE, "
+    "SERIAL, INC_PRICE, "
     "INC_SUMM, DELETED");
 }  // namespace
 
 const TJournalDecl& TfrmDIMove::Decl() {
-  static const QStringList headerWritten = {"ID", "SND_STORAGE", "SND_CAGENT", "RCV_STORAGE", "RCV_CAGENT",
-                                            "DOC_NUMBER", "DOC_DATE", "NOTE", "OPERATOR", "COMMITED"};
-  static const QStringList lineWritten = {"ID", "MOVE_ID", "PAPER_POS", "TOVAR_ID", "TOVAR_CODE", "AMOUNT",
-                                          "OUT_PRICE", "NOTE", "SERIAL", "INC_PRICE"};
-  static const QString view = QStringLiteral("VW_INT_MOVE"), lineView = QStringLiteral("VW_INT_MOVEBODY");
+  static const QStringList headerWritten = {
+      "ID",         "SND_STORAGE", "SND_CAGENT", "RCV_STORAGE", "RCV_CAGENT",
+      "DOC_NUMBER", "DOC_DATE",    "NOTE",       "OPERATOR",    "COMMITED"};
+  static const QStringList lineWritten = {"ID",         "MOVE_ID",  "PAPER_POS", "TOVAR_ID",
+                                          "TOVAR_CODE", "AMOUNT",   "OUT_PRICE", "NOTE",
+                                          "SERIAL",     "INC_PRICE"};
+  static const QString view = QStringLiteral("VW_INT_MOVE"),
+                       lineView = QStringLiteral("VW_INT_MOVEBODY");
   static const TJournalDecl decl{
       .Doc = {.Name = QStringLiteral("frmDIMove"),
               .DocumentType = 10,
               .Title = QStringLiteral("Акти прийому-передачі"),
               .CagentCondition = QStringLiteral("CTYPE in (0, 1)"),
               // A move is listed for its sender and for its receiver.
-              .Headers = ViewDataSetOf(view, kMoveHeaderFields,
-                                       "(SND_CAGENT = :INT_CA or RCV_CAGENT = :INT_CA) and DOC_DATE between :START_DATE "
-                                       "and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1)",
-                                       "DOC_DATE desc, ID desc", headerWritten, "GEN_INT_MOVE_ID"),
-              .Contents = ViewDataSetOf(lineView, kMoveLineFields, "MOVE_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1)",
+              .Headers = ViewDataSetOf(
+                  view, kMoveHeaderFields,
+                  "(SND_CAGENT = :INT_CA or RCV_CAGENT = :INT_CA) and DOC_DATE between :START_DATE "
+                  "and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1)",
+                  "DOC_DATE desc, ID desc", headerWritten, "GEN_INT_MOVE_ID"),
+              .Contents = ViewDataSetOf(lineView, kMoveLineFields,
+                                        "MOVE_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1)",
                                         "PAPER_POS", lineWritten, "GEN_INT_MOVEBODY_ID"),
-              .HeaderColumns = {Shown("SND_STORAGE", "Зі складу", "", 120), Shown("SND_CAGENT", "Відправник", "", 120),
-                                Shown("RCV_STORAGE", "На склад", "", 120), Shown("RCV_CAGENT", "Одержувач", "", 120),
-                                Shown("DOC_NUMBER", "Номер документу"), Shown("DOC_DATE", "Дата документу"),
-                                Shown("INC_SUMM", "Прихід.сума", "0.00"), Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
-                                Shown("NOTE", "Примітка", "", 160), Shown("CLOSECOUNT", "К-ть редагувань"),
-                                Hidden("ID", "ID"), Hidden("AMOUNT", "AMOUNT", "0.###"), Hidden("OPERATOR", "OPERATOR"),
+              .HeaderColumns = {Shown("SND_STORAGE", "Зі складу", "", 120),
+                                Shown("SND_CAGENT", "Відправник", "", 120),
+                                Shown("RCV_STORAGE", "На склад", "", 120),
+                                Shown("RCV_CAGENT", "Одержувач", "", 120),
+                                Shown("DOC_NUMBER", "Номер документу"),
+                                Shown("DOC_DATE", "Дата документу"),
+                                Shown("INC_SUMM", "Прихід.сума", "0.00"),
+                                Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
+                                Shown("NOTE", "Примітка", "", 160),
+                                Shown("CLOSECOUNT", "К-ть редагувань"), Hidden("ID", "ID"),
+                                Hidden("AMOUNT", "AMOUNT", "0.###"), Hidden("OPERATOR", "OPERATOR"),
                                 Hidden("COMMITED", "COMMITED")},
-              .ContentColumns = {Shown("PAPER_POS", "№ п/п", "", 50), Shown("TOVAR_NAME", "Назва товару", "", 220),
-                                 Shown("TOVAR_CODE", "Код товару", "", 120), Shown("AMOUNT", "Кількість", "0.###"),
-                                 Shown("OUT_PRICE", "Відпуск.ціна", "0.00"), Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
+              .ContentColumns = {Shown("PAPER_POS", "№ п/п", "", 50),
+                                 Shown("TOVAR_NAME", "Назва товару", "", 220),
+                                 Shown("TOVAR_CODE", "Код товару", "", 120),
+                                 Shown("AMOUNT", "Кількість", "0.###"),
+                                 Shown("OUT_PRICE", "Відпуск.ціна", "0.00"),
+                                 Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
                                  Shown("NOTE", "Примітка", "", 160), Hidden("ID", "ID"),
-                                 Hidden("MOVE_ID", "ІД акту переміщення"), Hidden("TOVAR_ID", "TOVAR_ID"),
-                                 Hidden("SERIAL", "Серійний номер"), Hidden("INC_PRICE", "Прихід.ціна", "0.00"),
+                                 Hidden("MOVE_ID", "ІД акту переміщення"),
+                                 Hidden("TOVAR_ID", "TOVAR_ID"), Hidden("SERIAL", "Серійний номер"),
+                                 Hidden("INC_PRICE", "Прихід.ціна", "0.00"),
                                  Hidden("INC_SUMM", "Прихід.сума", "0.00")}},
       .ConvertTypes = {2},
       .LinkField = QStringLiteral("MOVE_ID"),
@@ -66,19 +82,23 @@ const TJournalDecl& TfrmDIMove::Decl() {
   return decl;
 }
 
-TfrmDIMove::TfrmDIMove(const TWindowContext& context, QWidget* parent) : TfrmJournal(Decl(), context, parent) {
+TfrmDIMove::TfrmDIMove(const TWindowContext& context, QWidget* parent)
+    : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIMove"));
-  btnAddToPrintQueue = OutDocs::CommandButton(pnlDocButtons, "btnAddToPrintQueue",
-                                              QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"));
+  btnAddToPrintQueue = OutDocs::CommandButton(
+      pnlDocButtons, "btnAddToPrintQueue",
+      QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"));
   connect(btnAddToPrintQueue, &QToolButton::clicked, this, &TfrmDIMove::btnAddToPrintQueueClick);
 }
 
 void TfrmDIMove::FillHeaderPickLists() {
   TfrmJournal::FillHeaderPickLists();
   for (const char* field : {"SND_STORAGE", "RCV_STORAGE"})
-    FillPickList(edbHeaders, QString::fromLatin1(field), QStringLiteral("select id, name from r_storages"));
+    FillPickList(edbHeaders, QString::fromLatin1(field),
+                 QStringLiteral("select id, name from r_storages"));
   for (const char* field : {"SND_CAGENT", "RCV_CAGENT"})
-    FillPickList(edbHeaders, QString::fromLatin1(field), QStringLiteral("select id, alias from r_contragents where ctype = 1"));
+    FillPickList(edbHeaders, QString::fromLatin1(field),
+                 QStringLiteral("select id, alias from r_contragents where ctype = 1"));
 }
 
 void TfrmDIMove::fdsHeadersNewRecord() {
@@ -99,8 +119,9 @@ void TfrmDIMove::btnAddToPrintQueueClick() {
   QList<TLine> lines;
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select tovar_code, amount, out_price from int_movebody "
-                            "where move_id = :ID and deleted = 0 order by paper_pos, id"));
+    q.SetSQL(
+        QStringLiteral("select tovar_code, amount, out_price from int_movebody "
+                       "where move_id = :ID and deleted = 0 order by paper_pos, id"));
     q.SetParam(QStringLiteral("ID"), move);
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
       TDecimal amount;
@@ -118,14 +139,20 @@ void TfrmDIMove::btnAddToPrintQueueClick() {
   for (const TLine& line : lines) {
     qint64 labels = line.Amount.ToInt64Truncated();
     if (labels == 0 && line.Amount > TDecimal()) labels = 1;
-    const TFbExecResult r = ExecSingle(
-        QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) values (:CODE, 1, :AMOUNT, :PRICE)"),
-        {{QStringLiteral("CODE"), line.Code}, {QStringLiteral("AMOUNT"), labels}, {QStringLiteral("PRICE"), line.Price}});
-    if (r) ++queued;
-    else ++failed;
+    const TFbExecResult r =
+        ExecSingle(QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
+                                  "values (:CODE, 1, :AMOUNT, :PRICE)"),
+                   {{QStringLiteral("CODE"), line.Code},
+                    {QStringLiteral("AMOUNT"), labels},
+                    {QStringLiteral("PRICE"), line.Price}});
+    if (r)
+      ++queued;
+    else
+      ++failed;
   }
   if (failed > 0)
-    ReportPrintQueued(-1, QStringLiteral("не додано рядків: %1, додано: %2.").arg(failed).arg(queued), this);
+    ReportPrintQueued(
+        -1, QStringLiteral("не додано рядків: %1, додано: %2.").arg(failed).arg(queued), this);
   else
     ReportPrintQueued(queued, QString(), this);
 }

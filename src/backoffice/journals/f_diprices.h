@@ -14,8 +14,9 @@ class QToolButton;
 class TfrmDIPrices : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIPrices(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIPrices(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -38,7 +39,7 @@ public:
   QToolButton* btnArticles = nullptr;
   QToolButton* btnGenPrice = nullptr;
 
-private:
+ private:
   void TickChanged();
   qint64 FChosenPriceList = -1;
 };

@@ -47,8 +47,10 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIRevision"));
   QWidget* p = pnlDocButtons;
-  btnGenerateRevision = CommandButton(p, "btnGenerateRevision", QStringLiteral("Сформувати порожній інвентаризаційний акт"));
-  btnCheckRevision = CommandButton(p, "btnCheckRevision", QStringLiteral("Перевірити інвентаризацію"));
+  btnGenerateRevision = CommandButton(p, "btnGenerateRevision",
+                                      QStringLiteral("Сформувати порожній інвентаризаційний акт"));
+  btnCheckRevision =
+      CommandButton(p, "btnCheckRevision", QStringLiteral("Перевірити інвентаризацію"));
   btnAddLabel = CommandButton(p, "btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"));
   btnAllOneMode = CommandButton(p, "btnAllOneMode", QStringLiteral("1"));
   btnAllOneMode->setToolTip(QStringLiteral("Режим \"Все по одному\""));
@@ -62,7 +64,8 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
   chbOnePart = new QCheckBox(QStringLiteral("Показувати лише одну частину"), p);
   chbOnePart->setObjectName(QStringLiteral("chbOnePart"));
   p->layout()->addWidget(chbOnePart);
-  connect(btnGenerateRevision, &QToolButton::clicked, this, &TfrmDIRevision::btnGenerateRevisionClick);
+  connect(btnGenerateRevision, &QToolButton::clicked, this,
+          &TfrmDIRevision::btnGenerateRevisionClick);
   connect(btnCheckRevision, &QToolButton::clicked, this, &TfrmDIRevision::btnCheckRevisionClick);
   connect(btnAddLabel, &QToolButton::clicked, this, &TfrmDIRevision::btnAddLabelClick);
   connect(btnAllOneMode, &QToolButton::clicked, this, &TfrmDIRevision::btnAllOneModeClick);
@@ -75,12 +78,14 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
   // Shortages red, surpluses in the highlight colour; deleted lines as the base shows them.
   edbContents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
     const int del = fdsContents->FieldIndex(QStringLiteral("DELETED"));
-    if (del >= 0 && fdsContents->Value(row, del).toInt() != 0) style.Background = QColor(0xFF, 0x70, 0x70);
+    if (del >= 0 && fdsContents->Value(row, del).toInt() != 0)
+      style.Background = QColor(0xFF, 0x70, 0x70);
     const int off = fdsContents->FieldIndex(QStringLiteral("OFFSET_AMOUNT"));
     if (off < 0) return;
     const int sign = Amount(fdsContents->Value(row, off)).Sign();
-    style.Foreground = sign < 0 ? QColor(Qt::red) : sign > 0 ? palette().color(QPalette::Highlight)
-                                                             : palette().color(QPalette::WindowText);
+    style.Foreground = sign < 0   ? QColor(Qt::red)
+                       : sign > 0 ? palette().color(QPalette::Highlight)
+                                  : palette().color(QPalette::WindowText);
   });
 }
 
@@ -125,7 +130,8 @@ void TfrmDIRevision::RefillParts() {
   const qint64 revision = DocumentID();
   if (revision > 0) {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select id, part_name from int_revisionparts where revision_id = :RID order by id"));
+    q.SetSQL(QStringLiteral(
+        "select id, part_name from int_revisionparts where revision_id = :RID order by id"));
     q.SetParam(QStringLiteral("RID"), revision);
     q.ExecQuery();
     for (; !q.Eof(); q.Next()) {
@@ -146,7 +152,9 @@ void TfrmDIRevision::RefillParts() {
 
 void TfrmDIRevision::ShowLinePart() {
   if (cmbParts->count() == 0 || !fdsContents->Active() || fdsContents->RecNo() < 0) return;
-  const QVariant part = LnValue(TLnCol::ID).isNull() ? QVariant() : fdsContents->FieldValue(QStringLiteral("REVISION_PART"));
+  const QVariant part = LnValue(TLnCol::ID).isNull()
+                            ? QVariant()
+                            : fdsContents->FieldValue(QStringLiteral("REVISION_PART"));
   const QSignalBlocker block(cmbParts);
   cmbParts->setCurrentIndex(part.isNull() ? -1 : cmbParts->findData(part.toInt()));
 }
@@ -155,7 +163,8 @@ void TfrmDIRevision::btnAddPartClick() {
   const qint64 revision = DocumentID();
   if (revision < 0) return;
   const std::optional<QString> name =
-      InputText(QStringLiteral("Нова частина"), QStringLiteral("Введіть назву для нової частини"), QString(), this);
+      InputText(QStringLiteral("Нова частина"), QStringLiteral("Введіть назву для нової частини"),
+                QString(), this);
   if (!name || name->trimmed().isEmpty()) return;
   int id = 0;
   {
@@ -163,7 +172,8 @@ void TfrmDIRevision::btnAddPartClick() {
     TFbTransaction tr(Context().Database, TFbTransactionKind::Write);
     TFbTransactionScope scope(tr);
     TFbQuery q(Context().Database, &tr);
-    q.SetSQL(QStringLiteral("insert into int_revisionparts(revision_id,part_name)values(:RID, :PNAME) returning id"));
+    q.SetSQL(QStringLiteral(
+        "insert into int_revisionparts(revision_id,part_name)values(:RID, :PNAME) returning id"));
     q.SetParam(QStringLiteral("RID"), revision);
     q.SetParam(QStringLiteral("PNAME"), name->trimmed());
     q.ExecQuery();
@@ -182,7 +192,8 @@ void TfrmDIRevision::btnAddPartClick() {
 void TfrmDIRevision::chbOnePartClick() {
   // The grid filters a pick-list column by the label it shows.
   if (chbOnePart->isChecked() && ChosenPart() > 0)
-    edbContents->SetColumnFilter(QStringLiteral("REVISION_PART"), QStringLiteral("=") + cmbParts->currentText());
+    edbContents->SetColumnFilter(QStringLiteral("REVISION_PART"),
+                                 QStringLiteral("=") + cmbParts->currentText());
   else
     edbContents->SetColumnFilter(QStringLiteral("REVISION_PART"), QString());
 }
@@ -200,11 +211,13 @@ void TfrmDIRevision::GroupSelected() {
 
 void TfrmDIRevision::fdsContentsBeforePost() {
   TfrmJournal::fdsContentsBeforePost();
-  if (cmbParts->count() > 0 && fdsContents->FieldValue(QStringLiteral("REVISION_PART")).isNull() && ChosenPart() > 0)
+  if (cmbParts->count() > 0 && fdsContents->FieldValue(QStringLiteral("REVISION_PART")).isNull() &&
+      ChosenPart() > 0)
     fdsContents->SetFieldValue(QStringLiteral("REVISION_PART"), ChosenPart());
 }
 
-// --- preparing and checking ------------------------------------------------------------------------
+// --- preparing and checking
+// ------------------------------------------------------------------------
 
 void TfrmDIRevision::btnGenerateRevisionClick() {
   PostPending(fdsContents);
@@ -217,15 +230,19 @@ void TfrmDIRevision::btnGenerateRevisionClick() {
   if (DocumentID() < 0) return;
   fdsHeaders->Refresh();
   const TFbExecResult r = ExecSingle(
-      QStringLiteral("insert into int_revisionbody (revision_id, tovar_id, tovar_code, amount, inc_price, price) "
-                     "select :RID, tovar_id, tovar_code, tovar_amount, inc_price, out_price "
-                     "from select_rests_ondate(:GROUP_ID, '', :STORAGE, :DOC_DATE) where tovar_amount > 0"),
+      QStringLiteral(
+          "insert into int_revisionbody (revision_id, tovar_id, tovar_code, amount, inc_price, "
+          "price) "
+          "select :RID, tovar_id, tovar_code, tovar_amount, inc_price, out_price "
+          "from select_rests_ondate(:GROUP_ID, '', :STORAGE, :DOC_DATE) where tovar_amount > 0"),
       {{QStringLiteral("RID"), DocumentID()},
-       {QStringLiteral("GROUP_ID"), HdrValue(THdrCol::GROUP_ID).isNull() ? 0 : HdrValue(THdrCol::GROUP_ID).toInt()},
+       {QStringLiteral("GROUP_ID"),
+        HdrValue(THdrCol::GROUP_ID).isNull() ? 0 : HdrValue(THdrCol::GROUP_ID).toInt()},
        {QStringLiteral("STORAGE"), HdrValue(THdrCol::STORAGE)},
        {QStringLiteral("DOC_DATE"), HdrValue(THdrCol::DOC_DATE)}});
   if (!r) {
-    ShowError(QStringLiteral("Не вдалось сформувати інвентаризаційний акт.\n") + r.UserMessage(), this);
+    ShowError(QStringLiteral("Не вдалось сформувати інвентаризаційний акт.\n") + r.UserMessage(),
+              this);
     return;
   }
   fdsHeaders->Refresh();
@@ -237,7 +254,7 @@ void TfrmDIRevision::btnCheckRevisionClick() {
   PostPending(fdsContents);
   PostPending(fdsHeaders);
   const TFbExecResult r = ExecSingle(QStringLiteral("execute procedure check_revision(:ID)"),
-                                                      {{QStringLiteral("ID"), DocumentID()}});
+                                     {{QStringLiteral("ID"), DocumentID()}});
   if (!r) {
     LogLine(llError, QStringLiteral("Revision check failed: ") + r.UserMessage());
     ShowError(QStringLiteral("Не вдалось провести звірку інвентаризації."), this);
@@ -247,12 +264,14 @@ void TfrmDIRevision::btnCheckRevisionClick() {
   fdsContents->SyncWithMaster();
 }
 
-// --- counting --------------------------------------------------------------------------------------
+// --- counting
+// --------------------------------------------------------------------------------------
 
 void TfrmDIRevision::btnAllOneModeClick() {
   FAllOneMode = !FAllOneMode;
   QPalette pal = btnAllOneMode->palette();
-  pal.setColor(QPalette::ButtonText, FAllOneMode ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+  pal.setColor(QPalette::ButtonText,
+               FAllOneMode ? QColor(Qt::red) : palette().color(QPalette::WindowText));
   btnAllOneMode->setPalette(pal);
 }
 
@@ -281,13 +300,16 @@ void TfrmDIRevision::ScanBarcode(const QString& code) {
     const int part = cmbParts->count() > 0 ? ChosenPart() : 0;
     fdsContents->FetchAll();
     for (int row = 0; row < fdsContents->RecordCount(); ++row) {
-      if (fdsContents->Value(row, codeField).toString() != code || !fdsContents->IsNull(row, serialField)) continue;
+      if (fdsContents->Value(row, codeField).toString() != code ||
+          !fdsContents->IsNull(row, serialField))
+        continue;
       if (part > 0 && fdsContents->Value(row, partField).toInt() != part) continue;
       fdsContents->SetRecNo(row);
       edbContents->SetCurrentSourceRow(row);
       fdsContents->Edit();
-      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
-                                 QVariant::fromValue(Amount(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
+      fdsContents->SetFieldValue(
+          QStringLiteral("AMOUNT"),
+          QVariant::fromValue(Amount(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
       fdsContents->Post();
       ShowBookAmount(code);
       return;
@@ -311,8 +333,9 @@ void TfrmDIRevision::ShowBookAmount(const QString& code) {
   if (!main) return;
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select count(*), coalesce(sum(tovar_amount), 0) from m_tovar_agg "
-                            "where tovar_code = :CODE and storage_id = :STORAGE"));
+    q.SetSQL(
+        QStringLiteral("select count(*), coalesce(sum(tovar_amount), 0) from m_tovar_agg "
+                       "where tovar_code = :CODE and storage_id = :STORAGE"));
     q.SetParam(QStringLiteral("CODE"), code);
     q.SetParam(QStringLiteral("STORAGE"), HdrValue(THdrCol::STORAGE));
     q.ExecQuery();
@@ -323,13 +346,17 @@ void TfrmDIRevision::ShowBookAmount(const QString& code) {
       main->DrawStatusMessage(QStringLiteral("Товару немає на залишку."));
       return;
     }
-    const QString name = fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString() : QString();
-    const QString figure = amount.ToString(3, QLocale().decimalPoint().at(0)).rightJustified(8, QLatin1Char(' '));
-    main->DrawStatusMessage(QStringLiteral("На даний момент на залишку є ") + figure + QStringLiteral(" одиниць товару '") +
-                            name + QStringLiteral("'."));
+    const QString name = fdsContents->RecNo() >= 0
+                             ? fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString()
+                             : QString();
+    const QString figure =
+        amount.ToString(3, QLocale().decimalPoint().at(0)).rightJustified(8, QLatin1Char(' '));
+    main->DrawStatusMessage(QStringLiteral("На даний момент на залишку є ") + figure +
+                            QStringLiteral(" одиниць товару '") + name + QStringLiteral("'."));
   } catch (const EFbError& e) {
     // A failed read is no fact about the stock.
-    LogLine(llError, QStringLiteral("Reading the book amount of %1 failed: %2").arg(code, e.Message()));
+    LogLine(llError,
+            QStringLiteral("Reading the book amount of %1 failed: %2").arg(code, e.Message()));
     main->DrawStatusMessage(QStringLiteral("Не вдалось прочитати залишок товару: ") + e.ForUser());
   }
 }
@@ -348,7 +375,8 @@ void TfrmDIRevision::ScanOtherCode(const QString& serial) {
   if (HeaderCommitted()) return;
   // 2. The goods of the serial; an unknown serial goes with the goods in hand.
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 ean13 from c_eanserial where serial = :SERIAL order by id"));
+  q.SetSQL(
+      QStringLiteral("select first 1 ean13 from c_eanserial where serial = :SERIAL order by id"));
   q.SetParam(QStringLiteral("SERIAL"), serial);
   q.ExecQuery();
   QString code = q.Eof() ? QString() : q.Value(QStringLiteral("EAN13")).toString();
@@ -376,7 +404,8 @@ void TfrmDIRevision::UnknownCodeScanned(const QString& code) {
     main->DrawStatusMessage(QStringLiteral("Невідомий код: ") + code);
 }
 
-// --- labels and the unknown codes --------------------------------------------------------------------
+// --- labels and the unknown codes
+// --------------------------------------------------------------------
 
 void TfrmDIRevision::btnAddLabelClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
@@ -391,10 +420,13 @@ void TfrmDIRevision::btnAddLabelClick() {
   QString error;
   const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
   // Only what was queued is reported as queued.
-  if (queued < 0) return ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + error, this);
+  if (queued < 0)
+    return ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + error, this);
   if (queued == 0) return ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), this);
   if (TfrmParentMain* main = Context().Main)
-    main->DrawStatusMessage(QStringLiteral("В чергу друку додано %1 шт етикеток %2").arg(dlg->TovarAmount()).arg(dlg->TovarCode()));
+    main->DrawStatusMessage(QStringLiteral("В чергу друку додано %1 шт етикеток %2")
+                                .arg(dlg->TovarAmount())
+                                .arg(dlg->TovarCode()));
 }
 
 void TfrmDIRevision::ShowUnknownCodes() {

@@ -21,8 +21,9 @@ class QToolButton;
 class TfrmDIRevision : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIRevision(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIRevision(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -53,11 +54,11 @@ public:
   QComboBox* cmbParts = nullptr;
   QCheckBox* chbOnePart = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
   void fdsContentsBeforePost() override;
 
-private:
+ private:
   void RefillParts();
   void ShowLinePart();
   void GroupSelected();

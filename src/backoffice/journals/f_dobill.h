@@ -8,8 +8,9 @@
 class TfrmDOBill : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOBill(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOBill(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

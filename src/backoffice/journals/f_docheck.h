@@ -13,8 +13,9 @@ class TFbDataSetModel;
 class TfrmDOCheck : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOCheck(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOCheck(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -27,7 +28,7 @@ public:
 
   TFbDataSet* fdsCashReport = nullptr;
 
-private:
+ private:
   void ClearFiscalData();
   TFbDataSetModel* FCashReportModel = nullptr;
 };

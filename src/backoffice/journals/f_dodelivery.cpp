@@ -12,81 +12,122 @@
 namespace {
 
 const QString kOutDeliveryHeaderFields = QStringLiteral(
-    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, ALIAS, DOC_NUMBER, DOC_DATE, OUT_SUMM, SLL_SUMM, AVGADDON, AVGREDUCE, "
-    "SENDER, RECEIVER, STORAGE, CLOSECOUNT, REASON, PDV_NUMBER, AMOUNT, INC_SUMM, COMMITED, NOTE, OPERATOR, "
-    "OPERATOR_NAME, PAY_ID, OFFER, ORD_NUMBER, ORD_DATE, ORD_PERSON, CURRENCY, COURSE, EDRPN_INCL, EDRPN_SENT, "
+    "ID, INT_CONTRAGENT, EXT_CONTRAGENT, ALIAS, DOC_NUMBER, DOC_DATE, OUT_SUMM, SLL_SUMM, "
+    "AVGADDON, AVGREDUCE, "
+    "SENDER, RECEIVER, STORAGE, CLOSECOUNT, REASON, PDV_NUMBER, AMOUNT, INC_SUMM, COMMITED, NOTE, "
+    "OPERATOR, "
+    "OPERATOR_NAME, PAY_ID, OFFER, ORD_NUMBER, ORD_DATE, ORD_PERSON, CURRENCY, COURSE, EDRPN_INCL, "
+    "EDRPN_SENT, "
     "EMAIL_SENT, EMAIL_TS, EMAIL_USER, DELETED");
 const QString kOutDeliveryLineFields = QStringLiteral(
-    "ID, DELIVERY_ID, PAPER_POS, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, TOVAR_SECNAME, AMOUNT, INC_PRICE, OUT_PRICE, "
-    "SLL_PRICE, REDUCE, NOTE, INC_SUMM, OUT_SUMM, SLL_SUMM, CURRENT_REST, SER_NUMB, PTYPE, INC_CURRENCY, "
+    "ID, DELIVERY_ID, PAPER_POS, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, TOVAR_SECNAME, AMOUNT, "
+    "INC_PRICE, OUT_PRICE, "
+    "SLL_PRICE, REDUCE, NOTE, INC_SUMM, OUT_SUMM, SLL_SUMM, CURRENT_REST, SER_NUMB, PTYPE, "
+    "INC_CURRENCY, "
     "OUT_CURRENCY, SLL_CURRENCY, EXCISE_MARK, DELETED");
 
 }  // namespace
 
 const TJournalDecl& TfrmDODelivery::Decl() {
   static const QStringList headerInsert = {
-      "ID", "INT_CONTRAGENT", "EXT_CONTRAGENT", "DOC_NUMBER", "DOC_DATE", "OUT_SUMM", "SLL_SUMM", "SENDER",
-      "RECEIVER", "STORAGE", "REASON", "PDV_NUMBER", "AMOUNT", "INC_SUMM", "COMMITED", "NOTE", "OPERATOR", "PAY_ID",
-      "OFFER", "ORD_NUMBER", "ORD_DATE", "ORD_PERSON", "CURRENCY", "COURSE", "EDRPN_INCL", "EDRPN_SENT"};
-  static const QStringList headerUpdate = headerInsert.mid(1) + QStringList{"AVGREDUCE", "AVGADDON"};
-  static const QStringList lineInsert = {"ID", "DELIVERY_ID", "TOVAR_ID", "PAPER_POS", "TOVAR_CODE", "TOVAR_NAME",
-                                         "TOVAR_SECNAME", "AMOUNT", "INC_PRICE", "OUT_PRICE", "SLL_PRICE", "NOTE",
-                                         "SER_NUMB", "EXCISE_MARK", "PTYPE"};
+      "ID",         "INT_CONTRAGENT", "EXT_CONTRAGENT", "DOC_NUMBER", "DOC_DATE", "OUT_SUMM",
+      "SLL_SUMM",   "SENDER",         "RECEIVER",       "STORAGE",    "REASON",   "PDV_NUMBER",
+      "AMOUNT",     "INC_SUMM",       "COMMITED",       "NOTE",       "OPERATOR", "PAY_ID",
+      "OFFER",      "ORD_NUMBER",     "ORD_DATE",       "ORD_PERSON", "CURRENCY", "COURSE",
+      "EDRPN_INCL", "EDRPN_SENT"};
+  static const QStringList headerUpdate =
+      headerInsert.mid(1) + QStringList{"AVGREDUCE", "AVGADDON"};
+  static const QStringList lineInsert = {"ID",         "DELIVERY_ID", "TOVAR_ID",      "PAPER_POS",
+                                         "TOVAR_CODE", "TOVAR_NAME",  "TOVAR_SECNAME", "AMOUNT",
+                                         "INC_PRICE",  "OUT_PRICE",   "SLL_PRICE",     "NOTE",
+                                         "SER_NUMB",   "EXCISE_MARK", "PTYPE"};
   static const QStringList lineUpdate = lineInsert.mid(1) + QStringList{"REDUCE", "SLL_CURRENCY"};
-  static const QString headerView = QStringLiteral("VW_OUT_DELIVERY"), lineView = QStringLiteral("VW_OUT_DELIVERYBODY");
+  static const QString headerView = QStringLiteral("VW_OUT_DELIVERY"),
+                       lineView = QStringLiteral("VW_OUT_DELIVERYBODY");
   static const TJournalDecl decl{
-      .Doc = {
-          .Name = QStringLiteral("frmDODelivery"),
-          .DocumentType = 2,
-          .Title = QStringLiteral("Видаткові накладні"),
-          .CagentCondition = QStringLiteral("CTYPE in (0, 3, 4, 5, 6, 7, 8)"),
-          .Headers = {.SelectSQL = "select " + kOutDeliveryHeaderFields + " from " + headerView +
-                                   " where (EXT_CONTRAGENT = :MAS_ID or :MAS_ID = -1) and INT_CONTRAGENT = :INT_CA "
-                                   "and DOC_DATE between :START_DATE and :STOP_DATE and (DELETED = 0 or :SHOWDEL = 1) "
-                                   "order by DOC_DATE desc, ID desc",
-                      .InsertSQL = OutDocs::InsertOf(headerView, headerInsert),
-                      .UpdateSQL = OutDocs::UpdateOf(headerView, headerUpdate),
-                      .DeleteSQL = "delete from " + headerView + " where ID = :OLD_ID",
-                      .RefreshSQL = OutDocs::RefreshOf(headerView, kOutDeliveryHeaderFields),
-                      .KeyField = QStringLiteral("ID"),
-                      .Generator = QStringLiteral("GEN_OUT_DELIVERY_ID")},
-          .Contents = {.SelectSQL = "select " + kOutDeliveryLineFields + " from " + lineView +
-                                    " where DELIVERY_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL = 1) order by PAPER_POS",
-                       .InsertSQL = OutDocs::InsertOf(lineView, lineInsert),
-                       .UpdateSQL = OutDocs::UpdateOf(lineView, lineUpdate),
-                       .DeleteSQL = "delete from " + lineView + " where ID = :OLD_ID",
-                       .RefreshSQL = OutDocs::RefreshOf(lineView, kOutDeliveryLineFields),
-                       .KeyField = QStringLiteral("ID"),
-                       .Generator = QStringLiteral("GEN_OUT_DELIVERYBODY_ID")},
-          .HeaderColumns = {OutDocs::Shown("ALIAS", "Одержувач", "", 140), OutDocs::Shown("DOC_NUMBER", "Номер"),
-                            OutDocs::Shown("DOC_DATE", "Дата"), OutDocs::Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
-                            OutDocs::Shown("SLL_SUMM", "Продаж.сума", "0.00"), OutDocs::Shown("AVGADDON", "Націнка", "0.00"),
-                            OutDocs::Shown("SENDER", "Відправив", "", 120), OutDocs::Shown("RECEIVER", "Отримав", "", 120),
-                            OutDocs::Shown("STORAGE", "Склад"), OutDocs::Shown("CLOSECOUNT", "К-ть редагувань"),
-                            OutDocs::Hidden("ID", "Ідентифікатор"), OutDocs::Hidden("INT_CONTRAGENT", "Вн.контрагент"),
-                            OutDocs::Hidden("EXT_CONTRAGENT", "Зовн.контрагент"), OutDocs::Hidden("REASON", "Причина"),
-                            OutDocs::Hidden("PDV_NUMBER", "Номер ПН"), OutDocs::Hidden("AMOUNT", "Кількість", "0.###"),
-                            OutDocs::Hidden("INC_SUMM", "Прихід.сума", "0.00"), OutDocs::Hidden("AVGREDUCE", "Знижка", "0.00"),
-                            OutDocs::Hidden("COMMITED", "Проведено"), OutDocs::Hidden("NOTE", "Примітка"),
-                            OutDocs::Hidden("OPERATOR", "ІД оператора"), OutDocs::Hidden("OPERATOR_NAME", "Оператор"),
-                            OutDocs::Hidden("PAY_ID", "ІД рахунку"), OutDocs::Hidden("OFFER", "Податкова"),
-                            OutDocs::Hidden("ORD_NUMBER", "№ доручення"), OutDocs::Hidden("ORD_DATE", "Дата доручення"),
-                            OutDocs::Hidden("ORD_PERSON", "Через кого"), OutDocs::Hidden("CURRENCY", "Валюта"),
-                            OutDocs::Hidden("COURSE", "Курс", "0.00##"), OutDocs::Hidden("EDRPN_INCL", "Включено в ЄР"),
-                            OutDocs::Hidden("EDRPN_SENT", "Відправлено в ЄР"), OutDocs::Hidden("EMAIL_SENT", "К-ть листів"),
-                            OutDocs::Hidden("EMAIL_TS", "Час відправки"), OutDocs::Hidden("EMAIL_USER", "Одержувач листа")},
-          .ContentColumns = {OutDocs::Shown("PAPER_POS", "№ п/п", "", 50), OutDocs::Shown("TOVAR_NAME", "Назва товару", "", 220),
-                             OutDocs::Shown("TOVAR_CODE", "Код товару", "", 120), OutDocs::Shown("AMOUNT", "Кількість", "0.###"),
-                             OutDocs::Shown("OUT_PRICE", "Відпуск.ціна", "0.00##"), OutDocs::Shown("SLL_PRICE", "Продаж.ціна", "0.00##"),
-                             OutDocs::Shown("REDUCE", "Знижка", "0.00"), OutDocs::Shown("NOTE", "Примітка", "", 160),
-                             OutDocs::Shown("OUT_SUMM", "Відпуск.сума", "0.00"), OutDocs::Shown("SLL_SUMM", "Продаж.сума", "0.00"),
-                             OutDocs::Shown("CURRENT_REST", "Залишок", "0.###"), OutDocs::Hidden("ID", "ID"),
-                             OutDocs::Hidden("DELIVERY_ID", "ІД накладної"), OutDocs::Hidden("TOVAR_ID", "ІД товару"),
-                             OutDocs::Hidden("TOVAR_SECNAME", "Додаткова назва"), OutDocs::Hidden("INC_PRICE", "Прихід.ціна", "0.00##"),
-                             OutDocs::Hidden("INC_SUMM", "Прихід.сума", "0.00"), OutDocs::Hidden("SER_NUMB", "Серійний номер"),
-                             OutDocs::Hidden("PTYPE", "Тип позиції"), OutDocs::Hidden("INC_CURRENCY", "Прихід, грн.", "0.00"),
-                             OutDocs::Hidden("OUT_CURRENCY", "Розхід, грн.", "0.00"), OutDocs::Hidden("SLL_CURRENCY", "Продаж, грн.", "0.00"),
-                             OutDocs::Hidden("EXCISE_MARK", "Акцизна марка")}},
+      .Doc = {.Name = QStringLiteral("frmDODelivery"),
+              .DocumentType = 2,
+              .Title = QStringLiteral("Видаткові накладні"),
+              .CagentCondition = QStringLiteral("CTYPE in (0, 3, 4, 5, 6, 7, 8)"),
+              .Headers = {.SelectSQL = "select " + kOutDeliveryHeaderFields + " from " +
+                                       headerView +
+                                       " where (EXT_CONTRAGENT = :MAS_ID or :MAS_ID = -1) and "
+                                       "INT_CONTRAGENT = :INT_CA "
+                                       "and DOC_DATE between :START_DATE and :STOP_DATE and "
+                                       "(DELETED = 0 or :SHOWDEL = 1) "
+                                       "order by DOC_DATE desc, ID desc",
+                          .InsertSQL = OutDocs::InsertOf(headerView, headerInsert),
+                          .UpdateSQL = OutDocs::UpdateOf(headerView, headerUpdate),
+                          .DeleteSQL = "delete from " + headerView + " where ID = :OLD_ID",
+                          .RefreshSQL = OutDocs::RefreshOf(headerView, kOutDeliveryHeaderFields),
+                          .KeyField = QStringLiteral("ID"),
+                          .Generator = QStringLiteral("GEN_OUT_DELIVERY_ID")},
+              .Contents = {.SelectSQL = "select " + kOutDeliveryLineFields + " from " + lineView +
+                                        " where DELIVERY_ID = :MAS_ID and (DELETED = 0 or :SHOWDEL "
+                                        "= 1) order by PAPER_POS",
+                           .InsertSQL = OutDocs::InsertOf(lineView, lineInsert),
+                           .UpdateSQL = OutDocs::UpdateOf(lineView, lineUpdate),
+                           .DeleteSQL = "delete from " + lineView + " where ID = :OLD_ID",
+                           .RefreshSQL = OutDocs::RefreshOf(lineView, kOutDeliveryLineFields),
+                           .KeyField = QStringLiteral("ID"),
+                           .Generator = QStringLiteral("GEN_OUT_DELIVERYBODY_ID")},
+              .HeaderColumns = {OutDocs::Shown("ALIAS", "Одержувач", "", 140),
+                                OutDocs::Shown("DOC_NUMBER", "Номер"),
+                                OutDocs::Shown("DOC_DATE", "Дата"),
+                                OutDocs::Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
+                                OutDocs::Shown("SLL_SUMM", "Продаж.сума", "0.00"),
+                                OutDocs::Shown("AVGADDON", "Націнка", "0.00"),
+                                OutDocs::Shown("SENDER", "Відправив", "", 120),
+                                OutDocs::Shown("RECEIVER", "Отримав", "", 120),
+                                OutDocs::Shown("STORAGE", "Склад"),
+                                OutDocs::Shown("CLOSECOUNT", "К-ть редагувань"),
+                                OutDocs::Hidden("ID", "Ідентифікатор"),
+                                OutDocs::Hidden("INT_CONTRAGENT", "Вн.контрагент"),
+                                OutDocs::Hidden("EXT_CONTRAGENT", "Зовн.контрагент"),
+                                OutDocs::Hidden("REASON", "Причина"),
+                                OutDocs::Hidden("PDV_NUMBER", "Номер ПН"),
+                                OutDocs::Hidden("AMOUNT", "Кількість", "0.###"),
+                                OutDocs::Hidden("INC_SUMM", "Прихід.сума", "0.00"),
+                                OutDocs::Hidden("AVGREDUCE", "Знижка", "0.00"),
+                                OutDocs::Hidden("COMMITED", "Проведено"),
+                                OutDocs::Hidden("NOTE", "Примітка"),
+                                OutDocs::Hidden("OPERATOR", "ІД оператора"),
+                                OutDocs::Hidden("OPERATOR_NAME", "Оператор"),
+                                OutDocs::Hidden("PAY_ID", "ІД рахунку"),
+                                OutDocs::Hidden("OFFER", "Податкова"),
+                                OutDocs::Hidden("ORD_NUMBER", "№ доручення"),
+                                OutDocs::Hidden("ORD_DATE", "Дата доручення"),
+                                OutDocs::Hidden("ORD_PERSON", "Через кого"),
+                                OutDocs::Hidden("CURRENCY", "Валюта"),
+                                OutDocs::Hidden("COURSE", "Курс", "0.00##"),
+                                OutDocs::Hidden("EDRPN_INCL", "Включено в ЄР"),
+                                OutDocs::Hidden("EDRPN_SENT", "Відправлено в ЄР"),
+                                OutDocs::Hidden("EMAIL_SENT", "К-ть листів"),
+                                OutDocs::Hidden("EMAIL_TS", "Час відправки"),
+                                OutDocs::Hidden("EMAIL_USER", "Одержувач листа")},
+              .ContentColumns = {OutDocs::Shown("PAPER_POS", "№ п/п", "", 50),
+                                 OutDocs::Shown("TOVAR_NAME", "Назва товару", "", 220),
+                                 OutDocs::Shown("TOVAR_CODE", "Код товару", "", 120),
+                                 OutDocs::Shown("AMOUNT", "Кількість", "0.###"),
+                                 OutDocs::Shown("OUT_PRICE", "Відпуск.ціна", "0.00##"),
+                                 OutDocs::Shown("SLL_PRICE", "Продаж.ціна", "0.00##"),
+                                 OutDocs::Shown("REDUCE", "Знижка", "0.00"),
+                                 OutDocs::Shown("NOTE", "Примітка", "", 160),
+                                 OutDocs::Shown("OUT_SUMM", "Відпуск.сума", "0.00"),
+                                 OutDocs::Shown("SLL_SUMM", "Продаж.сума", "0.00"),
+                                 OutDocs::Shown("CURRENT_REST", "Залишок", "0.###"),
+                                 OutDocs::Hidden("ID", "ID"),
+                                 OutDocs::Hidden("DELIVERY_ID", "ІД накладної"),
+                                 OutDocs::Hidden("TOVAR_ID", "ІД товару"),
+                                 OutDocs::Hidden("TOVAR_SECNAME", "Додаткова назва"),
+                                 OutDocs::Hidden("INC_PRICE", "Прихід.ціна", "0.00##"),
+                                 OutDocs::Hidden("INC_SUMM", "Прихід.сума", "0.00"),
+                                 OutDocs::Hidden("SER_NUMB", "Серійний номер"),
+                                 OutDocs::Hidden("PTYPE", "Тип позиції"),
+                                 OutDocs::Hidden("INC_CURRENCY", "Прихід, грн.", "0.00"),
+                                 OutDocs::Hidden("OUT_CURRENCY", "Розхід, грн.", "0.00"),
+                                 OutDocs::Hidden("SLL_CURRENCY", "Продаж, грн.", "0.00"),
+                                 OutDocs::Hidden("EXCISE_MARK", "Акцизна марка")}},
       .ConvertTypes = {1, 8, 9, 19},
       .LinkField = QStringLiteral("DELIVERY_ID"),
       .Link = TLinkPolicy::Always,
@@ -119,7 +160,8 @@ void TfrmDODelivery::InitializeForm() {
   FRememberClientPrice = false;
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select key_value from s_settings where key_name = 'REMEMBER_CLIENT_PRICE'"));
+    q.SetSQL(QStringLiteral(
+        "select key_value from s_settings where key_name = 'REMEMBER_CLIENT_PRICE'"));
     q.ExecQuery();
     if (!q.Eof()) {
       const QString value = q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed();
@@ -135,7 +177,8 @@ void TfrmDODelivery::InitializeForm() {
 
 void TfrmDODelivery::ContentsFieldChange(TFbDataSet& dataSet, int field) {
   // Marked before the base's step, which may save the line at once.
-  if (&dataSet == fdsContents && dataSet.FieldName(field) == QLatin1String("SLL_PRICE")) FSellPriceEdited = true;
+  if (&dataSet == fdsContents && dataSet.FieldName(field) == QLatin1String("SLL_PRICE"))
+    FSellPriceEdited = true;
   TfrmJournal::ContentsFieldChange(dataSet, field);
 }
 
@@ -190,8 +233,9 @@ void TfrmDODelivery::RememberPrice() {
   q.Close();
   if (system) return;
   const TFbExecResult r = ExecSingle(
-      QStringLiteral("update or insert into s_reducesystem (priority, price_value, tovar_id, contragent_id) "
-                     "values (1, :PRICE, :TOVAR, :CAGENT) matching (tovar_id, contragent_id)"),
+      QStringLiteral(
+          "update or insert into s_reducesystem (priority, price_value, tovar_id, contragent_id) "
+          "values (1, :PRICE, :TOVAR, :CAGENT) matching (tovar_id, contragent_id)"),
       {{QStringLiteral("PRICE"), fdsContents->FieldValue(QStringLiteral("SLL_PRICE"))},
        {QStringLiteral("TOVAR"), goods},
        {QStringLiteral("CAGENT"), buyer}});
@@ -200,23 +244,30 @@ void TfrmDODelivery::RememberPrice() {
 
 QString TfrmDODelivery::StockMessage(const QString& goodsCode, const QString& goodsName) {
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select coalesce(sum(iif(snd_storage is not null, -amount, 0) + "
-                          "iif(rcv_storage is not null, amount, 0)), 0) as rest from m_tovar where tovar_code = :CODE"));
+  q.SetSQL(
+      QStringLiteral("select coalesce(sum(iif(snd_storage is not null, -amount, 0) + "
+                     "iif(rcv_storage is not null, amount, 0)), 0) as rest from m_tovar where "
+                     "tovar_code = :CODE"));
   q.SetParam(QStringLiteral("CODE"), goodsCode);
   q.ExecQuery();
   const TDecimal rest = q.FieldByName(QStringLiteral("REST")).AsDecimal();
   q.Close();
-  q.SetSQL(QStringLiteral("select first 1 sell_price from r_prices where tovar_code = :CODE order by date_change desc"));
+  q.SetSQL(
+      QStringLiteral("select first 1 sell_price from r_prices where tovar_code = :CODE order by "
+                     "date_change desc"));
   q.SetParam(QStringLiteral("CODE"), goodsCode);
   q.ExecQuery();
   const bool priced = !q.Eof();
-  const TDecimal price = priced ? q.FieldByName(QStringLiteral("SELL_PRICE")).AsDecimal() : TDecimal();
+  const TDecimal price =
+      priced ? q.FieldByName(QStringLiteral("SELL_PRICE")).AsDecimal() : TDecimal();
   q.Close();
   if (rest.IsZero()) return QStringLiteral("На залишку немає товару ") + goodsName;
   // Stock without a price row is still stock: the message says so instead of "none".
   if (!priced)
-    return QStringLiteral("На залишку %1 шт '%2', ціну не встановлено").arg(OutDocs::GeneralNumberText(rest), goodsName);
-  return QStringLiteral("На залишку %1 шт '%2' по ціні %3").arg(OutDocs::GeneralNumberText(rest), goodsName, OutDocs::MoneyText(price));
+    return QStringLiteral("На залишку %1 шт '%2', ціну не встановлено")
+        .arg(OutDocs::GeneralNumberText(rest), goodsName);
+  return QStringLiteral("На залишку %1 шт '%2' по ціні %3")
+      .arg(OutDocs::GeneralNumberText(rest), goodsName, OutDocs::MoneyText(price));
 }
 
 void TfrmDODelivery::UpdateTotals() {
@@ -227,5 +278,7 @@ void TfrmDODelivery::UpdateTotals() {
     label->clear();
     return;
   }
-  label->setText(OutDocs::ReadPositionTotals(Context().Database, "out_deliverybody", "delivery_id", doc).LabelText());
+  label->setText(
+      OutDocs::ReadPositionTotals(Context().Database, "out_deliverybody", "delivery_id", doc)
+          .LabelText());
 }

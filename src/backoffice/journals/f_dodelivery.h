@@ -12,8 +12,9 @@
 class TfrmDODelivery : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDODelivery(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDODelivery(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;
@@ -25,10 +26,10 @@ public:
   // The status text after a line of goodsCode named goodsName was saved.
   QString StockMessage(const QString& goodsCode, const QString& goodsName);
 
-protected:
+ protected:
   void fdsHeadersBeforePost() override;
 
-private:
+ private:
   void HeaderFieldChanged(int field);
   void LineSaved();
   void RememberPrice();

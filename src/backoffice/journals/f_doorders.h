@@ -13,8 +13,9 @@ class TDecimal;
 class TfrmDOOrders : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOOrders(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOOrders(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   // The status text after a line of goodsName with present stock rest was saved.
@@ -28,6 +29,6 @@ public:
   QToolButton* btnGenerateBlank = nullptr;
   QToolButton* btnPosInfo = nullptr;
 
-private:
+ private:
   void Generate(const char* procedure);
 };

@@ -39,11 +39,14 @@ void TDecimalEdit::stepBy(int steps) {
   lineEdit()->selectAll();
 }
 
-QAbstractSpinBox::StepEnabled TDecimalEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+QAbstractSpinBox::StepEnabled TDecimalEdit::stepEnabled() const {
+  return StepUpEnabled | StepDownEnabled;
+}
 
 QValidator::State TDecimalEdit::validate(QString& input, int&) const {
   const QString t = input.trimmed();
-  if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+")) return QValidator::Intermediate;
+  if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+"))
+    return QValidator::Intermediate;
   TDecimal parsed;
   if (!TDecimal::TryParse(t, parsed)) return QValidator::Invalid;
   // More digits than the scale keeps are not typed.

@@ -10,7 +10,7 @@
 class TDecimalEdit : public QAbstractSpinBox {
   Q_OBJECT
 
-public:
+ public:
   explicit TDecimalEdit(int scale, QWidget* parent = nullptr);
 
   // The typed value rounded to the scale; false (and the value untouched) when the text is
@@ -23,11 +23,11 @@ public:
 
   void stepBy(int steps) override;
 
-protected:
+ protected:
   StepEnabled stepEnabled() const override;
   QValidator::State validate(QString& input, int& pos) const override;
 
-private:
+ private:
   int FScale;
 };
 

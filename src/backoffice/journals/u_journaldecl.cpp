@@ -23,7 +23,8 @@ const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
 TfrmJournal::TfrmJournal(const TJournalDecl& decl, const TWindowContext& context, QWidget* parent)
     : TfrmParentDoc(decl.Doc, context, parent), FJournal(decl) {
   const std::pair<TFbDataSet*, std::pair<const TDataSetDecl*, TFbKeyTaking>> keys[] = {
-      {fdsHeaders, {&decl.Doc.Headers, decl.HeaderKey}}, {fdsContents, {&decl.Doc.Contents, decl.LineKey}}};
+      {fdsHeaders, {&decl.Doc.Headers, decl.HeaderKey}},
+      {fdsContents, {&decl.Doc.Contents, decl.LineKey}}};
   for (const auto& [ds, how] : keys) {
     if (!how.first->Generator.isEmpty()) ds->SetGenerator(how.first->Generator, how.second);
     ds->SetUpdateOnlyModified(decl.UpdateOnlyModified);
@@ -57,7 +58,8 @@ QVariant TfrmJournal::HeaderID() const {
   return id < 0 ? QVariant() : QVariant(id);
 }
 
-bool TfrmJournal::FillPickList(TDBGrid* grid, const QString& field, const QString& sql, const TFbParamList& params) {
+bool TfrmJournal::FillPickList(TDBGrid* grid, const QString& field, const QString& sql,
+                               const TFbParamList& params) {
   return ::FillPickList(Context().Database, Context().Read, grid, field, sql, params);
 }
 
@@ -71,15 +73,17 @@ QString InsertOf(const QString& view, const QStringList& fields) {
 QString UpdateOf(const QString& view, const QStringList& fields) {
   QStringList sets;
   for (const QString& f : fields) sets << f + QStringLiteral(" = :") + f;
-  return QStringLiteral("update %1 set %2 where ID = :OLD_ID").arg(view, sets.join(QStringLiteral(", ")));
+  return QStringLiteral("update %1 set %2 where ID = :OLD_ID")
+      .arg(view, sets.join(QStringLiteral(", ")));
 }
 
 QString RefreshOf(const QString& view, const QString& fields) {
   return QStringLiteral("select %1 from %2 where ID = :ID").arg(fields, view);
 }
 
-TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
-                           const QStringList& written, const QString& generator) {
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where,
+                           const QString& order, const QStringList& written,
+                           const QString& generator) {
   return {.SelectSQL = "select " + fields + " from " + view + " where " + where +
                        (order.isEmpty() ? QString() : " order by " + order),
           .InsertSQL = InsertOf(view, written),
@@ -96,5 +100,7 @@ void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent) {
   else if (queued == 0)
     ShowInformation(QStringLiteral("Нічого не додано в чергу друку."), parent);
   else
-    ShowInformation(QStringLiteral("В чергу друку додано записів: ") + QString::number(queued) + QStringLiteral("."), parent);
+    ShowInformation(QStringLiteral("В чергу друку додано записів: ") + QString::number(queued) +
+                        QStringLiteral("."),
+                    parent);
 }

@@ -26,9 +26,9 @@ enum class TLinkPolicy {
 
 struct TJournalDecl {
   TDocWindowDecl Doc;
-  QString DocumentName;        // the window's DocumentName; empty: the window's title
-  QList<int> ConvertTypes;     // the conversion targets, in the order offered
-  QString LinkField;           // the line's link to its header (DELIVERY_ID, RETURN_ID...)
+  QString DocumentName;     // the window's DocumentName; empty: the window's title
+  QList<int> ConvertTypes;  // the conversion targets, in the order offered
+  QString LinkField;        // the line's link to its header (DELIVERY_ID, RETURN_ID...)
   TLinkPolicy Link = TLinkPolicy::Always;
   TFbKeyTaking HeaderKey = TFbKeyTaking::BeforePost;
   TFbKeyTaking LineKey = TFbKeyTaking::BeforePost;
@@ -45,14 +45,14 @@ inline const QString kJournalsMenu = QStringLiteral("mniDocuments");
 class TfrmJournal : public TfrmParentDoc {
   Q_OBJECT
 
-public:
+ public:
   TfrmJournal(const TJournalDecl& decl, const TWindowContext& context = TWindowContext::Current(),
               QWidget* parent = nullptr);
 
   void InitializeForm() override;
   const TJournalDecl& JournalDecl() const { return FJournal; }
 
-protected:
+ protected:
   // The lines' before-post step: the link field per the declaration. Descendants extend it
   // and call the base first.
   virtual void fdsContentsBeforePost();
@@ -64,9 +64,10 @@ protected:
   // Replaces the key and caption lists of a grid column from a select of two columns (key,
   // caption), for FillHeaderPickLists. A failed read is logged and leaves the lists as they
   // were; false then (and for a column the grid lacks).
-  bool FillPickList(TDBGrid* grid, const QString& field, const QString& sql, const TFbParamList& params = {});
+  bool FillPickList(TDBGrid* grid, const QString& field, const QString& sql,
+                    const TFbParamList& params = {});
 
-private:
+ private:
   TJournalDecl FJournal;
 };
 
@@ -80,8 +81,9 @@ QString RefreshOf(const QString& view, const QString& fields);
 // A journal's dataset over its view: "select FIELDS from VIEW where WHERE [order by ORDER]", the
 // insert of the written fields, the update of all of them but the first (the key), and delete
 // and refresh by ID through the view (whose trigger marks a deleted row).
-TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where, const QString& order,
-                           const QStringList& written, const QString& generator);
+TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QString& where,
+                           const QString& order, const QStringList& written,
+                           const QString& generator);
 
 // Tells the outcome of a print-queue command: the rows queued, that nothing was (0), or why
 // it failed (queued < 0, failure the reason).

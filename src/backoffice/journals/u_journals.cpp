@@ -3,14 +3,14 @@
 #include "f_dapayments.h"
 #include "f_didelivery.h"
 #include "f_diprices.h"
+#include "f_direvision.h"
 #include "f_dobill.h"
 #include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
-#include "f_direvision.h"
-#include "u_smalljournals.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
+#include "u_smalljournals.h"
 #include "u_windowregistry.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {
@@ -34,5 +34,6 @@ void AddJournalDefaults(TAppSettings& settings) {
   states.SetValue(QStringLiteral("enabled"), 0);
   const char* names[] = {"New", "New other", "Used", "Refurbished"};
   for (int n = 0; n < 4; ++n)
-    states.AddOrSetMapping(QStringLiteral("State%1").arg(n + 1)).SetValue(QStringLiteral("name"), names[n]);
+    states.AddOrSetMapping(QStringLiteral("State%1").arg(n + 1))
+        .SetValue(QStringLiteral("name"), names[n]);
 }

@@ -13,12 +13,16 @@
 namespace OutDocs {
 
 TColumnDecl Shown(const char* field, const char* caption, const char* format, int width) {
-  return {.Field = QString::fromLatin1(field), .Caption = QString::fromUtf8(caption), .Width = width,
+  return {.Field = QString::fromLatin1(field),
+          .Caption = QString::fromUtf8(caption),
+          .Width = width,
           .Format = QString::fromLatin1(format)};
 }
 
 TColumnDecl Hidden(const char* field, const char* caption, const char* format) {
-  return {.Field = QString::fromLatin1(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = false,
+  return {.Field = QString::fromLatin1(field),
+          .Caption = QString::fromUtf8(caption),
+          .DefaultVisible = false,
           .Format = QString::fromLatin1(format)};
 }
 
@@ -29,7 +33,8 @@ QString MoneyText(const TDecimal& value) {
   const int comma = digits.indexOf(QLatin1Char(','));
   QString whole = digits.left(comma);
   for (int at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, QChar(0x00A0));
-  return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(comma) + QStringLiteral(" грн.");
+  return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(comma) +
+         QStringLiteral(" грн.");
 }
 
 QString GeneralNumberText(const TDecimal& value) {
@@ -46,7 +51,8 @@ QString TPositionTotals::LabelText() const {
          QStringLiteral("Справжня сума: ") + MoneyText(Real());
 }
 
-TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, const char* linkField, qint64 docId) {
+TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, const char* linkField,
+                                   qint64 docId) {
   TFbQuery q(database, database->ReadTransaction());
   q.SetSQL(QStringLiteral("select ptype, coalesce(sum(sll_price * amount), 0) as summ from %1 "
                           "where %2 = :DOC and deleted = 0 and ptype in (1, 2, 3) group by ptype")
@@ -57,9 +63,15 @@ TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, con
   for (; !q.Eof(); q.Next()) {
     const TDecimal sum = q.FieldByName(QStringLiteral("SUMM")).AsDecimal();
     switch (q.Value(QStringLiteral("PTYPE")).toInt()) {
-      case 1: totals.Type1 = sum; break;
-      case 2: totals.Type2 = sum; break;
-      default: totals.Type3 = sum; break;
+      case 1:
+        totals.Type1 = sum;
+        break;
+      case 2:
+        totals.Type2 = sum;
+        break;
+      default:
+        totals.Type3 = sum;
+        break;
     }
   }
   q.Close();

@@ -45,7 +45,8 @@ struct TPositionTotals {
 };
 // Reads the totals of document docId from table (out_deliverybody, out_billbody) whose link
 // column is linkField; both names are the program's own constants.
-TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, const char* linkField, qint64 docId);
+TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, const char* linkField,
+                                   qint64 docId);
 
 // The label above a journal's lines (created once, named lblContentsInfo).
 QLabel* ContentsInfoLabel(TfrmParentDoc* journal);

@@ -13,51 +13,57 @@ class TWindowRegistry;
 class TfrmDIReturn : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIReturn(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIReturn(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
 class TfrmDOReturn : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOReturn(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOReturn(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
 class TfrmDIOff : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIOff(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIOff(const TWindowContext& context = TWindowContext::Current(),
+                     QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
 class TfrmDIReturnG : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIReturnG(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIReturnG(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
 class TfrmDOReturnG : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDOReturnG(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDOReturnG(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
 class TfrmDIRepair : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIRepair(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIRepair(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
-protected:
+ protected:
   // A repair taken in here is taken in now, by the program's clock.
   void fdsHeadersNewRecord() override;
 };
@@ -65,8 +71,9 @@ protected:
 class TfrmDIMove : public TfrmJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmDIMove(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmDIMove(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void FillHeaderPickLists() override;
@@ -76,7 +83,7 @@ public:
 
   QToolButton* btnAddToPrintQueue = nullptr;
 
-protected:
+ protected:
   // A new move leaves from the window's internal counterparty and the program's storage.
   void fdsHeadersNewRecord() override;
 };

@@ -33,7 +33,8 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hin
 
 }  // namespace
 
-TdlgExportReports::TdlgExportReports(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgExportReports::TdlgExportReports(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgExportReports"));
   setWindowTitle(QStringLiteral("Експорт звітів"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -41,8 +42,10 @@ TdlgExportReports::TdlgExportReports(const TWindowContext& context, QWidget* par
   clbReportList = MakeCheckList(ClientArea(), QStringLiteral("clbReportList"));
   layout->addWidget(clbReportList, 1);
   auto* buttons = new QHBoxLayout;
-  btnSelDir = MakeButton(ClientArea(), QStringLiteral("btnSelDir"), QStringLiteral("Вибрати каталог"));
-  btnSelectAll = MakeButton(ClientArea(), QStringLiteral("btnSelectAll"), QStringLiteral("Вибрати всі звіти"));
+  btnSelDir =
+      MakeButton(ClientArea(), QStringLiteral("btnSelDir"), QStringLiteral("Вибрати каталог"));
+  btnSelectAll =
+      MakeButton(ClientArea(), QStringLiteral("btnSelectAll"), QStringLiteral("Вибрати всі звіти"));
   buttons->addWidget(btnSelDir);
   buttons->addWidget(btnSelectAll);
   buttons->addStretch(1);
@@ -76,7 +79,8 @@ void TdlgExportReports::btnSelDirClick() {
 }
 
 void TdlgExportReports::btnSelectAllClick() {
-  for (int i = 0; i < clbReportList->count(); ++i) clbReportList->item(i)->setCheckState(Qt::Checked);
+  for (int i = 0; i < clbReportList->count(); ++i)
+    clbReportList->item(i)->setCheckState(Qt::Checked);
 }
 
 void TdlgExportReports::btnOKClick() {
@@ -87,20 +91,23 @@ void TdlgExportReports::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgComposite::TdlgComposite(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgComposite::TdlgComposite(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgComposite"));
   setWindowTitle(QStringLiteral("Композитний звіт"));
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(QStringLiteral("Виділіть звіти, котрі ви хочете роздрукувати"), ClientArea());
+  auto* label =
+      new QLabel(QStringLiteral("Виділіть звіти, котрі ви хочете роздрукувати"), ClientArea());
   label->setObjectName(QStringLiteral("lblHint"));
   layout->addWidget(label);
   clbReports = MakeCheckList(ClientArea(), QStringLiteral("clbReports"));
   layout->addWidget(clbReports, 1);
   // Saving and deleting selections as templates are not offered yet.
   auto* buttons = new QHBoxLayout;
-  for (const auto& [name, hint] : {std::pair{"btnSaveTemplate", "Зберегти виділені звіти як шаблон"},
-                                   std::pair{"btnDeleteTemplate", "Видалити поточний шаблон"}}) {
+  for (const auto& [name, hint] :
+       {std::pair{"btnSaveTemplate", "Зберегти виділені звіти як шаблон"},
+        std::pair{"btnDeleteTemplate", "Видалити поточний шаблон"}}) {
     QToolButton* b = MakeButton(ClientArea(), QString::fromLatin1(name), QString::fromUtf8(hint));
     b->setEnabled(false);
     buttons->addWidget(b);

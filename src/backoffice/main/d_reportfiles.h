@@ -10,8 +10,9 @@ class QListWidget;
 
 class TdlgExportReports : public TfrmParentDlg {
   Q_OBJECT
-public:
-  explicit TdlgExportReports(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgExportReports(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
   // The target folder: empty until the user chooses one, kept for the rest of the run.
   QString ExportDir;
   // Replaces the list by the names, all unticked (one entry per template, in its order).
@@ -31,8 +32,9 @@ public:
 
 class TdlgComposite : public TfrmParentDlg {
   Q_OBJECT
-public:
-  explicit TdlgComposite(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgComposite(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   // Parallel to the list: "D_ID=R_ID" of each entry.
   QStringList IDs;
   // After OK: the IDs texts of the ticked entries, in list order.
@@ -41,7 +43,7 @@ public:
 
   QListWidget* clbReports = nullptr;
 
-protected:
+ protected:
   // Every showing lists the live templates afresh, unticked.
   void FormShow() override;
 };

@@ -15,20 +15,20 @@
 #include "f_parentdlg.h"
 #include "f_service.h"
 #include "u_cafe.h"
+#include "u_commondialogs.h"
 #include "u_currencyimport.h"
 #include "u_dorvatables.h"
-#include "u_journals.h"
-#include "u_references.h"
-#include "u_reports.h"
-#include "u_tools.h"
-#include "u_marketing.h"
-#include "u_shop.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_windowregistry.h"
-#include "u_commondialogs.h"
 #include "u_goodsdialogs.h"
+#include "u_journals.h"
+#include "u_logger.h"
+#include "u_marketing.h"
+#include "u_references.h"
+#include "u_reports.h"
+#include "u_shop.h"
+#include "u_tools.h"
+#include "u_windowregistry.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
@@ -48,17 +48,22 @@ void TfrmDorvaMain::RegisterProgram(TWindowRegistry& registry) {
 
 void TfrmDorvaMain::RegisterWindows(TWindowRegistry& registry) {
   RegisterReferenceWindows(registry);
-  registry.Register(DocWindowEntry<TfrmDIOrders>(14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
-                                              QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
+  registry.Register(DocWindowEntry<TfrmDIOrders>(
+      14, QStringLiteral("mniDocIncOrder"), QStringLiteral("mniDocuments"),
+      QStringLiteral("Клієнтські замовлення"), &TfrmDIOrders::Decl()));
   const QString service = QStringLiteral("mniService");
-  registry.Register(WindowEntry<TfrmCodeChange>(TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
-                                                QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));
-  registry.Register(WindowEntry<TfrmOptions>(TfrmOptions::kDocumentType, QStringLiteral("mniServSettings"), service,
+  registry.Register(WindowEntry<TfrmCodeChange>(
+      TfrmCodeChange::kDocumentType, QStringLiteral("mniServCodeChange"), service,
+      QStringLiteral("Заміна коду"), &TfrmCodeChange::Decl()));
+  registry.Register(WindowEntry<TfrmOptions>(TfrmOptions::kDocumentType,
+                                             QStringLiteral("mniServSettings"), service,
                                              QStringLiteral("Налаштування"), &TfrmOptions::Decl()));
-  registry.Register(WindowEntry<TfrmConfEditor>(TfrmConfEditor::kDocumentType, QStringLiteral("mniConfEditor"), service,
+  registry.Register(WindowEntry<TfrmConfEditor>(TfrmConfEditor::kDocumentType,
+                                                QStringLiteral("mniConfEditor"), service,
                                                 QStringLiteral("Редактор конфігурації")));
-  registry.Register(WindowEntry<TfrmService>(TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
-                                             QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
+  registry.Register(WindowEntry<TfrmService>(
+      TfrmService::kDocumentType, QStringLiteral("mniServService"), service,
+      QStringLiteral("Обслуговування бази даних"), &TfrmService::Decl()));
   RegisterJournalWindows(registry);
   RegisterCafeWindows(registry);
   RegisterReportWindows(registry);
@@ -73,12 +78,16 @@ const TWindowEntry* TfrmDorvaMain::WindowEntryFor(const QString& windowClass) {
   return type > 0 ? WindowRegistry().ByType(type) : nullptr;
 }
 
-TfrmParentBase* TfrmDorvaMain::OpenWindowByClass(const QString& windowClass, QAction* action, TOpenVia via) {
+TfrmParentBase* TfrmDorvaMain::OpenWindowByClass(const QString& windowClass, QAction* action,
+                                                 TOpenVia via) {
   const TWindowEntry* entry = WindowEntryFor(windowClass);
   if (!entry) {
-    LogLine(llWarn, QStringLiteral("Window class %1 is not registered in this program").arg(windowClass));
-    const QString caption = action ? action->text().isEmpty() ? action->toolTip() : action->text() : windowClass;
-    DrawStatusMessage(QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(caption));
+    LogLine(llWarn,
+            QStringLiteral("Window class %1 is not registered in this program").arg(windowClass));
+    const QString caption =
+        action ? action->text().isEmpty() ? action->toolTip() : action->text() : windowClass;
+    DrawStatusMessage(
+        QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(caption));
     return nullptr;
   }
   return OpenRegisteredWindow(*entry, via, action);
@@ -94,18 +103,23 @@ bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction*
   *item = nullptr;
   // Scanned codes reach here from any window, so opening by type asks what the menu asks.
   if (UserID() <= 0) {
-    LogLine(llWarn, QStringLiteral("Opening window %1 by type refused: nobody is logged in").arg(kind.Window));
-    DrawStatusMessage(QStringLiteral("Щоб відкрити вікно \"%1\", спочатку зареєструйтесь").arg(kind.Caption));
+    LogLine(
+        llWarn,
+        QStringLiteral("Opening window %1 by type refused: nobody is logged in").arg(kind.Window));
+    DrawStatusMessage(
+        QStringLiteral("Щоб відкрити вікно \"%1\", спочатку зареєструйтесь").arg(kind.Caption));
     return false;
   }
   const TDorvaMenuItem* menuItem = DorvaMenuItemFor(QString::fromLatin1(kind.Window));
   if (!menuItem) return true;
   QAction* action = Command(QString::fromLatin1(menuItem->Name));
   QMenu* top = TopMenu(QString::fromLatin1(menuItem->Top));
-  if (!action || !top || !action->isVisible() || !top->menuAction()->isVisible() || !action->isEnabled()) {
-    LogLine(llWarn, QStringLiteral("Opening window %1 by type refused: its menu item is hidden for user %2")
-                        .arg(kind.Window)
-                        .arg(UserID()));
+  if (!action || !top || !action->isVisible() || !top->menuAction()->isVisible() ||
+      !action->isEnabled()) {
+    LogLine(llWarn,
+            QStringLiteral("Opening window %1 by type refused: its menu item is hidden for user %2")
+                .arg(kind.Window)
+                .arg(UserID()));
     DrawStatusMessage(QStringLiteral("Немає доступу до вікна \"%1\"").arg(kind.Caption));
     return false;
   }
@@ -113,7 +127,8 @@ bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction*
   return true;
 }
 
-void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) {
+void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate,
+                                 const QDate& stopDate, int storageId) {
   TfrmParentMain::ShowDocument(id, dtype, startDate, stopDate, storageId);
   if (dtype <= 0 || dtype > kLastDocumentType) return;
   // Type 22 has no window of its own; the active window still takes the period.
@@ -122,8 +137,11 @@ void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, c
     if (!kind) return;
     const TWindowEntry* entry = WindowEntryFor(QString::fromLatin1(kind->Window));
     if (!entry) {
-      LogLine(llWarn, QStringLiteral("No window is registered for document type %1 (%2)").arg(dtype).arg(kind->Window));
-      DrawStatusMessage(QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(kind->Caption));
+      LogLine(llWarn, QStringLiteral("No window is registered for document type %1 (%2)")
+                          .arg(dtype)
+                          .arg(kind->Window));
+      DrawStatusMessage(
+          QStringLiteral("Вікно \"%1\" у цій версії програми ще недоступне").arg(kind->Caption));
       return;
     }
     QAction* item = nullptr;
@@ -190,7 +208,8 @@ void TfrmDorvaMain::LoginByDialog() {
   CloseWindowsForNewUser();
   SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   ShowCurrentUser();
-  static const char* const roles[] = {"", "Продавець", "Оператор", "Адміністратор", "Розробник", "Аналітик"};
+  static const char* const roles[] = {"",          "Продавець", "Оператор", "Адміністратор",
+                                      "Розробник", "Аналітик"};
   if (UserRights() >= 1 && UserRights() <= 5)
     DrawStatusMessage(QStringLiteral("Зареєстровано в системі з правами доступу \"%1\"")
                           .arg(QString::fromUtf8(roles[UserRights()])));
@@ -206,8 +225,8 @@ void TfrmDorvaMain::LoginByDialog() {
 
 void TfrmDorvaMain::ApplyWriteMode() {
   const bool analyst = UserRights() == 5;
-  const QStringList readOnly{QStringLiteral("read"), QStringLiteral("nowait"), QStringLiteral("rec_version"),
-                             QStringLiteral("read_committed")};
+  const QStringList readOnly{QStringLiteral("read"), QStringLiteral("nowait"),
+                             QStringLiteral("rec_version"), QStringLiteral("read_committed")};
   // The whole connection: the single-statement call and the windows' own short transactions
   // write outside ftrWrite, and they must be refused as well.
   fdbMain()->SetReadOnly(analyst);
@@ -225,12 +244,14 @@ void TfrmDorvaMain::UpdateCurrencyCourses() {
   TAppSettings* settings = CurrentSettings();
   if (!settings) return;
   // A copy: a later login replaces the current settings while the import runs.
-  TCourseImportJob job = ReadCourseImportJob(settings->BehaviourNode().Node(QStringLiteral("courseimport")));
+  TCourseImportJob job =
+      ReadCourseImportJob(settings->BehaviourNode().Node(QStringLiteral("courseimport")));
   if (!job.Enabled) return;
   const TThreadConnection connection = ThreadConnection();
   job.DatabaseName = connection.DatabaseName;
   job.UserName = connection.UserName;
   job.Password = connection.Password;
-  auto* thread = new TUpdateCoursesThread(std::move(job), this, [this](const QString& text) { DrawStatusMessage(text); });
+  auto* thread = new TUpdateCoursesThread(std::move(job), this,
+                                          [this](const QString& text) { DrawStatusMessage(text); });
   thread->start(QThread::LowPriority);
 }

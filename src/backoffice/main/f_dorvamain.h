@@ -21,7 +21,7 @@ struct TWindowEntry;
 class TfrmDorvaMain : public TfrmParentMain {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
@@ -32,7 +32,8 @@ public:
   // The window table by document type: a new window of the type's class, given the id; then
   // the active window is maximised and takes the period when one is passed. Opening by type
   // needs a logged-in user and passes the rights check of the menu item that opens the class.
-  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate, int storageId) override;
+  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                    int storageId) override;
   using TfrmParentMain::ShowDocument;
   // The program's one registration, run by its start-up: the shared dialogs and the windows
   // (the wiring test runs it and fails on an empty slot).
@@ -87,11 +88,11 @@ public:
   void ImportTemplates();
   void CompositeReport();
 
-protected:
+ protected:
   QList<QToolBar*> ProgramToolBars() const override;
   QList<QMenu*> ProgramMenus() const override;
 
-private:
+ private:
   void BuildFormButtonPanel();
   void BuildMainMenu();
   void BuildToolBar();

@@ -19,22 +19,24 @@ const char* const kFormProperty = "korvenaForm";
 
 // A task button; the middle mouse button closes its window instead of activating it.
 class TFormButton : public QToolButton {
-public:
+ public:
   TFormButton(QWidget* parent, QWidget* form) : QToolButton(parent), FForm(form) {}
   QPointer<QWidget> FForm;
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::MiddleButton) {
       event->accept();
       // Deferred: closing destroys this button.
-      QTimer::singleShot(0, parentWidget(), [form = FForm] { if (form) CloseForm(form); });
+      QTimer::singleShot(0, parentWidget(), [form = FForm] {
+        if (form) CloseForm(form);
+      });
       return;
     }
     QToolButton::mousePressEvent(event);
   }
 
-public:
+ public:
   static void CloseForm(QWidget* form) {
     // The sub-window asks its form, so a form that refuses to close stays open.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))

@@ -18,9 +18,10 @@ void AddLabelSheets(TSettingsNode printer) {
   TSettingsNode sizes = printer.AddOrSetMapping(QStringLiteral("LabelSizes"));
   sizes.SetValue(QStringLiteral("selected"), QStringLiteral("65"));
   static const char* const sheets[][2] = {
-      {"91", "91 (30x21.8)"},   {"68", "68 (48.5x16.9)"}, {"65", "65 (38x21.2)*"}, {"56", "56 (52.5x21.2)"},
-      {"48", "48 (48x23.25)"},  {"44", "44 (48.3x25.4)"}, {"40", "40 (52.5x29.7)"}, {"33", "33 (70x25.4)"},
-      {"30", "30 (70x29.7)"},   {"28", "28 (52.5x40)"},   {"27", "27 (70x32)"},     {"24", "24 (70x37.1)"},
+      {"91", "91 (30x21.8)"},   {"68", "68 (48.5x16.9)"}, {"65", "65 (38x21.2)*"},
+      {"56", "56 (52.5x21.2)"}, {"48", "48 (48x23.25)"},  {"44", "44 (48.3x25.4)"},
+      {"40", "40 (52.5x29.7)"}, {"33", "33 (70x25.4)"},   {"30", "30 (70x29.7)"},
+      {"28", "28 (52.5x40)"},   {"27", "27 (70x32)"},     {"24", "24 (70x37.1)"},
       {"21", "21 (70x42.4)*"}};
   TSettingsNode labels = sizes.AddOrSetSequence(QStringLiteral("Labels"));
   for (const auto& sheet : sheets) {
@@ -44,7 +45,8 @@ void TfrmDorvaMain::AddProgramDefaults(TAppSettings& settings) {
   screen.SetValue(QStringLiteral("highlightparentgroups"), false);
 
   TSettingsNode seltovar = behaviour.AddOrSetMapping(QStringLiteral("seltovar"));
-  seltovar.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки діалогу вибору товару"));
+  seltovar.SetValue(QStringLiteral("Description"),
+                    QStringLiteral("Настройки діалогу вибору товару"));
   seltovar.SetValue(QStringLiteral("highlightnewprice"), false);
   seltovar.SetValue(QStringLiteral("highlightzeroamount"), false);
   seltovar.SetValue(QStringLiteral("all_storages"), true);
@@ -73,12 +75,13 @@ void TfrmDorvaMain::AddProgramDefaults(TAppSettings& settings) {
   states.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки станів товару"));
   static const char* const stateNames[] = {"New", "New other", "Used", "Refurbished"};
   for (int i = 0; i < 4; ++i)
-    states.AddOrSetMapping(QStringLiteral("State%1").arg(i + 1)).SetValue(QStringLiteral("name"),
-                                                                          QString::fromUtf8(stateNames[i]));
+    states.AddOrSetMapping(QStringLiteral("State%1").arg(i + 1))
+        .SetValue(QStringLiteral("name"), QString::fromUtf8(stateNames[i]));
 
   // Read by the cash handover's report letter and by the currency-rate import after a login.
   TSettingsNode mailinfo = behaviour.AddOrSetMapping(QStringLiteral("mailinfo"));
-  mailinfo.SetValue(QStringLiteral("Description"), QStringLiteral("Настройки інформування електронною поштою"));
+  mailinfo.SetValue(QStringLiteral("Description"),
+                    QStringLiteral("Настройки інформування електронною поштою"));
   mailinfo.SetValue(QStringLiteral("enabled"), false);
   mailinfo.SetValue(QStringLiteral("receiver"), QStringLiteral("Отримувач звіту"));
   TSettingsNode courses = behaviour.AddOrSetMapping(QStringLiteral("courseimport"));
@@ -100,11 +103,13 @@ std::unique_ptr<TAppSettings> TfrmDorvaMain::MakeUnregisteredSettings() {
   TSettingsNode file = menu.AddOrSetMapping(QStringLiteral("mniFile"));
   for (const char* item : {"mniFileOpen", "mniFileSave", "mniFileImport"})
     file.AddOrSetMapping(QString::fromLatin1(item)).SetValue(QStringLiteral("Visible"), false);
-  for (const char* top : {"mniReferences", "mniDocuments", "mniReports", "mniExtensions", "mniService", "mniWindows"})
+  for (const char* top :
+       {"mniReferences", "mniDocuments", "mniReports", "mniExtensions", "mniService", "mniWindows"})
     menu.AddOrSetMapping(QString::fromLatin1(top)).SetValue(QStringLiteral("Visible"), false);
   TSettingsNode panel = settings->Root().AddOrSetMapping(QStringLiteral("Panel"));
   for (const TDorvaToolButton& button : DorvaToolButtons())
     if (QLatin1String(button.Name) != QLatin1String("tbtLogin"))
-      panel.AddOrSetMapping(QString::fromLatin1(button.Name)).SetValue(QStringLiteral("Visible"), false);
+      panel.AddOrSetMapping(QString::fromLatin1(button.Name))
+          .SetValue(QStringLiteral("Visible"), false);
   return settings;
 }

@@ -26,10 +26,13 @@ const char* const kTemplateFilter = "Шаблони звітів (*.fr3)";
 QList<TStoredTemplate> LiveTemplates(TfrmParentMain& main) {
   QList<TStoredTemplate> out;
   TFbQuery q(main.fdbMain(), main.ftrRead());
-  q.SetSQL(QStringLiteral("select ID, REPORT_NAME, REPORT_DOC from S_REPORTS where DELETED = 0 "
-                          "order by REPORT_DOC, REPORT_NAME"));
+  q.SetSQL(
+      QStringLiteral("select ID, REPORT_NAME, REPORT_DOC from S_REPORTS where DELETED = 0 "
+                     "order by REPORT_DOC, REPORT_NAME"));
   q.ExecQuery();
-  for (; !q.Eof(); q.Next()) out.append({q.Value("ID").toInt(), q.Value("REPORT_NAME").toString(), q.Value("REPORT_DOC").toInt()});
+  for (; !q.Eof(); q.Next())
+    out.append(
+        {q.Value("ID").toInt(), q.Value("REPORT_NAME").toString(), q.Value("REPORT_DOC").toInt()});
   q.Close();
   return out;
 }
@@ -53,21 +56,25 @@ void TfrmDorvaMain::FileSave() {
   if (!list) return;
   QString folder = ProgramFolder();
   if (TAppSettings* settings = CurrentSettings()) {
-    const TSettingsNode node = settings->BehaviourNode().NodeByPath(QStringLiteral("export.TargetDir"));
+    const TSettingsNode node =
+        settings->BehaviourNode().NodeByPath(QStringLiteral("export.TargetDir"));
     if (node.IsScalar()) folder = node.ToString();
   }
-  const QString chosen = ChooseSaveFile(QStringLiteral("Зберегти документ"), folder, QString::fromUtf8(kJsonFilter), this);
+  const QString chosen = ChooseSaveFile(QStringLiteral("Зберегти документ"), folder,
+                                        QString::fromUtf8(kJsonFilter), this);
   if (chosen.isEmpty()) return;
   // The file is a JSON document whatever the user typed after the dot.
   const QFileInfo info(chosen);
-  const QString name = info.suffix().isEmpty() ? chosen : chosen.left(chosen.size() - info.suffix().size() - 1);
+  const QString name =
+      info.suffix().isEmpty() ? chosen : chosen.left(chosen.size() - info.suffix().size() - 1);
   list->SaveDocument(name + QStringLiteral(".json"));
 }
 
 void TfrmDorvaMain::FileOpen() {
   TfrmParentChild* list = ActiveListWindow();
   if (!list) return;
-  const QString chosen = ChooseOpenFile(QStringLiteral("Відкрити документ"), QString(), QString::fromUtf8(kJsonFilter), this);
+  const QString chosen = ChooseOpenFile(QStringLiteral("Відкрити документ"), QString(),
+                                        QString::fromUtf8(kJsonFilter), this);
   if (!chosen.isEmpty()) list->LoadDocument(chosen);
 }
 
@@ -89,8 +96,9 @@ void TfrmDorvaMain::ExportTemplates() {
   int written = 0;
   for (int i = 0; i < chosen.size(); ++i) {
     const QString& file = files[i];
-    if (QFile::exists(file) &&
-        !AskYesNo(QStringLiteral("Файл \"%1\" вже існує. Замінити його?").arg(QDir::toNativeSeparators(file)), this))
+    if (QFile::exists(file) && !AskYesNo(QStringLiteral("Файл \"%1\" вже існує. Замінити його?")
+                                             .arg(QDir::toNativeSeparators(file)),
+                                         this))
       continue;
     try {
       TReport report;
@@ -98,8 +106,11 @@ void TfrmDorvaMain::ExportTemplates() {
       report.SaveToFile(file);
       ++written;
     } catch (const std::exception& e) {
-      LogLine(llError, QStringLiteral("Exporting template %1 to %2 failed: %3").arg(chosen[i].ID).arg(file, QString::fromUtf8(e.what())));
-      failures << QStringLiteral("Не вдалося експортувати шаблон \"%1\": %2").arg(chosen[i].Name, ErrorForUser(e));
+      LogLine(llError, QStringLiteral("Exporting template %1 to %2 failed: %3")
+                           .arg(chosen[i].ID)
+                           .arg(file, QString::fromUtf8(e.what())));
+      failures << QStringLiteral("Не вдалося експортувати шаблон \"%1\": %2")
+                      .arg(chosen[i].Name, ErrorForUser(e));
     }
   }
   DrawStatusMessage(QStringLiteral("Експортовано шаблонів: %1").arg(written));
@@ -129,32 +140,40 @@ void TfrmDorvaMain::ImportTemplates() {
       bool ambiguous = false;
       const TStoredTemplate* target = TemplateToReplace(live, name, activeType, &ambiguous);
       if (ambiguous) {
-        failures << QStringLiteral("Шаблон \"%1\" є в кількох типах документів: відкрийте вікно потрібного типу "
-                                   "й повторіть імпорт").arg(name);
+        failures
+            << QStringLiteral(
+                   "Шаблон \"%1\" є в кількох типах документів: відкрийте вікно потрібного типу "
+                   "й повторіть імпорт")
+                   .arg(name);
         continue;
       }
       if (target) {
         // The type is kept; only a template without one takes the active window's.
         const int type = target->DocType == 0 ? activeType : target->DocType;
-        TFbQuery::ExecScoped(fdbMain(), ftrWrite(),
-                             QStringLiteral("update S_REPORTS set REPORT_BODY = :REPORT_BODY, REPORT_DOC = :REPORT_DOC "
-                                            "where ID = :ID"),
-                             {{QStringLiteral("REPORT_BODY"), body},
-                              {QStringLiteral("REPORT_DOC"), type},
-                              {QStringLiteral("ID"), target->ID}});
+        TFbQuery::ExecScoped(
+            fdbMain(), ftrWrite(),
+            QStringLiteral(
+                "update S_REPORTS set REPORT_BODY = :REPORT_BODY, REPORT_DOC = :REPORT_DOC "
+                "where ID = :ID"),
+            {{QStringLiteral("REPORT_BODY"), body},
+             {QStringLiteral("REPORT_DOC"), type},
+             {QStringLiteral("ID"), target->ID}});
       } else {
         const qint64 id = fdbMain()->GenId(QStringLiteral("GEN_S_REPORTS_ID"));
-        TFbQuery::ExecScoped(fdbMain(), ftrWrite(),
-                             QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
-                                            "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"),
-                             {{QStringLiteral("ID"), id},
-                              {QStringLiteral("REPORT_NAME"), name},
-                              {QStringLiteral("REPORT_BODY"), body},
-                              {QStringLiteral("REPORT_DOC"), activeType}});
+        TFbQuery::ExecScoped(
+            fdbMain(), ftrWrite(),
+            QStringLiteral(
+                "insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
+                "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("REPORT_NAME"), name},
+             {QStringLiteral("REPORT_BODY"), body},
+             {QStringLiteral("REPORT_DOC"), activeType}});
       }
       ++stored;
     } catch (const std::exception& e) {
-      LogLine(llError, QStringLiteral("Importing template file %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
+      LogLine(llError, QStringLiteral("Importing template file %1 failed: %2")
+                           .arg(file, QString::fromUtf8(e.what())));
       failures << QStringLiteral("Не вдалося імпортувати \"%1\": %2").arg(shown, ErrorForUser(e));
     }
   }
@@ -211,8 +230,10 @@ void TfrmDorvaMain::CompositeReport() {
     closeChild();
   }
   if (!skipped.isEmpty())
-    ShowInformation(QStringLiteral("Ці звіти пропущено: для їхнього типу документа немає вікна або до нього немає "
-                                   "доступу:\n") +
-                    skipped.join(QLatin1Char('\n')));
+    ShowInformation(
+        QStringLiteral(
+            "Ці звіти пропущено: для їхнього типу документа немає вікна або до нього немає "
+            "доступу:\n") +
+        skipped.join(QLatin1Char('\n')));
   PreviewPreparedPages();
 }

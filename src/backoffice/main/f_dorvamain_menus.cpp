@@ -31,20 +31,22 @@ namespace {
 
 // Ctrl at the release of a mouse button over the export button asks for the export options.
 class TExportButtonFilter : public QObject {
-public:
-  TExportButtonFilter(QObject* parent, std::function<void(bool)> run) : QObject(parent), FRun(std::move(run)) {}
+ public:
+  TExportButtonFilter(QObject* parent, std::function<void(bool)> run)
+      : QObject(parent), FRun(std::move(run)) {}
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     auto* button = qobject_cast<QToolButton*>(watched);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!button || !button->isEnabled() || !button->rect().contains(mouse->position().toPoint())) return false;
+    if (!button || !button->isEnabled() || !button->rect().contains(mouse->position().toPoint()))
+      return false;
     FRun(mouse->modifiers().testFlag(Qt::ControlModifier));
     return false;
   }
 
-private:
+ private:
   std::function<void(bool)> FRun;
 };
 
@@ -52,7 +54,9 @@ private:
 
 QAction* TfrmDorvaMain::Command(const QString& name) const { return findChild<QAction*>(name); }
 
-QMenu* TfrmDorvaMain::TopMenu(const QString& name) const { return menuBar()->findChild<QMenu*>(name); }
+QMenu* TfrmDorvaMain::TopMenu(const QString& name) const {
+  return menuBar()->findChild<QMenu*>(name);
+}
 
 QList<QToolBar*> TfrmDorvaMain::ProgramToolBars() const { return {tlbMain}; }
 
@@ -71,8 +75,9 @@ void TfrmDorvaMain::BuildMainMenu() {
   }
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
     QMenu* menu = TopMenu(QString::fromLatin1(item.Top));
-    QAction* action = item.Command == TDorvaCommand::Separator ? menu->addSeparator()
-                                                                : menu->addAction(QString::fromUtf8(item.Caption));
+    QAction* action = item.Command == TDorvaCommand::Separator
+                          ? menu->addSeparator()
+                          : menu->addAction(QString::fromUtf8(item.Caption));
     action->setObjectName(QString::fromLatin1(item.Name));
     action->setEnabled(item.Enabled);
     if (item.Command == TDorvaCommand::Separator) continue;
@@ -115,9 +120,11 @@ void TfrmDorvaMain::BuildToolBar() {
     const TDorvaCommand command = button.Command;
     if (command == TDorvaCommand::Export) {
       // The export runs on the release of the mouse button, so that Ctrl can be read there.
-      tlbMain->widgetForAction(action)->installEventFilter(new TExportButtonFilter(action, [this](bool ctrl) {
-        if (TfrmParentChild* child = ActiveListWindow()) ExportDocument(child->DocumentType(), 1, ctrl);
-      }));
+      tlbMain->widgetForAction(action)->installEventFilter(
+          new TExportButtonFilter(action, [this](bool ctrl) {
+            if (TfrmParentChild* child = ActiveListWindow())
+              ExportDocument(child->DocumentType(), 1, ctrl);
+          }));
       continue;
     }
     const QString window = button.Window ? QString::fromLatin1(button.Window) : QString();
@@ -132,7 +139,9 @@ void TfrmDorvaMain::BuildToolBar() {
 
 bool TfrmDorvaMain::CommandAllowed(QAction* action) {
   if (MenuFormAllowed(action)) return true;
-  LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2").arg(action->objectName()).arg(UserRights()));
+  LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2")
+                      .arg(action->objectName())
+                      .arg(UserRights()));
   DrawStatusMessage(QStringLiteral("Немає доступу до команди \"%1\"").arg(action->text()));
   return false;
 }
@@ -140,27 +149,69 @@ bool TfrmDorvaMain::CommandAllowed(QAction* action) {
 void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QString& window) {
   TfrmParentChild* list = ActiveListWindow();
   switch (command) {
-    case TDorvaCommand::OpenWindow: OpenWindowByClass(window, action, TOpenVia::Menu); break;
-    case TDorvaCommand::FileOpen: FileOpen(); break;
-    case TDorvaCommand::FileSave: FileSave(); break;
-    case TDorvaCommand::FileImport: FileImport(); break;
-    case TDorvaCommand::FileExit: close(); break;
-    case TDorvaCommand::TemplateExport: ExportTemplates(); break;
-    case TDorvaCommand::TemplateImport: ImportTemplates(); break;
-    case TDorvaCommand::SendMail: SendSupportLetter(); break;
-    case TDorvaCommand::About: SingleDialog<TdlgAbout>()->ShowModal(); break;
-    case TDorvaCommand::WhatsNew: SingleDialog<TdlgWhatsNew>()->ShowModal(); break;
-    case TDorvaCommand::Cascade: MdiArea()->cascadeSubWindows(); break;
-    case TDorvaCommand::TileHorizontal: TileChildren(Qt::Horizontal); break;
-    case TDorvaCommand::TileVertical: TileChildren(Qt::Vertical); break;
-    case TDorvaCommand::Login: LoginByDialog(); break;
-    case TDorvaCommand::ShowOptions: if (list) list->ShowOptions(); break;
-    case TDorvaCommand::ReloadForm: if (list) list->ReloadForm(); break;
-    case TDorvaCommand::Preview: if (list) PreviewDocument(list->DocumentType()); break;
-    case TDorvaCommand::Print: if (list) PrintDocument(list->DocumentType()); break;
-    case TDorvaCommand::Design: if (list) DesignDocument(list->DocumentType()); break;
-    case TDorvaCommand::Mail: if (list) MailDocument(list->DocumentType()); break;
-    case TDorvaCommand::Composite: if (ButtonFormAllowed(action)) CompositeReport(); break;
+    case TDorvaCommand::OpenWindow:
+      OpenWindowByClass(window, action, TOpenVia::Menu);
+      break;
+    case TDorvaCommand::FileOpen:
+      FileOpen();
+      break;
+    case TDorvaCommand::FileSave:
+      FileSave();
+      break;
+    case TDorvaCommand::FileImport:
+      FileImport();
+      break;
+    case TDorvaCommand::FileExit:
+      close();
+      break;
+    case TDorvaCommand::TemplateExport:
+      ExportTemplates();
+      break;
+    case TDorvaCommand::TemplateImport:
+      ImportTemplates();
+      break;
+    case TDorvaCommand::SendMail:
+      SendSupportLetter();
+      break;
+    case TDorvaCommand::About:
+      SingleDialog<TdlgAbout>()->ShowModal();
+      break;
+    case TDorvaCommand::WhatsNew:
+      SingleDialog<TdlgWhatsNew>()->ShowModal();
+      break;
+    case TDorvaCommand::Cascade:
+      MdiArea()->cascadeSubWindows();
+      break;
+    case TDorvaCommand::TileHorizontal:
+      TileChildren(Qt::Horizontal);
+      break;
+    case TDorvaCommand::TileVertical:
+      TileChildren(Qt::Vertical);
+      break;
+    case TDorvaCommand::Login:
+      LoginByDialog();
+      break;
+    case TDorvaCommand::ShowOptions:
+      if (list) list->ShowOptions();
+      break;
+    case TDorvaCommand::ReloadForm:
+      if (list) list->ReloadForm();
+      break;
+    case TDorvaCommand::Preview:
+      if (list) PreviewDocument(list->DocumentType());
+      break;
+    case TDorvaCommand::Print:
+      if (list) PrintDocument(list->DocumentType());
+      break;
+    case TDorvaCommand::Design:
+      if (list) DesignDocument(list->DocumentType());
+      break;
+    case TDorvaCommand::Mail:
+      if (list) MailDocument(list->DocumentType());
+      break;
+    case TDorvaCommand::Composite:
+      if (ButtonFormAllowed(action)) CompositeReport();
+      break;
     case TDorvaCommand::ConvertDoc:
       if (auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild())) {
         TdlgSelConvert* dlg = SingleDialog<TdlgSelConvert>();
@@ -172,7 +223,8 @@ void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QSt
       }
       break;
     case TDorvaCommand::Export:
-    case TDorvaCommand::Separator: break;
+    case TDorvaCommand::Separator:
+      break;
   }
 }
 
@@ -224,14 +276,18 @@ void TfrmDorvaMain::SendSupportLetter() {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
       fdbMain(), ftrWrite(), UserID(),
-      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword, install.FallbackServer}, install.Secret,
-      this));
+      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
+                           install.FallbackServer},
+      install.Secret, this));
   const TAppSettings* settings = CurrentSettings();
-  dlg->SetMailReceiver(settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("support.receiver")) : QString());
+  dlg->SetMailReceiver(
+      settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("support.receiver"))
+               : QString());
   if (dlg->ShowModal() != mrOk) return;
   const QString html = dlg->MailHTMLBody() + SupportLetterBlock();
-  SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(), dlg->MailSenderLogin(), QString(), html,
-           dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName());
+  SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
+           dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(), dlg->MailSenderPassw(),
+           dlg->MailAttachFileName());
 }
 
 QString TfrmDorvaMain::SupportLetterBlock() {
@@ -241,7 +297,8 @@ QString TfrmDorvaMain::SupportLetterBlock() {
     q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :ID"));
     q.SetParam(QStringLiteral("ID"), UserID());
     q.ExecQuery();
-    if (!q.Eof()) user = q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString();
+    if (!q.Eof())
+      user = q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString();
     q.Close();
   }
   QString dbName, dbVersion, dbBuild, dbUuid, engine, client;
@@ -259,8 +316,9 @@ QString TfrmDorvaMain::SupportLetterBlock() {
   }
   {
     TFbQuery q(fdbMain(), ftrRead());
-    q.SetSQL(QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') as ENGINE_VERSION, "
-                            "rdb$get_context('SYSTEM', 'CLIENT_ADDRESS') as CLIENT_ADDRESS from rdb$database"));
+    q.SetSQL(QStringLiteral(
+        "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') as ENGINE_VERSION, "
+        "rdb$get_context('SYSTEM', 'CLIENT_ADDRESS') as CLIENT_ADDRESS from rdb$database"));
     q.ExecQuery();
     engine = q.Value("ENGINE_VERSION").toString();
     client = q.Value("CLIENT_ADDRESS").toString();
@@ -269,9 +327,10 @@ QString TfrmDorvaMain::SupportLetterBlock() {
   // Names and texts from the database go into HTML: escaped.
   return QStringLiteral("<hr /> Користувач: ") + user.toHtmlEscaped() + QStringLiteral("<br />") +
          QStringLiteral("Програма: ") + AppHumanName().toHtmlEscaped() + QStringLiteral(" в.") +
-         ProgramFileVersion() + QStringLiteral("<br />") + QStringLiteral("База даних: ") + dbName.toHtmlEscaped() +
-         QStringLiteral(" в.") + dbVersion.toHtmlEscaped() + QLatin1Char('.') + dbBuild.toHtmlEscaped() +
-         QStringLiteral("<br />") + QStringLiteral("UUID: ") + dbUuid.toHtmlEscaped() + QStringLiteral("<br />") +
+         ProgramFileVersion() + QStringLiteral("<br />") + QStringLiteral("База даних: ") +
+         dbName.toHtmlEscaped() + QStringLiteral(" в.") + dbVersion.toHtmlEscaped() +
+         QLatin1Char('.') + dbBuild.toHtmlEscaped() + QStringLiteral("<br />") +
+         QStringLiteral("UUID: ") + dbUuid.toHtmlEscaped() + QStringLiteral("<br />") +
          QStringLiteral("Версія FB: ") + engine.toHtmlEscaped() + QStringLiteral("<br />") +
          QStringLiteral("IP клієнта: ") + client.toHtmlEscaped() + QStringLiteral("<br />");
 }

@@ -13,10 +13,28 @@
 enum class TDorvaCommand {
   OpenWindow,  // creates a new window of Window (through the rights check)
   Separator,
-  FileOpen, FileSave, FileImport, FileExit,
-  TemplateExport, TemplateImport, SendMail, About,
-  Cascade, TileHorizontal, TileVertical,
-  Login, ShowOptions, ReloadForm, Preview, Composite, Print, Design, ConvertDoc, Export, Mail, WhatsNew,
+  FileOpen,
+  FileSave,
+  FileImport,
+  FileExit,
+  TemplateExport,
+  TemplateImport,
+  SendMail,
+  About,
+  Cascade,
+  TileHorizontal,
+  TileVertical,
+  Login,
+  ShowOptions,
+  ReloadForm,
+  Preview,
+  Composite,
+  Print,
+  Design,
+  ConvertDoc,
+  Export,
+  Mail,
+  WhatsNew,
 };
 
 struct TDorvaMenuTop {

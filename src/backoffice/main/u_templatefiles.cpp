@@ -8,7 +8,8 @@ QString TemplateFileBase(const QString& name) {
   static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
   QString out;
   out.reserve(name.size());
-  for (const QChar c : name) out += (c.category() == QChar::Other_Control || forbidden.contains(c)) ? QChar('_') : c;
+  for (const QChar c : name)
+    out += (c.category() == QChar::Other_Control || forbidden.contains(c)) ? QChar('_') : c;
   // A leading dot makes a hidden file, or "." and ".." the folders themselves.
   qsizetype start = 0;
   while (start < out.size() && (out[start] == QLatin1Char('.') || out[start].isSpace())) ++start;
@@ -23,7 +24,8 @@ QStringList TemplateExportFiles(const QList<TStoredTemplate>& chosen, const QStr
   for (const TStoredTemplate& t : chosen) {
     const QString base = TemplateFileBase(t.Name);
     QString candidate = base;
-    if (taken.contains(candidate.toLower())) candidate = QStringLiteral("%1 (тип %2)").arg(base).arg(t.DocType);
+    if (taken.contains(candidate.toLower()))
+      candidate = QStringLiteral("%1 (тип %2)").arg(base).arg(t.DocType);
     for (int n = 2; taken.contains(candidate.toLower()); ++n)
       candidate = QStringLiteral("%1 (тип %2) (%3)").arg(base).arg(t.DocType).arg(n);
     taken.insert(candidate.toLower());
@@ -37,8 +39,8 @@ QString TemplateNameOfFile(const QString& path) {
   return name.size() > 256 ? QString() : name;
 }
 
-const TStoredTemplate* TemplateToReplace(const QList<TStoredTemplate>& live, const QString& name, int activeType,
-                                         bool* ambiguous) {
+const TStoredTemplate* TemplateToReplace(const QList<TStoredTemplate>& live, const QString& name,
+                                         int activeType, bool* ambiguous) {
   *ambiguous = false;
   QList<const TStoredTemplate*> named;
   for (const TStoredTemplate& t : live)

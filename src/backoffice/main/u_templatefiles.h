@@ -35,5 +35,5 @@ QString TemplateNameOfFile(const QString& path);
 // document type activeType (0: none): one of that type, else one without a type; with no
 // active window, the only one of that name. Null when a new template is stored; ambiguous is
 // set when several templates of other types carry the name and no window says which.
-const TStoredTemplate* TemplateToReplace(const QList<TStoredTemplate>& live, const QString& name, int activeType,
-                                         bool* ambiguous);
+const TStoredTemplate* TemplateToReplace(const QList<TStoredTemplate>& live, const QString& name,
+                                         int activeType, bool* ambiguous);

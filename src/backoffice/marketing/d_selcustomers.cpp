@@ -20,21 +20,27 @@ TdlgSelCustomers::TdlgSelCustomers(QWidget* parent) : TfrmParentDlg(parent) {
   };
   const QDate today = QDate::currentDate();
   const QDate monthStart(today.year(), today.month(), 1);
-  chbMemDate = named(new QCheckBox(QStringLiteral("Пам'ятна дата у проміжку від"), ClientArea()), "chbMemDate");
+  chbMemDate = named(new QCheckBox(QStringLiteral("Пам'ятна дата у проміжку від"), ClientArea()),
+                     "chbMemDate");
   calMemDateFrom = named(new QCalendarWidget(ClientArea()), "calMemDateFrom");
   calMemDateTo = named(new QCalendarWidget(ClientArea()), "calMemDateTo");
   calMemDateFrom->setSelectedDate(monthStart);
   calMemDateTo->setSelectedDate(monthStart.addMonths(1).addDays(-1));
-  chbMemYear = named(new QCheckBox(QStringLiteral("Пам'ятний рік у проміжку від"), ClientArea()), "chbMemYear");
+  chbMemYear = named(new QCheckBox(QStringLiteral("Пам'ятний рік у проміжку від"), ClientArea()),
+                     "chbMemYear");
   edtMemYearFrom = named(new QSpinBox(ClientArea()), "edtMemYearFrom");
   edtMemYearTo = named(new QSpinBox(ClientArea()), "edtMemYearTo");
   for (QSpinBox* s : {edtMemYearFrom, edtMemYearTo}) s->setRange(1900, 2999);
   edtMemYearFrom->setValue(today.year() - 2);
   edtMemYearTo->setValue(today.year() - 1);
-  chbPurchaseDate = named(new QCheckBox(QStringLiteral("Зроблена хоч одна покупка після"), ClientArea()), "chbPurchaseDate");
+  chbPurchaseDate =
+      named(new QCheckBox(QStringLiteral("Зроблена хоч одна покупка після"), ClientArea()),
+            "chbPurchaseDate");
   calPurchaseDate = named(new QCalendarWidget(ClientArea()), "calPurchaseDate");
   calPurchaseDate->setSelectedDate(QDate(today.year(), 1, 1));
-  chbPurchaseSumm = named(new QCheckBox(QStringLiteral("Загальна сума покупок не менша ніж"), ClientArea()), "chbPurchaseSumm");
+  chbPurchaseSumm =
+      named(new QCheckBox(QStringLiteral("Загальна сума покупок не менша ніж"), ClientArea()),
+            "chbPurchaseSumm");
   edtPurchaseSumm = named(new QLineEdit(ClientArea()), "edtPurchaseSumm");
 
   auto* grid = new QGridLayout(ClientArea());
@@ -62,8 +68,8 @@ void TdlgSelCustomers::UpdateControls() {
   edtMemYearTo->setEnabled(chbMemYear->isChecked());
   calPurchaseDate->setEnabled(chbPurchaseDate->isChecked());
   edtPurchaseSumm->setEnabled(chbPurchaseSumm->isChecked());
-  btnOK->setEnabled(chbMemDate->isChecked() || chbMemYear->isChecked() || chbPurchaseDate->isChecked() ||
-                    chbPurchaseSumm->isChecked());
+  btnOK->setEnabled(chbMemDate->isChecked() || chbMemYear->isChecked() ||
+                    chbPurchaseDate->isChecked() || chbPurchaseSumm->isChecked());
 }
 
 bool TdlgSelCustomers::MemDateUsed() const { return chbMemDate->isChecked(); }

@@ -16,7 +16,7 @@ class QSpinBox;
 
 class TdlgSelCustomers : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   explicit TdlgSelCustomers(QWidget* parent = nullptr);
 
   bool MemDateUsed() const;
@@ -44,7 +44,7 @@ public:
   QCheckBox* chbPurchaseSumm = nullptr;
   QLineEdit* edtPurchaseSumm = nullptr;
 
-private:
+ private:
   void UpdateControls();
   TDecimal FPurchaseSumm;
 };

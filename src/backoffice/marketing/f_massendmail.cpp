@@ -53,7 +53,8 @@ QString SmtpServerForAddress(const QString& sender) {
 }
 
 bool IsMailAddress(const QString& address) {
-  static const QRegularExpression re(QStringLiteral(R"(^[^@\s,;<>"]+@[^@\s,;<>"]+\.[^@\s,;<>".]+$)"));
+  static const QRegularExpression re(
+      QStringLiteral(R"(^[^@\s,;<>"]+@[^@\s,;<>"]+\.[^@\s,;<>".]+$)"));
   return re.match(address.trimmed()).hasMatch();
 }
 
@@ -64,42 +65,76 @@ const TListWindowDecl& TfrmMassSendMail::Decl() {
       .Title = QStringLiteral("Поштова розсилка"),
       // Deleted counterparties get no letters.
       .DataSets = {{.Name = QStringLiteral("fdsClientList"),
-                    .SelectSQL = kClientColumns + QStringLiteral("where CTYPE in (3, 4, 5) and DELETED = 0 order by ALIAS, ID"),
-                    .UpdateSQL = QStringLiteral("update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, "
-                                                "PHONE = :PHONE, PHAX = :PHAX, EMAIL = :EMAIL, MEM_DATE = :MEM_DATE, "
-                                                "CODE_EAN8 = :CODE_EAN8 where ID = :OLD_ID"),
+                    .SelectSQL = kClientColumns +
+                                 QStringLiteral(
+                                     "where CTYPE in (3, 4, 5) and DELETED = 0 order by ALIAS, ID"),
+                    .UpdateSQL = QStringLiteral(
+                        "update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, "
+                        "PHONE = :PHONE, PHAX = :PHAX, EMAIL = :EMAIL, MEM_DATE = :MEM_DATE, "
+                        "CODE_EAN8 = :CODE_EAN8 where ID = :OLD_ID"),
                     .RefreshSQL = kClientColumns + QStringLiteral("where ID = :ID"),
                     .KeyField = QStringLiteral("ID")}},
       .Grids = {{.Name = QStringLiteral("edbClientList"),
                  .DataSet = QStringLiteral("fdsClientList"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false, .Visible = false, .ReadOnly = true},
-                             {.Field = "NAME", .Caption = "Офіційна назва", .Width = 200, .DefaultVisible = false, .Visible = false},
-                             {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 200},
-                             {.Field = "ADRESS", .Caption = "Адреса", .Width = 200, .DefaultVisible = false, .Visible = false},
-                             {.Field = "PHONE", .Caption = "Телефон", .Width = 120},
-                             {.Field = "PHAX", .Caption = "Факс", .Width = 120, .DefaultVisible = false, .Visible = false},
-                             {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 180},
-                             {.Field = "MEM_DATE", .Caption = "Пам'ятна дата", .Width = 90, .DefaultVisible = false,
+                 .Columns = {{.Field = "ID",
+                              .Caption = "Ідентифікатор",
+                              .DefaultVisible = false,
+                              .Visible = false,
+                              .ReadOnly = true},
+                             {.Field = "NAME",
+                              .Caption = "Офіційна назва",
+                              .Width = 200,
+                              .DefaultVisible = false,
                               .Visible = false},
-                             {.Field = "CODE_EAN8", .Caption = "Код", .Width = 90, .DefaultVisible = false, .Visible = false},
-                             {.Field = "SENDMAIL", .Caption = "Відправити", .Width = 70, .CheckBox = true, .ReadOnly = true}},
+                             {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 200},
+                             {.Field = "ADRESS",
+                              .Caption = "Адреса",
+                              .Width = 200,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "PHONE", .Caption = "Телефон", .Width = 120},
+                             {.Field = "PHAX",
+                              .Caption = "Факс",
+                              .Width = 120,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 180},
+                             {.Field = "MEM_DATE",
+                              .Caption = "Пам'ятна дата",
+                              .Width = 90,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "CODE_EAN8",
+                              .Caption = "Код",
+                              .Width = 90,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "SENDMAIL",
+                              .Caption = "Відправити",
+                              .Width = 70,
+                              .CheckBox = true,
+                              .ReadOnly = true}},
                  .ReadOnly = false}}};
   return decl;
 }
 
-TfrmMassSendMail::TfrmMassSendMail(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmMassSendMail::TfrmMassSendMail(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   MailSecret = [] { return InstallationMailSettings().Secret; };
   Declare(Decl());
   fdsClientList = DeclaredDataSet(QStringLiteral("fdsClientList"));
   edbClientList = DeclaredGrid(QStringLiteral("edbClientList"));
   // The tick is the list's own: it never reaches the counterparty.
   fdsClientList->AddCalculatedField(kSendMail, [this](const TFbDataSet& ds, int row) {
-    const bool hasMail = !ds.Value(row, ds.FieldIndex(QStringLiteral("EMAIL"))).toString().trimmed().isEmpty();
-    const bool toggled = FToggled.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt());
+    const bool hasMail =
+        !ds.Value(row, ds.FieldIndex(QStringLiteral("EMAIL"))).toString().trimmed().isEmpty();
+    const bool toggled =
+        FToggled.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt());
     return QVariant(hasMail != toggled ? 1 : 0);
   });
   connect(edbClientList->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-    if (edbClientList->CurrentField() == kSendMail && fdsClientList->Active() && !fdsClientList->IsEmpty())
+    if (edbClientList->CurrentField() == kSendMail && fdsClientList->Active() &&
+        !fdsClientList->IsEmpty())
       ToggleSendMail(fdsClientList->RecNo());
   });
 
@@ -211,7 +246,8 @@ void TfrmMassSendMail::edtSenderExit() {
 
 void TfrmMassSendMail::chbAttachClick(bool checked) {
   if (checked) {
-    const QString chosen = ChooseOpenFile(QString(), QString(), QStringLiteral("Всі файли (*.*)"), this);
+    const QString chosen =
+        ChooseOpenFile(QString(), QString(), QStringLiteral("Всі файли (*.*)"), this);
     if (!chosen.isEmpty()) {
       FAttachFileName = chosen;
       chbAttach->setText(QStringLiteral("Прикріпити файл ") + QFileInfo(chosen).fileName());
@@ -232,15 +268,19 @@ bool TfrmMassSendMail::SaveAccount() {
     LogLine(llError, QStringLiteral("Mail account of worker %1 not saved: %2")
                          .arg(Context().Main->UserID())
                          .arg(QString::fromUtf8(e.what())));
-    ShowError(QStringLiteral("Налаштування відправника не збережено: не задано ключ для зберігання паролів пошти "
-                             "(mail.secret у /etc/korvena/korvena.yaml). Розсилку не розпочато."),
-              this);
+    ShowError(
+        QStringLiteral(
+            "Налаштування відправника не збережено: не задано ключ для зберігання паролів пошти "
+            "(mail.secret у /etc/korvena/korvena.yaml). Розсилку не розпочато."),
+        this);
     return false;
   }
   try {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = :ESMTP where ID = :WID"));
+    q.SetSQL(
+        QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = "
+                       ":ESMTP where ID = :WID"));
     q.SetParam(QStringLiteral("EMAIL"), edtSender->text().trimmed());
     q.SetParam(QStringLiteral("EPASS"), stored.isEmpty() ? QVariant() : QVariant(stored));
     q.SetParam(QStringLiteral("ESMTP"), edtServer->text().trimmed());
@@ -248,7 +288,9 @@ bool TfrmMassSendMail::SaveAccount() {
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
-    ShowError(QStringLiteral("Налаштування відправника не збережено. Розсилку не розпочато.\n") + e.ForUser(), this);
+    ShowError(QStringLiteral("Налаштування відправника не збережено. Розсилку не розпочато.\n") +
+                  e.ForUser(),
+              this);
     return false;
   }
   return true;
@@ -260,7 +302,8 @@ void TfrmMassSendMail::btnStartClick() {
   const QString sender = edtSender->text().trimmed();
   const QString server = edtServer->text().trimmed();
   if (sender.isEmpty() || server.isEmpty()) {
-    ShowWarning(QStringLiteral("Вкажіть відправника та сервер пошти (\"Змінити налаштування\")."), this);
+    ShowWarning(QStringLiteral("Вкажіть відправника та сервер пошти (\"Змінити налаштування\")."),
+                this);
     return;
   }
   // Ticked clients without a usable address are left out and counted.
@@ -282,7 +325,8 @@ void TfrmMassSendMail::btnStartClick() {
     letters.append({fdsClientList->Value(row, idField).toInt(), to});
   }
   if (letters.isEmpty()) {
-    ShowWarning(QStringLiteral("Немає жодного позначеного одержувача з адресою електронної пошти."), this);
+    ShowWarning(QStringLiteral("Немає жодного позначеного одержувача з адресою електронної пошти."),
+                this);
     return;
   }
   TMimeMessage message;
@@ -293,12 +337,17 @@ void TfrmMassSendMail::btnStartClick() {
   if (!FAttachFileName.isEmpty()) {
     QFile f(FAttachFileName);
     if (!f.open(QIODevice::ReadOnly)) {
-      ShowError(QStringLiteral("Не вдалося прочитати файл вкладення %1: %2").arg(FAttachFileName, f.errorString()), this);
+      ShowError(QStringLiteral("Не вдалося прочитати файл вкладення %1: %2")
+                    .arg(FAttachFileName, f.errorString()),
+                this);
       return;
     }
     TMimeAttachment a;
     a.FileName = QFileInfo(FAttachFileName).fileName();
-    a.ContentType = QMimeDatabase().mimeTypeForFile(FAttachFileName, QMimeDatabase::MatchExtension).name().toLatin1();
+    a.ContentType = QMimeDatabase()
+                        .mimeTypeForFile(FAttachFileName, QMimeDatabase::MatchExtension)
+                        .name()
+                        .toLatin1();
     a.Data = f.readAll();
     message.Attachments.append(a);
   }
@@ -310,10 +359,13 @@ void TfrmMassSendMail::btnStartClick() {
   dlgLogin->UserRights = -1;
   if (dlgLogin->ShowModal() != mrOk) return;
   if (dlgLogin->UserID != Context().Main->UserID()) {
-    LogLine(llWarn, QStringLiteral("Mass mail refused: login of worker %1 in the session of worker %2")
-                        .arg(dlgLogin->UserID)
-                        .arg(Context().Main->UserID()));
-    ShowError(QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз працює в програмі."), this);
+    LogLine(llWarn,
+            QStringLiteral("Mass mail refused: login of worker %1 in the session of worker %2")
+                .arg(dlgLogin->UserID)
+                .arg(Context().Main->UserID()));
+    ShowError(QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз "
+                             "працює в програмі."),
+              this);
     return;
   }
   if (chbChangeSettings->isChecked() && !SaveAccount()) return;
@@ -326,9 +378,11 @@ void TfrmMassSendMail::btnStartClick() {
   pbSending->setValue(0);
   pbSending->setVisible(true);
   btnStart->setEnabled(false);
-  LogLine(llInfo, QStringLiteral("Mass mail: %1 letters through at most %2 connections").arg(letters.size()).arg(connections));
-  FQueue->Start(TMassMailAccount{server, sender, MailSenderLogin(sender), edtPassword->text()}, message, letters,
-                connections);
+  LogLine(llInfo, QStringLiteral("Mass mail: %1 letters through at most %2 connections")
+                      .arg(letters.size())
+                      .arg(connections));
+  FQueue->Start(TMassMailAccount{server, sender, MailSenderLogin(sender), edtPassword->text()},
+                message, letters, connections);
 }
 
 void TfrmMassSendMail::LetterDone(const TMassMailResult& result, int done, int) {
@@ -342,14 +396,15 @@ void TfrmMassSendMail::SendingFinished(int sent, int failed) {
   QString text = SentLettersText(sent);
   if (failed > 0)
     text += QStringLiteral(", не вдалося надіслати ") + QString::number(failed) +
-            PluralUk(failed, QStringLiteral(" лист"), QStringLiteral(" листи"), QStringLiteral(" листів"));
-  if (FSkipped > 0)
-    text += QStringLiteral(", без адреси пропущено ") + QString::number(FSkipped);
+            PluralUk(failed, QStringLiteral(" лист"), QStringLiteral(" листи"),
+                     QStringLiteral(" листів"));
+  if (FSkipped > 0) text += QStringLiteral(", без адреси пропущено ") + QString::number(FSkipped);
   Context().Main->DrawStatusMessage(text);
   QString details = text;
   if (!FFailed.isEmpty()) {
     FFailed.sort();
-    details += QStringLiteral(".\nНе надіслано на адреси:\n") + FFailed.mid(0, 20).join(QLatin1Char('\n'));
+    details +=
+        QStringLiteral(".\nНе надіслано на адреси:\n") + FFailed.mid(0, 20).join(QLatin1Char('\n'));
     if (FFailed.size() > 20) details += QStringLiteral("\n...");
   }
   if (failed > 0)

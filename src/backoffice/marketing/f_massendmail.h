@@ -34,8 +34,9 @@ bool IsMailAddress(const QString& address);
 
 class TfrmMassSendMail : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmMassSendMail(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmMassSendMail(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   ~TfrmMassSendMail() override;
 
   static const TListWindowDecl& Decl();
@@ -68,7 +69,7 @@ public:
   QPushButton* btnStart = nullptr;
   QProgressBar* pbSending = nullptr;
 
-private:
+ private:
   void LoadAccount();
   bool SaveAccount();
   void LetterDone(const TMassMailResult& result, int done, int total);

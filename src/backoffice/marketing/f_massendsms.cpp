@@ -23,7 +23,8 @@
 namespace {
 
 const QString kQueueSelect = QStringLiteral(
-    "select Q.ID, Q.CLIENT_ID, C.NAME, C.PHONE, C.MEM_DATE from S_SMSQUEUE Q join R_CONTRAGENTS C on C.ID = Q.CLIENT_ID");
+    "select Q.ID, Q.CLIENT_ID, C.NAME, C.PHONE, C.MEM_DATE from S_SMSQUEUE Q join R_CONTRAGENTS C "
+    "on C.ID = Q.CLIENT_ID");
 
 QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
   auto* b = new QToolButton(parent);
@@ -42,23 +43,32 @@ const TListWindowDecl& TfrmMassSendSms::Decl() {
       .Title = QStringLiteral("СМС розсилка"),
       .DataSets = {{.Name = QStringLiteral("fdsSMSQueue"),
                     .SelectSQL = kQueueSelect + QStringLiteral(" order by C.NAME, Q.ID"),
-                    .InsertSQL = QStringLiteral("insert into S_SMSQUEUE (ID, CLIENT_ID) values (:ID, :CLIENT_ID)"),
-                    .UpdateSQL = QStringLiteral("update S_SMSQUEUE set CLIENT_ID = :CLIENT_ID where ID = :OLD_ID"),
+                    .InsertSQL = QStringLiteral(
+                        "insert into S_SMSQUEUE (ID, CLIENT_ID) values (:ID, :CLIENT_ID)"),
+                    .UpdateSQL = QStringLiteral(
+                        "update S_SMSQUEUE set CLIENT_ID = :CLIENT_ID where ID = :OLD_ID"),
                     .DeleteSQL = QStringLiteral("delete from S_SMSQUEUE where ID = :OLD_ID"),
                     .RefreshSQL = kQueueSelect + QStringLiteral(" where Q.ID = :ID"),
                     .KeyField = QStringLiteral("ID"),
                     .Generator = QStringLiteral("GEN_S_SMSQUEUE_ID")}},
       .Grids = {{.Name = QStringLiteral("edbSMSQueue"),
                  .DataSet = QStringLiteral("fdsSMSQueue"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false, .Visible = false},
-                             {.Field = "CLIENT_ID", .Caption = "ІД клієнта", .DefaultVisible = false, .Visible = false},
+                 .Columns = {{.Field = "ID",
+                              .Caption = "Ідентифікатор",
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "CLIENT_ID",
+                              .Caption = "ІД клієнта",
+                              .DefaultVisible = false,
+                              .Visible = false},
                              {.Field = "NAME", .Caption = "Прізвище клієнта", .Width = 220},
                              {.Field = "PHONE", .Caption = "Телефон", .Width = 140},
                              {.Field = "MEM_DATE", .Caption = "Пам'ятна дата", .Width = 90}}}}};
   return decl;
 }
 
-TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsSMSQueue = DeclaredDataSet(QStringLiteral("fdsSMSQueue"));
   edbSMSQueue = DeclaredGrid(QStringLiteral("edbSMSQueue"));
@@ -67,7 +77,8 @@ TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent)
   auto* column = new QVBoxLayout(panel);
   auto* row = new QHBoxLayout;
   btnAddClient = Button(panel, "btnAddClient", QStringLiteral("Додати клієнта в чергу"));
-  btnAddClients = Button(panel, "btnAddClients", QStringLiteral("Додати клієнтів по даті та сумі покупок"));
+  btnAddClients =
+      Button(panel, "btnAddClients", QStringLiteral("Додати клієнтів по даті та сумі покупок"));
   btnDelete = Button(panel, "btnDelete", QStringLiteral("Видалити"));
   btnClear = Button(panel, "btnClear", QStringLiteral("Очистити чергу"));
   for (QToolButton* b : {btnAddClient, btnAddClients, btnDelete, btnClear}) row->addWidget(b);
@@ -113,13 +124,15 @@ void TfrmMassSendSms::Changed() {
 void TfrmMassSendSms::UpdateCount() {
   const int length = int(memSMSText->toPlainText().size());
   const int rows = fdsSMSQueue->Active() ? fdsSMSQueue->RecordCount() : 0;
-  lblCount->setText(QStringLiteral("У вашому повідомленні %1 символів. Ви збираєтесь відправити %2 повідомлень.")
-                        .arg(length)
-                        .arg(SmsPartCount(length) * rows));
+  lblCount->setText(
+      QStringLiteral("У вашому повідомленні %1 символів. Ви збираєтесь відправити %2 повідомлень.")
+          .arg(length)
+          .arg(SmsPartCount(length) * rows));
 }
 
 void TfrmMassSendSms::btnAddClientClick() {
-  if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
+  if (!SharedDialogs().PickCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
   // Every type: the picker keeps no other caller's restriction.
   const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
   if (!pick || pick->ID <= 0) return;
@@ -142,16 +155,21 @@ void TfrmMassSendSms::btnAddClientsClick() {
   try {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("execute procedure FILL_SMS_QUEUE(:MD_FROM, :MD_TO, :YEAR_FROM, :YEAR_TO, "
-                            ":PURCHASE_AFTER, :PURCHASE_SUMM)"));
+    q.SetSQL(
+        QStringLiteral("execute procedure FILL_SMS_QUEUE(:MD_FROM, :MD_TO, :YEAR_FROM, :YEAR_TO, "
+                       ":PURCHASE_AFTER, :PURCHASE_SUMM)"));
     const bool mem = dialog->MemDateUsed(), year = dialog->MemYearUsed();
-    q.SetParam(QStringLiteral("MD_FROM"), mem ? QVariant(MemDayKey(dialog->MemDateFrom())) : QVariant());
-    q.SetParam(QStringLiteral("MD_TO"), mem ? QVariant(MemDayKey(dialog->MemDateTo(), true)) : QVariant());
+    q.SetParam(QStringLiteral("MD_FROM"),
+               mem ? QVariant(MemDayKey(dialog->MemDateFrom())) : QVariant());
+    q.SetParam(QStringLiteral("MD_TO"),
+               mem ? QVariant(MemDayKey(dialog->MemDateTo(), true)) : QVariant());
     q.SetParam(QStringLiteral("YEAR_FROM"), year ? QVariant(dialog->MemYearFrom()) : QVariant());
     q.SetParam(QStringLiteral("YEAR_TO"), year ? QVariant(dialog->MemYearTo()) : QVariant());
-    q.SetParam(QStringLiteral("PURCHASE_AFTER"), dialog->PurchaseDateUsed() ? QVariant(dialog->PurchaseDate()) : QVariant());
-    q.SetParam(QStringLiteral("PURCHASE_SUMM"),
-               dialog->PurchaseSummUsed() ? QVariant::fromValue(dialog->PurchaseSumm()) : QVariant());
+    q.SetParam(QStringLiteral("PURCHASE_AFTER"),
+               dialog->PurchaseDateUsed() ? QVariant(dialog->PurchaseDate()) : QVariant());
+    q.SetParam(QStringLiteral("PURCHASE_SUMM"), dialog->PurchaseSummUsed()
+                                                    ? QVariant::fromValue(dialog->PurchaseSumm())
+                                                    : QVariant());
     q.ExecQuery();
     added = q.Value(QStringLiteral("ADDED"));
     q.Close();
@@ -163,7 +181,8 @@ void TfrmMassSendSms::btnAddClientsClick() {
   fdsSMSQueue->FullRefresh();
   fdsSMSQueue->FetchAll();
   Changed();
-  Context().Main->DrawStatusMessage(QStringLiteral("Додано в чергу клієнтів: %1").arg(added.toInt()));
+  Context().Main->DrawStatusMessage(
+      QStringLiteral("Додано в чергу клієнтів: %1").arg(added.toInt()));
 }
 
 void TfrmMassSendSms::btnDeleteClick() {
@@ -174,7 +193,8 @@ void TfrmMassSendSms::btnDeleteClick() {
 
 void TfrmMassSendSms::btnClearClick() {
   if (!AskYesNo(QStringLiteral("Ви справді хочете очистити чергу СМС?"), this)) return;
-  const TFbExecResult result = Context().Database->Execute(QStringLiteral("delete from S_SMSQUEUE"));
+  const TFbExecResult result =
+      Context().Database->Execute(QStringLiteral("delete from S_SMSQUEUE"));
   if (!result.Ok()) {
     ShowError(QStringLiteral("Чергу СМС не очищено.\n") + result.UserMessage(), this);
     return;
@@ -203,17 +223,21 @@ void TfrmMassSendSms::btnSendClick() {
     }
   }
   if (numbers.isEmpty()) {
-    ShowWarning(QStringLiteral("У черзі немає жодного клієнта з правильним номером телефону."), this);
+    ShowWarning(QStringLiteral("У черзі немає жодного клієнта з правильним номером телефону."),
+                this);
     return;
   }
   const int parts = SmsPartCount(int(text.size()));
-  if (!AskYesNo(QStringLiteral("Відправити повідомлення на %1 номерів (%2 СМС)?").arg(numbers.size()).arg(parts * numbers.size()),
+  if (!AskYesNo(QStringLiteral("Відправити повідомлення на %1 номерів (%2 СМС)?")
+                    .arg(numbers.size())
+                    .arg(parts * numbers.size()),
                 this))
     return;
   int queued = 0, failed = 0;
   for (const QString& number : numbers) {
     const TFbExecResult r = Context().Database->Execute(
-        QStringLiteral("insert into S_LOGSMS (SMS_TEXT, SMS_NUMBER) values (:SMS_TEXT, :SMS_NUMBER)"),
+        QStringLiteral(
+            "insert into S_LOGSMS (SMS_TEXT, SMS_NUMBER) values (:SMS_TEXT, :SMS_NUMBER)"),
         {{QStringLiteral("SMS_TEXT"), text}, {QStringLiteral("SMS_NUMBER"), number}});
     if (r.Ok()) {
       ++queued;
@@ -224,7 +248,8 @@ void TfrmMassSendSms::btnSendClick() {
   }
   // The same message again needs a change of the text or of the list.
   btnSend->setEnabled(false);
-  QString line = QStringLiteral("Відправлено ") + QString::number(queued) + QStringLiteral(" повідомлень.");
+  QString line =
+      QStringLiteral("Відправлено ") + QString::number(queued) + QStringLiteral(" повідомлень.");
   if (skipped > 0) line += QStringLiteral(" Без правильного номера: %1.").arg(skipped);
   if (failed > 0) line += QStringLiteral(" Не вдалося поставити в чергу: %1.").arg(failed);
   lblCount->setText(line);

@@ -14,8 +14,9 @@ class TFbDataSet;
 
 class TfrmMassSendSms : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmMassSendSms(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmMassSendSms(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -39,6 +40,6 @@ public:
   QToolButton* btnSend = nullptr;
   QLabel* lblCount = nullptr;
 
-private:
+ private:
   void Changed();
 };

@@ -19,16 +19,18 @@ const TBehaviourDefault kDefaults[] = {
 void RegisterMarketingWindows(TWindowRegistry& registry) {
   const QString menu = QStringLiteral("mniExtensions");
   registry.Register(WindowEntry<TfrmMassSendMail>(56, QStringLiteral("mntiExMassSendMail"), menu,
-                                                  QStringLiteral("Поштова розсилка"), &TfrmMassSendMail::Decl()));
+                                                  QStringLiteral("Поштова розсилка"),
+                                                  &TfrmMassSendMail::Decl()));
   registry.Register(WindowEntry<TfrmMassSendSms>(75, QStringLiteral("mniExMassSendSMS"), menu,
-                                                 QStringLiteral("СМС розсилка"), &TfrmMassSendSms::Decl()));
+                                                 QStringLiteral("СМС розсилка"),
+                                                 &TfrmMassSendSms::Decl()));
 }
 
 void AddMarketingDefaults(TAppSettings& settings) { AddBehaviourDefaults(settings, kDefaults); }
 
 int MassMailConnections(const TAppSettings* settings) {
-  const int n = settings ? settings->BehaviourNode().GetIntByPath(QStringLiteral("massmail.connections"),
-                                                                  kDefaultConnections)
+  const int n = settings ? settings->BehaviourNode().GetIntByPath(
+                               QStringLiteral("massmail.connections"), kDefaultConnections)
                          : kDefaultConnections;
   return std::clamp(n, 1, 20);
 }

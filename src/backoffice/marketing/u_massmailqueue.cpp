@@ -65,14 +65,18 @@ bool TMassMailQueue::Start(const TMassMailAccount& account, const TMimeMessage& 
         } else {
           TMimeMessage m = run->Message;
           m.To = QStringList{letter.To};
-          result.Sent = SendMailBySmtp(run->Account.From, letter.To, run->Account.Server, run->Account.Login,
-                                       run->Account.Password, m.Encode(), &result.Error, &run->Cancel);
+          result.Sent =
+              SendMailBySmtp(run->Account.From, letter.To, run->Account.Server, run->Account.Login,
+                             run->Account.Password, m.Encode(), &result.Error, &run->Cancel);
         }
         // The queue joins its workers before it goes, so self is alive here; the call runs on
         // the queue's own thread.
-        QMetaObject::invokeMethod(self.data(), [self, result] {
-          if (self) self->Deliver(result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, result] {
+              if (self) self->Deliver(result);
+            },
+            Qt::QueuedConnection);
       }
     });
   }
@@ -90,7 +94,9 @@ void TMassMailQueue::Deliver(const TMassMailResult& result) {
     ++FSent;
   } else {
     ++FFailed;
-    if (Logger) Logger->Log(llError, QStringLiteral("Mass mail to %1 not sent: %2").arg(result.To, result.Error));
+    if (Logger)
+      Logger->Log(llError,
+                  QStringLiteral("Mass mail to %1 not sent: %2").arg(result.To, result.Error));
   }
   emit LetterDone(result, FDone, FTotal);
   if (FDone == FTotal) {

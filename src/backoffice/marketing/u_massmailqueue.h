@@ -13,8 +13,8 @@
 #include "u_mimemessage.h"
 
 struct TMassMailAccount {
-  QString Server;    // "host" or "host:port"
-  QString From;      // the sender as the header shows it
+  QString Server;  // "host" or "host:port"
+  QString From;    // the sender as the header shows it
   QString Login;
   QString Password;  // kept in memory only for the run
 };
@@ -33,23 +33,23 @@ struct TMassMailResult {
 
 class TMassMailQueue : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TMassMailQueue(QObject* parent = nullptr);
   ~TMassMailQueue() override;
 
   // Starts sending; false (and nothing started) while a run is still going. The message's To
   // is set per letter. connections below 1 counts as 1.
-  bool Start(const TMassMailAccount& account, const TMimeMessage& message, const QList<TMassMailLetter>& letters,
-             int connections);
+  bool Start(const TMassMailAccount& account, const TMimeMessage& message,
+             const QList<TMassMailLetter>& letters, int connections);
   bool Running() const { return FRunning; }
   // The letters not yet begun are not sent; they finish as failed with "Cancelled.".
   void Cancel();
 
-signals:
+ signals:
   void LetterDone(const TMassMailResult& result, int done, int total);
   void Finished(int sent, int failed);
 
-private:
+ private:
   struct TRun;
   void Join();
   void Deliver(const TMassMailResult& result);

@@ -7,7 +7,8 @@
 
 #include "u_messages.h"
 
-TdlgEditAccount::TdlgEditAccount(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgEditAccount::TdlgEditAccount(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgEditAccount"));
   setWindowTitle(QStringLiteral("Редагування рахунку"));
   auto* form = new QFormLayout(ClientArea());
@@ -24,7 +25,8 @@ TdlgEditAccount::TdlgEditAccount(const TWindowContext& context, QWidget* parent)
   edtCode = line("edtCode", QStringLiteral("Код рахунку"), 32);
   edtName = line("edtName", QStringLiteral("Назва рахунку"), 256);
   edtNote = line("edtNote", QStringLiteral("Примітка"), 256);
-  chbSubAccounts = new QCheckBox(QStringLiteral("Створити окремі субрахунки для всіх відділів"), ClientArea());
+  chbSubAccounts =
+      new QCheckBox(QStringLiteral("Створити окремі субрахунки для всіх відділів"), ClientArea());
   chbSubAccounts->setObjectName(QStringLiteral("chbSubAccounts"));
   form->addRow(chbSubAccounts);
 }

@@ -11,8 +11,9 @@ class QLineEdit;
 class TdlgEditAccount : public TfrmParentDlg {
   Q_OBJECT
 
-public:
-  explicit TdlgEditAccount(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgEditAccount(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
 
   void SetAccParent(const QString& text);
   QString AccCode() const;
@@ -31,6 +32,6 @@ public:
   QLineEdit* edtNote = nullptr;
   QCheckBox* chbSubAccounts = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };

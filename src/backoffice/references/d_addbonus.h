@@ -11,7 +11,7 @@ class QLineEdit;
 class TdlgAddBonus : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddBonus(QWidget* parent = nullptr);
 
   void SetCagentAlias(const QString& alias);
@@ -23,7 +23,7 @@ public:
   QLineEdit* edtSumm = nullptr;
   QLineEdit* edtReason = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };
 

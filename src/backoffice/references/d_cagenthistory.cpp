@@ -17,8 +17,10 @@ TdlgCagentHistory::TdlgCagentHistory(QWidget* parent) : TfrmParentDlg(parent) {
   fdsHistory = new TFbDataSet(Context().Database, this);
   fdsHistory->setObjectName(QStringLiteral("fdsHistory"));
   fdsHistory->SetSelectSQL(QStringLiteral(
-      "select H.NAME, H.ALIAS, H.ADRESS, H.PHONE, H.PHAX, H.EMAIL, H.IPN, H.EDRPOU, H.STATEREG, H.STATEREG_PASSED, "
-      "H.CERTIFICATE, H.CERTIF_PASSED, H.LICENSE, H.LICENSE_PASSED, H.CTYPE, H.MEM_DATE, H.CODE_EAN8, H.DELETED, "
+      "select H.NAME, H.ALIAS, H.ADRESS, H.PHONE, H.PHAX, H.EMAIL, H.IPN, H.EDRPOU, H.STATEREG, "
+      "H.STATEREG_PASSED, "
+      "H.CERTIFICATE, H.CERTIF_PASSED, H.LICENSE, H.LICENSE_PASSED, H.CTYPE, H.MEM_DATE, "
+      "H.CODE_EAN8, H.DELETED, "
       "H.DOC_PREFIX, H.DOC_SUFFIX, H.READONLY, H.ACTION_CHANGE, H.OPERATOR_ID, "
       "trim(coalesce(W.NAME, '') || ' ' || coalesce(W.SURNAME, '')) as OPERATOR_NAME "
       "from H_CONTRAGENTS H left join R_WORKERS W on W.ID = H.OPERATOR_ID where H.ID = :ID "
@@ -32,18 +34,38 @@ TdlgCagentHistory::TdlgCagentHistory(QWidget* parent) : TfrmParentDlg(parent) {
   static const struct {
     const char* Field;
     const char* Caption;
-  } columns[] = {{"NAME", "Назва контрагента"}, {"ALIAS", "Скорочено"}, {"ADRESS", "Адреса"}, {"PHONE", "Телефон"},
-                 {"PHAX", "Факс"}, {"EMAIL", "Ел.пошта"}, {"IPN", "ІПН"}, {"EDRPOU", "ЄДРПОУ"},
-                 {"STATEREG", "№ держреєстрації"}, {"STATEREG_PASSED", "Ким і коли зареєстровано"},
-                 {"CERTIFICATE", "№ свідоцтва"}, {"CERTIF_PASSED", "Ким і коли видано"}, {"LICENSE", "№ ліцензії"},
-                 {"LICENSE_PASSED", "Ким і коли видано"}, {"CTYPE", "Тип"}, {"MEM_DATE", "Пам'ятна дата"},
-                 {"CODE_EAN8", "Код"}, {"DELETED", "Видалено"}, {"DOC_PREFIX", "Префікс документів"},
-                 {"DOC_SUFFIX", "Суфікс документів"}, {"READONLY", "Лише читання"}, {"ACTION_CHANGE", "Момент зміни"},
-                 {"OPERATOR_ID", "ІД оператора"}, {"OPERATOR_NAME", "Оператор"}};
+  } columns[] = {{"NAME", "Назва контрагента"},
+                 {"ALIAS", "Скорочено"},
+                 {"ADRESS", "Адреса"},
+                 {"PHONE", "Телефон"},
+                 {"PHAX", "Факс"},
+                 {"EMAIL", "Ел.пошта"},
+                 {"IPN", "ІПН"},
+                 {"EDRPOU", "ЄДРПОУ"},
+                 {"STATEREG", "№ держреєстрації"},
+                 {"STATEREG_PASSED", "Ким і коли зареєстровано"},
+                 {"CERTIFICATE", "№ свідоцтва"},
+                 {"CERTIF_PASSED", "Ким і коли видано"},
+                 {"LICENSE", "№ ліцензії"},
+                 {"LICENSE_PASSED", "Ким і коли видано"},
+                 {"CTYPE", "Тип"},
+                 {"MEM_DATE", "Пам'ятна дата"},
+                 {"CODE_EAN8", "Код"},
+                 {"DELETED", "Видалено"},
+                 {"DOC_PREFIX", "Префікс документів"},
+                 {"DOC_SUFFIX", "Суфікс документів"},
+                 {"READONLY", "Лише читання"},
+                 {"ACTION_CHANGE", "Момент зміни"},
+                 {"OPERATOR_ID", "ІД оператора"},
+                 {"OPERATOR_NAME", "Оператор"}};
   QList<TColumnDecl> decl;
   for (const auto& c : columns)
-    decl.append({.Field = QLatin1String(c.Field), .Caption = QString::fromUtf8(c.Caption), .Width = 120,
-                 .Format = QLatin1String(c.Field) == QLatin1String("MEM_DATE") ? QStringLiteral("dd.MM.yyyy") : QString()});
+    decl.append({.Field = QLatin1String(c.Field),
+                 .Caption = QString::fromUtf8(c.Caption),
+                 .Width = 120,
+                 .Format = QLatin1String(c.Field) == QLatin1String("MEM_DATE")
+                               ? QStringLiteral("dd.MM.yyyy")
+                               : QString()});
   edbHistory->SetColumns(decl);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgCagentHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCagentHistory(QWidget* parent = nullptr);
 
   int ContragentID() const { return FContragentID; }
@@ -22,11 +22,11 @@ public:
   TFbDataSet* fdsHistory = nullptr;
   TDBGrid* edbHistory = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
   void hideEvent(QHideEvent* event) override;
 
-private:
+ private:
   int FContragentID = 0;
 };
 

@@ -10,7 +10,7 @@ class QLineEdit;
 class TdlgFindReplace : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgFindReplace(QWidget* parent = nullptr);
 
   QString TextFind() const;

@@ -20,11 +20,16 @@ TdlgSubstTags::TdlgSubstTags(QWidget* parent) : TfrmParentDlg(parent) {
   cmbTag2 = new QComboBox(ClientArea());
   cmbTag2->setObjectName(QStringLiteral("cmbTag2"));
   row->addWidget(cmbTag2, 1);
-  for (QComboBox* c : {cmbTag1, cmbTag2}) connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateOK(); });
+  for (QComboBox* c : {cmbTag1, cmbTag2})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateOK(); });
 }
 
-int TdlgSubstTags::Tag1() const { return cmbTag1->currentIndex() < 0 ? 0 : cmbTag1->currentData().toInt(); }
-int TdlgSubstTags::Tag2() const { return cmbTag2->currentIndex() < 0 ? 0 : cmbTag2->currentData().toInt(); }
+int TdlgSubstTags::Tag1() const {
+  return cmbTag1->currentIndex() < 0 ? 0 : cmbTag1->currentData().toInt();
+}
+int TdlgSubstTags::Tag2() const {
+  return cmbTag2->currentIndex() < 0 ? 0 : cmbTag2->currentData().toInt();
+}
 
 void TdlgSubstTags::UpdateOK() { btnOK->setEnabled(Tag1() > 0 && Tag2() > 0); }
 
@@ -36,7 +41,8 @@ void TdlgSubstTags::FormShow() {
   q.SetSQL(QStringLiteral("select ID, NAME from TAG_NAMES order by NAME"));
   q.ExecQuery();
   for (; !q.Eof(); q.Next())
-    for (QComboBox* c : {cmbTag1, cmbTag2}) c->addItem(q.Value(QStringLiteral("NAME")).toString(), q.Value(QStringLiteral("ID")));
+    for (QComboBox* c : {cmbTag1, cmbTag2})
+      c->addItem(q.Value(QStringLiteral("NAME")).toString(), q.Value(QStringLiteral("ID")));
   q.Close();
   cmbTag1->setCurrentIndex(cmbTag1->count() > 0 ? 0 : -1);
   cmbTag2->setCurrentIndex(cmbTag2->count() > 1 ? 1 : cmbTag2->count() - 1);

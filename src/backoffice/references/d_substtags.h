@@ -9,7 +9,7 @@ class QComboBox;
 class TdlgSubstTags : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSubstTags(QWidget* parent = nullptr);
 
   // The ids of the chosen tags (0: none).
@@ -19,9 +19,9 @@ public:
   QComboBox* cmbTag1 = nullptr;
   QComboBox* cmbTag2 = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void UpdateOK();
 };

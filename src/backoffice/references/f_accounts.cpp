@@ -18,8 +18,9 @@
 namespace {
 
 const QString kAccountFields = QStringLiteral("ID, PARENT_ID, CODE, NAME, NOTE");
-const QList<TDBNavigator::TButton> kStorageButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                            TDBNavigator::nbDelete, TDBNavigator::nbPost};
+const QList<TDBNavigator::TButton> kStorageButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast,
+                                                   TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                                                   TDBNavigator::nbPost};
 
 }  // namespace
 
@@ -32,44 +33,51 @@ const TListWindowDecl& TfrmRAccounts::Decl() {
       .Name = QStringLiteral("frmRAccounts"),
       .DocumentType = 74,
       .Title = QStringLiteral("План рахунків"),
-      .DataSets = {{.Name = QStringLiteral("fdsAccounts"),
-                    .SelectSQL = QStringLiteral(
-                        "with recursive TREE (ID, PARENT_ID, CODE, NAME, NOTE, DELETED, PATH) as ("
-                        "select 0, 0, cast('' as varchar(32)), cast('' as varchar(256)), cast('' as varchar(256)), 1, "
-                        "cast('' as varchar(4000)) from rdb$database "
-                        "union all "
-                        "select A.ID, A.PARENT_ID, A.CODE, A.NAME, A.NOTE, coalesce(A.DELETED, 0), "
-                        "T.PATH || lpad(A.CODE, 32) from R_ACCOUNTS A join TREE T on A.PARENT_ID = T.ID "
-                        "where A.ID <> 0) "
-                        "select ID, PARENT_ID, CODE, NAME, NOTE from TREE where DELETED = 0 order by PATH"),
-                    .InsertSQL = QStringLiteral("insert into R_ACCOUNTS (ID, PARENT_ID, CODE, NAME, NOTE) values "
-                                                "(:ID, :PARENT_ID, :CODE, :NAME, :NOTE)"),
-                    .UpdateSQL = QStringLiteral("update R_ACCOUNTS set PARENT_ID = :PARENT_ID, CODE = :CODE, NAME = :NAME, "
-                                                "NOTE = :NOTE where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("update R_ACCOUNTS set DELETED = 1 where ID = :OLD_ID"),
-                    .RefreshSQL = "select " + kAccountFields + " from R_ACCOUNTS where ID = :ID",
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_R_ACCOUNTS_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbAccounts"),
-                 .DataSet = QStringLiteral("fdsAccounts"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 60, .ReadOnly = true},
-                             {.Field = "PARENT_ID", .Caption = "ІД предка", .Width = 60},
-                             {.Field = "CODE", .Caption = "Код рахунку", .Width = 100},
-                             {.Field = "NAME", .Caption = "Назва рахунку", .Width = 240},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 200}},
-                 .ReadOnly = false}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsAccounts"),
+            .SelectSQL = QStringLiteral(
+                "with recursive TREE (ID, PARENT_ID, CODE, NAME, NOTE, DELETED, PATH) as ("
+                "select 0, 0, cast('' as varchar(32)), cast('' as varchar(256)), cast('' as "
+                "varchar(256)), 1, "
+                "cast('' as varchar(4000)) from rdb$database "
+                "union all "
+                "select A.ID, A.PARENT_ID, A.CODE, A.NAME, A.NOTE, coalesce(A.DELETED, 0), "
+                "T.PATH || lpad(A.CODE, 32) from R_ACCOUNTS A join TREE T on A.PARENT_ID = T.ID "
+                "where A.ID <> 0) "
+                "select ID, PARENT_ID, CODE, NAME, NOTE from TREE where DELETED = 0 order by PATH"),
+            .InsertSQL =
+                QStringLiteral("insert into R_ACCOUNTS (ID, PARENT_ID, CODE, NAME, NOTE) values "
+                               "(:ID, :PARENT_ID, :CODE, :NAME, :NOTE)"),
+            .UpdateSQL = QStringLiteral(
+                "update R_ACCOUNTS set PARENT_ID = :PARENT_ID, CODE = :CODE, NAME = :NAME, "
+                "NOTE = :NOTE where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("update R_ACCOUNTS set DELETED = 1 where ID = :OLD_ID"),
+            .RefreshSQL = "select " + kAccountFields + " from R_ACCOUNTS where ID = :ID",
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_R_ACCOUNTS_ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbAccounts"),
+           .DataSet = QStringLiteral("fdsAccounts"),
+           .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 60, .ReadOnly = true},
+                       {.Field = "PARENT_ID", .Caption = "ІД предка", .Width = 60},
+                       {.Field = "CODE", .Caption = "Код рахунку", .Width = 100},
+                       {.Field = "NAME", .Caption = "Назва рахунку", .Width = 240},
+                       {.Field = "NOTE", .Caption = "Примітка", .Width = 200}},
+           .ReadOnly = false}}};
   return decl;
 }
 
-TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsAccounts = DeclaredDataSet(QStringLiteral("fdsAccounts"));
   edbAccounts = DeclaredGrid(QStringLiteral("edbAccounts"));
   auto* panel = new QWidget(ContentArea());
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  navAccounts = MakeDataSetNavigator(panel, "navAccounts", edbAccounts,
-                                     {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  navAccounts = MakeDataSetNavigator(
+      panel, "navAccounts", edbAccounts,
+      {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbDelete, TDBNavigator::nbPost});
   layout->addWidget(navAccounts);
   edbAccounts->setParent(panel);
   layout->addWidget(edbAccounts, 1);
@@ -84,9 +92,12 @@ TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent) : T
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     return b;
   };
-  btnAddAccount = button("btnAddAccount", QStringLiteral("Додати рахунок"), &TfrmRAccounts::btnAddAccountClick);
-  btnAddSubAccount = button("btnAddSubAccount", QStringLiteral("Додати субрахунок"), &TfrmRAccounts::btnAddSubAccountClick);
-  btnDelAccount = button("btnDelAccount", QStringLiteral("Видалити рахунок"), &TfrmRAccounts::btnDelAccountClick);
+  btnAddAccount =
+      button("btnAddAccount", QStringLiteral("Додати рахунок"), &TfrmRAccounts::btnAddAccountClick);
+  btnAddSubAccount = button("btnAddSubAccount", QStringLiteral("Додати субрахунок"),
+                            &TfrmRAccounts::btnAddSubAccountClick);
+  btnDelAccount = button("btnDelAccount", QStringLiteral("Видалити рахунок"),
+                         &TfrmRAccounts::btnDelAccountClick);
   bar->addStretch();
   layout->addLayout(bar);
   ContentArea()->layout()->addWidget(panel);
@@ -95,7 +106,8 @@ TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent) : T
     if (!ds.property("dialogInsert").toBool()) throw EAbort();
   });
   edbAccounts->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    style.Bold = fdsAccounts->Value(row, fdsAccounts->FieldIndex(QStringLiteral("PARENT_ID"))).toInt() == 0;
+    style.Bold =
+        fdsAccounts->Value(row, fdsAccounts->FieldIndex(QStringLiteral("PARENT_ID"))).toInt() == 0;
   });
 }
 
@@ -111,8 +123,10 @@ void TfrmRAccounts::InsertAccount(int parentId) {
     fdsAccounts->setProperty("dialogInsert", false);
     fdsAccounts->SetFieldValue(QStringLiteral("PARENT_ID"), parentId);
     fdsAccounts->SetFieldValue(QStringLiteral("CODE"), dialog->AccCode());
-    fdsAccounts->SetFieldValue(QStringLiteral("NAME"), dialog->AccName().isEmpty() ? QVariant() : dialog->AccName());
-    fdsAccounts->SetFieldValue(QStringLiteral("NOTE"), dialog->AccNote().isEmpty() ? QVariant() : dialog->AccNote());
+    fdsAccounts->SetFieldValue(QStringLiteral("NAME"),
+                               dialog->AccName().isEmpty() ? QVariant() : dialog->AccName());
+    fdsAccounts->SetFieldValue(QStringLiteral("NOTE"),
+                               dialog->AccNote().isEmpty() ? QVariant() : dialog->AccNote());
     fdsAccounts->Post();
   } catch (const EFbError& e) {
     fdsAccounts->setProperty("dialogInsert", false);
@@ -123,10 +137,12 @@ void TfrmRAccounts::InsertAccount(int parentId) {
   const int id = fdsAccounts->FieldValue(QStringLiteral("ID")).toInt();
   if (dialog->MakeSubAccounts()) {
     const TFbExecResult result = Context().Database->Execute(
-        QStringLiteral("insert into R_ACCOUNTS (PARENT_ID, CODE, NAME) select :PARENT_ID, "
-                       "cast(:CODE as varchar(20)) || S.ID, cast(:NAME as varchar(200)) || ' - ' || S.NAME "
-                       "from R_STORAGES S where S.IS_ACTIVE = 1 and coalesce(S.DELETED, 0) = 0"),
-        {{QStringLiteral("PARENT_ID"), id}, {QStringLiteral("CODE"), dialog->AccCode()},
+        QStringLiteral(
+            "insert into R_ACCOUNTS (PARENT_ID, CODE, NAME) select :PARENT_ID, "
+            "cast(:CODE as varchar(20)) || S.ID, cast(:NAME as varchar(200)) || ' - ' || S.NAME "
+            "from R_STORAGES S where S.IS_ACTIVE = 1 and coalesce(S.DELETED, 0) = 0"),
+        {{QStringLiteral("PARENT_ID"), id},
+         {QStringLiteral("CODE"), dialog->AccCode()},
          {QStringLiteral("NAME"), dialog->AccName()}});
     if (!result.Ok()) ShowError(result.UserMessage(), this);
   }
@@ -150,18 +166,20 @@ void TfrmRAccounts::btnAddSubAccountClick() {
   dialog->SetAccCode({});
   dialog->SetAccName({});
   dialog->SetAccNote({});
-  dialog->SetAccParent(QStringLiteral("Субрахунок рахунку ") + fdsAccounts->FieldValue(QStringLiteral("CODE")).toString() +
-                        QStringLiteral(" '") + fdsAccounts->FieldValue(QStringLiteral("NAME")).toString() +
-                        QStringLiteral("'"));
+  dialog->SetAccParent(
+      QStringLiteral("Субрахунок рахунку ") +
+      fdsAccounts->FieldValue(QStringLiteral("CODE")).toString() + QStringLiteral(" '") +
+      fdsAccounts->FieldValue(QStringLiteral("NAME")).toString() + QStringLiteral("'"));
   if (dialog->ShowModal() == mrOk) InsertAccount(parentId);
 }
 
 void TfrmRAccounts::btnDelAccountClick() {
   if (!fdsAccounts->Active() || fdsAccounts->RecNo() < 0) return;
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити рахунок\n") +
-                    fdsAccounts->FieldValue(QStringLiteral("CODE")).toString() + QStringLiteral(" ") +
-                    fdsAccounts->FieldValue(QStringLiteral("NAME")).toString() + QStringLiteral("?"),
-                this))
+  if (!AskYesNo(
+          QStringLiteral("Ви справді хочете видалити рахунок\n") +
+              fdsAccounts->FieldValue(QStringLiteral("CODE")).toString() + QStringLiteral(" ") +
+              fdsAccounts->FieldValue(QStringLiteral("NAME")).toString() + QStringLiteral("?"),
+          this))
     return;
   fdsAccounts->Delete();
   // Its sub-accounts went with it.
@@ -180,26 +198,32 @@ const TListWindowDecl& TfrmRStorages::Decl() {
       .DataSets =
           {{.Name = QStringLiteral("fdsStorages"),
             .SelectSQL = "select " + storageFields + " from R_STORAGES",
-            .InsertSQL = QStringLiteral("insert into R_STORAGES (ID, NAME, ADDRESS, PHONE, ANSWERER, ALIAS) values "
-                                        "(:ID, :NAME, :ADDRESS, :PHONE, :ANSWERER, :ALIAS)"),
-            .UpdateSQL = QStringLiteral("update R_STORAGES set NAME = :NAME, ADDRESS = :ADDRESS, PHONE = :PHONE, "
-                                        "ANSWERER = :ANSWERER, ALIAS = :ALIAS where ID = :OLD_ID"),
+            .InsertSQL = QStringLiteral(
+                "insert into R_STORAGES (ID, NAME, ADDRESS, PHONE, ANSWERER, ALIAS) values "
+                "(:ID, :NAME, :ADDRESS, :PHONE, :ANSWERER, :ALIAS)"),
+            .UpdateSQL = QStringLiteral(
+                "update R_STORAGES set NAME = :NAME, ADDRESS = :ADDRESS, PHONE = :PHONE, "
+                "ANSWERER = :ANSWERER, ALIAS = :ALIAS where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from R_STORAGES where ID = :OLD_ID"),
             .RefreshSQL = "select " + storageFields + " from R_STORAGES where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_STORAGES_ID")},
            {.Name = QStringLiteral("fdsWorkplaces"),
-            .SelectSQL = "select " + workplaceFields + " from R_CACHEDESKS where STORAGE_ID = :MAS_ID",
-            .InsertSQL = QStringLiteral("insert into R_CACHEDESKS (ID, NAME, STORAGE_ID) values (:ID, :NAME, :STORAGE_ID)"),
-            .UpdateSQL = QStringLiteral("update R_CACHEDESKS set NAME = :NAME, STORAGE_ID = :STORAGE_ID where ID = :OLD_ID"),
+            .SelectSQL =
+                "select " + workplaceFields + " from R_CACHEDESKS where STORAGE_ID = :MAS_ID",
+            .InsertSQL = QStringLiteral(
+                "insert into R_CACHEDESKS (ID, NAME, STORAGE_ID) values (:ID, :NAME, :STORAGE_ID)"),
+            .UpdateSQL = QStringLiteral("update R_CACHEDESKS set NAME = :NAME, STORAGE_ID = "
+                                        ":STORAGE_ID where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from R_CACHEDESKS where ID = :OLD_ID"),
             .RefreshSQL = "select " + workplaceFields + " from R_CACHEDESKS where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_CACHEDESKS_ID"),
             .Master = QStringLiteral("fdsStorages")},
            {.Name = QStringLiteral("fdsWorkerList"),
-            .SelectSQL = QStringLiteral("select ID, trim(coalesce(SURNAME, '') || ' ' || coalesce(NAME, '')) as FULLNAME "
-                                        "from R_WORKERS")}},
+            .SelectSQL = QStringLiteral(
+                "select ID, trim(coalesce(SURNAME, '') || ' ' || coalesce(NAME, '')) as FULLNAME "
+                "from R_WORKERS")}},
       .Grids = {{.Name = QStringLiteral("edbStorages"),
                  .DataSet = QStringLiteral("fdsStorages"),
                  .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .ReadOnly = true},
@@ -207,8 +231,12 @@ const TListWindowDecl& TfrmRStorages::Decl() {
                              {.Field = "ALIAS", .Caption = "Скорочена назва", .Width = 120},
                              {.Field = "ADDRESS", .Caption = "Адреса", .Width = 200},
                              {.Field = "PHONE", .Caption = "Телефон", .Width = 100},
-                             {.Field = "ANSWERER", .Caption = "Відповідальна особа", .Width = 160,
-                              .LookupSource = "fdsWorkerList", .LookupKey = "ID", .LookupResult = "FULLNAME"}},
+                             {.Field = "ANSWERER",
+                              .Caption = "Відповідальна особа",
+                              .Width = 160,
+                              .LookupSource = "fdsWorkerList",
+                              .LookupKey = "ID",
+                              .LookupResult = "FULLNAME"}},
                  .ReadOnly = false},
                 {.Name = QStringLiteral("edbWorkplaces"),
                  .DataSet = QStringLiteral("fdsWorkplaces"),
@@ -219,15 +247,18 @@ const TListWindowDecl& TfrmRStorages::Decl() {
   return decl;
 }
 
-TfrmRStorages::TfrmRStorages(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRStorages::TfrmRStorages(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsStorages = DeclaredDataSet(QStringLiteral("fdsStorages"));
   fdsWorkplaces = DeclaredDataSet(QStringLiteral("fdsWorkplaces"));
   edbStorages = DeclaredGrid(QStringLiteral("edbStorages"));
   edbWorkplaces = DeclaredGrid(QStringLiteral("edbWorkplaces"));
   auto* split = qobject_cast<QSplitter*>(edbStorages->parentWidget());
-  QWidget* top = GridPanel(ContentArea(), "pnlStorages", edbStorages, &navStorages, "navStorages", kStorageButtons);
-  QWidget* bottom = GridPanel(ContentArea(), "pnlWorkplaces", edbWorkplaces, &navWorkplaces, "navWorkplaces", kStorageButtons);
+  QWidget* top = GridPanel(ContentArea(), "pnlStorages", edbStorages, &navStorages, "navStorages",
+                           kStorageButtons);
+  QWidget* bottom = GridPanel(ContentArea(), "pnlWorkplaces", edbWorkplaces, &navWorkplaces,
+                              "navWorkplaces", kStorageButtons);
   if (split) {
     split->addWidget(top);
     split->addWidget(bottom);

@@ -17,8 +17,9 @@ class TdlgEditAccount;
 class TfrmRAccounts : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRAccounts(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRAccounts(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
@@ -36,7 +37,7 @@ public:
   QToolButton* btnAddSubAccount = nullptr;
   QToolButton* btnDelAccount = nullptr;
 
-private:
+ private:
   // Inserts the dialog's account under parentId (and the per-storage sub-accounts when asked).
   void InsertAccount(int parentId);
 };
@@ -44,8 +45,9 @@ private:
 class TfrmRStorages : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRStorages(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRStorages(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

@@ -13,12 +13,12 @@
 #include "d_addbonus.h"
 #include "d_cagenthistory.h"
 #include "f_parentmain.h"
-#include "u_datasetnav.h"
 #include "u_dataseteditors.h"
+#include "u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_goodsui.h"
 #include "u_fbquery.h"
+#include "u_goodsui.h"
 #include "u_logger.h"
 #include "u_messages.h"
 
@@ -31,7 +31,8 @@ QToolButton* CagentButton(QWidget* parent, const char* name, const QString& hint
 }
 
 const char* const kListFields =
-    "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, CERTIF_PASSED, STATEREG, STATEREG_PASSED, "
+    "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, CERTIF_PASSED, "
+    "STATEREG, STATEREG_PASSED, "
     "LICENSE, LICENSE_PASSED, CTYPE, MEM_DATE, CODE_EAN8, LAST_CREATE, DELETED";
 const char* const kHideDeleted = "(DELETED = 0)";
 const char* const kShowDeleted = "(1 = 1)";
@@ -41,9 +42,10 @@ const QStringList& TypeKeys() {
   return keys;
 }
 const QStringList& TypeNames() {
-  static const QStringList names{"Системний контрагент", "Внутрішній контрагент", "Постачальник", "Оптовий покупець",
-                                 "Постійний клієнт", "Постачальник і клієнт", "Працівник (знижка)",
-                                 "Працівник (націнка)", "Дистриб'ютор", "Постійний покупець"};
+  static const QStringList names{
+      "Системний контрагент", "Внутрішній контрагент", "Постачальник",       "Оптовий покупець",
+      "Постійний клієнт",     "Постачальник і клієнт", "Працівник (знижка)", "Працівник (націнка)",
+      "Дистриб'ютор",         "Постійний покупець"};
   return names;
 }
 
@@ -51,14 +53,15 @@ QString ListInsertSql() {
   QString fields = QLatin1String(kListFields);
   QString values = QStringLiteral(":") + fields;
   values.replace(QStringLiteral(", "), QStringLiteral(", :"));
-  return QStringLiteral("insert into VW_R_CONTRAGENTS (") + fields + QStringLiteral(") values (") + values +
-         QStringLiteral(")");
+  return QStringLiteral("insert into VW_R_CONTRAGENTS (") + fields + QStringLiteral(") values (") +
+         values + QStringLiteral(")");
 }
 
 QString ListUpdateSql() {
   QStringList sets;
   for (const QString& f : QString::fromLatin1(kListFields).split(QStringLiteral(", ")))
-    if (f != QLatin1String("ID") && f != QLatin1String("LAST_CREATE")) sets << f + QStringLiteral(" = :") + f;
+    if (f != QLatin1String("ID") && f != QLatin1String("LAST_CREATE"))
+      sets << f + QStringLiteral(" = :") + f;
   return QStringLiteral("update VW_R_CONTRAGENTS set ") + sets.join(QStringLiteral(", ")) +
          QStringLiteral(" where ID = :OLD_ID");
 }
@@ -73,82 +76,133 @@ const TListWindowDecl& TfrmRCagent::Decl() {
       .Title = QStringLiteral("Довідник контрагентів"),
       .DataSets =
           {{.Name = QStringLiteral("fdsContragents"),
-            .SelectSQL = "select " + fields + ", REDUCE_PERCENT from VW_R_CONTRAGENTS where @@SHOWDEL%" +
+            .SelectSQL = "select " + fields +
+                         ", REDUCE_PERCENT from VW_R_CONTRAGENTS where @@SHOWDEL%" +
                          QLatin1String(kHideDeleted) + "@ and ID >= 0",
             .InsertSQL = ListInsertSql(),
             .UpdateSQL = ListUpdateSql(),
             .DeleteSQL = QStringLiteral("delete from VW_R_CONTRAGENTS where ID = :OLD_ID"),
-            .RefreshSQL = "select " + fields + ", REDUCE_PERCENT from VW_R_CONTRAGENTS where ID = :ID",
+            .RefreshSQL =
+                "select " + fields + ", REDUCE_PERCENT from VW_R_CONTRAGENTS where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_CONTRAGENTS_ID")},
            {.Name = QStringLiteral("fdsAccounts"),
-            .SelectSQL = QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS "
-                                        "where CAGENT = :MAS_ID order by ID"),
-            .InsertSQL = QStringLiteral("insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) "
-                                        "values (:ID, :CAGENT, :NAME, :ACCOUNT, :MFO, coalesce(:IS_DEFAULT, 0))"),
-            .UpdateSQL = QStringLiteral("update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, "
-                                        "MFO = :MFO, IS_DEFAULT = :IS_DEFAULT where ID = :OLD_ID"),
+            .SelectSQL =
+                QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS "
+                               "where CAGENT = :MAS_ID order by ID"),
+            .InsertSQL = QStringLiteral(
+                "insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) "
+                "values (:ID, :CAGENT, :NAME, :ACCOUNT, :MFO, coalesce(:IS_DEFAULT, 0))"),
+            .UpdateSQL = QStringLiteral(
+                "update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, "
+                "MFO = :MFO, IS_DEFAULT = :IS_DEFAULT where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from R_BANKS where ID = :OLD_ID"),
-            .RefreshSQL = QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS where ID = :ID"),
+            .RefreshSQL = QStringLiteral(
+                "select ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT from R_BANKS where ID = :ID"),
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_BANKS_ID"),
             .Master = QStringLiteral("fdsContragents")},
            {.Name = QStringLiteral("fdsDiscountInfo"),
-            .SelectSQL = QStringLiteral("select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, RD_FORWHAT_ID, "
-                                        "RD_FORWHAT, RD_FORWHOM_ID, RD_FORWHOM from GET_REDUCE_SYSTEM_FOR_CAGENT(:MAS_ID)"),
+            .SelectSQL = QStringLiteral(
+                "select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, RD_FORWHAT_ID, "
+                "RD_FORWHAT, RD_FORWHOM_ID, RD_FORWHOM from GET_REDUCE_SYSTEM_FOR_CAGENT(:MAS_ID)"),
             .Master = QStringLiteral("fdsContragents")}},
-      .Grids = {{.Name = QStringLiteral("edbContragents"),
-                 .DataSet = QStringLiteral("fdsContragents"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50},
-                             {.Field = "NAME", .Caption = "Офіційна назва", .Width = 220},
-                             {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 160},
-                             {.Field = "ADRESS", .Caption = "Адреса", .Width = 200},
-                             {.Field = "PHONE", .Caption = "Телефон", .Width = 110},
-                             {.Field = "PHAX", .Caption = "Факс", .Width = 110, .DefaultVisible = false},
-                             {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 140},
-                             {.Field = "IPN", .Caption = "ІПН", .Width = 100},
-                             {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Width = 90},
-                             {.Field = "CERTIFICATE", .Caption = "Номер свідоцтва", .Width = 100, .DefaultVisible = false},
-                             {.Field = "CERTIF_PASSED", .Caption = "Ким і коли видано", .Width = 160, .DefaultVisible = false},
-                             {.Field = "STATEREG", .Caption = "Номер держ.реєстр", .Width = 100, .DefaultVisible = false},
-                             {.Field = "STATEREG_PASSED", .Caption = "Ким і коли видано держ.реєстр", .Width = 160,
-                              .DefaultVisible = false},
-                             {.Field = "LICENSE", .Caption = "Номер ліцензії", .Width = 100, .DefaultVisible = false},
-                             {.Field = "LICENSE_PASSED", .Caption = "Ким і коли видана ліцензія", .Width = 160,
-                              .DefaultVisible = false},
-                             {.Field = "CTYPE", .Caption = "Тип к-агента", .Width = 150, .Keys = TypeKeys(),
-                              .Picks = TypeNames()},
-                             {.Field = "MEM_DATE", .Caption = "Памятна дата", .Width = 90, .Format = "yyyy.MM.dd"},
-                             {.Field = "CODE_EAN8", .Caption = "Код", .Width = 100},
-                             {.Field = "LAST_CREATE", .Caption = "Дата реєстрації у базі даних", .Width = 130,
-                              .DefaultVisible = false},
-                             {.Field = "DELETED", .Caption = "Видалено", .Width = 60, .DefaultVisible = false},
-                             {.Field = "REDUCE_PERCENT", .Caption = "Відсоток знижки", .Width = 70, .ReadOnly = true}}},
-                {.Name = QStringLiteral("edbAccounts"),
-                 .DataSet = QStringLiteral("fdsAccounts"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false, .ReadOnly = true},
-                             {.Field = "CAGENT", .Caption = "ІД контрагента", .Width = 60, .Visible = false,
-                              .ReadOnly = true},
-                             {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
-                             {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 200},
-                             {.Field = "MFO", .Caption = "МФО", .Width = 80},
-                             {.Field = "IS_DEFAULT", .Caption = "Основний", .Width = 60, .CheckBox = true}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbDiscountInfo"),
-                 .DataSet = QStringLiteral("fdsDiscountInfo"),
-                 .Columns = {{.Field = "RD_ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false},
-                             {.Field = "RD_NUMBER", .Caption = "Пріоритет", .Width = 60},
-                             {.Field = "RD_SUMM", .Caption = "Мінімальна сума", .Width = 90, .Format = "0.00"},
-                             {.Field = "RD_PERCENT", .Caption = "Відсоток знижки", .Width = 70},
-                             {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 160},
-                             {.Field = "RD_FORWHAT_ID", .Caption = "Тип знижки", .Width = 60, .Visible = false},
-                             {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 120},
-                             {.Field = "RD_FORWHOM_ID", .Caption = "Тип отримувача", .Width = 60, .Visible = false},
-                             {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 120}}}}};
+      .Grids = {
+          {.Name = QStringLiteral("edbContragents"),
+           .DataSet = QStringLiteral("fdsContragents"),
+           .Columns =
+               {{.Field = "ID", .Caption = "ІД", .Width = 50},
+                {.Field = "NAME", .Caption = "Офіційна назва", .Width = 220},
+                {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 160},
+                {.Field = "ADRESS", .Caption = "Адреса", .Width = 200},
+                {.Field = "PHONE", .Caption = "Телефон", .Width = 110},
+                {.Field = "PHAX", .Caption = "Факс", .Width = 110, .DefaultVisible = false},
+                {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 140},
+                {.Field = "IPN", .Caption = "ІПН", .Width = 100},
+                {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Width = 90},
+                {.Field = "CERTIFICATE",
+                 .Caption = "Номер свідоцтва",
+                 .Width = 100,
+                 .DefaultVisible = false},
+                {.Field = "CERTIF_PASSED",
+                 .Caption = "Ким і коли видано",
+                 .Width = 160,
+                 .DefaultVisible = false},
+                {.Field = "STATEREG",
+                 .Caption = "Номер держ.реєстр",
+                 .Width = 100,
+                 .DefaultVisible = false},
+                {.Field = "STATEREG_PASSED",
+                 .Caption = "Ким і коли видано держ.реєстр",
+                 .Width = 160,
+                 .DefaultVisible = false},
+                {.Field = "LICENSE",
+                 .Caption = "Номер ліцензії",
+                 .Width = 100,
+                 .DefaultVisible = false},
+                {.Field = "LICENSE_PASSED",
+                 .Caption = "Ким і коли видана ліцензія",
+                 .Width = 160,
+                 .DefaultVisible = false},
+                {.Field = "CTYPE",
+                 .Caption = "Тип к-агента",
+                 .Width = 150,
+                 .Keys = TypeKeys(),
+                 .Picks = TypeNames()},
+                {.Field = "MEM_DATE",
+                 .Caption = "Памятна дата",
+                 .Width = 90,
+                 .Format = "yyyy.MM.dd"},
+                {.Field = "CODE_EAN8", .Caption = "Код", .Width = 100},
+                {.Field = "LAST_CREATE",
+                 .Caption = "Дата реєстрації у базі даних",
+                 .Width = 130,
+                 .DefaultVisible = false},
+                {.Field = "DELETED", .Caption = "Видалено", .Width = 60, .DefaultVisible = false},
+                {.Field = "REDUCE_PERCENT",
+                 .Caption = "Відсоток знижки",
+                 .Width = 70,
+                 .ReadOnly = true}}},
+          {.Name = QStringLiteral("edbAccounts"),
+           .DataSet = QStringLiteral("fdsAccounts"),
+           .Columns = {{.Field = "ID",
+                        .Caption = "Ідентифікатор",
+                        .Width = 60,
+                        .Visible = false,
+                        .ReadOnly = true},
+                       {.Field = "CAGENT",
+                        .Caption = "ІД контрагента",
+                        .Width = 60,
+                        .Visible = false,
+                        .ReadOnly = true},
+                       {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
+                       {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 200},
+                       {.Field = "MFO", .Caption = "МФО", .Width = 80},
+                       {.Field = "IS_DEFAULT",
+                        .Caption = "Основний",
+                        .Width = 60,
+                        .CheckBox = true}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbDiscountInfo"),
+           .DataSet = QStringLiteral("fdsDiscountInfo"),
+           .Columns = {
+               {.Field = "RD_ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false},
+               {.Field = "RD_NUMBER", .Caption = "Пріоритет", .Width = 60},
+               {.Field = "RD_SUMM", .Caption = "Мінімальна сума", .Width = 90, .Format = "0.00"},
+               {.Field = "RD_PERCENT", .Caption = "Відсоток знижки", .Width = 70},
+               {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 160},
+               {.Field = "RD_FORWHAT_ID", .Caption = "Тип знижки", .Width = 60, .Visible = false},
+               {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 120},
+               {.Field = "RD_FORWHOM_ID",
+                .Caption = "Тип отримувача",
+                .Width = 60,
+                .Visible = false},
+               {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 120}}}}};
   return decl;
 }
 
-TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
   fdsAccounts = DeclaredDataSet(QStringLiteral("fdsAccounts"));
@@ -167,22 +221,30 @@ TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent) : TfrmP
   fdsAccounts->BeforeInsert.Add([this](TFbDataSet&) {
     const TFbDataSetState state = fdsContragents->State();
     if (state == TFbDataSetState::Edit || state == TFbDataSetState::Insert) btnPostChangesClick();
-    if (fdsContragents->State() != TFbDataSetState::Browse || fdsContragents->RecNo() < 0) throw EAbort();
+    if (fdsContragents->State() != TFbDataSetState::Browse || fdsContragents->RecNo() < 0)
+      throw EAbort();
   });
   fdsAccounts->BeforePost.Add([this](TFbDataSet& ds) {
     ds.SetFieldValue(QStringLiteral("CAGENT"), fdsContragents->FieldValue(QStringLiteral("ID")));
   });
   fdsAccounts->AfterPost.Add([this](TFbDataSet&) {
-    QMetaObject::invokeMethod(this, [this] { if (fdsAccounts->Active()) fdsAccounts->FullRefresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (fdsAccounts->Active()) fdsAccounts->FullRefresh();
+        },
+        Qt::QueuedConnection);
   });
   edbContragents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const bool deleted = fdsContragents->Value(row, fdsContragents->FieldIndex(QStringLiteral("DELETED"))).toInt() != 0;
+    const bool deleted =
+        fdsContragents->Value(row, fdsContragents->FieldIndex(QStringLiteral("DELETED"))).toInt() !=
+        0;
     style.Foreground = deleted ? QColor(128, 128, 128) : palette().color(QPalette::WindowText);
   });
 }
 
-QLineEdit* TfrmRCagent::AddTextEditor(QWidget* panel, QFormLayout* form, const char* name, const QString& caption,
-                                      const QString& field, int maxLength) {
+QLineEdit* TfrmRCagent::AddTextEditor(QWidget* panel, QFormLayout* form, const char* name,
+                                      const QString& caption, const QString& field, int maxLength) {
   auto* edit = new QLineEdit(panel);
   edit->setObjectName(QLatin1String(name));
   edit->setMaxLength(maxLength);
@@ -192,7 +254,8 @@ QLineEdit* TfrmRCagent::AddTextEditor(QWidget* panel, QFormLayout* form, const c
 }
 
 void TfrmRCagent::BuildLayout() {
-  QWidget* old = ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
+  QWidget* old = ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"),
+                                                      Qt::FindDirectChildrenOnly);
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splCagents"));
 
@@ -201,13 +264,17 @@ void TfrmRCagent::BuildLayout() {
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   auto* listTools = new QHBoxLayout;
-  dnvContragents = MakeDataSetNavigator(left, "dnvContragents", edbContragents,
-                                        {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                         TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  dnvContragents =
+      MakeDataSetNavigator(left, "dnvContragents", edbContragents,
+                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
   // The post button runs the same checks as "Записати зміни".
-  QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, dnvContragents, nullptr);
-  connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  btnContragentHistory = CagentButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
+  QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked,
+                      dnvContragents, nullptr);
+  connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this,
+          [this] { btnPostChangesClick(); });
+  btnContragentHistory =
+      CagentButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
   btnUndelCAgent = CagentButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
   btnShowDel = CagentButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
   listTools->addWidget(dnvContragents);
@@ -227,25 +294,35 @@ void TfrmRCagent::BuildLayout() {
   form->setContentsMargins(2, 2, 2, 2);
   form->setVerticalSpacing(1);
   Editors = new TDataSetEditors(fdsContragents, this);
-  edtName = AddTextEditor(pnlEditor, form, "edtName", QStringLiteral("Офіційна назва"), "NAME", 256);
-  edtAlias = AddTextEditor(pnlEditor, form, "edtAlias", QStringLiteral("Робоча назва"), "ALIAS", 256);
+  edtName =
+      AddTextEditor(pnlEditor, form, "edtName", QStringLiteral("Офіційна назва"), "NAME", 256);
+  edtAlias =
+      AddTextEditor(pnlEditor, form, "edtAlias", QStringLiteral("Робоча назва"), "ALIAS", 256);
   AddTextEditor(pnlEditor, form, "edtAdress", QStringLiteral("Адреса"), "ADRESS", 256);
   AddTextEditor(pnlEditor, form, "edtPhone", QStringLiteral("Телефон"), "PHONE", 64);
   AddTextEditor(pnlEditor, form, "edtPhax", QStringLiteral("Факс"), "PHAX", 64);
   AddTextEditor(pnlEditor, form, "edtEmail", QStringLiteral("Е-пошта"), "EMAIL", 64);
   AddTextEditor(pnlEditor, form, "edtIPN", QStringLiteral("ІПН"), "IPN", 16);
   AddTextEditor(pnlEditor, form, "edtEDRPOU", QStringLiteral("ЄДРПОУ"), "EDRPOU", 16);
-  AddTextEditor(pnlEditor, form, "edtCertificate", QStringLiteral("Номер свідоцтва"), "CERTIFICATE", 32);
-  AddTextEditor(pnlEditor, form, "edtCertifPassed", QStringLiteral("Ким і коли видано"), "CERTIF_PASSED", 256);
-  AddTextEditor(pnlEditor, form, "edtStateReg", QStringLiteral("Номер держ.реєстр"), "STATEREG", 32);
-  AddTextEditor(pnlEditor, form, "edtStateRegPassed", QStringLiteral("Ким і коли видано держ.реєстр"), "STATEREG_PASSED", 256);
+  AddTextEditor(pnlEditor, form, "edtCertificate", QStringLiteral("Номер свідоцтва"), "CERTIFICATE",
+                32);
+  AddTextEditor(pnlEditor, form, "edtCertifPassed", QStringLiteral("Ким і коли видано"),
+                "CERTIF_PASSED", 256);
+  AddTextEditor(pnlEditor, form, "edtStateReg", QStringLiteral("Номер держ.реєстр"), "STATEREG",
+                32);
+  AddTextEditor(pnlEditor, form, "edtStateRegPassed",
+                QStringLiteral("Ким і коли видано держ.реєстр"), "STATEREG_PASSED", 256);
   AddTextEditor(pnlEditor, form, "edtLicense", QStringLiteral("Номер ліцензії"), "LICENSE", 32);
-  AddTextEditor(pnlEditor, form, "edtLicensePassed", QStringLiteral("Ким і коли видана ліцензія"), "LICENSE_PASSED", 256);
-  edtCodeEAN8 = AddTextEditor(pnlEditor, form, "edtCodeEAN8", QStringLiteral("Код"), "CODE_EAN8", 18);
-  edtCodeEAN8->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtCodeEAN8));
+  AddTextEditor(pnlEditor, form, "edtLicensePassed", QStringLiteral("Ким і коли видана ліцензія"),
+                "LICENSE_PASSED", 256);
+  edtCodeEAN8 =
+      AddTextEditor(pnlEditor, form, "edtCodeEAN8", QStringLiteral("Код"), "CODE_EAN8", 18);
+  edtCodeEAN8->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtCodeEAN8));
   cmbType = new QComboBox(pnlEditor);
   cmbType->setObjectName(QStringLiteral("cmbType"));
-  for (int i = 0; i < TypeKeys().size(); ++i) cmbType->addItem(TypeNames()[i], TypeKeys()[i].toInt());
+  for (int i = 0; i < TypeKeys().size(); ++i)
+    cmbType->addItem(TypeNames()[i], TypeKeys()[i].toInt());
   form->addRow(QStringLiteral("Тип к-агента"), cmbType);
   Editors->AddChoice(cmbType, QStringLiteral("CTYPE"));
   dtpMemDate = new QDateEdit(pnlEditor);
@@ -268,9 +345,10 @@ void TfrmRCagent::BuildLayout() {
   pnlAccountsButtons->setObjectName(QStringLiteral("pnlAccountsButtons"));
   SetFormFlag(pnlAccountsButtons, TFormFlag::NeverLayoutPanel);
   auto* accountTools = new QHBoxLayout(pnlAccountsButtons);
-  dnvAccounts = MakeDataSetNavigator(pnlAccountsButtons, "dnvAccounts", edbAccounts,
-                                     {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                      TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  dnvAccounts =
+      MakeDataSetNavigator(pnlAccountsButtons, "dnvAccounts", edbAccounts,
+                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
   accountTools->addWidget(dnvAccounts);
   accountTools->addStretch(1);
   rightLayout->addWidget(pnlAccountsButtons);
@@ -282,7 +360,8 @@ void TfrmRCagent::BuildLayout() {
   auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
   dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
                                          {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  btnAddBonus = CagentButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
+  btnAddBonus =
+      CagentButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
   discountTools->addWidget(dnvDiscountInfo);
   discountTools->addWidget(btnAddBonus);
   discountTools->addStretch(1);
@@ -295,7 +374,8 @@ void TfrmRCagent::BuildLayout() {
   connect(btnCancelChanges, &QToolButton::clicked, this, [this] { btnCancelChangesClick(); });
   connect(btnShowDel, &QToolButton::clicked, this, [this] { btnShowDelClick(); });
   connect(btnUndelCAgent, &QToolButton::clicked, this, [this] { btnUndelCAgentClick(); });
-  connect(btnContragentHistory, &QToolButton::clicked, this, [this] { btnContragentHistoryClick(); });
+  connect(btnContragentHistory, &QToolButton::clicked, this,
+          [this] { btnContragentHistoryClick(); });
   connect(btnAddBonus, &QToolButton::clicked, this, [this] { btnAddBonusClick(); });
 }
 
@@ -344,7 +424,8 @@ void TfrmRCagent::btnCancelChangesClick() {
 
 void TfrmRCagent::btnShowDelClick() {
   FShowDeleted = !FShowDeleted;
-  fdsContragents->SetMacro(QStringLiteral("SHOWDEL"), QLatin1String(FShowDeleted ? kShowDeleted : kHideDeleted));
+  fdsContragents->SetMacro(QStringLiteral("SHOWDEL"),
+                           QLatin1String(FShowDeleted ? kShowDeleted : kHideDeleted));
   btnShowDel->setToolTip(FShowDeleted ? QStringLiteral("Не показувати видалених контрагентів")
                                       : QStringLiteral("Показати видалених контрагентів"));
   btnShowDel->setText(btnShowDel->toolTip());
@@ -406,8 +487,9 @@ void TfrmRCagent::ScanBarcode(const QString& code) {
   // The holder is looked up in the table, hidden and deleted counterparties included.
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select first 1 ID, coalesce(ALIAS, NAME) as HOLDER from R_CONTRAGENTS "
-                          "where nullif(trim(CODE_EAN8), '') = :CODE"));
+  q.SetSQL(
+      QStringLiteral("select first 1 ID, coalesce(ALIAS, NAME) as HOLDER from R_CONTRAGENTS "
+                     "where nullif(trim(CODE_EAN8), '') = :CODE"));
   q.SetParam(QStringLiteral("CODE"), trimmed);
   q.ExecQuery();
   const bool held = !q.Eof();
@@ -416,7 +498,8 @@ void TfrmRCagent::ScanBarcode(const QString& code) {
   q.Close();
   if (held) {
     if (fdsContragents->Locate(QStringLiteral("ID"), holderId)) return;
-    ShowInformation(QStringLiteral("Код картки %1 вже належить контрагенту %2.").arg(trimmed, holder), this);
+    ShowInformation(
+        QStringLiteral("Код картки %1 вже належить контрагенту %2.").arg(trimmed, holder), this);
     return;
   }
   if (fdsContragents->RecNo() < 0) return;
@@ -427,7 +510,8 @@ void TfrmRCagent::ScanBarcode(const QString& code) {
     fdsContragents->Post();
   } catch (const EFbError& e) {
     fdsContragents->Cancel();
-    LogLine(llWarn, QStringLiteral("Card code %1 refused: %2").arg(trimmed, QString::fromUtf8(e.what())));
+    LogLine(llWarn,
+            QStringLiteral("Card code %1 refused: %2").arg(trimmed, QString::fromUtf8(e.what())));
     ShowError(QStringLiteral("Код картки не записано:\r\n") + e.ForUser(), this);
   }
 }

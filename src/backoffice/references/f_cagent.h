@@ -24,8 +24,9 @@ class TFbDataSet;
 class TfrmRCagent : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRCagent(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRCagent(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -67,9 +68,9 @@ public:
   QWidget* pnlAccountsButtons = nullptr;
   QWidget* pnlDiscountButtons = nullptr;
 
-private:
+ private:
   void BuildLayout();
-  QLineEdit* AddTextEditor(QWidget* panel, QFormLayout* form, const char* name, const QString& caption,
-                           const QString& field, int maxLength);
+  QLineEdit* AddTextEditor(QWidget* panel, QFormLayout* form, const char* name,
+                           const QString& caption, const QString& field, int maxLength);
   bool FShowDeleted = false;
 };

@@ -13,8 +13,9 @@ class TFbDataSet;
 class TfrmTagOptions : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmTagOptions(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmTagOptions(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;

@@ -31,8 +31,9 @@ TTagItemStatements TagItemStatements(int tagType);
 class TfrmRTags : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRTags(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRTags(const TWindowContext& context = TWindowContext::Current(),
+                     QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -84,7 +85,7 @@ public:
   QPushButton* btnExpandNodes = nullptr;
   QPushButton* btnCollapseNodes = nullptr;
 
-private:
+ private:
   void BuildLayout();
   void BindHooks();
   void Refuse(const QString& text);

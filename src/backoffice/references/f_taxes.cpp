@@ -16,8 +16,8 @@
 #include "u_abort.h"
 #include "u_dataseteditors.h"
 #include "u_dbgrid.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_gridnavigator.h"
 #include "u_groupassign.h"
@@ -27,23 +27,30 @@
 namespace {
 
 const QString kTaxFields = QStringLiteral(
-    "T.ID, T.NAME, T.CATEGORY_ID, T.BASE_FORMULA, T.KIND, T.COUNTRY, T.REPORT_CODE, T.FISCAL_LETTER, T.REQUIRES_MARK, "
+    "T.ID, T.NAME, T.CATEGORY_ID, T.BASE_FORMULA, T.KIND, T.COUNTRY, T.REPORT_CODE, "
+    "T.FISCAL_LETTER, T.REQUIRES_MARK, "
     "T.DELETED, C.CODE as CATEGORY_CODE, C.NAME as CATEGORY_NAME");
-const QString kTaxFrom = QStringLiteral(" from R_TAXES T left join R_TAX_CATEGORIES C on C.ID = T.CATEGORY_ID");
-const QString kRateFields = QStringLiteral("ID, TAX_ID, VALID_FROM, VALID_TO, RATE, PER_UNIT_AMOUNT, MEASURE_ID, DELETED");
+const QString kTaxFrom =
+    QStringLiteral(" from R_TAXES T left join R_TAX_CATEGORIES C on C.ID = T.CATEGORY_ID");
+const QString kRateFields =
+    QStringLiteral("ID, TAX_ID, VALID_FROM, VALID_TO, RATE, PER_UNIT_AMOUNT, MEASURE_ID, DELETED");
 const QString kOverrideFields =
     QStringLiteral("O.ID, O.TOVAR_ID, O.TAX_ID, O.ACTION, O.IS_REQUIRED, G.NAME as TOVAR_NAME");
 
 const QStringList kCodes{"1", "2", "3"};
 const QStringList kBaseNames{"1 - NET", "2 - NET_PLUS", "3 - GROSS"};
-const QStringList kKindNames{"1 - відсоток від бази", "2 - роздрібний акциз", "3 - питомий (грн/одиницю)"};
-const QString kCategoryHint = QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)");
+const QStringList kKindNames{"1 - відсоток від бази", "2 - роздрібний акциз",
+                             "3 - питомий (грн/одиницю)"};
+const QString kCategoryHint =
+    QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)");
 
-const QList<TDBNavigator::TButton> kButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                            TDBNavigator::nbDelete, TDBNavigator::nbPost};
+const QList<TDBNavigator::TButton> kButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast,
+                                            TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                                            TDBNavigator::nbPost};
 
-TDataSetDecl Table(const QString& name, const QString& table, const QString& fields, const QString& where,
-                   const QString& order, const QString& writable, const QString& master = {}) {
+TDataSetDecl Table(const QString& name, const QString& table, const QString& fields,
+                   const QString& where, const QString& order, const QString& writable,
+                   const QString& master = {}) {
   QStringList assignments, values;
   for (const QString& f : writable.split(QStringLiteral(", "))) {
     assignments << f + " = :" + f;
@@ -51,7 +58,8 @@ TDataSetDecl Table(const QString& name, const QString& table, const QString& fie
   }
   return {.Name = name,
           .SelectSQL = "select " + fields + " from " + table + " where " + where + order,
-          .InsertSQL = "insert into " + table + " (ID, " + writable + ") values (:ID, " + values.join(", ") + ")",
+          .InsertSQL = "insert into " + table + " (ID, " + writable + ") values (:ID, " +
+                       values.join(", ") + ")",
           .UpdateSQL = "update " + table + " set " + assignments.join(", ") + " where ID = :OLD_ID",
           .DeleteSQL = "delete from " + table + " where ID = :OLD_ID",
           .RefreshSQL = "select " + fields + " from " + table + " where ID = :ID",
@@ -68,108 +76,167 @@ const TListWindowDecl& TfrmRTaxes::Decl() {
         .Name = QStringLiteral("fdsTaxes"),
         .SelectSQL = "select " + kTaxFields + kTaxFrom +
                      " where coalesce(T.DELETED, 0) = 0 order by C.CODE nulls last, T.NAME",
-        .InsertSQL = QStringLiteral(
-            "insert into R_TAXES (ID, NAME, CATEGORY_ID, BASE_FORMULA, KIND, COUNTRY, REPORT_CODE, FISCAL_LETTER, "
-            "REQUIRES_MARK, DELETED) values (:ID, :NAME, :CATEGORY_ID, :BASE_FORMULA, :KIND, :COUNTRY, :REPORT_CODE, "
-            ":FISCAL_LETTER, :REQUIRES_MARK, :DELETED)"),
+        .InsertSQL = QStringLiteral("insert into R_TAXES (ID, NAME, CATEGORY_ID, BASE_FORMULA, "
+                                    "KIND, COUNTRY, REPORT_CODE, FISCAL_LETTER, "
+                                    "REQUIRES_MARK, DELETED) values (:ID, :NAME, :CATEGORY_ID, "
+                                    ":BASE_FORMULA, :KIND, :COUNTRY, :REPORT_CODE, "
+                                    ":FISCAL_LETTER, :REQUIRES_MARK, :DELETED)"),
         .UpdateSQL = QStringLiteral(
-            "update R_TAXES set NAME = :NAME, CATEGORY_ID = :CATEGORY_ID, BASE_FORMULA = :BASE_FORMULA, KIND = :KIND, "
+            "update R_TAXES set NAME = :NAME, CATEGORY_ID = :CATEGORY_ID, BASE_FORMULA = "
+            ":BASE_FORMULA, KIND = :KIND, "
             "COUNTRY = :COUNTRY, REPORT_CODE = :REPORT_CODE, FISCAL_LETTER = :FISCAL_LETTER, "
             "REQUIRES_MARK = :REQUIRES_MARK where ID = :OLD_ID"),
         .DeleteSQL = QStringLiteral("update R_TAXES set DELETED = 1 where ID = :OLD_ID"),
         .RefreshSQL = "select " + kTaxFields + kTaxFrom + " where T.ID = :ID",
         .KeyField = QStringLiteral("ID"),
         .Generator = QStringLiteral("GEN_R_TAXES_ID")};
-    TDataSetDecl categories = Table(QStringLiteral("fdsCategories"), QStringLiteral("R_TAX_CATEGORIES"),
-                                    QStringLiteral("ID, CODE, NAME, CALC_KIND"), QStringLiteral("coalesce(DELETED, 0) = 0"),
-                                    QStringLiteral(" order by CODE"), QStringLiteral("CODE, NAME, CALC_KIND"));
-    categories.DeleteSQL = QStringLiteral("update R_TAX_CATEGORIES set DELETED = 1 where ID = :OLD_ID");
-    TDataSetDecl rates = Table(QStringLiteral("fdsRates"), QStringLiteral("R_TAX_RATES"), kRateFields,
-                               QStringLiteral("TAX_ID = :MAS_ID and coalesce(DELETED, 0) = 0"),
-                               QStringLiteral(" order by VALID_FROM"),
-                               QStringLiteral("TAX_ID, VALID_FROM, VALID_TO, RATE, PER_UNIT_AMOUNT, MEASURE_ID"),
-                               QStringLiteral("fdsTaxes"));
-    TDataSetDecl deps = Table(QStringLiteral("fdsBaseDeps"), QStringLiteral("R_TAX_BASE_DEPS"),
-                              QStringLiteral("ID, TAX_ID, INCLUDED_TAX_ID"), QStringLiteral("TAX_ID = :MAS_ID"), {},
-                              QStringLiteral("TAX_ID, INCLUDED_TAX_ID"), QStringLiteral("fdsTaxes"));
-    TDataSetDecl overrides = Table(QStringLiteral("fdsTovarTaxes"), QStringLiteral("C_TOVAR_TAXES"), kOverrideFields,
-                                   QStringLiteral("O.TAX_ID = :MAS_ID"), QStringLiteral(" order by G.NAME"),
-                                   QStringLiteral("TOVAR_ID, TAX_ID, ACTION, IS_REQUIRED"), QStringLiteral("fdsTaxes"));
-    const QString overrideFrom = QStringLiteral("C_TOVAR_TAXES O join R_TOVAR G on G.ID = O.TOVAR_ID");
+    TDataSetDecl categories = Table(
+        QStringLiteral("fdsCategories"), QStringLiteral("R_TAX_CATEGORIES"),
+        QStringLiteral("ID, CODE, NAME, CALC_KIND"), QStringLiteral("coalesce(DELETED, 0) = 0"),
+        QStringLiteral(" order by CODE"), QStringLiteral("CODE, NAME, CALC_KIND"));
+    categories.DeleteSQL =
+        QStringLiteral("update R_TAX_CATEGORIES set DELETED = 1 where ID = :OLD_ID");
+    TDataSetDecl rates =
+        Table(QStringLiteral("fdsRates"), QStringLiteral("R_TAX_RATES"), kRateFields,
+              QStringLiteral("TAX_ID = :MAS_ID and coalesce(DELETED, 0) = 0"),
+              QStringLiteral(" order by VALID_FROM"),
+              QStringLiteral("TAX_ID, VALID_FROM, VALID_TO, RATE, PER_UNIT_AMOUNT, MEASURE_ID"),
+              QStringLiteral("fdsTaxes"));
+    TDataSetDecl deps =
+        Table(QStringLiteral("fdsBaseDeps"), QStringLiteral("R_TAX_BASE_DEPS"),
+              QStringLiteral("ID, TAX_ID, INCLUDED_TAX_ID"), QStringLiteral("TAX_ID = :MAS_ID"), {},
+              QStringLiteral("TAX_ID, INCLUDED_TAX_ID"), QStringLiteral("fdsTaxes"));
+    TDataSetDecl overrides =
+        Table(QStringLiteral("fdsTovarTaxes"), QStringLiteral("C_TOVAR_TAXES"), kOverrideFields,
+              QStringLiteral("O.TAX_ID = :MAS_ID"), QStringLiteral(" order by G.NAME"),
+              QStringLiteral("TOVAR_ID, TAX_ID, ACTION, IS_REQUIRED"), QStringLiteral("fdsTaxes"));
+    const QString overrideFrom =
+        QStringLiteral("C_TOVAR_TAXES O join R_TOVAR G on G.ID = O.TOVAR_ID");
     overrides.SelectSQL = "select " + kOverrideFields + " from " + overrideFrom +
                           " where O.TAX_ID = :MAS_ID order by G.NAME";
-    overrides.RefreshSQL = "select " + kOverrideFields + " from " + overrideFrom + " where O.ID = :ID";
+    overrides.RefreshSQL =
+        "select " + kOverrideFields + " from " + overrideFrom + " where O.ID = :ID";
     return TListWindowDecl{
         .Name = QStringLiteral("frmRTaxes"),
         .DocumentType = 78,
         .Title = QStringLiteral("Довідник податків"),
-        .DataSets = {taxes, categories, rates, deps, overrides,
-                     {.Name = QStringLiteral("fdsMeasures"),
-                      .SelectSQL = QStringLiteral("select ID, NAME, SHORT_NAME from R_MEASURES order by SHORT_NAME")},
-                     {.Name = QStringLiteral("fdsTaxList"),
-                      .SelectSQL = QStringLiteral(
-                          "select ID, NAME from R_TAXES where coalesce(DELETED, 0) = 0 order by NAME")},
-                     {.Name = QStringLiteral("fdsPreview"),
-                      .SelectSQL = QStringLiteral(
-                          "select E.TAX_ID, E.CATEGORY_ID, E.KIND, E.BASE_FORMULA, E.RATE, E.PER_UNIT_AMOUNT, "
-                          "E.MEASURE_ID, E.IS_REQUIRED, T.NAME as TAX_NAME, C.CODE as CATEGORY_CODE "
-                          "from TAX_EFFECTIVE_AT(:TOVAR_ID, :ON_DATE) E join R_TAXES T on T.ID = E.TAX_ID "
-                          "left join R_TAX_CATEGORIES C on C.ID = E.CATEGORY_ID")}},
-        .Grids =
-            {{.Name = QStringLiteral("edbTaxes"),
-              .DataSet = QStringLiteral("fdsTaxes"),
-              .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
-                          {.Field = "CATEGORY_ID", .Caption = "Категорія", .Width = 120, .LookupSource = "fdsCategories",
-                           .LookupKey = "ID", .LookupResult = "NAME"},
-                          {.Field = "BASE_FORMULA", .Caption = "База", .Width = 100, .Keys = kCodes,
-                           .Picks = kBaseNames},
-                          {.Field = "KIND", .Caption = "Вид", .Width = 150, .Keys = kCodes, .Picks = kKindNames,
-                           .ReadOnly = true},
-                          {.Field = "COUNTRY", .Caption = "Країна", .Width = 50},
-                          {.Field = "REPORT_CODE", .Caption = "Код (ЄС)", .Width = 70},
-                          {.Field = "FISCAL_LETTER", .Caption = "Фіск. літера", .Width = 50},
-                          {.Field = "REQUIRES_MARK", .Caption = "Вимагає акцизну марку", .Width = 60, .CheckBox = true}},
-              .ReadOnly = false},
-             {.Name = QStringLiteral("edbCategories"),
-              .DataSet = QStringLiteral("fdsCategories"),
-              .Columns = {{.Field = "CODE", .Caption = "Код", .Width = 70},
-                          {.Field = "NAME", .Caption = "Назва", .Width = 160},
-                          {.Field = "CALC_KIND", .Caption = "Вид", .Width = 150, .Keys = kCodes, .Picks = kKindNames}},
-              .ReadOnly = false},
-             {.Name = QStringLiteral("edbRates"),
-              .DataSet = QStringLiteral("fdsRates"),
-              .Columns = {{.Field = "VALID_FROM", .Caption = "Діє з", .Width = 90},
-                          {.Field = "VALID_TO", .Caption = "Діє до", .Width = 90},
-                          {.Field = "RATE", .Caption = "Ставка, %", .Width = 80, .Format = "0.####"},
-                          {.Field = "PER_UNIT_AMOUNT", .Caption = "Сума на одиницю", .Width = 90, .Format = "0.####"},
-                          {.Field = "MEASURE_ID", .Caption = "Одиниця", .Width = 70, .LookupSource = "fdsMeasures",
-                           .LookupKey = "ID", .LookupResult = "SHORT_NAME"}},
-              .ReadOnly = false},
-             {.Name = QStringLiteral("edbBaseDeps"),
-              .DataSet = QStringLiteral("fdsBaseDeps"),
-              .Columns = {{.Field = "INCLUDED_TAX_ID", .Caption = "Включений податок", .Width = 180,
-                           .LookupSource = "fdsTaxList", .LookupKey = "ID", .LookupResult = "NAME"}},
-              .ReadOnly = false},
-             {.Name = QStringLiteral("edbTovarTaxes"),
-              .DataSet = QStringLiteral("fdsTovarTaxes"),
-              .Columns = {{.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
-                          {.Field = "TOVAR_NAME", .Caption = "Товар", .Width = 160, .ReadOnly = true},
-                          {.Field = "ACTION", .Caption = "Дія", .Width = 90, .Keys = {"1", "0"},
-                           .Picks = {"Додати", "Прибрати"}},
-                          {.Field = "IS_REQUIRED", .Caption = "Обов'язковий", .Width = 60, .CheckBox = true}},
-              .ReadOnly = false},
-             {.Name = QStringLiteral("edbPreview"),
-              .DataSet = QStringLiteral("fdsPreview"),
-              .Columns = {{.Field = "TAX_NAME", .Caption = "Податок", .Width = 160},
-                          {.Field = "CATEGORY_CODE", .Caption = "Категорія", .Width = 70},
-                          {.Field = "RATE", .Caption = "Ставка, %", .Width = 70, .Format = "0.####"},
-                          {.Field = "PER_UNIT_AMOUNT", .Caption = "Сума на одиницю", .Width = 80, .Format = "0.####"},
-                          {.Field = "IS_REQUIRED", .Caption = "Обов'язковий", .Width = 60, .CheckBox = true}}}}};
+        .DataSets =
+            {taxes,
+             categories,
+             rates,
+             deps,
+             overrides,
+             {.Name = QStringLiteral("fdsMeasures"),
+              .SelectSQL = QStringLiteral(
+                  "select ID, NAME, SHORT_NAME from R_MEASURES order by SHORT_NAME")},
+             {.Name = QStringLiteral("fdsTaxList"),
+              .SelectSQL = QStringLiteral(
+                  "select ID, NAME from R_TAXES where coalesce(DELETED, 0) = 0 order by NAME")},
+             {.Name = QStringLiteral("fdsPreview"),
+              .SelectSQL = QStringLiteral(
+                  "select E.TAX_ID, E.CATEGORY_ID, E.KIND, E.BASE_FORMULA, E.RATE, "
+                  "E.PER_UNIT_AMOUNT, "
+                  "E.MEASURE_ID, E.IS_REQUIRED, T.NAME as TAX_NAME, C.CODE as CATEGORY_CODE "
+                  "from TAX_EFFECTIVE_AT(:TOVAR_ID, :ON_DATE) E join R_TAXES T on T.ID = E.TAX_ID "
+                  "left join R_TAX_CATEGORIES C on C.ID = E.CATEGORY_ID")}},
+        .Grids = {
+            {.Name = QStringLiteral("edbTaxes"),
+             .DataSet = QStringLiteral("fdsTaxes"),
+             .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
+                         {.Field = "CATEGORY_ID",
+                          .Caption = "Категорія",
+                          .Width = 120,
+                          .LookupSource = "fdsCategories",
+                          .LookupKey = "ID",
+                          .LookupResult = "NAME"},
+                         {.Field = "BASE_FORMULA",
+                          .Caption = "База",
+                          .Width = 100,
+                          .Keys = kCodes,
+                          .Picks = kBaseNames},
+                         {.Field = "KIND",
+                          .Caption = "Вид",
+                          .Width = 150,
+                          .Keys = kCodes,
+                          .Picks = kKindNames,
+                          .ReadOnly = true},
+                         {.Field = "COUNTRY", .Caption = "Країна", .Width = 50},
+                         {.Field = "REPORT_CODE", .Caption = "Код (ЄС)", .Width = 70},
+                         {.Field = "FISCAL_LETTER", .Caption = "Фіск. літера", .Width = 50},
+                         {.Field = "REQUIRES_MARK",
+                          .Caption = "Вимагає акцизну марку",
+                          .Width = 60,
+                          .CheckBox = true}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbCategories"),
+             .DataSet = QStringLiteral("fdsCategories"),
+             .Columns = {{.Field = "CODE", .Caption = "Код", .Width = 70},
+                         {.Field = "NAME", .Caption = "Назва", .Width = 160},
+                         {.Field = "CALC_KIND",
+                          .Caption = "Вид",
+                          .Width = 150,
+                          .Keys = kCodes,
+                          .Picks = kKindNames}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbRates"),
+             .DataSet = QStringLiteral("fdsRates"),
+             .Columns = {{.Field = "VALID_FROM", .Caption = "Діє з", .Width = 90},
+                         {.Field = "VALID_TO", .Caption = "Діє до", .Width = 90},
+                         {.Field = "RATE", .Caption = "Ставка, %", .Width = 80, .Format = "0.####"},
+                         {.Field = "PER_UNIT_AMOUNT",
+                          .Caption = "Сума на одиницю",
+                          .Width = 90,
+                          .Format = "0.####"},
+                         {.Field = "MEASURE_ID",
+                          .Caption = "Одиниця",
+                          .Width = 70,
+                          .LookupSource = "fdsMeasures",
+                          .LookupKey = "ID",
+                          .LookupResult = "SHORT_NAME"}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbBaseDeps"),
+             .DataSet = QStringLiteral("fdsBaseDeps"),
+             .Columns = {{.Field = "INCLUDED_TAX_ID",
+                          .Caption = "Включений податок",
+                          .Width = 180,
+                          .LookupSource = "fdsTaxList",
+                          .LookupKey = "ID",
+                          .LookupResult = "NAME"}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbTovarTaxes"),
+             .DataSet = QStringLiteral("fdsTovarTaxes"),
+             .Columns =
+                 {{.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
+                  {.Field = "TOVAR_NAME", .Caption = "Товар", .Width = 160, .ReadOnly = true},
+                  {.Field = "ACTION",
+                   .Caption = "Дія",
+                   .Width = 90,
+                   .Keys = {"1", "0"},
+                   .Picks = {"Додати", "Прибрати"}},
+                  {.Field = "IS_REQUIRED",
+                   .Caption = "Обов'язковий",
+                   .Width = 60,
+                   .CheckBox = true}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbPreview"),
+             .DataSet = QStringLiteral("fdsPreview"),
+             .Columns = {{.Field = "TAX_NAME", .Caption = "Податок", .Width = 160},
+                         {.Field = "CATEGORY_CODE", .Caption = "Категорія", .Width = 70},
+                         {.Field = "RATE", .Caption = "Ставка, %", .Width = 70, .Format = "0.####"},
+                         {.Field = "PER_UNIT_AMOUNT",
+                          .Caption = "Сума на одиницю",
+                          .Width = 80,
+                          .Format = "0.####"},
+                         {.Field = "IS_REQUIRED",
+                          .Caption = "Обов'язковий",
+                          .Width = 60,
+                          .CheckBox = true}}}}};
   }();
   return decl;
 }
 
-TfrmRTaxes::TfrmRTaxes(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRTaxes::TfrmRTaxes(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsTaxes = DeclaredDataSet(QStringLiteral("fdsTaxes"));
   fdsCategories = DeclaredDataSet(QStringLiteral("fdsCategories"));
@@ -187,10 +254,12 @@ TfrmRTaxes::TfrmRTaxes(const TWindowContext& context, QWidget* parent) : TfrmPar
       {.Table = QStringLiteral("C_GROUP_TAXES"),
        .OwnerField = QStringLiteral("TAX_ID"),
        .Condition = QStringLiteral("ACTION = 1"),
-       .InsertSQL = QStringLiteral("update or insert into C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION, IS_REQUIRED, "
-                                   "IS_DETACHABLE) values (:GROUP_ID, :OWNER_ID, 1, 0, 1) matching (GROUP_ID, TAX_ID)"),
+       .InsertSQL = QStringLiteral(
+           "update or insert into C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION, IS_REQUIRED, "
+           "IS_DETACHABLE) values (:GROUP_ID, :OWNER_ID, 1, 0, 1) matching (GROUP_ID, TAX_ID)"),
        .Flags = true,
-       .RootRefusal = QStringLiteral("Податок не можна призначити на всі групи. Виберіть конкретну групу."),
+       .RootRefusal =
+           QStringLiteral("Податок не можна призначити на всі групи. Виберіть конкретну групу."),
        .StateTitle = QStringLiteral("Призначено"),
        .NameTitle = QStringLiteral("Група")},
       Context(), this);
@@ -199,7 +268,8 @@ TfrmRTaxes::TfrmRTaxes(const TWindowContext& context, QWidget* parent) : TfrmPar
   trGroupTaxes->btnCollapseAll->setText(QStringLiteral("Згорнути всі групи"));
   trGroupTaxes->btnRefresh->setText(QStringLiteral("Оновити дерево груп"));
   trGroupTaxes->BeforeChange = [this] {
-    if (fdsTaxes->State() == TFbDataSetState::Edit || fdsTaxes->State() == TFbDataSetState::Insert) fdsTaxes->Post();
+    if (fdsTaxes->State() == TFbDataSetState::Edit || fdsTaxes->State() == TFbDataSetState::Insert)
+      fdsTaxes->Post();
   };
   BuildLayout();
   BindHooks();
@@ -220,22 +290,26 @@ void TfrmRTaxes::BuildLayout() {
 
   pgcLeft = new QTabWidget(split);
   pgcLeft->setObjectName(QStringLiteral("pgcLeft"));
-  pgcLeft->addTab(GridPanel(pgcLeft, "tsTaxes", edbTaxes, &navTaxes, "navTaxes", kButtons), QStringLiteral("Податки"));
-  pgcLeft->addTab(GridPanel(pgcLeft, "tsCategories", edbCategories, &navCategories, "navCategories", kButtons),
-                  QStringLiteral("Категорії"));
+  pgcLeft->addTab(GridPanel(pgcLeft, "tsTaxes", edbTaxes, &navTaxes, "navTaxes", kButtons),
+                  QStringLiteral("Податки"));
+  pgcLeft->addTab(
+      GridPanel(pgcLeft, "tsCategories", edbCategories, &navCategories, "navCategories", kButtons),
+      QStringLiteral("Категорії"));
 
   auto* centre = new QSplitter(Qt::Vertical, split);
   centre->setObjectName(QStringLiteral("splRates"));
   pnlEditor = BuildEditor(centre);
   centre->addWidget(pnlEditor);
   centre->addWidget(GridPanel(centre, "pnlRates", edbRates, &navRates, "navRates", kButtons));
-  pnlBaseDeps = GridPanel(centre, "pnlBaseDeps", edbBaseDeps, &navBaseDeps, "navBaseDeps", kButtons);
+  pnlBaseDeps =
+      GridPanel(centre, "pnlBaseDeps", edbBaseDeps, &navBaseDeps, "navBaseDeps", kButtons);
   centre->addWidget(pnlBaseDeps);
 
   auto* right = new QSplitter(Qt::Vertical, split);
   right->setObjectName(QStringLiteral("splAssign"));
   right->addWidget(trGroupTaxes);
-  QWidget* overrides = GridPanel(right, "pnlTovarTaxes", edbTovarTaxes, &navTovarTaxes, "navTovarTaxes", kButtons);
+  QWidget* overrides =
+      GridPanel(right, "pnlTovarTaxes", edbTovarTaxes, &navTovarTaxes, "navTovarTaxes", kButtons);
   auto* overrideBar = new QHBoxLayout;
   btnAddOverride = new QPushButton(QStringLiteral("Додати перевизначення для товару"), overrides);
   btnAddOverride->setObjectName(QStringLiteral("btnAddOverride"));
@@ -295,7 +369,8 @@ QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
     edit->setMaxLength(length);
     form->addRow(label, edit);
   };
-  auto choice = [&](QComboBox*& combo, const char* name, const QString& label, const QStringList& names) {
+  auto choice = [&](QComboBox*& combo, const char* name, const QString& label,
+                    const QStringList& names) {
     combo = new QComboBox(panel);
     combo->setObjectName(QString::fromLatin1(name));
     for (int i = 0; i < names.size(); ++i) combo->addItem(names[i], i + 1);
@@ -325,7 +400,8 @@ QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
   FEditors->AddText(edtFiscalLetter, QStringLiteral("FISCAL_LETTER"));
   FEditors->AddCheck(chbRequiresMark, QStringLiteral("REQUIRES_MARK"));
   // A changed or new category is offered at once.
-  for (auto* hook : {&fdsCategories->AfterOpen, &fdsCategories->AfterPost, &fdsCategories->AfterDelete})
+  for (auto* hook :
+       {&fdsCategories->AfterOpen, &fdsCategories->AfterPost, &fdsCategories->AfterDelete})
     hook->Add([this](TFbDataSet&) { FillCategories(); });
   return panel;
 }
@@ -333,14 +409,17 @@ QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
 void TfrmRTaxes::FillCategories() {
   cmbCategory->clear();
   fdsCategories->FetchAll();
-  const int id = fdsCategories->FieldIndex(QStringLiteral("ID")), name = fdsCategories->FieldIndex(QStringLiteral("NAME"));
+  const int id = fdsCategories->FieldIndex(QStringLiteral("ID")),
+            name = fdsCategories->FieldIndex(QStringLiteral("NAME"));
   for (int row = 0; row < fdsCategories->RecordCount(); ++row)
     cmbCategory->addItem(fdsCategories->Value(row, name).toString(), fdsCategories->Value(row, id));
   FEditors->Load();
 }
 
 void TfrmRTaxes::BindHooks() {
-  auto empty = [](TFbDataSet& ds, const char* field) { return ds.FieldValue(QLatin1String(field)).isNull(); };
+  auto empty = [](TFbDataSet& ds, const char* field) {
+    return ds.FieldValue(QLatin1String(field)).isNull();
+  };
   fdsTaxes->OnNewRecord.Add([](TFbDataSet& ds) {
     ds.SetFieldValue(QStringLiteral("COUNTRY"), QStringLiteral("UA"));
     ds.SetFieldValue(QStringLiteral("BASE_FORMULA"), 1);
@@ -357,24 +436,30 @@ void TfrmRTaxes::BindHooks() {
     return kind;
   };
   fdsTaxes->OnFieldChange.Add([categoryKind](TFbDataSet& ds, int field) {
-    if (ds.FieldName(field) != QLatin1String("CATEGORY_ID") || ds.FieldValue(QStringLiteral("CATEGORY_ID")).isNull()) return;
+    if (ds.FieldName(field) != QLatin1String("CATEGORY_ID") ||
+        ds.FieldValue(QStringLiteral("CATEGORY_ID")).isNull())
+      return;
     const QVariant kind = categoryKind(ds.FieldValue(QStringLiteral("CATEGORY_ID")));
     if (!kind.isNull()) ds.SetFieldValue(QStringLiteral("KIND"), kind);
   });
   // The kind shown follows the category chosen in the panel.
   connect(cmbCategory, &QComboBox::activated, this, [this] { FEditors->Load(); });
   fdsTaxes->BeforePost.Add([this, empty, categoryKind](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty()) Refuse(QStringLiteral("Вкажіть назву податку."));
+    if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty())
+      Refuse(QStringLiteral("Вкажіть назву податку."));
     if (empty(ds, "CATEGORY_ID")) Refuse(QStringLiteral("Вкажіть категорію податку."));
     if (empty(ds, "BASE_FORMULA")) Refuse(QStringLiteral("Вкажіть базу нарахування."));
-    if (empty(ds, "KIND")) ds.SetFieldValue(QStringLiteral("KIND"), categoryKind(ds.FieldValue(QStringLiteral("CATEGORY_ID"))));
+    if (empty(ds, "KIND"))
+      ds.SetFieldValue(QStringLiteral("KIND"),
+                       categoryKind(ds.FieldValue(QStringLiteral("CATEGORY_ID"))));
     if (ds.FieldValue(QStringLiteral("COUNTRY")).toString().trimmed().isEmpty())
       ds.SetFieldValue(QStringLiteral("COUNTRY"), QStringLiteral("UA"));
   });
   fdsRates->BeforePost.Add([this, empty](TFbDataSet& ds) {
     if (empty(ds, "TAX_ID")) ds.SetFieldValue(QStringLiteral("TAX_ID"), CurrentTaxID());
     if (empty(ds, "VALID_FROM")) Refuse(QStringLiteral("Вкажіть дату початку дії ставки."));
-    if (empty(ds, "RATE") && empty(ds, "PER_UNIT_AMOUNT")) Refuse(QStringLiteral("Вкажіть або відсоткову, або питому ставку."));
+    if (empty(ds, "RATE") && empty(ds, "PER_UNIT_AMOUNT"))
+      Refuse(QStringLiteral("Вкажіть або відсоткову, або питому ставку."));
   });
   fdsTovarTaxes->BeforePost.Add([this, empty](TFbDataSet& ds) {
     if (empty(ds, "TAX_ID")) ds.SetFieldValue(QStringLiteral("TAX_ID"), CurrentTaxID());
@@ -395,7 +480,8 @@ void TfrmRTaxes::BindHooks() {
 }
 
 int TfrmRTaxes::CurrentTaxID() const {
-  if (!fdsTaxes->Active() || fdsTaxes->RecNo() < 0 || fdsTaxes->State() == TFbDataSetState::Insert) return 0;
+  if (!fdsTaxes->Active() || fdsTaxes->RecNo() < 0 || fdsTaxes->State() == TFbDataSetState::Insert)
+    return 0;
   return fdsTaxes->FieldValue(QStringLiteral("ID")).toInt();
 }
 
@@ -424,7 +510,8 @@ QAbstractItemModel* TfrmRTaxes::HeaderDS() const { return edbTaxes->Model(); }
 
 void TfrmRTaxes::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentChild::ProcessEvent(eventName, eventCount);
-  if (trGroupTaxes->GroupsReady() && eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0) {
+  if (trGroupTaxes->GroupsReady() &&
+      eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0) {
     trGroupTaxes->BuildTree();
     trGroupTaxes->RefreshMarks();
   }
@@ -432,13 +519,16 @@ void TfrmRTaxes::ProcessEvent(const QString& eventName, int eventCount) {
 
 void TfrmRTaxes::ScanBarcode(const QString& code) {
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 R.ID, R.NAME from R_TOVAR R join C_AGGRTOVAR A on A.TOVAR_ID = R.ID "
-                          "where A.TOVAR_CODE = :CODE"));
+  q.SetSQL(QStringLiteral(
+      "select first 1 R.ID, R.NAME from R_TOVAR R join C_AGGRTOVAR A on A.TOVAR_ID = R.ID "
+      "where A.TOVAR_CODE = :CODE"));
   q.SetParam(QStringLiteral("CODE"), code);
   q.ExecQuery();
   if (q.Eof()) {
     q.Close();
-    if (Context().Main) Context().Main->DrawStatusMessage(QStringLiteral("Товар з кодом ") + code + QStringLiteral(" не знайдено."));
+    if (Context().Main)
+      Context().Main->DrawStatusMessage(QStringLiteral("Товар з кодом ") + code +
+                                        QStringLiteral(" не знайдено."));
     return;
   }
   edtTovarID->setText(q.Value(QStringLiteral("ID")).toString());
@@ -450,7 +540,10 @@ void TfrmRTaxes::btnCheckClick() {
   bool ok = false;
   const int id = edtTovarID->text().trimmed().toInt(&ok);
   if (!ok || id <= 0) {
-    ShowWarning(QStringLiteral("Виберіть товар (відскануйте штрих-код або натисніть кнопку поруч з полем ID товару)."), this);
+    ShowWarning(
+        QStringLiteral(
+            "Виберіть товар (відскануйте штрих-код або натисніть кнопку поруч з полем ID товару)."),
+        this);
     return;
   }
   fdsPreview->Close();
@@ -481,7 +574,8 @@ void TfrmRTaxes::btnAddOverrideClick() {
   // One override per goods item and tax: an existing one is shown instead of a refusal.
   fdsTovarTaxes->FetchAll();
   if (fdsTovarTaxes->Locate(QStringLiteral("TOVAR_ID"), pick->TovarID)) {
-    ShowWarning(QStringLiteral("Для товару \"") + fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() +
+    ShowWarning(QStringLiteral("Для товару \"") +
+                    fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() +
                     QStringLiteral("\" перевизначення цього податку вже є."),
                 this);
     return;
@@ -503,7 +597,8 @@ void TfrmRTaxes::btnAddOverrideClick() {
 void TfrmRTaxes::btnDeleteOverrideClick() {
   if (!fdsTovarTaxes->Active() || fdsTovarTaxes->RecNo() < 0) return;
   if (AskYesNo(QStringLiteral("Прибрати перевизначення для товару \"") +
-                   fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() + QStringLiteral("\"?"),
+                   fdsTovarTaxes->FieldValue(QStringLiteral("TOVAR_NAME")).toString() +
+                   QStringLiteral("\"?"),
                this))
     fdsTovarTaxes->Delete();
 }

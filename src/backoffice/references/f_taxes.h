@@ -26,8 +26,9 @@ class TGroupAssignTree;
 class TfrmRTaxes : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRTaxes(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRTaxes(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -84,7 +85,7 @@ public:
   QDateEdit* edtOnDate = nullptr;
   QPushButton* btnCheck = nullptr;
 
-private:
+ private:
   void BuildLayout();
   void BindHooks();
   QWidget* BuildEditor(QWidget* parent);

@@ -16,9 +16,9 @@
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_goodsui.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_goodsui.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_refcache.h"
@@ -37,17 +37,22 @@ constexpr int kArchivedType = 3;
 // The list: goods linked to the group or to any group below it, each once. Group 0 is the root
 // of every group, so it lists every goods item that has a link.
 const char* const kFields =
-    "T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
+    "T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as "
+    "TOVAR_SHORTDESC, "
     "T.MIN_AMOUNT, T.OPT_AMOUNT, T.TTYPE";
 
 QString SelectSql() {
-  return QStringLiteral("with recursive SUBTREE (ID) as ("
-                        "select G.ID from R_GROUPS G where G.ID = :MAS_OID "
-                        "union all select G.ID from R_GROUPS G join SUBTREE S on G.PARENT = S.ID where G.ID <> G.PARENT) "
-                        "select ") +
+  return QStringLiteral(
+             "with recursive SUBTREE (ID) as ("
+             "select G.ID from R_GROUPS G where G.ID = :MAS_OID "
+             "union all select G.ID from R_GROUPS G join SUBTREE S on G.PARENT = S.ID where G.ID "
+             "<> G.PARENT) "
+             "select ") +
          QLatin1String(kFields) +
-         QStringLiteral(" from R_TOVAR T where exists (select 1 from C_GROUPTOVAR C join SUBTREE S on S.ID = C.GROUP_ID "
-                        "where C.TOVAR_ID = T.ID) order by T.NAME");
+         QStringLiteral(
+             " from R_TOVAR T where exists (select 1 from C_GROUPTOVAR C join SUBTREE S on S.ID = "
+             "C.GROUP_ID "
+             "where C.TOVAR_ID = T.ID) order by T.NAME");
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name) {
@@ -56,50 +61,64 @@ QLabel* MakeLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-
 }  // namespace
 
 const TListWindowDecl& TfrmRTovar::Decl() {
   // Empty texts are stored as null; a grid insert goes through INSERT_TOVAR so that the new
   // goods item gets the shown group and never vanishes from the list.
-  static const QString text = QStringLiteral("nullif(cast(:%1 as varchar(256) character set win1251), '')");
+  static const QString text =
+      QStringLiteral("nullif(cast(:%1 as varchar(256) character set win1251), '')");
   static const TListWindowDecl decl{
       .Name = QStringLiteral("frmRTovar"),
       .DocumentType = 60,
       .Title = QStringLiteral("Довідник товарів"),
-      .DataSets = {{.Name = QStringLiteral("fdsGroupTovar"),
-                    .SelectSQL = SelectSql(),
-                    .InsertSQL = QStringLiteral("execute procedure INSERT_TOVAR(:TOVAR_ID, :TOVAR_NAME, ") +
-                                 text.arg(QStringLiteral("TOVAR_SECNAME")) + QStringLiteral(", ") +
-                                 text.arg(QStringLiteral("TOVAR_SHORTDESC")) +
-                                 QStringLiteral(", :MIN_AMOUNT, :OPT_AMOUNT, :TTYPE, :MAS_OID)"),
-                    .UpdateSQL = QStringLiteral("update R_TOVAR set NAME = :TOVAR_NAME, SEC_NAME = ") +
-                                 text.arg(QStringLiteral("TOVAR_SECNAME")) + QStringLiteral(", SHORT_DESC = ") +
-                                 text.arg(QStringLiteral("TOVAR_SHORTDESC")) +
-                                 QStringLiteral(", MIN_AMOUNT = :MIN_AMOUNT, OPT_AMOUNT = :OPT_AMOUNT, TTYPE = :TTYPE "
-                                                "where ID = :OLD_TOVAR_ID"),
-                    .DeleteSQL = QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
-                    .RefreshSQL = QStringLiteral("select ") + QLatin1String(kFields) +
-                                  QStringLiteral(" from R_TOVAR T where T.ID = :TOVAR_ID"),
-                    .KeyField = QStringLiteral("TOVAR_ID"),
-                    .Generator = QStringLiteral("GEN_R_TOVAR_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbGroupTovar"),
-                 .DataSet = QStringLiteral("fdsGroupTovar"),
-                 .Columns = {{.Field = "TOVAR_ID", .Caption = "Ідентифікатор", .Width = 70, .ReadOnly = true},
-                             {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 64 * 7},
-                             {.Field = "TOVAR_SECNAME", .Caption = "Другорядна назва", .Width = 200},
-                             {.Field = "TOVAR_SHORTDESC", .Caption = "Короткий опис", .Width = 64 * 7},
-                             {.Field = "MIN_AMOUNT", .Caption = "Мін.кількість", .Width = 90, .Format = "#,##0.000"},
-                             {.Field = "OPT_AMOUNT", .Caption = "Опт.кількість", .Width = 90, .Format = "#,##0.000"},
-                             {.Field = "TTYPE", .Caption = "Тип", .Width = 150,
-                              .Keys = {"1", "2", "3", "4", "5", "6", "7", "8"},
-                              .Picks = {"Товар", "Послуга", "Архівний товар", "Товар з прайс-листа", "Тара", "Валюта",
-                                        "Комплект", "Подарунковий сертифікат"}}},
-                 .ReadOnly = false}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsGroupTovar"),
+            .SelectSQL = SelectSql(),
+            .InsertSQL = QStringLiteral("execute procedure INSERT_TOVAR(:TOVAR_ID, :TOVAR_NAME, ") +
+                         text.arg(QStringLiteral("TOVAR_SECNAME")) + QStringLiteral(", ") +
+                         text.arg(QStringLiteral("TOVAR_SHORTDESC")) +
+                         QStringLiteral(", :MIN_AMOUNT, :OPT_AMOUNT, :TTYPE, :MAS_OID)"),
+            .UpdateSQL = QStringLiteral("update R_TOVAR set NAME = :TOVAR_NAME, SEC_NAME = ") +
+                         text.arg(QStringLiteral("TOVAR_SECNAME")) +
+                         QStringLiteral(", SHORT_DESC = ") +
+                         text.arg(QStringLiteral("TOVAR_SHORTDESC")) +
+                         QStringLiteral(
+                             ", MIN_AMOUNT = :MIN_AMOUNT, OPT_AMOUNT = :OPT_AMOUNT, TTYPE = :TTYPE "
+                             "where ID = :OLD_TOVAR_ID"),
+            .DeleteSQL = QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
+            .RefreshSQL = QStringLiteral("select ") + QLatin1String(kFields) +
+                          QStringLiteral(" from R_TOVAR T where T.ID = :TOVAR_ID"),
+            .KeyField = QStringLiteral("TOVAR_ID"),
+            .Generator = QStringLiteral("GEN_R_TOVAR_ID")}},
+      .Grids =
+          {{.Name = QStringLiteral("edbGroupTovar"),
+            .DataSet = QStringLiteral("fdsGroupTovar"),
+            .Columns =
+                {{.Field = "TOVAR_ID", .Caption = "Ідентифікатор", .Width = 70, .ReadOnly = true},
+                 {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 64 * 7},
+                 {.Field = "TOVAR_SECNAME", .Caption = "Другорядна назва", .Width = 200},
+                 {.Field = "TOVAR_SHORTDESC", .Caption = "Короткий опис", .Width = 64 * 7},
+                 {.Field = "MIN_AMOUNT",
+                  .Caption = "Мін.кількість",
+                  .Width = 90,
+                  .Format = "#,##0.000"},
+                 {.Field = "OPT_AMOUNT",
+                  .Caption = "Опт.кількість",
+                  .Width = 90,
+                  .Format = "#,##0.000"},
+                 {.Field = "TTYPE",
+                  .Caption = "Тип",
+                  .Width = 150,
+                  .Keys = {"1", "2", "3", "4", "5", "6", "7", "8"},
+                  .Picks = {"Товар", "Послуга", "Архівний товар", "Товар з прайс-листа",
+                            "Тара", "Валюта", "Комплект", "Подарунковий сертифікат"}}},
+            .ReadOnly = false}}};
   return decl;
 }
 
-TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsGroupTovar = DeclaredDataSet(QStringLiteral("fdsGroupTovar"));
   edbGroupTovar = DeclaredGrid(QStringLiteral("edbGroupTovar"));
@@ -127,8 +146,9 @@ TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent) : TfrmPar
   btnFindRename = Button(pnlBottom, "btnFindRename", QStringLiteral("Масове перейменування"));
   btnMoreInfo = Button(pnlBottom, "btnMoreInfo", QStringLiteral("Історія руху товару"));
   btnSwitchMoveCat = Button(pnlBottom, "btnSwitchMoveCat",
-                                QStringLiteral("Увімкнути режим перенесення товару в іншу групу"));
-  for (QToolButton* b : {btnNewTovar, btnEditTovar, btnDeleteTovar, btnFindRename, btnMoreInfo, btnSwitchMoveCat})
+                            QStringLiteral("Увімкнути режим перенесення товару в іншу групу"));
+  for (QToolButton* b :
+       {btnNewTovar, btnEditTovar, btnDeleteTovar, btnFindRename, btnMoreInfo, btnSwitchMoveCat})
     buttons->addWidget(b);
   buttons->addStretch(1);
   bottom->addLayout(buttons);
@@ -147,10 +167,14 @@ TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent) : TfrmPar
     return false;
   };
   edbGroupTovar->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const int type = fdsGroupTovar->Value(row, fdsGroupTovar->FieldIndex(QStringLiteral("TTYPE"))).toInt();
-    if (type == 1) style.Foreground = palette().color(QPalette::WindowText);
-    else if (type == 2) style.Foreground = QColor(0, 0, 128);
-    else if (type == kArchivedType) style.Foreground = QColor(128, 128, 128);
+    const int type =
+        fdsGroupTovar->Value(row, fdsGroupTovar->FieldIndex(QStringLiteral("TTYPE"))).toInt();
+    if (type == 1)
+      style.Foreground = palette().color(QPalette::WindowText);
+    else if (type == 2)
+      style.Foreground = QColor(0, 0, 128);
+    else if (type == kArchivedType)
+      style.Foreground = QColor(128, 128, 128);
   });
 
   // The list follows the tree once it stops moving.
@@ -229,7 +253,8 @@ void TfrmRTovar::btnDeleteTovarClick() {
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити товар з бази даних?"), this)) return;
   // Archived, not removed: the row stays in the list, drawn grey.
   TfrmParentMain* main = GetMainForm();
-  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"),
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                       QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"),
                        {{QStringLiteral("ID"), id}});
   fdsGroupTovar->Refresh();
 }
@@ -237,7 +262,8 @@ void TfrmRTovar::btnDeleteTovarClick() {
 void TfrmRTovar::btnMoreInfoClick() {
   const int id = CurrentTovarID();
   if (id <= 0) return;
-  ShowTovarHistory(id, fdsGroupTovar->FieldValue(QStringLiteral("TOVAR_NAME")).toString(), QString());
+  ShowTovarHistory(id, fdsGroupTovar->FieldValue(QStringLiteral("TOVAR_NAME")).toString(),
+                   QString());
 }
 
 void TfrmRTovar::btnFindRenameClick() {
@@ -246,7 +272,8 @@ void TfrmRTovar::btnFindRenameClick() {
   ReplaceInNames(dlg->TextFind(), dlg->TextReplace(), dlg->IgnoreCase());
 }
 
-TRenameOutcome TfrmRTovar::ReplaceInNames(const QString& FindText, const QString& ReplaceText, bool IgnoreCase) {
+TRenameOutcome TfrmRTovar::ReplaceInNames(const QString& FindText, const QString& ReplaceText,
+                                          bool IgnoreCase) {
   TRenameOutcome outcome;
   if (FindText.isEmpty() || !fdsGroupTovar->Active()) return outcome;
   fdsGroupTovar->FetchAll();
@@ -274,7 +301,8 @@ TRenameOutcome TfrmRTovar::ReplaceInNames(const QString& FindText, const QString
     const QString oldName = fdsGroupTovar->Value(row, nameField).toString();
     const QString newName = TovarRename::Replace(oldName, FindText, ReplaceText, IgnoreCase);
     // The undo line is on disk before the rename commits.
-    if (!script.Append(TovarRename::UndoLines(fdsGroupTovar->Value(row, idField).toLongLong(), oldName, newName),
+    if (!script.Append(TovarRename::UndoLines(fdsGroupTovar->Value(row, idField).toLongLong(),
+                                              oldName, newName),
                        &outcome.Error))
       break;
     try {
@@ -295,15 +323,24 @@ TRenameOutcome TfrmRTovar::ReplaceInNames(const QString& FindText, const QString
 
   if (!outcome.Error.isEmpty()) {
     LogLine(llError, QStringLiteral("Goods rename stopped after %1 of %2 names: %3")
-                         .arg(outcome.Renamed).arg(outcome.Found).arg(outcome.Error));
-    QString text = QStringLiteral("Перейменування зупинено через помилку. Перейменовано товарів: %1 з %2.")
-                       .arg(outcome.Renamed).arg(outcome.Found);
-    if (script.Started()) text += QStringLiteral("\r\nСкасувати: ") + script.FileName();
-    else text += QStringLiteral("\r\nНе вдалося записати файл для скасування, нічого не перейменовано.");
+                         .arg(outcome.Renamed)
+                         .arg(outcome.Found)
+                         .arg(outcome.Error));
+    QString text =
+        QStringLiteral("Перейменування зупинено через помилку. Перейменовано товарів: %1 з %2.")
+            .arg(outcome.Renamed)
+            .arg(outcome.Found);
+    if (script.Started())
+      text += QStringLiteral("\r\nСкасувати: ") + script.FileName();
+    else
+      text +=
+          QStringLiteral("\r\nНе вдалося записати файл для скасування, нічого не перейменовано.");
     ShowError(text, this);
     return outcome;
   }
-  ShowInformation(QStringLiteral("Перейменовано товарів: %1.\r\nСкасувати: %2").arg(outcome.Found).arg(script.FileName()),
+  ShowInformation(QStringLiteral("Перейменовано товарів: %1.\r\nСкасувати: %2")
+                      .arg(outcome.Found)
+                      .arg(script.FileName()),
                   this);
   return outcome;
 }
@@ -316,7 +353,8 @@ bool TfrmRTovar::PickMoveTarget() {
   const int group = std::max(0, picker->GroupID());
   GroupToMoveID = group;
   GroupToMoveName = group ? GetMainForm()->RefCache()->GroupName(group) : QString();
-  lblGroupToMove->setText(group ? QStringLiteral("Товари будуть перенесені в групу ") + GroupToMoveName : QString());
+  lblGroupToMove->setText(
+      group ? QStringLiteral("Товари будуть перенесені в групу ") + GroupToMoveName : QString());
   return true;
 }
 
@@ -367,21 +405,27 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
     // Every failure moved nothing (a refusal of a read-only login or a lock conflict too).
     failure = e.ForUser();
     LogLine(llError, QStringLiteral("Moving %1 goods to group %2 failed: %3")
-                         .arg(rows.size()).arg(GroupToMoveID).arg(QString::fromUtf8(e.what())));
+                         .arg(rows.size())
+                         .arg(GroupToMoveID)
+                         .arg(QString::fromUtf8(e.what())));
   }
   QApplication::restoreOverrideCursor();
   view->setUpdatesEnabled(true);
   if (!moved) {
     lblMoveLog->setText(QStringLiteral("Товари не перенесено в групу ") + group);
-    ShowError(QStringLiteral("Не вдалося перенести товари в групу %1, жоден товар не перенесено:\r\n%2").arg(group, failure),
-              this);
+    ShowError(
+        QStringLiteral("Не вдалося перенести товари в групу %1, жоден товар не перенесено:\r\n%2")
+            .arg(group, failure),
+        this);
     return false;
   }
   if (rows.size() == 1)
-    lblMoveLog->setText(TovarRename::Quoted(fdsGroupTovar->Value(rows.first(), nameField).toString()) +
-                        QStringLiteral(" перенесено в групу ") + group);
+    lblMoveLog->setText(
+        TovarRename::Quoted(fdsGroupTovar->Value(rows.first(), nameField).toString()) +
+        QStringLiteral(" перенесено в групу ") + group);
   else
-    lblMoveLog->setText(QString::number(rows.size()) + QStringLiteral(" товарів перенесено в групу ") + group);
+    lblMoveLog->setText(QString::number(rows.size()) +
+                        QStringLiteral(" товарів перенесено в групу ") + group);
   return true;
 }
 
@@ -401,14 +445,17 @@ void TfrmRTovar::ScanBarcode(const QString& code) {
     TfrmParentMain* main = GetMainForm();
     const QVariant found = TFbQuery::SelectValue(
         main->fdbMain(), main->ftrRead(),
-        QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"),
+        QStringLiteral(
+            "select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"),
         {{QStringLiteral("CODE"), code}});
     if (found.isNull()) throw std::runtime_error("no delivery line with this code");
     const int id = found.toInt();
     if (fdsGroupTovar->Active()) fdsGroupTovar->Locate(QStringLiteral("TOVAR_ID"), id);
   } catch (const std::exception& e) {
-    LogLine(llWarn, QStringLiteral("Scanned code '%1' not resolved: %2").arg(code, QString::fromUtf8(e.what())));
+    LogLine(llWarn, QStringLiteral("Scanned code '%1' not resolved: %2")
+                        .arg(code, QString::fromUtf8(e.what())));
     if (TfrmParentMain* main = MainFormOrNull())
-      main->DrawStatusMessage(QStringLiteral("Помилка при обробці коду ") + TovarRename::Quoted(code));
+      main->DrawStatusMessage(QStringLiteral("Помилка при обробці коду ") +
+                              TovarRename::Quoted(code));
   }
 }

@@ -30,8 +30,9 @@ struct TRenameOutcome {
 class TfrmRTovar : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRTovar(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRTovar(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -51,7 +52,8 @@ public:
   void MoveTovarKey();
 
   // Renames every listed name containing FindText (asks first); see the class comment.
-  TRenameOutcome ReplaceInNames(const QString& FindText, const QString& ReplaceText, bool IgnoreCase);
+  TRenameOutcome ReplaceInNames(const QString& FindText, const QString& ReplaceText,
+                                bool IgnoreCase);
   // Moves the goods of these list rows into GroupToMoveID in one transaction; false (the user
   // told) when nothing was moved.
   bool MoveRows(const QList<int>& rows);
@@ -77,10 +79,10 @@ public:
   // The folder of the undo scripts (the program folder when writable by default).
   QString UndoFolder;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   bool PickMoveTarget();
   int CurrentTovarID() const;
   QTimer* FTreeSettle = nullptr;

@@ -16,14 +16,14 @@
 #include "d_login.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
+#include "u_dataseteditors.h"
+#include "u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_datasetnav.h"
-#include "u_dataseteditors.h"
 #include "u_gridnavigator.h"
 #include "u_messages.h"
 
@@ -35,34 +35,41 @@ const QString kShowDismissedHint = QStringLiteral("Показати звільн
 const QString kHideDismissedHint = QStringLiteral("Не показувати звільнених працівників");
 
 const QString kWorkerFields = QStringLiteral(
-    "ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, ADDRESS, PHONE, RIGHTS, LOGIN, FNAME, "
+    "ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, ADDRESS, PHONE, "
+    "RIGHTS, LOGIN, FNAME, "
     "iif(PASS_HASH is null, 0, 1) as HAS_PASS");
-const QString kTokenFields = QStringLiteral("ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME");
+const QString kTokenFields =
+    QStringLiteral("ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME");
 
 const QString kNoAdd = QStringLiteral("Ви не можете додавати користувачів");
 const QString kNoEdit = QStringLiteral("Ви не можете редагувати користувачів");
-const QString kAboveOwn = QStringLiteral("Ви не можете піднімати рівень прав доступу вище власного.");
+const QString kAboveOwn =
+    QStringLiteral("Ви не можете піднімати рівень прав доступу вище власного.");
 const QString kNoRights = QStringLiteral("Ви не можете змінювати рівень прав доступу.");
-const QString kNoSuperior = QStringLiteral("Ви не можете змінювати чи видаляти адміністраторів і розробників.");
-const QString kNoLogin = QStringLiteral("Ви не можете змінювати логін і пароль інших користувачів.");
+const QString kNoSuperior =
+    QStringLiteral("Ви не можете змінювати чи видаляти адміністраторів і розробників.");
+const QString kNoLogin =
+    QStringLiteral("Ви не можете змінювати логін і пароль інших користувачів.");
 
 bool IsAdmin(int rights) { return rights == 3 || rights == 4; }
 
 // Tokens are secrets: the grid shows that one is set, and the editor starts empty, so a new
 // value is typed or pasted and an untouched one stays.
 class TMaskedDelegate : public QStyledItemDelegate {
-public:
+ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QString displayText(const QVariant& value, const QLocale&) const override {
     return value.toString().isEmpty() ? QString() : QStringLiteral("••••••••");
   }
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
     auto* edit = new QLineEdit(parent);
     edit->setEchoMode(QLineEdit::Password);
     return edit;
   }
   void setEditorData(QWidget*, const QModelIndex&) const override {}
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
     const QString text = static_cast<QLineEdit*>(editor)->text();
     if (!text.isEmpty()) model->setData(index, text, Qt::EditRole);
   }
@@ -99,8 +106,9 @@ QString WorkerChangeRefusal(const TWorkerChange& c) {
 
 const QList<QPair<int, QString>>& TfrmRWorkers::RightsLevels() {
   static const QList<QPair<int, QString>> levels{
-      {1, QStringLiteral("Продавець")},     {2, QStringLiteral("Оператор")}, {6, QStringLiteral("Менеджер")},
-      {3, QStringLiteral("Адміністратор")}, {5, QStringLiteral("Аналітик")}, {4, QStringLiteral("Розробник")}};
+      {1, QStringLiteral("Продавець")}, {2, QStringLiteral("Оператор")},
+      {6, QStringLiteral("Менеджер")},  {3, QStringLiteral("Адміністратор")},
+      {5, QStringLiteral("Аналітик")},  {4, QStringLiteral("Розробник")}};
   return levels;
 }
 
@@ -117,17 +125,25 @@ const TListWindowDecl& TfrmRWorkers::Decl() {
         .Title = QStringLiteral("Довідник працівників"),
         .DataSets =
             {{.Name = QStringLiteral("fdsWorkers"),
-              .SelectSQL = "select " + kWorkerFields + " from R_WORKERS where (@@WORK_TO%" + kEmployed + "@)",
-              .InsertSQL = QStringLiteral(
-                  "insert into R_WORKERS (ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, "
-                  "ADDRESS, PHONE, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) values (:ID, coalesce(cast(:NAME as varchar(256)), ''), "
-                  "coalesce(cast(:SURNAME as varchar(256)), ''), :PARENT, :OFFNAME, :POST, :BIRTHDAY, :WORK_FROM, :WORK_TO, :ADDRESS, :PHONE, "
-                  ":RIGHTS, :LOGIN, :P_SALT, :P_HASH)"),
+              .SelectSQL = "select " + kWorkerFields + " from R_WORKERS where (@@WORK_TO%" +
+                           kEmployed + "@)",
+              .InsertSQL =
+                  QStringLiteral("insert into R_WORKERS (ID, NAME, SURNAME, PARENT, OFFNAME, POST, "
+                                 "BIRTHDAY, WORK_FROM, WORK_TO, "
+                                 "ADDRESS, PHONE, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) values "
+                                 "(:ID, coalesce(cast(:NAME as varchar(256)), ''), "
+                                 "coalesce(cast(:SURNAME as varchar(256)), ''), :PARENT, :OFFNAME, "
+                                 ":POST, :BIRTHDAY, :WORK_FROM, :WORK_TO, :ADDRESS, :PHONE, "
+                                 ":RIGHTS, :LOGIN, :P_SALT, :P_HASH)"),
               .UpdateSQL = QStringLiteral(
-                  "update R_WORKERS set NAME = coalesce(cast(:NAME as varchar(256)), ''), SURNAME = coalesce(cast(:SURNAME as varchar(256)), ''), "
-                  "PARENT = :PARENT, OFFNAME = :OFFNAME, POST = :POST, BIRTHDAY = :BIRTHDAY, WORK_FROM = :WORK_FROM, "
-                  "WORK_TO = :WORK_TO, ADDRESS = :ADDRESS, PHONE = :PHONE, RIGHTS = :RIGHTS, LOGIN = :LOGIN, "
-                  "PASS_SALT = coalesce(:P_SALT, PASS_SALT), PASS_HASH = coalesce(:P_HASH, PASS_HASH) "
+                  "update R_WORKERS set NAME = coalesce(cast(:NAME as varchar(256)), ''), SURNAME "
+                  "= coalesce(cast(:SURNAME as varchar(256)), ''), "
+                  "PARENT = :PARENT, OFFNAME = :OFFNAME, POST = :POST, BIRTHDAY = :BIRTHDAY, "
+                  "WORK_FROM = :WORK_FROM, "
+                  "WORK_TO = :WORK_TO, ADDRESS = :ADDRESS, PHONE = :PHONE, RIGHTS = :RIGHTS, LOGIN "
+                  "= :LOGIN, "
+                  "PASS_SALT = coalesce(:P_SALT, PASS_SALT), PASS_HASH = coalesce(:P_HASH, "
+                  "PASS_HASH) "
                   "where ID = :OLD_ID"),
               .DeleteSQL = QStringLiteral("delete from R_WORKERS where ID = :OLD_ID"),
               .RefreshSQL = "select " + kWorkerFields + " from R_WORKERS where ID = :ID",
@@ -136,61 +152,100 @@ const TListWindowDecl& TfrmRWorkers::Decl() {
              {.Name = QStringLiteral("fdsTokens"),
               // Developers see the computer's tokens (user id below 1) too; everybody else only
               // their own, on their own row.
-              .SelectSQL = "select " + kTokenFields +
-                           " from S_TOKENS where (cast(:P_PERM as integer) = 4 and (USER_ID < 1 or USER_ID = :MAS_ID))"
-                           " or (USER_ID = :MAS_ID and cast(:MAS_ID as integer) = cast(:P_ID as integer))",
-              .InsertSQL = QStringLiteral("insert into S_TOKENS (ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, "
-                                          "PROFILE_NAME) values (:ID, :USER_ID, :SERVICE_NAME, :TOKEN, :SERVICE_URL, "
-                                          ":PROFILE_NAME)"),
-              .UpdateSQL = QStringLiteral("update S_TOKENS set SERVICE_NAME = :SERVICE_NAME, TOKEN = :TOKEN, "
-                                          "SERVICE_URL = :SERVICE_URL, PROFILE_NAME = :PROFILE_NAME where ID = :OLD_ID"),
+              .SelectSQL =
+                  "select " + kTokenFields +
+                  " from S_TOKENS where (cast(:P_PERM as integer) = 4 and (USER_ID < 1 or USER_ID "
+                  "= :MAS_ID))"
+                  " or (USER_ID = :MAS_ID and cast(:MAS_ID as integer) = cast(:P_ID as integer))",
+              .InsertSQL = QStringLiteral(
+                  "insert into S_TOKENS (ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, "
+                  "PROFILE_NAME) values (:ID, :USER_ID, :SERVICE_NAME, :TOKEN, :SERVICE_URL, "
+                  ":PROFILE_NAME)"),
+              .UpdateSQL = QStringLiteral(
+                  "update S_TOKENS set SERVICE_NAME = :SERVICE_NAME, TOKEN = :TOKEN, "
+                  "SERVICE_URL = :SERVICE_URL, PROFILE_NAME = :PROFILE_NAME where ID = :OLD_ID"),
               .DeleteSQL = QStringLiteral("delete from S_TOKENS where ID = :OLD_ID"),
               .RefreshSQL = "select " + kTokenFields + " from S_TOKENS where ID = :ID",
               .KeyField = QStringLiteral("ID"),
               .Generator = QStringLiteral("GEN_S_TOKENS_ID"),
               .Master = QStringLiteral("fdsWorkers")},
              {.Name = QStringLiteral("fdsCredits"),
-              .SelectSQL = QStringLiteral("select CREDIT_TIME, CREDIT_STRING, CREDIT_AMOUNT, CREDIT_MONEY "
-                                          "from GET_WORKERCREDITS(:MAS_ID, :START_DATE, :STOP_DATE)"),
+              .SelectSQL =
+                  QStringLiteral("select CREDIT_TIME, CREDIT_STRING, CREDIT_AMOUNT, CREDIT_MONEY "
+                                 "from GET_WORKERCREDITS(:MAS_ID, :START_DATE, :STOP_DATE)"),
               .Master = QStringLiteral("fdsWorkers")}},
-        .Grids = {{.Name = QStringLiteral("edbWorkers"),
-                   .DataSet = QStringLiteral("fdsWorkers"),
-                   .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50},
-                               {.Field = "FNAME", .Caption = "Повне ім'я", .Width = 180},
-                               {.Field = "NAME", .Caption = "Ім'я", .Width = 100, .DefaultVisible = false},
-                               {.Field = "SURNAME", .Caption = "Прізвище", .Width = 120, .DefaultVisible = false},
-                               {.Field = "PARENT", .Caption = "По-батькові", .Width = 120, .DefaultVisible = false},
-                               {.Field = "OFFNAME", .Caption = "Імя на документах", .Width = 140, .DefaultVisible = false},
-                               {.Field = "POST", .Caption = "Посада", .Width = 120},
-                               {.Field = "BIRTHDAY", .Caption = "Дата народження", .Width = 90, .DefaultVisible = false},
-                               {.Field = "WORK_FROM", .Caption = "Прийнято на роботу", .Width = 90, .DefaultVisible = false},
-                               {.Field = "WORK_TO", .Caption = "Звільнено з роботи", .Width = 90, .DefaultVisible = false},
-                               {.Field = "ADDRESS", .Caption = "Адреса", .Width = 160, .DefaultVisible = false},
-                               {.Field = "PHONE", .Caption = "Телефон", .Width = 100},
-                               {.Field = "RIGHTS", .Caption = "Права доступу", .Width = 110, .Keys = keys, .Picks = picks},
-                               {.Field = "LOGIN", .Caption = "Логін", .Width = 90},
-                               {.Field = "HAS_PASS", .Caption = "Пароль задано", .Width = 60, .DefaultVisible = false,
-                                .Visible = false, .CheckBox = true}}},
-                  {.Name = QStringLiteral("edbTokens"),
-                   .DataSet = QStringLiteral("fdsTokens"),
-                   .Columns = {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false, .Visible = false},
-                               {.Field = "USER_ID", .Caption = "Користувач", .Width = 70, .ReadOnly = true},
-                               {.Field = "SERVICE_NAME", .Caption = "Сервіс", .Width = 90},
-                               {.Field = "TOKEN", .Caption = "Токен", .Width = 120},
-                               {.Field = "SERVICE_URL", .Caption = "URL", .Width = 160},
-                               {.Field = "PROFILE_NAME", .Caption = "Профіль", .Width = 90}},
-                   .ReadOnly = false},
-                  {.Name = QStringLiteral("edbCredits"),
-                   .DataSet = QStringLiteral("fdsCredits"),
-                   .Columns = {{.Field = "CREDIT_TIME", .Caption = "Час", .Width = 110, .Format = "dd.mm.yyyy hh:nn"},
-                               {.Field = "CREDIT_STRING", .Caption = "Товар", .Width = 200},
-                               {.Field = "CREDIT_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
-                               {.Field = "CREDIT_MONEY", .Caption = "Ціна", .Width = 80, .Format = "0.00"}}}}};
+        .Grids = {
+            {.Name = QStringLiteral("edbWorkers"),
+             .DataSet = QStringLiteral("fdsWorkers"),
+             .Columns =
+                 {{.Field = "ID", .Caption = "ІД", .Width = 50},
+                  {.Field = "FNAME", .Caption = "Повне ім'я", .Width = 180},
+                  {.Field = "NAME", .Caption = "Ім'я", .Width = 100, .DefaultVisible = false},
+                  {.Field = "SURNAME",
+                   .Caption = "Прізвище",
+                   .Width = 120,
+                   .DefaultVisible = false},
+                  {.Field = "PARENT",
+                   .Caption = "По-батькові",
+                   .Width = 120,
+                   .DefaultVisible = false},
+                  {.Field = "OFFNAME",
+                   .Caption = "Імя на документах",
+                   .Width = 140,
+                   .DefaultVisible = false},
+                  {.Field = "POST", .Caption = "Посада", .Width = 120},
+                  {.Field = "BIRTHDAY",
+                   .Caption = "Дата народження",
+                   .Width = 90,
+                   .DefaultVisible = false},
+                  {.Field = "WORK_FROM",
+                   .Caption = "Прийнято на роботу",
+                   .Width = 90,
+                   .DefaultVisible = false},
+                  {.Field = "WORK_TO",
+                   .Caption = "Звільнено з роботи",
+                   .Width = 90,
+                   .DefaultVisible = false},
+                  {.Field = "ADDRESS", .Caption = "Адреса", .Width = 160, .DefaultVisible = false},
+                  {.Field = "PHONE", .Caption = "Телефон", .Width = 100},
+                  {.Field = "RIGHTS",
+                   .Caption = "Права доступу",
+                   .Width = 110,
+                   .Keys = keys,
+                   .Picks = picks},
+                  {.Field = "LOGIN", .Caption = "Логін", .Width = 90},
+                  {.Field = "HAS_PASS",
+                   .Caption = "Пароль задано",
+                   .Width = 60,
+                   .DefaultVisible = false,
+                   .Visible = false,
+                   .CheckBox = true}}},
+            {.Name = QStringLiteral("edbTokens"),
+             .DataSet = QStringLiteral("fdsTokens"),
+             .Columns =
+                 {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false, .Visible = false},
+                  {.Field = "USER_ID", .Caption = "Користувач", .Width = 70, .ReadOnly = true},
+                  {.Field = "SERVICE_NAME", .Caption = "Сервіс", .Width = 90},
+                  {.Field = "TOKEN", .Caption = "Токен", .Width = 120},
+                  {.Field = "SERVICE_URL", .Caption = "URL", .Width = 160},
+                  {.Field = "PROFILE_NAME", .Caption = "Профіль", .Width = 90}},
+             .ReadOnly = false},
+            {.Name = QStringLiteral("edbCredits"),
+             .DataSet = QStringLiteral("fdsCredits"),
+             .Columns = {
+                 {.Field = "CREDIT_TIME",
+                  .Caption = "Час",
+                  .Width = 110,
+                  .Format = "dd.mm.yyyy hh:nn"},
+                 {.Field = "CREDIT_STRING", .Caption = "Товар", .Width = 200},
+                 {.Field = "CREDIT_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
+                 {.Field = "CREDIT_MONEY", .Caption = "Ціна", .Width = 80, .Format = "0.00"}}}}};
   }();
   return decl;
 }
 
-TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsWorkers = DeclaredDataSet(QStringLiteral("fdsWorkers"));
   fdsTokens = DeclaredDataSet(QStringLiteral("fdsTokens"));
@@ -220,9 +275,10 @@ void TfrmRWorkers::BuildLayout() {
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  navWorkers = MakeDataSetNavigator(left, "navWorkers", edbWorkers,
-                                 {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                  TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  navWorkers =
+      MakeDataSetNavigator(left, "navWorkers", edbWorkers,
+                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
   bar->addWidget(navWorkers);
   btnShowDel = new QToolButton(left);
   btnShowDel->setObjectName(QStringLiteral("btnShowDel"));
@@ -311,9 +367,14 @@ void TfrmRWorkers::BuildLayout() {
 
 void TfrmRWorkers::BindEditors() {
   FEditors = new TDataSetEditors(fdsWorkers, this);
-  for (const auto& [edit, field] : {std::pair{edtSurname, "SURNAME"}, {edtName, "NAME"}, {edtParent, "PARENT"},
-                                    {edtPost, "POST"}, {edtAddress, "ADDRESS"}, {edtPhone, "PHONE"},
-                                    {edtLogin, "LOGIN"}, {edtOffName, "OFFNAME"}})
+  for (const auto& [edit, field] : {std::pair{edtSurname, "SURNAME"},
+                                    {edtName, "NAME"},
+                                    {edtParent, "PARENT"},
+                                    {edtPost, "POST"},
+                                    {edtAddress, "ADDRESS"},
+                                    {edtPhone, "PHONE"},
+                                    {edtLogin, "LOGIN"},
+                                    {edtOffName, "OFFNAME"}})
     FEditors->AddText(edit, QString::fromLatin1(field));
   FEditors->AddDate(edtBirthday, QStringLiteral("BIRTHDAY"));
   FEditors->AddDate(edtWorkFrom, QStringLiteral("WORK_FROM"));
@@ -331,8 +392,10 @@ void TfrmRWorkers::BindEditors() {
   });
 
   fdsWorkers->BeforeInsert.Add([this](TFbDataSet&) {
-    const QString refusal = WorkerChangeRefusal({.ActorRights = UserRights(), .ActorID = UserID(),
-                                                 .Action = TWorkerAction::Add, .NewRights = 2});
+    const QString refusal = WorkerChangeRefusal({.ActorRights = UserRights(),
+                                                 .ActorID = UserID(),
+                                                 .Action = TWorkerAction::Add,
+                                                 .NewRights = 2});
     if (!refusal.isEmpty()) Refuse(refusal);
   });
   fdsWorkers->OnNewRecord.Add([this](TFbDataSet& ds) {
@@ -351,18 +414,20 @@ void TfrmRWorkers::BindEditors() {
   fdsWorkers->BeforeDelete.Add([this](TFbDataSet& ds) {
     const QString refusal = WorkerChangeRefusal(ChangeOf(TWorkerAction::Delete));
     if (!refusal.isEmpty()) Refuse(refusal);
-    if (!AskYesNo(QStringLiteral("Видалити працівника ") + ds.FieldValue(QStringLiteral("FNAME")).toString() +
-                      QStringLiteral("?"),
+    if (!AskYesNo(QStringLiteral("Видалити працівника ") +
+                      ds.FieldValue(QStringLiteral("FNAME")).toString() + QStringLiteral("?"),
                   this, true))
       throw EAbort();
   });
   fdsWorkers->BeforePost.Add([this](TFbDataSet& ds) {
     const bool inserting = ds.State() == TFbDataSetState::Insert;
-    if (ds.FieldValue(QStringLiteral("RIGHTS")).isNull()) Refuse(QStringLiteral("Задайте права доступу для працівника"));
+    if (ds.FieldValue(QStringLiteral("RIGHTS")).isNull())
+      Refuse(QStringLiteral("Задайте права доступу для працівника"));
     if (ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed().isEmpty())
       Refuse(QStringLiteral("Вкажіть імя користувача для працівника"));
     const bool hasPass = !inserting && FEditHasPass == 1;
-    if (edtPass->text().isEmpty() && !hasPass) Refuse(QStringLiteral("Вкажіть пароль для працівника"));
+    if (edtPass->text().isEmpty() && !hasPass)
+      Refuse(QStringLiteral("Вкажіть пароль для працівника"));
     TWorkerChange change = ChangeOf(inserting ? TWorkerAction::Add : TWorkerAction::Edit);
     change.NewRights = ds.FieldValue(QStringLiteral("RIGHTS")).toInt();
     change.LoginOrPassChanged = !edtPass->text().isEmpty() ||
@@ -370,14 +435,19 @@ void TfrmRWorkers::BindEditors() {
     const QString refusal = WorkerChangeRefusal(change);
     if (!refusal.isEmpty()) Refuse(refusal);
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select first 1 ID from R_WORKERS where upper(LOGIN) = upper(:LOGIN) and ID <> :ID"));
-    q.SetParam(QStringLiteral("LOGIN"), ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed());
-    q.SetParam(QStringLiteral("ID"), inserting ? QVariant(-1) : ds.FieldValue(QStringLiteral("ID")));
+    q.SetSQL(QStringLiteral(
+        "select first 1 ID from R_WORKERS where upper(LOGIN) = upper(:LOGIN) and ID <> :ID"));
+    q.SetParam(QStringLiteral("LOGIN"),
+               ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed());
+    q.SetParam(QStringLiteral("ID"),
+               inserting ? QVariant(-1) : ds.FieldValue(QStringLiteral("ID")));
     q.ExecQuery();
     const bool taken = !q.Eof();
     q.Close();
-    if (taken) Refuse(QStringLiteral("Логін ") + ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed() +
-                      QStringLiteral(" уже має інший працівник."));
+    if (taken)
+      Refuse(QStringLiteral("Логін ") +
+             ds.FieldValue(QStringLiteral("LOGIN")).toString().trimmed() +
+             QStringLiteral(" уже має інший працівник."));
     QVariant salt, digest;
     if (!edtPass->text().isEmpty()) {
       salt = NewLoginSalt();
@@ -397,13 +467,15 @@ void TfrmRWorkers::BindEditors() {
   });
   connect(fdsWorkers, &TFbDataSet::CurrentChanged, this, [this](int) { LoadEditors(); });
   // Only the enabled states: the editors hold what is being typed.
-  connect(fdsWorkers, &TFbDataSet::StateChanged, this, [this](TFbDataSetState) { UpdateEditorsEnabled(); });
+  connect(fdsWorkers, &TFbDataSet::StateChanged, this,
+          [this](TFbDataSetState) { UpdateEditorsEnabled(); });
   fdsTokens->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("USER_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("USER_ID"), fdsWorkers->FieldValue(QStringLiteral("ID")));
   });
   edbWorkers->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const QVariant workTo = fdsWorkers->Value(row, fdsWorkers->FieldIndex(QStringLiteral("WORK_TO")));
+    const QVariant workTo =
+        fdsWorkers->Value(row, fdsWorkers->FieldIndex(QStringLiteral("WORK_TO")));
     const bool dismissed = !workTo.isNull() && workTo.toDate() <= QDate::currentDate();
     style.Foreground = palette().color(dismissed ? QPalette::Disabled : QPalette::Active,
                                        dismissed ? QPalette::Text : QPalette::WindowText);
@@ -471,7 +543,9 @@ void TfrmRWorkers::btnShowDelClick() {
 }
 
 void TfrmRWorkers::btnPostChangesClick() {
-  if (fdsWorkers->State() != TFbDataSetState::Edit && fdsWorkers->State() != TFbDataSetState::Insert) return;
+  if (fdsWorkers->State() != TFbDataSetState::Edit &&
+      fdsWorkers->State() != TFbDataSetState::Insert)
+    return;
   try {
     fdsWorkers->Post();
   } catch (const EAbort&) {
@@ -483,7 +557,8 @@ void TfrmRWorkers::btnPostChangesClick() {
 }
 
 void TfrmRWorkers::btnCancelChangesClick() {
-  if (fdsWorkers->State() == TFbDataSetState::Edit || fdsWorkers->State() == TFbDataSetState::Insert)
+  if (fdsWorkers->State() == TFbDataSetState::Edit ||
+      fdsWorkers->State() == TFbDataSetState::Insert)
     fdsWorkers->Cancel();
   LoadEditors();
 }

@@ -49,8 +49,9 @@ QString WorkerChangeRefusal(const TWorkerChange& change);
 class TfrmRWorkers : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRWorkers(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRWorkers(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // The rights levels in the order the selector offers them, with their names.
@@ -103,7 +104,7 @@ public:
   QLineEdit* edtPass = nullptr;
   QLineEdit* edtOffName = nullptr;
 
-private:
+ private:
   void BuildLayout();
   QWidget* BuildDebtsPage(QWidget* parent);
   // The current worker's counterparty (WORKER_CAGENT) or -1; refuse: a missing or ambiguous

@@ -5,14 +5,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_payment.h"
 #include "d_paycredyt.h"
+#include "d_payment.h"
 #include "f_parentmain.h"
 #include "f_workers.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_gridnavigator.h"
@@ -26,7 +26,8 @@ const int kGoodsCreditType = 19;
 // Runs work in one transaction of the write connection; a refusal is shown, nothing of the
 // work stays, and false comes back.
 template <class F>
-bool InOneTransaction(const TWindowContext& context, QWidget* owner, const QString& failure, F work) {
+bool InOneTransaction(const TWindowContext& context, QWidget* owner, const QString& failure,
+                      F work) {
   try {
     TFbTransactionScope scope(*context.Write);
     work();
@@ -54,11 +55,12 @@ QWidget* TfrmRWorkers::BuildDebtsPage(QWidget* parent) {
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     bar->addWidget(b);
   };
-  button(btnAvans, "btnAvans", QStringLiteral("Аванс"), QStringLiteral("Аванс"), &TfrmRWorkers::btnAvansClick);
+  button(btnAvans, "btnAvans", QStringLiteral("Аванс"), QStringLiteral("Аванс"),
+         &TfrmRWorkers::btnAvansClick);
   button(btnClearAll, "btnClearAll", QStringLiteral("Розрахувати"), QStringLiteral("Розрахувати"),
          &TfrmRWorkers::btnClearAllClick);
-  button(btnSelectTovar, "btnSelectTovar", QStringLiteral("Товар у кредит"), QStringLiteral("Вибрати товар зі списку"),
-         &TfrmRWorkers::btnSelectTovarClick);
+  button(btnSelectTovar, "btnSelectTovar", QStringLiteral("Товар у кредит"),
+         QStringLiteral("Вибрати товар зі списку"), &TfrmRWorkers::btnSelectTovarClick);
   button(btnGotoCredits, "btnGotoCredits", QStringLiteral("Товарний кредит"),
          QStringLiteral("Дивитись товарний кредит"), &TfrmRWorkers::btnGotoCreditsClick);
   bar->addStretch();
@@ -87,7 +89,9 @@ void TfrmRWorkers::PeriodChanged() {
 }
 
 int TfrmRWorkers::WorkerCagent(bool byAlias, bool refuse) {
-  if (!fdsWorkers->Active() || fdsWorkers->RecNo() < 0 || fdsWorkers->State() == TFbDataSetState::Insert) return -1;
+  if (!fdsWorkers->Active() || fdsWorkers->RecNo() < 0 ||
+      fdsWorkers->State() == TFbDataSetState::Insert)
+    return -1;
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(QStringLiteral("select CAGENT_ID, MATCHES from WORKER_CAGENT(:ID, :BY_ALIAS)"));
   q.SetParam(QStringLiteral("ID"), fdsWorkers->FieldValue(QStringLiteral("ID")));
@@ -97,18 +101,22 @@ int TfrmRWorkers::WorkerCagent(bool byAlias, bool refuse) {
   const int matches = q.Eof() ? 0 : q.Value(QStringLiteral("MATCHES")).toInt();
   q.Close();
   if (id > 0 || !refuse) return id;
-  const QString name =
-      byAlias ? fdsWorkers->FieldValue(QStringLiteral("FNAME")).toString()
-              : fdsWorkers->FieldValue(QStringLiteral("NAME")).toString() + QLatin1Char(' ') +
-                    fdsWorkers->FieldValue(QStringLiteral("SURNAME")).toString();
-  const QString field = byAlias ? QStringLiteral("зі скороченою назвою") : QStringLiteral("з назвою");
-  ShowWarning(matches == 0 ? QStringLiteral("Не знайдено контрагента %1 \"%2\": борги працівника записуються на нього.")
-                                 .arg(field, name)
-                           : QStringLiteral("Контрагентів %1 \"%2\" кілька (%3): залиште одного, щоб записати "
-                                            "борги працівника.")
-                                 .arg(field, name)
-                                 .arg(matches),
-              this);
+  const QString name = byAlias ? fdsWorkers->FieldValue(QStringLiteral("FNAME")).toString()
+                               : fdsWorkers->FieldValue(QStringLiteral("NAME")).toString() +
+                                     QLatin1Char(' ') +
+                                     fdsWorkers->FieldValue(QStringLiteral("SURNAME")).toString();
+  const QString field =
+      byAlias ? QStringLiteral("зі скороченою назвою") : QStringLiteral("з назвою");
+  ShowWarning(
+      matches == 0
+          ? QStringLiteral(
+                "Не знайдено контрагента %1 \"%2\": борги працівника записуються на нього.")
+                .arg(field, name)
+          : QStringLiteral("Контрагентів %1 \"%2\" кілька (%3): залиште одного, щоб записати "
+                           "борги працівника.")
+                .arg(field, name)
+                .arg(matches),
+      this);
   return -1;
 }
 
@@ -136,19 +144,22 @@ void TfrmRWorkers::btnClearAllClick() {
   // Only the rows marked here are unmarked again on Cancel: rows queued before stay queued.
   QList<int> marked;
   const TFbParamList byCagent{{QStringLiteral("CAGENT"), cagent}};
-  if (!InOneTransaction(Context(), this, QStringLiteral("Не вдалося позначити товарний кредит до розрахунку."), [&] {
-        TFbQuery q(Context().Database, Context().Write);
-        q.SetSQL(QStringLiteral(
-            "select ID from S_TOVARCREDYT where CAGENT_ID = :CAGENT and coalesce(MOVEOUT, 0) = 0 order by ID"));
-        q.SetParams(byCagent);
-        for (q.ExecQuery(); !q.Eof(); q.Next()) marked << q.Value(QStringLiteral("ID")).toInt();
-        q.Close();
-        q.SetSQL(QStringLiteral("update S_TOVARCREDYT set MOVEOUT = 1 where ID = :ID"));
-        for (int id : marked) {
-          q.SetParam(QStringLiteral("ID"), id);
-          q.ExecQuery();
-        }
-      }))
+  if (!InOneTransaction(
+          Context(), this, QStringLiteral("Не вдалося позначити товарний кредит до розрахунку."),
+          [&] {
+            TFbQuery q(Context().Database, Context().Write);
+            q.SetSQL(
+                QStringLiteral("select ID from S_TOVARCREDYT where CAGENT_ID = :CAGENT and "
+                               "coalesce(MOVEOUT, 0) = 0 order by ID"));
+            q.SetParams(byCagent);
+            for (q.ExecQuery(); !q.Eof(); q.Next()) marked << q.Value(QStringLiteral("ID")).toInt();
+            q.Close();
+            q.SetSQL(QStringLiteral("update S_TOVARCREDYT set MOVEOUT = 1 where ID = :ID"));
+            for (int id : marked) {
+              q.SetParam(QStringLiteral("ID"), id);
+              q.ExecQuery();
+            }
+          }))
     return;
   TdlgPayCredyt* d = dlgPayCredyt();
   d->SetExtContragent(cagent);
@@ -156,14 +167,16 @@ void TfrmRWorkers::btnClearAllClick() {
     fdsCredits->FullRefresh();
     return;
   }
-  InOneTransaction(Context(), this, QStringLiteral("Не вдалося зняти позначку розрахунку з товарного кредиту."), [&] {
-    TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("update S_TOVARCREDYT set MOVEOUT = 0 where ID = :ID"));
-    for (int id : marked) {
-      q.SetParam(QStringLiteral("ID"), id);
-      q.ExecQuery();
-    }
-  });
+  InOneTransaction(
+      Context(), this, QStringLiteral("Не вдалося зняти позначку розрахунку з товарного кредиту."),
+      [&] {
+        TFbQuery q(Context().Database, Context().Write);
+        q.SetSQL(QStringLiteral("update S_TOVARCREDYT set MOVEOUT = 0 where ID = :ID"));
+        for (int id : marked) {
+          q.SetParam(QStringLiteral("ID"), id);
+          q.ExecQuery();
+        }
+      });
 }
 
 void TfrmRWorkers::btnSelectTovarClick() {
@@ -176,14 +189,16 @@ void TfrmRWorkers::btnSelectTovarClick() {
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
   if (!pick || pick->TovarID <= 0) return;
   InOneTransaction(Context(), this, QStringLiteral("Товар не додано до товарного кредиту."), [&] {
-    TFbQuery::ExecScoped(Context().Database, Context().Write,
-                         QStringLiteral("insert into S_TOVARCREDYT (CAGENT_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, "
-                                        "OPERATOR) values (:CAGENT_ID, :TOVAR_ID, :TOVAR_CODE, 1, :OPERATOR)"),
-                         {{QStringLiteral("CAGENT_ID"), cagent},
-                          {QStringLiteral("TOVAR_ID"), pick->TovarID},
-                          {QStringLiteral("TOVAR_CODE"), pick->TovarCode.isEmpty() ? QVariant() : QVariant(pick->TovarCode)},
-                          {QStringLiteral("OPERATOR"), UserID()}},
-                         TFbJoin::Savepoint);
+    TFbQuery::ExecScoped(
+        Context().Database, Context().Write,
+        QStringLiteral("insert into S_TOVARCREDYT (CAGENT_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, "
+                       "OPERATOR) values (:CAGENT_ID, :TOVAR_ID, :TOVAR_CODE, 1, :OPERATOR)"),
+        {{QStringLiteral("CAGENT_ID"), cagent},
+         {QStringLiteral("TOVAR_ID"), pick->TovarID},
+         {QStringLiteral("TOVAR_CODE"),
+          pick->TovarCode.isEmpty() ? QVariant() : QVariant(pick->TovarCode)},
+         {QStringLiteral("OPERATOR"), UserID()}},
+        TFbJoin::Savepoint);
   });
   fdsCredits->FullRefresh();
 }

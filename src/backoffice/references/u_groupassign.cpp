@@ -24,19 +24,22 @@ constexpr int kMaxSteps = 1000;
 
 // A 14 x 14 check box centred in the cell: ticked for 1 and 2, greyed for 2 (inherited).
 class TStateDelegate : public QStyledItemDelegate {
-public:
+ public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter,
+                                       option.widget);
     const int state = index.data(Qt::EditRole).toInt();
     QStyleOptionButton box;
     box.rect = QRect(option.rect.center() - QPoint(7, 7), QSize(14, 14));
     box.state = (state == 0 ? QStyle::State_Off : QStyle::State_On) |
                 (state == 2 ? QStyle::State_None : QStyle::State_Enabled);
-    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter,
+                                         option.widget);
   }
 };
 
@@ -67,11 +70,14 @@ bool IsAncestorOf(int groupId, int ancestorId, const QHash<int, int>& parents) {
 QHash<int, int> GroupStates(const QHash<int, int>& parents, const QSet<int>& assigned) {
   QHash<int, int> states;
   for (auto it = parents.cbegin(); it != parents.cend(); ++it)
-    states.insert(it.key(), assigned.contains(it.key()) ? 1 : HasAssignedAncestor(it.key(), parents, assigned) ? 2 : 0);
+    states.insert(it.key(), assigned.contains(it.key())                        ? 1
+                            : HasAssignedAncestor(it.key(), parents, assigned) ? 2
+                                                                               : 0);
   return states;
 }
 
-TGroupAssignTree::TGroupAssignTree(const TGroupAssignConfig& config, const TWindowContext& context, QWidget* parent)
+TGroupAssignTree::TGroupAssignTree(const TGroupAssignConfig& config, const TWindowContext& context,
+                                   QWidget* parent)
     : QWidget(parent), FConfig(config), FContext(context) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -109,14 +115,17 @@ TGroupAssignTree::TGroupAssignTree(const TGroupAssignConfig& config, const TWind
     titles << QStringLiteral("Обов'язковий") << QStringLiteral("Знімний");
   }
   edbTree->SetColumns(FColumns, titles);
-  for (int c = 1; c < FColumns.size(); ++c) edbTree->setItemDelegateForColumn(c, new TStateDelegate(edbTree));
+  for (int c = 1; c < FColumns.size(); ++c)
+    edbTree->setItemDelegateForColumn(c, new TStateDelegate(edbTree));
   edbTree->SetRowColor([this](int row) {
     const int state = mteTree->Value(row, QStringLiteral("STATE")).toInt();
-    return state == 1 ? palette().color(QPalette::Highlight)
-                      : state == 2 ? palette().color(QPalette::Disabled, QPalette::Text) : QColor();
+    return state == 1   ? palette().color(QPalette::Highlight)
+           : state == 2 ? palette().color(QPalette::Disabled, QPalette::Text)
+                        : QColor();
   });
   layout->addWidget(edbTree, 1);
-  connect(edbTree, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { CellClicked(index); });
+  connect(edbTree, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { CellClicked(index); });
   connect(edbTree, &QTreeView::expanded, this, [this](const QModelIndex&) { RefreshMarks(); });
   connect(btnExpandAll, &QToolButton::clicked, edbTree, &QTreeView::expandAll);
   connect(btnCollapseAll, &QToolButton::clicked, edbTree, &QTreeView::collapseAll);
@@ -149,11 +158,13 @@ void TGroupAssignTree::RefreshMarks() {
   QSet<int> assigned;
   QHash<int, std::pair<int, int>> flags;
   if (FOwner > 0 && FContext.Database) {
-    const QString flagColumns = FConfig.Flags ? QStringLiteral(", coalesce(IS_REQUIRED, 0), coalesce(IS_DETACHABLE, 1)")
-                                              : QStringLiteral(", 0, 1");
+    const QString flagColumns =
+        FConfig.Flags ? QStringLiteral(", coalesce(IS_REQUIRED, 0), coalesce(IS_DETACHABLE, 1)")
+                      : QStringLiteral(", 0, 1");
     TFbQuery q(FContext.Database, FContext.Read);
-    q.SetSQL("select GROUP_ID" + flagColumns + " from " + FConfig.Table + " where " + FConfig.OwnerField +
-             " = :OWNER_ID" + (FConfig.Condition.isEmpty() ? QString() : " and " + FConfig.Condition));
+    q.SetSQL("select GROUP_ID" + flagColumns + " from " + FConfig.Table + " where " +
+             FConfig.OwnerField + " = :OWNER_ID" +
+             (FConfig.Condition.isEmpty() ? QString() : " and " + FConfig.Condition));
     q.SetParam(QStringLiteral("OWNER_ID"), FOwner);
     q.ExecQuery();
     for (; !q.Eof(); q.Next()) {
@@ -172,9 +183,11 @@ void TGroupAssignTree::RefreshMarks() {
     const int id = mteTree->Value(row, 0).toInt();
     const int state = states.value(id);
     const auto [required, detachable] = state == 1 ? flags.value(id) : std::pair<int, int>{0, 0};
-    const std::pair<const char*, int> values[] = {{"STATE", state}, {"IS_REQUIRED", required}, {"IS_DETACHABLE", detachable}};
+    const std::pair<const char*, int> values[] = {
+        {"STATE", state}, {"IS_REQUIRED", required}, {"IS_DETACHABLE", detachable}};
     for (const auto& [field, value] : values)
-      if (mteTree->Value(row, QLatin1String(field)).toInt() != value || mteTree->Value(row, QLatin1String(field)).isNull())
+      if (mteTree->Value(row, QLatin1String(field)).toInt() != value ||
+          mteTree->Value(row, QLatin1String(field)).isNull())
         mteTree->SetValue(row, QLatin1String(field), value);
   }
 }
@@ -215,7 +228,8 @@ void TGroupAssignTree::ToggleGroup(int groupId, int state) {
       q.SetSQL("delete from " + FConfig.Table + owned);
       for (int row = 0; row < mteTree->RecordCount(); ++row) {
         const int id = mteTree->Value(row, 0).toInt();
-        if (id == groupId || mteTree->Value(row, QStringLiteral("STATE")).toInt() != 1 || !IsAncestorOf(id, groupId, parents))
+        if (id == groupId || mteTree->Value(row, QStringLiteral("STATE")).toInt() != 1 ||
+            !IsAncestorOf(id, groupId, parents))
           continue;
         q.SetParams({{QStringLiteral("GROUP_ID"), id}, {QStringLiteral("OWNER_ID"), FOwner}});
         q.ExecQuery();
@@ -223,7 +237,11 @@ void TGroupAssignTree::ToggleGroup(int groupId, int state) {
       }
       scope.Commit();
     } catch (const EFbError& e) {
-      LogLine(llError, QStringLiteral("Assigning group %1 to %2 %3 failed: %4").arg(groupId).arg(FConfig.OwnerField).arg(FOwner).arg(e.Message()));
+      LogLine(llError, QStringLiteral("Assigning group %1 to %2 %3 failed: %4")
+                           .arg(groupId)
+                           .arg(FConfig.OwnerField)
+                           .arg(FOwner)
+                           .arg(e.Message()));
       ShowError(e.ForUser(), this);
     }
   }
@@ -231,14 +249,19 @@ void TGroupAssignTree::ToggleGroup(int groupId, int state) {
 }
 
 void TGroupAssignTree::ToggleFlag(int groupId, const QString& field) {
-  if (!FConfig.Flags || (field != QLatin1String("IS_REQUIRED") && field != QLatin1String("IS_DETACHABLE"))) return;
+  if (!FConfig.Flags ||
+      (field != QLatin1String("IS_REQUIRED") && field != QLatin1String("IS_DETACHABLE")))
+    return;
   if (State(groupId) != 1 || FOwner <= 0) return;
   if (BeforeChange) BeforeChange();
   const int flipped = 1 - Value(groupId, field).toInt();
-  TFbParamList params{{QStringLiteral("V"), flipped}, {QStringLiteral("GROUP_ID"), groupId}, {QStringLiteral("OWNER_ID"), FOwner}};
+  TFbParamList params{{QStringLiteral("V"), flipped},
+                      {QStringLiteral("GROUP_ID"), groupId},
+                      {QStringLiteral("OWNER_ID"), FOwner}};
   const TFbExecResult result = FContext.Database->Execute(
-      "update " + FConfig.Table + " set " + field + " = :V where GROUP_ID = :GROUP_ID and " + FConfig.OwnerField +
-          " = :OWNER_ID" + (FConfig.Condition.isEmpty() ? QString() : " and " + FConfig.Condition),
+      "update " + FConfig.Table + " set " + field + " = :V where GROUP_ID = :GROUP_ID and " +
+          FConfig.OwnerField + " = :OWNER_ID" +
+          (FConfig.Condition.isEmpty() ? QString() : " and " + FConfig.Condition),
       params);
   if (!result.Ok()) ShowError(result.UserMessage(), this);
   RefreshMarks();
@@ -259,6 +282,8 @@ void TGroupAssignTree::CellClicked(const QModelIndex& index) {
   if (row < 0 || index.column() < 0 || index.column() >= FColumns.size()) return;
   const int id = mteTree->Value(row, QStringLiteral("OID")).toInt();
   const QString field = FColumns[index.column()];
-  if (field == QLatin1String("STATE")) ToggleGroup(id, mteTree->Value(row, QStringLiteral("STATE")).toInt());
-  else if (field != QLatin1String("ONAME")) ToggleFlag(id, field);
+  if (field == QLatin1String("STATE"))
+    ToggleGroup(id, mteTree->Value(row, QStringLiteral("STATE")).toInt());
+  else if (field != QLatin1String("ONAME"))
+    ToggleFlag(id, field);
 }

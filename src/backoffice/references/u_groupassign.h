@@ -30,21 +30,22 @@ bool IsAncestorOf(int groupId, int ancestorId, const QHash<int, int>& parents);
 QHash<int, int> GroupStates(const QHash<int, int>& parents, const QSet<int>& assigned);
 
 struct TGroupAssignConfig {
-  QString Table;       // the link table: GROUP_ID and OwnerField
-  QString OwnerField;  // "TAX_ID", "TAG_ID"
-  QString Condition;   // what else makes a row a direct assignment ("ACTION = 1"), or empty
-  QString InsertSQL;   // a new direct assignment from :GROUP_ID and :OWNER_ID
-  bool Flags = false;  // the IS_REQUIRED and IS_DETACHABLE flags of a direct assignment
-  QString RootRefusal; // group 0 (all goods) refused with this text; empty: allowed
-  QString StateTitle;  // the caption of the STATE column
-  QString NameTitle;   // the caption of the ONAME column
+  QString Table;        // the link table: GROUP_ID and OwnerField
+  QString OwnerField;   // "TAX_ID", "TAG_ID"
+  QString Condition;    // what else makes a row a direct assignment ("ACTION = 1"), or empty
+  QString InsertSQL;    // a new direct assignment from :GROUP_ID and :OWNER_ID
+  bool Flags = false;   // the IS_REQUIRED and IS_DETACHABLE flags of a direct assignment
+  QString RootRefusal;  // group 0 (all goods) refused with this text; empty: allowed
+  QString StateTitle;   // the caption of the STATE column
+  QString NameTitle;    // the caption of the ONAME column
 };
 
 class TGroupAssignTree : public QWidget {
   Q_OBJECT
 
-public:
-  TGroupAssignTree(const TGroupAssignConfig& config, const TWindowContext& context, QWidget* parent = nullptr);
+ public:
+  TGroupAssignTree(const TGroupAssignConfig& config, const TWindowContext& context,
+                   QWidget* parent = nullptr);
 
   // Refills the tree from the reference cache's groups (all state 0) and expands the root.
   void BuildTree();
@@ -72,7 +73,7 @@ public:
   QToolButton* btnCollapseAll = nullptr;
   QToolButton* btnRefresh = nullptr;
 
-private:
+ private:
   void Run(const QString& sql, const QVariantList& values);
   void CellClicked(const QModelIndex& index);
   TGroupAssignConfig FConfig;

@@ -28,15 +28,16 @@ QString ScriptFolder();
 // ("undorename_yyyyMMdd_HHmmss.sql", then "_2", "_3" ... within the same second); lines in code
 // page 1251 ended by CR LF, flushed one by one.
 class TUndoScript {
-public:
-  TUndoScript(QString folder, QDateTime moment) : FFolder(std::move(folder)), FMoment(std::move(moment)) {}
+ public:
+  TUndoScript(QString folder, QDateTime moment)
+      : FFolder(std::move(folder)), FMoment(std::move(moment)) {}
   // False with an English reason when the file cannot be made or written.
   bool Append(const QStringList& lines, QString* error);
   QString FileName() const;  // without the folder; empty before the first line
   QString FilePath() const { return FFile.fileName(); }
   bool Started() const { return FFile.isOpen(); }
 
-private:
+ private:
   bool Create(QString* error);
   QString FFolder;
   QDateTime FMoment;

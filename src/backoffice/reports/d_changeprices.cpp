@@ -17,10 +17,12 @@ TdlgChangePrices::TdlgChangePrices(QWidget* parent) : TfrmParentDlg(parent) {
   auto* layout = new QFormLayout(ClientArea());
   edtPercent = new QLineEdit(ClientArea());
   edtPercent->setObjectName(QStringLiteral("edtPercent"));
-  edtPercent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPercent));
+  edtPercent->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPercent));
   edtNewPrice = new QLineEdit(ClientArea());
   edtNewPrice->setObjectName(QStringLiteral("edtNewPrice"));
-  edtNewPrice->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtNewPrice));
+  edtNewPrice->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtNewPrice));
   edtReason = new QLineEdit(ClientArea());
   edtReason->setObjectName(QStringLiteral("edtReason"));
   layout->addRow(QStringLiteral("Вкажіть відсоток націнки"), edtPercent);
@@ -30,7 +32,8 @@ TdlgChangePrices::TdlgChangePrices(QWidget* parent) : TfrmParentDlg(parent) {
   box->setObjectName(QStringLiteral("rgRoundUp"));
   auto* radios = new QVBoxLayout(box);
   rgRoundUp = new QButtonGroup(this);
-  const QStringList items{QStringLiteral("Не заокруглювати ціну"), QStringLiteral("Заокруглити до 10 коп вгору"),
+  const QStringList items{QStringLiteral("Не заокруглювати ціну"),
+                          QStringLiteral("Заокруглити до 10 коп вгору"),
                           QStringLiteral("Заокруглити до 1 грн вгору")};
   for (int i = 0; i < items.size(); ++i) {
     auto* r = new QRadioButton(items[i], box);
@@ -62,7 +65,9 @@ void TdlgChangePrices::SetRoundUp(int index) {
   if (QAbstractButton* b = rgRoundUp->button(index)) b->setChecked(true);
 }
 
-void TdlgChangePrices::UpdateOK() { btnOK->setEnabled(!edtPercent->text().isEmpty() || !edtNewPrice->text().isEmpty()); }
+void TdlgChangePrices::UpdateOK() {
+  btnOK->setEnabled(!edtPercent->text().isEmpty() || !edtNewPrice->text().isEmpty());
+}
 
 void TdlgChangePrices::FormShow() {
   TfrmParentDlg::FormShow();

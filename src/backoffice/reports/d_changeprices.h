@@ -14,10 +14,10 @@ class QRadioButton;
 class TdlgChangePrices : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgChangePrices(QWidget* parent = nullptr);
 
-  int Percent() const;       // 0 when the box holds no whole number
+  int Percent() const;        // 0 when the box holds no whole number
   TDecimal NewPrice() const;  // 0 when the box holds no number; four decimals
   QString Reason() const;
   int RoundUp() const;
@@ -28,10 +28,10 @@ public:
   QLineEdit* edtReason = nullptr;
   QButtonGroup* rgRoundUp = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void UpdateOK();
 };
 

@@ -17,7 +17,7 @@ enum TExtOrderResult { mrOrderFinished = 10, mrOrderCleared = 11, mrOrderDeleted
 class TdlgExtOrderInfo : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgExtOrderInfo(QWidget* parent = nullptr);
 
   void FormCreate() override;
@@ -35,7 +35,7 @@ public:
   QToolButton* btnClear = nullptr;
   QToolButton* btnDelete = nullptr;
 
-private:
+ private:
   void Status(const QString& text);
   int FOrderID = 0;
 };

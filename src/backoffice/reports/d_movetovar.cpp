@@ -49,7 +49,8 @@ void TdlgMoveTovar::FillLists() {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(sql);
     for (q.ExecQuery(); !q.Eof(); q.Next())
-      for (QComboBox* c : lists) c->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+      for (QComboBox* c : lists)
+        c->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
   };
   fill(RestsSql::Storages(), {cmbSndStorage, cmbRcvStorage});
@@ -88,13 +89,14 @@ void TdlgMoveTovar::btnOKClick() {
   const TfrmParentMain* main = Context().Main;
   // Three decimals, as amounts are kept: rounding to two would move more than is there.
   const TFbExecResult result = Context().Database->Execute(
-      RestsSql::AddItemToMove(), {{QStringLiteral("SND_CAGENT"), SndCAgent()},
-                                  {QStringLiteral("SND_STORAGE"), SndStorage()},
-                                  {QStringLiteral("RCV_CAGENT"), RcvCAgent()},
-                                  {QStringLiteral("RCV_STORAGE"), RcvStorage()},
-                                  {QStringLiteral("TOVAR_CODE"), TovarCode},
-                                  {QStringLiteral("AMOUNT"), QVariant::fromValue(Amount().Round(3))},
-                                  {QStringLiteral("USER_ID"), main ? main->UserID() : 0}});
+      RestsSql::AddItemToMove(),
+      {{QStringLiteral("SND_CAGENT"), SndCAgent()},
+       {QStringLiteral("SND_STORAGE"), SndStorage()},
+       {QStringLiteral("RCV_CAGENT"), RcvCAgent()},
+       {QStringLiteral("RCV_STORAGE"), RcvStorage()},
+       {QStringLiteral("TOVAR_CODE"), TovarCode},
+       {QStringLiteral("AMOUNT"), QVariant::fromValue(Amount().Round(3))},
+       {QStringLiteral("USER_ID"), main ? main->UserID() : 0}});
   if (!result) {
     ShowError(QStringLiteral("Товар не передано.\r\n") + result.UserMessage(), this);
     return;

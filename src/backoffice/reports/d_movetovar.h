@@ -15,7 +15,7 @@ class QLineEdit;
 class TdlgMoveTovar : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgMoveTovar(QWidget* parent = nullptr);
 
   int SndCAgent() const;
@@ -36,10 +36,10 @@ public:
   QComboBox* cmbRcvStorage = nullptr;
   QLineEdit* edtAmount = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   void FillLists();
   bool FFilled = false;
 };

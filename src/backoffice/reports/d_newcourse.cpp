@@ -12,7 +12,9 @@
 #include "u_messages.h"
 #include "u_reportsql.h"
 
-QString NotANumberText(const QString& text) { return QStringLiteral("Не вдається перетворити %1 у число").arg(text); }
+QString NotANumberText(const QString& text) {
+  return QStringLiteral("Не вдається перетворити %1 у число").arg(text);
+}
 
 bool ReadRate(const QString& text, TDecimal* value) {
   TDecimal d;
@@ -74,8 +76,10 @@ TdlgNewCourse::TdlgNewCourse(QWidget* parent) : TfrmParentDlg(parent) {
   rgRoundUp->setObjectName(QStringLiteral("rgRoundUp"));
   auto* radios = new QVBoxLayout(rgRoundUp);
   grpRoundUp = new QButtonGroup(this);
-  const QStringList items{QStringLiteral("Не заокруглювати ціну"), QStringLiteral("Заокруглити до 10 коп вгору"),
-                          QStringLiteral("Заокруглити до 1 грн вгору"), QStringLiteral("Заокруглити до 1 грн (найближчої)")};
+  const QStringList items{QStringLiteral("Не заокруглювати ціну"),
+                          QStringLiteral("Заокруглити до 10 коп вгору"),
+                          QStringLiteral("Заокруглити до 1 грн вгору"),
+                          QStringLiteral("Заокруглити до 1 грн (найближчої)")};
   for (int i = 0; i < items.size(); ++i) {
     auto* r = new QRadioButton(items[i], rgRoundUp);
     r->setObjectName(QStringLiteral("rbRoundUp%1").arg(i));
@@ -84,9 +88,11 @@ TdlgNewCourse::TdlgNewCourse(QWidget* parent) : TfrmParentDlg(parent) {
   }
   grpRoundUp->button(0)->setChecked(true);
   layout->addRow(rgRoundUp);
-  chbAddLabels = new QCheckBox(QStringLiteral("Додати етикетки товарів в чергу друку"), ClientArea());
+  chbAddLabels =
+      new QCheckBox(QStringLiteral("Додати етикетки товарів в чергу друку"), ClientArea());
   chbAddLabels->setObjectName(QStringLiteral("chbAddLabels"));
-  chbAddPricetags = new QCheckBox(QStringLiteral("Додати цінники товарів в чергу друку"), ClientArea());
+  chbAddPricetags =
+      new QCheckBox(QStringLiteral("Додати цінники товарів в чергу друку"), ClientArea());
   chbAddPricetags->setObjectName(QStringLiteral("chbAddPricetags"));
   layout->addRow(chbAddLabels);
   layout->addRow(chbAddPricetags);

@@ -26,7 +26,7 @@ bool ReadRate(const QString& text, TDecimal* value);
 class TdlgNewCurrency : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgNewCurrency(QWidget* parent = nullptr);
   QString CurrencyName() const;
   // The starting rate; valid after OK.
@@ -36,14 +36,14 @@ public:
   QLineEdit* edtName = nullptr;
   QLineEdit* edtCourse = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };
 
 class TdlgNewCourse : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgNewCourse(QWidget* parent = nullptr);
   QString CurrencyName() const;
   void SetCurrencyName(const QString& name);

@@ -42,8 +42,10 @@ void TdlgOffTovar::SetTovarID(int id) {
   for (q.ExecQuery(); !q.Eof(); q.Next()) cmbCode->addItem(q.Field(0).Value().toString());
   q.Close();
   cmbCode->setEnabled(cmbCode->count() > 0);
-  if (cmbCode->count() > 0) cmbCode->setCurrentIndex(0);
-  else cmbCode->setEditText(QString());
+  if (cmbCode->count() > 0)
+    cmbCode->setCurrentIndex(0);
+  else
+    cmbCode->setEditText(QString());
 }
 
 TDecimal TdlgOffTovar::Amount() const {

@@ -14,7 +14,7 @@ class QLineEdit;
 class TdlgOffTovar : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgOffTovar(QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
@@ -32,10 +32,10 @@ public:
   QLineEdit* edtUser = nullptr;
   QLineEdit* edtPassword = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   int FTovarID = 0;
 };
 

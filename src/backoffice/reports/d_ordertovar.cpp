@@ -15,9 +15,10 @@
 #include "u_reportsql.h"
 
 const TDataSetDecl& Tovar4OrderDataSetDecl() {
-  static const TDataSetDecl decl{.Name = QStringLiteral("fdsDeliveries"),
-                                 .SelectSQL = QStringLiteral("select DELIVERY_ID, DELIVERY_DATE, EXT_CAGENT, EXT_CNAME, "
-                                                             "TOVAR_PRICE from SELECT_TOVAR4ORDER(:TOVAR_ID)")};
+  static const TDataSetDecl decl{
+      .Name = QStringLiteral("fdsDeliveries"),
+      .SelectSQL = QStringLiteral("select DELIVERY_ID, DELIVERY_DATE, EXT_CAGENT, EXT_CNAME, "
+                                  "TOVAR_PRICE from SELECT_TOVAR4ORDER(:TOVAR_ID)")};
   return decl;
 }
 
@@ -35,7 +36,8 @@ TdlgOrderTovar::TdlgOrderTovar(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addWidget(new QLabel(QStringLiteral("Вкажіть кількість"), ClientArea()));
   edtAmount = new QLineEdit(ClientArea());
   edtAmount->setObjectName(QStringLiteral("edtAmount"));
-  edtAmount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtAmount));
+  edtAmount->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtAmount));
   layout->addWidget(edtAmount);
   resize(560, 380);
 }
@@ -43,11 +45,12 @@ TdlgOrderTovar::TdlgOrderTovar(QWidget* parent) : TfrmParentDlg(parent) {
 void TdlgOrderTovar::FormCreate() {
   fdsDeliveries = MakeDataSet(Tovar4OrderDataSetDecl());
   edbDeliveries->SetModel(new TFbDataSetModel(fdsDeliveries, this));
-  edbDeliveries->SetColumns({{.Field = "DELIVERY_ID", .Caption = "ІД накладної", .DefaultVisible = false},
-                             {.Field = "DELIVERY_DATE", .Caption = "Дата накладної"},
-                             {.Field = "EXT_CAGENT", .Caption = "ІД постачальника", .DefaultVisible = false},
-                             {.Field = "EXT_CNAME", .Caption = "Постачальник", .Width = 220},
-                             {.Field = "TOVAR_PRICE", .Caption = "Ціна", .Format = "0.00"}});
+  edbDeliveries->SetColumns(
+      {{.Field = "DELIVERY_ID", .Caption = "ІД накладної", .DefaultVisible = false},
+       {.Field = "DELIVERY_DATE", .Caption = "Дата накладної"},
+       {.Field = "EXT_CAGENT", .Caption = "ІД постачальника", .DefaultVisible = false},
+       {.Field = "EXT_CNAME", .Caption = "Постачальник", .Width = 220},
+       {.Field = "TOVAR_PRICE", .Caption = "Ціна", .Format = "0.00"}});
   TfrmParentDlg::FormCreate();
 }
 
@@ -62,10 +65,11 @@ void TdlgOrderTovar::SetTovarID(int id) {
   fdsDeliveries->FetchAll();
   fdsDeliveries->Last();
   LoadGridLayout(edbDeliveries);
-  lblTovarName->setText(TFbQuery::SelectValue(Context().Database, Context().Read,
-                                              QStringLiteral("select NAME from R_TOVAR where ID = :ID"),
-                                              {{QStringLiteral("ID"), id}})
-                            .toString());
+  lblTovarName->setText(
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select NAME from R_TOVAR where ID = :ID"),
+                            {{QStringLiteral("ID"), id}})
+          .toString());
 }
 
 void TdlgOrderTovar::FormShow() {
@@ -81,7 +85,10 @@ void TdlgOrderTovar::btnOKClick() {
     return;
   }
   if (!fdsDeliveries->Active() || fdsDeliveries->IsEmpty()) {
-    ShowWarning(QStringLiteral("Цей товар ще не надходив від жодного постачальника: замовити його немає в кого."), this);
+    ShowWarning(
+        QStringLiteral(
+            "Цей товар ще не надходив від жодного постачальника: замовити його немає в кого."),
+        this);
     return;
   }
   const QVariant supplier = fdsDeliveries->FieldValue(QStringLiteral("EXT_CAGENT"));
@@ -103,7 +110,8 @@ void TdlgOrderTovar::btnOKClick() {
     }
     TFbQuery line(Context().Database, Context().Write);
     line.SetSQL(RestsSql::InsertOrderLine());
-    line.SetParams({{QStringLiteral("ORDER_ID"), order}, {QStringLiteral("TOVAR_ID"), FTovarID},
+    line.SetParams({{QStringLiteral("ORDER_ID"), order},
+                    {QStringLiteral("TOVAR_ID"), FTovarID},
                     {QStringLiteral("AMOUNT"), amount}});
     line.ExecQuery();
     scope.Commit();

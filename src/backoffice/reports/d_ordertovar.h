@@ -16,7 +16,7 @@ struct TDataSetDecl;
 class TdlgOrderTovar : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgOrderTovar(QWidget* parent = nullptr);
 
   void FormCreate() override;
@@ -30,13 +30,13 @@ public:
   TFbDataSet* fdsDeliveries = nullptr;
   QLineEdit* edtAmount = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int FTovarID = -1;
 };
 

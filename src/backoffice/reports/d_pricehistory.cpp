@@ -10,9 +10,9 @@
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_formdecl.h"
@@ -23,17 +23,20 @@
 const TDataSetDecl& PriceHistoryDataSetDecl() {
   static const TDataSetDecl decl{
       .Name = QStringLiteral("fdsHistory"),
-      .SelectSQL = QStringLiteral("select CHANGE_DATE, INC_PRICE, OUT_PRICE, OPERATOR, REASON "
-                                  "from GET_PRICEHISTORY(:TOVAR_ID, :TOVAR_CODE) order by CHANGE_DATE")};
+      .SelectSQL =
+          QStringLiteral("select CHANGE_DATE, INC_PRICE, OUT_PRICE, OPERATOR, REASON "
+                         "from GET_PRICEHISTORY(:TOVAR_ID, :TOVAR_CODE) order by CHANGE_DATE")};
   return decl;
 }
 
 QString PriceHistoryInsertSQL() {
-  return QStringLiteral("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, OPERATOR, REASON, CURRENT_STORAGE) "
-                        "select distinct :TOVAR_ID, B.INT_EAN13, cast(:INC_PRICE as numeric(15, 4)), "
-                        "cast(:OUT_PRICE as numeric(15, 4)), cast(:OPERATOR as integer), "
-                        "cast(:REASON as varchar(256)), cast(:STORAGE as integer) from INC_DELIVERYBODY B "
-                        "where B.TOVAR_ID = :TOVAR_ID and B.DELETED = 0 and B.INT_EAN13 is not null");
+  return QStringLiteral(
+      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, OPERATOR, REASON, "
+      "CURRENT_STORAGE) "
+      "select distinct :TOVAR_ID, B.INT_EAN13, cast(:INC_PRICE as numeric(15, 4)), "
+      "cast(:OUT_PRICE as numeric(15, 4)), cast(:OPERATOR as integer), "
+      "cast(:REASON as varchar(256)), cast(:STORAGE as integer) from INC_DELIVERYBODY B "
+      "where B.TOVAR_ID = :TOVAR_ID and B.DELETED = 0 and B.INT_EAN13 is not null");
 }
 
 namespace {
@@ -87,7 +90,10 @@ TdlgPriceHistory::TdlgPriceHistory(QWidget* parent) : TfrmParentDlg(parent) {
 void TdlgPriceHistory::FormCreate() {
   fdsHistory = MakeDataSet(PriceHistoryDataSetDecl());
   edbHistory->SetModel(new TFbDataSetModel(fdsHistory, this));
-  edbHistory->SetColumns({{.Field = "CHANGE_DATE", .Caption = "Момент зміни", .Width = 120, .Format = "dd.MM.yyyy hh:mm"},
+  edbHistory->SetColumns({{.Field = "CHANGE_DATE",
+                           .Caption = "Момент зміни",
+                           .Width = 120,
+                           .Format = "dd.MM.yyyy hh:mm"},
                           {.Field = "INC_PRICE", .Caption = "Прихідна ціна", .Format = "0.00"},
                           {.Field = "OUT_PRICE", .Caption = "Продажна ціна", .Format = "0.00"},
                           {.Field = "OPERATOR", .Caption = "Менеджер", .Width = 160},
@@ -108,7 +114,8 @@ void TdlgPriceHistory::SetTovarName(const QString& name) {
 void TdlgPriceHistory::OpenHistory() {
   if (fdsHistory->Active()) fdsHistory->Close();
   fdsHistory->SetParam(QStringLiteral("TOVAR_ID"), FTovarID);
-  fdsHistory->SetParam(QStringLiteral("TOVAR_CODE"), FTovarCode.isEmpty() ? QVariant() : QVariant(FTovarCode));
+  fdsHistory->SetParam(QStringLiteral("TOVAR_CODE"),
+                       FTovarCode.isEmpty() ? QVariant() : QVariant(FTovarCode));
   fdsHistory->Open();
   fdsHistory->FetchAll();
   fdsHistory->Last();
@@ -116,22 +123,26 @@ void TdlgPriceHistory::OpenHistory() {
 }
 
 bool TdlgPriceHistory::SetTovarCode(const QString& code) {
-  const QVariant id = TFbQuery::SelectValue(
-      Context().Database, Context().Read,
-      QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where DELETED = 0 and (INT_EAN13 = :CODE or "
-                     "EXT_EAN13 = :CODE) order by ID"),
-      {{QStringLiteral("CODE"), code}});
+  const QVariant id =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where "
+                                           "DELETED = 0 and (INT_EAN13 = :CODE or "
+                                           "EXT_EAN13 = :CODE) order by ID"),
+                            {{QStringLiteral("CODE"), code}});
   if (id.isNull()) {
-    ShowWarning(QStringLiteral("Товар з кодом \"%1\" не знайдено серед поставлених товарів.").arg(code), this);
+    ShowWarning(
+        QStringLiteral("Товар з кодом \"%1\" не знайдено серед поставлених товарів.").arg(code),
+        this);
     return false;
   }
   FTovarCode = code;
   FTovarID = id.toInt();
-  const QVariant amount = TFbQuery::SelectValue(
-      Context().Database, Context().Read,
-      QStringLiteral("select coalesce(sum(iif(RCV_STORAGE is not null, AMOUNT, 0)) - sum(iif(SND_STORAGE is not null, "
-                     "AMOUNT, 0)), 0) from M_TOVAR where TOVAR_ID = :ID"),
-      {{QStringLiteral("ID"), FTovarID}});
+  const QVariant amount =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select coalesce(sum(iif(RCV_STORAGE is not null, "
+                                           "AMOUNT, 0)) - sum(iif(SND_STORAGE is not null, "
+                                           "AMOUNT, 0)), 0) from M_TOVAR where TOVAR_ID = :ID"),
+                            {{QStringLiteral("ID"), FTovarID}});
   edtAmount->setText(DecimalOf(amount).ToString());
   OpenHistory();
   return true;
@@ -143,16 +154,20 @@ void TdlgPriceHistory::SetTovarID(int id) {
 }
 
 void TdlgPriceHistory::ScanBarcode(const QString& code) {
-  const QVariant id = TFbQuery::SelectValue(
-      Context().Database, Context().Read,
-      QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where DELETED = 0 and INT_EAN13 = :CODE order by ID"),
-      {{QStringLiteral("CODE"), code}});
+  const QVariant id =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where "
+                                           "DELETED = 0 and INT_EAN13 = :CODE order by ID"),
+                            {{QStringLiteral("CODE"), code}});
   if (id.isNull()) {
-    ShowWarning(QStringLiteral("Товар з кодом \"%1\" не знайдено серед поставлених товарів.").arg(code), this);
+    ShowWarning(
+        QStringLiteral("Товар з кодом \"%1\" не знайдено серед поставлених товарів.").arg(code),
+        this);
     return;
   }
   SetTovarName(TFbQuery::SelectValue(Context().Database, Context().Read,
-                                     QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{QStringLiteral("ID"), id}})
+                                     QStringLiteral("select NAME from R_TOVAR where ID = :ID"),
+                                     {{QStringLiteral("ID"), id}})
                    .toString());
   SetTovarID(id.toInt());
 }
@@ -178,9 +193,9 @@ void TdlgPriceHistory::UpdateOK() {
 
 void TdlgPriceHistory::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const QVariant card = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                              QStringLiteral("select CARD_NO from R_WORKERS where ID = :ID"),
-                                              {{QStringLiteral("ID"), id}});
+  const QVariant card = TFbQuery::SelectValue(
+      Context().Database, Context().Read,
+      QStringLiteral("select CARD_NO from R_WORKERS where ID = :ID"), {{QStringLiteral("ID"), id}});
   int status = 1, rights = 0;
   if (!card.isNull()) {
     TFbQuery q(Context().Database, Context().Read);
@@ -194,7 +209,10 @@ void TdlgPriceHistory::ScanDocumentCode(int codeType, qint64 id) {
     q.Close();
   }
   if (status != 0 || rights <= 1) {
-    ShowWarning(QStringLiteral("Картку не прийнято: змінювати ціни може лише працівник з правами понад продавця."), this);
+    ShowWarning(
+        QStringLiteral(
+            "Картку не прийнято: змінювати ціни може лише працівник з правами понад продавця."),
+        this);
     return;
   }
   fOperatorID = int(id);
@@ -226,7 +244,8 @@ bool TdlgPriceHistory::WritePrice(int operatorId) {
     written = q.RowsAffected();
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llWarn, QStringLiteral("Price change of goods %1 failed: %2").arg(FTovarID).arg(e.Message()));
+    LogLine(llWarn,
+            QStringLiteral("Price change of goods %1 failed: %2").arg(FTovarID).arg(e.Message()));
     written = 0;
   }
   return written > 0;
@@ -238,7 +257,10 @@ void TdlgPriceHistory::btnOKClick() {
   if (operatorId <= 0) {
     const TCredentials creds = CheckCredentials(Context(), edtUser->text(), edtPassword->text());
     if (!creds.Passed || creds.Rights <= 1) {
-      ShowWarning(QStringLiteral("Ціну не змінено: неправильні ім'я менеджера або пароль, або недостатньо прав."), this);
+      ShowWarning(
+          QStringLiteral(
+              "Ціну не змінено: неправильні ім'я менеджера або пароль, або недостатньо прав."),
+          this);
       return;
     }
     operatorId = creds.UserID;
@@ -250,9 +272,11 @@ void TdlgPriceHistory::btnOKClick() {
   PriceChanged = WritePrice(operatorId);
   if (TfrmParentMain* main = Context().Main)
     main->DrawStatusMessage(QStringLiteral("Ціну для товару ") + quoted +
-                            (PriceChanged ? QStringLiteral(" змінено успішно.") : QStringLiteral(" змінити не вдалось.")));
+                            (PriceChanged ? QStringLiteral(" змінено успішно.")
+                                          : QStringLiteral(" змінити не вдалось.")));
   if (!PriceChanged) {
-    ShowError(QStringLiteral("Ціну для товару ") + quoted + QStringLiteral(" змінити не вдалось."), this);
+    ShowError(QStringLiteral("Ціну для товару ") + quoted + QStringLiteral(" змінити не вдалось."),
+              this);
     return;
   }
   fdsHistory->Close();
@@ -269,7 +293,8 @@ TdlgPriceHistory* dlgPriceHistory() { return SingleDialog<TdlgPriceHistory>(); }
 void ShowRowPriceHistory(TFbDataSet* rows, QWidget* owner) {
   const QString code = rows->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
   if (code.isEmpty()) {
-    ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."), owner);
+    ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."),
+                owner);
     return;
   }
   TdlgPriceHistory* dlg = dlgPriceHistory();

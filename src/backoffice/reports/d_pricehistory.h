@@ -20,7 +20,7 @@ struct TDataSetDecl;
 class TdlgPriceHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPriceHistory(QWidget* parent = nullptr);
 
   void FormCreate() override;
@@ -48,14 +48,14 @@ public:
   QLineEdit* edtPassword = nullptr;
   QLineEdit* edtReason = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void UpdateOK();
   void OpenHistory();
   bool WritePrice(int operatorId);

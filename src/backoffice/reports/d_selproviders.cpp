@@ -19,7 +19,8 @@ TdlgSelProviders::TdlgSelProviders(QWidget* parent) : TfrmParentDlg(parent) {
       if (FChosen.size() >= MaxProviders) {
         const QSignalBlocker block(lstProviders);
         item->setCheckState(Qt::Unchecked);
-        ShowWarning(QStringLiteral("Можна вибрати не більше %1 постачальників.").arg(MaxProviders), this);
+        ShowWarning(QStringLiteral("Можна вибрати не більше %1 постачальників.").arg(MaxProviders),
+                    this);
         return;
       }
       FChosen << id;
@@ -30,7 +31,8 @@ TdlgSelProviders::TdlgSelProviders(QWidget* parent) : TfrmParentDlg(parent) {
   resize(360, 420);
 }
 
-void TdlgSelProviders::SetProviders(const QList<QPair<int, QString>>& suppliers, const QList<int>& chosen) {
+void TdlgSelProviders::SetProviders(const QList<QPair<int, QString>>& suppliers,
+                                    const QList<int>& chosen) {
   const QSignalBlocker block(lstProviders);
   lstProviders->clear();
   FChosen.clear();

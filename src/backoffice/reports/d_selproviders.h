@@ -12,7 +12,7 @@ class QListWidget;
 class TdlgSelProviders : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int MaxProviders = 9;
   explicit TdlgSelProviders(QWidget* parent = nullptr);
 
@@ -23,6 +23,6 @@ public:
 
   QListWidget* lstProviders = nullptr;
 
-private:
+ private:
   QList<int> FChosen;
 };

@@ -13,8 +13,9 @@ class TFbTransaction;
 class TfrmCourses : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmCourses(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmCourses(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void AddCurrency();
@@ -24,10 +25,10 @@ public:
   TFbDataSet* fdsCoursesHistory = nullptr;
   TFbTransaction* ftrCourses = nullptr;
 
-protected:
+ protected:
   void ButtonClick(const QString& name) override;
 
-private:
+ private:
   // Back on the currency after a write: its row and its history re-read.
   void ShowCurrency(int id);
 };

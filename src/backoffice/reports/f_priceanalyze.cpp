@@ -12,7 +12,8 @@
 
 namespace {
 const QString kAnalyzeSuppliers = QStringLiteral(
-    "select ID, coalesce(nullif(trim(ALIAS), ''), NAME) from R_CONTRAGENTS where CTYPE = 2 and coalesce(DELETED, 0) = 0 "
+    "select ID, coalesce(nullif(trim(ALIAS), ''), NAME) from R_CONTRAGENTS where CTYPE = 2 and "
+    "coalesce(DELETED, 0) = 0 "
     "order by 2, 1");
 
 QString AnalyzePrice(int n) { return QStringLiteral("PRICE%1").arg(n); }
@@ -35,19 +36,24 @@ const TReportDecl& TfrmPriceAnalyze::Decl() {
                  .DocumentType = 49,
                  .Title = QStringLiteral("Аналіз цін постачальників"),
                  .DataSets = {{.Name = QStringLiteral("fdsPriceAnalyze"),
-                               .SelectSQL = QStringLiteral(
-                                   "select * from GET_PRICEANALYZE(:MAS_OID, :PROV1, :PROV2, :PROV3, :PROV4, :PROV5, "
-                                   ":PROV6, :PROV7, :PROV8, :PROV9)")},
+                               .SelectSQL =
+                                   QStringLiteral("select * from GET_PRICEANALYZE(:MAS_OID, "
+                                                  ":PROV1, :PROV2, :PROV3, :PROV4, :PROV5, "
+                                                  ":PROV6, :PROV7, :PROV8, :PROV9)")},
                               StatementDecl("fdsSuppliers", kAnalyzeSuppliers)},
                  .Grids = {{.Name = QStringLiteral("edbPriceAnalyze"),
                             .DataSet = QStringLiteral("fdsPriceAnalyze"),
                             .Columns = AnalyzeColumns()}}},
       .Sources = {{.DataSet = QStringLiteral("fdsPriceAnalyze"),
                    .Bindings = {{QStringLiteral("MAS_OID"), TReportInput::Group},
-                                {QStringLiteral("PROV1"), TReportInput::Own}, {QStringLiteral("PROV2"), TReportInput::Own},
-                                {QStringLiteral("PROV3"), TReportInput::Own}, {QStringLiteral("PROV4"), TReportInput::Own},
-                                {QStringLiteral("PROV5"), TReportInput::Own}, {QStringLiteral("PROV6"), TReportInput::Own},
-                                {QStringLiteral("PROV7"), TReportInput::Own}, {QStringLiteral("PROV8"), TReportInput::Own},
+                                {QStringLiteral("PROV1"), TReportInput::Own},
+                                {QStringLiteral("PROV2"), TReportInput::Own},
+                                {QStringLiteral("PROV3"), TReportInput::Own},
+                                {QStringLiteral("PROV4"), TReportInput::Own},
+                                {QStringLiteral("PROV5"), TReportInput::Own},
+                                {QStringLiteral("PROV6"), TReportInput::Own},
+                                {QStringLiteral("PROV7"), TReportInput::Own},
+                                {QStringLiteral("PROV8"), TReportInput::Own},
                                 {QStringLiteral("PROV9"), TReportInput::Own}}}},
       .Print = {{TReportRole::Printing, QStringLiteral("fdsPriceAnalyze")}},
       .Buttons = {{.Name = "btnSelectProviders", .Caption = "Вибрати постачальників прайсів"}},
@@ -57,7 +63,8 @@ const TReportDecl& TfrmPriceAnalyze::Decl() {
   return decl;
 }
 
-TfrmPriceAnalyze::TfrmPriceAnalyze(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmPriceAnalyze::TfrmPriceAnalyze(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsPriceAnalyze = DeclaredDataSet(QStringLiteral("fdsPriceAnalyze"));
   edbPriceAnalyze = DeclaredGrid(QStringLiteral("edbPriceAnalyze"));
   dlgSelProviders = new TdlgSelProviders(this);
@@ -72,7 +79,8 @@ QList<QPair<int, QString>> TfrmPriceAnalyze::Suppliers() const {
   QList<QPair<int, QString>> list;
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(kAnalyzeSuppliers);
-  for (q.ExecQuery(); !q.Eof(); q.Next()) list << qMakePair(q.Field(0).Value().toInt(), q.Field(1).Value().toString());
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    list << qMakePair(q.Field(0).Value().toInt(), q.Field(1).Value().toString());
   q.Close();
   return list;
 }
@@ -83,7 +91,8 @@ void TfrmPriceAnalyze::SetProviders(const QList<int>& ids) {
   for (const auto& [id, alias] : Suppliers()) names.insert(id, alias);
   for (int n = 1; n <= TdlgSelProviders::MaxProviders; ++n)
     if (TDBGridColumn* column = edbPriceAnalyze->Column(AnalyzePrice(n)))
-      column->Title = n <= FProviders.size() ? names.value(FProviders[n - 1], AnalyzePrice(n)) : AnalyzePrice(n);
+      column->Title = n <= FProviders.size() ? names.value(FProviders[n - 1], AnalyzePrice(n))
+                                             : AnalyzePrice(n);
   edbPriceAnalyze->ApplyColumns();
   if (Opened()) Reread();
 }
@@ -110,6 +119,8 @@ void TfrmPriceAnalyze::CellStyle(const QString&, int row, const QString& field, 
     if (!highest || d > *highest) highest = d;
   }
   const TDecimal price = DecimalOf(own);
-  if (price == *lowest) style.Foreground = QColor(Qt::green);
-  else if (price == *highest) style.Foreground = QColor(Qt::red);
+  if (price == *lowest)
+    style.Foreground = QColor(Qt::green);
+  else if (price == *highest)
+    style.Foreground = QColor(Qt::red);
 }

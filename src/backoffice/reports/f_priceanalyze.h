@@ -15,8 +15,9 @@ class TdlgSelProviders;
 class TfrmPriceAnalyze : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmPriceAnalyze(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmPriceAnalyze(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The suppliers of the columns PRICE1.. in order (at most nine); re-reads the list.
@@ -28,12 +29,12 @@ public:
   TDBGrid* edbPriceAnalyze = nullptr;
   TdlgSelProviders* dlgSelProviders = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 
-private:
+ private:
   QList<QPair<int, QString>> Suppliers() const;
   QList<int> FProviders;
 };

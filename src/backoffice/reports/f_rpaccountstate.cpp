@@ -12,35 +12,47 @@ const QString kAccounts = QStringLiteral(
     "from R_BANKS B join R_CONTRAGENTS C on C.ID = B.CAGENT where C.CTYPE = 1 order by B.ID");
 
 TColumnDecl PayMoney(const char* field, const char* caption, bool shown) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = shown, .Format = "#,##0.00"};
+  return {.Field = QLatin1String(field),
+          .Caption = QString::fromUtf8(caption),
+          .DefaultVisible = shown,
+          .Format = "#,##0.00"};
 }
 }  // namespace
 
 const TReportDecl& TfrmRpAccountState::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpAccountState"),
-                 .DocumentType = 48,
-                 .Title = QStringLiteral("Стан банківських рахунків"),
-                 .DataSets = {{.Name = QStringLiteral("fdsAccountInfo"),
-                               .SelectSQL = QStringLiteral("select * from GET_ACCINFO(:START_DATE, :STOP_DATE, :ACCOUNT)")},
-                              StatementDecl("fdsAccounts", kAccounts)},
-                 .Grids = {{.Name = QStringLiteral("edbAccountInfo"),
-                            .DataSet = QStringLiteral("fdsAccountInfo"),
-                            .Columns = {{.Field = "PAY_ID", .Caption = "ІД оплати", .DefaultVisible = false},
-                                        {.Field = "PAY_DATE", .Caption = "Дата оплати"},
-                                        {.Field = "PAY_CID", .Caption = "ІД контрагента", .DefaultVisible = false},
-                                        {.Field = "PAY_CNAME", .Caption = "Контрагент", .Width = 200},
-                                        {.Field = "PAY_NUMBER", .Caption = "Номер оплати", .Width = 120},
-                                        PayMoney("PAY_SUMM", "Сума оплати", true), PayMoney("INC_SUMM", "Прихід", false),
-                                        PayMoney("OUT_SUMM", "Розхід", false), PayMoney("PAY_REST", "Залишок", true),
-                                        {.Field = "PAY_INC", .Caption = "Напрямок", .Width = 100},
-                                        {.Field = "PAY_REASON", .Caption = "Причина", .Width = 260}}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpAccountState"),
+           .DocumentType = 48,
+           .Title = QStringLiteral("Стан банківських рахунків"),
+           .DataSets = {{.Name = QStringLiteral("fdsAccountInfo"),
+                         .SelectSQL = QStringLiteral(
+                             "select * from GET_ACCINFO(:START_DATE, :STOP_DATE, :ACCOUNT)")},
+                        StatementDecl("fdsAccounts", kAccounts)},
+           .Grids =
+               {{.Name = QStringLiteral("edbAccountInfo"),
+                 .DataSet = QStringLiteral("fdsAccountInfo"),
+                 .Columns =
+                     {{.Field = "PAY_ID", .Caption = "ІД оплати", .DefaultVisible = false},
+                      {.Field = "PAY_DATE", .Caption = "Дата оплати"},
+                      {.Field = "PAY_CID", .Caption = "ІД контрагента", .DefaultVisible = false},
+                      {.Field = "PAY_CNAME", .Caption = "Контрагент", .Width = 200},
+                      {.Field = "PAY_NUMBER", .Caption = "Номер оплати", .Width = 120},
+                      PayMoney("PAY_SUMM", "Сума оплати", true),
+                      PayMoney("INC_SUMM", "Прихід", false),
+                      PayMoney("OUT_SUMM", "Розхід", false),
+                      PayMoney("PAY_REST", "Залишок", true),
+                      {.Field = "PAY_INC", .Caption = "Напрямок", .Width = 100},
+                      {.Field = "PAY_REASON", .Caption = "Причина", .Width = 260}}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsAccountInfo"),
                    .Bindings = {{QStringLiteral("START_DATE"), TReportInput::StartDate},
                                 {QStringLiteral("STOP_DATE"), TReportInput::StopDate},
                                 {QStringLiteral("ACCOUNT"), TReportInput::Own}}}},
-      .Buttons = {{.Name = "btnGoDocument", .Caption = "Перейти до обраного документу", .Action = TReportAction::OpenDocument,
-                   .IdField = "PAY_ID", .DocumentType = 8},
+      .Buttons = {{.Name = "btnGoDocument",
+                   .Caption = "Перейти до обраного документу",
+                   .Action = TReportAction::OpenDocument,
+                   .IdField = "PAY_ID",
+                   .DocumentType = 8},
                   {.Name = "btnFirst", .Caption = "Перший запис", .Action = TReportAction::First},
                   {.Name = "btnLast", .Caption = "Останній запис", .Action = TReportAction::Last}},
       .ActionName = QStringLiteral("mniRepAccountState"),
@@ -48,7 +60,8 @@ const TReportDecl& TfrmRpAccountState::Decl() {
   return decl;
 }
 
-TfrmRpAccountState::TfrmRpAccountState(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpAccountState::TfrmRpAccountState(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsAccountInfo = DeclaredDataSet(QStringLiteral("fdsAccountInfo"));
   cmbAccount = new QComboBox(pnlBottom);
   cmbAccount->setObjectName(QStringLiteral("cmbAccount"));
@@ -65,7 +78,8 @@ void TfrmRpAccountState::OpenDeclared() {
     cmbAccount->clear();
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(kAccounts);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) cmbAccount->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+      cmbAccount->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
     cmbAccount->setCurrentIndex(cmbAccount->count() > 0 ? 0 : -1);
   }

@@ -9,14 +9,15 @@
 class TfrmRpAccountState : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpAccountState(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpAccountState(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsAccountInfo = nullptr;
   QComboBox* cmbAccount = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
 };

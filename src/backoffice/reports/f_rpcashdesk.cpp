@@ -14,36 +14,47 @@ constexpr int kPlaceTypeRole = Qt::UserRole + 1;
 constexpr int kPlaceStorageRole = Qt::UserRole + 2;
 
 TColumnDecl CashMoney(const char* field, const char* caption, bool shown = true) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = shown, .Format = "#,##0.00"};
+  return {.Field = QLatin1String(field),
+          .Caption = QString::fromUtf8(caption),
+          .DefaultVisible = shown,
+          .Format = "#,##0.00"};
 }
 }  // namespace
 
 const TReportDecl& TfrmRpCashdesk::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpCashdesk"),
-                 .DocumentType = 17,
-                 .Title = QStringLiteral("Касовий звіт"),
-                 .DataSets = {{.Name = QStringLiteral("fdsTotal"),
-                               .SelectSQL = QStringLiteral("select * from GET_CASHREPORT_SUMMARY(:REP_DATE, :STORAGE, :CASHDESK)")},
-                              {.Name = QStringLiteral("fdsDetailed"),
-                               .SelectSQL = QStringLiteral(
-                                   "select * from GET_CASHREPORT_UNION(:CACHEDESK_ID, :STORAGE_ID, :REPORT_DATE)")},
-                              StatementDecl("fdsPlaces", kCashPlaces)},
-                 .Grids = {{.Name = QStringLiteral("edbTotal"),
-                            .DataSet = QStringLiteral("fdsTotal"),
-                            .Columns = {{.Field = "OUT_NAME", .Caption = "Опис", .Width = 260}, CashMoney("OUT_SUMM", "Сума")}},
-                           {.Name = QStringLiteral("edbDetailed"),
-                            .DataSet = QStringLiteral("fdsDetailed"),
-                            .Columns = {{.Field = "GROUP_ID", .Caption = "ІД групи", .DefaultVisible = false},
-                                        {.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
-                                        {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
-                                        {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 240},
-                                        CashMoney("TOVAR_PRICE", "Ціна"), CashMoney("TOVAR_AMOUNT", "Кількість"),
-                                        CashMoney("TOVAR_SUMM", "Сума"), CashMoney("TOVAR_REDC", "Знижка", false),
-                                        {.Field = "TOVAR_STORAGE", .Caption = "Місце продажу", .Width = 160},
-                                        {.Field = "TOVAR_CACHEDESK", .Caption = "Каса", .DefaultVisible = false},
-                                        {.Field = "OPERATOR_ID", .Caption = "ІД оператора", .DefaultVisible = false},
-                                        {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 160}}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpCashdesk"),
+           .DocumentType = 17,
+           .Title = QStringLiteral("Касовий звіт"),
+           .DataSets =
+               {{.Name = QStringLiteral("fdsTotal"),
+                 .SelectSQL = QStringLiteral(
+                     "select * from GET_CASHREPORT_SUMMARY(:REP_DATE, :STORAGE, :CASHDESK)")},
+                {.Name = QStringLiteral("fdsDetailed"),
+                 .SelectSQL = QStringLiteral("select * from GET_CASHREPORT_UNION(:CACHEDESK_ID, "
+                                             ":STORAGE_ID, :REPORT_DATE)")},
+                StatementDecl("fdsPlaces", kCashPlaces)},
+           .Grids =
+               {{.Name = QStringLiteral("edbTotal"),
+                 .DataSet = QStringLiteral("fdsTotal"),
+                 .Columns = {{.Field = "OUT_NAME", .Caption = "Опис", .Width = 260},
+                             CashMoney("OUT_SUMM", "Сума")}},
+                {.Name = QStringLiteral("edbDetailed"),
+                 .DataSet = QStringLiteral("fdsDetailed"),
+                 .Columns =
+                     {{.Field = "GROUP_ID", .Caption = "ІД групи", .DefaultVisible = false},
+                      {.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
+                      {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
+                      {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 240},
+                      CashMoney("TOVAR_PRICE", "Ціна"),
+                      CashMoney("TOVAR_AMOUNT", "Кількість"),
+                      CashMoney("TOVAR_SUMM", "Сума"),
+                      CashMoney("TOVAR_REDC", "Знижка", false),
+                      {.Field = "TOVAR_STORAGE", .Caption = "Місце продажу", .Width = 160},
+                      {.Field = "TOVAR_CACHEDESK", .Caption = "Каса", .DefaultVisible = false},
+                      {.Field = "OPERATOR_ID", .Caption = "ІД оператора", .DefaultVisible = false},
+                      {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 160}}}}},
       // The summary first, then the detail, both fetched whole.
       .Sources = {{.DataSet = QStringLiteral("fdsTotal"),
                    .Bindings = {{QStringLiteral("REP_DATE"), TReportInput::StartDate},
@@ -53,15 +64,21 @@ const TReportDecl& TfrmRpCashdesk::Decl() {
                    .Bindings = {{QStringLiteral("CACHEDESK_ID"), TReportInput::Own},
                                 {QStringLiteral("STORAGE_ID"), TReportInput::Own},
                                 {QStringLiteral("REPORT_DATE"), TReportInput::Own}}}},
-      .Print = {{TReportRole::Printing, QStringLiteral("fdsDetailed")}, {TReportRole::Filtered, QStringLiteral("fdsTotal")}},
-      .Buttons = {{.Name = "btnHistory", .Caption = "Історія документів", .Action = TReportAction::GoodsHistory,
-                   .Grid = "edbDetailed", .IdField = "TOVAR_ID", .NameField = "TOVAR_NAME"}},
+      .Print = {{TReportRole::Printing, QStringLiteral("fdsDetailed")},
+                {TReportRole::Filtered, QStringLiteral("fdsTotal")}},
+      .Buttons = {{.Name = "btnHistory",
+                   .Caption = "Історія документів",
+                   .Action = TReportAction::GoodsHistory,
+                   .Grid = "edbDetailed",
+                   .IdField = "TOVAR_ID",
+                   .NameField = "TOVAR_NAME"}},
       .ActionName = QStringLiteral("mniRepCashDesk"),
       .Caption = QStringLiteral("Касовий звіт")};
   return decl;
 }
 
-TfrmRpCashdesk::TfrmRpCashdesk(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpCashdesk::TfrmRpCashdesk(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsTotal = DeclaredDataSet(QStringLiteral("fdsTotal"));
   fdsDetailed = DeclaredDataSet(QStringLiteral("fdsDetailed"));
   cmbPlaces = new QComboBox(pnlBottom);
@@ -82,7 +99,8 @@ void TfrmRpCashdesk::FillPlaces() {
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     const int type = q.Value(QStringLiteral("PLACE_TYPE")).toInt();
     const QString name = q.Value(QStringLiteral("PLACE_NAME")).toString();
-    cmbPlaces->addItem(type == 1 ? name : QStringLiteral("    ") + name, q.Value(QStringLiteral("PLACE_ID")).toInt());
+    cmbPlaces->addItem(type == 1 ? name : QStringLiteral("    ") + name,
+                       q.Value(QStringLiteral("PLACE_ID")).toInt());
     const int at = cmbPlaces->count() - 1;
     cmbPlaces->setItemData(at, type, kPlaceTypeRole);
     cmbPlaces->setItemData(at, q.Value(QStringLiteral("STORAGE_ID")), kPlaceStorageRole);

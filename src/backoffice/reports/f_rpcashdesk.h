@@ -9,8 +9,9 @@
 class TfrmRpCashdesk : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpCashdesk(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpCashdesk(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The inputs of the chosen place: detail (STORAGE_ID, CACHEDESK_ID) and summary (STORAGE,
@@ -31,10 +32,10 @@ public:
   // is a storage or a cash desk, so it is not the base's storage list.
   QComboBox* cmbPlaces = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
 
-private:
+ private:
   void FillPlaces();
 };

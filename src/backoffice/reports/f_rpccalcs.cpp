@@ -17,12 +17,14 @@ const QString kLink = QStringLiteral(
     "values (gen_id(GEN_C_DOCUM_ID, 1), :PARENT_ID, :PARENT_TYPE, 8, :CHILD_ID)");
 
 TColumnDecl Saldo(const char* field, const char* caption) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Format = "#,##0.00"};
+  return {
+      .Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Format = "#,##0.00"};
 }
 
 TDataSetDecl DocsOf(const char* name, int direction) {
   return {.Name = QLatin1String(name),
-          .SelectSQL = QStringLiteral("select * from GETCALCS_CAGENT(:INT_CAGENT, :MAS_EXTC_ID, %1, :DATE_START, :DATE_STOP) "
+          .SelectSQL = QStringLiteral("select * from GETCALCS_CAGENT(:INT_CAGENT, :MAS_EXTC_ID, "
+                                      "%1, :DATE_START, :DATE_STOP) "
                                       "order by DOC_DATE desc")
                            .arg(direction),
           .Master = QStringLiteral("fdsContragents")};
@@ -46,40 +48,62 @@ QList<TReportBinding> Period(TReportInput cagent) {
 }  // namespace
 
 const TReportDecl& TfrmRpCCalcs::Decl() {
-  static const QString select = QStringLiteral("select * from GETCALCS_CAGENTS(:INT_CAGENT, :DATE_START, :DATE_STOP, :EXT_TYPE)");
+  static const QString select = QStringLiteral(
+      "select * from GETCALCS_CAGENTS(:INT_CAGENT, :DATE_START, :DATE_STOP, :EXT_TYPE)");
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpCCalcs"),
-                 .DocumentType = 50,
-                 .Title = QStringLiteral("Розрахунки з контрагентами"),
-                 .DataSets = {{.Name = QStringLiteral("fdsContragents"),
-                               .SelectSQL = select,
-                               .RefreshSQL = QStringLiteral(
-                                   "select * from GETCALCS_CAGENTS(:INT_CAGENT, :DATE_START, :DATE_STOP, 0, :EXTC_ID)"),
-                               .KeyField = QStringLiteral("EXTC_ID")},
-                              DocsOf("fdsIncoming", 1), DocsOf("fdsOutgoing", 0), StatementDecl("fspLink", kLink)},
-                 .Grids = {{.Name = QStringLiteral("edbContragents"),
-                            .DataSet = QStringLiteral("fdsContragents"),
-                            .Columns = {{.Field = "EXTC_ID", .Caption = "ІД зовн. контрагента", .DefaultVisible = false},
-                                        {.Field = "EXTC_TYPE", .Caption = "Тип", .DefaultVisible = false},
-                                        {.Field = "EXTC_NAME", .Caption = "Назва контрагента", .Width = 220},
-                                        {.Field = "EXTC_ALIAS", .Caption = "Псевдонім контрагента", .DefaultVisible = false},
-                                        Saldo("SALDO_INCSTART", "Початковий дебет"), Saldo("SALDO_OUTSTART", "Початковий кредит"),
-                                        Saldo("SALDO_INCPERIOD", "Дебет за період"), Saldo("SALDO_OUTPERIOD", "Кредит за період"),
-                                        Saldo("SALDO_INCFIN", "Кінцевий дебет"), Saldo("SALDO_OUTFIN", "Кінцевий кредит"),
-                                        Saldo("SALDO_HUMAN", "Кінцева сума")}},
-                           {.Name = QStringLiteral("edbIncoming"), .DataSet = QStringLiteral("fdsIncoming"), .Columns = DocColumns(16)},
-                           {.Name = QStringLiteral("edbOutgoing"), .DataSet = QStringLiteral("fdsOutgoing"), .Columns = DocColumns(32)}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpCCalcs"),
+           .DocumentType = 50,
+           .Title = QStringLiteral("Розрахунки з контрагентами"),
+           .DataSets = {{.Name = QStringLiteral("fdsContragents"),
+                         .SelectSQL = select,
+                         .RefreshSQL = QStringLiteral("select * from GETCALCS_CAGENTS(:INT_CAGENT, "
+                                                      ":DATE_START, :DATE_STOP, 0, :EXTC_ID)"),
+                         .KeyField = QStringLiteral("EXTC_ID")},
+                        DocsOf("fdsIncoming", 1),
+                        DocsOf("fdsOutgoing", 0),
+                        StatementDecl("fspLink", kLink)},
+           .Grids =
+               {{.Name = QStringLiteral("edbContragents"),
+                 .DataSet = QStringLiteral("fdsContragents"),
+                 .Columns = {{.Field = "EXTC_ID",
+                              .Caption = "ІД зовн. контрагента",
+                              .DefaultVisible = false},
+                             {.Field = "EXTC_TYPE", .Caption = "Тип", .DefaultVisible = false},
+                             {.Field = "EXTC_NAME", .Caption = "Назва контрагента", .Width = 220},
+                             {.Field = "EXTC_ALIAS",
+                              .Caption = "Псевдонім контрагента",
+                              .DefaultVisible = false},
+                             Saldo("SALDO_INCSTART", "Початковий дебет"),
+                             Saldo("SALDO_OUTSTART", "Початковий кредит"),
+                             Saldo("SALDO_INCPERIOD", "Дебет за період"),
+                             Saldo("SALDO_OUTPERIOD", "Кредит за період"),
+                             Saldo("SALDO_INCFIN", "Кінцевий дебет"),
+                             Saldo("SALDO_OUTFIN", "Кінцевий кредит"),
+                             Saldo("SALDO_HUMAN", "Кінцева сума")}},
+                {.Name = QStringLiteral("edbIncoming"),
+                 .DataSet = QStringLiteral("fdsIncoming"),
+                 .Columns = DocColumns(16)},
+                {.Name = QStringLiteral("edbOutgoing"),
+                 .DataSet = QStringLiteral("fdsOutgoing"),
+                 .Columns = DocColumns(32)}}},
       .Sources = {{.DataSet = QStringLiteral("fdsIncoming"), .Bindings = Period(TReportInput::Own)},
                   {.DataSet = QStringLiteral("fdsOutgoing"), .Bindings = Period(TReportInput::Own)},
                   {.DataSet = QStringLiteral("fdsContragents"),
-                   .Bindings = Period(TReportInput::Own) + QList<TReportBinding>{{QStringLiteral("EXT_TYPE"), TReportInput::Own}}}},
+                   .Bindings = Period(TReportInput::Own) +
+                               QList<TReportBinding>{
+                                   {QStringLiteral("EXT_TYPE"), TReportInput::Own}}}},
       .Print = {{TReportRole::Headers, QStringLiteral("fdsContragents")},
                 {TReportRole::Header, QStringLiteral("fdsIncoming")},
                 {TReportRole::ExtCAgent, QStringLiteral("fdsOutgoing")}},
       .Buttons = {{.Name = "btnEvenOut", .Caption = "Вирівняти до нуля"},
                   {.Name = "btnPayIncoming", .Caption = "Оплатити виділене"},
-                  {.Name = "btnGoIncoming", .Caption = "Перейти до виділеного документу", .Action = TReportAction::OpenDocument,
-                   .Grid = "edbIncoming", .IdField = "DOC_ID", .TypeField = "DOC_TYPE"},
+                  {.Name = "btnGoIncoming",
+                   .Caption = "Перейти до виділеного документу",
+                   .Action = TReportAction::OpenDocument,
+                   .Grid = "edbIncoming",
+                   .IdField = "DOC_ID",
+                   .TypeField = "DOC_TYPE"},
                   {.Name = "btnPayOutgoing", .Caption = "Оплатити виділене"},
                   {.Name = "btnGoOutgoing", .Caption = "Перейти до виділеного документу"}},
       .ActionName = QStringLiteral("mniRepCalcs"),
@@ -87,7 +111,8 @@ const TReportDecl& TfrmRpCCalcs::Decl() {
   return decl;
 }
 
-TfrmRpCCalcs::TfrmRpCCalcs(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpCCalcs::TfrmRpCCalcs(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
   fdsIncoming = DeclaredDataSet(QStringLiteral("fdsIncoming"));
   fdsOutgoing = DeclaredDataSet(QStringLiteral("fdsOutgoing"));
@@ -96,8 +121,10 @@ TfrmRpCCalcs::TfrmRpCCalcs(const TWindowContext& context, QWidget* parent) : Tfr
   pmFilter->setObjectName(QStringLiteral("pmFilter"));
   grpFilter = new QActionGroup(this);
   grpFilter->setExclusive(true);
-  const QList<QPair<QString, int>> items{{QStringLiteral("Постачальники"), 2}, {QStringLiteral("Оптовики"), 3},
-                                         {QStringLiteral("Покупці"), 4},       {QStringLiteral("Працівники"), 7},
+  const QList<QPair<QString, int>> items{{QStringLiteral("Постачальники"), 2},
+                                         {QStringLiteral("Оптовики"), 3},
+                                         {QStringLiteral("Покупці"), 4},
+                                         {QStringLiteral("Працівники"), 7},
                                          {QStringLiteral("Всі"), 0}};
   for (const auto& [caption, type] : items) {
     QAction* a = pmFilter->addAction(caption);
@@ -110,7 +137,9 @@ TfrmRpCCalcs::TfrmRpCCalcs(const TWindowContext& context, QWidget* parent) : Tfr
   }
   edbContragents->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edbContragents->View(), &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pmFilter->popup(edbContragents->View()->viewport()->mapToGlobal(at)); });
+          [this](const QPoint& at) {
+            pmFilter->popup(edbContragents->View()->viewport()->mapToGlobal(at));
+          });
 }
 
 QVariant TfrmRpCCalcs::OwnInput(const QString&, const QString& param) const {
@@ -131,32 +160,56 @@ void TfrmRpCCalcs::SetTypeFilter(int extType) {
 
 void TfrmRpCCalcs::CellStyle(const QString& grid, int row, const QString&, TCellStyle& style) {
   if (grid != QLatin1String("edbContragents")) return;
-  auto value = [this, row](const char* f) { return fdsContragents->Value(row, fdsContragents->FieldIndex(QLatin1String(f))); };
+  auto value = [this, row](const char* f) {
+    return fdsContragents->Value(row, fdsContragents->FieldIndex(QLatin1String(f)));
+  };
   switch (value("EXTC_TYPE").toInt()) {
-    case 1: case 6: case 7: style.Background = QColor(0xDC, 0xDC, 0xDC); break;
-    case 2: style.Background = QColor(0xDD, 0xEE, 0xDD); break;
-    case 3: style.Background = QColor(0xE0, 0xFF, 0xFF); break;
-    case 4: style.Background = QColor(0xE0, 0xEE, 0xEE); break;
-    case 5: case 8: style.Background = QColor(0xE0, 0xFF, 0xE0); break;
-    default: break;
+    case 1:
+    case 6:
+    case 7:
+      style.Background = QColor(0xDC, 0xDC, 0xDC);
+      break;
+    case 2:
+      style.Background = QColor(0xDD, 0xEE, 0xDD);
+      break;
+    case 3:
+      style.Background = QColor(0xE0, 0xFF, 0xFF);
+      break;
+    case 4:
+      style.Background = QColor(0xE0, 0xEE, 0xEE);
+      break;
+    case 5:
+    case 8:
+      style.Background = QColor(0xE0, 0xFF, 0xE0);
+      break;
+    default:
+      break;
   }
   const TDecimal saldo = DecimalOf(value("SALDO_HUMAN"));
-  if (saldo > TDecimal()) style.Foreground = QColor(Qt::blue);
-  else if (saldo < TDecimal()) style.Foreground = QColor(Qt::red);
-  else if (!DecimalOf(value("SALDO_INCPERIOD")).IsZero() || !DecimalOf(value("SALDO_OUTPERIOD")).IsZero())
+  if (saldo > TDecimal())
+    style.Foreground = QColor(Qt::blue);
+  else if (saldo < TDecimal())
+    style.Foreground = QColor(Qt::red);
+  else if (!DecimalOf(value("SALDO_INCPERIOD")).IsZero() ||
+           !DecimalOf(value("SALDO_OUTPERIOD")).IsZero())
     style.Foreground = QColor(Qt::green);
-  else style.Foreground = palette().color(QPalette::WindowText);
+  else
+    style.Foreground = palette().color(QPalette::WindowText);
 }
 
 void TfrmRpCCalcs::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnEvenOut")) EvenOut();
-  else if (name == QLatin1String("btnPayIncoming")) PaySelected(true);
-  else if (name == QLatin1String("btnPayOutgoing")) PaySelected(false);
+  if (name == QLatin1String("btnEvenOut"))
+    EvenOut();
+  else if (name == QLatin1String("btnPayIncoming"))
+    PaySelected(true);
+  else if (name == QLatin1String("btnPayOutgoing"))
+    PaySelected(false);
   else if (name == QLatin1String("btnGoOutgoing")) {
     if (!fdsOutgoing->Active() || fdsOutgoing->IsEmpty()) return;
     const int type = fdsOutgoing->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
-    const qint64 id = type == 19 ? fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toLongLong()
-                                 : fdsOutgoing->FieldValue(QStringLiteral("DOC_ID")).toLongLong();
+    const qint64 id = type == 19
+                          ? fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toLongLong()
+                          : fdsOutgoing->FieldValue(QStringLiteral("DOC_ID")).toLongLong();
     if (TfrmParentMain* main = Context().Main) main->ShowDocument(id, type, QDate(), QDate(), 0);
   }
 }
@@ -203,14 +256,16 @@ void TfrmRpCCalcs::PaySelected(bool incoming) {
     dlg->SetPayForm(2);
     dlg->SetPayType(1);
     dlg->SetSumm(DecimalOf(docs->FieldValue(QStringLiteral("DOC_SUMM"))));
-    dlg->SetReason(QStringLiteral("Оплата за товар згідно накладної №") + docs->FieldValue(QStringLiteral("DOC_NUMBER")).toString());
+    dlg->SetReason(QStringLiteral("Оплата за товар згідно накладної №") +
+                   docs->FieldValue(QStringLiteral("DOC_NUMBER")).toString());
     dlg->SetCource(TDecimal(1));
     dlg->SetCurrency(1);
     dlg->SetUserID(main ? main->UserID() : 0);
     // The link is stored with the payment: a payment without it would leave the invoice unpaid.
     dlg->WithSave = [invoice, invoiceType](TFbQuery& q, int paymentId) {
       q.SetSQL(kLink);
-      q.SetParams({{QStringLiteral("PARENT_ID"), invoice}, {QStringLiteral("PARENT_TYPE"), invoiceType},
+      q.SetParams({{QStringLiteral("PARENT_ID"), invoice},
+                   {QStringLiteral("PARENT_TYPE"), invoiceType},
                    {QStringLiteral("CHILD_ID"), paymentId}});
       q.ExecQuery();
     };

@@ -14,8 +14,9 @@ class QMenu;
 class TfrmRpCCalcs : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpCCalcs(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpCCalcs(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void IntCagentChanged() override;
@@ -32,12 +33,12 @@ public:
   QActionGroup* grpFilter = nullptr;
   int ExtType = 0;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 
-private:
+ private:
   void AfterPayment();
   bool FCagentChosen = false;
 };

@@ -1,8 +1,8 @@
 #include "f_rprestsnow.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -19,11 +19,11 @@
 #include "d_pricehistory.h"
 #include "d_restserial.h"
 #include "f_parentmain.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_clock.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_reportsql.h"
@@ -34,13 +34,16 @@
 namespace {
 
 const char* const kRestsFields =
-    "R.TOVAR_ID, R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOVAR_AMOUNT, R.INC_PRICE, "
-    "R.OUT_PRICE, cast(iif(R.INC_PRICE = 0, 0, R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) as ADDON, "
-    "R.INC_DATE, R.OUT_DATE, R.INC_SUMM, R.STORAGE_NAME as STORAGE, R.OUT_SUMM, R.STOR_ID, R.TERM_GOOD, R.TERM_WARN, "
+    "R.TOVAR_ID, R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOVAR_AMOUNT, "
+    "R.INC_PRICE, "
+    "R.OUT_PRICE, cast(iif(R.INC_PRICE = 0, 0, R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) "
+    "as ADDON, "
+    "R.INC_DATE, R.OUT_DATE, R.INC_SUMM, R.STORAGE_NAME as STORAGE, R.OUT_SUMM, R.STOR_ID, "
+    "R.TERM_GOOD, R.TERM_WARN, "
     "R.CGROUP_ID as GROUP_ID, R.GROUP_NAME, R.TOVAR_MINAMOUNT";
 
-const QString kSoldOut = QStringLiteral("R.OUT_DATE = :DATE_BEFORE and R.TOVAR_AMOUNT <= R.TOVAR_MINAMOUNT");
-
+const QString kSoldOut =
+    QStringLiteral("R.OUT_DATE = :DATE_BEFORE and R.TOVAR_AMOUNT <= R.TOVAR_MINAMOUNT");
 
 }  // namespace
 
@@ -52,17 +55,23 @@ const TReportDecl& TfrmRpRestsNow::Decl() {
            .Title = QStringLiteral("Залишки товару на даний момент"),
            .DataSets =
                {{.Name = QStringLiteral("fdsRestsNow"),
-                 .SelectSQL = QStringLiteral("select ") + QLatin1String(kRestsFields) +
-                              QStringLiteral(" from SELECT_RESTS_ONDATE(:MAS_OID, null, :STORAGE_ID, :DATE_BEFORE) R "
-                                             "where @@CONDITION%1 = 1@ and @@TAGFILTER%1 = 1@"),
-                 .DeleteSQL = QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
+                 .SelectSQL =
+                     QStringLiteral("select ") + QLatin1String(kRestsFields) +
+                     QStringLiteral(
+                         " from SELECT_RESTS_ONDATE(:MAS_OID, null, :STORAGE_ID, :DATE_BEFORE) R "
+                         "where @@CONDITION%1 = 1@ and @@TAGFILTER%1 = 1@"),
+                 .DeleteSQL =
+                     QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :OLD_TOVAR_ID"),
                  .RefreshSQL = QStringLiteral(
-                     "select R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOTAL_AMOUNT as TOVAR_AMOUNT, "
+                     "select R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, "
+                     "R.TOTAL_AMOUNT as TOVAR_AMOUNT, "
                      "R.INC_PRICE, R.OUT_PRICE, cast(iif(coalesce(R.INC_PRICE, 0) = 0, 0, "
                      "R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) as ADDON, R.INC_DATE, "
                      "cast(R.TOTAL_AMOUNT * R.INC_PRICE as numeric(18, 3)) as INC_SUMM, "
-                     "cast(R.TOTAL_AMOUNT * R.OUT_PRICE as numeric(18, 3)) as OUT_SUMM, R.TERM_GOOD, R.TERM_WARN, "
-                     "R.GROUP_ID, R.GROUP_NAME, R.MIN_AMOUNT as TOVAR_MINAMOUNT from SELECT_REST(:TOVAR_ID, :STOR_ID) R"),
+                     "cast(R.TOTAL_AMOUNT * R.OUT_PRICE as numeric(18, 3)) as OUT_SUMM, "
+                     "R.TERM_GOOD, R.TERM_WARN, "
+                     "R.GROUP_ID, R.GROUP_NAME, R.MIN_AMOUNT as TOVAR_MINAMOUNT from "
+                     "SELECT_REST(:TOVAR_ID, :STOR_ID) R"),
                  .KeyField = QStringLiteral("TOVAR_ID")},
                 // The actions' statements, declared so that the window SQL test prepares them.
                 StatementDecl("fspAddItemToOut", RestsSql::AddItemToOut()),
@@ -75,32 +84,53 @@ const TReportDecl& TfrmRpRestsNow::Decl() {
                 StatementDecl("fbqTagsValues", TagPanelSql::GroupTags()),
                 PriceHistoryDataSetDecl(),
                 StatementDecl("fspPriceHistory", PriceHistoryInsertSQL())},
-           .Grids = {{.Name = QStringLiteral("edbRestsNow"),
-                      .DataSet = QStringLiteral("fdsRestsNow"),
-                      .Columns = {{.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
-                                  {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
-                                  {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 260},
-                                  {.Field = "TOVAR_SECNAME", .Caption = "Другорядна назва", .Width = 160, .DefaultVisible = false},
-                                  {.Field = "TOVAR_SHORTDESC", .Caption = "Короткий опис", .Width = 160, .DefaultVisible = false},
-                                  {.Field = "TOVAR_AMOUNT", .Caption = "Залишок", .Format = "#,##0.000"},
-                                  {.Field = "INC_PRICE", .Caption = "Прихідна ціна", .DefaultVisible = false, .Format = "#,##0.00"},
-                                  {.Field = "OUT_PRICE", .Caption = "Продажна ціна", .Format = "#,##0.00"},
-                                  {.Field = "ADDON", .Caption = "Націнка", .Width = 60},
-                                  {.Field = "INC_DATE", .Caption = "Останній прихід"},
-                                  {.Field = "OUT_DATE", .Caption = "Останній продаж", .DefaultVisible = false},
-                                  {.Field = "INC_SUMM", .Caption = "Прихідна сума", .DefaultVisible = false,
-                                   .Format = "#,##0.00", .Footer = TColumnFooter::Sum},
-                                  {.Field = "STORAGE", .Caption = "Розташування", .Width = 140},
-                                  {.Field = "OUT_SUMM", .Caption = "Продажна сума", .Format = "#,##0.00",
-                                   .Footer = TColumnFooter::Sum},
-                                  {.Field = "STOR_ID", .Caption = "ІД складу", .DefaultVisible = false},
-                                  {.Field = "TERM_GOOD", .Caption = "Придатний до"},
-                                  {.Field = "TERM_WARN", .Caption = "Попереджувати з", .DefaultVisible = false},
-                                  {.Field = "GROUP_ID", .Caption = "ІД групи", .DefaultVisible = false},
-                                  {.Field = "GROUP_NAME", .Caption = "Назва групи", .Width = 160, .DefaultVisible = false},
-                                  {.Field = "TOVAR_MINAMOUNT", .Caption = "Мін. кількість", .DefaultVisible = false,
-                                   .Visible = false}},
-                      .ReadOnly = true}}},
+           .Grids =
+               {{.Name = QStringLiteral("edbRestsNow"),
+                 .DataSet = QStringLiteral("fdsRestsNow"),
+                 .Columns =
+                     {{.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
+                      {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
+                      {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 260},
+                      {.Field = "TOVAR_SECNAME",
+                       .Caption = "Другорядна назва",
+                       .Width = 160,
+                       .DefaultVisible = false},
+                      {.Field = "TOVAR_SHORTDESC",
+                       .Caption = "Короткий опис",
+                       .Width = 160,
+                       .DefaultVisible = false},
+                      {.Field = "TOVAR_AMOUNT", .Caption = "Залишок", .Format = "#,##0.000"},
+                      {.Field = "INC_PRICE",
+                       .Caption = "Прихідна ціна",
+                       .DefaultVisible = false,
+                       .Format = "#,##0.00"},
+                      {.Field = "OUT_PRICE", .Caption = "Продажна ціна", .Format = "#,##0.00"},
+                      {.Field = "ADDON", .Caption = "Націнка", .Width = 60},
+                      {.Field = "INC_DATE", .Caption = "Останній прихід"},
+                      {.Field = "OUT_DATE", .Caption = "Останній продаж", .DefaultVisible = false},
+                      {.Field = "INC_SUMM",
+                       .Caption = "Прихідна сума",
+                       .DefaultVisible = false,
+                       .Format = "#,##0.00",
+                       .Footer = TColumnFooter::Sum},
+                      {.Field = "STORAGE", .Caption = "Розташування", .Width = 140},
+                      {.Field = "OUT_SUMM",
+                       .Caption = "Продажна сума",
+                       .Format = "#,##0.00",
+                       .Footer = TColumnFooter::Sum},
+                      {.Field = "STOR_ID", .Caption = "ІД складу", .DefaultVisible = false},
+                      {.Field = "TERM_GOOD", .Caption = "Придатний до"},
+                      {.Field = "TERM_WARN", .Caption = "Попереджувати з", .DefaultVisible = false},
+                      {.Field = "GROUP_ID", .Caption = "ІД групи", .DefaultVisible = false},
+                      {.Field = "GROUP_NAME",
+                       .Caption = "Назва групи",
+                       .Width = 160,
+                       .DefaultVisible = false},
+                      {.Field = "TOVAR_MINAMOUNT",
+                       .Caption = "Мін. кількість",
+                       .DefaultVisible = false,
+                       .Visible = false}},
+                 .ReadOnly = true}}},
       .Sources = {{.DataSet = QStringLiteral("fdsRestsNow"),
                    .Bindings = {{QStringLiteral("MAS_OID"), TReportInput::Group},
                                 {QStringLiteral("STORAGE_ID"), TReportInput::Storage},
@@ -122,7 +152,8 @@ const TReportDecl& TfrmRpRestsNow::Decl() {
   return decl;
 }
 
-TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsRestsNow = DeclaredDataSet(QStringLiteral("fdsRestsNow"));
   edbRestsNow = DeclaredGrid(QStringLiteral("edbRestsNow"));
   // The two toggles stand after the buttons, before the storage list: at most one is down.
@@ -131,7 +162,8 @@ TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent) :
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setCheckable(true);
-    BottomLayout->insertWidget(BottomLayout->indexOf(Button(QStringLiteral("btnSerialRests"))) + 1, b);
+    BottomLayout->insertWidget(BottomLayout->indexOf(Button(QStringLiteral("btnSerialRests"))) + 1,
+                               b);
     return b;
   };
   btnShowAvailable = toggle("btnShowAvailable", QStringLiteral("Показати лише наявні товари"));
@@ -156,7 +188,9 @@ TfrmRpRestsNow::TfrmRpRestsNow(const TWindowContext& context, QWidget* parent) :
   mniOrder->setObjectName(QStringLiteral("mniOrder"));
   edbRestsNow->View()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edbRestsNow->View(), &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pmRests->popup(edbRestsNow->View()->viewport()->mapToGlobal(at)); });
+          [this](const QPoint& at) {
+            pmRests->popup(edbRestsNow->View()->viewport()->mapToGlobal(at));
+          });
   connect(fdsRestsNow, &TFbDataSet::ResetDone, this, [this] { UpdateTotal(); });
   connect(fdsRestsNow, &TFbDataSet::RowsRemoved, this, [this] { UpdateTotal(); });
   connect(fdsRestsNow, &TFbDataSet::RowChanged, this, [this] { UpdateTotal(); });
@@ -187,7 +221,8 @@ void TfrmRpRestsNow::LoadFormSettings() {
   TfrmReport::LoadFormSettings();
   const TfrmParentMain* main = Context().Main;
   TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
-  FShowTotal = !settings || settings->BehaviourNode().GetBoolByPath(QStringLiteral("restsnow.showtotal"), true);
+  FShowTotal = !settings ||
+               settings->BehaviourNode().GetBoolByPath(QStringLiteral("restsnow.showtotal"), true);
   edbRestsNow->SetFooterVisible(FShowTotal);
   if (!FShowTotal) lblTotal->clear();
 }
@@ -198,7 +233,8 @@ void TfrmRpRestsNow::UpdateTotal() {
   // While rows still come the label stays blank: AfterReread fills it once every row is in.
   if (!FShowTotal || !lblTotal || FetchPending()) return;
   if (!fdsRestsNow->Active()) {
-    LogLine(llDebug, QStringLiteral("Failed to redraw lblTotal.Caption because fdsRestsNow is not active"));
+    LogLine(llDebug,
+            QStringLiteral("Failed to redraw lblTotal.Caption because fdsRestsNow is not active"));
     return;
   }
   const QLocale locale;
@@ -208,15 +244,23 @@ void TfrmRpRestsNow::UpdateTotal() {
                              edbRestsNow->FooterText(QStringLiteral("OUT_SUMM"))));
 }
 
-bool TfrmRpRestsNow::CurrentRowValid() const { return fdsRestsNow->Active() && !fdsRestsNow->IsEmpty(); }
+bool TfrmRpRestsNow::CurrentRowValid() const {
+  return fdsRestsNow->Active() && !fdsRestsNow->IsEmpty();
+}
 
 void TfrmRpRestsNow::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnEdit")) EditTovar();
-  else if (name == QLatin1String("btnDelete")) DeleteTovar();
-  else if (name == QLatin1String("btnHistory")) TovarHistory();
-  else if (name == QLatin1String("btnPriceHistory")) PriceHistory();
-  else if (name == QLatin1String("btnChangePrices")) MassRevaluation();
-  else if (name == QLatin1String("btnSerialRests")) SerialRests();
+  if (name == QLatin1String("btnEdit"))
+    EditTovar();
+  else if (name == QLatin1String("btnDelete"))
+    DeleteTovar();
+  else if (name == QLatin1String("btnHistory"))
+    TovarHistory();
+  else if (name == QLatin1String("btnPriceHistory"))
+    PriceHistory();
+  else if (name == QLatin1String("btnChangePrices"))
+    MassRevaluation();
+  else if (name == QLatin1String("btnSerialRests"))
+    SerialRests();
 }
 
 bool TfrmRpRestsNow::FormKeyUp(QKeyEvent* event) {
@@ -237,12 +281,15 @@ void TfrmRpRestsNow::EditTovar() {
     TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
     return;
   }
-  if (SharedDialogs().EditGoods(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt())) fdsRestsNow->Refresh();
+  if (SharedDialogs().EditGoods(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
+    fdsRestsNow->Refresh();
 }
 
 void TfrmRpRestsNow::DeleteTovar() {
   if (!CurrentRowValid()) return;
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити найменування товару з бази даних?"), this)) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити найменування товару з бази даних?"),
+                this))
+    return;
   fdsRestsNow->Delete();
 }
 
@@ -253,7 +300,8 @@ void TfrmRpRestsNow::TovarHistory() {
     return;
   }
   SharedDialogs().GoodsHistory(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
-                               fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString(), QString());
+                               fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString(),
+                               QString());
   edbRestsNow->setFocus();
 }
 
@@ -277,7 +325,8 @@ void TfrmRpRestsNow::MassRevaluation() {
   ChangePrices(dlg->Percent(), dlg->RoundUp(), dlg->NewPrice(), dlg->Reason());
 }
 
-int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPrice, const QString& Reason) {
+int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPrice,
+                                 const QString& Reason) {
   if (!fdsRestsNow->Active()) return 0;
   CompleteFetch();
   fdsRestsNow->FetchAll();
@@ -286,8 +335,10 @@ int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPr
   for (int r = 0; r < fdsRestsNow->RecordCount(); ++r)
     if (edbRestsNow->Proxy()->AcceptsSourceRow(r)) rows << r;
   if (rows.isEmpty()) return 0;
-  const int id = fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_ID")), code = fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_CODE")),
-            inc = fdsRestsNow->FieldIndex(QStringLiteral("INC_PRICE")), stor = fdsRestsNow->FieldIndex(QStringLiteral("STOR_ID")),
+  const int id = fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_ID")),
+            code = fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_CODE")),
+            inc = fdsRestsNow->FieldIndex(QStringLiteral("INC_PRICE")),
+            stor = fdsRestsNow->FieldIndex(QStringLiteral("STOR_ID")),
             rest = fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_AMOUNT"));
   const TfrmParentMain* main = Context().Main;
   int at = -1;
@@ -302,7 +353,8 @@ int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPr
       q.SetParams({{QStringLiteral("TOVAR_ID"), fdsRestsNow->Value(r, id)},
                    {QStringLiteral("TOVAR_CODE"), fdsRestsNow->Value(r, code)},
                    {QStringLiteral("TOVAR_PRICE"), QVariant::fromValue(purchase)},
-                   {QStringLiteral("SELL_PRICE"), QVariant::fromValue(NewSalePrice(purchase, percent, roundup, NewPrice))},
+                   {QStringLiteral("SELL_PRICE"),
+                    QVariant::fromValue(NewSalePrice(purchase, percent, roundup, NewPrice))},
                    {QStringLiteral("OPERATOR"), main ? main->UserID() : 0},
                    {QStringLiteral("REASON"), Reason},
                    {QStringLiteral("CURRENT_STORAGE"), fdsRestsNow->Value(r, stor)},
@@ -311,10 +363,14 @@ int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPr
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    const QString name = at >= 0 ? fdsRestsNow->Value(at, fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_NAME"))).toString()
-                                 : QString();
-    LogLine(llWarn, QStringLiteral("Mass price change failed at goods %1: %2").arg(name, e.Message()));
-    ShowError(QStringLiteral("Переоцінку не виконано: жодну ціну не змінено.\r\nТовар \"%1\": %2").arg(name, FbUserMessage(e)),
+    const QString name =
+        at >= 0 ? fdsRestsNow->Value(at, fdsRestsNow->FieldIndex(QStringLiteral("TOVAR_NAME")))
+                      .toString()
+                : QString();
+    LogLine(llWarn,
+            QStringLiteral("Mass price change failed at goods %1: %2").arg(name, e.Message()));
+    ShowError(QStringLiteral("Переоцінку не виконано: жодну ціну не змінено.\r\nТовар \"%1\": %2")
+                  .arg(name, FbUserMessage(e)),
               this);
     return 0;
   }
@@ -358,7 +414,8 @@ void TfrmRpRestsNow::OrderTovar() {
 }
 
 void TfrmRpRestsNow::ShowAvailableToggled(bool down) {
-  edbRestsNow->SetColumnFilter(QStringLiteral("TOVAR_AMOUNT"), down ? QStringLiteral(">0") : QString());
+  edbRestsNow->SetColumnFilter(QStringLiteral("TOVAR_AMOUNT"),
+                               down ? QStringLiteral(">0") : QString());
   UpdateTotal();
 }
 
@@ -382,7 +439,9 @@ void TfrmRpRestsNow::TagFilterSwitched(bool on) {
   }
   if (!on) {
     FTagBuilder.reset();
-    for (QWidget* w : FTagArea ? FTagArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>()) delete w;
+    for (QWidget* w : FTagArea ? FTagArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
+                               : QList<QWidget*>())
+      delete w;
     // Switched off means not filtered: the last tag condition goes with the panel.
     fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), QString());
     if (Opened()) ReloadForm();
@@ -390,7 +449,9 @@ void TfrmRpRestsNow::TagFilterSwitched(bool on) {
   }
   if (!FTagArea) return;
   FTagBuilder = std::make_unique<TTagPanelBuilder>(FTagArea, tpmFilter);
-  FTagBuilder->OnFilterChanged = [this](QObject*, int, int, const QString&, bool) { TagFilterChanged(); };
+  FTagBuilder->OnFilterChanged = [this](QObject*, int, int, const QString&, bool) {
+    TagFilterChanged();
+  };
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(TagPanelSql::GroupTags());
   FTagBuilder->BuildFilterControls(q, std::max(0, SelectedGroupID()));
@@ -404,13 +465,15 @@ void TfrmRpRestsNow::TagFilterChanged() {
   QString text;
   if (!conditions.isEmpty()) {
     text = QLatin1Char('(') + conditions.first() + QLatin1Char(')');
-    for (int i = 1; i < conditions.size(); ++i) text += QStringLiteral(" and (") + conditions[i] + QLatin1Char(')');
+    for (int i = 1; i < conditions.size(); ++i)
+      text += QStringLiteral(" and (") + conditions[i] + QLatin1Char(')');
     if (chbInvertFilter->isChecked()) text = QStringLiteral("not (") + text + QLatin1Char(')');
   }
   fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), text);
   for (int n = 0; n < ids.size(); ++n) {
     fdsRestsNow->SetParam(QStringLiteral("TAG_ID%1").arg(n), ids[n].toInt());
-    if (!values[n].isEmpty()) fdsRestsNow->SetParam(QStringLiteral("TAG_VALUE%1").arg(n), values[n]);
+    if (!values[n].isEmpty())
+      fdsRestsNow->SetParam(QStringLiteral("TAG_VALUE%1").arg(n), values[n]);
   }
   ReloadForm();
 }

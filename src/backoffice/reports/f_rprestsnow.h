@@ -21,8 +21,9 @@ class TTagPanelBuilder;
 class TfrmRpRestsNow : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpRestsNow(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpRestsNow(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   ~TfrmRpRestsNow() override;
   static const TReportDecl& Decl();
 
@@ -56,13 +57,13 @@ public:
   QAction* mniMove = nullptr;
   QAction* mniOrder = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   void AfterReread() override;
   void ButtonClick(const QString& name) override;
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   void UpdateTotal();
   bool CurrentRowValid() const;
   std::unique_ptr<TTagPanelBuilder> FTagBuilder;

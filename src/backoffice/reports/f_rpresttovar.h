@@ -22,8 +22,9 @@ class QPushButton;
 class TfrmRpRestTovar : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpRestTovar(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpRestTovar(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The order buttons: the open supplier orders of the period, rebuilt.
@@ -54,14 +55,14 @@ public:
   QVariant SupplierFilter;  // EXTCAGENT: null, or the supplier whose goods are listed
   int SupplierID = 0;       // the counterparty last chosen in the picker
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   QPushButton* AddOrderButton(int orderId, const QString& caption);
   // Stores an order with the lines of every row below its minimum; skipped rows are listed.
   int StoreOrder(const QVariant& supplier, bool withNote);

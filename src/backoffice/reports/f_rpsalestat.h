@@ -10,8 +10,9 @@
 class TfrmRpSaleStat : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpSaleStat(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpSaleStat(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void IntCagentChanged() override;
@@ -20,10 +21,10 @@ public:
   TFbDataSet* fdsTotalStat = nullptr;
   TDBGrid* edbGroupStat = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void AfterReread() override;
 
-private:
+ private:
   bool FCagentChosen = false;
 };

@@ -16,9 +16,13 @@
 #include "u_fbquery.h"
 #include "u_shareddialogs.h"
 
-TDataSetDecl StatementDecl(const char* name, const QString& sql) { return {.Name = QLatin1String(name), .SelectSQL = sql}; }
+TDataSetDecl StatementDecl(const char* name, const QString& sql) {
+  return {.Name = QLatin1String(name), .SelectSQL = sql};
+}
 
-QString UpperTitled(const QString& upper, const QString& title) { return upper + QLatin1Char('\n') + title; }
+QString UpperTitled(const QString& upper, const QString& title) {
+  return upper + QLatin1Char('\n') + title;
+}
 
 TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent), FReport(decl) {
@@ -26,7 +30,8 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
   for (TGridDecl& g : window.Grids)
     for (TColumnDecl& c : g.Columns)
       for (const auto& [field, upper] : decl.UpperTitles)
-        if (field.compare(c.Field, Qt::CaseInsensitive) == 0) c.Caption = UpperTitled(upper, c.Caption);
+        if (field.compare(c.Field, Qt::CaseInsensitive) == 0)
+          c.Caption = UpperTitled(upper, c.Caption);
   Declare(window);
   for (const TGridDecl& g : decl.Window.Grids) {
     TDBGrid* grid = DeclaredGrid(g.Name);
@@ -44,7 +49,9 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
     if (!column) throw std::invalid_argument(("unknown button column " + b.Field).toStdString());
     column->ButtonStyle = TColumnButton::Ellipsis;
     const QString gridName = b.Grid, field = b.Field;
-    column->OnEditButtonClick = [this, gridName, field](TDBGridColumn&, int row) { CellButtonClick(gridName, field, row); };
+    column->OnEditButtonClick = [this, gridName, field](TDBGridColumn&, int row) {
+      CellButtonClick(gridName, field, row);
+    };
     grid->ApplyColumns();
   }
 
@@ -129,7 +136,8 @@ void TfrmReport::FillStorages(int chooseId) {
   cmbStorages->addItem(FReport.Storages.AllCaption, 0);
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(FReport.Storages.SQL);
-  for (q.ExecQuery(); !q.Eof(); q.Next()) cmbStorages->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    cmbStorages->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
   q.Close();
   const int at = cmbStorages->findData(chooseId);
   cmbStorages->setCurrentIndex(at >= 0 ? at : 0);
@@ -153,13 +161,20 @@ QVariant TfrmReport::OwnInput(const QString&, const QString&) const { return {};
 
 QVariant TfrmReport::InputValue(const TReportSource& source, const TReportBinding& binding) const {
   switch (binding.Input) {
-    case TReportInput::Value: return binding.Value;
-    case TReportInput::StartDate: return StartDate();
-    case TReportInput::StopDate: return StopDate();
-    case TReportInput::IntCagent: return IntCagent();
-    case TReportInput::Storage: return cmbStorages ? cmbStorages->currentData() : QVariant();
-    case TReportInput::Group: return std::max(0, SelectedGroupID());
-    case TReportInput::Own: return OwnInput(source.DataSet, binding.Param);
+    case TReportInput::Value:
+      return binding.Value;
+    case TReportInput::StartDate:
+      return StartDate();
+    case TReportInput::StopDate:
+      return StopDate();
+    case TReportInput::IntCagent:
+      return IntCagent();
+    case TReportInput::Storage:
+      return cmbStorages ? cmbStorages->currentData() : QVariant();
+    case TReportInput::Group:
+      return std::max(0, SelectedGroupID());
+    case TReportInput::Own:
+      return OwnInput(source.DataSet, binding.Param);
   }
   return {};
 }
@@ -167,7 +182,8 @@ QVariant TfrmReport::InputValue(const TReportSource& source, const TReportBindin
 void TfrmReport::BindInputs(const QString& dataSet) {
   const TReportSource* source = SourceOf(dataSet);
   TFbDataSet* ds = DeclaredDataSet(dataSet);
-  if (!source || !ds) throw std::invalid_argument(("unknown report source " + dataSet).toStdString());
+  if (!source || !ds)
+    throw std::invalid_argument(("unknown report source " + dataSet).toStdString());
   for (const TReportBinding& b : source->Bindings) ds->SetParam(b.Param, InputValue(*source, b));
 }
 
@@ -238,10 +254,13 @@ bool TfrmReport::RowsDue(const TReportSource& source) const {
 bool TfrmReport::FetchPending() const { return FFetchTimer->isActive(); }
 
 void TfrmReport::SetFetchPending(bool pending) {
-  if (pending) FFetchTimer->start();
-  else FFetchTimer->stop();
+  if (pending)
+    FFetchTimer->start();
+  else
+    FFetchTimer->stop();
   for (const TGridDecl& g : FReport.Window.Grids)
-    if (TDBGrid* grid = DeclaredGrid(g.Name)) grid->SetRowsPending(pending ? std::function<void()>([this] { CompleteFetch(); }) : nullptr);
+    if (TDBGrid* grid = DeclaredGrid(g.Name))
+      grid->SetRowsPending(pending ? std::function<void()>([this] { CompleteFetch(); }) : nullptr);
   if (pending && lblTotal) lblTotal->clear();
 }
 
@@ -316,7 +335,9 @@ QAbstractItemModel* TfrmReport::RoleModel(TReportRole role) const {
   return nullptr;
 }
 
-QToolButton* TfrmReport::Button(const QString& name) const { return pnlBottom->findChild<QToolButton*>(name); }
+QToolButton* TfrmReport::Button(const QString& name) const {
+  return pnlBottom->findChild<QToolButton*>(name);
+}
 
 int TfrmReport::CurrentRow(TDBGrid* grid) const {
   TFbDataSet* ds = grid ? GridDataSet(grid) : nullptr;
@@ -339,7 +360,9 @@ void TfrmReport::RunButton(const TReportButton& button) {
   TFbDataSet* ds = grid ? GridDataSet(grid) : nullptr;
   if (!ds || !ds->Active()) return;
   switch (button.Action) {
-    case TReportAction::First: ds->First(); break;
+    case TReportAction::First:
+      ds->First();
+      break;
     case TReportAction::Last:
       CompleteFetch();
       ds->FetchAll();
@@ -347,7 +370,8 @@ void TfrmReport::RunButton(const TReportButton& button) {
       break;
     case TReportAction::OpenDocument: {
       if (ds->IsEmpty()) return;
-      const int type = button.TypeField.isEmpty() ? button.DocumentType : ds->FieldValue(button.TypeField).toInt();
+      const int type = button.TypeField.isEmpty() ? button.DocumentType
+                                                  : ds->FieldValue(button.TypeField).toInt();
       if (TfrmParentMain* main = Context().Main)
         main->ShowDocument(ds->FieldValue(button.IdField).toLongLong(), type, QDate(), QDate(), 0);
       break;
@@ -364,6 +388,7 @@ void TfrmReport::RunButton(const TReportButton& button) {
       grid->setFocus();
       break;
     }
-    case TReportAction::Own: break;
+    case TReportAction::Own:
+      break;
   }
 }

@@ -20,7 +20,8 @@
 // opened before its inputs are bound.
 //
 //   const TReportDecl kDecl{.Window = {.Name = "frmRpX", .DocumentType = 15, ...},
-//                           .Sources = {{.DataSet = "fdsX", .Bindings = {{"DATE_START", TReportInput::StartDate}}}}};
+//                           .Sources = {{.DataSet = "fdsX", .Bindings = {{"DATE_START",
+//                           TReportInput::StartDate}}}}};
 //
 // Main thread only, like every window.
 
@@ -62,7 +63,8 @@ struct TReportBinding {
 struct TReportSource {
   QString DataSet;
   QList<TReportBinding> Bindings;
-  bool FetchAll = true;     // every row is fetched, after the first page in the background (sums, totals)
+  bool FetchAll =
+      true;  // every row is fetched, after the first page in the background (sums, totals)
   bool OpenOnStart = true;  // opened with the window
 };
 
@@ -115,7 +117,7 @@ struct TReportDecl {
   TReportStorageList Storages;
   QList<TReportButton> Buttons;
   QList<TReportButtonColumn> ButtonColumns;
-  QString ScanField;      // a scanned code moves the first grid to the row whose field equals it
+  QString ScanField;         // a scanned code moves the first grid to the row whose field equals it
   bool TotalsLabel = false;  // a label (lblTotal) at the right of the buttons
   // The menu item that opens the window (the program's menu table names it too).
   QString ActionName;
@@ -133,7 +135,7 @@ QString UpperTitled(const QString& upper, const QString& title);
 class TfrmReport : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   TfrmReport(const TReportDecl& decl, const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmReport() override;
 
@@ -173,7 +175,7 @@ public:
   QComboBox* cmbStorages = nullptr;
   QLabel* lblTotal = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   virtual QVariant OwnInput(const QString& dataSet, const QString& param) const;
   // After every re-read, once every row of the FetchAll sources is in (totals labels).
@@ -190,12 +192,13 @@ protected:
   void FillStorages(int chooseId);
   bool Opened() const { return FOpened; }
 
-private:
+ private:
   QAbstractItemModel* RoleModel(TReportRole role) const;
   const TReportSource* SourceOf(const QString& dataSet) const;
   QVariant InputValue(const TReportSource& source, const TReportBinding& binding) const;
   void RunButton(const TReportButton& button);
-  // After sources opened: AfterReread at once when no rows are due, else the rest in the background.
+  // After sources opened: AfterReread at once when no rows are due, else the rest in the
+  // background.
   void FetchRest();
   void FetchChunk();
   void AllRowsIn();
@@ -211,5 +214,6 @@ private:
 // The registry entry of report T declared by decl (a static constant next to the report).
 template <class T>
 TWindowEntry ReportEntry(const TReportDecl& decl) {
-  return WindowEntry<T>(decl.Window.DocumentType, decl.ActionName, decl.MenuPlace, decl.Caption, &decl.Window);
+  return WindowEntry<T>(decl.Window.DocumentType, decl.ActionName, decl.MenuPlace, decl.Caption,
+                        &decl.Window);
 }

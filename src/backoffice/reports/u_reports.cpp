@@ -1,15 +1,15 @@
 #include "u_reports.h"
 
+#include "f_courses.h"
+#include "f_priceanalyze.h"
+#include "f_rpaccountstate.h"
+#include "f_rpcashdesk.h"
+#include "f_rpccalcs.h"
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
 #include "f_rpsalestat.h"
-#include "f_rpaccountstate.h"
-#include "f_rpccalcs.h"
-#include "f_courses.h"
-#include "f_priceanalyze.h"
-#include "f_rpcashdesk.h"
-#include "u_salesreports.h"
 #include "u_clientreports.h"
+#include "u_salesreports.h"
 #include "u_windowregistry.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {

@@ -8,7 +8,8 @@
 
 QString FbUserMessage(const EFbError& error) { return error.ForUser(); }
 
-TCredentials CheckCredentials(const TWindowContext& context, const QString& user, const QString& password) {
+TCredentials CheckCredentials(const TWindowContext& context, const QString& user,
+                              const QString& password) {
   TCredentials result;
   if (user.isEmpty() || password.isEmpty()) return result;
   TFbQuery salt(context.Database, context.Read);
@@ -40,7 +41,8 @@ bool ReadDecimal(const QString& text, TDecimal* value) {
 
 TDecimal DecimalOf(const QVariant& value) {
   if (value.isNull() || !value.isValid()) return TDecimal();
-  if (value.canConvert<TDecimal>() && value.userType() == qMetaTypeId<TDecimal>()) return value.value<TDecimal>();
+  if (value.canConvert<TDecimal>() && value.userType() == qMetaTypeId<TDecimal>())
+    return value.value<TDecimal>();
   TDecimal d;
   return TDecimal::TryParse(value.toString(), d) ? d : TDecimal();
 }
@@ -50,42 +52,58 @@ TDecimal RoundPriceUp(const TDecimal& price, int roundUp) {
   const std::int64_t step = roundUp == 1 ? 1000 : 10000;  // at four decimals
   std::int64_t m = price.MantissaAt(4);
   const std::int64_t rest = m % step;
-  if (rest > 0) m += step - rest;
-  else if (rest < 0) m -= rest;
+  if (rest > 0)
+    m += step - rest;
+  else if (rest < 0)
+    m -= rest;
   return TDecimal::FromMantissa(m, 4);
 }
 
-TDecimal NewSalePrice(const TDecimal& purchase, int percent, int roundUp, const TDecimal& newPrice) {
+TDecimal NewSalePrice(const TDecimal& purchase, int percent, int roundUp,
+                      const TDecimal& newPrice) {
   if (newPrice > TDecimal()) return newPrice;
-  const TDecimal raised = (purchase + purchase.Multiply(TDecimal(percent), 6).Divide(TDecimal(100), 6)).Round(4);
+  const TDecimal raised =
+      (purchase + purchase.Multiply(TDecimal(percent), 6).Divide(TDecimal(100), 6)).Round(4);
   return RoundPriceUp(raised, roundUp);
 }
 
 namespace RestsSql {
 QString AddItemToOut() {
-  return QStringLiteral("execute procedure ADDITEM_TO_OUT(:TOVAR_CODE, :AMOUNT, :REASON, :INT_CAGENT, :USER_ID, :STORAGE)");
+  return QStringLiteral(
+      "execute procedure ADDITEM_TO_OUT(:TOVAR_CODE, :AMOUNT, :REASON, :INT_CAGENT, :USER_ID, "
+      ":STORAGE)");
 }
 QString AddItemToMove() {
-  return QStringLiteral("execute procedure ADDITEM_TO_MOVE(:SND_CAGENT, :SND_STORAGE, :RCV_CAGENT, :RCV_STORAGE, "
-                        ":TOVAR_CODE, :AMOUNT, :USER_ID)");
+  return QStringLiteral(
+      "execute procedure ADDITEM_TO_MOVE(:SND_CAGENT, :SND_STORAGE, :RCV_CAGENT, :RCV_STORAGE, "
+      ":TOVAR_CODE, :AMOUNT, :USER_ID)");
 }
 QString DeliveryCodes() {
-  return QStringLiteral("select distinct INT_EAN13 from INC_DELIVERYBODY where TOVAR_ID = :ID and INT_EAN13 is not null");
+  return QStringLiteral(
+      "select distinct INT_EAN13 from INC_DELIVERYBODY where TOVAR_ID = :ID and INT_EAN13 is not "
+      "null");
 }
-QString InternalCagents() { return QStringLiteral("select ID, ALIAS from R_CONTRAGENTS where CTYPE = 1"); }
+QString InternalCagents() {
+  return QStringLiteral("select ID, ALIAS from R_CONTRAGENTS where CTYPE = 1");
+}
 QString Storages() { return QStringLiteral("select ID, NAME from R_STORAGES"); }
 QString InsertPrice() {
-  return QStringLiteral("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, OPERATOR, REASON, "
-                        "CURRENT_STORAGE, CURRENT_SAMOUNT) values (:TOVAR_ID, :TOVAR_CODE, :TOVAR_PRICE, :SELL_PRICE, "
-                        ":OPERATOR, :REASON, :CURRENT_STORAGE, :CURRENT_SAMOUNT)");
+  return QStringLiteral(
+      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, OPERATOR, REASON, "
+      "CURRENT_STORAGE, CURRENT_SAMOUNT) values (:TOVAR_ID, :TOVAR_CODE, :TOVAR_PRICE, "
+      ":SELL_PRICE, "
+      ":OPERATOR, :REASON, :CURRENT_STORAGE, :CURRENT_SAMOUNT)");
 }
 QString OpenSupplierOrder() {
-  return QStringLiteral("select max(ID) from OUT_ORDER where EXT_CONTRAGENT = :EXT and COMMITED = 0");
+  return QStringLiteral(
+      "select max(ID) from OUT_ORDER where EXT_CONTRAGENT = :EXT and COMMITED = 0");
 }
 QString NewSupplierOrder() {
   return QStringLiteral("insert into OUT_ORDER (EXT_CONTRAGENT) values (:EXT) returning ID");
 }
 QString InsertOrderLine() {
-  return QStringLiteral("insert into OUT_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT) values (:ORDER_ID, :TOVAR_ID, :AMOUNT)");
+  return QStringLiteral(
+      "insert into OUT_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT) values (:ORDER_ID, :TOVAR_ID, "
+      ":AMOUNT)");
 }
 }  // namespace RestsSql

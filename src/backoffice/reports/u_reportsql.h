@@ -20,7 +20,8 @@ struct TCredentials {
 };
 // LOGIN_USER_BY_CREDS with the digest of the password (the salt from GET_LOGIN_SALT); empty
 // name or password never pass.
-TCredentials CheckCredentials(const TWindowContext& context, const QString& user, const QString& password);
+TCredentials CheckCredentials(const TWindowContext& context, const QString& user,
+                              const QString& password);
 
 // The text of a box as a decimal ("," or "." as separator); false when it is not a number.
 bool ReadDecimal(const QString& text, TDecimal* value);
@@ -39,11 +40,11 @@ TDecimal NewSalePrice(const TDecimal& purchase, int percent, int roundUp, const 
 namespace RestsSql {
 QString AddItemToOut();
 QString AddItemToMove();
-QString DeliveryCodes();        // :ID -> INT_EAN13
-QString InternalCagents();      // ID, ALIAS of the internal counterparties
-QString Storages();             // ID, NAME
-QString InsertPrice();          // a price row of the mass price change
-QString OpenSupplierOrder();    // :EXT -> the newest uncommitted order of a supplier
-QString NewSupplierOrder();     // :EXT -> ID
-QString InsertOrderLine();      // :ORDER_ID, :TOVAR_ID, :AMOUNT
+QString DeliveryCodes();      // :ID -> INT_EAN13
+QString InternalCagents();    // ID, ALIAS of the internal counterparties
+QString Storages();           // ID, NAME
+QString InsertPrice();        // a price row of the mass price change
+QString OpenSupplierOrder();  // :EXT -> the newest uncommitted order of a supplier
+QString NewSupplierOrder();   // :EXT -> ID
+QString InsertOrderLine();    // :ORDER_ID, :TOVAR_ID, :AMOUNT
 }  // namespace RestsSql

@@ -9,7 +9,8 @@
 #include "u_osshell.h"
 #include "u_servicesql.h"
 
-TdlgAbout::TdlgAbout(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgAbout::TdlgAbout(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgAbout"));
   setWindowTitle(QStringLiteral("Про програму"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -18,9 +19,12 @@ TdlgAbout::TdlgAbout(const TWindowContext& context, QWidget* parent) : TfrmParen
   big.setPointSize(20);
   product->setFont(big);
   layout->addWidget(product);
-  layout->addWidget(new QLabel(QStringLiteral("Система обліку товарів, грошей та послуг"), ClientArea()));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Система обліку товарів, грошей та послуг"), ClientArea()));
   layout->addWidget(new QLabel(QStringLiteral("на малих підприємствах"), ClientArea()));
-  layout->addWidget(new QLabel(QStringLiteral("2008-2026, версія %1").arg(QStringLiteral(KORVENA_FILE_VERSION)), ClientArea()));
+  layout->addWidget(
+      new QLabel(QStringLiteral("2008-2026, версія %1").arg(QStringLiteral(KORVENA_FILE_VERSION)),
+                 ClientArea()));
   lblLink = new QLabel(SiteAddress(), ClientArea());
   lblLink->setObjectName(QStringLiteral("lblLink"));
   lblLink->setCursor(Qt::PointingHandCursor);
@@ -32,7 +36,8 @@ TdlgAbout::TdlgAbout(const TWindowContext& context, QWidget* parent) : TfrmParen
 
 QString TdlgAbout::SiteAddress() { return QStringLiteral("https://korvena.example/"); }
 
-TdlgWhatsNew::TdlgWhatsNew(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgWhatsNew::TdlgWhatsNew(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgWhatsNew"));
   setWindowTitle(QStringLiteral("Що нового"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -45,12 +50,14 @@ TdlgWhatsNew::TdlgWhatsNew(const TWindowContext& context, QWidget* parent) : Tfr
 QString TdlgWhatsNew::HistoryText(const TWindowContext& context) {
   QStringList entries;
   const QLocale locale;
-  for (const QVariantMap& row : ReadRows(
-           context, QStringLiteral("select ID, DB_VERSION, CHANGE_DATE, CHANGE_DESC from S_UPDATEHISTORY order by ID"))) {
-    entries.prepend(QStringLiteral("  Версія %1 від %2\n%3")
-                        .arg(row.value("DB_VERSION").toString(),
-                             locale.toString(row.value("CHANGE_DATE").toDate(), QLocale::ShortFormat),
-                             row.value("CHANGE_DESC").toString()));
+  for (const QVariantMap& row :
+       ReadRows(context, QStringLiteral("select ID, DB_VERSION, CHANGE_DATE, CHANGE_DESC from "
+                                        "S_UPDATEHISTORY order by ID"))) {
+    entries.prepend(
+        QStringLiteral("  Версія %1 від %2\n%3")
+            .arg(row.value("DB_VERSION").toString(),
+                 locale.toString(row.value("CHANGE_DATE").toDate(), QLocale::ShortFormat),
+                 row.value("CHANGE_DESC").toString()));
   }
   return entries.join(QStringLiteral("\n\n"));
 }

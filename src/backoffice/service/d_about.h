@@ -9,8 +9,9 @@ class QPlainTextEdit;
 
 class TdlgAbout : public TfrmParentDlg {
   Q_OBJECT
-public:
-  explicit TdlgAbout(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgAbout(const TWindowContext& context = TWindowContext::Current(),
+                     QWidget* parent = nullptr);
   // The link label's address, opened with the system shell on a click.
   static QString SiteAddress();
   QLabel* lblLink = nullptr;
@@ -18,16 +19,17 @@ public:
 
 class TdlgWhatsNew : public TfrmParentDlg {
   Q_OBJECT
-public:
-  explicit TdlgWhatsNew(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgWhatsNew(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   // The change log's text (also what the memo shows).
   static QString HistoryText(const TWindowContext& context);
   QPlainTextEdit* mmoWhatsNew = nullptr;
   int Reads() const { return FReads; }
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int FReads = 0;
 };

@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TdlgNewConfigItem::TdlgNewConfigItem(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgNewConfigItem::TdlgNewConfigItem(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgNewConfigItem"));
   setWindowTitle(QStringLiteral("Новий елемент конфігурації"));
   auto* form = new QFormLayout(ClientArea());
   cmbType = new QComboBox(ClientArea());
   cmbType->setObjectName(QStringLiteral("cmbType"));
-  cmbType->addItems({QStringLiteral("app_vimo"), QStringLiteral("app_dorva"), QStringLiteral("app_service"),
-                     QStringLiteral("app_tavlin")});
+  cmbType->addItems({QStringLiteral("app_vimo"), QStringLiteral("app_dorva"),
+                     QStringLiteral("app_service"), QStringLiteral("app_tavlin")});
   form->addRow(QStringLiteral("Тип"), cmbType);
   cmbName = new QComboBox(ClientArea());
   cmbName->setObjectName(QStringLiteral("cmbName"));
@@ -37,13 +38,19 @@ void TdlgNewConfigItem::cmbTypeChange() {
   edtParam->setEnabled(true);
   edtParam->setText(QStringLiteral("1"));
   if (cmbType->currentText() == QLatin1String("app_vimo"))
-    lblHint->setText(QStringLiteral("Настройки програми \"Каса\".\nПараметр - ІР адреса комп'ютера, що\n"
-                                    "буде під'єднуватись до бази даних."));
+    lblHint->setText(
+        QStringLiteral("Настройки програми \"Каса\".\nПараметр - ІР адреса комп'ютера, що\n"
+                       "буде під'єднуватись до бази даних."));
   else
-    lblHint->setText(QStringLiteral("Настройки програми. Можливі параметри: \nдля каси - ІР адреса комп'ютера, \n"
-                                    "для інших програм - ІД користувача"));
+    lblHint->setText(QStringLiteral(
+        "Настройки програми. Можливі параметри: \nдля каси - ІР адреса комп'ютера, \n"
+        "для інших програм - ІД користувача"));
 }
 
 QString TdlgNewConfigItem::ConfType() const { return cmbType->currentText(); }
-QString TdlgNewConfigItem::ConfName() const { return cmbName->isEnabled() ? cmbName->currentText().trimmed() : QString(); }
-QString TdlgNewConfigItem::ConfParam() const { return edtParam->isEnabled() ? edtParam->text().trimmed() : QString(); }
+QString TdlgNewConfigItem::ConfName() const {
+  return cmbName->isEnabled() ? cmbName->currentText().trimmed() : QString();
+}
+QString TdlgNewConfigItem::ConfParam() const {
+  return edtParam->isEnabled() ? edtParam->text().trimmed() : QString();
+}

@@ -10,8 +10,9 @@ class QLineEdit;
 class TdlgNewConfigItem : public TfrmParentDlg {
   Q_OBJECT
 
-public:
-  explicit TdlgNewConfigItem(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgNewConfigItem(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
 
   // Empty when the control is disabled.
   QString ConfType() const;

@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,7 +46,8 @@ QString PushHistory(const QString& history, const QString& text) {
   return entries.join(QLatin1Char('\n'));
 }
 
-TdlgTextSearch::TdlgTextSearch(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgTextSearch::TdlgTextSearch(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTextSearch"));
   setWindowTitle(QStringLiteral("Пошук тексту"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -101,11 +102,13 @@ void TdlgTextSearch::StoreState(TTextSearchState& state) const {
   state.SearchBackwards = rbBackward->isChecked();
 }
 
-TdlgTextReplace::TdlgTextReplace(const TWindowContext& context, QWidget* parent) : TdlgTextSearch(context, parent) {
+TdlgTextReplace::TdlgTextReplace(const TWindowContext& context, QWidget* parent)
+    : TdlgTextSearch(context, parent) {
   setObjectName(QStringLiteral("dlgTextReplace"));
   setWindowTitle(QStringLiteral("Замінити текст"));
   cbReplaceText = HistoryCombo(FBox, "cbReplaceText");
-  qobject_cast<QFormLayout*>(FBox->layout())->addRow(QStringLiteral("Замінюємо на:"), cbReplaceText);
+  qobject_cast<QFormLayout*>(FBox->layout())
+      ->addRow(QStringLiteral("Замінюємо на:"), cbReplaceText);
   chkPromptOnReplace = new QCheckBox(QStringLiteral("Запит при заміні"), ClientArea());
   chkPromptOnReplace->setObjectName(QStringLiteral("chkPromptOnReplace"));
   qobject_cast<QVBoxLayout*>(ClientArea()->layout())->insertWidget(1, chkPromptOnReplace);
@@ -124,7 +127,8 @@ void TdlgTextReplace::StoreState(TTextSearchState& state) const {
   state.SearchPromptOnReplace = chkPromptOnReplace->isChecked();
 }
 
-TdlgConfirmReplace::TdlgConfirmReplace(const TWindowContext& context, QWidget* parent) : TfrmParentDlg(context, parent) {
+TdlgConfirmReplace::TdlgConfirmReplace(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgConfirmReplace"));
   setWindowTitle(QStringLiteral("Підтвердіть заміну"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -179,10 +183,17 @@ void TdlgConfirmReplace::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::AltModifier;
   if (mods == Qt::NoModifier) {
     switch (event->key()) {
-      case Qt::Key_Y: SetModalResult(mrOk); return;
-      case Qt::Key_N: SetModalResult(mrNo); return;
-      case Qt::Key_A: SetModalResult(mrYesToAll); return;
-      default: break;
+      case Qt::Key_Y:
+        SetModalResult(mrOk);
+        return;
+      case Qt::Key_N:
+        SetModalResult(mrNo);
+        return;
+      case Qt::Key_A:
+        SetModalResult(mrYesToAll);
+        return;
+      default:
+        break;
     }
   }
   TfrmParentDlg::keyPressEvent(event);

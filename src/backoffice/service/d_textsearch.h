@@ -34,8 +34,9 @@ QString PushHistory(const QString& history, const QString& text);
 
 class TdlgTextSearch : public TfrmParentDlg {
   Q_OBJECT
-public:
-  explicit TdlgTextSearch(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgTextSearch(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   // Fills the controls from the state, and the state from the controls.
   virtual void LoadState(const TTextSearchState& state);
   virtual void StoreState(TTextSearchState& state) const;
@@ -49,14 +50,15 @@ public:
   QRadioButton* rbForward = nullptr;
   QRadioButton* rbBackward = nullptr;
 
-protected:
+ protected:
   QWidget* FBox = nullptr;
 };
 
 class TdlgTextReplace : public TdlgTextSearch {
   Q_OBJECT
-public:
-  explicit TdlgTextReplace(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TdlgTextReplace(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
   void LoadState(const TTextSearchState& state) override;
   void StoreState(TTextSearchState& state) const override;
 
@@ -69,10 +71,11 @@ public:
 // answer as the buttons; Escape cancels.
 class TdlgConfirmReplace : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   static constexpr int mrNo = 3;
   static constexpr int mrYesToAll = 4;
-  explicit TdlgConfirmReplace(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  explicit TdlgConfirmReplace(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   // The question for text, the dialog placed next to the point (global coordinates).
   void Prepare(const QString& text, const QPoint& nearPoint);
 
@@ -80,6 +83,6 @@ public:
   QToolButton* btnNo = nullptr;
   QToolButton* btnYesToAll = nullptr;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 };

@@ -21,7 +21,7 @@
 namespace {
 
 class TWaitCursor {
-public:
+ public:
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
@@ -30,37 +30,47 @@ public:
 
 const TListWindowDecl& TfrmCodeChange::Decl() {
   static const TListWindowDecl decl{
-      .Name = QStringLiteral("frmCodeChange"), .DocumentType = kDocumentType, .Title = QStringLiteral("Заміна коду"),
-      .DataSets = {{.Name = QStringLiteral("fdsDoubleCodes"),
-                    .SelectSQL = QStringLiteral(
-                        "select d.TOVAR_ID as ID, t.NAME, d.CNT_CODE, d.MAXCODE from "
-                        "(select TOVAR_ID, count(distinct TOVAR_CODE) as CNT_CODE, max(TOVAR_CODE) as MAXCODE "
-                        " from M_TOVAR group by TOVAR_ID having count(distinct TOVAR_CODE) > 1) d "
-                        "left join R_TOVAR t on t.ID = d.TOVAR_ID order by t.NAME"),
-                    .KeyField = QStringLiteral("ID")},
-                   {.Name = QStringLiteral("fdsHistory"),
-                    .SelectSQL = QStringLiteral(
-                        "select h.ID, h.CHANGE_TIMESTAMP, h.TOVAR_ID, t.NAME as TOVAR_NAME, h.TOVAR_CODE, h.CHANGED_ROWS, "
-                        "trim(coalesce(w.NAME, '') || ' ' || coalesce(w.SURNAME, '')) as OPERATOR_NAME "
-                        "from H_REPLACE_CODE h left join R_WORKERS w on w.ID = h.USER_ID "
-                        "left join R_TOVAR t on t.ID = h.TOVAR_ID order by h.CHANGE_TIMESTAMP desc, h.ID desc"),
-                    .KeyField = QStringLiteral("ID")}},
-      .Grids = {{.Name = QStringLiteral("egrDoubleCodes"), .DataSet = QStringLiteral("fdsDoubleCodes"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 60},
-                             {.Field = "NAME", .Caption = "Товар", .Width = 260},
-                             {.Field = "CNT_CODE", .Caption = "Дублів", .Width = 70},
-                             {.Field = "MAXCODE", .Caption = "Найбільший код", .Width = 130}}},
-                {.Name = QStringLiteral("egrHistory"), .DataSet = QStringLiteral("fdsHistory"),
-                 .Columns = {{.Field = "CHANGE_TIMESTAMP", .Caption = "Час", .Width = 140},
-                             {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 160},
-                             {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
-                             {.Field = "TOVAR_NAME", .Caption = "Товар", .Width = 220},
-                             {.Field = "TOVAR_CODE", .Caption = "Новий код", .Width = 130},
-                             {.Field = "CHANGED_ROWS", .Caption = "Змінено рядків", .Width = 90}}}}};
+      .Name = QStringLiteral("frmCodeChange"),
+      .DocumentType = kDocumentType,
+      .Title = QStringLiteral("Заміна коду"),
+      .DataSets =
+          {{.Name = QStringLiteral("fdsDoubleCodes"),
+            .SelectSQL = QStringLiteral(
+                "select d.TOVAR_ID as ID, t.NAME, d.CNT_CODE, d.MAXCODE from "
+                "(select TOVAR_ID, count(distinct TOVAR_CODE) as CNT_CODE, max(TOVAR_CODE) as "
+                "MAXCODE "
+                " from M_TOVAR group by TOVAR_ID having count(distinct TOVAR_CODE) > 1) d "
+                "left join R_TOVAR t on t.ID = d.TOVAR_ID order by t.NAME"),
+            .KeyField = QStringLiteral("ID")},
+           {.Name = QStringLiteral("fdsHistory"),
+            .SelectSQL = QStringLiteral(
+                "select h.ID, h.CHANGE_TIMESTAMP, h.TOVAR_ID, t.NAME as TOVAR_NAME, h.TOVAR_CODE, "
+                "h.CHANGED_ROWS, "
+                "trim(coalesce(w.NAME, '') || ' ' || coalesce(w.SURNAME, '')) as OPERATOR_NAME "
+                "from H_REPLACE_CODE h left join R_WORKERS w on w.ID = h.USER_ID "
+                "left join R_TOVAR t on t.ID = h.TOVAR_ID order by h.CHANGE_TIMESTAMP desc, h.ID "
+                "desc"),
+            .KeyField = QStringLiteral("ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("egrDoubleCodes"),
+           .DataSet = QStringLiteral("fdsDoubleCodes"),
+           .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 60},
+                       {.Field = "NAME", .Caption = "Товар", .Width = 260},
+                       {.Field = "CNT_CODE", .Caption = "Дублів", .Width = 70},
+                       {.Field = "MAXCODE", .Caption = "Найбільший код", .Width = 130}}},
+          {.Name = QStringLiteral("egrHistory"),
+           .DataSet = QStringLiteral("fdsHistory"),
+           .Columns = {{.Field = "CHANGE_TIMESTAMP", .Caption = "Час", .Width = 140},
+                       {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 160},
+                       {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
+                       {.Field = "TOVAR_NAME", .Caption = "Товар", .Width = 220},
+                       {.Field = "TOVAR_CODE", .Caption = "Новий код", .Width = 130},
+                       {.Field = "CHANGED_ROWS", .Caption = "Змінено рядків", .Width = 90}}}}};
   return decl;
 }
 
-TfrmCodeChange::TfrmCodeChange(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmCodeChange::TfrmCodeChange(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsDoubleCodes = DeclaredDataSet(QStringLiteral("fdsDoubleCodes"));
   fdsHistory = DeclaredDataSet(QStringLiteral("fdsHistory"));
@@ -102,7 +112,8 @@ TfrmCodeChange::TfrmCodeChange(const TWindowContext& context, QWidget* parent) :
         return;
       }
       SharedDialogs().GoodsHistory(fdsDoubleCodes->FieldValue(QStringLiteral("ID")).toInt(),
-                                   fdsDoubleCodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
+                                   fdsDoubleCodes->FieldValue(QStringLiteral("NAME")).toString(),
+                                   QString());
     };
   }
 }
@@ -148,7 +159,8 @@ void TfrmCodeChange::btnChangeCodeClick() {
   name.replace(QLatin1Char('\''), QStringLiteral("''"));
   {
     TWaitCursor wait;
-    lblResults->setText(QStringLiteral("Зачекайте; для товару '%1' міняється штрих-код.").arg(name));
+    lblResults->setText(
+        QStringLiteral("Зачекайте; для товару '%1' міняється штрих-код.").arg(name));
     btnChangeCode->setEnabled(false);
     lblResults->repaint();
     try {
@@ -157,14 +169,16 @@ void TfrmCodeChange::btnChangeCodeClick() {
       TFbQuery q(Context().Database, &own);
       q.setObjectName(QStringLiteral("fbqReplaceCode"));
       // Only this transaction's triggers see the flag, and it ends with the transaction.
-      q.SetSQL(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '1') from rdb$database"));
+      q.SetSQL(QStringLiteral(
+          "select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '1') from rdb$database"));
       q.ExecQuery();
       q.SetSQL(QStringLiteral("execute procedure replace_code(:userid, :tovarid, :tovarcode)"));
       q.SetParam(QStringLiteral("USERID"), Context().Main ? Context().Main->UserID() : 0);
       q.SetParam(QStringLiteral("TOVARID"), tovarId);
       q.SetParam(QStringLiteral("TOVARCODE"), code);
       q.ExecQuery();
-      q.SetSQL(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '0') from rdb$database"));
+      q.SetSQL(QStringLiteral(
+          "select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '0') from rdb$database"));
       q.ExecQuery();
       q.Close();
       scope.Commit();
@@ -176,7 +190,8 @@ void TfrmCodeChange::btnChangeCodeClick() {
     btnChangeCode->setEnabled(true);
     lblResults->setText(QStringLiteral("Код успішно змінено."));
   }
-  LogLine(llInfo, QStringLiteral("Goods %1 got the code %2 in its stock records").arg(tovarId).arg(code));
+  LogLine(llInfo,
+          QStringLiteral("Goods %1 got the code %2 in its stock records").arg(tovarId).arg(code));
   fdsHistory->FullRefresh();
   fdsDoubleCodes->FullRefresh();
 }

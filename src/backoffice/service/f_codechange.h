@@ -17,9 +17,10 @@ class QPushButton;
 class TfrmCodeChange : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kDocumentType = 65;
-  explicit TfrmCodeChange(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  explicit TfrmCodeChange(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;
@@ -37,6 +38,6 @@ public:
   QPushButton* btnChangeCode = nullptr;
   QLabel* lblResults = nullptr;
 
-private:
+ private:
   void TakeDuplicateRow();
 };

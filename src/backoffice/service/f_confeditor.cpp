@@ -30,14 +30,18 @@ QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, cons
   return button;
 }
 
-bool IsDefaultName(const QString& name) { return name.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0; }
+bool IsDefaultName(const QString& name) {
+  return name.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
-TConfigTreeNode::TConfigTreeNode(QTreeWidgetItem* parent, const QString& text, const TConfigItem& item)
+TConfigTreeNode::TConfigTreeNode(QTreeWidgetItem* parent, const QString& text,
+                                 const TConfigItem& item)
     : QTreeWidgetItem(parent, QStringList{text}), Item(item) {}
 
-TfrmConfEditor::TfrmConfEditor(const TWindowContext& context, QWidget* parent) : TfrmParentBase(context, parent) {
+TfrmConfEditor::TfrmConfEditor(const TWindowContext& context, QWidget* parent)
+    : TfrmParentBase(context, parent) {
   setObjectName(QStringLiteral("frmConfEditor"));
   setWindowTitle(QStringLiteral("Редактор конфігурації"));
   Build();
@@ -51,7 +55,9 @@ void TfrmConfEditor::Build() {
   pnlDeprecated->setObjectName(QStringLiteral("pnlDeprecated"));
   auto* deprecated = new QHBoxLayout(pnlDeprecated);
   deprecated->addWidget(new QLabel(
-      QStringLiteral("УВАГА! Конфігурації хостів застаріли. Рекомендується перетворити їх на профілі."), pnlDeprecated));
+      QStringLiteral(
+          "УВАГА! Конфігурації хостів застаріли. Рекомендується перетворити їх на профілі."),
+      pnlDeprecated));
   btnConvert = new QToolButton(pnlDeprecated);
   btnConvert->setObjectName(QStringLiteral("btnConvert"));
   btnConvert->setText(QStringLiteral("Перетворити хост на профіль"));
@@ -79,7 +85,8 @@ void TfrmConfEditor::Build() {
   btnSaveToDB = MakeButton(pnlBottom, bottom, "btnSaveToDB", "Зберегти зміни в базі даних");
   btnCancel = MakeButton(pnlBottom, bottom, "btnCancel", "Відхилити всі зміни");
   btnDelete = MakeButton(pnlBottom, bottom, "btnDelete", "Видалити з бази даних");
-  btnActivatePellix = MakeButton(pnlBottom, bottom, "btnActivatePellix", "Активувати Пелікс для обраного хоста");
+  btnActivatePellix =
+      MakeButton(pnlBottom, bottom, "btnActivatePellix", "Активувати Пелікс для обраного хоста");
   btnCloneProfile = MakeButton(pnlBottom, bottom, "btnCloneProfile", "Клонувати профіль");
   lblInfo = new QLabel(pnlBottom);
   lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -100,7 +107,8 @@ void TfrmConfEditor::Build() {
 
   connect(tmrValidate, &QTimer::timeout, this, &TfrmConfEditor::ValidateText);
   connect(edtConfig, &QPlainTextEdit::textChanged, this, [this] {
-    if (const TConfigItem* item = SelectedItem(); item && item->ItemSyntax == 0) tmrValidate->start();
+    if (const TConfigItem* item = SelectedItem(); item && item->ItemSyntax == 0)
+      tmrValidate->start();
   });
   connect(trvConfig, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { SelectNode(current); });
@@ -113,13 +121,15 @@ void TfrmConfEditor::Build() {
   connect(btnActivatePellix, &QToolButton::clicked, this, &TfrmConfEditor::btnActivatePellixClick);
   connect(btnLoadFromFile, &QToolButton::clicked, this, [this] {
     const TConfigItem* item = SelectedItem();
-    const QString filter = item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
+    const QString filter =
+        item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
     const QString name = ChooseOpenFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
     if (!name.isEmpty()) LoadFromFile(name);
   });
   connect(btnSaveToFile, &QToolButton::clicked, this, [this] {
     const TConfigItem* item = SelectedItem();
-    const QString filter = item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
+    const QString filter =
+        item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
     const QString name = ChooseSaveFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
     if (!name.isEmpty()) SaveToFile(name);
   });
@@ -137,7 +147,9 @@ void TfrmConfEditor::FormCreate() {
   if (Context().Database) {
     QStringList tables;
     for (const QVariantMap& row :
-         ReadRows(Context(), QStringLiteral("select trim(rdb$relation_name) as NAME from rdb$relations order by 1")))
+         ReadRows(Context(),
+                  QStringLiteral(
+                      "select trim(rdb$relation_name) as NAME from rdb$relations order by 1")))
       tables << row.value(QStringLiteral("NAME")).toString();
     edtConfig->SetTableNames(tables);
   }
@@ -151,32 +163,40 @@ void TfrmConfEditor::BuildTree() {
   FProfilesRoot = new QTreeWidgetItem(trvConfig, QStringList{QStringLiteral("Профілі")});
   FParamsRoot = new QTreeWidgetItem(trvConfig, QStringList{QStringLiteral("Параметри")});
   FBlocksRoot = new QTreeWidgetItem(trvConfig, QStringList{QStringLiteral("Процедурні блоки")});
-  const QList<QVariantMap> profiles = ReadRows(
-      Context(), QStringLiteral("select ID, BLOCK_NAME from S_BLOCKYAML where BLOCK_TYPE = 'profile' order by BLOCK_NAME"));
+  const QList<QVariantMap> profiles =
+      ReadRows(Context(), QStringLiteral("select ID, BLOCK_NAME from S_BLOCKYAML where BLOCK_TYPE "
+                                         "= 'profile' order by BLOCK_NAME"));
   for (const QVariantMap& row : profiles) {
     if (row.value("BLOCK_NAME").toString() != QLatin1String("default")) continue;
-    new TConfigTreeNode(FProfilesRoot, QStringLiteral("(стандартний)"),
-                        {QStringLiteral("profile"), QStringLiteral("default"), {}, 0, row.value("ID").toInt()});
+    new TConfigTreeNode(
+        FProfilesRoot, QStringLiteral("(стандартний)"),
+        {QStringLiteral("profile"), QStringLiteral("default"), {}, 0, row.value("ID").toInt()});
   }
   for (const QVariantMap& row : profiles) {
     const QString name = row.value("BLOCK_NAME").toString();
     if (name == QLatin1String("default")) continue;
-    new TConfigTreeNode(FProfilesRoot, name, {QStringLiteral("profile"), name, {}, 0, row.value("ID").toInt()});
+    new TConfigTreeNode(FProfilesRoot, name,
+                        {QStringLiteral("profile"), name, {}, 0, row.value("ID").toInt()});
   }
   for (const QVariantMap& row : ReadRows(
-           Context(), QStringLiteral("select SET_DESC, SET_ID, SET_TYPE, SET_NAME, SET_PARAM from GET_YAMLSETTINGS")))
+           Context(),
+           QStringLiteral(
+               "select SET_DESC, SET_ID, SET_TYPE, SET_NAME, SET_PARAM from GET_YAMLSETTINGS")))
     new TConfigTreeNode(FParamsRoot, row.value("SET_DESC").toString(),
                         {row.value("SET_TYPE").toString(), row.value("SET_NAME").toString(),
                          row.value("SET_PARAM").toString(), 0, row.value("SET_ID").toInt()});
-  for (const QVariantMap& row :
-       ReadRows(Context(), QStringLiteral("select ID, BLOCK_NAME, BLOCK_DESC from S_BLOCKEXECS order by ID"))) {
+  for (const QVariantMap& row : ReadRows(
+           Context(),
+           QStringLiteral("select ID, BLOCK_NAME, BLOCK_DESC from S_BLOCKEXECS order by ID"))) {
     QString text = row.value("BLOCK_DESC").toString();
     if (row.value("BLOCK_DESC").isNull()) text = row.value("BLOCK_NAME").toString();
-    new TConfigTreeNode(FBlocksRoot, text,
-                        {QString(), row.value("BLOCK_NAME").toString(), {}, 1, row.value("ID").toInt()});
+    new TConfigTreeNode(
+        FBlocksRoot, text,
+        {QString(), row.value("BLOCK_NAME").toString(), {}, 1, row.value("ID").toInt()});
   }
   trvConfig->expandAll();
-  QTreeWidgetItem* first = FProfilesRoot->childCount() > 0 ? FProfilesRoot->child(0) : FProfilesRoot;
+  QTreeWidgetItem* first =
+      FProfilesRoot->childCount() > 0 ? FProfilesRoot->child(0) : FProfilesRoot;
   trvConfig->setCurrentItem(first);
   SelectNode(first);
 }
@@ -208,7 +228,8 @@ void TfrmConfEditor::SelectNode(QTreeWidgetItem* node) {
   const TConfigItem& it = item->Item;
   pnlDeprecated->setVisible(it.ItemType == QLatin1String("host"));
   btnDelete->setEnabled(it.ItemName != QLatin1String("default"));
-  btnCloneProfile->setEnabled(it.ItemType == QLatin1String("profile") && !IsDefaultName(it.ItemName));
+  btnCloneProfile->setEnabled(it.ItemType == QLatin1String("profile") &&
+                              !IsDefaultName(it.ItemName));
   LoadSelected();
   lblInfo->setText(node->text(0));
   tmrValidate->stop();
@@ -221,17 +242,21 @@ void TfrmConfEditor::LoadSelected() {
   const QSignalBlocker block(edtConfig);
   if (item->ItemSyntax == 1) {
     edtConfig->SetSyntax(TCodeSyntax::Sql);
-    const QList<QVariantMap> rows = ReadRows(
-        Context(), QStringLiteral("select BLOCK_SQL from S_BLOCKEXECS where ID = :ID"), {{"ID", item->ItemID}});
-    edtConfig->setPlainText(rows.isEmpty() ? QString() : rows.first().value("BLOCK_SQL").toString());
+    const QList<QVariantMap> rows =
+        ReadRows(Context(), QStringLiteral("select BLOCK_SQL from S_BLOCKEXECS where ID = :ID"),
+                 {{"ID", item->ItemID}});
+    edtConfig->setPlainText(rows.isEmpty() ? QString()
+                                           : rows.first().value("BLOCK_SQL").toString());
     edtConfig->setReadOnly(false);
     btnSaveToDB->setEnabled(!rows.isEmpty());
     return;
   }
   edtConfig->SetSyntax(TCodeSyntax::Json);
-  const QList<QVariantMap> rows = ReadRows(
-      Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"), {{"ID", item->ItemID}});
-  const QString content = rows.isEmpty() ? QString() : rows.first().value("BLOCK_CONTENT").toString();
+  const QList<QVariantMap> rows =
+      ReadRows(Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"),
+               {{"ID", item->ItemID}});
+  const QString content =
+      rows.isEmpty() ? QString() : rows.first().value("BLOCK_CONTENT").toString();
   FLoadedParses = false;
   try {
     edtConfig->setPlainText(TYamlDocument::Parse(content)->ToYaml());
@@ -239,7 +264,9 @@ void TfrmConfEditor::LoadSelected() {
   } catch (const EYamlParseError& e) {
     // The raw text, so the block can be read and copied, but never saved over by accident.
     edtConfig->setPlainText(content);
-    LogLine(llWarn, QStringLiteral("Configuration block %1 does not parse: %2").arg(item->ItemID).arg(e.Message()));
+    LogLine(llWarn, QStringLiteral("Configuration block %1 does not parse: %2")
+                        .arg(item->ItemID)
+                        .arg(e.Message()));
   }
   const bool writable = FLoadedParses && item->ItemName != QLatin1String("default");
   edtConfig->setReadOnly(!writable);
@@ -270,7 +297,9 @@ bool TfrmConfEditor::IsOwnLayer(const TConfigItem& item) const {
 }
 
 void TfrmConfEditor::ShowSaveError(const char* className, const QString& message) {
-  ShowError(QStringLiteral("Помилка %1 при зберіганні конфігурації: %2").arg(QLatin1String(className), message), this);
+  ShowError(QStringLiteral("Помилка %1 при зберіганні конфігурації: %2")
+                .arg(QLatin1String(className), message),
+            this);
 }
 
 void TfrmConfEditor::btnSaveToDBClick() {
@@ -278,8 +307,10 @@ void TfrmConfEditor::btnSaveToDBClick() {
   if (!selected || !btnSaveToDB->isEnabled()) return;
   const TConfigItem item = *selected;
   if (item.ItemSyntax == 1) {
-    if (ExecCommitted(Context(), QStringLiteral("update S_BLOCKEXECS set BLOCK_SQL = :BLOCK_SQL where ID = :ID"),
-                      {{"BLOCK_SQL", edtConfig->toPlainText()}, {"ID", item.ItemID}}) == 0)
+    if (ExecCommitted(
+            Context(),
+            QStringLiteral("update S_BLOCKEXECS set BLOCK_SQL = :BLOCK_SQL where ID = :ID"),
+            {{"BLOCK_SQL", edtConfig->toPlainText()}, {"ID", item.ItemID}}) == 0)
       ShowSaveError("EFbError", QStringLiteral("блок не знайдено в базі даних."));
     return;
   }
@@ -292,7 +323,8 @@ void TfrmConfEditor::btnSaveToDBClick() {
   }
   try {
     const qint64 rows = ExecCommitted(
-        Context(), QStringLiteral("update S_BLOCKYAML set BLOCK_CONTENT = :BLOCK_CONTENT where ID = :ID"),
+        Context(),
+        QStringLiteral("update S_BLOCKYAML set BLOCK_CONTENT = :BLOCK_CONTENT where ID = :ID"),
         {{"BLOCK_CONTENT", written}, {"ID", item.ItemID}});
     if (rows == 0) {
       ShowSaveError("EFbError", QStringLiteral("блок не знайдено в базі даних."));
@@ -326,8 +358,10 @@ void TfrmConfEditor::btnDeleteClick() {
     return;
   }
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити елемент?"), this, true)) return;
-  const QString table = node->Item.ItemSyntax == 1 ? QStringLiteral("S_BLOCKEXECS") : QStringLiteral("S_BLOCKYAML");
-  ExecCommitted(Context(), QStringLiteral("delete from %1 where ID = :ID").arg(table), {{"ID", node->Item.ItemID}});
+  const QString table =
+      node->Item.ItemSyntax == 1 ? QStringLiteral("S_BLOCKEXECS") : QStringLiteral("S_BLOCKYAML");
+  ExecCommitted(Context(), QStringLiteral("delete from %1 where ID = :ID").arg(table),
+                {{"ID", node->Item.ItemID}});
   delete node;
 }
 

@@ -29,7 +29,7 @@ struct TConfigItem {
 
 // A tree node that owns its item; root nodes have none.
 class TConfigTreeNode : public QTreeWidgetItem {
-public:
+ public:
   TConfigTreeNode(QTreeWidgetItem* parent, const QString& text, const TConfigItem& item);
   TConfigItem Item;
 };
@@ -37,9 +37,10 @@ public:
 class TfrmConfEditor : public TfrmParentBase {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kDocumentType = 52;
-  explicit TfrmConfEditor(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  explicit TfrmConfEditor(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
 
   void FormCreate() override;
 
@@ -87,11 +88,11 @@ public:
   QTreeWidgetItem* FParamsRoot = nullptr;
   QTreeWidgetItem* FBlocksRoot = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void Build();
   void RunSearch(bool replace, bool backwards);
   // Each occurrence in the scope, asked for one by one (TdlgConfirmReplace); how many replaced.

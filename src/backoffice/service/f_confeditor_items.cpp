@@ -6,8 +6,8 @@
 #include "f_confeditor.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
-#include "u_fbtransaction.h"
 #include "u_fbquery.h"
+#include "u_fbtransaction.h"
 #include "u_messages.h"
 #include "u_pellixprovision.h"
 #include "u_servicesql.h"
@@ -17,7 +17,7 @@ namespace {
 const QString kEmptyDocument = QStringLiteral("---\r\n...");
 
 class EProfileExists : public std::runtime_error {
-public:
+ public:
   explicit EProfileExists(const QString& name)
       : std::runtime_error(QStringLiteral("Профіль \"%1\" вже існує.").arg(name).toStdString()) {}
 };
@@ -27,18 +27,21 @@ QVariant NullWhenEmpty(const QString& text) { return text.isEmpty() ? QVariant()
 }  // namespace
 
 bool TfrmConfEditor::ProfileExists(const QString& name) {
-  return !ReadRows(Context(),
-                   QStringLiteral("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = :NAME"),
-                   {{"NAME", name}})
+  return !ReadRows(
+              Context(),
+              QStringLiteral(
+                  "select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = :NAME"),
+              {{"NAME", name}})
               .isEmpty();
 }
 
 void TfrmConfEditor::CreateProfile(const QString& name, const QString& content) {
   if (ProfileExists(name)) throw EProfileExists(name);
-  ExecCommitted(Context(),
-                QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) "
-                               "values (gen_id(GEN_S_BLOCKYAML_ID, 1), 'profile', :NAME, :CONTENT)"),
-                {{"NAME", name}, {"CONTENT", content}});
+  ExecCommitted(
+      Context(),
+      QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) "
+                     "values (gen_id(GEN_S_BLOCKYAML_ID, 1), 'profile', :NAME, :CONTENT)"),
+      {{"NAME", name}, {"CONTENT", content}});
   BuildTree();
 }
 
@@ -48,12 +51,15 @@ void TfrmConfEditor::btnNewHostClick() {
   for (QTreeWidgetItem* n = node; n; n = n->parent())
     if (n == FProfilesRoot) underProfiles = true;
   if (underProfiles) {
-    const std::optional<QString> typed = InputText(QStringLiteral("Новий профіль"), QStringLiteral("Назва профілю:"), {}, this);
+    const std::optional<QString> typed =
+        InputText(QStringLiteral("Новий профіль"), QStringLiteral("Назва профілю:"), {}, this);
     const QString name = typed ? typed->trimmed() : QString();
     if (name.isEmpty()) return;
-    const QList<QVariantMap> standard = ReadRows(
-        Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'"));
-    QString content = standard.isEmpty() ? QString() : standard.first().value("BLOCK_CONTENT").toString();
+    const QList<QVariantMap> standard =
+        ReadRows(Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE "
+                                           "= 'profile' and BLOCK_NAME = 'default'"));
+    QString content =
+        standard.isEmpty() ? QString() : standard.first().value("BLOCK_CONTENT").toString();
     if (content.trimmed().isEmpty()) content = kEmptyDocument;
     try {
       CreateProfile(name, content);
@@ -69,10 +75,15 @@ void TfrmConfEditor::btnNewHostClick() {
   const QString param = dialog->ConfParam();
   delete dialog;
   if (result != mrOk) return;
-  ExecCommitted(Context(),
-                QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                               "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :TYPE, :NAME, :PARAM, :CONTENT)"),
-                {{"TYPE", type}, {"NAME", NullWhenEmpty(name)}, {"PARAM", NullWhenEmpty(param)}, {"CONTENT", kEmptyDocument}});
+  ExecCommitted(
+      Context(),
+      QStringLiteral(
+          "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+          "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :TYPE, :NAME, :PARAM, :CONTENT)"),
+      {{"TYPE", type},
+       {"NAME", NullWhenEmpty(name)},
+       {"PARAM", NullWhenEmpty(param)},
+       {"CONTENT", kEmptyDocument}});
   BuildTree();
 }
 
@@ -84,14 +95,16 @@ void TfrmConfEditor::btnCloneProfileClick() {
     return;
   }
   const int id = item->ItemID;
-  const std::optional<QString> typed =
-      InputText(QStringLiteral("Клонувати профіль"), QStringLiteral("Назва нового профілю:"), {}, this);
+  const std::optional<QString> typed = InputText(QStringLiteral("Клонувати профіль"),
+                                                 QStringLiteral("Назва нового профілю:"), {}, this);
   const QString name = typed ? typed->trimmed() : QString();
   if (name.isEmpty()) return;
   try {
     const QList<QVariantMap> rows =
-        ReadRows(Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"), {{"ID", id}});
-    CreateProfile(name, rows.isEmpty() ? kEmptyDocument : rows.first().value("BLOCK_CONTENT").toString());
+        ReadRows(Context(), QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"),
+                 {{"ID", id}});
+    CreateProfile(name,
+                  rows.isEmpty() ? kEmptyDocument : rows.first().value("BLOCK_CONTENT").toString());
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("Не вдалося клонувати профіль: ") + ErrorForUser(e), this);
   }
@@ -101,8 +114,8 @@ void TfrmConfEditor::btnConvertClick() {
   const TConfigItem* item = SelectedItem();
   if (!item || item->ItemType != QLatin1String("host")) return;
   const TConfigItem host = *item;
-  const std::optional<QString> typed =
-      InputText(QStringLiteral("Перетворити на профіль"), QStringLiteral("Назва профілю:"), {}, this);
+  const std::optional<QString> typed = InputText(QStringLiteral("Перетворити на профіль"),
+                                                 QStringLiteral("Назва профілю:"), {}, this);
   const QString name = typed ? typed->trimmed() : QString();
   if (name.isEmpty()) return;
   try {
@@ -113,11 +126,13 @@ void TfrmConfEditor::btnConvertClick() {
     // The host's row and its cash-desk user blocks change together or not at all.
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("update S_BLOCKYAML set BLOCK_TYPE = 'profile', BLOCK_NAME = :NAME where ID = :ID"));
+    q.SetSQL(QStringLiteral(
+        "update S_BLOCKYAML set BLOCK_TYPE = 'profile', BLOCK_NAME = :NAME where ID = :ID"));
     q.SetParams({{"NAME", name}, {"ID", host.ItemID}});
     q.ExecQuery();
-    q.SetSQL(QStringLiteral("update S_BLOCKYAML set BLOCK_PARAM = :NAME "
-                            "where BLOCK_TYPE = 'app_vimo' and BLOCK_NAME = 'user' and BLOCK_PARAM = :HOST"));
+    q.SetSQL(QStringLiteral(
+        "update S_BLOCKYAML set BLOCK_PARAM = :NAME "
+        "where BLOCK_TYPE = 'app_vimo' and BLOCK_NAME = 'user' and BLOCK_PARAM = :HOST"));
     q.SetParams({{"NAME", name}, {"HOST", host.ItemName}});
     q.ExecQuery();
     q.Close();
@@ -126,10 +141,12 @@ void TfrmConfEditor::btnConvertClick() {
     ShowError(QStringLiteral("Не вдалося перетворити хост на профіль: ") + ErrorForUser(e), this);
     return;
   }
-  ShowInformation(QStringLiteral("Хост перетворено на профіль \"%1\".\n"
-                                 "Не забудьте вказати назву профілю у конфігурації відповідного робочого місця.")
-                      .arg(name),
-                  this);
+  ShowInformation(
+      QStringLiteral(
+          "Хост перетворено на профіль \"%1\".\n"
+          "Не забудьте вказати назву профілю у конфігурації відповідного робочого місця.")
+          .arg(name),
+      this);
   BuildTree();
 }
 
@@ -139,15 +156,24 @@ void TfrmConfEditor::btnActivatePellixClick() {
   const bool profile = item && item->ItemType == QLatin1String("profile");
   if (!item || !(profile || item->ItemType == QLatin1String("host")) ||
       item->ItemName.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
-    ShowInformation(QStringLiteral("Оберіть профіль або конфігурацію хоста (не \"default\") для активації Пелікса."), this);
+    ShowInformation(
+        QStringLiteral(
+            "Оберіть профіль або конфігурацію хоста (не \"default\") для активації Пелікса."),
+        this);
     return;
   }
   const TProvisionOutcome outcome =
       ProvisionPellix(Context(), edtConfig->toPlainText(), profile ? item->ItemName : QString());
   switch (outcome.Result) {
     case TProvisionResult::Done:
-    case TProvisionResult::AlreadyAvailable: ShowInformation(outcome.Message, this); break;
-    case TProvisionResult::Partial: ShowWarning(outcome.Message, this); break;
-    default: ShowError(outcome.Message, this); break;
+    case TProvisionResult::AlreadyAvailable:
+      ShowInformation(outcome.Message, this);
+      break;
+    case TProvisionResult::Partial:
+      ShowWarning(outcome.Message, this);
+      break;
+    default:
+      ShowError(outcome.Message, this);
+      break;
   }
 }

@@ -28,7 +28,8 @@ bool TfrmConfEditor::FormKeyUp(QKeyEvent* event) {
 }
 
 void TfrmConfEditor::ShowSearchDialog(bool replace) {
-  TdlgTextSearch* dialog = replace ? CreateForm<TdlgTextReplace>(Context()) : CreateForm<TdlgTextSearch>(Context());
+  TdlgTextSearch* dialog =
+      replace ? CreateForm<TdlgTextReplace>(Context()) : CreateForm<TdlgTextSearch>(Context());
   dialog->LoadState(TextSearchState());
   const int result = dialog->ShowModal();
   if (result == mrOk) dialog->StoreState(TextSearchState());
@@ -57,7 +58,9 @@ void TfrmConfEditor::RunSearch(bool replace, bool backwards) {
   if (options.SelectionOnly) {
     const QString selected = edtConfig->textCursor().selectedText();
     if (selected.isEmpty() || selected.compare(state.SearchText, Qt::CaseInsensitive) == 0) {
-      if (!AskYesNo(QStringLiteral("The is no selection available, search whole text?"), this, true)) return;
+      if (!AskYesNo(QStringLiteral("The is no selection available, search whole text?"), this,
+                    true))
+        return;
       state.SearchInSelectionOnly = false;
       options.SelectionOnly = false;
       options.FromCaret = false;
@@ -71,7 +74,8 @@ void TfrmConfEditor::RunSearch(bool replace, bool backwards) {
     edtConfig->Find(state.SearchText, options);
 }
 
-int TfrmConfEditor::ReplaceAsking(const QString& text, const QString& replacement, const TSearchOptions& options) {
+int TfrmConfEditor::ReplaceAsking(const QString& text, const QString& replacement,
+                                  const TSearchOptions& options) {
   QTextDocument* doc = edtConfig->document();
   const QTextCursor caret = edtConfig->textCursor();
   // The scope's ends are cursors, so they follow the replacements made inside it.
@@ -97,24 +101,30 @@ int TfrmConfEditor::ReplaceAsking(const QString& text, const QString& replacemen
   bool askEach = true;
   for (;;) {
     QTextCursor hit = doc->find(text, position, flags);
-    if (hit.isNull() || hit.selectionStart() < scopeStart.position() || hit.selectionEnd() > scopeEnd.position()) break;
+    if (hit.isNull() || hit.selectionStart() < scopeStart.position() ||
+        hit.selectionEnd() > scopeEnd.position())
+      break;
     ++found;
     bool replaceThis = true;
     if (askEach) {
       edtConfig->setTextCursor(hit);
       edtConfig->ensureCursorVisible();
       TdlgConfirmReplace* dialog = CreateForm<TdlgConfirmReplace>(Context());
-      dialog->Prepare(text, edtConfig->viewport()->mapToGlobal(edtConfig->cursorRect().bottomLeft()));
+      dialog->Prepare(text,
+                      edtConfig->viewport()->mapToGlobal(edtConfig->cursorRect().bottomLeft()));
       const int answer = dialog->ShowModal();
       delete dialog;
-      if (answer != mrOk && answer != TdlgConfirmReplace::mrNo && answer != TdlgConfirmReplace::mrYesToAll) break;
+      if (answer != mrOk && answer != TdlgConfirmReplace::mrNo &&
+          answer != TdlgConfirmReplace::mrYesToAll)
+        break;
       replaceThis = answer != TdlgConfirmReplace::mrNo;
       if (answer == TdlgConfirmReplace::mrYesToAll) askEach = false;
     }
     if (replaceThis) {
       hit.insertText(replacement);
       ++replaced;
-      // After the inserted text forwards, before it backwards: a replacement is never searched again.
+      // After the inserted text forwards, before it backwards: a replacement is never searched
+      // again.
       position = options.Backwards ? hit.position() - int(replacement.size()) : hit.position();
     } else {
       position = options.Backwards ? hit.selectionStart() : hit.selectionEnd();

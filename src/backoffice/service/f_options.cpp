@@ -23,20 +23,28 @@ constexpr int kDeveloperRights = 4;
 
 const TListWindowDecl& TfrmOptions::Decl() {
   static const TListWindowDecl decl{
-      .Name = QStringLiteral("frmOptions"), .DocumentType = kDocumentType, .Title = QStringLiteral("Загальносистемні налаштування"),
-      .DataSets = {{.Name = QStringLiteral("fdsDBSettings"),
-                    .SelectSQL = QStringLiteral("select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS "
-                                                "where KEY_NAME is not null and KEY_VALUE is not null order by KEY_NAME, ID"),
-                    .InsertSQL = QStringLiteral("insert into S_SETTINGS (ID, KEY_NAME, KEY_VALUE, KEY_COMMENT) "
-                                                "values (:ID, :KEY_NAME, :KEY_VALUE, :KEY_COMMENT)"),
-                    // By the id: one name holds several values (the reasons of cash withdrawals).
-                    .UpdateSQL = QStringLiteral("update S_SETTINGS set KEY_NAME = :KEY_NAME, KEY_VALUE = :KEY_VALUE, "
-                                                "KEY_COMMENT = :KEY_COMMENT where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from S_SETTINGS where ID = :OLD_ID"),
-                    .RefreshSQL = QStringLiteral("select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS where ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_SETTINGS_ID")}},
-      .Grids = {{.Name = QStringLiteral("egrDBSettings"), .DataSet = QStringLiteral("fdsDBSettings"),
+      .Name = QStringLiteral("frmOptions"),
+      .DocumentType = kDocumentType,
+      .Title = QStringLiteral("Загальносистемні налаштування"),
+      .DataSets =
+          {{.Name = QStringLiteral("fdsDBSettings"),
+            .SelectSQL = QStringLiteral(
+                "select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS "
+                "where KEY_NAME is not null and KEY_VALUE is not null order by KEY_NAME, ID"),
+            .InsertSQL =
+                QStringLiteral("insert into S_SETTINGS (ID, KEY_NAME, KEY_VALUE, KEY_COMMENT) "
+                               "values (:ID, :KEY_NAME, :KEY_VALUE, :KEY_COMMENT)"),
+            // By the id: one name holds several values (the reasons of cash withdrawals).
+            .UpdateSQL = QStringLiteral(
+                "update S_SETTINGS set KEY_NAME = :KEY_NAME, KEY_VALUE = :KEY_VALUE, "
+                "KEY_COMMENT = :KEY_COMMENT where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from S_SETTINGS where ID = :OLD_ID"),
+            .RefreshSQL = QStringLiteral(
+                "select ID, KEY_NAME, KEY_VALUE, KEY_COMMENT from S_SETTINGS where ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_SETTINGS_ID")}},
+      .Grids = {{.Name = QStringLiteral("egrDBSettings"),
+                 .DataSet = QStringLiteral("fdsDBSettings"),
                  .Columns = {{.Field = "KEY_NAME", .Caption = "Назва", .Width = 180},
                              {.Field = "KEY_VALUE", .Caption = "Значення", .Width = 220},
                              {.Field = "KEY_COMMENT", .Caption = "Коментар", .Width = 300}},
@@ -44,7 +52,8 @@ const TListWindowDecl& TfrmOptions::Decl() {
   return decl;
 }
 
-TfrmOptions::TfrmOptions(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmOptions::TfrmOptions(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsDBSettings = DeclaredDataSet(QStringLiteral("fdsDBSettings"));
   egrDBSettings = DeclaredGrid(QStringLiteral("egrDBSettings"));
@@ -110,11 +119,14 @@ void TfrmOptions::btnPeriodOKClick() {
   try {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values (:KEY_NAME, :KEY_VALUE) "
-                            "matching (KEY_NAME)"));
-    q.SetParams({{"KEY_NAME", QStringLiteral("STARTWORKDATE")}, {"KEY_VALUE", start.toString(QStringLiteral("yyyy-MM-dd"))}});
+    q.SetSQL(QStringLiteral(
+        "update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values (:KEY_NAME, :KEY_VALUE) "
+        "matching (KEY_NAME)"));
+    q.SetParams({{"KEY_NAME", QStringLiteral("STARTWORKDATE")},
+                 {"KEY_VALUE", start.toString(QStringLiteral("yyyy-MM-dd"))}});
     q.ExecQuery();
-    q.SetParams({{"KEY_NAME", QStringLiteral("STOPWORKDATE")}, {"KEY_VALUE", stop.toString(QStringLiteral("yyyy-MM-dd"))}});
+    q.SetParams({{"KEY_NAME", QStringLiteral("STOPWORKDATE")},
+                 {"KEY_VALUE", stop.toString(QStringLiteral("yyyy-MM-dd"))}});
     q.ExecQuery();
     q.Close();
     scope.Commit();
@@ -125,7 +137,8 @@ void TfrmOptions::btnPeriodOKClick() {
   }
   const QLocale locale;
   lblResult->setText(QStringLiteral("Робочий період задано з %1 по %2")
-                         .arg(locale.toString(start, QLocale::ShortFormat), locale.toString(stop, QLocale::ShortFormat)));
+                         .arg(locale.toString(start, QLocale::ShortFormat),
+                              locale.toString(stop, QLocale::ShortFormat)));
   if (fdsDBSettings->Active()) fdsDBSettings->FullRefresh();
 }
 

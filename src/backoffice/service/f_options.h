@@ -15,9 +15,10 @@ class QToolButton;
 class TfrmOptions : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kDocumentType = 57;
-  explicit TfrmOptions(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  explicit TfrmOptions(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

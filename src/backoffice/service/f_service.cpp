@@ -25,8 +25,10 @@ const QString kRefused = QStringLiteral("Обслуговування бази �
 // The header of an execute block: from after "execute block" to the "as" word that starts its
 // body; nullopt when the text is no execute block.
 std::optional<QString> BlockHeader(const QString& sql, qsizetype* headerStart = nullptr) {
-  static const QRegularExpression start(QStringLiteral(R"(\bexecute\s+block\b)"), QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression as(QStringLiteral(R"(\bas\b)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression start(QStringLiteral(R"(\bexecute\s+block\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression as(QStringLiteral(R"(\bas\b)"),
+                                     QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch s = start.match(sql);
   if (!s.hasMatch()) return std::nullopt;
   const QRegularExpressionMatch a = as.match(sql, s.capturedEnd());
@@ -83,7 +85,8 @@ QString NameServiceCommandParams(const QString& sql, const QStringList& names) {
   return sql.left(start) + named + sql.mid(start + header->size());
 }
 
-TfrmService::TfrmService(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmService::TfrmService(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsDBService = DeclaredDataSet(QStringLiteral("fdsDBService"));
   egrDBService = DeclaredGrid(QStringLiteral("egrDBService"));
@@ -111,24 +114,42 @@ TfrmService::TfrmService(const TWindowContext& context, QWidget* parent) : TfrmP
 }
 
 const TListWindowDecl& TfrmService::Decl() {
-  static const QString fields = QStringLiteral("ID, ITEM_NAME, ITEM_CODE, ITEM_DESC, ITEM_SQLBLOCK");
+  static const QString fields =
+      QStringLiteral("ID, ITEM_NAME, ITEM_CODE, ITEM_DESC, ITEM_SQLBLOCK");
   static const TListWindowDecl decl{
-      .Name = QStringLiteral("frmService"), .DocumentType = kDocumentType, .Title = QStringLiteral("Обслуговування бази даних"),
+      .Name = QStringLiteral("frmService"),
+      .DocumentType = kDocumentType,
+      .Title = QStringLiteral("Обслуговування бази даних"),
       .DataSets = {{.Name = QStringLiteral("fdsDBService"),
                     .SelectSQL = "select " + fields + " from S_DBSERVICE order by ID",
-                    .InsertSQL = "insert into S_DBSERVICE (" + fields +
-                                 ") values (:ID, :ITEM_NAME, :ITEM_CODE, :ITEM_DESC, :ITEM_SQLBLOCK)",
-                    .UpdateSQL = "update S_DBSERVICE set ITEM_NAME = :ITEM_NAME, ITEM_CODE = :ITEM_CODE, "
-                                 "ITEM_DESC = :ITEM_DESC, ITEM_SQLBLOCK = :ITEM_SQLBLOCK where ID = :OLD_ID",
+                    .InsertSQL =
+                        "insert into S_DBSERVICE (" + fields +
+                        ") values (:ID, :ITEM_NAME, :ITEM_CODE, :ITEM_DESC, :ITEM_SQLBLOCK)",
+                    .UpdateSQL =
+                        "update S_DBSERVICE set ITEM_NAME = :ITEM_NAME, ITEM_CODE = :ITEM_CODE, "
+                        "ITEM_DESC = :ITEM_DESC, ITEM_SQLBLOCK = :ITEM_SQLBLOCK where ID = :OLD_ID",
                     .DeleteSQL = QStringLiteral("delete from S_DBSERVICE where ID = :OLD_ID"),
                     .RefreshSQL = "select " + fields + " from S_DBSERVICE where ID = :ID",
                     .KeyField = QStringLiteral("ID"),
                     .Generator = QStringLiteral("GEN_S_DBSERVICE_ID")}},
-      .Grids = {{.Name = QStringLiteral("egrDBService"), .DataSet = QStringLiteral("fdsDBService"),
+      .Grids = {{.Name = QStringLiteral("egrDBService"),
+                 .DataSet = QStringLiteral("fdsDBService"),
                  .Columns = {{.Field = "ITEM_NAME", .Caption = "Назва операції", .Width = 260},
-                             {.Field = "ITEM_CODE", .Caption = "Код операції", .Width = 100, .DefaultVisible = false, .Visible = false},
-                             {.Field = "ITEM_DESC", .Caption = "Опис", .Width = 200, .DefaultVisible = false, .Visible = false},
-                             {.Field = "ITEM_SQLBLOCK", .Caption = "Блок SQL", .Width = 200, .DefaultVisible = false, .Visible = false}},
+                             {.Field = "ITEM_CODE",
+                              .Caption = "Код операції",
+                              .Width = 100,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "ITEM_DESC",
+                              .Caption = "Опис",
+                              .Width = 200,
+                              .DefaultVisible = false,
+                              .Visible = false},
+                             {.Field = "ITEM_SQLBLOCK",
+                              .Caption = "Блок SQL",
+                              .Width = 200,
+                              .DefaultVisible = false,
+                              .Visible = false}},
                  .ReadOnly = false}}};
   return decl;
 }
@@ -140,7 +161,8 @@ bool TfrmService::IsDeveloper() const {
 void TfrmService::FormCreate() {
   // Refused before anything is read: the stored commands are developers' business.
   if (!IsDeveloper()) {
-    LogLine(llWarn, QStringLiteral("Database service refused for rights %1").arg(Context().Main ? Context().Main->UserRights() : -1));
+    LogLine(llWarn, QStringLiteral("Database service refused for rights %1")
+                        .arg(Context().Main ? Context().Main->UserRights() : -1));
     ShowError(kRefused);
     throw EAbort();
   }
@@ -155,8 +177,10 @@ void TfrmService::InitializeForm() {
 
 void TfrmService::ShowCurrentCommand() {
   const bool row = fdsDBService->Active() && !fdsDBService->IsEmpty();
-  mmoItemDesc->setPlainText(row ? fdsDBService->FieldValue(QStringLiteral("ITEM_DESC")).toString() : QString());
-  edtConfig->setPlainText(row ? fdsDBService->FieldValue(QStringLiteral("ITEM_SQLBLOCK")).toString() : QString());
+  mmoItemDesc->setPlainText(row ? fdsDBService->FieldValue(QStringLiteral("ITEM_DESC")).toString()
+                                : QString());
+  edtConfig->setPlainText(row ? fdsDBService->FieldValue(QStringLiteral("ITEM_SQLBLOCK")).toString()
+                              : QString());
   qDeleteAll(FParamLabels);
   qDeleteAll(FParamEdits);
   FParamLabels.clear();
@@ -196,5 +220,7 @@ void TfrmService::btnDoCommandClick() {
   q.Close();
   scope.Commit();
   LogLine(llInfo, QStringLiteral("Database service command \"%1\" done")
-                      .arg(fdsDBService->Active() ? fdsDBService->FieldValue(QStringLiteral("ITEM_NAME")).toString() : QString()));
+                      .arg(fdsDBService->Active()
+                               ? fdsDBService->FieldValue(QStringLiteral("ITEM_NAME")).toString()
+                               : QString()));
 }

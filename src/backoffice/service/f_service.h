@@ -25,10 +25,11 @@ QString NameServiceCommandParams(const QString& sql, const QStringList& names);
 class TfrmService : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kDocumentType = 64;
   static constexpr int kDeveloperRights = 4;
-  explicit TfrmService(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+  explicit TfrmService(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void FormCreate() override;
@@ -46,7 +47,7 @@ public:
   QPlainTextEdit* mmoItemDesc = nullptr;
   TCodeEditor* edtConfig = nullptr;
 
-private:
+ private:
   bool IsDeveloper() const;
   QStringList FParamNames;
   QList<QLabel*> FParamLabels;

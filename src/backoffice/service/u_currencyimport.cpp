@@ -48,7 +48,8 @@ QString DecodeCoursePage(const QByteArray& body, const QByteArray& contentType) 
     const QByteArray p = part.trimmed().toLower();
     if (!p.startsWith("charset=")) continue;
     QByteArray charset = p.mid(8).trimmed();
-    if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+    if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+      charset = charset.mid(1, charset.size() - 2);
     if (charset == "utf-8" || charset == "utf8") return QString::fromUtf8(body);
   }
   QByteArray bytes = body;
@@ -84,21 +85,28 @@ QString TCourseImportResult::Summary() const {
   for (const TCourseOutcome& c : Currencies)
     if (!c.Stored) failures << QStringLiteral("валюта %1 — %2").arg(c.CurrencyID).arg(c.Reason);
   if (failures.isEmpty()) return QStringLiteral("Імпорт курсів валют завершено.");
-  return QStringLiteral("Імпорт курсів валют завершено з помилками: ") + failures.join(QStringLiteral("; "));
+  return QStringLiteral("Імпорт курсів валют завершено з помилками: ") +
+         failures.join(QStringLiteral("; "));
 }
 
-TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::function<void(const QString&)>& status,
+TCourseImportResult RunCourseImport(const TCourseImportJob& job,
+                                    const std::function<void(const QString&)>& status,
                                     const std::atomic<bool>* cancel) {
   TCourseImportResult result;
   if (!job.Enabled) return result;
   status(QStringLiteral("Імпорт курсів валют з ") + job.URL);
   const THttpResponse answer = HttpGet(job.URL, {}, kFetchTimeoutMs, cancel);
   if (!answer.Success) {
-    result.FetchError = answer.StatusCode == 0
-                            ? QStringLiteral("сторінка %1 не відповіла (%2)").arg(job.URL, answer.ErrorString)
-                            : QStringLiteral("сторінка %1 відповіла помилкою %2").arg(job.URL).arg(answer.StatusCode);
+    result.FetchError =
+        answer.StatusCode == 0
+            ? QStringLiteral("сторінка %1 не відповіла (%2)").arg(job.URL, answer.ErrorString)
+            : QStringLiteral("сторінка %1 відповіла помилкою %2")
+                  .arg(job.URL)
+                  .arg(answer.StatusCode);
     LogLine(llWarn, QStringLiteral("Currency import: fetching %1 failed: status %2, %3")
-                           .arg(job.URL).arg(answer.StatusCode).arg(answer.ErrorString));
+                        .arg(job.URL)
+                        .arg(answer.StatusCode)
+                        .arg(answer.ErrorString));
     status(result.Summary());
     return result;
   }
@@ -127,14 +135,19 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::func
     } else {
       outcome.Value = value->ToString();
       const TFbExecResult stored = db.Execute(
-          QStringLiteral("insert into R_CURRENCY_COURSES (CURRENCY_ID, COURSE_CHANGE, COURSE_VALUE) "
-                         "values (:CURRENCY_ID, current_timestamp, :COURSE_VALUE)"),
-          {{QStringLiteral("CURRENCY_ID"), rule.ID}, {QStringLiteral("COURSE_VALUE"), outcome.Value}});
+          QStringLiteral(
+              "insert into R_CURRENCY_COURSES (CURRENCY_ID, COURSE_CHANGE, COURSE_VALUE) "
+              "values (:CURRENCY_ID, current_timestamp, :COURSE_VALUE)"),
+          {{QStringLiteral("CURRENCY_ID"), rule.ID},
+           {QStringLiteral("COURSE_VALUE"), outcome.Value}});
       outcome.Stored = stored.Ok();
-      if (!stored.Ok()) outcome.Reason = QStringLiteral("база даних не прийняла курс: ") + stored.UserMessage();
+      if (!stored.Ok())
+        outcome.Reason = QStringLiteral("база даних не прийняла курс: ") + stored.UserMessage();
     }
     if (!outcome.Stored)
-      LogLine(llWarn, QStringLiteral("Currency import: currency %1 not imported: %2").arg(rule.ID).arg(outcome.Reason));
+      LogLine(llWarn, QStringLiteral("Currency import: currency %1 not imported: %2")
+                          .arg(rule.ID)
+                          .arg(outcome.Reason));
     result.Currencies << outcome;
   }
   db.Disconnect();
@@ -159,14 +172,18 @@ QString TUpdateCoursesThread::UpdateMessage() const {
 }
 
 void TUpdateCoursesThread::run() {
-  FResult = RunCourseImport(FJob, [this](const QString& text) {
-    {
-      QMutexLocker lock(&FMutex);
-      FUpdateMessage = text;
-    }
-    // Posted to this object, which lives on the receiver's thread: a call still queued when
-    // the owner goes (it destroys this thread first) is dropped with it.
-    auto onStatus = FOnStatus;
-    QMetaObject::invokeMethod(this, [onStatus, text] { onStatus(text); }, Qt::QueuedConnection);
-  }, &FCancel);
+  FResult = RunCourseImport(
+      FJob,
+      [this](const QString& text) {
+        {
+          QMutexLocker lock(&FMutex);
+          FUpdateMessage = text;
+        }
+        // Posted to this object, which lives on the receiver's thread: a call still queued when
+        // the owner goes (it destroys this thread first) is dropped with it.
+        auto onStatus = FOnStatus;
+        QMetaObject::invokeMethod(
+            this, [onStatus, text] { onStatus(text); }, Qt::QueuedConnection);
+      },
+      &FCancel);
 }

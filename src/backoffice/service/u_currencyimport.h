@@ -72,7 +72,8 @@ struct TCourseImportResult {
 
 // The whole import on the calling thread (a disabled job does nothing and reports nothing).
 // status gets the texts to show, in order; cancel ends the fetch early.
-TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::function<void(const QString&)>& status,
+TCourseImportResult RunCourseImport(const TCourseImportJob& job,
+                                    const std::function<void(const QString&)>& status,
                                     const std::atomic<bool>* cancel = nullptr);
 
 // The import on a thread of its own. Status texts go to onStatus on the thread of `receiver`
@@ -80,17 +81,18 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job, const std::func
 // deletes itself when its run ends.
 class TUpdateCoursesThread : public QThread {
   Q_OBJECT
-public:
-  TUpdateCoursesThread(TCourseImportJob job, QObject* receiver, std::function<void(const QString&)> onStatus);
+ public:
+  TUpdateCoursesThread(TCourseImportJob job, QObject* receiver,
+                       std::function<void(const QString&)> onStatus);
   ~TUpdateCoursesThread() override;
   // The last status text (for the log and tests).
   QString UpdateMessage() const;
   const TCourseImportResult& Result() const { return FResult; }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   TCourseImportJob FJob;
   std::function<void(const QString&)> FOnStatus;
   std::atomic<bool> FCancel{false};

@@ -15,14 +15,15 @@ enum class TProvisionResult { Refused, AlreadyAvailable, Failed, Done, Partial }
 
 struct TProvisionOutcome {
   TProvisionResult Result = TProvisionResult::Refused;
-  QString Message;      // the text shown to the user
-  QStringList Failures; // one line per worker left without a token
-  int Stored = 0;       // tokens stored by this run
+  QString Message;       // the text shown to the user
+  QStringList Failures;  // one line per worker left without a token
+  int Stored = 0;        // tokens stored by this run
 };
 
 // configText: the editor's text (unsaved edits count); profileName: the profile's name, or
 // empty for a host block (the tokens then have no profile name).
-TProvisionOutcome ProvisionPellix(const TWindowContext& context, const QString& configText, const QString& profileName);
+TProvisionOutcome ProvisionPellix(const TWindowContext& context, const QString& configText,
+                                  const QString& profileName);
 
 // The role requested for a worker's rights; empty for rights that get no token.
 QString PellixRoleForRights(int rights);

@@ -10,6 +10,8 @@
 #include "u_windowcontext.h"
 
 // Runs one statement and commits it; returns the rows it changed.
-qint64 ExecCommitted(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
+qint64 ExecCommitted(const TWindowContext& context, const QString& sql,
+                     const TFbParamList& params = {});
 // The rows of a select on the read transaction, each a map of upper-case field names.
-QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql, const TFbParamList& params = {});
+QList<QVariantMap> ReadRows(const TWindowContext& context, const QString& sql,
+                            const TFbParamList& params = {});

@@ -19,12 +19,14 @@ const QString kCGroupFields = QStringLiteral("ID, PARENT, NAME");
 const QString kCMemberSelect = QStringLiteral(
     "select M.ID, M.CTYPE, M.SUBTYPE, M.CONTRAGENT, C.NAME, C.ALIAS from C_CONTRAGENTS_SUBTYPES M "
     "left join R_CONTRAGENTS C on C.ID = M.CONTRAGENT");
-const char* const kTypeNames[] = {"Системний",          "Внутрішній",         "Постачальник",
-                                  "Оптовий покупець",   "Постійний клієнт",   "Постачальник і покупець",
-                                  "Працівник (знижка)", "Працівник (націнка)", "Дистрибютор",
-                                  "Постійний покупець"};
-const QList<TDBNavigator::TButton> kButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                                            TDBNavigator::nbDelete, TDBNavigator::nbPost};
+const char* const kTypeNames[] = {"Системний",          "Внутрішній",
+                                  "Постачальник",       "Оптовий покупець",
+                                  "Постійний клієнт",   "Постачальник і покупець",
+                                  "Працівник (знижка)", "Працівник (націнка)",
+                                  "Дистрибютор",        "Постійний покупець"};
+const QList<TDBNavigator::TButton> kButtons{TDBNavigator::nbFirst, TDBNavigator::nbLast,
+                                            TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                                            TDBNavigator::nbPost};
 
 }  // namespace
 
@@ -33,27 +35,35 @@ const TListWindowDecl& TfrmCGroups::Decl() {
       .Name = QStringLiteral("frmCGroups"),
       .DocumentType = 51,
       .Title = QStringLiteral("Групи контрагентів"),
-      .DataSets = {{.Name = QStringLiteral("fdsCGroups"),
-                    .SelectSQL = "select " + kCGroupFields +
-                                 " from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT_ID and coalesce(DELETED, 0) = 0 "
-                                 "order by NAME",
-                    .InsertSQL = QStringLiteral("insert into R_CONTRAGENTS_SUBTYPES (ID, PARENT, NAME) values (:ID, :PARENT, :NAME)"),
-                    .UpdateSQL = QStringLiteral("update R_CONTRAGENTS_SUBTYPES set PARENT = :PARENT, NAME = :NAME where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("update R_CONTRAGENTS_SUBTYPES set DELETED = 1 where ID = :OLD_ID"),
-                    .RefreshSQL = "select " + kCGroupFields + " from R_CONTRAGENTS_SUBTYPES where ID = :ID",
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_R_CONTRAGENTS_SUBTYPES_ID")},
-                   {.Name = QStringLiteral("fdsContragents"),
-                    .SelectSQL = kCMemberSelect + QStringLiteral(" where M.SUBTYPE = :MAS_ID order by C.NAME"),
-                    .InsertSQL = QStringLiteral("insert into C_CONTRAGENTS_SUBTYPES (ID, CTYPE, SUBTYPE, CONTRAGENT) "
-                                                "values (:ID, :CTYPE, :SUBTYPE, :CONTRAGENT)"),
-                    .UpdateSQL = QStringLiteral("update C_CONTRAGENTS_SUBTYPES set CTYPE = :CTYPE, SUBTYPE = :SUBTYPE, "
-                                                "CONTRAGENT = :CONTRAGENT where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from C_CONTRAGENTS_SUBTYPES where ID = :OLD_ID"),
-                    .RefreshSQL = kCMemberSelect + QStringLiteral(" where M.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_C_CONTRAGENTS_SUBTYPES_ID"),
-                    .Master = QStringLiteral("fdsCGroups")}},
+      .DataSets =
+          {{.Name = QStringLiteral("fdsCGroups"),
+            .SelectSQL = "select " + kCGroupFields +
+                         " from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT_ID and "
+                         "coalesce(DELETED, 0) = 0 "
+                         "order by NAME",
+            .InsertSQL = QStringLiteral("insert into R_CONTRAGENTS_SUBTYPES (ID, PARENT, NAME) "
+                                        "values (:ID, :PARENT, :NAME)"),
+            .UpdateSQL = QStringLiteral("update R_CONTRAGENTS_SUBTYPES set PARENT = :PARENT, NAME "
+                                        "= :NAME where ID = :OLD_ID"),
+            .DeleteSQL =
+                QStringLiteral("update R_CONTRAGENTS_SUBTYPES set DELETED = 1 where ID = :OLD_ID"),
+            .RefreshSQL = "select " + kCGroupFields + " from R_CONTRAGENTS_SUBTYPES where ID = :ID",
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_R_CONTRAGENTS_SUBTYPES_ID")},
+           {.Name = QStringLiteral("fdsContragents"),
+            .SelectSQL =
+                kCMemberSelect + QStringLiteral(" where M.SUBTYPE = :MAS_ID order by C.NAME"),
+            .InsertSQL = QStringLiteral(
+                "insert into C_CONTRAGENTS_SUBTYPES (ID, CTYPE, SUBTYPE, CONTRAGENT) "
+                "values (:ID, :CTYPE, :SUBTYPE, :CONTRAGENT)"),
+            .UpdateSQL = QStringLiteral(
+                "update C_CONTRAGENTS_SUBTYPES set CTYPE = :CTYPE, SUBTYPE = :SUBTYPE, "
+                "CONTRAGENT = :CONTRAGENT where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from C_CONTRAGENTS_SUBTYPES where ID = :OLD_ID"),
+            .RefreshSQL = kCMemberSelect + QStringLiteral(" where M.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_C_CONTRAGENTS_SUBTYPES_ID"),
+            .Master = QStringLiteral("fdsCGroups")}},
       .Grids = {{.Name = QStringLiteral("edbCGroups"),
                  .DataSet = QStringLiteral("fdsCGroups"),
                  .Columns = {{.Field = "NAME", .Caption = "Назва групи", .Width = 200}},
@@ -67,7 +77,8 @@ const TListWindowDecl& TfrmCGroups::Decl() {
   return decl;
 }
 
-TfrmCGroups::TfrmCGroups(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmCGroups::TfrmCGroups(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsCGroups = DeclaredDataSet(QStringLiteral("fdsCGroups"));
   fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
@@ -88,35 +99,40 @@ TfrmCGroups::TfrmCGroups(const TWindowContext& context, QWidget* parent) : TfrmP
   lstTypes->setCurrentRow(4);
   split->addWidget(lstTypes);
   split->addWidget(GridPanel(split, "pnlCGroups", edbCGroups, &navCGroups, "navCGroups", kButtons));
-  split->addWidget(GridPanel(split, "pnlContragents", edbContragents, &navContragents, "navContragents", kButtons));
+  split->addWidget(GridPanel(split, "pnlContragents", edbContragents, &navContragents,
+                             "navContragents", kButtons));
   ContentArea()->layout()->addWidget(split);
   connect(lstTypes, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     RunGuarded(this, [this, item] { SelectType(item->data(Qt::UserRole).toInt()); });
   });
 
   fdsCGroups->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("PARENT")).isNull()) ds.SetFieldValue(QStringLiteral("PARENT"), SelectedType());
+    if (ds.FieldValue(QStringLiteral("PARENT")).isNull())
+      ds.SetFieldValue(QStringLiteral("PARENT"), SelectedType());
   });
   fdsContragents->BeforePost.Add([this](TFbDataSet& ds) {
     if (!HasGroup()) {
       ds.Cancel();
-      ShowInformation(QStringLiteral("Створіть хоча б одну групу користувачів для типу '") + SelectedTypeName() +
-                          QStringLiteral("'"),
+      ShowInformation(QStringLiteral("Створіть хоча б одну групу користувачів для типу '") +
+                          SelectedTypeName() + QStringLiteral("'"),
                       this);
       throw EAbort();
     }
-    if (ds.FieldValue(QStringLiteral("CTYPE")).isNull()) ds.SetFieldValue(QStringLiteral("CTYPE"), SelectedType());
+    if (ds.FieldValue(QStringLiteral("CTYPE")).isNull())
+      ds.SetFieldValue(QStringLiteral("CTYPE"), SelectedType());
     if (ds.FieldValue(QStringLiteral("SUBTYPE")).isNull())
       ds.SetFieldValue(QStringLiteral("SUBTYPE"), fdsCGroups->FieldValue(QStringLiteral("ID")));
   });
   fdsCGroups->BeforeDelete.Add([this](TFbDataSet& ds) {
-    if (!AskYesNo(QStringLiteral("Видалити групу \"") + ds.FieldValue(QStringLiteral("NAME")).toString() +
+    if (!AskYesNo(QStringLiteral("Видалити групу \"") +
+                      ds.FieldValue(QStringLiteral("NAME")).toString() +
                       QStringLiteral("\" разом з її складом?"),
                   this, true))
       throw EAbort();
   });
   fdsContragents->BeforeDelete.Add([this](TFbDataSet& ds) {
-    if (!AskYesNo(QStringLiteral("Вилучити контрагента \"") + ds.FieldValue(QStringLiteral("NAME")).toString() +
+    if (!AskYesNo(QStringLiteral("Вилучити контрагента \"") +
+                      ds.FieldValue(QStringLiteral("NAME")).toString() +
                       QStringLiteral("\" з групи?"),
                   this))
       throw EAbort();
@@ -130,7 +146,9 @@ void TfrmCGroups::InitializeForm() {
   for (const char* field : {"CONTRAGENT", "NAME", "ALIAS"}) {
     if (TDBGridColumn* column = edbContragents->Column(QLatin1String(field))) {
       column->ButtonStyle = TColumnButton::Ellipsis;
-      column->OnEditButtonClick = [this](TDBGridColumn&, int) { RunGuarded(this, [this] { PickMember(); }); };
+      column->OnEditButtonClick = [this](TDBGridColumn&, int) {
+        RunGuarded(this, [this] { PickMember(); });
+      };
     }
   }
   edbContragents->ApplyColumns();
@@ -141,7 +159,9 @@ int TfrmCGroups::SelectedType() const {
   return item ? item->data(Qt::UserRole).toInt() : 4;
 }
 
-QString TfrmCGroups::SelectedTypeName() const { return QString::fromUtf8(kTypeNames[SelectedType()]); }
+QString TfrmCGroups::SelectedTypeName() const {
+  return QString::fromUtf8(kTypeNames[SelectedType()]);
+}
 
 bool TfrmCGroups::HasGroup() const {
   return fdsCGroups->Active() && fdsCGroups->RecNo() >= 0 && !fdsCGroups->IsEmpty() &&
@@ -160,10 +180,12 @@ void TfrmCGroups::SelectType(int ctype) {
 }
 
 void TfrmCGroups::PickMember() {
-  if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
+  if (!SharedDialogs().PickCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
   const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
   if (!pick || pick->ID <= 0) return;
-  if (fdsContragents->State() != TFbDataSetState::Edit && fdsContragents->State() != TFbDataSetState::Insert)
+  if (fdsContragents->State() != TFbDataSetState::Edit &&
+      fdsContragents->State() != TFbDataSetState::Insert)
     fdsContragents->Append();
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(QStringLiteral("select NAME, ALIAS, CTYPE from R_CONTRAGENTS where ID = :ID"));

@@ -13,8 +13,9 @@ class TFbDataSet;
 class TfrmCGroups : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmCGroups(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmCGroups(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;
@@ -35,6 +36,6 @@ public:
   TDBNavigator* navContragents = nullptr;
   QListWidget* lstTypes = nullptr;
 
-private:
+ private:
   bool HasGroup() const;
 };

@@ -13,8 +13,9 @@ class TFbDataSet;
 class TfrmComplects : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmComplects(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmComplects(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   QAbstractItemModel* PrintingDS() const override;
@@ -37,6 +38,6 @@ public:
   QPushButton* btnAddItem = nullptr;
   QPushButton* btnDelItem = nullptr;
 
-private:
+ private:
   bool FRereading = false;
 };

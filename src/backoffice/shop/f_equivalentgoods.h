@@ -13,10 +13,10 @@ class TFbDataSet;
 class TfrmEquivalentGoods : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmEquivalentGoods(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmEquivalentGoods(const TWindowContext& context = TWindowContext::Current(),
+                               QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
-
 
   // "Додати нову групу товарів": a group named after the chosen goods item, filled by the
   // database (a failure is told; the group stays, empty).

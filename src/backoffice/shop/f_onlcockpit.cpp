@@ -23,13 +23,16 @@
 namespace {
 
 const QString kOrderSelect = QStringLiteral(
-    "select O.ID, O.DOC_DATE, O.EXT_NUMBER, O.STATUS_NAME, O.STOREFRONT_NAME, O.NAME, O.CLIENT_INFO, O.SHIPPING_INFO, "
-    "O.SLL_SUMM, (select count(*) from ONL_SHIPMENT S where S.ORDER_ID = O.ID and coalesce(S.DELETED, 0) = 0) "
+    "select O.ID, O.DOC_DATE, O.EXT_NUMBER, O.STATUS_NAME, O.STOREFRONT_NAME, O.NAME, "
+    "O.CLIENT_INFO, O.SHIPPING_INFO, "
+    "O.SLL_SUMM, (select count(*) from ONL_SHIPMENT S where S.ORDER_ID = O.ID and "
+    "coalesce(S.DELETED, 0) = 0) "
     "as SHIP_COUNT from VW_ONL_ORDER O");
-const QString kShipmentFields =
-    QStringLiteral("ID, ORDER_ID, TRACKING_NUMBER, CARRIER_NAME, SHIPMENT_DATE, STATUS_ID, STATUS_NAME, DELETED");
+const QString kShipmentFields = QStringLiteral(
+    "ID, ORDER_ID, TRACKING_NUMBER, CARRIER_NAME, SHIPMENT_DATE, STATUS_ID, STATUS_NAME, DELETED");
 const QString kHistorySelect = QStringLiteral(
-    "select H.ID, H.SHIPMENT_ID, H.STATUS_ID, H.CHANGE_DATE, S.NAME as STATUS_NAME from ONL_SHIPMENTHISTORY H "
+    "select H.ID, H.SHIPMENT_ID, H.STATUS_ID, H.CHANGE_DATE, S.NAME as STATUS_NAME from "
+    "ONL_SHIPMENTHISTORY H "
     "left join R_ORDER_STATUS S on S.ID = H.STATUS_ID");
 
 bool Editing(TFbDataSet* ds) {
@@ -43,69 +46,80 @@ const TListWindowDecl& TfrmOnlCockpit::Decl() {
       .Name = QStringLiteral("frmOnlCockpit"),
       .DocumentType = 73,
       .Title = QStringLiteral("Онлайн-магазин"),
-      .DataSets = {{.Name = QStringLiteral("fdsOrders"),
-                    .SelectSQL = kOrderSelect + QStringLiteral(" where O.DOC_DATE between :START_DATE and :STOP_DATE "
-                                                               "and O.DELETED = 0 order by O.DOC_DATE desc, O.ID desc"),
-                    .RefreshSQL = kOrderSelect + QStringLiteral(" where O.ID = :ID"),
-                    .KeyField = QStringLiteral("ID")},
-                   {.Name = QStringLiteral("fdsOrderBody"),
-                    .SelectSQL = QStringLiteral("select ID, ORDER_ID, TOVAR_ID, TOVAR_NAME, STORE_PRODUCT_SKU, AMOUNT, "
-                                                "SLL_PRICE, NOTE from VW_ONL_ORDERBODY where ORDER_ID = :MAS_ID and "
-                                                "DELETED = 0 order by ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Master = QStringLiteral("fdsOrders")},
-                   {.Name = QStringLiteral("fdsShipments"),
-                    .SelectSQL = "select " + kShipmentFields +
-                                 " from VW_ONL_SHIPMENT where ORDER_ID = :MAS_ID and DELETED = 0 order by ID",
-                    .UpdateSQL = QStringLiteral(
-                        "update VW_ONL_SHIPMENT set TRACKING_NUMBER = :TRACKING_NUMBER, CARRIER_NAME = :CARRIER_NAME, "
-                        "SHIPMENT_DATE = :SHIPMENT_DATE, STATUS_ID = :STATUS_ID where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from VW_ONL_SHIPMENT where ID = :OLD_ID"),
-                    .RefreshSQL = "select " + kShipmentFields + " from VW_ONL_SHIPMENT where ID = :ID",
-                    .KeyField = QStringLiteral("ID"),
-                    .Master = QStringLiteral("fdsOrders")},
-                   {.Name = QStringLiteral("fdsShipmentBody"),
-                    .SelectSQL = QStringLiteral("select ID, SHIPMENT_ID, TOVAR_ID, TOVAR_NAME, STORE_PRODUCT_SKU, AMOUNT, "
-                                                "NOTE from VW_ONL_SHIPMENT_BODY where SHIPMENT_ID = :MAS_ID and "
-                                                "DELETED = 0 order by ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Master = QStringLiteral("fdsShipments")},
-                   {.Name = QStringLiteral("fdsHistory"),
-                    .SelectSQL = kHistorySelect + QStringLiteral(" where H.SHIPMENT_ID = :MAS_ID and coalesce(H.DELETED, 0) "
-                                                                 "= 0 order by H.CHANGE_DATE desc, H.ID desc"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Master = QStringLiteral("fdsShipments")}},
-      .Grids = {{.Name = QStringLiteral("edbOrders"),
-                 .DataSet = QStringLiteral("fdsOrders"),
-                 .Columns = {{.Field = "DOC_DATE", .Caption = "Дата", .Width = 80},
-                             {.Field = "EXT_NUMBER", .Caption = "Номер", .Width = 80},
-                             {.Field = "NAME", .Caption = "Замовлення", .Width = 160},
-                             {.Field = "STATUS_NAME", .Caption = "Статус", .Width = 90},
-                             {.Field = "STOREFRONT_NAME", .Caption = "Магазин", .Width = 100},
-                             {.Field = "SLL_SUMM", .Caption = "Сума", .Width = 70, .Format = "0.00"},
-                             {.Field = "SHIP_COUNT", .Caption = "Відправлень", .Width = 50}}},
-                {.Name = QStringLiteral("edbOrderBody"),
-                 .DataSet = QStringLiteral("fdsOrderBody"),
-                 .Columns = {{.Field = "STORE_PRODUCT_SKU", .Caption = "Артикул", .Width = 90},
-                             {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 180},
-                             {.Field = "AMOUNT", .Caption = "Кількість", .Width = 60, .Format = "0.###"},
-                             {.Field = "SLL_PRICE", .Caption = "Ціна", .Width = 70, .Format = "0.00"},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 120}}},
-                {.Name = QStringLiteral("edbShipmentBody"),
-                 .DataSet = QStringLiteral("fdsShipmentBody"),
-                 .Columns = {{.Field = "STORE_PRODUCT_SKU", .Caption = "Артикул", .Width = 90},
-                             {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 180},
-                             {.Field = "AMOUNT", .Caption = "Кількість", .Width = 60, .Format = "0.###"},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 120}}},
-                {.Name = QStringLiteral("edbHistory"),
-                 .DataSet = QStringLiteral("fdsHistory"),
-                 .Columns = {{.Field = "CHANGE_DATE", .Caption = "Дата зміни", .Width = 120,
-                              .Format = "dd.mm.yyyy hh:nn"},
-                             {.Field = "STATUS_NAME", .Caption = "Статус", .Width = 120}}}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsOrders"),
+            .SelectSQL = kOrderSelect +
+                         QStringLiteral(" where O.DOC_DATE between :START_DATE and :STOP_DATE "
+                                        "and O.DELETED = 0 order by O.DOC_DATE desc, O.ID desc"),
+            .RefreshSQL = kOrderSelect + QStringLiteral(" where O.ID = :ID"),
+            .KeyField = QStringLiteral("ID")},
+           {.Name = QStringLiteral("fdsOrderBody"),
+            .SelectSQL = QStringLiteral(
+                "select ID, ORDER_ID, TOVAR_ID, TOVAR_NAME, STORE_PRODUCT_SKU, AMOUNT, "
+                "SLL_PRICE, NOTE from VW_ONL_ORDERBODY where ORDER_ID = :MAS_ID and "
+                "DELETED = 0 order by ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Master = QStringLiteral("fdsOrders")},
+           {.Name = QStringLiteral("fdsShipments"),
+            .SelectSQL =
+                "select " + kShipmentFields +
+                " from VW_ONL_SHIPMENT where ORDER_ID = :MAS_ID and DELETED = 0 order by ID",
+            .UpdateSQL = QStringLiteral(
+                "update VW_ONL_SHIPMENT set TRACKING_NUMBER = :TRACKING_NUMBER, CARRIER_NAME = "
+                ":CARRIER_NAME, "
+                "SHIPMENT_DATE = :SHIPMENT_DATE, STATUS_ID = :STATUS_ID where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from VW_ONL_SHIPMENT where ID = :OLD_ID"),
+            .RefreshSQL = "select " + kShipmentFields + " from VW_ONL_SHIPMENT where ID = :ID",
+            .KeyField = QStringLiteral("ID"),
+            .Master = QStringLiteral("fdsOrders")},
+           {.Name = QStringLiteral("fdsShipmentBody"),
+            .SelectSQL = QStringLiteral(
+                "select ID, SHIPMENT_ID, TOVAR_ID, TOVAR_NAME, STORE_PRODUCT_SKU, AMOUNT, "
+                "NOTE from VW_ONL_SHIPMENT_BODY where SHIPMENT_ID = :MAS_ID and "
+                "DELETED = 0 order by ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Master = QStringLiteral("fdsShipments")},
+           {.Name = QStringLiteral("fdsHistory"),
+            .SelectSQL = kHistorySelect +
+                         QStringLiteral(" where H.SHIPMENT_ID = :MAS_ID and coalesce(H.DELETED, 0) "
+                                        "= 0 order by H.CHANGE_DATE desc, H.ID desc"),
+            .KeyField = QStringLiteral("ID"),
+            .Master = QStringLiteral("fdsShipments")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbOrders"),
+           .DataSet = QStringLiteral("fdsOrders"),
+           .Columns = {{.Field = "DOC_DATE", .Caption = "Дата", .Width = 80},
+                       {.Field = "EXT_NUMBER", .Caption = "Номер", .Width = 80},
+                       {.Field = "NAME", .Caption = "Замовлення", .Width = 160},
+                       {.Field = "STATUS_NAME", .Caption = "Статус", .Width = 90},
+                       {.Field = "STOREFRONT_NAME", .Caption = "Магазин", .Width = 100},
+                       {.Field = "SLL_SUMM", .Caption = "Сума", .Width = 70, .Format = "0.00"},
+                       {.Field = "SHIP_COUNT", .Caption = "Відправлень", .Width = 50}}},
+          {.Name = QStringLiteral("edbOrderBody"),
+           .DataSet = QStringLiteral("fdsOrderBody"),
+           .Columns = {{.Field = "STORE_PRODUCT_SKU", .Caption = "Артикул", .Width = 90},
+                       {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 180},
+                       {.Field = "AMOUNT", .Caption = "Кількість", .Width = 60, .Format = "0.###"},
+                       {.Field = "SLL_PRICE", .Caption = "Ціна", .Width = 70, .Format = "0.00"},
+                       {.Field = "NOTE", .Caption = "Примітка", .Width = 120}}},
+          {.Name = QStringLiteral("edbShipmentBody"),
+           .DataSet = QStringLiteral("fdsShipmentBody"),
+           .Columns = {{.Field = "STORE_PRODUCT_SKU", .Caption = "Артикул", .Width = 90},
+                       {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 180},
+                       {.Field = "AMOUNT", .Caption = "Кількість", .Width = 60, .Format = "0.###"},
+                       {.Field = "NOTE", .Caption = "Примітка", .Width = 120}}},
+          {.Name = QStringLiteral("edbHistory"),
+           .DataSet = QStringLiteral("fdsHistory"),
+           .Columns = {{.Field = "CHANGE_DATE",
+                        .Caption = "Дата зміни",
+                        .Width = 120,
+                        .Format = "dd.mm.yyyy hh:nn"},
+                       {.Field = "STATUS_NAME", .Caption = "Статус", .Width = 120}}}}};
   return decl;
 }
 
-TfrmOnlCockpit::TfrmOnlCockpit(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmOnlCockpit::TfrmOnlCockpit(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsOrders = DeclaredDataSet(QStringLiteral("fdsOrders"));
   fdsOrderBody = DeclaredDataSet(QStringLiteral("fdsOrderBody"));
@@ -121,12 +135,14 @@ TfrmOnlCockpit::TfrmOnlCockpit(const TWindowContext& context, QWidget* parent) :
   edbOrders->SetRowMarks(true);
   edbOrders->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
     const int count = fdsOrders->FieldIndex(QStringLiteral("SHIP_COUNT"));
-    if (count >= 0 && row >= 0 && row < fdsOrders->RecordCount() && fdsOrders->Value(row, count).toInt() == 0)
+    if (count >= 0 && row >= 0 && row < fdsOrders->RecordCount() &&
+        fdsOrders->Value(row, count).toInt() == 0)
       style.Background = QColor(0xFF, 0xFF, 0xE0);
   });
   connect(fdsOrders, &TFbDataSet::CurrentChanged, this, [this] { ShowOrderTexts(); });
   fdsOrders->AfterOpen.Add([this](TFbDataSet&) { ShowOrderTexts(); });
-  for (auto* hook : {&fdsShipments->AfterOpen, &fdsShipments->AfterScroll, &fdsShipments->AfterDelete})
+  for (auto* hook :
+       {&fdsShipments->AfterOpen, &fdsShipments->AfterScroll, &fdsShipments->AfterDelete})
     hook->Add([this](TFbDataSet&) { SetPager(); });
   connect(fdsShipments, &TFbDataSet::CurrentChanged, this, [this] { SetPager(); });
   fdsShipments->AfterPost.Add([this](TFbDataSet&) {
@@ -185,11 +201,14 @@ void TfrmOnlCockpit::BuildLayout() {
   line(edtStatus, "edtStatus", QStringLiteral("Статус"));
   edtStatus->setReadOnly(true);
   auto* buttons = new QHBoxLayout;
-  btnPostShipment = ShopButton(pnlShipment, "btnPostShipment", QStringLiteral("Зберегти відправлення"),
-                               [this] { btnPostShipmentClick(); });
-  btnDelShipment = ShopButton(pnlShipment, "btnDelShipment", QStringLiteral("Видалити відправлення"),
-                              [this] { btnDelShipmentClick(); });
-  btnGenerate = ShopButton(pnlShipment, "btnGenerate", QStringLiteral("Сформувати відправлення"), [this] { btnGenerateClick(); });
+  btnPostShipment =
+      ShopButton(pnlShipment, "btnPostShipment", QStringLiteral("Зберегти відправлення"),
+                 [this] { btnPostShipmentClick(); });
+  btnDelShipment =
+      ShopButton(pnlShipment, "btnDelShipment", QStringLiteral("Видалити відправлення"),
+                 [this] { btnDelShipmentClick(); });
+  btnGenerate = ShopButton(pnlShipment, "btnGenerate", QStringLiteral("Сформувати відправлення"),
+                           [this] { btnGenerateClick(); });
   btnGenerate->setToolTip(QStringLiteral("Сформувати відправлення для виділених замовлень"));
   buttons->addWidget(btnPostShipment);
   buttons->addWidget(btnDelShipment);
@@ -224,12 +243,15 @@ void TfrmOnlCockpit::PeriodChanged() {
 
 void TfrmOnlCockpit::ShowOrderTexts() {
   const bool row = fdsOrders->Active() && fdsOrders->RecNo() >= 0 && !fdsOrders->IsEmpty();
-  memClient->setPlainText(row ? fdsOrders->FieldValue(QStringLiteral("CLIENT_INFO")).toString() : QString());
-  memShipping->setPlainText(row ? fdsOrders->FieldValue(QStringLiteral("SHIPPING_INFO")).toString() : QString());
+  memClient->setPlainText(row ? fdsOrders->FieldValue(QStringLiteral("CLIENT_INFO")).toString()
+                              : QString());
+  memShipping->setPlainText(row ? fdsOrders->FieldValue(QStringLiteral("SHIPPING_INFO")).toString()
+                                : QString());
 }
 
 QString TfrmOnlCockpit::PagerText() const {
-  if (!fdsShipments->Active() || fdsShipments->IsEmpty() || fdsShipments->RecNo() < 0) return QStringLiteral("0 / 0");
+  if (!fdsShipments->Active() || fdsShipments->IsEmpty() || fdsShipments->RecNo() < 0)
+    return QStringLiteral("0 / 0");
   fdsShipments->FetchAll();
   return QStringLiteral("%1 / %2").arg(fdsShipments->RecNo() + 1).arg(fdsShipments->RecordCount());
 }
@@ -264,8 +286,8 @@ void TfrmOnlCockpit::btnDelShipmentClick() {
   if (!fdsShipments->Active() || fdsShipments->IsEmpty() || fdsShipments->RecNo() < 0) return;
   const QString tracking = fdsShipments->FieldValue(QStringLiteral("TRACKING_NUMBER")).toString();
   if (!AskYesNo(tracking.isEmpty() ? QStringLiteral("Видалити поточне відправлення?")
-                                   : QStringLiteral("Видалити відправлення з трек-номером \"") + tracking +
-                                         QStringLiteral("\"?"),
+                                   : QStringLiteral("Видалити відправлення з трек-номером \"") +
+                                         tracking + QStringLiteral("\"?"),
                 this, true))
     return;
   fdsShipments->Delete();
@@ -286,14 +308,15 @@ void TfrmOnlCockpit::btnGenerateClick() {
   for (int row : rows) {
     const QVariant id = fdsOrders->Value(row, idField);
     const TFbExecResult result = Context().Database->Execute(
-        QStringLiteral("execute procedure GENERATE_ONL_SHIPMENT(:ORDER_ID)"), {{QStringLiteral("ORDER_ID"), id}});
+        QStringLiteral("execute procedure GENERATE_ONL_SHIPMENT(:ORDER_ID)"),
+        {{QStringLiteral("ORDER_ID"), id}});
     if (result) {
       ++made;
       continue;
     }
     const QString number = fdsOrders->Value(row, numberField).toString();
-    refused << (number.isEmpty() ? QStringLiteral("ID ") + id.toString() : number) + QStringLiteral(": ") +
-                   result.UserMessage();
+    refused << (number.isEmpty() ? QStringLiteral("ID ") + id.toString() : number) +
+                   QStringLiteral(": ") + result.UserMessage();
   }
   edbOrders->setEnabled(true);
   QApplication::restoreOverrideCursor();
@@ -302,7 +325,10 @@ void TfrmOnlCockpit::btnGenerateClick() {
   fdsOrders->FullRefresh();
   fdsOrders->FetchAll();
   SetPager();
-  if (Context().Main) Context().Main->DrawStatusMessage(QStringLiteral("Оброблено замовлень: %1").arg(made));
+  if (Context().Main)
+    Context().Main->DrawStatusMessage(QStringLiteral("Оброблено замовлень: %1").arg(made));
   if (!refused.isEmpty())
-    ShowWarning(QStringLiteral("Відправлення не сформовано для замовлень:\n") + refused.join(QLatin1Char('\n')), this);
+    ShowWarning(QStringLiteral("Відправлення не сформовано для замовлень:\n") +
+                    refused.join(QLatin1Char('\n')),
+                this);
 }

@@ -22,8 +22,9 @@ class TFbDataSet;
 class TfrmOnlCockpit : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmOnlCockpit(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmOnlCockpit(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;
@@ -61,7 +62,7 @@ public:
   QPushButton* btnPostShipment = nullptr;
   QPushButton* btnDelShipment = nullptr;
 
-private:
+ private:
   void BuildLayout();
   void ShowOrderTexts();
   void PostShipment();

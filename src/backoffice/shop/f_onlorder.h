@@ -7,7 +7,8 @@
 class TfrmOnlOrder : public TfrmOnlJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmOnlOrder(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmOnlOrder(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };

@@ -7,7 +7,8 @@
 class TfrmOnlShipment : public TfrmOnlJournal {
   Q_OBJECT
 
-public:
-  explicit TfrmOnlShipment(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmOnlShipment(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };

@@ -22,7 +22,8 @@ const QString kPlatformFields = QStringLiteral("ID, NAME, URL, DELETED");
 const QString kStorefrontFields =
     QStringLiteral("ID, PLATFORM_ID, NAME, URL_MAIN, URL_ADMIN, DEFAULT_LANG, IS_ACTIVE, DELETED");
 const QString kItemSelect = QStringLiteral(
-    "select I.ID, I.STOREFRONT_ID, I.TOVAR_ID, T.NAME as TOVAR_NAME, I.BASE_PRICE, I.REMOTE_TOVAR_CODE, I.URL "
+    "select I.ID, I.STOREFRONT_ID, I.TOVAR_ID, T.NAME as TOVAR_NAME, I.BASE_PRICE, "
+    "I.REMOTE_TOVAR_CODE, I.URL "
     "from CR_TOVAR_STOREFRONTS I join R_TOVAR T on T.ID = I.TOVAR_ID");
 const QString kTokenService = QStringLiteral("storefront");
 
@@ -37,59 +38,72 @@ const TListWindowDecl& TfrmRStorefronts::Decl() {
       .Title = QStringLiteral("Інтернет-магазини"),
       .DataSets =
           {{.Name = QStringLiteral("fdsPlatforms"),
-            .SelectSQL = "select " + kPlatformFields + " from VW_R_INET_PLATFORMS where DELETED = 0 order by NAME",
-            .InsertSQL = QStringLiteral("insert into VW_R_INET_PLATFORMS (ID, NAME, URL) values (:ID, :NAME, :URL)"),
-            .UpdateSQL = QStringLiteral("update VW_R_INET_PLATFORMS set NAME = :NAME, URL = :URL where ID = :OLD_ID"),
+            .SelectSQL = "select " + kPlatformFields +
+                         " from VW_R_INET_PLATFORMS where DELETED = 0 order by NAME",
+            .InsertSQL = QStringLiteral(
+                "insert into VW_R_INET_PLATFORMS (ID, NAME, URL) values (:ID, :NAME, :URL)"),
+            .UpdateSQL = QStringLiteral(
+                "update VW_R_INET_PLATFORMS set NAME = :NAME, URL = :URL where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from VW_R_INET_PLATFORMS where ID = :OLD_ID"),
             .RefreshSQL = "select " + kPlatformFields + " from VW_R_INET_PLATFORMS where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_INET_PLATFORMS_ID")},
            {.Name = QStringLiteral("fdsStorefronts"),
             .SelectSQL = "select " + kStorefrontFields +
-                         " from VW_R_INET_STOREFRONTS where PLATFORM_ID = :MAS_ID and DELETED = 0 order by NAME",
-            .InsertSQL = QStringLiteral(
-                "insert into VW_R_INET_STOREFRONTS (ID, PLATFORM_ID, NAME, URL_MAIN, URL_ADMIN, DEFAULT_LANG, IS_ACTIVE) "
-                "values (:ID, :PLATFORM_ID, :NAME, :URL_MAIN, :URL_ADMIN, :DEFAULT_LANG, :IS_ACTIVE)"),
-            .UpdateSQL = QStringLiteral(
-                "update VW_R_INET_STOREFRONTS set PLATFORM_ID = :PLATFORM_ID, NAME = :NAME, URL_MAIN = :URL_MAIN, "
-                "URL_ADMIN = :URL_ADMIN, DEFAULT_LANG = :DEFAULT_LANG, IS_ACTIVE = :IS_ACTIVE where ID = :OLD_ID"),
+                         " from VW_R_INET_STOREFRONTS where PLATFORM_ID = :MAS_ID and DELETED = 0 "
+                         "order by NAME",
+            .InsertSQL = QStringLiteral("insert into VW_R_INET_STOREFRONTS (ID, PLATFORM_ID, NAME, "
+                                        "URL_MAIN, URL_ADMIN, DEFAULT_LANG, IS_ACTIVE) "
+                                        "values (:ID, :PLATFORM_ID, :NAME, :URL_MAIN, :URL_ADMIN, "
+                                        ":DEFAULT_LANG, :IS_ACTIVE)"),
+            .UpdateSQL = QStringLiteral("update VW_R_INET_STOREFRONTS set PLATFORM_ID = "
+                                        ":PLATFORM_ID, NAME = :NAME, URL_MAIN = :URL_MAIN, "
+                                        "URL_ADMIN = :URL_ADMIN, DEFAULT_LANG = :DEFAULT_LANG, "
+                                        "IS_ACTIVE = :IS_ACTIVE where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from VW_R_INET_STOREFRONTS where ID = :OLD_ID"),
-            .RefreshSQL = "select " + kStorefrontFields + " from VW_R_INET_STOREFRONTS where ID = :ID",
+            .RefreshSQL =
+                "select " + kStorefrontFields + " from VW_R_INET_STOREFRONTS where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_R_INET_STOREFRONTS_ID"),
             .Master = QStringLiteral("fdsPlatforms")},
            {.Name = QStringLiteral("fdsItems"),
-            .SelectSQL = kItemSelect + QStringLiteral(" where I.STOREFRONT_ID = :MAS_ID order by T.NAME"),
-            .UpdateSQL = QStringLiteral("update CR_TOVAR_STOREFRONTS set BASE_PRICE = :BASE_PRICE, "
-                                        "REMOTE_TOVAR_CODE = :REMOTE_TOVAR_CODE, URL = :URL where ID = :OLD_ID"),
+            .SelectSQL =
+                kItemSelect + QStringLiteral(" where I.STOREFRONT_ID = :MAS_ID order by T.NAME"),
+            .UpdateSQL = QStringLiteral(
+                "update CR_TOVAR_STOREFRONTS set BASE_PRICE = :BASE_PRICE, "
+                "REMOTE_TOVAR_CODE = :REMOTE_TOVAR_CODE, URL = :URL where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from CR_TOVAR_STOREFRONTS where ID = :OLD_ID"),
             .RefreshSQL = kItemSelect + QStringLiteral(" where I.ID = :ID"),
             .KeyField = QStringLiteral("ID"),
             .Master = QStringLiteral("fdsStorefronts")}},
-      .Grids = {{.Name = QStringLiteral("edbPlatforms"),
-                 .DataSet = QStringLiteral("fdsPlatforms"),
-                 .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
-                             {.Field = "URL", .Caption = "Адреса", .Width = 180}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbStorefronts"),
-                 .DataSet = QStringLiteral("fdsStorefronts"),
-                 .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
-                             {.Field = "URL_MAIN", .Caption = "Адреса магазину", .Width = 160},
-                             {.Field = "URL_ADMIN", .Caption = "Адреса адміністрування", .Width = 160},
-                             {.Field = "DEFAULT_LANG", .Caption = "Мова", .Width = 40},
-                             {.Field = "IS_ACTIVE", .Caption = "Активний", .Width = 60, .CheckBox = true}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbItems"),
-                 .DataSet = QStringLiteral("fdsItems"),
-                 .Columns = {{.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 220, .ReadOnly = true},
-                             {.Field = "BASE_PRICE", .Caption = "Ціна", .Width = 80, .Format = "0.00"},
-                             {.Field = "REMOTE_TOVAR_CODE", .Caption = "Код у магазині", .Width = 100},
-                             {.Field = "URL", .Caption = "Сторінка товару", .Width = 200}},
-                 .ReadOnly = false}}};
+      .Grids = {
+          {.Name = QStringLiteral("edbPlatforms"),
+           .DataSet = QStringLiteral("fdsPlatforms"),
+           .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 160},
+                       {.Field = "URL", .Caption = "Адреса", .Width = 180}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbStorefronts"),
+           .DataSet = QStringLiteral("fdsStorefronts"),
+           .Columns =
+               {{.Field = "NAME", .Caption = "Назва", .Width = 160},
+                {.Field = "URL_MAIN", .Caption = "Адреса магазину", .Width = 160},
+                {.Field = "URL_ADMIN", .Caption = "Адреса адміністрування", .Width = 160},
+                {.Field = "DEFAULT_LANG", .Caption = "Мова", .Width = 40},
+                {.Field = "IS_ACTIVE", .Caption = "Активний", .Width = 60, .CheckBox = true}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbItems"),
+           .DataSet = QStringLiteral("fdsItems"),
+           .Columns =
+               {{.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 220, .ReadOnly = true},
+                {.Field = "BASE_PRICE", .Caption = "Ціна", .Width = 80, .Format = "0.00"},
+                {.Field = "REMOTE_TOVAR_CODE", .Caption = "Код у магазині", .Width = 100},
+                {.Field = "URL", .Caption = "Сторінка товару", .Width = 200}},
+           .ReadOnly = false}}};
   return decl;
 }
 
-TfrmRStorefronts::TfrmRStorefronts(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmRStorefronts::TfrmRStorefronts(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsPlatforms = DeclaredDataSet(QStringLiteral("fdsPlatforms"));
   fdsStorefronts = DeclaredDataSet(QStringLiteral("fdsStorefronts"));
@@ -98,9 +112,11 @@ TfrmRStorefronts::TfrmRStorefronts(const TWindowContext& context, QWidget* paren
   edbStorefronts = DeclaredGrid(QStringLiteral("edbStorefronts"));
   edbItems = DeclaredGrid(QStringLiteral("edbItems"));
   fdsPlatforms->SetGenerator(QStringLiteral("GEN_R_INET_PLATFORMS_ID"), TFbKeyTaking::OnNewRecord);
-  fdsStorefronts->SetGenerator(QStringLiteral("GEN_R_INET_STOREFRONTS_ID"), TFbKeyTaking::OnNewRecord);
+  fdsStorefronts->SetGenerator(QStringLiteral("GEN_R_INET_STOREFRONTS_ID"),
+                               TFbKeyTaking::OnNewRecord);
 
-  auto panel = [this](QWidget* parent, const QString& title, TDBGrid* grid, std::initializer_list<QPushButton*> buttons) {
+  auto panel = [this](QWidget* parent, const QString& title, TDBGrid* grid,
+                      std::initializer_list<QPushButton*> buttons) {
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
@@ -116,47 +132,65 @@ TfrmRStorefronts::TfrmRStorefronts(const TWindowContext& context, QWidget* paren
     v->addWidget(grid, 1);
     return box;
   };
-  btnNewPlatform = ShopButton(this, "btnNewPlatform", QStringLiteral("Новий майданчик"), [this] { btnNewPlatformClick(); });
-  btnDelPlatform = ShopButton(this, "btnDelPlatform", QStringLiteral("Видалити майданчик"), [this] { btnDelPlatformClick(); });
-  btnNewStorefront = ShopButton(this, "btnNewStorefront", QStringLiteral("Нова вітрина"), [this] { btnNewStorefrontClick(); });
-  btnDelStorefront = ShopButton(this, "btnDelStorefront", QStringLiteral("Видалити вітрину"), [this] { btnDelStorefrontClick(); });
-  btnToken = ShopButton(this, "btnToken", QStringLiteral("Токен доступу до API"), [this] { btnTokenClick(); });
-  btnAddTovar = ShopButton(this, "btnAddTovar", QStringLiteral("Додати товар"), [this] { btnAddTovarClick(); });
-  btnDelTovar = ShopButton(this, "btnDelTovar", QStringLiteral("Прибрати товар з вітрини"), [this] { btnDelTovarClick(); });
-  btnBulkPrice = ShopButton(this, "btnBulkPrice", QStringLiteral("Масова зміна цін"), [this] { btnBulkPriceClick(); });
+  btnNewPlatform = ShopButton(this, "btnNewPlatform", QStringLiteral("Новий майданчик"),
+                              [this] { btnNewPlatformClick(); });
+  btnDelPlatform = ShopButton(this, "btnDelPlatform", QStringLiteral("Видалити майданчик"),
+                              [this] { btnDelPlatformClick(); });
+  btnNewStorefront = ShopButton(this, "btnNewStorefront", QStringLiteral("Нова вітрина"),
+                                [this] { btnNewStorefrontClick(); });
+  btnDelStorefront = ShopButton(this, "btnDelStorefront", QStringLiteral("Видалити вітрину"),
+                                [this] { btnDelStorefrontClick(); });
+  btnToken = ShopButton(this, "btnToken", QStringLiteral("Токен доступу до API"),
+                        [this] { btnTokenClick(); });
+  btnAddTovar = ShopButton(this, "btnAddTovar", QStringLiteral("Додати товар"),
+                           [this] { btnAddTovarClick(); });
+  btnDelTovar = ShopButton(this, "btnDelTovar", QStringLiteral("Прибрати товар з вітрини"),
+                           [this] { btnDelTovarClick(); });
+  btnBulkPrice = ShopButton(this, "btnBulkPrice", QStringLiteral("Масова зміна цін"),
+                            [this] { btnBulkPriceClick(); });
 
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splStorefronts"));
   auto* left = new QSplitter(Qt::Vertical, split);
-  left->addWidget(panel(left, QStringLiteral("Майданчики"), edbPlatforms, {btnNewPlatform, btnDelPlatform}));
-  left->addWidget(panel(left, QStringLiteral("Магазини"), edbStorefronts, {btnNewStorefront, btnDelStorefront, btnToken}));
+  left->addWidget(
+      panel(left, QStringLiteral("Майданчики"), edbPlatforms, {btnNewPlatform, btnDelPlatform}));
+  left->addWidget(panel(left, QStringLiteral("Магазини"), edbStorefronts,
+                        {btnNewStorefront, btnDelStorefront, btnToken}));
   split->addWidget(left);
-  split->addWidget(panel(split, QStringLiteral("Товари у магазині"), edbItems, {btnAddTovar, btnDelTovar, btnBulkPrice}));
+  split->addWidget(panel(split, QStringLiteral("Товари у магазині"), edbItems,
+                         {btnAddTovar, btnDelTovar, btnBulkPrice}));
   ContentArea()->layout()->addWidget(split);
 
   fdsPlatforms->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty()) Refuse(QStringLiteral("Вкажіть назву майданчика."));
+    if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty())
+      Refuse(QStringLiteral("Вкажіть назву майданчика."));
   });
   fdsStorefronts->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("PLATFORM_ID")).isNull() && HasRow(fdsPlatforms))
-      ds.SetFieldValue(QStringLiteral("PLATFORM_ID"), fdsPlatforms->FieldValue(QStringLiteral("ID")));
+      ds.SetFieldValue(QStringLiteral("PLATFORM_ID"),
+                       fdsPlatforms->FieldValue(QStringLiteral("ID")));
     if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty())
       Refuse(QStringLiteral("Вкажіть назву інтернет-магазину."));
-    if (ds.FieldValue(QStringLiteral("IS_ACTIVE")).isNull()) ds.SetFieldValue(QStringLiteral("IS_ACTIVE"), 1);
+    if (ds.FieldValue(QStringLiteral("IS_ACTIVE")).isNull())
+      ds.SetFieldValue(QStringLiteral("IS_ACTIVE"), 1);
   });
   // Deleting from the grids asks the same questions as the buttons.
   edbPlatforms->OnConfirmDelete = [this](int) {
-    return AskYesNo(QStringLiteral("Видалити інформацію про майданчик ") + Quoted(fdsPlatforms->FieldValue(QStringLiteral("NAME"))) +
-                        QStringLiteral(" разом з ") + QStringLiteral("усіма його інтернет-магазинами?"),
+    return AskYesNo(QStringLiteral("Видалити інформацію про майданчик ") +
+                        Quoted(fdsPlatforms->FieldValue(QStringLiteral("NAME"))) +
+                        QStringLiteral(" разом з ") +
+                        QStringLiteral("усіма його інтернет-магазинами?"),
                     this, true);
   };
   edbStorefronts->OnConfirmDelete = [this](int) {
     return AskYesNo(QStringLiteral("Видалити інформацію про інтернет-магазин ") +
-                        Quoted(fdsStorefronts->FieldValue(QStringLiteral("NAME"))) + QStringLiteral("?"),
+                        Quoted(fdsStorefronts->FieldValue(QStringLiteral("NAME"))) +
+                        QStringLiteral("?"),
                     this, true);
   };
   edbItems->OnConfirmDelete = [this](int) {
-    return AskYesNo(QStringLiteral("Прибрати товар ") + Quoted(fdsItems->FieldValue(QStringLiteral("TOVAR_NAME"))) +
+    return AskYesNo(QStringLiteral("Прибрати товар ") +
+                        Quoted(fdsItems->FieldValue(QStringLiteral("TOVAR_NAME"))) +
                         QStringLiteral(" з інтернет-магазину?"),
                     this);
   };
@@ -167,15 +201,19 @@ void TfrmRStorefronts::Refuse(const QString& text) {
   throw EAbort();
 }
 
-bool TfrmRStorefronts::HasRow(TFbDataSet* ds) { return ds->Active() && ds->RecNo() >= 0 && !ds->IsEmpty(); }
+bool TfrmRStorefronts::HasRow(TFbDataSet* ds) {
+  return ds->Active() && ds->RecNo() >= 0 && !ds->IsEmpty();
+}
 
-QString TfrmRStorefronts::TokenKeyOf(const QString& urlAdmin, const QString& urlMain, const QString& name) {
+QString TfrmRStorefronts::TokenKeyOf(const QString& urlAdmin, const QString& urlMain,
+                                     const QString& name) {
   if (!urlAdmin.trimmed().isEmpty()) return urlAdmin.trimmed();
   if (!urlMain.trimmed().isEmpty()) return urlMain.trimmed();
   return name.trimmed();
 }
 
-std::optional<TfrmRStorefronts::TBulkPrice> TfrmRStorefronts::ParseBulkPrice(const QString& entry, QString* error) {
+std::optional<TfrmRStorefronts::TBulkPrice> TfrmRStorefronts::ParseBulkPrice(const QString& entry,
+                                                                             QString* error) {
   QString text = entry.trimmed();
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   const bool multiply = text.startsWith(QLatin1Char('*'));
@@ -189,7 +227,8 @@ std::optional<TfrmRStorefronts::TBulkPrice> TfrmRStorefronts::ParseBulkPrice(con
   }
   // A zero or negative price, or a multiplier that would make one, is a typing error.
   if (value.Sign() <= 0) {
-    *error = multiply ? QStringLiteral("Множник має бути більшим за нуль.") : QStringLiteral("Ціна має бути більшою за нуль.");
+    *error = multiply ? QStringLiteral("Множник має бути більшим за нуль.")
+                      : QStringLiteral("Ціна має бути більшою за нуль.");
     return std::nullopt;
   }
   return TBulkPrice{multiply, value.ToString()};
@@ -208,9 +247,12 @@ void TfrmRStorefronts::btnDelPlatformClick() {
 
 void TfrmRStorefronts::btnNewStorefrontClick() {
   if (!HasRow(fdsPlatforms)) Refuse(QStringLiteral("Спершу виберіть або створіть майданчик."));
-  if (fdsPlatforms->State() == TFbDataSetState::Edit || fdsPlatforms->State() == TFbDataSetState::Insert) fdsPlatforms->Post();
+  if (fdsPlatforms->State() == TFbDataSetState::Edit ||
+      fdsPlatforms->State() == TFbDataSetState::Insert)
+    fdsPlatforms->Post();
   fdsStorefronts->Append();
-  fdsStorefronts->SetFieldValue(QStringLiteral("PLATFORM_ID"), fdsPlatforms->FieldValue(QStringLiteral("ID")));
+  fdsStorefronts->SetFieldValue(QStringLiteral("PLATFORM_ID"),
+                                fdsPlatforms->FieldValue(QStringLiteral("ID")));
   fdsStorefronts->SetFieldValue(QStringLiteral("IS_ACTIVE"), 1);
   edbStorefronts->SetCurrentField(QStringLiteral("NAME"));
   edbStorefronts->setFocus();
@@ -223,7 +265,8 @@ void TfrmRStorefronts::btnDelStorefrontClick() {
 
 int TfrmRStorefronts::CurrentStorefront() {
   if (!HasRow(fdsStorefronts)) Refuse(QStringLiteral("Спершу виберіть інтернет-магазин."));
-  if (fdsStorefronts->State() == TFbDataSetState::Edit || fdsStorefronts->State() == TFbDataSetState::Insert)
+  if (fdsStorefronts->State() == TFbDataSetState::Edit ||
+      fdsStorefronts->State() == TFbDataSetState::Insert)
     fdsStorefronts->Post();
   return fdsStorefronts->FieldValue(QStringLiteral("ID")).toInt();
 }
@@ -231,49 +274,62 @@ int TfrmRStorefronts::CurrentStorefront() {
 void TfrmRStorefronts::btnTokenClick() {
   const int storefront = CurrentStorefront();
   const QString name = fdsStorefronts->FieldValue(QStringLiteral("NAME")).toString();
-  const QString shown = TokenKeyOf(fdsStorefronts->FieldValue(QStringLiteral("URL_ADMIN")).toString(),
-                                   fdsStorefronts->FieldValue(QStringLiteral("URL_MAIN")).toString(), name);
+  const QString shown =
+      TokenKeyOf(fdsStorefronts->FieldValue(QStringLiteral("URL_ADMIN")).toString(),
+                 fdsStorefronts->FieldValue(QStringLiteral("URL_MAIN")).toString(), name);
   // Kept under the shop's id: the shown address may change, the token stays the shop's.
   const QString key = QString::number(storefront);
-  const TFbParamList keyParams{{QStringLiteral("SERVICE"), kTokenService}, {QStringLiteral("KEY"), key}};
-  const QString stored = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                               QStringLiteral("select TOKEN from S_TOKENS where USER_ID = -1 and "
-                                                              "SERVICE_NAME = :SERVICE and SERVICE_URL = :KEY"),
-                                               keyParams)
-                             .toString()
-                             .trimmed();
+  const TFbParamList keyParams{{QStringLiteral("SERVICE"), kTokenService},
+                               {QStringLiteral("KEY"), key}};
+  const QString stored =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select TOKEN from S_TOKENS where USER_ID = -1 and "
+                                           "SERVICE_NAME = :SERVICE and SERVICE_URL = :KEY"),
+                            keyParams)
+          .toString()
+          .trimmed();
   const std::optional<QString> entry =
       InputSecret(QStringLiteral("Токен доступу до API"),
-                  QStringLiteral("Токен для інтернет-магазину ") + Quoted(name) + QStringLiteral("\n(") + shown +
-                      QStringLiteral("):"),
+                  QStringLiteral("Токен для інтернет-магазину ") + Quoted(name) +
+                      QStringLiteral("\n(") + shown + QStringLiteral("):"),
                   stored, this);
   if (!entry) return;
   const QString token = entry->trimmed();
   if (token == stored) return;
   TFbParamList params = keyParams;
-  TFbExecResult result = token.isEmpty()
-      ? Context().Database->Execute(QStringLiteral("delete from S_TOKENS where USER_ID = -1 and SERVICE_NAME = :SERVICE "
-                                                   "and SERVICE_URL = :KEY"),
-                                    params)
-      : Context().Database->Execute(QStringLiteral("update or insert into S_TOKENS (USER_ID, SERVICE_NAME, SERVICE_URL, TOKEN) "
-                                                   "values (-1, :SERVICE, :KEY, :TOKEN) "
-                                                   "matching (USER_ID, SERVICE_NAME, SERVICE_URL)"),
-                                    params << qMakePair(QStringLiteral("TOKEN"), QVariant(token)));
-  if (!result) ShowError(QStringLiteral("Не вдалося зберегти токен: ") + result.UserMessage(), this);
+  TFbExecResult result =
+      token.isEmpty()
+          ? Context().Database->Execute(
+                QStringLiteral(
+                    "delete from S_TOKENS where USER_ID = -1 and SERVICE_NAME = :SERVICE "
+                    "and SERVICE_URL = :KEY"),
+                params)
+          : Context().Database->Execute(
+                QStringLiteral(
+                    "update or insert into S_TOKENS (USER_ID, SERVICE_NAME, SERVICE_URL, TOKEN) "
+                    "values (-1, :SERVICE, :KEY, :TOKEN) "
+                    "matching (USER_ID, SERVICE_NAME, SERVICE_URL)"),
+                params << qMakePair(QStringLiteral("TOKEN"), QVariant(token)));
+  if (!result)
+    ShowError(QStringLiteral("Не вдалося зберегти токен: ") + result.UserMessage(), this);
 }
 
 void TfrmRStorefronts::btnAddTovarClick() {
   const int storefront = CurrentStorefront();
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
   if (!pick || pick->TovarID <= 0) return;
   // Once per shop: a goods item already there keeps its row and price.
   const TFbExecResult result = Context().Database->Execute(
-      QStringLiteral("update or insert into CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID) values (:TID, :SID) "
+      QStringLiteral("update or insert into CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID) values "
+                     "(:TID, :SID) "
                      "matching (TOVAR_ID, STOREFRONT_ID)"),
       {{QStringLiteral("TID"), pick->TovarID}, {QStringLiteral("SID"), storefront}});
   if (!result) {
-    ShowError(QStringLiteral("Не вдалося додати товар до інтернет-магазину: ") + result.UserMessage(), this);
+    ShowError(
+        QStringLiteral("Не вдалося додати товар до інтернет-магазину: ") + result.UserMessage(),
+        this);
     return;
   }
   fdsItems->FullRefresh();
@@ -291,7 +347,8 @@ void TfrmRStorefronts::btnDelTovarClick() {
 void TfrmRStorefronts::btnBulkPriceClick() {
   const int storefront = CurrentStorefront();
   fdsItems->FetchAll();
-  if (!fdsItems->Active() || fdsItems->IsEmpty()) Refuse(QStringLiteral("В інтернет-магазині не зареєстровано товарів."));
+  if (!fdsItems->Active() || fdsItems->IsEmpty())
+    Refuse(QStringLiteral("В інтернет-магазині не зареєстровано товарів."));
   const std::optional<QString> entry =
       InputText(QStringLiteral("Масова зміна цін"),
                 QStringLiteral("Введіть нову ціну для всіх товарів інтернет-магазину,\r\n"
@@ -304,12 +361,14 @@ void TfrmRStorefronts::btnBulkPriceClick() {
   const TFbExecResult result =
       price->Multiply
           ? Context().Database->Execute(
-                QStringLiteral("update CR_TOVAR_STOREFRONTS set BASE_PRICE = cast(round(BASE_PRICE * "
-                               "cast(:X as numeric(18, 6)), 2) as numeric(15, 2)) "
-                               "where STOREFRONT_ID = :SID and BASE_PRICE is not null"),
+                QStringLiteral(
+                    "update CR_TOVAR_STOREFRONTS set BASE_PRICE = cast(round(BASE_PRICE * "
+                    "cast(:X as numeric(18, 6)), 2) as numeric(15, 2)) "
+                    "where STOREFRONT_ID = :SID and BASE_PRICE is not null"),
                 {{QStringLiteral("X"), price->Value}, {QStringLiteral("SID"), storefront}})
           : Context().Database->Execute(
-                QStringLiteral("update CR_TOVAR_STOREFRONTS set BASE_PRICE = cast(round(cast(:P as numeric(18, 6)), 2) "
+                QStringLiteral("update CR_TOVAR_STOREFRONTS set BASE_PRICE = cast(round(cast(:P as "
+                               "numeric(18, 6)), 2) "
                                "as numeric(15, 2)) where STOREFRONT_ID = :SID"),
                 {{QStringLiteral("P"), price->Value}, {QStringLiteral("SID"), storefront}});
   if (!result) ShowError(QStringLiteral("Не вдалося змінити ціни: ") + result.UserMessage(), this);

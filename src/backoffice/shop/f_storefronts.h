@@ -19,10 +19,10 @@ class TDecimal;
 class TfrmRStorefronts : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmRStorefronts(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRStorefronts(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
-
 
   // The address a shop's token is shown under: the admin URL, else the main URL, else the name
   // (each trimmed).
@@ -59,7 +59,7 @@ public:
   QPushButton* btnDelTovar = nullptr;
   QPushButton* btnBulkPrice = nullptr;
 
-private:
+ private:
   [[noreturn]] void Refuse(const QString& text);
   // The current shop's id after posting its pending edit; refuses without a shop.
   int CurrentStorefront();

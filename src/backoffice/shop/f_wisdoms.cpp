@@ -25,11 +25,15 @@ const TListWindowDecl& TfrmExtWisdoms::Decl() {
       .DocumentType = 72,
       .Title = QStringLiteral("Афоризми"),
       .DataSets = {{.Name = QStringLiteral("fdsWisdoms"),
-                    .SelectSQL = QStringLiteral("select ID, WISDOM_TEXT from S_WISDOMS order by ID"),
-                    .InsertSQL = QStringLiteral("insert into S_WISDOMS (ID, WISDOM_TEXT) values (:ID, :WISDOM_TEXT)"),
-                    .UpdateSQL = QStringLiteral("update S_WISDOMS set WISDOM_TEXT = :WISDOM_TEXT where ID = :OLD_ID"),
+                    .SelectSQL =
+                        QStringLiteral("select ID, WISDOM_TEXT from S_WISDOMS order by ID"),
+                    .InsertSQL = QStringLiteral(
+                        "insert into S_WISDOMS (ID, WISDOM_TEXT) values (:ID, :WISDOM_TEXT)"),
+                    .UpdateSQL = QStringLiteral(
+                        "update S_WISDOMS set WISDOM_TEXT = :WISDOM_TEXT where ID = :OLD_ID"),
                     .DeleteSQL = QStringLiteral("delete from S_WISDOMS where ID = :OLD_ID"),
-                    .RefreshSQL = QStringLiteral("select ID, WISDOM_TEXT from S_WISDOMS where ID = :ID"),
+                    .RefreshSQL =
+                        QStringLiteral("select ID, WISDOM_TEXT from S_WISDOMS where ID = :ID"),
                     .KeyField = QStringLiteral("ID"),
                     .Generator = QStringLiteral("GEN_S_WISDOMS_ID")}},
       .Grids = {{.Name = QStringLiteral("edbWisdoms"),
@@ -39,15 +43,17 @@ const TListWindowDecl& TfrmExtWisdoms::Decl() {
   return decl;
 }
 
-TfrmExtWisdoms::TfrmExtWisdoms(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmExtWisdoms::TfrmExtWisdoms(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsWisdoms = DeclaredDataSet(QStringLiteral("fdsWisdoms"));
   edbWisdoms = DeclaredGrid(QStringLiteral("edbWisdoms"));
   QWidget* panel = GridPanel(ContentArea(), "pnlWisdoms", edbWisdoms, &navWisdoms, "navWisdoms",
-                             {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert, TDBNavigator::nbDelete,
-                              TDBNavigator::nbPost});
+                             {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                              TDBNavigator::nbDelete, TDBNavigator::nbPost});
   auto* v = static_cast<QVBoxLayout*>(panel->layout());
-  btnLoad = ShopButton(panel, "btnLoad", QStringLiteral("Завантажити афоризми з файлу"), [this] { btnLoadClick(); });
+  btnLoad = ShopButton(panel, "btnLoad", QStringLiteral("Завантажити афоризми з файлу"),
+                       [this] { btnLoadClick(); });
   v->insertWidget(0, btnLoad);
   lblCount = new QLabel(QStringLiteral("Кількість афоризмів"), panel);
   lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -114,8 +120,9 @@ TfrmExtWisdoms::TWisdomFile TfrmExtWisdoms::ReadWisdomFile(const QByteArray& byt
 }
 
 void TfrmExtWisdoms::btnLoadClick() {
-  const QString path = ChooseOpenFile(QStringLiteral("Завантажити афоризми з файлу"), {},
-                                      QStringLiteral("Текстові файли (*.txt);;Усі файли (*.*)"), this);
+  const QString path =
+      ChooseOpenFile(QStringLiteral("Завантажити афоризми з файлу"), {},
+                     QStringLiteral("Текстові файли (*.txt);;Усі файли (*.*)"), this);
   if (!path.isEmpty()) LoadFile(path);
   UpdateCount();
 }
@@ -148,8 +155,9 @@ void TfrmExtWisdoms::LoadFile(const QString& path) {
   if (!file.Unstorable.isEmpty()) {
     QStringList numbers;
     for (int n : file.Unstorable) numbers << QString::number(n);
-    report += QStringLiteral("\nНе завантажено рядки з символами, яких не можна зберегти в базі: ") +
-              numbers.join(QStringLiteral(", ")) + QStringLiteral(".");
+    report +=
+        QStringLiteral("\nНе завантажено рядки з символами, яких не можна зберегти в базі: ") +
+        numbers.join(QStringLiteral(", ")) + QStringLiteral(".");
   }
   ShowInformation(report, this);
 }

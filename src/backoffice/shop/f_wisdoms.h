@@ -18,8 +18,9 @@ class TFbDataSet;
 class TfrmExtWisdoms : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmExtWisdoms(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmExtWisdoms(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

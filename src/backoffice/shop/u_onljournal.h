@@ -10,19 +10,20 @@
 class TfrmOnlJournal : public TfrmJournal {
   Q_OBJECT
 
-public:
-  TfrmOnlJournal(const TJournalDecl& decl, const QString& dateField, const TWindowContext& context, QWidget* parent);
+ public:
+  TfrmOnlJournal(const TJournalDecl& decl, const QString& dateField, const TWindowContext& context,
+                 QWidget* parent);
 
   void InitializeForm() override;
   void FillHeaderPickLists() override;
   // "Вибрати товар зі списку".
   void btnSelectTovarClick();
 
-protected:
+ protected:
   void fdsHeadersNewRecord() override;
   void fdsContentsBeforePost() override;
 
-private:
+ private:
   QString FDateField;
 };
 

@@ -23,17 +23,20 @@ void RunGuarded(QWidget* receiver, const std::function<void()>& f) {
   }
 }
 
-QPushButton* ShopButton(QWidget* parent, const char* name, const QString& text, std::function<void()> handler) {
+QPushButton* ShopButton(QWidget* parent, const char* name, const QString& text,
+                        std::function<void()> handler) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QLatin1String(name));
   b->setToolTip(text);
-  QObject::connect(b, &QPushButton::clicked, parent, [parent, handler = std::move(handler)] { RunGuarded(parent, handler); });
+  QObject::connect(b, &QPushButton::clicked, parent,
+                   [parent, handler = std::move(handler)] { RunGuarded(parent, handler); });
   return b;
 }
 
 void RegisterShopWindows(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmRStorefronts>(80, QStringLiteral("mniRefStorefronts"), QStringLiteral("mniReferences"),
-                                                  QStringLiteral("Інтернет-магазини"), &TfrmRStorefronts::Decl()));
+  registry.Register(WindowEntry<TfrmRStorefronts>(
+      80, QStringLiteral("mniRefStorefronts"), QStringLiteral("mniReferences"),
+      QStringLiteral("Інтернет-магазини"), &TfrmRStorefronts::Decl()));
   // The online journals open only from their menu items (ShowDocument does not reach them).
   for (TWindowEntry entry : {JournalEntry<TfrmOnlOrder>(TfrmOnlOrder::Decl()),
                              JournalEntry<TfrmOnlShipment>(TfrmOnlShipment::Decl())}) {
@@ -41,14 +44,19 @@ void RegisterShopWindows(TWindowRegistry& registry) {
     registry.Register(entry);
   }
   const QString menu = QStringLiteral("mniExtensions");
-  registry.Register(WindowEntry<TfrmOnlCockpit>(73, QStringLiteral("mniExOnlCockpit"), menu, QStringLiteral("Онлайн-магазин"),
+  registry.Register(WindowEntry<TfrmOnlCockpit>(73, QStringLiteral("mniExOnlCockpit"), menu,
+                                                QStringLiteral("Онлайн-магазин"),
                                                 &TfrmOnlCockpit::Decl()));
-  registry.Register(WindowEntry<TfrmCGroups>(51, QStringLiteral("mniExtCGroups"), menu, QStringLiteral("Групи контрагентів"),
+  registry.Register(WindowEntry<TfrmCGroups>(51, QStringLiteral("mniExtCGroups"), menu,
+                                             QStringLiteral("Групи контрагентів"),
                                              &TfrmCGroups::Decl()));
-  registry.Register(WindowEntry<TfrmEquivalentGoods>(54, QStringLiteral("mniExtEquivalentGoods"), menu,
-                                                     QStringLiteral("Рівноцінні товари"), &TfrmEquivalentGoods::Decl()));
-  registry.Register(WindowEntry<TfrmComplects>(71, QStringLiteral("mniExtComplects"), menu, QStringLiteral("Комплекти"),
+  registry.Register(WindowEntry<TfrmEquivalentGoods>(54, QStringLiteral("mniExtEquivalentGoods"),
+                                                     menu, QStringLiteral("Рівноцінні товари"),
+                                                     &TfrmEquivalentGoods::Decl()));
+  registry.Register(WindowEntry<TfrmComplects>(71, QStringLiteral("mniExtComplects"), menu,
+                                               QStringLiteral("Комплекти"),
                                                &TfrmComplects::Decl()));
-  registry.Register(WindowEntry<TfrmExtWisdoms>(72, QStringLiteral("mniExtWisdoms"), menu, QStringLiteral("Афоризми"),
+  registry.Register(WindowEntry<TfrmExtWisdoms>(72, QStringLiteral("mniExtWisdoms"), menu,
+                                                QStringLiteral("Афоризми"),
                                                 &TfrmExtWisdoms::Decl()));
 }

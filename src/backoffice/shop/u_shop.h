@@ -13,7 +13,8 @@ class TWindowRegistry;
 
 // A command button named name with its caption as text and hint; a click runs handler, whose
 // silent refusal (EAbort) ends there and whose other failures go to the application's handler.
-QPushButton* ShopButton(QWidget* parent, const char* name, const QString& text, std::function<void()> handler);
+QPushButton* ShopButton(QWidget* parent, const char* name, const QString& text,
+                        std::function<void()> handler);
 
 // Runs f; EAbort ends it silently, other exceptions go to the application's handler.
 void RunGuarded(QWidget* receiver, const std::function<void()>& f);

@@ -21,7 +21,8 @@ const TDocKind kKinds[] = {
      "select ID, DOC_NUMBER from OUT_DELIVERY where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
      "and EXT_CONTRAGENT = :CAGENT order by ID"},
     {"Товарний чек", 3,
-     "select ID, NUMBER as DOC_NUMBER from OUT_CHECK where coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0 "
+     "select ID, NUMBER as DOC_NUMBER from OUT_CHECK where coalesce(COMMITED, 0) = 0 and "
+     "coalesce(DELETED, 0) = 0 "
      "and EXT_CONTRAGENT = :CAGENT order by ID"},
     {"Рахунок", 9,
      "select ID, DOC_NUMBER from OUT_BILL where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
@@ -54,7 +55,9 @@ void TdlgPayCredyt::SetExtContragent(int id) {
 }
 
 int TdlgPayCredyt::DocType() const { return cmbDocType->currentData().toInt(); }
-int TdlgPayCredyt::DocID() const { return cmbDocNumber->currentIndex() < 0 ? 0 : cmbDocNumber->currentData().toInt(); }
+int TdlgPayCredyt::DocID() const {
+  return cmbDocNumber->currentIndex() < 0 ? 0 : cmbDocNumber->currentData().toInt();
+}
 
 void TdlgPayCredyt::FillNumbers() {
   cmbDocNumber->clear();
@@ -65,7 +68,8 @@ void TdlgPayCredyt::FillNumbers() {
     q.SetSQL(QString::fromUtf8(kKinds[kind].Numbers));
     q.SetParam(QStringLiteral("CAGENT"), FExtContragent);
     for (q.ExecQuery(); !q.Eof(); q.Next())
-      cmbDocNumber->addItem(q.Value(QStringLiteral("DOC_NUMBER")).toString(), q.Value(QStringLiteral("ID")));
+      cmbDocNumber->addItem(q.Value(QStringLiteral("DOC_NUMBER")).toString(),
+                            q.Value(QStringLiteral("ID")));
     q.Close();
   }
   cmbDocNumber->setCurrentIndex(0);
@@ -74,7 +78,8 @@ void TdlgPayCredyt::FillNumbers() {
 void TdlgPayCredyt::btnOKClick() {
   TfrmParentMain* main = Context().Main;
   const TFbExecResult result = Context().Database->Execute(
-      QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, :DOC_TYPE, :DOC_ID, :STORAGE, :CACHEDESK, "
+      QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, :DOC_TYPE, :DOC_ID, "
+                     ":STORAGE, :CACHEDESK, "
                      ":AUTO_COMMIT)"),
       {{QStringLiteral("CAGENT"), FExtContragent},
        {QStringLiteral("USER_ID"), main ? main->UserID() : -1},
@@ -85,7 +90,9 @@ void TdlgPayCredyt::btnOKClick() {
        {QStringLiteral("AUTO_COMMIT"), chbAutoCommit->isChecked() ? 1 : 0}});
   if (!result.Ok()) {
     // Logged by the call; nothing of the conversion is stored.
-    ShowError(QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n") + result.UserMessage(), this);
+    ShowError(QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n") +
+                  result.UserMessage(),
+              this);
     return;
   }
   TfrmParentDlg::btnOKClick();

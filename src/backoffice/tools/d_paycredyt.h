@@ -14,7 +14,7 @@ class QComboBox;
 class TdlgPayCredyt : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPayCredyt(QWidget* parent = nullptr);
 
   int ExtContragent() const { return FExtContragent; }
@@ -29,10 +29,10 @@ public:
   QComboBox* cmbDocNumber = nullptr;
   QCheckBox* chbAutoCommit = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   void FillNumbers();
   int FExtContragent = -1;
 };

@@ -13,8 +13,10 @@
 
 namespace {
 
-const char* const kTypes[] = {"Системний",          "Внутрішній",          "Постачальник",        "Оптовий покупець",
-                              "Постійний клієнт",   "Постачальник і покупець", "Працівник (знижка)", "Працівник (націнка)",
+const char* const kTypes[] = {"Системний",          "Внутрішній",
+                              "Постачальник",       "Оптовий покупець",
+                              "Постійний клієнт",   "Постачальник і покупець",
+                              "Працівник (знижка)", "Працівник (націнка)",
                               "Дистриб'ютор",       "Постійний покупець"};
 
 }  // namespace
@@ -32,10 +34,14 @@ TdlgNewDiscount::TdlgNewDiscount(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Відсоток знижки"), edtPercent);
 }
 
-QString TdlgNewDiscount::DiscountSumm() const { return edtSumm->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')); }
+QString TdlgNewDiscount::DiscountSumm() const {
+  return edtSumm->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+}
 void TdlgNewDiscount::SetDiscountSumm(const QString& summ) { edtSumm->setText(summ); }
 int TdlgNewDiscount::DiscountPercent() const { return edtPercent->text().toInt(); }
-void TdlgNewDiscount::SetDiscountPercent(int percent) { edtPercent->setText(QString::number(percent)); }
+void TdlgNewDiscount::SetDiscountPercent(int percent) {
+  edtPercent->setText(QString::number(percent));
+}
 
 void TdlgNewDiscount::btnOKClick() {
   TDecimal summ;
@@ -74,12 +80,16 @@ TdlgSelCAgentType::TdlgSelCAgentType(QWidget* parent) : TfrmParentDlg(parent) {
   });
 }
 
-int TdlgSelCAgentType::CTypeID() const { return lstTypes->currentItem() ? lstTypes->currentItem()->data(Qt::UserRole).toInt() : -1; }
+int TdlgSelCAgentType::CTypeID() const {
+  return lstTypes->currentItem() ? lstTypes->currentItem()->data(Qt::UserRole).toInt() : -1;
+}
 void TdlgSelCAgentType::SetCTypeID(int type) {
   for (int i = 0; i < lstTypes->count(); ++i)
     if (lstTypes->item(i)->data(Qt::UserRole).toInt() == type) lstTypes->setCurrentRow(i);
 }
-QString TdlgSelCAgentType::CTypeName() const { return lstTypes->currentItem() ? lstTypes->currentItem()->text() : QString(); }
+QString TdlgSelCAgentType::CTypeName() const {
+  return lstTypes->currentItem() ? lstTypes->currentItem()->text() : QString();
+}
 void TdlgSelCAgentType::SetCTypeName(const QString& name) {
   const QList<QListWidgetItem*> found = lstTypes->findItems(name, Qt::MatchExactly);
   if (!found.isEmpty()) lstTypes->setCurrentItem(found.first());
@@ -88,7 +98,8 @@ void TdlgSelCAgentType::SetCTypeName(const QString& name) {
 void TdlgSelCAgentType::SetUseSubtype(bool use) {
   FUseSubtype = use;
   lstSubtypes->setVisible(use);
-  ClientArea()->setFixedWidth(use ? lstTypes->width() + lstSubtypes->width() + 8 : lstTypes->width() + 5);
+  ClientArea()->setFixedWidth(use ? lstTypes->width() + lstSubtypes->width() + 8
+                                  : lstTypes->width() + 5);
   if (use) FillSubtypes();
 }
 

@@ -12,7 +12,7 @@ class QListWidget;
 class TdlgNewDiscount : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgNewDiscount(QWidget* parent = nullptr);
   QString DiscountSumm() const;
   void SetDiscountSumm(const QString& summ);
@@ -22,7 +22,7 @@ public:
   QLineEdit* edtSumm = nullptr;
   QLineEdit* edtPercent = nullptr;
 
-public slots:
+ public slots:
   // A sum that is not a number or a percent outside 0..100 is refused; the dialog stays open.
   void btnOKClick() override;
 };
@@ -30,7 +30,7 @@ public slots:
 class TdlgSelCAgentType : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelCAgentType(QWidget* parent = nullptr);
   int CTypeID() const;
   void SetCTypeID(int type);
@@ -44,11 +44,11 @@ public:
   QListWidget* lstTypes = nullptr;
   QListWidget* lstSubtypes = nullptr;
 
-public slots:
+ public slots:
   // Nothing selected (a type, or a group when the type has groups) keeps the dialog open.
   void btnOKClick() override;
 
-private:
+ private:
   void FillSubtypes();
   bool FUseSubtype = false;
 };

@@ -28,12 +28,12 @@
 namespace {
 
 const QString kListSelect = QStringLiteral(
-    "select ID, PRINT_ORDER, TOVAR_ID, TOVAR_CODE, AMOUNT, SELL_PRICE, NAME, SEC_NAME, ALIAS, PRINT_ID, GROUP_NAME, "
+    "select ID, PRINT_ORDER, TOVAR_ID, TOVAR_CODE, AMOUNT, SELL_PRICE, NAME, SEC_NAME, ALIAS, "
+    "PRINT_ID, GROUP_NAME, "
     "PARENT_NAME from SELECT_PRINTLIST");
 const QString kLabelsSelect = QStringLiteral(
     "select TOVAR_ID, TOVAR_NAME, TOVAR_SECNAME, TOVAR_CODE, TOVAR_PRICE from SELECT_PRINTLABELS");
 constexpr int kTagsPerSheet = 20;
-
 
 }  // namespace
 
@@ -52,8 +52,10 @@ QString LabelCountLine(int labels, int tags, int size) {
                .arg(last);
   }
   const int tagSheets = tags / kTagsPerSheet + (tags % kTagsPerSheet != 0 ? 1 : 0);
-  if (tagSheets == 1) line += QStringLiteral("; %1 цінників на 1 листі").arg(tags);
-  else if (tagSheets > 1) line += QStringLiteral("; %1 цінників на %2 листах").arg(tags).arg(tagSheets);
+  if (tagSheets == 1)
+    line += QStringLiteral("; %1 цінників на 1 листі").arg(tags);
+  else if (tagSheets > 1)
+    line += QStringLiteral("; %1 цінників на %2 листах").arg(tags).arg(tagSheets);
   return line;
 }
 
@@ -70,45 +72,72 @@ const TListWindowDecl& TfrmBarcodes::Decl() {
       .Name = QStringLiteral("frmBarcodes"),
       .DocumentType = 5,
       .Title = QStringLiteral("Штрих-коди"),
-      .DataSets = {{.Name = QStringLiteral("fdsBarcodes"),
-                    .SelectSQL = kListSelect,
-                    .InsertSQL = QStringLiteral("insert into S_PRINTING (ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, PRINT_ID) "
-                                                "values (:ID, :TOVAR_ID, :TOVAR_CODE, :AMOUNT, :SELL_PRICE, :PRINT_ID)"),
-                    .UpdateSQL = QStringLiteral("update S_PRINTING set TOVAR_CODE = :TOVAR_CODE, AMOUNT = :AMOUNT, "
-                                                "PRICE = :SELL_PRICE, PRINT_ID = :PRINT_ID, PRINT_ORDER = :PRINT_ORDER "
-                                                "where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from S_PRINTING where ID = :OLD_ID"),
-                    .RefreshSQL = kListSelect + QStringLiteral(" where ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_PRINTING_ID")},
-                   {.Name = QStringLiteral("fdsPrintLabels"),
-                    .SelectSQL = kLabelsSelect + QStringLiteral("(1, :EMPTYCNT, :SKIPHOLES)")},
-                   {.Name = QStringLiteral("fdsPrintPrices"), .SelectSQL = kLabelsSelect + QStringLiteral("(2)")},
-                   {.Name = QStringLiteral("fdsSavedQueues"),
-                    .SelectSQL = QStringLiteral("select ID, QUEUE_NAME from S_PRINT_NAMES where DELETED = 0 "
-                                                "order by QUEUE_NAME")}},
+      .DataSets =
+          {{.Name = QStringLiteral("fdsBarcodes"),
+            .SelectSQL = kListSelect,
+            .InsertSQL = QStringLiteral(
+                "insert into S_PRINTING (ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, PRINT_ID) "
+                "values (:ID, :TOVAR_ID, :TOVAR_CODE, :AMOUNT, :SELL_PRICE, :PRINT_ID)"),
+            .UpdateSQL = QStringLiteral(
+                "update S_PRINTING set TOVAR_CODE = :TOVAR_CODE, AMOUNT = :AMOUNT, "
+                "PRICE = :SELL_PRICE, PRINT_ID = :PRINT_ID, PRINT_ORDER = :PRINT_ORDER "
+                "where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from S_PRINTING where ID = :OLD_ID"),
+            .RefreshSQL = kListSelect + QStringLiteral(" where ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_PRINTING_ID")},
+           {.Name = QStringLiteral("fdsPrintLabels"),
+            .SelectSQL = kLabelsSelect + QStringLiteral("(1, :EMPTYCNT, :SKIPHOLES)")},
+           {.Name = QStringLiteral("fdsPrintPrices"),
+            .SelectSQL = kLabelsSelect + QStringLiteral("(2)")},
+           {.Name = QStringLiteral("fdsSavedQueues"),
+            .SelectSQL =
+                QStringLiteral("select ID, QUEUE_NAME from S_PRINT_NAMES where DELETED = 0 "
+                               "order by QUEUE_NAME")}},
       .Grids = {{.Name = QStringLiteral("edbBarcodes"),
                  .DataSet = QStringLiteral("fdsBarcodes"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false, .Visible = false},
-                             {.Field = "PRINT_ORDER", .Caption = "Порядок друку", .DefaultVisible = false, .Visible = false},
-                             {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
-                             {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
-                             {.Field = "AMOUNT", .Caption = "Кількість", .Width = 70},
-                             {.Field = "SELL_PRICE", .Caption = "Ціна", .Width = 80, .Format = "0.00"},
-                             {.Field = "NAME", .Caption = "Назва товару", .Width = 220, .ReadOnly = true},
-                             {.Field = "SEC_NAME", .Caption = "Додаткова назва товару", .Width = 160, .ReadOnly = true},
-                             {.Field = "ALIAS", .Caption = "Постачальник", .Width = 120, .ReadOnly = true},
-                             {.Field = "PRINT_ID", .Caption = "Тип друку", .Width = 90, .Keys = {"1", "2"},
-                              .Picks = {"Штрих-код", "Цінник"}},
-                             {.Field = "GROUP_NAME", .Caption = "Батьківська група", .Width = 120,
-                              .DefaultVisible = false, .Visible = false, .ReadOnly = true},
-                             {.Field = "PARENT_NAME", .Caption = "Основна група", .Width = 120, .DefaultVisible = false,
-                              .Visible = false, .ReadOnly = true}},
+                 .Columns =
+                     {{.Field = "ID",
+                       .Caption = "Ідентифікатор",
+                       .DefaultVisible = false,
+                       .Visible = false},
+                      {.Field = "PRINT_ORDER",
+                       .Caption = "Порядок друку",
+                       .DefaultVisible = false,
+                       .Visible = false},
+                      {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70},
+                      {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
+                      {.Field = "AMOUNT", .Caption = "Кількість", .Width = 70},
+                      {.Field = "SELL_PRICE", .Caption = "Ціна", .Width = 80, .Format = "0.00"},
+                      {.Field = "NAME", .Caption = "Назва товару", .Width = 220, .ReadOnly = true},
+                      {.Field = "SEC_NAME",
+                       .Caption = "Додаткова назва товару",
+                       .Width = 160,
+                       .ReadOnly = true},
+                      {.Field = "ALIAS", .Caption = "Постачальник", .Width = 120, .ReadOnly = true},
+                      {.Field = "PRINT_ID",
+                       .Caption = "Тип друку",
+                       .Width = 90,
+                       .Keys = {"1", "2"},
+                       .Picks = {"Штрих-код", "Цінник"}},
+                      {.Field = "GROUP_NAME",
+                       .Caption = "Батьківська група",
+                       .Width = 120,
+                       .DefaultVisible = false,
+                       .Visible = false,
+                       .ReadOnly = true},
+                      {.Field = "PARENT_NAME",
+                       .Caption = "Основна група",
+                       .Width = 120,
+                       .DefaultVisible = false,
+                       .Visible = false,
+                       .ReadOnly = true}},
                  .ReadOnly = false}}};
   return decl;
 }
 
-TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsBarcodes = DeclaredDataSet(QStringLiteral("fdsBarcodes"));
   fdsPrintLabels = DeclaredDataSet(QStringLiteral("fdsPrintLabels"));
@@ -145,8 +174,9 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent) : Tfr
   edtTovarCode->setObjectName(QStringLiteral("edtTovarCode"));
   edtTovarCode->setPlaceholderText(QStringLiteral("Код товару"));
   int col = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnAddGroup, btnAddTovar, btnHistory, btnClear,
-                                                    btnSaveQueue, cmbSavedQueues, btnLoadQueue, btnAddQueue})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{edtTovarCode, btnAddGroup, btnAddTovar, btnHistory, btnClear,
+                                       btnSaveQueue, cmbSavedQueues, btnLoadQueue, btnAddQueue})
     grid->addWidget(w, 0, col++);
   grid->addWidget(lblCount, 1, 0, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("Тип друку"), panel), 1, 4);
@@ -182,7 +212,8 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent) : Tfr
   fdsBarcodes->AfterPost.Add([this](TFbDataSet&) { RecountLabels(); });
   fdsBarcodes->AfterDelete.Add([this](TFbDataSet&) { RecountLabels(); });
   fdsBarcodes->OnNewRecord.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("PRINT_ID")).isNull()) ds.SetFieldValue(QStringLiteral("PRINT_ID"), PrintType());
+    if (ds.FieldValue(QStringLiteral("PRINT_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("PRINT_ID"), PrintType());
   });
   // A goods id typed into a row makes it a row of the chosen kind with one copy (and posts it);
   // a changed amount posts at once.
@@ -195,11 +226,14 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent) : Tfr
       return;
     }
     QTimer::singleShot(0, this, [this] {
-      if (fdsBarcodes->State() == TFbDataSetState::Edit || fdsBarcodes->State() == TFbDataSetState::Insert)
+      if (fdsBarcodes->State() == TFbDataSetState::Edit ||
+          fdsBarcodes->State() == TFbDataSetState::Insert)
         fdsBarcodes->Post();
     });
   });
-  edbBarcodes->OnConfirmDelete = [](int) { return AskYesNo(QStringLiteral("Видалити товар з черги друку?")); };
+  edbBarcodes->OnConfirmDelete = [](int) {
+    return AskYesNo(QStringLiteral("Видалити товар з черги друку?"));
+  };
 }
 
 void TfrmBarcodes::InitializeForm() {
@@ -235,7 +269,8 @@ int TfrmBarcodes::PrintType() const { return cmbPrintType->currentIndex() == 1 ?
 void TfrmBarcodes::FillLabelSizes() {
   TAppSettings* settings = Context().Settings();
   if (!settings) return;
-  const TSettingsNode sizes = settings->BehaviourNode().Node(QStringLiteral("printer")).Node(QStringLiteral("LabelSizes"));
+  const TSettingsNode sizes =
+      settings->BehaviourNode().Node(QStringLiteral("printer")).Node(QStringLiteral("LabelSizes"));
   const TSettingsNode labels = sizes.Node(QStringLiteral("Labels"));
   if (labels.IsNil() || labels.Count() == 0) return;
   const QSignalBlocker block(cmbLabelSize);
@@ -257,8 +292,9 @@ void TfrmBarcodes::FillSavedQueues() {
   saved->FetchAll();
   cmbSavedQueues->clear();
   for (int row = 0; row < saved->RecordCount(); ++row)
-    cmbSavedQueues->addItem(saved->Value(row, saved->FieldIndex(QStringLiteral("QUEUE_NAME"))).toString(),
-                            saved->Value(row, saved->FieldIndex(QStringLiteral("ID"))));
+    cmbSavedQueues->addItem(
+        saved->Value(row, saved->FieldIndex(QStringLiteral("QUEUE_NAME"))).toString(),
+        saved->Value(row, saved->FieldIndex(QStringLiteral("ID"))));
 }
 
 void TfrmBarcodes::ReopenPrintSets() {
@@ -276,8 +312,9 @@ void TfrmBarcodes::RecountLabels() {
   if (!Context().Settings() || cmbLabelSize->currentIndex() < 0) return;
   ReopenPrintSets();
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select coalesce(sum(iif(PRINT_ID = 1, AMOUNT, 0)), 0) as LABELS, "
-                          "coalesce(sum(iif(PRINT_ID = 2, AMOUNT, 0)), 0) as TAGS from S_PRINTING"));
+  q.SetSQL(
+      QStringLiteral("select coalesce(sum(iif(PRINT_ID = 1, AMOUNT, 0)), 0) as LABELS, "
+                     "coalesce(sum(iif(PRINT_ID = 2, AMOUNT, 0)), 0) as TAGS from S_PRINTING"));
   q.ExecQuery();
   const int labels = q.Value(QStringLiteral("LABELS")).toInt();
   const int tags = q.Value(QStringLiteral("TAGS")).toInt();
@@ -292,7 +329,8 @@ void TfrmBarcodes::FocusAmount() {
   edbBarcodes->View()->setFocus();
 }
 
-void TfrmBarcodes::AppendRow(const QString& code, const QString& name, const QVariant& price, int tovarId) {
+void TfrmBarcodes::AppendRow(const QString& code, const QString& name, const QVariant& price,
+                             int tovarId) {
   fdsBarcodes->Append();
   if (tovarId > 0) fdsBarcodes->SetFieldValue(QStringLiteral("TOVAR_ID"), tovarId);
   fdsBarcodes->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
@@ -315,9 +353,10 @@ void TfrmBarcodes::AddByCode(const QString& code) {
     return;
   }
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 T.NAME as TOVAR_NAME, (select SELL_PRICE from LAST_SELL_PRICE(:EAN13)) "
-                          "as SELL_PRICE from C_AGGRTOVAR A join R_TOVAR T on T.ID = A.TOVAR_ID "
-                          "where A.TOVAR_CODE = :EAN13 order by A.ID"));
+  q.SetSQL(QStringLiteral(
+      "select first 1 T.NAME as TOVAR_NAME, (select SELL_PRICE from LAST_SELL_PRICE(:EAN13)) "
+      "as SELL_PRICE from C_AGGRTOVAR A join R_TOVAR T on T.ID = A.TOVAR_ID "
+      "where A.TOVAR_CODE = :EAN13 order by A.ID"));
   q.SetParam(QStringLiteral("EAN13"), code);
   q.ExecQuery();
   const QString name = q.Eof() ? QString() : q.Value(QStringLiteral("TOVAR_NAME")).toString();
@@ -334,7 +373,8 @@ void TfrmBarcodes::btnAddTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
   if (pick && !pick->TovarCode.isEmpty()) {
     if (fdsBarcodes->State() != TFbDataSetState::Browse) fdsBarcodes->Post();
     AppendRow(pick->TovarCode, pick->TovarName, QVariant(), pick->TovarID);
@@ -354,43 +394,53 @@ void TfrmBarcodes::btnAddGroupClick() {
   for (int group : dialog->GroupList()) {
     const TFbExecResult result = Context().Database->Execute(
         QStringLiteral("insert into S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT, PRICE) "
-                       "select distinct TOVAR_ID, TOVAR_CODE, :PRINT_ID, 1, OUT_PRICE from GENERATE_GROUPTOVAR(:GROUP_ID, null, 0) "
+                       "select distinct TOVAR_ID, TOVAR_CODE, :PRINT_ID, 1, OUT_PRICE from "
+                       "GENERATE_GROUPTOVAR(:GROUP_ID, null, 0) "
                        "where TOVAR_CODE is not null"),
         {{QStringLiteral("PRINT_ID"), PrintType()}, {QStringLiteral("GROUP_ID"), group}});
     if (result.Ok()) {
       added += result.RowsAffected();
       continue;
     }
-    const QVariant name = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                                QStringLiteral("select NAME from R_GROUPS where ID = :ID"),
-                                                {{QStringLiteral("ID"), group}});
-    failed << (name.isNull() ? QString::number(group) : name.toString()) + QStringLiteral(": ") + result.UserMessage();
+    const QVariant name =
+        TFbQuery::SelectValue(Context().Database, Context().Read,
+                              QStringLiteral("select NAME from R_GROUPS where ID = :ID"),
+                              {{QStringLiteral("ID"), group}});
+    failed << (name.isNull() ? QString::number(group) : name.toString()) + QStringLiteral(": ") +
+                  result.UserMessage();
   }
   fdsBarcodes->FullRefresh();
   fdsBarcodes->FetchAll();
   RecountLabels();
-  LogLine(llInfo, QStringLiteral("Print queue: %1 goods added from groups, %2 groups failed").arg(added).arg(failed.size()));
+  LogLine(llInfo, QStringLiteral("Print queue: %1 goods added from groups, %2 groups failed")
+                      .arg(added)
+                      .arg(failed.size()));
   if (!failed.isEmpty())
-    ShowError(QStringLiteral("Не вдалося додати до черги друку товари груп:\n") + failed.join(QLatin1Char('\n')), this);
+    ShowError(QStringLiteral("Не вдалося додати до черги друку товари груп:\n") +
+                  failed.join(QLatin1Char('\n')),
+              this);
 }
 
 void TfrmBarcodes::btnHistoryClick() {
   if (fdsBarcodes->RecNo() < 0) return;
   const QVariant id = TFbQuery::SelectValue(
       Context().Database, Context().Read,
-      QStringLiteral("select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"),
+      QStringLiteral(
+          "select first 1 TOVAR_ID from INC_DELIVERYBODY where INT_EAN13 = :CODE order by ID"),
       {{QStringLiteral("CODE"), fdsBarcodes->FieldValue(QStringLiteral("TOVAR_CODE"))}});
   if (id.isNull()) return;
   if (!SharedDialogs().GoodsHistory) {
     TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
     return;
   }
-  SharedDialogs().GoodsHistory(id.toInt(), fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
+  SharedDialogs().GoodsHistory(
+      id.toInt(), fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
 }
 
 void TfrmBarcodes::btnClearClick() {
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити ВСІ етикетки з черги?"), this)) return;
-  const TFbExecResult result = Context().Database->Execute(QStringLiteral("delete from S_PRINTING"));
+  const TFbExecResult result =
+      Context().Database->Execute(QStringLiteral("delete from S_PRINTING"));
   if (!result.Ok()) {
     ShowError(QStringLiteral("Не вдалося очистити чергу друку.\n") + result.UserMessage(), this);
     return;
@@ -399,12 +449,13 @@ void TfrmBarcodes::btnClearClick() {
 }
 
 void TfrmBarcodes::btnSaveQueueClick() {
-  const std::optional<QString> name =
-      InputText(QStringLiteral("Зберігання"), QStringLiteral("Введіть назву черги друку"), QString(), this);
+  const std::optional<QString> name = InputText(
+      QStringLiteral("Зберігання"), QStringLiteral("Введіть назву черги друку"), QString(), this);
   if (!name || name->trimmed().isEmpty()) return;
   TfrmParentMain* main = Context().Main;
   const TFbExecResult result = Context().Database->Execute(
-      QStringLiteral("execute procedure SAVE_CURRENT_QUEUE(:NAME, :USER_ID, :STORAGE_ID, :CACHEDESK_ID)"),
+      QStringLiteral(
+          "execute procedure SAVE_CURRENT_QUEUE(:NAME, :USER_ID, :STORAGE_ID, :CACHEDESK_ID)"),
       {{QStringLiteral("NAME"), name->trimmed()},
        {QStringLiteral("USER_ID"), main->UserID()},
        {QStringLiteral("STORAGE_ID"), main->StorageID()},
@@ -425,12 +476,15 @@ void TfrmBarcodes::LoadQueue(bool replace) {
     return;
   }
   if (replace && fdsBarcodes->RecordCount() > 0 &&
-      !AskYesNo(QStringLiteral("Ви справді хочете очистити поточну чергу друку і завантажити нову?"), this))
+      !AskYesNo(
+          QStringLiteral("Ви справді хочете очистити поточну чергу друку і завантажити нову?"),
+          this))
     return;
   // One call: the queue is replaced whole or left as it was.
   const TFbExecResult result = Context().Database->Execute(
       QStringLiteral("execute procedure LOAD_PRINT_QUEUE(:QUEUE_ID, :REPLACE_CURRENT)"),
-      {{QStringLiteral("QUEUE_ID"), cmbSavedQueues->currentData()}, {QStringLiteral("REPLACE_CURRENT"), replace ? 1 : 0}});
+      {{QStringLiteral("QUEUE_ID"), cmbSavedQueues->currentData()},
+       {QStringLiteral("REPLACE_CURRENT"), replace ? 1 : 0}});
   if (!result.Ok()) {
     ShowError(QStringLiteral("Не вдалося завантажити чергу друку.\n") + result.UserMessage(), this);
     return;
@@ -442,16 +496,19 @@ void TfrmBarcodes::LoadQueue(bool replace) {
 void TfrmBarcodes::PrintTypeChosen(int index) {
   if (index < 0 || !fdsBarcodes->Active() || fdsBarcodes->RecordCount() == 0) return;
   const int chosen = index == 1 ? 2 : 1;
-  const QVariant other = TFbQuery::SelectValue(Context().Database, Context().Read,
-                                               QStringLiteral("select count(*) from S_PRINTING where PRINT_ID <> :KIND"),
-                                               {{QStringLiteral("KIND"), chosen}});
+  const QVariant other = TFbQuery::SelectValue(
+      Context().Database, Context().Read,
+      QStringLiteral("select count(*) from S_PRINTING where PRINT_ID <> :KIND"),
+      {{QStringLiteral("KIND"), chosen}});
   if (other.toInt() == 0) return;
-  const QString question = chosen == 1
-                               ? QStringLiteral("Ви хочете також перетворити всі цінники на штрих-коди в черзі друку?")
-                               : QStringLiteral("Ви хочете також перетворити всі штрих-коди на цінники в черзі друку?");
+  const QString question =
+      chosen == 1
+          ? QStringLiteral("Ви хочете також перетворити всі цінники на штрих-коди в черзі друку?")
+          : QStringLiteral("Ви хочете також перетворити всі штрих-коди на цінники в черзі друку?");
   if (!AskYesNo(question, this)) return;
   const TFbExecResult result = Context().Database->Execute(
-      QStringLiteral("update S_PRINTING set PRINT_ID = :KIND where PRINT_ID <> :KIND"), {{QStringLiteral("KIND"), chosen}});
+      QStringLiteral("update S_PRINTING set PRINT_ID = :KIND where PRINT_ID <> :KIND"),
+      {{QStringLiteral("KIND"), chosen}});
   if (!result.Ok()) {
     ShowError(QStringLiteral("Не вдалося змінити тип друку.\n") + result.UserMessage(), this);
     return;

@@ -28,8 +28,9 @@ QString ExpandTypedCode(const QString& typed);
 class TfrmBarcodes : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmBarcodes(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmBarcodes(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -77,7 +78,7 @@ public:
   QCheckBox* chbSkipHoles = nullptr;
   QLineEdit* edtTovarCode = nullptr;
 
-private:
+ private:
   void AppendRow(const QString& code, const QString& name, const QVariant& price, int tovarId = -1);
   void ReopenPrintSets();
   void LoadQueue(bool replace);

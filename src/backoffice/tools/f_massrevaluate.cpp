@@ -25,21 +25,25 @@ namespace {
 
 const QString kQueueSelect = QStringLiteral(
     "select Q.ID, Q.TOVAR_ID, T.NAME, Q.TOVAR_CODE, Q.NEW_SELL_PRICE, "
-    "(select first 1 P.TOVAR_PRICE from R_PRICES P where P.TOVAR_CODE = Q.TOVAR_CODE order by P.DATE_CHANGE desc, P.ID desc) "
+    "(select first 1 P.TOVAR_PRICE from R_PRICES P where P.TOVAR_CODE = Q.TOVAR_CODE order by "
+    "P.DATE_CHANGE desc, P.ID desc) "
     "as INC_PRICE, "
-    "(select first 1 P.SELL_PRICE from R_PRICES P where P.TOVAR_CODE = Q.TOVAR_CODE order by P.DATE_CHANGE desc, P.ID desc) "
+    "(select first 1 P.SELL_PRICE from R_PRICES P where P.TOVAR_CODE = Q.TOVAR_CODE order by "
+    "P.DATE_CHANGE desc, P.ID desc) "
     "as SLL_PRICE, "
     "(select max(D.DOC_DATE) from INC_DELIVERYBODY B join INC_DELIVERY D on D.ID = B.DELIVERY_ID "
     "where B.INT_EAN13 = Q.TOVAR_CODE and D.COMMITED = 1 and B.DELETED = 0) as INC_DATE "
     "from S_MASSREVALUATE Q left join R_TOVAR T on T.ID = Q.TOVAR_ID");
 // The goods of a selection that the list does not hold yet, once each.
 const QString kInsertMissing = QStringLiteral(
-    "insert into S_MASSREVALUATE (TOVAR_ID, TOVAR_CODE) select S.TOVAR_ID, min(S.TOVAR_CODE) from (%1) S "
-    "where S.TOVAR_CODE is not null and not exists (select 1 from S_MASSREVALUATE M where M.TOVAR_CODE = S.TOVAR_CODE) "
+    "insert into S_MASSREVALUATE (TOVAR_ID, TOVAR_CODE) select S.TOVAR_ID, min(S.TOVAR_CODE) from "
+    "(%1) S "
+    "where S.TOVAR_CODE is not null and not exists (select 1 from S_MASSREVALUATE M where "
+    "M.TOVAR_CODE = S.TOVAR_CODE) "
     "group by S.TOVAR_ID");
-const QStringList kRoundings = {QStringLiteral("не заокруглювати ціну"), QStringLiteral("заокруглювати ціну до 10 коп вгору"),
+const QStringList kRoundings = {QStringLiteral("не заокруглювати ціну"),
+                                QStringLiteral("заокруглювати ціну до 10 коп вгору"),
                                 QStringLiteral("заокруглювати ціну до 1 грн вгору")};
-
 
 }  // namespace
 
@@ -48,33 +52,58 @@ const TListWindowDecl& TfrmMassRevaluate::Decl() {
       .Name = QStringLiteral("frmMassRevaluate"),
       .DocumentType = 66,
       .Title = QStringLiteral("Масова переоцінка товару"),
-      .DataSets = {{.Name = QStringLiteral("fdsRevaluateQueue"),
-                    .SelectSQL = kQueueSelect + QStringLiteral(" order by T.NAME, Q.ID"),
-                    .InsertSQL = QStringLiteral("insert into S_MASSREVALUATE (ID, TOVAR_ID, TOVAR_CODE, NEW_SELL_PRICE) "
-                                                "values (:ID, :TOVAR_ID, :TOVAR_CODE, :NEW_SELL_PRICE)"),
-                    .UpdateSQL = QStringLiteral("update S_MASSREVALUATE set TOVAR_ID = :TOVAR_ID, TOVAR_CODE = :TOVAR_CODE, "
-                                                "NEW_SELL_PRICE = :NEW_SELL_PRICE where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from S_MASSREVALUATE where ID = :OLD_ID"),
-                    .RefreshSQL = kQueueSelect + QStringLiteral(" where Q.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_MASSREVALUATE_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbRevaluateQueue"),
-                 .DataSet = QStringLiteral("fdsRevaluateQueue"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false, .Visible = false},
-                             {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70, .ReadOnly = true},
-                             {.Field = "NAME", .Caption = "Назва товару", .Width = 240, .ReadOnly = true},
-                             {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110, .ReadOnly = true},
-                             {.Field = "INC_PRICE", .Caption = "Закуп.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
-                             {.Field = "SLL_PRICE", .Caption = "Відпуск.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
-                             {.Field = "NEW_SELL_PRICE", .Caption = "Нова ціна", .Width = 80, .DefaultVisible = false,
-                              .Visible = false, .Format = "0.00"},
-                             {.Field = "INC_DATE", .Caption = "Останній прихід", .Width = 90, .DefaultVisible = false,
-                              .Visible = false, .ReadOnly = true}},
-                 .ReadOnly = false}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsRevaluateQueue"),
+            .SelectSQL = kQueueSelect + QStringLiteral(" order by T.NAME, Q.ID"),
+            .InsertSQL = QStringLiteral(
+                "insert into S_MASSREVALUATE (ID, TOVAR_ID, TOVAR_CODE, NEW_SELL_PRICE) "
+                "values (:ID, :TOVAR_ID, :TOVAR_CODE, :NEW_SELL_PRICE)"),
+            .UpdateSQL = QStringLiteral(
+                "update S_MASSREVALUATE set TOVAR_ID = :TOVAR_ID, TOVAR_CODE = :TOVAR_CODE, "
+                "NEW_SELL_PRICE = :NEW_SELL_PRICE where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from S_MASSREVALUATE where ID = :OLD_ID"),
+            .RefreshSQL = kQueueSelect + QStringLiteral(" where Q.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_MASSREVALUATE_ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbRevaluateQueue"),
+           .DataSet = QStringLiteral("fdsRevaluateQueue"),
+           .Columns =
+               {{.Field = "ID",
+                 .Caption = "Ідентифікатор",
+                 .DefaultVisible = false,
+                 .Visible = false},
+                {.Field = "TOVAR_ID", .Caption = "ІД товару", .Width = 70, .ReadOnly = true},
+                {.Field = "NAME", .Caption = "Назва товару", .Width = 240, .ReadOnly = true},
+                {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110, .ReadOnly = true},
+                {.Field = "INC_PRICE",
+                 .Caption = "Закуп.ціна",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "SLL_PRICE",
+                 .Caption = "Відпуск.ціна",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "NEW_SELL_PRICE",
+                 .Caption = "Нова ціна",
+                 .Width = 80,
+                 .DefaultVisible = false,
+                 .Visible = false,
+                 .Format = "0.00"},
+                {.Field = "INC_DATE",
+                 .Caption = "Останній прихід",
+                 .Width = 90,
+                 .DefaultVisible = false,
+                 .Visible = false,
+                 .ReadOnly = true}},
+           .ReadOnly = false}}};
   return decl;
 }
 
-TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsRevaluateQueue = DeclaredDataSet(QStringLiteral("fdsRevaluateQueue"));
   edbRevaluateQueue = DeclaredGrid(QStringLiteral("edbRevaluateQueue"));
@@ -84,16 +113,20 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
   auto* grid = new QGridLayout(panel);
   btnDelete = ToolButton(panel, "btnDelete", QStringLiteral("Видалити товар"));
   btnAddGroup = ToolButton(panel, "btnAddGroup", QStringLiteral("Додати групу товарів"));
-  btnAddSupplier = ToolButton(panel, "btnAddSupplier", QStringLiteral("Додати товари від постачальника"));
+  btnAddSupplier =
+      ToolButton(panel, "btnAddSupplier", QStringLiteral("Додати товари від постачальника"));
   btnAddTovar = ToolButton(panel, "btnAddTovar", QStringLiteral("Додати товар"));
   btnClear = ToolButton(panel, "btnClear", QStringLiteral("Очистити список товару"));
-  btnToPrintQueue = ToolButton(panel, "btnToPrintQueue", QStringLiteral("Додати переоцінені коди в чергу друку"));
+  btnToPrintQueue =
+      ToolButton(panel, "btnToPrintQueue", QStringLiteral("Додати переоцінені коди в чергу друку"));
   int col = 0;
-  for (QToolButton* b : {btnDelete, btnAddGroup, btnAddSupplier, btnAddTovar, btnClear, btnToPrintQueue})
+  for (QToolButton* b :
+       {btnDelete, btnAddGroup, btnAddSupplier, btnAddTovar, btnClear, btnToPrintQueue})
     grid->addWidget(b, 0, col++);
   auto* prices = new QGroupBox(QStringLiteral("Поміняти ціни"), panel);
   auto* pricesRow = new QHBoxLayout(prices);
-  btnRevaluatePrices = ToolButton(prices, "btnRevaluatePrices", QStringLiteral("Переоцінити згідно вказаних цін"));
+  btnRevaluatePrices =
+      ToolButton(prices, "btnRevaluatePrices", QStringLiteral("Переоцінити згідно вказаних цін"));
   pricesRow->addWidget(btnRevaluatePrices);
   auto* percent = new QGroupBox(QStringLiteral("Вказати відсоток дооцінки"), panel);
   auto* percentRow = new QHBoxLayout(percent);
@@ -101,7 +134,8 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
   edtPercent->setObjectName(QStringLiteral("edtPercent"));
   edtPercent->setRange(-100, 1000);
   edtPercent->setValue(1);
-  btnRevaluatePercent = ToolButton(percent, "btnRevaluatePercent", QStringLiteral("Запустити переоцінку"));
+  btnRevaluatePercent =
+      ToolButton(percent, "btnRevaluatePercent", QStringLiteral("Запустити переоцінку"));
   percentRow->addWidget(edtPercent);
   percentRow->addWidget(btnRevaluatePercent);
   grid->addWidget(prices, 1, 0, 1, 3);
@@ -134,16 +168,20 @@ bool TfrmMassRevaluate::AddRow(int tovarId, const QString& code) {
 void TfrmMassRevaluate::ScanBarcode(const QString& code) {
   if (!fdsRevaluateQueue->Active() || code.trimmed().isEmpty()) return;
   AddRow(-1, code.trimmed());
-  Context().Main->DrawStatusRest(code.trimmed(), fdsRevaluateQueue->FieldValue(QStringLiteral("NAME")).toString());
+  Context().Main->DrawStatusRest(code.trimmed(),
+                                 fdsRevaluateQueue->FieldValue(QStringLiteral("NAME")).toString());
 }
 
 void TfrmMassRevaluate::btnAddTovarClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
   if (pick && pick->TovarID > 0) AddRow(pick->TovarID, pick->TovarCode);
 }
 
-bool TfrmMassRevaluate::InsertMissing(const QString& select, const TFbParamList& params, QString* error) {
+bool TfrmMassRevaluate::InsertMissing(const QString& select, const TFbParamList& params,
+                                      QString* error) {
   const TFbExecResult result = Context().Database->Execute(kInsertMissing.arg(select), params);
   if (!result.Ok()) *error = result.UserMessage();
   return result.Ok();
@@ -155,24 +193,31 @@ void TfrmMassRevaluate::btnAddGroupClick() {
   QStringList failed;
   for (int group : dialog->GroupList()) {
     QString error;
-    if (!InsertMissing(QStringLiteral("select TOVAR_ID, TOVAR_CODE from GENERATE_GROUPTOVAR(:GROUP_ID, null, 0)"),
-                       {{QStringLiteral("GROUP_ID"), group}}, &error))
+    if (!InsertMissing(
+            QStringLiteral(
+                "select TOVAR_ID, TOVAR_CODE from GENERATE_GROUPTOVAR(:GROUP_ID, null, 0)"),
+            {{QStringLiteral("GROUP_ID"), group}}, &error))
       failed << error;
   }
   fdsRevaluateQueue->FullRefresh();
   fdsRevaluateQueue->FetchAll();
-  if (!failed.isEmpty()) ShowError(QStringLiteral("Не всі групи додано до списку:\n") + failed.join(QLatin1Char('\n')), this);
+  if (!failed.isEmpty())
+    ShowError(QStringLiteral("Не всі групи додано до списку:\n") + failed.join(QLatin1Char('\n')),
+              this);
 }
 
 void TfrmMassRevaluate::btnAddSupplierClick() {
-  if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
+  if (!SharedDialogs().PickCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
   const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
   if (!pick || pick->ID <= 0) return;
   QString error;
-  const bool ok = InsertMissing(
-      QStringLiteral("select B.TOVAR_ID, B.INT_EAN13 as TOVAR_CODE from INC_DELIVERYBODY B join INC_DELIVERY D on D.ID = "
-                     "B.DELIVERY_ID where D.EXT_CONTRAGENT = :CAGENT and D.COMMITED = 1 and D.DELETED = 0 and B.DELETED = 0"),
-      {{QStringLiteral("CAGENT"), pick->ID}}, &error);
+  const bool ok =
+      InsertMissing(QStringLiteral("select B.TOVAR_ID, B.INT_EAN13 as TOVAR_CODE from "
+                                   "INC_DELIVERYBODY B join INC_DELIVERY D on D.ID = "
+                                   "B.DELIVERY_ID where D.EXT_CONTRAGENT = :CAGENT and D.COMMITED "
+                                   "= 1 and D.DELETED = 0 and B.DELETED = 0"),
+                    {{QStringLiteral("CAGENT"), pick->ID}}, &error);
   fdsRevaluateQueue->FullRefresh();
   fdsRevaluateQueue->FetchAll();
   if (!ok) ShowError(QStringLiteral("Товари постачальника не додано.\n") + error, this);
@@ -192,8 +237,11 @@ void TfrmMassRevaluate::btnDeleteClick() {
 }
 
 void TfrmMassRevaluate::btnClearClick() {
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити всі товари з черги масової переоцінки?"), this)) return;
-  const TFbExecResult result = Context().Database->Execute(QStringLiteral("delete from S_MASSREVALUATE"));
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити всі товари з черги масової переоцінки?"),
+                this))
+    return;
+  const TFbExecResult result =
+      Context().Database->Execute(QStringLiteral("delete from S_MASSREVALUATE"));
   if (!result.Ok()) {
     ShowError(QStringLiteral("Список товару не очищено.\n") + result.UserMessage(), this);
     return;
@@ -204,14 +252,17 @@ void TfrmMassRevaluate::btnClearClick() {
 void TfrmMassRevaluate::btnToPrintQueueClick() {
   // One label a goods code; codes already queued as labels are not queued again.
   const TFbExecResult result = Context().Database->Execute(QStringLiteral(
-      "insert into S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT) select min(Q.TOVAR_ID), Q.TOVAR_CODE, 1, 1 "
-      "from S_MASSREVALUATE Q where Q.TOVAR_CODE is not null and not exists (select 1 from S_PRINTING P "
+      "insert into S_PRINTING (TOVAR_ID, TOVAR_CODE, PRINT_ID, AMOUNT) select min(Q.TOVAR_ID), "
+      "Q.TOVAR_CODE, 1, 1 "
+      "from S_MASSREVALUATE Q where Q.TOVAR_CODE is not null and not exists (select 1 from "
+      "S_PRINTING P "
       "where P.TOVAR_CODE = Q.TOVAR_CODE and P.PRINT_ID = 1) group by Q.TOVAR_CODE"));
   if (!result.Ok()) {
     ShowError(QStringLiteral("Коди не додано в чергу друку.\n") + result.UserMessage(), this);
     return;
   }
-  Context().Main->DrawStatusMessage(QStringLiteral("В чергу друку додано кодів: %1").arg(result.RowsAffected()));
+  Context().Main->DrawStatusMessage(
+      QStringLiteral("В чергу друку додано кодів: %1").arg(result.RowsAffected()));
 }
 
 void TfrmMassRevaluate::btnRevaluatePercentClick() {
@@ -225,7 +276,9 @@ void TfrmMassRevaluate::btnRevaluatePercentClick() {
   options->SetSelectedOption(0);
   if (options->ShowModal() != mrOk) return;
   const int rounding = options->SelectedOption();
-  if (!AskYesNo(QStringLiteral("Ви справді хочете підняти ціни товарів списку на %1%?").arg(edtPercent->value()), this))
+  if (!AskYesNo(QStringLiteral("Ви справді хочете підняти ціни товарів списку на %1%?")
+                    .arg(edtPercent->value()),
+                this))
     return;
   Revaluate(edtPercent->value(), std::max(rounding, 0));
 }
@@ -241,7 +294,8 @@ void TfrmMassRevaluate::Revaluate(const QVariant& percent, const QVariant& round
   try {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("execute procedure REVALUATE_BY_HANDS(:PERCENT_VALUE, :USER_ID, :ROUND_MODE)"));
+    q.SetSQL(QStringLiteral(
+        "execute procedure REVALUATE_BY_HANDS(:PERCENT_VALUE, :USER_ID, :ROUND_MODE)"));
     q.SetParam(QStringLiteral("PERCENT_VALUE"), percent);
     q.SetParam(QStringLiteral("USER_ID"), Context().Main->UserID());
     q.SetParam(QStringLiteral("ROUND_MODE"), rounding);
@@ -255,5 +309,7 @@ void TfrmMassRevaluate::Revaluate(const QVariant& percent, const QVariant& round
   }
   // The list shows the prices as they are now.
   fdsRevaluateQueue->FullRefresh();
-  ShowInformation(QStringLiteral("Ціну для ") + QString::number(changed) + QStringLiteral(" товарів змінено"), this);
+  ShowInformation(
+      QStringLiteral("Ціну для ") + QString::number(changed) + QStringLiteral(" товарів змінено"),
+      this);
 }

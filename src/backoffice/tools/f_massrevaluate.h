@@ -16,8 +16,9 @@ class TFbDataSet;
 class TfrmMassRevaluate : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmMassRevaluate(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmMassRevaluate(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -44,7 +45,7 @@ public:
   QSpinBox* edtPercent = nullptr;
   QToolButton* btnRevaluatePercent = nullptr;
 
-private:
+ private:
   // One list row per goods code: a code already listed is made current instead.
   bool AddRow(int tovarId, const QString& code);
   // Runs REVALUATE_BY_HANDS; reports the outcome and shows the new prices.

@@ -29,33 +29,44 @@
 
 namespace {
 
-const QString kNoWhom = QStringLiteral("R.CONTRAGENT_ID is null and R.CONTRAGENT_GROUP is null and R.CONTRAGENT_TYPE is null "
-                                       "and coalesce(R.DELETED, 0) = 0");
+const QString kNoWhom = QStringLiteral(
+    "R.CONTRAGENT_ID is null and R.CONTRAGENT_GROUP is null and R.CONTRAGENT_TYPE is null "
+    "and coalesce(R.DELETED, 0) = 0");
 const QString kGoodsColumns = QStringLiteral(
-    "R.ID, R.PRIORITY, R.MIN_SUMM, R.PERCENT_VALUE, R.NOTE, R.TOVAR_ID, R.GROUP_ID, R.REDUCE_ACTION_TYPE, "
+    "R.ID, R.PRIORITY, R.MIN_SUMM, R.PERCENT_VALUE, R.NOTE, R.TOVAR_ID, R.GROUP_ID, "
+    "R.REDUCE_ACTION_TYPE, "
     "R.REDUCE_ACTION_PARAM");
-const QString kGoodsSelect = QStringLiteral("select X.* from (select ") + kGoodsColumns +
-                             QStringLiteral(", T.NAME from S_REDUCESYSTEM R join R_TOVAR T on T.ID = R.TOVAR_ID "
-                                            "where R.GROUP_ID is null and ") +
-                             kNoWhom + QStringLiteral(" union all select ") + kGoodsColumns +
-                             QStringLiteral(", G.NAME from S_REDUCESYSTEM R join R_GROUPS G on G.ID = R.GROUP_ID "
-                                            "where R.TOVAR_ID is null and ") +
-                             kNoWhom + QStringLiteral(") X");
+const QString kGoodsSelect =
+    QStringLiteral("select X.* from (select ") + kGoodsColumns +
+    QStringLiteral(
+        ", T.NAME from S_REDUCESYSTEM R join R_TOVAR T on T.ID = R.TOVAR_ID "
+        "where R.GROUP_ID is null and ") +
+    kNoWhom + QStringLiteral(" union all select ") + kGoodsColumns +
+    QStringLiteral(
+        ", G.NAME from S_REDUCESYSTEM R join R_GROUPS G on G.ID = R.GROUP_ID "
+        "where R.TOVAR_ID is null and ") +
+    kNoWhom + QStringLiteral(") X");
 const QString kPersonalSelect = QStringLiteral(
-    "select R.ID, R.PRIORITY, R.MIN_SUMM, R.PERCENT_VALUE, R.PRICE_VALUE, R.NOTE, R.CONTRAGENT_ID, R.REDUCE_ACTION_TYPE, "
-    "R.REDUCE_ACTION_PARAM, R.TOVAR_ID, R.COUNT_PURCHASES, C.NAME, C.CODE_EAN8, T.NAME as NAME1 from S_REDUCESYSTEM R "
+    "select R.ID, R.PRIORITY, R.MIN_SUMM, R.PERCENT_VALUE, R.PRICE_VALUE, R.NOTE, R.CONTRAGENT_ID, "
+    "R.REDUCE_ACTION_TYPE, "
+    "R.REDUCE_ACTION_PARAM, R.TOVAR_ID, R.COUNT_PURCHASES, C.NAME, C.CODE_EAN8, T.NAME as NAME1 "
+    "from S_REDUCESYSTEM R "
     "join R_CONTRAGENTS C on C.ID = R.CONTRAGENT_ID left join R_TOVAR T on T.ID = R.TOVAR_ID "
     "where R.MIN_SUMM = 0 and coalesce(R.DELETED, 0) = 0");
 const QString kDiscountSelect = QStringLiteral(
-    "select ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, NOTE, CONTRAGENT_TYPE, REDUCE_ACTION_TYPE, REDUCE_ACTION_PARAM, "
-    "COUNT_DAYS, cast(case CONTRAGENT_TYPE when 2 then 'Постачальники' when 3 then 'Оптовики' when 4 then 'Клієнти' "
-    "when 5 then 'Постачальники і клієнти' when 6 then 'Працівники зі знижкою' when 7 then 'Працівники з націнкою' "
-    "when 8 then 'Дистриб’ютори' when 9 then 'Покупці' end as varchar(64)) as CAGENT_TYPE_NAME from S_REDUCESYSTEM "
+    "select ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, NOTE, CONTRAGENT_TYPE, REDUCE_ACTION_TYPE, "
+    "REDUCE_ACTION_PARAM, "
+    "COUNT_DAYS, cast(case CONTRAGENT_TYPE when 2 then 'Постачальники' when 3 then 'Оптовики' when "
+    "4 then 'Клієнти' "
+    "when 5 then 'Постачальники і клієнти' when 6 then 'Працівники зі знижкою' when 7 then "
+    "'Працівники з націнкою' "
+    "when 8 then 'Дистриб’ютори' when 9 then 'Покупці' end as varchar(64)) as CAGENT_TYPE_NAME "
+    "from S_REDUCESYSTEM "
     "where CONTRAGENT_TYPE is not null and coalesce(DELETED, 0) = 0");
-const QStringList kPayMethods = {QStringLiteral("Розрахунок готівкою"), QStringLiteral("Безготівковий розрахунок"),
-                                 QStringLiteral("Розрахунок по терміналу"), QStringLiteral("Товарний кредит")};
+const QStringList kPayMethods = {
+    QStringLiteral("Розрахунок готівкою"), QStringLiteral("Безготівковий розрахунок"),
+    QStringLiteral("Розрахунок по терміналу"), QStringLiteral("Товарний кредит")};
 const QString kDeleteRule = QStringLiteral("delete from S_REDUCESYSTEM where ID = :OLD_ID");
-
 
 QWidget* Tab(QTabWidget* tabs, const QString& caption, const QString& note, TDBGrid* grid,
              std::initializer_list<QToolButton*> buttons) {
@@ -89,96 +100,137 @@ const TListWindowDecl& TfrmReduceSystem::Decl() {
       .Name = QStringLiteral("frmReduceSystem"),
       .DocumentType = 38,
       .Title = QStringLiteral("Система знижок"),
-      .DataSets = {{.Name = QStringLiteral("fdsReduceGoods"),
-                    .SelectSQL = kGoodsSelect,
-                    .InsertSQL = QStringLiteral(
-                        "insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, NOTE, TOVAR_ID, GROUP_ID, "
-                        "REDUCE_ACTION_TYPE, REDUCE_ACTION_PARAM) values (:ID, :PRIORITY, coalesce(:MIN_SUMM, 0), "
-                        ":PERCENT_VALUE, nullif(trim(:NOTE), ''), :TOVAR_ID, :GROUP_ID, :REDUCE_ACTION_TYPE, "
-                        ":REDUCE_ACTION_PARAM)"),
-                    .UpdateSQL = QStringLiteral(
-                        "update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = coalesce(:MIN_SUMM, 0), "
-                        "PERCENT_VALUE = :PERCENT_VALUE, NOTE = nullif(trim(:NOTE), ''), TOVAR_ID = :TOVAR_ID, "
-                        "GROUP_ID = :GROUP_ID, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
-                        "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM where ID = :OLD_ID"),
-                    .DeleteSQL = kDeleteRule,
-                    .RefreshSQL = kGoodsSelect + QStringLiteral(" where X.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_REDUCESYSTEM_ID")},
-                   {.Name = QStringLiteral("fdsReducePersonal"),
-                    .SelectSQL = kPersonalSelect + QStringLiteral(" order by R.CONTRAGENT_ID, R.ID"),
-                    .InsertSQL = QStringLiteral(
-                        "insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, PRICE_VALUE, NOTE, "
-                        "CONTRAGENT_ID, REDUCE_ACTION_TYPE, REDUCE_ACTION_PARAM, TOVAR_ID, COUNT_PURCHASES) values "
-                        "(:ID, :PRIORITY, coalesce(:MIN_SUMM, 0), :PERCENT_VALUE, :PRICE_VALUE, nullif(trim(:NOTE), ''), "
-                        ":CONTRAGENT_ID, :REDUCE_ACTION_TYPE, :REDUCE_ACTION_PARAM, :TOVAR_ID, :COUNT_PURCHASES)"),
-                    .UpdateSQL = QStringLiteral(
-                        "update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = coalesce(:MIN_SUMM, 0), "
-                        "PERCENT_VALUE = :PERCENT_VALUE, PRICE_VALUE = :PRICE_VALUE, NOTE = nullif(trim(:NOTE), ''), "
-                        "CONTRAGENT_ID = :CONTRAGENT_ID, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
-                        "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM, TOVAR_ID = :TOVAR_ID, "
-                        "COUNT_PURCHASES = :COUNT_PURCHASES where ID = :OLD_ID"),
-                    .DeleteSQL = kDeleteRule,
-                    .RefreshSQL = kPersonalSelect + QStringLiteral(" and R.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_REDUCESYSTEM_ID")},
-                   {.Name = QStringLiteral("fdsReduceDiscount"),
-                    .SelectSQL = kDiscountSelect + QStringLiteral(" order by PRIORITY, ID"),
-                    .UpdateSQL = QStringLiteral(
-                        "update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = coalesce(:MIN_SUMM, 0), "
-                        "PERCENT_VALUE = :PERCENT_VALUE, NOTE = nullif(trim(:NOTE), ''), "
-                        "CONTRAGENT_TYPE = :CONTRAGENT_TYPE, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
-                        "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM, COUNT_DAYS = :COUNT_DAYS where ID = :OLD_ID"),
-                    .DeleteSQL = kDeleteRule,
-                    .RefreshSQL = kDiscountSelect + QStringLiteral(" and ID = :ID"),
-                    .KeyField = QStringLiteral("ID")},
-                   {.Name = QStringLiteral("fdsReduceSystem"),
-                    .SelectSQL = QStringLiteral(
-                        "select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, RD_FORWHAT_ID, RD_FORWHAT, RD_FORWHOM_ID, "
-                        "RD_FORWHOM, RD_ACTION_TYPE, RD_ACTION_PARAM from GET_REDUCE_SYSTEM order by RD_NUMBER, RD_ID"),
-                    .KeyField = QStringLiteral("RD_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbReduceGoods"),
-                 .DataSet = QStringLiteral("fdsReduceGoods"),
-                 .Columns = {{.Field = "PRIORITY", .Caption = "Пріоритет", .DefaultVisible = false, .Visible = false},
-                             {.Field = "PERCENT_VALUE", .Caption = "% знижки", .Width = 70},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 160},
-                             {.Field = "REDUCE_ACTION_TYPE", .Caption = "Дія після знижки", .Width = 110,
-                              .Keys = {"0", "1"}, .Picks = {"Нічого не робити", "Змінити спосіб оплати"}},
-                             {.Field = "NAME", .Caption = "Назва товару (групи)", .Width = 240, .ReadOnly = true}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbReducePersonal"),
-                 .DataSet = QStringLiteral("fdsReducePersonal"),
-                 .Columns = {{.Field = "PERCENT_VALUE", .Caption = "Відсоток знижки", .Width = 80},
-                             {.Field = "PRICE_VALUE", .Caption = "Фіксована ціна", .Width = 90, .Format = "0.00"},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 140},
-                             {.Field = "NAME", .Caption = "Клієнт", .Width = 180, .ReadOnly = true},
-                             {.Field = "CODE_EAN8", .Caption = "Картка", .Width = 90, .DefaultVisible = false,
-                              .Visible = false, .ReadOnly = true},
-                             {.Field = "NAME1", .Caption = "Назва товару", .Width = 200, .ReadOnly = true},
-                             {.Field = "COUNT_PURCHASES", .Caption = "Кількість покупок", .Width = 80,
-                              .DefaultVisible = false, .Visible = false}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbReduceDiscount"),
-                 .DataSet = QStringLiteral("fdsReduceDiscount"),
-                 .Columns = {{.Field = "MIN_SUMM", .Caption = "Мін. сума", .Width = 90, .Format = "0.00"},
-                             {.Field = "PERCENT_VALUE", .Caption = "Відсоток знижки", .Width = 80},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 140},
-                             {.Field = "CAGENT_TYPE_NAME", .Caption = "Тип контрагента", .Width = 160, .ReadOnly = true},
-                             {.Field = "COUNT_DAYS", .Caption = "Кількість днів", .Width = 80, .DefaultVisible = false,
-                              .Visible = false}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbReduceSystem"),
-                 .DataSet = QStringLiteral("fdsReduceSystem"),
-                 .Columns = {{.Field = "RD_NUMBER", .Caption = "№ п\\п", .Width = 50},
-                             {.Field = "RD_SUMM", .Caption = "Сума", .Width = 80, .Format = "0.00"},
-                             {.Field = "RD_PERCENT", .Caption = "% знижки", .Width = 70},
-                             {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 200},
-                             {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 200},
-                             {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 140}}}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsReduceGoods"),
+            .SelectSQL = kGoodsSelect,
+            .InsertSQL = QStringLiteral("insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, "
+                                        "PERCENT_VALUE, NOTE, TOVAR_ID, GROUP_ID, "
+                                        "REDUCE_ACTION_TYPE, REDUCE_ACTION_PARAM) values (:ID, "
+                                        ":PRIORITY, coalesce(:MIN_SUMM, 0), "
+                                        ":PERCENT_VALUE, nullif(trim(:NOTE), ''), :TOVAR_ID, "
+                                        ":GROUP_ID, :REDUCE_ACTION_TYPE, "
+                                        ":REDUCE_ACTION_PARAM)"),
+            .UpdateSQL =
+                QStringLiteral("update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = "
+                               "coalesce(:MIN_SUMM, 0), "
+                               "PERCENT_VALUE = :PERCENT_VALUE, NOTE = nullif(trim(:NOTE), ''), "
+                               "TOVAR_ID = :TOVAR_ID, "
+                               "GROUP_ID = :GROUP_ID, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
+                               "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM where ID = :OLD_ID"),
+            .DeleteSQL = kDeleteRule,
+            .RefreshSQL = kGoodsSelect + QStringLiteral(" where X.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_REDUCESYSTEM_ID")},
+           {.Name = QStringLiteral("fdsReducePersonal"),
+            .SelectSQL = kPersonalSelect + QStringLiteral(" order by R.CONTRAGENT_ID, R.ID"),
+            .InsertSQL = QStringLiteral("insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, "
+                                        "PERCENT_VALUE, PRICE_VALUE, NOTE, "
+                                        "CONTRAGENT_ID, REDUCE_ACTION_TYPE, REDUCE_ACTION_PARAM, "
+                                        "TOVAR_ID, COUNT_PURCHASES) values "
+                                        "(:ID, :PRIORITY, coalesce(:MIN_SUMM, 0), :PERCENT_VALUE, "
+                                        ":PRICE_VALUE, nullif(trim(:NOTE), ''), "
+                                        ":CONTRAGENT_ID, :REDUCE_ACTION_TYPE, "
+                                        ":REDUCE_ACTION_PARAM, :TOVAR_ID, :COUNT_PURCHASES)"),
+            .UpdateSQL = QStringLiteral(
+                "update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = coalesce(:MIN_SUMM, "
+                "0), "
+                "PERCENT_VALUE = :PERCENT_VALUE, PRICE_VALUE = :PRICE_VALUE, NOTE = "
+                "nullif(trim(:NOTE), ''), "
+                "CONTRAGENT_ID = :CONTRAGENT_ID, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
+                "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM, TOVAR_ID = :TOVAR_ID, "
+                "COUNT_PURCHASES = :COUNT_PURCHASES where ID = :OLD_ID"),
+            .DeleteSQL = kDeleteRule,
+            .RefreshSQL = kPersonalSelect + QStringLiteral(" and R.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_REDUCESYSTEM_ID")},
+           {.Name = QStringLiteral("fdsReduceDiscount"),
+            .SelectSQL = kDiscountSelect + QStringLiteral(" order by PRIORITY, ID"),
+            .UpdateSQL = QStringLiteral(
+                "update S_REDUCESYSTEM set PRIORITY = :PRIORITY, MIN_SUMM = coalesce(:MIN_SUMM, "
+                "0), "
+                "PERCENT_VALUE = :PERCENT_VALUE, NOTE = nullif(trim(:NOTE), ''), "
+                "CONTRAGENT_TYPE = :CONTRAGENT_TYPE, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
+                "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM, COUNT_DAYS = :COUNT_DAYS where ID = "
+                ":OLD_ID"),
+            .DeleteSQL = kDeleteRule,
+            .RefreshSQL = kDiscountSelect + QStringLiteral(" and ID = :ID"),
+            .KeyField = QStringLiteral("ID")},
+           {.Name = QStringLiteral("fdsReduceSystem"),
+            .SelectSQL = QStringLiteral("select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, "
+                                        "RD_FORWHAT_ID, RD_FORWHAT, RD_FORWHOM_ID, "
+                                        "RD_FORWHOM, RD_ACTION_TYPE, RD_ACTION_PARAM from "
+                                        "GET_REDUCE_SYSTEM order by RD_NUMBER, RD_ID"),
+            .KeyField = QStringLiteral("RD_ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbReduceGoods"),
+           .DataSet = QStringLiteral("fdsReduceGoods"),
+           .Columns = {{.Field = "PRIORITY",
+                        .Caption = "Пріоритет",
+                        .DefaultVisible = false,
+                        .Visible = false},
+                       {.Field = "PERCENT_VALUE", .Caption = "% знижки", .Width = 70},
+                       {.Field = "NOTE", .Caption = "Примітка", .Width = 160},
+                       {.Field = "REDUCE_ACTION_TYPE",
+                        .Caption = "Дія після знижки",
+                        .Width = 110,
+                        .Keys = {"0", "1"},
+                        .Picks = {"Нічого не робити", "Змінити спосіб оплати"}},
+                       {.Field = "NAME",
+                        .Caption = "Назва товару (групи)",
+                        .Width = 240,
+                        .ReadOnly = true}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbReducePersonal"),
+           .DataSet = QStringLiteral("fdsReducePersonal"),
+           .Columns =
+               {{.Field = "PERCENT_VALUE", .Caption = "Відсоток знижки", .Width = 80},
+                {.Field = "PRICE_VALUE",
+                 .Caption = "Фіксована ціна",
+                 .Width = 90,
+                 .Format = "0.00"},
+                {.Field = "NOTE", .Caption = "Примітка", .Width = 140},
+                {.Field = "NAME", .Caption = "Клієнт", .Width = 180, .ReadOnly = true},
+                {.Field = "CODE_EAN8",
+                 .Caption = "Картка",
+                 .Width = 90,
+                 .DefaultVisible = false,
+                 .Visible = false,
+                 .ReadOnly = true},
+                {.Field = "NAME1", .Caption = "Назва товару", .Width = 200, .ReadOnly = true},
+                {.Field = "COUNT_PURCHASES",
+                 .Caption = "Кількість покупок",
+                 .Width = 80,
+                 .DefaultVisible = false,
+                 .Visible = false}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbReduceDiscount"),
+           .DataSet = QStringLiteral("fdsReduceDiscount"),
+           .Columns = {{.Field = "MIN_SUMM", .Caption = "Мін. сума", .Width = 90, .Format = "0.00"},
+                       {.Field = "PERCENT_VALUE", .Caption = "Відсоток знижки", .Width = 80},
+                       {.Field = "NOTE", .Caption = "Примітка", .Width = 140},
+                       {.Field = "CAGENT_TYPE_NAME",
+                        .Caption = "Тип контрагента",
+                        .Width = 160,
+                        .ReadOnly = true},
+                       {.Field = "COUNT_DAYS",
+                        .Caption = "Кількість днів",
+                        .Width = 80,
+                        .DefaultVisible = false,
+                        .Visible = false}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbReduceSystem"),
+           .DataSet = QStringLiteral("fdsReduceSystem"),
+           .Columns = {{.Field = "RD_NUMBER", .Caption = "№ п\\п", .Width = 50},
+                       {.Field = "RD_SUMM", .Caption = "Сума", .Width = 80, .Format = "0.00"},
+                       {.Field = "RD_PERCENT", .Caption = "% знижки", .Width = 70},
+                       {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 200},
+                       {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 200},
+                       {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 140}}}}};
   return decl;
 }
 
-TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsReduceGoods = DeclaredDataSet(QStringLiteral("fdsReduceGoods"));
   fdsReducePersonal = DeclaredDataSet(QStringLiteral("fdsReducePersonal"));
@@ -193,23 +245,28 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   pgcReduce = new QTabWidget(ContentArea());
   pgcReduce->setObjectName(QStringLiteral("pgcReduce"));
   btnAddGoods = ToolButton(pgcReduce, "btnAddGoods", QStringLiteral("Додати знижку"));
-  btnAddGroup = ToolButton(pgcReduce, "btnAddGroup", QStringLiteral("Додати знижку на групу товарів"));
+  btnAddGroup =
+      ToolButton(pgcReduce, "btnAddGroup", QStringLiteral("Додати знижку на групу товарів"));
   btnDelGoods = ToolButton(pgcReduce, "btnDelGoods", QStringLiteral("Видалити знижку"));
   Tab(pgcReduce, QStringLiteral("Знижки на окремі товари"),
-      QStringLiteral("Знижки на нижчеперелічені товари і групи товарів надаються всім власникам дисконтних карток "
+      QStringLiteral("Знижки на нижчеперелічені товари і групи товарів надаються всім власникам "
+                     "дисконтних карток "
                      "незалежно від інших налаштувань системи знижок."),
       edbReduceGoods, {btnAddGoods, btnAddGroup, btnDelGoods});
   btnAddPerson = ToolButton(pgcReduce, "btnAddPerson", QStringLiteral("Додати клієнта"));
-  btnAddPersonGoods = ToolButton(pgcReduce, "btnAddPersonGoods", QStringLiteral("Додати товар клієнту"));
+  btnAddPersonGoods =
+      ToolButton(pgcReduce, "btnAddPersonGoods", QStringLiteral("Додати товар клієнту"));
   btnDelPerson = ToolButton(pgcReduce, "btnDelPerson", QStringLiteral("Видалити знижку"));
   Tab(pgcReduce, QStringLiteral("Персональні знижки"),
-      QStringLiteral("Вказані клієнти мають персональні знижки на перераховані товари чи групи товарів незалежно від "
+      QStringLiteral("Вказані клієнти мають персональні знижки на перераховані товари чи групи "
+                     "товарів незалежно від "
                      "суми їхніх покупок."),
       edbReducePersonal, {btnAddPerson, btnAddPersonGoods, btnDelPerson});
   btnAddAccum = ToolButton(pgcReduce, "btnAddAccum", QStringLiteral("Додати знижку"));
   btnDelAccum = ToolButton(pgcReduce, "btnDelAccum", QStringLiteral("Видалити знижку"));
   Tab(pgcReduce, QStringLiteral("Накопичувальні знижки"),
-      QStringLiteral("Система накопичувальних знижок. \"Знижки на окремі товари\" та \"Персональні знижки\", якщо задані, "
+      QStringLiteral("Система накопичувальних знижок. \"Знижки на окремі товари\" та \"Персональні "
+                     "знижки\", якщо задані, "
                      "мають більший пріоритет."),
       edbReduceDiscount, {btnAddAccum, btnDelAccum});
 
@@ -235,7 +292,8 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   editor->addWidget(edtPercent, 0, 5);
   rgrForWhat = new QButtonGroup(page);
   editor->addWidget(new QLabel(QStringLiteral("На що знижка"), page), 1, 0);
-  const QStringList what = {QStringLiteral("Один товар"), QStringLiteral("Група товарів"), QStringLiteral("Усі товари")};
+  const QStringList what = {QStringLiteral("Один товар"), QStringLiteral("Група товарів"),
+                            QStringLiteral("Усі товари")};
   for (int i = 0; i < what.size(); ++i) {
     auto* r = new QRadioButton(what[i], page);
     r->setObjectName(QStringLiteral("rbtForWhat%1").arg(i));
@@ -249,8 +307,8 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   editor->addWidget(lblForWhat, 1, 5);
   rgrForWhom = new QButtonGroup(page);
   editor->addWidget(new QLabel(QStringLiteral("Для кого знижка"), page), 2, 0);
-  const QStringList whom = {QStringLiteral("Один клієнт"), QStringLiteral("Група клієнтів"), QStringLiteral("Тип клієнтів"),
-                            QStringLiteral("Усі контрагенти")};
+  const QStringList whom = {QStringLiteral("Один клієнт"), QStringLiteral("Група клієнтів"),
+                            QStringLiteral("Тип клієнтів"), QStringLiteral("Усі контрагенти")};
   auto* whomRow = new QHBoxLayout;
   for (int i = 0; i < whom.size(); ++i) {
     auto* r = new QRadioButton(whom[i], page);
@@ -266,7 +324,8 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   editor->addWidget(lblForWhom, 2, 5);
   cmbAction = new QComboBox(page);
   cmbAction->setObjectName(QStringLiteral("cmbAction"));
-  cmbAction->addItems({QStringLiteral("Нічого не робити"), QStringLiteral("Змінити спосіб оплати")});
+  cmbAction->addItems(
+      {QStringLiteral("Нічого не робити"), QStringLiteral("Змінити спосіб оплати")});
   cmbActionParam = new QComboBox(page);
   cmbActionParam->setObjectName(QStringLiteral("cmbActionParam"));
   editor->addWidget(new QLabel(QStringLiteral("Після нарахування знижки"), page), 3, 0);
@@ -334,7 +393,8 @@ void TfrmReduceSystem::PostSoon(TFbDataSet* ds) {
 }
 
 void TfrmReduceSystem::btnAddGoodsClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{});
   if (!pick || pick->TovarID <= 0) return;
   if (fdsReduceGoods->State() != TFbDataSetState::Browse) fdsReduceGoods->Post();
@@ -358,7 +418,8 @@ void TfrmReduceSystem::btnAddGroupClick() {
 }
 
 void TfrmReduceSystem::btnAddPersonClick() {
-  if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
+  if (!SharedDialogs().PickCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
   const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
   if (!pick || pick->ID <= 0) return;
   fdsReducePersonal->Append();
@@ -370,7 +431,8 @@ void TfrmReduceSystem::btnAddPersonClick() {
 
 void TfrmReduceSystem::btnAddPersonGoodsClick() {
   if (fdsReducePersonal->RecNo() < 0) return;
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{});
   if (!pick || pick->TovarID <= 0) return;
   // A row that is only a counterparty so far takes the goods; otherwise a new row is added.
@@ -397,7 +459,8 @@ void TfrmReduceSystem::btnAddAccumClick() {
   if (dialog->ShowModal() != mrOk) return;
   const TFbExecResult result = Context().Database->Execute(
       QStringLiteral("execute procedure ADD_ACCUM_DISCOUNT(:MIN_SUMM, :PERCENT_VALUE)"),
-      {{QStringLiteral("MIN_SUMM"), dialog->DiscountSumm()}, {QStringLiteral("PERCENT_VALUE"), dialog->DiscountPercent()}});
+      {{QStringLiteral("MIN_SUMM"), dialog->DiscountSumm()},
+       {QStringLiteral("PERCENT_VALUE"), dialog->DiscountPercent()}});
   if (!result.Ok()) {
     ShowError(QStringLiteral("Знижку не додано.\n") + result.UserMessage(), this);
     return;
@@ -410,9 +473,11 @@ void TfrmReduceSystem::DeleteCurrent() {
   TFbDataSet* sets[] = {fdsReduceGoods, fdsReducePersonal, fdsReduceDiscount, fdsReduceSystem};
   TFbDataSet* ds = sets[std::clamp(pgcReduce->currentIndex(), 0, 3)];
   if (!ds->Active() || ds->RecNo() < 0) return;
-  const QVariant id = ds->FieldValue(ds == fdsReduceSystem ? QStringLiteral("RD_ID") : QStringLiteral("ID"));
+  const QVariant id =
+      ds->FieldValue(ds == fdsReduceSystem ? QStringLiteral("RD_ID") : QStringLiteral("ID"));
   if (id.isNull() || !AskYesNo(QStringLiteral("Видалити цю знижку?"), this)) return;
-  const TFbExecResult result = Context().Database->Execute(kDeleteRule, {{QStringLiteral("OLD_ID"), id}});
+  const TFbExecResult result =
+      Context().Database->Execute(kDeleteRule, {{QStringLiteral("OLD_ID"), id}});
   if (!result.Ok()) {
     ShowError(QStringLiteral("Знижку не видалено.\n") + result.UserMessage(), this);
     return;
@@ -426,12 +491,17 @@ void TfrmReduceSystem::LoadEditor() {
   ReduceTovarID = ReduceGroupID = ReduceCagentID = ReduceCagentGroup = ReduceCagentType = -1;
   btnEditDelete->setEnabled(false);
   const bool row = fdsReduceSystem->Active() && fdsReduceSystem->RecNo() >= 0;
-  auto value = [this, row](const char* f) { return row ? fdsReduceSystem->FieldValue(QLatin1String(f)) : QVariant(); };
+  auto value = [this, row](const char* f) {
+    return row ? fdsReduceSystem->FieldValue(QLatin1String(f)) : QVariant();
+  };
   edtPriority->setText(value("RD_NUMBER").toString());
-  edtSumm->setText(row ? TDecimal::Parse(value("RD_SUMM").toString().isEmpty() ? QStringLiteral("0") : value("RD_SUMM").toString())
+  edtSumm->setText(row ? TDecimal::Parse(value("RD_SUMM").toString().isEmpty()
+                                             ? QStringLiteral("0")
+                                             : value("RD_SUMM").toString())
                              .ToString(2)
                        : QString());
-  edtPercent->setText(value("RD_PERCENT").isNull() ? QString() : QString::number(value("RD_PERCENT").toDouble()));
+  edtPercent->setText(
+      value("RD_PERCENT").isNull() ? QString() : QString::number(value("RD_PERCENT").toDouble()));
   edtNote->setText(value("RD_NOTE").toString());
   lblForWhat->setText(row ? value("RD_FORWHAT").toString() : QStringLiteral("Усі товари"));
   lblForWhom->setText(row ? value("RD_FORWHOM").toString() : QStringLiteral("Усі контрагенти"));
@@ -439,17 +509,23 @@ void TfrmReduceSystem::LoadEditor() {
   if (row && !value("RD_ID").isNull()) {
     btnEditDelete->setEnabled(true);
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select TOVAR_ID, GROUP_ID, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE "
-                            "from S_REDUCESYSTEM where ID = :ID"));
+    q.SetSQL(QStringLiteral(
+        "select TOVAR_ID, GROUP_ID, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE "
+        "from S_REDUCESYSTEM where ID = :ID"));
     q.SetParam(QStringLiteral("ID"), value("RD_ID"));
     q.ExecQuery();
     if (!q.Eof()) {
       auto v = [&q](const char* f) { return q.Value(QLatin1String(f)); };
-      if (!v("TOVAR_ID").isNull()) whatChoice = 0, ReduceTovarID = v("TOVAR_ID").toInt();
-      else if (!v("GROUP_ID").isNull()) whatChoice = 1, ReduceGroupID = v("GROUP_ID").toInt();
-      if (!v("CONTRAGENT_ID").isNull()) whomChoice = 0, ReduceCagentID = v("CONTRAGENT_ID").toInt();
-      else if (!v("CONTRAGENT_GROUP").isNull()) whomChoice = 1, ReduceCagentGroup = v("CONTRAGENT_GROUP").toInt();
-      else if (!v("CONTRAGENT_TYPE").isNull()) whomChoice = 2, ReduceCagentType = v("CONTRAGENT_TYPE").toInt();
+      if (!v("TOVAR_ID").isNull())
+        whatChoice = 0, ReduceTovarID = v("TOVAR_ID").toInt();
+      else if (!v("GROUP_ID").isNull())
+        whatChoice = 1, ReduceGroupID = v("GROUP_ID").toInt();
+      if (!v("CONTRAGENT_ID").isNull())
+        whomChoice = 0, ReduceCagentID = v("CONTRAGENT_ID").toInt();
+      else if (!v("CONTRAGENT_GROUP").isNull())
+        whomChoice = 1, ReduceCagentGroup = v("CONTRAGENT_GROUP").toInt();
+      else if (!v("CONTRAGENT_TYPE").isNull())
+        whomChoice = 2, ReduceCagentType = v("CONTRAGENT_TYPE").toInt();
     }
     q.Close();
   }
@@ -478,8 +554,10 @@ void TfrmReduceSystem::ActionChanged(bool byUser) {
 void TfrmReduceSystem::btnForWhatClick() {
   switch (rgrForWhat->checkedId()) {
     case 0: {
-      if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-      const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+      if (!SharedDialogs().PickGoods)
+        return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+      const std::optional<TGoodsPick> pick =
+          SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
       if (!pick || pick->TovarID <= 0) return;
       ReduceTovarID = pick->TovarID;
       ReduceGroupID = -1;
@@ -491,10 +569,11 @@ void TfrmReduceSystem::btnForWhatClick() {
       if (dialog->ShowModal() != mrOk || dialog->GroupList().isEmpty()) return;
       ReduceGroupID = dialog->GroupList().first();
       ReduceTovarID = -1;
-      lblForWhat->setText(TFbQuery::SelectValue(Context().Database, Context().Read,
-                                                QStringLiteral("select NAME from R_GROUPS where ID = :ID"),
-                                                {{QStringLiteral("ID"), ReduceGroupID}})
-                              .toString());
+      lblForWhat->setText(
+          TFbQuery::SelectValue(Context().Database, Context().Read,
+                                QStringLiteral("select NAME from R_GROUPS where ID = :ID"),
+                                {{QStringLiteral("ID"), ReduceGroupID}})
+              .toString());
       break;
     }
     default:
@@ -506,15 +585,17 @@ void TfrmReduceSystem::btnForWhatClick() {
 void TfrmReduceSystem::btnForWhomClick() {
   switch (rgrForWhom->checkedId()) {
     case 0: {
-      if (!SharedDialogs().PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
+      if (!SharedDialogs().PickCagent)
+        return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
       const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
       if (!pick || pick->ID <= 0) return;
       ReduceCagentID = pick->ID;
       ReduceCagentGroup = ReduceCagentType = -1;
-      lblForWhom->setText(TFbQuery::SelectValue(Context().Database, Context().Read,
-                                                QStringLiteral("select ALIAS from R_CONTRAGENTS where ID = :ID"),
-                                                {{QStringLiteral("ID"), pick->ID}})
-                              .toString());
+      lblForWhom->setText(
+          TFbQuery::SelectValue(Context().Database, Context().Read,
+                                QStringLiteral("select ALIAS from R_CONTRAGENTS where ID = :ID"),
+                                {{QStringLiteral("ID"), pick->ID}})
+              .toString());
       break;
     }
     case 1:
@@ -551,15 +632,19 @@ void TfrmReduceSystem::RefreshAll(int locateId) {
 }
 
 void TfrmReduceSystem::btnEditAddClick() {
-  const QVariant priority = fdsReduceSystem->RecNo() >= 0 ? fdsReduceSystem->FieldValue(QStringLiteral("RD_NUMBER")) : QVariant(0);
+  const QVariant priority = fdsReduceSystem->RecNo() >= 0
+                                ? fdsReduceSystem->FieldValue(QStringLiteral("RD_NUMBER"))
+                                : QVariant(0);
   int id = 0;
   try {
     TFbTransactionScope scope(*Context().Write);
-    id = TFbQuery::SelectValue(Context().Database, Context().Write,
-                               QStringLiteral("select gen_id(GEN_S_REDUCESYSTEM_ID, 1) from RDB$DATABASE"))
+    id = TFbQuery::SelectValue(
+             Context().Database, Context().Write,
+             QStringLiteral("select gen_id(GEN_S_REDUCESYSTEM_ID, 1) from RDB$DATABASE"))
              .toInt();
     TFbQuery q(Context().Database, Context().Write);
-    q.SetSQL(QStringLiteral("insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM) values (:ID, :PRIORITY, 0)"));
+    q.SetSQL(QStringLiteral(
+        "insert into S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM) values (:ID, :PRIORITY, 0)"));
     q.SetParam(QStringLiteral("ID"), id);
     q.SetParam(QStringLiteral("PRIORITY"), priority.isNull() ? QVariant(0) : priority);
     q.ExecQuery();
@@ -572,21 +657,26 @@ void TfrmReduceSystem::btnEditAddClick() {
 }
 
 void TfrmReduceSystem::btnApplyClick() {
-  if (fdsReduceSystem->RecNo() < 0 || fdsReduceSystem->FieldValue(QStringLiteral("RD_ID")).isNull()) return;
+  if (fdsReduceSystem->RecNo() < 0 || fdsReduceSystem->FieldValue(QStringLiteral("RD_ID")).isNull())
+    return;
   const int id = fdsReduceSystem->FieldValue(QStringLiteral("RD_ID")).toInt();
   TDecimal summ;
   const std::optional<int> percent = WholeNumber(edtPercent);
   const std::optional<int> priority = WholeNumber(edtPriority);
   QString refusal;
-  if (!TDecimal::TryParse(edtSumm->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), summ) || summ.IsNegative())
+  if (!TDecimal::TryParse(edtSumm->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')),
+                          summ) ||
+      summ.IsNegative())
     refusal = QStringLiteral("Сума покупок має бути числом, не меншим за 0.");
   else if (!percent || *percent < 0 || *percent > 100)
     refusal = QStringLiteral("Відсоток знижки має бути цілим числом від 0 до 100.");
   else if (!priority)
     refusal = QStringLiteral("Пріоритетність має бути цілим числом.");
-  else if ((rgrForWhat->checkedId() == 0 && ReduceTovarID <= 0) || (rgrForWhat->checkedId() == 1 && ReduceGroupID <= 0))
+  else if ((rgrForWhat->checkedId() == 0 && ReduceTovarID <= 0) ||
+           (rgrForWhat->checkedId() == 1 && ReduceGroupID <= 0))
     refusal = QStringLiteral("Виберіть, на що надається знижка.");
-  else if ((rgrForWhom->checkedId() == 0 && ReduceCagentID <= 0) || (rgrForWhom->checkedId() == 1 && ReduceCagentGroup <= 0) ||
+  else if ((rgrForWhom->checkedId() == 0 && ReduceCagentID <= 0) ||
+           (rgrForWhom->checkedId() == 1 && ReduceCagentGroup <= 0) ||
            (rgrForWhom->checkedId() == 2 && ReduceCagentType < 0))
     refusal = QStringLiteral("Виберіть, для кого надається знижка.");
   else if (cmbAction->currentIndex() == 1 && cmbActionParam->currentIndex() < 0)
@@ -601,11 +691,13 @@ void TfrmReduceSystem::btnApplyClick() {
   try {
     TFbQuery::ExecScoped(
         Context().Database, Context().Write,
-        QStringLiteral("update S_REDUCESYSTEM set MIN_SUMM = :MIN_SUMM, PERCENT_VALUE = :PERCENT_VALUE, PRIORITY = :PRIORITY, "
-                       "NOTE = nullif(trim(:NOTE), ''), TOVAR_ID = :TOVAR_ID, GROUP_ID = :GROUP_ID, "
-                       "CONTRAGENT_ID = :CONTRAGENT_ID, CONTRAGENT_GROUP = :CONTRAGENT_GROUP, "
-                       "CONTRAGENT_TYPE = :CONTRAGENT_TYPE, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
-                       "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM where ID = :ID"),
+        QStringLiteral(
+            "update S_REDUCESYSTEM set MIN_SUMM = :MIN_SUMM, PERCENT_VALUE = :PERCENT_VALUE, "
+            "PRIORITY = :PRIORITY, "
+            "NOTE = nullif(trim(:NOTE), ''), TOVAR_ID = :TOVAR_ID, GROUP_ID = :GROUP_ID, "
+            "CONTRAGENT_ID = :CONTRAGENT_ID, CONTRAGENT_GROUP = :CONTRAGENT_GROUP, "
+            "CONTRAGENT_TYPE = :CONTRAGENT_TYPE, REDUCE_ACTION_TYPE = :REDUCE_ACTION_TYPE, "
+            "REDUCE_ACTION_PARAM = :REDUCE_ACTION_PARAM where ID = :ID"),
         {{QStringLiteral("MIN_SUMM"), summ.ToString(2)},
          {QStringLiteral("PERCENT_VALUE"), *percent},
          {QStringLiteral("PRIORITY"), *priority},
@@ -616,7 +708,8 @@ void TfrmReduceSystem::btnApplyClick() {
          {QStringLiteral("CONTRAGENT_GROUP"), whom == 1 ? IdOrNull(ReduceCagentGroup) : QVariant()},
          {QStringLiteral("CONTRAGENT_TYPE"), whom == 2 ? QVariant(ReduceCagentType) : QVariant()},
          {QStringLiteral("REDUCE_ACTION_TYPE"), change ? QVariant(1) : QVariant()},
-         {QStringLiteral("REDUCE_ACTION_PARAM"), change ? QVariant(cmbActionParam->currentIndex() + 1) : QVariant()},
+         {QStringLiteral("REDUCE_ACTION_PARAM"),
+          change ? QVariant(cmbActionParam->currentIndex() + 1) : QVariant()},
          {QStringLiteral("ID"), id}});
   } catch (const EFbError& e) {
     ShowError(QStringLiteral("Знижку не змінено.\n") + e.ForUser(), this);

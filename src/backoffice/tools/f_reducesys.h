@@ -21,8 +21,9 @@ class TFbDataSetModel;
 class TfrmReduceSystem : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmReduceSystem(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmReduceSystem(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -87,7 +88,7 @@ public:
   int ReduceCagentGroup = -1;
   int ReduceCagentType = -1;
 
-private:
+ private:
   void PostSoon(TFbDataSet* ds);
   void RefreshAll(int locateId);
   TFbDataSetModel* FSystemModel = nullptr;

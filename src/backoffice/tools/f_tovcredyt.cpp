@@ -25,12 +25,17 @@
 namespace {
 
 const QString kContentsSelect = QStringLiteral(
-    "select C.ID, C.CAGENT_ID, C.TOVAR_ID, C.TOVAR_CODE, T.NAME, C.TOVAR_AMOUNT, C.NOTE, C.OPERATOR, "
-    "trim(coalesce(W.NAME, '') || ' ' || coalesce(W.SURNAME, '')) as OPERATOR_NAME, C.TOVAR_DATE, C.MOVEOUT, "
-    "C.TOVAR_INC, C.TOVAR_OUT, C.TOVAR_SLL, cast(C.TOVAR_INC * C.TOVAR_AMOUNT as numeric(15, 2)) as INC_SUMM, "
+    "select C.ID, C.CAGENT_ID, C.TOVAR_ID, C.TOVAR_CODE, T.NAME, C.TOVAR_AMOUNT, C.NOTE, "
+    "C.OPERATOR, "
+    "trim(coalesce(W.NAME, '') || ' ' || coalesce(W.SURNAME, '')) as OPERATOR_NAME, C.TOVAR_DATE, "
+    "C.MOVEOUT, "
+    "C.TOVAR_INC, C.TOVAR_OUT, C.TOVAR_SLL, cast(C.TOVAR_INC * C.TOVAR_AMOUNT as numeric(15, 2)) "
+    "as INC_SUMM, "
     "cast(C.TOVAR_OUT * C.TOVAR_AMOUNT as numeric(15, 2)) as OUT_SUMM, "
-    "cast(C.TOVAR_SLL * C.TOVAR_AMOUNT as numeric(15, 2)) as SLL_SUMM, C.STORAGE, S.ALIAS as STORAGE_NAME "
-    "from S_TOVARCREDYT C left join R_TOVAR T on T.ID = C.TOVAR_ID left join R_WORKERS W on W.ID = C.OPERATOR "
+    "cast(C.TOVAR_SLL * C.TOVAR_AMOUNT as numeric(15, 2)) as SLL_SUMM, C.STORAGE, S.ALIAS as "
+    "STORAGE_NAME "
+    "from S_TOVARCREDYT C left join R_TOVAR T on T.ID = C.TOVAR_ID left join R_WORKERS W on W.ID = "
+    "C.OPERATOR "
     "left join R_STORAGES S on S.ID = C.STORAGE");
 
 TDecimal Money(const QVariant& v) {
@@ -46,55 +51,90 @@ const TListWindowDecl& TfrmTovCredyt::Decl() {
       .Name = QStringLiteral("frmTovCredyt"),
       .DocumentType = 19,
       .Title = QStringLiteral("Товарний кредит"),
-      .DataSets = {{.Name = QStringLiteral("fdsContragents"),
-                    .SelectSQL = QStringLiteral(
-                        "select C.ID, C.NAME, C.ALIAS, C.ADRESS, C.PHONE, C.PHAX, C.EMAIL, C.IPN, C.EDRPOU, C.CERTIFICATE, "
-                        "C.LICENSE, C.CTYPE, (select first 1 R.PERCENT_VALUE from S_REDUCESYSTEM R where R.CONTRAGENT_ID = C.ID "
-                        "and R.TOVAR_ID is null and R.GROUP_ID is null order by R.PRIORITY, R.ID) as VAL_PERCENT "
-                        "from VW_R_CONTRAGENTS C where C.CTYPE in (0, 3, 4, 5, 6, 7, 8, 9) and coalesce(C.DELETED, 0) = 0 "
-                        "order by C.ALIAS"),
-                    .KeyField = QStringLiteral("ID")},
-                   {.Name = QStringLiteral("fdsContents"),
-                    .SelectSQL = kContentsSelect + QStringLiteral(" where C.CAGENT_ID = :MAS_ID order by C.TOVAR_DATE desc, C.ID desc"),
-                    .InsertSQL = QStringLiteral("insert into S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_CODE, TOVAR_AMOUNT, NOTE, "
-                                                "OPERATOR, MOVEOUT) values (:ID, :CAGENT_ID, :TOVAR_CODE, :TOVAR_AMOUNT, "
-                                                "nullif(trim(:NOTE), ''), :OPERATOR, coalesce(:MOVEOUT, 0))"),
-                    .UpdateSQL = QStringLiteral("update S_TOVARCREDYT set CAGENT_ID = :CAGENT_ID, TOVAR_CODE = :TOVAR_CODE, "
-                                                "TOVAR_AMOUNT = :TOVAR_AMOUNT, NOTE = nullif(trim(:NOTE), ''), "
-                                                "OPERATOR = :OPERATOR, MOVEOUT = coalesce(:MOVEOUT, 0) where ID = :OLD_ID"),
-                    .DeleteSQL = QStringLiteral("delete from S_TOVARCREDYT where ID = :OLD_ID"),
-                    .RefreshSQL = kContentsSelect + QStringLiteral(" where C.ID = :ID"),
-                    .KeyField = QStringLiteral("ID"),
-                    .Generator = QStringLiteral("GEN_S_TOVARCREDYT_ID"),
-                    .Master = QStringLiteral("fdsContragents")}},
-      .Grids = {{.Name = QStringLiteral("edbContragents"),
-                 .DataSet = QStringLiteral("fdsContragents"),
-                 .Columns = {{.Field = "ALIAS", .Caption = "Скорочена назва", .Width = 160},
-                             {.Field = "VAL_PERCENT", .Caption = "Знижка", .Width = 60},
-                             {.Field = "NAME", .Caption = "Повна назва", .Width = 200, .DefaultVisible = false},
-                             {.Field = "PHONE", .Caption = "Телефон", .Width = 100, .DefaultVisible = false}}},
-                {.Name = QStringLiteral("edbContents"),
-                 .DataSet = QStringLiteral("fdsContents"),
-                 .Columns = {{.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110, .ReadOnly = true},
-                             {.Field = "NAME", .Caption = "Назва товару", .Width = 200, .ReadOnly = true},
-                             {.Field = "TOVAR_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 120},
-                             {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 120, .ReadOnly = true},
-                             {.Field = "TOVAR_DATE", .Caption = "Дата видачі", .Width = 100, .Format = "dd.mm.yy hh:nn",
-                              .ReadOnly = true},
-                             {.Field = "MOVEOUT", .Caption = "В чергу", .Width = 50, .CheckBox = true},
-                             {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 90, .ReadOnly = true},
-                             {.Field = "TOVAR_INC", .Caption = "Вхідна ціна", .Width = 80, .DefaultVisible = false,
-                              .Format = "0.00", .ReadOnly = true},
-                             {.Field = "TOVAR_OUT", .Caption = "Відпуск.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
-                             {.Field = "TOVAR_SLL", .Caption = "Продаж.ціна", .Width = 80, .Format = "0.00", .ReadOnly = true},
-                             {.Field = "OUT_SUMM", .Caption = "Відпуск.сума", .Width = 80, .Format = "0.00", .ReadOnly = true},
-                             {.Field = "SLL_SUMM", .Caption = "Продаж.сума", .Width = 80, .Format = "0.00", .ReadOnly = true}},
-                 .ReadOnly = false}}};
+      .DataSets =
+          {{.Name = QStringLiteral("fdsContragents"),
+            .SelectSQL = QStringLiteral("select C.ID, C.NAME, C.ALIAS, C.ADRESS, C.PHONE, C.PHAX, "
+                                        "C.EMAIL, C.IPN, C.EDRPOU, C.CERTIFICATE, "
+                                        "C.LICENSE, C.CTYPE, (select first 1 R.PERCENT_VALUE from "
+                                        "S_REDUCESYSTEM R where R.CONTRAGENT_ID = C.ID "
+                                        "and R.TOVAR_ID is null and R.GROUP_ID is null order by "
+                                        "R.PRIORITY, R.ID) as VAL_PERCENT "
+                                        "from VW_R_CONTRAGENTS C where C.CTYPE in (0, 3, 4, 5, 6, "
+                                        "7, 8, 9) and coalesce(C.DELETED, 0) = 0 "
+                                        "order by C.ALIAS"),
+            .KeyField = QStringLiteral("ID")},
+           {.Name = QStringLiteral("fdsContents"),
+            .SelectSQL = kContentsSelect +
+                         QStringLiteral(
+                             " where C.CAGENT_ID = :MAS_ID order by C.TOVAR_DATE desc, C.ID desc"),
+            .InsertSQL = QStringLiteral(
+                "insert into S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_CODE, TOVAR_AMOUNT, NOTE, "
+                "OPERATOR, MOVEOUT) values (:ID, :CAGENT_ID, :TOVAR_CODE, :TOVAR_AMOUNT, "
+                "nullif(trim(:NOTE), ''), :OPERATOR, coalesce(:MOVEOUT, 0))"),
+            .UpdateSQL = QStringLiteral(
+                "update S_TOVARCREDYT set CAGENT_ID = :CAGENT_ID, TOVAR_CODE = :TOVAR_CODE, "
+                "TOVAR_AMOUNT = :TOVAR_AMOUNT, NOTE = nullif(trim(:NOTE), ''), "
+                "OPERATOR = :OPERATOR, MOVEOUT = coalesce(:MOVEOUT, 0) where ID = :OLD_ID"),
+            .DeleteSQL = QStringLiteral("delete from S_TOVARCREDYT where ID = :OLD_ID"),
+            .RefreshSQL = kContentsSelect + QStringLiteral(" where C.ID = :ID"),
+            .KeyField = QStringLiteral("ID"),
+            .Generator = QStringLiteral("GEN_S_TOVARCREDYT_ID"),
+            .Master = QStringLiteral("fdsContragents")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbContragents"),
+           .DataSet = QStringLiteral("fdsContragents"),
+           .Columns =
+               {{.Field = "ALIAS", .Caption = "Скорочена назва", .Width = 160},
+                {.Field = "VAL_PERCENT", .Caption = "Знижка", .Width = 60},
+                {.Field = "NAME", .Caption = "Повна назва", .Width = 200, .DefaultVisible = false},
+                {.Field = "PHONE", .Caption = "Телефон", .Width = 100, .DefaultVisible = false}}},
+          {.Name = QStringLiteral("edbContents"),
+           .DataSet = QStringLiteral("fdsContents"),
+           .Columns =
+               {{.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110, .ReadOnly = true},
+                {.Field = "NAME", .Caption = "Назва товару", .Width = 200, .ReadOnly = true},
+                {.Field = "TOVAR_AMOUNT", .Caption = "Кількість", .Width = 70, .Format = "0.000"},
+                {.Field = "NOTE", .Caption = "Примітка", .Width = 120},
+                {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 120, .ReadOnly = true},
+                {.Field = "TOVAR_DATE",
+                 .Caption = "Дата видачі",
+                 .Width = 100,
+                 .Format = "dd.mm.yy hh:nn",
+                 .ReadOnly = true},
+                {.Field = "MOVEOUT", .Caption = "В чергу", .Width = 50, .CheckBox = true},
+                {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 90, .ReadOnly = true},
+                {.Field = "TOVAR_INC",
+                 .Caption = "Вхідна ціна",
+                 .Width = 80,
+                 .DefaultVisible = false,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "TOVAR_OUT",
+                 .Caption = "Відпуск.ціна",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "TOVAR_SLL",
+                 .Caption = "Продаж.ціна",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "OUT_SUMM",
+                 .Caption = "Відпуск.сума",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true},
+                {.Field = "SLL_SUMM",
+                 .Caption = "Продаж.сума",
+                 .Width = 80,
+                 .Format = "0.00",
+                 .ReadOnly = true}},
+           .ReadOnly = false}}};
   return decl;
 }
 
-TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
   fdsContents = DeclaredDataSet(QStringLiteral("fdsContents"));
@@ -110,7 +150,8 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : T
   btnSelectAll = ToolButton(right, "btnSelectAll", QStringLiteral("Вибрати все"));
   btnDelete = ToolButton(right, "btnDelete", QStringLiteral("Видалити товар"));
   btnConvert = ToolButton(right, "btnConvert", QStringLiteral("Перетворити в накладну"));
-  for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll, btnDelete, btnConvert})
+  for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll,
+                                                    btnDelete, btnConvert})
     row->addWidget(w);
   box->addLayout(row);
   box->addWidget(edbContents);
@@ -136,12 +177,14 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : T
   // same note instead.
   fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
     const QString name = ds.FieldName(field);
-    if (name == QLatin1String("MOVEOUT") && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+    if (name == QLatin1String("MOVEOUT") &&
+        (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
       const int queued = ds.FieldValue(name).toInt();
       QTimer::singleShot(0, this, [this, queued] { SetQueuedByNote(queued); });
     } else if (name == QLatin1String("TOVAR_AMOUNT") || name == QLatin1String("MOVEOUT")) {
       QTimer::singleShot(0, this, [this] {
-        if (fdsContents->State() == TFbDataSetState::Edit || fdsContents->State() == TFbDataSetState::Insert)
+        if (fdsContents->State() == TFbDataSetState::Edit ||
+            fdsContents->State() == TFbDataSetState::Insert)
           fdsContents->Post();
       });
     }
@@ -155,8 +198,10 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent) : T
   });
   connect(btnPickTovar, &QToolButton::clicked, this, [this] {
     edbContents->setFocus();
-    if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-    const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+    if (!SharedDialogs().PickGoods)
+      return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    const std::optional<TGoodsPick> pick =
+        SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
     if (pick && !pick->TovarCode.isEmpty()) AddCode(pick->TovarCode);
   });
   connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
@@ -172,7 +217,8 @@ void TfrmTovCredyt::InitializeForm() {
 
 void TfrmTovCredyt::ReloadForm() {
   const qint64 cagent = DocumentID();
-  const QVariant row = fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")) : QVariant();
+  const QVariant row =
+      fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")) : QVariant();
   SaveFormSettings();
   fdsContragents->FullRefresh();
   fdsContragents->FetchAll();
@@ -193,14 +239,16 @@ qint64 TfrmTovCredyt::DocumentID() const {
 
 void TfrmTovCredyt::SetDocumentID(int cagentId) {
   // No counterparty (-1) is not the all-counterparties row: the current row stays.
-  if (cagentId > 0 && edbContragents->Locate(QStringLiteral("ID"), cagentId)) fdsContents->SyncWithMaster();
+  if (cagentId > 0 && edbContragents->Locate(QStringLiteral("ID"), cagentId))
+    fdsContents->SyncWithMaster();
 }
 
 void TfrmTovCredyt::ScanBarcode(const QString& code) { AddCode(code.trimmed()); }
 
 void TfrmTovCredyt::AddCode(const QString& code) {
   if (code.isEmpty() || DocumentID() <= 0 || !fdsContents->Active()) return;
-  const bool editing = fdsContents->State() == TFbDataSetState::Edit || fdsContents->State() == TFbDataSetState::Insert;
+  const bool editing = fdsContents->State() == TFbDataSetState::Edit ||
+                       fdsContents->State() == TFbDataSetState::Insert;
   if (!(editing && fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).isNull())) {
     if (editing) fdsContents->Post();
     fdsContents->Append();
@@ -219,24 +267,28 @@ void TfrmTovCredyt::RefreshTotals() {
     return;
   }
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select coalesce(sum(iif(MOVEOUT = 1, TOVAR_AMOUNT * TOVAR_SLL, 0)), 0) as QUEUED, "
-                          "coalesce(sum(iif(MOVEOUT = 1, 0, TOVAR_AMOUNT * TOVAR_SLL)), 0) as REST "
-                          "from S_TOVARCREDYT where CAGENT_ID = :CAGENT"));
+  q.SetSQL(QStringLiteral(
+      "select coalesce(sum(iif(MOVEOUT = 1, TOVAR_AMOUNT * TOVAR_SLL, 0)), 0) as QUEUED, "
+      "coalesce(sum(iif(MOVEOUT = 1, 0, TOVAR_AMOUNT * TOVAR_SLL)), 0) as REST "
+      "from S_TOVARCREDYT where CAGENT_ID = :CAGENT"));
   q.SetParam(QStringLiteral("CAGENT"), cagent);
   q.ExecQuery();
   const TDecimal queued = Money(q.Value(QStringLiteral("QUEUED"))).Rescaled(2);
   const TDecimal rest = Money(q.Value(QStringLiteral("REST"))).Rescaled(2);
   q.Close();
   TFbQuery d(Context().Database, Context().Read);
-  d.SetSQL(QStringLiteral("select SALDO_OUTFIN, SALDO_INCFIN from GETCALCS_CAGENT1(null, :CAGENT, null, null)"));
+  d.SetSQL(QStringLiteral(
+      "select SALDO_OUTFIN, SALDO_INCFIN from GETCALCS_CAGENT1(null, :CAGENT, null, null)"));
   d.SetParam(QStringLiteral("CAGENT"), cagent);
   d.ExecQuery();
   const TDecimal debt = d.Eof() ? TDecimal()
-                                : (Money(d.Value(QStringLiteral("SALDO_OUTFIN"))) - Money(d.Value(QStringLiteral("SALDO_INCFIN"))))
+                                : (Money(d.Value(QStringLiteral("SALDO_OUTFIN"))) -
+                                   Money(d.Value(QStringLiteral("SALDO_INCFIN"))))
                                       .Rescaled(2);
   d.Close();
-  lblTotals->setText(QStringLiteral("Сума товарного кредиту: ") + OutDocs::MoneyText(queued + rest) +
-                     QStringLiteral(". Поточний борг: ") + OutDocs::MoneyText(debt) + QStringLiteral("\r\nВибрано в чергу: ") +
+  lblTotals->setText(QStringLiteral("Сума товарного кредиту: ") +
+                     OutDocs::MoneyText(queued + rest) + QStringLiteral(". Поточний борг: ") +
+                     OutDocs::MoneyText(debt) + QStringLiteral("\r\nВибрано в чергу: ") +
                      OutDocs::MoneyText(queued));
 }
 
@@ -246,7 +298,8 @@ void TfrmTovCredyt::btnSelectAllClick() {
   const TFbExecResult result = Context().Database->Execute(
       QStringLiteral("update S_TOVARCREDYT set MOVEOUT = :MOVEOUT where CAGENT_ID = :CAGENT"),
       {{QStringLiteral("MOVEOUT"), queued}, {QStringLiteral("CAGENT"), DocumentID()}});
-  if (!result.Ok()) ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
+  if (!result.Ok())
+    ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
   ReloadForm();
 }
 
@@ -258,7 +311,8 @@ void TfrmTovCredyt::SetQueuedByNote(int queued) {
       {{QStringLiteral("MOVEOUT"), queued},
        {QStringLiteral("CAGENT"), DocumentID()},
        {QStringLiteral("NOTE"), fdsContents->FieldValue(QStringLiteral("NOTE"))}});
-  if (!result.Ok()) ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
+  if (!result.Ok())
+    ShowError(QStringLiteral("Позначки не змінено.\n") + result.UserMessage(), this);
   if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
   ReloadForm();
 }

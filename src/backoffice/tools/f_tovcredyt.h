@@ -17,8 +17,9 @@ class TFbDataSet;
 class TfrmTovCredyt : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmTovCredyt(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmTovCredyt(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

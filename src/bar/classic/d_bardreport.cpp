@@ -13,8 +13,9 @@ const TListWindowDecl& TdlgBarDailyReport::Declaration() {
   static const TListWindowDecl decl{
       .Name = QStringLiteral("dlgBarDailyReport"),
       .DataSets = {{.Name = QStringLiteral("fdsDailyReport"),
-                    .SelectSQL = QStringLiteral("select out_str, out_amn, out_mon from cbr_get_dailyreport_general "
-                                                "(:REPORT_DATE, :CAFFEE_ID)")}}};
+                    .SelectSQL = QStringLiteral(
+                        "select out_str, out_amn, out_mon from cbr_get_dailyreport_general "
+                        "(:REPORT_DATE, :CAFFEE_ID)")}}};
   return decl;
 }
 
@@ -26,8 +27,10 @@ TdlgBarDailyReport::TdlgBarDailyReport(QWidget* parent) : TfrmParentDlg(parent) 
   edbDailyReport->setObjectName(QStringLiteral("edbDailyReport"));
   edbDailyReport->SetModel(new TFbDataSetModel(fdsDailyReport, this));
   edbDailyReport->AddColumn(QStringLiteral("OUT_STR"), QStringLiteral("Позиція"), 400);
-  edbDailyReport->AddColumn(QStringLiteral("OUT_AMN"), QStringLiteral("Кількість"), 100)->DisplayFormat = QStringLiteral("0.000");
-  edbDailyReport->AddColumn(QStringLiteral("OUT_MON"), QStringLiteral("Сума"), 100)->DisplayFormat = QStringLiteral("0.00");
+  edbDailyReport->AddColumn(QStringLiteral("OUT_AMN"), QStringLiteral("Кількість"), 100)
+      ->DisplayFormat = QStringLiteral("0.000");
+  edbDailyReport->AddColumn(QStringLiteral("OUT_MON"), QStringLiteral("Сума"), 100)->DisplayFormat =
+      QStringLiteral("0.00");
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(edbDailyReport);
@@ -41,7 +44,8 @@ void TdlgBarDailyReport::FormCreate() {
   }
   FReportDate = QDate::currentDate();
   fdsDailyReport->SetParam(QStringLiteral("REPORT_DATE"), FReportDate);
-  fdsDailyReport->SetParam(QStringLiteral("CAFFEE_ID"), Context().Main ? Context().Main->StorageID() : 0);
+  fdsDailyReport->SetParam(QStringLiteral("CAFFEE_ID"),
+                           Context().Main ? Context().Main->StorageID() : 0);
 }
 
 void TdlgBarDailyReport::FormShow() {

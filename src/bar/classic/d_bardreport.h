@@ -15,7 +15,7 @@ class TFbDataSet;
 class TdlgBarDailyReport : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgBarDailyReport(QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void FormCreate() override;
@@ -24,10 +24,10 @@ public:
   TFbDataSet* fdsDailyReport = nullptr;
   TDBGrid* edbDailyReport = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   QDate FReportDate;
 };
 

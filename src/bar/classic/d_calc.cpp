@@ -42,7 +42,8 @@ TdlgCalc::TdlgCalc(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addWidget(edtResult);
   auto* keys = new QGridLayout;
   keys->setSpacing(1);
-  const char* rows[4][4] = {{"<-", "(", ")", "/"}, {"7", "8", "9", "x"}, {"4", "5", "6", "-"}, {"1", "2", "3", "+"}};
+  const char* rows[4][4] = {
+      {"<-", "(", ")", "/"}, {"7", "8", "9", "x"}, {"4", "5", "6", "-"}, {"1", "2", "3", "+"}};
   auto makeKey = [&](const QString& caption, int row, int column) {
     auto* key = new QToolButton(ClientArea());
     key->setText(caption);
@@ -73,7 +74,8 @@ TdlgCalc::TdlgCalc(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnCancel, &QToolButton::clicked, this, [this] { CancelClick(); });
   layout->addLayout(keys);
   // Typed text counts as much as tapped text.
-  connect(edtExpression, &QLineEdit::textEdited, this, [this](const QString& text) { SetExpression(text); });
+  connect(edtExpression, &QLineEdit::textEdited, this,
+          [this](const QString& text) { SetExpression(text); });
   SetExpression(QStringLiteral("0"));
 }
 

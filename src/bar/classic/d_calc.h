@@ -21,7 +21,7 @@ class QToolButton;
 class TdlgCalc : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCalc(QWidget* parent = nullptr);
 
   QString Expression() const;
@@ -43,11 +43,11 @@ public:
   // The keys by their captions ("<-", "7", "x", ",", ...); Cancel and OK are btnCancel, btnOK.
   QToolButton* Key(const QString& caption) const;
 
-protected:
+ protected:
   bool event(QEvent* event) override;
   void FormShow() override;
 
-private:
+ private:
   void KeyClick(const QString& text);
   void CancelClick();
   QVariant FExpResult;

@@ -12,7 +12,7 @@
 class TdlgCloseOrder : public TdlgLogin {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCloseOrder(QWidget* parent = nullptr);
 
   void SetOrderSumm(const TDecimal& value);
@@ -26,10 +26,10 @@ public:
   QLineEdit* edtPayedSumm = nullptr;
   QLineEdit* edtRestSumm = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void PayedEdited(const QString& text);
   TDecimal FOrderSumm;
   TDecimal FPayedSumm;

@@ -11,15 +11,17 @@
 #include "u_messages.h"
 
 namespace {
-const QString kTakeSQL = QStringLiteral("execute procedure cbr_take_container (:CONTAINER_ID, :CASHDESK_ID, :USER_ID)");
+const QString kTakeSQL =
+    QStringLiteral("execute procedure cbr_take_container (:CONTAINER_ID, :CASHDESK_ID, :USER_ID)");
 }
 
 const TListWindowDecl& TdlgContainers::Declaration() {
   static const TListWindowDecl decl{
       .Name = QStringLiteral("dlgContainers"),
       .DataSets = {{.Name = QStringLiteral("fdsContainers"),
-                    .SelectSQL = QStringLiteral("select c.t_container, t.name from cbr_containers c "
-                                                "left join r_tovar t on t.id = c.t_container order by t.name"),
+                    .SelectSQL = QStringLiteral(
+                        "select c.t_container, t.name from cbr_containers c "
+                        "left join r_tovar t on t.id = c.t_container order by t.name"),
                     .KeyField = QStringLiteral("T_CONTAINER")},
                    {.Name = QStringLiteral("qryTakeContainer"), .SelectSQL = kTakeSQL}}};
   return decl;
@@ -32,7 +34,8 @@ TdlgContainers::TdlgContainers(QWidget* parent) : TfrmParentDlg(parent) {
   edbContainers = new TDBGrid(ClientArea());
   edbContainers->setObjectName(QStringLiteral("edbContainers"));
   edbContainers->SetModel(new TFbDataSetModel(fdsContainers, this));
-  edbContainers->AddColumn(QStringLiteral("T_CONTAINER"), QStringLiteral("ІД контейнера"), 90)->Visible = false;
+  edbContainers->AddColumn(QStringLiteral("T_CONTAINER"), QStringLiteral("ІД контейнера"), 90)
+      ->Visible = false;
   edbContainers->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва"), 300);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -61,13 +64,17 @@ bool TakeContainerCommand(TfrmParentMain* main) {
   TdlgContainers* dlg = dlgContainers();
   if (dlg->ShowModal() != mrOk || dlg->ContainerID() <= 0) return false;
   const int container = dlg->ContainerID();
-  const TFbExecResult result = main->fdbMain()->Execute(kTakeSQL, {{QStringLiteral("CONTAINER_ID"), container},
-                                                                   {QStringLiteral("CASHDESK_ID"), main->CachedeskID()},
-                                                                   {QStringLiteral("USER_ID"), userId}});
+  const TFbExecResult result =
+      main->fdbMain()->Execute(kTakeSQL, {{QStringLiteral("CONTAINER_ID"), container},
+                                          {QStringLiteral("CASHDESK_ID"), main->CachedeskID()},
+                                          {QStringLiteral("USER_ID"), userId}});
   if (!result) {
-    LogLine(llError, QStringLiteral("Container %1 could not be taken in at cash desk %2").arg(container).arg(main->CachedeskID()));
+    LogLine(llError, QStringLiteral("Container %1 could not be taken in at cash desk %2")
+                         .arg(container)
+                         .arg(main->CachedeskID()));
     const QString reason = result.UserMessage();
-    ShowError(QStringLiteral("Не вдалось прийняти контейнер.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
+    ShowError(QStringLiteral("Не вдалось прийняти контейнер.") +
+              (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
     return false;
   }
   LogLine(llInfo, QStringLiteral("Container %1 taken in by user %2").arg(container).arg(userId));

@@ -14,7 +14,7 @@ class TfrmParentMain;
 class TdlgContainers : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgContainers(QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   // The current row's container, 0 when none.
@@ -23,7 +23,7 @@ public:
   TFbDataSet* fdsContainers = nullptr;
   TDBGrid* edbContainers = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 };
 

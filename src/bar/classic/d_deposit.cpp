@@ -20,11 +20,14 @@ const QString kInfoSQL = QStringLiteral(
     "select h.order_number, p.place_name, h.order_state from cbr_order_head h "
     "left join cbr_places p on p.id = h.table_id where h.id = :ID");
 const QString kOrderSQL = QStringLiteral(
-    "update cbr_order_head set order_forward = 1, shift_date = :SHIFT_DATE, order_time = :ORDER_TIME, "
+    "update cbr_order_head set order_forward = 1, shift_date = :SHIFT_DATE, order_time = "
+    ":ORDER_TIME, "
     "order_deposit = :ORDER_DEPOSIT, order_note = :ORDER_NOTE where id = :ID");
 const QString kMoneySQL = QStringLiteral(
-    "insert into m_money (pay_summ, incoming, pay_type, pay_form, operator, destination, commited, storage, "
-    "cachedesk, doc_type, doc_id) values (:PAY_SUMM, 1, 3, 1, :OPERATOR, :DESTINATION, 1, :STORAGE, :CACHEDESK, 46, "
+    "insert into m_money (pay_summ, incoming, pay_type, pay_form, operator, destination, commited, "
+    "storage, "
+    "cachedesk, doc_type, doc_id) values (:PAY_SUMM, 1, 3, 1, :OPERATOR, :DESTINATION, 1, "
+    ":STORAGE, :CACHEDESK, 46, "
     ":DOC_ID)");
 }  // namespace
 
@@ -56,7 +59,8 @@ TdlgDeposit::TdlgDeposit(QWidget* parent) : TfrmParentDlg(parent) {
   edtDeposit = new QLineEdit(ClientArea());
   edtDeposit->setObjectName(QStringLiteral("edtDeposit"));
   // Whole amounts: digits only; the editing keys still work.
-  edtDeposit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtDeposit));
+  edtDeposit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtDeposit));
   form->addRow(QStringLiteral("Завдаток"), edtDeposit);
   edtNote = new QLineEdit(ClientArea());
   edtNote->setObjectName(QStringLiteral("edtNote"));
@@ -93,10 +97,11 @@ void TdlgDeposit::btnOKClick() {
 TdlgDeposit* dlgDeposit() { return SingleDialog<TdlgDeposit>(); }
 
 const TListWindowDecl& DepositStatements() {
-  static const TListWindowDecl decl{.Name = QStringLiteral("dlgDeposit"),
-                                    .DataSets = {{.Name = QStringLiteral("qryDepositInfo"), .SelectSQL = kInfoSQL},
-                                                 {.Name = QStringLiteral("qryDepositOrder"), .SelectSQL = kOrderSQL},
-                                                 {.Name = QStringLiteral("qryDepositMoney"), .SelectSQL = kMoneySQL}}};
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("dlgDeposit"),
+      .DataSets = {{.Name = QStringLiteral("qryDepositInfo"), .SelectSQL = kInfoSQL},
+                   {.Name = QStringLiteral("qryDepositOrder"), .SelectSQL = kOrderSQL},
+                   {.Name = QStringLiteral("qryDepositMoney"), .SelectSQL = kMoneySQL}}};
   return decl;
 }
 
@@ -118,9 +123,9 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
   TdlgDeposit* dlg = dlgDeposit();
   dlg->SetOrderTime(QTime(18, 0));
   dlg->SetOrderDate(QDate::currentDate().addDays(1));
-  dlg->SetOrderNumberInfo(table.isNull()
-                              ? QString()
-                              : QStringLiteral("Замовлення ") + number + QStringLiteral(". Столик ") + table.toString());
+  dlg->SetOrderNumberInfo(table.isNull() ? QString()
+                                         : QStringLiteral("Замовлення ") + number +
+                                               QStringLiteral(". Столик ") + table.toString());
   if (dlg->ShowModal() != mrOk) return false;
   TDecimal deposit;
   if (!dlg->OrderDeposit(deposit)) return false;
@@ -135,7 +140,8 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
     order.SetParam(QStringLiteral("ORDER_NOTE"), dlg->OrderNote());
     order.SetParam(QStringLiteral("ID"), orderId);
     order.ExecQuery();
-    if (order.RowsAffected() != 1) throw EFbError(QStringLiteral("the order %1 was not found").arg(orderId));
+    if (order.RowsAffected() != 1)
+      throw EFbError(QStringLiteral("the order %1 was not found").arg(orderId));
     TFbQuery money(main->fdbMain(), main->ftrWrite());
     money.SetSQL(kMoneySQL);
     money.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(deposit));
@@ -147,7 +153,9 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
     money.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Error processing the deposit of order %1: %2").arg(orderId).arg(e.Message()));
+    LogLine(llError, QStringLiteral("Error processing the deposit of order %1: %2")
+                         .arg(orderId)
+                         .arg(e.Message()));
     ShowError(QStringLiteral("Не вдалось занести завдаток.\n") + e.ForUser());
     return false;
   }

@@ -24,7 +24,7 @@ class TfrmParentMain;
 class TdlgDeposit : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgDeposit(QWidget* parent = nullptr);
 
   void SetOrderNumberInfo(const QString& text);
@@ -43,7 +43,7 @@ public:
   QLineEdit* edtDeposit = nullptr;
   QLineEdit* edtNote = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 };
 

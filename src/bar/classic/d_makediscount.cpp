@@ -34,7 +34,8 @@ TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
     b->setAutoDefault(false);
     percents->addWidget(b);
     const TDecimal f = TDecimal::Parse(QString::fromLatin1(factor));
-    connect(b, &QPushButton::clicked, this, [this, f] { SetDiscountSumm(FDocSumm.Multiply(f, 4)); });
+    connect(b, &QPushButton::clicked, this,
+            [this, f] { SetDiscountSumm(FDocSumm.Multiply(f, 4)); });
     return b;
   };
   btn5Prc = percent("btn5Prc", "5%", "0.05");
@@ -44,7 +45,8 @@ TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
   percents->addStretch(1);
   grid->addLayout(percents, 2, 1);
   static_cast<QBoxLayout*>(ClientArea()->layout())->insertLayout(0, grid);
-  AttachKeypad(edtDiscountManual, [this](const TDecimal& value) { SetDiscountSumm(value.Round(2)); });
+  AttachKeypad(edtDiscountManual,
+               [this](const TDecimal& value) { SetDiscountSumm(value.Round(2)); });
   resize(340, 260);
 }
 

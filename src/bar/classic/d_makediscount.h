@@ -15,7 +15,7 @@ class QPushButton;
 class TdlgMakeDiscount : public TdlgLogin {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgMakeDiscount(QWidget* parent = nullptr);
 
   void SetDocSumm(const TDecimal& value) { FDocSumm = value; }
@@ -33,13 +33,13 @@ public:
   QPushButton* btn20Prc = nullptr;
   QPushButton* btn50Prc = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   TDecimal FDocSumm;
   TDecimal FDiscountSumm;
 };

@@ -13,11 +13,13 @@ TdlgOrderState::TdlgOrderState(QWidget* parent) : TfrmParentDlg(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   lstStatus = new QListWidget(ClientArea());
   lstStatus->setObjectName(QStringLiteral("lstStatus"));
-  for (int state = 0; state < kOrderStateCount; ++state) lstStatus->addItem(OrderStatePickerText(state));
+  for (int state = 0; state < kOrderStateCount; ++state)
+    lstStatus->addItem(OrderStatePickerText(state));
   lstStatus->setCurrentRow(-1);
   layout->addWidget(lstStatus);
   btnOK->setEnabled(false);
-  connect(lstStatus, &QListWidget::currentRowChanged, this, [this](int row) { btnOK->setEnabled(row >= 0); });
+  connect(lstStatus, &QListWidget::currentRowChanged, this,
+          [this](int row) { btnOK->setEnabled(row >= 0); });
   connect(lstStatus, &QListWidget::itemDoubleClicked, this, [this] { btnOKClick(); });
   resize(260, 220);
 }

@@ -10,13 +10,13 @@ class QListWidget;
 class TdlgOrderState : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgOrderState(QWidget* parent = nullptr);
   // The index of the chosen line, -1 when none.
   int OrderState() const;
   QListWidget* lstStatus = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 };
 

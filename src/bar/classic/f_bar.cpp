@@ -13,9 +13,9 @@
 #include "f_parentmain.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -27,7 +27,8 @@
 #include "u_useraction.h"
 #include "u_utils.h"
 
-TfrmBar::TfrmBar(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmBar::TfrmBar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   const TListWindowDecl& decl = Declaration();
   setObjectName(decl.Name);
   setWindowTitle(decl.Title);
@@ -37,9 +38,13 @@ TfrmBar::TfrmBar(const TWindowContext& context, QWidget* parent) : TfrmParentChi
   fdsDividedCheck = MakeDataSet(decl.DataSets[2]);
   fdsTableTimes = MakeDataSet(decl.DataSets[3]);
   // The tick is the window's, by line id: never a column of the table.
-  fdsContents->AddCalculatedField(QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
-    return QVariant(GlobalCheckList.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toLongLong()) ? 1 : 0);
-  });
+  fdsContents->AddCalculatedField(
+      QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
+        return QVariant(GlobalCheckList.contains(
+                            ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toLongLong())
+                            ? 1
+                            : 0);
+      });
   fdsContents->SetMaster(fdsHeaders);
   BuildControls();
 }
@@ -69,15 +74,16 @@ void TfrmBar::BuildControls() {
   edbContents->SetModel(FContentsModel);
   edbContents->SetColumns(decl.Grids[1].Columns);
   edbContents->SetReadOnly(false);
-  for (const char* f : {"ID", "HEAD_ID", "TOVAR_NAME", "OUT_PRICE", "INC_PRICE", "INC_SUMM", "OUT_SUMM", "SLL_SUMM",
-                        "POS_STATE", "WAITER_ID", "TOVAR_ID"})
+  for (const char* f : {"ID", "HEAD_ID", "TOVAR_NAME", "OUT_PRICE", "INC_PRICE", "INC_SUMM",
+                        "OUT_SUMM", "SLL_SUMM", "POS_STATE", "WAITER_ID", "TOVAR_ID"})
     if (TDBGridColumn* c = edbContents->Column(QString::fromLatin1(f))) c->ReadOnly = true;
   if (TDBGridColumn* c = edbContents->Column(QStringLiteral("MULTICHECK"))) {
     c->CheckBox = true;
     c->ReadOnly = true;
   }
   connect(edbContents->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-    if (edbContents->CurrentField() != QLatin1String("MULTICHECK") || !fdsContents->Active() || fdsContents->IsEmpty())
+    if (edbContents->CurrentField() != QLatin1String("MULTICHECK") || !fdsContents->Active() ||
+        fdsContents->IsEmpty())
       return;
     const qint64 id = fdsContents->FieldValue(QStringLiteral("ID")).toLongLong();
     if (GlobalCheckList.contains(id))
@@ -88,7 +94,8 @@ void TfrmBar::BuildControls() {
   });
   // Typed codes go to the scanner's road; typed amounts and prices are expressions.
   if (TDBGridColumn* c = edbContents->Column(QStringLiteral("TOVAR_CODE")))
-    c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString*) {
+    c->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
+                            QString*) {
       *value = current;
       QTimer::singleShot(0, this, [this, text] { TypeGoodsCode(text); });
       return true;
@@ -96,7 +103,8 @@ void TfrmBar::BuildControls() {
   for (const char* f : {"TOVAR_AMOUNT", "SLL_PRICE"})
     if (TDBGridColumn* c = edbContents->Column(QString::fromLatin1(f))) {
       const QString field = QString::fromLatin1(f);
-      c->OnTextEntry = [this, field](const QString& text, const QVariant& current, QVariant* value, QString* error) {
+      c->OnTextEntry = [this, field](const QString& text, const QVariant& current, QVariant* value,
+                                     QString* error) {
         if (!EvaluateCell(field, text, current, value)) {
           *error = QStringLiteral("Невірний вираз: ") + text;
           return false;
@@ -184,30 +192,37 @@ void TfrmBar::BuildControls() {
 
   TfrmParentMain* main = Context().Main;
   fdsHeaders->BeforePost.Add([main](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("TABLE_ID")).isNull()) ds.SetFieldValue(QStringLiteral("TABLE_ID"), main->CachedeskID());
-    if (ds.FieldValue(QStringLiteral("HALL_ID")).isNull()) ds.SetFieldValue(QStringLiteral("HALL_ID"), main->CachedeskID());
+    if (ds.FieldValue(QStringLiteral("TABLE_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("TABLE_ID"), main->CachedeskID());
+    if (ds.FieldValue(QStringLiteral("HALL_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("HALL_ID"), main->CachedeskID());
     if (ds.FieldValue(QStringLiteral("CAGENT_ID")).isNull() && main->ContractorID() > 0)
       ds.SetFieldValue(QStringLiteral("CAGENT_ID"), main->ContractorID());
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { OrderChanged(); });
   fdsHeaders->AfterOpen.Add([this](TFbDataSet&) { OrderChanged(); });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("HEAD_ID")).isNull()) ds.SetFieldValue(QStringLiteral("HEAD_ID"), CurrentOrderID());
+    if (ds.FieldValue(QStringLiteral("HEAD_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("HEAD_ID"), CurrentOrderID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { LineAfterPost(); });
   fdsContents->AfterScroll.Add([this](TFbDataSet&) { UpdateDelButton(); });
   fdsContents->AfterOpen.Add([this](TFbDataSet&) { UpdateDelButton(); });
   fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
-    if (ds.FieldName(field).compare(QLatin1String("TOVAR_AMOUNT"), Qt::CaseInsensitive) == 0 && !FAmountEditing)
+    if (ds.FieldName(field).compare(QLatin1String("TOVAR_AMOUNT"), Qt::CaseInsensitive) == 0 &&
+        !FAmountEditing)
       QTimer::singleShot(0, this, [this] { AmountChanged(); });
   });
   edbHeaders->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    style.Foreground = OrderStateColor(fdsHeaders->Value(row, fdsHeaders->FieldIndex(QStringLiteral("ORDER_STATE"))).toInt());
-    if (fdsHeaders->Value(row, fdsHeaders->FieldIndex(QStringLiteral("ORDER_FORWARD"))).toInt() == 1)
+    style.Foreground = OrderStateColor(
+        fdsHeaders->Value(row, fdsHeaders->FieldIndex(QStringLiteral("ORDER_STATE"))).toInt());
+    if (fdsHeaders->Value(row, fdsHeaders->FieldIndex(QStringLiteral("ORDER_FORWARD"))).toInt() ==
+        1)
       style.Background = QColor(208, 128, 128);
   });
   edbContents->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    style.Foreground = OrderStateColor(fdsContents->Value(row, fdsContents->FieldIndex(QStringLiteral("POS_STATE"))).toInt());
+    style.Foreground = OrderStateColor(
+        fdsContents->Value(row, fdsContents->FieldIndex(QStringLiteral("POS_STATE"))).toInt());
   });
 }
 
@@ -285,12 +300,17 @@ void TfrmBar::ReloadUserSettings() {
   const bool self = b.GetBoolByPath(QStringLiteral("bar.selforders"), false);
   fdsHeaders->SetParam(QStringLiteral("ALL_WAITERS"), self ? 0 : 1);
   fdsHeaders->SetParam(QStringLiteral("WAITER_ID"), self ? main->UserID() : 0);
-  fdsHeaders->SetParam(QStringLiteral("SHOWCLOSEDORDERS"), b.GetBoolByPath(QStringLiteral("bar.showclosedorders"), false) ? 1 : 0);
-  fdsContents->SetParam(QStringLiteral("MIN_POS_STATE"), b.GetIntByPath(QStringLiteral("bar.filter.minposstate"), -1));
-  fdsContents->SetParam(QStringLiteral("MAX_POS_STATE"), b.GetIntByPath(QStringLiteral("bar.filter.maxposstate"), -1));
+  fdsHeaders->SetParam(QStringLiteral("SHOWCLOSEDORDERS"),
+                       b.GetBoolByPath(QStringLiteral("bar.showclosedorders"), false) ? 1 : 0);
+  fdsContents->SetParam(QStringLiteral("MIN_POS_STATE"),
+                        b.GetIntByPath(QStringLiteral("bar.filter.minposstate"), -1));
+  fdsContents->SetParam(QStringLiteral("MAX_POS_STATE"),
+                        b.GetIntByPath(QStringLiteral("bar.filter.maxposstate"), -1));
   if (!b.GetStrByPath(QStringLiteral("bar.filterString")).trimmed().isEmpty())
-    LogLine(llWarn, QStringLiteral("bar.filterString is SQL text and is not applied; use bar.filter.minposstate and "
-                                   "bar.filter.maxposstate."));
+    LogLine(llWarn,
+            QStringLiteral(
+                "bar.filterString is SQL text and is not applied; use bar.filter.minposstate and "
+                "bar.filter.maxposstate."));
   fdsHeaders->Open();
   // The declared columns keep the layout the opener loaded across the reopening.
   BuildTablePanels();
@@ -317,7 +337,8 @@ void TfrmBar::PostPending() {
     try {
       ds->Post();
     } catch (const std::exception& e) {
-      LogLine(llWarn, QStringLiteral("A pending edit of %1 was cancelled: %2").arg(ds->objectName(), QString::fromUtf8(e.what())));
+      LogLine(llWarn, QStringLiteral("A pending edit of %1 was cancelled: %2")
+                          .arg(ds->objectName(), QString::fromUtf8(e.what())));
       ds->Cancel();
     }
   }
@@ -340,7 +361,9 @@ void TfrmBar::OrderChanged() {
 }
 
 void TfrmBar::ShowSumm() {
-  const TDecimal summ = CurrentOrderID() > 0 ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")).value<TDecimal>() : TDecimal();
+  const TDecimal summ = CurrentOrderID() > 0
+                            ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")).value<TDecimal>()
+                            : TDecimal();
   lblSumm->setText(QStringLiteral("До оплати: ") + UserNumberText(summ, 2));
   ShowRest();
 }
@@ -352,15 +375,19 @@ void TfrmBar::ShowRest() {
     lblRest->setStyleSheet(QStringLiteral("color: black"));
     return;
   }
-  const TDecimal summ = CurrentOrderID() > 0 ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")).value<TDecimal>() : TDecimal();
-  lblRest->setText(QStringLiteral("Здача: ") + UserNumberText(paid - summ, 2) + QStringLiteral(" грн"));
+  const TDecimal summ = CurrentOrderID() > 0
+                            ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")).value<TDecimal>()
+                            : TDecimal();
+  lblRest->setText(QStringLiteral("Здача: ") + UserNumberText(paid - summ, 2) +
+                   QStringLiteral(" грн"));
   lblRest->setStyleSheet(summ > paid ? QStringLiteral("color: red") : QString());
 }
 
 void TfrmBar::UpdateDelButton() {
   const bool line = fdsContents->Active() && !fdsContents->IsEmpty();
-  btnDel->setEnabled(line && !fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString().isEmpty() &&
-                     fdsContents->FieldValue(QStringLiteral("POS_STATE")).toInt() < GlobalVisibleDelete);
+  btnDel->setEnabled(
+      line && !fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString().isEmpty() &&
+      fdsContents->FieldValue(QStringLiteral("POS_STATE")).toInt() < GlobalVisibleDelete);
 }
 
 void TfrmBar::NewOrder() {
@@ -387,7 +414,8 @@ bool TfrmBar::DelOrder() {
   }
   if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 2) return false;
   const int userId = dlgLogin->UserID;
-  const QString message = QStringLiteral("Працівник видалив документ ") + FDocumentName + QStringLiteral(" No") +
+  const QString message = QStringLiteral("Працівник видалив документ ") + FDocumentName +
+                          QStringLiteral(" No") +
                           fdsHeaders->FieldValue(QStringLiteral("ORDER_NUMBER")).toString();
   // The log row commits or rolls back with the delete.
   const int hook = fdsHeaders->WithDelete.Add([this, message, userId](TFbDataSet&) {
@@ -430,8 +458,8 @@ bool TfrmBar::ChangeOrderState(int NewState) {
   }
   const qint64 id = CurrentOrderID();
   fdsHeaders->Post();
-  LogUserAction(QStringLiteral("Статус замовлення ІД=") + QString::number(id) + QStringLiteral(" змінено на ") +
-                QString::number(NewState));
+  LogUserAction(QStringLiteral("Статус замовлення ІД=") + QString::number(id) +
+                QStringLiteral(" змінено на ") + QString::number(NewState));
   RereadOrder();
   return true;
 }
@@ -450,8 +478,10 @@ bool TfrmBar::SaveDocToHistory() {
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("The history copy of order %1 failed: %2").arg(id).arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалось зберегти замовлення в історії документів.\n") + e.ForUser());
+    LogLine(llError,
+            QStringLiteral("The history copy of order %1 failed: %2").arg(id).arg(e.Message()));
+    ShowError(QStringLiteral("Не вдалось зберегти замовлення в історії документів.\n") +
+              e.ForUser());
     return false;
   }
   return true;
@@ -485,8 +515,11 @@ void TfrmBar::ScanDocumentCode(int codeType, qint64 id) {
       ChangeOrderState(kOrderStatePaid);
       edtPayed->setFocus();
       break;
-    case 46: fdsHeaders->Locate(QStringLiteral("ID"), id); break;
-    default: break;
+    case 46:
+      fdsHeaders->Locate(QStringLiteral("ID"), id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -497,10 +530,13 @@ void TfrmBar::TypeGoodsCode(const QString& text) {
   ScanInput(code.length() == 13 ? code : ExpandInternalCode(code));
 }
 
-bool TfrmBar::EvaluateCell(const QString& field, const QString& text, const QVariant& current, QVariant* value) {
+bool TfrmBar::EvaluateCell(const QString& field, const QString& text, const QVariant& current,
+                           QVariant* value) {
   QString expression = text.trimmed();
   if (expression.startsWith(QLatin1Char('+')) || expression.startsWith(QLatin1Char('-')))
-    expression = UserNumberText(current.value<TDecimal>(), field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2) + expression;
+    expression =
+        UserNumberText(current.value<TDecimal>(), field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2) +
+        expression;
   try {
     const TDecimal result = TCalculator::CreateLocale(expression)->Evaluate();
     *value = QVariant::fromValue(result.Round(field == QLatin1String("TOVAR_AMOUNT") ? 3 : 2));
@@ -509,7 +545,8 @@ bool TfrmBar::EvaluateCell(const QString& field, const QString& text, const QVar
     LogLine(llWarn, QStringLiteral("Expression \"%1\" refused: %2").arg(text, e.Message()));
     return false;
   } catch (const EDecimalError& e) {
-    LogLine(llWarn, QStringLiteral("Expression \"%1\" refused: %2").arg(text, QString::fromUtf8(e.what())));
+    LogLine(llWarn,
+            QStringLiteral("Expression \"%1\" refused: %2").arg(text, QString::fromUtf8(e.what())));
     return false;
   }
 }
@@ -522,10 +559,12 @@ void TfrmBar::AmountChanged() {
   }
   const qint64 id = CurrentOrderID();
   const QString name = fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
-  const QString amount = UserNumberText(fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>(), 3);
+  const QString amount =
+      UserNumberText(fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>(), 3);
   fdsContents->Post();
-  LogUserAction(QStringLiteral("У замовленні ІД=") + QString::number(id) + QStringLiteral(" змінено кількість для товару ") +
-                name + QStringLiteral(" на ") + amount);
+  LogUserAction(QStringLiteral("У замовленні ІД=") + QString::number(id) +
+                QStringLiteral(" змінено кількість для товару ") + name + QStringLiteral(" на ") +
+                amount);
 }
 
 void TfrmBar::LineAfterPost() {
@@ -560,10 +599,12 @@ void TfrmBar::btnDelClick() {
   if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights < minRights) return;
   const qint64 id = CurrentOrderID();
   const QString name = fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
-  const QString amount = UserNumberText(fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>(), 3);
+  const QString amount =
+      UserNumberText(fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).value<TDecimal>(), 3);
   fdsContents->Delete();
-  LogUserAction(QStringLiteral("З замовлення ІД=") + QString::number(id) + QStringLiteral(" видалено товар ") + name +
-                QStringLiteral(" в кількості ") + amount);
+  LogUserAction(QStringLiteral("З замовлення ІД=") + QString::number(id) +
+                QStringLiteral(" видалено товар ") + name + QStringLiteral(" в кількості ") +
+                amount);
   RereadOrder();
 }
 
@@ -591,15 +632,18 @@ void TfrmBar::btnToServeClick() {
 }
 
 void TfrmBar::btnPaidClick() {
-  if (Context().Main->UserID() < 1 || Behaviour().GetBool(QStringLiteral("readonly"), false)) return;
+  if (Context().Main->UserID() < 1 || Behaviour().GetBool(QStringLiteral("readonly"), false))
+    return;
   const qint64 id = CurrentOrderID();
   if (id <= 0) return;
   PostPending();
   if (AskYesNo(QStringLiteral("Підветрджуєте оплату замовлення?"))) {
-    const TFbExecResult result = Context().Database->Execute(Declaration().DataSets[8].SelectSQL, {{QStringLiteral("ID"), id}});
+    const TFbExecResult result = Context().Database->Execute(Declaration().DataSets[8].SelectSQL,
+                                                             {{QStringLiteral("ID"), id}});
     if (!result) {
       LogLine(llError, QStringLiteral("The lines of order %1 could not be marked paid").arg(id));
-      ShowError(QStringLiteral("Не вдалось позначити замовлення оплаченим.\n") + result.UserMessage());
+      ShowError(QStringLiteral("Не вдалось позначити замовлення оплаченим.\n") +
+                result.UserMessage());
     }
   }
   RereadOrder();
@@ -614,8 +658,9 @@ void TfrmBar::btnRefreshWeightClick() {
 
 void TfrmBar::StartWeighing(bool fromButton) {
   if (!Weight || !fdsContents->Active() || fdsContents->IsEmpty()) return;
-  const QVariant measure = TFbQuery::SelectValue(Context().Database, Context().Read, Declaration().DataSets[10].SelectSQL,
-                                                 {{QStringLiteral("P"), fdsContents->FieldValue(QStringLiteral("TOVAR_ID"))}});
+  const QVariant measure = TFbQuery::SelectValue(
+      Context().Database, Context().Read, Declaration().DataSets[10].SelectSQL,
+      {{QStringLiteral("P"), fdsContents->FieldValue(QStringLiteral("TOVAR_ID"))}});
   if (measure.toInt() != 2) return;
   if (!fromButton) LogUserAction(QStringLiteral("Обробка вагового товару"));
   WeightInProcess = false;
@@ -659,24 +704,33 @@ void TfrmBar::ProcessEvent(const QString& eventName, int eventCount) {
       fdsContents->Cancel();
     }
   }
-  if (fdsContents->State() == TFbDataSetState::Browse && fdsHeaders->State() == TFbDataSetState::Browse) ReloadForm();
+  if (fdsContents->State() == TFbDataSetState::Browse &&
+      fdsHeaders->State() == TFbDataSetState::Browse)
+    ReloadForm();
 }
 
 void TfrmBar::DocSavePos() {
   PosHeader = CurrentOrderID();
-  PosContent = fdsContents->Active() && !fdsContents->IsEmpty() ? fdsContents->FieldValue(QStringLiteral("ID")).toLongLong() : -1;
+  PosContent = fdsContents->Active() && !fdsContents->IsEmpty()
+                   ? fdsContents->FieldValue(QStringLiteral("ID")).toLongLong()
+                   : -1;
 }
 
 void TfrmBar::DocLoadPos() {
   if (PosHeader > 0 && fdsHeaders->Active()) fdsHeaders->Locate(QStringLiteral("ID"), PosHeader);
-  if (PosContent > 0 && fdsContents->Active()) fdsContents->Locate(QStringLiteral("ID"), PosContent);
+  if (PosContent > 0 && fdsContents->Active())
+    fdsContents->Locate(QStringLiteral("ID"), PosContent);
 }
 
 QAbstractItemModel* TfrmBar::HeaderDS() const { return FHeadersModel; }
 QAbstractItemModel* TfrmBar::PrintingDS() const { return FContentsModel; }
 QAbstractItemModel* TfrmBar::FilteredDS() const {
   if (!fdsDividedCheck->Active() && CurrentOrderID() > 0) fdsDividedCheck->Open();
-  if (!FDividedModel) const_cast<TfrmBar*>(this)->FDividedModel = new TFbDataSetModel(fdsDividedCheck, const_cast<TfrmBar*>(this));
+  if (!FDividedModel)
+    const_cast<TfrmBar*>(this)->FDividedModel =
+        new TFbDataSetModel(fdsDividedCheck, const_cast<TfrmBar*>(this));
   return FDividedModel;
 }
-QAbstractItemModel* TfrmBar::IntCAgentDS() const { return fdsIntCagent ? TfrmParentChild::IntCAgentDS() : nullptr; }
+QAbstractItemModel* TfrmBar::IntCAgentDS() const {
+  return fdsIntCagent ? TfrmParentChild::IntCAgentDS() : nullptr;
+}

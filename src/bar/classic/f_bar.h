@@ -27,7 +27,7 @@ class TDecimal;
 class TfrmBar : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmBar(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmBar() override;
   static const TListWindowDecl& Declaration();
@@ -105,7 +105,7 @@ public:
   void TableSquareClick(int tableId, bool move);
   QWidget* TableSquare(int tableId) const;
 
-private:
+ private:
   void BuildControls();
   void BuildLegend();
   TSettingsNode Behaviour() const;
@@ -116,7 +116,8 @@ private:
   void UpdateDelButton();
   void OrderChanged();
   void TypeGoodsCode(const QString& text);
-  bool EvaluateCell(const QString& field, const QString& text, const QVariant& current, QVariant* value);
+  bool EvaluateCell(const QString& field, const QString& text, const QVariant& current,
+                    QVariant* value);
   void AmountChanged();
   void LineAfterPost();
   void StartWeighing(bool fromButton);
@@ -136,4 +137,3 @@ private:
   TFbDataSetModel* FContentsModel = nullptr;
   TFbDataSetModel* FDividedModel = nullptr;
 };
-

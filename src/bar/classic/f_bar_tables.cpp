@@ -8,8 +8,8 @@
 #include "d_login.h"
 #include "f_bar.h"
 #include "f_parentmain.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
@@ -22,8 +22,9 @@ constexpr int kSquare = 32;
 const char* const kTableTag = "TableTag";
 
 class TTableSquare : public QLabel {
-public:
-  TTableSquare(TfrmBar* bar, int tableId, const QString& name, QWidget* parent) : QLabel(name, parent), FBar(bar) {
+ public:
+  TTableSquare(TfrmBar* bar, int tableId, const QString& name, QWidget* parent)
+      : QLabel(name, parent), FBar(bar) {
     setProperty(kTableTag, tableId);
     setObjectName(QStringLiteral("pnlTable%1").arg(tableId));
     setToolTip(name);
@@ -42,15 +43,16 @@ public:
     setPalette(p);
   }
 
-protected:
+ protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    const bool move = event->button() == Qt::RightButton ||
-                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+    const bool move =
+        event->button() == Qt::RightButton ||
+        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
       FBar->TableSquareClick(property(kTableTag).toInt(), move);
   }
 
-private:
+ private:
   TfrmBar* FBar;
 };
 
@@ -88,7 +90,8 @@ void TfrmBar::BuildTablePanels() {
       const int tableId = q.Value(QStringLiteral("TABLE_ID")).toInt();
       auto* square = static_cast<TTableSquare*>(TableSquare(tableId));
       if (!square) {
-        square = new TTableSquare(this, tableId, q.Value(QStringLiteral("TABLE_NAME")).toString(), pnlTablesState);
+        square = new TTableSquare(this, tableId, q.Value(QStringLiteral("TABLE_NAME")).toString(),
+                                  pnlTablesState);
         square->show();
       }
       square->move(left, top);
@@ -149,9 +152,10 @@ void TfrmBar::TableSquareClick(int tableId, bool move) {
 void TfrmBar::MoveOrder(int tableId) {
   // A whole order goes only to a free table: one whose newest order of the shift that has
   // begun is not open.
-  const QVariant state = TFbQuery::SelectValue(Context().Database, Context().Read, Declaration().DataSets[11].SelectSQL,
-                                               {{QStringLiteral("TID"), tableId},
-                                                {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
+  const QVariant state = TFbQuery::SelectValue(
+      Context().Database, Context().Read, Declaration().DataSets[11].SelectSQL,
+      {{QStringLiteral("TID"), tableId},
+       {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
   if (!state.isNull() && state.toInt() >= 1 && state.toInt() <= 4) {
     ShowInformation(QStringLiteral("Цей столик зайнятий."));
     return;
@@ -174,9 +178,10 @@ void TfrmBar::MoveTickedLines(int tableId) {
   const qint64 from = CurrentOrderID();
   const QList<qint64> ticked = GlobalCheckList;
   try {
-    const QVariant target = TFbQuery::SelectValue(Context().Database, Context().Read, Declaration().DataSets[12].SelectSQL,
-                                                  {{QStringLiteral("TID"), tableId},
-                                                   {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
+    const QVariant target = TFbQuery::SelectValue(
+        Context().Database, Context().Read, Declaration().DataSets[12].SelectSQL,
+        {{QStringLiteral("TID"), tableId},
+         {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
     if (target.isNull()) throw EFbError(QStringLiteral("table %1 has no open order").arg(tableId));
     // All ticked lines or none.
     TFbTransactionScope scope(*Context().Write);
@@ -187,13 +192,19 @@ void TfrmBar::MoveTickedLines(int tableId) {
       q.SetParam(QStringLiteral("ID"), id);
       q.SetParam(QStringLiteral("OLD_HEAD"), from);
       q.ExecQuery();
-      if (q.RowsAffected() != 1) throw EFbError(QStringLiteral("line %1 is not a line of order %2").arg(id).arg(from));
+      if (q.RowsAffected() != 1)
+        throw EFbError(QStringLiteral("line %1 is not a line of order %2").arg(id).arg(from));
     }
     scope.Commit();
   } catch (const EFbError& e) {
-    LogLine(llError, QStringLiteral("Moving the ticked lines of order %1 to table %2 failed: %3").arg(from).arg(tableId).arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалось змінити столик для вибраних позицій. \r\nМожливо ви вказали столик, на якому немає "
-                             "замовлення."));
+    LogLine(llError, QStringLiteral("Moving the ticked lines of order %1 to table %2 failed: %3")
+                         .arg(from)
+                         .arg(tableId)
+                         .arg(e.Message()));
+    ShowError(
+        QStringLiteral("Не вдалось змінити столик для вибраних позицій. \r\nМожливо ви вказали "
+                       "столик, на якому немає "
+                       "замовлення."));
     return;
   }
   GlobalCheckList.clear();

@@ -8,27 +8,31 @@
 #include "f_parentmain.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
-#include "u_moneyinput.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 
 namespace {
 
 const QString kFields = QStringLiteral(
-    "ID, REVISION_ID, REVISION_PART, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, GROUP_ID, AMOUNT, PRICE, INC_PRICE, SERIAL, NOTE, "
+    "ID, REVISION_ID, REVISION_PART, TOVAR_ID, TOVAR_NAME, TOVAR_CODE, GROUP_ID, AMOUNT, PRICE, "
+    "INC_PRICE, SERIAL, NOTE, "
     "OFFSET_AMOUNT");
-const QString kOpenSQL = QStringLiteral("select REVISION_ID from CBR_INVENTORY_OPEN(:STORAGE_ID, :OPERATOR_ID)");
-const QString kFinishSQL = QStringLiteral("update int_revision set commited = 1 where id = :ID and commited = 0");
+const QString kOpenSQL =
+    QStringLiteral("select REVISION_ID from CBR_INVENTORY_OPEN(:STORAGE_ID, :OPERATOR_ID)");
+const QString kFinishSQL =
+    QStringLiteral("update int_revision set commited = 1 where id = :ID and commited = 0");
 const QString kMeasureSQL = QStringLiteral("select measure_id from r_tovar where id = :P");
 
-TColumnDecl InvCol(const char* field, const char* caption, int width, bool byDefault, const char* format = "") {
+TColumnDecl InvCol(const char* field, const char* caption, int width, bool byDefault,
+                   const char* format = "") {
   TColumnDecl c;
   c.Field = QString::fromLatin1(field);
   c.Caption = QString::fromUtf8(caption);
@@ -47,17 +51,24 @@ TListWindowDecl MakeInventoryDeclaration() {
   TDataSetDecl l;
   l.Name = QStringLiteral("fdsInventory");
   l.SelectSQL = QStringLiteral("select ") + kFields +
-                QStringLiteral(" from VW_INT_REVISIONBODY where REVISION_ID = :INV_ID and DELETED = 0 order by PAPER_POS, ID");
+                QStringLiteral(
+                    " from VW_INT_REVISIONBODY where REVISION_ID = :INV_ID and DELETED = 0 order "
+                    "by PAPER_POS, ID");
   l.InsertSQL = QStringLiteral(
-      "insert into VW_INT_REVISIONBODY (ID, REVISION_ID, REVISION_PART, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, INC_PRICE, "
-      "SERIAL, NOTE) values (:ID, :REVISION_ID, :REVISION_PART, :TOVAR_ID, :TOVAR_CODE, :AMOUNT, :PRICE, :INC_PRICE, "
+      "insert into VW_INT_REVISIONBODY (ID, REVISION_ID, REVISION_PART, TOVAR_ID, TOVAR_CODE, "
+      "AMOUNT, PRICE, INC_PRICE, "
+      "SERIAL, NOTE) values (:ID, :REVISION_ID, :REVISION_PART, :TOVAR_ID, :TOVAR_CODE, :AMOUNT, "
+      ":PRICE, :INC_PRICE, "
       ":SERIAL, :NOTE)");
   l.UpdateSQL = QStringLiteral(
-      "update VW_INT_REVISIONBODY set REVISION_PART = :REVISION_PART, TOVAR_ID = :TOVAR_ID, TOVAR_CODE = :TOVAR_CODE, "
-      "AMOUNT = :AMOUNT, PRICE = :PRICE, INC_PRICE = :INC_PRICE, SERIAL = :SERIAL, NOTE = :NOTE where ID = :OLD_ID");
+      "update VW_INT_REVISIONBODY set REVISION_PART = :REVISION_PART, TOVAR_ID = :TOVAR_ID, "
+      "TOVAR_CODE = :TOVAR_CODE, "
+      "AMOUNT = :AMOUNT, PRICE = :PRICE, INC_PRICE = :INC_PRICE, SERIAL = :SERIAL, NOTE = :NOTE "
+      "where ID = :OLD_ID");
   l.DeleteSQL = QStringLiteral("delete from VW_INT_REVISIONBODY where ID = :OLD_ID");
-  l.RefreshSQL = QStringLiteral("select ") + kFields +
-                 QStringLiteral(" from VW_INT_REVISIONBODY where ID = :ID and REVISION_ID = :INV_ID");
+  l.RefreshSQL =
+      QStringLiteral("select ") + kFields +
+      QStringLiteral(" from VW_INT_REVISIONBODY where ID = :ID and REVISION_ID = :INV_ID");
   l.KeyField = QStringLiteral("ID");
   l.Generator = QStringLiteral("GEN_INT_REVISIONBODY_ID");
   TDataSetDecl open;
@@ -95,7 +106,8 @@ const TListWindowDecl& TfrmInventory::Declaration() {
   return decl;
 }
 
-TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   const TListWindowDecl& decl = Declaration();
   setObjectName(decl.Name);
   setWindowTitle(decl.Title);
@@ -107,7 +119,8 @@ TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent) : T
   edbInventory->SetModel(new TFbDataSetModel(fdsInventory, this));
   edbInventory->SetColumns(decl.Grids[0].Columns);
   edbInventory->SetReadOnly(false);
-  for (const char* f : {"ID", "REVISION_ID", "TOVAR_ID", "TOVAR_NAME", "TOVAR_CODE", "GROUP_ID", "OFFSET_AMOUNT"})
+  for (const char* f :
+       {"ID", "REVISION_ID", "TOVAR_ID", "TOVAR_NAME", "TOVAR_CODE", "GROUP_ID", "OFFSET_AMOUNT"})
     if (TDBGridColumn* c = edbInventory->Column(QString::fromLatin1(f))) c->ReadOnly = true;
   layout->addWidget(edbInventory, 1);
   auto* buttons = new QHBoxLayout;
@@ -136,9 +149,13 @@ TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent) : T
       });
   });
   edbInventory->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
-    const int offset = DecimalValue(fdsInventory->Value(row, fdsInventory->FieldIndex(QStringLiteral("OFFSET_AMOUNT")))).Sign();
-    style.Foreground = offset < 0 ? QColor(Qt::red) : offset > 0 ? palette().color(QPalette::Highlight)
-                                                                 : palette().color(QPalette::WindowText);
+    const int offset =
+        DecimalValue(
+            fdsInventory->Value(row, fdsInventory->FieldIndex(QStringLiteral("OFFSET_AMOUNT"))))
+            .Sign();
+    style.Foreground = offset < 0   ? QColor(Qt::red)
+                       : offset > 0 ? palette().color(QPalette::Highlight)
+                                    : palette().color(QPalette::WindowText);
   });
 }
 
@@ -146,8 +163,8 @@ qint64 TfrmInventory::OpenTodaysCount(TFbDatabase* database, int storageId, int 
   // Its own write transaction that waits: a second desk making the same count waits for the
   // first and then takes its count.
   TFbTransaction tr(database, TFbTransactionKind::Write);
-  tr.SetParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                QStringLiteral("wait")});
+  tr.SetParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                QStringLiteral("rec_version"), QStringLiteral("wait")});
   TFbTransactionScope scope(tr);
   TFbQuery q(database, &tr);
   q.SetSQL(kOpenSQL);
@@ -183,7 +200,9 @@ void TfrmInventory::showEvent(QShowEvent* event) {
   TfrmParentChild::showEvent(event);
   if (Weight || !Context().Settings()) return;
   Weight = OpenWindowScale(Context().Settings()->BehaviourNode(), this);
-  if (Weight) connect(Weight, &TBarScale::WeightRead, this, [this](const TDecimal& w, const QString&) { WeightRead(w); });
+  if (Weight)
+    connect(Weight, &TBarScale::WeightRead, this,
+            [this](const TDecimal& w, const QString&) { WeightRead(w); });
 }
 
 void TfrmInventory::btnAddClick() {
@@ -212,8 +231,9 @@ void TfrmInventory::btnDelClick() {
 
 void TfrmInventory::btnRefreshClick() {
   if (!fdsInventory->Active() || fdsInventory->IsEmpty()) return;
-  const QVariant measure = TFbQuery::SelectValue(Context().Database, Context().Read, kMeasureSQL,
-                                                 {{QStringLiteral("P"), fdsInventory->FieldValue(QStringLiteral("TOVAR_ID"))}});
+  const QVariant measure = TFbQuery::SelectValue(
+      Context().Database, Context().Read, kMeasureSQL,
+      {{QStringLiteral("P"), fdsInventory->FieldValue(QStringLiteral("TOVAR_ID"))}});
   if (measure.toInt() != 2) return;
   if (!Weight) {
     // Weighed goods without a scale: say so rather than do nothing.
@@ -235,8 +255,10 @@ void TfrmInventory::btnOKClick() {
   if (fdsInventory->State() != TFbDataSetState::Browse) fdsInventory->Post();
   delete Weight;
   Weight = nullptr;
-  if (FCountID > 0 && AskYesNo(QStringLiteral("Ви закінчили проведення інвентаризації?"), this, true)) {
-    const TFbExecResult result = Context().Database->Execute(kFinishSQL, {{QStringLiteral("ID"), FCountID}});
+  if (FCountID > 0 &&
+      AskYesNo(QStringLiteral("Ви закінчили проведення інвентаризації?"), this, true)) {
+    const TFbExecResult result =
+        Context().Database->Execute(kFinishSQL, {{QStringLiteral("ID"), FCountID}});
     if (!result) {
       LogLine(llError, QStringLiteral("Inventory count %1 could not be finished").arg(FCountID));
       ShowError(QStringLiteral("Не вдалось завершити інвентаризацію.\n") + result.UserMessage());

@@ -15,7 +15,7 @@ class TFbDataSet;
 class TfrmInventory : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmInventory(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void InitializeForm() override;
@@ -37,10 +37,10 @@ public:
   QPushButton* btnOK = nullptr;
   TBarScale* Weight = nullptr;
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   void WeightRead(const TDecimal& weight);
   qint64 FCountID = 0;
   bool InProcess = false;

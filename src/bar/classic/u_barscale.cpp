@@ -105,7 +105,8 @@ void TBarScale::tmrWeightTimer() {
       emit WeightRead(weight, reading);
     } else {
       LogLine(llError, QStringLiteral("The scale's reading \"%1\" is not a number.").arg(reading));
-      ShowError(QStringLiteral("Вага передала значення, яке не є числом: \"%1\".").arg(reading.trimmed()));
+      ShowError(QStringLiteral("Вага передала значення, яке не є числом: \"%1\".")
+                    .arg(reading.trimmed()));
     }
     emit ListeningStopped();
   }

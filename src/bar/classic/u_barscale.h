@@ -23,7 +23,7 @@ class TSettingsNode;
 class TBarScale : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TBarScale(QObject* parent = nullptr);
   ~TBarScale() override;
 
@@ -44,7 +44,7 @@ public:
   QTimer* tmrBreak = nullptr;
   QSerialPort* Port() const { return FPort; }
 
-signals:
+ signals:
   // A complete frame came; reading is its 7 characters as sent.
   void ReadingReceived(const QString& reading);
   // The reading of that frame as a number (only when it is one).
@@ -52,7 +52,7 @@ signals:
   // The stop tick ended a poll's listening (with or without a reading).
   void ListeningStopped();
 
-private:
+ private:
   void tmrWeightTimer();
   void tmrBreakTimer();
   QSerialPort* FPort = nullptr;

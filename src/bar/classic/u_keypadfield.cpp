@@ -18,11 +18,11 @@ QString PlainAmountText(const TDecimal& value, int scale) {
 
 namespace {
 class TKeypadClick : public QObject {
-public:
+ public:
   TKeypadClick(QLineEdit* field, std::function<void(const TDecimal&)> accepted)
       : QObject(field), FField(field), FAccepted(std::move(accepted)) {}
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == FField && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -34,7 +34,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   QLineEdit* FField;
   std::function<void(const TDecimal&)> FAccepted;
 };

@@ -10,7 +10,8 @@
 
 QString UserActionLogPath() {
   QString folder;
-  if (Logger && !Logger->FilePath().isEmpty()) folder = QFileInfo(Logger->FilePath()).absolutePath();
+  if (Logger && !Logger->FilePath().isEmpty())
+    folder = QFileInfo(Logger->FilePath()).absolutePath();
   if (folder.isEmpty()) {
     for (const QString& candidate : TThreadSafeLogger::DefaultLogFolders())
       if (QDir().mkpath(candidate) && QFileInfo(candidate).isWritable()) {
@@ -24,7 +25,8 @@ QString UserActionLogPath() {
 
 void LogUserAction(const QString& message) {
   const QString line =
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("   ") + message;
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+      QStringLiteral("   ") + message;
   QFile file(UserActionLogPath());
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
     LogLine(llWarn, QStringLiteral("useraction.log cannot be written: %1").arg(file.errorString()));

@@ -19,8 +19,8 @@ constexpr int kAdminRights = 3;
 
 QString TimeHoursText(qint64 seconds) {
   const qint64 s = seconds < 0 ? -seconds : seconds;
-  return (seconds < 0 ? QStringLiteral("-") : QString()) + QString::number(s / 3600) + QLatin1Char(':') +
-         QStringLiteral("%1").arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+  return (seconds < 0 ? QStringLiteral("-") : QString()) + QString::number(s / 3600) +
+         QLatin1Char(':') + QStringLiteral("%1").arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
 int WholeHoursOf(const QString& text) {
@@ -59,7 +59,8 @@ QString TdlgAddTimeBonus::BonusReason() const { return edtBonusReason->text(); }
 
 void TdlgAddTimeBonus::Reset() {
   edtBonusHours->setText(QStringLiteral("0"));
-  for (QLineEdit* e : {edtBonusReason, edtAdminName, edtAdminPass, edtClientName, edtClientAcc}) e->clear();
+  for (QLineEdit* e : {edtBonusReason, edtAdminName, edtAdminPass, edtClientName, edtClientAcc})
+    e->clear();
   ClientCode.clear();
   ClientID = 0;
   ClientAccID = 0;
@@ -72,9 +73,10 @@ void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
   if (code.isEmpty()) return;
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select first 1 C.ID, C.ALIAS, T.ID as TARIFF_ID, T.NAME from R_CONTRAGENTS C "
-                          "join CR_TIME_CLIENTS TC on TC.CLIENT_ID = C.ID join R_TOVAR T on T.ID = TC.TIMEPRICE_ID "
-                          "where C.CODE_EAN8 = :CODE and TC.IS_ACTIVE = 1 order by TC.ID desc"));
+  q.SetSQL(QStringLiteral(
+      "select first 1 C.ID, C.ALIAS, T.ID as TARIFF_ID, T.NAME from R_CONTRAGENTS C "
+      "join CR_TIME_CLIENTS TC on TC.CLIENT_ID = C.ID join R_TOVAR T on T.ID = TC.TIMEPRICE_ID "
+      "where C.CODE_EAN8 = :CODE and TC.IS_ACTIVE = 1 order by TC.ID desc"));
   q.SetParam(QStringLiteral("CODE"), code);
   q.ExecQuery();
   if (!q.Eof()) {
@@ -98,8 +100,9 @@ void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
 }
 
 bool TdlgAddTimeBonus::IdentifyAdmin() {
-  const TCashIdentity who = FCardWorker > 0 ? TCashIdentity{true, FCardWorker, FCardRights}
-                                            : PasswordLogin(edtAdminName->text(), edtAdminPass->text());
+  const TCashIdentity who = FCardWorker > 0
+                                ? TCashIdentity{true, FCardWorker, FCardRights}
+                                : PasswordLogin(edtAdminName->text(), edtAdminPass->text());
   FAdminID = who.Accepted && who.Rights >= kAdminRights ? who.UserID : 0;
   return FAdminID > 0;
 }
@@ -124,14 +127,16 @@ bool AddTimeBonusCommand() {
   if (d->ShowModal() != mrOk) return false;
   TfrmParentMain* main = GetMainForm();
   try {
-    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
-                         QStringLiteral("insert into TIME_ACCOUNTING (CLIENT_ID, AMOUNT, OPERATOR_ID, REASON_VALUE, PRICE_ID) "
-                                        "values (:CLIENT_ID, :AMOUNT, :OPERATOR_ID, :REASON_VALUE, :PRICE_ID)"),
-                         {{QStringLiteral("CLIENT_ID"), d->ClientID},
-                          {QStringLiteral("AMOUNT"), qint64(d->BonusHours()) * 3600},
-                          {QStringLiteral("OPERATOR_ID"), d->AdminID()},
-                          {QStringLiteral("REASON_VALUE"), d->BonusReason()},
-                          {QStringLiteral("PRICE_ID"), d->ClientAccID}});
+    TFbQuery::ExecScoped(
+        main->fdbMain(), main->ftrWrite(),
+        QStringLiteral(
+            "insert into TIME_ACCOUNTING (CLIENT_ID, AMOUNT, OPERATOR_ID, REASON_VALUE, PRICE_ID) "
+            "values (:CLIENT_ID, :AMOUNT, :OPERATOR_ID, :REASON_VALUE, :PRICE_ID)"),
+        {{QStringLiteral("CLIENT_ID"), d->ClientID},
+         {QStringLiteral("AMOUNT"), qint64(d->BonusHours()) * 3600},
+         {QStringLiteral("OPERATOR_ID"), d->AdminID()},
+         {QStringLiteral("REASON_VALUE"), d->BonusReason()},
+         {QStringLiteral("PRICE_ID"), d->ClientAccID}});
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Time bonus not written: ") + e.Message());
     ShowError(QStringLiteral("Не вдалось нарахувати бонуси.\n") + e.ForUser());
@@ -150,7 +155,8 @@ int TimeToCheckCommand(int visitId) {
   }
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   TFbTransactionScope scope(*main->ftrWrite());
-  q.SetSQL(QStringLiteral("select CHECK_ID from TIME_TO_CHECK(:TS_ID, :USER_ID, :STORAGE_ID, :CASHDESK_ID)"));
+  q.SetSQL(QStringLiteral(
+      "select CHECK_ID from TIME_TO_CHECK(:TS_ID, :USER_ID, :STORAGE_ID, :CASHDESK_ID)"));
   q.SetParam(QStringLiteral("TS_ID"), visitId);
   q.SetParam(QStringLiteral("USER_ID"), user);
   q.SetParam(QStringLiteral("STORAGE_ID"), main->StorageID());
@@ -173,7 +179,8 @@ bool StoreClientPhoto(int clientId, const QString& file) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPEG", 90);
   TfrmParentMain* main = GetMainForm();
-  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update R_CONTRAGENTS set PHOTO = :P where ID = :ID"),
+  TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                       QStringLiteral("update R_CONTRAGENTS set PHOTO = :P where ID = :ID"),
                        {{QStringLiteral("P"), jpeg}, {QStringLiteral("ID"), clientId}});
   return true;
 }

@@ -20,7 +20,7 @@ int TimeReceiptUser(int mainUserId);
 class TdlgAddTimeBonus : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddTimeBonus(QWidget* parent = nullptr);
 
   QString ClientCode;
@@ -48,10 +48,10 @@ public:
   QLineEdit* edtAdminName = nullptr;
   QLineEdit* edtAdminPass = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   bool IdentifyAdmin();
   int FCardWorker = 0;
   int FCardRights = 0;

@@ -12,9 +12,9 @@
 #include "u_cashsql.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -22,19 +22,25 @@
 #include "u_smstext.h"
 
 const char* const kMemorableTomorrowCondition =
-    "DELETED = 0 and MEM_DATE is not null and ((extract(month from MEM_DATE) = :M and extract(day from MEM_DATE) = :D) or "
+    "DELETED = 0 and MEM_DATE is not null and ((extract(month from MEM_DATE) = :M and extract(day "
+    "from MEM_DATE) = :D) or "
     "(:LEAP = 1 and extract(month from MEM_DATE) = 2 and extract(day from MEM_DATE) = 29))";
 
 QList<QPair<QString, QVariant>> MemorableTomorrowParams(const QDate& today) {
   const QDate tomorrow = today.addDays(1);
-  const bool leapFix = tomorrow.month() == 3 && tomorrow.day() == 1 && !QDate::isLeapYear(tomorrow.year());
-  return {{QStringLiteral("M"), tomorrow.month()}, {QStringLiteral("D"), tomorrow.day()}, {QStringLiteral("LEAP"), leapFix ? 1 : 0}};
+  const bool leapFix =
+      tomorrow.month() == 3 && tomorrow.day() == 1 && !QDate::isLeapYear(tomorrow.year());
+  return {{QStringLiteral("M"), tomorrow.month()},
+          {QStringLiteral("D"), tomorrow.day()},
+          {QStringLiteral("LEAP"), leapFix ? 1 : 0}};
 }
 
 namespace {
 
-const QString kBirthdays = QStringLiteral("select ID, NAME, ALIAS, ADRESS, PHONE, MEM_DATE, CODE_EAN8 from R_CONTRAGENTS where ") +
-                           QString::fromLatin1(kMemorableTomorrowCondition) + QStringLiteral(" order by NAME");
+const QString kBirthdays =
+    QStringLiteral(
+        "select ID, NAME, ALIAS, ADRESS, PHONE, MEM_DATE, CODE_EAN8 from R_CONTRAGENTS where ") +
+    QString::fromLatin1(kMemorableTomorrowCondition) + QStringLiteral(" order by NAME");
 const QString kAllClients = QStringLiteral(
     "from R_CONTRAGENTS where DELETED = 0 and CTYPE in (3, 4, 5) and PHONE is not null and "
     "char_length(PHONE) between 9 and 13");
@@ -49,9 +55,11 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
   fdsBirthdays->SetSelectSQL(kBirthdays);
   fdsBirthdays->SetKeyField(QStringLiteral("ID"));
   // The tick is the dialog's, by id: never posted.
-  fdsBirthdays->AddCalculatedField(QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
-    return QVariant(FMarked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
-  });
+  fdsBirthdays->AddCalculatedField(
+      QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
+        return QVariant(
+            FMarked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
+      });
   edbBirthdays = new TDBGrid(ClientArea());
   edbBirthdays->setObjectName(QStringLiteral("edbBirthdays"));
   edbBirthdays->SetModel(new TFbDataSetModel(fdsBirthdays, this));
@@ -59,14 +67,17 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
     const char* Field;
     const char* Title;
     int Width;
-  } columns[] = {{"MULTICHECK", "Вибрати", 60}, {"NAME", "Назва", 200},   {"ALIAS", "Робоча назва", 150},
-                 {"ADRESS", "Адреса", 200},    {"PHONE", "Телефон", 120}, {"MEM_DATE", "Пам'ятна дата", 100},
+  } columns[] = {{"MULTICHECK", "Вибрати", 60},  {"NAME", "Назва", 200},
+                 {"ALIAS", "Робоча назва", 150}, {"ADRESS", "Адреса", 200},
+                 {"PHONE", "Телефон", 120},      {"MEM_DATE", "Пам'ятна дата", 100},
                  {"CODE_EAN8", "Код", 100}};
-  for (const auto& c : columns) edbBirthdays->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
+  for (const auto& c : columns)
+    edbBirthdays->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
   edbBirthdays->Column(QStringLiteral("MULTICHECK"))->CheckBox = true;
   edbBirthdays->Column(QStringLiteral("MULTICHECK"))->ReadOnly = true;
   connect(edbBirthdays->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-    if (edbBirthdays->CurrentField() != QLatin1String("MULTICHECK") || !fdsBirthdays->Active() || fdsBirthdays->IsEmpty())
+    if (edbBirthdays->CurrentField() != QLatin1String("MULTICHECK") || !fdsBirthdays->Active() ||
+        fdsBirthdays->IsEmpty())
       return;
     const int id = fdsBirthdays->FieldValue(QStringLiteral("ID")).toInt();
     SetSelected(id, !FMarked.contains(id));
@@ -75,12 +86,14 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(edbBirthdays, 1);
-  layout->addWidget(new QLabel(QStringLiteral("Введіть текст СМС. Довжина 1 повідомлення - 70 символів"), ClientArea()));
+  layout->addWidget(new QLabel(
+      QStringLiteral("Введіть текст СМС. Довжина 1 повідомлення - 70 символів"), ClientArea()));
   memSMSText = new QPlainTextEdit(ClientArea());
   memSMSText->setObjectName(QStringLiteral("memSMSText"));
   memSMSText->setMaximumHeight(100);
   layout->addWidget(memSMSText);
-  chbSendAll = new QCheckBox(QStringLiteral("Відправити повідомлення всім зареєстрованим клієнтам"), ClientArea());
+  chbSendAll = new QCheckBox(QStringLiteral("Відправити повідомлення всім зареєстрованим клієнтам"),
+                             ClientArea());
   chbSendAll->setObjectName(QStringLiteral("chbSendAll"));
   layout->addWidget(chbSendAll);
   btnSend = new QPushButton(QStringLiteral("Відправити СМС"), ClientArea());
@@ -97,7 +110,8 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnSend, &QPushButton::clicked, this, &TdlgBirthdays::btnSendClick);
   // The greeting text of the settings, once: the memo keeps what the cashier writes.
   if (TAppSettings* settings = Context().Settings())
-    memSMSText->setPlainText(settings->BehaviourNode().GetStrByPath(QStringLiteral("birthday.greeting")));
+    memSMSText->setPlainText(
+        settings->BehaviourNode().GetStrByPath(QStringLiteral("birthday.greeting")));
 }
 
 void TdlgBirthdays::FormShow() {
@@ -107,7 +121,8 @@ void TdlgBirthdays::FormShow() {
   }
   TfrmParentDlg::FormShow();
   if (fdsBirthdays->Active()) fdsBirthdays->Close();
-  for (const auto& [name, value] : MemorableTomorrowParams(Clock().Now().date())) fdsBirthdays->SetParam(name, value);
+  for (const auto& [name, value] : MemorableTomorrowParams(Clock().Now().date()))
+    fdsBirthdays->SetParam(name, value);
   FMarked.clear();
   fdsBirthdays->Open();
   fdsBirthdays->FetchAll();
@@ -125,12 +140,16 @@ void TdlgBirthdays::FormShow() {
 void TdlgBirthdays::ReadCounters() {
   FQueued = CashScalar(QStringLiteral("select count(*) from S_LOGSMS")).toInt();
   bool ok = false;
-  FAllowed = CashScalar(QStringLiteral("select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'SMS_TOTAL_AVAILABLE'"))
-                 .toString()
-                 .trimmed()
-                 .toInt(&ok);
+  FAllowed =
+      CashScalar(
+          QStringLiteral(
+              "select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'SMS_TOTAL_AVAILABLE'"))
+          .toString()
+          .trimmed()
+          .toInt(&ok);
   if (!ok) FAllowed = 0;
-  if (chbSendAll->isChecked()) FAllClients = CashScalar(QStringLiteral("select count(*) ") + kAllClients).toInt();
+  if (chbSendAll->isChecked())
+    FAllClients = CashScalar(QStringLiteral("select count(*) ") + kAllClients).toInt();
 }
 
 void TdlgBirthdays::SetSelected(int id, bool on) {
@@ -144,12 +163,14 @@ void TdlgBirthdays::SetSelected(int id, bool on) {
 }
 
 int TdlgBirthdays::MessagesToSend() const {
-  return SmsPartsOf(SmsTextOfLines(memSMSText->toPlainText())) * (chbSendAll->isChecked() ? FAllClients : SelectedCount());
+  return SmsPartsOf(SmsTextOfLines(memSMSText->toPlainText())) *
+         (chbSendAll->isChecked() ? FAllClients : SelectedCount());
 }
 
 void TdlgBirthdays::DrawInfo() {
   const QString text = SmsTextOfLines(memSMSText->toPlainText());
-  lblInfo->setText(QStringLiteral("У вашому повідомленні %1 символів. Ви збираєтесь відправити %2 повідомлень. Вам доступно %3 "
+  lblInfo->setText(QStringLiteral("У вашому повідомленні %1 символів. Ви збираєтесь відправити %2 "
+                                  "повідомлень. Вам доступно %3 "
                                   "повідомлень.")
                        .arg(text.size())
                        .arg(MessagesToSend())
@@ -184,9 +205,10 @@ QList<QPair<int, QString>> TdlgBirthdays::Recipients() const {
 bool TdlgBirthdays::Queue(const QString& text, const QString& number) {
   TfrmParentMain* main = GetMainForm();
   try {
-    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
-                         QStringLiteral("insert into S_LOGSMS (SMS_TEXT, SMS_NUMBER) values (:T, :N)"),
-                         {{QStringLiteral("T"), text}, {QStringLiteral("N"), number}});
+    TFbQuery::ExecScoped(
+        main->fdbMain(), main->ftrWrite(),
+        QStringLiteral("insert into S_LOGSMS (SMS_TEXT, SMS_NUMBER) values (:T, :N)"),
+        {{QStringLiteral("T"), text}, {QStringLiteral("N"), number}});
     return true;
   } catch (const EFbError& e) {
     LogLine(llWarn, QStringLiteral("Greeting SMS to %1 not queued: %2").arg(number, e.Message()));
@@ -201,7 +223,9 @@ void TdlgBirthdays::btnSendClick() {
   const QList<QPair<int, QString>> recipients = Recipients();
   const int needed = SmsPartsOf(text) * int(recipients.size());
   if (needed > Available()) {
-    ShowWarning(QStringLiteral("Недостатньо повідомлень: потрібно %1, доступно %2.").arg(needed).arg(qMax(0, Available())),
+    ShowWarning(QStringLiteral("Недостатньо повідомлень: потрібно %1, доступно %2.")
+                    .arg(needed)
+                    .arg(qMax(0, Available())),
                 this);
     return;
   }
@@ -211,7 +235,8 @@ void TdlgBirthdays::btnSendClick() {
     ++sent;
     if (r.first > 0) SetSelected(r.first, false);
   }
-  lblInfo->setText(QStringLiteral("Відправлено ") + QString::number(sent) + QStringLiteral(" повідомлень."));
+  lblInfo->setText(QStringLiteral("Відправлено ") + QString::number(sent) +
+                   QStringLiteral(" повідомлень."));
 }
 
 TdlgBirthdays* dlgBirthdays() { return SingleDialog<TdlgBirthdays>(); }

@@ -24,7 +24,7 @@ class TFbDataSet;
 class TdlgBirthdays : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgBirthdays(QWidget* parent = nullptr);
 
   // Ticks or unticks the row of counterparty id in tomorrow's list.
@@ -43,13 +43,13 @@ public:
   QPushButton* btnSend = nullptr;
   QLabel* lblInfo = nullptr;
 
-public slots:
+ public slots:
   void btnSendClick();
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void ReadCounters();
   void DrawInfo();
   QList<QPair<int, QString>> Recipients() const;

@@ -47,9 +47,11 @@ TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
     const char* Field;
     const char* Title;
     int Width;
-  } columns[] = {{"TOVAR_CODE", "Код товару", 120},   {"TOVAR_NAME", "Назва товару", 300}, {"TOVAR_PRICE", "Продажна ціна", 90},
-                 {"TOVAR_AMOUNT", "Кількість", 80},   {"TOVAR_SUMM", "Сума", 100},          {"CURRENCY_NAME", "Валюта", 70}};
-  for (const auto& c : columns) edbGoods->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
+  } columns[] = {{"TOVAR_CODE", "Код товару", 120},    {"TOVAR_NAME", "Назва товару", 300},
+                 {"TOVAR_PRICE", "Продажна ціна", 90}, {"TOVAR_AMOUNT", "Кількість", 80},
+                 {"TOVAR_SUMM", "Сума", 100},          {"CURRENCY_NAME", "Валюта", 70}};
+  for (const auto& c : columns)
+    edbGoods->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
   edbGoods->SetReadOnly(true);
   lblResults = ReportLabel(ClientArea(), "lblResults");
   lblDigits = ReportLabel(ClientArea(), "lblDigits");
@@ -102,10 +104,13 @@ void TdlgCashReport::RefreshReport() {
   lblDigits->setText(digits);
   // Sales per cashier, when more than one sold that day.
   TFbQuery w(main->fdbMain(), main->ftrRead());
-  w.SetSQL(QStringLiteral("select C.OPERATOR, coalesce(sum(C.SLL_SUMM), 0) as SUMM, max(trim(coalesce(W.NAME, '') || ' ' || "
-                          "coalesce(W.SURNAME, ''))) as WORKER from OUT_CHECK C left join R_WORKERS W on W.ID = C.OPERATOR "
-                          "where C.DOC_DATE = :D and C.STORAGE = :S and C.CACHEDESK = :C and C.COMMITED = 1 and "
-                          "coalesce(C.DELETED, 0) = 0 group by C.OPERATOR order by 3"));
+  w.SetSQL(QStringLiteral(
+      "select C.OPERATOR, coalesce(sum(C.SLL_SUMM), 0) as SUMM, max(trim(coalesce(W.NAME, '') || ' "
+      "' || "
+      "coalesce(W.SURNAME, ''))) as WORKER from OUT_CHECK C left join R_WORKERS W on W.ID = "
+      "C.OPERATOR "
+      "where C.DOC_DATE = :D and C.STORAGE = :S and C.CACHEDESK = :C and C.COMMITED = 1 and "
+      "coalesce(C.DELETED, 0) = 0 group by C.OPERATOR order by 3"));
   w.SetParam(QStringLiteral("S"), main->StorageID());
   w.SetParam(QStringLiteral("C"), main->CachedeskID());
   w.SetParam(QStringLiteral("D"), FDay);
@@ -128,9 +133,11 @@ void TdlgCashReport::ScanBarcode(const QString& code) {
 }
 
 void TdlgCashReport::ScanOtherCode(const QString& code) {
-  const QString barcode = CashScalar(QStringLiteral("select first 1 EAN13 from C_EANSN where SER_NUMB = :S order by ID desc"),
-                                     {{QStringLiteral("S"), code}})
-                              .toString();
+  const QString barcode =
+      CashScalar(
+          QStringLiteral("select first 1 EAN13 from C_EANSN where SER_NUMB = :S order by ID desc"),
+          {{QStringLiteral("S"), code}})
+          .toString();
   if (barcode.isEmpty()) {
     ShowWarning(QStringLiteral("Не вдалось знайти товар з серійним номером ") + code, this);
     return;

@@ -17,7 +17,7 @@ class TFbDataSet;
 class TdlgCashReport : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCashReport(QWidget* parent = nullptr);
 
   // The day the report shows.
@@ -35,10 +35,10 @@ public:
   QLabel* lblSumPerWorker = nullptr;
   QPushButton* btnRefresh = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   QDate FDay;
 };
 

@@ -15,7 +15,7 @@ class TFbDataSet;
 class TdlgChecksHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgChecksHistory(QWidget* parent = nullptr);
 
   int ClientID() const { return FClientID; }
@@ -36,7 +36,7 @@ public:
   QLabel* lblClientInfo = nullptr;
   QLabel* lblSumm = nullptr;
 
-private:
+ private:
   void ShowSums();
   int FClientID = 0;
 };

@@ -13,7 +13,7 @@ class TFbDataSet;
 class TdlgCorrectBarcode : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCorrectBarcode(QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
@@ -25,7 +25,7 @@ public:
   TDBGrid* edbCodes = nullptr;
   TFbDataSet* fdsCodes = nullptr;
 
-private:
+ private:
   int FTovarID = 0;
 };
 

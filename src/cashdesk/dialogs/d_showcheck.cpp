@@ -20,10 +20,12 @@ TdlgShowCheck::TdlgShowCheck(QWidget* parent) : TfrmParentDlg(parent) {
   fdsLines = new TFbDataSet(Context().Database, this);
   fdsLines->setObjectName(QStringLiteral("fdsLines"));
   // No insert, update or delete statements: the viewer cannot change the receipt.
-  fdsLines->SetSelectSQL(QStringLiteral(
-      "select ID, CHECK_ID, PAPER_POS, TOVAR_CODE, TOVAR_NAME, TOVAR_SECNAME, OUT_PRICE, SLL_PRICE, AMOUNT, OUT_SUMM, "
-      "SLL_SUMM, RDC_SUMM, PERCREDUCE, SER_NUMB, WARRANTY_MONTHS, PTYPE, NOTE, DELETED from VW_OUT_CHECKBODY "
-      "where CHECK_ID = :CHECK_ID and DELETED = 0 order by PAPER_POS, ID"));
+  fdsLines->SetSelectSQL(
+      QStringLiteral("select ID, CHECK_ID, PAPER_POS, TOVAR_CODE, TOVAR_NAME, TOVAR_SECNAME, "
+                     "OUT_PRICE, SLL_PRICE, AMOUNT, OUT_SUMM, "
+                     "SLL_SUMM, RDC_SUMM, PERCREDUCE, SER_NUMB, WARRANTY_MONTHS, PTYPE, NOTE, "
+                     "DELETED from VW_OUT_CHECKBODY "
+                     "where CHECK_ID = :CHECK_ID and DELETED = 0 order by PAPER_POS, ID"));
   fdsLines->SetKeyField(QStringLiteral("ID"));
   edbLines = new TDBGrid(ClientArea());
   edbLines->setObjectName(QStringLiteral("edbLines"));
@@ -32,12 +34,23 @@ TdlgShowCheck::TdlgShowCheck(QWidget* parent) : TfrmParentDlg(parent) {
     const char* Field;
     const char* Title;
     int Width;
-  } columns[] = {{"PAPER_POS", "No п/п", 50},        {"TOVAR_CODE", "Код товару", 110}, {"TOVAR_NAME", "Назва товару", 250},
-                 {"TOVAR_SECNAME", "Додаткова назва", 150}, {"OUT_PRICE", "Ціна", 80},      {"SLL_PRICE", "Ціна зі знижкою", 80},
-                 {"AMOUNT", "Кількість", 70},        {"OUT_SUMM", "Сума", 90},           {"SLL_SUMM", "Сума зі знижкою", 90},
-                 {"RDC_SUMM", "Знижка", 80},         {"PERCREDUCE", "% знижки", 60},     {"SER_NUMB", "Серійний номер", 120},
-                 {"WARRANTY_MONTHS", "Гарантія, міс.", 70}, {"PTYPE", "Тип", 40},        {"NOTE", "Примітка", 150}};
-  for (const auto& c : columns) edbLines->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
+  } columns[] = {{"PAPER_POS", "No п/п", 50},
+                 {"TOVAR_CODE", "Код товару", 110},
+                 {"TOVAR_NAME", "Назва товару", 250},
+                 {"TOVAR_SECNAME", "Додаткова назва", 150},
+                 {"OUT_PRICE", "Ціна", 80},
+                 {"SLL_PRICE", "Ціна зі знижкою", 80},
+                 {"AMOUNT", "Кількість", 70},
+                 {"OUT_SUMM", "Сума", 90},
+                 {"SLL_SUMM", "Сума зі знижкою", 90},
+                 {"RDC_SUMM", "Знижка", 80},
+                 {"PERCREDUCE", "% знижки", 60},
+                 {"SER_NUMB", "Серійний номер", 120},
+                 {"WARRANTY_MONTHS", "Гарантія, міс.", 70},
+                 {"PTYPE", "Тип", 40},
+                 {"NOTE", "Примітка", 150}};
+  for (const auto& c : columns)
+    edbLines->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
   edbLines->SetReadOnly(true);
   btnReturn = new QPushButton(QStringLiteral("Сформувати повернення"), ClientArea());
   btnReturn->setObjectName(QStringLiteral("btnReturn"));
@@ -57,7 +70,8 @@ void TdlgShowCheck::SetCheckID(int id) {
   ReloadFormSettings();
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select ORDERTAXNUM, NUMBER, EXT_CALIAS from VW_OUT_CHECK where ID = :ID"));
+  q.SetSQL(
+      QStringLiteral("select ORDERTAXNUM, NUMBER, EXT_CALIAS from VW_OUT_CHECK where ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   QString header;
@@ -65,7 +79,8 @@ void TdlgShowCheck::SetCheckID(int id) {
     const QString number = q.FieldByName(QStringLiteral("NUMBER")).AsString();
     header = q.FieldByName(QStringLiteral("ORDERTAXNUM")).IsNull()
                  ? QStringLiteral("Нефіскальний чек №") + number
-                 : QStringLiteral("Фіскальний чек ") + q.FieldByName(QStringLiteral("ORDERTAXNUM")).AsString() +
+                 : QStringLiteral("Фіскальний чек ") +
+                       q.FieldByName(QStringLiteral("ORDERTAXNUM")).AsString() +
                        QStringLiteral(" №") + number;
     header += QStringLiteral(". Клієнт ") + q.FieldByName(QStringLiteral("EXT_CALIAS")).AsString();
   }

@@ -16,7 +16,7 @@ inline constexpr int mrReturn = 12;
 class TdlgShowCheck : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgShowCheck(QWidget* parent = nullptr);
 
   int CheckID() const { return FCheckID; }
@@ -28,10 +28,10 @@ public:
   QLabel* pnlHeaderinfo = nullptr;
   QPushButton* btnReturn = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int FCheckID = 0;
 };
 

@@ -116,18 +116,23 @@ void TdlgTakeMoney::FormShow() {
   edtUserChange();
 }
 
-void TdlgTakeMoney::edtUserChange() { btnOK->setEnabled(!edtUser->text().isEmpty() && !edtPassword->text().isEmpty()); }
+void TdlgTakeMoney::edtUserChange() {
+  btnOK->setEnabled(!edtUser->text().isEmpty() && !edtPassword->text().isEmpty());
+}
 
 void TdlgTakeMoney::btnReasonClick() {
   TdlgValuesList* list = dlgValuesList();
   list->SetValueType(QStringLiteral("TAKEMONEY_REASONS"));
-  if (list->ShowModal() == mrOk && list->HasCurrentValue()) edeReason->setText(list->CurrentValue());
+  if (list->ShowModal() == mrOk && list->HasCurrentValue())
+    edeReason->setText(list->CurrentValue());
 }
 
 void TdlgTakeMoney::btnContragentClick() {
   TdlgSelCAgent* picker = dlgSelCAgent();
   TAppSettings* settings = Context().Settings();
-  picker->SetCType(settings ? settings->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype")) : QString());
+  picker->SetCType(settings
+                       ? settings->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype"))
+                       : QString());
   if (picker->ShowModal() != mrOk) return;
   ApplyContragent(picker->CID(), picker->CType().toInt(), picker->CAlias());
 }
@@ -135,7 +140,8 @@ void TdlgTakeMoney::btnContragentClick() {
 TDecimal TdlgTakeMoney::Owed(int id, bool supplier) const {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select SALDO_INCFIN, SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)"));
+  q.SetSQL(QStringLiteral(
+      "select SALDO_INCFIN, SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   TDecimal owed;
@@ -151,13 +157,16 @@ TDecimal TdlgTakeMoney::Owed(int id, bool supplier) const {
 
 TDecimal TdlgTakeMoney::DistributorOwed(int id) const {
   const TFbParamList p = {{QStringLiteral("ID"), id}};
-  const TDecimal earned = CashDecimal(
-      CashScalar(QStringLiteral("select coalesce(sum(MARKETER_SUMM), 0) from S_NETMARKET where MARKETER_ID = :ID"), p));
-  // Only what was really paid out counts: booked rows that were not deleted.
-  const TDecimal paid = CashDecimal(CashScalar(
-      QStringLiteral("select coalesce(sum(PAY_SUMM), 0) from M_MONEY where EXT_CONTRAGENT = :ID and INCOMING = 0 and "
-                     "COMMITED = 1 and DELETED = 0"),
+  const TDecimal earned = CashDecimal(CashScalar(
+      QStringLiteral(
+          "select coalesce(sum(MARKETER_SUMM), 0) from S_NETMARKET where MARKETER_ID = :ID"),
       p));
+  // Only what was really paid out counts: booked rows that were not deleted.
+  const TDecimal paid =
+      CashDecimal(CashScalar(QStringLiteral("select coalesce(sum(PAY_SUMM), 0) from M_MONEY where "
+                                            "EXT_CONTRAGENT = :ID and INCOMING = 0 and "
+                                            "COMMITED = 1 and DELETED = 0"),
+                             p));
   return NotBelowZero(earned - paid).Round(2);
 }
 
@@ -169,7 +178,8 @@ void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
     case 2:
     case 5:
       SetPayType(1);
-      if (edeReason->text().isEmpty()) edeReason->setText(QStringLiteral("Розрахунки з постачальником ") + alias);
+      if (edeReason->text().isEmpty())
+        edeReason->setText(QStringLiteral("Розрахунки з постачальником ") + alias);
       if (PaySumm() < TDecimal::FromMantissa(1, 2)) amount(Owed(id, true));
       break;
     case 3:
@@ -190,7 +200,8 @@ void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
       edeReason->setText(QStringLiteral("Розрахунки з дистриб'ютором ") + alias);
       amount(DistributorOwed(id));
       break;
-    default: break;
+    default:
+      break;
   }
   edtSumm->setFocus();
 }
@@ -229,7 +240,8 @@ void TdlgTakeMoney::btnOKClick() {
   try {
     SaveScreenshotOf(this, objectName(), ProgramScreenshotFolder());
   } catch (const std::exception& e) {
-    LogLine(llWarn, QStringLiteral("Cash in/out screenshot not written: ") + QString::fromUtf8(e.what()));
+    LogLine(llWarn,
+            QStringLiteral("Cash in/out screenshot not written: ") + QString::fromUtf8(e.what()));
   }
   Accept();
 }
@@ -240,7 +252,8 @@ QString ProgramScreenshotFolder() {
   const QString base = LocalAppDataFolder();
   TfrmParentMain* main = GetMainForm();
   if (base.isEmpty() || !main) return {};
-  return QDir(base).filePath(QStringLiteral("Korvena/") + main->AppCodeName() + QStringLiteral("/imglogs/"));
+  return QDir(base).filePath(QStringLiteral("Korvena/") + main->AppCodeName() +
+                             QStringLiteral("/imglogs/"));
 }
 
 TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
@@ -258,14 +271,19 @@ TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
   p.Incoming = in;
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral(
-      "insert into M_MONEY (PAY_TYPE, INCOMING, EXT_CONTRAGENT, PAY_FORM, STORAGE, CACHEDESK, PAY_SUMM, OPERATOR, "
-      "DESTINATION, COMMITED, PAY_DATE, DOC_ID, DOC_TYPE, PAY_NUMBER, INT_CONTRAGENT, CURRENCY, COURCE, BANK_ID, "
-      "EXT_BANK_ID, NOTE) values (:PAY_TYPE, :INCOMING, :EXT_CONTRAGENT, 1, :STORAGE, :CACHEDESK, :PAY_SUMM, :OPERATOR, "
-      ":DESTINATION, 1, :PAY_DATE, null, null, null, null, null, null, null, null, null) returning ID"));
+  q.SetSQL(
+      QStringLiteral("insert into M_MONEY (PAY_TYPE, INCOMING, EXT_CONTRAGENT, PAY_FORM, STORAGE, "
+                     "CACHEDESK, PAY_SUMM, OPERATOR, "
+                     "DESTINATION, COMMITED, PAY_DATE, DOC_ID, DOC_TYPE, PAY_NUMBER, "
+                     "INT_CONTRAGENT, CURRENCY, COURCE, BANK_ID, "
+                     "EXT_BANK_ID, NOTE) values (:PAY_TYPE, :INCOMING, :EXT_CONTRAGENT, 1, "
+                     ":STORAGE, :CACHEDESK, :PAY_SUMM, :OPERATOR, "
+                     ":DESTINATION, 1, :PAY_DATE, null, null, null, null, null, null, null, null, "
+                     "null) returning ID"));
   q.SetParam(QStringLiteral("PAY_TYPE"), in ? 3 : 2);
   q.SetParam(QStringLiteral("INCOMING"), in ? 1 : 0);
-  q.SetParam(QStringLiteral("EXT_CONTRAGENT"), d.ContragentID >= 1 ? QVariant(d.ContragentID) : QVariant());
+  q.SetParam(QStringLiteral("EXT_CONTRAGENT"),
+             d.ContragentID >= 1 ? QVariant(d.ContragentID) : QVariant());
   q.SetParam(QStringLiteral("STORAGE"), p.StorageID);
   q.SetParam(QStringLiteral("CACHEDESK"), p.CashdeskID);
   q.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(p.PaySumm));
@@ -276,9 +294,12 @@ TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
   p.PaymentID = q.Value("ID").toInt();
   q.Close();
   scope.Commit();
-  LogLine(llInfo, QStringLiteral("Cash %1 recorded: payment %2").arg(in ? QStringLiteral("in") : QStringLiteral("out")).arg(p.PaymentID));
-  main->DrawStatusMessage((in ? QStringLiteral("Внесено в касу %1 грн") : QStringLiteral("Видано з каси %1 грн"))
-                              .arg(UserNumberText(p.PaySumm, 2)));
+  LogLine(llInfo, QStringLiteral("Cash %1 recorded: payment %2")
+                      .arg(in ? QStringLiteral("in") : QStringLiteral("out"))
+                      .arg(p.PaymentID));
+  main->DrawStatusMessage(
+      (in ? QStringLiteral("Внесено в касу %1 грн") : QStringLiteral("Видано з каси %1 грн"))
+          .arg(UserNumberText(p.PaySumm, 2)));
   return p;
 }
 
@@ -294,12 +315,16 @@ std::optional<TPaymentParams> TakeMoneyCommand() {
 
 void AutoPrintMoneyOrder(const TPaymentParams& p) {
   TfrmParentMain* main = GetMainForm();
-  const TSettingsNode behaviour = main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
-  if (!behaviour.GetBoolByPath(QStringLiteral("printer.autoprint_money_order.enabled"), false)) return;
+  const TSettingsNode behaviour =
+      main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
+  if (!behaviour.GetBoolByPath(QStringLiteral("printer.autoprint_money_order.enabled"), false))
+    return;
   if (main->Pellix() && main->Pellix()->PrinterEnabled()) {
-    if (!CashdeskSlots().PrintPaymentToPellix) return TSharedDialogs::NotAvailable(QStringLiteral("Друк через Pellix"));
+    if (!CashdeskSlots().PrintPaymentToPellix)
+      return TSharedDialogs::NotAvailable(QStringLiteral("Друк через Pellix"));
     CashdeskSlots().PrintPaymentToPellix(p);
     return;
   }
-  main->PrintDocument(3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), 0));
+  main->PrintDocument(
+      3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), 0));
 }

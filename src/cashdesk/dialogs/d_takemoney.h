@@ -24,7 +24,7 @@ struct TPaymentParams;
 class TdlgTakeMoney : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTakeMoney(QWidget* parent = nullptr);
 
   // 0 cash in, 1 cash out.
@@ -54,15 +54,15 @@ public:
   QLineEdit* edtUser = nullptr;
   QLineEdit* edtPassword = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
   void btnReasonClick();
   void btnContragentClick();
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void edtUserChange();
   bool Identify();
   TDecimal Owed(int id, bool supplier) const;

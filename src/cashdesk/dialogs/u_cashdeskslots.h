@@ -21,7 +21,8 @@ struct TCashdeskSlots {
   std::function<void()> CheckPrevChecks;
   std::function<void(int shiftId)> CloseRROShift;
   std::function<void(qint64 checkId)> PrintCheckToPellix;
-  std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)> PrintDayreportToPellix;
+  std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)>
+      PrintDayreportToPellix;
   // The purchases and bonus grants of a regular customer.
   std::function<void(int clientId)> ChecksHistory;
   // Which of a goods item's codes a receipt line carries: the chosen code, or nothing.
@@ -45,7 +46,8 @@ struct TCashdeskSlots {
     f("PrintPaymentToPellix", bool(PrintPaymentToPellix));
   }
 };
-static_assert(sizeof(TCashdeskSlots) == 8 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
+static_assert(sizeof(TCashdeskSlots) == 8 * sizeof(std::function<void()>),
+              "list the new slot in ForEachSlot");
 
 inline TCashdeskSlots& CashdeskSlots() {
   static TCashdeskSlots instance;

@@ -6,8 +6,10 @@ QString NormaliseSmsNumber(const QString& phone) {
   QString digits;
   for (const QChar c : phone)
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-  if (digits.size() == 10) digits.prepend(QStringLiteral("38"));
-  else if (digits.size() == 11) digits.prepend(QLatin1Char('3'));
+  if (digits.size() == 10)
+    digits.prepend(QStringLiteral("38"));
+  else if (digits.size() == 11)
+    digits.prepend(QLatin1Char('3'));
   return digits.size() == 12 ? digits : QString();
 }
 

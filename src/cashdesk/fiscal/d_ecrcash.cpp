@@ -10,7 +10,8 @@
 #include "u_moneyinput.h"
 
 bool ECRCashAcceptsChar(QChar c) {
-  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.');
+  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') ||
+         c == QLatin1Char('.');
 }
 
 TdlgECRCash::TdlgECRCash(QWidget* parent) : TfrmParentDlg(parent) {
@@ -28,7 +29,8 @@ TdlgECRCash::TdlgECRCash(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Вчорашня готівка:"), lblCashYesterday);
   cmbOperation = new QComboBox(ClientArea());
   cmbOperation->setObjectName(QStringLiteral("cmbOperation"));
-  cmbOperation->addItems({QStringLiteral("Видача готівки з каси"), QStringLiteral("Внесення готівки в касу")});
+  cmbOperation->addItems(
+      {QStringLiteral("Видача готівки з каси"), QStringLiteral("Внесення готівки в касу")});
   cmbOperation->setCurrentIndex(0);
   form->addRow(QStringLiteral("Операція"), cmbOperation);
   edtSumm = new QLineEdit(ClientArea());
@@ -79,7 +81,8 @@ bool TdlgECRCash::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     // Only printable characters are filtered: editing and dialog keys go through.
-    if (text.size() == 1 && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+    if (text.size() == 1 && text.at(0).isPrint() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !ECRCashAcceptsChar(text.at(0)))
       return true;
   }

@@ -15,7 +15,7 @@ class QLineEdit;
 class TdlgECRCash : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgECRCash(QWidget* parent = nullptr);
 
   TDecimal CashToday() const { return FCashToday; }
@@ -36,10 +36,10 @@ public:
   QLineEdit* edtSumm = nullptr;
   QLineEdit* edtNote = nullptr;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   TDecimal FCashToday, FCashYestday;
 };
 

@@ -26,13 +26,20 @@ TdlgFiscalQueue::TdlgFiscalQueue(QWidget* parent) : TfrmParentDlg(parent) {
     const char* Field;
     const char* Title;
     int Width;
-  } columns[] = {{"ID", "Ідентифікатор", 80},           {"DOC_TYPE", "Код типу", 60},
-                 {"DOC_SUBTYPE", "Код підтипу", 60},    {"DOC_NAME", "Тип документа", 180},
-                 {"LOCALNUM", "Локальний No", 80},      {"ORDERTAXNUM", "Фіскальний номер", 120},
-                 {"LAST_ATTEMPT_AT", "Остання спроба", 130}, {"LAST_ERROR_KIND", "Тип помилки", 70},
-                 {"LAST_ERROR_MSG", "Опис помилки", 300}, {"NUMBER", "No чека", 70},
-                 {"DOC_TIME", "Час чека", 60},          {"SLL_SUMM", "Сума чека", 90}};
-  for (const auto& c : columns) edbFiscalQueue->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
+  } columns[] = {{"ID", "Ідентифікатор", 80},
+                 {"DOC_TYPE", "Код типу", 60},
+                 {"DOC_SUBTYPE", "Код підтипу", 60},
+                 {"DOC_NAME", "Тип документа", 180},
+                 {"LOCALNUM", "Локальний No", 80},
+                 {"ORDERTAXNUM", "Фіскальний номер", 120},
+                 {"LAST_ATTEMPT_AT", "Остання спроба", 130},
+                 {"LAST_ERROR_KIND", "Тип помилки", 70},
+                 {"LAST_ERROR_MSG", "Опис помилки", 300},
+                 {"NUMBER", "No чека", 70},
+                 {"DOC_TIME", "Час чека", 60},
+                 {"SLL_SUMM", "Сума чека", 90}};
+  for (const auto& c : columns)
+    edbFiscalQueue->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title), c.Width);
   edbFiscalQueue->Column(QStringLiteral("DOC_TIME"))->DisplayFormat = QStringLiteral("hh:nn");
   edbFiscalQueue->SetReadOnly(true);
   btnDelPos = new QPushButton(QStringLiteral("Видалити"), ClientArea());
@@ -69,7 +76,8 @@ void TdlgFiscalQueue::btnRetryClick() {
   TfrmParentMain* main = GetMainForm();
   if (OnRetry) {
     OnRetry();
-    main->DrawStatusMessage(QStringLiteral("ПРРО: повторну спробу фіскалізації розпочато — зачекайте кілька секунд"));
+    main->DrawStatusMessage(
+        QStringLiteral("ПРРО: повторну спробу фіскалізації розпочато — зачекайте кілька секунд"));
   } else {
     main->DrawStatusMessage(QStringLiteral("ПРРО: джерело черги недоступне для повторної спроби"));
   }
@@ -79,8 +87,10 @@ void TdlgFiscalQueue::btnDelPosClick() {
   if (!fdsFiscalQueue->Active() || fdsFiscalQueue->RecNo() < 0) return;
   const int localNum = fdsFiscalQueue->FieldValue(QStringLiteral("LOCALNUM")).toInt();
   const int docId = fdsFiscalQueue->FieldValue(QStringLiteral("ID")).toInt();
-  if (!AskYesNo(QStringLiteral("Видалити з черги фіскалізації документ №%1?").arg(localNum) + QLatin1Char('\n') +
-                    QStringLiteral("Цю дію можна виконувати лише якщо ви впевнені, що документ не потрапив на сервер ПДА."),
+  if (!AskYesNo(QStringLiteral("Видалити з черги фіскалізації документ №%1?").arg(localNum) +
+                    QLatin1Char('\n') +
+                    QStringLiteral("Цю дію можна виконувати лише якщо ви впевнені, що документ не "
+                                   "потрапив на сервер ПДА."),
                 this, true))
     return;
   if (OnDiscard) OnDiscard(docId, localNum);

@@ -16,7 +16,7 @@ class TFbDataSet;
 class TdlgFiscalQueue : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgFiscalQueue(QWidget* parent = nullptr);
 
   // Opens the list of shift `shiftId` of register `rroId`.
@@ -32,7 +32,7 @@ public:
   QPushButton* btnDelPos = nullptr;
   QPushButton* btnRetry = nullptr;
 
-public slots:
+ public slots:
   void btnRetryClick();
   void btnDelPosClick();
 };

@@ -17,10 +17,14 @@ constexpr int AdminRights = 3, DeveloperRights = 4;
 
 int KindOf(TPRROSubmitOutcome o) {
   switch (o) {
-    case poRegistered: return KindRegistered;
-    case poRetryable: return KindRetryable;
-    case poRejected: return KindRejected;
-    default: return KindError;
+    case poRegistered:
+      return KindRegistered;
+    case poRetryable:
+      return KindRetryable;
+    case poRejected:
+      return KindRejected;
+    default:
+      return KindError;
   }
 }
 
@@ -41,12 +45,16 @@ QDateTime KyivTime(const QDateTime& instant) {
 
 TPRROService::TPRROService(TPellixClient* AClient, TFbDatabase* ADatabase, int ARROID,
                            const QString& ARegisterNumber, bool ATestMode, TPRROUkrNowFunc AUkrNow)
-    : FClient(AClient), FDatabase(ADatabase), FRROID(ARROID), FRRORegisterNumber(ARegisterNumber),
-      FTestMode(ATestMode), FUkrNow(std::move(AUkrNow)) {
+    : FClient(AClient),
+      FDatabase(ADatabase),
+      FRROID(ARROID),
+      FRRORegisterNumber(ARegisterNumber),
+      FTestMode(ATestMode),
+      FUkrNow(std::move(AUkrNow)) {
   FWriteTx = std::make_unique<TFbTransaction>(FDatabase, TFbTransactionKind::Write);
   // Waiting on a lock beats failing on one: the queue's statements are short.
-  FWriteTx->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                       QStringLiteral("wait")});
+  FWriteTx->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                       QStringLiteral("rec_version"), QStringLiteral("wait")});
   if (!FUkrNow) FUkrNow = [] { return GetUkrNow(); };
 }
 
@@ -74,23 +82,31 @@ QVariant TPRROService::Value(const QString& sql, const TFbParamList& params) {
 
 // ---- enqueue --------------------------------------------------------------------------
 
-int TPRROService::InsertQueueDocument(int ShiftID, const QVariant& CheckID, int DocType, const QVariant& Subtype,
-                                      const QVariant& Sum, bool MarkReceipt) {
+int TPRROService::InsertQueueDocument(int ShiftID, const QVariant& CheckID, int DocType,
+                                      const QVariant& Subtype, const QVariant& Sum,
+                                      bool MarkReceipt) {
   // The queue row and the receipt's mark are one unit: a receipt is never marked without its
   // document, nor queued without its mark.
   for (int attempt = 1;; ++attempt) {
     try {
       TFbTransactionScope scope(*FWriteTx);
       TFbQuery q(FDatabase, FWriteTx.get());
-      q.SetSQL(QStringLiteral("insert into rro_docs (RRO_ID, SHIFT_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, DOC_SUM) "
-                              "values (:P1, :P2, :P3, :P4, :P5, :P6) returning id"));
-      q.SetParams({{"P1", FRROID}, {"P2", ShiftID}, {"P3", CheckID}, {"P4", DocType}, {"P5", Subtype}, {"P6", Sum}});
+      q.SetSQL(QStringLiteral(
+          "insert into rro_docs (RRO_ID, SHIFT_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, DOC_SUM) "
+          "values (:P1, :P2, :P3, :P4, :P5, :P6) returning id"));
+      q.SetParams({{"P1", FRROID},
+                   {"P2", ShiftID},
+                   {"P3", CheckID},
+                   {"P4", DocType},
+                   {"P5", Subtype},
+                   {"P6", Sum}});
       q.ExecQuery();
       const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
       q.Close();
       if (MarkReceipt) {
         TFbQuery u(FDatabase, FWriteTx.get());
-        u.SetSQL(QStringLiteral("update out_check set rro_status = 1, rro_docid = :P1 where id = :P2"));
+        u.SetSQL(
+            QStringLiteral("update out_check set rro_status = 1, rro_docid = :P1 where id = :P2"));
         u.SetParams({{"P1", id}, {"P2", CheckID}});
         u.ExecQuery();
       }
@@ -104,26 +120,32 @@ int TPRROService::InsertQueueDocument(int ShiftID, const QVariant& CheckID, int 
 }
 
 bool TPRROService::ShiftIsOpen(int ShiftID) {
-  return !Value(QStringLiteral("select 1 from rro_shifts where id = :P1 and rro_id = :P2 and shift_end is null"),
-                {{"P1", ShiftID}, {"P2", FRROID}})
+  return !Value(
+              QStringLiteral(
+                  "select 1 from rro_shifts where id = :P1 and rro_id = :P2 and shift_end is null"),
+              {{"P1", ShiftID}, {"P2", FRROID}})
               .isNull();
 }
 
 TPRROSubmitResult TPRROService::EnqueueAndWait(int ShiftID, const QVariant& CheckID, int DocType,
-                                               const QVariant& Subtype, const QVariant& Sum, bool MarkReceipt) {
+                                               const QVariant& Subtype, const QVariant& Sum,
+                                               bool MarkReceipt) {
   TPRROSubmitResult r;
   if (ShiftID <= 0 || !ShiftIsOpen(ShiftID)) {
     r.Message = QStringLiteral("Немає відкритої фіскальної зміни.");
-    if (Logger) Logger->Log(llWarn, "PRRO: refused doc type %d: shift %d is not open", DocType, ShiftID);
+    if (Logger)
+      Logger->Log(llWarn, "PRRO: refused doc type %d: shift %d is not open", DocType, ShiftID);
     return r;
   }
   int id = 0;
   try {
     id = InsertQueueDocument(ShiftID, CheckID, DocType, Subtype, Sum, MarkReceipt);
   } catch (const EFbConstraint&) {
-    r.Message = Subtype.toInt() == 5 ? QStringLiteral("Чек уже сторновано або сторно стоїть у черзі фіскалізації.")
-                                     : QStringLiteral("Чек уже фіскалізовано або він стоїть у черзі фіскалізації.");
-    if (Logger) Logger->Log(llWarn, "PRRO: refused a second document of receipt %d", CheckID.toInt());
+    r.Message = Subtype.toInt() == 5
+                    ? QStringLiteral("Чек уже сторновано або сторно стоїть у черзі фіскалізації.")
+                    : QStringLiteral("Чек уже фіскалізовано або він стоїть у черзі фіскалізації.");
+    if (Logger)
+      Logger->Log(llWarn, "PRRO: refused a second document of receipt %d", CheckID.toInt());
     return r;
   }
   return SubmitAndWait(id);
@@ -134,17 +156,20 @@ TPRROSubmitResult TPRROService::FiscalizeReceipt(int CheckID, int ShiftID) {
 }
 
 TPRROSubmitResult TPRROService::FiscalizeReturn(int CheckID, int ShiftID) {
-  const QVariant sll = Value(QStringLiteral("select coalesce(sll_summ, 0) from out_check where id = :P1"), {{"P1", CheckID}});
+  const QVariant sll =
+      Value(QStringLiteral("select coalesce(sll_summ, 0) from out_check where id = :P1"),
+            {{"P1", CheckID}});
   const TDecimal sum = TDecimal::Parse(sll.isNull() ? QStringLiteral("0") : sll.toString());
   const TDecimal negated = TDecimal::FromMantissa(-sum.Mantissa(), sum.Scale());
   return EnqueueAndWait(ShiftID, CheckID, 0, 1, negated.ToString(4), true);
 }
 
 TPRROSubmitResult TPRROService::StornoReceipt(int CheckID, int ShiftID) {
-  const bool fiscal = !Value(QStringLiteral("select first 1 1 from rro_docs where check_id = :P1 and doc_type = 0 "
-                                            "and doc_subtype in (0, 1) and doc_status = 1"),
-                             {{"P1", CheckID}})
-                           .isNull();
+  const bool fiscal =
+      !Value(QStringLiteral("select first 1 1 from rro_docs where check_id = :P1 and doc_type = 0 "
+                            "and doc_subtype in (0, 1) and doc_status = 1"),
+             {{"P1", CheckID}})
+           .isNull();
   if (!fiscal) {
     TPRROSubmitResult r;
     r.Message = QStringLiteral("Ви не можете сторнувати нефіскалізований чек.");
@@ -173,13 +198,16 @@ TPRROSubmitResult TPRROService::SendShiftClose(int ShiftID) {
 int TPRROService::OpenShift(const QString& Cashier, const QDateTime& Start, int& OpeningDocID) {
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral("insert into rro_shifts (rro_id, cashier, shift_start) values (:P1, :P2, :P3) returning id"));
+  q.SetSQL(QStringLiteral(
+      "insert into rro_shifts (rro_id, cashier, shift_start) values (:P1, :P2, :P3) returning id"));
   q.SetParams({{"P1", FRROID}, {"P2", Cashier}, {"P3", Start}});
   q.ExecQuery();
   const int shift = q.FieldByName(QStringLiteral("ID")).AsInteger();
   q.Close();
-  q.SetSQL(QStringLiteral("insert into rro_docs (rro_id, shift_id, doc_type, doc_timestamp) values (:P1, :P2, 100, :P3) "
-                          "returning id, localnum"));
+  q.SetSQL(
+      QStringLiteral("insert into rro_docs (rro_id, shift_id, doc_type, doc_timestamp) values "
+                     "(:P1, :P2, 100, :P3) "
+                     "returning id, localnum"));
   q.SetParams({{"P1", FRROID}, {"P2", shift}, {"P3", FUkrNow()}});
   q.ExecQuery();
   OpeningDocID = q.FieldByName(QStringLiteral("ID")).AsInteger();
@@ -195,7 +223,8 @@ int TPRROService::OpenShift(const QString& Cashier, const QDateTime& Start, int&
 // ---- waiting --------------------------------------------------------------------------
 
 int TPRROService::AttemptNo(int RRODocID) {
-  return Value(QStringLiteral("select attempt_no from rro_docs where id = :P1"), {{"P1", RRODocID}}).toInt();
+  return Value(QStringLiteral("select attempt_no from rro_docs where id = :P1"), {{"P1", RRODocID}})
+      .toInt();
 }
 
 TPRROSubmitResult TPRROService::SubmitAndWait(int RRODocID) {
@@ -219,8 +248,9 @@ TPRROSubmitResult TPRROService::WaitFrom(int RRODocID, int TimeoutMs, int StartA
     calls->ResetSignal();
     TFbTransactionScope scope(*FWriteTx);
     TFbQuery q(FDatabase, FWriteTx.get());
-    q.SetSQL(QStringLiteral("select doc_status, ordertaxnum, last_error_kind, last_error_msg, attempt_no from rro_docs "
-                            "where id = :P1"));
+    q.SetSQL(QStringLiteral(
+        "select doc_status, ordertaxnum, last_error_kind, last_error_msg, attempt_no from rro_docs "
+        "where id = :P1"));
     q.SetParam(QStringLiteral("P1"), RRODocID);
     q.ExecQuery();
     if (!q.Eof()) {
@@ -259,23 +289,31 @@ void TPRROService::SignalCompletion() { (FMainCalls ? FMainCalls : &FOwnCalls)->
 QString TPRROService::SelectXMLBuilder(int DocType, int Subtype) {
   if (DocType == 0) {
     switch (Subtype) {
-      case 0: return QStringLiteral("select out from rro_check(:P1, :P2)");
-      case 1: return QStringLiteral("select out from rro_checkreturn(:P1, :P2)");
+      case 0:
+        return QStringLiteral("select out from rro_check(:P1, :P2)");
+      case 1:
+        return QStringLiteral("select out from rro_checkreturn(:P1, :P2)");
       case 2:
-      case 4: return QStringLiteral("select out from rro_srvcash(:P1, :P2)");
-      case 5: return QStringLiteral("select out from rro_checkstorno(:P1, :P2)");
-      default: return {};
+      case 4:
+        return QStringLiteral("select out from rro_srvcash(:P1, :P2)");
+      case 5:
+        return QStringLiteral("select out from rro_checkstorno(:P1, :P2)");
+      default:
+        return {};
     }
   }
-  if (DocType == 100 || DocType == 101) return QStringLiteral("select out from rro_shift(:P1, :P2)");
-  if (DocType == 32768 && Subtype == 32768) return QStringLiteral("select out from rro_zreport(:P1, :P2, 'XML')");
+  if (DocType == 100 || DocType == 101)
+    return QStringLiteral("select out from rro_shift(:P1, :P2)");
+  if (DocType == 32768 && Subtype == 32768)
+    return QStringLiteral("select out from rro_zreport(:P1, :P2, 'XML')");
   return {};
 }
 
 QString TPRROService::BuildXML(int RRODocID) {
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral("select doc_type, coalesce(doc_subtype, -1) from rro_docs where id = :P1"));
+  q.SetSQL(
+      QStringLiteral("select doc_type, coalesce(doc_subtype, -1) from rro_docs where id = :P1"));
   q.SetParam(QStringLiteral("P1"), RRODocID);
   q.ExecQuery();
   if (q.Eof()) return {};
@@ -295,15 +333,19 @@ QString TPRROService::BuildXML(int RRODocID) {
 void TPRROService::StoreAttempt(int RRODocID, TPRROSubmitOutcome Outcome, const QString& Message) {
   QVariant msg;
   if (Outcome != poRegistered) msg = Message.trimmed().left(1024);
-  Exec(QStringLiteral("update rro_docs set last_attempt_at = :P1, last_error_kind = :P2, last_error_msg = :P3, "
-                      "attempt_no = attempt_no + 1 where id = :P4"),
-       {{"P1", FUkrNow()}, {"P2", KindOf(Outcome)}, {"P3", msg}, {"P4", RRODocID}});
+  Exec(
+      QStringLiteral(
+          "update rro_docs set last_attempt_at = :P1, last_error_kind = :P2, last_error_msg = :P3, "
+          "attempt_no = attempt_no + 1 where id = :P4"),
+      {{"P1", FUkrNow()}, {"P2", KindOf(Outcome)}, {"P3", msg}, {"P4", RRODocID}});
 }
 
-TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, const TPRROBuildXMLFunc& BuildXMLFn) {
+TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID,
+                                                 const TPRROBuildXMLFunc& BuildXMLFn) {
   TPRROSubmitResult r;
   r.RRODocID = RRODocID;
-  Exec(QStringLiteral("update rro_docs set doc_timestamp = :P1 where id = :P2"), {{"P1", FUkrNow()}, {"P2", RRODocID}});
+  Exec(QStringLiteral("update rro_docs set doc_timestamp = :P1 where id = :P2"),
+       {{"P1", FUkrNow()}, {"P2", RRODocID}});
   const QString xml = BuildXMLFn(RRODocID);
   if (xml.isEmpty()) {
     r.Outcome = poError;
@@ -314,14 +356,17 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, cons
     return r;
   }
   // Stored before the send: from here on the document may be at the service.
-  Exec(QStringLiteral("update rro_docs set doc_xml_blob = :P1 where id = :P2"), {{"P1", xml}, {"P2", RRODocID}});
+  Exec(QStringLiteral("update rro_docs set doc_xml_blob = :P1 where id = :P2"),
+       {{"P1", xml}, {"P2", RRODocID}});
   bool stored = false;
   auto recovered = [&] {
     if (!TryRecoverFromServer(RRODocID, ShiftID)) return false;
     stored = true;
     r.Outcome = poRegistered;
     r.Message = QStringLiteral("Документ було зареєстровано раніше; номер відновлено.");
-    r.OrderTaxNum = Value(QStringLiteral("select ordertaxnum from rro_docs where id = :P1"), {{"P1", RRODocID}}).toString();
+    r.OrderTaxNum =
+        Value(QStringLiteral("select ordertaxnum from rro_docs where id = :P1"), {{"P1", RRODocID}})
+            .toString();
     return true;
   };
   try {
@@ -330,7 +375,8 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, cons
       r.Outcome = poRegistered;
       r.Message = reply.Message;
       r.OrderTaxNum = reply.OrderTaxNum.trimmed();
-      Exec(QStringLiteral("update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2 where id = :P3"),
+      Exec(QStringLiteral(
+               "update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2 where id = :P3"),
            {{"P1", reply.Message}, {"P2", r.OrderTaxNum}, {"P3", RRODocID}});
       if (Logger) Logger->Log(llInfo, "PRRO: doc %d registered as %s", RRODocID, r.OrderTaxNum);
     } else if (!recovered()) {
@@ -348,17 +394,24 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, cons
     if (recovered()) {
     } else if (status == 502 || status == 503 || status == 504) {
       r.Outcome = poRetryable;
-      if (Logger) Logger->Log(llWarn, "PRRO: doc %d ДПС gateway error (HTTP %d): %s", RRODocID, status, r.Message);
+      if (Logger)
+        Logger->Log(llWarn, "PRRO: doc %d ДПС gateway error (HTTP %d): %s", RRODocID, status,
+                    r.Message);
     } else if (status == 500) {
       r.Outcome = poError;
-      if (Logger) Logger->Log(llError, "PRRO: doc %d Pellix internal error (HTTP 500): %s", RRODocID, r.Message);
+      if (Logger)
+        Logger->Log(llError, "PRRO: doc %d Pellix internal error (HTTP 500): %s", RRODocID,
+                    r.Message);
     } else if (status != 0 || e.Answered()) {
       // The service answered and refused ("result":"Error" without a status included).
       r.Outcome = poRejected;
-      if (Logger) Logger->Log(llWarn, "PRRO: doc %d API rejection (HTTP %d): %s", RRODocID, status, r.Message);
+      if (Logger)
+        Logger->Log(llWarn, "PRRO: doc %d API rejection (HTTP %d): %s", RRODocID, status,
+                    r.Message);
     } else {
       r.Outcome = poRetryable;
-      if (Logger) Logger->Log(llWarn, "PRRO: doc %d network error (no HTTP status): %s", RRODocID, r.Message);
+      if (Logger)
+        Logger->Log(llWarn, "PRRO: doc %d network error (no HTTP status): %s", RRODocID, r.Message);
     }
   } catch (const EPellixError& e) {
     r.Outcome = poRetryable;
@@ -369,7 +422,9 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID, cons
   } catch (const std::exception& e) {
     r.Outcome = poError;
     r.Message = QString::fromUtf8(e.what());
-    if (Logger) Logger->Log(llError, "PRRO: doc %d unexpected error (%s): %s", RRODocID, "std::exception", r.Message);
+    if (Logger)
+      Logger->Log(llError, "PRRO: doc %d unexpected error (%s): %s", RRODocID, "std::exception",
+                  r.Message);
   }
   if (!stored) StoreAttempt(RRODocID, r.Outcome, r.Message);
   return r;
@@ -379,8 +434,9 @@ QString TPRROService::ShiftKey(int ShiftID) {
   // The service files a shift's documents under the fiscal number of the shift's opening.
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral("select first 1 d.ordertaxnum from rro_docs d where d.shift_id = :P1 "
-                          "and d.rro_id = :P2 and d.doc_type = 100 order by d.localnum"));
+  q.SetSQL(
+      QStringLiteral("select first 1 d.ordertaxnum from rro_docs d where d.shift_id = :P1 "
+                     "and d.rro_id = :P2 and d.doc_type = 100 order by d.localnum"));
   q.SetParams({{"P1", ShiftID}, {"P2", FRROID}});
   q.ExecQuery();
   const QString key = q.Eof() || q.Field(0).IsNull() ? QString() : q.Field(0).AsString().trimmed();
@@ -395,9 +451,10 @@ QString TPRROService::FindLostOpening(int LocalNum) {
   // when that shift is open, its documents (asked for without a shift number, as its totals
   // are) hold the opening under its local number if it is ours.
   const TPellixJson info = FClient->GetShiftInfo(FRRORegisterNumber);
-  const bool open = info.is_object() && info.contains("ShiftState") && info["ShiftState"].is_number_integer() &&
-                    info["ShiftState"].get<int>() == 1 &&
-                    !(info.contains("Closed") && info["Closed"].is_boolean() && info["Closed"].get<bool>());
+  const bool open =
+      info.is_object() && info.contains("ShiftState") && info["ShiftState"].is_number_integer() &&
+      info["ShiftState"].get<int>() == 1 &&
+      !(info.contains("Closed") && info["Closed"].is_boolean() && info["Closed"].get<bool>());
   if (!open) return {};
   return FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, QString(), LocalNum).trimmed();
 }
@@ -443,14 +500,18 @@ TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
     if (rows != 1) {
       // Someone stored it meanwhile; success only when the row holds this number.
       const QString stored =
-          Value(QStringLiteral("select ordertaxnum from rro_docs where id = :P1"), {{"P1", RRODocID}}).toString();
+          Value(QStringLiteral("select ordertaxnum from rro_docs where id = :P1"),
+                {{"P1", RRODocID}})
+              .toString();
       if (stored != taxnum) return rsUnknown;
     }
     if (Logger) Logger->Log(llInfo, "PRRO: doc %d recovered fiscal number %s", RRODocID, taxnum);
     StoreAttempt(RRODocID, poRegistered, QString());
     return rsRecovered;
   } catch (const std::exception& e) {
-    if (Logger) Logger->Log(llError, "PRRO: recovery failed for doc %d: %s", RRODocID, QString::fromUtf8(e.what()));
+    if (Logger)
+      Logger->Log(llError, "PRRO: recovery failed for doc %d: %s", RRODocID,
+                  QString::fromUtf8(e.what()));
     FLastRecoverError = QString::fromUtf8(e.what());
     if (dynamic_cast<const EFbConnectionLost*>(&e)) throw;
     return rsUnknown;
@@ -463,13 +524,16 @@ bool TPRROService::AcquireLease() {
   // A holder that vanished from the attachments frees the lease at once, even in the middle of
   // a send: the next holder looks a sent document up at the service before sending it again.
   try {
-    return ExecCount(QStringLiteral(
-                         "update rro_drain_lease set holder_attachment = current_connection, leased_at = current_timestamp, "
-                         "expires_at = dateadd(:P2 millisecond to current_timestamp) where rro_id = :P1 and ("
-                         "holder_attachment is null or holder_attachment = current_connection or expires_at < current_timestamp "
-                         "or not exists(select 1 from mon$attachments a "
-                         "where a.mon$attachment_id = rro_drain_lease.holder_attachment))"),
-                     {{"P1", FRROID}, {"P2", LeaseMs()}}) > 0;
+    return ExecCount(
+               QStringLiteral("update rro_drain_lease set holder_attachment = current_connection, "
+                              "leased_at = current_timestamp, "
+                              "expires_at = dateadd(:P2 millisecond to current_timestamp) where "
+                              "rro_id = :P1 and ("
+                              "holder_attachment is null or holder_attachment = current_connection "
+                              "or expires_at < current_timestamp "
+                              "or not exists(select 1 from mon$attachments a "
+                              "where a.mon$attachment_id = rro_drain_lease.holder_attachment))"),
+               {{"P1", FRROID}, {"P2", LeaseMs()}}) > 0;
   } catch (const EFbLockConflict&) {
     return false;
   }
@@ -489,7 +553,8 @@ void TPRROService::ClearLeaseDoc() {
 }
 
 void TPRROService::ReleaseLease() {
-  Exec(QStringLiteral("update rro_drain_lease set holder_attachment = null, current_doc_id = null, expires_at = null "
+  Exec(QStringLiteral("update rro_drain_lease set holder_attachment = null, current_doc_id = null, "
+                      "expires_at = null "
                       "where rro_id = :P1 and holder_attachment = current_connection"),
        {{"P1", FRROID}});
 }
@@ -500,8 +565,9 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
   {
     TFbTransactionScope scope(*FWriteTx);
     TFbQuery q(FDatabase, FWriteTx.get());
-    q.SetSQL(QStringLiteral("select first 1 id, doc_type, coalesce(doc_subtype, -1) from rro_docs where shift_id = :P1 "
-                            "and rro_id = :P2 and doc_status <> 1 order by localnum"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 id, doc_type, coalesce(doc_subtype, -1) from rro_docs where shift_id = :P1 "
+        "and rro_id = :P2 and doc_status <> 1 order by localnum"));
     q.SetParams({{"P1", ShiftID}, {"P2", FRROID}});
     q.ExecQuery();
     if (q.Eof()) return drNoPending;
@@ -526,36 +592,50 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
   TClear clear{this};
   // A document never sent cannot be at the service; one that was sent is sent again only when
   // the service says it does not have it.
-  const bool sent = Value(QStringLiteral("select 1 from rro_docs where id = :P1 and doc_xml_blob is not null"),
-                          {{"P1", id}}).isValid();
+  const bool sent =
+      Value(QStringLiteral("select 1 from rro_docs where id = :P1 and doc_xml_blob is not null"),
+            {{"P1", id}})
+          .isValid();
   if (sent) {
     switch (Recover(id, ShiftID)) {
-      case rsRecovered: return drRegistered;
+      case rsRecovered:
+        return drRegistered;
       case rsUnknown:
-        StoreAttempt(id, poRetryable, QStringLiteral("Не вдалося перевірити документ на сервері ПДА: ") + FLastRecoverError);
+        StoreAttempt(
+            id, poRetryable,
+            QStringLiteral("Не вдалося перевірити документ на сервері ПДА: ") + FLastRecoverError);
         return drRetryable;
-      case rsNotFound: break;
+      case rsNotFound:
+        break;
     }
   }
   if (SelectXMLBuilder(type, subtype).isEmpty()) {
-    if (Logger) Logger->Log(llError, "PRRO: drain step: unknown doc_type %d / subtype %d on doc %d", type, subtype, id);
+    if (Logger)
+      Logger->Log(llError, "PRRO: drain step: unknown doc_type %d / subtype %d on doc %d", type,
+                  subtype, id);
     StoreAttempt(id, poError, QStringLiteral("Невідомий тип фіскального документа."));
     return drError;
   }
   if (!RenewLease(id)) return drNoPending;
-  const TPRROSubmitResult r = SubmitOrResubmit(id, ShiftID, [this](int doc) { return BuildXML(doc); });
+  const TPRROSubmitResult r =
+      SubmitOrResubmit(id, ShiftID, [this](int doc) { return BuildXML(doc); });
   switch (r.Outcome) {
-    case poRegistered: return drRegistered;
-    case poRetryable: return drRetryable;
-    case poRejected: return drRejected;
-    default: return drError;
+    case poRegistered:
+      return drRegistered;
+    case poRetryable:
+      return drRetryable;
+    case poRejected:
+      return drRejected;
+    default:
+      return drError;
   }
 }
 
 // ---- queue information ----------------------------------------------------------------
 
 int TPRROService::PendingCount(int ShiftID) {
-  return Value(QStringLiteral("select count(*) from rro_docs where shift_id = :P1 and rro_id = :P2 and doc_status <> 1"),
+  return Value(QStringLiteral("select count(*) from rro_docs where shift_id = :P1 and rro_id = :P2 "
+                              "and doc_status <> 1"),
                {{"P1", ShiftID}, {"P2", FRROID}})
       .toInt();
 }
@@ -564,9 +644,10 @@ TPRROPendingInfo TPRROService::NextPendingInfo(int ShiftID) {
   TPRROPendingInfo info;
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral("select first 1 id, localnum, doc_type, doc_subtype, last_attempt_at, last_error_kind, "
-                          "last_error_msg from rro_docs where shift_id = :P1 and rro_id = :P2 and doc_status <> 1 "
-                          "order by localnum"));
+  q.SetSQL(QStringLiteral(
+      "select first 1 id, localnum, doc_type, doc_subtype, last_attempt_at, last_error_kind, "
+      "last_error_msg from rro_docs where shift_id = :P1 and rro_id = :P2 and doc_status <> 1 "
+      "order by localnum"));
   q.SetParams({{"P1", ShiftID}, {"P2", FRROID}});
   q.ExecQuery();
   if (!q.Eof()) {
@@ -586,8 +667,9 @@ TPRROPendingInfo TPRROService::NextPendingInfo(int ShiftID) {
 
 bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Request) {
   if (Request.UserRights != AdminRights && Request.UserRights != DeveloperRights) {
-    if (Logger) Logger->Log(llWarn, "PRRO: discard refused for doc %d: user %d has rights %d", RRODocID, Request.UserID,
-                            Request.UserRights);
+    if (Logger)
+      Logger->Log(llWarn, "PRRO: discard refused for doc %d: user %d has rights %d", RRODocID,
+                  Request.UserID, Request.UserRights);
     return false;
   }
   // A document that was sent may be registered although its reply was lost or refused; only
@@ -597,8 +679,9 @@ bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Reque
   {
     TFbTransactionScope scope(*FWriteTx);
     TFbQuery q(FDatabase, FWriteTx.get());
-    q.SetSQL(QStringLiteral("select doc_xml_blob is not null, coalesce(last_error_kind, 0), shift_id from rro_docs "
-                            "where id = :P1 and doc_status = 0"));
+    q.SetSQL(QStringLiteral(
+        "select doc_xml_blob is not null, coalesce(last_error_kind, 0), shift_id from rro_docs "
+        "where id = :P1 and doc_status = 0"));
     q.SetParam(QStringLiteral("P1"), RRODocID);
     q.ExecQuery();
     if (!q.Eof()) {
@@ -612,23 +695,30 @@ bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Reque
   if (sent) {
     if (kind != KindRejected || Recover(RRODocID, shift) != rsNotFound) {
       if (Logger)
-        Logger->Log(llWarn, "PRRO: discard refused for doc %d: it was sent and not refused by the service", RRODocID);
+        Logger->Log(llWarn,
+                    "PRRO: discard refused for doc %d: it was sent and not refused by the service",
+                    RRODocID);
       return false;
     }
   }
   TFbTransactionScope scope(*FWriteTx);
   TFbQuery q(FDatabase, FWriteTx.get());
-  q.SetSQL(QStringLiteral(
-      "select d.rro_id, d.localnum, d.check_id from rro_docs d where d.id = :P1 and d.doc_status <> 1 "
-      "and not exists(select 1 from rro_drain_lease l where l.rro_id = d.rro_id and l.current_doc_id = d.id) "
-      "and not exists(select 1 from rro_docs t where t.rro_id = d.rro_id and t.localnum > d.localnum "
-      "and t.doc_xml_blob is not null)"));
+  q.SetSQL(
+      QStringLiteral("select d.rro_id, d.localnum, d.check_id from rro_docs d where d.id = :P1 and "
+                     "d.doc_status <> 1 "
+                     "and not exists(select 1 from rro_drain_lease l where l.rro_id = d.rro_id and "
+                     "l.current_doc_id = d.id) "
+                     "and not exists(select 1 from rro_docs t where t.rro_id = d.rro_id and "
+                     "t.localnum > d.localnum "
+                     "and t.doc_xml_blob is not null)"));
   q.SetParam(QStringLiteral("P1"), RRODocID);
   q.ExecQuery();
   if (q.Eof()) {
     q.Close();
     scope.Commit();
-    if (Logger) Logger->Log(llWarn, "PRRO: discard refused for doc %d (registered, missing, or in-flight)", RRODocID);
+    if (Logger)
+      Logger->Log(llWarn, "PRRO: discard refused for doc %d (registered, missing, or in-flight)",
+                  RRODocID);
     return false;
   }
   const int rro = q.Field(0).AsInteger();
@@ -641,29 +731,38 @@ bool TPRROService::DiscardPending(int RRODocID, const TPRRODiscardRequest& Reque
     q.ExecQuery();
     q.Close();
   };
-  q.SetSQL(QStringLiteral("delete from rro_docs d where d.id = :P1 and d.doc_status = 0 and not exists(select 1 from "
-                          "rro_drain_lease l where l.rro_id = d.rro_id and l.current_doc_id = d.id)"));
+  q.SetSQL(QStringLiteral(
+      "delete from rro_docs d where d.id = :P1 and d.doc_status = 0 and not exists(select 1 from "
+      "rro_drain_lease l where l.rro_id = d.rro_id and l.current_doc_id = d.id)"));
   q.SetParam(QStringLiteral("P1"), RRODocID);
   q.ExecQuery();
   if (q.RowsAffected() != 1) {
-    if (Logger) Logger->Log(llWarn, "PRRO: discard refused for doc %d (registered, missing, or in-flight)", RRODocID);
+    if (Logger)
+      Logger->Log(llWarn, "PRRO: discard refused for doc %d (registered, missing, or in-flight)",
+                  RRODocID);
     return false;  // the scope rolls back
   }
   q.Close();
   // Two passes, so that no two rows share a number at any moment.
-  run(QStringLiteral("update rro_docs set localnum = -localnum where rro_id = :P1 and doc_status = 0 and localnum > :P2"),
+  run(QStringLiteral("update rro_docs set localnum = -localnum where rro_id = :P1 and doc_status = "
+                     "0 and localnum > :P2"),
       {{"P1", rro}, {"P2", localnum}});
-  run(QStringLiteral("update rro_docs set localnum = -localnum - 1 where rro_id = :P1 and doc_status = 0 and localnum < 0"),
+  run(QStringLiteral("update rro_docs set localnum = -localnum - 1 where rro_id = :P1 and "
+                     "doc_status = 0 and localnum < 0"),
       {{"P1", rro}});
-  run(QStringLiteral("update rro_localnum_seq set last_num = last_num - 1 where rro_id = :P1 and last_num > 0"),
+  run(QStringLiteral("update rro_localnum_seq set last_num = last_num - 1 where rro_id = :P1 and "
+                     "last_num > 0"),
       {{"P1", rro}});
   if (!check.isNull())
-    run(QStringLiteral("update out_check set rro_status = 0, rro_docid = null where id = :P1 and rro_docid = :P2"),
+    run(QStringLiteral("update out_check set rro_status = 0, rro_docid = null where id = :P1 and "
+                       "rro_docid = :P2"),
         {{"P1", check}, {"P2", RRODocID}});
   scope.Commit();
   if (Logger) {
-    Logger->Log(llInfo, "PRRO: discarded pending doc %d (rro %d, localnum %d); tail renumbered", RRODocID, rro, localnum);
-    Logger->Log(llInfo, "PRRO: discard of doc %d by user %d: %s", RRODocID, Request.UserID, Request.Reason);
+    Logger->Log(llInfo, "PRRO: discarded pending doc %d (rro %d, localnum %d); tail renumbered",
+                RRODocID, rro, localnum);
+    Logger->Log(llInfo, "PRRO: discard of doc %d by user %d: %s", RRODocID, Request.UserID,
+                Request.Reason);
   }
   return true;
 }
@@ -677,7 +776,8 @@ const char* TPRROService::FiscalQueueSQL =
     "when d.doc_type = 0 and d.doc_subtype = 4 then 'Видача готівки' "
     "when d.doc_type = 0 and d.doc_subtype = 5 then 'Чек сторно' "
     "when d.doc_type = 100 then 'Відкриття зміни' when d.doc_type = 101 then 'Закриття зміни' "
-    "when d.doc_type = 102 then 'Початок офлайн-сесії' when d.doc_type = 103 then 'Кінець офлайн-сесії' "
+    "when d.doc_type = 102 then 'Початок офлайн-сесії' when d.doc_type = 103 then 'Кінець "
+    "офлайн-сесії' "
     "when d.doc_type = 32768 then 'Z-звіт' else '?' end) as varchar(40)) as doc_name, "
     "d.localnum, d.ordertaxnum, d.last_attempt_at, d.last_error_kind, d.last_error_msg, "
     "c.number, c.doc_time, c.sll_summ "
@@ -691,17 +791,22 @@ int TPRROService::ShiftToDrain(int ActiveShiftID, int ActiveShiftStatus) {
     // An earlier shift still open (closed from the start-up question while today's runs) goes
     // first: the service takes a register's documents in order.
     const int earlier =
-        Value(QStringLiteral("select first 1 s.id from rro_shifts s join rro_shifts a on a.id = :P2 where s.rro_id = :P1 "
-                             "and s.shift_end is null and s.id <> a.id and (s.shift_start < a.shift_start or "
-                             "(s.shift_start = a.shift_start and s.id < a.id)) and exists(select 1 from rro_docs d "
-                             "where d.shift_id = s.id and d.rro_id = s.rro_id and d.doc_status <> 1) "
-                             "order by s.shift_start, s.id"),
+        Value(QStringLiteral(
+                  "select first 1 s.id from rro_shifts s join rro_shifts a on a.id = :P2 where "
+                  "s.rro_id = :P1 "
+                  "and s.shift_end is null and s.id <> a.id and (s.shift_start < a.shift_start or "
+                  "(s.shift_start = a.shift_start and s.id < a.id)) and exists(select 1 from "
+                  "rro_docs d "
+                  "where d.shift_id = s.id and d.rro_id = s.rro_id and d.doc_status <> 1) "
+                  "order by s.shift_start, s.id"),
               {{"P1", FRROID}, {"P2", ActiveShiftID}})
             .toInt();
     return earlier > 0 ? earlier : ActiveShiftID;
   }
-  return Value(QStringLiteral("select first 1 s.id from rro_shifts s where s.rro_id = :P1 and s.shift_end is null "
-                              "and exists(select 1 from rro_docs d where d.shift_id = s.id and d.rro_id = s.rro_id "
+  return Value(QStringLiteral("select first 1 s.id from rro_shifts s where s.rro_id = :P1 and "
+                              "s.shift_end is null "
+                              "and exists(select 1 from rro_docs d where d.shift_id = s.id and "
+                              "d.rro_id = s.rro_id "
                               "and d.doc_status <> 1) order by s.id desc"),
                {{"P1", FRROID}})
       .toInt();

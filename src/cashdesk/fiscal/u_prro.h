@@ -73,7 +73,7 @@ using TPRROKickProc = std::function<void()>;
 // inside it; the main event loop serves them too. Cancel (at shutdown) makes every waiting
 // and later call return empty at once.
 class TPRROMainCalls {
-public:
+ public:
   TPRROMainCalls();
   ~TPRROMainCalls();
   // Worker side: runs f on the main thread and waits for it; false when cancelled.
@@ -88,7 +88,7 @@ public:
   void Cancel();
   bool IsMainThread() const;
 
-private:
+ private:
   struct TTask;
   std::mutex FLock;
   std::condition_variable FCond;
@@ -100,9 +100,9 @@ private:
 };
 
 class TPRROService {
-public:
-  TPRROService(TPellixClient* AClient, TFbDatabase* ADatabase, int ARROID, const QString& ARegisterNumber,
-               bool ATestMode, TPRROUkrNowFunc AUkrNow);
+ public:
+  TPRROService(TPellixClient* AClient, TFbDatabase* ADatabase, int ARROID,
+               const QString& ARegisterNumber, bool ATestMode, TPRROUkrNowFunc AUkrNow);
   ~TPRROService();
   TPRROService(const TPRROService&) = delete;
   TPRROService& operator=(const TPRROService&) = delete;
@@ -161,11 +161,11 @@ public:
   QString BuildXML(int RRODocID);
   static QString SelectXMLBuilder(int DocType, int Subtype);
 
-private:
-  int InsertQueueDocument(int ShiftID, const QVariant& CheckID, int DocType, const QVariant& Subtype,
-                          const QVariant& Sum, bool MarkReceipt);
-  TPRROSubmitResult EnqueueAndWait(int ShiftID, const QVariant& CheckID, int DocType, const QVariant& Subtype,
-                                   const QVariant& Sum, bool MarkReceipt);
+ private:
+  int InsertQueueDocument(int ShiftID, const QVariant& CheckID, int DocType,
+                          const QVariant& Subtype, const QVariant& Sum, bool MarkReceipt);
+  TPRROSubmitResult EnqueueAndWait(int ShiftID, const QVariant& CheckID, int DocType,
+                                   const QVariant& Subtype, const QVariant& Sum, bool MarkReceipt);
   void StoreAttempt(int RRODocID, TPRROSubmitOutcome Outcome, const QString& Message);
   void Exec(const QString& sql, const TFbParamList& params);
   qint64 ExecCount(const QString& sql, const TFbParamList& params);

@@ -31,7 +31,9 @@ bool TPRROMainCalls::Call(const std::function<void()>& f) {
     // The main event loop serves it too, when no wait is running. Posted to our own context
     // under the lock: once Cancel has run no call posts again, and destroying the context
     // drops a call still pending, so the loop never serves a destroyed queue.
-    if (QCoreApplication::instance()) QMetaObject::invokeMethod(&FContext, [this] { Serve(); }, Qt::QueuedConnection);
+    if (QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          &FContext, [this] { Serve(); }, Qt::QueuedConnection);
   }
   FCond.notify_all();
   std::unique_lock l(FLock);
@@ -73,7 +75,8 @@ bool TPRROMainCalls::WaitServing(int timeoutMs) {
     }
     const qint64 left = timeoutMs - t.elapsed();
     if (left <= 0) return false;
-    FCond.wait_for(l, std::chrono::milliseconds(left), [&] { return FSignalled || !FTasks.empty(); });
+    FCond.wait_for(l, std::chrono::milliseconds(left),
+                   [&] { return FSignalled || !FTasks.empty(); });
   }
 }
 
@@ -98,4 +101,3 @@ void TPRROMainCalls::Cancel() {
   }
   FCond.notify_all();
 }
-

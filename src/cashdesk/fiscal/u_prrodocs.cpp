@@ -18,7 +18,9 @@ std::string TimeText(const QTime& t) { return S(t.toString(QStringLiteral("hh:mm
 
 J Meta(const char* type) { return J{{"type", type}}; }
 
-J Barcode(const QString& tag, int kind, int id) { return J{{"type", "CODE128"}, {"value", S(InternalCode(tag, kind, id))}}; }
+J Barcode(const QString& tag, int kind, int id) {
+  return J{{"type", "CODE128"}, {"value", S(InternalCode(tag, kind, id))}};
+}
 
 void AddFiscal(J& h, const TPrintFiscalFields& f, const QString& receiptNo) {
   h["rro_orgname"] = S(f.OrgName);
@@ -32,7 +34,8 @@ void AddFiscal(J& h, const TPrintFiscalFields& f, const QString& receiptNo) {
 J Lines(const TPrintReceipt& r) {
   J content = J::array();
   for (const TPrintLine& l : r.Lines)
-    content.push_back({{"name", S(l.Name)}, {"code", S(l.Code)}, {"price", N(l.Price)}, {"amount", N(l.Amount)}});
+    content.push_back(
+        {{"name", S(l.Name)}, {"code", S(l.Code)}, {"price", N(l.Price)}, {"amount", N(l.Amount)}});
   return content;
 }
 
@@ -44,7 +47,10 @@ J ReceiptFooter(const TPrintReceipt& r) {
     if (p.Remains) o["remains"] = N(*p.Remains);
     pays.push_back(o);
   }
-  return J{{"summ", N(r.OutSumm)}, {"discount", N(r.RdcSumm)}, {"total", N(r.SllSumm)}, {"payments", pays}};
+  return J{{"summ", N(r.OutSumm)},
+           {"discount", N(r.RdcSumm)},
+           {"total", N(r.SllSumm)},
+           {"payments", pays}};
 }
 
 J Doc(const char* type, J header, J content, J footer) {
@@ -56,13 +62,16 @@ J Doc(const char* type, J header, J content, J footer) {
   return d;
 }
 
-const char* PaymentTitle(const TPaymentParams& p) { return p.Incoming ? "Внесення готівки" : "Видача готівки"; }
+const char* PaymentTitle(const TPaymentParams& p) {
+  return p.Incoming ? "Внесення готівки" : "Видача готівки";
+}
 
 double JNum(const J& o, const char* key) {
   if (!o.is_object() || !o.contains(key)) return 0;
   const J& v = o[key];
   if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).replace(',', '.').toDouble();
+  if (v.is_string())
+    return QString::fromStdString(v.get<std::string>()).replace(',', '.').toDouble();
   return 0;
 }
 
@@ -76,7 +85,8 @@ const J* Real(const J& info) {
 }  // namespace
 
 QString InternalCode(const QString& DatabaseTag, int Kind, int ID) {
-  return DatabaseTag + QStringLiteral("%1").arg(Kind, 2, 10, QLatin1Char('0')) + QString::number(ID);
+  return DatabaseTag + QStringLiteral("%1").arg(Kind, 2, 10, QLatin1Char('0')) +
+         QString::number(ID);
 }
 
 TPellixJson Check(const QString& tag, const TPrintReceipt& r) {
@@ -88,7 +98,8 @@ TPellixJson Check(const QString& tag, const TPrintReceipt& r) {
   return Doc("receipt", h, Lines(r), ReceiptFooter(r));
 }
 
-TPellixJson RROCheck(const QString& tag, const TPrintFiscalFields& f, const TPrintReceipt& r, const QString& qrURL) {
+TPellixJson RROCheck(const QString& tag, const TPrintFiscalFields& f, const TPrintReceipt& r,
+                     const QString& qrURL) {
   J h = J::object();
   AddFiscal(h, f, r.OrderTaxNum);
   h["date"] = DateText(r.Date);
@@ -105,31 +116,38 @@ TPellixJson Payment(const QString& tag, const TPaymentParams& p, const QTime& no
   h["date"] = DateText(p.PayDate);
   h["time"] = TimeText(now);
   h["barcode"] = Barcode(tag, 8, p.PaymentID);
-  J content = J::array({{{"name", S(p.PayReason)}, {"code", ""}, {"price", N(p.PaySumm)}, {"amount", 1}}});
+  J content =
+      J::array({{{"name", S(p.PayReason)}, {"code", ""}, {"price", N(p.PaySumm)}, {"amount", 1}}});
   return Doc("receipt", h, content, J{{"summ", N(p.PaySumm)}});
 }
 
-TPellixJson RROPayment(const QString& tag, const TPrintFiscalFields& f, const TPaymentParams& p, const QTime& now,
-                       const QString& qrURL) {
+TPellixJson RROPayment(const QString& tag, const TPrintFiscalFields& f, const TPaymentParams& p,
+                       const QTime& now, const QString& qrURL) {
   J h;
   h["title"] = PaymentTitle(p);
   AddFiscal(h, f, p.RRODocumentID);
   h["date"] = DateText(p.PayDate);
   h["time"] = TimeText(now);
   h["barcode"] = Barcode(tag, 8, p.PaymentID);
-  J content = J::array({{{"name", S(p.PayReason)}, {"code", S(p.RRODocumentID)}, {"price", N(p.PaySumm)}, {"amount", 1}}});
+  J content = J::array({{{"name", S(p.PayReason)},
+                         {"code", S(p.RRODocumentID)},
+                         {"price", N(p.PaySumm)},
+                         {"amount", 1}}});
   return Doc("receipt", h, content, J{{"summ", N(p.PaySumm)}, {"qr", {{"value", S(qrURL)}}}});
 }
 
-TPellixJson RROStCheck(const TPrintFiscalFields& f, const QString& stornoNum, const TDecimal& cancelledSum,
-                       const QDate& today, const QTime& now, const QString& qrURL) {
+TPellixJson RROStCheck(const TPrintFiscalFields& f, const QString& stornoNum,
+                       const TDecimal& cancelledSum, const QDate& today, const QTime& now,
+                       const QString& qrURL) {
   J h;
   h["title"] = "Сторнування чеку";
   AddFiscal(h, f, stornoNum);
   h["date"] = DateText(today);
   h["time"] = TimeText(now);
-  J content = J::array(
-      {{{"name", "Сторнування чеку"}, {"code", S(stornoNum)}, {"price", N(cancelledSum)}, {"amount", 1}}});
+  J content = J::array({{{"name", "Сторнування чеку"},
+                         {"code", S(stornoNum)},
+                         {"price", N(cancelledSum)},
+                         {"amount", 1}}});
   return Doc("receipt", h, content, J{{"qr", {{"value", S(qrURL)}}}});
 }
 
@@ -146,7 +164,8 @@ TPellixJson DayReport(const QDate& reportDate, const QTime& now, const QList<TPr
 TPellixJson TaxReport(const QDate& start, const QDate& stop, const QDate& today, const QTime& now,
                       const QList<TPrintReportRow>& rows) {
   const QString title = QStringLiteral("Звіт по податкових ставках за період з %1 по %2")
-                            .arg(start.toString(QStringLiteral("dd.MM.yyyy")), stop.toString(QStringLiteral("dd.MM.yyyy")));
+                            .arg(start.toString(QStringLiteral("dd.MM.yyyy")),
+                                 stop.toString(QStringLiteral("dd.MM.yyyy")));
   J h = {{"title", S(title)}, {"date", DateText(today)}, {"time", TimeText(now)}};
   J content = J::array();
   TDecimal total;
@@ -160,11 +179,12 @@ TPellixJson TaxReport(const QDate& start, const QDate& stop, const QDate& today,
 void AddComparedValue(TPellixJson& content, const QString& name, double dbValue, double value) {
   content.push_back({{"name", S(name)}, {"price", value}});
   const double tolerance = std::max(1e-12, 1e-12 * std::min(std::fabs(dbValue), std::fabs(value)));
-  if (std::fabs(dbValue - value) > tolerance) content.push_back({{"name", "Значення з БД"}, {"price", dbValue}});
+  if (std::fabs(dbValue - value) > tolerance)
+    content.push_back({{"name", "Значення з БД"}, {"price", dbValue}});
 }
 
-TPellixJson XReport(bool zReport, const QDate& today, const QTime& now, const TPellixJson& shiftInfo,
-                    const TPellixJson& shiftDBInfo) {
+TPellixJson XReport(bool zReport, const QDate& today, const QTime& now,
+                    const TPellixJson& shiftInfo, const TPellixJson& shiftDBInfo) {
   J h = {{"title", zReport ? "Z-звіт по фіскальній зміні" : "Х-звіт по фіскальній зміні"},
          {"date", DateText(today)},
          {"time", TimeText(now)}};
@@ -172,16 +192,19 @@ TPellixJson XReport(bool zReport, const QDate& today, const QTime& now, const TP
   const J* server = Real(shiftInfo);
   const J* db = Real(shiftDBInfo);
   if (server && db) {
-    AddComparedValue(content, QStringLiteral("Загальна виручка"), JNum(*db, "Sum"), JNum(*server, "Sum"));
+    AddComparedValue(content, QStringLiteral("Загальна виручка"), JNum(*db, "Sum"),
+                     JNum(*server, "Sum"));
     if (server->contains("PayForm") && (*server)["PayForm"].is_array()) {
       for (const J& pf : (*server)["PayForm"]) {
-        const QString name = pf.is_object() && pf.contains("PayFormName") && pf["PayFormName"].is_string()
-                                 ? QString::fromStdString(pf["PayFormName"].get<std::string>())
-                                 : QStringLiteral("Форма оплати");
+        const QString name =
+            pf.is_object() && pf.contains("PayFormName") && pf["PayFormName"].is_string()
+                ? QString::fromStdString(pf["PayFormName"].get<std::string>())
+                : QStringLiteral("Форма оплати");
         double dbValue = 0;
         if (db->contains("PayForm") && (*db)["PayForm"].is_array())
           for (const J& d : (*db)["PayForm"])
-            if (d.is_object() && d.contains("PayFormName") && d["PayFormName"] == name.toStdString()) {
+            if (d.is_object() && d.contains("PayFormName") &&
+                d["PayFormName"] == name.toStdString()) {
               dbValue = JNum(d, "Sum");
               break;
             }
@@ -189,8 +212,10 @@ TPellixJson XReport(bool zReport, const QDate& today, const QTime& now, const TP
       }
     }
     AddComparedValue(content, QStringLiteral("Повернення"), JNum(*db, "Ret"), JNum(*server, "Ret"));
-    AddComparedValue(content, QStringLiteral("Службове внесення"), JNum(*db, "ServiceInput"), JNum(*server, "ServiceInput"));
-    AddComparedValue(content, QStringLiteral("Службова видача"), JNum(*db, "ServiceOutput"), JNum(*server, "ServiceOutput"));
+    AddComparedValue(content, QStringLiteral("Службове внесення"), JNum(*db, "ServiceInput"),
+                     JNum(*server, "ServiceInput"));
+    AddComparedValue(content, QStringLiteral("Службова видача"), JNum(*db, "ServiceOutput"),
+                     JNum(*server, "ServiceOutput"));
   } else {
     content.push_back({{"name", "Звіт у базі даних порожній!!!"}, {"price", 0}});
   }
@@ -220,7 +245,9 @@ QString Str(const TFbField& f) { return f.IsNull() ? QString() : f.AsString(); }
 
 TPrintFiscalFields ReadFiscalFields(TFbDatabase& db, int rroId) {
   TPrintFiscalFields f;
-  Read(db, QStringLiteral("select orgnm, pointnm, pointaddr, tin, cashregisternum from r_rro where id = :P1"),
+  Read(db,
+       QStringLiteral(
+           "select orgnm, pointnm, pointaddr, tin, cashregisternum from r_rro where id = :P1"),
        {{"P1", rroId}}, [&](TFbQuery& q) {
          f = {Str(q.Field(0)), Str(q.Field(1)), Str(q.Field(2)), Str(q.Field(3)), Str(q.Field(4))};
        });
@@ -230,9 +257,11 @@ TPrintFiscalFields ReadFiscalFields(TFbDatabase& db, int rroId) {
 TPrintReceipt ReadReceipt(TFbDatabase& db, int checkId) {
   TPrintReceipt r;
   Read(db,
-       QStringLiteral("select c.id, c.number, c.doc_date, c.doc_time, c.out_summ, c.rdc_summ, c.sll_summ, "
-                      "(select first 1 d.ordertaxnum from rro_docs d where d.check_id = c.id and d.doc_type = 0 "
-                      "and d.doc_subtype in (0, 1) and d.doc_status = 1) from out_check c where c.id = :P1"),
+       QStringLiteral(
+           "select c.id, c.number, c.doc_date, c.doc_time, c.out_summ, c.rdc_summ, c.sll_summ, "
+           "(select first 1 d.ordertaxnum from rro_docs d where d.check_id = c.id and d.doc_type = "
+           "0 "
+           "and d.doc_subtype in (0, 1) and d.doc_status = 1) from out_check c where c.id = :P1"),
        {{"P1", checkId}}, [&](TFbQuery& q) {
          r.ID = q.Field(0).AsInteger();
          r.Number = Str(q.Field(1));
@@ -244,13 +273,15 @@ TPrintReceipt ReadReceipt(TFbDatabase& db, int checkId) {
          r.OrderTaxNum = Str(q.Field(7));
        });
   Read(db,
-       QStringLiteral("select t.name, b.tovar_code, b.out_price, b.amount from out_checkbody b left join r_tovar t on "
-                      "t.id = b.tovar_id where b.check_id = :P1 and coalesce(b.deleted, 0) = 0 order by b.paper_pos, b.id"),
+       QStringLiteral("select t.name, b.tovar_code, b.out_price, b.amount from out_checkbody b "
+                      "left join r_tovar t on "
+                      "t.id = b.tovar_id where b.check_id = :P1 and coalesce(b.deleted, 0) = 0 "
+                      "order by b.paper_pos, b.id"),
        {{"P1", checkId}}, [&](TFbQuery& q) {
          r.Lines.append({Str(q.Field(0)), Str(q.Field(1)), Dec(q.Field(2)), Dec(q.Field(3))});
        });
-  Read(db, QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:P1, 0)"), {{"P1", checkId}},
-       [&](TFbQuery& q) {
+  Read(db, QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:P1, 0)"),
+       {{"P1", checkId}}, [&](TFbQuery& q) {
          TPrintPayment p{Str(q.Field(0)), Dec(q.Field(1)), std::nullopt, std::nullopt};
          if (!q.Field(2).IsNull()) p.Provided = Dec(q.Field(2));
          if (!q.Field(3).IsNull()) p.Remains = Dec(q.Field(3));
@@ -259,11 +290,13 @@ TPrintReceipt ReadReceipt(TFbDatabase& db, int checkId) {
   return r;
 }
 
-QList<TPrintReportRow> ReadTaxRows(TFbDatabase& db, int rroId, const QDate& start, const QDate& stop) {
+QList<TPrintReportRow> ReadTaxRows(TFbDatabase& db, int rroId, const QDate& start,
+                                   const QDate& stop) {
   QList<TPrintReportRow> rows;
   Read(db, QStringLiteral("select out_str, out_num from rro_taxreport(:RROID, :START, :STOP)"),
-       {{"RROID", rroId}, {"START", start}, {"STOP", stop}},
-       [&](TFbQuery& q) { rows.append({Str(q.Field(0)), Dec(q.Field(1))}); });
+       {{"RROID", rroId}, {"START", start}, {"STOP", stop}}, [&](TFbQuery& q) {
+         rows.append({Str(q.Field(0)), Dec(q.Field(1))});
+       });
   return rows;
 }
 

@@ -55,13 +55,15 @@ namespace PrintDocs {
 QString InternalCode(const QString& DatabaseTag, int Kind, int ID);
 
 TPellixJson Check(const QString& tag, const TPrintReceipt& r);
-TPellixJson RROCheck(const QString& tag, const TPrintFiscalFields& f, const TPrintReceipt& r, const QString& qrURL);
+TPellixJson RROCheck(const QString& tag, const TPrintFiscalFields& f, const TPrintReceipt& r,
+                     const QString& qrURL);
 TPellixJson Payment(const QString& tag, const TPaymentParams& p, const QTime& now);
-TPellixJson RROPayment(const QString& tag, const TPrintFiscalFields& f, const TPaymentParams& p, const QTime& now,
-                       const QString& qrURL);
+TPellixJson RROPayment(const QString& tag, const TPrintFiscalFields& f, const TPaymentParams& p,
+                       const QTime& now, const QString& qrURL);
 // The cancelled receipt's own sum and the storno's own QR.
-TPellixJson RROStCheck(const TPrintFiscalFields& f, const QString& stornoNum, const TDecimal& cancelledSum,
-                       const QDate& today, const QTime& now, const QString& qrURL);
+TPellixJson RROStCheck(const TPrintFiscalFields& f, const QString& stornoNum,
+                       const TDecimal& cancelledSum, const QDate& today, const QTime& now,
+                       const QString& qrURL);
 TPellixJson DayReport(const QDate& reportDate, const QTime& now, const QList<TPrintReportRow>& rows,
                       const TDecimal& restSumm, const TDecimal& passSumm);
 // The footer is the sum of the rows.
@@ -69,14 +71,15 @@ TPellixJson TaxReport(const QDate& start, const QDate& stop, const QDate& today,
                       const QList<TPrintReportRow>& rows);
 // X or Z report of a shift: the service's totals against the database's. Missing totals give
 // the placeholder line; it never throws.
-TPellixJson XReport(bool zReport, const QDate& today, const QTime& now, const TPellixJson& shiftInfo,
-                    const TPellixJson& shiftDBInfo);
+TPellixJson XReport(bool zReport, const QDate& today, const QTime& now,
+                    const TPellixJson& shiftInfo, const TPellixJson& shiftDBInfo);
 void AddComparedValue(TPellixJson& content, const QString& name, double dbValue, double value);
 
 // Readers.
 TPrintFiscalFields ReadFiscalFields(TFbDatabase& db, int rroId);
 TPrintReceipt ReadReceipt(TFbDatabase& db, int checkId);
-QList<TPrintReportRow> ReadTaxRows(TFbDatabase& db, int rroId, const QDate& start, const QDate& stop);
+QList<TPrintReportRow> ReadTaxRows(TFbDatabase& db, int rroId, const QDate& start,
+                                   const QDate& stop);
 TPellixJson ReadShiftDBInfo(TFbDatabase& db, int shiftId);
 
 }  // namespace PrintDocs

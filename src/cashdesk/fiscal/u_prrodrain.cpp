@@ -7,20 +7,32 @@
 
 #include <stdexcept>
 
-TPRRODrainThread::TPRRODrainThread(const TPRRODrainConnection& ASource, TPellixClient* AClient, int ARROID,
-                                   const QString& ARegisterNumber, bool ATestMode, TPRROUkrNowFunc AUkrNow,
-                                   TPRROShiftIDFunc AShiftIDFunc, TPRROUIRefreshProc AUIRefresh,
-                                   TPRROMainCalls* AMainCalls, const TPRRODrainTiming& ATiming, int ALeaseMs)
-    : FSource(ASource), FClient(AClient), FRROID(ARROID), FRegisterNumber(ARegisterNumber.trimmed()),
-      FTestMode(ATestMode), FUkrNow(std::move(AUkrNow)), FShiftIDFunc(std::move(AShiftIDFunc)),
-      FUIRefresh(std::move(AUIRefresh)), FMainCalls(AMainCalls), FTiming(ATiming), FLeaseMs(ALeaseMs) {
+TPRRODrainThread::TPRRODrainThread(const TPRRODrainConnection& ASource, TPellixClient* AClient,
+                                   int ARROID, const QString& ARegisterNumber, bool ATestMode,
+                                   TPRROUkrNowFunc AUkrNow, TPRROShiftIDFunc AShiftIDFunc,
+                                   TPRROUIRefreshProc AUIRefresh, TPRROMainCalls* AMainCalls,
+                                   const TPRRODrainTiming& ATiming, int ALeaseMs)
+    : FSource(ASource),
+      FClient(AClient),
+      FRROID(ARROID),
+      FRegisterNumber(ARegisterNumber.trimmed()),
+      FTestMode(ATestMode),
+      FUkrNow(std::move(AUkrNow)),
+      FShiftIDFunc(std::move(AShiftIDFunc)),
+      FUIRefresh(std::move(AUIRefresh)),
+      FMainCalls(AMainCalls),
+      FTiming(ATiming),
+      FLeaseMs(ALeaseMs) {
   auto refuse = [](const char* text) { throw std::invalid_argument(text); };
   if (!FClient) refuse("PRRO: не передано клієнт pellix.");
   if (!FSource.Source) refuse("PRRO: не передано підключення до бази даних.");
   if (FRROID <= 0)
-    refuse("PRRO увімкнено, але не вказано ідентифікатор ПРРО (RROID). Перевірте налаштування каси.");
+    refuse(
+        "PRRO увімкнено, але не вказано ідентифікатор ПРРО (RROID). Перевірте налаштування каси.");
   if (FRegisterNumber.isEmpty())
-    refuse("PRRO увімкнено, але не вказано фіскальний номер реєстратора. Перевірте налаштування каси.");
+    refuse(
+        "PRRO увімкнено, але не вказано фіскальний номер реєстратора. Перевірте налаштування "
+        "каси.");
   if (!FUkrNow) refuse("PRRO: не передано джерело локального часу.");
   if (!FShiftIDFunc) refuse("PRRO: не передано функцію визначення активної зміни.");
   if (!FMainCalls) refuse("PRRO: не передано черга викликів головного потоку.");
@@ -63,7 +75,8 @@ quint64 TPRRODrainThread::Kick() {
 
 bool TPRRODrainThread::WaitKick(int ms) {
   std::unique_lock l(FLock);
-  const bool kicked = ms <= 0 || FCond.wait_for(l, std::chrono::milliseconds(ms), [&] { return FKicked || FStop.load(); });
+  const bool kicked = ms <= 0 || FCond.wait_for(l, std::chrono::milliseconds(ms),
+                                                [&] { return FKicked || FStop.load(); });
   FKicked = false;
   FRoundNo = FKickNo;
   return kicked;
@@ -90,7 +103,8 @@ void TPRRODrainThread::run() {
         Connect();
       }
       if (!FService) {
-        FService = std::make_unique<TPRROService>(FClient, FDatabase.get(), FRROID, FRegisterNumber, FTestMode, FUkrNow);
+        FService = std::make_unique<TPRROService>(FClient, FDatabase.get(), FRROID, FRegisterNumber,
+                                                  FTestMode, FUkrNow);
         FService->SetMainCalls(FMainCalls);
         if (FLeaseMs > 0) FService->SetLeaseMs(FLeaseMs);
       }
@@ -112,10 +126,16 @@ void TPRRODrainThread::run() {
         }
       } while (outcome == drRegistered && !FStop);
       switch (outcome) {
-        case drRetryable: waitMs = FTiming.RetryMs; break;
+        case drRetryable:
+          waitMs = FTiming.RetryMs;
+          break;
         case drRejected:
-        case drError: waitMs = FTiming.BlockedMs; break;
-        default: waitMs = FTiming.IdleMs; break;
+        case drError:
+          waitMs = FTiming.BlockedMs;
+          break;
+        default:
+          waitMs = FTiming.IdleMs;
+          break;
       }
     } catch (const std::exception& e) {
       const char* cls = dynamic_cast<const EFbError*>(&e) ? "EFbError" : "std::exception";
@@ -128,7 +148,9 @@ void TPRRODrainThread::run() {
   try {
     if (FService && FDatabase && !FDatabase->ConnectionLost()) FService->ReleaseLease();
   } catch (const std::exception& e) {
-    if (Logger) Logger->Log(llWarn, "PRRODrainThread: lease release on shutdown failed: %s", QString::fromUtf8(e.what()));
+    if (Logger)
+      Logger->Log(llWarn, "PRRODrainThread: lease release on shutdown failed: %s",
+                  QString::fromUtf8(e.what()));
   }
   FService.reset();
   if (FDatabase) FDatabase->Disconnect();

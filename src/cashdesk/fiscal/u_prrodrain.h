@@ -34,13 +34,14 @@ struct TPRRODrainConnection {
 class TPRRODrainThread : public QThread {
   Q_OBJECT
 
-public:
+ public:
   // Validates the arguments (std::invalid_argument with the user's text), connects (a failure
   // passes to the caller) and starts the thread.
   TPRRODrainThread(const TPRRODrainConnection& ASource, TPellixClient* AClient, int ARROID,
                    const QString& ARegisterNumber, bool ATestMode, TPRROUkrNowFunc AUkrNow,
-                   TPRROShiftIDFunc AShiftIDFunc, TPRROUIRefreshProc AUIRefresh, TPRROMainCalls* AMainCalls,
-                   const TPRRODrainTiming& ATiming = {}, int ALeaseMs = 0);
+                   TPRROShiftIDFunc AShiftIDFunc, TPRROUIRefreshProc AUIRefresh,
+                   TPRROMainCalls* AMainCalls, const TPRRODrainTiming& ATiming = {},
+                   int ALeaseMs = 0);
   // Ends the thread after its current step, serving its main-thread calls meanwhile; the
   // lease is released by the thread.
   ~TPRRODrainThread() override;
@@ -53,10 +54,10 @@ public:
   int Rounds() const { return FRounds.load(); }
   int Steps() const { return FSteps.load(); }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   bool WaitKick(int ms);
   void Connect();
 
@@ -77,8 +78,8 @@ private:
   std::mutex FLock;
   std::condition_variable FCond;
   bool FKicked = false;
-  quint64 FKickNo = 0;    // under FLock
-  quint64 FRoundNo = 0;   // the last kick the running round covers (drain thread)
+  quint64 FKickNo = 0;   // under FLock
+  quint64 FRoundNo = 0;  // the last kick the running round covers (drain thread)
   std::atomic<quint64> FProcessed{0};
   std::atomic<bool> FStop{false};
   std::atomic<int> FRounds{0}, FSteps{0};

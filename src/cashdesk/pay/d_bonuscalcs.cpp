@@ -30,8 +30,8 @@ TdlgBonusCalcs::TdlgBonusCalcs(QWidget* parent) : TfrmParentDlg(parent) {
   auto* grid = new QGridLayout(ClientArea());
   grid->setContentsMargins(0, 0, 0, 0);
   int row = 0;
-  const auto field = [&](const char* name, const QString& label, QPushButton** button, const char* buttonName,
-                         const QString& caption) {
+  const auto field = [&](const char* name, const QString& label, QPushButton** button,
+                         const char* buttonName, const QString& caption) {
     auto* e = new QLineEdit(ClientArea());
     e->setObjectName(QLatin1String(name));
     e->setAlignment(Qt::AlignRight);
@@ -49,19 +49,20 @@ TdlgBonusCalcs::TdlgBonusCalcs(QWidget* parent) : TfrmParentDlg(parent) {
   enePaySumm = field("enePaySumm", QStringLiteral("Сума до оплати"), nullptr, nullptr, {});
   enePaySumm->setReadOnly(true);
   enePaySumm->setFocusPolicy(Qt::NoFocus);
-  enePayWithCash = field("enePayWithCash", QStringLiteral("Готівка"), &btnPayWithCash, "btnPayWithCash",
-                         QStringLiteral("Оплатити готівкою (F3)"));
-  enePayWithTerm = field("enePayWithTerm", QStringLiteral("Картка"), &btnPayWithTerm, "btnPayWithTerm",
-                         QStringLiteral("Оплатити карткою (F6)"));
-  enePayWithCert = field("enePayWithCert", QStringLiteral("Сертифікат"), &btnPayWithCert, "btnPayWithCert",
-                         QStringLiteral("Оплатити сертифікатом"));
-  enePayWithBonus = field("enePayWithBonus", QStringLiteral("Бонуси"), &btnPayWithBonus, "btnPayWithBonus",
-                          QStringLiteral("Оплатити бонусами"));
+  enePayWithCash = field("enePayWithCash", QStringLiteral("Готівка"), &btnPayWithCash,
+                         "btnPayWithCash", QStringLiteral("Оплатити готівкою (F3)"));
+  enePayWithTerm = field("enePayWithTerm", QStringLiteral("Картка"), &btnPayWithTerm,
+                         "btnPayWithTerm", QStringLiteral("Оплатити карткою (F6)"));
+  enePayWithCert = field("enePayWithCert", QStringLiteral("Сертифікат"), &btnPayWithCert,
+                         "btnPayWithCert", QStringLiteral("Оплатити сертифікатом"));
+  enePayWithBonus = field("enePayWithBonus", QStringLiteral("Бонуси"), &btnPayWithBonus,
+                          "btnPayWithBonus", QStringLiteral("Оплатити бонусами"));
   eneBonusTotal = field("eneBonusTotal", QStringLiteral("Доступно бонусів"), nullptr, nullptr, {});
   eneBonusTotal->setReadOnly(true);
   eneBonusTotal->setFocusPolicy(Qt::NoFocus);
-  enePayWithTransfer = field("enePayWithTransfer", QStringLiteral("Перерахунок"), &btnPayWithTransfer,
-                             "btnPayWithTransfer", QStringLiteral("Оплатити перерахунком"));
+  enePayWithTransfer =
+      field("enePayWithTransfer", QStringLiteral("Перерахунок"), &btnPayWithTransfer,
+            "btnPayWithTransfer", QStringLiteral("Оплатити перерахунком"));
   lblInfo = new QLabel(ClientArea());
   lblInfo->setObjectName(QStringLiteral("lblInfo"));
   grid->addWidget(lblInfo, row, 0, 1, 3);
@@ -72,7 +73,8 @@ TdlgBonusCalcs::TdlgBonusCalcs(QWidget* parent) : TfrmParentDlg(parent) {
 
   connect(btnPayWithCash, &QPushButton::clicked, this, [this] { PayAllWith(enePayWithCash); });
   connect(btnPayWithTerm, &QPushButton::clicked, this, [this] { PayAllWith(enePayWithTerm); });
-  connect(btnPayWithTransfer, &QPushButton::clicked, this, [this] { PayAllWith(enePayWithTransfer); });
+  connect(btnPayWithTransfer, &QPushButton::clicked, this,
+          [this] { PayAllWith(enePayWithTransfer); });
   connect(enePayWithBonus, &QLineEdit::textEdited, this, [this] { enePayWithBonusChange(); });
   enePayWithCash->installEventFilter(this);
   enePayWithTerm->installEventFilter(this);
@@ -93,14 +95,17 @@ void TdlgBonusCalcs::SetPayWithCert(const TDecimal& v) { enePayWithCert->setText
 TDecimal TdlgBonusCalcs::PayWithBonus() const { return AmountOf(enePayWithBonus); }
 void TdlgBonusCalcs::SetPayWithBonus(const TDecimal& v) { enePayWithBonus->setText(Shown(v)); }
 TDecimal TdlgBonusCalcs::PayWithTransfer() const { return AmountOf(enePayWithTransfer); }
-void TdlgBonusCalcs::SetPayWithTransfer(const TDecimal& v) { enePayWithTransfer->setText(Shown(v)); }
+void TdlgBonusCalcs::SetPayWithTransfer(const TDecimal& v) {
+  enePayWithTransfer->setText(Shown(v));
+}
 
 void TdlgBonusCalcs::SetUsable(QLineEdit* field, QPushButton* button, bool usable) {
   field->setReadOnly(!usable);
   field->setFocusPolicy(usable ? Qt::StrongFocus : Qt::NoFocus);
   button->setEnabled(usable);
   QPalette palette = field->palette();
-  palette.setColor(QPalette::Base, usable ? QWidget::palette().color(QPalette::Base) : QWidget::palette().color(QPalette::Button));
+  palette.setColor(QPalette::Base, usable ? QWidget::palette().color(QPalette::Base)
+                                          : QWidget::palette().color(QPalette::Button));
   field->setPalette(palette);
 }
 
@@ -131,7 +136,8 @@ void TdlgBonusCalcs::FormShow() {
 }
 
 void TdlgBonusCalcs::PayAllWith(QLineEdit* field) {
-  for (QLineEdit* e : {enePayWithCash, enePayWithTerm, enePayWithCert, enePayWithBonus, enePayWithTransfer})
+  for (QLineEdit* e :
+       {enePayWithCash, enePayWithTerm, enePayWithCert, enePayWithBonus, enePayWithTransfer})
     e->setText(Shown(e == field ? FPaySumm : TDecimal()));
   btnOKClick();
 }
@@ -144,7 +150,8 @@ void TdlgBonusCalcs::enePayWithBonusChange() {
 
 bool TdlgBonusCalcs::eventFilter(QObject* watched, QEvent* event) {
   // A split between cash and card completes itself when neither bonus nor certificate is possible.
-  if (event->type() == QEvent::FocusIn && enePayWithBonus->isReadOnly() && enePayWithCert->isReadOnly()) {
+  if (event->type() == QEvent::FocusIn && enePayWithBonus->isReadOnly() &&
+      enePayWithCert->isReadOnly()) {
     if (watched == enePayWithCash && PayWithTerm() > TDecimal() && PayWithTerm() <= FPaySumm)
       SetPayWithCash(FPaySumm - PayWithTerm());
     else if (watched == enePayWithTerm && PayWithCash() > TDecimal() && PayWithCash() <= FPaySumm)
@@ -178,13 +185,17 @@ void TdlgBonusCalcs::btnOKClick() {
 void TdlgBonusCalcs::ScanBarcode(const QString& code) {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select first 1 T.ID, T.TTYPE, T.MIN_AMOUNT from R_TOVAR T join C_AGGRTOVAR A on A.TOVAR_ID = T.ID "
-                          "where A.TOVAR_CODE = :CODE order by A.ID"));
+  q.SetSQL(
+      QStringLiteral("select first 1 T.ID, T.TTYPE, T.MIN_AMOUNT from R_TOVAR T join C_AGGRTOVAR A "
+                     "on A.TOVAR_ID = T.ID "
+                     "where A.TOVAR_CODE = :CODE order by A.ID"));
   q.SetParam(QStringLiteral("CODE"), code);
   q.ExecQuery();
   const bool certificate = !q.Eof() && q.FieldByName(QStringLiteral("TTYPE")).AsInteger() == 8 &&
                            !q.FieldByName(QStringLiteral("MIN_AMOUNT")).IsNull();
-  const int account = certificate ? int(q.FieldByName(QStringLiteral("MIN_AMOUNT")).AsDecimal().ToInt64Truncated()) : 0;
+  const int account =
+      certificate ? int(q.FieldByName(QStringLiteral("MIN_AMOUNT")).AsDecimal().ToInt64Truncated())
+                  : 0;
   q.Close();
   if (!certificate || account <= 0) return;
   SetCertificateAcc(account);
@@ -197,8 +208,8 @@ void TdlgBonusCalcs::ScanBarcode(const QString& code) {
   SetPayWithCash(FPaySumm - part - PayWithTerm() - PayWithBonus() - PayWithTransfer() < TDecimal()
                      ? TDecimal()
                      : FPaySumm - part - PayWithTerm() - PayWithBonus() - PayWithTransfer());
-  SetInfo(QStringLiteral("На сертифікаті ") + code + QStringLiteral(" доступно ") + PlainNumberText(FCertTotal.Round(2)) +
-          QStringLiteral(" грн."));
+  SetInfo(QStringLiteral("На сертифікаті ") + code + QStringLiteral(" доступно ") +
+          PlainNumberText(FCertTotal.Round(2)) + QStringLiteral(" грн."));
 }
 
 TdlgBonusCalcs* dlgBonusCalcs() { return SingleDialog<TdlgBonusCalcs>(); }

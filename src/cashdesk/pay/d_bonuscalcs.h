@@ -17,7 +17,7 @@ class QPushButton;
 class TdlgBonusCalcs : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgBonusCalcs(QWidget* parent = nullptr);
 
   TDecimal PaySumm() const { return FPaySumm; }
@@ -63,15 +63,15 @@ public:
   QPushButton* btnPayWithTransfer = nullptr;
   QLabel* lblInfo = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
   bool FormKeyUp(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   // One part takes the whole sum, the others become 0, and the dialog closes with OK.
   void PayAllWith(QLineEdit* field);
   void enePayWithBonusChange();

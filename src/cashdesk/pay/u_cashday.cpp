@@ -10,7 +10,10 @@ QDate CashDayAt(const QDateTime& now, const QTime& shift) {
 
 QTime CashShiftTime() {
   const QString text =
-      CashScalar(QStringLiteral("select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'")).toString().trimmed();
+      CashScalar(QStringLiteral(
+                     "select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'"))
+          .toString()
+          .trimmed();
   if (text.isEmpty()) return {};
   for (const char* format : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
     const QTime t = QTime::fromString(text, QLatin1String(format));

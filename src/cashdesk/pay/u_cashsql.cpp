@@ -7,7 +7,8 @@
 
 QVariant CashScalar(const QString& sql, const TFbParamList& params, TFbTransaction* transaction) {
   TfrmParentMain* main = GetMainForm();
-  return TFbQuery::SelectValue(main->fdbMain(), transaction ? transaction : main->ftrRead(), sql, params);
+  return TFbQuery::SelectValue(main->fdbMain(), transaction ? transaction : main->ftrRead(), sql,
+                               params);
 }
 
 qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params) {
@@ -39,7 +40,8 @@ QString PlainNumberText(const TDecimal& value) {
 QString CurrencyText(const TDecimal& value) {
   QString t = value.Abs().ToString(2, QLatin1Char(','));
   for (int i = t.indexOf(QLatin1Char(',')) - 3; i > 0; i -= 3) t.insert(i, QChar(0x00A0));
-  return (value.Round(2).IsNegative() ? QStringLiteral("-") : QString()) + t + QStringLiteral(" грн.");
+  return (value.Round(2).IsNegative() ? QStringLiteral("-") : QString()) + t +
+         QStringLiteral(" грн.");
 }
 
 TCashIdentity WorkerCardSession(qint64 card) {
@@ -49,22 +51,25 @@ TCashIdentity WorkerCardSession(qint64 card) {
   q.SetParam(QStringLiteral("CARD"), card);
   q.ExecQuery();
   TCashIdentity who;
-  if (!q.Eof() && q.Value("STATUS").toInt() == 0) who = {true, q.Value("WORKER_ID").toInt(), q.Value("RIGHTS").toInt()};
+  if (!q.Eof() && q.Value("STATUS").toInt() == 0)
+    who = {true, q.Value("WORKER_ID").toInt(), q.Value("RIGHTS").toInt()};
   q.Close();
   return who;
 }
 
 TCashIdentity PasswordLogin(const QString& login, const QString& password) {
   TfrmParentMain* main = GetMainForm();
-  const QString salt =
-      CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"), {{QStringLiteral("USERNAME"), login}}).toString();
+  const QString salt = CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"),
+                                  {{QStringLiteral("USERNAME"), login}})
+                           .toString();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
   q.SetParam(QStringLiteral("USERNAME"), login);
   q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(password, salt));
   q.ExecQuery();
   TCashIdentity who;
-  if (!q.Eof() && q.Value("STATUS").toInt() == 0) who = {true, q.Value("USERID").toInt(), q.Value("RIGHTS").toInt()};
+  if (!q.Eof() && q.Value("STATUS").toInt() == 0)
+    who = {true, q.Value("USERID").toInt(), q.Value("RIGHTS").toInt()};
   q.Close();
   return who;
 }

@@ -11,7 +11,8 @@ class TFbTransaction;
 
 // The first column of the first row, null when there is no row; on transaction, else the
 // main window's read transaction.
-QVariant CashScalar(const QString& sql, const TFbParamList& params = {}, TFbTransaction* transaction = nullptr);
+QVariant CashScalar(const QString& sql, const TFbParamList& params = {},
+                    TFbTransaction* transaction = nullptr);
 // Runs one statement on transaction (the caller's scope commits it); returns the rows affected.
 qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params = {});
 // A decimal of a database value (null and text that is no number read as 0).

@@ -18,14 +18,17 @@ namespace {
 TDecimal OwnBooked(int checkId, int payForm, int* account = nullptr) {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select PAY_SUMM, COMMITED, EXT_BANK_ID from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
-                          "DELETED = 0 and PAY_FORM = :F order by ID"));
+  q.SetSQL(QStringLiteral(
+      "select PAY_SUMM, COMMITED, EXT_BANK_ID from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
+      "DELETED = 0 and PAY_FORM = :F order by ID"));
   q.SetParam(QStringLiteral("ID"), checkId);
   q.SetParam(QStringLiteral("F"), payForm);
   TDecimal booked;
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
-    if (account && *account <= 0) *account = q.FieldByName(QStringLiteral("EXT_BANK_ID")).AsInteger();
-    if (q.FieldByName(QStringLiteral("COMMITED")).AsInteger() == 1) booked += q.FieldByName(QStringLiteral("PAY_SUMM")).AsDecimal();
+    if (account && *account <= 0)
+      *account = q.FieldByName(QStringLiteral("EXT_BANK_ID")).AsInteger();
+    if (q.FieldByName(QStringLiteral("COMMITED")).AsInteger() == 1)
+      booked += q.FieldByName(QStringLiteral("PAY_SUMM")).AsDecimal();
   }
   q.Close();
   return booked;
@@ -42,7 +45,8 @@ TPayStepChoice AskPayment(int checkId) {
   buyer.SetParam(QStringLiteral("ID"), h.Buyer);
   buyer.ExecQuery();
   const bool named = !buyer.Eof() && buyer.FieldByName(QStringLiteral("CTYPE")).AsInteger() != 0;
-  const QString name = buyer.Eof() ? QString() : buyer.FieldByName(QStringLiteral("NAME")).AsString();
+  const QString name =
+      buyer.Eof() ? QString() : buyer.FieldByName(QStringLiteral("NAME")).AsString();
   buyer.Close();
   if (named) {
     dlg->SetBonusTotal(BonusBalance(main, h.Buyer) + OwnBooked(checkId, pfBonus));
@@ -63,12 +67,23 @@ TPayStepChoice AskPayment(int checkId) {
   dlg->SetPayWithBonus({});
   dlg->SetPayWithTransfer({});
   switch (h.PayForm) {
-    case pfCash: dlg->SetPayWithCash(h.Summ); break;
-    case pfTransfer: dlg->SetPayWithTransfer(h.Summ); break;
-    case pfTerminal: dlg->SetPayWithTerm(h.Summ); break;
-    case pfCertificate: dlg->SetPayWithCert(h.Summ); break;
-    case pfBonus: dlg->SetPayWithBonus(h.Summ); break;
-    default: break;
+    case pfCash:
+      dlg->SetPayWithCash(h.Summ);
+      break;
+    case pfTransfer:
+      dlg->SetPayWithTransfer(h.Summ);
+      break;
+    case pfTerminal:
+      dlg->SetPayWithTerm(h.Summ);
+      break;
+    case pfCertificate:
+      dlg->SetPayWithCert(h.Summ);
+      break;
+    case pfBonus:
+      dlg->SetPayWithBonus(h.Summ);
+      break;
+    default:
+      break;
   }
   if (dlg->ShowModal() != mrOk) throw EAbort();
   TPayStepChoice choice{dlg->Parts(), dlg->Limits()};
@@ -100,15 +115,18 @@ nlohmann::ordered_json BuildPaymentsArray(int checkId) {
   TfrmParentMain* main = GetMainForm();
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:cid, 0)"));
+  q.SetSQL(
+      QStringLiteral("select payformnm, pay_sum, provided, remains from rro_payforms(:cid, 0)"));
   q.SetParam(QStringLiteral("cid"), checkId);
   const auto number = [](const TFbField& f) { return PellixNumber(f.AsDecimal()); };
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     nlohmann::ordered_json item;
     item["name"] = q.FieldByName(QStringLiteral("PAYFORMNM")).AsString().toStdString();
     item["value"] = number(q.FieldByName(QStringLiteral("PAY_SUM")));
-    if (!q.FieldByName(QStringLiteral("PROVIDED")).IsNull()) item["provided"] = number(q.FieldByName(QStringLiteral("PROVIDED")));
-    if (!q.FieldByName(QStringLiteral("REMAINS")).IsNull()) item["remains"] = number(q.FieldByName(QStringLiteral("REMAINS")));
+    if (!q.FieldByName(QStringLiteral("PROVIDED")).IsNull())
+      item["provided"] = number(q.FieldByName(QStringLiteral("PROVIDED")));
+    if (!q.FieldByName(QStringLiteral("REMAINS")).IsNull())
+      item["remains"] = number(q.FieldByName(QStringLiteral("REMAINS")));
     list.push_back(std::move(item));
   }
   q.Close();
@@ -129,14 +147,18 @@ QString PaidFieldChange(int checkId, const QString& text, bool store) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TDecimal due = h.Summ;
   if (h.PayForm == pfMixed) {
-    const QVariant cash = CashScalar(QStringLiteral("select first 1 PAY_SUMM from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
-                                                    "DELETED = 0 and PAY_FORM = 1 order by ID"),
-                                     {{QStringLiteral("ID"), checkId}});
+    const QVariant cash = CashScalar(
+        QStringLiteral(
+            "select first 1 PAY_SUMM from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
+            "DELETED = 0 and PAY_FORM = 1 order by ID"),
+        {{QStringLiteral("ID"), checkId}});
     if (cash.isNull()) return {};
     due = CashDecimal(cash);
   } else if (store) {
-    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),
-                         {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))}, {QStringLiteral("ID"), checkId}});
+    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                         QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),
+                         {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))},
+                          {QStringLiteral("ID"), checkId}});
   }
   return typed > due ? QStringLiteral("Решта: ") + CurrencyText(typed - due) : QString();
 }

@@ -27,7 +27,15 @@
 
 class TfrmParentMain;
 
-enum TPayForm { pfNone = 0, pfCash = 1, pfTransfer = 2, pfTerminal = 3, pfMixed = 5, pfCertificate = 6, pfBonus = 7 };
+enum TPayForm {
+  pfNone = 0,
+  pfCash = 1,
+  pfTransfer = 2,
+  pfTerminal = 3,
+  pfMixed = 5,
+  pfCertificate = 6,
+  pfBonus = 7
+};
 
 struct TPaymentParts {
   TDecimal Cash, Term, Cert, Bonus, Transfer;
@@ -63,11 +71,12 @@ TPaymentPlan PlanPayment(const TPaymentParts& parts, const TDecimal& sum, const 
 
 // A refused payment: the user's text (the dialog shows it and stays open).
 class EPaymentRefused : public std::runtime_error {
-public:
-  explicit EPaymentRefused(const QString& text) : std::runtime_error(text.toStdString()), FText(text) {}
+ public:
+  explicit EPaymentRefused(const QString& text)
+      : std::runtime_error(text.toStdString()), FText(text) {}
   QString Text() const { return FText; }
 
-private:
+ private:
   QString FText;
 };
 
@@ -91,4 +100,5 @@ TDecimal CertificateBalance(TfrmParentMain* main, int account);
 // Writes the payment (see the header comment) and returns the plan written. Throws
 // EPaymentRefused for a refusal and EFbError for a database error; nothing stays written
 // then. A plan with pfNone (nothing entered) writes nothing.
-TPaymentPlan PayReceipt(TfrmParentMain* main, int checkId, const TPaymentParts& parts, int certificateAcc);
+TPaymentPlan PayReceipt(TfrmParentMain* main, int checkId, const TPaymentParts& parts,
+                        int certificateAcc);

@@ -23,26 +23,31 @@
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_pellix.h"
 #include "u_prrodrain.h"
 #include "u_saledata.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
-#include "u_moneyinput.h"
 
 namespace {
 
 QPointer<TfrmCashdesk> GSaleScreen;
 
 const QString kHeaderFields = QStringLiteral(
-    "C.ID, C.INT_CONTRAGENT, C.EXT_CONTRAGENT, C.EXT_CALIAS, C.NUMBER, C.DOC_DATE, C.DOC_TIME, C.AMOUNT, "
-    "C.INC_SUMM, C.OUT_SUMM, C.SLL_SUMM, C.RDC_SUMM, C.AVGREDUCE, C.CURRENCY, C.COURSE, C.OPERATOR, "
-    "C.OPERATOR_NAME, C.COMMITED, C.DELETED, C.STORAGE, C.CACHEDESK, C.NOTE, C.PAY_SUMM, C.PAY_FORM, "
+    "C.ID, C.INT_CONTRAGENT, C.EXT_CONTRAGENT, C.EXT_CALIAS, C.NUMBER, C.DOC_DATE, C.DOC_TIME, "
+    "C.AMOUNT, "
+    "C.INC_SUMM, C.OUT_SUMM, C.SLL_SUMM, C.RDC_SUMM, C.AVGREDUCE, C.CURRENCY, C.COURSE, "
+    "C.OPERATOR, "
+    "C.OPERATOR_NAME, C.COMMITED, C.DELETED, C.STORAGE, C.CACHEDESK, C.NOTE, C.PAY_SUMM, "
+    "C.PAY_FORM, "
     "C.ORDERTAXNUM");
 const QString kLineFields = QStringLiteral(
-    "ID, CHECK_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_SECNAME, AMOUNT, INC_PRICE, OUT_PRICE, "
-    "SLL_PRICE, INC_SUMM, OUT_SUMM, SLL_SUMM, RDC_SUMM, SER_NUMB, EXCISE_MARK, WARRANTY_MONTHS, PTYPE, NOTE, "
+    "ID, CHECK_ID, PAPER_POS, TOVAR_ID, TOVAR_CODE, TOVAR_NAME, TOVAR_SECNAME, AMOUNT, INC_PRICE, "
+    "OUT_PRICE, "
+    "SLL_PRICE, INC_SUMM, OUT_SUMM, SLL_SUMM, RDC_SUMM, SER_NUMB, EXCISE_MARK, WARRANTY_MONTHS, "
+    "PTYPE, NOTE, "
     "DELETED, PERCREDUCE");
 
 TColumnDecl Col(const char* field, const char* caption, int width, bool byDefault = false) {
@@ -63,40 +68,57 @@ TListWindowDecl MakeDeclaration() {
   TDataSetDecl h;
   h.Name = QStringLiteral("fdsHeaders");
   h.SelectSQL = QStringLiteral("select ") + kHeaderFields +
-                QStringLiteral(" from VW_OUT_CHECK C where C.DOC_DATE between :START_DATE and :STOP_DATE and "
-                               "C.STORAGE = :STORAGE and C.CACHEDESK = :CACHEDESK and "
-                               "(C.DELETED = :SHOWDEL or C.DELETED = 0) order by c.id");
-  h.RefreshSQL = QStringLiteral("select ") + kHeaderFields + QStringLiteral(" from VW_OUT_CHECK C where C.ID = :OLD_ID");
+                QStringLiteral(
+                    " from VW_OUT_CHECK C where C.DOC_DATE between :START_DATE and :STOP_DATE and "
+                    "C.STORAGE = :STORAGE and C.CACHEDESK = :CACHEDESK and "
+                    "(C.DELETED = :SHOWDEL or C.DELETED = 0) order by c.id");
+  h.RefreshSQL = QStringLiteral("select ") + kHeaderFields +
+                 QStringLiteral(" from VW_OUT_CHECK C where C.ID = :OLD_ID");
   h.InsertSQL = QStringLiteral(
-      "insert into VW_OUT_CHECK (ID, INT_CONTRAGENT, EXT_CONTRAGENT, NUMBER, DOC_DATE, DOC_TIME, AMOUNT, INC_SUMM, "
-      "OUT_SUMM, SLL_SUMM, CURRENCY, COURSE, OPERATOR, \"COMMITED\", DELETED, STORAGE, CACHEDESK, NOTE, PAY_SUMM, "
-      "PAY_FORM) values (:ID, :INT_CONTRAGENT, :EXT_CONTRAGENT, :NUMBER, :DOC_DATE, :DOC_TIME, :AMOUNT, :INC_SUMM, "
-      ":OUT_SUMM, :SLL_SUMM, :CURRENCY, :COURSE, :OPERATOR, :COMMITED, :DELETED, :STORAGE, :CACHEDESK, :NOTE, "
+      "insert into VW_OUT_CHECK (ID, INT_CONTRAGENT, EXT_CONTRAGENT, NUMBER, DOC_DATE, DOC_TIME, "
+      "AMOUNT, INC_SUMM, "
+      "OUT_SUMM, SLL_SUMM, CURRENCY, COURSE, OPERATOR, \"COMMITED\", DELETED, STORAGE, CACHEDESK, "
+      "NOTE, PAY_SUMM, "
+      "PAY_FORM) values (:ID, :INT_CONTRAGENT, :EXT_CONTRAGENT, :NUMBER, :DOC_DATE, :DOC_TIME, "
+      ":AMOUNT, :INC_SUMM, "
+      ":OUT_SUMM, :SLL_SUMM, :CURRENCY, :COURSE, :OPERATOR, :COMMITED, :DELETED, :STORAGE, "
+      ":CACHEDESK, :NOTE, "
       ":PAY_SUMM, :PAY_FORM)");
   h.UpdateSQL = QStringLiteral(
-      "update VW_OUT_CHECK set ID = :ID, INT_CONTRAGENT = :INT_CONTRAGENT, EXT_CONTRAGENT = :EXT_CONTRAGENT, "
-      "NUMBER = :NUMBER, DOC_DATE = :DOC_DATE, AMOUNT = :AMOUNT, INC_SUMM = :INC_SUMM, OUT_SUMM = :OUT_SUMM, "
-      "SLL_SUMM = :SLL_SUMM, RDC_SUMM = :RDC_SUMM, AVGREDUCE = :AVGREDUCE, CURRENCY = :CURRENCY, COURSE = :COURSE, "
+      "update VW_OUT_CHECK set ID = :ID, INT_CONTRAGENT = :INT_CONTRAGENT, EXT_CONTRAGENT = "
+      ":EXT_CONTRAGENT, "
+      "NUMBER = :NUMBER, DOC_DATE = :DOC_DATE, AMOUNT = :AMOUNT, INC_SUMM = :INC_SUMM, OUT_SUMM = "
+      ":OUT_SUMM, "
+      "SLL_SUMM = :SLL_SUMM, RDC_SUMM = :RDC_SUMM, AVGREDUCE = :AVGREDUCE, CURRENCY = :CURRENCY, "
+      "COURSE = :COURSE, "
       "OPERATOR = :OPERATOR, \"COMMITED\" = :COMMITED, DELETED = :DELETED, STORAGE = :STORAGE, "
-      "CACHEDESK = :CACHEDESK, NOTE = :NOTE, PAY_SUMM = :PAY_SUMM, PAY_FORM = :PAY_FORM where ID = :OLD_ID");
+      "CACHEDESK = :CACHEDESK, NOTE = :NOTE, PAY_SUMM = :PAY_SUMM, PAY_FORM = :PAY_FORM where ID = "
+      ":OLD_ID");
   h.DeleteSQL = QStringLiteral("delete from VW_OUT_CHECK where ID = :OLD_ID");
   h.KeyField = QStringLiteral("ID");
   TDataSetDecl l;
   l.Name = QStringLiteral("fdsContents");
   l.Master = h.Name;
-  l.SelectSQL = QStringLiteral("select ") + kLineFields +
-                QStringLiteral(" from VW_OUT_CHECKBODY where check_id = :MAS_ID and (DELETED = :SHOWDEL or DELETED = 0) "
-                               "order by PAPER_POS, ID");
-  l.RefreshSQL =
-      QStringLiteral("select ") + kLineFields + QStringLiteral(" from VW_OUT_CHECKBODY where VW_OUT_CHECKBODY.ID = :OLD_ID");
+  l.SelectSQL =
+      QStringLiteral("select ") + kLineFields +
+      QStringLiteral(
+          " from VW_OUT_CHECKBODY where check_id = :MAS_ID and (DELETED = :SHOWDEL or DELETED = 0) "
+          "order by PAPER_POS, ID");
+  l.RefreshSQL = QStringLiteral("select ") + kLineFields +
+                 QStringLiteral(" from VW_OUT_CHECKBODY where VW_OUT_CHECKBODY.ID = :OLD_ID");
   l.InsertSQL = QStringLiteral(
-      "insert into VW_OUT_CHECKBODY (ID, CHECK_ID, PAPER_POS, TOVAR_CODE, TOVAR_ID, TOVAR_NAME, INC_PRICE, OUT_PRICE, "
-      "SLL_PRICE, AMOUNT, SER_NUMB, EXCISE_MARK, WARRANTY_MONTHS, PTYPE, NOTE, DELETED) values (:ID, :CHECK_ID, "
-      ":PAPER_POS, :TOVAR_CODE, :TOVAR_ID, :TOVAR_NAME, :INC_PRICE, :OUT_PRICE, :SLL_PRICE, :AMOUNT, :SER_NUMB, "
+      "insert into VW_OUT_CHECKBODY (ID, CHECK_ID, PAPER_POS, TOVAR_CODE, TOVAR_ID, TOVAR_NAME, "
+      "INC_PRICE, OUT_PRICE, "
+      "SLL_PRICE, AMOUNT, SER_NUMB, EXCISE_MARK, WARRANTY_MONTHS, PTYPE, NOTE, DELETED) values "
+      "(:ID, :CHECK_ID, "
+      ":PAPER_POS, :TOVAR_CODE, :TOVAR_ID, :TOVAR_NAME, :INC_PRICE, :OUT_PRICE, :SLL_PRICE, "
+      ":AMOUNT, :SER_NUMB, "
       ":EXCISE_MARK, :WARRANTY_MONTHS, :PTYPE, :NOTE, :DELETED)");
   l.UpdateSQL = QStringLiteral(
-      "update VW_OUT_CHECKBODY set ID = :ID, CHECK_ID = :CHECK_ID, PAPER_POS = :PAPER_POS, TOVAR_CODE = :TOVAR_CODE, "
-      "TOVAR_ID = :TOVAR_ID, TOVAR_NAME = :TOVAR_NAME, INC_PRICE = :INC_PRICE, OUT_PRICE = :OUT_PRICE, "
+      "update VW_OUT_CHECKBODY set ID = :ID, CHECK_ID = :CHECK_ID, PAPER_POS = :PAPER_POS, "
+      "TOVAR_CODE = :TOVAR_CODE, "
+      "TOVAR_ID = :TOVAR_ID, TOVAR_NAME = :TOVAR_NAME, INC_PRICE = :INC_PRICE, OUT_PRICE = "
+      ":OUT_PRICE, "
       "SLL_PRICE = :SLL_PRICE, AMOUNT = :AMOUNT, SER_NUMB = :SER_NUMB, EXCISE_MARK = :EXCISE_MARK, "
       "WARRANTY_MONTHS = :WARRANTY_MONTHS, PTYPE = :PTYPE, NOTE = :NOTE, DELETED = :DELETED, "
       "PERCREDUCE = :PERCREDUCE where ID = :OLD_ID");
@@ -107,22 +129,38 @@ TListWindowDecl MakeDeclaration() {
   TGridDecl hg;
   hg.Name = QStringLiteral("edbHeaders");
   hg.DataSet = h.Name;
-  hg.Columns = {Col("ID", "ІД", 50), Col("NUMBER", "Номер", 60, true), Col("DOC_DATE", "Дата", 70),
-                Col("DOC_TIME", "Час", 45, true), Col("EXT_CALIAS", "Покупець", 100), Col("SLL_SUMM", "Продажна сума", 70, true),
-                Col("RDC_SUMM", "Знижка", 60, true), Col("OUT_SUMM", "Відпускна сума", 70), Col("AVGREDUCE", "% знижки", 40),
-                Col("OPERATOR_NAME", "Оператор", 100), Col("PAY_SUMM", "Оплачено", 60), Col("PAY_FORM", "Форма оплати", 80),
-                Col("ORDERTAXNUM", "Фіскальний номер", 100), Col("NOTE", "Примітка", 100)};
+  hg.Columns = {Col("ID", "ІД", 50),
+                Col("NUMBER", "Номер", 60, true),
+                Col("DOC_DATE", "Дата", 70),
+                Col("DOC_TIME", "Час", 45, true),
+                Col("EXT_CALIAS", "Покупець", 100),
+                Col("SLL_SUMM", "Продажна сума", 70, true),
+                Col("RDC_SUMM", "Знижка", 60, true),
+                Col("OUT_SUMM", "Відпускна сума", 70),
+                Col("AVGREDUCE", "% знижки", 40),
+                Col("OPERATOR_NAME", "Оператор", 100),
+                Col("PAY_SUMM", "Оплачено", 60),
+                Col("PAY_FORM", "Форма оплати", 80),
+                Col("ORDERTAXNUM", "Фіскальний номер", 100),
+                Col("NOTE", "Примітка", 100)};
   TGridDecl lg;
   lg.Name = QStringLiteral("edbContents");
   lg.DataSet = l.Name;
   lg.ReadOnly = false;
-  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true),        Col("TOVAR_CODE", "Код товару", 110, true),
-                Col("TOVAR_NAME", "Назва товару", 330, true), Col("AMOUNT", "Кількість", 70, true),
-                Col("OUT_PRICE", "Відпускна ціна", 80, true), Col("SLL_PRICE", "Продажна ціна", 80, true),
-                Col("OUT_SUMM", "Відпускна сума", 80, true),  Col("SLL_SUMM", "Продажна сума", 80),
-                Col("RDC_SUMM", "Знижка", 60),                Col("SER_NUMB", "Серійний номер", 100),
-                Col("PTYPE", "Тип позиції", 80),              Col("PERCREDUCE", "Знижка", 50),
-                Col("NOTE", "Примітка", 110, true),           Col("TOVAR_ID", "ІД товару", 60)};
+  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true),
+                Col("TOVAR_CODE", "Код товару", 110, true),
+                Col("TOVAR_NAME", "Назва товару", 330, true),
+                Col("AMOUNT", "Кількість", 70, true),
+                Col("OUT_PRICE", "Відпускна ціна", 80, true),
+                Col("SLL_PRICE", "Продажна ціна", 80, true),
+                Col("OUT_SUMM", "Відпускна сума", 80, true),
+                Col("SLL_SUMM", "Продажна сума", 80),
+                Col("RDC_SUMM", "Знижка", 60),
+                Col("SER_NUMB", "Серійний номер", 100),
+                Col("PTYPE", "Тип позиції", 80),
+                Col("PERCREDUCE", "Знижка", 50),
+                Col("NOTE", "Примітка", 110, true),
+                Col("TOVAR_ID", "ІД товару", 60)};
   d.Grids = {hg, lg};
   return d;
 }
@@ -138,7 +176,8 @@ const TListWindowDecl& TfrmCashdesk::Declaration() {
 
 TfrmCashdesk::TfrmCashdesk(QWidget* parent) : TfrmCashdesk(TWindowContext::Current(), parent) {}
 
-TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   GSaleScreen = this;
   Build();
 }
@@ -200,7 +239,8 @@ void TfrmCashdesk::Build() {
   // are expressions, refused for fractions of indivisible goods or a read-only price.
   auto later = [this](const char* field, auto handler, bool number) {
     if (TDBGridColumn* col = edbContents->Column(QString::fromLatin1(field)))
-      col->OnTextEntry = [this, handler, number](const QString& text, const QVariant& current, QVariant* value, QString*) {
+      col->OnTextEntry = [this, handler, number](const QString& text, const QVariant& current,
+                                                 QVariant* value, QString*) {
         *value = current;
         // The grid may hand one edit over twice (commit and close of the editor).
         if (FTypedQueued) return true;
@@ -248,7 +288,8 @@ void TfrmCashdesk::Build() {
     TfrmParentMain* main = GetMainForm();
     ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
     ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
-    if (main->ContractorID() >= 1) ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
+    if (main->ContractorID() >= 1)
+      ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { AfterHeaderScroll(); });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
@@ -265,7 +306,8 @@ void TfrmCashdesk::Build() {
       ds.Cancel();
       ShowMessageAndAbort(QStringLiteral("Ви не вибрали ніякий товар"));
     }
-    if (ds.FieldValue(QStringLiteral("CHECK_ID")).isNull()) ds.SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
+    if (ds.FieldValue(QStringLiteral("CHECK_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { AfterLinePost(); });
   fdsContents->AfterDelete.Add([this](TFbDataSet&) { AfterLineDelete(); });
@@ -282,25 +324,32 @@ void TfrmCashdesk::InitializeForm() {
   fConvertDocs = {2, 19, 16, 9};
 
   // The cash day: before CASH_SHIFT_TIME the day that began yesterday.
-  const QVariant shiftTime = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                       QStringLiteral("select cast(key_value as time) from s_settings where key_name = "
-                                                      "'CASH_SHIFT_TIME'"));
-  const TCashDay day = CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
+  const QVariant shiftTime = TFbQuery::SelectValue(
+      main->fdbMain(), main->ftrRead(),
+      QStringLiteral("select cast(key_value as time) from s_settings where key_name = "
+                     "'CASH_SHIFT_TIME'"));
+  const TCashDay day =
+      CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
   OpenHeaders(day.Start, day.Stop);
   fdsHeaders->Last();
   SyncLines();
   FillPickLists();
   ShowCheckTotals();
 
-  TSettingsNode behaviour = main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
+  TSettingsNode behaviour =
+      main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
   // One default for both the discount fields and the typed selling price (the default layer's).
-  const bool readonlyReduce = behaviour.GetBoolByPath(QStringLiteral("cashdesk.readonly_reduce"), false);
+  const bool readonlyReduce =
+      behaviour.GetBoolByPath(QStringLiteral("cashdesk.readonly_reduce"), false);
   edtReduce->setReadOnly(readonlyReduce);
   edePercReduce->setReadOnly(readonlyReduce);
-  edtReduce->setVisible(behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_summ_reduce"), true));
-  edePercReduce->setVisible(behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_percent_reduce"), true));
+  edtReduce->setVisible(
+      behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_summ_reduce"), true));
+  edePercReduce->setVisible(
+      behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_percent_reduce"), true));
   lblRestNow->setVisible(behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_rests"), true));
-  btnPayWithBonus->setVisible(behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_bonus_button"), true));
+  btnPayWithBonus->setVisible(
+      behaviour.GetBoolByPath(QStringLiteral("cashdesk.visible_bonus_button"), true));
   const TPellixSettings* pellix = main->Pellix();
   btnRefreshWeight->setVisible(pellix && pellix->ScalesEnabled());
   btnPrintFiscalCheck->setVisible(pellix && pellix->Enabled() && pellix->RROEnabled());
@@ -310,16 +359,21 @@ void TfrmCashdesk::InitializeForm() {
   if (behaviour.GetBoolByPath(QStringLiteral("cashdesk.buttonclosecheck.visible"), false)) {
     btnCloseCheck = new QPushButton(QStringLiteral("Закрити чек"), pnlBottom);
     btnCloseCheck->setObjectName(QStringLiteral("btnCloseCheck"));
-    btnCloseCheck->setGeometry(lblCheckSumm->x() + lblCheckSumm->width(), lblCheckSumm->geometry().bottom() + 50, 200, 80);
-    const int worker = behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), 0);
-    connect(btnCloseCheck, &QPushButton::clicked, this, [this, worker] { CloseCheckByWorker(worker); });
+    btnCloseCheck->setGeometry(lblCheckSumm->x() + lblCheckSumm->width(),
+                               lblCheckSumm->geometry().bottom() + 50, 200, 80);
+    const int worker =
+        behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), 0);
+    connect(btnCloseCheck, &QPushButton::clicked, this,
+            [this, worker] { CloseCheckByWorker(worker); });
   }
   ShowBirthdayReminder();
   // Drawing: open receipts red, deleted ones on light red, operators' colours, bold fiscal or
   // non-cash receipts; the lines of an open receipt red, of a deleted one on light red.
   const TReceiptPaint paint = ReadReceiptPaint(behaviour.Node(QStringLiteral("cashdesk")));
   edbHeaders->SetCellStyleHandler([this, paint](int row, const QString&, TCellStyle& style) {
-    auto v = [&](const char* f) { return fdsHeaders->Value(row, fdsHeaders->FieldIndex(QString::fromLatin1(f))); };
+    auto v = [&](const char* f) {
+      return fdsHeaders->Value(row, fdsHeaders->FieldIndex(QString::fromLatin1(f)));
+    };
     StyleReceiptRow(paint,
                     {v("COMMITED").toInt() == 1, v("DELETED").toInt() == 1, v("OPERATOR").toInt(),
                      !v("ORDERTAXNUM").toString().isEmpty(), v("PAY_FORM").toInt()},
@@ -335,9 +389,11 @@ void TfrmCashdesk::InitializeForm() {
   // FormShow: has today's cash been handed over?
   const int handovers =
       TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                QStringLiteral("select count(*) from s_cash where p_date = :D and p_storage = :S and p_cachedesk = :C"),
-                {{QStringLiteral("D"), QDate::currentDate()}, {QStringLiteral("S"), main->StorageID()},
-                 {QStringLiteral("C"), main->CachedeskID()}})
+                            QStringLiteral("select count(*) from s_cash where p_date = :D and "
+                                           "p_storage = :S and p_cachedesk = :C"),
+                            {{QStringLiteral("D"), QDate::currentDate()},
+                             {QStringLiteral("S"), main->StorageID()},
+                             {QStringLiteral("C"), main->CachedeskID()}})
           .toInt();
   if (handovers > 0) SetCashPassed(true);
   RefreshShiftInfo();
@@ -377,34 +433,27 @@ void TfrmCashdesk::FillPickLists() {
   fill(QStringLiteral("CURRENCY"), QStringLiteral("select id, name from r_currencies"));
   fill(QStringLiteral("PAY_FORM"), QStringLiteral("select id, name from r_payments"));
   if (TDBGridColumn* t = edbContents->Column(QStringLiteral("PTYPE"))) {
-    t->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                  QStringLiteral("6")};
-    t->PickList = {QStringLiteral("Стандартна позиція"), QStringLiteral("Віртуальна позиція"),
-                   QStringLiteral("Реальна позиція"),    QStringLiteral("Недоотримана позиція"),
-                   QStringLiteral("Тара"),               QStringLiteral("Комплект")};
+    t->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                  QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    t->PickList = {QStringLiteral("Стандартна позиція"),
+                   QStringLiteral("Віртуальна позиція"),
+                   QStringLiteral("Реальна позиція"),
+                   QStringLiteral("Недоотримана позиція"),
+                   QStringLiteral("Тара"),
+                   QStringLiteral("Комплект")};
   }
 }
 
-bool TfrmCashdesk::HasCheck() const {
-  return ReceiptCurrent(*fdsHeaders);
-}
+bool TfrmCashdesk::HasCheck() const { return ReceiptCurrent(*fdsHeaders); }
 bool TfrmCashdesk::CheckClosed() const {
   return HasCheck() && fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1;
 }
-bool TfrmCashdesk::CheckDeleted() const {
-  return CurrentReceiptDeleted(*fdsHeaders);
-}
-qint64 TfrmCashdesk::CheckID() const {
-  return CurrentReceiptID(*fdsHeaders);
-}
+bool TfrmCashdesk::CheckDeleted() const { return CurrentReceiptDeleted(*fdsHeaders); }
+qint64 TfrmCashdesk::CheckID() const { return CurrentReceiptID(*fdsHeaders); }
 
-void TfrmCashdesk::SettleLines() {
-  SettleReceiptLine(*fdsContents);
-}
+void TfrmCashdesk::SettleLines() { SettleReceiptLine(*fdsContents); }
 
-void TfrmCashdesk::HeaderPost() {
-  PostPending(*fdsHeaders);
-}
+void TfrmCashdesk::HeaderPost() { PostPending(*fdsHeaders); }
 
 bool TfrmCashdesk::LoginOk() {
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
@@ -434,14 +483,19 @@ void TfrmCashdesk::CreateNewCheck() {
   SettleLines();
   fdsHeaders->FullRefresh();
   fdsHeaders->Append();
-  fdsHeaders->SetFieldValue(QStringLiteral("ID"), fdsHeaders->Database()->GenId(QStringLiteral("GEN_OUT_CHECK_ID")));
+  fdsHeaders->SetFieldValue(QStringLiteral("ID"),
+                            fdsHeaders->Database()->GenId(QStringLiteral("GEN_OUT_CHECK_ID")));
   fdsHeaders->SetFieldValue(QStringLiteral("DOC_DATE"), QDate::currentDate());
   fdsHeaders->SetFieldValue(QStringLiteral("DOC_TIME"), QTime::currentTime());
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
-  if (strict) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
-  else fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID() > 0 ? QVariant(GetMainForm()->UserID()) : QVariant());
+  if (strict)
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
+  else
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID() > 0
+                                                              ? QVariant(GetMainForm()->UserID())
+                                                              : QVariant());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   SyncLines();
@@ -462,7 +516,8 @@ void TfrmCashdesk::CommitCheck() {
   const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
   if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
     const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text());
-    const TDecimal sum = paid ? *paid : DecimalValue(fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")));
+    const TDecimal sum =
+        paid ? *paid : DecimalValue(fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")));
     if (sum.Round(2) <= TDecimal()) {
       edtPayed->setFocus();
       ShowMessageAndAbort(QStringLiteral("Необхідно вказати суму оплачену покупцем."));
@@ -497,11 +552,14 @@ void TfrmCashdesk::CommitCheck() {
     fdsHeaders->Refresh();
     const qint64 id = CheckID();
     LogLine(llWarn, QStringLiteral("Receipt %1 not closed: %2").arg(id).arg(e.Message()));
-    QString reason = dynamic_cast<const EFbLockConflict*>(&e) ? QStringLiteral("інша каса саме змінює ті самі дані")
-                                                             : e.ForUser();
+    QString reason = dynamic_cast<const EFbLockConflict*>(&e)
+                         ? QStringLiteral("інша каса саме змінює ті самі дані")
+                         : e.ForUser();
     reason = reason.trimmed();
     if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
-    ShowError(QStringLiteral("Чек не закрито: %1\nЧек залишився відкритим; закрийте його ще раз.").arg(reason), this);
+    ShowError(QStringLiteral("Чек не закрито: %1\nЧек залишився відкритим; закрийте його ще раз.")
+                  .arg(reason),
+              this);
     throw EAbort();
   } catch (...) {
     if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
@@ -513,8 +571,9 @@ void TfrmCashdesk::CommitCheck() {
   UpdateLinesReadOnly();
   ShowCheckTotals();
   {
-    const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER")) ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
-                                                                             : QVariant(CheckID());
+    const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER"))
+                                ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
+                                : QVariant(CheckID());
     GetMainForm()->DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
   }
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
@@ -522,7 +581,8 @@ void TfrmCashdesk::CommitCheck() {
     if (pellix && pellix->PrinterEnabled())
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
-      GetMainForm()->PrintDocument(3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
+      GetMainForm()->PrintDocument(
+          3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
   }
 }
 
@@ -559,13 +619,17 @@ void TfrmCashdesk::DeleteCheck() {
   if (CheckClosed()) {
     // A closed receipt is reopened, but never one that is fiscalised or waits in the fiscal
     // queue (the database refuses too), and only with a login of rights above 0.
-    const bool fiscal = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                  QStringLiteral("select count(*) from rro_docs where check_id = :ID and doc_type = 0"),
-                                  {{QStringLiteral("ID"), id}})
-                            .toInt() > 0;
-    if (fiscal) ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
+    const bool fiscal =
+        TFbQuery::SelectValue(
+            main->fdbMain(), main->ftrRead(),
+            QStringLiteral("select count(*) from rro_docs where check_id = :ID and doc_type = 0"),
+            {{QStringLiteral("ID"), id}})
+            .toInt() > 0;
+    if (fiscal)
+      ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
     if (!strict && main->UserRights() <= 0 && !LoginOk()) return;
-    if (main->UserRights() <= 0) ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
+    if (main->UserRights() <= 0)
+      ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
     if (strict) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->UserID());
@@ -618,9 +682,12 @@ void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
   const TFbExecResult r = main->fdbMain()->Execute(
       // The sold price sticks (a typed price): the return refunds what was paid, discount
       // included, whatever discount rule the new receipt would take.
-      QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, inc_price, out_price, sll_price, amount, "
-                     "manual_price) select :NEW_ID, tovar_id, tovar_code, inc_price, out_price, sll_price, -amount, 1 "
-                     "from out_checkbody where check_id = :OLD_ID and coalesce(deleted, 0) = 0 order by paper_pos"),
+      QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, inc_price, "
+                     "out_price, sll_price, amount, "
+                     "manual_price) select :NEW_ID, tovar_id, tovar_code, inc_price, out_price, "
+                     "sll_price, -amount, 1 "
+                     "from out_checkbody where check_id = :OLD_ID and coalesce(deleted, 0) = 0 "
+                     "order by paper_pos"),
       {{QStringLiteral("NEW_ID"), target}, {QStringLiteral("OLD_ID"), sourceId}});
   if (!r) ShowMessageAndAbort(r.UserMessage());
   fdsContents->FullRefresh();
@@ -631,7 +698,8 @@ void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
 void TfrmCashdesk::SetCashPassed(bool value) {
   FCashPassed = value;
   QPalette p = txtClock->palette();
-  p.setColor(QPalette::WindowText, value ? QColor(0, 0, 255) : palette().color(QPalette::ButtonText));
+  p.setColor(QPalette::WindowText,
+             value ? QColor(0, 0, 255) : palette().color(QPalette::ButtonText));
   txtClock->setPalette(p);
   if (!value) return;
   SaveFormSettings();
@@ -654,8 +722,11 @@ void TfrmCashdesk::SetVisiblity(bool visiblity) {
 
 void TfrmCashdesk::SyncLines(bool force) {
   const qint64 id = CheckID();
-  if (!force && fdsContents->Active() && fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id) return;
-  if (fdsContents->State() != TFbDataSetState::Browse && fdsContents->Active()) fdsContents->Cancel();
+  if (!force && fdsContents->Active() &&
+      fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id)
+    return;
+  if (fdsContents->State() != TFbDataSetState::Browse && fdsContents->Active())
+    fdsContents->Cancel();
   if (fdsContents->Active()) fdsContents->Close();
   fdsContents->SetParam(QStringLiteral("MAS_ID"), id);
   fdsContents->Open();
@@ -677,9 +748,13 @@ void TfrmCashdesk::UpdateLinesReadOnly() {
 void TfrmCashdesk::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentChild::ProcessEvent(eventName, eventCount);
   if (!fdsHeaders->Active() || !eventName.startsWith(QLatin1String("out_check_"))) return;
-  if (fdsHeaders->State() != TFbDataSetState::Browse || fdsContents->State() != TFbDataSetState::Browse) return;
+  if (fdsHeaders->State() != TFbDataSetState::Browse ||
+      fdsContents->State() != TFbDataSetState::Browse)
+    return;
   const QVariant header = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ID")) : QVariant();
-  const QVariant line = fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")) : QVariant();
+  const QVariant line = fdsContents->Active() && fdsContents->RecNo() >= 0
+                            ? fdsContents->FieldValue(QStringLiteral("ID"))
+                            : QVariant();
   fdsHeaders->FullRefresh();
   if (!header.isNull()) fdsHeaders->Locate(QStringLiteral("ID"), header);
   SyncLines(true);
@@ -698,7 +773,9 @@ void TfrmCashdesk::ReloadForm() {
 
 void TfrmCashdesk::DocSavePos() {
   PosHeader = CheckID();
-  PosContent = fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("ID")).toLongLong() : 0;
+  PosContent = fdsContents->Active() && fdsContents->RecNo() >= 0
+                   ? fdsContents->FieldValue(QStringLiteral("ID")).toLongLong()
+                   : 0;
 }
 
 void TfrmCashdesk::DocLoadPos() {
@@ -713,8 +790,10 @@ bool TfrmCashdesk::FormKeyUp(QKeyEvent* event) {
   if (TfrmParentChild::FormKeyUp(event)) return true;
   const bool ctrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
   auto pick = [this] {
-    if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-    const std::optional<TGoodsPick> r = SharedDialogs().PickGoods(TGoodsPickRequest{false, TovarID(), {}});
+    if (!SharedDialogs().PickGoods)
+      return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+    const std::optional<TGoodsPick> r =
+        SharedDialogs().PickGoods(TGoodsPickRequest{false, TovarID(), {}});
     if (r && !r->TovarCode.isEmpty()) ScanInput(r->TovarCode);
   };
   auto payForm = [this](int form) {
@@ -728,11 +807,22 @@ bool TfrmCashdesk::FormKeyUp(QKeyEvent* event) {
       if (!ctrlOrAlt) return false;
       pick();
       return true;
-    case Qt::Key_F3: payForm(1); return true;
-    case Qt::Key_F6: payForm(3); return true;
-    case Qt::Key_F7: pick(); return true;
-    case Qt::Key_F8: edtPayed->setFocus(); return true;
-    case Qt::Key_F9: CreateNewCheck(); return true;
-    default: return false;
+    case Qt::Key_F3:
+      payForm(1);
+      return true;
+    case Qt::Key_F6:
+      payForm(3);
+      return true;
+    case Qt::Key_F7:
+      pick();
+      return true;
+    case Qt::Key_F8:
+      edtPayed->setFocus();
+      return true;
+    case Qt::Key_F9:
+      CreateNewCheck();
+      return true;
+    default:
+      return false;
   }
 }

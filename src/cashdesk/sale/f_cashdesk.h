@@ -45,7 +45,7 @@ struct TPaymentParams;
 // A bookmark of the favourites panel.
 class TFavButton : public QPushButton {
   Q_OBJECT
-public:
+ public:
   using QPushButton::QPushButton;
   int TovarID = 0;
   int DBID = 0;
@@ -54,7 +54,7 @@ public:
 class TfrmCashdesk : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmCashdesk(const TWindowContext& context, QWidget* parent = nullptr);
   explicit TfrmCashdesk(QWidget* parent = nullptr);
   ~TfrmCashdesk() override;
@@ -184,7 +184,8 @@ public:
   void PrintRROPaymentToPellix(const TPaymentParams& Params);
   // The storno's fiscal number and the receipt it cancels.
   void PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID);
-  void PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm, const TDecimal& PassSumm);
+  void PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
+                              const TDecimal& PassSumm);
   void PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate);
   void PrintXReportToPellix(int ShiftID, const nlohmann::ordered_json& ShiftInfo, bool ZReport,
                             const nlohmann::ordered_json& ShiftDBInfo);
@@ -218,10 +219,10 @@ public:
   QTimer* tmrCashdeskClock = nullptr;
   QMenu* pppBookMark = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   static TSettingsNode Behaviour();
   static QString Money(const QVariant& v);
   // The first column of the first row of a select on the main read transaction.

@@ -29,8 +29,10 @@ TFavButton* TfrmCashdesk::MakeBookmark(int tovarId, const QString& name, int dbI
   connect(b, &QPushButton::clicked, this, [this, b] { FavButtonClick(b); });
   connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Замінити товар на закладці"), this, [this, b] { mniReplaceBookmarkClick(b); });
-    menu.addAction(QStringLiteral("Видалити закладку"), this, [this, b] { mniDeleteBookmarkClick(b); });
+    menu.addAction(QStringLiteral("Замінити товар на закладці"), this,
+                   [this, b] { mniReplaceBookmarkClick(b); });
+    menu.addAction(QStringLiteral("Видалити закладку"), this,
+                   [this, b] { mniDeleteBookmarkClick(b); });
     menu.exec(b->mapToGlobal(at));
   });
   b->show();
@@ -42,8 +44,10 @@ void TfrmCashdesk::FavRestore() {
   for (int i = old.size() - 1; i >= 0; --i) delete old[i];
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select f.tovar_id, f.id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
-                          "where f.cashdesk_id = :P1 and (f.cashdesk_addr = :P2 or f.cashdesk_addr is null) order by f.id"));
+  q.SetSQL(QStringLiteral(
+      "select f.tovar_id, f.id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
+      "where f.cashdesk_id = :P1 and (f.cashdesk_addr = :P2 or f.cashdesk_addr is null) order by "
+      "f.id"));
   q.SetParam(QStringLiteral("P1"), main->CachedeskID());
   q.SetParam(QStringLiteral("P2"), main->ClientIPAddress());
   q.ExecQuery();
@@ -56,34 +60,43 @@ void TfrmCashdesk::FavRestore() {
     ids << QString::number(tovar);
   }
   q.Close();
-  if (!ids.isEmpty()) LogLine(llDebug, QStringLiteral("Restored favourites list: ") + ids.join(QLatin1Char(',')));
+  if (!ids.isEmpty())
+    LogLine(llDebug, QStringLiteral("Restored favourites list: ") + ids.join(QLatin1Char(',')));
 }
 
 void TfrmCashdesk::FavLogSave() {
   QStringList ids;
   for (TFavButton* b : FavButtons()) ids << QString::number(b->TovarID);
-  if (!ids.isEmpty()) LogLine(llDebug, QStringLiteral("Saved favourites list: ") + ids.join(QLatin1Char(',')));
+  if (!ids.isEmpty())
+    LogLine(llDebug, QStringLiteral("Saved favourites list: ") + ids.join(QLatin1Char(',')));
 }
 
 void TfrmCashdesk::FavButtonClick(TFavButton* button) {
   if (!button) return;
   TfrmParentMain* main = GetMainForm();
-  const QString code = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                 QStringLiteral("select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
-                                 {{QStringLiteral("ID"), button->TovarID}})
-                           .toString();
+  const QString code =
+      TFbQuery::SelectValue(
+          main->fdbMain(), main->ftrRead(),
+          QStringLiteral(
+              "select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
+          {{QStringLiteral("ID"), button->TovarID}})
+          .toString();
   ScanBarcode(code);
 }
 
 void TfrmCashdesk::btnAddFavClick() {
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
   if (!pick || pick->TovarID <= 0) return;
   TfrmParentMain* main = GetMainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (:P_CASH_ID, :P_CASH_ADDR, "
-                          ":P_TOVAR_ID) returning id"));
+  q.SetSQL(
+      QStringLiteral("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values "
+                     "(:P_CASH_ID, :P_CASH_ADDR, "
+                     ":P_TOVAR_ID) returning id"));
   q.SetParam(QStringLiteral("P_CASH_ID"), main->CachedeskID());
   q.SetParam(QStringLiteral("P_CASH_ADDR"), main->ClientIPAddress());
   q.SetParam(QStringLiteral("P_TOVAR_ID"), pick->TovarID);
@@ -102,7 +115,10 @@ void TfrmCashdesk::btnAddFavClick() {
 
 void TfrmCashdesk::mniDeleteBookmarkClick(TFavButton* button) {
   if (!button) return;
-  if (!AskYesNo(QStringLiteral("Ви дійсно хочете видалити закладку \r\n") + button->toolTip() + QStringLiteral("?"), this)) return;
+  if (!AskYesNo(QStringLiteral("Ви дійсно хочете видалити закладку \r\n") + button->toolTip() +
+                    QStringLiteral("?"),
+                this))
+    return;
   TfrmParentMain* main = GetMainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
@@ -116,9 +132,14 @@ void TfrmCashdesk::mniDeleteBookmarkClick(TFavButton* button) {
 
 void TfrmCashdesk::mniReplaceBookmarkClick(TFavButton* button) {
   if (!button) return;
-  if (!AskYesNo(QStringLiteral("Ви дійсно хочете замінити закладку\r\n") + button->toolTip() + QStringLiteral("?"), this)) return;
-  if (!SharedDialogs().PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{false, button->TovarID, {}});
+  if (!AskYesNo(QStringLiteral("Ви дійсно хочете замінити закладку\r\n") + button->toolTip() +
+                    QStringLiteral("?"),
+                this))
+    return;
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(TGoodsPickRequest{false, button->TovarID, {}});
   if (!pick || pick->TovarID <= 0) return;
   TfrmParentMain* main = GetMainForm();
   TFbTransactionScope scope(*main->ftrWrite());

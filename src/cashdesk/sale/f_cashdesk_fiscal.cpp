@@ -51,7 +51,9 @@ bool JsonBool(const TPellixJson& o, const char* key) {
   if (!o.is_object() || !o.contains(key)) return false;
   const TPellixJson& v = o[key];
   if (v.is_boolean()) return v.get<bool>();
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  if (v.is_string())
+    return QString::fromStdString(v.get<std::string>())
+               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   if (v.is_number()) return v.get<int>() != 0;
   return false;
 }
@@ -86,8 +88,10 @@ void RegisterSaleScreenSlots() {
   seam.PrintCheckToPellix = [sale](qint64 checkId) {
     if (TfrmCashdesk* s = sale("Друк чеку")) s->PrintCheckToPellix(static_cast<int>(checkId));
   };
-  seam.PrintDayreportToPellix = [sale](const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm) {
-    if (TfrmCashdesk* s = sale("Друк денного звіту")) s->PrintDayreportToPellix(reportDate, restSumm, passSumm);
+  seam.PrintDayreportToPellix = [sale](const QDate& reportDate, const TDecimal& restSumm,
+                                       const TDecimal& passSumm) {
+    if (TfrmCashdesk* s = sale("Друк денного звіту"))
+      s->PrintDayreportToPellix(reportDate, restSumm, passSumm);
   };
   seam.FiscalQueue = [sale] {
     if (TfrmCashdesk* s = sale("Черга фіскалізації")) s->btnFiscalQueueClick();
@@ -96,7 +100,8 @@ void RegisterSaleScreenSlots() {
 
 void TfrmCashdesk::RequirePRRO() const {
   // The fiscal module could not be set up (or is switched off): nothing may reach it.
-  if (!FPRRO) ShowMessageAndAbort(QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний."));
+  if (!FPRRO)
+    ShowMessageAndAbort(QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний."));
 }
 
 bool TfrmCashdesk::GetRROShiftInfo(TPellixJson& Info) {
@@ -130,9 +135,10 @@ void TfrmCashdesk::CheckOpenRROShift() {
   QDateTime start;
   {
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select first 1 s.id, d.id, d.doc_status, s.cashier, s.shift_start from rro_shifts s "
-                            "join rro_docs d on d.shift_id = s.id and d.doc_type = 100 where s.rro_id = :RRO_ID "
-                            "and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 s.id, d.id, d.doc_status, s.cashier, s.shift_start from rro_shifts s "
+        "join rro_docs d on d.shift_id = s.id and d.doc_type = 100 where s.rro_id = :RRO_ID "
+        "and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc"));
     q.SetParam(QStringLiteral("RRO_ID"), main->RROID());
     q.SetParam(QStringLiteral("TODAY"), KyivDay().startOfDay());
     q.ExecQuery();
@@ -157,11 +163,14 @@ void TfrmCashdesk::CheckOpenRROShift() {
       ApplyLocalShift(shift, cashier, start);
       const TPRROSubmitResult r = FPRRO->SubmitAndWait(opening);
       if (r.Outcome == poRetryable) {
-        LogLine(llWarn, QStringLiteral("Shift-open retry queued (server not responding): %1").arg(r.Message));
+        LogLine(
+            llWarn,
+            QStringLiteral("Shift-open retry queued (server not responding): %1").arg(r.Message));
       } else if (!r.Succeeded()) {
         RefreshShiftInfo();
         main->DrawStatusMessage(QStringLiteral("ПРРО: не вдалося відкрити зміну: ") + r.Message);
-        ShowMessageAndAbort(QStringLiteral("Повторна спроба відкрити зміну не вдалася: ") + r.Message);
+        ShowMessageAndAbort(QStringLiteral("Повторна спроба відкрити зміну не вдалася: ") +
+                            r.Message);
       }
       return;
     }
@@ -173,7 +182,8 @@ void TfrmCashdesk::CheckOpenRROShift() {
     return;
   }
   if (CashPassed()) {
-    ShowInformation(QStringLiteral("Не можна відкривати фіскальну зміну після того як ви здали касу."), this);
+    ShowInformation(
+        QStringLiteral("Не можна відкривати фіскальну зміну після того як ви здали касу."), this);
     return;
   }
   dlgLogin->SetMessageInfo(QStringLiteral("Вкажіть касира що відкриває фіскальну зміну"));
@@ -183,7 +193,8 @@ void TfrmCashdesk::CheckOpenRROShift() {
   dlgLogin->SetMessageInfo(QString());
   if (!ok || dlgLogin->UserRights <= 0) return;
   LogLine(llInfo, QStringLiteral("Відкриваємо фіскальну зміну."));
-  cashier = Read1(QStringLiteral("select trim(coalesce(name, '') || ' ' || coalesce(surname, '')) from r_workers where id = :ID"),
+  cashier = Read1(QStringLiteral("select trim(coalesce(name, '') || ' ' || coalesce(surname, '')) "
+                                 "from r_workers where id = :ID"),
                   {{QStringLiteral("ID"), dlgLogin->UserID}})
                 .toString();
   start = GetUkrNow();
@@ -192,7 +203,9 @@ void TfrmCashdesk::CheckOpenRROShift() {
   ApplyLocalShift(shift, cashier, start);
   const TPRROSubmitResult r = FPRRO->SubmitAndWait(opening);
   if (r.Outcome == poRetryable) {
-    LogLine(llWarn, QStringLiteral("Shift open queued (server not responding within %1 ms): %2").arg(2000).arg(r.Message));
+    LogLine(llWarn, QStringLiteral("Shift open queued (server not responding within %1 ms): %2")
+                        .arg(2000)
+                        .arg(r.Message));
   } else if (!r.Succeeded()) {
     RefreshShiftInfo();
     main->DrawStatusMessage(QStringLiteral("ПРРО: не вдалося відкрити зміну: ") + r.Message);
@@ -208,9 +221,13 @@ bool TfrmCashdesk::SendShiftDocument(int ShiftID, int DocType) {
   int existing = 0, existingStatus = 0;
   {
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select first 1 id, doc_status from rro_docs where shift_id = :S and rro_id = :R and doc_type = :T "
-                            "order by doc_status desc, id"));
-    q.SetParams({{QStringLiteral("S"), ShiftID}, {QStringLiteral("R"), main->RROID()}, {QStringLiteral("T"), DocType}});
+    q.SetSQL(
+        QStringLiteral("select first 1 id, doc_status from rro_docs where shift_id = :S and rro_id "
+                       "= :R and doc_type = :T "
+                       "order by doc_status desc, id"));
+    q.SetParams({{QStringLiteral("S"), ShiftID},
+                 {QStringLiteral("R"), main->RROID()},
+                 {QStringLiteral("T"), DocType}});
     q.ExecQuery();
     if (!q.Eof()) {
       existing = q.Field(0).AsInteger();
@@ -220,7 +237,8 @@ bool TfrmCashdesk::SendShiftDocument(int ShiftID, int DocType) {
   }
   if (existingStatus == 1) return true;
   const TPRROSubmitResult r =
-      existing > 0 ? FPRRO->SubmitAndWait(existing) : (z ? FPRRO->SendZReport(ShiftID) : FPRRO->SendShiftClose(ShiftID));
+      existing > 0 ? FPRRO->SubmitAndWait(existing)
+                   : (z ? FPRRO->SendZReport(ShiftID) : FPRRO->SendShiftClose(ShiftID));
   RefreshShiftInfo();
   if (r.Succeeded()) return true;
   if (r.Outcome == poRetryable) {
@@ -228,9 +246,11 @@ bool TfrmCashdesk::SendShiftDocument(int ShiftID, int DocType) {
                               : QStringLiteral("ПРРО: закриття зміни у черзі, сервер недоступний"));
     ShowMessageAndAbort(r.Message);
   }
-  main->DrawStatusMessage((z ? QStringLiteral("ПРРО: помилка Z-звіту: ") : QStringLiteral("ПРРО: помилка закриття зміни: ")) +
+  main->DrawStatusMessage((z ? QStringLiteral("ПРРО: помилка Z-звіту: ")
+                             : QStringLiteral("ПРРО: помилка закриття зміни: ")) +
                           r.Message);
-  ShowMessageAndAbort((z ? QStringLiteral("Помилка при відправленні Z-звіту: ") : QStringLiteral("Помилка при закритті зміни: ")) +
+  ShowMessageAndAbort((z ? QStringLiteral("Помилка при відправленні Z-звіту: ")
+                         : QStringLiteral("Помилка при закритті зміни: ")) +
                       r.Message);
 }
 
@@ -265,32 +285,43 @@ void TfrmCashdesk::FiscalizeCheck(int CheckID, bool Return) {
   RequirePRRO();
   TfrmParentMain* main = GetMainForm();
   if (Return) {
-    const QString note = Read1(QStringLiteral("select trim(coalesce(note, '')) from out_check where id = :ID"),
-                               {{QStringLiteral("ID"), CheckID}})
-                             .toString();
-    if (note.isEmpty()) ShowMessageAndAbort(QStringLiteral("Потрібно вказати номер чеку, для якого робиться повернення"));
+    const QString note =
+        Read1(QStringLiteral("select trim(coalesce(note, '')) from out_check where id = :ID"),
+              {{QStringLiteral("ID"), CheckID}})
+            .toString();
+    if (note.isEmpty())
+      ShowMessageAndAbort(
+          QStringLiteral("Потрібно вказати номер чеку, для якого робиться повернення"));
     // The number must be a registered sale's.
-    if (Read1(QStringLiteral("select first 1 1 from rro_docs where ordertaxnum = :N and doc_type = 0 and doc_subtype = 0 "
+    if (Read1(QStringLiteral("select first 1 1 from rro_docs where ordertaxnum = :N and doc_type = "
+                             "0 and doc_subtype = 0 "
                              "and doc_status = 1"),
               {{QStringLiteral("N"), note}})
             .isNull())
-      ShowMessageAndAbort(QStringLiteral("Потрібно вказати ПРАВИЛЬНИЙ номер чеку, для якого робиться повернення"));
+      ShowMessageAndAbort(
+          QStringLiteral("Потрібно вказати ПРАВИЛЬНИЙ номер чеку, для якого робиться повернення"));
   } else {
     LogLine(llInfo, QStringLiteral("Спроба фіскалізації чеку %1").arg(CheckID));
   }
-  if (!EnsureActiveShift()) ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
-  if (Return) LogLine(llInfo, QStringLiteral("Відправляємо запит на фіскалізацію чеку повернення %1").arg(CheckID));
+  if (!EnsureActiveShift())
+    ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
+  if (Return)
+    LogLine(llInfo,
+            QStringLiteral("Відправляємо запит на фіскалізацію чеку повернення %1").arg(CheckID));
   const int shift = main->PRROStatus().ActiveShiftID();
-  const TPRROSubmitResult r = Return ? FPRRO->FiscalizeReturn(CheckID, shift) : FPRRO->FiscalizeReceipt(CheckID, shift);
+  const TPRROSubmitResult r =
+      Return ? FPRRO->FiscalizeReturn(CheckID, shift) : FPRRO->FiscalizeReceipt(CheckID, shift);
   RefreshShiftInfo();
   switch (r.Outcome) {
-    case poRegistered: return;
+    case poRegistered:
+      return;
     case poRetryable:
       LogLine(llWarn, (Return ? QStringLiteral("PRRO: return queued (server unreachable): ")
                               : QStringLiteral("PRRO: receipt queued (server unreachable): ")) +
                           r.Message);
-      main->DrawStatusMessage(Return ? QStringLiteral("ПРРО: сервер недоступний — повернення у черзі фіскалізації")
-                                     : QStringLiteral("ПРРО: сервер недоступний — чек у черзі фіскалізації"));
+      main->DrawStatusMessage(
+          Return ? QStringLiteral("ПРРО: сервер недоступний — повернення у черзі фіскалізації")
+                 : QStringLiteral("ПРРО: сервер недоступний — чек у черзі фіскалізації"));
       return;
     case poRejected:
       main->DrawStatusMessage(QStringLiteral("ПРРО: відхилено сервером: ") + r.Message);
@@ -308,11 +339,13 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   if (!HasCheck()) return;
   TfrmParentMain* main = GetMainForm();
   const TPellixSettings* pellix = main->Pellix();
-  if (!CheckClosed()) ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати незакриті чеки."));
+  if (!CheckClosed())
+    ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати незакриті чеки."));
   if (!pellix || !pellix->Enabled() || !pellix->RROEnabled())
     ShowMessageAndAbort(QStringLiteral("Це робоче місце не може друкувати фіскальні чеки."));
   if (main->PRROStatus().IsOldShift())
-    ShowMessageAndAbort(QStringLiteral("У вас є незакрита попередня зміна котру ви збирались аналізувати вручну."));
+    ShowMessageAndAbort(
+        QStringLiteral("У вас є незакрита попередня зміна котру ви збирались аналізувати вручну."));
   RequirePRRO();
   const int id = int(CheckID());
   if (!AskYesNo(QStringLiteral("Ви справді хочете роздрукувати фіскальний чек?"), this)) return;
@@ -320,56 +353,75 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   // Excise goods: the register needs the licence, and the entrepreneur must have bought each
   // of them (a committed delivery to the receipt's internal counterparty).
   const QString exciseLines = QStringLiteral(
-      "from out_checkbody b where b.check_id = :ID and coalesce(b.deleted, 0) = 0 and exists(select 1 from "
-      "out_checkbody_taxes t join r_taxes x on x.id = t.tax_id join r_tax_categories c on c.id = x.category_id "
+      "from out_checkbody b where b.check_id = :ID and coalesce(b.deleted, 0) = 0 and "
+      "exists(select 1 from "
+      "out_checkbody_taxes t join r_taxes x on x.id = t.tax_id join r_tax_categories c on c.id = "
+      "x.category_id "
       "where t.checkbody_id = b.id and c.code in ('RETAIL_EXCISE', 'UNIT_EXCISE'))");
   if (Read1(QStringLiteral("select count(distinct b.id) ") + exciseLines, check).toInt() > 0) {
-    if (!pellix->RROExciseEnabled()) ShowMessageAndAbort(QStringLiteral("Це робоче місце не може продавати фіскальні товари."));
+    if (!pellix->RROExciseEnabled())
+      ShowMessageAndAbort(QStringLiteral("Це робоче місце не може продавати фіскальні товари."));
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select first 1 coalesce(g.name, b.tovar_code) from out_checkbody b join out_check h on h.id = "
-                            "b.check_id left join r_tovar g on g.id = b.tovar_id where b.id in (select b.id ") +
-             exciseLines +
-             QStringLiteral(") and not exists(select 1 from inc_deliverybody l join inc_delivery d on d.id = l.delivery_id "
-                            "where l.tovar_id = b.tovar_id and coalesce(l.deleted, 0) = 0 and d.commited = 1 and "
-                            "d.int_contragent = h.int_contragent)"));
+    q.SetSQL(
+        QStringLiteral(
+            "select first 1 coalesce(g.name, b.tovar_code) from out_checkbody b join out_check h "
+            "on h.id = "
+            "b.check_id left join r_tovar g on g.id = b.tovar_id where b.id in (select b.id ") +
+        exciseLines +
+        QStringLiteral(
+            ") and not exists(select 1 from inc_deliverybody l join inc_delivery d on d.id = "
+            "l.delivery_id "
+            "where l.tovar_id = b.tovar_id and coalesce(l.deleted, 0) = 0 and d.commited = 1 and "
+            "d.int_contragent = h.int_contragent)"));
     q.SetParams(check);
     q.ExecQuery();
     const QString never = q.Eof() ? QString() : q.Field(0).AsString();
     const bool missing = !q.Eof();
     q.Close();
-    if (missing) ShowMessageAndAbort(QStringLiteral("Підприємець ніколи не купував товар \"%1\"").arg(never));
+    if (missing)
+      ShowMessageAndAbort(QStringLiteral("Підприємець ніколи не купував товар \"%1\"").arg(never));
   }
-  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 and doc_subtype in (0, 1) "
+  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "
+                            "and doc_subtype in (0, 1) "
                             "and coalesce(ordertaxnum, '') <> ''"),
              check)
            .isNull())
     ShowMessageAndAbort(QStringLiteral("Чек уже фіскалізовано."));
   // A receipt whose document waits in the queue is registered by the queue, never a second time.
-  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 and doc_subtype in (0, 1) "
+  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "
+                            "and doc_subtype in (0, 1) "
                             "and doc_status = 0"),
              check)
            .isNull()) {
     DrainRROQueue();
-    ShowMessageAndAbort(QStringLiteral("Чек уже стоїть у черзі фіскалізації; його буде фіскалізовано автоматично."));
+    ShowMessageAndAbort(QStringLiteral(
+        "Чек уже стоїть у черзі фіскалізації; його буде фіскалізовано автоматично."));
   }
   TFbQuery amounts(main->fdbMain(), main->ftrRead());
-  amounts.SetSQL(QStringLiteral("select min(amount), max(amount) from out_checkbody where check_id = :ID and "
-                                "coalesce(deleted, 0) = 0"));
+  amounts.SetSQL(
+      QStringLiteral("select min(amount), max(amount) from out_checkbody where check_id = :ID and "
+                     "coalesce(deleted, 0) = 0"));
   amounts.SetParams(check);
   amounts.ExecQuery();
-  const TDecimal lo = amounts.Field(0).IsNull() ? TDecimal() : amounts.Field(0).AsDecimal().Round(3);
-  const TDecimal hi = amounts.Field(1).IsNull() ? TDecimal() : amounts.Field(1).AsDecimal().Round(3);
+  const TDecimal lo =
+      amounts.Field(0).IsNull() ? TDecimal() : amounts.Field(0).AsDecimal().Round(3);
+  const TDecimal hi =
+      amounts.Field(1).IsNull() ? TDecimal() : amounts.Field(1).AsDecimal().Round(3);
   amounts.Close();
   if (lo > TDecimal() && hi > TDecimal())
     PrintRROCheck(id);
   else if (lo <= TDecimal() && hi <= TDecimal())
     PrintRROReturnCheck(id);
   else
-    ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати чек де є одночасно продажі і повернення."));
+    ShowMessageAndAbort(
+        QStringLiteral("Не можна фіскалізовувати чек де є одночасно продажі і повернення."));
   fdsHeaders->FullRefresh();
   fdsHeaders->Locate(QStringLiteral("ID"), id);
   if (fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString().isEmpty()) {
-    if (Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_status = 0"), check).isNull())
+    if (Read1(QStringLiteral(
+                  "select first 1 1 from rro_docs where check_id = :ID and doc_status = 0"),
+              check)
+            .isNull())
       ShowMessageAndAbort(QStringLiteral("Не вдалося фіскалізувати чек."));
     RefreshShiftInfo();
     return;
@@ -384,19 +436,26 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
 void TfrmCashdesk::CancelRROCheck(int CheckID) {
   RequirePRRO();
   TfrmParentMain* main = GetMainForm();
-  if (!AskYesNo(QStringLiteral("Ви справді хочете сторнувати (скасувати фіскалізацію) поточний чек?"), this)) return;
+  if (!AskYesNo(
+          QStringLiteral("Ви справді хочете сторнувати (скасувати фіскалізацію) поточний чек?"),
+          this))
+    return;
   if (this->CheckID() != CheckID && !fdsHeaders->Locate(QStringLiteral("ID"), CheckID))
     ShowMessageAndAbort(QStringLiteral("Не можу знайти чек ") + QString::number(CheckID));
   if (fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString().trimmed().isEmpty())
     ShowMessageAndAbort(QStringLiteral("Ви не можете сторнувати нефіскалізований чек."));
   // One cancellation per receipt, and it goes into a shift that is open.
-  const QVariant storno = Read1(QStringLiteral("select first 1 doc_status from rro_docs where check_id = :ID and doc_type = 0 "
-                                               "and doc_subtype = 5 order by doc_status desc"),
-                                {{QStringLiteral("ID"), CheckID}});
+  const QVariant storno =
+      Read1(QStringLiteral(
+                "select first 1 doc_status from rro_docs where check_id = :ID and doc_type = 0 "
+                "and doc_subtype = 5 order by doc_status desc"),
+            {{QStringLiteral("ID"), CheckID}});
   if (!storno.isNull())
-    ShowMessageAndAbort(storno.toInt() == 1 ? QStringLiteral("Чек уже сторновано.")
-                                            : QStringLiteral("Сторно цього чека вже стоїть у черзі фіскалізації."));
-  if (!EnsureActiveShift()) ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
+    ShowMessageAndAbort(storno.toInt() == 1
+                            ? QStringLiteral("Чек уже сторновано.")
+                            : QStringLiteral("Сторно цього чека вже стоїть у черзі фіскалізації."));
+  if (!EnsureActiveShift())
+    ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
   const TPRROSubmitResult r = FPRRO->StornoReceipt(CheckID, main->PRROStatus().ActiveShiftID());
   RefreshShiftInfo();
   const TPellixSettings* pellix = main->Pellix();
@@ -407,24 +466,31 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
       else
         main->PrintDocument(3, pellix->RROStReceiptTemplate());
       return;
-    case poRetryable: ShowInformation(r.Message, this); return;
-    case poRejected: ShowWarning(QStringLiteral("Сервер ПДА відхилив сторно: ") + r.Message, this); return;
-    default: ShowMessageAndAbort(QStringLiteral("Не вдалося сторнувати чек: ") + r.Message);
+    case poRetryable:
+      ShowInformation(r.Message, this);
+      return;
+    case poRejected:
+      ShowWarning(QStringLiteral("Сервер ПДА відхилив сторно: ") + r.Message, this);
+      return;
+    default:
+      ShowMessageAndAbort(QStringLiteral("Не вдалося сторнувати чек: ") + r.Message);
   }
 }
 
 void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
   RequirePRRO();
   TfrmParentMain* main = GetMainForm();
-  if (!EnsureActiveShift()) ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
+  if (!EnsureActiveShift())
+    ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
   const int shift = main->PRROStatus().ActiveShiftID();
   if (Subtype == 4) {
     // Only cash can leave the register: the limit is its cash from the registered documents,
     // not the shift's revenue of every payment form.
     const TDecimal cash = RegisterCash(main->fdbMain(), main->ftrRead(), shift, main->RROID());
     if (Summ > cash)
-      ShowMessageAndAbort(QStringLiteral("Ви намагаєтесь вилучити %1 в той час як сумарний виторг становить %2")
-                              .arg(CurrencyText(Summ), CurrencyText(cash)));
+      ShowMessageAndAbort(
+          QStringLiteral("Ви намагаєтесь вилучити %1 в той час як сумарний виторг становить %2")
+              .arg(CurrencyText(Summ), CurrencyText(cash)));
   }
   const TPRROSubmitResult r = FPRRO->ServiceCashinout(shift, Subtype, Summ);
   RefreshShiftInfo();
@@ -442,9 +508,15 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
         main->PreviewDocument(3, main->Pellix()->RROPaymentTemplate());
       return;
     }
-    case poRetryable: ShowInformation(r.Message, this); return;
-    case poRejected: ShowWarning(QStringLiteral("Сервер ПДА відхилив операцію: ") + r.Message, this); return;
-    default: ShowError(QStringLiteral("Не вдалося завершити операцію: ") + r.Message, this); return;
+    case poRetryable:
+      ShowInformation(r.Message, this);
+      return;
+    case poRejected:
+      ShowWarning(QStringLiteral("Сервер ПДА відхилив операцію: ") + r.Message, this);
+      return;
+    default:
+      ShowError(QStringLiteral("Не вдалося завершити операцію: ") + r.Message, this);
+      return;
   }
 }
 
@@ -452,14 +524,18 @@ void TfrmCashdesk::CheckPrevChecks() {
   if (fdsHeaders->Active() && fdsHeaders->RecordCount() > 0) return;
   TfrmParentMain* main = GetMainForm();
   const TFbParamList desk = {{QStringLiteral("P1"), main->CachedeskID()}};
-  if (Read1(QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk).toInt() == 0) return;
+  if (Read1(QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
+          .toInt() == 0)
+    return;
   TdlgSelOptions* dlg = dlgSelOptions();
   dlg->SetOptionsTitle(QStringLiteral("Що робити з вчорашніми чеками?"));
-  dlg->SetOptionsItems(QStringList{QStringLiteral("Перемістити чеки на сьогодні"),
-                                   QStringLiteral("Не переміщувати чеки і здати касу заднім числом")});
+  dlg->SetOptionsItems(
+      QStringList{QStringLiteral("Перемістити чеки на сьогодні"),
+                  QStringLiteral("Не переміщувати чеки і здати касу заднім числом")});
   dlg->SetSelectedOption(0);
   if (dlg->ShowModal() == mrOk && dlg->SelectedOption() == 0) {
-    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), QStringLiteral("execute procedure move_checks(:P1)"), desk);
+    TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
+                         QStringLiteral("execute procedure move_checks(:P1)"), desk);
     fdsHeaders->FullRefresh();
     SyncLines(true);
     return;
@@ -470,21 +546,25 @@ void TfrmCashdesk::CheckPrevChecks() {
 bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
   if (!FPRRO) return false;
   // Dropping a fiscal document is an administrator's decision, and its reason is kept.
-  dlgLogin->SetMessageInfo(QStringLiteral("Вкажіть адміністратора, що видаляє документ з черги фіскалізації"));
+  dlgLogin->SetMessageInfo(
+      QStringLiteral("Вкажіть адміністратора, що видаляє документ з черги фіскалізації"));
   dlgLogin->UserID = -1;
   dlgLogin->UserRights = -1;
   const bool ok = dlgLogin->ShowModal() == mrOk;
   dlgLogin->SetMessageInfo(QString());
   if (!ok) return false;
   const std::optional<QString> reason =
-      InputText(QStringLiteral("Черга фіскалізації"), QStringLiteral("Причина видалення документа №%1:").arg(LocalNum));
+      InputText(QStringLiteral("Черга фіскалізації"),
+                QStringLiteral("Причина видалення документа №%1:").arg(LocalNum));
   if (!reason) return false;
   if (reason->trimmed().isEmpty()) {
     ShowWarning(QStringLiteral("Вкажіть причину видалення документа з черги."), this);
     return false;
   }
-  if (!FPRRO->DiscardPending(RRODocID, {dlgLogin->UserID, dlgLogin->UserRights, reason->trimmed()})) {
-    ShowWarning(QStringLiteral("Документ №%1 не видалено з черги: це може зробити лише адміністратор, і лише з документом, "
+  if (!FPRRO->DiscardPending(RRODocID,
+                             {dlgLogin->UserID, dlgLogin->UserRights, reason->trimmed()})) {
+    ShowWarning(QStringLiteral("Документ №%1 не видалено з черги: це може зробити лише "
+                               "адміністратор, і лише з документом, "
                                "який не потрапив на сервер ПДА.")
                     .arg(LocalNum),
                 this);

@@ -12,24 +12,23 @@
 
 #include <cmath>
 
-#include "u_moneyinput.h"
 #include "calculator.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
+#include "u_cashdeskslots.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_saledata.h"
-#include "u_cashdeskslots.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
-
 
 void TfrmCashdesk::ScanInput(const QString& scannedCode) {
   // A code that comes while another is handled (a scan during a message, a scan from the
@@ -55,20 +54,28 @@ void TfrmCashdesk::ScanInput(const QString& scannedCode) {
 void TfrmCashdesk::ScanDocumentCode(int codeType, qint64 id) {
   TfrmParentMain* main = GetMainForm();
   switch (codeType) {
-    case 3: main->ShowDocument(id, 3, {}, {}, 0); break;
-    case 7: SetClientByCard(QString::number(id)); break;
-    case 13: CloseCheckByWorker(int(id)); break;
+    case 3:
+      main->ShowDocument(id, 3, {}, {}, 0);
+      break;
+    case 7:
+      SetClientByCard(QString::number(id));
+      break;
+    case 13:
+      CloseCheckByWorker(int(id));
+      break;
     case 22: {
       // Only an open receipt takes a marketing agent.
       if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
       const TFbExecResult r = main->fdbMain()->Execute(
-          QStringLiteral("update or insert into c_netmarket (cagent_id, doc_id, doc_type) values (:CAGENT_ID, :DOC_ID, 3) "
+          QStringLiteral("update or insert into c_netmarket (cagent_id, doc_id, doc_type) values "
+                         "(:CAGENT_ID, :DOC_ID, 3) "
                          "matching (doc_id, doc_type)"),
           {{QStringLiteral("CAGENT_ID"), id}, {QStringLiteral("DOC_ID"), CheckID()}});
       if (!r) ShowMessageAndAbort(r.UserMessage());
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -83,8 +90,9 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
   if (Behaviour().GetBoolByPath(QStringLiteral("cashdesk.accumulate_amounts"), false) &&
       fdsContents->Locate(QStringLiteral("TOVAR_CODE"), code)) {
     fdsContents->Edit();
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
-                               QVariant::fromValue(DecimalValue(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
+    fdsContents->SetFieldValue(
+        QStringLiteral("AMOUNT"),
+        QVariant::fromValue(DecimalValue(fdsContents->FieldValue(QStringLiteral("AMOUNT"))) + 1));
     fdsContents->Post();
     edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
     return;
@@ -94,7 +102,8 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
     fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
     if (const std::optional<TWeightLabel> w = ParseWeightLabel(code)) {
       fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), w->TovarID);
-      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(w->Grams / 1000.0, 'f', 3));
+      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
+                                 QString::number(w->Grams / 1000.0, 'f', 3));
     } else {
       fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
       fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
@@ -114,10 +123,12 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
   // The database resolved the goods while inserting: an unknown code left no goods.
   if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
     fdsContents->Delete();
-    ShowMessageAndAbort(QStringLiteral("Код ") + code + QStringLiteral(" в базі даних не зареєстрований."));
+    ShowMessageAndAbort(QStringLiteral("Код ") + code +
+                        QStringLiteral(" в базі даних не зареєстрований."));
   }
   const TPellixSettings* pellix = GetMainForm()->Pellix();
-  if (pellix && pellix->Enabled() && pellix->ScalesEnabled() && !ParseWeightLabel(code)) btnRefreshWeightClick();
+  if (pellix && pellix->Enabled() && pellix->ScalesEnabled() && !ParseWeightLabel(code))
+    btnRefreshWeightClick();
   ShowGoodsRest(TovarID());
   edbContents->setFocus();
   edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
@@ -132,14 +143,19 @@ void TfrmCashdesk::ScanOtherCode(const QString& code) {
     // A serial right after its goods lands on that goods line; a known serial of other goods,
     // or a line that has its serial already, gets a line of its own.
     const int serialGoods =
-        Value1(QStringLiteral("select first 1 tovar_id from c_eansn where ser_numb = :S order by id desc"), {{QStringLiteral("S"), code}})
+        Value1(QStringLiteral(
+                   "select first 1 tovar_id from c_eansn where ser_numb = :S order by id desc"),
+               {{QStringLiteral("S"), code}})
             .toInt();
     const bool editing = fdsContents->State() != TFbDataSetState::Browse;
-    if (fdsContents->RecNo() < 0 && !editing) fdsContents->Append();
-    else if (!editing) fdsContents->Edit();
+    if (fdsContents->RecNo() < 0 && !editing)
+      fdsContents->Append();
+    else if (!editing)
+      fdsContents->Edit();
     if (fdsContents->State() == TFbDataSetState::Edit &&
         (!fdsContents->FieldValue(QStringLiteral("SER_NUMB")).toString().isEmpty() ||
-         (serialGoods > 0 && fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt() != serialGoods))) {
+         (serialGoods > 0 &&
+          fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt() != serialGoods))) {
       fdsContents->Cancel();
       fdsContents->Append();
     }
@@ -151,9 +167,10 @@ void TfrmCashdesk::ScanOtherCode(const QString& code) {
   }
   const std::optional<TSerialRange> range = SerialRangeOf(PrevSerial, code);
   if (!range) return;
-  const QString question = QStringLiteral("Попередній відсканований серійний номер '") + PrevSerial +
-                           QStringLiteral("'\r\nЩойно відсканований серійний номер '") + code +
-                           QStringLiteral("'\r\nВи хочете занести в базу всі проміжні серійні номери?");
+  const QString question =
+      QStringLiteral("Попередній відсканований серійний номер '") + PrevSerial +
+      QStringLiteral("'\r\nЩойно відсканований серійний номер '") + code +
+      QStringLiteral("'\r\nВи хочете занести в базу всі проміжні серійні номери?");
   if (!AskYesNo(question, this)) return;
   SettleLines();
   const QString goodsCode = fdsContents->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
@@ -168,7 +185,8 @@ void TfrmCashdesk::ScanOtherCode(const QString& code) {
       if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     } catch (const std::exception& e) {
       if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
-      LogLine(llWarn, QStringLiteral("Serial %1 not added: %2").arg(serial, QString::fromUtf8(e.what())));
+      LogLine(llWarn,
+              QStringLiteral("Serial %1 not added: %2").arg(serial, QString::fromUtf8(e.what())));
     }
   }
 }
@@ -180,8 +198,9 @@ void TfrmCashdesk::AfterLinePost() {
   RefreshShiftInfo();
   // A discount of the receipt is spread over its lines: then every line may have changed.
   // Without one only the posted line did, and its post re-read it.
-  const bool spread = HasCheck() && (!DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM"))).IsZero() ||
-                                     fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() > 0);
+  const bool spread =
+      HasCheck() && (!DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM"))).IsZero() ||
+                     fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() > 0);
   if (spread) {
     fdsContents->FullRefresh();
     if (!line.isNull()) fdsContents->Locate(QStringLiteral("ID"), line);
@@ -195,13 +214,19 @@ void TfrmCashdesk::AfterLineDelete() {
 }
 
 int TfrmCashdesk::TovarID() const {
-  return fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt() : 0;
+  return fdsContents->Active() && fdsContents->RecNo() >= 0
+             ? fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt()
+             : 0;
 }
 QString TfrmCashdesk::TovarName() const {
-  return fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString() : QString();
+  return fdsContents->Active() && fdsContents->RecNo() >= 0
+             ? fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString()
+             : QString();
 }
 QString TfrmCashdesk::TovarSerial() const {
-  return fdsContents->Active() && fdsContents->RecNo() >= 0 ? fdsContents->FieldValue(QStringLiteral("SER_NUMB")).toString() : QString();
+  return fdsContents->Active() && fdsContents->RecNo() >= 0
+             ? fdsContents->FieldValue(QStringLiteral("SER_NUMB")).toString()
+             : QString();
 }
 int TfrmCashdesk::ClientID() const {
   return HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt() : 0;
@@ -225,14 +250,17 @@ void TfrmCashdesk::TypeGoodsID(const QString& text) {
   bool ok = false;
   const int id = text.trimmed().toInt(&ok);
   if (!ok) return;
-  const QString code = Value1(QStringLiteral("select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
-                              {{QStringLiteral("ID"), id}})
-                           .toString();
+  const QString code =
+      Value1(QStringLiteral(
+                 "select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
+             {{QStringLiteral("ID"), id}})
+          .toString();
   if (!code.isEmpty()) ScanBarcode(code);
 }
 
 bool TfrmCashdesk::LineDivisible() const {
-  return Value1(QStringLiteral("select coalesce(divisible, 0) from r_tovar where id = :ID"), {{QStringLiteral("ID"), TovarID()}})
+  return Value1(QStringLiteral("select coalesce(divisible, 0) from r_tovar where id = :ID"),
+                {{QStringLiteral("ID"), TovarID()}})
              .toInt() != 0;
 }
 
@@ -241,12 +269,16 @@ bool TfrmCashdesk::LineDivisible() const {
 // and the decimal separator only. A bad expression is the user's error, told in Ukrainian.
 static TDecimal Evaluate(const QString& text, const TDecimal& current) {
   QString expression = text.trimmed();
-  if (expression.startsWith(QLatin1Char('+'))) expression = current.ToString(QLatin1Char(',')) + expression;
+  if (expression.startsWith(QLatin1Char('+')))
+    expression = current.ToString(QLatin1Char(',')) + expression;
   try {
     return CreateCalculator(expression)->Evaluate();
   } catch (const ECalc& e) {
-    LogLine(llInfo, QStringLiteral("Typed expression '%1' refused: %2").arg(expression, e.Message()));
-    ShowMessageAndAbort(QStringLiteral("Не вдалося обчислити «%1»: вкажіть число або вираз, наприклад 2*3 чи +1.").arg(text.trimmed()));
+    LogLine(llInfo,
+            QStringLiteral("Typed expression '%1' refused: %2").arg(expression, e.Message()));
+    ShowMessageAndAbort(
+        QStringLiteral("Не вдалося обчислити «%1»: вкажіть число або вираз, наприклад 2*3 чи +1.")
+            .arg(text.trimmed()));
   }
   return TDecimal();
 }
@@ -292,19 +324,23 @@ bool TfrmCashdesk::EnterPrice(const QString& text) {
 }
 
 void TfrmCashdesk::SetClientByCard(const QString& card) {
-  const QVariant id = Value1(QStringLiteral("select first 1 id from r_contragents where code_ean8 = :CODE and coalesce(deleted, 0) = 0 "
+  const QVariant id = Value1(QStringLiteral("select first 1 id from r_contragents where code_ean8 "
+                                            "= :CODE and coalesce(deleted, 0) = 0 "
                                             "order by id"),
                              {{QStringLiteral("CODE"), card}});
   if (id.isNull())
-    ShowMessageAndAbort(QStringLiteral("Код картки ") + card + QStringLiteral(" не зареєстровано у базі даних."));
+    ShowMessageAndAbort(QStringLiteral("Код картки ") + card +
+                        QStringLiteral(" не зареєстровано у базі даних."));
   SetClientID(id.toInt());
 }
 
 void TfrmCashdesk::SetClientID(int id) {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select name, ctype, extract(yearday from mem_date), coalesce(disabled, 0) from r_contragents "
-                          "where id = :ID"));
+  q.SetSQL(
+      QStringLiteral("select name, ctype, extract(yearday from mem_date), coalesce(disabled, 0) "
+                     "from r_contragents "
+                     "where id = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   if (q.Eof()) {
@@ -351,7 +387,8 @@ void TfrmCashdesk::SetClientID(int id) {
   SettleLines();
   if (ClientID() == id) {
     fdsHeaders->Edit();
-    fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), fdsHeaders->FieldValue(QStringLiteral("INT_CONTRAGENT")));
+    fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"),
+                              fdsHeaders->FieldValue(QStringLiteral("INT_CONTRAGENT")));
     fdsHeaders->Post();
   }
   fdsHeaders->Edit();
@@ -373,11 +410,13 @@ void TfrmCashdesk::SetCheckIntCagent(int id) {
 void TfrmCashdesk::SetToMarketAgent(int CID) {
   // A closed receipt is a booked sale: its agent is not changed afterwards.
   if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
-  const TFbParamList params{{QStringLiteral("MARKETER_ID"), CID},
-                            {QStringLiteral("CAGENT_ID"), fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT"))},
-                            {QStringLiteral("DOC_ID"), CheckID()}};
+  const TFbParamList params{
+      {QStringLiteral("MARKETER_ID"), CID},
+      {QStringLiteral("CAGENT_ID"), fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT"))},
+      {QStringLiteral("DOC_ID"), CheckID()}};
   const QString sql = QStringLiteral(
-      "update or insert into s_netmarket (marketer_id, cagent_id, doc_id, doc_type) values (:MARKETER_ID, :CAGENT_ID, "
+      "update or insert into s_netmarket (marketer_id, cagent_id, doc_id, doc_type) values "
+      "(:MARKETER_ID, :CAGENT_ID, "
       ":DOC_ID, 3) matching (doc_id, doc_type)");
   LogLine(llDebug, sql);
   const TFbExecResult r = GetMainForm()->fdbMain()->Execute(sql, params);
@@ -385,9 +424,12 @@ void TfrmCashdesk::SetToMarketAgent(int CID) {
 }
 
 QString TfrmCashdesk::CheckSummText(bool afterDiscountEdit) const {
-  return QStringLiteral("Всього по чеку:\t") + Money(fdsHeaders->FieldValue(QStringLiteral("OUT_SUMM"))) +
-         QStringLiteral("\r\nЗнижка по чеку:\t") + Money(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM"))) +
-         (afterDiscountEdit ? QStringLiteral("\r\nСума по чеку:   \t") : QStringLiteral("\r\nСума до оплати:\t")) +
+  return QStringLiteral("Всього по чеку:\t") +
+         Money(fdsHeaders->FieldValue(QStringLiteral("OUT_SUMM"))) +
+         QStringLiteral("\r\nЗнижка по чеку:\t") +
+         Money(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM"))) +
+         (afterDiscountEdit ? QStringLiteral("\r\nСума по чеку:   \t")
+                            : QStringLiteral("\r\nСума до оплати:\t")) +
          Money(fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")));
 }
 
@@ -424,7 +466,8 @@ void TfrmCashdesk::edePercReduceChange() {
   fdsHeaders->Refresh();
   fdsContents->FullRefresh();
   FSettingTotals = true;
-  edtReduce->setText(UserMoneyText(DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")))));
+  edtReduce->setText(
+      UserMoneyText(DecimalValue(fdsHeaders->FieldValue(QStringLiteral("RDC_SUMM")))));
   FSettingTotals = false;
   lblCheckSumm->setText(CheckSummText(true));
 }
@@ -433,29 +476,40 @@ void TfrmCashdesk::btnRefreshWeightClick() {
   TfrmParentMain* main = GetMainForm();
   const TPellixSettings* pellix = main->Pellix();
   // No scales on this desk: nothing is asked of the service.
-  if (!pellix || !pellix->Enabled() || !pellix->ScalesEnabled() || !FPellixClient || TovarID() <= 0) return;
-  const int measure = Value1(QStringLiteral("select measure_id from r_tovar where id = :ID"), {{QStringLiteral("ID"), TovarID()}}).toInt();
+  if (!pellix || !pellix->Enabled() || !pellix->ScalesEnabled() || !FPellixClient || TovarID() <= 0)
+    return;
+  const int measure = Value1(QStringLiteral("select measure_id from r_tovar where id = :ID"),
+                             {{QStringLiteral("ID"), TovarID()}})
+                          .toInt();
   const QString name = QStringLiteral("'") + TovarName() + QStringLiteral("'");
   if (measure != 2 && measure != 5 && measure != 6) {
-    LogLine(llInfo, QStringLiteral("Ігноруєтсья спроба зважити товар %1 з типом мірності %2").arg(name).arg(measure));
+    LogLine(llInfo, QStringLiteral("Ігноруєтсья спроба зважити товар %1 з типом мірності %2")
+                        .arg(name)
+                        .arg(measure));
     return;
   }
   LogLine(llDebug, QStringLiteral("Зважуємо товар %1").arg(name));
   const TPellixJson reply = FPellixClient->GetScalesWeight(pellix->ScalesName());
-  LogLine(llDebug, QStringLiteral("Processing scales response: ") + QString::fromStdString(reply.dump()));
+  LogLine(llDebug,
+          QStringLiteral("Processing scales response: ") + QString::fromStdString(reply.dump()));
   if (!reply.is_object() || reply.value("status", std::string()) != "ok") return;
   std::string weight = "0";
-  if (reply.contains("weight")) weight = reply["weight"].is_string() ? reply["weight"].get<std::string>() : reply["weight"].dump();
+  if (reply.contains("weight"))
+    weight =
+        reply["weight"].is_string() ? reply["weight"].get<std::string>() : reply["weight"].dump();
   const std::optional<TDecimal> parsed = ParseTypedSum(QString::fromStdString(weight));
   const TDecimal grams = parsed ? *parsed : TDecimal();
   if (grams <= TDecimal()) return;
   fdsContents->Edit();
-  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), QVariant::fromValue(grams.Divide(TDecimal(1000), 3)));
+  fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
+                             QVariant::fromValue(grams.Divide(TDecimal(1000), 3)));
   fdsContents->Post();
 }
 
 void TfrmCashdesk::btnDelPosClick() {
-  if (!fdsContents->Active() || fdsContents->RecNo() < 0 || !HasCheck() || CheckClosed() || CheckDeleted()) return;
+  if (!fdsContents->Active() || fdsContents->RecNo() < 0 || !HasCheck() || CheckClosed() ||
+      CheckDeleted())
+    return;
   SettleLines();
   fdsContents->Delete();
 }
@@ -466,9 +520,11 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
   // Asked after every scan: prepared once.
   if (!FRestQuery || FRestQuery->Database() != main->fdbMain()) {
     FRestQuery = std::make_unique<TFbQuery>(main->fdbMain(), main->ftrRead());
-    FRestQuery->SetSQL(QStringLiteral(
-        "select (select coalesce(sum(iif(m.rcv_storage = :S, m.amount, 0)) - sum(iif(m.snd_storage = :S, m.amount, 0)), 0) "
-        "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), t.ttype from r_tovar t where t.id = :ID"));
+    FRestQuery->SetSQL(
+        QStringLiteral("select (select coalesce(sum(iif(m.rcv_storage = :S, m.amount, 0)) - "
+                       "sum(iif(m.snd_storage = :S, m.amount, 0)), 0) "
+                       "from m_tovar m where m.tovar_id = t.id), coalesce(t.min_amount, 0), "
+                       "t.ttype from r_tovar t where t.id = :ID"));
   }
   TFbQuery& q = *FRestQuery;
   q.SetParam(QStringLiteral("S"), main->StorageID());
@@ -484,13 +540,19 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
   q.Close();
   QPalette pal = lblRestNow->palette();
   if (ttype == 1) {
-    pal.setColor(QPalette::WindowText, minAmount >= rest ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::WindowText,
+                 minAmount >= rest ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
     lblRestNow->setText(rest.Round(2) != rest.Round(0)
-                            ? QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(UserNumberText(rest, 3), TovarName())
-                            : QStringLiteral("Залишилось %1 одиниць товару %2 ").arg(rest.ToInt64()).arg(TovarName()));
+                            ? QStringLiteral("Залишилось %1 одиниць товару %2 ")
+                                  .arg(UserNumberText(rest, 3), TovarName())
+                            : QStringLiteral("Залишилось %1 одиниць товару %2 ")
+                                  .arg(rest.ToInt64())
+                                  .arg(TovarName()));
   } else if (ttype == 2) {
     pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-    lblRestNow->setText(QStringLiteral("Послуга %1 надавалась %2 разів").arg(TovarName()).arg(rest.Abs().ToInt64()));
+    lblRestNow->setText(QStringLiteral("Послуга %1 надавалась %2 разів")
+                            .arg(TovarName())
+                            .arg(rest.Abs().ToInt64()));
   } else {
     return;
   }
@@ -499,7 +561,8 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
 
 void TfrmCashdesk::CorrectLineCode() {
   if (!HasCheck() || CheckClosed() || CheckDeleted() || TovarID() <= 0) return;
-  if (!CashdeskSlots().CorrectBarcode) return TSharedDialogs::NotAvailable(QStringLiteral("Уточнення коду товару"));
+  if (!CashdeskSlots().CorrectBarcode)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Уточнення коду товару"));
   const std::optional<QString> code = CashdeskSlots().CorrectBarcode(TovarID());
   if (!code || code->isEmpty()) return;
   if (fdsContents->State() == TFbDataSetState::Browse) fdsContents->Edit();
@@ -519,7 +582,7 @@ namespace {
 // types a code so, and a cashier may type one. A cell of a line being typed into is the
 // grid's (its code, amount or price handlers take it).
 class TTypedScans : public QObject {
-public:
+ public:
   explicit TTypedScans(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
@@ -539,8 +602,10 @@ public:
     const QString text = key->text();
     if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128) {
       // On a line of an open receipt the digits start the grid's own cell edit.
-      if (view == FScreen->edbContents->View() && FScreen->fdsContents->Active() && FScreen->fdsContents->RecordCount() > 0 &&
-          FScreen->edbContents->View()->currentIndex().isValid() && !FScreen->edbContents->ReadOnly()) {
+      if (view == FScreen->edbContents->View() && FScreen->fdsContents->Active() &&
+          FScreen->fdsContents->RecordCount() > 0 &&
+          FScreen->edbContents->View()->currentIndex().isValid() &&
+          !FScreen->edbContents->ReadOnly()) {
         FTyped.clear();
         return false;
       }
@@ -551,7 +616,7 @@ public:
     return false;
   }
 
-private:
+ private:
   TfrmCashdesk* FScreen;
   QString FTyped;
 };
@@ -561,6 +626,8 @@ private:
 void TfrmCashdesk::InstallTypedScans() {
   auto* scans = new TTypedScans(this);
   installEventFilter(scans);
-  for (QWidget* w : {static_cast<QWidget*>(edbContents->View()), static_cast<QWidget*>(edbHeaders->View())}) w->installEventFilter(scans);
+  for (QWidget* w :
+       {static_cast<QWidget*>(edbContents->View()), static_cast<QWidget*>(edbHeaders->View())})
+    w->installEventFilter(scans);
   for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(scans);
 }

@@ -21,7 +21,7 @@ namespace {
 
 // Hands the paid field's character keys to the screen; navigation and command keys pass.
 class TPaidKeys : public QObject {
-public:
+ public:
   TPaidKeys(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusOut) FScreen->StorePaidField();
@@ -35,7 +35,7 @@ public:
     return true;  // taken or discarded
   }
 
-private:
+ private:
   TfrmCashdesk* FScreen;
 };
 
@@ -54,7 +54,8 @@ void TfrmCashdesk::SetupPayment() {
 void TfrmCashdesk::btnPayWithBonusClick() {
   if (!HasCheck()) return;
   // A closed receipt keeps the payment it was booked with.
-  if (CheckClosed() || CheckDeleted()) ShowMessageAndAbort(QStringLiteral("Закритий чек змінювати не можна."));
+  if (CheckClosed() || CheckDeleted())
+    ShowMessageAndAbort(QStringLiteral("Закритий чек змінювати не можна."));
   SettleLines();
   HeaderPost();
   const TPayStepResult r = RunPaymentStep(static_cast<int>(CheckID()));
@@ -65,7 +66,8 @@ void TfrmCashdesk::btnPayWithBonusClick() {
 }
 
 std::optional<TPayStepChoice> TfrmCashdesk::AskCommitPayment() {
-  if (!Behaviour().GetBoolByPath(QStringLiteral("cashdesk.always_set_payform"), false)) return std::nullopt;
+  if (!Behaviour().GetBoolByPath(QStringLiteral("cashdesk.always_set_payform"), false))
+    return std::nullopt;
   SettleLines();
   HeaderPost();
   const int id = static_cast<int>(CheckID());
@@ -84,7 +86,8 @@ void TfrmCashdesk::WriteCommitPayment(const TPayStepChoice& choice) {
 
 bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
   // What is shown is what counts: typing over a selected text replaces it.
-  const QString current = edtPayed->selectedText() == edtPayed->text() ? QString() : edtPayed->text();
+  const QString current =
+      edtPayed->selectedText() == edtPayed->text() ? QString() : edtPayed->text();
   const std::optional<QString> next = PaidFieldText(current, key);
   if (!next) return true;  // discarded
   edtPayed->setText(*next);
@@ -104,10 +107,14 @@ bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
 }
 
 void TfrmCashdesk::StorePaidField() {
-  if (FPaidTypedFor == 0 || !fdsHeaders || !fdsHeaders->Active() || !HasCheck() || CheckID() != FPaidTypedFor) return;
+  if (FPaidTypedFor == 0 || !fdsHeaders || !fdsHeaders->Active() || !HasCheck() ||
+      CheckID() != FPaidTypedFor)
+    return;
   FPaidTypedFor = 0;
   // A mixed payment's paid sum is its cash row's; a closed receipt keeps what it was booked with.
-  if (CheckClosed() || CheckDeleted() || fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() == pfMixed) return;
+  if (CheckClosed() || CheckDeleted() ||
+      fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() == pfMixed)
+    return;
   TDecimal typed;
   if (!TryReadUserNumber(edtPayed->text(), typed)) return;
   const QString change = lblRest->text();

@@ -19,12 +19,12 @@
 namespace {
 
 // The tax service's check URL of a fiscal document: its own number, sum, time and date.
-QString CheckURL(const QString& fiscalNumber, const QString& registerNumber, const TDecimal& sum, const QTime& time,
-                 const QDate& date) {
+QString CheckURL(const QString& fiscalNumber, const QString& registerNumber, const TDecimal& sum,
+                 const QTime& time, const QDate& date) {
   TfrmParentMain* main = GetMainForm();
   QString url;
-  FormatRROQRCodeURL(main->Pellix() ? main->Pellix()->RROQRCodeURL() : QString(), fiscalNumber, registerNumber, url, sum,
-                     time, date);
+  FormatRROQRCodeURL(main->Pellix() ? main->Pellix()->RROQRCodeURL() : QString(), fiscalNumber,
+                     registerNumber, url, sum, time, date);
   return url;
 }
 
@@ -46,17 +46,21 @@ void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
   const QString text = QString::fromStdString(Doc.dump());
   LogLine(llInfo, QStringLiteral("Sending print job to pellix: ") + text);
   try {
-    if (!FPellixClient || !main->Pellix()) throw EPellixError(QStringLiteral("Pellix не налаштовано."));
+    if (!FPellixClient || !main->Pellix())
+      throw EPellixError(QStringLiteral("Pellix не налаштовано."));
     FPellixClient->PrintDocument(Doc, main->Pellix()->PrinterName());
   } catch (const EPellixError& e) {
     LogLine(llWarn, QStringLiteral("Помилка друку через Pellix: ") + e.Message());
-    ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:") + QLatin1Char('\n') + e.Message(), this);
+    ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:") + QLatin1Char('\n') +
+                  e.Message(),
+              this);
   }
 }
 
 void TfrmCashdesk::PrintCheckToPellix(int CheckID) {
   TfrmParentMain* main = GetMainForm();
-  TPellixJson doc = PrintDocs::Check(main->DatabaseUUID8(), PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
+  TPellixJson doc =
+      PrintDocs::Check(main->DatabaseUUID8(), PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
   PrintToPellix(doc);
 }
@@ -65,8 +69,9 @@ void TfrmCashdesk::PrintRROCheckToPellix(int CheckID) {
   TfrmParentMain* main = GetMainForm();
   const TPrintReceipt r = PrintDocs::ReadReceipt(*main->fdbMain(), CheckID);
   const TPrintFiscalFields f = FiscalFields();
-  TPellixJson doc = PrintDocs::RROCheck(main->DatabaseUUID8(), f, r,
-                                        CheckURL(r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
+  TPellixJson doc =
+      PrintDocs::RROCheck(main->DatabaseUUID8(), f, r,
+                          CheckURL(r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
   PrintToPellix(doc);
 }
@@ -78,8 +83,9 @@ void TfrmCashdesk::PrintPaymentToPellix(const TPaymentParams& Params) {
 void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
   const TPrintFiscalFields f = FiscalFields();
   const QTime now = Clock().Now().time();
-  PrintToPellix(PrintDocs::RROPayment(GetMainForm()->DatabaseUUID8(), f, Params, now,
-                                      CheckURL(Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
+  PrintToPellix(PrintDocs::RROPayment(
+      GetMainForm()->DatabaseUUID8(), f, Params, now,
+      CheckURL(Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
 }
 
 void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID) {
@@ -88,10 +94,12 @@ void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int Can
   const TDecimal sum = PrintDocs::ReadReceipt(*main->fdbMain(), CancelledCheckID).SllSumm.Abs();
   const QDate today = Clock().Now().date();
   const QTime now = Clock().Now().time();
-  PrintToPellix(PrintDocs::RROStCheck(f, RRODocumentID, sum, today, now, CheckURL(RRODocumentID, f.RegisterNum, sum, now, today)));
+  PrintToPellix(PrintDocs::RROStCheck(f, RRODocumentID, sum, today, now,
+                                      CheckURL(RRODocumentID, f.RegisterNum, sum, now, today)));
 }
 
-void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm, const TDecimal& PassSumm) {
+void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
+                                          const TDecimal& PassSumm) {
   TfrmParentMain* main = GetMainForm();
   QList<TPrintReportRow> rows;
   {
@@ -103,14 +111,19 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
     q.SetSQL(QStringLiteral("select out_value, out_desc from GET_CASHREPORT_SHORT(:P1,:P2,:P3)"));
     q.SetParams(params);
     for (q.ExecQuery(); !q.Eof(); q.Next())
-      rows.append({q.Field(1).AsString(), q.Field(0).IsNull() ? TDecimal() : q.Field(0).AsDecimal()});
+      rows.append(
+          {q.Field(1).AsString(), q.Field(0).IsNull() ? TDecimal() : q.Field(0).AsDecimal()});
     q.Close();
-    q.SetSQL(QStringLiteral("select trim(coalesce(w.name, '') || ' ' || coalesce(w.surname, '')), coalesce(sum(c.sll_summ), 0) "
-                            "from out_check c left join r_workers w on w.id = c.operator where c.doc_date = :P3 "
-                            "and c.storage = :P1 and c.cachedesk = :P2 and c.commited = 1 and coalesce(c.deleted, 0) = 0 "
-                            "group by 1 order by 1"));
+    q.SetSQL(QStringLiteral(
+        "select trim(coalesce(w.name, '') || ' ' || coalesce(w.surname, '')), "
+        "coalesce(sum(c.sll_summ), 0) "
+        "from out_check c left join r_workers w on w.id = c.operator where c.doc_date = :P3 "
+        "and c.storage = :P1 and c.cachedesk = :P2 and c.commited = 1 and coalesce(c.deleted, 0) = "
+        "0 "
+        "group by 1 order by 1"));
     q.SetParams(params);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) rows.append({q.Field(0).AsString(), q.Field(1).AsDecimal()});
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+      rows.append({q.Field(0).AsString(), q.Field(1).AsDecimal()});
     q.Close();
     tx.Rollback();
   }
@@ -119,12 +132,15 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
 
 void TfrmCashdesk::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
   TfrmParentMain* main = GetMainForm();
-  const QList<TPrintReportRow> rows = PrintDocs::ReadTaxRows(*main->fdbMain(), main->RROID(), StartDate, StopDate);
-  PrintToPellix(PrintDocs::TaxReport(StartDate, StopDate, Clock().Now().date(), Clock().Now().time(), rows));
+  const QList<TPrintReportRow> rows =
+      PrintDocs::ReadTaxRows(*main->fdbMain(), main->RROID(), StartDate, StopDate);
+  PrintToPellix(
+      PrintDocs::TaxReport(StartDate, StopDate, Clock().Now().date(), Clock().Now().time(), rows));
 }
 
 void TfrmCashdesk::PrintXReportToPellix(int ShiftID, const TPellixJson& ShiftInfo, bool ZReport,
                                         const TPellixJson& ShiftDBInfo) {
   Q_UNUSED(ShiftID);
-  PrintToPellix(PrintDocs::XReport(ZReport, Clock().Now().date(), Clock().Now().time(), ShiftInfo, ShiftDBInfo));
+  PrintToPellix(PrintDocs::XReport(ZReport, Clock().Now().date(), Clock().Now().time(), ShiftInfo,
+                                   ShiftDBInfo));
 }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QSpinBox>
 
-#include "u_moneyinput.h"
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
@@ -18,6 +17,7 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_prrodrain.h"
@@ -51,12 +51,17 @@ void TfrmCashdesk::BuildBottomPanel() {
   auto* grid = new QGridLayout(pnlBottom);
   auto* buttons = new QHBoxLayout();
   btnDelPos = SmallButton(pnlBottom, "btnDelPos", QStringLiteral("Видалити позицію з чека"));
-  btnRefreshWeight = SmallButton(pnlBottom, "btnRefreshWeight", QStringLiteral("Отримати дані з ваги"));
-  btnPayWithBonus = SmallButton(pnlBottom, "btnPayWithBonus", QStringLiteral("Вказати спосіб оплати"));
-  btnPrintFiscalCheck =
-      SmallButton(pnlBottom, "btnPrintFiscalCheck", QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
-  btnFiscalQueue = SmallButton(pnlBottom, "btnFiscalQueue", QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
-  for (QPushButton* b : {btnDelPos, btnRefreshWeight, btnPayWithBonus, btnPrintFiscalCheck, btnFiscalQueue}) buttons->addWidget(b);
+  btnRefreshWeight =
+      SmallButton(pnlBottom, "btnRefreshWeight", QStringLiteral("Отримати дані з ваги"));
+  btnPayWithBonus =
+      SmallButton(pnlBottom, "btnPayWithBonus", QStringLiteral("Вказати спосіб оплати"));
+  btnPrintFiscalCheck = SmallButton(pnlBottom, "btnPrintFiscalCheck",
+                                    QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
+  btnFiscalQueue = SmallButton(pnlBottom, "btnFiscalQueue",
+                               QStringLiteral("Роздрукувати чек на фіскальному реєстраторі"));
+  for (QPushButton* b :
+       {btnDelPos, btnRefreshWeight, btnPayWithBonus, btnPrintFiscalCheck, btnFiscalQueue})
+    buttons->addWidget(b);
   ConnectFiscalButtons();
   lblRestNow = new QLabel(QStringLiteral("Залишок"), pnlBottom);
   lblRestNow->setObjectName(QStringLiteral("lblRestNow"));
@@ -87,9 +92,11 @@ void TfrmCashdesk::BuildBottomPanel() {
   txtClock = Label(pnlBottom, "txtClock", QString());
   grid->addWidget(txtClock, 3, 5, 1, 2, Qt::AlignRight);
   // The keys the cashier has, shown where they are used.
-  lblKeys = new QLabel(QStringLiteral("Код товару: цифри та Enter (або сканер).  F7 — вибір товару,  F8 — оплачено,  "
-                                      "F9 — новий чек,  F3 — готівка,  F6 — картка"),
-                       pnlBottom);
+  lblKeys = new QLabel(
+      QStringLiteral(
+          "Код товару: цифри та Enter (або сканер).  F7 — вибір товару,  F8 — оплачено,  "
+          "F9 — новий чек,  F3 — готівка,  F6 — картка"),
+      pnlBottom);
   lblKeys->setObjectName(QStringLiteral("lblKeys"));
   grid->addWidget(lblKeys, 4, 0, 1, 7);
   connect(btnDelPos, &QPushButton::clicked, this, [this] { btnDelPosClick(); });
@@ -126,12 +133,13 @@ void TfrmCashdesk::ShowCheckTotals() {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
     TfrmParentMain* main = GetMainForm();
-    const QVariant cash = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                    QStringLiteral("select first 1 pay_summ from m_money where doc_type = 3 and doc_id = :ID "
-                                                   "and pay_form = 1 and coalesce(deleted, 0) = 0"),
-                                    {{QStringLiteral("ID"), CheckID()}});
-    lblCheckSumm->setText(QStringLiteral("Всього по чеку:    \t") + Money(out) + QStringLiteral("\r\nДо оплати готівкою:\t") +
-                          Money(cash));
+    const QVariant cash = TFbQuery::SelectValue(
+        main->fdbMain(), main->ftrRead(),
+        QStringLiteral("select first 1 pay_summ from m_money where doc_type = 3 and doc_id = :ID "
+                       "and pay_form = 1 and coalesce(deleted, 0) = 0"),
+        {{QStringLiteral("ID"), CheckID()}});
+    lblCheckSumm->setText(QStringLiteral("Всього по чеку:    \t") + Money(out) +
+                          QStringLiteral("\r\nДо оплати готівкою:\t") + Money(cash));
   } else {
     lblCheckSumm->setText(QStringLiteral("Всього по чеку:\t") + Money(out));
   }
@@ -146,7 +154,8 @@ void TfrmCashdesk::RefreshShiftInfo() {
   pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
   if (status.IsActiveShift()) {
     QString text = QStringLiteral("Зміну відкрито о %1; касир %2")
-                       .arg(status.ActiveShiftStarted().toString(QStringLiteral("HH:mm")), status.ActiveShiftCachier());
+                       .arg(status.ActiveShiftStarted().toString(QStringLiteral("HH:mm")),
+                            status.ActiveShiftCachier());
     if (FPRRO) {
       pending = FPRRO->PendingCount(status.ActiveShiftID());
       if (pending > 0) {
@@ -154,11 +163,14 @@ void TfrmCashdesk::RefreshShiftInfo() {
         const TPRROPendingInfo next = FPRRO->NextPendingInfo(status.ActiveShiftID());
         QString reason = QStringLiteral("невідомо");
         if (next.Found && next.LastErrorKind == 1) reason = QStringLiteral("мережа");
-        if (next.Found && next.LastErrorKind == 2) reason = QStringLiteral("ВІДХИЛЕНО СЕРВЕРОМ ДПС");
+        if (next.Found && next.LastErrorKind == 2)
+          reason = QStringLiteral("ВІДХИЛЕНО СЕРВЕРОМ ДПС");
         if (next.Found && next.LastErrorKind == 3) reason = QStringLiteral("внутрішня помилка");
         text += QStringLiteral(" (документів у черзі: %1, %2)").arg(pending).arg(reason);
         btnFiscalQueue->setToolTip(
-            QStringLiteral("Черга фіскалізації: %1 документ(ів); причина блокування - %2").arg(pending).arg(reason));
+            QStringLiteral("Черга фіскалізації: %1 документ(ів); причина блокування - %2")
+                .arg(pending)
+                .arg(reason));
       }
     }
     lblShiftInfo->setText(text);
@@ -198,7 +210,8 @@ void TfrmCashdesk::DrawFiscalQueueBadge(int Count) {
 void TfrmCashdesk::UpdateFiscalReceiptParams() {
   TfrmParentMain* main = GetMainForm();
   TFiscalReceiptParams& params = main->FiscalReceiptParams();
-  const QString taxNum = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString() : QString();
+  const QString taxNum =
+      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString() : QString();
   const QString qrTemplate = main->Pellix() ? main->Pellix()->RROQRCodeURL() : QString();
   if (!taxNum.isEmpty()) {
     params.Available = true;
@@ -209,17 +222,18 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
   } else {
     params = TFiscalReceiptParams();
   }
-  FormatRROQRCodeURL(qrTemplate, params.FiscalNumber, main->PRROStatus().FiscalNum(), params.CheckURL, params.Summ,
-                     params.FiscalTime, params.FiscalDate);
+  FormatRROQRCodeURL(qrTemplate, params.FiscalNumber, main->PRROStatus().FiscalNum(),
+                     params.CheckURL, params.Summ, params.FiscalTime, params.FiscalDate);
 }
 
 void TfrmCashdesk::ShowBirthdayReminder() {
   TfrmParentMain* main = GetMainForm();
-  const int count = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                              QStringLiteral("select count(*) from R_CONTRAGENTS where ") +
-                                  QString::fromLatin1(kMemorableTomorrowCondition),
-                              MemorableTomorrowParams(Clock().Now().date()))
-                        .toInt();
+  const int count =
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                            QStringLiteral("select count(*) from R_CONTRAGENTS where ") +
+                                QString::fromLatin1(kMemorableTomorrowCondition),
+                            MemorableTomorrowParams(Clock().Now().date()))
+          .toInt();
   if (count <= 0) return;
   QPalette pal = lblRestNow->palette();
   pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -254,39 +268,47 @@ void TfrmCashdesk::SetupFiscal() {
   const int rroId = main->RROID();
   // The register comes from the host settings; a cash desk linked to another register would
   // put that register's number on our receipts, so fiscalisation stays off.
-  const QVariant deskRro = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                     QStringLiteral("select rro_id from r_cachedesks where id = :ID"),
-                                     {{QStringLiteral("ID"), main->CachedeskID()}});
+  const QVariant deskRro =
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                            QStringLiteral("select rro_id from r_cachedesks where id = :ID"),
+                            {{QStringLiteral("ID"), main->CachedeskID()}});
   if (rroId >= 1 && !deskRro.isNull() && deskRro.toInt() != rroId) {
-    LogLine(llError, QStringLiteral("PRRO: cash desk %1 is linked to register %2, the host settings name %3: fiscalisation off")
+    LogLine(llError, QStringLiteral("PRRO: cash desk %1 is linked to register %2, the host "
+                                    "settings name %3: fiscalisation off")
                          .arg(main->CachedeskID())
                          .arg(deskRro.toInt())
                          .arg(rroId));
-    ShowWarning(QStringLiteral("Каса прив'язана до іншого фіскального реєстратора, ніж вказано в налаштуваннях комп'ютера. "
+    ShowWarning(QStringLiteral("Каса прив'язана до іншого фіскального реєстратора, ніж вказано в "
+                               "налаштуваннях комп'ютера. "
                                "Касу відкрито без фіскалізації."),
                 this);
     return;
   }
-  FRRORegisterNumber = TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                                 QStringLiteral("select cashregisternum from r_rro where id = :ID"), {{QStringLiteral("ID"), rroId}})
-                           .toString()
-                           .trimmed();
+  FRRORegisterNumber =
+      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
+                            QStringLiteral("select cashregisternum from r_rro where id = :ID"),
+                            {{QStringLiteral("ID"), rroId}})
+          .toString()
+          .trimmed();
   if (rroId < 1 || FRRORegisterNumber.isEmpty()) {
-    LogLine(llWarn, QStringLiteral("PRRO: реєстратор не налаштований (RROID=%1, номер=\"%2\") - касу відкрито без фіскалізації")
+    LogLine(llWarn, QStringLiteral("PRRO: реєстратор не налаштований (RROID=%1, номер=\"%2\") - "
+                                   "касу відкрито без фіскалізації")
                         .arg(rroId)
                         .arg(FRRORegisterNumber));
-    main->DrawStatusMessage(QStringLiteral("ПРРО: реєстратор не налаштований - касу відкрито без фіскалізації"));
+    main->DrawStatusMessage(
+        QStringLiteral("ПРРО: реєстратор не налаштований - касу відкрито без фіскалізації"));
     return;
   }
   try {
-    FPRRO = std::make_unique<TPRROService>(FPellixClient.get(), main->fdbMain(), rroId, FRRORegisterNumber,
-                                           pellix->RROTestmode(), [] { return GetUkrNow(); });
+    FPRRO = std::make_unique<TPRROService>(FPellixClient.get(), main->fdbMain(), rroId,
+                                           FRRORegisterNumber, pellix->RROTestmode(),
+                                           [] { return GetUkrNow(); });
     FPRRO->SetMainCalls(FMainCalls.get());
     const TfrmParentMain::TThreadConnection conn = main->ThreadConnection();
     FDrainThread = std::make_unique<TPRRODrainThread>(
-        TPRRODrainConnection{main->fdbMain(), conn.UserName, conn.Password}, FPellixClient.get(), rroId, FRRORegisterNumber,
-        pellix->RROTestmode(), [] { return GetUkrNow(); }, [this] { return DrainShiftID(); }, [this] { RefreshShiftInfo(); },
-        FMainCalls.get());
+        TPRRODrainConnection{main->fdbMain(), conn.UserName, conn.Password}, FPellixClient.get(),
+        rroId, FRRORegisterNumber, pellix->RROTestmode(), [] { return GetUkrNow(); },
+        [this] { return DrainShiftID(); }, [this] { RefreshShiftInfo(); }, FMainCalls.get());
     FPRRO->SetOnKick([this] {
       if (FDrainThread) FDrainThread->Kick();
     });
@@ -294,16 +316,22 @@ void TfrmCashdesk::SetupFiscal() {
   } catch (const std::exception& e) {
     FDrainThread.reset();
     FPRRO.reset();
-    LogLine(llError, QStringLiteral("PRRO: ініціалізацію фіскального модуля пропущено: %1").arg(QString::fromUtf8(e.what())));
-    main->DrawStatusMessage(QStringLiteral("ПРРО: фіскальний модуль наразі недоступний — касу відкрито без фіскалізації"));
+    LogLine(llError, QStringLiteral("PRRO: ініціалізацію фіскального модуля пропущено: %1")
+                         .arg(QString::fromUtf8(e.what())));
+    main->DrawStatusMessage(QStringLiteral(
+        "ПРРО: фіскальний модуль наразі недоступний — касу відкрито без фіскалізації"));
   }
 }
 
 int TfrmCashdesk::DrainShiftID() {
   const TPRROStatus& status = GetMainForm()->PRROStatus();
-  return FPRRO ? FPRRO->ShiftToDrain(status.IsActiveShift() ? status.ActiveShiftID() : 0, status.ActiveShiftStatus()) : 0;
+  return FPRRO ? FPRRO->ShiftToDrain(status.IsActiveShift() ? status.ActiveShiftID() : 0,
+                                     status.ActiveShiftStatus())
+               : 0;
 }
 
 quint64 TfrmCashdesk::DrainRROQueue() { return FDrainThread ? FDrainThread->Kick() : 0; }
 
-quint64 TfrmCashdesk::DrainProcessedUpTo() const { return FDrainThread ? FDrainThread->ProcessedUpTo() : 0; }
+quint64 TfrmCashdesk::DrainProcessedUpTo() const {
+  return FDrainThread ? FDrainThread->ProcessedUpTo() : 0;
+}

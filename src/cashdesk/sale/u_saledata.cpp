@@ -6,7 +6,8 @@
 #include "u_utils.h"
 
 std::optional<TWeightLabel> ParseWeightLabel(const QString& code) {
-  if (code.size() != 13 || !code.startsWith(QLatin1String("29")) || !IsDigitsOnly(code)) return std::nullopt;
+  if (code.size() != 13 || !code.startsWith(QLatin1String("29")) || !IsDigitsOnly(code))
+    return std::nullopt;
   return TWeightLabel{code.mid(2, 5).toInt(), code.mid(7, 5).toInt()};
 }
 
@@ -32,7 +33,8 @@ std::optional<TSerialRange> SerialRangeOf(const QString& previous, const QString
 }
 
 bool IsValidGtin(const QString& code) {
-  if ((code.size() != 8 && code.size() != 12 && code.size() != 13) || !IsDigitsOnly(code)) return false;
+  if ((code.size() != 8 && code.size() != 12 && code.size() != 13) || !IsDigitsOnly(code))
+    return false;
   return AppendEANCheckDigit(code.left(code.size() - 1)) == code;
 }
 
@@ -59,12 +61,15 @@ TShiftKind ClassifyShift(const QDateTime& shiftStart, const QDate& today) {
 }
 
 const char* const kOldShiftSQL =
-    "select first 1 id from rro_shifts where rro_id = :RRO_ID and shift_start < :TODAY and shift_end is null "
+    "select first 1 id from rro_shifts where rro_id = :RRO_ID and shift_start < :TODAY and "
+    "shift_end is null "
     "order by shift_start desc, id desc";
 const char* const kActiveShiftSQL =
-    "select first 1 s.id, s.ordertaxnum_start, d.doc_status, s.cashier, s.shift_start from rro_shifts s "
+    "select first 1 s.id, s.ordertaxnum_start, d.doc_status, s.cashier, s.shift_start from "
+    "rro_shifts s "
     "left join rro_docs d on d.shift_id = s.id and d.doc_type = 100 "
-    "where s.rro_id = :RRO_ID and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc";
+    "where s.rro_id = :RRO_ID and s.shift_start >= :TODAY and s.shift_end is null order by s.id "
+    "desc";
 const char* const kPreviousShiftSQL =
     "select first 1 p.id from rro_shifts p join rro_shifts s on s.id = :SHIFT_ID "
     "where p.rro_id = :RRO_ID and p.id <> s.id and (p.shift_start < s.shift_start or "
@@ -72,14 +77,16 @@ const char* const kPreviousShiftSQL =
 const char* const kRegisterCashSQL = "select cash from out_check_register_cash(:SHIFT_ID, :RRO_ID)";
 
 int PreviousShiftID(TFbDatabase* db, TFbTransaction* read, int rroId, int shiftId) {
-  return TFbQuery::SelectValue(db, read, QString::fromLatin1(kPreviousShiftSQL),
-                   {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}})
+  return TFbQuery::SelectValue(
+             db, read, QString::fromLatin1(kPreviousShiftSQL),
+             {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}})
       .toInt();
 }
 
 TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rroId) {
-  const QVariant v = TFbQuery::SelectValue(db, read, QString::fromLatin1(kRegisterCashSQL),
-                               {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}});
+  const QVariant v = TFbQuery::SelectValue(
+      db, read, QString::fromLatin1(kRegisterCashSQL),
+      {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}});
   return v.isNull() ? TDecimal() : TDecimal::Parse(v.toString());
 }
 
@@ -90,8 +97,8 @@ QString FavCaption(const QString& name) {
 QRect FavSlotRect(int slot, int panelWidth, const QRect& addButton) {
   const int perRow = std::max(1, panelWidth / std::max(1, addButton.width()));
   const int col = slot % perRow, row = slot / perRow;
-  return {addButton.left() + col * (addButton.width() + 2), addButton.top() + row * (addButton.height() + 1),
-          addButton.width(), addButton.height()};
+  return {addButton.left() + col * (addButton.width() + 2),
+          addButton.top() + row * (addButton.height() + 1), addButton.width(), addButton.height()};
 }
 
 std::optional<TDecimal> ParseTypedSum(const QString& text) {
@@ -107,10 +114,12 @@ TReceiptPaint ReadReceiptPaint(const TSettingsNode& cashdesk) {
   p.Enabled = cashdesk.GetBoolByPath(QStringLiteral("paint_checks.enabled"), true);
   p.HighlightFiscals = cashdesk.GetBoolByPath(QStringLiteral("highlight_fiscals"), false);
   p.HighlightNoncash = cashdesk.GetBoolByPath(QStringLiteral("highlight_noncash"), true);
-  const TSettingsNode users = cashdesk.Node(QStringLiteral("paint_checks")).Node(QStringLiteral("users"));
+  const TSettingsNode users =
+      cashdesk.Node(QStringLiteral("paint_checks")).Node(QStringLiteral("users"));
   if (users.IsSequence())
     for (int i = 0; i < users.Count(); ++i)
-      p.Users.append({users.NodeAt(i).GetInt(QStringLiteral("id"), -1), BgrColor(users.NodeAt(i).GetInt(QStringLiteral("colour"), 0))});
+      p.Users.append({users.NodeAt(i).GetInt(QStringLiteral("id"), -1),
+                      BgrColor(users.NodeAt(i).GetInt(QStringLiteral("colour"), 0))});
   return p;
 }
 
@@ -120,12 +129,15 @@ void StyleReceiptRow(const TReceiptPaint& paint, const TReceiptRow& row, TCellSt
   if (paint.Enabled)
     for (const auto& user : paint.Users)
       if (user.first == row.Operator) style.Background = user.second;
-  if (paint.HighlightFiscals) style.Bold = row.Fiscal;
-  else style.Bold = paint.HighlightNoncash && row.PayForm >= 2;
+  if (paint.HighlightFiscals)
+    style.Bold = row.Fiscal;
+  else
+    style.Bold = paint.HighlightNoncash && row.PayForm >= 2;
 }
 
 bool ReceiptCurrent(TFbDataSet& headers) {
-  return headers.Active() && headers.RecNo() >= 0 && !headers.FieldValue(QStringLiteral("ID")).isNull();
+  return headers.Active() && headers.RecNo() >= 0 &&
+         !headers.FieldValue(QStringLiteral("ID")).isNull();
 }
 
 qint64 CurrentReceiptID(TFbDataSet& headers) {

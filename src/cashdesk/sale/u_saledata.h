@@ -6,9 +6,9 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
-#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -19,10 +19,10 @@
 
 #include <optional>
 
+#include "u_dbgridproxy.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_dbgridproxy.h"
 #include "u_settings.h"
 
 class TFbTransaction;

@@ -23,8 +23,10 @@ constexpr int kTimeAccDocumentType = 88;
 // The visit's seconds are the database's (its clock started the visit): used while it runs,
 // the stored ones once it stopped.
 const QString kVisitFields = QStringLiteral(
-    "ID, CLIENT_ID, CLIENT_ALIAS, CLIENT_CODE, TIME_START, TIME_SPENT, PRICE_ID, STATUS, NOTE, SHIFT_DATE, "
-    "iif(STATUS = 1, datediff(second from TIME_START to current_timestamp), TIME_SPENT) as SPENT_SECONDS, "
+    "ID, CLIENT_ID, CLIENT_ALIAS, CLIENT_CODE, TIME_START, TIME_SPENT, PRICE_ID, STATUS, NOTE, "
+    "SHIFT_DATE, "
+    "iif(STATUS = 1, datediff(second from TIME_START to current_timestamp), TIME_SPENT) as "
+    "SPENT_SECONDS, "
     "TOTAL_TIME_REST as REST_SECONDS from VW_TIME_SPENDING");
 
 qint64 SecondsOf(const TFbDataSet& ds, int row, const char* field) {
@@ -35,9 +37,10 @@ qint64 SecondsOf(const TFbDataSet& ds, int row, const char* field) {
 
 QString TimeOfDayText(qint64 seconds) {
   const qint64 s = (seconds < 0 ? -seconds : seconds) % 86400;
-  return (seconds < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1:%2")
-                                                               .arg(s / 3600, 2, 10, QLatin1Char('0'))
-                                                               .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+  return (seconds < 0 ? QStringLiteral("-") : QString()) +
+         QStringLiteral("%1:%2")
+             .arg(s / 3600, 2, 10, QLatin1Char('0'))
+             .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
 const TListWindowDecl& TfrmTimeAcc::Decl() {
@@ -47,78 +50,114 @@ const TListWindowDecl& TfrmTimeAcc::Decl() {
       .Title = QStringLiteral("Облік часу"),
       .DataSets =
           {{.Name = QStringLiteral("fdsActiveClients"),
-            .SelectSQL = "select " + kVisitFields + " where SHIFT_DATE = current_date and STATUS = 1 order by TIME_START",
-            .InsertSQL = QStringLiteral(
-                "insert into VW_TIME_SPENDING (ID, CLIENT_ID, TIME_START, TIME_SPENT, PRICE_ID, STATUS, NOTE, SHIFT_DATE) "
-                "values (:ID, :CLIENT_ID, :TIME_START, :TIME_SPENT, :PRICE_ID, :STATUS, :NOTE, :SHIFT_DATE)"),
-            .UpdateSQL = QStringLiteral(
-                "update VW_TIME_SPENDING set CLIENT_ID = :CLIENT_ID, TIME_START = :TIME_START, TIME_SPENT = :TIME_SPENT, "
-                "PRICE_ID = :PRICE_ID, STATUS = :STATUS, NOTE = :NOTE, SHIFT_DATE = :SHIFT_DATE where ID = :OLD_ID"),
+            .SelectSQL = "select " + kVisitFields +
+                         " where SHIFT_DATE = current_date and STATUS = 1 order by TIME_START",
+            .InsertSQL = QStringLiteral("insert into VW_TIME_SPENDING (ID, CLIENT_ID, TIME_START, "
+                                        "TIME_SPENT, PRICE_ID, STATUS, NOTE, SHIFT_DATE) "
+                                        "values (:ID, :CLIENT_ID, :TIME_START, :TIME_SPENT, "
+                                        ":PRICE_ID, :STATUS, :NOTE, :SHIFT_DATE)"),
+            .UpdateSQL = QStringLiteral("update VW_TIME_SPENDING set CLIENT_ID = :CLIENT_ID, "
+                                        "TIME_START = :TIME_START, TIME_SPENT = :TIME_SPENT, "
+                                        "PRICE_ID = :PRICE_ID, STATUS = :STATUS, NOTE = :NOTE, "
+                                        "SHIFT_DATE = :SHIFT_DATE where ID = :OLD_ID"),
             .DeleteSQL = QStringLiteral("delete from VW_TIME_SPENDING where ID = :OLD_ID"),
             .RefreshSQL = "select " + kVisitFields + " where ID = :ID",
             .KeyField = QStringLiteral("ID"),
             .Generator = QStringLiteral("GEN_TIME_SPENDING_ID")},
            {.Name = QStringLiteral("fdsClientInfo"),
-            .SelectSQL = QStringLiteral("select ID, PHOTO from R_CONTRAGENTS where ID = :MAS_CLIENT_ID"),
-            .UpdateSQL = QStringLiteral("update R_CONTRAGENTS set PHOTO = :PHOTO where ID = :OLD_ID"),
+            .SelectSQL =
+                QStringLiteral("select ID, PHOTO from R_CONTRAGENTS where ID = :MAS_CLIENT_ID"),
+            .UpdateSQL =
+                QStringLiteral("update R_CONTRAGENTS set PHOTO = :PHOTO where ID = :OLD_ID"),
             .RefreshSQL = QStringLiteral("select ID, PHOTO from R_CONTRAGENTS where ID = :ID"),
             .KeyField = QStringLiteral("ID"),
             .Master = QStringLiteral("fdsActiveClients")},
            {.Name = QStringLiteral("fdsAddInfo"),
-            .SelectSQL = QStringLiteral("select OUT_DESC, OUT_VALUE from GETINFO_BY_TIME(:MAS_CLIENT_ID, :MAS_PRICE_ID)"),
+            .SelectSQL = QStringLiteral(
+                "select OUT_DESC, OUT_VALUE from GETINFO_BY_TIME(:MAS_CLIENT_ID, :MAS_PRICE_ID)"),
             .Master = QStringLiteral("fdsActiveClients")}},
-      .Grids = {{.Name = QStringLiteral("edbActiveClients"),
-                 .DataSet = QStringLiteral("fdsActiveClients"),
-                 .Columns = {{.Field = "ID", .Caption = "ІД", .Width = 50, .ReadOnly = true},
-                             {.Field = "CLIENT_ID", .Caption = "ІД клієнта", .Width = 70, .DefaultVisible = false,
-                              .ReadOnly = true},
-                             {.Field = "CLIENT_ALIAS", .Caption = "Клієнт", .Width = 180, .ReadOnly = true},
-                             {.Field = "CLIENT_CODE", .Caption = "Код клієнта", .Width = 90, .ReadOnly = true},
-                             {.Field = "TIME_START", .Caption = "Початок", .Width = 70, .Format = "hh:mm:ss",
-                              .ReadOnly = true},
-                             {.Field = "TIME_SPENT", .Caption = "Пройшло секунд", .Width = 70, .DefaultVisible = false,
-                              .ReadOnly = true},
-                             {.Field = "PRICE_ID", .Caption = "ІД тарифу", .Width = 60, .DefaultVisible = false,
-                              .ReadOnly = true},
-                             {.Field = "STATUS", .Caption = "Статус", .Width = 50, .DefaultVisible = false,
-                              .ReadOnly = true},
-                             {.Field = "NOTE", .Caption = "Примітка", .Width = 200},
-                             {.Field = "SHIFT_DATE", .Caption = "Дата", .Width = 80, .DefaultVisible = false,
-                              .ReadOnly = true},
-                             {.Field = "TIME_CALC", .Caption = "Пройшло часу", .Width = 80, .ReadOnly = true},
-                             {.Field = "TOTAL_TIME_REST", .Caption = "Всього залишилось часу", .Width = 90,
-                              .ReadOnly = true},
-                             {.Field = "TOTAL_HOURS_REST", .Caption = "Всього залишилось годин", .Width = 90,
-                              .ReadOnly = true}},
-                 .ReadOnly = false},
-                {.Name = QStringLiteral("edbAddInfo"),
-                 .DataSet = QStringLiteral("fdsAddInfo"),
-                 .Columns = {{.Field = "OUT_DESC", .Caption = "Параметр", .Width = 170},
-                             {.Field = "OUT_VALUE", .Caption = "Значення", .Width = 110}}}}};
+      .Grids = {
+          {.Name = QStringLiteral("edbActiveClients"),
+           .DataSet = QStringLiteral("fdsActiveClients"),
+           .Columns =
+               {{.Field = "ID", .Caption = "ІД", .Width = 50, .ReadOnly = true},
+                {.Field = "CLIENT_ID",
+                 .Caption = "ІД клієнта",
+                 .Width = 70,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "CLIENT_ALIAS", .Caption = "Клієнт", .Width = 180, .ReadOnly = true},
+                {.Field = "CLIENT_CODE", .Caption = "Код клієнта", .Width = 90, .ReadOnly = true},
+                {.Field = "TIME_START",
+                 .Caption = "Початок",
+                 .Width = 70,
+                 .Format = "hh:mm:ss",
+                 .ReadOnly = true},
+                {.Field = "TIME_SPENT",
+                 .Caption = "Пройшло секунд",
+                 .Width = 70,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "PRICE_ID",
+                 .Caption = "ІД тарифу",
+                 .Width = 60,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "STATUS",
+                 .Caption = "Статус",
+                 .Width = 50,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "NOTE", .Caption = "Примітка", .Width = 200},
+                {.Field = "SHIFT_DATE",
+                 .Caption = "Дата",
+                 .Width = 80,
+                 .DefaultVisible = false,
+                 .ReadOnly = true},
+                {.Field = "TIME_CALC", .Caption = "Пройшло часу", .Width = 80, .ReadOnly = true},
+                {.Field = "TOTAL_TIME_REST",
+                 .Caption = "Всього залишилось часу",
+                 .Width = 90,
+                 .ReadOnly = true},
+                {.Field = "TOTAL_HOURS_REST",
+                 .Caption = "Всього залишилось годин",
+                 .Width = 90,
+                 .ReadOnly = true}},
+           .ReadOnly = false},
+          {.Name = QStringLiteral("edbAddInfo"),
+           .DataSet = QStringLiteral("fdsAddInfo"),
+           .Columns = {{.Field = "OUT_DESC", .Caption = "Параметр", .Width = 170},
+                       {.Field = "OUT_VALUE", .Caption = "Значення", .Width = 110}}}}};
   return decl;
 }
 
-TfrmTimeAcc::TfrmTimeAcc(const TWindowContext& context, QWidget* parent) : TfrmParentChild(context, parent) {
+TfrmTimeAcc::TfrmTimeAcc(const TWindowContext& context, QWidget* parent)
+    : TfrmParentChild(context, parent) {
   Declare(Decl());
   fdsActiveClients = DeclaredDataSet(QStringLiteral("fdsActiveClients"));
   fdsClientInfo = DeclaredDataSet(QStringLiteral("fdsClientInfo"));
   fdsAddInfo = DeclaredDataSet(QStringLiteral("fdsAddInfo"));
   edbActiveClients = DeclaredGrid(QStringLiteral("edbActiveClients"));
   edbAddInfo = DeclaredGrid(QStringLiteral("edbAddInfo"));
-  fdsActiveClients->AddCalculatedField(QStringLiteral("TIME_CALC"), [](const TFbDataSet& ds, int row) {
-    return QVariant(TimeOfDayText(SecondsOf(ds, row, "SPENT_SECONDS")));
-  });
-  fdsActiveClients->AddCalculatedField(QStringLiteral("TOTAL_TIME_REST"), [](const TFbDataSet& ds, int row) {
-    return QVariant(TimeOfDayText(SecondsOf(ds, row, "REST_SECONDS")));
-  });
-  fdsActiveClients->AddCalculatedField(QStringLiteral("TOTAL_HOURS_REST"), [](const TFbDataSet& ds, int row) {
-    return QVariant(TimeHoursText(SecondsOf(ds, row, "REST_SECONDS")));
-  });
+  fdsActiveClients->AddCalculatedField(
+      QStringLiteral("TIME_CALC"), [](const TFbDataSet& ds, int row) {
+        return QVariant(TimeOfDayText(SecondsOf(ds, row, "SPENT_SECONDS")));
+      });
+  fdsActiveClients->AddCalculatedField(
+      QStringLiteral("TOTAL_TIME_REST"), [](const TFbDataSet& ds, int row) {
+        return QVariant(TimeOfDayText(SecondsOf(ds, row, "REST_SECONDS")));
+      });
+  fdsActiveClients->AddCalculatedField(
+      QStringLiteral("TOTAL_HOURS_REST"), [](const TFbDataSet& ds, int row) {
+        return QVariant(TimeHoursText(SecondsOf(ds, row, "REST_SECONDS")));
+      });
   // A visit needs a client and a tariff, which the list cannot choose: it starts elsewhere.
   fdsActiveClients->BeforeInsert.Add([](TFbDataSet&) { throw EAbort(); });
   edbActiveClients->OnConfirmDelete = [this](int row) {
-    const QVariant alias = fdsActiveClients->Value(row, fdsActiveClients->FieldIndex(QStringLiteral("CLIENT_ALIAS")));
-    return AskYesNo(QStringLiteral("Видалити відвідування клієнта %1?").arg(alias.toString()), this, true);
+    const QVariant alias =
+        fdsActiveClients->Value(row, fdsActiveClients->FieldIndex(QStringLiteral("CLIENT_ALIAS")));
+    return AskYesNo(QStringLiteral("Видалити відвідування клієнта %1?").arg(alias.toString()), this,
+                    true);
   };
   fdsClientInfo->AfterOpen.Add([this](TFbDataSet&) { ShowPhoto(); });
   fdsClientInfo->AfterRefresh.Add([this](TFbDataSet&) { ShowPhoto(); });
@@ -144,13 +183,17 @@ void TfrmTimeAcc::BuildLayout() {
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
     return b;
   };
-  btnCalcClient = button("btnCalcClient", QStringLiteral("Розрахувати клієнта"), &TfrmTimeAcc::btnCalcClientClick);
-  btnAddBonus = button("btnAddBonus", QStringLiteral("Нарахувати бонуси"), &TfrmTimeAcc::btnAddBonusClick);
+  btnCalcClient = button("btnCalcClient", QStringLiteral("Розрахувати клієнта"),
+                         &TfrmTimeAcc::btnCalcClientClick);
+  btnAddBonus =
+      button("btnAddBonus", QStringLiteral("Нарахувати бонуси"), &TfrmTimeAcc::btnAddBonusClick);
   btnOK = new QPushButton(QStringLiteral("Закрити вікно і перейти до чеків"), pnlButtons);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   connect(btnOK, &QPushButton::clicked, this, [this] {
-    if (QWidget* sub = parentWidget()) sub->close();
-    else close();
+    if (QWidget* sub = parentWidget())
+      sub->close();
+    else
+      close();
   });
   buttons->addWidget(btnCalcClient);
   buttons->addWidget(btnAddBonus);
@@ -176,7 +219,8 @@ void TfrmTimeAcc::BuildLayout() {
   split->addWidget(pnlRight);
   split->setStretchFactor(0, 1);
   // The declaration stacked the two grids; they now live in the window's own panels.
-  delete ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
+  delete ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"),
+                                              Qt::FindDirectChildrenOnly);
   ContentArea()->layout()->addWidget(split);
 }
 
@@ -218,14 +262,16 @@ void TfrmTimeAcc::ShowPhoto() {
     imgPhoto->clear();
     return;
   }
-  imgPhoto->setPixmap(QPixmap::fromImage(image.scaled(QSize(313, 300), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  imgPhoto->setPixmap(QPixmap::fromImage(
+      image.scaled(QSize(313, 300), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmTimeAcc::imgPhotoDblClick() {
   const int client = ClientID();
   if (client <= 0) return;
-  const QString file = ChooseOpenFile(QStringLiteral("Фото клієнта"), QString(),
-                                      QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
+  const QString file =
+      ChooseOpenFile(QStringLiteral("Фото клієнта"), QString(),
+                     QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
   if (file.isEmpty() || !StoreClientPhoto(client, file)) return;
   fdsClientInfo->FullRefresh();
   ShowPhoto();
@@ -239,8 +285,10 @@ void TfrmTimeAcc::btnCalcClientClick() {
   TfrmParentMain* main = Context().Main;
   fdsActiveClients->FullRefresh();
   main->ShowDocument(check, 3, QDate(), QDate(), main->StorageID());
-  if (QWidget* sub = parentWidget()) sub->close();
-  else close();
+  if (QWidget* sub = parentWidget())
+    sub->close();
+  else
+    close();
 }
 
 void TfrmTimeAcc::btnAddBonusClick() {

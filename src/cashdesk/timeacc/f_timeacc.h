@@ -17,8 +17,9 @@ QString TimeOfDayText(qint64 seconds);
 class TfrmTimeAcc : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  explicit TfrmTimeAcc(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmTimeAcc(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 
@@ -49,7 +50,7 @@ public:
   QPushButton* btnAddBonus = nullptr;
   QPushButton* btnOK = nullptr;
 
-private:
+ private:
   void BuildLayout();
   void ShowPhoto();
 };

@@ -18,14 +18,15 @@ namespace {
 // The sale screen builds and sends the money order (it owns the hardware-service client).
 void PrintPaymentToPellix(const TPaymentParams& payment) {
   if (TfrmCashdesk* sale = frmCashdesk()) return sale->PrintPaymentToPellix(payment);
-  ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:\nPellix client is not running"));
+  ShowError(QStringLiteral(
+      "Не вдалося надрукувати документ через Pellix:\nPellix client is not running"));
 }
 
 }  // namespace
 
 void RegisterTimeAccForms(TWindowRegistry& registry) {
-  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("tbtTimeAcc"), {}, QStringLiteral("Облік часу"),
-                                             &TfrmTimeAcc::Decl()));
+  registry.Register(WindowEntry<TfrmTimeAcc>(0, QStringLiteral("tbtTimeAcc"), {},
+                                             QStringLiteral("Облік часу"), &TfrmTimeAcc::Decl()));
 }
 
 void RegisterCashdeskDialogSlots() {

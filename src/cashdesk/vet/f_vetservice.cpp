@@ -350,20 +350,14 @@ void TfrmVetService::LayoutTop() {
     FWorkerButtons[i]->setGeometry(i * 75 + 5, gridHeight + labelHeight + 10, 70, 24);
 }
 
-bool TfrmVetService::HasCheck() const {
-  return ReceiptCurrent(*fdsHeaders);
-}
+bool TfrmVetService::HasCheck() const { return ReceiptCurrent(*fdsHeaders); }
 bool TfrmVetService::CheckClosed() const {
   // A receipt whose commit flag is empty counts as closed: it takes no lines.
   return HasCheck() && (fdsHeaders->FieldValue(QStringLiteral("COMMITED")).isNull() ||
                         fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1);
 }
-bool TfrmVetService::CheckDeleted() const {
-  return CurrentReceiptDeleted(*fdsHeaders);
-}
-qint64 TfrmVetService::CheckID() const {
-  return CurrentReceiptID(*fdsHeaders);
-}
+bool TfrmVetService::CheckDeleted() const { return CurrentReceiptDeleted(*fdsHeaders); }
+qint64 TfrmVetService::CheckID() const { return CurrentReceiptID(*fdsHeaders); }
 
 void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
   try {
@@ -375,13 +369,9 @@ void TfrmVetService::PostOrCancel(TFbDataSet* ds) {
   }
 }
 
-void TfrmVetService::HeaderPost() {
-  PostPending(*fdsHeaders);
-}
+void TfrmVetService::HeaderPost() { PostPending(*fdsHeaders); }
 
-void TfrmVetService::SettleLines() {
-  SettleReceiptLine(*fdsContents);
-}
+void TfrmVetService::SettleLines() { SettleReceiptLine(*fdsContents); }
 
 bool TfrmVetService::Login() {
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();

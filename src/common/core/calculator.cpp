@@ -26,7 +26,8 @@ bool IsOperator(const QString& t) {
 
 // Drops trailing zeros after the point, so that a chain of products keeps room for its digits.
 TDecimal Trimmed(TDecimal v) {
-  while (v.Scale() > 0 && v.Mantissa() % 10 == 0) v = TDecimal::FromMantissa(v.Mantissa() / 10, v.Scale() - 1);
+  while (v.Scale() > 0 && v.Mantissa() % 10 == 0)
+    v = TDecimal::FromMantissa(v.Mantissa() / 10, v.Scale() - 1);
   return v;
 }
 

@@ -10,7 +10,7 @@
 class TAppSettings;
 
 struct TBehaviourDefault {
-  const char* Path;  // under Behaviour, "screen.fontsize"
+  const char* Path;                            // under Behaviour, "screen.fontsize"
   std::variant<bool, int, const char*> Value;  // text in UTF-8
 };
 

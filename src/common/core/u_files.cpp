@@ -45,14 +45,17 @@ QByteArray ReadRegularFile(const QString& fileName, qint64 maxBytes) {
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0)
-    throw EFileRefused(EFileRefused::frIO, QStringLiteral("cannot stat %1: %2").arg(fileName, ErrnoText(errno)));
+    throw EFileRefused(EFileRefused::frIO,
+                       QStringLiteral("cannot stat %1: %2").arg(fileName, ErrnoText(errno)));
   if (!S_ISREG(st.st_mode))
-    throw EFileRefused(EFileRefused::frNotRegular, QStringLiteral("%1 is not a regular file").arg(fileName));
+    throw EFileRefused(EFileRefused::frNotRegular,
+                       QStringLiteral("%1 is not a regular file").arg(fileName));
   if (st.st_size > maxBytes)
-    throw EFileRefused(EFileRefused::frTooLarge, QStringLiteral("%1 is too large (%2 bytes; at most %3)")
-                                                     .arg(fileName)
-                                                     .arg(static_cast<qint64>(st.st_size))
-                                                     .arg(maxBytes));
+    throw EFileRefused(EFileRefused::frTooLarge,
+                       QStringLiteral("%1 is too large (%2 bytes; at most %3)")
+                           .arg(fileName)
+                           .arg(static_cast<qint64>(st.st_size))
+                           .arg(maxBytes));
   QByteArray data;
   data.resize(static_cast<qsizetype>(st.st_size));
   qsizetype done = 0;
@@ -66,15 +69,17 @@ QByteArray ReadRegularFile(const QString& fileName, qint64 maxBytes) {
     const ssize_t n = ::read(fd.Get(), data.data() + done, static_cast<size_t>(data.size() - done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw EFileRefused(EFileRefused::frIO, QStringLiteral("cannot read %1: %2").arg(fileName, ErrnoText(errno)));
+      throw EFileRefused(EFileRefused::frIO,
+                         QStringLiteral("cannot read %1: %2").arg(fileName, ErrnoText(errno)));
     }
     if (n == 0) break;
     done += n;
   }
   data.truncate(done);
   if (data.size() > maxBytes)
-    throw EFileRefused(EFileRefused::frTooLarge,
-                       QStringLiteral("%1 is too large (more than %2 bytes)").arg(fileName).arg(maxBytes));
+    throw EFileRefused(
+        EFileRefused::frTooLarge,
+        QStringLiteral("%1 is too large (more than %2 bytes)").arg(fileName).arg(maxBytes));
   return data;
 }
 
@@ -84,7 +89,8 @@ QString DecodeUtf8Strict(const QByteArray& bytes, const QString& fileName) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(view);
   if (decoder.hasError())
-    throw EFileRefused(EFileRefused::frNotUtf8, QStringLiteral("%1 is not UTF-8 text").arg(fileName));
+    throw EFileRefused(EFileRefused::frNotUtf8,
+                       QStringLiteral("%1 is not UTF-8 text").arg(fileName));
   return text;
 }
 
@@ -92,7 +98,8 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& data, mode_t
   const QByteArray native = QFile::encodeName(fileName);
   struct stat st {};
   if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    throw EFileRefused(EFileRefused::frNotRegular, QStringLiteral("%1 is not a regular file").arg(fileName));
+    throw EFileRefused(EFileRefused::frNotRegular,
+                       QStringLiteral("%1 is not a regular file").arg(fileName));
   // A symbolic link is replaced where it points, so that a linked settings file stays linked.
   QString target = fileName;
   if (S_ISLNK(st.st_mode)) {
@@ -100,14 +107,15 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& data, mode_t
     if (!resolved.isEmpty()) target = resolved;
   }
   const QFileInfo info(target);
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                         QStringLiteral(".XXXXXX"));
+  QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
+                                         info.fileName() + QStringLiteral(".XXXXXX"));
   TFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   auto fail = [&](const QString& what) {
     const int err = errno;
     if (fd.Get() >= 0) ::unlink(pattern.constData());
-    throw EFileRefused(EFileRefused::frIO,
-                       QStringLiteral("cannot write %1: %2: %3").arg(fileName, what, ErrnoText(err)));
+    throw EFileRefused(
+        EFileRefused::frIO,
+        QStringLiteral("cannot write %1: %2: %3").arg(fileName, what, ErrnoText(err)));
   };
   if (fd.Get() < 0) fail(QStringLiteral("cannot create a temporary file"));
   // The rights are set before any byte is written: the content is never readable by others.
@@ -133,9 +141,12 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& data, mode_t
   if (::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
     const int err = errno;
     ::unlink(pattern.constData());
-    throw EFileRefused(EFileRefused::frIO, QStringLiteral("cannot write %1: rename failed: %2").arg(fileName, ErrnoText(err)));
+    throw EFileRefused(
+        EFileRefused::frIO,
+        QStringLiteral("cannot write %1: rename failed: %2").arg(fileName, ErrnoText(err)));
   }
   // The rename is durable once the folder is flushed too.
-  TFd dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TFd dir(::open(QFile::encodeName(info.absolutePath()).constData(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) ::fsync(dir.Get());
 }

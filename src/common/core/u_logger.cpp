@@ -111,7 +111,8 @@ bool MakeLogFolder(const QString& folder) {
   struct stat st {};
   const QByteArray native = QFile::encodeName(clean);
   if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (st.st_uid == ::geteuid() && (st.st_mode & 0027) != 0) ::chmod(native.constData(), st.st_mode & 07750);
+  if (st.st_uid == ::geteuid() && (st.st_mode & 0027) != 0)
+    ::chmod(native.constData(), st.st_mode & 07750);
   return true;
 }
 
@@ -133,7 +134,8 @@ bool TThreadSafeLogger::TryOpen(const QString& folder, const QString& fileName) 
     const QString path = QDir(folder).filePath(InstanceFileName(fileName, n));
     const QByteArray native = QFile::encodeName(path);
     // Logs hold statement parameters: the owner and the group read them, nobody else.
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
     if (fd < 0) return false;
     // Readers may share the file, a second writer may not: a program started again within the
     // same minute, while the first runs, writes a file of its own beside it.

@@ -29,7 +29,8 @@ bool AnyWord(const QString& name, F test) {
 }
 
 QString QuoteLike(const QString& value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+      value.back() == value.front())
     return value.front() + QStringLiteral("***") + value.back();
   return QStringLiteral("***");
 }
@@ -40,7 +41,8 @@ bool IsSecretKey(const QString& keyOrPath) {
   const QString key = keyOrPath.mid(keyOrPath.lastIndexOf(u'.') + 1);
   const QString lower = key.toLower();
   // "cloudid": a client's cloud account as the repair desk records it opens the client's data.
-  for (const char16_t* part : {u"pass", u"token", u"secret", u"pwd", u"apikey", u"credential", u"bearer", u"cloudid"})
+  for (const char16_t* part :
+       {u"pass", u"token", u"secret", u"pwd", u"apikey", u"credential", u"bearer", u"cloudid"})
     if (lower.contains(QStringView(part))) return true;
   // Short names only as a word of their own: api_key, ApiKey, auth_header, pin_code; not
   // hotkey, author, shipping.
@@ -61,7 +63,8 @@ QString MaskSecretsInText(const QString& text) {
   // Block lines ("  smtp_pass: x", "- password: x", "PIN=1234"): the value runs to the end of
   // the line.
   static const QRegularExpression blockLine(
-      QStringLiteral(R"(^([ \t]*(?:-[ \t]+)?)(["']?)([^\s:="'#,{}\[\]]+)\2([ \t]*[:=][ \t]*)(\S[^\r\n]*?)[ \t]*(?=\r?$))"),
+      QStringLiteral(
+          R"(^([ \t]*(?:-[ \t]+)?)(["']?)([^\s:="'#,{}\[\]]+)\2([ \t]*[:=][ \t]*)(\S[^\r\n]*?)[ \t]*(?=\r?$))"),
       QRegularExpression::MultilineOption);
   // Entries inside a line (flow mappings, JSON, "a=1;b=2"): the value is one quoted text or runs
   // to the next separator.
@@ -127,7 +130,8 @@ bool IsSecretStatement(const QString& sql) {
 QString ParamText(const QVariant& value) {
   if (value.metaType().id() == QMetaType::QDateTime)
     return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-  if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (value.metaType().id() == QMetaType::QDate)
+    return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   if (value.metaType().id() == QMetaType::QByteArray)
     return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
   return MaskSecretsInText(value.toString());
@@ -143,7 +147,8 @@ QString StatementLogText(const QString& sql, const QList<QPair<QString, QVariant
       list += name + QStringLiteral(" IS NULL;");
     } else {
       const bool masked = secretStatement || IsSecretKey(name);
-      list += name + QLatin1Char('=') + (masked ? QStringLiteral("***") : ParamText(value)) + QLatin1Char(';');
+      list += name + QLatin1Char('=') + (masked ? QStringLiteral("***") : ParamText(value)) +
+              QLatin1Char(';');
     }
   }
   QString text = sql;

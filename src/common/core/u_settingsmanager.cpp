@@ -138,12 +138,14 @@ void TSettingsManager::MergeMapping(const TYamlNode& current, const TYamlNode& c
     } else if (node.IsSequence()) {
       TYamlNode sequence = node;
       if (fromCompany.IsSequence()) {
-        Log(QStringLiteral("At %1, default sequence is overridden by company sequence.").arg(JoinPath(prefix, key)));
+        Log(QStringLiteral("At %1, default sequence is overridden by company sequence.")
+                .arg(JoinPath(prefix, key)));
         sequence.Clear();
         CopyNodeInto(fromCompany, sequence);
       }
       if (fromUser.IsSequence()) {
-        Log(QStringLiteral("At %1, current sequence is overridden by user sequence.").arg(JoinPath(prefix, key)));
+        Log(QStringLiteral("At %1, current sequence is overridden by user sequence.")
+                .arg(JoinPath(prefix, key)));
         sequence.Clear();
         CopyNodeInto(fromUser, sequence);
       }
@@ -172,7 +174,8 @@ void TSettingsManager::DiffMapping(const TYamlNode& current, const TYamlNode& de
       if (lower.IsScalar() && lower.Data()->ScalarValue == node.Data()->ScalarValue) continue;
       if (FLogCallback) {
         const QString path = JoinPath(prefix, key);
-        Log(QStringLiteral("Saving user setting for \"%1\": \"%2\"").arg(path, Quoted(path, node.ToString())));
+        Log(QStringLiteral("Saving user setting for \"%1\": \"%2\"")
+                .arg(path, Quoted(path, node.ToString())));
       }
       userParent.Get().CopyScalarFrom(key, node);
     } else if (node.IsSequence()) {
@@ -193,8 +196,8 @@ QString TSettingsManager::BuildUserSettingsDiff() {
   FUserSettings = std::make_unique<TAppSettings>();
   if (FCurrentSettings) {
     TUserCursor root{nullptr, QString(), FUserSettings->Root().YamlNode()};
-    DiffMapping(FCurrentSettings->Root().YamlNode(), RootOf(FDefaultSettings), RootOf(FCompanySettings), root,
-                QString());
+    DiffMapping(FCurrentSettings->Root().YamlNode(), RootOf(FDefaultSettings),
+                RootOf(FCompanySettings), root, QString());
   }
   const bool empty = FUserSettings->RootCount() == 0;
   FUserDiffMustBeStored = !empty || FUserLoadedNonEmpty;

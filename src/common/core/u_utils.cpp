@@ -169,7 +169,6 @@ QString ExpandInternalCode(const QString& code) {
 
 // ---- Version record ---------------------------------------------------------------------
 
-
 namespace {
 // Carried by every program file; GetFileVersionString assembles the marker at run time, so
 // that this record is the only place where it stands whole.

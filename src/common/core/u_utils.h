@@ -4,11 +4,11 @@
 // version, the silent abort, URL encoding, small text and path helpers, the process
 // environment, the user text of a database error, and the credential scrambler.
 // All routines are re-entrant; the word tables are constant.
-#include "u_abort.h"
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include "u_abort.h"
 
 #include <exception>
 #include <functional>

@@ -27,10 +27,11 @@
 #include "u_utils.h"
 
 namespace {
-const char* const kCagentTypes[] = {"Системний контрагент",     "Внутрішній контрагент",  "Постачальник",
-                              "Оптовий покупець",         "Постійний клієнт",       "Постачальник і постійний клієнт",
-                              "Працівник зі знижкою",     "Працівник з націнкою",   "Дистриб'ютор",
-                              "Постійний покупець"};
+const char* const kCagentTypes[] = {"Системний контрагент", "Внутрішній контрагент",
+                                    "Постачальник",         "Оптовий покупець",
+                                    "Постійний клієнт",     "Постачальник і постійний клієнт",
+                                    "Працівник зі знижкою", "Працівник з націнкою",
+                                    "Дистриб'ютор",         "Постійний покупець"};
 const QString kCardPrefix = QStringLiteral("Реєструється картка постійного клієнта №");
 
 // Empty texts and the legacy "-1" placeholder are stored as null.
@@ -51,11 +52,16 @@ struct TTextColumn {
   QLineEdit* TdlgAddCAgent::*Editor;
 };
 const TTextColumn kTextColumns[] = {
-    {"NAME", &TdlgAddCAgent::edtName},       {"ALIAS", &TdlgAddCAgent::edtAlias},
-    {"ADRESS", &TdlgAddCAgent::edtAddress},  {"PHONE", &TdlgAddCAgent::edtPhone},
-    {"PHAX", &TdlgAddCAgent::edtPhax},       {"EMAIL", &TdlgAddCAgent::edtEmail},
-    {"IPN", &TdlgAddCAgent::edtIPN},         {"EDRPOU", &TdlgAddCAgent::edtEDRPOU},
-    {"CERTIFICATE", &TdlgAddCAgent::edtCertificate}, {"LICENSE", &TdlgAddCAgent::edtLicense},
+    {"NAME", &TdlgAddCAgent::edtName},
+    {"ALIAS", &TdlgAddCAgent::edtAlias},
+    {"ADRESS", &TdlgAddCAgent::edtAddress},
+    {"PHONE", &TdlgAddCAgent::edtPhone},
+    {"PHAX", &TdlgAddCAgent::edtPhax},
+    {"EMAIL", &TdlgAddCAgent::edtEmail},
+    {"IPN", &TdlgAddCAgent::edtIPN},
+    {"EDRPOU", &TdlgAddCAgent::edtEDRPOU},
+    {"CERTIFICATE", &TdlgAddCAgent::edtCertificate},
+    {"LICENSE", &TdlgAddCAgent::edtLicense},
     {"CODE_EAN8", &TdlgAddCAgent::edtCodeEAN8},
 };
 }  // namespace
@@ -141,8 +147,9 @@ void TdlgAddCAgent::FormShow() {
     lblInfo->setText(QStringLiteral("Редагуються дані про існуючого покупця"));
     TfrmParentMain* main = GetMainForm();
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, "
-                            "CODE_EAN8, MEM_DATE, CTYPE from R_CONTRAGENTS where ID = :ID"));
+    q.SetSQL(QStringLiteral(
+        "select NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, "
+        "CODE_EAN8, MEM_DATE, CTYPE from R_CONTRAGENTS where ID = :ID"));
     q.SetParam(QStringLiteral("ID"), NewID);
     q.ExecQuery();
     FDuplicateAlias = false;  // set below, before the name's change handler can copy it
@@ -165,7 +172,9 @@ void TdlgAddCAgent::hideEvent(QHideEvent* event) {
   TfrmParentDlg::hideEvent(event);
 }
 
-void TdlgAddCAgent::UpdateOK() { btnOK->setEnabled(!edtName->text().isEmpty() && !edtAlias->text().isEmpty()); }
+void TdlgAddCAgent::UpdateOK() {
+  btnOK->setEnabled(!edtName->text().isEmpty() && !edtAlias->text().isEmpty());
+}
 
 void TdlgAddCAgent::edtNameChange() {
   // The alias follows the whole name text, so deletions and pastes carry over too.
@@ -189,7 +198,8 @@ bool TdlgAddCAgent::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TdlgAddCAgent::imgCagentDblClick() {
-  const QString file = ChooseOpenFile(QString(), QString(), QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
+  const QString file = ChooseOpenFile(
+      QString(), QString(), QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
   if (!file.isEmpty()) LoadPicture(file);
 }
 
@@ -214,10 +224,12 @@ bool TdlgAddCAgent::LoadPicture(const QString& fileName) {
   const QByteArray bytes = f.readAll();
   QPixmap picture;
   if (!picture.loadFromData(bytes)) {
-    ShowPictureError(QStringLiteral("EInvalidGraphic"), QStringLiteral("Unknown picture file format: ") + fileName);
+    ShowPictureError(QStringLiteral("EInvalidGraphic"),
+                     QStringLiteral("Unknown picture file format: ") + fileName);
     return false;
   }
-  imgCagent->setPixmap(picture.scaled(imgCagent->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  imgCagent->setPixmap(
+      picture.scaled(imgCagent->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   FPhoto = bytes;
   FPhotoChanged = true;
   return true;
@@ -225,8 +237,9 @@ bool TdlgAddCAgent::LoadPicture(const QString& fileName) {
 
 void TdlgAddCAgent::tmrSearchPicTimer() {
   if (!FPhoto.isEmpty() || (imgCagent->pixmap().isNull() == false)) return;
-  const QFileInfo newest = NewestFileSince(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pictures")),
-                                           {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FShownAt);
+  const QFileInfo newest = NewestFileSince(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pictures")),
+      {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FShownAt);
   if (newest.exists()) LoadPicture(newest.filePath());
 }
 
@@ -249,7 +262,8 @@ void TdlgAddCAgent::ScanBarcode(const QString& code) {
 void TdlgAddCAgent::btnOKClick() {
   SaveFormSettings();
   if (edtName->text().isEmpty() || edtAlias->text().isEmpty())
-    ShowMessageAndAbort(QStringLiteral("Необхідно задати як мінімум офіційну та робочу назву контрагента."));
+    ShowMessageAndAbort(
+        QStringLiteral("Необхідно задати як мінімум офіційну та робочу назву контрагента."));
   TfrmParentMain* main = GetMainForm();
   int id = NewID;
   try {
@@ -258,25 +272,33 @@ void TdlgAddCAgent::btnOKClick() {
     TFbQuery q(main->fdbMain(), main->ftrWrite());
     const bool withPhoto = FNewCAgent || FPhotoChanged;
     if (FNewCAgent) {
-      q.SetSQL(QStringLiteral(
-          "insert into R_CONTRAGENTS (ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, "
-          "CODE_EAN8, CTYPE, PHOTO, MEM_DATE, DOC_PREFIX, DOC_SUFFIX) values (null, :NAME, :ALIAS, :ADRESS, :PHONE, "
-          ":PHAX, :EMAIL, :IPN, :EDRPOU, :CERTIFICATE, :LICENSE, :CODE_EAN8, :CTYPE, :PHOTO, :MEM_DATE, '', '') "
-          "returning ID"));
+      q.SetSQL(
+          QStringLiteral("insert into R_CONTRAGENTS (ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, "
+                         "IPN, EDRPOU, CERTIFICATE, LICENSE, "
+                         "CODE_EAN8, CTYPE, PHOTO, MEM_DATE, DOC_PREFIX, DOC_SUFFIX) values (null, "
+                         ":NAME, :ALIAS, :ADRESS, :PHONE, "
+                         ":PHAX, :EMAIL, :IPN, :EDRPOU, :CERTIFICATE, :LICENSE, :CODE_EAN8, "
+                         ":CTYPE, :PHOTO, :MEM_DATE, '', '') "
+                         "returning ID"));
     } else {
-      q.SetSQL(QStringLiteral(
-                   "update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = :PHONE, "
-                   "PHAX = :PHAX, EMAIL = :EMAIL, IPN = :IPN, EDRPOU = :EDRPOU, CERTIFICATE = :CERTIFICATE, "
-                   "LICENSE = :LICENSE, CTYPE = :CTYPE, MEM_DATE = :MEM_DATE, CODE_EAN8 = :CODE_EAN8%1 "
-                   "where ID = :ID returning ID")
-                   .arg(withPhoto ? QStringLiteral(", PHOTO = :PHOTO") : QString()));
+      q.SetSQL(
+          QStringLiteral(
+              "update R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = "
+              ":PHONE, "
+              "PHAX = :PHAX, EMAIL = :EMAIL, IPN = :IPN, EDRPOU = :EDRPOU, CERTIFICATE = "
+              ":CERTIFICATE, "
+              "LICENSE = :LICENSE, CTYPE = :CTYPE, MEM_DATE = :MEM_DATE, CODE_EAN8 = :CODE_EAN8%1 "
+              "where ID = :ID returning ID")
+              .arg(withPhoto ? QStringLiteral(", PHOTO = :PHOTO") : QString()));
       q.SetParam(QStringLiteral("ID"), NewID);
     }
     for (const TTextColumn& c : kTextColumns)
       q.SetParam(QLatin1String(c.Column), CardTextOrNull((this->*c.Editor)->text()));
     q.SetParam(QStringLiteral("CTYPE"), CType());
-    q.SetParam(QStringLiteral("MEM_DATE"), chbEnableDate->isChecked() ? QVariant(dtpMemDate->date()) : QVariant());
-    if (withPhoto) q.SetParam(QStringLiteral("PHOTO"), FPhoto.isEmpty() ? QVariant() : QVariant(FPhoto));
+    q.SetParam(QStringLiteral("MEM_DATE"),
+               chbEnableDate->isChecked() ? QVariant(dtpMemDate->date()) : QVariant());
+    if (withPhoto)
+      q.SetParam(QStringLiteral("PHOTO"), FPhoto.isEmpty() ? QVariant() : QVariant(FPhoto));
     q.ExecQuery();
     if (q.Eof()) throw EFbError(QStringLiteral("Counterparty %1 not found").arg(NewID));
     id = q.Value("ID").toInt();
@@ -284,9 +306,11 @@ void TdlgAddCAgent::btnOKClick() {
     TDecimal debt;
     if (TryReadUserNumber(edtDebt->text(), debt)) {
       TFbQuery pay(main->fdbMain(), main->ftrWrite());
-      pay.SetSQL(QStringLiteral(
-          "insert into M_MONEY (PAY_SUMM, PAY_FORM, EXT_CONTRAGENT, DESTINATION, INCOMING, OPERATOR, PAY_TYPE, STORAGE) "
-          "values (:PAY_SUMM, 2, :EXT_CONTRAGENT, 'Початкова заборгованість', 0, :OPERATOR, 4, :STORAGE) returning ID"));
+      pay.SetSQL(
+          QStringLiteral("insert into M_MONEY (PAY_SUMM, PAY_FORM, EXT_CONTRAGENT, DESTINATION, "
+                         "INCOMING, OPERATOR, PAY_TYPE, STORAGE) "
+                         "values (:PAY_SUMM, 2, :EXT_CONTRAGENT, 'Початкова заборгованість', 0, "
+                         ":OPERATOR, 4, :STORAGE) returning ID"));
       pay.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(debt.Round(2)));
       pay.SetParam(QStringLiteral("EXT_CONTRAGENT"), id);
       pay.SetParam(QStringLiteral("OPERATOR"), main->UserID());

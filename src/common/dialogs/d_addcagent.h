@@ -20,7 +20,7 @@ class QTimer;
 class TdlgAddCAgent : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddCAgent(QWidget* parent = nullptr);
 
   // The type list's position (the counterparty type).
@@ -56,7 +56,7 @@ public:
   // read, with the reason drawn in the area.
   bool LoadPicture(const QString& fileName);
 
-public slots:
+ public slots:
   void btnOKClick() override;
   void edtNameChange();
   void edtAliasChange();
@@ -64,12 +64,12 @@ public slots:
   void imgCagentDblClick();
   void tmrSearchPicTimer();
 
-protected:
+ protected:
   void FormShow() override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void UpdateOK();
   void ShowPictureError(const QString& errorClass, const QString& message);
   bool FNewCAgent = true;

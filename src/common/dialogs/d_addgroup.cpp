@@ -21,7 +21,8 @@
 
 namespace {
 
-const QString kCycleRefused = QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу.");
+const QString kCycleRefused =
+    QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу.");
 
 QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -33,12 +34,15 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   TFbDatabase* db = Context().Database;
   fdsGroup = new TFbDataSet(db, this);
   fdsGroup->setObjectName(QStringLiteral("fdsGroup"));
-  fdsGroup->SetSelectSQL(QStringLiteral(
-      "select ID, PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, NOTE, DELETED, ROOTPATH "
-      "from R_GROUPS where ID = :ID"));
-  fdsGroup->SetInsertSQL(QStringLiteral(
-      "insert into R_GROUPS (PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, NOTE, DELETED, ROOTPATH) "
-      "values (:PARENT, :NAME, :ADD_PERCENT, :EXT_CHILD, :LAST_CHANGE, :LAST_CREATE, :NOTE, :DELETED, :ROOTPATH)"));
+  fdsGroup->SetSelectSQL(
+      QStringLiteral("select ID, PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, "
+                     "NOTE, DELETED, ROOTPATH "
+                     "from R_GROUPS where ID = :ID"));
+  fdsGroup->SetInsertSQL(
+      QStringLiteral("insert into R_GROUPS (PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, "
+                     "LAST_CREATE, NOTE, DELETED, ROOTPATH) "
+                     "values (:PARENT, :NAME, :ADD_PERCENT, :EXT_CHILD, :LAST_CHANGE, "
+                     ":LAST_CREATE, :NOTE, :DELETED, :ROOTPATH)"));
   fdsGroupTags = new TFbDataSet(db, this);
   fdsGroupTags->setObjectName(QStringLiteral("fdsGroupTags"));
   fdsGroupTags->SetSelectSQL(QStringLiteral(
@@ -47,7 +51,8 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
       " union all"
       " select g.ID, g.PARENT, u.STEPS + 1 from R_GROUPS g join up_groups u on g.ID = u.PARENT"
       " where u.ID <> 0 and u.STEPS < 1000) "
-      "select distinct t.ID, t.NAME, t.TTYPE from TAG_NAMES t join CR_GROUP_TAGS l on l.TAG_ID = t.ID "
+      "select distinct t.ID, t.NAME, t.TTYPE from TAG_NAMES t join CR_GROUP_TAGS l on l.TAG_ID = "
+      "t.ID "
       "where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups) order by t.ID"));
 
   auto* form = new QFormLayout;
@@ -77,7 +82,9 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addLayout(tagsRow);
   edbGroupTags = new TDBGrid(ClientArea());
   edbGroupTags->setObjectName(QStringLiteral("edbGroupTags"));
-  SetFormFlag(edbGroupTags, TFormFlag::KeepsDeclaredLayout);  // a list, not a choice: a double click does not confirm
+  SetFormFlag(
+      edbGroupTags,
+      TFormFlag::KeepsDeclaredLayout);  // a list, not a choice: a double click does not confirm
   edbGroupTags->SetModel(new TFbDataSetModel(fdsGroupTags, this));
   edbGroupTags->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД тега"), 60)->Visible = false;
   edbGroupTags->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва тега"), 200);
@@ -97,7 +104,8 @@ void TdlgAddGroup::FormCreate() {
 
 void TdlgAddGroup::SetGroupID(int id) {
   FGroupID = id;
-  if (fdsGroup->State() == TFbDataSetState::Insert || fdsGroup->State() == TFbDataSetState::Edit) fdsGroup->Cancel();
+  if (fdsGroup->State() == TFbDataSetState::Insert || fdsGroup->State() == TFbDataSetState::Edit)
+    fdsGroup->Cancel();
   if (fdsGroup->Active()) fdsGroup->Close();
   fdsGroup->SetParam(QStringLiteral("ID"), id > 0 ? id : 0);
   fdsGroup->Open();
@@ -126,9 +134,11 @@ void TdlgAddGroup::SetGroupNote(const QString& note) { edeGroupNote->setText(not
 void TdlgAddGroup::LoadFormSettings() {
   TfrmParentDlg::LoadFormSettings();
   if (TDBGridColumn* c = edbGroupTags->Column(QStringLiteral("TTYPE"))) {
-    c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6")};
+    c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                  QStringLiteral("5"), QStringLiteral("6")};
     c->PickList = {QStringLiteral("Перелік значень"), QStringLiteral("Цілочисельне значення"),
-                   QStringLiteral("Дерево значень"), QStringLiteral("Рядок"), QStringLiteral("Десяткове число")};
+                   QStringLiteral("Дерево значень"), QStringLiteral("Рядок"),
+                   QStringLiteral("Десяткове число")};
     edbGroupTags->ApplyColumns();
   }
 }
@@ -162,7 +172,8 @@ void TdlgAddGroup::btnAddTagClick() {
   // A tag linked twice: the database's refusal reaches the application handler, rolled back.
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
+  q.SetSQL(
+      QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
   q.SetParam(QStringLiteral("GROUP_ID"), FGroupID);
   q.SetParam(QStringLiteral("TAG_ID"), *tag);
   q.ExecQuery();

@@ -18,7 +18,7 @@ class TFbDataSet;
 class TdlgAddGroup : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddGroup(QWidget* parent = nullptr);
   void FormCreate() override;
 
@@ -47,14 +47,14 @@ public:
   TFbDataSet* fdsGroup = nullptr;
   TFbDataSet* fdsGroupTags = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
   void LoadFormSettings() override;
 
-private:
+ private:
   // False (after the warning) when the parent lies in the group's own branch.
   bool ParentAllowed(int parentId);
   int FGroupID = 0;

@@ -18,11 +18,13 @@ QPair<QDate, QDate> QuarterOf(const QDate& day) {
   return {start, LastOfMonth(start.addMonths(2))};
 }
 
-const char* const kButtonCaptions[] = {"Поточний тиждень", "Попередній тиждень", "Поточна декада", "Попередня декада",
-                                       "Поточний місяць",  "Попередній місяць",  "Поточний квартал", "Попередній квартал",
-                                       "Поточний рік",     "Попередній рік"};
-const char* const kButtonNames[] = {"btnCurWeek",    "btnPrevWeek",    "btnCurDecade", "btnPrevDecade", "btnCurMonth",
-                                    "btnPrevMonth",  "btnCurQuarter",  "btnPrevQuarter", "btnCurYear",  "btnPrevYear"};
+const char* const kButtonCaptions[] = {
+    "Поточний тиждень", "Попередній тиждень", "Поточна декада",   "Попередня декада",
+    "Поточний місяць",  "Попередній місяць",  "Поточний квартал", "Попередній квартал",
+    "Поточний рік",     "Попередній рік"};
+const char* const kButtonNames[] = {
+    "btnCurWeek",   "btnPrevWeek",   "btnCurDecade",   "btnPrevDecade", "btnCurMonth",
+    "btnPrevMonth", "btnCurQuarter", "btnPrevQuarter", "btnCurYear",    "btnPrevYear"};
 
 }  // namespace
 
@@ -49,19 +51,23 @@ QPair<QDate, QDate> StandardPeriod(TStandardPeriod period, const QDate& t) {
       if (t.day() <= 20) return {QDate(t.year(), t.month(), 1), QDate(t.year(), t.month(), 10)};
       return {QDate(t.year(), t.month(), 11), QDate(t.year(), t.month(), 20)};
     }
-    case TStandardPeriod::CurrentMonth: return {QDate(t.year(), t.month(), 1), LastOfMonth(t)};
+    case TStandardPeriod::CurrentMonth:
+      return {QDate(t.year(), t.month(), 1), LastOfMonth(t)};
     case TStandardPeriod::PreviousMonth: {
       const QDate previous = QDate(t.year(), t.month(), 1).addMonths(-1);
       return {previous, LastOfMonth(previous)};
     }
-    case TStandardPeriod::CurrentQuarter: return QuarterOf(t);
+    case TStandardPeriod::CurrentQuarter:
+      return QuarterOf(t);
     case TStandardPeriod::PreviousQuarter: {
       // The quarter of the last day of the month three months back, in that day's year.
       const QDate back = QDate(t.year(), t.month(), 1).addMonths(-3);
       return QuarterOf(LastOfMonth(back));
     }
-    case TStandardPeriod::CurrentYear: return {QDate(t.year(), 1, 1), QDate(t.year(), 12, 31)};
-    case TStandardPeriod::PreviousYear: return {QDate(t.year() - 1, 1, 1), QDate(t.year() - 1, 12, 31)};
+    case TStandardPeriod::CurrentYear:
+      return {QDate(t.year(), 1, 1), QDate(t.year(), 12, 31)};
+    case TStandardPeriod::PreviousYear:
+      return {QDate(t.year() - 1, 1, 1), QDate(t.year() - 1, 12, 31)};
   }
   return {t, t};
 }
@@ -89,13 +95,16 @@ TdlgCorPeriod::TdlgCorPeriod(QWidget* parent) : TfrmParentDlg(parent) {
   auto* buttons = new QGridLayout;
   for (int i = 0; i < 10; ++i) {
     // Captions break into lines at every blank.
-    auto* b = new QPushButton(QString::fromUtf8(kButtonCaptions[i]).replace(QLatin1Char(' '), QLatin1Char('\n')), ClientArea());
+    auto* b = new QPushButton(
+        QString::fromUtf8(kButtonCaptions[i]).replace(QLatin1Char(' '), QLatin1Char('\n')),
+        ClientArea());
     b->setObjectName(QString::fromLatin1(kButtonNames[i]));
     b->setMinimumHeight(44);
     b->setAutoDefault(false);
     buttons->addWidget(b, i / 5, i % 5);
     PeriodButtons << b;
-    connect(b, &QPushButton::clicked, this, [this, i] { SetStandardPeriod(static_cast<TStandardPeriod>(i)); });
+    connect(b, &QPushButton::clicked, this,
+            [this, i] { SetStandardPeriod(static_cast<TStandardPeriod>(i)); });
   }
   layout->addLayout(buttons);
 }

@@ -12,8 +12,16 @@ class QCalendarWidget;
 class QPushButton;
 
 enum class TStandardPeriod {
-  CurrentWeek, PreviousWeek, CurrentDecade, PreviousDecade, CurrentMonth, PreviousMonth,
-  CurrentQuarter, PreviousQuarter, CurrentYear, PreviousYear
+  CurrentWeek,
+  PreviousWeek,
+  CurrentDecade,
+  PreviousDecade,
+  CurrentMonth,
+  PreviousMonth,
+  CurrentQuarter,
+  PreviousQuarter,
+  CurrentYear,
+  PreviousYear
 };
 
 // Start and stop of a standard period for a day (weeks start on Monday; decades are the 1st to
@@ -23,7 +31,7 @@ QPair<QDate, QDate> StandardPeriod(TStandardPeriod period, const QDate& today);
 class TdlgCorPeriod : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgCorPeriod(QWidget* parent = nullptr);
 
   QDate StartPeriod() const;

@@ -19,8 +19,10 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   fdsHeadersHistory = new TFbDataSet(db, this);
   fdsHeadersHistory->setObjectName(QStringLiteral("fdsHeadersHistory"));
   fdsHeadersHistory->SetSelectSQL(QStringLiteral(
-      "select h.ID, h.CHANGESET_ID, h.DOC_ID, h.DOC_TYPE, h.DOC_DATE, h.DOC_INTCAGENT, ic.NAME as INTCAGENT_NAME, "
-      "h.DOC_EXTCAGENT, ec.NAME as EXTCAGENT_NAME, h.DOC_NUMBER, h.DOC_AMOUNT, h.DOC_INCPRICE, h.DOC_OUTPRICE, "
+      "select h.ID, h.CHANGESET_ID, h.DOC_ID, h.DOC_TYPE, h.DOC_DATE, h.DOC_INTCAGENT, ic.NAME as "
+      "INTCAGENT_NAME, "
+      "h.DOC_EXTCAGENT, ec.NAME as EXTCAGENT_NAME, h.DOC_NUMBER, h.DOC_AMOUNT, h.DOC_INCPRICE, "
+      "h.DOC_OUTPRICE, "
       "h.DOC_SLLPRICE, h.DOC_STORAGE, s.NAME as STORAGE_NAME, h.DOC_OPERATOR, "
       "w.NAME || ' ' || w.SURNAME as OPERATOR_NAME, h.CHANGE_TIMESTAMP "
       "from H_DOCUM h "
@@ -35,11 +37,13 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   fdsHeadersHistory->SetKeyField(QStringLiteral("ID"));
   fdsContentsHistory = new TFbDataSet(db, this);
   fdsContentsHistory->setObjectName(QStringLiteral("fdsContentsHistory"));
-  fdsContentsHistory->SetSelectSQL(QStringLiteral(
-      "select t.ID, t.TOVAR_ID, r.NAME as TOVAR_NAME, t.TOVAR_CODE, t.AMOUNT, t.INC_PRICE, t.OUT_PRICE, "
-      "t.SELL_PRICE, t.DOC_ID, t.DOC_TYPE, t.CHANGE_TIMESTAMP "
-      "from H_TOVAR t left join R_TOVAR r on r.ID = t.TOVAR_ID "
-      "where t.DOC_ID = :DOC_ID and t.DOC_TYPE = :DOC_TYPE and t.CHANGESET_ID = :CHANGESET_ID order by t.ID"));
+  fdsContentsHistory->SetSelectSQL(
+      QStringLiteral("select t.ID, t.TOVAR_ID, r.NAME as TOVAR_NAME, t.TOVAR_CODE, t.AMOUNT, "
+                     "t.INC_PRICE, t.OUT_PRICE, "
+                     "t.SELL_PRICE, t.DOC_ID, t.DOC_TYPE, t.CHANGE_TIMESTAMP "
+                     "from H_TOVAR t left join R_TOVAR r on r.ID = t.TOVAR_ID "
+                     "where t.DOC_ID = :DOC_ID and t.DOC_TYPE = :DOC_TYPE and t.CHANGESET_ID = "
+                     ":CHANGESET_ID order by t.ID"));
   fdsContentsHistory->SetKeyField(QStringLiteral("ID"));
   fdsContentsHistory->SetMaster(fdsHeadersHistory);
 
@@ -66,7 +70,10 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 120},
       {.Field = "DOC_OPERATOR", .Caption = "ІД оператора", .Width = 60, .Visible = false},
       {.Field = "OPERATOR_NAME", .Caption = "Оператор", .Width = 140},
-      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140, .Format = "yyyy.MM.dd hh:mm:ss"},
+      {.Field = "CHANGE_TIMESTAMP",
+       .Caption = "Момент зміни",
+       .Width = 140,
+       .Format = "yyyy.MM.dd hh:mm:ss"},
   };
   edbHeadersHistory->SetColumns(headers);
   edbHeadersHistory->SetReadOnly(true);
@@ -84,7 +91,10 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
       {.Field = "SELL_PRICE", .Caption = "Ціна продажу", .Width = 90},
       {.Field = "DOC_ID", .Caption = "ІД документу", .Width = 60, .Visible = false},
       {.Field = "DOC_TYPE", .Caption = "Тип документу", .Width = 60, .Visible = false},
-      {.Field = "CHANGE_TIMESTAMP", .Caption = "Момент зміни", .Width = 140, .Format = "yyyy.MM.dd hh:mm:ss"},
+      {.Field = "CHANGE_TIMESTAMP",
+       .Caption = "Момент зміни",
+       .Width = 140,
+       .Format = "yyyy.MM.dd hh:mm:ss"},
   };
   edbContentsHistory->SetColumns(lines);
   edbContentsHistory->SetReadOnly(true);
@@ -96,7 +106,8 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   TfrmParentMain* main = MainFormOrNull();
   const int monitor = main ? main->MonitorNumber() : 0;
-  QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor] : QGuiApplication::primaryScreen();
+  QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
+                                                             : QGuiApplication::primaryScreen();
   if (screen) {
     const QRect area = screen->geometry();
     resize(int(std::lround(area.width() * 0.8)), int(std::lround(area.height() * 0.8)));
@@ -121,7 +132,8 @@ void TdlgDocHistory::SetDocumentID(qint64 id) {
     fdsHeadersHistory->Close();
     fdsHeadersHistory->Open();
   }
-  if (!fdsHeadersHistory->IsEmpty()) edbHeadersHistory->SetCurrentSourceRow(fdsHeadersHistory->RecNo());
+  if (!fdsHeadersHistory->IsEmpty())
+    edbHeadersHistory->SetCurrentSourceRow(fdsHeadersHistory->RecNo());
 }
 
 void TdlgDocHistory::ScanBarcode(const QString& code) {

@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgDocHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgDocHistory(QWidget* parent = nullptr);
 
   // Set the type first, then the id (which opens the history).

@@ -12,7 +12,8 @@ TdlgGroupList::TdlgGroupList(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Виберіть список груп"));
   fdsRGroup = new TFbDataSet(Context().Database, this);
   fdsRGroup->setObjectName(QStringLiteral("fdsRGroup"));
-  fdsRGroup->SetSelectSQL(QStringLiteral("select OID as ID, DEPTH, ONAME as NAME from GENERATE_GROUPSTREE(0)"));
+  fdsRGroup->SetSelectSQL(
+      QStringLiteral("select OID as ID, DEPTH, ONAME as NAME from GENERATE_GROUPSTREE(0)"));
   clbGroup = new TCheckListBox(ClientArea());
   clbGroup->setObjectName(QStringLiteral("clbGroup"));
   clbGroup->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -32,7 +33,8 @@ void TdlgGroupList::FormCreate() {
     const int depth = fdsRGroup->Value(row, 1).toInt();
     // Three blanks a level up to depth 5; deeper rows keep the indentation of the row above.
     if (depth <= 5) indent = QString(3 * std::max(0, depth), QLatin1Char(' '));
-    clbGroup->AddItem(indent + fdsRGroup->Value(row, 2).toString(), fdsRGroup->Value(row, 0).toInt());
+    clbGroup->AddItem(indent + fdsRGroup->Value(row, 2).toString(),
+                      fdsRGroup->Value(row, 0).toInt());
   }
   fdsRGroup->Close();
 }

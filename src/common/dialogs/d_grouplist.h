@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgGroupList : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgGroupList(QWidget* parent = nullptr);
   void FormCreate() override;
 
@@ -24,7 +24,7 @@ public:
   TCheckListBox* clbGroup = nullptr;
   TFbDataSet* fdsRGroup = nullptr;
 
-private:
+ private:
   QList<int> fGroupList;
 };
 

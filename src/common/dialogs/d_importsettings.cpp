@@ -42,7 +42,8 @@ int Indentation(const QString& line) {
 // A line that opens a mapping entry (key, colon, nothing but blanks): its key, else nullopt.
 std::optional<QString> FieldLineKey(const QString& line) {
   QString rest = line.mid(Indentation(line));
-  if (rest.size() >= 2 && rest[0] == u'-' && (rest[1] == u' ' || rest[1] == u'\t')) rest = rest.mid(2);
+  if (rest.size() >= 2 && rest[0] == u'-' && (rest[1] == u' ' || rest[1] == u'\t'))
+    rest = rest.mid(2);
   if (rest.startsWith(u'#')) return std::nullopt;
   const qsizetype colon = rest.indexOf(u':', 1);
   if (colon < 1) return std::nullopt;
@@ -70,11 +71,26 @@ QString DecodeConfigEscapes(const QString& text) {
     }
     const QChar n = text[i + 1];
     switch (n.unicode()) {
-      case u'"': out += u'"'; ++i; continue;
-      case u'\\': out += u'\\'; ++i; continue;
-      case u'n': out += u'\n'; ++i; continue;
-      case u'r': out += u'\r'; ++i; continue;
-      case u't': out += u'\t'; ++i; continue;
+      case u'"':
+        out += u'"';
+        ++i;
+        continue;
+      case u'\\':
+        out += u'\\';
+        ++i;
+        continue;
+      case u'n':
+        out += u'\n';
+        ++i;
+        continue;
+      case u'r':
+        out += u'\r';
+        ++i;
+        continue;
+      case u't':
+        out += u'\t';
+        ++i;
+        continue;
       case u'u': {
         const qint64 v = HexAt(text, i + 2, 4);
         if (v < 0) break;
@@ -89,7 +105,8 @@ QString DecodeConfigEscapes(const QString& text) {
         i += 9;
         continue;
       }
-      default: break;
+      default:
+        break;
     }
     out += c;  // not an escape: the backslash stays, the next character is read as usual
   }
@@ -113,18 +130,24 @@ TdlgImportSettings::TdlgImportSettings(QWidget* parent) : TfrmParentDlg(parent) 
   FSynYAMLSyn = qobject_cast<TSynYAMLSyn*>(edtConfig->Highlighter());
   layout->addWidget(edtConfig);
 
-  FCompletionValues.insert(QStringLiteral("detect_method"), {QStringLiteral("merged_cells"), QStringLiteral("background_color"),
-                                                              QStringLiteral("first_column"), QStringLiteral("row_number")});
-  FCompletionValues.insert(QStringLiteral("group_field"), {QStringLiteral("category"), QStringLiteral("brand"),
-                                                            QStringLiteral("subcategory"), QStringLiteral("supplier")});
+  FCompletionValues.insert(QStringLiteral("detect_method"),
+                           {QStringLiteral("merged_cells"), QStringLiteral("background_color"),
+                            QStringLiteral("first_column"), QStringLiteral("row_number")});
+  FCompletionValues.insert(QStringLiteral("group_field"),
+                           {QStringLiteral("category"), QStringLiteral("brand"),
+                            QStringLiteral("subcategory"), QStringLiteral("supplier")});
   edtConfig->CompleteAfterBlankMs = 400;
   edtConfig->CompletionProvider = [this](const QString& line, int column, QString* prefix) {
     return Completions(line, column, prefix);
   };
-  edtConfig->LinePainter = [this](QPainter& p, const QTextBlock& b, const QRectF& r, qreal end) { PaintNote(p, b, r, end); };
+  edtConfig->LinePainter = [this](QPainter& p, const QTextBlock& b, const QRectF& r, qreal end) {
+    PaintNote(p, b, r, end);
+  };
 }
 
-QString TdlgImportSettings::ConfigString() const { return edtConfig->LinesText(QStringLiteral("\r\n")); }
+QString TdlgImportSettings::ConfigString() const {
+  return edtConfig->LinesText(QStringLiteral("\r\n"));
+}
 
 void TdlgImportSettings::SetConfigString(const QString& text) {
   QString t = text;
@@ -233,7 +256,8 @@ QMap<int, QString> TdlgImportSettings::FieldNotes() {
   return FNotes;
 }
 
-void TdlgImportSettings::PaintNote(QPainter& painter, const QTextBlock& block, const QRectF& lineRect, qreal textEnd) {
+void TdlgImportSettings::PaintNote(QPainter& painter, const QTextBlock& block,
+                                   const QRectF& lineRect, qreal textEnd) {
   if (FFieldTitles.isEmpty()) return;
   // One layout per text set (or titles given); FieldNotes works it out when it is due.
   FieldNotes();
@@ -242,11 +266,13 @@ void TdlgImportSettings::PaintNote(QPainter& painter, const QTextBlock& block, c
   const qreal left = textEnd + 12, right = lineRect.right() - 4;
   if (right - left < 20) return;
   const QFontMetrics fm(edtConfig->font());
-  const QString text = fm.elidedText(QStringLiteral("← ") + *note, Qt::ElideRight, int(right - left));
+  const QString text =
+      fm.elidedText(QStringLiteral("← ") + *note, Qt::ElideRight, int(right - left));
   painter.save();
   painter.setFont(edtConfig->font());
   painter.setPen(edtConfig->palette().color(QPalette::Disabled, QPalette::Text));
-  painter.drawText(QRectF(left, lineRect.top(), right - left, lineRect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+  painter.drawText(QRectF(left, lineRect.top(), right - left, lineRect.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
   painter.restore();
 }
 

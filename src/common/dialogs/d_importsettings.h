@@ -22,7 +22,7 @@ QString DecodeConfigEscapes(const QString& text);
 class TdlgImportSettings : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgImportSettings(QWidget* parent = nullptr);
 
   // Read: the editor's lines, each followed by CR LF. Write: line breaks made CR LF, the
@@ -44,10 +44,11 @@ public:
 
   TCodeEditor* edtConfig = nullptr;
 
-private:
+ private:
   QStringList Completions(const QString& line, int column, QString* prefix);
   void WorkOutNoteLayout();
-  void PaintNote(QPainter& painter, const class QTextBlock& block, const QRectF& lineRect, qreal textEnd);
+  void PaintNote(QPainter& painter, const class QTextBlock& block, const QRectF& lineRect,
+                 qreal textEnd);
 
   TSynYAMLSyn* FSynYAMLSyn = nullptr;
   QHash<QString, QStringList> FCompletionValues;

@@ -29,21 +29,24 @@ QString LoginPasswordDigest(const QString& password, const QString& storedSalt) 
   const QByteArray pass = password.toUtf8();
   unsigned char out[32];
   if (PKCS5_PBKDF2_HMAC(pass.constData(), static_cast<int>(pass.size()),
-                        reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), sizeof out, out) != 1)
+                        reinterpret_cast<const unsigned char*>(salt.constData()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
+                        out) != 1)
     return {};
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
 }
 
 QString NewLoginSalt(int iterations) {
   unsigned char salt[16];
-  if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random bytes for a password salt");
+  if (RAND_bytes(salt, sizeof salt) != 1)
+    throw std::runtime_error("no random bytes for a password salt");
   return QStringLiteral("pbkdf2_sha256$%1$").arg(iterations) +
          QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(salt), sizeof salt).toHex());
 }
 
 QString WorkerTokenDigest(const QString& token) {
-  return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+  return QString::fromLatin1(
+      QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 TdlgLogin::TdlgLogin(QWidget* parent) : TfrmParentDlg(parent) {
@@ -71,7 +74,9 @@ TdlgLogin::TdlgLogin(QWidget* parent) : TfrmParentDlg(parent) {
   btnOK->setToolTip(QStringLiteral("Застосувати"));
   connect(edtUsername, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
   connect(edtPassword, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
-  connect(edtPassword, &QLineEdit::returnPressed, this, [this] { if (btnOK->isEnabled()) btnOKClick(); });
+  connect(edtPassword, &QLineEdit::returnPressed, this, [this] {
+    if (btnOK->isEnabled()) btnOKClick();
+  });
   resize(320, 170);
 }
 
@@ -115,7 +120,9 @@ void TdlgLogin::FormShow() {
     edtPassword->setFocus();
 }
 
-void TdlgLogin::UpdateOK() { btnOK->setEnabled(!edtUsername->text().isEmpty() && !edtPassword->text().isEmpty()); }
+void TdlgLogin::UpdateOK() {
+  btnOK->setEnabled(!edtUsername->text().isEmpty() && !edtPassword->text().isEmpty());
+}
 
 bool TdlgLogin::FormKeyUp(QKeyEvent* event) {
   // Ctrl+Enter checks the credentials even while OK is disabled (the base routes it here).
@@ -128,7 +135,8 @@ void TdlgLogin::btnOKClick() {
   const QVariant salt = fspSalt->Value(QStringLiteral("SALT"));
   fspSalt->Close();
   // An unknown login has no salt: an empty digest, and the database answers "unknown user".
-  const QString digest = salt.isNull() ? QString() : LoginPasswordDigest(edtPassword->text(), salt.toString());
+  const QString digest =
+      salt.isNull() ? QString() : LoginPasswordDigest(edtPassword->text(), salt.toString());
   fspLogin->SetParam(QStringLiteral("USERNAME"), edtUsername->text());
   fspLogin->SetParam(QStringLiteral("USERPASS"), digest);
   fspLogin->ExecQuery();
@@ -142,10 +150,17 @@ void TdlgLogin::btnOKClick() {
       UserRights = rights;
       TfrmParentDlg::btnOKClick();
       break;
-    case 1: ShowError(QStringLiteral("Невірне ім'я користувача")); break;
-    case 2: ShowError(QStringLiteral("Невірний пароль")); break;
-    case 3: ShowError(QStringLiteral("Обліковий запис неактивний")); break;
-    default: break;
+    case 1:
+      ShowError(QStringLiteral("Невірне ім'я користувача"));
+      break;
+    case 2:
+      ShowError(QStringLiteral("Невірний пароль"));
+      break;
+    case 3:
+      ShowError(QStringLiteral("Обліковий запис неактивний"));
+      break;
+    default:
+      break;
   }
 }
 

@@ -14,7 +14,7 @@ class TFbQuery;
 class TdlgLogin : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgLogin(QWidget* parent = nullptr);
   ~TdlgLogin() override;
 
@@ -31,14 +31,14 @@ public:
   QLineEdit* edtUsername = nullptr;
   QLineEdit* edtPassword = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   void UpdateOK();
   QString fMessageInfo;
   TFbQuery* fspSalt = nullptr;

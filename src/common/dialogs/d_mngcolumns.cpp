@@ -9,7 +9,8 @@
 #include "u_checklistbox.h"
 
 namespace {
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint, const QString& text) {
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint,
+                        const QString& text) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(hint);
@@ -29,11 +30,17 @@ TdlgMngColumns::TdlgMngColumns(QWidget* parent) : TfrmParentDlg(parent) {
   clbColumns->setObjectName(QStringLiteral("clbColumns"));
   row->addWidget(clbColumns, 1);
   auto* buttons = new QVBoxLayout;
-  btnSelAll = MakeButton(ClientArea(), "btnSelAll", QStringLiteral("Вибрати все"), QStringLiteral("✓"));
-  btnUncheckID = MakeButton(ClientArea(), "btnUncheckID", QStringLiteral("Зняти помітку з ідентифікаторів"), QStringLiteral("ІД"));
-  btnUncheckAll = MakeButton(ClientArea(), "btnUncheckAll", QStringLiteral("Зняти помітку з усього"), QStringLiteral("✗"));
-  btnSelDefaults = MakeButton(ClientArea(), "btnSelDefaults", QStringLiteral("Вибрати типові"), QStringLiteral("★"));
-  for (QToolButton* b : {btnSelAll, btnUncheckID, btnUncheckAll, btnSelDefaults}) buttons->addWidget(b);
+  btnSelAll =
+      MakeButton(ClientArea(), "btnSelAll", QStringLiteral("Вибрати все"), QStringLiteral("✓"));
+  btnUncheckID =
+      MakeButton(ClientArea(), "btnUncheckID", QStringLiteral("Зняти помітку з ідентифікаторів"),
+                 QStringLiteral("ІД"));
+  btnUncheckAll = MakeButton(ClientArea(), "btnUncheckAll",
+                             QStringLiteral("Зняти помітку з усього"), QStringLiteral("✗"));
+  btnSelDefaults = MakeButton(ClientArea(), "btnSelDefaults", QStringLiteral("Вибрати типові"),
+                              QStringLiteral("★"));
+  for (QToolButton* b : {btnSelAll, btnUncheckID, btnUncheckAll, btnSelDefaults})
+    buttons->addWidget(b);
   buttons->addStretch(1);
   row->addLayout(buttons);
   layout->addLayout(row, 1);
@@ -55,7 +62,8 @@ void TdlgMngColumns::FormShow() {
 void TdlgMngColumns::btnOKClick() {
   FVisibleColumns.clear();
   for (int line = 0; line < clbColumns->Count(); ++line)
-    if (clbColumns->Checked(line)) FVisibleColumns.append({clbColumns->Text(line), clbColumns->Data(line)});
+    if (clbColumns->Checked(line))
+      FVisibleColumns.append({clbColumns->Text(line), clbColumns->Data(line)});
   TfrmParentDlg::btnOKClick();
 }
 

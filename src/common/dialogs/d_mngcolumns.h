@@ -15,7 +15,7 @@ class TCheckListBox;
 class TdlgMngColumns : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgMngColumns(QWidget* parent = nullptr);
 
   using TEntries = QList<QPair<QString, int>>;
@@ -34,10 +34,10 @@ public:
   void btnUncheckAllClick();
   void btnSelDefaultsClick();
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 };
 

@@ -93,12 +93,17 @@ bool TdlgPassCash::PrintReport() const { return chbPrintReport->isChecked(); }
 
 bool TdlgPassCash::PassCashOption(const QString& key, bool def) const {
   TAppSettings* settings = Context().Settings();
-  return settings ? settings->BehaviourNode().NodeByPath(QStringLiteral("passcash")).GetBool(key, def) : def;
+  return settings
+             ? settings->BehaviourNode().NodeByPath(QStringLiteral("passcash")).GetBool(key, def)
+             : def;
 }
 
 QTime TdlgPassCash::ShiftTime() const {
   const QString text =
-      ScalarOf(QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'"), {}).toString().trimmed();
+      ScalarOf(
+          QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'"), {})
+          .toString()
+          .trimmed();
   if (text.isEmpty()) return {};
   QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
   if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("H:mm"));
@@ -129,37 +134,46 @@ void TdlgPassCash::ProposeAmounts() {
   const TParams where = {{QStringLiteral("D"), day},
                          {QStringLiteral("S"), main->StorageID()},
                          {QStringLiteral("C"), main->CachedeskID()}};
-  TDecimal amount = DecimalOf(ScalarOf(
-      QStringLiteral("select coalesce(sum(SLL_SUMM), 0) from OUT_CHECK where DOC_DATE = :D and COMMITED = 1 and "
-                     "PAY_FORM = 1 and coalesce(DELETED, 0) = 0 and STORAGE = :S and CACHEDESK = :C"),
-      where));
+  TDecimal amount = DecimalOf(
+      ScalarOf(QStringLiteral(
+                   "select coalesce(sum(SLL_SUMM), 0) from OUT_CHECK where DOC_DATE = :D and "
+                   "COMMITED = 1 and "
+                   "PAY_FORM = 1 and coalesce(DELETED, 0) = 0 and STORAGE = :S and CACHEDESK = :C"),
+               where));
   const auto part = [&](const char* what, const QString& sql, bool add) {
     try {
       const TDecimal v = DecimalOf(ScalarOf(sql, where));
       amount = add ? amount + v : amount - v;
     } catch (const EFbError& e) {
-      LogLine(llWarn, QStringLiteral("Cash handover: %1 left out: %2").arg(QLatin1String(what), e.Message()));
+      LogLine(
+          llWarn,
+          QStringLiteral("Cash handover: %1 left out: %2").arg(QLatin1String(what), e.Message()));
     }
   };
   // The previous handover's rest: the latest one before the day handed over now.
   if (PassCashOption(QStringLiteral("previousdayinclude")))
     part("previous rest",
-         QStringLiteral("select first 1 P_REST from S_CASH where P_STORAGE = :S and P_CACHEDESK = :C and P_DATE < :D "
+         QStringLiteral("select first 1 P_REST from S_CASH where P_STORAGE = :S and P_CACHEDESK = "
+                        ":C and P_DATE < :D "
                         "order by P_DATE desc"),
          true);
   // Movements other than the receipts' own payment rows (DOC_TYPE 3), which the sales count.
   if (PassCashOption(QStringLiteral("moneyinclude")))
-    part("cash movements",
-         QStringLiteral("select coalesce(sum(iif(INCOMING = 1, PAY_SUMM, -PAY_SUMM)), 0) from M_MONEY where PAY_DATE = :D "
-                        "and PAY_FORM = 1 and COMMITED = 1 and DELETED = 0 and STORAGE = :S and CACHEDESK = :C "
-                        "and coalesce(DOC_TYPE, 0) <> 3"),
-         true);
+    part(
+        "cash movements",
+        QStringLiteral(
+            "select coalesce(sum(iif(INCOMING = 1, PAY_SUMM, -PAY_SUMM)), 0) from M_MONEY where "
+            "PAY_DATE = :D "
+            "and PAY_FORM = 1 and COMMITED = 1 and DELETED = 0 and STORAGE = :S and CACHEDESK = :C "
+            "and coalesce(DOC_TYPE, 0) <> 3"),
+        true);
   if (PassCashOption(QStringLiteral("serviceinclude")))
     part("service sales",
-         QStringLiteral("select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B "
-                        "join OUT_CHECK K on K.ID = B.CHECK_ID join R_TOVAR T on T.ID = B.TOVAR_ID "
-                        "where K.DOC_DATE = :D and K.COMMITED = 1 and coalesce(K.DELETED, 0) = 0 and "
-                        "coalesce(B.DELETED, 0) = 0 and K.STORAGE = :S and K.CACHEDESK = :C and T.TTYPE = 2"),
+         QStringLiteral(
+             "select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B "
+             "join OUT_CHECK K on K.ID = B.CHECK_ID join R_TOVAR T on T.ID = B.TOVAR_ID "
+             "where K.DOC_DATE = :D and K.COMMITED = 1 and coalesce(K.DELETED, 0) = 0 and "
+             "coalesce(B.DELETED, 0) = 0 and K.STORAGE = :S and K.CACHEDESK = :C and T.TTYPE = 2"),
          false);
   amount = amount.Round(2);
   const QString zero = UserNumberText(TDecimal());
@@ -179,7 +193,9 @@ void TdlgPassCash::ProposeAmounts() {
   FDaySum = amount;
 }
 
-void TdlgPassCash::edtLoginChange() { btnOK->setEnabled(!edtLogin->text().isEmpty() && !edtPassword->text().isEmpty()); }
+void TdlgPassCash::edtLoginChange() {
+  btnOK->setEnabled(!edtLogin->text().isEmpty() && !edtPassword->text().isEmpty());
+}
 
 void TdlgPassCash::dtpPayDateChange() {
   chbSetTomorrow->setChecked(false);
@@ -187,10 +203,12 @@ void TdlgPassCash::dtpPayDateChange() {
 }
 
 void TdlgPassCash::edtCashExit() {
-  if (!PassCashOption(QStringLiteral("autocalcrest")) || dtpPayDate->date() != Clock().Now().date()) return;
+  if (!PassCashOption(QStringLiteral("autocalcrest")) || dtpPayDate->date() != Clock().Now().date())
+    return;
   TDecimal cash;
   if (!TryReadUserNumber(edtCash->text(), cash)) {
-    ShowInformation(QLatin1Char('\'') + edtCash->text() + QStringLiteral("' не є правильною цифрою."), this);
+    ShowInformation(
+        QLatin1Char('\'') + edtCash->text() + QStringLiteral("' не є правильною цифрою."), this);
     return;  // the rest stays as it is
   }
   edtRest->setText(UserNumberText((FDaySum - cash).Round(2)));
@@ -227,23 +245,28 @@ bool TdlgPassCash::Identify() {
   q.SetParam(QStringLiteral("USERNAME"), edtLogin->text());
   q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(edtPassword->text(), stored));
   q.ExecQuery();
-  const bool accepted = !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() >= 1;
+  const bool accepted =
+      !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() >= 1;
   if (accepted) {
     UserRights = q.Value("RIGHTS").toInt();
     FOperator = q.Value("USERID").toInt();
   }
   q.Close();
-  if (!accepted) ShowWarning(QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."), this);
+  if (!accepted)
+    ShowWarning(QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."), this);
   return accepted;
 }
 
 bool TdlgPassCash::ConfirmUnusualHour() {
   const QDateTime now = Clock().Now();
-  const QVariant average = ScalarOf(QStringLiteral("select avg(extract(hour from P_TIME)) from S_CASH where P_DATE > :FROM"),
-                                    {{QStringLiteral("FROM"), now.date().addDays(-100)}});
-  const int hour = average.isNull() ? now.time().hour() : int(DecimalOf(average).ToInt64Truncated());
+  const QVariant average = ScalarOf(
+      QStringLiteral("select avg(extract(hour from P_TIME)) from S_CASH where P_DATE > :FROM"),
+      {{QStringLiteral("FROM"), now.date().addDays(-100)}});
+  const int hour =
+      average.isNull() ? now.time().hour() : int(DecimalOf(average).ToInt64Truncated());
   if (hour == now.time().hour()) return true;
-  return AskYesNoCancel(QStringLiteral("   УВАГА!!! Ви намагаєтесь здати касу у незвичний час.\r\nВи справді хочете здати касу і "
+  return AskYesNoCancel(QStringLiteral("   УВАГА!!! Ви намагаєтесь здати касу у незвичний "
+                                       "час.\r\nВи справді хочете здати касу і "
                                        "всі наступні чеки рахувати завтрашнім числом?"),
                         this) == TMsgAnswer::Yes;
 }
@@ -254,7 +277,8 @@ bool TdlgPassCash::Store() {
   if (edtRest->text().isEmpty()) edtRest->setText(QStringLiteral("0"));
   TDecimal cash, rest;
   if (!TryReadUserNumber(edtCash->text(), cash) || !TryReadUserNumber(edtRest->text(), rest)) {
-    ShowWarning(QLatin1Char('\'') + (TryReadUserNumber(edtCash->text(), cash) ? edtRest : edtCash)->text() +
+    ShowWarning(QLatin1Char('\'') +
+                    (TryReadUserNumber(edtCash->text(), cash) ? edtRest : edtCash)->text() +
                     QStringLiteral("' не є правильною цифрою."),
                 this);
     return false;
@@ -262,10 +286,12 @@ bool TdlgPassCash::Store() {
   try {
     TFbTransactionScope scope(*main->ftrWrite());
     TFbQuery q(main->fdbMain(), main->ftrWrite());
-    q.SetSQL(QStringLiteral(
-        "update or insert into S_CASH (P_DATE, P_SUMM, P_NOTE, P_REST, P_STORAGE, P_CACHEDESK, P_WORKER, USE_TOMORROW, "
-        "P_TIME) values (:P_DATE, :P_SUMM, :P_NOTE, :P_REST, :P_STORAGE, :P_CACHEDESK, :P_WORKER, :USE_TOMORROW, :P_TIME) "
-        "matching (P_DATE, P_STORAGE, P_CACHEDESK)"));
+    q.SetSQL(
+        QStringLiteral("update or insert into S_CASH (P_DATE, P_SUMM, P_NOTE, P_REST, P_STORAGE, "
+                       "P_CACHEDESK, P_WORKER, USE_TOMORROW, "
+                       "P_TIME) values (:P_DATE, :P_SUMM, :P_NOTE, :P_REST, :P_STORAGE, "
+                       ":P_CACHEDESK, :P_WORKER, :USE_TOMORROW, :P_TIME) "
+                       "matching (P_DATE, P_STORAGE, P_CACHEDESK)"));
     q.SetParam(QStringLiteral("P_DATE"), dtpPayDate->date());
     q.SetParam(QStringLiteral("P_SUMM"), QVariant::fromValue(cash.Round(2)));
     q.SetParam(QStringLiteral("P_NOTE"), edtNote->text());
@@ -279,8 +305,7 @@ bool TdlgPassCash::Store() {
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Cash handover not stored: ") + e.Message());
-    ShowError(QStringLiteral("Не вдалось зберегти здачу каси.\n") + e.ForUser(),
-              this);
+    ShowError(QStringLiteral("Не вдалось зберегти здачу каси.\n") + e.ForUser(), this);
     return false;
   }
   return true;
@@ -290,12 +315,14 @@ void TdlgPassCash::btnOKClick() {
   SaveFormSettings();
   if (!Identify()) return;
   TfrmParentMain* main = GetMainForm();
-  const int open = ScalarOf(QStringLiteral("select count(*) from OUT_CHECK where DOC_DATE = :D and STORAGE = :S and "
-                                           "CACHEDESK = :C and coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0"),
-                            {{QStringLiteral("D"), dtpPayDate->date()},
-                             {QStringLiteral("S"), main->StorageID()},
-                             {QStringLiteral("C"), main->CachedeskID()}})
-                       .toInt();
+  const int open =
+      ScalarOf(QStringLiteral(
+                   "select count(*) from OUT_CHECK where DOC_DATE = :D and STORAGE = :S and "
+                   "CACHEDESK = :C and coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0"),
+               {{QStringLiteral("D"), dtpPayDate->date()},
+                {QStringLiteral("S"), main->StorageID()},
+                {QStringLiteral("C"), main->CachedeskID()}})
+          .toInt();
   if (open > 0) {
     ShowWarning(QStringLiteral("Не можна здавати касу поки у вас є незакриті чеки"), this);
     return;
@@ -306,15 +333,18 @@ void TdlgPassCash::btnOKClick() {
   try {
     SaveScreenshot();
   } catch (const std::exception& e) {
-    LogLine(llWarn, QStringLiteral("Cash handover screenshot not written: ") + QString::fromUtf8(e.what()));
+    LogLine(llWarn,
+            QStringLiteral("Cash handover screenshot not written: ") + QString::fromUtf8(e.what()));
   }
   if (!Store()) return;
   FAutoValues = true;
   // The handover stands whatever becomes of its report.
   TAppSettings* settings = Context().Settings();
-  const TSettingsNode mail = settings ? settings->BehaviourNode().NodeByPath(QStringLiteral("mailinfo")) : TSettingsNode();
+  const TSettingsNode mail =
+      settings ? settings->BehaviourNode().NodeByPath(QStringLiteral("mailinfo")) : TSettingsNode();
   if (!mail.IsNil() && mail.GetBool(QStringLiteral("enabled"), false))
-    SendCashReportMail(*main, dtpPayDate->date(), mail.GetStr(QStringLiteral("receiver")), MailAccount());
+    SendCashReportMail(*main, dtpPayDate->date(), mail.GetStr(QStringLiteral("receiver")),
+                       MailAccount());
   Accept();
 }
 

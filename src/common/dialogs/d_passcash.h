@@ -25,7 +25,7 @@ class QLineEdit;
 class TdlgPassCash : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPassCash(QWidget* parent = nullptr);
 
   QDate ReportDate() const;
@@ -46,7 +46,9 @@ public:
   void ScanDocumentCode(int codeType, qint64 id) override;
 
   // The report sender account of the cash report mail; tests replace it.
-  std::function<TInstallationMailSettings()> MailAccount = [] { return InstallationMailSettings(); };
+  std::function<TInstallationMailSettings()> MailAccount = [] {
+    return InstallationMailSettings();
+  };
 
   QLineEdit* edtCash = nullptr;
   QLineEdit* edtRest = nullptr;
@@ -57,16 +59,16 @@ public:
   QCheckBox* chbSetTomorrow = nullptr;
   QCheckBox* chbPrintReport = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
   void dtpPayDateChange();
   void edtCashExit();
   void edtLoginChange();
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   bool PassCashOption(const QString& key, bool def = false) const;
   QTime ShiftTime() const;
   void ProposeAmounts();

@@ -48,7 +48,8 @@ void SelectPayAccount(QComboBox* list, int id) {
 }
 
 // One statement of the save; its failure is logged with the statement and rethrown.
-void RunPayStatement(TFbQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+void RunPayStatement(TFbQuery& q, const QString& sql,
+                     const QList<QPair<QString, QVariant>>& params) {
   q.SetSQL(sql);
   for (const auto& p : params) q.SetParam(p.first, p.second);
   try {
@@ -70,8 +71,8 @@ TdlgPayment::TdlgPayment(QWidget* parent) : TfrmParentDlg(parent) {
   QWidget* area = ClientArea();
   auto* form = new QFormLayout(area);
   form->setContentsMargins(0, 0, 0, 0);
-  const auto sideRow = [&](QLineEdit*& editor, QToolButton*& pick, QToolButton*& bank, const char* e, const char* p,
-                           const char* b) {
+  const auto sideRow = [&](QLineEdit*& editor, QToolButton*& pick, QToolButton*& bank,
+                           const char* e, const char* p, const char* b) {
     auto* row = new QHBoxLayout;
     editor = new QLineEdit(area);
     editor->setObjectName(QLatin1String(e));
@@ -83,9 +84,10 @@ TdlgPayment::TdlgPayment(QWidget* parent) : TfrmParentDlg(parent) {
     row->addWidget(bank);
     return row;
   };
-  form->addRow(QStringLiteral("Відправник"), sideRow(edeSender, btnSender, btnSendBank, "edeSender", "btnSender", "btnSendBank"));
-  form->addRow(QStringLiteral("Одержувач"),
-               sideRow(edeReceiver, btnReceiver, btnRecvBank, "edeReceiver", "btnReceiver", "btnRecvBank"));
+  form->addRow(QStringLiteral("Відправник"),
+               sideRow(edeSender, btnSender, btnSendBank, "edeSender", "btnSender", "btnSendBank"));
+  form->addRow(QStringLiteral("Одержувач"), sideRow(edeReceiver, btnReceiver, btnRecvBank,
+                                                    "edeReceiver", "btnReceiver", "btnRecvBank"));
   edtSumm = new QLineEdit(area);
   edtSumm->setObjectName(QStringLiteral("edtSumm"));
   form->addRow(QStringLiteral("Сума"), edtSumm);
@@ -106,13 +108,17 @@ TdlgPayment::TdlgPayment(QWidget* parent) : TfrmParentDlg(parent) {
   dirRow->addWidget(chbIncoming);
   dirRow->addWidget(chbOutcoming);
   form->addRow(direction);
-  cmbPayform = PayCodeList(area, "cmbPayform", {QStringLiteral("Готівка"), QStringLiteral("Перерахунок")});
+  cmbPayform =
+      PayCodeList(area, "cmbPayform", {QStringLiteral("Готівка"), QStringLiteral("Перерахунок")});
   form->addRow(QStringLiteral("Форма оплати"), cmbPayform);
-  cmbPayType = PayCodeList(area, "cmbPayType",
-                        {QStringLiteral("Платіжне доручення"), QStringLiteral("Поточні готівкові витрати"),
-                         QStringLiteral("Прихід готівки")});
+  cmbPayType =
+      PayCodeList(area, "cmbPayType",
+                  {QStringLiteral("Платіжне доручення"),
+                   QStringLiteral("Поточні готівкові витрати"), QStringLiteral("Прихід готівки")});
   form->addRow(QStringLiteral("Тип оплати"), cmbPayType);
-  cmbCurrency = PayCodeList(area, "cmbCurrency", {QStringLiteral("Гривня"), QStringLiteral("Долар США"), QStringLiteral("Євро")});
+  cmbCurrency =
+      PayCodeList(area, "cmbCurrency",
+                  {QStringLiteral("Гривня"), QStringLiteral("Долар США"), QStringLiteral("Євро")});
   form->addRow(QStringLiteral("Валюта"), cmbCurrency);
   edtCource = new QLineEdit(QStringLiteral("1,00"), area);
   edtCource->setObjectName(QStringLiteral("edtCource"));
@@ -125,7 +131,8 @@ TdlgPayment::TdlgPayment(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Дебет"), cmbDt);
   cmbKt = PayCodeList(area, "cmbKt", {});
   form->addRow(QStringLiteral("Кредит"), cmbKt);
-  chbZeroCalcs = new QCheckBox(QStringLiteral("Взаєморозрахунки звірено і вирівняно до нуля"), area);
+  chbZeroCalcs =
+      new QCheckBox(QStringLiteral("Взаєморозрахунки звірено і вирівняно до нуля"), area);
   chbZeroCalcs->setObjectName(QStringLiteral("chbZeroCalcs"));
   form->addRow(chbZeroCalcs);
 
@@ -157,7 +164,8 @@ void TdlgPayment::FillAccounts() {
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE"));
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
-    const QString text = QStringLiteral("%1 %2").arg(q.Value("CODE").toString(), -6).arg(q.Value("NAME").toString());
+    const QString text =
+        QStringLiteral("%1 %2").arg(q.Value("CODE").toString(), -6).arg(q.Value("NAME").toString());
     cmbDt->addItem(text, q.Value("ID").toInt());
     cmbKt->addItem(text, q.Value("ID").toInt());
   }
@@ -196,9 +204,11 @@ void TdlgPayment::SetPaymentID(int id) {
   FPaymentID = id;
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral(
-      "select DESTINATION, INT_CONTRAGENT, EXT_CONTRAGENT, PAY_SUMM, BANK_ID, EXT_BANK_ID, PAY_FORM, PAY_TYPE, "
-      "CURRENCY, COURCE, INCOMING, PAY_NUMBER, OPERATOR, PAY_DATE, DT_ID, KT_ID from M_MONEY where ID = :ID"));
+  q.SetSQL(
+      QStringLiteral("select DESTINATION, INT_CONTRAGENT, EXT_CONTRAGENT, PAY_SUMM, BANK_ID, "
+                     "EXT_BANK_ID, PAY_FORM, PAY_TYPE, "
+                     "CURRENCY, COURCE, INCOMING, PAY_NUMBER, OPERATOR, PAY_DATE, DT_ID, KT_ID "
+                     "from M_MONEY where ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   if (q.Eof()) {
@@ -218,7 +228,8 @@ void TdlgPayment::SetPaymentID(int id) {
   SetPayForm(intOr("PAY_FORM", 0));
   SetPayType(intOr("PAY_TYPE", 0));
   SetCurrency(intOr("CURRENCY", 0));
-  SetCource(q.Value("COURCE").isNull() ? TDecimal(1) : q.FieldByName(QStringLiteral("COURCE")).AsDecimal());
+  SetCource(q.Value("COURCE").isNull() ? TDecimal(1)
+                                       : q.FieldByName(QStringLiteral("COURCE")).AsDecimal());
   SetIncoming(intOr("INCOMING", 0) == 1);
   SetPayNumber(q.Value("PAY_NUMBER").toString());
   FUserID = intOr("OPERATOR", -1);
@@ -243,15 +254,19 @@ void TdlgPayment::SetSide(int id, int& field, QLineEdit* editor, bool sender) {
     q.ExecQuery();
     if (!q.Eof()) alias = q.Value("ALIAS").toString();
     q.Close();
-    q.SetSQL(QStringLiteral("select first 1 ID from R_BANKS where CAGENT = :ID order by IS_DEFAULT desc nulls last, ID"));
+    q.SetSQL(
+        QStringLiteral("select first 1 ID from R_BANKS where CAGENT = :ID order by IS_DEFAULT desc "
+                       "nulls last, ID"));
     q.SetParam(QStringLiteral("ID"), id);
     q.ExecQuery();
     if (!q.Eof()) bank = q.Value("ID").toInt();
     q.Close();
   }
   editor->setText(alias);
-  if (sender) SetSenderBank(bank);
-  else SetReceiverBank(bank);
+  if (sender)
+    SetSenderBank(bank);
+  else
+    SetReceiverBank(bank);
 }
 
 void TdlgPayment::SetSenderID(int id) { SetSide(id, FSenderID, edeSender, true); }
@@ -266,8 +281,8 @@ void TdlgPayment::ShowBankHint(QToolButton* button, int bank) {
     q.SetParam(QStringLiteral("ID"), bank);
     q.ExecQuery();
     if (!q.Eof())
-      hint = q.Value("NAME").toString() + QStringLiteral(" (МФО ") + q.Value("MFO").toString() + QStringLiteral("), рах.") +
-             q.Value("ACCOUNT").toString();
+      hint = q.Value("NAME").toString() + QStringLiteral(" (МФО ") + q.Value("MFO").toString() +
+             QStringLiteral("), рах.") + q.Value("ACCOUNT").toString();
     q.Close();
   }
   button->setToolTip(hint);
@@ -324,8 +339,12 @@ void TdlgPayment::SetZeroCalcs(bool value) {
   FZeroCalcs = value;
   chbZeroCalcs->setChecked(value);
 }
-int TdlgPayment::DtID() const { return cmbDt->currentIndex() < 0 ? -1 : cmbDt->currentData().toInt(); }
-int TdlgPayment::KtID() const { return cmbKt->currentIndex() < 0 ? -1 : cmbKt->currentData().toInt(); }
+int TdlgPayment::DtID() const {
+  return cmbDt->currentIndex() < 0 ? -1 : cmbDt->currentData().toInt();
+}
+int TdlgPayment::KtID() const {
+  return cmbKt->currentIndex() < 0 ? -1 : cmbKt->currentData().toInt();
+}
 void TdlgPayment::SetDtID(int id) { SelectPayAccount(cmbDt, id); }
 void TdlgPayment::SetKtID(int id) { SelectPayAccount(cmbKt, id); }
 
@@ -359,8 +378,10 @@ void TdlgPayment::PickCounterparty(bool sender) {
   TdlgSelCAgent* picker = dlgSelCAgent();
   picker->SetCType(sender ? QStringLiteral("1") : QStringLiteral("2,3,4,5,6,7"));
   if (picker->ShowModal() != mrOk) return;
-  if (sender) SetSenderID(picker->CID());
-  else SetReceiverID(picker->CID());
+  if (sender)
+    SetSenderID(picker->CID());
+  else
+    SetReceiverID(picker->CID());
 }
 
 void TdlgPayment::PickBank(bool sender) {
@@ -369,8 +390,10 @@ void TdlgPayment::PickBank(bool sender) {
   TdlgSelAccount* picker = dlgSelAccount();
   picker->SetCAgentID(owner);
   if (picker->ShowModal() != mrOk || picker->AccountID() <= 0) return;
-  if (sender) SetSenderBank(picker->AccountID());
-  else SetReceiverBank(picker->AccountID());
+  if (sender)
+    SetSenderBank(picker->AccountID());
+  else
+    SetReceiverBank(picker->AccountID());
 }
 
 void TdlgPayment::Save() {
@@ -392,7 +415,8 @@ void TdlgPayment::Save() {
       {QStringLiteral("BANK_ID"), FSenderBank},
       {QStringLiteral("EXT_BANK_ID"), FReceiverBank},
   };
-  const QList<QPair<QString, QVariant>> accountValues = {{QStringLiteral("DT_ID"), DtID()}, {QStringLiteral("KT_ID"), KtID()}};
+  const QList<QPair<QString, QVariant>> accountValues = {{QStringLiteral("DT_ID"), DtID()},
+                                                         {QStringLiteral("KT_ID"), KtID()}};
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), FPaymentID}};
@@ -401,16 +425,23 @@ void TdlgPayment::Save() {
     insert << qMakePair(QStringLiteral("CACHEDESK"), QVariant(main->CachedeskID()))
            << qMakePair(QStringLiteral("STORAGE"), QVariant(main->StorageID()));
     RunPayStatement(q,
-        QStringLiteral("insert into M_MONEY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, PAY_SUMM, PAY_FORM, PAY_TYPE, PAY_DATE, "
-                       "DESTINATION, INCOMING, OPERATOR, CURRENCY, COURCE, BANK_ID, EXT_BANK_ID, CACHEDESK, STORAGE) "
-                       "values (:ID, :INT_CONTRAGENT, :EXT_CONTRAGENT, :PAY_SUMM, :PAY_FORM, :PAY_TYPE, :PAY_DATE, "
-                       ":DESTINATION, :INCOMING, :OPERATOR, :CURRENCY, :COURCE, :BANK_ID, :EXT_BANK_ID, :CACHEDESK, "
-                       ":STORAGE)"),
-        insert);
+                    QStringLiteral("insert into M_MONEY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, "
+                                   "PAY_SUMM, PAY_FORM, PAY_TYPE, PAY_DATE, "
+                                   "DESTINATION, INCOMING, OPERATOR, CURRENCY, COURCE, BANK_ID, "
+                                   "EXT_BANK_ID, CACHEDESK, STORAGE) "
+                                   "values (:ID, :INT_CONTRAGENT, :EXT_CONTRAGENT, :PAY_SUMM, "
+                                   ":PAY_FORM, :PAY_TYPE, :PAY_DATE, "
+                                   ":DESTINATION, :INCOMING, :OPERATOR, :CURRENCY, :COURCE, "
+                                   ":BANK_ID, :EXT_BANK_ID, :CACHEDESK, "
+                                   ":STORAGE)"),
+                    insert);
     // Before the booking: the database refuses links to a booked payment.
     if (WithSave) WithSave(q, FPaymentID);
     if (accounts)
-      RunPayStatement(q, QStringLiteral("update M_MONEY set DT_ID = :DT_ID, KT_ID = :KT_ID, COMMITED = 1 where ID = :ID"),
+      RunPayStatement(
+          q,
+          QStringLiteral(
+              "update M_MONEY set DT_ID = :DT_ID, KT_ID = :KT_ID, COMMITED = 1 where ID = :ID"),
           accountValues + id);
     else
       RunPayStatement(q, QStringLiteral("update M_MONEY set COMMITED = 1 where ID = :ID"), id);
@@ -418,23 +449,31 @@ void TdlgPayment::Save() {
     // Un-booking and booking again are one unit: a failure leaves the old booking in place.
     RunPayStatement(q, QStringLiteral("update M_MONEY set COMMITED = 0 where ID = :ID"), id);
     if (WithSave) WithSave(q, FPaymentID);
-    RunPayStatement(q,
-        QStringLiteral("update M_MONEY set INT_CONTRAGENT = :INT_CONTRAGENT, EXT_CONTRAGENT = :EXT_CONTRAGENT, "
-                       "PAY_SUMM = :PAY_SUMM, PAY_FORM = :PAY_FORM, PAY_TYPE = :PAY_TYPE, PAY_DATE = :PAY_DATE, "
-                       "DESTINATION = :DESTINATION, INCOMING = :INCOMING, OPERATOR = :OPERATOR, CURRENCY = :CURRENCY, "
-                       "COURCE = :COURCE, BANK_ID = :BANK_ID, EXT_BANK_ID = :EXT_BANK_ID, COMMITED = 1%1 where ID = :ID")
+    RunPayStatement(
+        q,
+        QStringLiteral("update M_MONEY set INT_CONTRAGENT = :INT_CONTRAGENT, EXT_CONTRAGENT = "
+                       ":EXT_CONTRAGENT, "
+                       "PAY_SUMM = :PAY_SUMM, PAY_FORM = :PAY_FORM, PAY_TYPE = :PAY_TYPE, PAY_DATE "
+                       "= :PAY_DATE, "
+                       "DESTINATION = :DESTINATION, INCOMING = :INCOMING, OPERATOR = :OPERATOR, "
+                       "CURRENCY = :CURRENCY, "
+                       "COURCE = :COURCE, BANK_ID = :BANK_ID, EXT_BANK_ID = :EXT_BANK_ID, COMMITED "
+                       "= 1%1 where ID = :ID")
             .arg(accounts ? QStringLiteral(", DT_ID = :DT_ID, KT_ID = :KT_ID") : QString()),
         accounts ? values + accountValues + id : values + id);
   }
   int converted = 0;
   if (FZeroCalcs) {
-    const QList<QPair<QString, QVariant>> calcs = {{QStringLiteral("CAGENT"), PayIdOrNull(FReceiverID)},
-                                                   {QStringLiteral("USER_ID"), main->UserID()},
-                                                   {QStringLiteral("STORAGE"), main->StorageID()},
-                                                   {QStringLiteral("CACHEDESK"), main->CachedeskID()}};
+    const QList<QPair<QString, QVariant>> calcs = {
+        {QStringLiteral("CAGENT"), PayIdOrNull(FReceiverID)},
+        {QStringLiteral("USER_ID"), main->UserID()},
+        {QStringLiteral("STORAGE"), main->StorageID()},
+        {QStringLiteral("CACHEDESK"), main->CachedeskID()}};
     // The counterparty's queued goods credit becomes a closed outgoing delivery (document type
     // and id left to the database); the count tells the user what the settlement did.
-    q.SetSQL(QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, null, null, :STORAGE, :CACHEDESK, 1)"));
+    q.SetSQL(
+        QStringLiteral("execute procedure CONVERT_TOVCREDYT(:CAGENT, :USER_ID, null, null, "
+                       ":STORAGE, :CACHEDESK, 1)"));
     for (const auto& p : calcs) q.SetParam(p.first, p.second);
     try {
       q.ExecQuery();
@@ -444,11 +483,13 @@ void TdlgPayment::Save() {
     }
     converted = q.Value(QStringLiteral("CONVERTED")).toInt();
     q.Close();
-    RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"), calcs.mid(0, 2));
+    RunPayStatement(q, QStringLiteral("execute procedure SETCALCS_CAGENT(:CAGENT, :USER_ID)"),
+                    calcs.mid(0, 2));
   }
   scope.Commit();
   if (converted > 0)
-    main->DrawStatusMessage(QStringLiteral("Товарний кредит у документ: перетворено позицій %1").arg(converted));
+    main->DrawStatusMessage(
+        QStringLiteral("Товарний кредит у документ: перетворено позицій %1").arg(converted));
 }
 
 void TdlgPayment::btnOKClick() {

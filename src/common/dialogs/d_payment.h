@@ -27,7 +27,7 @@ class QToolButton;
 class TdlgPayment : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgPayment(QWidget* parent = nullptr);
   void FormCreate() override;
 
@@ -96,14 +96,14 @@ public:
   QComboBox* cmbKt = nullptr;
   QCheckBox* chbZeroCalcs = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
   void edtSummChange();
   void edtCourceChange();
   void chbIncomingClick();
   void chbOutcomingClick();
 
-private:
+ private:
   void FillAccounts();
   void SetSide(int id, int& field, QLineEdit* editor, bool sender);
   void ShowBankHint(QToolButton* button, int bank);

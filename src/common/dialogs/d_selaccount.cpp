@@ -9,7 +9,8 @@
 #include "u_fbdatasetmodel.h"
 
 namespace {
-QToolButton* NavButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+QToolButton* NavButton(QWidget* parent, const char* name, const QString& text,
+                       const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(text);
@@ -24,22 +25,30 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Вибір рахунку"));
   fdsAccounts = new TFbDataSet(Context().Database, this);
   fdsAccounts->setObjectName(QStringLiteral("fdsAccounts"));
-  fdsAccounts->SetSelectSQL(QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where CAGENT = :P1 order by ID"));
-  fdsAccounts->SetInsertSQL(QStringLiteral(
-      "insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) values (:ID, :CAGENT, :NAME, :ACCOUNT, :MFO)"));
-  fdsAccounts->SetUpdateSQL(QStringLiteral(
-      "update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, MFO = :MFO where ID = :OLD_ID"));
+  fdsAccounts->SetSelectSQL(QStringLiteral(
+      "select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where CAGENT = :P1 order by ID"));
+  fdsAccounts->SetInsertSQL(
+      QStringLiteral("insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) values (:ID, :CAGENT, "
+                     ":NAME, :ACCOUNT, :MFO)"));
+  fdsAccounts->SetUpdateSQL(
+      QStringLiteral("update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, MFO = "
+                     ":MFO where ID = :OLD_ID"));
   fdsAccounts->SetDeleteSQL(QStringLiteral("delete from R_BANKS where ID = :OLD_ID"));
-  fdsAccounts->SetRefreshSQL(QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where ID = :ID"));
+  fdsAccounts->SetRefreshSQL(
+      QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where ID = :ID"));
   fdsAccounts->SetKeyField(QStringLiteral("ID"));
   fdsAccounts->SetGenerator(QStringLiteral("GEN_R_BANKS_ID"), TFbKeyTaking::BeforePost);
-  fdsAccounts->OnNewRecord.Add([this](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("CAGENT"), FCagent); });
+  fdsAccounts->OnNewRecord.Add(
+      [this](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("CAGENT"), FCagent); });
   edbAccounts = new TDBGrid(ClientArea());
   edbAccounts->setObjectName(QStringLiteral("edbAccounts"));
-  SetFormFlag(edbAccounts, TFormFlag::KeepsDeclaredLayout);  // cells are edited in place: a double click edits
+  SetFormFlag(edbAccounts,
+              TFormFlag::KeepsDeclaredLayout);  // cells are edited in place: a double click edits
   edbAccounts->SetModel(new TFbDataSetModel(fdsAccounts, this));
-  edbAccounts->AddColumn(QStringLiteral("ID"), QStringLiteral("Ідентифікатор"), 80)->Visible = false;
-  edbAccounts->AddColumn(QStringLiteral("CAGENT"), QStringLiteral("ІД контрагента"), 80)->Visible = false;
+  edbAccounts->AddColumn(QStringLiteral("ID"), QStringLiteral("Ідентифікатор"), 80)->Visible =
+      false;
+  edbAccounts->AddColumn(QStringLiteral("CAGENT"), QStringLiteral("ІД контрагента"), 80)->Visible =
+      false;
   edbAccounts->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва банку"), 200);
   edbAccounts->AddColumn(QStringLiteral("ACCOUNT"), QStringLiteral("Рахунок"), 180);
   edbAccounts->AddColumn(QStringLiteral("MFO"), QStringLiteral("МФО"), 80);
@@ -48,10 +57,14 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   dbnAccounts->setObjectName(QStringLiteral("dbnAccounts"));
   auto* nav = new QHBoxLayout(dbnAccounts);
   nav->setContentsMargins(0, 0, 0, 0);
-  btnFirst = NavButton(dbnAccounts, "btnFirst", QStringLiteral("|<"), QStringLiteral("Перший запис"));
-  btnLast = NavButton(dbnAccounts, "btnLast", QStringLiteral(">|"), QStringLiteral("Останній запис"));
-  btnInsert = NavButton(dbnAccounts, "btnInsert", QStringLiteral("+"), QStringLiteral("Додати рахунок"));
-  btnDelete = NavButton(dbnAccounts, "btnDelete", QStringLiteral("-"), QStringLiteral("Видалити рахунок"));
+  btnFirst =
+      NavButton(dbnAccounts, "btnFirst", QStringLiteral("|<"), QStringLiteral("Перший запис"));
+  btnLast =
+      NavButton(dbnAccounts, "btnLast", QStringLiteral(">|"), QStringLiteral("Останній запис"));
+  btnInsert =
+      NavButton(dbnAccounts, "btnInsert", QStringLiteral("+"), QStringLiteral("Додати рахунок"));
+  btnDelete =
+      NavButton(dbnAccounts, "btnDelete", QStringLiteral("-"), QStringLiteral("Видалити рахунок"));
   btnPost = NavButton(dbnAccounts, "btnPost", QStringLiteral("✓"), QStringLiteral("Зберегти"));
   for (QToolButton* b : {btnFirst, btnLast, btnInsert, btnDelete, btnPost}) nav->addWidget(b);
   nav->addStretch(1);
@@ -60,8 +73,12 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addWidget(dbnAccounts);
   layout->addWidget(edbAccounts, 1);
   resize(520, 320);
-  connect(btnFirst, &QToolButton::clicked, this, [this] { if (fdsAccounts->Active()) fdsAccounts->First(); });
-  connect(btnLast, &QToolButton::clicked, this, [this] { if (fdsAccounts->Active()) fdsAccounts->Last(); });
+  connect(btnFirst, &QToolButton::clicked, this, [this] {
+    if (fdsAccounts->Active()) fdsAccounts->First();
+  });
+  connect(btnLast, &QToolButton::clicked, this, [this] {
+    if (fdsAccounts->Active()) fdsAccounts->Last();
+  });
   connect(btnInsert, &QToolButton::clicked, this, [this] {
     if (!fdsAccounts->Active()) return;
     PostPending();
@@ -70,8 +87,10 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   });
   connect(btnDelete, &QToolButton::clicked, this, [this] {
     if (!fdsAccounts->Active() || fdsAccounts->IsEmpty()) return;
-    if (fdsAccounts->State() == TFbDataSetState::Insert) fdsAccounts->Cancel();
-    else fdsAccounts->Delete();
+    if (fdsAccounts->State() == TFbDataSetState::Insert)
+      fdsAccounts->Cancel();
+    else
+      fdsAccounts->Delete();
   });
   connect(btnPost, &QToolButton::clicked, this, [this] { PostPending(); });
 }
@@ -99,7 +118,9 @@ int TdlgSelAccount::ShowModal() {
 
 void TdlgSelAccount::PostPending() {
   const TFbDataSetState state = fdsAccounts->State();
-  const auto blank = [this](const char* f) { return fdsAccounts->FieldValue(QLatin1String(f)).toString().trimmed().isEmpty(); };
+  const auto blank = [this](const char* f) {
+    return fdsAccounts->FieldValue(QLatin1String(f)).toString().trimmed().isEmpty();
+  };
   // A new row left blank is no account.
   if (state == TFbDataSetState::Insert && blank("NAME") && blank("ACCOUNT") && blank("MFO")) {
     fdsAccounts->Cancel();
@@ -110,7 +131,9 @@ void TdlgSelAccount::PostPending() {
 
 void TdlgSelAccount::btnOKClick() {
   PostPending();
-  FAccount = fdsAccounts->Active() && !fdsAccounts->IsEmpty() ? fdsAccounts->FieldValue(QStringLiteral("ID")).toInt() : 0;
+  FAccount = fdsAccounts->Active() && !fdsAccounts->IsEmpty()
+                 ? fdsAccounts->FieldValue(QStringLiteral("ID")).toInt()
+                 : 0;
   TfrmParentDlg::btnOKClick();
 }
 

@@ -11,7 +11,7 @@ class TFbDataSet;
 class TdlgSelAccount : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelAccount(QWidget* parent = nullptr);
 
   // Opens the list of the counterparty's accounts.
@@ -32,10 +32,10 @@ public:
 
   int ShowModal() override;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   void PostPending();
   int FAccount = 0;
   int FCagent = 0;

@@ -15,7 +15,8 @@
 
 namespace {
 const QString kCagentSelect = QStringLiteral(
-    "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE, CODE_EAN8, MEM_DATE "
+    "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE, "
+    "CODE_EAN8, MEM_DATE "
     "from R_CONTRAGENTS where DELETED = 0%1 order by CTYPE, ALIAS");
 }
 
@@ -27,9 +28,11 @@ TdlgSelCAgent::TdlgSelCAgent(QWidget* parent) : TfrmParentDlg(parent) {
   fdsCAgents->SetSelectSQL(kCagentSelect.arg(QString()));
   fdsCAgents->SetKeyField(QStringLiteral("ID"));
   // The mark is the dialog's, by id: no column of the table, never posted.
-  fdsCAgents->AddCalculatedField(QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
-    return QVariant(FMarked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
-  });
+  fdsCAgents->AddCalculatedField(
+      QStringLiteral("MULTICHECK"), [this](const TFbDataSet& ds, int row) {
+        return QVariant(
+            FMarked.contains(ds.Value(row, ds.FieldIndex(QStringLiteral("ID"))).toInt()) ? 1 : 0);
+      });
   edbCAgents = new TDBGrid(ClientArea());
   edbCAgents->setObjectName(QStringLiteral("edbCAgents"));
   edbCAgents->SetModel(new TFbDataSetModel(fdsCAgents, this));
@@ -37,30 +40,37 @@ TdlgSelCAgent::TdlgSelCAgent(QWidget* parent) : TfrmParentDlg(parent) {
     const char* Field;
     const char* Title;
     bool Visible;
-  } columns[] = {{"MULTICHECK", "Вибрати", true},     {"ID", "ІД", false},
-                 {"NAME", "Назва к/агента", false}, {"ALIAS", "Робоча назва", true},
-                 {"ADRESS", "Адреса", false},       {"PHONE", "Телефон", false},
-                 {"PHAX", "Факс", false},           {"EMAIL", "Е-пошта", false},
-                 {"IPN", "ІПН", false},             {"EDRPOU", "ЄДРПОУ", false},
-                 {"CERTIFICATE", "Свідоцтво", false}, {"LICENSE", "Ліцензія", false},
-                 {"CTYPE", "Тип к/агента", false},  {"CODE_EAN8", "Код", false},
+  } columns[] = {{"MULTICHECK", "Вибрати", true},
+                 {"ID", "ІД", false},
+                 {"NAME", "Назва к/агента", false},
+                 {"ALIAS", "Робоча назва", true},
+                 {"ADRESS", "Адреса", false},
+                 {"PHONE", "Телефон", false},
+                 {"PHAX", "Факс", false},
+                 {"EMAIL", "Е-пошта", false},
+                 {"IPN", "ІПН", false},
+                 {"EDRPOU", "ЄДРПОУ", false},
+                 {"CERTIFICATE", "Свідоцтво", false},
+                 {"LICENSE", "Ліцензія", false},
+                 {"CTYPE", "Тип к/агента", false},
+                 {"CODE_EAN8", "Код", false},
                  {"MEM_DATE", "Пам'ятна дата", false}};
   for (const auto& c : columns) {
-    TDBGridColumn* col = edbCAgents->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title),
-                                               QLatin1String(c.Field) == QLatin1String("MULTICHECK") ? 60 : 200);
+    TDBGridColumn* col =
+        edbCAgents->AddColumn(QLatin1String(c.Field), QString::fromUtf8(c.Title),
+                              QLatin1String(c.Field) == QLatin1String("MULTICHECK") ? 60 : 200);
     col->Visible = c.Visible;
   }
   edbCAgents->Column(QStringLiteral("MULTICHECK"))->CheckBox = true;
   edbCAgents->Column(QStringLiteral("MULTICHECK"))->ReadOnly = true;
   // A click on the mark cell toggles it (the mark is no dataset value to edit in place).
-  connect(edbCAgents->View(), &QAbstractItemView::clicked, this,
-          [this](const QModelIndex&) {
-            if (edbCAgents->CurrentField() != QLatin1String("MULTICHECK") || !fdsCAgents->Active() ||
-                fdsCAgents->IsEmpty())
-              return;
-            const int id = CID();
-            SetMultiCheck(id, FMarked.contains(id) ? 0 : 1);
-          });
+  connect(edbCAgents->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
+    if (edbCAgents->CurrentField() != QLatin1String("MULTICHECK") || !fdsCAgents->Active() ||
+        fdsCAgents->IsEmpty())
+      return;
+    const int id = CID();
+    SetMultiCheck(id, FMarked.contains(id) ? 0 : 1);
+  });
   btnAddCAgent = new QToolButton(ClientArea());
   btnAddCAgent->setObjectName(QStringLiteral("btnAddCAgent"));
   btnAddCAgent->setText(QStringLiteral("+"));
@@ -73,25 +83,35 @@ TdlgSelCAgent::TdlgSelCAgent(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 int TdlgSelCAgent::CID() const {
-  return fdsCAgents->Active() && !fdsCAgents->IsEmpty() ? fdsCAgents->FieldValue(QStringLiteral("ID")).toInt() : -1;
+  return fdsCAgents->Active() && !fdsCAgents->IsEmpty()
+             ? fdsCAgents->FieldValue(QStringLiteral("ID")).toInt()
+             : -1;
 }
 QString TdlgSelCAgent::CName() const {
-  return fdsCAgents->Active() && !fdsCAgents->IsEmpty() ? fdsCAgents->FieldValue(QStringLiteral("NAME")).toString() : QString();
+  return fdsCAgents->Active() && !fdsCAgents->IsEmpty()
+             ? fdsCAgents->FieldValue(QStringLiteral("NAME")).toString()
+             : QString();
 }
 QString TdlgSelCAgent::CAlias() const {
-  return fdsCAgents->Active() && !fdsCAgents->IsEmpty() ? fdsCAgents->FieldValue(QStringLiteral("ALIAS")).toString() : QString();
+  return fdsCAgents->Active() && !fdsCAgents->IsEmpty()
+             ? fdsCAgents->FieldValue(QStringLiteral("ALIAS")).toString()
+             : QString();
 }
 QString TdlgSelCAgent::CType() const {
-  return fdsCAgents->Active() && !fdsCAgents->IsEmpty() ? fdsCAgents->FieldValue(QStringLiteral("CTYPE")).toString() : QString();
+  return fdsCAgents->Active() && !fdsCAgents->IsEmpty()
+             ? fdsCAgents->FieldValue(QStringLiteral("CTYPE")).toString()
+             : QString();
 }
 QString TdlgSelCAgent::CEAN8() const {
-  return fdsCAgents->Active() && !fdsCAgents->IsEmpty() ? fdsCAgents->FieldValue(QStringLiteral("CODE_EAN8")).toString()
-                                                        : QString();
+  return fdsCAgents->Active() && !fdsCAgents->IsEmpty()
+             ? fdsCAgents->FieldValue(QStringLiteral("CODE_EAN8")).toString()
+             : QString();
 }
 
 void TdlgSelCAgent::OpenList() {
   // The condition is built from the parsed integers alone, never from the caller's text.
-  fdsCAgents->SetSelectSQL(kCagentSelect.arg(FTypes.isEmpty() ? QString() : QStringLiteral(" and CTYPE in (%1)").arg(FTypes)));
+  fdsCAgents->SetSelectSQL(kCagentSelect.arg(
+      FTypes.isEmpty() ? QString() : QStringLiteral(" and CTYPE in (%1)").arg(FTypes)));
   fdsCAgents->Open();
   fdsCAgents->FetchAll();
 }

@@ -17,7 +17,7 @@ class TFbDataSet;
 class TdlgSelCAgent : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelCAgent(QWidget* parent = nullptr);
 
   int CID() const;
@@ -43,13 +43,13 @@ public:
   TFbDataSet* fdsCAgents = nullptr;
   QToolButton* btnAddCAgent = nullptr;
 
-public slots:
+ public slots:
   void btnAddCAgentClick();
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void OpenList();
   void ReopenKeeping(int locateId);
   QString FTypes;  // the filter as integers joined by ","

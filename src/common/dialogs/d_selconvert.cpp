@@ -31,10 +31,12 @@ struct TSourceColumn {
 };
 // The counterparty of a source document.
 constexpr TSourceColumn kSources[] = {
-    {1, "INC_DELIVERY", "EXT_CONTRAGENT"}, {2, "OUT_DELIVERY", "EXT_CONTRAGENT"}, {3, "OUT_CHECK", "EXT_CONTRAGENT"},
-    {4, "INT_REVISION", "INT_CONTRAGENT"}, {6, "OUT_ORDER", "EXT_CONTRAGENT"},    {9, "OUT_BILL", "EXT_CONTRAGENT"},
-    {10, "INT_MOVE", "RCV_CAGENT"},        {11, "INC_RETURN", "EXT_CONTRAGENT"},  {12, "OUT_RETURN", "EXT_CONTRAGENT"},
-    {14, "INC_ORDER", "EXT_CONTRAGENT"},   {16, "INT_OFF", "INT_CONTRAGENT"},     {18, "INC_PRICE", "EXT_CONTRAGENT"},
+    {1, "INC_DELIVERY", "EXT_CONTRAGENT"}, {2, "OUT_DELIVERY", "EXT_CONTRAGENT"},
+    {3, "OUT_CHECK", "EXT_CONTRAGENT"},    {4, "INT_REVISION", "INT_CONTRAGENT"},
+    {6, "OUT_ORDER", "EXT_CONTRAGENT"},    {9, "OUT_BILL", "EXT_CONTRAGENT"},
+    {10, "INT_MOVE", "RCV_CAGENT"},        {11, "INC_RETURN", "EXT_CONTRAGENT"},
+    {12, "OUT_RETURN", "EXT_CONTRAGENT"},  {14, "INC_ORDER", "EXT_CONTRAGENT"},
+    {16, "INT_OFF", "INT_CONTRAGENT"},     {18, "INC_PRICE", "EXT_CONTRAGENT"},
 };
 
 struct TTargetTable {
@@ -45,10 +47,12 @@ struct TTargetTable {
 };
 // The open documents a conversion may fill.
 constexpr TTargetTable kTargets[] = {
-    {1, "INC_DELIVERY", "DOC_NUMBER", true}, {2, "OUT_DELIVERY", "DOC_NUMBER", true}, {3, "OUT_CHECK", "NUMBER", true},
-    {4, "INT_REVISION", "DOC_NUMBER", false}, {6, "OUT_ORDER", "DOC_NUMBER", true},   {9, "OUT_BILL", "DOC_NUMBER", true},
-    {10, "INT_MOVE", "DOC_NUMBER", false},    {11, "INC_RETURN", "DOC_NUMBER", true}, {12, "OUT_RETURN", "DOC_NUMBER", true},
-    {14, "INC_ORDER", "DOC_NUMBER", true},    {16, "INT_OFF", "DOC_NUMBER", false},   {18, "INC_PRICE", "DOC_NUMBER", true},
+    {1, "INC_DELIVERY", "DOC_NUMBER", true}, {2, "OUT_DELIVERY", "DOC_NUMBER", true},
+    {3, "OUT_CHECK", "NUMBER", true},        {4, "INT_REVISION", "DOC_NUMBER", false},
+    {6, "OUT_ORDER", "DOC_NUMBER", true},    {9, "OUT_BILL", "DOC_NUMBER", true},
+    {10, "INT_MOVE", "DOC_NUMBER", false},   {11, "INC_RETURN", "DOC_NUMBER", true},
+    {12, "OUT_RETURN", "DOC_NUMBER", true},  {14, "INC_ORDER", "DOC_NUMBER", true},
+    {16, "INT_OFF", "DOC_NUMBER", false},    {18, "INC_PRICE", "DOC_NUMBER", true},
 };
 
 template <class T, size_t N>
@@ -86,7 +90,8 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
   chbGotoDoc = new QCheckBox(QStringLiteral("Перейти до новоствореного документу"), ClientArea());
   chbGotoDoc->setObjectName(QStringLiteral("chbGotoDoc"));
   chbGotoDoc->setEnabled(false);
-  chbPrintNewDoc = new QCheckBox(QStringLiteral("Надрукувати новостворений документ"), ClientArea());
+  chbPrintNewDoc =
+      new QCheckBox(QStringLiteral("Надрукувати новостворений документ"), ClientArea());
   chbPrintNewDoc->setObjectName(QStringLiteral("chbPrintNewDoc"));
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +106,9 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ID, NAME from R_DOCTYPES"));
-  for (q.ExecQuery(); !q.Eof(); q.Next()) DocTypes.insert(q.Value(QStringLiteral("ID")).toInt(), q.Value(QStringLiteral("NAME")).toString());
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    DocTypes.insert(q.Value(QStringLiteral("ID")).toInt(),
+                    q.Value(QStringLiteral("NAME")).toString());
   q.Close();
   fExtContragent = SystemContragent();
   chbPrintNewDoc->setEnabled(main->AppCodeName() == QLatin1String("app_vimo"));
@@ -133,7 +140,8 @@ void TdlgSelConvert::SetDocType(int type) {
   if (!source || !DatabaseHasTable(QLatin1String(source->Table))) return;
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select %1 from %2 where id = :ID").arg(QLatin1String(source->Column), QLatin1String(source->Table)));
+  q.SetSQL(QStringLiteral("select %1 from %2 where id = :ID")
+               .arg(QLatin1String(source->Column), QLatin1String(source->Table)));
   q.SetParam(QStringLiteral("ID"), FDocID);
   q.ExecQuery();
   if (!q.Eof() && !q.Field(0).Value().isNull()) fExtContragent = q.Field(0).Value().toInt();
@@ -145,7 +153,9 @@ int TdlgSelConvert::NewDocType() const {
   return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
-bool TdlgSelConvert::PrintNewDoc() const { return chbPrintNewDoc->isEnabled() && chbPrintNewDoc->isChecked(); }
+bool TdlgSelConvert::PrintNewDoc() const {
+  return chbPrintNewDoc->isEnabled() && chbPrintNewDoc->isChecked();
+}
 
 void TdlgSelConvert::FormShow() {
   TfrmParentDlg::FormShow();
@@ -175,7 +185,8 @@ void TdlgSelConvert::lstDoctypesClick() {
     q.SetSQL(sql + QStringLiteral(" order by id"));
     if (target->ByContragent) q.SetParam(QStringLiteral("CAGENT"), fExtContragent);
     if (same) q.SetParam(QStringLiteral("SELF"), FDocID);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) cmbDocNumber->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+      cmbDocNumber->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
   }
   cmbDocNumber->setCurrentIndex(0);
@@ -202,11 +213,15 @@ bool TdlgSelConvert::RunConversion() {
   TfrmParentMain* main = GetMainForm();
   const int user = FUserID > 0 ? FUserID : main->UserID();
   if (user <= 0) {
-    LogLine(llWarn, QStringLiteral("Document %1 of type %2 not converted: no user").arg(FDocID).arg(FDocType));
+    LogLine(
+        llWarn,
+        QStringLiteral("Document %1 of type %2 not converted: no user").arg(FDocID).arg(FDocType));
     ShowError(QStringLiteral("Не вказано користувача: документ не перетворено."), this);
     return false;
   }
-  const int targetId = cmbDocNumber->count() < 2 || cmbDocNumber->currentIndex() <= 0 ? 0 : cmbDocNumber->currentData().toInt();
+  const int targetId = cmbDocNumber->count() < 2 || cmbDocNumber->currentIndex() <= 0
+                           ? 0
+                           : cmbDocNumber->currentData().toInt();
   const QString note = edtNote->text();
   // A transaction of its own: the write transaction may hold someone else's pending work.
   TFbTransaction transaction(main->fdbMain(), TFbTransactionKind::Write);
@@ -214,26 +229,34 @@ bool TdlgSelConvert::RunConversion() {
     TFbTransactionScope scope(transaction);
     TFbQuery q(main->fdbMain(), &transaction);
     q.setObjectName(QStringLiteral("fspConvertDoc"));
-    q.SetSQL(QStringLiteral(
-        "execute procedure CONVERT_DOCUMENT (:DOC_ID, :INC_TYPE, :OUT_TYPE, :USER_ID, :OUT_ID, :OUT_NOTE)"));
+    q.SetSQL(
+        QStringLiteral("execute procedure CONVERT_DOCUMENT (:DOC_ID, :INC_TYPE, :OUT_TYPE, "
+                       ":USER_ID, :OUT_ID, :OUT_NOTE)"));
     q.SetParam(QStringLiteral("DOC_ID"), FDocID);
     q.SetParam(QStringLiteral("INC_TYPE"), FDocType);
     q.SetParam(QStringLiteral("OUT_TYPE"), NewDocType());
     q.SetParam(QStringLiteral("USER_ID"), user);
     q.SetParam(QStringLiteral("OUT_ID"), targetId);
-    q.SetParam(QStringLiteral("OUT_NOTE"), note.isEmpty() || note == kNoteHint ? QVariant() : QVariant(note));
+    q.SetParam(QStringLiteral("OUT_NOTE"),
+               note.isEmpty() || note == kNoteHint ? QVariant() : QVariant(note));
     q.ExecQuery();
     fNewDocID = q.Value(QStringLiteral("DOC_NEWID")).toInt();
     q.Close();
     scope.Commit();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Document %1 of type %2 not converted to type %3: %4")
-                         .arg(FDocID).arg(FDocType).arg(NewDocType()).arg(e.Message()));
+                         .arg(FDocID)
+                         .arg(FDocType)
+                         .arg(NewDocType())
+                         .arg(e.Message()));
     ShowError(e.ForUser(), this);
     return false;
   }
   LogLine(llInfo, QStringLiteral("Document %1 of type %2 converted into %3 of type %4")
-                      .arg(FDocID).arg(FDocType).arg(fNewDocID).arg(NewDocType()));
+                      .arg(FDocID)
+                      .arg(FDocType)
+                      .arg(fNewDocID)
+                      .arg(NewDocType()));
   main->DrawStatusMessage(kDone);
   ShowInformation(kDone, this);
   return true;
@@ -247,7 +270,8 @@ bool TdlgSelConvert::PreparePayment() {
   const char* sum = FDocType == 1 ? "PRICE" : "SLL_SUMM";
   if (table && DatabaseHasTable(QLatin1String(table))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral("select int_contragent, ext_contragent, doc_number, %1 from %2 where id = :ID")
+    q.SetSQL(QStringLiteral(
+                 "select int_contragent, ext_contragent, doc_number, %1 from %2 where id = :ID")
                  .arg(QLatin1String(sum), QLatin1String(table)));
     q.SetParam(QStringLiteral("ID"), FDocID);
     q.ExecQuery();
@@ -256,14 +280,16 @@ bool TdlgSelConvert::PreparePayment() {
       p.ReceiverID = q.Field(1).Value().toInt();
       const QString number = q.Field(2).Value().toString();
       // A document without a number gives an empty reason.
-      if (!number.isEmpty()) p.Reason = QStringLiteral("Оплата за товар згідно накладної №") + number;
+      if (!number.isEmpty())
+        p.Reason = QStringLiteral("Оплата за товар згідно накладної №") + number;
       const QVariant s = q.Field(3).Value();
       if (s.metaType() == QMetaType::fromType<TDecimal>()) p.Summ = s.value<TDecimal>();
     }
     q.Close();
   }
   p.UserID = main->UserID();
-  if (main->AppCodeName() == QLatin1String("app_vimo") && DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
+  if (main->AppCodeName() == QLatin1String("app_vimo") &&
+      DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "

@@ -39,7 +39,7 @@ struct TPaymentPrefill {
 class TdlgSelConvert : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelConvert(QWidget* parent = nullptr);
 
   int DocID() const { return FDocID; }
@@ -69,13 +69,13 @@ public:
   QCheckBox* chbGotoDoc = nullptr;
   QCheckBox* chbPrintNewDoc = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   bool PreparePayment();
   bool RunConversion();
   int SystemContragent();

@@ -15,13 +15,15 @@ TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Виберіть групу"));
   fdsGroupTree = new TFbDataSet(Context().Database, this);
   fdsGroupTree->setObjectName(QStringLiteral("fdsGroupTree"));
-  fdsGroupTree->SetSelectSQL(QStringLiteral("select oid, oparent, depth, oname from generate_groupstree(0)"));
+  fdsGroupTree->SetSelectSQL(
+      QStringLiteral("select oid, oparent, depth, oname from generate_groupstree(0)"));
   mteGroupTree = new TMemTable(this);
   mteGroupTree->setObjectName(QStringLiteral("mteGroupTree"));
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int, 0, QStringLiteral("ІД групи"));
   mteGroupTree->AddField(QStringLiteral("OPARENT"), QMetaType::Int, 0, QStringLiteral("ІД предка"));
   mteGroupTree->AddField(QStringLiteral("DEPTH"), QMetaType::Int, 0, QStringLiteral("Глибина"));
-  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256, QStringLiteral("Назва групи"));
+  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256,
+                         QStringLiteral("Назва групи"));
   edbGroupTree = new TDBTreeGrid(ClientArea());
   edbGroupTree->setObjectName(QStringLiteral("edbGroupTree"));
   edbGroupTree->SetTable(mteGroupTree, QStringLiteral("OID"), QStringLiteral("OPARENT"));
@@ -41,8 +43,8 @@ void TdlgSelOneGroup::FormCreate() {
   fdsGroupTree->FetchAll();
   mteGroupTree->Clear();
   for (int row = 0; row < fdsGroupTree->RecordCount(); ++row)
-    mteGroupTree->Append({fdsGroupTree->Value(row, 0), fdsGroupTree->Value(row, 1), fdsGroupTree->Value(row, 2),
-                          fdsGroupTree->Value(row, 3)});
+    mteGroupTree->Append({fdsGroupTree->Value(row, 0), fdsGroupTree->Value(row, 1),
+                          fdsGroupTree->Value(row, 2), fdsGroupTree->Value(row, 3)});
   fdsGroupTree->Close();
   edbGroupTree->SetExpandedKeys({0});
 }
@@ -52,11 +54,11 @@ int TdlgSelOneGroup::GroupID() const {
   return key.isValid() ? key.toInt() : -1;
 }
 
-void TdlgSelOneGroup::SetGroupID(int id) {
-  edbGroupTree->Locate(id);
-}
+void TdlgSelOneGroup::SetGroupID(int id) { edbGroupTree->Locate(id); }
 
-QString TdlgSelOneGroup::GroupName() const { return edbGroupTree->CurrentValue(QStringLiteral("ONAME")).toString(); }
+QString TdlgSelOneGroup::GroupName() const {
+  return edbGroupTree->CurrentValue(QStringLiteral("ONAME")).toString();
+}
 
 int TdlgSelOneGroup::ParentOf(int id) const {
   const int row = mteGroupTree->Locate(QStringLiteral("OID"), id);

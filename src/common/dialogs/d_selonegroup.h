@@ -11,7 +11,7 @@ class TMemTable;
 class TdlgSelOneGroup : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelOneGroup(QWidget* parent = nullptr);
   void FormCreate() override;
 

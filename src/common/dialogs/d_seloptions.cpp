@@ -54,7 +54,9 @@ TdlgSelOptions::TdlgSelOptions(QWidget* parent) : TfrmParentDlg(parent) {
 
 void TdlgSelOptions::SetOptionsTitle(const QString& title) { rgrOptions->setTitle(title); }
 
-void TdlgSelOptions::SetOptionsItems(const QString& commaText) { SetOptionsItems(SplitCommaText(commaText)); }
+void TdlgSelOptions::SetOptionsItems(const QString& commaText) {
+  SetOptionsItems(SplitCommaText(commaText));
+}
 
 void TdlgSelOptions::SetOptionsItems(const QStringList& items) {
   for (QAbstractButton* b : FButtons->buttons()) {

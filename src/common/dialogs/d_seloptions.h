@@ -10,7 +10,7 @@ class QGroupBox;
 class TdlgSelOptions : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelOptions(QWidget* parent = nullptr);
 
   void SetOptionsTitle(const QString& title);
@@ -25,10 +25,10 @@ public:
 
   QGroupBox* rgrOptions = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   QButtonGroup* FButtons = nullptr;
 };
 

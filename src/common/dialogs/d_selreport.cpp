@@ -58,7 +58,8 @@ TdlgSelReport::TdlgSelReport(QWidget* parent) : TfrmParentDlg(parent) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (!screens.isEmpty()) {
     const QRect area =
-        screens.at(std::clamp(main->MonitorNumber(), 0, static_cast<int>(screens.size()) - 1))->geometry();
+        screens.at(std::clamp(main->MonitorNumber(), 0, static_cast<int>(screens.size()) - 1))
+            ->geometry();
     resize(int(std::lround(area.width() * 0.4)), int(std::lround(area.height() * 0.4)));
   }
 }
@@ -129,8 +130,10 @@ void TdlgSelReport::btnNewReportClick() {
   count.ExecQuery();
   const int existing = count.Field(0).Value().toInt();
   count.Close();
-  const QString proposal = main->RefCache()->DocTypeName(fReportType) + QLatin1Char(' ') + QString::number(existing + 1);
-  fReportName = InputText(QStringLiteral("Новий шаблон"), QStringLiteral("Введіть назву шаблону"), proposal, this)
+  const QString proposal =
+      main->RefCache()->DocTypeName(fReportType) + QLatin1Char(' ') + QString::number(existing + 1);
+  fReportName = InputText(QStringLiteral("Новий шаблон"), QStringLiteral("Введіть назву шаблону"),
+                          proposal, this)
                     .value_or(proposal);
   fIsNew = !fReportName.isEmpty();
   SetModalResult(mrOk);
@@ -142,7 +145,8 @@ void TdlgSelReport::btnDelReportClick() {
   const int id = ReportID();
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo(QString());
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити шаблон з бази даних?"), this, true)) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити шаблон з бази даних?"), this, true))
+    return;
   if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 2) return;
   TFbTransactionScope scope(*FIBQuery->Transaction());
   FIBQuery->SetSQL(QStringLiteral("update S_REPORTS set DELETED = 1 where ID = :P1"));
@@ -157,9 +161,9 @@ void TdlgSelReport::btnRenReportClick() {
   if (row < 0) return;
   const int id = ReportID();
   const QString current = ReportName();
-  const QString name =
-      InputText(QStringLiteral("Перейменування"), QStringLiteral("Введіть нову назву шаблону"), current, this)
-          .value_or(current);
+  const QString name = InputText(QStringLiteral("Перейменування"),
+                                 QStringLiteral("Введіть нову назву шаблону"), current, this)
+                           .value_or(current);
   TFbTransactionScope scope(*FIBQuery->Transaction());
   FIBQuery->SetSQL(QStringLiteral("update s_reports set report_name = :P1 where id = :P2"));
   FIBQuery->SetParam(QStringLiteral("P1"), name);

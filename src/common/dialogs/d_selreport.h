@@ -13,7 +13,7 @@ class TFbQuery;
 class TdlgSelReport : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelReport(QWidget* parent = nullptr);
   ~TdlgSelReport() override;
 
@@ -41,10 +41,10 @@ public:
   QPushButton* btnDelReport = nullptr;
   QPushButton* btnRenReport = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   int CurrentRow() const;
   void ReloadList();
   QString fReportName;

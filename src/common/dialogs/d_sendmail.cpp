@@ -18,9 +18,14 @@
 #include <QVBoxLayout>
 
 TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
-                           const TFallbackMailAccount& fallback, const QString& installationSecret, QWidget* parent)
-    : TfrmParentDlg(parent), FDatabase(database), FWriteTransaction(writeTransaction), FUserID(userID),
-      FFallback(fallback), FSecret(installationSecret) {
+                           const TFallbackMailAccount& fallback, const QString& installationSecret,
+                           QWidget* parent)
+    : TfrmParentDlg(parent),
+      FDatabase(database),
+      FWriteTransaction(writeTransaction),
+      FUserID(userID),
+      FFallback(fallback),
+      FSecret(installationSecret) {
   setObjectName(QStringLiteral("dlgSendMail"));
   setWindowTitle(QStringLiteral("Відправка пошти"));
   auto named = [](QWidget* w, const char* name) {
@@ -31,9 +36,10 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
   edtSubject = static_cast<QLineEdit*>(named(new QLineEdit(this), "edtSubject"));
   memBody = static_cast<QTextEdit*>(named(new QTextEdit(this), "memBody"));
   memBody->setAcceptRichText(false);
-  chbAttach = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Прикріпити файл"), this), "chbAttach"));
-  chbChangeSettings = static_cast<QCheckBox*>(
-      named(new QCheckBox(QStringLiteral("Змінити службові налаштування"), this), "chbChangeSettings"));
+  chbAttach = static_cast<QCheckBox*>(
+      named(new QCheckBox(QStringLiteral("Прикріпити файл"), this), "chbAttach"));
+  chbChangeSettings = static_cast<QCheckBox*>(named(
+      new QCheckBox(QStringLiteral("Змінити службові налаштування"), this), "chbChangeSettings"));
   grpSettings = static_cast<QGroupBox*>(named(new QGroupBox(this), "grpSettings"));
   edtSender = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSender"));
   edtSenderPass = static_cast<QLineEdit*>(named(new QLineEdit(grpSettings), "edtSenderPass"));
@@ -58,7 +64,8 @@ TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransacti
   fbqMailParams = new TFbQuery(FDatabase, FWriteTransaction, this);
   fbqMailParams->setObjectName(QStringLiteral("fbqMailParams"));
   fbqMailParams->SetSQL(
-      QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = :ESMTP where ID = :WID"));
+      QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = :ESMTP "
+                     "where ID = :WID"));
 
   dlgOpen = [this] {
     return ChooseOpenFile(QString(), QString(), QStringLiteral("Всі файли (*.*)"), this);
@@ -88,7 +95,8 @@ void TdlgSendMail::LoadAccount() {
     FUsingFallback = false;
     edtSender->setText(q.FieldByName(QStringLiteral("EMAIL")).AsString());
     QString password;
-    if (!DecryptMailPassword(q.FieldByName(QStringLiteral("EMAILPASS")).AsString(), FSecret, password))
+    if (!DecryptMailPassword(q.FieldByName(QStringLiteral("EMAILPASS")).AsString(), FSecret,
+                             password))
       password.clear();  // written under another secret: the user types it again
     edtSenderPass->setText(password);
     edtServer->setText(q.FieldByName(QStringLiteral("EMAILSMTP")).AsString());
@@ -110,7 +118,8 @@ void TdlgSendMail::chbChangeSettingsClick() {
 }
 
 void TdlgSendMail::edtSenderExit() {
-  if (edtServer->text().isEmpty() && !edtSender->text().isEmpty()) edtServer->setText(GuessSmtpServer(edtSender->text()));
+  if (edtServer->text().isEmpty() && !edtSender->text().isEmpty())
+    edtServer->setText(GuessSmtpServer(edtSender->text()));
 }
 
 void TdlgSendMail::chbAttachClick(bool checked) {
@@ -146,8 +155,9 @@ void TdlgSendMail::btnOKClick() {
     const QString typed = edtSenderPass->text();
     TFbTransactionScope scope(*FWriteTransaction);
     fbqMailParams->SetParam(QStringLiteral("EMAIL"), edtSender->text());
-    fbqMailParams->SetParam(QStringLiteral("EPASS"),
-                            typed.isEmpty() ? QVariant() : QVariant(EncryptMailPassword(typed, FSecret)));
+    fbqMailParams->SetParam(
+        QStringLiteral("EPASS"),
+        typed.isEmpty() ? QVariant() : QVariant(EncryptMailPassword(typed, FSecret)));
     fbqMailParams->SetParam(QStringLiteral("ESMTP"), edtServer->text());
     fbqMailParams->SetParam(QStringLiteral("WID"), FUserID);
     fbqMailParams->ExecQuery();

@@ -27,9 +27,10 @@ struct TFallbackMailAccount {
 
 class TdlgSendMail : public TfrmParentDlg {
   Q_OBJECT
-public:
+ public:
   TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
-               const TFallbackMailAccount& fallback, const QString& installationSecret, QWidget* parent = nullptr);
+               const TFallbackMailAccount& fallback, const QString& installationSecret,
+               QWidget* parent = nullptr);
 
   QString MailSubject() const;
   void SetMailSubject(const QString& value);
@@ -56,14 +57,14 @@ public:
   QLineEdit* edtSender;
   QLineEdit* edtSenderPass;
   QLineEdit* edtServer;
-public slots:
+ public slots:
   // Stores the account when asked to, then closes with OK.
   void btnOKClick() override;
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   void LoadAccount();
   void chbChangeSettingsClick();
   void edtSenderExit();

@@ -15,7 +15,9 @@
 #include "u_messages.h"
 
 namespace {
-QVariant TranslationOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+QVariant TranslationOrNull(const QString& text) {
+  return text.isEmpty() ? QVariant() : QVariant(text);
+}
 }  // namespace
 
 TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
@@ -25,7 +27,8 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   fdsTranslations->setObjectName(QStringLiteral("fdsTranslations"));
   fdsTranslations->SetSelectSQL(QStringLiteral(
       "select ID, ENTITY_TYPE, ENTITY_ID, FIELD_NAME, LANG, TRANSLATED from CR_TRANSLATIONS "
-      "where ENTITY_TYPE = :ENTITY_TYPE and ENTITY_ID = :ENTITY_ID and FIELD_NAME = :FIELD_NAME order by LANG"));
+      "where ENTITY_TYPE = :ENTITY_TYPE and ENTITY_ID = :ENTITY_ID and FIELD_NAME = :FIELD_NAME "
+      "order by LANG"));
   fdsTranslations->SetInsertSQL(QStringLiteral(
       "insert into CR_TRANSLATIONS (ID, ENTITY_TYPE, ENTITY_ID, FIELD_NAME, LANG, TRANSLATED) "
       "values (:ID, :ENTITY_TYPE, :ENTITY_ID, :FIELD_NAME, :LANG, :TRANSLATED)"));
@@ -33,7 +36,8 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
       "update CR_TRANSLATIONS set LANG = :LANG, TRANSLATED = :TRANSLATED where ID = :OLD_ID"));
   fdsTranslations->SetDeleteSQL(QStringLiteral("delete from CR_TRANSLATIONS where ID = :OLD_ID"));
   fdsTranslations->SetKeyField(QStringLiteral("ID"));
-  fdsTranslations->SetGenerator(QStringLiteral("GEN_CR_TRANSLATIONS_ID"), TFbKeyTaking::OnNewRecord);
+  fdsTranslations->SetGenerator(QStringLiteral("GEN_CR_TRANSLATIONS_ID"),
+                                TFbKeyTaking::OnNewRecord);
   fdsTranslations->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.State() == TFbDataSetState::Insert) {
       ds.SetFieldValue(QStringLiteral("ENTITY_TYPE"), FEntityType);
@@ -43,7 +47,8 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   });
   grdTranslations = new TDBGrid(ClientArea());
   grdTranslations->setObjectName(QStringLiteral("grdTranslations"));
-  SetFormFlag(grdTranslations, TFormFlag::KeepsDeclaredLayout);  // choosing a row edits it; it does not confirm
+  SetFormFlag(grdTranslations,
+              TFormFlag::KeepsDeclaredLayout);  // choosing a row edits it; it does not confirm
   grdTranslations->SetModel(new TFbDataSetModel(fdsTranslations, this));
   grdTranslations->AddColumn(QStringLiteral("LANG"), QStringLiteral("Мова"), 60);
   grdTranslations->AddColumn(QStringLiteral("TRANSLATED"), QStringLiteral("Переклад"), 280);
@@ -76,7 +81,8 @@ TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addLayout(buttons);
   resize(420, 360);
   connect(grdTranslations, &TDBGrid::CurrentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < fdsTranslations->RecordCount() && fdsTranslations->State() == TFbDataSetState::Browse) {
+    if (row >= 0 && row < fdsTranslations->RecordCount() &&
+        fdsTranslations->State() == TFbDataSetState::Browse) {
       fdsTranslations->SetRecNo(row);
       ShowCurrent();
     }
@@ -117,8 +123,10 @@ void TdlgTranslations::ShowCurrent() {
   FShowing = true;
   const bool row = fdsTranslations->Active() && !fdsTranslations->IsEmpty() &&
                    fdsTranslations->State() != TFbDataSetState::Insert;
-  cmbLang->setEditText(row ? fdsTranslations->FieldValue(QStringLiteral("LANG")).toString() : QString());
-  edeTranslated->setText(row ? fdsTranslations->FieldValue(QStringLiteral("TRANSLATED")).toString() : QString());
+  cmbLang->setEditText(row ? fdsTranslations->FieldValue(QStringLiteral("LANG")).toString()
+                           : QString());
+  edeTranslated->setText(row ? fdsTranslations->FieldValue(QStringLiteral("TRANSLATED")).toString()
+                             : QString());
   FShowing = false;
 }
 
@@ -132,8 +140,10 @@ void TdlgTranslations::btnSaveClick() {
   if (!fdsTranslations->Active()) return;
   const TFbDataSetState state = fdsTranslations->State();
   if (state == TFbDataSetState::Edit || state == TFbDataSetState::Insert) {
-    fdsTranslations->SetFieldValue(QStringLiteral("LANG"), TranslationOrNull(cmbLang->currentText().trimmed()));
-    fdsTranslations->SetFieldValue(QStringLiteral("TRANSLATED"), TranslationOrNull(edeTranslated->text()));
+    fdsTranslations->SetFieldValue(QStringLiteral("LANG"),
+                                   TranslationOrNull(cmbLang->currentText().trimmed()));
+    fdsTranslations->SetFieldValue(QStringLiteral("TRANSLATED"),
+                                   TranslationOrNull(edeTranslated->text()));
     fdsTranslations->Post();  // committed by the dataset; a refusal stays in editing
     return;
   }

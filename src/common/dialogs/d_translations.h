@@ -13,7 +13,7 @@ class TFbDataSet;
 class TdlgTranslations : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTranslations(QWidget* parent = nullptr);
 
   int EntityType() const { return FEntityType; }
@@ -38,10 +38,10 @@ public:
   QPushButton* btnSave = nullptr;
   QPushButton* btnDelete = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void ShowCurrent();
   void EditCurrent();
   int FEntityType = 0;

@@ -56,27 +56,36 @@ void TdlgValuesList::ReadValues() {
   q.Close();
   // Rows stored twice before duplicates were refused are listed once.
   values.removeDuplicates();
-  std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+  std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) {
+    return QString::localeAwareCompare(a, b) < 0;
+  });
   lstValues->addItems(values);
 }
 
-bool TdlgValuesList::HasCurrentValue() const { return lstValues->currentItem() && lstValues->currentItem()->isSelected(); }
+bool TdlgValuesList::HasCurrentValue() const {
+  return lstValues->currentItem() && lstValues->currentItem()->isSelected();
+}
 
-QString TdlgValuesList::CurrentValue() const { return HasCurrentValue() ? lstValues->currentItem()->text() : QString(); }
+QString TdlgValuesList::CurrentValue() const {
+  return HasCurrentValue() ? lstValues->currentItem()->text() : QString();
+}
 
 void TdlgValuesList::btnAddClick() {
-  const std::optional<QString> typed = InputText(QStringLiteral("Нове значення"), QStringLiteral("Вкажіть нове значення"), QString(), this);
+  const std::optional<QString> typed = InputText(
+      QStringLiteral("Нове значення"), QStringLiteral("Вкажіть нове значення"), QString(), this);
   if (!typed || typed->isEmpty()) return;
   const QString value = *typed;
   if (!lstValues->findItems(value, Qt::MatchExactly).isEmpty()) {
-    LogLine(llInfo, QStringLiteral("Value \"%1\" is already in list %2; not added").arg(value, PValueType));
+    LogLine(llInfo,
+            QStringLiteral("Value \"%1\" is already in list %2; not added").arg(value, PValueType));
     ShowWarning(QStringLiteral("Значення '%1' вже є в переліку.").arg(value), this);
     return;
   }
   TfrmParentMain* main = GetMainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("insert into s_settings (key_name, key_value) values (:KEY_NAME, :KEY_VALUE)"));
+  q.SetSQL(QStringLiteral(
+      "insert into s_settings (key_name, key_value) values (:KEY_NAME, :KEY_VALUE)"));
   q.SetParam(QStringLiteral("KEY_NAME"), PValueType);
   q.SetParam(QStringLiteral("KEY_VALUE"), value);
   q.ExecQuery();
@@ -93,7 +102,8 @@ void TdlgValuesList::btnDelClick() {
   TfrmParentMain* main = GetMainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("delete from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
+  q.SetSQL(QStringLiteral(
+      "delete from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
   q.SetParam(QStringLiteral("KEY_NAME"), PValueType);
   q.SetParam(QStringLiteral("KEY_VALUE"), value);
   q.ExecQuery();

@@ -11,7 +11,7 @@ class QPushButton;
 class TdlgValuesList : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgValuesList(QWidget* parent = nullptr);
 
   QString ValueType() const { return PValueType; }
@@ -28,7 +28,7 @@ public:
   QPushButton* btnAdd = nullptr;
   QPushButton* btnDel = nullptr;
 
-private:
+ private:
   void ReadValues();
   QString PValueType;
 };

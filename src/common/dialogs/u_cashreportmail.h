@@ -19,8 +19,8 @@ class TfrmParentMain;
 
 // The report's HTML body for date; nullopt with the reason (for the user) when there is no
 // active block or its query fails.
-std::optional<QString> CashReportMailBody(TFbDatabase* database, TFbTransaction* read, const QDate& date,
-                                          QString* error);
+std::optional<QString> CashReportMailBody(TFbDatabase* database, TFbTransaction* read,
+                                          const QDate& date, QString* error);
 
 // Builds and sends the report to receiver; false with a message shown when nothing was sent
 // (no receiver, no account, no report). The sending's own result reaches the main window.

@@ -4,8 +4,8 @@
 #include "d_addgroup.h"
 #include "d_dochistory.h"
 #include "d_payment.h"
-#include "d_selconvert.h"
 #include "d_selcagent.h"
+#include "d_selconvert.h"
 #include "d_seltag.h"
 #include "u_shareddialogs.h"
 

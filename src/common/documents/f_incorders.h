@@ -16,7 +16,7 @@ const TDocWindowDecl& IncOrdersDecl();
 class TfrmDIOrders : public TfrmParentDoc {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmDIOrders(const TWindowContext& context = TWindowContext::Current());
   static const TListWindowDecl& Decl();
 
@@ -27,9 +27,9 @@ public:
 
   QToolButton* btnOK = nullptr;
 
-protected:
+ protected:
   void fdsHeadersBeforePost() override;
 
-private:
+ private:
   void fdsContentsBeforePost();
 };

@@ -16,15 +16,23 @@ namespace {
 QMetaType::Type BufferType(TFbFieldType type) {
   switch (type) {
     case TFbFieldType::SmallInt:
-    case TFbFieldType::Integer: return QMetaType::Int;
-    case TFbFieldType::BigInt: return QMetaType::LongLong;
-    case TFbFieldType::Double: return QMetaType::Double;
-    case TFbFieldType::Boolean: return QMetaType::Bool;
-    case TFbFieldType::Date: return QMetaType::QDate;
-    case TFbFieldType::Time: return QMetaType::QTime;
-    case TFbFieldType::TimeStamp: return QMetaType::QDateTime;
+    case TFbFieldType::Integer:
+      return QMetaType::Int;
+    case TFbFieldType::BigInt:
+      return QMetaType::LongLong;
+    case TFbFieldType::Double:
+      return QMetaType::Double;
+    case TFbFieldType::Boolean:
+      return QMetaType::Bool;
+    case TFbFieldType::Date:
+      return QMetaType::QDate;
+    case TFbFieldType::Time:
+      return QMetaType::QTime;
+    case TFbFieldType::TimeStamp:
+      return QMetaType::QDateTime;
     // Fixed-point amounts travel as their exact text; the dataset converts it.
-    default: return QMetaType::QString;
+    default:
+      return QMetaType::QString;
   }
 }
 
@@ -92,7 +100,8 @@ void TdlgRowEdit::SetLookupSource(const QString& name, TFbDataSet* dataSet) {
   }
   for (const TRowFieldDecl& f : FDecl.Fields)
     if (f.Editor == TFieldEditor::Lookup && f.LookupSource == name)
-      static_cast<TDBLookupComboBox*>(Editor(f.Field))->SetListSource(model, f.LookupKey, f.LookupList);
+      static_cast<TDBLookupComboBox*>(Editor(f.Field))
+          ->SetListSource(model, f.LookupKey, f.LookupList);
 }
 
 void TdlgRowEdit::Load(bool newRow) {
@@ -101,7 +110,9 @@ void TdlgRowEdit::Load(bool newRow) {
   QVariantMap values;
   for (const TRowFieldDecl& f : FDecl.Fields) {
     const int index = FDataSet->FieldIndex(f.Field);
-    if (index < 0) throw std::invalid_argument(("no field " + f.Field + " in " + FDataSet->objectName()).toStdString());
+    if (index < 0)
+      throw std::invalid_argument(
+          ("no field " + f.Field + " in " + FDataSet->objectName()).toStdString());
     FBuffer->AddField(f.Field.toUpper(), BufferType(FDataSet->FieldType(index)));
     if (!newRow) values.insert(f.Field.toUpper(), FDataSet->FieldValue(f.Field));
   }
@@ -128,14 +139,19 @@ void TdlgRowEdit::btnOKClick() {
     return;
   }
   try {
-    if (FNewRow) FDataSet->Append();
-    else FDataSet->Edit();
-    for (const TRowFieldDecl& f : FDecl.Fields) FDataSet->SetFieldValue(f.Field, FBuffer->Value(0, f.Field));
+    if (FNewRow)
+      FDataSet->Append();
+    else
+      FDataSet->Edit();
+    for (const TRowFieldDecl& f : FDecl.Fields)
+      FDataSet->SetFieldValue(f.Field, FBuffer->Value(0, f.Field));
     FDataSet->Post();
   } catch (const EFbError& e) {
     // The row goes back to what the database holds; the typed values stay in the dialog.
-    if (FDataSet->State() == TFbDataSetState::Edit || FDataSet->State() == TFbDataSetState::Insert) FDataSet->Cancel();
-    LogLine(llWarn, QStringLiteral("Row of %1 refused by the database: %2").arg(FDataSet->objectName(), e.Message()));
+    if (FDataSet->State() == TFbDataSetState::Edit || FDataSet->State() == TFbDataSetState::Insert)
+      FDataSet->Cancel();
+    LogLine(llWarn, QStringLiteral("Row of %1 refused by the database: %2")
+                        .arg(FDataSet->objectName(), e.Message()));
     lblError->setText(e.ForUser());
     lblError->show();
     return;

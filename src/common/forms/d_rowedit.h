@@ -20,8 +20,9 @@ class TMemTable;
 class TdlgRowEdit : public TfrmParentDlg {
   Q_OBJECT
 
-public:
-  explicit TdlgRowEdit(const TRowEditDecl& decl, const TWindowContext& context = TWindowContext::Current(),
+ public:
+  explicit TdlgRowEdit(const TRowEditDecl& decl,
+                       const TWindowContext& context = TWindowContext::Current(),
                        QWidget* parent = nullptr);
   ~TdlgRowEdit() override;
 
@@ -36,7 +37,7 @@ public:
   QLabel* lblError = nullptr;
   TDataLink* Link() const { return FLink; }
 
-private:
+ private:
   void Load(bool newRow);
   TRowEditDecl FDecl;
   TMemTable* FBuffer = nullptr;

@@ -13,15 +13,15 @@
 #include <cmath>
 
 #include "f_parentmain.h"
+#include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_abort.h"
 #include "u_fbdatasetmodel.h"
+#include "u_formdecl.h"
 #include "u_icontheme.h"
 #include "u_logger.h"
 #include "u_messages.h"
-#include "u_formdecl.h"
 #include "u_settings.h"
 
 namespace {
@@ -47,7 +47,6 @@ TDBGrid* KeyGrid(QObject* target) {
   return nullptr;
 }
 
-
 bool AllDigits(QStringView text) {
   if (text.isEmpty()) return false;
   for (QChar c : text)
@@ -55,19 +54,20 @@ bool AllDigits(QStringView text) {
   return true;
 }
 
-
 constexpr int kDeveloperRights = 4;
 
 }  // namespace
 
-TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts) {
+TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag,
+                              TInternalCode* parts) {
   if (databaseTag.size() == 8 && code.startsWith(databaseTag)) {
     // Strict: two type digits and a decimal id that fits 64 bits, nothing else.
     const QStringView type = QStringView(code).mid(8, 2);
     const QStringView id = QStringView(code).mid(10);
     bool okId = false;
     const qint64 value = id.toLongLong(&okId);
-    if (type.size() != 2 || !AllDigits(type) || !AllDigits(id) || !okId) return TScanKind::Malformed;
+    if (type.size() != 2 || !AllDigits(type) || !AllDigits(id) || !okId)
+      return TScanKind::Malformed;
     if (parts) {
       parts->Type = type.toInt();
       parts->ID = value;
@@ -75,7 +75,8 @@ TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, T
     return TScanKind::Internal;
   }
   const auto len = code.size();
-  if ((len == 8 || len == 11 || len == 12 || len == 13) && AllDigits(code)) return TScanKind::Barcode;
+  if ((len == 8 || len == 11 || len == 12 || len == 13) && AllDigits(code))
+    return TScanKind::Barcode;
   return TScanKind::Other;
 }
 
@@ -104,7 +105,8 @@ TFbDataSet* GridDataSet(const TDBGrid* grid) {
 TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags)
     : TfrmParentBase(TWindowContext::Current(), parent, flags) {}
 
-TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent, Qt::WindowFlags flags)
+TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent,
+                               Qt::WindowFlags flags)
     : QWidget(parent, flags), FContext(context) {
   // The generated default configuration lists the windows in the order they were made.
   static qint64 created = 0;
@@ -153,7 +155,8 @@ void TfrmParentBase::FormCreate() {
       if (auto* grid = qobject_cast<TDBGrid*>(component)) {
         SetupGrid(grid);
       } else if (auto* ds = qobject_cast<TFbDataSet*>(component)) {
-        if (!HasFormFlag(ds, TFormFlag::NotWired) && !amountFormat.isEmpty()) ApplyAmountFormat(ds, amountFormat);
+        if (!HasFormFlag(ds, TFormFlag::NotWired) && !amountFormat.isEmpty())
+          ApplyAmountFormat(ds, amountFormat);
       } else if (auto* splitter = qobject_cast<QSplitter*>(component)) {
         // Every move of a splitter stores the proportions (they survive a resize anyway).
         connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -169,9 +172,12 @@ void TfrmParentBase::FormCreate() {
   WireComponents();
   TIconThemeManager* icons = main ? main->IconThemeManager() : nullptr;
   if (!icons) {
-    LogLine(llDebug, QStringLiteral("[IconTheme] IconThemeManager is nil — skipping icon apply for ") + FormClassName());
+    LogLine(llDebug,
+            QStringLiteral("[IconTheme] IconThemeManager is nil — skipping icon apply for ") +
+                FormClassName());
   } else if (icons->IsClassicTheme()) {
-    LogLine(llDebug, QStringLiteral("[IconTheme] Classic theme active — no icon overrides for ") + FormClassName());
+    LogLine(llDebug, QStringLiteral("[IconTheme] Classic theme active — no icon overrides for ") +
+                         FormClassName());
   } else {
     icons->ApplyToForm(this);
   }
@@ -189,8 +195,10 @@ void TfrmParentBase::LoadFormSettings() {
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
   FFormSettings = settings->FormNode(FormClassName());
   // Without a stored title the window keeps its own caption (not an empty one).
-  if (FFormSettings.Contains(QStringLiteral("Title"))) setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
-  const int titleSize = settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), main->FontSize());
+  if (FFormSettings.Contains(QStringLiteral("Title")))
+    setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
+  const int titleSize = settings->BehaviourNode().GetIntByPath(
+      QStringLiteral("screen.titlefontsize"), main->FontSize());
   for (TDBGrid* grid : Grids()) {
     QFont font = grid->font();
     font.setPointSize(main->FontSize());
@@ -217,12 +225,14 @@ void TfrmParentBase::SaveFormSettings() {
   if (FFormSettings.GetBool(QStringLiteral("Readonly"))) return;
   for (TDBGrid* grid : Grids()) {
     TFbDataSet* ds = GridDataSet(grid);
-    if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) && ds && ds->Active()) SaveGridLayout(grid);
+    if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) && ds && ds->Active())
+      SaveGridLayout(grid);
   }
   if (auto* options = findChild<QWidget*>(QStringLiteral("pnlOptions"))) {
     TSettingsNode node = FFormSettings.AddOrSetMapping(QStringLiteral("OptionsPanel"));
     // A fixed width (the list windows') is the panel's width even before the next layout pass.
-    const int width = options->minimumWidth() == options->maximumWidth() ? options->maximumWidth() : options->width();
+    const int width = options->minimumWidth() == options->maximumWidth() ? options->maximumWidth()
+                                                                         : options->width();
     node.SetValue(QStringLiteral("Width"), width);
   }
 }
@@ -265,8 +275,10 @@ void TfrmParentBase::ApplyGridLayout(TDBGrid* grid) {
   const TSettingsNode g = FFormSettings.Node(grid->objectName());
   if (g.IsNil()) return;
   TGridLayout layout;
-  if (g.Contains(QStringLiteral("VisibleFilter"))) layout.VisibleFilter = g.GetBool(QStringLiteral("VisibleFilter"));
-  if (g.Contains(QStringLiteral("VisibleSearch"))) layout.VisibleSearch = g.GetBool(QStringLiteral("VisibleSearch"));
+  if (g.Contains(QStringLiteral("VisibleFilter")))
+    layout.VisibleFilter = g.GetBool(QStringLiteral("VisibleFilter"));
+  if (g.Contains(QStringLiteral("VisibleSearch")))
+    layout.VisibleSearch = g.GetBool(QStringLiteral("VisibleSearch"));
   for (int i = 0; i < g.Count(); ++i) {
     const TSettingsNode f = g.ValueAt(i);
     if (!f.IsMapping()) continue;
@@ -282,13 +294,16 @@ void TfrmParentBase::ApplyGridLayout(TDBGrid* grid) {
   try {
     grid->SetLayout(layout);
   } catch (const std::exception& e) {
-    LogLine(llError, QStringLiteral("Grid layout of %1 not restored: %2").arg(grid->objectName(), QString::fromUtf8(e.what())));
+    LogLine(llError, QStringLiteral("Grid layout of %1 not restored: %2")
+                         .arg(grid->objectName(), QString::fromUtf8(e.what())));
   }
   // The menu's ticks follow the filter row and the search panel.
   if (QMenu* menu = grid->IndicatorMenu()) {
     for (QAction* a : menu->actions()) {
-      if (a->objectName() == grid->objectName() + QStringLiteral("_1")) a->setChecked(grid->FilterRowVisible());
-      if (a->objectName() == grid->objectName() + QStringLiteral("_2")) a->setChecked(grid->SearchPanelVisible());
+      if (a->objectName() == grid->objectName() + QStringLiteral("_1"))
+        a->setChecked(grid->FilterRowVisible());
+      if (a->objectName() == grid->objectName() + QStringLiteral("_2"))
+        a->setChecked(grid->SearchPanelVisible());
     }
   }
 }
@@ -327,8 +342,10 @@ void TfrmParentBase::CaptureLayoutInto(TSettingsNode node) {
     if (base <= 0) continue;
     for (int i = 0; i < splitter->count(); ++i) {
       QWidget* panel = splitter->widget(i);
-      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel)) continue;
-      const int fraction = std::clamp(static_cast<int>(std::lround(sizes.at(i) * 1000.0 / base)), 1, 1000);
+      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel))
+        continue;
+      const int fraction =
+          std::clamp(static_cast<int>(std::lround(sizes.at(i) * 1000.0 / base)), 1, 1000);
       layout.AddOrSetMapping(panel->objectName()).SetValue(QStringLiteral("Fraction"), fraction);
     }
   }
@@ -349,7 +366,8 @@ void TfrmParentBase::ApplyLayout() {
     QList<bool> set(sizes.size(), false);
     for (int i = 0; i < splitter->count(); ++i) {
       QWidget* panel = splitter->widget(i);
-      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel)) continue;
+      if (panel->objectName().isEmpty() || HasFormFlag(panel, TFormFlag::NeverLayoutPanel))
+        continue;
       const int fraction = layout.Node(panel->objectName()).GetInt(QStringLiteral("Fraction"));
       if (fraction <= 0) continue;
       sizes[i] = std::max(1, static_cast<int>(std::nearbyint(fraction / 1000.0 * base)));
@@ -360,7 +378,8 @@ void TfrmParentBase::ApplyLayout() {
     if (!changed) continue;
     // Panels without an entry share what is left.
     int rest = 0;
-    for (int i = 0; i < sizes.size(); ++i) if (!set[i]) ++rest;
+    for (int i = 0; i < sizes.size(); ++i)
+      if (!set[i]) ++rest;
     for (int i = 0; i < sizes.size(); ++i)
       if (!set[i]) sizes[i] = std::max(0, (base - fixed) / std::max(1, rest));
     splitter->setSizes(sizes);
@@ -406,9 +425,15 @@ void TfrmParentBase::ScanInput(const QString& scannedCode) {
   main->DrawStatusScaner(scannedCode);
   TInternalCode parts;
   switch (ClassifyScannedCode(scannedCode, main->DatabaseUUID8(), &parts)) {
-    case TScanKind::Internal: ScanDocumentCode(parts.Type, parts.ID); break;
-    case TScanKind::Barcode: ScanBarcode(scannedCode); break;
-    case TScanKind::Other: ScanOtherCode(scannedCode); break;
+    case TScanKind::Internal:
+      ScanDocumentCode(parts.Type, parts.ID);
+      break;
+    case TScanKind::Barcode:
+      ScanBarcode(scannedCode);
+      break;
+    case TScanKind::Other:
+      ScanOtherCode(scannedCode);
+      break;
     case TScanKind::Malformed:
       LogLine(llWarn, QStringLiteral("Malformed internal code '%1' ignored").arg(scannedCode));
       break;
@@ -427,10 +452,13 @@ void TfrmParentBase::ProcessEvent(const QString&, int) {}
 
 // --- keys ----------------------------------------------------------------------------------
 
-void TfrmParentBase::SetCapitalize(QLineEdit* edit, bool on) { edit->setProperty(kCapitalizeProperty, on); }
+void TfrmParentBase::SetCapitalize(QLineEdit* edit, bool on) {
+  edit->setProperty(kCapitalizeProperty, on);
+}
 
 bool TfrmParentBase::CapitalizeKeyPress(QObject* sender, QKeyEvent* event) {
-  if (!IsWordEdit(sender) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  if (!IsWordEdit(sender) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    return false;
   auto* edit = static_cast<QLineEdit*>(sender);
   const QString typed = event->text();
   if (typed.size() != 1 || !typed.at(0).isPrint()) return false;
@@ -439,7 +467,8 @@ bool TfrmParentBase::CapitalizeKeyPress(QObject* sender, QKeyEvent* event) {
   const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
   if (caret > 0 && !edit->text().at(caret - 1).isSpace()) return false;
   // The edit types the upper-case character itself, so a data-aware edit sees its own key.
-  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(), event->count());
+  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(),
+                     event->count());
   edit->setProperty(kCapitalizeProperty, false);
   QCoreApplication::sendEvent(edit, &replaced);
   edit->setProperty(kCapitalizeProperty, true);
@@ -450,16 +479,19 @@ bool TfrmParentBase::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildPolished:
       // Controls made later (a grid's cell editor, a panel filled on demand) get the keys too.
-      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); child && !child->isWindow())
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+          child && !child->isWindow())
         child->installEventFilter(this);
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       // Ctrl+Backspace is ours on release (EditKeyUp), not the edit's own word deletion.
-      if (key->key() == Qt::Key_Backspace && (key->modifiers() & Qt::ControlModifier) && IsWordEdit(watched))
+      if (key->key() == Qt::Key_Backspace && (key->modifiers() & Qt::ControlModifier) &&
+          IsWordEdit(watched))
         return true;
       if (TDBGrid* grid = KeyGrid(watched); grid && GridKeyPress(grid, watched, key)) return true;
-      if (watched->property(kCapitalizeProperty).toBool() && CapitalizeKeyPress(watched, key)) return true;
+      if (watched->property(kCapitalizeProperty).toBool() && CapitalizeKeyPress(watched, key))
+        return true;
       break;
     }
     case QEvent::KeyRelease: {
@@ -487,7 +519,8 @@ void TfrmParentBase::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  const Qt::KeyboardModifiers mods =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   const int key = event->key();
   if (key == Qt::Key_F1) {
     ShowHelp();
@@ -498,8 +531,8 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
     return true;
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_B) {
-    const std::optional<QString> code =
-        InputText(QStringLiteral("Ручний ввід"), QStringLiteral("Введіть код для обробки"), {}, this);
+    const std::optional<QString> code = InputText(
+        QStringLiteral("Ручний ввід"), QStringLiteral("Введіть код для обробки"), {}, this);
     if (code && !code->isEmpty()) ScanInput(*code);
     return true;
   }
@@ -511,9 +544,12 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
   if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {
     TDBGrid* grid = FocusedGrid();
     if (!grid) return false;
-    if (key == Qt::Key_D) ManageGridColumns(grid);
-    else if (key == Qt::Key_R) ClearQuickFilter(grid);
-    else SetQuickFilter(grid);
+    if (key == Qt::Key_D)
+      ManageGridColumns(grid);
+    else if (key == Qt::Key_R)
+      ClearQuickFilter(grid);
+    else
+      SetQuickFilter(grid);
     return true;
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_F2) {
@@ -523,9 +559,10 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
       ShowWarning(QStringLiteral("Формування конфігурації доступне лише розробнику."), this);
       return true;
     }
-    if (AskYesNo(QStringLiteral("Ви справді хочете запустити формування конфігурації для програми ") +
-                     main->AppHumanName() + QStringLiteral("?"),
-                 this, true))
+    if (AskYesNo(
+            QStringLiteral("Ви справді хочете запустити формування конфігурації для програми ") +
+                main->AppHumanName() + QStringLiteral("?"),
+            this, true))
       main->MakeDefaultConfig();
     return true;
   }

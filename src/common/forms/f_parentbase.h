@@ -13,9 +13,9 @@
 // children of QSplitters. A window is handed its TWindowContext when made; windows made
 // without one take the running main window's.
 
-#include <functional>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "u_settings.h"
 #include "u_windowcontext.h"
@@ -37,7 +37,8 @@ enum class TScanKind { Internal, Barcode, Other, Malformed };
 
 // Sorts a code: Internal (with type and id), Barcode (8, 11, 12 or 13 decimal digits), Other,
 // or Malformed (the tag followed by anything but two type digits and a decimal id).
-TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag, TInternalCode* parts);
+TScanKind ClassifyScannedCode(const QString& code, const QString& databaseTag,
+                              TInternalCode* parts);
 
 // The dynamic property that numbers the windows in the order of their creation.
 inline constexpr const char* kCreationIndexProperty = "KorvenaCreationIndex";
@@ -60,7 +61,7 @@ TFbDataSet* GridDataSet(const TDBGrid* grid);
 class TfrmParentBase : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmParentBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
   TfrmParentBase(const TWindowContext& context, QWidget* parent, Qt::WindowFlags flags = {});
   ~TfrmParentBase() override;
@@ -117,9 +118,11 @@ public:
   // A "Переклади" button inside edit for the field of dataSet's current record (entity type 1
   // goods, 2 goods group); the edit's Tag becomes entityType * 100. Descendants call it from
   // FormCreate.
-  void AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName);
+  void AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet,
+                            const QString& fieldName);
   // The same for an edit over no dataset: entityId gives the stored record's id (0: not saved).
-  void AddTranslationButton(QLineEdit* edit, int entityType, std::function<int()> entityId, const QString& fieldName);
+  void AddTranslationButton(QLineEdit* edit, int entityType, std::function<int()> entityId,
+                            const QString& fieldName);
   void TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName);
   void TranslationButtonClick(QLineEdit* edit, int entityId, const QString& fieldName);
   // Ctrl+Backspace deletes the word before the caret, Ctrl+A selects the text; true when the
@@ -140,7 +143,7 @@ public:
   // keep their own blocks through it (posts commit). Null without a connection.
   TFbDataSet* fdsSettings = nullptr;
 
-protected:
+ protected:
   // The common keys on key release; true when the key was taken. Descendants call it first.
   virtual bool FormKeyUp(QKeyEvent* event);
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,7 +165,7 @@ protected:
   QString FFilterField;
   TWindowContext FContext;
 
-private:
+ private:
   // The control a key went to while FormKeyUp runs (the focus may lag behind the key).
   QPointer<QObject> FKeyTarget;
   void SetupGrid(TDBGrid* grid);

@@ -22,10 +22,13 @@
 namespace {
 
 // The grid menu, in item order (the items are named after the grid, "_" and the position).
-const char* const kGridMenuItems[] = {
-    "Редагувати видимість стовпчиків", "Показати розширений фільтр", "Показати рядок пошуку",
-    "Виділяти парні рядки",           "Показати рядок підсумків",   "Експортувати вміст у форматі .csv",
-    "Експортувати вміст у форматі .htm"};
+const char* const kGridMenuItems[] = {"Редагувати видимість стовпчиків",
+                                      "Показати розширений фільтр",
+                                      "Показати рядок пошуку",
+                                      "Виділяти парні рядки",
+                                      "Показати рядок підсумків",
+                                      "Експортувати вміст у форматі .csv",
+                                      "Експортувати вміст у форматі .htm"};
 
 enum class TFieldKind { Text, Integer, Decimal, Float, DateTime, Other };
 
@@ -35,14 +38,20 @@ TFieldKind KindOf(const TDBGrid* grid, const QString& field) {
     switch (ds->FieldType(column)) {
       case TFbFieldType::SmallInt:
       case TFbFieldType::Integer:
-      case TFbFieldType::BigInt: return TFieldKind::Integer;
-      case TFbFieldType::Decimal: return TFieldKind::Decimal;
-      case TFbFieldType::Double: return TFieldKind::Float;
-      case TFbFieldType::Text: return TFieldKind::Text;
+      case TFbFieldType::BigInt:
+        return TFieldKind::Integer;
+      case TFbFieldType::Decimal:
+        return TFieldKind::Decimal;
+      case TFbFieldType::Double:
+        return TFieldKind::Float;
+      case TFbFieldType::Text:
+        return TFieldKind::Text;
       case TFbFieldType::Date:
       case TFbFieldType::Time:
-      case TFbFieldType::TimeStamp: return TFieldKind::DateTime;
-      default: return TFieldKind::Other;
+      case TFbFieldType::TimeStamp:
+        return TFieldKind::DateTime;
+      default:
+        return TFieldKind::Other;
     }
   }
   const int type = grid->FieldType(column);
@@ -53,14 +62,19 @@ TFieldKind KindOf(const TDBGrid* grid, const QString& field) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return TFieldKind::Integer;
+    case QMetaType::ULongLong:
+      return TFieldKind::Integer;
     case QMetaType::Double:
-    case QMetaType::Float: return TFieldKind::Float;
-    case QMetaType::QString: return TFieldKind::Text;
+    case QMetaType::Float:
+      return TFieldKind::Float;
+    case QMetaType::QString:
+      return TFieldKind::Text;
     case QMetaType::QDate:
     case QMetaType::QTime:
-    case QMetaType::QDateTime: return TFieldKind::DateTime;
-    default: return TFieldKind::Other;
+    case QMetaType::QDateTime:
+      return TFieldKind::DateTime;
+    default:
+      return TFieldKind::Other;
   }
 }
 
@@ -84,7 +98,8 @@ void TfrmParentBase::ApplyAmountFormat(TFbDataSet* dataSet, const QString& forma
       dataSet->SetDisplayFormat(name, format);
       for (TDBGrid* grid : Grids())
         if (GridDataSet(grid) == dataSet)
-          if (TDBGridColumn* c = grid->Column(name); c && c->EditFormat.isEmpty()) c->EditFormat = format;
+          if (TDBGridColumn* c = grid->Column(name); c && c->EditFormat.isEmpty())
+            c->EditFormat = format;
     }
   };
   if (dataSet->Active()) apply();
@@ -102,10 +117,18 @@ void TfrmParentBase::BuildGridPopupMenu(TDBGrid* grid) {
     if (item >= 1 && item <= 4) action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, grid, item](bool checked) {
       switch (item) {
-        case 0: ManageGridColumns(grid); break;
-        case 5: ExportGrid(grid, false); break;
-        case 6: ExportGrid(grid, true); break;
-        default: ToggleGridMenuItem(grid, item, checked); break;
+        case 0:
+          ManageGridColumns(grid);
+          break;
+        case 5:
+          ExportGrid(grid, false);
+          break;
+        case 6:
+          ExportGrid(grid, true);
+          break;
+        default:
+          ToggleGridMenuItem(grid, item, checked);
+          break;
       }
     });
   }
@@ -115,28 +138,39 @@ void TfrmParentBase::BuildGridPopupMenu(TDBGrid* grid) {
 void TfrmParentBase::ToggleGridMenuItem(TDBGrid* grid, int item, bool checked) {
   // The items act on the grid whose menu was opened (not on whichever grid holds the focus).
   switch (item) {
-    case 1: grid->SetFilterRowVisible(checked); break;
-    case 2: grid->SetSearchPanelVisible(checked); break;
-    case 3: grid->SetAlternatingRows(checked); break;
+    case 1:
+      grid->SetFilterRowVisible(checked);
+      break;
+    case 2:
+      grid->SetSearchPanelVisible(checked);
+      break;
+    case 3:
+      grid->SetAlternatingRows(checked);
+      break;
     case 4:
       if (checked) {
-        grid->SumNumericColumns({QStringLiteral("INT_EAN13"), QStringLiteral("EXT_EAN13"), QStringLiteral("TOVAR_CODE")});
+        grid->SumNumericColumns({QStringLiteral("INT_EAN13"), QStringLiteral("EXT_EAN13"),
+                                 QStringLiteral("TOVAR_CODE")});
       } else {
         for (TDBGridColumn* c : grid->Columns()) c->Footer = TColumnFooter::None;
       }
       grid->SetFooterVisible(checked);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void TfrmParentBase::ExportGrid(TDBGrid* grid, bool html) {
-  const QString proposed = QStringLiteral("Експорт ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
-  const QString filter = html ? QStringLiteral("Прості веб-сторінки (*.htm)") : QStringLiteral("Текстові файли з розділювачем (*.csv)");
+  const QString proposed = QStringLiteral("Експорт ") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
+  const QString filter = html ? QStringLiteral("Прості веб-сторінки (*.htm)")
+                              : QStringLiteral("Текстові файли з розділювачем (*.csv)");
   const QString chosen = ChooseSaveFile(QString(), proposed, filter, this);
   if (chosen.isEmpty()) return;
   const QFileInfo info(chosen);
-  const QString path = info.path() + QLatin1Char('/') + info.completeBaseName() + (html ? QStringLiteral(".htm") : QStringLiteral(".csv"));
+  const QString path = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                       (html ? QStringLiteral(".htm") : QStringLiteral(".csv"));
   QString error;
   if (!grid->ExportToFile(path, html, &error)) throw std::runtime_error(error.toStdString());
 }
@@ -165,14 +199,17 @@ void TfrmParentBase::ManageGridColumns(TDBGrid* grid) {
 void TfrmParentBase::SetQuickFilter(TDBGrid* grid) {
   TFbDataSet* ds = GridDataSet(grid);
   if (!ds || !ds->Active()) return;
-  const std::optional<QString> answer = InputText(QStringLiteral("Фільтр"), QStringLiteral("Вкажіть значення фільтру"), {}, this);
+  const std::optional<QString> answer =
+      InputText(QStringLiteral("Фільтр"), QStringLiteral("Вкажіть значення фільтру"), {}, this);
   if (!answer || answer->isEmpty()) return;
   const QString field = grid->CurrentField();
   if (field.isEmpty()) return;
   QString expression = *answer;
   const QLocale locale;
   switch (KindOf(grid, field)) {
-    case TFieldKind::Text: expression = QLatin1Char('%') + *answer + QLatin1Char('%'); break;
+    case TFieldKind::Text:
+      expression = QLatin1Char('%') + *answer + QLatin1Char('%');
+      break;
     case TFieldKind::Integer:
     case TFieldKind::Decimal:
     case TFieldKind::Float: {
@@ -190,13 +227,15 @@ void TfrmParentBase::SetQuickFilter(TDBGrid* grid) {
         return;
       }
       break;
-    case TFieldKind::Other: break;
+    case TFieldKind::Other:
+      break;
   }
   FFilterField = field;
   grid->SetColumnFilter(field, expression);
   const QColor highlight = grid->palette().color(QPalette::Highlight);
   for (TDBGridColumn* c : grid->Columns())
-    grid->SetTitleColor(c->FieldName, c->FieldName.compare(field, Qt::CaseInsensitive) == 0 ? highlight : QColor());
+    grid->SetTitleColor(
+        c->FieldName, c->FieldName.compare(field, Qt::CaseInsensitive) == 0 ? highlight : QColor());
 }
 
 void TfrmParentBase::ClearQuickFilter(TDBGrid* grid) {
@@ -210,7 +249,8 @@ void TfrmParentBase::ClearQuickFilter(TDBGrid* grid) {
 }
 
 TDBGrid* TfrmParentBase::FocusedGrid() const {
-  for (QObject* o = FKeyTarget ? FKeyTarget.data() : QApplication::focusWidget(); o; o = o->parent()) {
+  for (QObject* o = FKeyTarget ? FKeyTarget.data() : QApplication::focusWidget(); o;
+       o = o->parent()) {
     if (auto* grid = qobject_cast<TDBGrid*>(o)) return isAncestorOf(grid) ? grid : nullptr;
     if (o == this) break;
   }
@@ -219,7 +259,8 @@ TDBGrid* TfrmParentBase::FocusedGrid() const {
 
 bool TfrmParentBase::EditKeyUp(QObject* sender, QKeyEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(sender);
-  if (!edit || !(event->modifiers() & Qt::ControlModifier) || qobject_cast<QAbstractSpinBox*>(edit->parent()))
+  if (!edit || !(event->modifiers() & Qt::ControlModifier) ||
+      qobject_cast<QAbstractSpinBox*>(edit->parent()))
     return false;
   if (event->key() == Qt::Key_Backspace) {
     const QString text = edit->text();
@@ -250,32 +291,38 @@ bool TfrmParentBase::GridKeyPress(TDBGrid* grid, QObject* target, QKeyEvent* eve
     return true;
   }
   // Not editing yet: the replaced key starts the edit as the typed one would have.
-  QKeyEvent replaced(QEvent::KeyPress, separator == QLatin1String(",") ? Qt::Key_Comma : Qt::Key_Period,
+  QKeyEvent replaced(QEvent::KeyPress,
+                     separator == QLatin1String(",") ? Qt::Key_Comma : Qt::Key_Period,
                      event->modifiers(), separator);
   QCoreApplication::sendEvent(target, &replaced);
   return true;
 }
 
-void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet, const QString& fieldName) {
+void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet,
+                                          const QString& fieldName) {
   edit->setProperty("Tag", entityType * 100);
-  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                    QLineEdit::TrailingPosition);
   button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
   button->setToolTip(QStringLiteral("Переклади"));
   connect(button, &QAction::triggered, this,
           [this, edit, dataSet, fieldName] { TranslationButtonClick(edit, dataSet, fieldName); });
 }
 
-void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, std::function<int()> entityId,
-                                          const QString& fieldName) {
+void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType,
+                                          std::function<int()> entityId, const QString& fieldName) {
   edit->setProperty("Tag", entityType * 100);
-  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                    QLineEdit::TrailingPosition);
   button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
   button->setToolTip(QStringLiteral("Переклади"));
-  connect(button, &QAction::triggered, this,
-          [this, edit, entityId, fieldName] { TranslationButtonClick(edit, entityId ? entityId() : 0, fieldName); });
+  connect(button, &QAction::triggered, this, [this, edit, entityId, fieldName] {
+    TranslationButtonClick(edit, entityId ? entityId() : 0, fieldName);
+  });
 }
 
-void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet, const QString& fieldName) {
+void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, TFbDataSet* dataSet,
+                                            const QString& fieldName) {
   if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return;
   TranslationButtonClick(edit, dataSet->FieldValue(QStringLiteral("ID")).toInt(), fieldName);
 }

@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -48,7 +48,7 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) 
 
 // An internal failure that must not be mistaken for a user's mistake.
 class EInitError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 }  // namespace
@@ -104,7 +104,8 @@ void TMessagePanel::Tick() {
 
 TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) { Build(); }
 
-TfrmParentChild::TfrmParentChild(const TWindowContext& context, QWidget* parent) : TfrmParentBase(context, parent) {
+TfrmParentChild::TfrmParentChild(const TWindowContext& context, QWidget* parent)
+    : TfrmParentBase(context, parent) {
   Build();
 }
 
@@ -159,12 +160,14 @@ void TfrmParentChild::Build() {
   ctrls->setObjectName(QStringLiteral("pnlGroupCtrls"));
   auto* ctrlLayout = new QHBoxLayout(ctrls);
   ctrlLayout->setContentsMargins(0, 0, 0, 0);
-  btnAddNode = MakeButton(ctrls, "btnAddNode", QStringLiteral("Додати нову підгрупу у поточну групу"));
+  btnAddNode =
+      MakeButton(ctrls, "btnAddNode", QStringLiteral("Додати нову підгрупу у поточну групу"));
   btnDelNode = MakeButton(ctrls, "btnDelNode", QStringLiteral("Видалити поточну групу"));
   btnEditNode = MakeButton(ctrls, "btnEditNode", QStringLiteral("Редагувати поточну групу"));
   btnRefreshNode = MakeButton(ctrls, "btnRefreshNode", QStringLiteral("Перенести групу"));
   btnCollapse = MakeButton(ctrls, "btnCollapse", QStringLiteral("Згорнути групи"));
-  for (QToolButton* b : {btnAddNode, btnDelNode, btnEditNode, btnRefreshNode, btnCollapse}) ctrlLayout->addWidget(b);
+  for (QToolButton* b : {btnAddNode, btnDelNode, btnEditNode, btnRefreshNode, btnCollapse})
+    ctrlLayout->addWidget(b);
   groupsLayout->addWidget(ctrls);
   options->addWidget(groups, 1);
 
@@ -209,7 +212,8 @@ void TfrmParentChild::FormCreate() {
   } catch (const std::exception& e) {
     // A failed opening leaves a usable, clearly marked window that never saves its layout.
     FInitFailed = true;
-    LogLine(llError, QStringLiteral("Помилка ініціалізації %1: %2").arg(FormClassName(), QString::fromUtf8(e.what())));
+    LogLine(llError, QStringLiteral("Помилка ініціалізації %1: %2")
+                         .arg(FormClassName(), QString::fromUtf8(e.what())));
     ShowError(QStringLiteral("Не вдалося повністю запустити \"%1\":\r\n\r\n%2\r\n\r\n"
                              "Функціонал пошкоджено, повноцінна робота з вікном неможлива.")
                   .arg(windowTitle(), ErrorForUser(e)),
@@ -236,13 +240,15 @@ void TfrmParentChild::Declare(const TListWindowDecl& decl) {
   for (int i = 0; i < decl.DataSets.size(); ++i)
     if (!decl.DataSets[i].Master.isEmpty()) {
       TFbDataSet* master = DeclaredDataSet(decl.DataSets[i].Master);
-      if (!master) throw std::invalid_argument(("unknown master " + decl.DataSets[i].Master).toStdString());
+      if (!master)
+        throw std::invalid_argument(("unknown master " + decl.DataSets[i].Master).toStdString());
       FDeclaredSets[i]->SetMaster(master);
     }
   QHash<TFbDataSet*, TFbDataSetModel*> models;
   auto modelOf = [&](const QString& name) -> TFbDataSetModel* {
     TFbDataSet* ds = DeclaredDataSet(name);
-    if (!ds) throw std::invalid_argument(("unknown dataset " + name + " in " + decl.Name).toStdString());
+    if (!ds)
+      throw std::invalid_argument(("unknown dataset " + name + " in " + decl.Name).toStdString());
     if (!models.contains(ds)) models.insert(ds, new TFbDataSetModel(ds, this));
     return models.value(ds);
   };
@@ -264,10 +270,12 @@ void TfrmParentChild::Declare(const TListWindowDecl& decl) {
     grid->SetColumns(columns);
     FDeclaredGrids.append(grid);
   }
-  auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout()) : new QVBoxLayout(FContent);
+  auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout())
+                                    : new QVBoxLayout(FContent);
   if (layout) {
     layout->setContentsMargins(0, 0, 0, 0);
-    if (host != FContent) layout->addWidget(host);
+    if (host != FContent)
+      layout->addWidget(host);
     else
       for (TDBGrid* grid : FDeclaredGrids) layout->addWidget(grid);
   }
@@ -320,7 +328,8 @@ QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
   q.SetParam(QStringLiteral("KEY_NAME"), keyName);
   q.ExecQuery();
   const bool stored = !q.Eof();
-  const QString text = stored ? q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed() : QString();
+  const QString text =
+      stored ? q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed() : QString();
   q.Close();
   if (!stored) {
     // A database whose work period was never set (a new one) still opens its windows: the
@@ -329,7 +338,8 @@ QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
     const QDate fallback = keyName.compare(QLatin1String("STOPWORKDATE"), Qt::CaseInsensitive) == 0
                                ? QDate(today.year(), 12, 31)
                                : QDate(today.year(), 1, 1);
-    LogLine(llWarn, QStringLiteral("Work period key %1 is not set; using %2").arg(keyName, fallback.toString(Qt::ISODate)));
+    LogLine(llWarn, QStringLiteral("Work period key %1 is not set; using %2")
+                        .arg(keyName, fallback.toString(Qt::ISODate)));
     return fallback;
   }
   const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -342,7 +352,9 @@ void TfrmParentChild::InitializeForm() {
   if (FDocumentType <= 0 && FDecl.DocumentType > 0) FDocumentType = FDecl.DocumentType;
   // A real error (caught by the guarded opening), not an assertion that release builds drop.
   if (FDocumentType <= 0)
-    throw EInitError((QStringLiteral("Не задано тип документу у формі '") + windowTitle() + QStringLiteral("'")).toStdString());
+    throw EInitError(
+        (QStringLiteral("Не задано тип документу у формі '") + windowTitle() + QStringLiteral("'"))
+            .toStdString());
   FirstRun = true;
   ChangeIntCAgent = false;
   if (fdsIntCagent) {
@@ -377,8 +389,8 @@ void TfrmParentChild::SetStopDate(const QDate& date) {
 
 QString TfrmParentChild::GetPeriodStr() {
   const QLocale locale;
-  return QStringLiteral("від ") + locale.toString(StartDate(), QLocale::ShortFormat) + QStringLiteral(" до ") +
-         locale.toString(StopDate(), QLocale::ShortFormat);
+  return QStringLiteral("від ") + locale.toString(StartDate(), QLocale::ShortFormat) +
+         QStringLiteral(" до ") + locale.toString(StopDate(), QLocale::ShortFormat);
 }
 
 int TfrmParentChild::IntCagent() const { return elcIntCagent->currentData().toInt(); }
@@ -409,7 +421,8 @@ void TfrmParentChild::LoadFormSettings() {
   if (FirstRun && main) {
     FirstRun = false;
     if (TAppSettings* settings = main->CurrentSettings())
-      FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+      FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(
+          QStringLiteral("screen.highlightparentgroups"), true);
     // The tree was built during the opening, before the setting was known.
     PaintGroupsTree();
     RestoreExpandedGroups();
@@ -419,12 +432,14 @@ void TfrmParentChild::LoadFormSettings() {
 void TfrmParentChild::SaveFormSettings() {
   if (FInitFailed) return;  // a half-opened window never overwrites the saved layout
   TfrmParentBase::SaveFormSettings();
-  if (!FFormSettings.IsNil() && !FFormSettings.GetBool(QStringLiteral("Readonly"))) StoreExpandedGroups();
+  if (!FFormSettings.IsNil() && !FFormSettings.GetBool(QStringLiteral("Readonly")))
+    StoreExpandedGroups();
 }
 
 void TfrmParentChild::ProcessEvent(const QString& eventName, int eventCount) {
   TfrmParentBase::ProcessEvent(eventName, eventCount);
-  if (eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0 && FFullyLoaded) {
+  if (eventName.compare(QLatin1String("ref_changed_r_groups"), Qt::CaseInsensitive) == 0 &&
+      FFullyLoaded) {
     // The main window reloaded the cache once for every window before passing the event on.
     BuildGroupsTree();
   }
@@ -467,8 +482,9 @@ void TfrmParentChild::PaintGroupsTree() {
 }
 
 QString TfrmParentChild::StoredExpandedIDs() const {
-  return FFormSettings.IsNil() ? QString()
-                               : FFormSettings.GetStrByPath(QStringLiteral("OptionsPanel.GroupsTree.ExpandedIDs"));
+  return FFormSettings.IsNil()
+             ? QString()
+             : FFormSettings.GetStrByPath(QStringLiteral("OptionsPanel.GroupsTree.ExpandedIDs"));
 }
 
 void TfrmParentChild::StoreExpandedGroups() {
@@ -523,7 +539,9 @@ QString TfrmParentChild::SelectedGroupName() const {
 void TfrmParentChild::btnDelNodeClick() {
   QTreeWidgetItem* item = edbGroupTree->currentItem();
   if (!item) return;
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити категорію ") + item->text(0) + QStringLiteral("?"), this, true))
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити категорію ") + item->text(0) +
+                    QStringLiteral("?"),
+                this, true))
     return;
   TfrmParentMain* main = GetMainForm();
   TFbTransaction* tr = main->ftrWrite();
@@ -537,12 +555,14 @@ void TfrmParentChild::btnDelNodeClick() {
   delete item;
 }
 
-void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId, const QString& note) {
+void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId,
+                                  const QString& note) {
   TfrmParentMain* main = GetMainForm();
   TFbTransaction* tr = main->ftrWrite();
   TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
-  q.SetSQL(QStringLiteral("UPDATE r_groups set name = :pname, parent = :pparent, note = :pnote where id = :pid"));
+  q.SetSQL(QStringLiteral(
+      "UPDATE r_groups set name = :pname, parent = :pparent, note = :pnote where id = :pid"));
   q.SetParam(QStringLiteral("PNAME"), name);
   q.SetParam(QStringLiteral("PPARENT"), parentId);
   q.SetParam(QStringLiteral("PNOTE"), note);
@@ -616,8 +636,10 @@ void TfrmParentChild::btnCorrectPeriodClick() {
 }
 
 void TfrmParentChild::pnlOptionsMouseUp(int x) {
-  if (pnlOptions->width() <= 1) pnlOptions->setFixedWidth(kOptionsWidth);
-  else if (x == 0 || x == 1) pnlOptions->setFixedWidth(1);
+  if (pnlOptions->width() <= 1)
+    pnlOptions->setFixedWidth(kOptionsWidth);
+  else if (x == 0 || x == 1)
+    pnlOptions->setFixedWidth(1);
 }
 
 bool TfrmParentChild::eventFilter(QObject* watched, QEvent* event) {
@@ -639,16 +661,25 @@ void TfrmParentChild::ShowProgressPanel(const QString& ATitle, bool AShowCancel,
 
 bool TfrmParentChild::FormKeyUp(QKeyEvent* event) {
   if (TfrmParentBase::FormKeyUp(event)) return true;
-  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) !=
+      Qt::ControlModifier)
     return false;
   switch (event->key()) {
-    case Qt::Key_G: SaveFormSettings(); return true;
-    case Qt::Key_Q: ShowOptions(); return true;
+    case Qt::Key_G:
+      SaveFormSettings();
+      return true;
+    case Qt::Key_Q:
+      ShowOptions();
+      return true;
     case Qt::Key_W:
     case Qt::Key_F4:
-      if (QWidget* sub = parentWidget()) sub->close(); else close();
+      if (QWidget* sub = parentWidget())
+        sub->close();
+      else
+        close();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -37,14 +37,14 @@ class TProgressPanel;
 // on the clock (the main thread stays free).
 class TMessagePanel : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TMessagePanel(QWidget* parent);
   void SetTextMessage(const QString& text);
   QString TextMessage() const;
   QLabel* TextHolder = nullptr;
   QPushButton* OKButton = nullptr;
 
-private:
+ private:
   void Tick();
   // Owns the running countdown's waits: replaced (and so cancelled) by the next message.
   QObject* FCountdown = nullptr;
@@ -54,7 +54,7 @@ private:
 class TfrmParentChild : public TfrmParentBase {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmParentChild(QWidget* parent = nullptr);
   explicit TfrmParentChild(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmParentChild() override;
@@ -85,12 +85,12 @@ public:
   virtual void ImportDocument() {}
 
   // ---- What the window offers to reports (null: the role is not bound) ----
-  virtual QAbstractItemModel* HeadersDS() const { return nullptr; }   // frdAllHeaders, "Звіт"
-  virtual QAbstractItemModel* HeaderDS() const { return nullptr; }    // frdMaster
-  virtual QAbstractItemModel* PrintingDS() const { return nullptr; }  // frdDetail
-  virtual QAbstractItemModel* IntCAgentDS() const { return nullptr; } // frdIntCAgent
-  virtual QAbstractItemModel* ExtCAgentDS() const { return nullptr; } // frdExtCAgent
-  virtual QAbstractItemModel* FilteredDS() const { return nullptr; }  // frdFiltered
+  virtual QAbstractItemModel* HeadersDS() const { return nullptr; }    // frdAllHeaders, "Звіт"
+  virtual QAbstractItemModel* HeaderDS() const { return nullptr; }     // frdMaster
+  virtual QAbstractItemModel* PrintingDS() const { return nullptr; }   // frdDetail
+  virtual QAbstractItemModel* IntCAgentDS() const { return nullptr; }  // frdIntCAgent
+  virtual QAbstractItemModel* ExtCAgentDS() const { return nullptr; }  // frdExtCAgent
+  virtual QAbstractItemModel* FilteredDS() const { return nullptr; }   // frdFiltered
   // The current document's id in a document window (-1 elsewhere).
   virtual qint64 DocumentID() const { return -1; }
   // ---- end of report sources ----
@@ -160,7 +160,7 @@ public:
   QCheckBox* chbInvertFilter = nullptr;
   TFbDataSet* fdsIntCagent = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -184,7 +184,7 @@ protected:
   bool FInitFailed = false;
   QList<int> fConvertDocs;
 
-private:
+ private:
   void StoreExpandedGroups();
   void RestoreExpandedGroups();
   QString StoredExpandedIDs() const;

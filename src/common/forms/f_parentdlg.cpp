@@ -4,14 +4,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QScreen>
-#include <QWindow>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
@@ -61,7 +61,9 @@ TfrmParentDlg::~TfrmParentDlg() {
 void TfrmParentDlg::FormCreate() {
   TfrmParentBase::FormCreate();
   for (TDBGrid* grid : Grids()) {
-    if (HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) || !qobject_cast<TFbDataSetModel*>(grid->Model())) continue;
+    if (HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout) ||
+        !qobject_cast<TFbDataSetModel*>(grid->Model()))
+      continue;
     connect(grid, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
   }
 }
@@ -155,9 +157,10 @@ void TfrmParentDlg::closeEvent(QCloseEvent* event) {
 
 QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name) {
   TfrmParentMain* main = MainFormOrNull();
-  return SaveScreenshotOf(form, name,
-                          (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
-                              QStringLiteral("imglogs/"));
+  return SaveScreenshotOf(
+      form, name,
+      (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
+          QStringLiteral("imglogs/"));
 }
 
 QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name, const QString& where) {
@@ -165,12 +168,17 @@ QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name, cons
   if (folder.size() < 2 || !QDir().mkpath(folder) || !form) return {};
   QPixmap picture;
   // What the screen shows; an off-screen platform has no screen to read.
-  if (QScreen* screen = form->screen(); screen && form->windowHandle() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+  if (QScreen* screen = form->screen();
+      screen && form->windowHandle() &&
+      QGuiApplication::platformName() != QLatin1String("offscreen"))
     picture = screen->grabWindow(form->winId());
   if (picture.isNull()) picture = form->grab();
-  const QString file = folder + name + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".png");
+  const QString file = folder + name +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                       QStringLiteral(".png");
   if (!picture.save(file, "PNG"))
-    throw std::runtime_error(QStringLiteral("Cannot write the screenshot %1").arg(file).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot write the screenshot %1").arg(file).toStdString());
   return file;
 }
 

@@ -19,7 +19,7 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 class TfrmParentDlg : public TfrmParentBase {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmParentDlg(QWidget* parent = nullptr);
   TfrmParentDlg(const TWindowContext& context, QWidget* parent);
   ~TfrmParentDlg() override;
@@ -44,12 +44,12 @@ public:
   // The same into folder (made when missing; a trailing "/" is optional).
   static QString SaveScreenshotOf(QWidget* form, const QString& name, const QString& folder);
 
-public slots:
+ public slots:
   // The OK handler: the base saves the layout and accepts. Descendants validate first and
   // call the base (or Accept) when the input is good.
   virtual void btnOKClick();
 
-protected:
+ protected:
   virtual void FormShow();
   void Accept();
   // The application's active window, kept under the dialog's component name.
@@ -62,7 +62,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void DialogGridDblClick();
 
-private:
+ private:
   void Build();
   QWidget* FClient = nullptr;
   QEventLoop* FLoop = nullptr;

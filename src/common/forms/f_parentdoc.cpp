@@ -38,7 +38,8 @@ constexpr int kHeaderFollowDelayMs = 250;  // the headers wait for the counterpa
 const QString kContragentFields = QStringLiteral(
     "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE");
 
-QToolButton* DocButton(QWidget* parent, QHBoxLayout* layout, const char* name, const QString& hint) {
+QToolButton* DocButton(QWidget* parent, QHBoxLayout* layout, const char* name,
+                       const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(hint);
@@ -58,13 +59,16 @@ void TfrmParentDoc::Refuse(const QString& text) {
 const TDataSetDecl& DocContragentsDataSetDecl() {
   static const TDataSetDecl decl{
       .Name = QStringLiteral("fdsContragents"),
-      .SelectSQL = "select " + kContragentFields +
-                   " from VW_R_CONTRAGENTS where deleted = 0 and (@@CTYPE%1 = 1@ or id = -1) order by 3",
+      .SelectSQL =
+          "select " + kContragentFields +
+          " from VW_R_CONTRAGENTS where deleted = 0 and (@@CTYPE%1 = 1@ or id = -1) order by 3",
       .InsertSQL = "insert into VW_R_CONTRAGENTS (" + kContragentFields +
-                   ") values (:ID, :NAME, :ALIAS, :ADRESS, :PHONE, :PHAX, :EMAIL, :IPN, :EDRPOU, :CERTIFICATE, "
+                   ") values (:ID, :NAME, :ALIAS, :ADRESS, :PHONE, :PHAX, :EMAIL, :IPN, :EDRPOU, "
+                   ":CERTIFICATE, "
                    ":LICENSE, :CTYPE)",
       .UpdateSQL = QStringLiteral(
-          "update VW_R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = :PHONE, "
+          "update VW_R_CONTRAGENTS set NAME = :NAME, ALIAS = :ALIAS, ADRESS = :ADRESS, PHONE = "
+          ":PHONE, "
           "PHAX = :PHAX, EMAIL = :EMAIL, IPN = :IPN, EDRPOU = :EDRPOU, CERTIFICATE = :CERTIFICATE, "
           "LICENSE = :LICENSE, CTYPE = :CTYPE where ID = :OLD_ID"),
       .DeleteSQL = QStringLiteral("delete from VW_R_CONTRAGENTS where ID = :OLD_ID"),
@@ -83,27 +87,33 @@ TListWindowDecl TDocWindowDecl::ListDecl() const {
   contents.Name = QStringLiteral("fdsContents");
   contents.Master = QStringLiteral("fdsHeaders");
   if (contents.KeyField.isEmpty()) contents.KeyField = QStringLiteral("ID");
-  const QList<TColumnDecl> cagentColumns{{.Field = "ALIAS", .Caption = "Коротка назва", .Width = 140},
-                                         {.Field = "NAME", .Caption = "Назва", .Width = 200},
-                                         {.Field = "PHONE", .Caption = "Телефон", .DefaultVisible = false},
-                                         {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .DefaultVisible = false},
-                                         {.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false}};
-  return TListWindowDecl{
-      .Name = Name,
-      .DocumentType = DocumentType,
-      .Title = Title,
-      .DataSets = {DocContragentsDataSetDecl(), headers, contents},
-      .Grids = {{.Name = QStringLiteral("edbContragents"), .DataSet = QStringLiteral("fdsContragents"),
-                 .Columns = cagentColumns},
-                {.Name = QStringLiteral("edbHeaders"), .DataSet = QStringLiteral("fdsHeaders"),
-                 .Columns = HeaderColumns, .ReadOnly = false},
-                {.Name = QStringLiteral("edbContents"), .DataSet = QStringLiteral("fdsContents"),
-                 .Columns = ContentColumns, .ReadOnly = false}}};
+  const QList<TColumnDecl> cagentColumns{
+      {.Field = "ALIAS", .Caption = "Коротка назва", .Width = 140},
+      {.Field = "NAME", .Caption = "Назва", .Width = 200},
+      {.Field = "PHONE", .Caption = "Телефон", .DefaultVisible = false},
+      {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .DefaultVisible = false},
+      {.Field = "ID", .Caption = "ІД", .Width = 50, .DefaultVisible = false}};
+  return TListWindowDecl{.Name = Name,
+                         .DocumentType = DocumentType,
+                         .Title = Title,
+                         .DataSets = {DocContragentsDataSetDecl(), headers, contents},
+                         .Grids = {{.Name = QStringLiteral("edbContragents"),
+                                    .DataSet = QStringLiteral("fdsContragents"),
+                                    .Columns = cagentColumns},
+                                   {.Name = QStringLiteral("edbHeaders"),
+                                    .DataSet = QStringLiteral("fdsHeaders"),
+                                    .Columns = HeaderColumns,
+                                    .ReadOnly = false},
+                                   {.Name = QStringLiteral("edbContents"),
+                                    .DataSet = QStringLiteral("fdsContents"),
+                                    .Columns = ContentColumns,
+                                    .ReadOnly = false}}};
 }
 
 // --- construction ----------------------------------------------------------------------------
 
-TfrmParentDoc::TfrmParentDoc(const TDocWindowDecl& decl, const TWindowContext& context, QWidget* parent)
+TfrmParentDoc::TfrmParentDoc(const TDocWindowDecl& decl, const TWindowContext& context,
+                             QWidget* parent)
     : TfrmParentChild(context, parent), FDocDecl(decl) {
   Declare(decl.ListDecl());
   fdsContragents = DeclaredDataSet(QStringLiteral("fdsContragents"));
@@ -135,16 +145,18 @@ void TfrmParentDoc::BuildDocLayout() {
   // Declare stacked the grids; the journal's shape is counterparties | headers over lines.
   QWidget* content = ContentArea();
   QLayout* old = content->layout();
-  QWidget* stacked = content->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
+  QWidget* stacked =
+      content->findChild<QSplitter*>(QStringLiteral("splContents"), Qt::FindDirectChildrenOnly);
   auto* vertical = new QSplitter(Qt::Vertical, content);
   vertical->setObjectName(QStringLiteral("splDocument"));
   auto* top = new QSplitter(Qt::Horizontal, vertical);
   top->setObjectName(QStringLiteral("splTop"));
   top->addWidget(GridPanel(top, "pnlContragents", edbContragents, &dbnContragents, "dbnContragents",
                            {TDBNavigator::nbFirst, TDBNavigator::nbLast}));
-  top->addWidget(GridPanel(top, "pnlHeaders", edbHeaders, &dbnHeaders, "dbnHeaders",
-                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                            TDBNavigator::nbDelete, TDBNavigator::nbPost, TDBNavigator::nbRefresh}));
+  top->addWidget(
+      GridPanel(top, "pnlHeaders", edbHeaders, &dbnHeaders, "dbnHeaders",
+                {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                 TDBNavigator::nbDelete, TDBNavigator::nbPost, TDBNavigator::nbRefresh}));
   top->setStretchFactor(1, 3);
   pnlDocButtons = new QWidget(vertical);
   pnlDocButtons->setObjectName(QStringLiteral("pnlDocButtons"));
@@ -155,8 +167,8 @@ void TfrmParentDoc::BuildDocLayout() {
   bottomLayout->setContentsMargins(0, 0, 0, 0);
   bottomLayout->addWidget(pnlDocButtons);
   bottomLayout->addWidget(GridPanel(bottom, "pnlContents", edbContents, &dbnContents, "dbnContents",
-                                    {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbDelete,
-                                     TDBNavigator::nbPost}),
+                                    {TDBNavigator::nbFirst, TDBNavigator::nbLast,
+                                     TDBNavigator::nbDelete, TDBNavigator::nbPost}),
                           1);
   vertical->addWidget(bottom);
   if (old) {
@@ -173,9 +185,11 @@ void TfrmParentDoc::BuildButtons() {
   auto* layout = new QHBoxLayout(pnlDocButtons);
   layout->setContentsMargins(0, 0, 0, 0);
   QWidget* p = pnlDocButtons;
-  btnSelectTovar = DocButton(p, layout, "btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
+  btnSelectTovar =
+      DocButton(p, layout, "btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
   btnHistory = DocButton(p, layout, "btnHistory", QStringLiteral("Історія документів"));
-  btnEditTovar = DocButton(p, layout, "btnEditTovar", QStringLiteral("Редагувати параметри товару"));
+  btnEditTovar =
+      DocButton(p, layout, "btnEditTovar", QStringLiteral("Редагувати параметри товару"));
   btnCommitDoc = DocButton(p, layout, "btnCommitDoc", QStringLiteral("Провести документ"));
   btnRollbackDoc = DocButton(p, layout, "btnRollbackDoc", QStringLiteral("Відкотити документ"));
   btnSelCagent = DocButton(p, layout, "btnSelCagent", QStringLiteral("Змінити контрагента"));
@@ -183,9 +197,10 @@ void TfrmParentDoc::BuildButtons() {
   btnCopyDoc = DocButton(p, layout, "btnCopyDoc", QStringLiteral("Продублювати документ"));
   btnShowDel = DocButton(p, layout, "btnShowDel", QStringLiteral("Показати видалені документи"));
   btnAddContragent = DocButton(p, layout, "btnAddContragent", QStringLiteral("Додати контрагента"));
-  btnChangeContragent =
-      DocButton(p, layout, "btnChangeContragent", QStringLiteral("Поміняти інформацію про контрагента"));
-  btnDelContragent = DocButton(p, layout, "btnDelContragent", QStringLiteral("Видалити контрагента"));
+  btnChangeContragent = DocButton(p, layout, "btnChangeContragent",
+                                  QStringLiteral("Поміняти інформацію про контрагента"));
+  btnDelContragent =
+      DocButton(p, layout, "btnDelContragent", QStringLiteral("Видалити контрагента"));
   layout->addStretch(1);
   const std::pair<QToolButton*, void (TfrmParentDoc::*)()> handlers[] = {
       {btnSelectTovar, &TfrmParentDoc::btnSelectTovarClick},
@@ -200,7 +215,8 @@ void TfrmParentDoc::BuildButtons() {
       {btnAddContragent, &TfrmParentDoc::btnAddContragentClick},
       {btnChangeContragent, &TfrmParentDoc::btnChangeContragentClick},
       {btnDelContragent, &TfrmParentDoc::btnDelContragentClick}};
-  for (const auto& [button, handler] : handlers) connect(button, &QToolButton::clicked, this, handler);
+  for (const auto& [button, handler] : handlers)
+    connect(button, &QToolButton::clicked, this, handler);
 }
 
 void TfrmParentDoc::WireHooks() {
@@ -246,16 +262,18 @@ void TfrmParentDoc::WireHooks() {
   }
   // Deleted rows light red, open documents in red letters.
   const QColor deletedColour(0xFF, 0x70, 0x70);
-  edbHeaders->SetCellStyleHandler([this, deletedColour](int row, const QString&, TCellStyle& style) {
-    const int del = fdsHeaders->FieldIndex(Hdr(THdrCol::DELETED));
-    if (del >= 0 && fdsHeaders->Value(row, del).toInt() != 0) style.Background = deletedColour;
-    const int com = fdsHeaders->FieldIndex(Hdr(THdrCol::COMMITED));
-    if (com >= 0 && fdsHeaders->Value(row, com).toInt() == 0) style.Foreground = Qt::red;
-  });
-  edbContents->SetCellStyleHandler([this, deletedColour](int row, const QString&, TCellStyle& style) {
-    const int del = fdsContents->FieldIndex(Ln(TLnCol::DELETED));
-    if (del >= 0 && fdsContents->Value(row, del).toInt() != 0) style.Background = deletedColour;
-  });
+  edbHeaders->SetCellStyleHandler(
+      [this, deletedColour](int row, const QString&, TCellStyle& style) {
+        const int del = fdsHeaders->FieldIndex(Hdr(THdrCol::DELETED));
+        if (del >= 0 && fdsHeaders->Value(row, del).toInt() != 0) style.Background = deletedColour;
+        const int com = fdsHeaders->FieldIndex(Hdr(THdrCol::COMMITED));
+        if (com >= 0 && fdsHeaders->Value(row, com).toInt() == 0) style.Foreground = Qt::red;
+      });
+  edbContents->SetCellStyleHandler(
+      [this, deletedColour](int row, const QString&, TCellStyle& style) {
+        const int del = fdsContents->FieldIndex(Ln(TLnCol::DELETED));
+        if (del >= 0 && fdsContents->Value(row, del).toInt() != 0) style.Background = deletedColour;
+      });
 }
 
 // --- opening -----------------------------------------------------------------------------------
@@ -285,7 +303,8 @@ void TfrmParentDoc::InitializeForm() {
     }
   if (QMenu* menu = edbContragents->IndicatorMenu()) {
     actEditImportSettings = menu->addAction(QStringLiteral("Редагувати параметри імпорту"));
-    actEditImportSettings->setObjectName(QStringLiteral("edbContragents_") + QString::number(menu->actions().size() - 1));
+    actEditImportSettings->setObjectName(QStringLiteral("edbContragents_") +
+                                         QString::number(menu->actions().size() - 1));
   } else {
     auto* created = new QMenu(edbContragents);
     edbContragents->SetIndicatorMenu(created);
@@ -324,7 +343,8 @@ void TfrmParentDoc::PeriodChanged() {
 }
 
 void TfrmParentDoc::IntCagentChanged() {
-  if (fdsHeaders && fdsHeaders->Active() && fdsHeaders->HasParam(QStringLiteral("INT_CA"))) ReopenHeaders();
+  if (fdsHeaders && fdsHeaders->Active() && fdsHeaders->HasParam(QStringLiteral("INT_CA")))
+    ReopenHeaders();
 }
 
 void TfrmParentDoc::SetStorage(int storageId) {
@@ -353,7 +373,8 @@ QAbstractItemModel* TfrmParentDoc::HeaderDS() const { return edbHeaders->Model()
 QAbstractItemModel* TfrmParentDoc::ExtCAgentDS() const { return edbContragents->Model(); }
 QAbstractItemModel* TfrmParentDoc::IntCAgentDS() const {
   if (!FIntCagentModel && fdsIntCagent)
-    const_cast<TfrmParentDoc*>(this)->FIntCagentModel = new TFbDataSetModel(fdsIntCagent, const_cast<TfrmParentDoc*>(this));
+    const_cast<TfrmParentDoc*>(this)->FIntCagentModel =
+        new TFbDataSetModel(fdsIntCagent, const_cast<TfrmParentDoc*>(this));
   return FIntCagentModel;
 }
 
@@ -395,7 +416,9 @@ void TfrmParentDoc::SetDocumentID(qint64 value) {
         raise();
         activateWindow();
       } else {
-        LogLine(llInfo, QStringLiteral("Document %1 of type %2 is not in the journal's lists").arg(value).arg(FDocumentType));
+        LogLine(llInfo, QStringLiteral("Document %1 of type %2 is not in the journal's lists")
+                            .arg(value)
+                            .arg(FDocumentType));
       }
     } catch (...) {
       FPositioning = false;
@@ -406,7 +429,8 @@ void TfrmParentDoc::SetDocumentID(qint64 value) {
   }
   fdsHeaders->SetDetailDelay(kHeaderFollowDelayMs);
   if (fdsContents->Active())
-    if (TDBGridColumn* serials = edbContents->Column(Ln(TLnCol::SERIALS)); serials && LnHas(TLnCol::SERIALS))
+    if (TDBGridColumn* serials = edbContents->Column(Ln(TLnCol::SERIALS));
+        serials && LnHas(TLnCol::SERIALS))
       serials->ButtonStyle = TColumnButton::Ellipsis;
   edbHeaders->setFocus();
 }
@@ -440,14 +464,19 @@ void TfrmParentDoc::ReloadForm() {
   for (TFbDataSet* ds : {fdsContragents, fdsHeaders, fdsContents}) PostPending(ds);
   if (fdsContragents->Active()) fdsContragents->FullRefresh();
   if (fdsHeaders->Active() || !FDocDecl.Headers.SelectSQL.isEmpty()) fdsHeaders->SyncWithMaster();
-  if (fdsContents->Active() || !FDocDecl.Contents.SelectSQL.isEmpty()) fdsContents->SyncWithMaster();
+  if (fdsContents->Active() || !FDocDecl.Contents.SelectSQL.isEmpty())
+    fdsContents->SyncWithMaster();
   DocLoadPos();
 }
 
 // --- column helpers ------------------------------------------------------------------------------
 
-bool TfrmParentDoc::HdrHas(THdrCol c) const { return fdsHeaders->Active() && fdsHeaders->HasField(Hdr(c)); }
-bool TfrmParentDoc::LnHas(TLnCol c) const { return fdsContents->Active() && fdsContents->HasField(Ln(c)); }
+bool TfrmParentDoc::HdrHas(THdrCol c) const {
+  return fdsHeaders->Active() && fdsHeaders->HasField(Hdr(c));
+}
+bool TfrmParentDoc::LnHas(TLnCol c) const {
+  return fdsContents->Active() && fdsContents->HasField(Ln(c));
+}
 
 QString TfrmParentDoc::HdrFirst(std::initializer_list<THdrCol> cols) const {
   for (THdrCol c : cols)
@@ -472,7 +501,8 @@ bool TfrmParentDoc::HeaderCommitted() const {
 }
 
 void TfrmParentDoc::PostPending(TFbDataSet* dataSet) {
-  if (dataSet && (dataSet->State() == TFbDataSetState::Edit || dataSet->State() == TFbDataSetState::Insert))
+  if (dataSet &&
+      (dataSet->State() == TFbDataSetState::Edit || dataSet->State() == TFbDataSetState::Insert))
     dataSet->Post();
 }
 
@@ -481,7 +511,8 @@ int TfrmParentDoc::FindRow(TFbDataSet* dataSet, const QString& field, const QVar
   if (index < 0 || !dataSet->Active()) return -1;
   const QString wanted = value.toString();
   for (int row = 0;; ++row) {
-    if (row >= dataSet->RecordCount() && (dataSet->AllFetched() || dataSet->FetchMore(dataSet->PageSize()) == 0))
+    if (row >= dataSet->RecordCount() &&
+        (dataSet->AllFetched() || dataSet->FetchMore(dataSet->PageSize()) == 0))
       return -1;
     if (dataSet->IsNull(row, index)) continue;
     if (dataSet->Value(row, index).toString() == wanted) return row;
@@ -489,7 +520,9 @@ int TfrmParentDoc::FindRow(TFbDataSet* dataSet, const QString& field, const QVar
 }
 
 void TfrmParentDoc::RefreshHeaderRow() {
-  if (!fdsHeaders->Active() || fdsHeaders->RecNo() < 0 || fdsHeaders->State() != TFbDataSetState::Browse) return;
+  if (!fdsHeaders->Active() || fdsHeaders->RecNo() < 0 ||
+      fdsHeaders->State() != TFbDataSetState::Browse)
+    return;
   // Re-reading the header must not reopen its lines.
   fdsContents->SetMaster(nullptr);
   try {
@@ -524,12 +557,16 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
   for (THdrCol c : {THdrCol::STORAGE, THdrCol::STORAGE_ID})
     if (fdsHeaders->HasField(Hdr(c)) && fdsHeaders->FieldValue(Hdr(c)).isNull() && main)
       fdsHeaders->SetFieldValue(Hdr(c), main->StorageID());
-  if (fdsHeaders->HasField(Hdr(THdrCol::OPERATOR)) && fdsHeaders->FieldValue(Hdr(THdrCol::OPERATOR)).isNull() && main)
+  if (fdsHeaders->HasField(Hdr(THdrCol::OPERATOR)) &&
+      fdsHeaders->FieldValue(Hdr(THdrCol::OPERATOR)).isNull() && main)
     fdsHeaders->SetFieldValue(Hdr(THdrCol::OPERATOR), main->UserID());
-  if (main && main->UserRights() == kManagerRights && fdsHeaders->State() == TFbDataSetState::Edit &&
-      fdsHeaders->HasField(Hdr(THdrCol::COMMITED)) && fdsHeaders->FieldValue(Hdr(THdrCol::COMMITED)).toInt() == 1) {
+  if (main && main->UserRights() == kManagerRights &&
+      fdsHeaders->State() == TFbDataSetState::Edit &&
+      fdsHeaders->HasField(Hdr(THdrCol::COMMITED)) &&
+      fdsHeaders->FieldValue(Hdr(THdrCol::COMMITED)).toInt() == 1) {
     fdsHeaders->Cancel();
-    Refuse(QStringLiteral("Проведений документ може змінювати лише працівник з правами вищими за менеджера."));
+    Refuse(QStringLiteral(
+        "Проведений документ може змінювати лише працівник з правами вищими за менеджера."));
   }
 }
 
@@ -541,13 +578,16 @@ void TfrmParentDoc::fdsHeadersBeforeDelete() {
 }
 
 void TfrmParentDoc::WriteDeleteLog(int userId) {
-  const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER, THdrCol::ID});
-  QString message = QStringLiteral("Працівник видалив документ ") + FDocumentName + QStringLiteral(" No") +
-                    fdsHeaders->FieldValue(number).toString();
+  const QString number =
+      HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER, THdrCol::ID});
+  QString message = QStringLiteral("Працівник видалив документ ") + FDocumentName +
+                    QStringLiteral(" No") + fdsHeaders->FieldValue(number).toString();
   const QString dateField = HdrFirst({THdrCol::DOC_DATE, THdrCol::PAY_DATE});
   if (!dateField.isEmpty())
-    message += QStringLiteral(" від ") + fdsHeaders->FieldValue(dateField).toDate().toString(QStringLiteral("dd.MM.yyyy"));
-  message += QStringLiteral(" (ID=") + fdsHeaders->FieldValue(Hdr(THdrCol::ID)).toString() + QStringLiteral(")");
+    message += QStringLiteral(" від ") +
+               fdsHeaders->FieldValue(dateField).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  message += QStringLiteral(" (ID=") + fdsHeaders->FieldValue(Hdr(THdrCol::ID)).toString() +
+             QStringLiteral(")");
   TFbQuery q(Context().Database, Context().Write);
   q.SetSQL(QStringLiteral("insert into s_log (log_message, log_userid) values (:MSG, :USERID)"));
   q.SetParam(QStringLiteral("MSG"), message);
@@ -577,7 +617,8 @@ void TfrmParentDoc::btnCommitDocClick() {
 namespace {
 // "Документ «name» №number <what>" in the main window's status line (a failure never gets
 // here: it throws).
-void TellStatusLine(TfrmParentMain* main, const QString& name, const QString& number, const QString& what) {
+void TellStatusLine(TfrmParentMain* main, const QString& name, const QString& number,
+                    const QString& what) {
   if (!main) return;
   QString text = QStringLiteral("Документ");
   if (!name.isEmpty()) text += QStringLiteral(" «") + name + QStringLiteral("»");
@@ -593,7 +634,8 @@ void TfrmParentDoc::CommitCurrentDocument() {
   PostPending(fdsHeaders);
   SetHeaderCommitted(true);
   const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
-  TellStatusLine(Context().Main, FDocumentName, number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
+  TellStatusLine(Context().Main, FDocumentName,
+                 number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
                  QStringLiteral("проведено"));
 }
 
@@ -610,7 +652,8 @@ void TfrmParentDoc::RollbackCurrentDocument() {
   PostPending(fdsHeaders);
   SetHeaderCommitted(false);
   const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
-  TellStatusLine(Context().Main, FDocumentName, number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
+  TellStatusLine(Context().Main, FDocumentName,
+                 number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
                  QStringLiteral("відкочено"));
 }
 
@@ -631,8 +674,10 @@ void TfrmParentDoc::btnCopyDocClick() {
     QString Field;
     QVariant Value;
   };
-  QList<TKept> kept{{HdrFirst({THdrCol::INT_CONTRAGENT, THdrCol::INT_CAGENT}), first({THdrCol::INT_CONTRAGENT, THdrCol::INT_CAGENT})},
-                    {HdrFirst({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT}), first({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT})}};
+  QList<TKept> kept{{HdrFirst({THdrCol::INT_CONTRAGENT, THdrCol::INT_CAGENT}),
+                     first({THdrCol::INT_CONTRAGENT, THdrCol::INT_CAGENT})},
+                    {HdrFirst({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT}),
+                     first({THdrCol::EXT_CONTRAGENT, THdrCol::EXT_CAGENT})}};
   for (THdrCol c : {THdrCol::STORAGE, THdrCol::CACHEDESK, THdrCol::CURRENCY, THdrCol::COURCE})
     if (HdrHas(c)) kept.append({Hdr(c), HdrValue(c)});
   // A move names its sender and receiver in columns of its own; a copy without them could
@@ -651,9 +696,10 @@ void TfrmParentDoc::btnCopyDocClick() {
   }
   const qint64 newId = DocumentID();
   static const QHash<int, QString> copies{
-      {1, QStringLiteral("insert into inc_deliverybody (delivery_id, tovar_id, amount, int_ean13, ext_ean13) "
-                         "select :NEW_ID, tovar_id, amount, int_ean13, ext_ean13 from inc_deliverybody "
-                         "where delivery_id = :OLD_ID and deleted = 0 order by paper_pos")},
+      {1, QStringLiteral(
+              "insert into inc_deliverybody (delivery_id, tovar_id, amount, int_ean13, ext_ean13) "
+              "select :NEW_ID, tovar_id, amount, int_ean13, ext_ean13 from inc_deliverybody "
+              "where delivery_id = :OLD_ID and deleted = 0 order by paper_pos")},
       {2, QStringLiteral("insert into out_deliverybody (delivery_id, tovar_id, amount, tovar_code) "
                          "select :NEW_ID, tovar_id, amount, tovar_code from out_deliverybody "
                          "where delivery_id = :OLD_ID and deleted = 0 order by id")},
@@ -676,9 +722,12 @@ void TfrmParentDoc::btnCopyDocClick() {
 void TfrmParentDoc::ReopenKeepingPosition(TFbDataSet* dataSet) {
   // Re-read with the new parameters and find the same row again by its ID.
   const QVariant id = dataSet->RecNo() >= 0 && dataSet->HasField(QStringLiteral("ID"))
-                          ? dataSet->FieldValue(QStringLiteral("ID")) : QVariant();
-  if (dataSet->Master()) dataSet->SyncWithMaster();
-  else dataSet->FullRefresh();
+                          ? dataSet->FieldValue(QStringLiteral("ID"))
+                          : QVariant();
+  if (dataSet->Master())
+    dataSet->SyncWithMaster();
+  else
+    dataSet->FullRefresh();
   if (!id.isNull()) dataSet->Locate(QStringLiteral("ID"), id);
 }
 
@@ -689,9 +738,11 @@ void TfrmParentDoc::btnShowDelClick() {
                                       : QStringLiteral("Показати видалені документи"));
   PostPending(fdsContents);
   PostPending(fdsHeaders);
-  const QVariant line = fdsContents->Active() && fdsContents->RecNo() >= 0 ? LnValue(TLnCol::ID) : QVariant();
+  const QVariant line =
+      fdsContents->Active() && fdsContents->RecNo() >= 0 ? LnValue(TLnCol::ID) : QVariant();
   for (TFbDataSet* ds : {fdsHeaders, fdsContents})
-    if (ds->HasParam(QStringLiteral("SHOWDEL"))) ds->SetParam(QStringLiteral("SHOWDEL"), FShowDeleted ? 1 : 0);
+    if (ds->HasParam(QStringLiteral("SHOWDEL")))
+      ds->SetParam(QStringLiteral("SHOWDEL"), FShowDeleted ? 1 : 0);
   ReopenKeepingPosition(fdsHeaders);
   fdsContents->SyncWithMaster();
   if (!line.isNull() && fdsContents->Active()) fdsContents->Locate(Ln(TLnCol::ID), line);

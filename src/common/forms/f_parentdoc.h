@@ -19,8 +19,8 @@
 
 #include "f_parentchild.h"
 #include "f_parentdoc_columns.h"
-#include "u_windowregistry.h"
 #include "u_decimal.h"
+#include "u_windowregistry.h"
 #include "u_yaml.h"
 
 class QAction;
@@ -57,8 +57,9 @@ const TDataSetDecl& DocContragentsDataSetDecl();
 class TfrmParentDoc : public TfrmParentChild {
   Q_OBJECT
 
-public:
-  TfrmParentDoc(const TDocWindowDecl& decl, const TWindowContext& context = TWindowContext::Current(),
+ public:
+  TfrmParentDoc(const TDocWindowDecl& decl,
+                const TWindowContext& context = TWindowContext::Current(),
                 QWidget* parent = nullptr);
   ~TfrmParentDoc() override;
 
@@ -88,9 +89,9 @@ public:
   void IntCagentChanged() override;
   void DocSavePos() override;
   void DocLoadPos() override;
-  void SaveDocument(const QString& fileName) override;   // f_parentdoc_files.cpp
-  void LoadDocument(const QString& fileName) override;   // f_parentdoc_files.cpp
-  void ImportDocument() override;                        // f_parentdoc_files.cpp
+  void SaveDocument(const QString& fileName) override;  // f_parentdoc_files.cpp
+  void LoadDocument(const QString& fileName) override;  // f_parentdoc_files.cpp
+  void ImportDocument() override;                       // f_parentdoc_files.cpp
 
   QAbstractItemModel* PrintingDS() const override;
   QAbstractItemModel* HeaderDS() const override;
@@ -114,7 +115,8 @@ public:
   // Numeric entry of the amount and price columns: an empty text changes nothing (false with
   // an empty error), "+x"/"-x" adds a plain number to current, anything else is evaluated by
   // the calculator. False with the user's message on an error.
-  static bool EvaluateNumericEntry(const QString& text, const QVariant& current, TDecimal* value, QString* error);
+  static bool EvaluateNumericEntry(const QString& text, const QVariant& current, TDecimal* value,
+                                   QString* error);
   // Typed code text: empty does nothing (empty result), all-digit text of at most 10
   // characters becomes the internal goods code, any other text is passed as typed.
   static QString ExpandTypedCode(const QString& text);
@@ -150,7 +152,7 @@ public:
   QToolButton* btnDelContragent = nullptr;
   QAction* actEditImportSettings = nullptr;
 
-protected:
+ protected:
   bool FormKeyUp(QKeyEvent* event) override;
 
   // Hooks of the lists, run by the base's own handlers; a descendant extends them and calls
@@ -162,12 +164,11 @@ protected:
   // A header of the all row (-1) is written for the system counterparty (f_parentdoc_cagents.cpp).
   void ReplaceAllCagent(const QString& field);
 
-public:
+ public:
   // The system counterparty: the first of type 0 that is a real row (the all row is type 0 too).
   static QVariant SystemCagent(TFbDatabase* database, TFbTransaction* transaction);
 
-protected:
-
+ protected:
   // The import configuration editor (f_parentdoc_files.cpp).
   void EditImportSettings();
   // ImportSettingsRaw and ImportSettings from the configuration in effect; the counterparty's
@@ -214,7 +215,9 @@ protected:
   // While it lives, the change check and the code-typing rules stand aside (the base's own
   // writes of several fields at once).
   struct TIgnoreChanges {
-    explicit TIgnoreChanges(TfrmParentDoc* doc) : Doc(doc), Was(doc->IgnorePostChanges) { doc->IgnorePostChanges = true; }
+    explicit TIgnoreChanges(TfrmParentDoc* doc) : Doc(doc), Was(doc->IgnorePostChanges) {
+      doc->IgnorePostChanges = true;
+    }
     ~TIgnoreChanges() { Doc->IgnorePostChanges = Was; }
     TfrmParentDoc* Doc;
     bool Was;
@@ -226,7 +229,7 @@ protected:
   QString ImportSettingsRaw;
   QStringList GlobalCheckList, NativeTovarList, AlienTovarList, SearchTovarList;
 
-private:
+ private:
   void BuildDocLayout();
   void BuildButtons();
   void WireHooks();

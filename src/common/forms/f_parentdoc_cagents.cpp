@@ -13,17 +13,31 @@
 
 int TfrmParentDoc::PresetCagentType(bool change) const {
   switch (FDocumentType) {
-    case 1: case 6: case 12: case 18: case 19: case 20: return 2;
-    case 2: case 11: case 14: case 21: return 4;
-    case 3: return change ? 9 : 4;
-    case 10: return 1;
-    default: return -1;
+    case 1:
+    case 6:
+    case 12:
+    case 18:
+    case 19:
+    case 20:
+      return 2;
+    case 2:
+    case 11:
+    case 14:
+    case 21:
+      return 4;
+    case 3:
+      return change ? 9 : 4;
+    case 10:
+      return 1;
+    default:
+      return -1;
   }
 }
 
 void TfrmParentDoc::btnAddContragentClick() {
   auto& dialogs = SharedDialogs();
-  if (!dialogs.EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
+  if (!dialogs.EditCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
   const std::optional<int> id = dialogs.EditCagent(-1, PresetCagentType(false));
   if (!id || *id <= 0) return;
   fdsContragents->FullRefresh();
@@ -34,14 +48,16 @@ void TfrmParentDoc::btnChangeContragentClick() {
   const int current = GetExtCagent();
   if (current < 0 && fdsContragents->RecNo() < 0) return;
   auto& dialogs = SharedDialogs();
-  if (!dialogs.EditCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
+  if (!dialogs.EditCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
   if (dialogs.EditCagent(current, PresetCagentType(true))) fdsContragents->Refresh();
 }
 
 void TfrmParentDoc::btnDelContragentClick() {
   if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
   const QString name = fdsContragents->FieldValue(QStringLiteral("NAME")).toString();
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити контрагента \r\n") + name, this, true)) return;
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити контрагента \r\n") + name, this, true))
+    return;
   fdsContragents->Delete();
 }
 
@@ -77,14 +93,17 @@ void TfrmParentDoc::btnSelCagentClick() {
 }
 
 void TfrmParentDoc::HeaderEditButton(const QString& field) {
-  if (field == Hdr(THdrCol::CLOSECOUNT)) btnDocHistoryClick();
-  else if (field == Hdr(THdrCol::ALIAS)) btnSelCagentClick();
+  if (field == Hdr(THdrCol::CLOSECOUNT))
+    btnDocHistoryClick();
+  else if (field == Hdr(THdrCol::ALIAS))
+    btnSelCagentClick();
 }
 
 void TfrmParentDoc::btnDocHistoryClick() {
   if (DocumentID() < 0) return;
   auto& dialogs = SharedDialogs();
-  if (!dialogs.DocumentHistory) return TSharedDialogs::NotAvailable(QStringLiteral("Історія змін документу"));
+  if (!dialogs.DocumentHistory)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Історія змін документу"));
   dialogs.DocumentHistory(FDocumentType, DocumentID());
 }
 
@@ -104,12 +123,16 @@ void TfrmParentDoc::FillHeaderPickLists() {
     }
     q.Close();
   };
-  fill(edbHeaders->Column(Hdr(THdrCol::CURRENCY)), QStringLiteral("select id, name from r_currencies where internal = 0"));
-  fill(edbHeaders->Column(Hdr(THdrCol::STORAGE)), QStringLiteral("select id, name from r_storages where deleted = 0"));
+  fill(edbHeaders->Column(Hdr(THdrCol::CURRENCY)),
+       QStringLiteral("select id, name from r_currencies where internal = 0"));
+  fill(edbHeaders->Column(Hdr(THdrCol::STORAGE)),
+       QStringLiteral("select id, name from r_storages where deleted = 0"));
   if (TDBGridColumn* ptype = edbContents->Column(Ln(TLnCol::PTYPE))) {
-    ptype->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    ptype->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                      QStringLiteral("4"), QStringLiteral("5")};
     ptype->PickList = {QStringLiteral("Стандартна позиція"), QStringLiteral("Віртуальна позиція"),
-                       QStringLiteral("Реальна позиція"), QStringLiteral("Недоотримана позиція"), QStringLiteral("Тара")};
+                       QStringLiteral("Реальна позиція"), QStringLiteral("Недоотримана позиція"),
+                       QStringLiteral("Тара")};
   }
   edbHeaders->View()->viewport()->update();
   edbContents->View()->viewport()->update();
@@ -117,7 +140,8 @@ void TfrmParentDoc::FillHeaderPickLists() {
 
 bool TfrmParentDoc::FormKeyUp(QKeyEvent* event) {
   if (TfrmParentChild::FormKeyUp(event)) return true;
-  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) !=
+      Qt::ControlModifier)
     return false;
   switch (event->key()) {
     case Qt::Key_E:
@@ -138,8 +162,10 @@ bool TfrmParentDoc::FormKeyUp(QKeyEvent* event) {
 }
 
 QVariant TfrmParentDoc::SystemCagent(TFbDatabase* database, TFbTransaction* transaction) {
-  return TFbQuery::SelectValue(database, transaction,
-                               QStringLiteral("select first 1 id from r_contragents where ctype = 0 and id > 0 order by id"));
+  return TFbQuery::SelectValue(
+      database, transaction,
+      QStringLiteral(
+          "select first 1 id from r_contragents where ctype = 0 and id > 0 order by id"));
 }
 
 void TfrmParentDoc::ReplaceAllCagent(const QString& field) {

@@ -54,13 +54,13 @@ QSet<const QObject*>& RunningImports() {
 // Holds a window open while its import polls: a close request cancels the polling and is
 // repeated once the import has ended, so nothing of the window is used after it is gone.
 class TImportCloseGuard : public QObject {
-public:
+ public:
   TImportCloseGuard(QWidget* window, TDocumentImport* import) : QObject(window), FImport(import) {
     window->installEventFilter(this);
   }
   bool CloseRequested = false;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close) {
       event->ignore();
@@ -71,7 +71,7 @@ protected:
     return QObject::eventFilter(watched, event);
   }
 
-private:
+ private:
   QPointer<TDocumentImport> FImport;
 };
 
@@ -105,11 +105,18 @@ void TfrmParentDoc::SaveDocument(const QString& fileName) {
   }
   QSaveFile out(fileName);
   if (!out.open(QIODevice::WriteOnly) || out.write(EncodeDocumentFile(file)) < 0 || !out.commit()) {
-    LogLine(llError, QStringLiteral("Document file %1 cannot be written: %2").arg(fileName, out.errorString()));
-    ShowError(QStringLiteral("Не вдалося записати файл ") + fileName + QStringLiteral(": ") + out.errorString(), this);
+    LogLine(
+        llError,
+        QStringLiteral("Document file %1 cannot be written: %2").arg(fileName, out.errorString()));
+    ShowError(QStringLiteral("Не вдалося записати файл ") + fileName + QStringLiteral(": ") +
+                  out.errorString(),
+              this);
     return;
   }
-  LogLine(llInfo, QStringLiteral("Document %1 saved to %2 (%3 lines)").arg(DocumentID()).arg(fileName).arg(file.Items.size()));
+  LogLine(llInfo, QStringLiteral("Document %1 saved to %2 (%3 lines)")
+                      .arg(DocumentID())
+                      .arg(fileName)
+                      .arg(file.Items.size()));
 }
 
 void TfrmParentDoc::LoadDocument(const QString& fileName) {
@@ -121,7 +128,9 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
   {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
-      LogLine(llError, QStringLiteral("Document file %1 cannot be opened: %2").arg(fileName, in.errorString()));
+      LogLine(
+          llError,
+          QStringLiteral("Document file %1 cannot be opened: %2").arg(fileName, in.errorString()));
       ShowError(QStringLiteral("Не вдається прочитати файл ") + fileName, this);
       return;
     }
@@ -136,7 +145,8 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
   }
   TfrmParentMain* main = GetMainForm();
   // Goods ids name goods only in the database that wrote them; elsewhere the code decides.
-  const bool sameDatabase = main && !file.DatabaseID.isEmpty() && file.DatabaseID == main->DatabaseUUID();
+  const bool sameDatabase =
+      main && !file.DatabaseID.isEmpty() && file.DatabaseID == main->DatabaseUUID();
 
   fdsHeaders->Append();
   PostPending(fdsHeaders);
@@ -158,7 +168,8 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
     bool& Flag;
     ~TClearFlag() { Flag = false; }
   } clear{IgnorePostChanges};
-  ShowProgressPanel(QStringLiteral("Завантаження документу \"") + QFileInfo(fileName).fileName() + QStringLiteral("\"..."),
+  ShowProgressPanel(QStringLiteral("Завантаження документу \"") + QFileInfo(fileName).fileName() +
+                        QStringLiteral("\"..."),
                     false, true);
   TProgressPanel* panel = ProgressPanel();
   int remarks = 0;
@@ -175,29 +186,35 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
         const TDecimal stored = DecimalValue(fdsContents->FieldValue(column));
         if (DocumentPriceDiffers(filePrice, stored)) {
           // The format's "%.3f" places take the prices at three decimals, as printf would.
-          QString text = QString::asprintf(QByteArray(format).replace("%.3f", "%s").constData(),
-                                           qUtf8Printable(item.TovarName), qUtf8Printable(item.TovarCode),
-                                           qUtf8Printable(filePrice.ToString(3)), qUtf8Printable(stored.ToString(3)));
+          QString text = QString::asprintf(
+              QByteArray(format).replace("%.3f", "%s").constData(), qUtf8Printable(item.TovarName),
+              qUtf8Printable(item.TovarCode), qUtf8Printable(filePrice.ToString(3)),
+              qUtf8Printable(stored.ToString(3)));
           panel->AddListItem(text);
           ++remarks;
         }
       };
       compare(incColumn, item.TovarIncPrice,
-              "[Увага] Різниця закупівельних цін при імпорті товару %s (%s): в документі %.3f, в базі даних %.3f");
+              "[Увага] Різниця закупівельних цін при імпорті товару %s (%s): в документі %.3f, в "
+              "базі даних %.3f");
       compare(sllColumn, item.TovarSllPrice,
-              "[Увага] Різниця продажних цін при імпорті товару %s (%s): в документі %.3f, в базі даних %.3f");
+              "[Увага] Різниця продажних цін при імпорті товару %s (%s): в документі %.3f, в базі "
+              "даних %.3f");
     } catch (const EFbError& e) {
       const QString user = e.ForUser();
-      panel->AddListItem(QStringLiteral("[Помилка] Імпорт товару %1 (%2): %3").arg(item.TovarName, item.TovarCode, user));
-      LogLine(llError, QStringLiteral("Помилка імпорту товару %1 (%2): %3").arg(item.TovarName, item.TovarCode, e.Message()));
+      panel->AddListItem(QStringLiteral("[Помилка] Імпорт товару %1 (%2): %3")
+                             .arg(item.TovarName, item.TovarCode, user));
+      LogLine(llError, QStringLiteral("Помилка імпорту товару %1 (%2): %3")
+                           .arg(item.TovarName, item.TovarCode, e.Message()));
       ++remarks;
     }
     panel->SetProgress(static_cast<int>((i * 100 + count / 2) / count));
     QCoreApplication::processEvents();
   }
   panel->SetProgress(100);
-  panel->SetTitle(remarks == 0 ? QStringLiteral("Документ оброблено без помилок.")
-                               : QStringLiteral("Документ оброблено. Зафіксовано зауважень: %1.").arg(remarks));
+  panel->SetTitle(
+      remarks == 0 ? QStringLiteral("Документ оброблено без помилок.")
+                   : QStringLiteral("Документ оброблено. Зафіксовано зауважень: %1.").arg(remarks));
 }
 
 // ---- import through the document-import service ----------------------------------------------
@@ -208,9 +225,11 @@ void TfrmParentDoc::ImportDocument() {
     return;
   }
   TfrmParentMain* main = GetMainForm();
-  const TSettingsNode host = main && main->HostSettings() ? main->HostSettings()->Root() : TSettingsNode();
+  const TSettingsNode host =
+      main && main->HostSettings() ? main->HostSettings()->Root() : TSettingsNode();
   if (!host.GetBoolByPath(QStringLiteral("nimbrel.enabled"), false)) {
-    ShowWarning(QStringLiteral("Службу Nimbrel не налаштовано для хоста %1.").arg(main ? main->ClientIPAddress() : QString()),
+    ShowWarning(QStringLiteral("Службу Nimbrel не налаштовано для хоста %1.")
+                    .arg(main ? main->ClientIPAddress() : QString()),
                 this);
     return;
   }
@@ -247,8 +266,10 @@ void TfrmParentDoc::ImportDocument() {
         QTimer::singleShot(0, Self.data(), [self = Self] {
           if (!self) return;
           // The request came through the window's frame in the main window, when it has one.
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(self->parentWidget())) sub->close();
-          else self->close();
+          if (auto* sub = qobject_cast<QMdiSubWindow*>(self->parentWidget()))
+            sub->close();
+          else
+            self->close();
         });
     }
   } release{key, self, guard};
@@ -260,10 +281,11 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
   const TSettingsNode host = main->HostSettings()->Root();
   const QString url = host.GetStrByPath(QStringLiteral("nimbrel.url")).trimmed();
   const int cagent = SelectedCagentID(fdsContragents);
-  const QString fileName = ChooseOpenFile(
-      QStringLiteral("Виберіть файл для імпорту"), QString(),
-      QStringLiteral("Підтримувані формати (*.csv *.xls *.xlsx);;CSV файли (*.csv);;Excel файли (*.xls *.xlsx);;Всі файли (*.*)"),
-      this);
+  const QString fileName =
+      ChooseOpenFile(QStringLiteral("Виберіть файл для імпорту"), QString(),
+                     QStringLiteral("Підтримувані формати (*.csv *.xls *.xlsx);;CSV файли "
+                                    "(*.csv);;Excel файли (*.xls *.xlsx);;Всі файли (*.*)"),
+                     this);
   // A close asked for while the file was being chosen ends the import before it starts.
   if (fileName.isEmpty() || closeRequested) return;
 
@@ -275,7 +297,9 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
   {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
-      LogLine(llError, QStringLiteral("Import file %1 cannot be opened: %2").arg(fileName, in.errorString()));
+      LogLine(
+          llError,
+          QStringLiteral("Import file %1 cannot be opened: %2").arg(fileName, in.errorString()));
       ShowError(QStringLiteral("Не вдається прочитати файл ") + fileName, this);
       return;
     }
@@ -297,38 +321,41 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
   TFbTransaction* read = main->ftrRead();
   import.OnStatus = [self](const QString& text) {
     if (TfrmParentMain* m = GetMainForm(); m && self) m->DrawStatusMessage(text);
-  };
-  import.EditConfig = [self](QString& text) {
-    if (!self) return false;
-    TdlgImportSettings* dlg = dlgImportSettings();
-    dlg->SetFieldTitles(self->ImportFieldTitlesOfJournal());
-    dlg->SetConfigString(text);
-    if (dlg->ShowModal() != mrOk) return false;
-    text = dlg->ConfigString();
-    return true;
-  };
-  import.StoreConfig = [db, read, type, cagent](const QString& text) -> qint64 {
-    StoreImportConfig(db, type, cagent, text, FindImportConfigID(db, read, type, cagent));
-    return FindImportConfigID(db, read, type, cagent);
-  };
-  import.ShowProgress = [self](const QString& title) -> TProgressPanel* {
-    if (!self) return nullptr;
-    // The polling can be cancelled: the service keeps the job, the window stops waiting.
-    self->ShowProgressPanel(title, true, true);
-    return self->ProgressPanel();
-  };
-  import.OnFirstProgress = [self] {
-    if (!self) return;
-    self->edbHeaders->setEnabled(false);
-    self->fdsHeaders->FullRefresh();
-    self->fdsHeaders->Last();
-    self->edbHeaders->setEnabled(true);
-  };
-  import.OnFinished = [self] {
-    if (self) self->RefreshFormData();
-  };
+};
+import.EditConfig = [self](QString & text) { if (!self) return false;
+TdlgImportSettings* dlg = dlgImportSettings();
+dlg->SetFieldTitles(self->ImportFieldTitlesOfJournal());
+dlg->SetConfigString(text);
+if (dlg->ShowModal() != mrOk) return false;
+text = dlg->ConfigString();
+return true;
+}
+;
+import.StoreConfig =
+    [ db, read, type, cagent ](const QString& text)
+        ->qint64 {
+          StoreImportConfig(db, type, cagent, text, FindImportConfigID(db, read, type, cagent));
+return FindImportConfigID(db, read, type, cagent);
+}
+;
+import.ShowProgress = [self](const QString& title)->TProgressPanel * { if (!self) return nullptr;
+// The polling can be cancelled: the service keeps the job, the window stops waiting.
+self->ShowProgressPanel(title, true, true);
+return self->ProgressPanel();
+}
+;
+import.OnFirstProgress = [self] { if (!self) return;
+self->edbHeaders->setEnabled(false);
+self->fdsHeaders->FullRefresh();
+self->fdsHeaders->Last();
+self->edbHeaders->setEnabled(true);
+}
+;
+import.OnFinished = [self] { if (self) self->RefreshFormData();
+}
+;
 
-  import.Run(request);
+import.Run(request);
 }
 
 QHash<QString, QString> TfrmParentDoc::ImportFieldTitlesOfJournal() const {
@@ -344,14 +371,16 @@ QHash<QString, QString> TfrmParentDoc::ImportFieldTitlesOfJournal() const {
 
 void TfrmParentDoc::LoadImportSettingsInEffect(qint64* ownRowId) {
   TfrmParentMain* main = GetMainForm();
-  const TImportConfig config =
-      LoadImportConfig(main->fdbMain(), main->ftrRead(), DocumentType(), SelectedCagentID(fdsContragents));
+  const TImportConfig config = LoadImportConfig(main->fdbMain(), main->ftrRead(), DocumentType(),
+                                                SelectedCagentID(fdsContragents));
   ImportSettingsRaw = config.Raw;
   ImportSettings = config.Parsed;
   if (ownRowId) *ownRowId = config.OwnRowID;
   if (!config.ParseError.isEmpty()) {
-    LogLine(llError, QStringLiteral("The import configuration in effect is not YAML: %1").arg(config.ParseError));
-    ShowWarning(QStringLiteral("Конфігурація імпорту містить помилку: %1. Виправте її в редакторі.").arg(config.ParseError),
+    LogLine(llError, QStringLiteral("The import configuration in effect is not YAML: %1")
+                         .arg(config.ParseError));
+    ShowWarning(QStringLiteral("Конфігурація імпорту містить помилку: %1. Виправте її в редакторі.")
+                    .arg(config.ParseError),
                 this);
   }
 }

@@ -19,12 +19,16 @@
 namespace {
 constexpr double kChangeCheckLimit = 1000000.0;
 
-
 bool IsNumericType(TFbFieldType type) {
   switch (type) {
-    case TFbFieldType::SmallInt: case TFbFieldType::Integer: case TFbFieldType::BigInt:
-    case TFbFieldType::Decimal: case TFbFieldType::Double: return true;
-    default: return false;
+    case TFbFieldType::SmallInt:
+    case TFbFieldType::Integer:
+    case TFbFieldType::BigInt:
+    case TFbFieldType::Decimal:
+    case TFbFieldType::Double:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -35,7 +39,8 @@ QString NumberText(double value) {
 }
 
 QString CalcErrorText(const QString& text, const QString& error) {
-  return QStringLiteral("Внутрішня помилка при розрахунку виразу \"") + text + QStringLiteral("\": ") + error;
+  return QStringLiteral("Внутрішня помилка при розрахунку виразу \"") + text +
+         QStringLiteral("\": ") + error;
 }
 }  // namespace
 
@@ -48,7 +53,8 @@ QString TfrmParentDoc::ExpandTypedCode(const QString& text) {
   return code;
 }
 
-bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& current, TDecimal* value, QString* error) {
+bool TfrmParentDoc::EvaluateNumericEntry(const QString& text, const QVariant& current,
+                                         TDecimal* value, QString* error) {
   error->clear();
   const QString entered = text.trimmed();
   if (entered.isEmpty()) return false;
@@ -103,11 +109,15 @@ void TfrmParentDoc::WireColumns() {
         return true;
       };
     };
-    if (code) column->OnTextEntry = later(&TfrmParentDoc::TypedCode);
-    else if (field == Ln(TLnCol::TOVAR_ID)) column->OnTextEntry = later(&TfrmParentDoc::TypedTovarID);
-    else if (field == Ln(TLnCol::TOVAR_EXTARTICLE)) column->OnTextEntry = later(&TfrmParentDoc::TypedArticle);
+    if (code)
+      column->OnTextEntry = later(&TfrmParentDoc::TypedCode);
+    else if (field == Ln(TLnCol::TOVAR_ID))
+      column->OnTextEntry = later(&TfrmParentDoc::TypedTovarID);
+    else if (field == Ln(TLnCol::TOVAR_EXTARTICLE))
+      column->OnTextEntry = later(&TfrmParentDoc::TypedArticle);
     else if (numeric)
-      column->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value, QString* error) {
+      column->OnTextEntry = [this](const QString& text, const QVariant& current, QVariant* value,
+                                   QString* error) {
         TDecimal number;
         if (EvaluateNumericEntry(text, current, &number, error)) {
           *value = QVariant::fromValue(number);
@@ -133,7 +143,8 @@ void TfrmParentDoc::TypedTovarID(const QString& text) {
   const qint64 id = text.trimmed().toLongLong(&ok);
   if (!ok) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 tovar_code from m_tovar where tovar_id = :ID order by id"));
+  q.SetSQL(
+      QStringLiteral("select first 1 tovar_code from m_tovar where tovar_id = :ID order by id"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   const QString code = q.Eof() ? QString() : q.Value(QStringLiteral("TOVAR_CODE")).toString();
@@ -145,7 +156,8 @@ void TfrmParentDoc::TypedArticle(const QString& text) {
   const QString article = text.trimmed();
   if (article.isEmpty()) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select first 1 tovar_id from cr_tovar_articles where article = :ART order by id"));
+  q.SetSQL(QStringLiteral(
+      "select first 1 tovar_id from cr_tovar_articles where article = :ART order by id"));
   q.SetParam(QStringLiteral("ART"), article);
   q.ExecQuery();
   const QVariant tovar = q.Eof() ? QVariant() : q.Value(QStringLiteral("TOVAR_ID"));
@@ -164,10 +176,12 @@ void TfrmParentDoc::TypedArticle(const QString& text) {
   fdsContents->Post();
 }
 
-// --- line helpers ----------------------------------------------------------------------------------
+// --- line helpers
+// ----------------------------------------------------------------------------------
 
 bool TfrmParentDoc::LineHasAmount() const {
-  return LnHas(TLnCol::AMOUNT) && fdsContents->RecNo() >= 0 && !fdsContents->FieldValue(Ln(TLnCol::AMOUNT)).isNull();
+  return LnHas(TLnCol::AMOUNT) && fdsContents->RecNo() >= 0 &&
+         !fdsContents->FieldValue(Ln(TLnCol::AMOUNT)).isNull();
 }
 
 void TfrmParentDoc::EditLineAmount() {
@@ -179,17 +193,20 @@ void TfrmParentDoc::EditLineAmount() {
   fdsContents->Edit();
 }
 
-bool TfrmParentDoc::ConfirmDuplicate(const QString& field, const QString& code, const QString& nameField,
-                                     const QString& shownName) {
+bool TfrmParentDoc::ConfirmDuplicate(const QString& field, const QString& code,
+                                     const QString& nameField, const QString& shownName) {
   if (!fdsContents->HasField(field)) return true;
   const int row = FindRow(fdsContents, field, code);
-  if (row < 0 || (row == fdsContents->RecNo() && fdsContents->State() == TFbDataSetState::Insert)) return true;
+  if (row < 0 || (row == fdsContents->RecNo() && fdsContents->State() == TFbDataSetState::Insert))
+    return true;
   const int nameIndex = fdsContents->FieldIndex(nameField);
   QString name = !shownName.isEmpty() ? shownName
-                 : nameIndex >= 0    ? fdsContents->Value(row, nameIndex).toString()
-                                     : QString();
+                 : nameIndex >= 0     ? fdsContents->Value(row, nameIndex).toString()
+                                      : QString();
   name.replace(QLatin1Char('\''), QStringLiteral("''"));
-  if (AskYesNo(QStringLiteral("Товар '") + name + QStringLiteral("' вже є в документі. Додати ще одну позицію?"), this))
+  if (AskYesNo(QStringLiteral("Товар '") + name +
+                   QStringLiteral("' вже є в документі. Додати ще одну позицію?"),
+               this))
     return true;
   // A new line still without goods cannot be posted: it goes.
   if (fdsContents->State() == TFbDataSetState::Insert) fdsContents->Cancel();
@@ -203,8 +220,9 @@ void TfrmParentDoc::CheckCountedGroup(int tovarId) {
   const int group = HdrValue(THdrCol::GROUP_ID).toInt();
   if (group <= 0) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select count(*) from c_grouptovar where tovar_id = :TOVAR_ID and group_id in "
-                          "(select oid from generate_groupstree(:GROUP_ID))"));
+  q.SetSQL(
+      QStringLiteral("select count(*) from c_grouptovar where tovar_id = :TOVAR_ID and group_id in "
+                     "(select oid from generate_groupstree(:GROUP_ID))"));
   q.SetParam(QStringLiteral("TOVAR_ID"), tovarId);
   q.SetParam(QStringLiteral("GROUP_ID"), group);
   q.ExecQuery();
@@ -213,7 +231,8 @@ void TfrmParentDoc::CheckCountedGroup(int tovarId) {
   if (!member) Refuse(QStringLiteral("Цей товар не входить в інвентаризовану групу"));
 }
 
-// --- scanning ----------------------------------------------------------------------------------------
+// --- scanning
+// ----------------------------------------------------------------------------------------
 
 void TfrmParentDoc::ScanBarcode(const QString& code) {
   if (!fdsHeaders->Active() || FDocDecl.Contents.SelectSQL.isEmpty()) return;
@@ -257,7 +276,8 @@ void TfrmParentDoc::ScanBarcode(const QString& code) {
       Refuse(QStringLiteral("Коди що починаються на 29 не можна реєструвати як вхідні."));
     if (!ConfirmDuplicate(Ln(TLnCol::EXT_EAN13), code, Ln(TLnCol::NAME))) return;
   } else if (FDocumentType == 4) {
-    if (!tovar.isNull()) CheckCountedGroup(tovar.toInt());
+    if (!tovar.isNull())
+      CheckCountedGroup(tovar.toInt());
     else if (HdrValue(THdrCol::GROUP_ID).toInt() > 0)
       Refuse(QStringLiteral("Цей товар не входить в інвентаризовану групу"));
   } else if (!ConfirmDuplicate(Ln(TLnCol::TOVAR_CODE), code, Ln(TLnCol::TOVAR_NAME))) {
@@ -276,7 +296,8 @@ void TfrmParentDoc::ScanBarcode(const QString& code) {
         fdsContents->Cancel();
         return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
       }
-      const std::optional<TGoodsPick> pick = dialogs.PickGoods({.AllowEdits = true, .QueryText = code});
+      const std::optional<TGoodsPick> pick =
+          dialogs.PickGoods({.AllowEdits = true, .QueryText = code});
       if (!pick || pick->TovarID < 0) {
         fdsContents->Cancel();
         return;
@@ -288,7 +309,8 @@ void TfrmParentDoc::ScanBarcode(const QString& code) {
       return;
     }
   }
-  if (fdsContents->HasField(Ln(TLnCol::TOVAR_ID))) fdsContents->SetFieldValue(Ln(TLnCol::TOVAR_ID), goods);
+  if (fdsContents->HasField(Ln(TLnCol::TOVAR_ID)))
+    fdsContents->SetFieldValue(Ln(TLnCol::TOVAR_ID), goods);
   // 9. The quantity: one piece, or typed in a stock-taking.
   if (FDocumentType == 4) {
     if (LnHas(TLnCol::AMOUNT)) fdsContents->SetFieldValue(Ln(TLnCol::AMOUNT), QVariant());
@@ -306,20 +328,26 @@ void TfrmParentDoc::ScanDocumentCode(int codeType, qint64 id) {
   // A worker card carries a card number, not a record the main window could show.
   if (codeType != 13) TfrmParentChild::ScanDocumentCode(codeType, id);
   switch (codeType) {
-    case 13: WorkerCardScanned(id); break;
-    case 22: InsertNetmarket(id); break;
+    case 13:
+      WorkerCardScanned(id);
+      break;
+    case 22:
+      InsertNetmarket(id);
+      break;
     case 7:
       if (fdsHeaders->Active()) fdsHeaders->Locate(Hdr(THdrCol::ID), id);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void TfrmParentDoc::WorkerCardScanned(qint64 cardNo) {
   if (DocumentID() < 0 || HeaderCommitted()) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select s.status, s.worker_id, s.rights, w.ttype from get_worker_session(:CARD_NO, null) s "
-                          "left join r_workers w on w.id = s.worker_id"));
+  q.SetSQL(QStringLiteral(
+      "select s.status, s.worker_id, s.rights, w.ttype from get_worker_session(:CARD_NO, null) s "
+      "left join r_workers w on w.id = s.worker_id"));
   q.SetParam(QStringLiteral("CARD_NO"), cardNo);
   q.ExecQuery();
   const bool known = !q.Eof() && q.Value(QStringLiteral("STATUS")).toInt() == 0;
@@ -341,7 +369,9 @@ void TfrmParentDoc::InsertNetmarket(qint64 agentId) {
   if (DocumentID() < 0) return;
   TFbTransactionScope scope(*Context().Write, TFbJoin::Savepoint);
   TFbQuery q(Context().Database, Context().Write);
-  q.SetSQL(QStringLiteral("insert into c_netmarket (cagent_id, doc_id, doc_type) values (:CAGENT_ID, :DOC_ID, :DOC_TYPE)"));
+  q.SetSQL(
+      QStringLiteral("insert into c_netmarket (cagent_id, doc_id, doc_type) values (:CAGENT_ID, "
+                     ":DOC_ID, :DOC_TYPE)"));
   q.SetParam(QStringLiteral("CAGENT_ID"), agentId);
   q.SetParam(QStringLiteral("DOC_ID"), DocumentID());
   q.SetParam(QStringLiteral("DOC_TYPE"), FDocumentType);
@@ -359,7 +389,8 @@ void TfrmParentDoc::ScanOtherCode(const QString& code) {
   fdsContents->Post();
 }
 
-// --- change check ----------------------------------------------------------------------------------
+// --- change check
+// ----------------------------------------------------------------------------------
 
 void TfrmParentDoc::ContentsFieldChange(TFbDataSet& dataSet, int field) {
   if (IgnorePostChanges) return;
@@ -369,8 +400,9 @@ void TfrmParentDoc::ContentsFieldChange(TFbDataSet& dataSet, int field) {
       TDBGrid* grid = &dataSet == fdsHeaders ? edbHeaders : edbContents;
       const TDBGridColumn* column = grid->Column(dataSet.FieldName(field));
       const QString label = column ? column->Caption() : dataSet.FieldName(field);
-      if (!AskYesNo(label + QStringLiteral(" справді має бути ") + NumberText(value.toDouble()) + QStringLiteral("?"), this,
-                    true)) {
+      if (!AskYesNo(label + QStringLiteral(" справді має бути ") + NumberText(value.toDouble()) +
+                        QStringLiteral("?"),
+                    this, true)) {
         dataSet.Cancel();
         return;
       }
@@ -379,7 +411,8 @@ void TfrmParentDoc::ContentsFieldChange(TFbDataSet& dataSet, int field) {
   PostPending(&dataSet);
 }
 
-// --- picker, goods card and history -----------------------------------------------------------------
+// --- picker, goods card and history
+// -----------------------------------------------------------------
 
 void TfrmParentDoc::btnSelectTovarClick() {
   if (FDocDecl.Contents.SelectSQL.isEmpty()) return;
@@ -392,20 +425,27 @@ void TfrmParentDoc::btnSelectTovarClick() {
   // 2.
   auto& dialogs = SharedDialogs();
   if (!dialogs.PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick =
-      dialogs.PickGoods({.AllowEdits = true, .TovarID = LnValue(TLnCol::TOVAR_ID).isNull() ? -1 : LnValue(TLnCol::TOVAR_ID).toInt()});
+  const std::optional<TGoodsPick> pick = dialogs.PickGoods(
+      {.AllowEdits = true,
+       .TovarID = LnValue(TLnCol::TOVAR_ID).isNull() ? -1 : LnValue(TLnCol::TOVAR_ID).toInt()});
   if (!pick || pick->TovarID < 0) return;
   if (HeaderCommitted()) return;  // the database refuses lines of a committed document
   // 3.
   switch (FDocumentType) {
     case 1:
-      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::EXT_EAN13), pick->TovarCode, Ln(TLnCol::NAME), pick->TovarName))
+      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::EXT_EAN13), pick->TovarCode,
+                                                          Ln(TLnCol::NAME), pick->TovarName))
         return;
       break;
-    case 6: case 14: break;
-    case 4: CheckCountedGroup(pick->TovarID); break;
+    case 6:
+    case 14:
+      break;
+    case 4:
+      CheckCountedGroup(pick->TovarID);
+      break;
     default:
-      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::TOVAR_CODE), pick->TovarCode, Ln(TLnCol::TOVAR_NAME), pick->TovarName))
+      if (!pick->TovarCode.isEmpty() && !ConfirmDuplicate(Ln(TLnCol::TOVAR_CODE), pick->TovarCode,
+                                                          Ln(TLnCol::TOVAR_NAME), pick->TovarName))
         return;
   }
   // 4.
@@ -419,15 +459,18 @@ void TfrmParentDoc::btnSelectTovarClick() {
     set(TLnCol::EXT_EAN13, pick->TovarCode);
     set(TLnCol::TOVAR_CODE, pick->TovarCode);
   }
-  if (!pick->Serial.isEmpty()) set(LnHas(TLnCol::TOV_SERIAL) ? TLnCol::TOV_SERIAL : TLnCol::SER_NUMB, pick->Serial);
+  if (!pick->Serial.isEmpty())
+    set(LnHas(TLnCol::TOV_SERIAL) ? TLnCol::TOV_SERIAL : TLnCol::SER_NUMB, pick->Serial);
   // 5.
   if (FDocumentType == 18) {
     set(TLnCol::TOVAR_EXTNAME, pick->TovarName);
     set(TLnCol::CONCURRENCE_TYPE, 1);
   }
   // 6.
-  if (FDocumentType == 4) fdsContents->Post();
-  else set(LnHas(TLnCol::AMOUNT) ? TLnCol::AMOUNT : TLnCol::TOVAR_AMOUNT, 1);
+  if (FDocumentType == 4)
+    fdsContents->Post();
+  else
+    set(LnHas(TLnCol::AMOUNT) ? TLnCol::AMOUNT : TLnCol::TOVAR_AMOUNT, 1);
   // 7.
   PostPending(fdsContents);
   EditLineAmount();
@@ -448,7 +491,8 @@ void TfrmParentDoc::btnEditTovarClick() {
 
 void TfrmParentDoc::btnHistoryClick() {
   auto& dialogs = SharedDialogs();
-  if (!dialogs.GoodsHistory) return TSharedDialogs::NotAvailable(QStringLiteral("Історія документів"));
+  if (!dialogs.GoodsHistory)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Історія документів"));
   QString serial;
   for (TLnCol c : {TLnCol::TOV_SERIAL, TLnCol::SER_NUMB, TLnCol::SERIAL})
     if (LnHas(c)) {

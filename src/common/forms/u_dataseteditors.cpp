@@ -8,17 +8,21 @@
 #include "u_abort.h"
 #include "u_fbdataset.h"
 
-TDataSetEditors::TDataSetEditors(TFbDataSet* dataSet, QObject* parent) : QObject(parent), FDataSet(dataSet) {
+TDataSetEditors::TDataSetEditors(TFbDataSet* dataSet, QObject* parent)
+    : QObject(parent), FDataSet(dataSet) {
   const auto reload = [this](TFbDataSet&) { Load(); };
-  for (auto* hook : {&FDataSet->AfterOpen, &FDataSet->AfterScroll, &FDataSet->AfterPost, &FDataSet->AfterCancel,
-                     &FDataSet->AfterRefresh, &FDataSet->AfterInsert, &FDataSet->AfterDelete})
+  for (auto* hook :
+       {&FDataSet->AfterOpen, &FDataSet->AfterScroll, &FDataSet->AfterPost, &FDataSet->AfterCancel,
+        &FDataSet->AfterRefresh, &FDataSet->AfterInsert, &FDataSet->AfterDelete})
     hook->Add(reload);
   connect(FDataSet, &TFbDataSet::CurrentChanged, this, [this] { Load(); });
   connect(FDataSet, &TFbDataSet::ResetDone, this, [this] { Load(); });
 }
 
 void TDataSetEditors::AddText(QLineEdit* editor, const QString& field) {
-  FBindings.append({editor, field, [editor](const QVariant& v) { editor->setText(v.isNull() ? QString() : v.toString()); }});
+  FBindings.append({editor, field, [editor](const QVariant& v) {
+                      editor->setText(v.isNull() ? QString() : v.toString());
+                    }});
   connect(editor, &QLineEdit::textEdited, this, [this, field](const QString& text) {
     Write(field, text.isEmpty() ? QVariant() : QVariant(text));
   });
@@ -37,8 +41,11 @@ void TDataSetEditors::AddChoice(QComboBox* editor, const QString& field) {
 }
 
 void TDataSetEditors::AddCheck(QCheckBox* editor, const QString& field) {
-  FBindings.append({editor, field, [editor](const QVariant& v) { editor->setChecked(!v.isNull() && v.toInt() != 0); }});
-  connect(editor, &QCheckBox::clicked, this, [this, field](bool checked) { Write(field, checked ? 1 : 0); });
+  FBindings.append({editor, field, [editor](const QVariant& v) {
+                      editor->setChecked(!v.isNull() && v.toInt() != 0);
+                    }});
+  connect(editor, &QCheckBox::clicked, this,
+          [this, field](bool checked) { Write(field, checked ? 1 : 0); });
 }
 
 void TDataSetEditors::AddDate(QDateEdit* editor, const QString& field) {

@@ -22,7 +22,7 @@ class TFbDataSet;
 class TDataSetEditors : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TDataSetEditors(TFbDataSet* dataSet, QObject* parent = nullptr);
 
   // Text; an empty text is stored as NULL.
@@ -37,7 +37,7 @@ public:
   void Load();
   QWidget* Editor(const QString& field) const;
 
-private:
+ private:
   struct TBinding {
     QPointer<QWidget> Editor;
     QString Field;

@@ -4,8 +4,8 @@
 
 #include "f_parentbase.h"
 #include "u_abort.h"
-#include "u_deferredexception.h"
 #include "u_dbgrid.h"
+#include "u_deferredexception.h"
 #include "u_fbdataset.h"
 
 TDBNavigator* MakeDataSetNavigator(QWidget* parent, const char* name, TDBGrid* grid,
@@ -18,13 +18,24 @@ TDBNavigator* MakeDataSetNavigator(QWidget* parent, const char* name, TDBGrid* g
   nav->SetDataLink(link);
   nav->SetVisibleButtons(buttons);
   if (TFbDataSet* ds = GridDataSet(grid)) {
-    nav->IsEditing = [ds] { return ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert; };
+    nav->IsEditing = [ds] {
+      return ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert;
+    };
     QObject::connect(ds, &TFbDataSet::StateChanged, nav, [nav] { nav->UpdateButtons(); });
     const std::pair<TDBNavigator::TButton, std::function<void()>> actions[] = {
         {TDBNavigator::nbInsert, [ds] { ds->Insert(); }},
-        {TDBNavigator::nbDelete, [ds] { if (ds->RecNo() >= 0) ds->Delete(); }},
-        {TDBNavigator::nbPost, [ds] { if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Post(); }},
-        {TDBNavigator::nbRefresh, [ds] { if (ds->RecNo() >= 0) ds->Refresh(); }}};
+        {TDBNavigator::nbDelete,
+         [ds] {
+           if (ds->RecNo() >= 0) ds->Delete();
+         }},
+        {TDBNavigator::nbPost,
+         [ds] {
+           if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert)
+             ds->Post();
+         }},
+        {TDBNavigator::nbRefresh, [ds] {
+           if (ds->RecNo() >= 0) ds->Refresh();
+         }}};
     for (const auto& [button, action] : actions) {
       QObject::disconnect(nav->Button(button), &QToolButton::clicked, nav, nullptr);
       // A hook's EAbort is the silent refusal it stands for; anything else reaches the handler.

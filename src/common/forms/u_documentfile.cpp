@@ -63,7 +63,7 @@ int IntNumber(const json& v, int def) {
 // Builds the document as the library's own reader does, except that a fractional number is
 // kept as its source text (a string), which Number reads exactly.
 class TDecimalSax {
-public:
+ public:
   explicit TDecimalSax(json& result) : FDom(result, false) {}
   bool null() { return FDom.null(); }
   bool boolean(bool v) { return FDom.boolean(v); }
@@ -80,13 +80,14 @@ public:
   bool end_object() { return FDom.end_object(); }
   bool start_array(std::size_t n) { return FDom.start_array(n); }
   bool end_array() { return FDom.end_array(); }
-  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& e) {
     FFailed = true;
     return FDom.parse_error(position, token, e);
   }
   bool Failed() const { return FFailed; }
 
-private:
+ private:
   nlohmann::detail::json_sax_dom_parser<json> FDom;
   bool FFailed = false;
 };
@@ -96,7 +97,8 @@ private:
 // format's readers expect of a fractional member).
 std::string DecimalMember(const TDecimal& v) {
   TDecimal t = v;
-  while (t.Scale() > 1 && t.Mantissa() % 10 == 0) t = TDecimal::FromMantissa(t.Mantissa() / 10, t.Scale() - 1);
+  while (t.Scale() > 1 && t.Mantissa() % 10 == 0)
+    t = TDecimal::FromMantissa(t.Mantissa() / 10, t.Scale() - 1);
   if (t.Scale() == 0) t = t.Rescaled(1);
   return "\x01" + t.ToString().toStdString();
 }
@@ -112,10 +114,14 @@ const json* Member(const json& o, const char* key) {
 }
 
 json ItemJson(const TDocumentItem& item) {
-  json o{{"TovarID", item.TovarID},          {"TovarName", Utf8(item.TovarName)},
-              {"TovarCode", Utf8(item.TovarCode)}, {"TovarQty", DecimalMember(item.TovarQty)},
-              {"TovarIncPrice", DecimalMember(item.TovarIncPrice)}, {"TovarOutPrice", DecimalMember(item.TovarOutPrice)},
-              {"TovarSllPrice", DecimalMember(item.TovarSllPrice)}, {"Note", Utf8(item.TovarNote)}};
+  json o{{"TovarID", item.TovarID},
+         {"TovarName", Utf8(item.TovarName)},
+         {"TovarCode", Utf8(item.TovarCode)},
+         {"TovarQty", DecimalMember(item.TovarQty)},
+         {"TovarIncPrice", DecimalMember(item.TovarIncPrice)},
+         {"TovarOutPrice", DecimalMember(item.TovarOutPrice)},
+         {"TovarSllPrice", DecimalMember(item.TovarSllPrice)},
+         {"Note", Utf8(item.TovarNote)}};
   if (!item.TovarIntCode.isEmpty()) o["IntCode"] = Utf8(item.TovarIntCode);
   return o;
 }
@@ -169,7 +175,8 @@ void TDocumentItem::FillFromRow(TFbDataSet& lines) {
 
 void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
   lines.Append();
-  if (lines.State() != TFbDataSetState::Insert && lines.State() != TFbDataSetState::Edit) lines.Edit();
+  if (lines.State() != TFbDataSetState::Insert && lines.State() != TFbDataSetState::Edit)
+    lines.Edit();
   auto set = [&](const QString& column, const QVariant& value) {
     if (!column.isEmpty()) lines.SetFieldValue(column, value);
   };
@@ -178,20 +185,23 @@ void TDocumentItem::AppendTo(TFbDataSet& lines, bool useTovarID) const {
     set(codeColumn, TovarCode.isEmpty() ? QVariant() : QVariant(TovarCode));
     // A line without a code of its own is found by its catalogue code when its id is not used.
     if ((!useTovarID || TovarID <= 0) && TovarCode.isEmpty() && !TovarIntCode.isEmpty())
-      set(lines.HasField(QStringLiteral("INT_EAN13")) ? QStringLiteral("INT_EAN13") : codeColumn, TovarIntCode);
+      set(lines.HasField(QStringLiteral("INT_EAN13")) ? QStringLiteral("INT_EAN13") : codeColumn,
+          TovarIntCode);
     set(FirstColumn(lines, {"INC_PRICE", "PRICE"}), QVariant::fromValue(TovarIncPrice));
     set(FirstColumn(lines, {"OUT_PRICE"}), QVariant::fromValue(TovarOutPrice));
     set(FirstColumn(lines, {"SLL_PRICE", "SELL_PRICE"}), QVariant::fromValue(TovarSllPrice));
     // An id of no goods (-1) or of another database's goods is left out: the database then
     // finds the goods by the code.
-    set(FirstColumn(lines, {"TOVAR_ID"}), useTovarID && TovarID > 0 ? QVariant(TovarID) : QVariant());
+    set(FirstColumn(lines, {"TOVAR_ID"}),
+        useTovarID && TovarID > 0 ? QVariant(TovarID) : QVariant());
     set(FirstColumn(lines, {"TOVAR_NAME", "NAME"}), TovarName);
     set(FirstColumn(lines, {"NOTE"}), TovarNote);
     set(FirstColumn(lines, {"CONCURRENCE_TYPE"}), 1);
     set(FirstColumn(lines, {"AMOUNT"}), QVariant::fromValue(TovarQty));
     lines.Post();
   } catch (...) {
-    if (lines.State() == TFbDataSetState::Insert || lines.State() == TFbDataSetState::Edit) lines.Cancel();
+    if (lines.State() == TFbDataSetState::Insert || lines.State() == TFbDataSetState::Edit)
+      lines.Cancel();
     throw;
   }
 }
@@ -200,7 +210,9 @@ bool DocumentPriceDiffers(const TDecimal& filePrice, const TDecimal& storedPrice
   return (filePrice - storedPrice).Abs() > TDecimal::FromMantissa(1, 3);
 }
 
-QString DocumentFileDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString DocumentFileDateText(const QDate& date) {
+  return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QDate ParseDocumentFileDate(const QString& text) {
   const QString t = text.trimmed();
@@ -218,13 +230,16 @@ QByteArray EncodeDocumentFile(const TDocumentFile& file) {
   root["contragent"] = json{{"name", Utf8(file.ContragentName)}};
   json header = json::object();
   if (file.DocNumber) header["doc_number"] = Utf8(*file.DocNumber);
-  if (file.DocDate) header["doc_date"] = file.DocDate->isValid() ? Utf8(DocumentFileDateText(*file.DocDate)) : std::string();
+  if (file.DocDate)
+    header["doc_date"] =
+        file.DocDate->isValid() ? Utf8(DocumentFileDateText(*file.DocDate)) : std::string();
   if (file.Note) header["note"] = Utf8(*file.Note);
   root["header"] = header;
   json items = json::array();
   for (const TDocumentItem& item : file.Items) items.push_back(ItemJson(item));
   root["items"] = items;
-  const QString text = UnquoteDecimals(QString::fromStdString(root.dump(-1, ' ', false))) + QStringLiteral("\r\n");
+  const QString text =
+      UnquoteDecimals(QString::fromStdString(root.dump(-1, ' ', false))) + QStringLiteral("\r\n");
   if (CanEncodeCp1251(text)) return ToCp1251(text);
   return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
@@ -237,16 +252,20 @@ TDocumentFile DecodeDocumentFile(const QByteArray& bytes, const QString& fileNam
   if (!parsed || root.is_discarded() || !root.is_object())
     throw EDocumentFileError(QStringLiteral("Не вдається прочитати файл ") + fileName,
                              QStringLiteral("Document file %1 is not a JSON object").arg(fileName));
-  const QString incomplete = QStringLiteral("У файлі ") + fileName + QStringLiteral(" немає всіх необхідних даних.");
+  const QString incomplete =
+      QStringLiteral("У файлі ") + fileName + QStringLiteral(" немає всіх необхідних даних.");
   for (const char* key : {"meta", "contragent", "header", "items"}) {
     if (!root.contains(key))
-      throw EDocumentFileError(incomplete, QStringLiteral("Document file %1: key '%2' not found").arg(fileName, QLatin1String(key)));
+      throw EDocumentFileError(
+          incomplete,
+          QStringLiteral("Document file %1: key '%2' not found").arg(fileName, QLatin1String(key)));
   }
   const json& meta = root["meta"];
   const json& contragent = root["contragent"];
   const json& items = root["items"];
   if (meta.is_null() || contragent.is_null() || items.is_null() || !items.is_array())
-    throw EDocumentFileError(incomplete, QStringLiteral("Document file %1 lacks required data").arg(fileName));
+    throw EDocumentFileError(incomplete,
+                             QStringLiteral("Document file %1 lacks required data").arg(fileName));
   TDocumentFile file;
   if (meta.is_object()) {
     if (const json* v = Member(meta, "document_type")) file.DocumentType = IntNumber(*v, 0);

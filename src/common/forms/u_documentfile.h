@@ -30,8 +30,8 @@ struct TDocumentItem {
   TDecimal TovarIncPrice;
   TDecimal TovarOutPrice;
   TDecimal TovarSllPrice;
-  // The goods' catalogue code (INT_EAN13, not of the in-store range), written after the format's other
-  // members ("IntCode"): it finds the goods in another database when the line has no code of
+  // The goods' catalogue code (INT_EAN13, not of the in-store range), written after the format's
+  // other members ("IntCode"): it finds the goods in another database when the line has no code of
   // its own.
   QString TovarIntCode;
 
@@ -58,7 +58,7 @@ struct TDocumentFile {
 
 // A file that cannot be read: Message is the user's (Ukrainian), LogText the log's (English).
 class EDocumentFileError : public std::runtime_error {
-public:
+ public:
   EDocumentFileError(const QString& message, const QString& logText)
       : std::runtime_error(logText.toStdString()), Message(message), LogText(logText) {}
   QString Message;

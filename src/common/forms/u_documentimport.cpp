@@ -54,7 +54,9 @@ QString JsonText(const QJsonValue& v) {
   return {};
 }
 
-QString Quoted(const QString& fileName) { return QLatin1Char('"') + QFileInfo(fileName).fileName() + QLatin1Char('"'); }
+QString Quoted(const QString& fileName) {
+  return QLatin1Char('"') + QFileInfo(fileName).fileName() + QLatin1Char('"');
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ QString ImportContentType(const QString& fileName) {
   const QString ext = QFileInfo(fileName).suffix().toLower();
   if (ext == QLatin1String("csv")) return QStringLiteral("text/csv");
   if (ext == QLatin1String("xls")) return QStringLiteral("application/vnd.ms-excel");
-  if (ext == QLatin1String("xlsx")) return QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  if (ext == QLatin1String("xlsx"))
+    return QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   return QStringLiteral("application/octet-stream");
 }
 
@@ -72,9 +75,12 @@ QString TNimbrelPaths::Status(const QString& jobId, int after) const {
 
 std::optional<TNimbrelPaths> NimbrelPaths(int documentType, const QString& baseURL) {
   QString kind;
-  if (documentType == 1) kind = QStringLiteral("invoices");
-  else if (documentType == 18) kind = QStringLiteral("pricelists");
-  else return std::nullopt;
+  if (documentType == 1)
+    kind = QStringLiteral("invoices");
+  else if (documentType == 18)
+    kind = QStringLiteral("pricelists");
+  else
+    return std::nullopt;
   QString base = baseURL;
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   TNimbrelPaths paths;
@@ -94,30 +100,35 @@ struct TConfigRow {
   QString Content;
 };
 
-std::optional<TConfigRow> ReadConfigRow(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId) {
+std::optional<TConfigRow> ReadConfigRow(TFbDatabase* db, TFbTransaction* read, int documentType,
+                                        int cagentId) {
   TFbQuery q(db, read);
-  q.SetSQL(QStringLiteral("select id, block_content from s_blockyaml where block_type = 'import' and "
-                          "block_name = :P1 and block_param = :P2 order by id"));
+  q.SetSQL(
+      QStringLiteral("select id, block_content from s_blockyaml where block_type = 'import' and "
+                     "block_name = :P1 and block_param = :P2 order by id"));
   q.SetParam(QStringLiteral("P1"), QString::number(documentType));
   q.SetParam(QStringLiteral("P2"), QString::number(cagentId));
   q.ExecQuery();
   if (q.Eof()) return std::nullopt;
-  return TConfigRow{q.Value(QStringLiteral("ID")).toLongLong(), q.Value(QStringLiteral("BLOCK_CONTENT")).toString()};
+  return TConfigRow{q.Value(QStringLiteral("ID")).toLongLong(),
+                    q.Value(QStringLiteral("BLOCK_CONTENT")).toString()};
 }
 
 }  // namespace
 
 qint64 FindImportConfigID(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId) {
   TFbQuery q(db, read);
-  q.SetSQL(QStringLiteral(
-      "select id from s_blockyaml where block_type = 'import' and block_name = :P1 and block_param = :P2"));
+  q.SetSQL(
+      QStringLiteral("select id from s_blockyaml where block_type = 'import' and block_name = :P1 "
+                     "and block_param = :P2"));
   q.SetParam(QStringLiteral("P1"), QString::number(documentType));
   q.SetParam(QStringLiteral("P2"), QString::number(cagentId));
   q.ExecQuery();
   return q.Eof() ? 0 : q.Value(QStringLiteral("ID")).toLongLong();
 }
 
-TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId) {
+TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int documentType,
+                               int cagentId) {
   TImportConfig config;
   const std::optional<TConfigRow> own = ReadConfigRow(db, read, documentType, cagentId);
   // An edit updates the counterparty's own row whenever there is one, even an empty one
@@ -141,26 +152,33 @@ TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int docume
   }
 }
 
-qint64 StoreImportConfig(TFbDatabase* db, int documentType, int cagentId, const QString& text, qint64 ownRowId) {
+qint64 StoreImportConfig(TFbDatabase* db, int documentType, int cagentId, const QString& text,
+                         qint64 ownRowId) {
   if (ownRowId > 0) {
-    const TFbExecResult r = db->Execute(QStringLiteral("update s_blockyaml set block_content = :P1 where id = :P2"),
-                                        {{QStringLiteral("P1"), text}, {QStringLiteral("P2"), ownRowId}});
+    const TFbExecResult r =
+        db->Execute(QStringLiteral("update s_blockyaml set block_content = :P1 where id = :P2"),
+                    {{QStringLiteral("P1"), text}, {QStringLiteral("P2"), ownRowId}});
     if (!r) {
-      LogLine(llError, QStringLiteral("Storing the import configuration failed: %1").arg(r.Error()->Message()));
+      LogLine(
+          llError,
+          QStringLiteral("Storing the import configuration failed: %1").arg(r.Error()->Message()));
       return 0;
     }
     return ownRowId;
   }
   const qint64 id = db->GenId(QStringLiteral("GEN_S_BLOCKYAML_ID"));
   const TFbExecResult r = db->Execute(
-      QStringLiteral("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
-                     "values (:P1, 'import', :P2, :P3, :P4)"),
+      QStringLiteral(
+          "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
+          "values (:P1, 'import', :P2, :P3, :P4)"),
       {{QStringLiteral("P1"), id},
        {QStringLiteral("P2"), QString::number(documentType)},
        {QStringLiteral("P3"), QString::number(cagentId)},
        {QStringLiteral("P4"), text}});
   if (!r) {
-    LogLine(llError, QStringLiteral("Storing the import configuration failed: %1").arg(r.Error()->Message()));
+    LogLine(
+        llError,
+        QStringLiteral("Storing the import configuration failed: %1").arg(r.Error()->Message()));
     return 0;
   }
   return id;
@@ -192,8 +210,8 @@ void TDocumentImport::Status(const QString& text) {
   if (OnStatus) OnStatus(text);
 }
 
-THttpResponse TDocumentImport::Call(const std::function<THttpResponse(const std::atomic<bool>*)>& call,
-                                    bool allowInput) {
+THttpResponse TDocumentImport::Call(
+    const std::function<THttpResponse(const std::atomic<bool>*)>& call, bool allowInput) {
   THttpResponse result;
   QEventLoop loop;
   QThread* worker = QThread::create([&] { result = call(&FCancel); });
@@ -230,12 +248,15 @@ TImportOutcome TDocumentImport::Run(TImportRequest request) {
   } reset{FRunning};
   // The key goes only into the request's header: no log line carries it.
   const QStringList headers{QStringLiteral("X-API-KEY:") + request.Token};
-  LogLine(llInfo, QStringLiteral("Document import of %1 through %2").arg(QFileInfo(request.FileName).fileName(),
-                                                                         request.BaseURL));
+  LogLine(llInfo, QStringLiteral("Document import of %1 through %2")
+                      .arg(QFileInfo(request.FileName).fileName(), request.BaseURL));
   const QUrl base(request.BaseURL);
   if (base.scheme() == QLatin1String("http") && base.host() != QLatin1String("127.0.0.1") &&
       base.host() != QLatin1String("localhost"))
-    LogLine(llWarn, QStringLiteral("The document-import service is reached over plain http: its key travels unencrypted"));
+    LogLine(
+        llWarn,
+        QStringLiteral(
+            "The document-import service is reached over plain http: its key travels unencrypted"));
   if (request.BlockID <= 0 && !Analyse(request, *paths, headers)) return TImportOutcome::Failed;
   if (FCancel) return TImportOutcome::Aborted;
   const std::optional<QString> job = StartJob(request, *paths, headers);
@@ -244,19 +265,23 @@ TImportOutcome TDocumentImport::Run(TImportRequest request) {
   return Poll(request, *paths, headers, *job);
 }
 
-bool TDocumentImport::Analyse(TImportRequest& request, const TNimbrelPaths& paths, const QStringList& headers) {
+bool TDocumentImport::Analyse(TImportRequest& request, const TNimbrelPaths& paths,
+                              const QStringList& headers) {
   Status(QStringLiteral("Аналіз файлу імпорту..."));
   const QString name = QFileInfo(request.FileName).fileName();
   const QString type = ImportContentType(request.FileName);
   const THttpResponse r = Call(
       [&](const std::atomic<bool>*) {
-        return HttpPostMultipart(paths.Analyse, {}, QStringLiteral("file"), headers, type, request.FileData, name);
+        return HttpPostMultipart(paths.Analyse, {}, QStringLiteral("file"), headers, type,
+                                 request.FileData, name);
       },
       false);
   if (!r.Success) {
-    LogLine(llError, QStringLiteral("Import analysis failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
+    LogLine(llError,
+            QStringLiteral("Import analysis failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
     ShowError(QStringLiteral("Не вдалося визначити конфігурацію імпорту.") + kCrLf + r.ErrorString +
-              QStringLiteral(" (") + QString::number(r.StatusCode) + QStringLiteral(")") + kCrLf + r.Body);
+              QStringLiteral(" (") + QString::number(r.StatusCode) + QStringLiteral(")") + kCrLf +
+              r.Body);
     return false;
   }
   const std::optional<QJsonObject> reply = JsonObject(r.Body);
@@ -266,7 +291,8 @@ bool TDocumentImport::Analyse(TImportRequest& request, const TNimbrelPaths& path
   }
   const QString yaml = reply->value(QStringLiteral("yaml")).toString();
   if (yaml.isEmpty()) {
-    ShowError(QStringLiteral("Сервіс не зміг визначити конфігурацію імпорту для цього файлу.") + kCrLf + r.Body);
+    ShowError(QStringLiteral("Сервіс не зміг визначити конфігурацію імпорту для цього файлу.") +
+              kCrLf + r.Body);
     return false;
   }
   // Only the service's proposal is unescaped, and only when it came as one escaped line: a
@@ -286,12 +312,14 @@ bool TDocumentImport::Analyse(TImportRequest& request, const TNimbrelPaths& path
   return true;
 }
 
-std::optional<QString> TDocumentImport::StartJob(const TImportRequest& request, const TNimbrelPaths& paths,
+std::optional<QString> TDocumentImport::StartJob(const TImportRequest& request,
+                                                 const TNimbrelPaths& paths,
                                                  const QStringList& headers) {
   const QString name = QFileInfo(request.FileName).fileName();
-  QList<QPair<QString, QString>> fields{{QStringLiteral("block_id"), QString::number(request.BlockID)},
-                                        {QStringLiteral("ext_contragent"), QString::number(request.ExtCagent)},
-                                        {QStringLiteral("operator"), QString::number(request.Operator)}};
+  QList<QPair<QString, QString>> fields{
+      {QStringLiteral("block_id"), QString::number(request.BlockID)},
+      {QStringLiteral("ext_contragent"), QString::number(request.ExtCagent)},
+      {QStringLiteral("operator"), QString::number(request.Operator)}};
   if (request.DocumentType == 1) {
     fields.append({QStringLiteral("int_contragent"), QString::number(request.IntCagent)});
     fields.append({QStringLiteral("storage"), QString::number(request.Storage)});
@@ -300,28 +328,32 @@ std::optional<QString> TDocumentImport::StartJob(const TImportRequest& request, 
   const QString type = ImportContentType(request.FileName);
   const THttpResponse r = Call(
       [&](const std::atomic<bool>*) {
-        return HttpPostMultipart(paths.Import, fields, QStringLiteral("file"), headers, type, request.FileData, name);
+        return HttpPostMultipart(paths.Import, fields, QStringLiteral("file"), headers, type,
+                                 request.FileData, name);
       },
       false);
   if (!r.Success) {
-    LogLine(llError, QStringLiteral("Import request failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
-    ShowError(QStringLiteral("Помилка відправки файлу: ") + r.ErrorString + QStringLiteral(" (код ") +
-              QString::number(r.StatusCode) + QStringLiteral(")") + kCrLf + r.Body);
-    Status(QStringLiteral("Помилка ") + QString::number(r.StatusCode) + QStringLiteral(" імпорту файлу ") + Quoted(name) +
-           QStringLiteral("."));
+    LogLine(llError,
+            QStringLiteral("Import request failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
+    ShowError(QStringLiteral("Помилка відправки файлу: ") + r.ErrorString +
+              QStringLiteral(" (код ") + QString::number(r.StatusCode) + QStringLiteral(")") +
+              kCrLf + r.Body);
+    Status(QStringLiteral("Помилка ") + QString::number(r.StatusCode) +
+           QStringLiteral(" імпорту файлу ") + Quoted(name) + QStringLiteral("."));
     return std::nullopt;
   }
   const std::optional<QJsonObject> reply = JsonObject(r.Body);
   if (!reply) {
     ShowError(QStringLiteral("Неочікувана відповідь сервісу: ") + r.Body);
-    Status(QStringLiteral("Неочіувана відповідь при імпорті файлу ") + Quoted(name) + QStringLiteral("."));
+    Status(QStringLiteral("Неочіувана відповідь при імпорті файлу ") + Quoted(name) +
+           QStringLiteral("."));
     return std::nullopt;
   }
   const QString job = JsonText(reply->value(QStringLiteral("job_id")));
   if (job.isEmpty()) {
     ShowError(QStringLiteral("Сервіс не повернув ідентифікатор задачі.") + kCrLf + r.Body);
-    Status(QStringLiteral(" Сервіс не повернув ідентифікатор задачі при імпорті файлу ") + Quoted(name) +
-           QStringLiteral("."));
+    Status(QStringLiteral(" Сервіс не повернув ідентифікатор задачі при імпорті файлу ") +
+           Quoted(name) + QStringLiteral("."));
     return std::nullopt;
   }
   return job;
@@ -330,9 +362,14 @@ std::optional<QString> TDocumentImport::StartJob(const TImportRequest& request, 
 TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbrelPaths& paths,
                                      const QStringList& headers, const QString& jobId) {
   const QString name = QFileInfo(request.FileName).fileName();
-  FPanel = ShowProgress ? ShowProgress(QStringLiteral("Імпорт файлу ") + Quoted(name) + QStringLiteral("...")) : nullptr;
+  FPanel =
+      ShowProgress
+          ? ShowProgress(QStringLiteral("Імпорт файлу ") + Quoted(name) + QStringLiteral("..."))
+          : nullptr;
   QMetaObject::Connection cancelButton;
-  if (FPanel) cancelButton = connect(FPanel->btnCancel, &QPushButton::clicked, this, &TDocumentImport::Cancel);
+  if (FPanel)
+    cancelButton =
+        connect(FPanel->btnCancel, &QPushButton::clicked, this, &TDocumentImport::Cancel);
   struct TDisconnect {
     QMetaObject::Connection& C;
     ~TDisconnect() { QObject::disconnect(C); }
@@ -345,16 +382,19 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
   while (IsRunningState(status)) {
     if (!Wait(PollIntervalMs)) {
       LogLine(llInfo, QStringLiteral("Polling of import job %1 cancelled by the user").arg(jobId));
-      const QString text = QStringLiteral("Опитування імпорту файлу ") + Quoted(name) +
-                           QStringLiteral(" перервано користувачем. Служба може завершити задачу пізніше.");
+      const QString text =
+          QStringLiteral("Опитування імпорту файлу ") + Quoted(name) +
+          QStringLiteral(" перервано користувачем. Служба може завершити задачу пізніше.");
       if (FPanel) FPanel->SetTitle(text);
       Status(text);
       return TImportOutcome::Cancelled;
     }
     if (elapsed.elapsed() > OverallTimeoutMs) {
-      LogLine(llError, QStringLiteral("Import job %1 did not end within %2 ms").arg(jobId).arg(OverallTimeoutMs));
-      const QString text = QStringLiteral("Служба Nimbrel не завершила імпорт файлу ") + Quoted(name) +
-                           QStringLiteral(" вчасно. Опитування зупинено.");
+      LogLine(llError, QStringLiteral("Import job %1 did not end within %2 ms")
+                           .arg(jobId)
+                           .arg(OverallTimeoutMs));
+      const QString text = QStringLiteral("Служба Nimbrel не завершила імпорт файлу ") +
+                           Quoted(name) + QStringLiteral(" вчасно. Опитування зупинено.");
       if (FPanel) FPanel->SetTitle(text);
       Status(text);
       ShowError(text);
@@ -362,19 +402,25 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
     }
     const QString url = paths.Status(jobId, after);
     const int timeout = StatusTimeoutMs;
-    const THttpResponse r = Call([&](const std::atomic<bool>* cancel) { return HttpGet(url, headers, timeout, cancel); }, true);
+    const THttpResponse r = Call(
+        [&](const std::atomic<bool>* cancel) { return HttpGet(url, headers, timeout, cancel); },
+        true);
     if (FCancel && r.StatusCode == 0) continue;  // the wait above reports it
     if (!r.Success) {
-      LogLine(llError, QStringLiteral("Import job status failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
-      ShowError(QStringLiteral("Помилка отримання статусу задачі: ") + QString::number(r.StatusCode) + kCrLf + r.Body);
-      Status(QStringLiteral(" Помилка отримання статусу задачі при імпорті файлу ") + Quoted(name) + QStringLiteral("."));
+      LogLine(
+          llError,
+          QStringLiteral("Import job status failed: %1 (%2)").arg(r.ErrorString).arg(r.StatusCode));
+      ShowError(QStringLiteral("Помилка отримання статусу задачі: ") +
+                QString::number(r.StatusCode) + kCrLf + r.Body);
+      Status(QStringLiteral(" Помилка отримання статусу задачі при імпорті файлу ") + Quoted(name) +
+             QStringLiteral("."));
       return TImportOutcome::Failed;
     }
     const std::optional<QJsonObject> reply = JsonObject(r.Body);
     if (!reply) {
       ShowError(QStringLiteral("Неочікувана відповідь при опитуванні статусу: ") + r.Body);
-      Status(QStringLiteral("Неочікувана відповідь опитування статусу при імпорті файлу ") + Quoted(name) +
-             QStringLiteral("."));
+      Status(QStringLiteral("Неочікувана відповідь опитування статусу при імпорті файлу ") +
+             Quoted(name) + QStringLiteral("."));
       return TImportOutcome::Failed;
     }
     status = reply->value(QStringLiteral("status")).toString();
@@ -384,8 +430,10 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
     const int total = JsonInt(*reply, "total", FImported);
     if (FPanel) FPanel->AppendSkips(*reply);
     after = FSkipped;
-    const int percent = total < 1 ? 0 : static_cast<int>(std::lround(double(FImported) / total * 100.0));
-    const QString text = QStringLiteral("Імпорт: %1 завантажено, %2 пропущено...").arg(FImported).arg(FSkipped);
+    const int percent =
+        total < 1 ? 0 : static_cast<int>(std::lround(double(FImported) / total * 100.0));
+    const QString text =
+        QStringLiteral("Імпорт: %1 завантажено, %2 пропущено...").arg(FImported).arg(FSkipped);
     if (FPanel) {
       FPanel->SetTitle(text);
       FPanel->SetProgress(percent);
@@ -396,10 +444,12 @@ TImportOutcome TDocumentImport::Poll(const TImportRequest& request, const TNimbr
       if (OnFirstProgress) OnFirstProgress();
     }
   }
-  const QString summary = (error.isEmpty() ? QStringLiteral("Імпорт завершено. Завантажено: %1, пропущено: %2.")
-                                           : QStringLiteral("Імпорт завершено з помилками. Завантажено: %1, пропущено: %2."))
-                              .arg(FImported)
-                              .arg(FSkipped);
+  const QString summary =
+      (error.isEmpty()
+           ? QStringLiteral("Імпорт завершено. Завантажено: %1, пропущено: %2.")
+           : QStringLiteral("Імпорт завершено з помилками. Завантажено: %1, пропущено: %2."))
+          .arg(FImported)
+          .arg(FSkipped);
   if (FPanel) {
     FPanel->SetProgress(100);
     FPanel->SetTitle(summary);

@@ -52,7 +52,8 @@ qint64 FindImportConfigID(TFbDatabase* db, TFbTransaction* read, int documentTyp
 // The configuration in effect: the counterparty's row, else the type's default (-1), else the
 // default of all types (-1, -1); a row counts when its text parses to a non-empty root. A
 // text that is not YAML ends the search with that text and ParseError set.
-TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int documentType, int cagentId);
+TImportConfig LoadImportConfig(TFbDatabase* db, TFbTransaction* read, int documentType,
+                               int cagentId);
 // Stores text as the counterparty's own row: updates ownRowId when there is one, else inserts
 // a row (a default stays as it is). Returns the row's id, 0 when the database refused (logged).
 qint64 StoreImportConfig(TFbDatabase* db, int documentType, int cagentId, const QString& text,
@@ -79,7 +80,7 @@ enum class TImportOutcome { Finished, FinishedWithError, Failed, Cancelled, Time
 
 class TDocumentImport : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TDocumentImport(QObject* parent = nullptr);
   ~TDocumentImport() override;
 
@@ -111,13 +112,14 @@ public:
   int Imported() const { return FImported; }
   int Skipped() const { return FSkipped; }
 
-private:
-  THttpResponse Call(const std::function<THttpResponse(const std::atomic<bool>*)>& call, bool allowInput);
+ private:
+  THttpResponse Call(const std::function<THttpResponse(const std::atomic<bool>*)>& call,
+                     bool allowInput);
   bool Analyse(TImportRequest& request, const TNimbrelPaths& paths, const QStringList& headers);
   std::optional<QString> StartJob(const TImportRequest& request, const TNimbrelPaths& paths,
                                   const QStringList& headers);
-  TImportOutcome Poll(const TImportRequest& request, const TNimbrelPaths& paths, const QStringList& headers,
-                      const QString& jobId);
+  TImportOutcome Poll(const TImportRequest& request, const TNimbrelPaths& paths,
+                      const QStringList& headers, const QString& jobId);
   void Status(const QString& text);
   bool Wait(int ms);
 

@@ -3,8 +3,10 @@
 QList<TDeclaredStatement> DeclaredStatements(const QString& owner, const TDataSetDecl& d) {
   QList<TDeclaredStatement> out;
   const QString prefix = owner + QLatin1Char('.') + d.Name + QLatin1Char('.');
-  const std::pair<const char*, const QString*> kinds[] = {{"select", &d.SelectSQL},  {"insert", &d.InsertSQL},
-                                                          {"update", &d.UpdateSQL},  {"delete", &d.DeleteSQL},
+  const std::pair<const char*, const QString*> kinds[] = {{"select", &d.SelectSQL},
+                                                          {"insert", &d.InsertSQL},
+                                                          {"update", &d.UpdateSQL},
+                                                          {"delete", &d.DeleteSQL},
                                                           {"refresh", &d.RefreshSQL}};
   for (const auto& [kind, sql] : kinds)
     if (!sql->trimmed().isEmpty()) out.append({prefix + QLatin1String(kind), *sql});
@@ -20,15 +22,19 @@ QList<TDeclaredStatement> DeclaredStatements(const TListWindowDecl& window) {
 const TDataSetDecl& SettingsDataSetDecl() {
   static const TDataSetDecl decl{
       .Name = QStringLiteral("fdsSettings"),
-      .SelectSQL = QStringLiteral("select ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT from S_BLOCKYAML "
-                                  "where BLOCK_TYPE = :ITYPE and BLOCK_NAME = :INAME and BLOCK_PARAM = :IPARAM"),
-      .InsertSQL = QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                                  "values (:ID, :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, :BLOCK_CONTENT)"),
-      .UpdateSQL = QStringLiteral("update S_BLOCKYAML set BLOCK_TYPE = :BLOCK_TYPE, BLOCK_NAME = :BLOCK_NAME, "
-                                  "BLOCK_PARAM = :BLOCK_PARAM, BLOCK_CONTENT = :BLOCK_CONTENT where ID = :OLD_ID"),
+      .SelectSQL = QStringLiteral(
+          "select ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT from S_BLOCKYAML "
+          "where BLOCK_TYPE = :ITYPE and BLOCK_NAME = :INAME and BLOCK_PARAM = :IPARAM"),
+      .InsertSQL = QStringLiteral(
+          "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+          "values (:ID, :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, :BLOCK_CONTENT)"),
+      .UpdateSQL = QStringLiteral(
+          "update S_BLOCKYAML set BLOCK_TYPE = :BLOCK_TYPE, BLOCK_NAME = :BLOCK_NAME, "
+          "BLOCK_PARAM = :BLOCK_PARAM, BLOCK_CONTENT = :BLOCK_CONTENT where ID = :OLD_ID"),
       .DeleteSQL = QStringLiteral("delete from S_BLOCKYAML where ID = :OLD_ID"),
-      .RefreshSQL = QStringLiteral("select ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT from S_BLOCKYAML "
-                                   "where ID = :ID"),
+      .RefreshSQL = QStringLiteral(
+          "select ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT from S_BLOCKYAML "
+          "where ID = :ID"),
       .KeyField = QStringLiteral("ID"),
       .Generator = QStringLiteral("GEN_S_BLOCKYAML_ID")};
   return decl;
@@ -37,7 +43,8 @@ const TDataSetDecl& SettingsDataSetDecl() {
 const TDataSetDecl& IntCagentDataSetDecl() {
   static const TDataSetDecl decl{
       .Name = QStringLiteral("fdsIntCagent"),
-      .SelectSQL = QStringLiteral("select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, "
-                                  "LICENSE, CTYPE from R_CONTRAGENTS where ctype = 1 and deleted = 0 order by ID")};
+      .SelectSQL = QStringLiteral(
+          "select ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, "
+          "LICENSE, CTYPE from R_CONTRAGENTS where ctype = 1 and deleted = 0 order by ID")};
   return decl;
 }

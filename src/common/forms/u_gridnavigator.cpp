@@ -5,8 +5,8 @@
 #include "u_datasetnav.h"
 #include "u_dbgrid.h"
 
-QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav, const char* navName,
-                   const QList<TDBNavigator::TButton>& buttons) {
+QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav,
+                   const char* navName, const QList<TDBNavigator::TButton>& buttons) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QString::fromLatin1(name));
   auto* layout = new QVBoxLayout(panel);

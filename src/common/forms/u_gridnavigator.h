@@ -10,5 +10,5 @@ class QWidget;
 class TDBGrid;
 
 // A panel named name holding a new navigator (navName) above the grid, which moves into it.
-QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav, const char* navName,
-                   const QList<TDBNavigator::TButton>& buttons);
+QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav,
+                   const char* navName, const QList<TDBNavigator::TButton>& buttons);

@@ -13,16 +13,20 @@ namespace {
 constexpr int kPanelWidth = 500;
 
 QString MinutesSeconds(qint64 seconds) {
-  return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2")
+      .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
 
 QString ProgressTimeText(qint64 elapsedSeconds, int progress) {
   if (elapsedSeconds < 10 || progress <= 0) return {};
-  if (progress >= 100) return QStringLiteral("Завершено за %1.").arg(MinutesSeconds(elapsedSeconds));
+  if (progress >= 100)
+    return QStringLiteral("Завершено за %1.").arg(MinutesSeconds(elapsedSeconds));
   const qint64 remaining = elapsedSeconds * (100 - progress) / progress;
-  return QStringLiteral("Працюємо %1, залишилось приблизно %2").arg(MinutesSeconds(elapsedSeconds), MinutesSeconds(remaining));
+  return QStringLiteral("Працюємо %1, залишилось приблизно %2")
+      .arg(MinutesSeconds(elapsedSeconds), MinutesSeconds(remaining));
 }
 
 TProgressPanel::TProgressPanel(QWidget* parent) : QWidget(parent) {
@@ -86,7 +90,8 @@ void TProgressPanel::Relayout() {
     btnHide->setGeometry((w - 110) / 2, y, 110, 30);
   }
   resize(w, y + 40);
-  if (QWidget* host = parentWidget()) move((host->width() - width()) / 2, (host->height() - height()) / 2);
+  if (QWidget* host = parentWidget())
+    move((host->width() - width()) / 2, (host->height() - height()) / 2);
 }
 
 void TProgressPanel::Reset(const QString& ATitle, bool AShowCancel, bool AShowList) {
@@ -147,10 +152,14 @@ void TProgressPanel::AppendSkips(const QJsonObject& JobObj) {
     const QJsonObject skip = v.toObject();
     const QString type = skip.value(QStringLiteral("reason_type")).toString();
     QString prefix;
-    if (type == QLatin1String("error")) prefix = QStringLiteral("[Помилка]");
-    else if (type == QLatin1String("excluded")) prefix = QStringLiteral("[Виключено]");
-    else if (type == QLatin1String("no_fields")) prefix = QStringLiteral("[Без полів]");
-    else prefix = QLatin1Char('[') + type + QLatin1Char(']');
+    if (type == QLatin1String("error"))
+      prefix = QStringLiteral("[Помилка]");
+    else if (type == QLatin1String("excluded"))
+      prefix = QStringLiteral("[Виключено]");
+    else if (type == QLatin1String("no_fields"))
+      prefix = QStringLiteral("[Без полів]");
+    else
+      prefix = QLatin1Char('[') + type + QLatin1Char(']');
     AddListItem(QStringLiteral("%1 Рядок %2: %3")
                     .arg(prefix)
                     .arg(skip.value(QStringLiteral("row")).toInteger())

@@ -18,7 +18,7 @@ QString ProgressTimeText(qint64 elapsedSeconds, int progress);
 class TProgressPanel : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TProgressPanel(QWidget* parent);
 
   void Reset(const QString& ATitle, bool AShowCancel, bool AShowList);
@@ -45,7 +45,7 @@ public:
   QPushButton* btnHide = nullptr;
   QPushButton* btnCancel = nullptr;
 
-private:
+ private:
   void Relayout();
   QDateTime FStart;
   int FProgress = 0;

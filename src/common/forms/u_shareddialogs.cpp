@@ -4,7 +4,8 @@
 #include "u_messages.h"
 
 void TSharedDialogs::NotAvailable(const QString& caption) {
-  LogLine(llWarn, QStringLiteral("Shared dialog \"%1\" is not available in this program").arg(caption));
+  LogLine(llWarn,
+          QStringLiteral("Shared dialog \"%1\" is not available in this program").arg(caption));
   ShowWarning(QStringLiteral("Діалог «%1» у цій програмі недоступний.").arg(caption));
 }
 

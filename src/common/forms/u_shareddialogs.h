@@ -16,8 +16,8 @@
 
 struct TGoodsPickRequest {
   bool AllowEdits = false;
-  int TovarID = -1;    // pre-positions the picker on this goods item
-  QString QueryText;   // a code to look up (a scan the catalogue lacks)
+  int TovarID = -1;   // pre-positions the picker on this goods item
+  QString QueryText;  // a code to look up (a scan the catalogue lacks)
 };
 
 struct TGoodsPick {
@@ -78,7 +78,8 @@ struct TSharedDialogs {
   static void NotAvailable(const QString& caption);
 };
 
-static_assert(sizeof(TSharedDialogs) == 8 * sizeof(std::function<void()>), "list the new slot in ForEachSlot");
+static_assert(sizeof(TSharedDialogs) == 8 * sizeof(std::function<void()>),
+              "list the new slot in ForEachSlot");
 
 // The one set of slots of the running program.
 TSharedDialogs& SharedDialogs();

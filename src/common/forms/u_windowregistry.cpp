@@ -4,16 +4,19 @@
 
 void TWindowRegistry::Register(TWindowEntry entry) {
   if (entry.DocumentType > 0 && ByType(entry.DocumentType))
-    throw std::invalid_argument("document type " + std::to_string(entry.DocumentType) + " registered twice");
+    throw std::invalid_argument("document type " + std::to_string(entry.DocumentType) +
+                                " registered twice");
   if (!entry.ActionName.isEmpty() && ByAction(entry.ActionName))
     throw std::invalid_argument("action " + entry.ActionName.toStdString() + " registered twice");
-  if (!entry.Make) throw std::invalid_argument("window " + entry.ClassName.toStdString() + " has no maker");
+  if (!entry.Make)
+    throw std::invalid_argument("window " + entry.ClassName.toStdString() + " has no maker");
   FEntries.append(std::move(entry));
 }
 
 void TWindowRegistry::Replace(TWindowEntry entry) {
   FEntries.removeIf([&](const TWindowEntry& e) {
-    return (entry.DocumentType > 0 && e.DocumentType == entry.DocumentType) || e.ClassName == entry.ClassName ||
+    return (entry.DocumentType > 0 && e.DocumentType == entry.DocumentType) ||
+           e.ClassName == entry.ClassName ||
            (!entry.ActionName.isEmpty() && e.ActionName == entry.ActionName);
   });
   Register(std::move(entry));
@@ -38,7 +41,8 @@ const TWindowEntry* TWindowRegistry::ByClass(const QString& className) const {
 }
 
 QList<TDeclaredStatement> TWindowRegistry::Statements() const {
-  QList<TDeclaredStatement> out = DeclaredStatements(QStringLiteral("TfrmParentBase"), SettingsDataSetDecl());
+  QList<TDeclaredStatement> out =
+      DeclaredStatements(QStringLiteral("TfrmParentBase"), SettingsDataSetDecl());
   out += DeclaredStatements(QStringLiteral("TfrmParentChild"), IntCagentDataSetDecl());
   for (const TWindowEntry& e : FEntries)
     if (e.Declaration) out += DeclaredStatements(*e.Declaration);

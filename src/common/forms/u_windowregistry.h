@@ -35,13 +35,15 @@ template <class T>
 TWindowEntry WindowEntry(int documentType, const QString& actionName, const QString& menuPlace,
                          const QString& caption, const TListWindowDecl* declaration = nullptr) {
   const QString cls = QString::fromLatin1(T::staticMetaObject.className());
-  return {documentType, cls,      actionName, menuPlace, caption,
-          [](const TWindowContext& context) -> TfrmParentBase* { return new T(context); },
-          {},           declaration};
+  return {
+      documentType, cls,
+      actionName,   menuPlace,
+      caption,      [](const TWindowContext& context) -> TfrmParentBase* { return new T(context); },
+      {},           declaration};
 }
 
 class TWindowRegistry {
-public:
+ public:
   // Throws std::invalid_argument for a second entry with the same document type or action.
   void Register(TWindowEntry entry);
   // Registers entry in place of the entries of its type, class or action (a stand-in window).
@@ -58,7 +60,7 @@ public:
   // framework's own ones.
   QList<TDeclaredStatement> Statements() const;
 
-private:
+ private:
   QList<TWindowEntry> FEntries;
   QList<const TListWindowDecl*> FStatementDecls;
 };

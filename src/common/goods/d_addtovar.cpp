@@ -15,8 +15,8 @@
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
 #include "u_fbtransaction.h"
+#include "u_goodsui.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_tagui.h"
@@ -26,14 +26,13 @@ namespace {
 constexpr int kDescriptionTag = -101;  // TAG_ID_TOVAR_DESCR
 
 const QStringList& TypeNames() {
-  static const QStringList names{QStringLiteral("Товар"),      QStringLiteral("Послуга"),
-                                 QStringLiteral("Архівний товар"), QStringLiteral("Товар з прайс-листа"),
-                                 QStringLiteral("Тара"),       QStringLiteral("Валюта"),
-                                 QStringLiteral("Комплект"),   QStringLiteral("Подарунковий сертифікат")};
+  static const QStringList names{
+      QStringLiteral("Товар"),          QStringLiteral("Послуга"),
+      QStringLiteral("Архівний товар"), QStringLiteral("Товар з прайс-листа"),
+      QStringLiteral("Тара"),           QStringLiteral("Валюта"),
+      QStringLiteral("Комплект"),       QStringLiteral("Подарунковий сертифікат")};
   return names;
 }
-
-
 
 // A decimal typed with "," or "."; null when empty; nullopt when it is not a number.
 std::optional<QVariant> Decimal(const QString& text) {
@@ -86,7 +85,8 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
   edtTermGood = GoodsUi::Edit(main, "edtTermGood", 9);
   edtTermWarn = GoodsUi::Edit(main, "edtTermWarn", 9);
   edtTermWarn->setToolTip(QStringLiteral("Кількість днів до закінчення терміну придатності"));
-  chbDivisible = new QCheckBox(QStringLiteral("Подільний товар (можна продавати дробову кількість)"), main);
+  chbDivisible =
+      new QCheckBox(QStringLiteral("Подільний товар (можна продавати дробову кількість)"), main);
   chbDivisible->setObjectName(QStringLiteral("chbDivisible"));
   chbAutoCode = new QCheckBox(QStringLiteral("Автоматично згенерувати штрих-код для товару"), main);
   chbAutoCode->setObjectName(QStringLiteral("chbAutoCode"));
@@ -124,10 +124,12 @@ TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
 
   connect(edcTType, &QComboBox::currentIndexChanged, this, [this](int) { edcTTypeChange(); });
   connect(clbGroup, &TCheckListBox::ClickCheck, this, &TdlgAddTovar::clbGroupClickCheck);
-  connect(memDescription, &QPlainTextEdit::textChanged, this, [this] { FDescriptionChanged = true; });
+  connect(memDescription, &QPlainTextEdit::textChanged, this,
+          [this] { FDescriptionChanged = true; });
   RebuildGroups();
   LoadMeasures();
-  if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->geometry().height() < 800)
+  if (QScreen* screen = QGuiApplication::primaryScreen();
+      screen && screen->geometry().height() < 800)
     resize(width(), screen->geometry().height() - 40);
 }
 
@@ -155,7 +157,8 @@ void TdlgAddTovar::LoadMeasures() {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(QStringLiteral("select ID, NAME from R_MEASURES order by ID"));
     q.ExecQuery();
-    for (; !q.Eof(); q.Next()) elcMeasure->addItem(q.Field(1).Value().toString(), q.Field(0).Value());
+    for (; !q.Eof(); q.Next())
+      elcMeasure->addItem(q.Field(1).Value().toString(), q.Field(0).Value());
     q.Close();
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Units not read for the card: %1").arg(e.Message()));
@@ -186,7 +189,9 @@ QString TdlgAddTovar::TovarName() const { return edeName->text(); }
 void TdlgAddTovar::SetTovarName(const QString& name) { edeName->setText(name); }
 
 void TdlgAddTovar::SetTovarID(int id) {
-  for (QLineEdit* e : {edeName, edeSecName, edeShortDesc, edeMinAmount, edeOptAmount, edtTermGood, edtTermWarn}) e->clear();
+  for (QLineEdit* e :
+       {edeName, edeSecName, edeShortDesc, edeMinAmount, edeOptAmount, edtTermGood, edtTermWarn})
+    e->clear();
   chbDivisible->setChecked(false);
   edcTType->setCurrentIndex(0);
   elcMeasure->setCurrentIndex(0);
@@ -210,15 +215,17 @@ void TdlgAddTovar::SetTovarID(int id) {
   chbAutoCode->setChecked(false);
   chbAutoCode->setEnabled(false);
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select NAME, SEC_NAME, SHORT_DESC, TTYPE, MEASURE_ID, MIN_AMOUNT, OPT_AMOUNT, TERM_GOOD, "
-                          "TERM_WARN, DIVISIBLE from R_TOVAR where ID = :ID"));
+  q.SetSQL(QStringLiteral(
+      "select NAME, SEC_NAME, SHORT_DESC, TTYPE, MEASURE_ID, MIN_AMOUNT, OPT_AMOUNT, TERM_GOOD, "
+      "TERM_WARN, DIVISIBLE from R_TOVAR where ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
   if (!q.Eof()) {
     edeName->setText(q.Value(QStringLiteral("NAME")).toString());
     edeSecName->setText(q.Value(QStringLiteral("SEC_NAME")).toString());
     edeShortDesc->setText(q.Value(QStringLiteral("SHORT_DESC")).toString());
-    edcTType->setCurrentIndex(qBound(0, q.Value(QStringLiteral("TTYPE")).toInt() - 1, TypeNames().size() - 1));
+    edcTType->setCurrentIndex(
+        qBound(0, q.Value(QStringLiteral("TTYPE")).toInt() - 1, TypeNames().size() - 1));
     const int m = elcMeasure->findData(q.Value(QStringLiteral("MEASURE_ID")));
     elcMeasure->setCurrentIndex(m < 0 ? 0 : m);
     edeMinAmount->setText(Text(q.Value(QStringLiteral("MIN_AMOUNT")), true));
@@ -235,7 +242,8 @@ void TdlgAddTovar::SetTovarID(int id) {
   for (; !q.Eof(); q.Next()) groups << q.Field(0).Value().toInt();
   q.Close();
   SetGroups(groups);
-  q.SetSQL(QStringLiteral("select VAL_BLOBSTR from CR_TOVAR_TAGS where TOVAR_ID = :ID and TAG_ID = :TAG"));
+  q.SetSQL(QStringLiteral(
+      "select VAL_BLOBSTR from CR_TOVAR_TAGS where TOVAR_ID = :ID and TAG_ID = :TAG"));
   q.SetParam(QStringLiteral("ID"), id);
   q.SetParam(QStringLiteral("TAG"), kDescriptionTag);
   q.ExecQuery();
@@ -266,7 +274,9 @@ bool TdlgAddTovar::SaveCard() {
   };
   for (const TNumber& n : numbers) {
     if (!n.Value) {
-      ShowWarning(QStringLiteral("Поле «%1» містить не число: %2").arg(QString::fromUtf8(n.Caption), n.Edit->text()), this);
+      ShowWarning(QStringLiteral("Поле «%1» містить не число: %2")
+                      .arg(QString::fromUtf8(n.Caption), n.Edit->text()),
+                  this);
       n.Edit->setFocus();
       return false;
     }
@@ -277,14 +287,20 @@ bool TdlgAddTovar::SaveCard() {
   try {
     TFbTransactionScope scope(*write);
     TFbQuery q(Context().Database, write);
-    q.SetSQL(FIsNew ? QStringLiteral("insert into R_TOVAR (ID, NAME, SEC_NAME, SHORT_DESC, TTYPE, MEASURE_ID, MIN_AMOUNT, "
-                                     "OPT_AMOUNT, TERM_GOOD, TERM_WARN, DIVISIBLE) values (:ID, :NAME, :SEC_NAME, "
-                                     ":SHORT_DESC, :TTYPE, :MEASURE_ID, :MIN_AMOUNT, :OPT_AMOUNT, :TERM_GOOD, :TERM_WARN, "
-                                     ":DIVISIBLE)")
-                    : QStringLiteral("update R_TOVAR set NAME = :NAME, SEC_NAME = :SEC_NAME, SHORT_DESC = :SHORT_DESC, "
-                                     "TTYPE = :TTYPE, MEASURE_ID = :MEASURE_ID, MIN_AMOUNT = :MIN_AMOUNT, "
-                                     "OPT_AMOUNT = :OPT_AMOUNT, TERM_GOOD = :TERM_GOOD, TERM_WARN = :TERM_WARN, "
-                                     "DIVISIBLE = :DIVISIBLE where ID = :ID"));
+    q.SetSQL(
+        FIsNew ? QStringLiteral(
+                     "insert into R_TOVAR (ID, NAME, SEC_NAME, SHORT_DESC, TTYPE, MEASURE_ID, "
+                     "MIN_AMOUNT, "
+                     "OPT_AMOUNT, TERM_GOOD, TERM_WARN, DIVISIBLE) values (:ID, :NAME, :SEC_NAME, "
+                     ":SHORT_DESC, :TTYPE, :MEASURE_ID, :MIN_AMOUNT, :OPT_AMOUNT, :TERM_GOOD, "
+                     ":TERM_WARN, "
+                     ":DIVISIBLE)")
+               : QStringLiteral(
+                     "update R_TOVAR set NAME = :NAME, SEC_NAME = :SEC_NAME, SHORT_DESC = "
+                     ":SHORT_DESC, "
+                     "TTYPE = :TTYPE, MEASURE_ID = :MEASURE_ID, MIN_AMOUNT = :MIN_AMOUNT, "
+                     "OPT_AMOUNT = :OPT_AMOUNT, TERM_GOOD = :TERM_GOOD, TERM_WARN = :TERM_WARN, "
+                     "DIVISIBLE = :DIVISIBLE where ID = :ID"));
     auto orNull = [](const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); };
     q.SetParam(QStringLiteral("ID"), FTovarID);
     q.SetParam(QStringLiteral("NAME"), edeName->text());
@@ -301,10 +317,12 @@ bool TdlgAddTovar::SaveCard() {
     if (FDescriptionChanged) {
       const QString text = memDescription->toPlainText();
       if (text.trimmed().isEmpty()) {
-        q.SetSQL(QStringLiteral("delete from CR_TOVAR_TAGS where TOVAR_ID = :TID and TAG_ID = :TAG"));
+        q.SetSQL(
+            QStringLiteral("delete from CR_TOVAR_TAGS where TOVAR_ID = :TID and TAG_ID = :TAG"));
       } else {
-        q.SetSQL(QStringLiteral("update or insert into CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) "
-                                "values (:TID, :TAG, :TEXT) matching (TOVAR_ID, TAG_ID)"));
+        q.SetSQL(
+            QStringLiteral("update or insert into CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) "
+                           "values (:TID, :TAG, :TEXT) matching (TOVAR_ID, TAG_ID)"));
         q.SetParam(QStringLiteral("TEXT"), text);
       }
       q.SetParam(QStringLiteral("TID"), FTovarID);
@@ -331,10 +349,13 @@ bool TdlgAddTovar::SaveCard() {
   FDescriptionChanged = false;
   FGroups = groups;
   if (chbAutoCode->isEnabled() && chbAutoCode->isChecked()) {
-    const TFbExecResult r = Context().Database->Execute(QStringLiteral("select TOVAR_CODE from GENERATE_NEWCODE(:ID)"),
-                                                        {{QStringLiteral("ID"), FTovarID}});
+    const TFbExecResult r =
+        Context().Database->Execute(QStringLiteral("select TOVAR_CODE from GENERATE_NEWCODE(:ID)"),
+                                    {{QStringLiteral("ID"), FTovarID}});
     if (!r) {
-      LogLine(llError, QStringLiteral("No new code for goods %1: %2").arg(FTovarID).arg(r.Error()->Message()));
+      LogLine(
+          llError,
+          QStringLiteral("No new code for goods %1: %2").arg(FTovarID).arg(r.Error()->Message()));
       ShowError(QStringLiteral("Не вдалося згенерувати новий код."), this);
     }
   }

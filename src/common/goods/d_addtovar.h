@@ -32,7 +32,7 @@ class TMemTable;
 class TdlgAddTovar : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddTovar(QWidget* parent = nullptr);
   ~TdlgAddTovar() override;
 
@@ -126,11 +126,11 @@ public:
   QWidget* tshPicture = nullptr;
   QTimer* tmrSearchPic = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
   void hideEvent(QHideEvent* event) override;
 
-private:
+ private:
   void BuildPicturesTab();
   void ShowPictureError(const QString& error, bool retryHint);
   void BuildTagsTab();

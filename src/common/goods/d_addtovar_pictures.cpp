@@ -54,14 +54,19 @@ void TdlgAddTovar::BuildPicturesTab() {
   lbxImages->setObjectName(QStringLiteral("lbxImages"));
   lbxImages->setIconSize(QSize(kThumb - 8, kThumb - 8));
   lbxImages->setFixedWidth(kThumb + 24);
-  btnLoadPict = GoodsUi::Button(pictures, "btnLoadPict", QStringLiteral("Файл…"), QStringLiteral("Завантажити малюнок з файлу"));
-  btnDelPict = GoodsUi::Button(pictures, "btnDelPict", QStringLiteral("Видалити"), QStringLiteral("Видалити це зображення"));
-  btnMainPict = GoodsUi::Button(pictures, "btnMainPict", QStringLiteral("Головне"), QStringLiteral("Зробити головним зображенням"));
+  btnLoadPict = GoodsUi::Button(pictures, "btnLoadPict", QStringLiteral("Файл…"),
+                                QStringLiteral("Завантажити малюнок з файлу"));
+  btnDelPict = GoodsUi::Button(pictures, "btnDelPict", QStringLiteral("Видалити"),
+                               QStringLiteral("Видалити це зображення"));
+  btnMainPict = GoodsUi::Button(pictures, "btnMainPict", QStringLiteral("Головне"),
+                                QStringLiteral("Зробити головним зображенням"));
   side->addWidget(lbxImages, 1);
-  btnPaste = GoodsUi::Button(pictures, "btnPaste", QStringLiteral("Вставити"), QStringLiteral("Вставити малюнок з буферу обміну"));
-  btnSearchGoogle =
-      GoodsUi::Button(pictures, "btnSearchGoogle", QStringLiteral("Пошук…"), QStringLiteral("Шукати малюнок в Google"));
-  for (QToolButton* b : {btnLoadPict, btnPaste, btnSearchGoogle, btnDelPict, btnMainPict}) side->addWidget(b);
+  btnPaste = GoodsUi::Button(pictures, "btnPaste", QStringLiteral("Вставити"),
+                             QStringLiteral("Вставити малюнок з буферу обміну"));
+  btnSearchGoogle = GoodsUi::Button(pictures, "btnSearchGoogle", QStringLiteral("Пошук…"),
+                                    QStringLiteral("Шукати малюнок в Google"));
+  for (QToolButton* b : {btnLoadPict, btnPaste, btnSearchGoogle, btnDelPict, btnMainPict})
+    side->addWidget(b);
   dbiPhoto = new QLabel(pictures);
   dbiPhoto->setObjectName(QStringLiteral("dbiPhoto"));
   dbiPhoto->setAlignment(Qt::AlignCenter);
@@ -81,8 +86,9 @@ void TdlgAddTovar::BuildPicturesTab() {
   connect(btnMainPict, &QToolButton::clicked, this, &TdlgAddTovar::btnMainPictClick);
   connect(btnLoadPict, &QToolButton::clicked, this, [this] {
     if (!CardIsSaved()) return;
-    const QString file = ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
-                                       QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
+    const QString file =
+        ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
+                       QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
     if (!file.isEmpty()) LoadPictureFile(file);
   });
   connect(btnPaste, &QToolButton::clicked, this, &TdlgAddTovar::btnPasteClick);
@@ -113,9 +119,12 @@ QImage TdlgAddTovar::ReadOrientedPicture(const QString& fileName, QString* error
   }
   // Only the three turns; mirrored orientations are kept as stored.
   int angle = 0;
-  if (t == QImageIOHandler::TransformationRotate180) angle = 180;
-  else if (t == QImageIOHandler::TransformationRotate90) angle = 90;
-  else if (t == QImageIOHandler::TransformationRotate270) angle = 270;
+  if (t == QImageIOHandler::TransformationRotate180)
+    angle = 180;
+  else if (t == QImageIOHandler::TransformationRotate90)
+    angle = 90;
+  else if (t == QImageIOHandler::TransformationRotate270)
+    angle = 270;
   if (angle) image = image.transformed(QTransform().rotate(angle));
   return image;
 }
@@ -126,7 +135,10 @@ bool TdlgAddTovar::LoadPictureFile(const QString& fileName) {
   const QImage image = ReadOrientedPicture(fileName, &error);
   if (image.isNull()) {
     LogLine(llWarn, QStringLiteral("Picture %1 not read: %2").arg(fileName, error));
-    ShowWarning(QStringLiteral("Помилка при завантаженні картинки: %1\nСпробуйте задати картинку повторно.").arg(error), this);
+    ShowWarning(
+        QStringLiteral("Помилка при завантаженні картинки: %1\nСпробуйте задати картинку повторно.")
+            .arg(error),
+        this);
     return false;
   }
   return StorePicture(Jpeg(image));
@@ -135,10 +147,12 @@ bool TdlgAddTovar::LoadPictureFile(const QString& fileName) {
 bool TdlgAddTovar::StorePicture(const QByteArray& jpeg) {
   if (!CardIsSaved()) return false;
   TFbDatabase* db = Context().Database;
-  const TFbExecResult r = db->Execute(
-      QStringLiteral("insert into CR_TOVAR_IMAGES (TOVAR_ID, IMAGE, CONTENTTYPE, SORT_ORDER) values (:TID, :IMAGE, "
-                     "'image/jpeg', coalesce((select max(SORT_ORDER) + 1 from CR_TOVAR_IMAGES where TOVAR_ID = :TID), 0))"),
-      {{QStringLiteral("TID"), FTovarID}, {QStringLiteral("IMAGE"), jpeg}});
+  const TFbExecResult r =
+      db->Execute(QStringLiteral("insert into CR_TOVAR_IMAGES (TOVAR_ID, IMAGE, CONTENTTYPE, "
+                                 "SORT_ORDER) values (:TID, :IMAGE, "
+                                 "'image/jpeg', coalesce((select max(SORT_ORDER) + 1 from "
+                                 "CR_TOVAR_IMAGES where TOVAR_ID = :TID), 0))"),
+                  {{QStringLiteral("TID"), FTovarID}, {QStringLiteral("IMAGE"), jpeg}});
   if (!r) {
     ShowError(QStringLiteral("Не вдалося зберегти зображення:\n%1").arg(r.UserMessage()), this);
     return false;
@@ -154,7 +168,8 @@ void TdlgAddTovar::LoadPictures() {
   dbiPhoto->clear();
   if (FTovarID <= 0 || FIsNew) return;
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select ID, IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :TID order by SORT_ORDER, ID"));
+  q.SetSQL(QStringLiteral(
+      "select ID, IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :TID order by SORT_ORDER, ID"));
   q.SetParam(QStringLiteral("TID"), FTovarID);
   q.ExecQuery();
   for (; !q.Eof(); q.Next()) {
@@ -164,8 +179,10 @@ void TdlgAddTovar::LoadPictures() {
     thumb.fill(palette().color(QPalette::Window));
     QImage image;
     if (data.size() > 1 && image.loadFromData(data) && image.width() > 0 && image.height() > 0) {
-      const QImage scaled = image.scaled(thumb.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      QPainter(&thumb).drawImage((thumb.width() - scaled.width()) / 2, (thumb.height() - scaled.height()) / 2, scaled);
+      const QImage scaled =
+          image.scaled(thumb.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      QPainter(&thumb).drawImage((thumb.width() - scaled.width()) / 2,
+                                 (thumb.height() - scaled.height()) / 2, scaled);
     }
     auto* item = new QListWidgetItem(QIcon(thumb), QString::number(id), lbxImages);
     item->setSizeHint(QSize(kThumb, kThumb));
@@ -195,7 +212,8 @@ void TdlgAddTovar::ShowSelectedPicture() {
     return;
   }
   if (!image.isNull())
-    dbiPhoto->setPixmap(QPixmap::fromImage(image.scaled(dbiPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    dbiPhoto->setPixmap(QPixmap::fromImage(
+        image.scaled(dbiPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TdlgAddTovar::btnDelPictClick() {
@@ -203,9 +221,11 @@ void TdlgAddTovar::btnDelPictClick() {
   const int row = lbxImages->currentRow();
   if (row < 0 || row >= FPictureIDs.size()) return;
   if (!AskYesNo(QStringLiteral("Видалити це зображення?"), this, true)) return;
-  const TFbExecResult r = Context().Database->Execute(QStringLiteral("delete from CR_TOVAR_IMAGES where ID = :ID"),
-                                                      {{QStringLiteral("ID"), FPictureIDs[row]}});
-  if (!r) ShowError(QStringLiteral("Не вдалося видалити зображення:\n%1").arg(r.UserMessage()), this);
+  const TFbExecResult r =
+      Context().Database->Execute(QStringLiteral("delete from CR_TOVAR_IMAGES where ID = :ID"),
+                                  {{QStringLiteral("ID"), FPictureIDs[row]}});
+  if (!r)
+    ShowError(QStringLiteral("Не вдалося видалити зображення:\n%1").arg(r.UserMessage()), this);
   LoadPictures();
 }
 
@@ -217,7 +237,8 @@ void TdlgAddTovar::btnMainPictClick() {
   try {
     TFbTransactionScope scope(*write);
     TFbQuery q(Context().Database, write);
-    q.SetSQL(QStringLiteral("update CR_TOVAR_IMAGES set SORT_ORDER = SORT_ORDER + 1 where TOVAR_ID = :TID"));
+    q.SetSQL(QStringLiteral(
+        "update CR_TOVAR_IMAGES set SORT_ORDER = SORT_ORDER + 1 where TOVAR_ID = :TID"));
     q.SetParam(QStringLiteral("TID"), FTovarID);
     q.ExecQuery();
     q.SetSQL(QStringLiteral("update CR_TOVAR_IMAGES set SORT_ORDER = 0 where ID = :ID"));
@@ -255,7 +276,9 @@ void TdlgAddTovar::btnSearchGoogleClick() {
   if (!CardIsSaved()) return;
   const QUrl url = GoodsUi::WebSearchUrl(edeName->text(), QStringLiteral("isch"));
   if (!OpenDocument(url.toString(QUrl::FullyEncoded)))
-    LogLine(llWarn, QStringLiteral("The desktop did not open the picture search for goods %1").arg(FTovarID));
+    LogLine(
+        llWarn,
+        QStringLiteral("The desktop did not open the picture search for goods %1").arg(FTovarID));
 }
 
 void TdlgAddTovar::tshPictureEnter() {
@@ -269,21 +292,25 @@ void TdlgAddTovar::tshPictureExit() { tmrSearchPic->stop(); }
 
 bool TdlgAddTovar::tmrSearchPicTimer() {
   if (FIsNew || FTovarID <= 0 || !FPictureIDs.isEmpty()) return false;
-  const QFileInfo file = NewestFileSince(FPicturesFolder, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FPictureTabEntered);
+  const QFileInfo file = NewestFileSince(
+      FPicturesFolder, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FPictureTabEntered);
   if (!file.exists()) return false;
   // A file refused once is tried again only when it changed (a download still being written).
-  const QString seen = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
-                       QString::number(file.lastModified().toMSecsSinceEpoch());
+  const QString seen = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) +
+                       QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch());
   if (seen == FRefusedPicture) return false;
   QString error;
   const QImage image = ReadOrientedPicture(file.absoluteFilePath(), &error);
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
     FRefusedPicture = seen;
-    LogLine(llWarn, QStringLiteral("Watched picture %1 not read: %2").arg(file.absoluteFilePath(), error));
+    LogLine(llWarn,
+            QStringLiteral("Watched picture %1 not read: %2").arg(file.absoluteFilePath(), error));
     ShowPictureError(error, true);
     return false;
   }
-  LogLine(llInfo, QStringLiteral("Picture %1 taken for goods %2").arg(file.absoluteFilePath()).arg(FTovarID));
+  LogLine(
+      llInfo,
+      QStringLiteral("Picture %1 taken for goods %2").arg(file.absoluteFilePath()).arg(FTovarID));
   return StorePicture(Jpeg(image));
 }
 

@@ -33,18 +33,24 @@ TdlgGuaranty::TdlgGuaranty(QWidget* parent) : TfrmParentDlg(parent) {
   fdsGuaranty = new TFbDataSet(Context().Database, this);
   fdsGuaranty->setObjectName(QStringLiteral("fdsGuaranty"));
   fdsGuaranty->SetSelectSQL(QStringLiteral(
-      "select ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, CLIENT_ADDRESS, CLIENT_ADDINFO, "
+      "select ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, CLIENT_ADDRESS, "
+      "CLIENT_ADDINFO, "
       "GUARANTY_EMITED, GUARANTY_BEFORE, GUARANTY_EXTENDED from S_GUARANTIES where ID = :ID"));
-  fdsGuaranty->SetInsertSQL(QStringLiteral(
-      "insert into S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, CLIENT_ADDRESS, "
-      "CLIENT_ADDINFO, GUARANTY_EMITED, GUARANTY_BEFORE, GUARANTY_EXTENDED) values (:ID, :TOVAR_ID, :CHECK_ID, "
-      ":CHECK_POS, :TOVAR_SERIAL, :CLIENT_NAME, :CLIENT_ADDRESS, :CLIENT_ADDINFO, :GUARANTY_EMITED, "
-      ":GUARANTY_BEFORE, :GUARANTY_EXTENDED)"));
-  fdsGuaranty->SetUpdateSQL(QStringLiteral(
-      "update S_GUARANTIES set TOVAR_ID = :TOVAR_ID, CHECK_ID = :CHECK_ID, TOVAR_SERIAL = :TOVAR_SERIAL, "
-      "CLIENT_NAME = :CLIENT_NAME, CLIENT_ADDRESS = :CLIENT_ADDRESS, CLIENT_ADDINFO = :CLIENT_ADDINFO, "
-      "GUARANTY_EMITED = :GUARANTY_EMITED, GUARANTY_BEFORE = :GUARANTY_BEFORE, "
-      "GUARANTY_EXTENDED = :GUARANTY_EXTENDED where ID = :OLD_ID"));
+  fdsGuaranty->SetInsertSQL(
+      QStringLiteral("insert into S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, "
+                     "CLIENT_NAME, CLIENT_ADDRESS, "
+                     "CLIENT_ADDINFO, GUARANTY_EMITED, GUARANTY_BEFORE, GUARANTY_EXTENDED) values "
+                     "(:ID, :TOVAR_ID, :CHECK_ID, "
+                     ":CHECK_POS, :TOVAR_SERIAL, :CLIENT_NAME, :CLIENT_ADDRESS, :CLIENT_ADDINFO, "
+                     ":GUARANTY_EMITED, "
+                     ":GUARANTY_BEFORE, :GUARANTY_EXTENDED)"));
+  fdsGuaranty->SetUpdateSQL(
+      QStringLiteral("update S_GUARANTIES set TOVAR_ID = :TOVAR_ID, CHECK_ID = :CHECK_ID, "
+                     "TOVAR_SERIAL = :TOVAR_SERIAL, "
+                     "CLIENT_NAME = :CLIENT_NAME, CLIENT_ADDRESS = :CLIENT_ADDRESS, CLIENT_ADDINFO "
+                     "= :CLIENT_ADDINFO, "
+                     "GUARANTY_EMITED = :GUARANTY_EMITED, GUARANTY_BEFORE = :GUARANTY_BEFORE, "
+                     "GUARANTY_EXTENDED = :GUARANTY_EXTENDED where ID = :OLD_ID"));
   fdsGuaranty->SetKeyField(QStringLiteral("ID"));
   fdsGuaranty->SetGenerator(QStringLiteral("GEN_S_GUARANTIES_ID"), TFbKeyTaking::OnNewRecord);
   fdsGuaranty->SetUpdateOnlyModified(true);
@@ -77,7 +83,8 @@ TdlgGuaranty::TdlgGuaranty(QWidget* parent) : TfrmParentDlg(parent) {
   form->addRow(QStringLiteral("Гарантія видана"), dtpEmited);
   form->addRow(QStringLiteral("Гарантія дійсна до"), dtpDate);
   form->addRow(chbExtended, dtpExtended);
-  for (QLineEdit* e : {edtSerial, edtName, edtAddress}) connect(e, &QLineEdit::textChanged, this, &TdlgGuaranty::edtOnChange);
+  for (QLineEdit* e : {edtSerial, edtName, edtAddress})
+    connect(e, &QLineEdit::textChanged, this, &TdlgGuaranty::edtOnChange);
   connect(chbExtended, &QCheckBox::clicked, this, &TdlgGuaranty::chbExtendedClick);
   connect(btnSelTovar, &QToolButton::clicked, this, &TdlgGuaranty::btnSelTovarClick);
 }
@@ -139,7 +146,8 @@ void TdlgGuaranty::FormShow() {
 }
 
 void TdlgGuaranty::edtOnChange() {
-  btnOK->setEnabled(!edtSerial->text().isEmpty() && !edtName->text().isEmpty() && !edtAddress->text().isEmpty());
+  btnOK->setEnabled(!edtSerial->text().isEmpty() && !edtName->text().isEmpty() &&
+                    !edtAddress->text().isEmpty());
 }
 
 void TdlgGuaranty::chbExtendedClick() { dtpExtended->setEnabled(chbExtended->isChecked()); }
@@ -181,7 +189,8 @@ bool TdlgGuaranty::SaveCard() {
     ds->SetFieldValue(QStringLiteral("CLIENT_ADDINFO"), edtAddinfo->text());
     ds->SetFieldValue(QStringLiteral("GUARANTY_EMITED"), dtpEmited->date());
     ds->SetFieldValue(QStringLiteral("GUARANTY_BEFORE"), dtpDate->date());
-    ds->SetFieldValue(QStringLiteral("GUARANTY_EXTENDED"), chbExtended->isChecked() ? QVariant(dtpExtended->date()) : QVariant());
+    ds->SetFieldValue(QStringLiteral("GUARANTY_EXTENDED"),
+                      chbExtended->isChecked() ? QVariant(dtpExtended->date()) : QVariant());
     ds->Post();
     return true;
   } catch (const EFbError& e) {

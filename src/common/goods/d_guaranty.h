@@ -17,7 +17,7 @@ class TFbDataSet;
 class TdlgGuaranty : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgGuaranty(QWidget* parent = nullptr);
 
   int GuarantyID() const { return FGuarantyID; }
@@ -48,10 +48,10 @@ public:
   QDateEdit* dtpExtended = nullptr;
   TFbDataSet* fdsGuaranty = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   // Writes the card; false (the user told) when it was not stored.
   bool SaveCard();
   int FGuarantyID = 0;

@@ -14,8 +14,9 @@ TdlgRestSerial::TdlgRestSerial(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Залишок по серійних номерах"));
   fdsRestSerial = new TFbDataSet(Context().Database, this);
   fdsRestSerial->setObjectName(QStringLiteral("fdsRestSerial"));
-  fdsRestSerial->SetSelectSQL(QStringLiteral(
-      "select TOVAR_SERIAL, TOVAR_DATE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT from SELECT_REST_SERIAL(:TOVAR_CODE)"));
+  fdsRestSerial->SetSelectSQL(
+      QStringLiteral("select TOVAR_SERIAL, TOVAR_DATE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT from "
+                     "SELECT_REST_SERIAL(:TOVAR_CODE)"));
   btnDocHistory = new QToolButton(ClientArea());
   btnDocHistory->setObjectName(QStringLiteral("btnDocHistory"));
   btnDocHistory->setText(QStringLiteral("Історія"));
@@ -51,7 +52,8 @@ void TdlgRestSerial::SetTovarID(int id) {
   fdsRestSerial->SetParam(QStringLiteral("TOVAR_CODE"), id);
   fdsRestSerial->Open();
   fdsRestSerial->SetDisplayFormat(QStringLiteral("TOVAR_AMOUNT"), QStringLiteral("0.000"));
-  for (const char* f : {"TOVAR_INC", "TOVAR_OUT"}) fdsRestSerial->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
+  for (const char* f : {"TOVAR_INC", "TOVAR_OUT"})
+    fdsRestSerial->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsRestSerial->FetchAll();
   ReloadFormSettings();
 }

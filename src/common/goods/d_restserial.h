@@ -11,7 +11,7 @@ class TFbDataSet;
 class TdlgRestSerial : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgRestSerial(QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
@@ -26,7 +26,7 @@ public:
   TFbDataSet* fdsRestSerial = nullptr;
   QToolButton* btnDocHistory = nullptr;
 
-private:
+ private:
   int FTovarID = 0;
   QString FTovarName;
 };

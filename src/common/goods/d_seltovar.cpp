@@ -15,7 +15,7 @@
 
 #include "d_restserial.h"
 #include "f_parentmain.h"
-#include "u_settings.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdataset.h"
@@ -29,8 +29,8 @@
 #include "u_moneyinput.h"
 #include "u_osshell.h"
 #include "u_refcache.h"
+#include "u_settings.h"
 #include "u_shareddialogs.h"
-#include "u_clock.h"
 
 namespace {
 
@@ -39,31 +39,41 @@ namespace {
 // Each cursor reads one page (first :PAGE_ROWS) and the next continues after the last row's
 // name and id: an open cursor would let the server work far ahead of the rows shown.
 const char* kSelectSql =
-    "select first :PAGE_ROWS T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, T.SHORT_DESC as TOVAR_SHORTDESC, "
+    "select first :PAGE_ROWS T.ID as TOVAR_ID, T.NAME as TOVAR_NAME, T.SEC_NAME as TOVAR_SECNAME, "
+    "T.SHORT_DESC as TOVAR_SHORTDESC, "
     "T.MIN_AMOUNT, T.OPT_AMOUNT, "
     "coalesce((select sum(g.TOVAR_AMOUNT) from M_TOVAR_AGG g where g.TOVAR_CODE = "
     "(select first 1 a.TOVAR_CODE from C_AGGRTOVAR a where a.TOVAR_ID = T.ID order by a.ID) "
     "and (:STORAGE_ID = 0 or g.STORAGE_ID = :STORAGE_ID)), 0) as TOTAL_AMOUNT, "
-    "(select first 1 a.TOVAR_CODE from C_AGGRTOVAR a where a.TOVAR_ID = T.ID order by a.ID) as TOVAR_CODE, "
-    "(select first 1 p.TOVAR_PRICE from R_PRICES p where p.TOVAR_ID = T.ID order by p.DATE_CHANGE desc) as INC_PRICE, "
-    "(select first 1 p.SELL_PRICE from R_PRICES p where p.TOVAR_ID = T.ID order by p.DATE_CHANGE desc) as OUT_PRICE, "
-    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "(select first 1 a.TOVAR_CODE from C_AGGRTOVAR a where a.TOVAR_ID = T.ID order by a.ID) as "
+    "TOVAR_CODE, "
+    "(select first 1 p.TOVAR_PRICE from R_PRICES p where p.TOVAR_ID = T.ID order by p.DATE_CHANGE "
+    "desc) as INC_PRICE, "
+    "(select first 1 p.SELL_PRICE from R_PRICES p where p.TOVAR_ID = T.ID order by p.DATE_CHANGE "
+    "desc) as OUT_PRICE, "
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE "
+    "is not null "
     "and m.SND_STORAGE is null) as INC_DATE, "
-    "(select first 1 cast(p.DATE_CHANGE as date) from R_PRICES p where p.TOVAR_ID = T.ID order by p.DATE_CHANGE desc) "
+    "(select first 1 cast(p.DATE_CHANGE as date) from R_PRICES p where p.TOVAR_ID = T.ID order by "
+    "p.DATE_CHANGE desc) "
     "as PRICE_DATE, "
     "T.TTYPE, (select min(c.GROUP_ID) from C_GROUPTOVAR c where c.TOVAR_ID = T.ID) as CGROUP_ID, "
-    "(select first 1 gr.NAME from C_GROUPTOVAR c join R_GROUPS gr on gr.ID = c.GROUP_ID where c.TOVAR_ID = T.ID "
+    "(select first 1 gr.NAME from C_GROUPTOVAR c join R_GROUPS gr on gr.ID = c.GROUP_ID where "
+    "c.TOVAR_ID = T.ID "
     "order by c.GROUP_ID) as GROUP_NAME, "
     // Best before: the last arrival plus the goods item's shelf life; warn from that date less
     // the warning days.
-    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE "
+    "is not null "
     "and m.SND_STORAGE is null) + T.TERM_GOOD as TERM_GOOD, "
-    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE is not null "
+    "(select max(cast(m.DATE_OP as date)) from M_TOVAR m where m.TOVAR_ID = T.ID and m.RCV_STORAGE "
+    "is not null "
     "and m.SND_STORAGE is null) + T.TERM_GOOD - T.TERM_WARN as TERM_WARN "
     "from R_TOVAR T where T.TTYPE <> 3 and @@SEARCH%1 = 1@ and @@GROUPS%1 = 1@ "
     // "T.ID + 0" keeps the tie-break off every index: the name bound alone then starts the walk
     // of the name index, where an indexable OR would scan both indexes whole into bitmaps.
-    "and T.NAME >= :AFTER_TOVAR_NAME and (T.NAME > :AFTER_TOVAR_NAME or T.ID + 0 > :AFTER_TOVAR_ID) "
+    "and T.NAME >= :AFTER_TOVAR_NAME and (T.NAME > :AFTER_TOVAR_NAME or T.ID + 0 > "
+    ":AFTER_TOVAR_ID) "
     "order by T.NAME, T.ID";
 
 const QString kOne = QStringLiteral("1 = 1");
@@ -75,7 +85,6 @@ bool AllDigits(const QString& text) {
     if (!c.isDigit()) return false;
   return true;
 }
-
 
 }  // namespace
 
@@ -90,13 +99,15 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   fdsSelectTovar->SetKeyField(QStringLiteral("TOVAR_ID"));
   // One cursor per page: the server works out no row the grid does not ask for.
   fdsSelectTovar->SetPageSize(kPageRows);
-  fdsSelectTovar->SetKeysetPaging(kPageRows, {QStringLiteral("TOVAR_NAME"), QStringLiteral("TOVAR_ID")});
+  fdsSelectTovar->SetKeysetPaging(kPageRows,
+                                  {QStringLiteral("TOVAR_NAME"), QStringLiteral("TOVAR_ID")});
   mteGroupTree = new TMemTable(this);
   mteGroupTree->setObjectName(QStringLiteral("mteGroupTree"));
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int);
   mteGroupTree->AddField(QStringLiteral("OPARENT"), QMetaType::Int);
   mteGroupTree->AddField(QStringLiteral("DEPTH"), QMetaType::Int);
-  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256, QStringLiteral("Назва групи"));
+  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256,
+                         QStringLiteral("Назва групи"));
 
   auto* split = new QSplitter(Qt::Horizontal, ClientArea());
   edbGroupTree = new TDBTreeGrid(split);
@@ -109,18 +120,28 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setPlaceholderText(QStringLiteral("Назва, частина назви або штрих-код"));
   bar->addWidget(edtSearch, 1);
-  btnCollapse = GoodsUi::Button(right, "btnCollapse", QStringLiteral("⊟"), QStringLiteral("Згорнути групи"));
-  btnRefresh = GoodsUi::Button(right, "btnRefresh", QStringLiteral("⟳"), QStringLiteral("Оновити список"));
-  btnFirst = GoodsUi::Button(right, "btnFirst", QStringLiteral("⇤"), QStringLiteral("На початок списку"));
-  btnLast = GoodsUi::Button(right, "btnLast", QStringLiteral("⇥"), QStringLiteral("В кінець списку"));
-  btnDeleteTovar = GoodsUi::Button(right, "btnDeleteTovar", QStringLiteral("✕"), QStringLiteral("Видалити товар"));
-  btnNewTovar = GoodsUi::Button(right, "btnNewTovar", QStringLiteral("+"), QStringLiteral("Новий товар"));
-  btnEditTovar = GoodsUi::Button(right, "btnEditTovar", QStringLiteral("✎"), QStringLiteral("Редагувати товар"));
-  btnShowRestSerial = GoodsUi::Button(right, "btnShowRestSerial", QStringLiteral("SN"), QStringLiteral("Залишок по серійних номерах"));
-  btnGoogleSearch = GoodsUi::Button(right, "btnGoogleSearch", QStringLiteral("G"), QStringLiteral("Шукати в гуглі"));
-  btnAppend = GoodsUi::Button(right, "btnAppend", QStringLiteral("↧"), QStringLiteral("Докинути в документ не закриваючи діалог"));
-  for (QToolButton* b : {btnCollapse, btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial,
-                         btnGoogleSearch, btnAppend})
+  btnCollapse =
+      GoodsUi::Button(right, "btnCollapse", QStringLiteral("⊟"), QStringLiteral("Згорнути групи"));
+  btnRefresh =
+      GoodsUi::Button(right, "btnRefresh", QStringLiteral("⟳"), QStringLiteral("Оновити список"));
+  btnFirst =
+      GoodsUi::Button(right, "btnFirst", QStringLiteral("⇤"), QStringLiteral("На початок списку"));
+  btnLast =
+      GoodsUi::Button(right, "btnLast", QStringLiteral("⇥"), QStringLiteral("В кінець списку"));
+  btnDeleteTovar = GoodsUi::Button(right, "btnDeleteTovar", QStringLiteral("✕"),
+                                   QStringLiteral("Видалити товар"));
+  btnNewTovar =
+      GoodsUi::Button(right, "btnNewTovar", QStringLiteral("+"), QStringLiteral("Новий товар"));
+  btnEditTovar = GoodsUi::Button(right, "btnEditTovar", QStringLiteral("✎"),
+                                 QStringLiteral("Редагувати товар"));
+  btnShowRestSerial = GoodsUi::Button(right, "btnShowRestSerial", QStringLiteral("SN"),
+                                      QStringLiteral("Залишок по серійних номерах"));
+  btnGoogleSearch = GoodsUi::Button(right, "btnGoogleSearch", QStringLiteral("G"),
+                                    QStringLiteral("Шукати в гуглі"));
+  btnAppend = GoodsUi::Button(right, "btnAppend", QStringLiteral("↧"),
+                              QStringLiteral("Докинути в документ не закриваючи діалог"));
+  for (QToolButton* b : {btnCollapse, btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar,
+                         btnEditTovar, btnShowRestSerial, btnGoogleSearch, btnAppend})
     bar->addWidget(b);
   rl->addLayout(bar);
   edbSelectTovar = new TDBGrid(right);
@@ -148,21 +169,28 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   };
   edbSelectTovar->SetColumns(columns);
   edbSelectTovar->SetReadOnly(true);
-  edbSelectTovar->SetCellStyleHandler(
-      [this](int row, const QString&, TCellStyle& style) { edbSelectTovarAdvDrawDataCell(row, style); });
+  edbSelectTovar->SetCellStyleHandler([this](int row, const QString&, TCellStyle& style) {
+    edbSelectTovarAdvDrawDataCell(row, style);
+  });
   rl->addWidget(edbSelectTovar, 1);
   split->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(split);
 
-  connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString& text) { SetSearchText(text); });
+  connect(edtSearch, &QLineEdit::textEdited, this,
+          [this](const QString& text) { SetSearchText(text); });
   connect(edbSelectTovar, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
-  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this, [this](int) { mteGroupTreeAfterScroll(); });
+  connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this,
+          [this](int) { mteGroupTreeAfterScroll(); });
   connect(btnCollapse, &QToolButton::clicked, this, &TdlgSelTovar::btnCollapseClick);
   connect(btnRefresh, &QToolButton::clicked, this, &TdlgSelTovar::RefreshList);
-  connect(btnFirst, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->First(); });
-  connect(btnLast, &QToolButton::clicked, this, [this] { if (fdsSelectTovar->Active()) fdsSelectTovar->Last(); });
+  connect(btnFirst, &QToolButton::clicked, this, [this] {
+    if (fdsSelectTovar->Active()) fdsSelectTovar->First();
+  });
+  connect(btnLast, &QToolButton::clicked, this, [this] {
+    if (fdsSelectTovar->Active()) fdsSelectTovar->Last();
+  });
   connect(btnDeleteTovar, &QToolButton::clicked, this, &TdlgSelTovar::DeleteTovar);
   connect(btnNewTovar, &QToolButton::clicked, this, [this] { NewTovar(); });
   connect(btnEditTovar, &QToolButton::clicked, this, &TdlgSelTovar::EditTovar);
@@ -184,24 +212,28 @@ void TdlgSelTovar::BuildGroupsTree() {
       mteGroupTree->Append({g.ID, g.ID == 0 ? -1 : g.ParentID, g.Depth, g.Name});
     });
   }
-  if (mteGroupTree->Locate(QStringLiteral("OID"), 0) < 0) mteGroupTree->Append({0, -1, 0, QStringLiteral("Усі товари")});
+  if (mteGroupTree->Locate(QStringLiteral("OID"), 0) < 0)
+    mteGroupTree->Append({0, -1, 0, QStringLiteral("Усі товари")});
   edbGroupTree->SetTable(mteGroupTree, QStringLiteral("OID"), QStringLiteral("OPARENT"));
   edbGroupTree->SetColumns({QStringLiteral("ONAME")}, {QStringLiteral("Назва групи")});
   edbGroupTree->SetRowColor([this](int row) {
-    return FHighlightParentGroups && mteGroupTree->Value(row, 1).toInt() == 0 ? QColor(Qt::red) : QColor();
+    return FHighlightParentGroups && mteGroupTree->Value(row, 1).toInt() == 0 ? QColor(Qt::red)
+                                                                              : QColor();
   });
   RestoreExpandedGroups();
 }
 
 QString TdlgSelTovar::SavedExpandedIDs(const QString& def) const {
   const TSettingsNode node = FormSettings().Node(QStringLiteral("GroupsTree"));
-  return node.Contains(QStringLiteral("ExpandedIDs")) ? node.GetStr(QStringLiteral("ExpandedIDs")) : def;
+  return node.Contains(QStringLiteral("ExpandedIDs")) ? node.GetStr(QStringLiteral("ExpandedIDs"))
+                                                      : def;
 }
 
 void TdlgSelTovar::SaveExpandedGroups() {
   TSettingsNode form = FormSettings();
   if (form.IsNil() || !form.IsMapping()) return;
-  form.AddOrSetMapping(QStringLiteral("GroupsTree")).SetValue(QStringLiteral("ExpandedIDs"), edbGroupTree->ExpandedIDs());
+  form.AddOrSetMapping(QStringLiteral("GroupsTree"))
+      .SetValue(QStringLiteral("ExpandedIDs"), edbGroupTree->ExpandedIDs());
 }
 
 void TdlgSelTovar::RestoreExpandedGroups() {
@@ -235,9 +267,11 @@ void TdlgSelTovar::LoadFormSettings() {
   RestoreExpandedGroups();
   if (TAppSettings* s = Context().Settings()) {
     const TSettingsNode behaviour = s->BehaviourNode();
-    FHighlightParentGroups = behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+    FHighlightParentGroups =
+        behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
     FHighlightNewPrice = behaviour.GetIntByPath(QStringLiteral("seltovar.highlightnewprice"), -1);
-    FHighlightZeroAmount = behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), true);
+    FHighlightZeroAmount =
+        behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), true);
   }
   edbGroupTree->viewport()->update();
   edbSelectTovar->View()->viewport()->update();
@@ -250,11 +284,14 @@ void TdlgSelTovar::SaveFormSettings() {
 
 void TdlgSelTovar::edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const {
   const TFbDataSet* ds = fdsSelectTovar;
-  auto value = [ds, row](const char* field) { return ds->Value(row, ds->FieldIndex(QLatin1String(field))); };
+  auto value = [ds, row](const char* field) {
+    return ds->Value(row, ds->FieldIndex(QLatin1String(field)));
+  };
   const QDateTime now = Clock().Now();
   const QVariant priceDate = value("PRICE_DATE");
   if (FHighlightNewPrice >= 0 && priceDate.isValid() && !priceDate.isNull()) {
-    const double days = std::abs(QDateTime(priceDate.toDate(), QTime(0, 0)).msecsTo(now)) / 86400000.0;
+    const double days =
+        std::abs(QDateTime(priceDate.toDate(), QTime(0, 0)).msecsTo(now)) / 86400000.0;
     if (days < FHighlightNewPrice) style.Background = palette().color(QPalette::Highlight);
   }
   const TDecimal rest = DecimalValue(value("TOTAL_AMOUNT"));
@@ -297,7 +334,8 @@ void TdlgSelTovar::SetGroupID(int id) {
 
 int TdlgSelTovar::StorageParam() const {
   TAppSettings* s = Context().Settings();
-  const bool all = s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), false);
+  const bool all =
+      s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), false);
   TfrmParentMain* main = Context().Main;
   return all || !main ? 0 : main->StorageID();
 }
@@ -312,8 +350,9 @@ bool TdlgSelTovar::OpenList() {
   if (!FSearch.isEmpty()) {
     search = QStringLiteral("T.NAME containing :Q");
     if (AllDigits(FSearch)) {
-      search = QStringLiteral("(T.NAME containing :Q or exists (select 1 from C_AGGRTOVAR a "
-                              "where a.TOVAR_ID = T.ID and a.TOVAR_CODE = :Q))");
+      search = QStringLiteral(
+          "(T.NAME containing :Q or exists (select 1 from C_AGGRTOVAR a "
+          "where a.TOVAR_ID = T.ID and a.TOVAR_CODE = :Q))");
       try {
         TFbQuery q(Context().Database, Context().Read);
         q.SetSQL(QStringLiteral("select first 20 TOVAR_ID from C_AGGRTOVAR where TOVAR_CODE = :Q"));
@@ -325,7 +364,8 @@ bool TdlgSelTovar::OpenList() {
         if (!ids.isEmpty()) {
           search = QStringLiteral("T.ID in (%1)").arg(ids.join(QLatin1Char(',')));
           q.ExecQuery();
-          for (int i = 0; !q.Eof(); q.Next(), ++i) ds->SetParam(QStringLiteral("C%1").arg(i), q.Field(0).Value());
+          for (int i = 0; !q.Eof(); q.Next(), ++i)
+            ds->SetParam(QStringLiteral("C%1").arg(i), q.Field(0).Value());
           q.Close();
         }
       } catch (const EFbError& e) {
@@ -340,15 +380,18 @@ bool TdlgSelTovar::OpenList() {
     const QList<int> ids = GroupSubtree(FGroupID);
     QStringList names;
     for (int i = 0; i < ids.size(); ++i) names << QStringLiteral(":G%1").arg(i);
-    groups = QStringLiteral("exists (select 1 from C_GROUPTOVAR c where c.TOVAR_ID = T.ID and c.GROUP_ID in (%1))")
-                 .arg(names.join(QLatin1Char(',')));
+    groups =
+        QStringLiteral(
+            "exists (select 1 from C_GROUPTOVAR c where c.TOVAR_ID = T.ID and c.GROUP_ID in (%1))")
+            .arg(names.join(QLatin1Char(',')));
     ds->SetMacro(QStringLiteral("GROUPS"), groups);
     for (int i = 0; i < ids.size(); ++i) ds->SetParam(QStringLiteral("G%1").arg(i), ids[i]);
   } else {
     ds->SetMacro(QStringLiteral("GROUPS"), groups);
   }
   // The first page starts at the anchor's name (a goods item asked for by id), else at the start.
-  ds->SetParam(QStringLiteral("AFTER_TOVAR_NAME"), FAnchorName.isEmpty() ? QStringLiteral("") : FAnchorName);
+  ds->SetParam(QStringLiteral("AFTER_TOVAR_NAME"),
+               FAnchorName.isEmpty() ? QStringLiteral("") : FAnchorName);
   ds->SetParam(QStringLiteral("AFTER_TOVAR_ID"), -1);
   try {
     ds->Open();
@@ -356,7 +399,8 @@ bool TdlgSelTovar::OpenList() {
       // The fields exist once the statement is prepared.
       for (const char* f : {"MIN_AMOUNT", "OPT_AMOUNT", "TOTAL_AMOUNT"})
         ds->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
-      for (const char* f : {"INC_PRICE", "OUT_PRICE"}) ds->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
+      for (const char* f : {"INC_PRICE", "OUT_PRICE"})
+        ds->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
       FFormatsSet = true;
     }
     FListFailed = false;
@@ -365,7 +409,8 @@ bool TdlgSelTovar::OpenList() {
   } catch (const EFbError& e) {
     FListFailed = true;
     LogLine(llError, QStringLiteral("Goods list not read: %1").arg(e.Message()));
-    ShowError(QStringLiteral("Не вдалося прочитати список товарів:\n%1\nНатисніть «Оновити список», щоб спробувати ще раз.")
+    ShowError(QStringLiteral("Не вдалося прочитати список товарів:\n%1\nНатисніть «Оновити "
+                             "список», щоб спробувати ще раз.")
                   .arg(e.ForUser()),
               this);
     btnRefresh->setEnabled(true);
@@ -401,7 +446,8 @@ bool TdlgSelTovar::FormKeyUp(QKeyEvent* event) {
     NewTovar();
     return true;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & Qt::ShiftModifier)) {
     AppendToDocument();
     return true;
   }
@@ -410,11 +456,14 @@ bool TdlgSelTovar::FormKeyUp(QKeyEvent* event) {
 
 void TdlgSelTovar::SetAllowEdits(bool allow) {
   FAllowEdits = allow;
-  for (QToolButton* b : {btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial, btnGoogleSearch}) b->setVisible(allow);
+  for (QToolButton* b :
+       {btnDeleteTovar, btnNewTovar, btnEditTovar, btnShowRestSerial, btnGoogleSearch})
+    b->setVisible(allow);
 }
 
 int TdlgSelTovar::TovarID() const {
-  if (!fdsSelectTovar->Active() || fdsSelectTovar->IsEmpty() || fdsSelectTovar->RecNo() < 0) return 0;
+  if (!fdsSelectTovar->Active() || fdsSelectTovar->IsEmpty() || fdsSelectTovar->RecNo() < 0)
+    return 0;
   return fdsSelectTovar->FieldValue(QStringLiteral("TOVAR_ID")).toInt();
 }
 
@@ -429,11 +478,13 @@ QString TdlgSelTovar::TovarCode() const {
 }
 
 TDecimal TdlgSelTovar::TovarPrice() const {
-  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("OUT_PRICE"))) : TDecimal();
+  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("OUT_PRICE")))
+                   : TDecimal();
 }
 
 TDecimal TdlgSelTovar::TovarIncPrice() const {
-  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("INC_PRICE"))) : TDecimal();
+  return TovarID() ? DecimalValue(fdsSelectTovar->FieldValue(QStringLiteral("INC_PRICE")))
+                   : TDecimal();
 }
 
 bool TdlgSelTovar::LocateLoaded(int id) {
@@ -481,8 +532,9 @@ void TdlgSelTovar::SetTovarCode(const QString& code) {
   QVariant id;
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select first 1 a.TOVAR_ID from C_AGGRTOVAR a join R_TOVAR t on t.ID = a.TOVAR_ID "
-                            "where a.TOVAR_CODE = :CODE and t.TTYPE <> 3 order by a.ID"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 a.TOVAR_ID from C_AGGRTOVAR a join R_TOVAR t on t.ID = a.TOVAR_ID "
+        "where a.TOVAR_CODE = :CODE and t.TTYPE <> 3 order by a.ID"));
     q.SetParam(QStringLiteral("CODE"), code);
     q.ExecQuery();
     if (!q.Eof()) id = q.Field(0).Value();
@@ -503,7 +555,8 @@ void TdlgSelTovar::ScanBarcode(const QString& code) { SetSearchText(code); }
 void TdlgSelTovar::ScanOtherCode(const QString& code) {
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select first 1 TOVAR_ID from C_EANSN where SER_NUMB = :SN order by ID desc"));
+    q.SetSQL(QStringLiteral(
+        "select first 1 TOVAR_ID from C_EANSN where SER_NUMB = :SN order by ID desc"));
     q.SetParam(QStringLiteral("SN"), code);
     q.ExecQuery();
     const QVariant id = q.Eof() ? QVariant() : q.Field(0).Value();
@@ -518,33 +571,47 @@ bool TdlgSelTovar::NewTovar() {
   TFbDatabase* db = Context().Database;
   const int source = TovarID();
   const QString name = source ? TovarName() : QString();
-  const int group = source ? fdsSelectTovar->FieldValue(QStringLiteral("CGROUP_ID")).toInt() : FGroupID;
+  const int group =
+      source ? fdsSelectTovar->FieldValue(QStringLiteral("CGROUP_ID")).toInt() : FGroupID;
   const int newId = int(db->GenId(QStringLiteral("GEN_R_TOVAR_ID")));
   edbSelectTovar->ClearColumnFilters();
-  const TFbExecResult made = db->Execute(
-      QStringLiteral("execute procedure INSERT_TOVAR(:TOVAR_ID, :TOVAR_NAME, null, null, null, null, 1, :CGROUP_ID)"),
-      {{QStringLiteral("TOVAR_ID"), newId}, {QStringLiteral("TOVAR_NAME"), name}, {QStringLiteral("CGROUP_ID"), group}});
+  const TFbExecResult made =
+      db->Execute(QStringLiteral("execute procedure INSERT_TOVAR(:TOVAR_ID, :TOVAR_NAME, null, "
+                                 "null, null, null, 1, :CGROUP_ID)"),
+                  {{QStringLiteral("TOVAR_ID"), newId},
+                   {QStringLiteral("TOVAR_NAME"), name},
+                   {QStringLiteral("CGROUP_ID"), group}});
   if (!made) {
     LogLine(llError, QStringLiteral("New goods item not made: %1").arg(made.Error()->Message()));
     ShowError(QStringLiteral("Не вдалося створити товар:\n%1").arg(made.UserMessage()), this);
     return false;
   }
   auto dropDraft = [&] {
-    const TFbExecResult dropped = db->Execute(QStringLiteral("execute procedure DELETE_TOVAR_DRAFT(:ID)"),
-                                              {{QStringLiteral("ID"), newId}});
+    const TFbExecResult dropped =
+        db->Execute(QStringLiteral("execute procedure DELETE_TOVAR_DRAFT(:ID)"),
+                    {{QStringLiteral("ID"), newId}});
     if (!dropped) {
       // The draft stays, archived, so that it leaves the list.
-      if (!db->Execute(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"), {{QStringLiteral("ID"), newId}}))
+      if (!db->Execute(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"),
+                       {{QStringLiteral("ID"), newId}}))
         LogLine(llError, QStringLiteral("Draft goods %1 not archived either").arg(newId));
-      LogLine(llError, QStringLiteral("Draft goods %1 not removed: %2").arg(newId).arg(dropped.Error()->Message()));
-      ShowError(QStringLiteral("Не вдалося видалити чернетку товару:\n%1").arg(dropped.UserMessage()), this);
+      LogLine(llError, QStringLiteral("Draft goods %1 not removed: %2")
+                           .arg(newId)
+                           .arg(dropped.Error()->Message()));
+      ShowError(
+          QStringLiteral("Не вдалося видалити чернетку товару:\n%1").arg(dropped.UserMessage()),
+          this);
     }
   };
   if (source) {
-    const TFbExecResult copied = db->Execute(QStringLiteral("execute procedure DUPLICATE_TOVAR(:SRC, :NEW)"),
-                                             {{QStringLiteral("SRC"), source}, {QStringLiteral("NEW"), newId}});
+    const TFbExecResult copied =
+        db->Execute(QStringLiteral("execute procedure DUPLICATE_TOVAR(:SRC, :NEW)"),
+                    {{QStringLiteral("SRC"), source}, {QStringLiteral("NEW"), newId}});
     if (!copied) {
-      LogLine(llError, QStringLiteral("Goods %1 not copied to %2: %3").arg(source).arg(newId).arg(copied.Error()->Message()));
+      LogLine(llError, QStringLiteral("Goods %1 not copied to %2: %3")
+                           .arg(source)
+                           .arg(newId)
+                           .arg(copied.Error()->Message()));
       ShowError(QStringLiteral("Не вдалося скопіювати товар:\n%1").arg(copied.UserMessage()), this);
       dropDraft();
       return false;
@@ -567,9 +634,12 @@ bool TdlgSelTovar::NewTovar() {
 void TdlgSelTovar::DeleteTovar() {
   const int id = TovarID();
   if (!id) return;
-  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити найменування товару з бази даних?"), this)) return;
-  const TFbExecResult r = Context().Database->Execute(QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :TOVAR_ID"),
-                                                      {{QStringLiteral("TOVAR_ID"), id}});
+  if (!AskYesNo(QStringLiteral("Ви справді хочете видалити найменування товару з бази даних?"),
+                this))
+    return;
+  const TFbExecResult r = Context().Database->Execute(
+      QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :TOVAR_ID"),
+      {{QStringLiteral("TOVAR_ID"), id}});
   if (!r) {
     ShowError(QStringLiteral("Не вдалося видалити товар:\n%1").arg(r.UserMessage()), this);
     return;
@@ -581,7 +651,8 @@ void TdlgSelTovar::EditTovar() {
   const int id = TovarID();
   if (!id) return;
   const auto card = EditCard ? EditCard : SharedDialogs().EditGoods;
-  if (!card) return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
+  if (!card)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
   if (card(id)) {
     RefreshList();
     SetTovarID(id);
@@ -602,7 +673,9 @@ void TdlgSelTovar::ShowRestSerial() {
   }
 }
 
-QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) { return GoodsUi::WebSearchUrl(code, QStringLiteral("bks")); }
+QUrl TdlgSelTovar::GoogleSearchUrl(const QString& code) {
+  return GoodsUi::WebSearchUrl(code, QStringLiteral("bks"));
+}
 
 void TdlgSelTovar::GoogleSearch() {
   OpenDocument(GoogleSearchUrl(FQueryCode).toString(QUrl::FullyEncoded));

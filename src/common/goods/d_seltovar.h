@@ -26,7 +26,7 @@ class TMemTable;
 class TdlgSelTovar : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelTovar(QWidget* parent = nullptr);
 
   int TovarID() const;
@@ -94,11 +94,11 @@ public:
   // tests put a scripted card here.
   std::function<bool(int tovarId)> EditCard;
 
-protected:
+ protected:
   void FormShow() override;
   bool FormKeyUp(QKeyEvent* event) override;
 
-private:
+ private:
   void BuildGroupsTree();
   void mteGroupTreeAfterScroll();
   // The expanded nodes under the form node's GroupsTree mapping (made when missing, so that

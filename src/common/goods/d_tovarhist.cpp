@@ -19,21 +19,25 @@
 #include "u_logger.h"
 #include "u_shareddialogs.h"
 
-
 TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTovarHistory"));
   setWindowTitle(QStringLiteral("Історія руху товару"));
   fdsTovarHistory = new TFbDataSet(Context().Database, this);
   fdsTovarHistory->setObjectName(QStringLiteral("fdsTovarHistory"));
-  fdsTovarHistory->SetSelectSQL(QStringLiteral(
-      "select DOC_ID, DOC_TYPE, DOC_NAME, DOC_DATE, TOVAR_CODE, TOVAR_AMOUNT, PRICE_INC, PRICE_OUT, PRICE_SLL, "
-      "SEND_STORAGE, RECEIVE_STORAGE, CAGENT_INT, CAGENT_EXT, CURRENT_AMOUNT, NOTE, SERIAL_NUMB, OPERATOR_NAME "
-      "from GET_TOVARHISTORY(:TOVAR_ID, :TOVAR_SERIAL)"));
-  btnGotoDoc = GoodsUi::Button(ClientArea(), "btnGotoDoc", QStringLiteral("До документу"), QStringLiteral("Перейти до виділеного документу"));
-  btnSelectTovar = GoodsUi::Button(ClientArea(), "btnSelectTovar", QStringLiteral("Товар…"), QStringLiteral("Вибрати товар зі списку"));
+  fdsTovarHistory->SetSelectSQL(
+      QStringLiteral("select DOC_ID, DOC_TYPE, DOC_NAME, DOC_DATE, TOVAR_CODE, TOVAR_AMOUNT, "
+                     "PRICE_INC, PRICE_OUT, PRICE_SLL, "
+                     "SEND_STORAGE, RECEIVE_STORAGE, CAGENT_INT, CAGENT_EXT, CURRENT_AMOUNT, NOTE, "
+                     "SERIAL_NUMB, OPERATOR_NAME "
+                     "from GET_TOVARHISTORY(:TOVAR_ID, :TOVAR_SERIAL)"));
+  btnGotoDoc = GoodsUi::Button(ClientArea(), "btnGotoDoc", QStringLiteral("До документу"),
+                               QStringLiteral("Перейти до виділеного документу"));
+  btnSelectTovar = GoodsUi::Button(ClientArea(), "btnSelectTovar", QStringLiteral("Товар…"),
+                                   QStringLiteral("Вибрати товар зі списку"));
   btnResetSerial = GoodsUi::Button(ClientArea(), "btnResetSerial", QStringLiteral("Усі номери"),
-                          QStringLiteral("Скинути фільтр по серійному номеру"));
-  btnShowRestSerial = GoodsUi::Button(ClientArea(), "btnShowRestSerial", QStringLiteral("SN"), QStringLiteral("Залишок по серійних номерах"));
+                                   QStringLiteral("Скинути фільтр по серійному номеру"));
+  btnShowRestSerial = GoodsUi::Button(ClientArea(), "btnShowRestSerial", QStringLiteral("SN"),
+                                      QStringLiteral("Залишок по серійних номерах"));
   edbTovarHistory = new TDBGrid(ClientArea());
   edbTovarHistory->setObjectName(QStringLiteral("edbTovarHistory"));
   edbTovarHistory->SetModel(new TFbDataSetModel(fdsTovarHistory, this));
@@ -60,14 +64,16 @@ TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  for (QToolButton* b : {btnGotoDoc, btnSelectTovar, btnResetSerial, btnShowRestSerial}) bar->addWidget(b);
+  for (QToolButton* b : {btnGotoDoc, btnSelectTovar, btnResetSerial, btnShowRestSerial})
+    bar->addWidget(b);
   bar->addStretch();
   layout->addLayout(bar);
   layout->addWidget(edbTovarHistory);
   connect(btnGotoDoc, &QToolButton::clicked, this, &TdlgTovarHistory::btnGotoDocClick);
   connect(btnSelectTovar, &QToolButton::clicked, this, &TdlgTovarHistory::btnSelectTovarClick);
   connect(btnResetSerial, &QToolButton::clicked, this, &TdlgTovarHistory::btnResetSerialClick);
-  connect(btnShowRestSerial, &QToolButton::clicked, this, &TdlgTovarHistory::btnShowRestSerialClick);
+  connect(btnShowRestSerial, &QToolButton::clicked, this,
+          &TdlgTovarHistory::btnShowRestSerialClick);
 
   GoodsUi::FitToMonitor(this);
 }
@@ -85,10 +91,12 @@ void TdlgTovarHistory::Reopen() {
     fdsTovarHistory->Close();
   }
   fdsTovarHistory->SetParam(QStringLiteral("TOVAR_ID"), FTovarID);
-  fdsTovarHistory->SetParam(QStringLiteral("TOVAR_SERIAL"), FTovarSerial.isEmpty() ? QVariant() : QVariant(FTovarSerial));
+  fdsTovarHistory->SetParam(QStringLiteral("TOVAR_SERIAL"),
+                            FTovarSerial.isEmpty() ? QVariant() : QVariant(FTovarSerial));
   fdsTovarHistory->Open();
   // The fields exist once the statement is prepared.
-  for (const char* f : {"TOVAR_AMOUNT", "CURRENT_AMOUNT"}) fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
+  for (const char* f : {"TOVAR_AMOUNT", "CURRENT_AMOUNT"})
+    fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.000"));
   for (const char* f : {"PRICE_INC", "PRICE_OUT", "PRICE_SLL"})
     fdsTovarHistory->SetDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
   fdsTovarHistory->FetchAll();
@@ -105,8 +113,10 @@ void TdlgTovarHistory::ScanBarcode(const QString& code) {
   // The goods item through the internal barcodes of incoming delivery lines.
   try {
     TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("select first 1 b.TOVAR_ID, t.NAME from INC_DELIVERYBODY b join R_TOVAR t on t.ID = b.TOVAR_ID "
-                            "where b.INT_EAN13 = :CODE order by b.ID"));
+    q.SetSQL(
+        QStringLiteral("select first 1 b.TOVAR_ID, t.NAME from INC_DELIVERYBODY b join R_TOVAR t "
+                       "on t.ID = b.TOVAR_ID "
+                       "where b.INT_EAN13 = :CODE order by b.ID"));
     q.SetParam(QStringLiteral("CODE"), code);
     q.ExecQuery();
     if (q.Eof()) {

@@ -14,7 +14,7 @@ class TFbDataSet;
 class TdlgTovarHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTovarHistory(QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
@@ -40,7 +40,7 @@ public:
   QToolButton* btnResetSerial = nullptr;
   QToolButton* btnShowRestSerial = nullptr;
 
-private:
+ private:
   void Reopen();
   int FTovarID = 0;
   QString FTovarName;

@@ -1,10 +1,10 @@
 #include "d_tovarselection.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
-#include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -29,10 +29,13 @@ const char* const kNoFilter = "1 = 1";
 const char* const kGoodsSql =
     "with recursive SUBTREE (ID) as ("
     "select G.ID from R_GROUPS G where G.ID = :GROUP_ID "
-    "union all select G.ID from R_GROUPS G join SUBTREE S on G.PARENT = S.ID where G.ID <> G.PARENT), "
-    "LINKS as (select C.TOVAR_ID, max(C.GROUP_ID) as GROUP_ID from C_GROUPTOVAR C join SUBTREE S on S.ID = C.GROUP_ID "
+    "union all select G.ID from R_GROUPS G join SUBTREE S on G.PARENT = S.ID where G.ID <> "
+    "G.PARENT), "
+    "LINKS as (select C.TOVAR_ID, max(C.GROUP_ID) as GROUP_ID from C_GROUPTOVAR C join SUBTREE S "
+    "on S.ID = C.GROUP_ID "
     "group by C.TOVAR_ID) "
-    "select g1.ID, g1.NAME as TOVAR_NAME, g1.SEC_NAME, g1.SHORT_DESC, g1.TTYPE, L.GROUP_ID, R.NAME as GROUP_NAME "
+    "select g1.ID, g1.NAME as TOVAR_NAME, g1.SEC_NAME, g1.SHORT_DESC, g1.TTYPE, L.GROUP_ID, R.NAME "
+    "as GROUP_NAME "
     "from LINKS L join R_TOVAR g1 on g1.ID = L.TOVAR_ID join R_GROUPS R on R.ID = L.GROUP_ID "
     "where g1.TTYPE in (1, 2, 4) and @@TAGFILTER%1 = 1@ order by g1.NAME";
 
@@ -54,7 +57,8 @@ TdlgTovarSelection::TdlgTovarSelection(QWidget* parent) : TfrmParentDlg(parent) 
   mteGroupTree->AddField(QStringLiteral("OID"), QMetaType::Int, 0, QStringLiteral("ІД групи"));
   mteGroupTree->AddField(QStringLiteral("OPARENT"), QMetaType::Int, 0, QStringLiteral("ІД предка"));
   mteGroupTree->AddField(QStringLiteral("DEPTH"), QMetaType::Int, 0, QStringLiteral("Глибина"));
-  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256, QStringLiteral("Назва групи"));
+  mteGroupTree->AddField(QStringLiteral("ONAME"), QMetaType::QString, 256,
+                         QStringLiteral("Назва групи"));
 
   auto* split = new QSplitter(Qt::Horizontal, ClientArea());
   split->setObjectName(QStringLiteral("splSelection"));
@@ -83,8 +87,9 @@ TdlgTovarSelection::TdlgTovarSelection(QWidget* parent) : TfrmParentDlg(parent) 
   fdsSelectTovar->SetParam(QStringLiteral("GROUP_ID"), 0);
   fdsPosPriceInfo = new TFbDataSet(Context().Database, this);
   fdsPosPriceInfo->setObjectName(QStringLiteral("fdsPosPriceInfo"));
-  fdsPosPriceInfo->SetSelectSQL(QStringLiteral("select CAGENT_ID, CAGENT_NAME, POS_DATE, POS_PRICE1, POS_PRICE2, "
-                                               "POS_PRICE3, POS_NOTE from GET_POSPRICEINFO(:MAS_ID)"));
+  fdsPosPriceInfo->SetSelectSQL(
+      QStringLiteral("select CAGENT_ID, CAGENT_NAME, POS_DATE, POS_PRICE1, POS_PRICE2, "
+                     "POS_PRICE3, POS_NOTE from GET_POSPRICEINFO(:MAS_ID)"));
   fdsPosPriceInfo->SetMaster(fdsSelectTovar, 150);
 
   auto* middle = new QSplitter(Qt::Vertical, split);
@@ -93,28 +98,58 @@ TdlgTovarSelection::TdlgTovarSelection(QWidget* parent) : TfrmParentDlg(parent) 
   edbSelectTovar->setObjectName(QStringLiteral("edbSelectTovar"));
   edbSelectTovar->SetModel(new TFbDataSetModel(fdsSelectTovar, this));
   edbSelectTovar->SetReadOnly(true);
-  edbSelectTovar->SetColumns({{.Field = "ID", .Caption = "ІД товару", .Width = 60, .DefaultVisible = false, .Visible = false},
+  edbSelectTovar->SetColumns({{.Field = "ID",
+                               .Caption = "ІД товару",
+                               .Width = 60,
+                               .DefaultVisible = false,
+                               .Visible = false},
                               {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 320},
                               {.Field = "SEC_NAME", .Caption = "Додаткова назва", .Width = 180},
-                              {.Field = "SHORT_DESC", .Caption = "Короткий опис", .Width = 180, .DefaultVisible = false, .Visible = false},
-                              {.Field = "TTYPE", .Caption = "Код типу", .Width = 50, .DefaultVisible = false, .Visible = false},
-                              {.Field = "GROUP_ID", .Caption = "ІД групи", .Width = 50, .DefaultVisible = false, .Visible = false},
-                              {.Field = "GROUP_NAME", .Caption = "Назва групи", .Width = 150, .DefaultVisible = false,
+                              {.Field = "SHORT_DESC",
+                               .Caption = "Короткий опис",
+                               .Width = 180,
+                               .DefaultVisible = false,
+                               .Visible = false},
+                              {.Field = "TTYPE",
+                               .Caption = "Код типу",
+                               .Width = 50,
+                               .DefaultVisible = false,
+                               .Visible = false},
+                              {.Field = "GROUP_ID",
+                               .Caption = "ІД групи",
+                               .Width = 50,
+                               .DefaultVisible = false,
+                               .Visible = false},
+                              {.Field = "GROUP_NAME",
+                               .Caption = "Назва групи",
+                               .Width = 150,
+                               .DefaultVisible = false,
                                .Visible = false}});
   edbPosPriceInfo = new TDBGrid(middle);
   edbPosPriceInfo->setObjectName(QStringLiteral("edbPosPriceInfo"));
   edbPosPriceInfo->SetModel(new TFbDataSetModel(fdsPosPriceInfo, this));
   edbPosPriceInfo->SetReadOnly(true);
-  edbPosPriceInfo->SetColumns({{.Field = "CAGENT_ID", .Caption = "ІД постачальника", .Width = 60, .DefaultVisible = false,
-                                .Visible = false},
-                               {.Field = "CAGENT_NAME", .Caption = "Постачальник", .Width = 180},
-                               {.Field = "POS_DATE", .Caption = "Дата прайсу", .Width = 90},
-                               {.Field = "POS_PRICE1", .Caption = "Ціна з прайсу", .Width = 90, .Format = "0.00"},
-                               {.Field = "POS_PRICE2", .Caption = "Ціна продаж.", .Width = 90, .Format = "0.00"},
-                               {.Field = "POS_PRICE3", .Caption = "3 колонка", .Width = 90, .DefaultVisible = false,
-                                .Visible = false, .Format = "0.00"},
-                               {.Field = "POS_NOTE", .Caption = "Примітка", .Width = 160, .DefaultVisible = false,
-                                .Visible = false}});
+  edbPosPriceInfo->SetColumns(
+      {{.Field = "CAGENT_ID",
+        .Caption = "ІД постачальника",
+        .Width = 60,
+        .DefaultVisible = false,
+        .Visible = false},
+       {.Field = "CAGENT_NAME", .Caption = "Постачальник", .Width = 180},
+       {.Field = "POS_DATE", .Caption = "Дата прайсу", .Width = 90},
+       {.Field = "POS_PRICE1", .Caption = "Ціна з прайсу", .Width = 90, .Format = "0.00"},
+       {.Field = "POS_PRICE2", .Caption = "Ціна продаж.", .Width = 90, .Format = "0.00"},
+       {.Field = "POS_PRICE3",
+        .Caption = "3 колонка",
+        .Width = 90,
+        .DefaultVisible = false,
+        .Visible = false,
+        .Format = "0.00"},
+       {.Field = "POS_NOTE",
+        .Caption = "Примітка",
+        .Width = 160,
+        .DefaultVisible = false,
+        .Visible = false}});
 
   auto* right = new QWidget(split);
   right->setObjectName(QStringLiteral("pnlDetails"));
@@ -243,7 +278,9 @@ void TdlgTovarSelection::FillTags() {
   q.SetSQL(TagPanelSql::GroupTags());
   q.SetParam(q.ParamNames().value(0), GroupID());
   FTagPanel->BuildFilterControls(q, GroupID());
-  FTagPanel->OnFilterChanged = [this](QObject*, int, int, const QString&, bool) { TagFilterChanged(); };
+  FTagPanel->OnFilterChanged = [this](QObject*, int, int, const QString&, bool) {
+    TagFilterChanged();
+  };
   FTagPanel->SetOnChangeHandlers();
 }
 
@@ -271,8 +308,10 @@ void TdlgTovarSelection::ShowGoodsDetails(int id) {
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(QStringLiteral(
       "select T.ID, T.NAME, T.SEC_NAME, T.SHORT_DESC, T.MIN_AMOUNT, T.OPT_AMOUNT, T.TTYPE, "
-      "(select D.VAL_BLOBSTR from CR_TOVAR_TAGS D where D.TOVAR_ID = T.ID and D.TAG_ID = -101) as DESCR, "
-      "(select first 1 I.IMAGE from CR_TOVAR_IMAGES I where I.TOVAR_ID = T.ID order by I.SORT_ORDER, I.ID) as PHOTO "
+      "(select D.VAL_BLOBSTR from CR_TOVAR_TAGS D where D.TOVAR_ID = T.ID and D.TAG_ID = -101) as "
+      "DESCR, "
+      "(select first 1 I.IMAGE from CR_TOVAR_IMAGES I where I.TOVAR_ID = T.ID order by "
+      "I.SORT_ORDER, I.ID) as PHOTO "
       "from R_TOVAR T where T.ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
   q.ExecQuery();
@@ -286,7 +325,8 @@ void TdlgTovarSelection::ShowGoodsDetails(int id) {
   QImageReader reader(&buffer, "jpeg");
   const QImage image = reader.read();
   if (!image.isNull()) {
-    imgPhoto->setPixmap(QPixmap::fromImage(image).scaled(imgPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgPhoto->setPixmap(QPixmap::fromImage(image).scaled(imgPhoto->size(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
     return;
   }
   // The reason drawn where the picture would be.

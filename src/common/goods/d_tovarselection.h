@@ -23,7 +23,7 @@ class TTagPanelBuilder;
 class TdlgTovarSelection : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTovarSelection(QWidget* parent = nullptr);
   ~TdlgTovarSelection() override;
   void FormCreate() override;
@@ -55,10 +55,10 @@ public:
   QPlainTextEdit* memDescription = nullptr;
   QLabel* imgPhoto = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   void FillTree();
   void OpenGoods();
   QTimer* FSettle = nullptr;

@@ -14,7 +14,8 @@
 
 namespace GoodsUi {
 
-inline QToolButton* Button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+inline QToolButton* Button(QWidget* parent, const char* name, const QString& text,
+                           const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(text);
@@ -44,7 +45,8 @@ inline void FitToMonitor(QWidget* dialog) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   TfrmParentMain* main = MainFormOrNull();
   const int monitor = main ? main->MonitorNumber() : 0;
-  QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor] : QGuiApplication::primaryScreen();
+  QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
+                                                             : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
   dialog->resize(int(std::lround(area.width() * 0.8)), int(std::lround(area.height() * 0.8)));

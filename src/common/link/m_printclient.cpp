@@ -15,7 +15,9 @@ constexpr char kEnd = char(0xFE);
 const QByteArray kFilePrefix = QByteArrayLiteral("file:///");
 }  // namespace
 
-TdtmPrintClient::TdtmPrintClient(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("dtmPrintClient")); }
+TdtmPrintClient::TdtmPrintClient(QObject* parent) : QObject(parent) {
+  setObjectName(QStringLiteral("dtmPrintClient"));
+}
 
 TdtmPrintClient::~TdtmPrintClient() = default;
 
@@ -57,11 +59,15 @@ int TdtmPrintClient::PrintCheck() {
 int TdtmPrintClient::PrintToFile() {
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-    throw std::runtime_error(QStringLiteral("Cannot open the print file %1: %2").arg(FFileName, file.errorString()).toStdString());
+    throw std::runtime_error(QStringLiteral("Cannot open the print file %1: %2")
+                                 .arg(FFileName, file.errorString())
+                                 .toStdString());
   QByteArray bytes;
   for (const QString& line : PrintLines) bytes += ToCp1251(line) + "\r\n";
   if (file.write(bytes) != bytes.size() || !file.flush())
-    throw std::runtime_error(QStringLiteral("Cannot write the print file %1: %2").arg(FFileName, file.errorString()).toStdString());
+    throw std::runtime_error(QStringLiteral("Cannot write the print file %1: %2")
+                                 .arg(FFileName, file.errorString())
+                                 .toStdString());
   file.close();
   return prPrinted;
 }
@@ -76,7 +82,8 @@ void TdtmPrintClient::Send(const QByteArray& command) {
 }
 
 bool TdtmPrintClient::ReadReplies(int ms) {
-  if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(ms)) return FSocket->state() == QAbstractSocket::ConnectedState;
+  if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(ms))
+    return FSocket->state() == QAbstractSocket::ConnectedState;
   FBuffer += FSocket->readAll();
   for (qsizetype end = FBuffer.indexOf(kEnd); end >= 0; end = FBuffer.indexOf(kEnd)) {
     const QString reply = FromCp1251(FBuffer.left(end)).trimmed();
@@ -130,8 +137,10 @@ int TdtmPrintClient::PrintToServer() {
     sinceConnect.restart();
     answer = TakeStarReply(FRetryMs);
     if (FErrors.contains(QStringLiteral("!SERVER LOCKED BY OTHER CLIENT"))) return done(prRefused);
-    if (socket.state() != QAbstractSocket::ConnectedState && answer.isEmpty()) return done(prNoConnection);
-    if (answer.isEmpty() && FReplies.isEmpty() && attempt * FRetryMs >= FAnswerMs) return done(prTimeout);
+    if (socket.state() != QAbstractSocket::ConnectedState && answer.isEmpty())
+      return done(prNoConnection);
+    if (answer.isEmpty() && FReplies.isEmpty() && attempt * FRetryMs >= FAnswerMs)
+      return done(prTimeout);
   }
   if (answer.isEmpty()) return done(prTimeout);
   if (answer != QLatin1String("*CONNECT OK")) return done(prRefused);

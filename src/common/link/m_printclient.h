@@ -25,8 +25,15 @@ class QTcpSocket;
 class TdtmPrintClient : public QObject {
   Q_OBJECT
 
-public:
-  enum TResult { prPrinted = 0, prBusy = 1, prNoConnection = 2, prTimeout = 3, prRefused = 4, prNotDisconnected = 8 };
+ public:
+  enum TResult {
+    prPrinted = 0,
+    prBusy = 1,
+    prNoConnection = 2,
+    prTimeout = 3,
+    prRefused = 4,
+    prNotDisconnected = 8
+  };
 
   explicit TdtmPrintClient(QObject* parent = nullptr);
   ~TdtmPrintClient() override;
@@ -56,7 +63,7 @@ public:
 
   QStringList PrintLines;
 
-private:
+ private:
   int PrintToFile();
   int PrintToServer();
   void Send(const QByteArray& command);

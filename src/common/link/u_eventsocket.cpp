@@ -28,9 +28,10 @@ using ordered_json = nlohmann::ordered_json;
 namespace {
 
 class TSystemClock : public TEventSocketClock {
-public:
+ public:
   qint64 NowMs() const override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
   void SleepMs(qint64 ms, const std::atomic<bool>& stop) override {
@@ -39,7 +40,6 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(50, until - NowMs())));
   }
 };
-
 
 }  // namespace
 
@@ -57,8 +57,12 @@ void TManualEventSocketClock::SleepMs(qint64 ms, const std::atomic<bool>& stop) 
 
 // ---- socket thread ----------------------------------------------------------------------
 
-TSocketThread::TSocketThread(const QString& Address, const QString& Port, TEventSocketClock* Clock, QObject* parent)
-    : QThread(parent), FAddress(Address), FPort(Port), FClock(Clock ? Clock : SystemEventSocketClock()) {}
+TSocketThread::TSocketThread(const QString& Address, const QString& Port, TEventSocketClock* Clock,
+                             QObject* parent)
+    : QThread(parent),
+      FAddress(Address),
+      FPort(Port),
+      FClock(Clock ? Clock : SystemEventSocketClock()) {}
 
 TSocketThread::~TSocketThread() {
   Terminate();
@@ -66,7 +70,9 @@ TSocketThread::~TSocketThread() {
   CloseSocket();
 }
 
-void TSocketThread::Log(const QString& text) const { LogLine(llInfo, FLogPrefix + StripTrailingCRLF(text)); }
+void TSocketThread::Log(const QString& text) const {
+  LogLine(llInfo, FLogPrefix + StripTrailingCRLF(text));
+}
 
 QString TSocketThread::ActMessage() const {
   ordered_json act;
@@ -87,7 +93,8 @@ void TSocketThread::SendData(const QString& Data) {
   if (FSocket < 0) return;
   qsizetype done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::send(FSocket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+    ssize_t n =
+        ::send(FSocket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Log(QStringLiteral("Error sending data: ") + QString::fromLocal8Bit(strerror(errno)));
@@ -206,15 +213,16 @@ void TSocketThread::run() {
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) {
             if (FTerminated) break;
-            Log(QStringLiteral("Error: ") +
-                (n == 0 ? QStringLiteral("Connection closed by peer") : QString::fromLocal8Bit(strerror(errno))));
+            Log(QStringLiteral("Error: ") + (n == 0 ? QStringLiteral("Connection closed by peer")
+                                                    : QString::fromLocal8Bit(strerror(errno))));
             CloseSocket();
             emit Disconnected();
             break;
           }
           emit DataReceived(QByteArray(buffer.constData(), qsizetype(n)));
         } else if (ready == 0 && PingTimedOut()) {
-          Log(QStringLiteral("Ping timeout: no ping received for 2.5× average interval. Disconnecting."));
+          Log(QStringLiteral(
+              "Ping timeout: no ping received for 2.5× average interval. Disconnecting."));
           CloseSocket();
           emit Disconnected();
           break;
@@ -230,9 +238,14 @@ void TSocketThread::run() {
 
 // ---- connector --------------------------------------------------------------------------
 
-TEventSocketConnector::TEventSocketConnector(const QString& URL, const QString& Token, bool ForRedirect,
-                                             const QString& Name, TEventSocketClock* Clock, QObject* parent)
-    : QThread(parent), FURL(URL), FToken(Token), FName(Name), FForRedirect(ForRedirect),
+TEventSocketConnector::TEventSocketConnector(const QString& URL, const QString& Token,
+                                             bool ForRedirect, const QString& Name,
+                                             TEventSocketClock* Clock, QObject* parent)
+    : QThread(parent),
+      FURL(URL),
+      FToken(Token),
+      FName(Name),
+      FForRedirect(ForRedirect),
       FClock(Clock ? Clock : SystemEventSocketClock()) {}
 
 TEventSocketConnector::~TEventSocketConnector() {
@@ -253,8 +266,10 @@ bool ReadAddress(const QString& body, QString& host, QString& port) {
   if (h == j.end() || !h->is_string() || p == j.end()) return false;
   host = QString::fromStdString(h->get<std::string>());
   qint64 n = 0;
-  if (p->is_number_integer()) n = p->get<qint64>();
-  else if (p->is_string()) n = QString::fromStdString(p->get<std::string>()).toLongLong();
+  if (p->is_number_integer())
+    n = p->get<qint64>();
+  else if (p->is_string())
+    n = QString::fromStdString(p->get<std::string>()).toLongLong();
   if (host.isEmpty() || n <= 0 || n > 65535) return false;
   port = QString::number(n);
   return true;
@@ -271,12 +286,18 @@ void TEventSocketConnector::run() {
     THttpResponse r = HttpGet(url, headers, 10000, &FStop);
     if (FStop) return;
     if (!r.Success) {
-      LogLine(llWarn, QStringLiteral("Redirect scanner \"%1\": не вдалося отримати адресу сокету (статус %2).")
-                          .arg(FName).arg(r.StatusCode));
+      LogLine(llWarn, QStringLiteral(
+                          "Redirect scanner \"%1\": не вдалося отримати адресу сокету (статус %2).")
+                          .arg(FName)
+                          .arg(r.StatusCode));
     } else if (!ReadAddress(r.Body, host, port)) {
-      LogLine(llWarn, QStringLiteral("Redirect scanner \"%1\": Pellix повернув неповну адресу сокету.").arg(FName));
+      LogLine(llWarn,
+              QStringLiteral("Redirect scanner \"%1\": Pellix повернув неповну адресу сокету.")
+                  .arg(FName));
     } else {
-      LogLine(llInfo, QStringLiteral("Redirect scanner \"%1\": підєднуємось до %2:%3").arg(FName, host, port));
+      LogLine(
+          llInfo,
+          QStringLiteral("Redirect scanner \"%1\": підєднуємось до %2:%3").arg(FName, host, port));
       emit AddressReady(host, port);
     }
     return;
@@ -291,15 +312,18 @@ void TEventSocketConnector::run() {
       return;
     }
     if (r.Success) {
-      LogLine(llWarn, QStringLiteral("Пелікс повернув неповну адресу для сокету подій. Повторюємо."));
+      LogLine(llWarn,
+              QStringLiteral("Пелікс повернув неповну адресу для сокету подій. Повторюємо."));
     } else if (r.StatusCode == 404) {
       LogLine(llWarn, QStringLiteral("Сокет подій не підтримується цим Пеліксом."));
       return;
     } else if (r.StatusCode != 0) {
-      LogLine(llWarn, QStringLiteral("Пелікс повернув статус %1 при підключенні до сокету подій. Повторюємо.")
+      LogLine(llWarn, QStringLiteral(
+                          "Пелікс повернув статус %1 при підключенні до сокету подій. Повторюємо.")
                           .arg(r.StatusCode));
     } else {
-      LogLine(llWarn, QStringLiteral("Пелікс не відповідає. Повторюємо підключення до сокету подій."));
+      LogLine(llWarn,
+              QStringLiteral("Пелікс не відповідає. Повторюємо підключення до сокету подій."));
     }
     FClock->SleepMs(5000, FStop);
   }

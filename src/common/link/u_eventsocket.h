@@ -9,8 +9,8 @@
 // Threads: connectors and socket threads touch nothing but their own fields and the
 // thread-safe logger; results reach the hub by queued signals only, so no hand-off can
 // block a shut-down. The hub stops and joins every thread it started when it is destroyed.
-#include "u_utils.h"  // KeepPrintableASCII
 #include "u_pellix.h"
+#include "u_utils.h"  // KeepPrintableASCII
 
 #include <QByteArray>
 #include <QHash>
@@ -26,7 +26,7 @@
 // Time as the socket threads see it, so that tests can drive the ping time-out and the
 // reconnection delay.
 class TEventSocketClock {
-public:
+ public:
   virtual ~TEventSocketClock() = default;
   virtual qint64 NowMs() const = 0;
   // Sleeps ms of this clock's time, or less when stop becomes true.
@@ -38,21 +38,20 @@ TEventSocketClock* SystemEventSocketClock();
 
 // A clock that moves only when told; sleepers wake as soon as it passes their time.
 class TManualEventSocketClock : public TEventSocketClock {
-public:
+ public:
   qint64 NowMs() const override { return FNow.load(); }
   void SleepMs(qint64 ms, const std::atomic<bool>& stop) override;
   void Advance(qint64 ms) { FNow += ms; }
   int Sleepers() const { return FSleepers.load(); }
 
-private:
+ private:
   std::atomic<qint64> FNow{1000000};
   std::atomic<int> FSleepers{0};
 };
 
-
 class TSocketThread : public QThread {
   Q_OBJECT
-public:
+ public:
   // Construct, set ScanerName/LogPrefix, connect the signals, then start().
   TSocketThread(const QString& Address, const QString& Port, TEventSocketClock* Clock = nullptr,
                 QObject* parent = nullptr);
@@ -84,15 +83,15 @@ public:
   bool FDiscardingLine = false;
   QByteArray LastData;  // the last packet handed over
 
-signals:
+ signals:
   void DataReceived(const QByteArray& packet);
   void Disconnected();
   void ConnectionEstablished();
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   void Log(const QString& text) const;
   bool ConnectSocket(QString& error);
   void CloseSocket();
@@ -115,21 +114,21 @@ private:
 // until it gets one, a 404 or is stopped; a redirect connector tries once.
 class TEventSocketConnector : public QThread {
   Q_OBJECT
-public:
-  TEventSocketConnector(const QString& URL, const QString& Token, bool ForRedirect, const QString& Name,
-                        TEventSocketClock* Clock, QObject* parent = nullptr);
+ public:
+  TEventSocketConnector(const QString& URL, const QString& Token, bool ForRedirect,
+                        const QString& Name, TEventSocketClock* Clock, QObject* parent = nullptr);
   ~TEventSocketConnector() override;
   void Stop();
   QString URL() const { return FURL; }
   QString Name() const { return FName; }
 
-signals:
+ signals:
   void AddressReady(const QString& host, const QString& port);
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   QString FURL, FToken, FName;
   bool FForRedirect;
   TEventSocketClock* FClock;
@@ -138,7 +137,7 @@ private:
 
 class TEventSocketHub : public QObject {
   Q_OBJECT
-public:
+ public:
   // Status: the main window's status object (not owned).
   explicit TEventSocketHub(TPellixStatus* Status, QObject* parent = nullptr);
   ~TEventSocketHub() override;
@@ -157,7 +156,9 @@ public:
   void ResetPellixStatus();
 
   TSocketThread* SocketThread() const { return FSocketThread; }
-  const QHash<QString, TSocketThread*>& RedirectSocketThreads() const { return FRedirectSocketThreads; }
+  const QHash<QString, TSocketThread*>& RedirectSocketThreads() const {
+    return FRedirectSocketThreads;
+  }
   int StatusIconIndex() const { return FStatusIcon; }
   int ConnectorCount() const { return int(FConnectors.size()); }  // still running
   // Icon of imlSmall for a global status: 0 OK, 1 Undefined, 3 Warning, 2 anything else.
@@ -166,18 +167,18 @@ public:
   // Longest line accepted from the service; a longer one is dropped.
   static constexpr qsizetype MaxLineBytes = 1024 * 1024;
 
-signals:
+ signals:
   void ScanReceived(const QString& code);
   void StatusIconChanged(int index);
   void StatusUpdated();
   void PellixShutdown();
 
-public slots:
+ public slots:
   // The two notifications of every socket thread (sender() is the thread).
   void SocketDataReceived(const QByteArray& packet);
   void SocketDisconnected();
 
-private:
+ private:
   void HandleLine(TSocketThread* thread, const QByteArray& line);
   void SetStatusIcon(int index);
   TSocketThread* NewSocket(const QString& host, const QString& port, const QString& scanerName,

@@ -9,11 +9,10 @@
 
 #include <exception>
 
-namespace {
+namespace {}  // namespace
 
-}  // namespace
-
-TEventSocketHub::TEventSocketHub(TPellixStatus* Status, QObject* parent) : QObject(parent), FPellixStatus(Status) {}
+TEventSocketHub::TEventSocketHub(TPellixStatus* Status, QObject* parent)
+    : QObject(parent), FPellixStatus(Status) {}
 
 TEventSocketHub::~TEventSocketHub() {
   // Stop everything first, then join: the waits overlap instead of adding up.
@@ -43,8 +42,10 @@ void TEventSocketHub::TrackConnector(TEventSocketConnector* c) {
   connect(c, &QThread::finished, this, [this, c] {
     FConnectors.removeOne(c);
     for (auto it = FRedirectConnectors.begin(); it != FRedirectConnectors.end();) {
-      if (it.value() == c) it = FRedirectConnectors.erase(it);
-      else ++it;
+      if (it.value() == c)
+        it = FRedirectConnectors.erase(it);
+      else
+        ++it;
     }
     c->wait();
     c->deleteLater();
@@ -52,14 +53,16 @@ void TEventSocketHub::TrackConnector(TEventSocketConnector* c) {
   c->start();
 }
 
-TSocketThread* TEventSocketHub::NewSocket(const QString& host, const QString& port, const QString& scanerName,
-                                          const QString& logPrefix) {
+TSocketThread* TEventSocketHub::NewSocket(const QString& host, const QString& port,
+                                          const QString& scanerName, const QString& logPrefix) {
   auto* t = new TSocketThread(host, port, FClock);
   t->SetScanerName(scanerName);
   t->SetLogPrefix(logPrefix);
   t->SetPollIntervalMs(FPollIntervalMs);
-  connect(t, &TSocketThread::DataReceived, this, &TEventSocketHub::SocketDataReceived, Qt::QueuedConnection);
-  connect(t, &TSocketThread::Disconnected, this, &TEventSocketHub::SocketDisconnected, Qt::QueuedConnection);
+  connect(t, &TSocketThread::DataReceived, this, &TEventSocketHub::SocketDataReceived,
+          Qt::QueuedConnection);
+  connect(t, &TSocketThread::Disconnected, this, &TEventSocketHub::SocketDisconnected,
+          Qt::QueuedConnection);
   t->start();
   return t;
 }
@@ -70,9 +73,12 @@ void TEventSocketHub::ConnectEventSocket(const TPellixSettings& Settings) {
   FMainScanerName = Settings.ScanerName();
   const QString token = FTokenFunc ? FTokenFunc(Settings.URL()) : QString();
   auto* c = new TEventSocketConnector(Settings.URL(), token, false, QString(), FClock);
-  connect(c, &TEventSocketConnector::AddressReady, this, [this](const QString& host, const QString& port) {
-    if (!FSocketThread) FSocketThread = NewSocket(host, port, FMainScanerName, QString());
-  }, Qt::QueuedConnection);
+  connect(
+      c, &TEventSocketConnector::AddressReady, this,
+      [this](const QString& host, const QString& port) {
+        if (!FSocketThread) FSocketThread = NewSocket(host, port, FMainScanerName, QString());
+      },
+      Qt::QueuedConnection);
   TrackConnector(c);
 }
 
@@ -81,17 +87,22 @@ void TEventSocketHub::ConnectRedirectEventSocket(const QString& URL, const QStri
   const QString token = FTokenFunc ? FTokenFunc(URL) : QString();
   auto* c = new TEventSocketConnector(URL, token, true, Name, FClock);
   FRedirectConnectors.insert(URL, c);
-  connect(c, &TEventSocketConnector::AddressReady, this, [this, URL, Name](const QString& host, const QString& port) {
-    if (!FRedirectSocketThreads.contains(URL))
-      FRedirectSocketThreads.insert(URL, NewSocket(host, port, Name, QStringLiteral("[redirect:%1] ").arg(Name)));
-  }, Qt::QueuedConnection);
+  connect(
+      c, &TEventSocketConnector::AddressReady, this,
+      [this, URL, Name](const QString& host, const QString& port) {
+        if (!FRedirectSocketThreads.contains(URL))
+          FRedirectSocketThreads.insert(
+              URL, NewSocket(host, port, Name, QStringLiteral("[redirect:%1] ").arg(Name)));
+      },
+      Qt::QueuedConnection);
   TrackConnector(c);
 }
 
 void TEventSocketHub::ConnectRedirectScanners() {
   if (!FPellixStatus) return;
   for (const auto& pair : FPellixStatus->GetScannerRedirectURLs())
-    if (!FRedirectSocketThreads.contains(pair.first)) ConnectRedirectEventSocket(pair.first, pair.second);
+    if (!FRedirectSocketThreads.contains(pair.first))
+      ConnectRedirectEventSocket(pair.first, pair.second);
 }
 
 void TEventSocketHub::SendActToSockets() {
@@ -130,8 +141,10 @@ void TEventSocketHub::SocketDataReceived(const QByteArray& packet) {
     // Only a CR that may start the awaited CR LF is kept.
     thread->FReceiveBuffer = rest.endsWith('\r') ? QByteArray("\r") : QByteArray();
   } else if (rest.size() > MaxLineBytes) {
-    LogLine(llWarn, thread->LogPrefix() +
-                        QStringLiteral("Event socket line longer than %1 bytes dropped.").arg(MaxLineBytes));
+    LogLine(
+        llWarn,
+        thread->LogPrefix() +
+            QStringLiteral("Event socket line longer than %1 bytes dropped.").arg(MaxLineBytes));
     thread->FDiscardingLine = true;
     thread->FReceiveBuffer = rest.endsWith('\r') ? QByteArray("\r") : QByteArray();
   } else {
@@ -149,17 +162,21 @@ void TEventSocketHub::HandleLine(TSocketThread* thread, const QByteArray& line) 
   }
   auto j = nlohmann::json::parse(decoded.toStdString(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    LogLine(llDebug, QStringLiteral("Ignoring non-JSON socket message: %1").arg(KeepPrintableASCII(decoded)));
+    LogLine(
+        llDebug,
+        QStringLiteral("Ignoring non-JSON socket message: %1").arg(KeepPrintableASCII(decoded)));
     return;
   }
   QString type;
-  if (auto t = j.find("type"); t != j.end() && t->is_string()) type = QString::fromStdString(t->get<std::string>());
+  if (auto t = j.find("type"); t != j.end() && t->is_string())
+    type = QString::fromStdString(t->get<std::string>());
   type = type.toLower();
 
   if (type == QLatin1String("scan")) {
     QString data;
     if (auto d = j.find("data"); d != j.end())
-      data = d->is_string() ? QString::fromStdString(d->get<std::string>()) : QString::fromStdString(d->dump());
+      data = d->is_string() ? QString::fromStdString(d->get<std::string>())
+                            : QString::fromStdString(d->dump());
     const QString code = KeepPrintableASCII(data);
     LogLine(llDebug, QStringLiteral("Processing barcode: '%1'").arg(code));
     if (code.isEmpty()) return;
@@ -170,7 +187,8 @@ void TEventSocketHub::HandleLine(TSocketThread* thread, const QByteArray& line) 
       } catch (const EAbort&) {
         // The receiver refused the code and told the user.
       } catch (const std::exception& e) {
-        LogLine(llWarn, QStringLiteral("%1 during barcode processing.").arg(QString::fromUtf8(e.what())));
+        LogLine(llWarn,
+                QStringLiteral("%1 during barcode processing.").arg(QString::fromUtf8(e.what())));
       }
     }
   } else if (type == QLatin1String("status")) {

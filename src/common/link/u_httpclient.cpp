@@ -24,8 +24,9 @@ bool SameOrigin(const QUrl& a, const QUrl& b) {
 
 bool IsRedirect(int status) { return status > 300 && status <= 308 && status != 304; }
 
-THttpResponse Perform(QString method, const QString& url, std::optional<QByteArray> body, int timeout,
-                      QStringList headers, const QByteArray& contentType, const std::atomic<bool>* cancel) {
+THttpResponse Perform(QString method, const QString& url, std::optional<QByteArray> body,
+                      int timeout, QStringList headers, const QByteArray& contentType,
+                      const std::atomic<bool>* cancel) {
   const QUrl origin(url);
   QUrl current(url);
   int redirects = 0;
@@ -56,11 +57,15 @@ THttpResponse Perform(QString method, const QString& url, std::optional<QByteArr
       return THttpResponse(reply.StatusCode, QString(),
                            QStringLiteral("Redirect response received without a Location header."));
     if (++redirects > HttpMaxRedirects)
-      return THttpResponse(0, QString(), QStringLiteral("Exceeded maximum redirect limit of %1.").arg(HttpMaxRedirects));
+      return THttpResponse(
+          0, QString(),
+          QStringLiteral("Exceeded maximum redirect limit of %1.").arg(HttpMaxRedirects));
     // A relative Location is resolved against the URL that answered it.
     QUrl next = current.resolved(QUrl::fromEncoded(location));
     if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
-      return THttpResponse(0, QString(), QStringLiteral("Redirect to an unsupported address: %1").arg(next.toString()));
+      return THttpResponse(
+          0, QString(),
+          QStringLiteral("Redirect to an unsupported address: %1").arg(next.toString()));
     if (reply.StatusCode == 303 && method != QLatin1String("HEAD")) {
       method = QStringLiteral("GET");
       body.reset();
@@ -76,12 +81,14 @@ THttpResponse Perform(QString method, const QString& url, std::optional<QByteArr
 
 }  // namespace
 
-THttpResponse HttpRequest(const QString& Method, const QString& URL, const std::optional<QByteArray>& Body,
-                          int Timeout, const QStringList& Headers, const std::atomic<bool>* Cancel) {
+THttpResponse HttpRequest(const QString& Method, const QString& URL,
+                          const std::optional<QByteArray>& Body, int Timeout,
+                          const QStringList& Headers, const std::atomic<bool>* Cancel) {
   return Perform(Method, URL, Body, Timeout, Headers, "application/json", Cancel);
 }
 
-THttpResponse HttpGet(const QString& URL, const QStringList& Headers, int Timeout, const std::atomic<bool>* Cancel) {
+THttpResponse HttpGet(const QString& URL, const QStringList& Headers, int Timeout,
+                      const std::atomic<bool>* Cancel) {
   return HttpRequest(QStringLiteral("GET"), URL, std::nullopt, Timeout, Headers, Cancel);
 }
 
@@ -91,11 +98,14 @@ THttpResponse HttpPostJSON(const QString& URL, const QString& Body, const QStrin
 
 QByteArray NewMultipartBoundary() {
   QRandomGenerator* rng = QRandomGenerator::global();
-  auto hex8 = [&] { return QByteArray::number(rng->bounded(2147483647u), 16).toUpper().rightJustified(8, '0'); };
+  auto hex8 = [&] {
+    return QByteArray::number(rng->bounded(2147483647u), 16).toUpper().rightJustified(8, '0');
+  };
   return "----FormBoundary" + hex8() + hex8();
 }
 
-QByteArray BuildMultipartBody(const QByteArray& Boundary, const QList<QPair<QString, QString>>& FormFields,
+QByteArray BuildMultipartBody(const QByteArray& Boundary,
+                              const QList<QPair<QString, QString>>& FormFields,
                               const QString& FileFieldName, const QString& ContentType,
                               const QByteArray& FileData, const QString& FileName) {
   QByteArray body;
@@ -113,12 +123,14 @@ QByteArray BuildMultipartBody(const QByteArray& Boundary, const QList<QPair<QStr
   return body;
 }
 
-THttpResponse HttpPostMultipart(const QString& URL, const QList<QPair<QString, QString>>& FormFields,
+THttpResponse HttpPostMultipart(const QString& URL,
+                                const QList<QPair<QString, QString>>& FormFields,
                                 const QString& FileFieldName, const QStringList& Headers,
                                 const QString& ContentType, const QByteArray& FileData,
                                 const QString& FileName) {
   QByteArray boundary = NewMultipartBoundary();
-  QByteArray body = BuildMultipartBody(boundary, FormFields, FileFieldName, ContentType, FileData, FileName);
-  return Perform(QStringLiteral("POST"), URL, body, 30000, Headers, "multipart/form-data; boundary=" + boundary,
-                 nullptr);
+  QByteArray body =
+      BuildMultipartBody(boundary, FormFields, FileFieldName, ContentType, FileData, FileName);
+  return Perform(QStringLiteral("POST"), URL, body, 30000, Headers,
+                 "multipart/form-data; boundary=" + boundary, nullptr);
 }

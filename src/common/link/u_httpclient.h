@@ -12,16 +12,18 @@
 #include <optional>
 
 struct THttpResponse {
-  int StatusCode = 0;   // final HTTP status; 0 without an answer or past the redirect limit
-  QString Body;         // the answer as UTF-8 text; empty for failures
-  QByteArray RawBody;   // the answer's bytes as received, for pages in another encoding
+  int StatusCode = 0;      // final HTTP status; 0 without an answer or past the redirect limit
+  QString Body;            // the answer as UTF-8 text; empty for failures
+  QByteArray RawBody;      // the answer's bytes as received, for pages in another encoding
   QByteArray ContentType;  // the answer's Content-Type header; empty when it had none
-  QString ErrorString;  // empty for a received final answer
-  bool Success = false; // StatusCode 200..299
+  QString ErrorString;     // empty for a received final answer
+  bool Success = false;    // StatusCode 200..299
 
   THttpResponse() = default;
   THttpResponse(int AStatusCode, const QString& ABody, const QString& AErrorString)
-      : StatusCode(AStatusCode), Body(ABody), ErrorString(AErrorString),
+      : StatusCode(AStatusCode),
+        Body(ABody),
+        ErrorString(AErrorString),
         Success(AStatusCode >= 200 && AStatusCode <= 299) {}
   static THttpResponse Create(int AStatusCode, const QString& ABody, const QString& AErrorString) {
     return THttpResponse(AStatusCode, ABody, AErrorString);
@@ -33,19 +35,22 @@ inline constexpr int HttpMaxRedirects = 5;
 // Method "GET", "POST", "PUT"...; Body as sent (std::nullopt: none); Timeout in ms for the
 // connection and for the exchange; Headers as "Name: value" lines. Cancel, when given and
 // set from another thread, ends the wait early (status 0).
-THttpResponse HttpRequest(const QString& Method, const QString& URL, const std::optional<QByteArray>& Body,
-                          int Timeout, const QStringList& Headers = {},
+THttpResponse HttpRequest(const QString& Method, const QString& URL,
+                          const std::optional<QByteArray>& Body, int Timeout,
+                          const QStringList& Headers = {},
                           const std::atomic<bool>* Cancel = nullptr);
 THttpResponse HttpGet(const QString& URL, const QStringList& Headers, int Timeout,
                       const std::atomic<bool>* Cancel = nullptr);
 THttpResponse HttpPostJSON(const QString& URL, const QString& Body, const QStringList& Headers);
-THttpResponse HttpPostMultipart(const QString& URL, const QList<QPair<QString, QString>>& FormFields,
+THttpResponse HttpPostMultipart(const QString& URL,
+                                const QList<QPair<QString, QString>>& FormFields,
                                 const QString& FileFieldName, const QStringList& Headers,
                                 const QString& ContentType, const QByteArray& FileData,
                                 const QString& FileName);
 
 // The multipart body and its boundary, as HttpPostMultipart sends them.
-QByteArray BuildMultipartBody(const QByteArray& Boundary, const QList<QPair<QString, QString>>& FormFields,
+QByteArray BuildMultipartBody(const QByteArray& Boundary,
+                              const QList<QPair<QString, QString>>& FormFields,
                               const QString& FileFieldName, const QString& ContentType,
                               const QByteArray& FileData, const QString& FileName);
 QByteArray NewMultipartBoundary();

@@ -16,7 +16,8 @@ const QByteArray Prefix = "enc1:";
 
 QByteArray Key(const QString& secret) {
   if (secret.isEmpty()) throw std::runtime_error("The installation secret is not set.");
-  return QCryptographicHash::hash("korvena-mail-password\x01" + secret.toUtf8(), QCryptographicHash::Sha256);
+  return QCryptographicHash::hash("korvena-mail-password\x01" + secret.toUtf8(),
+                                  QCryptographicHash::Sha256);
 }
 
 using TCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -34,7 +35,9 @@ QString EncryptMailPassword(const QString& plain, const QString& installationSec
   TCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int len = 0, total = 0;
   auto u = [](QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); };
-  auto c = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
+  auto c = [](const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+  };
   if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, c(key), c(nonce)) != 1 ||
       EVP_EncryptUpdate(ctx.get(), u(out), &len, c(text), int(text.size())) != 1)
     throw std::runtime_error("Cannot encrypt the mail password.");
@@ -61,7 +64,9 @@ bool DecryptMailPassword(const QString& stored, const QString& installationSecre
   QByteArray out(data.size() + 16, '\0');
   QByteArray tagCopy = tag;
   auto u = [](QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); };
-  auto c = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
+  auto c = [](const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+  };
   TCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int len = 0, total = 0;
   if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, c(key), c(nonce)) != 1 ||

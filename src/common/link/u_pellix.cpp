@@ -52,7 +52,8 @@ TPellixSettings TPellixSettings::LoadFromNode(const TYamlNode& n) {
   return s;
 }
 
-TPellixSettings TPellixSettings::CreateForRedirect(const QString& AURL, const QString& ADeviceName) {
+TPellixSettings TPellixSettings::CreateForRedirect(const QString& AURL,
+                                                   const QString& ADeviceName) {
   TPellixSettings s;
   s.FEnabled = true;
   s.FURL = AURL;
@@ -90,7 +91,8 @@ QDateTime Timestamp(const json& obj, const char* key) {
   if (s.isEmpty() || s == QLatin1String("n/a")) return {};
   QDateTime dt = ParsePellixTimestamp(s);
   if (!dt.isValid() && Logger)
-    Logger->Log(llWarn, QStringLiteral("Pellix status: unreadable timestamp %1: %2").arg(QString::fromUtf8(key), s));
+    Logger->Log(llWarn, QStringLiteral("Pellix status: unreadable timestamp %1: %2")
+                            .arg(QString::fromUtf8(key), s));
   return dt;
 }
 
@@ -149,13 +151,15 @@ bool TPellixStatus::LoadFromJSON(const QString& JSONStr) {
       if (element.is_object()) {
         workers.append(WorkerFromJSON(element));
       } else if (Logger) {
-        Logger->Log(llWarn, QStringLiteral("Pellix status: skipping a worker that is not an object"));
+        Logger->Log(llWarn,
+                    QStringLiteral("Pellix status: skipping a worker that is not an object"));
       }
     }
   } else {
     auto rro = root.find("rro_status");
     if (rro != root.end() && rro->is_object() && !rro->empty())
-      workers.append(LegacyWorker(QString::fromStdString(rro->begin().key()), QStringLiteral("OK"), "prro"));
+      workers.append(
+          LegacyWorker(QString::fromStdString(rro->begin().key()), QStringLiteral("OK"), "prro"));
     auto sc = root.find("scaner_status");
     if (sc != root.end() && sc->is_object() && !sc->empty()) {
       const bool up = sc->begin().value().is_boolean() && sc->begin().value().get<bool>();
@@ -182,24 +186,47 @@ void TPellixStatus::Reset() {
   FWorkers.clear();
 }
 
-QString TPellixStatus::GlobalStatus() const { std::lock_guard l(FLock); return FGlobalStatus; }
-QString TPellixStatus::Version() const { std::lock_guard l(FLock); return FVersion; }
-QDateTime TPellixStatus::StartTime() const { std::lock_guard l(FLock); return FStartTime; }
-QDateTime TPellixStatus::CurrentTime() const { std::lock_guard l(FLock); return FCurrentTime; }
-QString TPellixStatus::RawJSON() const { std::lock_guard l(FLock); return FRawJSONStr; }
-QList<TWorkerStatus> TPellixStatus::Workers() const { std::lock_guard l(FLock); return FWorkers; }
+QString TPellixStatus::GlobalStatus() const {
+  std::lock_guard l(FLock);
+  return FGlobalStatus;
+}
+QString TPellixStatus::Version() const {
+  std::lock_guard l(FLock);
+  return FVersion;
+}
+QDateTime TPellixStatus::StartTime() const {
+  std::lock_guard l(FLock);
+  return FStartTime;
+}
+QDateTime TPellixStatus::CurrentTime() const {
+  std::lock_guard l(FLock);
+  return FCurrentTime;
+}
+QString TPellixStatus::RawJSON() const {
+  std::lock_guard l(FLock);
+  return FRawJSONStr;
+}
+QList<TWorkerStatus> TPellixStatus::Workers() const {
+  std::lock_guard l(FLock);
+  return FWorkers;
+}
 
 QString TPellixStatus::Gist() const {
   std::lock_guard lock(FLock);
   QString s = QStringLiteral("Pellix v.%1 -> %2").arg(FVersion, FGlobalStatus);
   if (FStartTime.isValid())
-    s += QStringLiteral(" (запущено %1)").arg(FStartTime.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    s += QStringLiteral(" (запущено %1)")
+             .arg(FStartTime.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
   for (const TWorkerStatus& w : FWorkers) {
     QString kind = w.DeviceType;
-    if (kind == QLatin1String("printer")) kind = QStringLiteral("принтер");
-    else if (kind == QLatin1String("scaner")) kind = QStringLiteral("сканер");
-    else if (kind == QLatin1String("prro")) kind = QStringLiteral("ПРРО");
-    else if (kind == QLatin1String("scales")) kind = QStringLiteral("ваги");
+    if (kind == QLatin1String("printer"))
+      kind = QStringLiteral("принтер");
+    else if (kind == QLatin1String("scaner"))
+      kind = QStringLiteral("сканер");
+    else if (kind == QLatin1String("prro"))
+      kind = QStringLiteral("ПРРО");
+    else if (kind == QLatin1String("scales"))
+      kind = QStringLiteral("ваги");
     s += QStringLiteral("\r\n") + kind + ' ' + w.WorkerName + QStringLiteral(" -> ") + w.Status;
     if (!w.StatusMessage.isEmpty()) s += QStringLiteral(": ") + w.StatusMessage;
     if (w.DeviceSubtype == QLatin1String("redirect") && !w.RedirectURL.isEmpty())
@@ -212,10 +239,12 @@ QString TPellixStatus::Gist() const {
   return s;
 }
 
-bool TPellixStatus::GetWorkerRedirect(const QString& AWorkerName, QString& RedirectURL, QString& RedirectName) const {
+bool TPellixStatus::GetWorkerRedirect(const QString& AWorkerName, QString& RedirectURL,
+                                      QString& RedirectName) const {
   std::lock_guard lock(FLock);
   for (const TWorkerStatus& w : FWorkers) {
-    if (w.WorkerName.compare(AWorkerName, Qt::CaseInsensitive) == 0 && w.DeviceSubtype == QLatin1String("redirect")) {
+    if (w.WorkerName.compare(AWorkerName, Qt::CaseInsensitive) == 0 &&
+        w.DeviceSubtype == QLatin1String("redirect")) {
       RedirectURL = w.RedirectURL;
       RedirectName = w.RedirectName;
       return true;
@@ -239,8 +268,8 @@ QList<QPair<QString, QString>> TPellixStatus::GetScannerRedirectURLs() const {
 // ---- receipt-check URL ------------------------------------------------------------------
 
 void FormatRROQRCodeURL(const QString& Template, const QString& ReceiptFiscalNumber,
-                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum, const QTime& Time,
-                        const QDate& Date) {
+                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum,
+                        const QTime& Time, const QDate& Date) {
   const QString values[] = {ReceiptFiscalNumber, Date.toString(QStringLiteral("yyyyMMdd")),
                             Time.toString(QStringLiteral("hh:mm:ss")), RegistrarFiscalNumber,
                             Sum.ToString(2)};

@@ -18,7 +18,7 @@
 #include <vector>
 
 class TPellixSettings {
-public:
+ public:
   // The `pellix` node missing: everything false, empty or 0.
   TPellixSettings() = default;
   // The host settings' `pellix` node; missing keys take their defaults, a nil node gives
@@ -51,7 +51,7 @@ public:
   // The device part of the service's fiscal paths: RROName, else RROID in decimal.
   QString RRODeviceParam() const;
 
-private:
+ private:
   bool FEnabled = false;
   QString FURL;
   bool FRROEnabled = false;
@@ -77,7 +77,7 @@ private:
 
 // One device worker of the service.
 class TWorkerStatus {
-public:
+ public:
   TWorkerStatus() = default;
   QString WorkerName, Status, StatusMessage, Device, DeviceType, DeviceSubtype;
   QDateTime LastActivity, LastEvent;  // invalid (0) when not reported
@@ -87,7 +87,7 @@ public:
 };
 
 class TPellixStatus {
-public:
+ public:
   TPellixStatus();
   TPellixStatus(const TPellixStatus&) = delete;
   TPellixStatus& operator=(const TPellixStatus&) = delete;
@@ -99,7 +99,8 @@ public:
   bool LoadFromJSON(const QString& JSONStr);
   void Reset();
   QString Gist() const;
-  bool GetWorkerRedirect(const QString& AWorkerName, QString& RedirectURL, QString& RedirectName) const;
+  bool GetWorkerRedirect(const QString& AWorkerName, QString& RedirectURL,
+                         QString& RedirectName) const;
   // (RedirectURL, RedirectName) per redirected scanner, in worker order.
   QList<QPair<QString, QString>> GetScannerRedirectURLs() const;
 
@@ -110,7 +111,7 @@ public:
   QString RawJSON() const;
   QList<TWorkerStatus> Workers() const;  // a copy, in message order
 
-private:
+ private:
   mutable std::mutex FLock;
   QString FRawJSONStr;
   QString FGlobalStatus;
@@ -127,7 +128,7 @@ QDateTime ParsePellixTimestamp(const QString& text);
 
 // The fiscal register's state (filled by the cash desk, read by report templates).
 class TPRROStatus {
-public:
+ public:
   QString FiscalNum() const { return FFiscalNum; }
   bool IsActiveShift() const { return FIsActiveShift; }
   int ActiveShiftID() const { return FActiveShiftID; }
@@ -150,7 +151,7 @@ public:
   void SetActiveShiftStarted(const QDateTime& v) { FActiveShiftStarted = v; }
   void SetActiveShiftStatus(int v) { FActiveShiftStatus = v; }
 
-private:
+ private:
   QString FFiscalNum;
   bool FIsActiveShift = false;
   int FActiveShiftID = 0;
@@ -190,12 +191,13 @@ struct TApiEndpoint {
 };
 
 // The receipt-check path and query on the tax service's page; the host is a setting.
-inline constexpr const char* RROQRCodeURLPathAndQuery = "/cashregs/check?id=%s&date=%s&time=%s&fn=%s&sm=%s";
+inline constexpr const char* RROQRCodeURLPathAndQuery =
+    "/cashregs/check?id=%s&date=%s&time=%s&fn=%s&sm=%s";
 
 // Fills the template's "%s" places in order with: the receipt's fiscal number, the date
 // "yyyymmdd", the time "hh:nn:ss", the register's fiscal number, the sum with two decimals
-// (rounded half away from zero) and ".". Values are URL-encoded; missing places leave values out, extra places stay
-// empty; "%%" is one "%".
+// (rounded half away from zero) and ".". Values are URL-encoded; missing places leave values out,
+// extra places stay empty; "%%" is one "%".
 void FormatRROQRCodeURL(const QString& Template, const QString& ReceiptFiscalNumber,
-                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum, const QTime& Time,
-                        const QDate& Date);
+                        const QString& RegistrarFiscalNumber, QString& URL, const TDecimal& Sum,
+                        const QTime& Time, const QDate& Date);

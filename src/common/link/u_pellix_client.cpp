@@ -38,7 +38,9 @@ QString ReplaceAll(QString text, const QString& placeholder, const QString& valu
   return text.replace(placeholder, value, Qt::CaseInsensitive);
 }
 
-QString Encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString Encoded(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 bool IsWholeNumber(const QString& s) {
   static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
@@ -51,7 +53,8 @@ TPellixJson PellixNumber(const TDecimal& value) { return TPellixJson(value.ToDou
 
 int TPellixTiming::WorstCaseMs() const {
   int total = Attempts * RequestTimeoutMs;
-  for (int i = 0; i < Attempts - 1; ++i) total += RetryPausesMs.value(i, RetryPausesMs.isEmpty() ? 0 : RetryPausesMs.last());
+  for (int i = 0; i < Attempts - 1; ++i)
+    total += RetryPausesMs.value(i, RetryPausesMs.isEmpty() ? 0 : RetryPausesMs.last());
   return total;
 }
 
@@ -63,7 +66,9 @@ TPellixClient::TPellixClient(const TPellixSettings* ASettings) {
 TPellixClient::~TPellixClient() = default;
 
 void TPellixClient::SetTokenResolver(TGetTokenFunc AGetToken) { FGetToken = std::move(AGetToken); }
-void TPellixClient::SetRROTokenResolver(TGetTokenFunc AGetToken) { FGetRROToken = std::move(AGetToken); }
+void TPellixClient::SetRROTokenResolver(TGetTokenFunc AGetToken) {
+  FGetRROToken = std::move(AGetToken);
+}
 
 void TPellixClient::SetTiming(const TPellixTiming& ATiming) {
   std::lock_guard l(FEndpointLock);
@@ -93,13 +98,16 @@ QList<TApiEndpoint> TPellixClient::ParseApiEndpoints(const QString& ApiListJSON)
   TPellixJson arr = TPellixJson::parse(text.toStdString(), nullptr, false);
   if (arr.is_discarded() || !arr.is_array()) return list;
   auto str = [](const TPellixJson& o, const char* k) -> QString {
-    return o.contains(k) && o[k].is_string() ? QString::fromStdString(o[k].get<std::string>()) : QString();
+    return o.contains(k) && o[k].is_string() ? QString::fromStdString(o[k].get<std::string>())
+                                             : QString();
   };
   for (const auto& e : arr) {
     if (!e.is_object()) continue;
     TApiEndpoint ep;
     ep.Name = e.contains("name") ? str(e, "name") : str(e, "description");
-    ep.Method = (e.contains("method") ? str(e, "method") : e.contains("type") ? str(e, "type") : QStringLiteral("GET"))
+    ep.Method = (e.contains("method") ? str(e, "method")
+                 : e.contains("type") ? str(e, "type")
+                                      : QStringLiteral("GET"))
                     .toUpper();
     if (e.contains("endpoint")) {
       ep.EndpointTemplate = str(e, "endpoint");
@@ -120,7 +128,8 @@ void TPellixClient::LoadEndpoints(const QString& ApiListJSON) {
     std::lock_guard l(FEndpointLock);
     FEndpoints = list;
   }
-  if (Logger) Logger->Log(llDebug, "TPellixClient: loaded %d endpoints from API list.", list.size());
+  if (Logger)
+    Logger->Log(llDebug, "TPellixClient: loaded %d endpoints from API list.", list.size());
 }
 
 void TPellixClient::InitializeEndpoints() {
@@ -132,8 +141,8 @@ void TPellixClient::InitializeEndpoints() {
   if (r.Success) {
     LoadEndpoints(r.Body);
   } else if (Logger) {
-    Logger->Log(llError, "TPellixClient: failed to load endpoints from %s (HTTP %d: %s)", url, r.StatusCode,
-                r.ErrorString);
+    Logger->Log(llError, "TPellixClient: failed to load endpoints from %s (HTTP %d: %s)", url,
+                r.StatusCode, r.ErrorString);
   }
 }
 
@@ -157,34 +166,41 @@ bool TPellixClient::FindTemplate(const QString& fragment, const QString& method,
   return false;
 }
 
-QString TPellixClient::BuildURL(const QString& URLFragment, const QString& DeviceParam, const QString& FN,
-                                const QString& DocID) {
+QString TPellixClient::BuildURL(const QString& URLFragment, const QString& DeviceParam,
+                                const QString& FN, const QString& DocID) {
   return BuildURL(URLFragment, QString(), DeviceParam, FN, DocID);
 }
 
-QString TPellixClient::BuildURL(const QString& URLFragment, const QString& AMethod, const QString& DeviceParam,
-                                const QString& FN, const QString& DocID) {
+QString TPellixClient::BuildURL(const QString& URLFragment, const QString& AMethod,
+                                const QString& DeviceParam, const QString& FN,
+                                const QString& DocID) {
   EnsureEndpoints();
   QString templ;
   if (!FindTemplate(URLFragment, AMethod, templ)) {
     if (AMethod.isEmpty())
-      throw EPellixError(QStringLiteral("TPellixClient.BuildURL: no endpoint template contains \"%1\". Call "
-                                        "LoadEndpoints first.")
-                             .arg(URLFragment));
-    throw EPellixError(QStringLiteral("TPellixClient.BuildURL: no %1 endpoint template contains \"%2\". Call "
-                                      "LoadEndpoints first.")
-                           .arg(AMethod, URLFragment));
+      throw EPellixError(
+          QStringLiteral("TPellixClient.BuildURL: no endpoint template contains \"%1\". Call "
+                         "LoadEndpoints first.")
+              .arg(URLFragment));
+    throw EPellixError(
+        QStringLiteral("TPellixClient.BuildURL: no %1 endpoint template contains \"%2\". Call "
+                       "LoadEndpoints first.")
+            .arg(AMethod, URLFragment));
   }
   QString url = BaseURL() + templ;
-  if (IsWholeNumber(DeviceParam)) url = ReplaceAll(url, QStringLiteral("{id}"), Encoded(DeviceParam.trimmed()));
-  else url = ReplaceAll(url, QStringLiteral("{DeviceName}"), Encoded(DeviceParam));
+  if (IsWholeNumber(DeviceParam))
+    url = ReplaceAll(url, QStringLiteral("{id}"), Encoded(DeviceParam.trimmed()));
+  else
+    url = ReplaceAll(url, QStringLiteral("{DeviceName}"), Encoded(DeviceParam));
   url = ReplaceAll(url, QStringLiteral("{fn}"), Encoded(FN));
   url = ReplaceAll(url, QStringLiteral("{docid}"), Encoded(DocID));
   url = ReplaceAll(url, QStringLiteral("{name}"), Encoded(DeviceParam));
   return url;
 }
 
-QString TPellixClient::GeneralToken() const { return FGetToken ? FGetToken(FSettings.URL()).trimmed() : QString(); }
+QString TPellixClient::GeneralToken() const {
+  return FGetToken ? FGetToken(FSettings.URL()).trimmed() : QString();
+}
 
 QString TPellixClient::FiscalToken() const {
   if (FGetRROToken) return FGetRROToken(FSettings.URL()).trimmed();
@@ -211,17 +227,20 @@ TPellixClient* TPellixClient::ResolveRedirect(const QString& WorkerName, QString
   return it->second.get();
 }
 
-TPellixClient::TResponse TPellixClient::SendWithRetry(const QString& URL, const QByteArray& Body, const QString& Token,
-                                                       bool IsPost, bool retryOnlyUnsent) {
+TPellixClient::TResponse TPellixClient::SendWithRetry(const QString& URL, const QByteArray& Body,
+                                                      const QString& Token, bool IsPost,
+                                                      bool retryOnlyUnsent) {
   const TPellixTiming timing = Timing();
   TResponse resp;
   resp.ErrorString = QStringLiteral("Request was not attempted.");
   const QStringList headers{QStringLiteral("X-API-KEY:") + Token};
   int attempt = 0;
   for (attempt = 1; attempt <= timing.Attempts; ++attempt) {
-    if (Logger) Logger->Log(llInfo, "Pellix request attempt %d/%d to %s", attempt, timing.Attempts, URL);
-    THttpResponse r = IsPost ? HttpRequest(QStringLiteral("POST"), URL, Body, timing.RequestTimeoutMs, headers)
-                             : HttpGet(URL, headers, timing.RequestTimeoutMs);
+    if (Logger)
+      Logger->Log(llInfo, "Pellix request attempt %d/%d to %s", attempt, timing.Attempts, URL);
+    THttpResponse r =
+        IsPost ? HttpRequest(QStringLiteral("POST"), URL, Body, timing.RequestTimeoutMs, headers)
+               : HttpGet(URL, headers, timing.RequestTimeoutMs);
     resp.StatusCode = r.StatusCode;
     resp.Body = r.Body;
     resp.ErrorString = r.ErrorString;
@@ -231,26 +250,34 @@ TPellixClient::TResponse TPellixClient::SendWithRetry(const QString& URL, const 
       return resp;
     }
     if (r.StatusCode >= 400 && r.StatusCode <= 499) {
-      if (Logger) Logger->Log(llError, "Request failed with client error %d. Not retrying.", r.StatusCode);
+      if (Logger)
+        Logger->Log(llError, "Request failed with client error %d. Not retrying.", r.StatusCode);
       break;
     }
     // A request that may have reached the peer is not repeated when repeating it would act twice.
-    const bool unsent = r.StatusCode == 0 && (r.ErrorString.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
-                                              r.ErrorString.contains(QLatin1String("Couldn't connect")) ||
-                                              r.ErrorString.contains(QLatin1String("Failed to connect")));
+    const bool unsent = r.StatusCode == 0 &&
+                        (r.ErrorString.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
+                         r.ErrorString.contains(QLatin1String("Couldn't connect")) ||
+                         r.ErrorString.contains(QLatin1String("Failed to connect")));
     if (retryOnlyUnsent && !unsent) break;
     if (attempt < timing.Attempts) {
-      const int pause = timing.RetryPausesMs.value(attempt - 1, timing.RetryPausesMs.isEmpty() ? 0 : timing.RetryPausesMs.last());
+      const int pause = timing.RetryPausesMs.value(
+          attempt - 1, timing.RetryPausesMs.isEmpty() ? 0 : timing.RetryPausesMs.last());
       if (Logger)
-        Logger->Log(llError, "Request failed with transient error (Status: %d, Message: %s). Retrying in %dms...",
-                    r.StatusCode, r.ErrorString, pause);
+        Logger->Log(
+            llError,
+            "Request failed with transient error (Status: %d, Message: %s). Retrying in %dms...",
+            r.StatusCode, r.ErrorString, pause);
       std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
   }
   const int made = std::min(attempt, timing.Attempts);
-  if (Logger) Logger->Log(llError, "Pellix request failed after %d attempts. Final status: %d", made, resp.StatusCode);
+  if (Logger)
+    Logger->Log(llError, "Pellix request failed after %d attempts. Final status: %d", made,
+                resp.StatusCode);
   if (resp.StatusCode == 0)
-    throw EPellixTimeoutError(QStringLiteral("Pellix не відповів після %1 спроб підключення.").arg(timing.Attempts));
+    throw EPellixTimeoutError(
+        QStringLiteral("Pellix не відповів після %1 спроб підключення.").arg(timing.Attempts));
   return resp;
 }
 
@@ -258,7 +285,8 @@ QString TPellixClient::UnescapeUnicode(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('\\') && i + 5 < text.size() + 0 && text[i + 1] == QLatin1Char('u')) {
+    if (text[i] == QLatin1Char('\\') && i + 5 < text.size() + 0 &&
+        text[i + 1] == QLatin1Char('u')) {
       bool ok = false;
       const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
       if (ok && QStringView(text).mid(i + 2, 4).size() == 4) {
@@ -281,15 +309,18 @@ TPellixJson TPellixClient::ParseResponse(const QString& Body) {
   try {
     j = TPellixJson::parse(Body.toStdString());
   } catch (const TPellixJson::exception& e) {
-    Log(llError, QStringLiteral("Failed to parse JSON from Pellix: ") + QString::fromUtf8(e.what()));
-    throw EPellixError(QStringLiteral("Не вдалось проаналізувати відповідь Pellix (пошкоджений JSON): %1")
-                           .arg(QString::fromUtf8(e.what())));
+    Log(llError,
+        QStringLiteral("Failed to parse JSON from Pellix: ") + QString::fromUtf8(e.what()));
+    throw EPellixError(
+        QStringLiteral("Не вдалось проаналізувати відповідь Pellix (пошкоджений JSON): %1")
+            .arg(QString::fromUtf8(e.what())));
   }
   if (!j.is_object()) {
     Log(llWarn, QStringLiteral("Pellix response parsed to a nil JSON object."));
     throw EPellixError(QStringLiteral("Pellix повернув некоретний або порожній JSON."));
   }
-  if (j.contains("result") && j["result"].is_string() && j["result"].get<std::string>() == "Error") {
+  if (j.contains("result") && j["result"].is_string() &&
+      j["result"].get<std::string>() == "Error") {
     QString message = j.contains("message") ? UnescapeUnicode(JsonText(j["message"])).trimmed()
                                             : QStringLiteral("Помилка сервера API");
     const int status = JsonInt(j, "status_code", 0);
@@ -315,7 +346,8 @@ EPellixApiError TPellixClient::MakeApiError(const QString& Body, int HTTPStatus)
 TPellixJson TPellixClient::GetShiftInfo(const QString& ARRORegisterNum) {
   QString device = FSettings.RRODeviceParam();
   TPellixClient* c = ResolveRedirect(device, device);
-  const QString url = c->BuildURL(QStringLiteral("LastShiftTotals"), device, ARRORegisterNum, QString());
+  const QString url =
+      c->BuildURL(QStringLiteral("LastShiftTotals"), device, ARRORegisterNum, QString());
   TResponse r = c->SendWithRetry(url, {}, c->FiscalToken(), false);
   if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
   return c->ParseResponse(r.Body);
@@ -330,7 +362,8 @@ TRROTransactionResult TPellixClient::RegisterDocument(const QString& AXMLPayload
     // The list is loaded first, so that a document goes where its recovery looks for it.
     c->EnsureEndpoints();
     if (c->FindTemplate(QStringLiteral("/doc"), QStringLiteral("POST"), templ))
-      url = c->BuildURL(QStringLiteral("/doc"), QStringLiteral("POST"), device, QString(), QString());
+      url =
+          c->BuildURL(QStringLiteral("/doc"), QStringLiteral("POST"), device, QString(), QString());
     else
       url = QStringLiteral("%1/api/rro/doc/%2/").arg(c->BaseURL()).arg(c->FSettings.RROID());
     const QByteArray body = "{\"xmlcontent\": \"" + AXMLPayload.toUtf8().toBase64() + "\"}";
@@ -340,9 +373,11 @@ TRROTransactionResult TPellixClient::RegisterDocument(const QString& AXMLPayload
     if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
     result.ResponseJSON = c->ParseResponse(r.Body);
     const auto& j = result.ResponseJSON;
-    result.Success = j.contains("result") && j["result"].is_string() && j["result"].get<std::string>() == "OK";
+    result.Success =
+        j.contains("result") && j["result"].is_string() && j["result"].get<std::string>() == "OK";
     result.OrderTaxNum = j.contains("ordertaxnum") ? JsonText(j["ordertaxnum"]) : QString();
-    result.Message = j.contains("message") ? UnescapeUnicode(JsonText(j["message"])) : QStringLiteral("NONE");
+    result.Message =
+        j.contains("message") ? UnescapeUnicode(JsonText(j["message"])) : QStringLiteral("NONE");
   } catch (const EPellixError& e) {
     result.Success = false;
     result.Message = e.Message();
@@ -352,24 +387,26 @@ TRROTransactionResult TPellixClient::RegisterDocument(const QString& AXMLPayload
   return result;
 }
 
-QString TPellixClient::RecoverDocumentByLocalNum(const QString& ARRORegisterNum, const QString& AShiftFiscalNum,
-                                                 int ALocalNum) {
+QString TPellixClient::RecoverDocumentByLocalNum(const QString& ARRORegisterNum,
+                                                 const QString& AShiftFiscalNum, int ALocalNum) {
   QString device = FSettings.RRODeviceParam();
   TPellixClient* c = ResolveRedirect(device, device);
-  const QString url = c->BuildURL(QStringLiteral("Documents"), device, ARRORegisterNum, AShiftFiscalNum);
+  const QString url =
+      c->BuildURL(QStringLiteral("Documents"), device, ARRORegisterNum, AShiftFiscalNum);
   TResponse r = c->SendWithRetry(url, {}, c->FiscalToken(), false);
   if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
   TPellixJson j = c->ParseResponse(r.Body);
   if (!j.contains("Documents") || !j["Documents"].is_array()) return {};
   for (const auto& d : j["Documents"]) {
     if (!d.is_object()) continue;
-    if (JsonInt(d, "NumLocal", -1) == ALocalNum) return d.contains("NumFiscal") ? JsonText(d["NumFiscal"]) : QString();
+    if (JsonInt(d, "NumLocal", -1) == ALocalNum)
+      return d.contains("NumFiscal") ? JsonText(d["NumFiscal"]) : QString();
   }
   return {};
 }
 
-QString TPellixClient::DeviceURL(const QString& fragment, const QString& method, const QString& fallback,
-                                 const QString& name) {
+QString TPellixClient::DeviceURL(const QString& fragment, const QString& method,
+                                 const QString& fallback, const QString& name) {
   QString templ;
   if (FindTemplate(fragment, method, templ)) {
     QString url = BaseURL() + templ;
@@ -382,8 +419,8 @@ QString TPellixClient::DeviceURL(const QString& fragment, const QString& method,
 TPellixJson TPellixClient::GetScanerInfo(const QString& ScanerName) {
   QString device = ScanerName;
   TPellixClient* c = ResolveRedirect(ScanerName, device);
-  const QString url = c->DeviceURL(QStringLiteral("scaner"), QStringLiteral("GET"), QStringLiteral("%1/api/scaner/%2/status/"),
-                                   device);
+  const QString url = c->DeviceURL(QStringLiteral("scaner"), QStringLiteral("GET"),
+                                   QStringLiteral("%1/api/scaner/%2/status/"), device);
   TResponse r = c->SendWithRetry(url, {}, c->GeneralToken(), false);
   if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
   return c->ParseResponse(r.Body);
@@ -392,7 +429,8 @@ TPellixJson TPellixClient::GetScanerInfo(const QString& ScanerName) {
 TPellixJson TPellixClient::GetScalesWeight(const QString& ScalesName) {
   QString device = ScalesName;
   TPellixClient* c = ResolveRedirect(ScalesName, device);
-  const QString url = c->BuildURL(QStringLiteral("scales"), QStringLiteral("GET"), device, QString(), QString());
+  const QString url =
+      c->BuildURL(QStringLiteral("scales"), QStringLiteral("GET"), device, QString(), QString());
   TResponse r = c->SendWithRetry(url, {}, c->GeneralToken(), false);
   if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);
   return c->ParseResponse(r.Body);
@@ -401,9 +439,10 @@ TPellixJson TPellixClient::GetScalesWeight(const QString& ScalesName) {
 void TPellixClient::PrintDocument(const TPellixJson& ADoc, const QString& APrinterName) {
   QString device = APrinterName;
   TPellixClient* c = ResolveRedirect(APrinterName, device);
-  const QString url = c->DeviceURL(QStringLiteral("printer"), QStringLiteral("POST"), QStringLiteral("%1/api/printer/%2/"),
-                                   device);
-  const QByteArray body = "{\"content\": \"" + QByteArray::fromStdString(ADoc.dump()).toBase64() + "\"}";
+  const QString url = c->DeviceURL(QStringLiteral("printer"), QStringLiteral("POST"),
+                                   QStringLiteral("%1/api/printer/%2/"), device);
+  const QByteArray body =
+      "{\"content\": \"" + QByteArray::fromStdString(ADoc.dump()).toBase64() + "\"}";
   if (Logger) Logger->Log(llInfo, "PrintDocument: sending to %s", url);
   TResponse r = c->SendWithRetry(url, body, c->GeneralToken(), true, true);
   if (!r.Success) throw c->MakeApiError(r.Body, r.StatusCode);

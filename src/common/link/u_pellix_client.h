@@ -23,24 +23,25 @@
 #include <stdexcept>
 
 class EPellixError : public std::runtime_error {
-public:
-  explicit EPellixError(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+ public:
+  explicit EPellixError(const QString& message)
+      : std::runtime_error(message.toStdString()), FMessage(message) {}
   QString Message() const { return FMessage; }
   virtual const char* ClassName() const { return "EPellixError"; }
 
-private:
+ private:
   QString FMessage;
 };
 
 class EPellixHttpError : public EPellixError {
-public:
+ public:
   using EPellixError::EPellixError;
   const char* ClassName() const override { return "EPellixHttpError"; }
 };
 
 // No HTTP status after all attempts: the request may or may not have reached the service.
 class EPellixTimeoutError : public EPellixHttpError {
-public:
+ public:
   using EPellixHttpError::EPellixHttpError;
   const char* ClassName() const override { return "EPellixTimeoutError"; }
 };
@@ -48,7 +49,7 @@ public:
 // The service answered with an error. StatusCode is the body's "status_code", else the HTTP
 // status; 0 for a 2xx reply with "result":"Error" and no status.
 class EPellixApiError : public EPellixError {
-public:
+ public:
   EPellixApiError(const QString& message, int statusCode, bool answered = true)
       : EPellixError(message), FStatusCode(statusCode), FAnswered(answered) {}
   int StatusCode() const { return FStatusCode; }
@@ -56,7 +57,7 @@ public:
   bool Answered() const { return FAnswered; }
   const char* ClassName() const override { return "EPellixApiError"; }
 
-private:
+ private:
   int FStatusCode;
   bool FAnswered;
 };
@@ -87,7 +88,7 @@ struct TPellixTiming {
 };
 
 class TPellixClient {
-public:
+ public:
   // The client keeps a copy of the settings. Throws EPellixError "Pellix settings cannot be
   // nil." for a null pointer.
   explicit TPellixClient(const TPellixSettings* ASettings);
@@ -109,16 +110,18 @@ public:
 
   // Placeholders are filled with percent-encoded values. Throws EPellixError when no
   // template contains the fragment.
-  QString BuildURL(const QString& URLFragment, const QString& DeviceParam, const QString& FN, const QString& DocID);
-  QString BuildURL(const QString& URLFragment, const QString& AMethod, const QString& DeviceParam, const QString& FN,
+  QString BuildURL(const QString& URLFragment, const QString& DeviceParam, const QString& FN,
                    const QString& DocID);
+  QString BuildURL(const QString& URLFragment, const QString& AMethod, const QString& DeviceParam,
+                   const QString& FN, const QString& DocID);
 
   TPellixJson GetShiftInfo(const QString& ARRORegisterNum);
   // Sent once (only a refused connection is tried again): the fiscal queue recovers a document
   // whose reply was lost by its local number, and a blind repeat would register it twice.
   TRROTransactionResult RegisterDocument(const QString& AXMLPayload);
   // The document's fiscal number; empty when the service does not list it.
-  QString RecoverDocumentByLocalNum(const QString& ARRORegisterNum, const QString& AShiftFiscalNum, int ALocalNum);
+  QString RecoverDocumentByLocalNum(const QString& ARRORegisterNum, const QString& AShiftFiscalNum,
+                                    int ALocalNum);
   TPellixJson GetScanerInfo(const QString& ScanerName);
   TPellixJson GetScalesWeight(const QString& ScalesName);
   // Sends one print document. The request is made once: a printer that took the job and lost
@@ -129,7 +132,7 @@ public:
   static QList<TApiEndpoint> ParseApiEndpoints(const QString& ApiListJSON);
   static QString UnescapeUnicode(const QString& text);
 
-private:
+ private:
   struct TResponse {
     int StatusCode = 0;
     QString Body;
@@ -143,11 +146,12 @@ private:
   TPellixClient* ResolveRedirect(const QString& WorkerName, QString& device);
   QString GeneralToken() const;
   QString FiscalToken() const;
-  TResponse SendWithRetry(const QString& URL, const QByteArray& Body, const QString& Token, bool IsPost,
-                          bool retryOnlyUnsent = false);
+  TResponse SendWithRetry(const QString& URL, const QByteArray& Body, const QString& Token,
+                          bool IsPost, bool retryOnlyUnsent = false);
   TPellixJson ParseResponse(const QString& Body);
   EPellixApiError MakeApiError(const QString& Body, int HTTPStatus);
-  QString DeviceURL(const QString& fragment, const QString& method, const QString& fallback, const QString& name);
+  QString DeviceURL(const QString& fragment, const QString& method, const QString& fallback,
+                    const QString& name);
 
   TPellixSettings FSettings;
   const TPellixStatus* FStatus = nullptr;

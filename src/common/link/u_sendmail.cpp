@@ -98,7 +98,8 @@ bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QStrin
   }
   account.Username = Username;
   account.Password = Password;
-  account.ImplicitTls = !s.ImplicitTlsDomain.isEmpty() && SMTPHost.contains(s.ImplicitTlsDomain, Qt::CaseInsensitive);
+  account.ImplicitTls =
+      !s.ImplicitTlsDomain.isEmpty() && SMTPHost.contains(s.ImplicitTlsDomain, Qt::CaseInsensitive);
   account.RequireTls = s.RequireTls && account.Port != 25;
   account.CaFile = s.CaFile;
   account.TimeoutMs = s.TimeoutMs;
@@ -109,8 +110,9 @@ bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QStrin
     if (!a.isEmpty()) receivers << a;
   }
   if (account.Host.isEmpty() || receivers.isEmpty()) {
-    if (ErrorString) *ErrorString = account.Host.isEmpty() ? QStringLiteral("No SMTP server given.")
-                                                         : QStringLiteral("No receiver given.");
+    if (ErrorString)
+      *ErrorString = account.Host.isEmpty() ? QStringLiteral("No SMTP server given.")
+                                            : QStringLiteral("No receiver given.");
     return false;
   }
   TSmtpResult r = SmtpSend(account, MailAddressPart(MailFrom), receivers, MailData);
@@ -118,9 +120,9 @@ bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QStrin
   return r.Sent;
 }
 
-bool BuildMailMessage(const QString& Subject, const QString& From, const QString& To, const QString& CCList,
-                      const QString& TextBody, const QString& HTMLBody, const QString& Attach,
-                      QByteArray& Message, QString& ErrorString) {
+bool BuildMailMessage(const QString& Subject, const QString& From, const QString& To,
+                      const QString& CCList, const QString& TextBody, const QString& HTMLBody,
+                      const QString& Attach, QByteArray& Message, QString& ErrorString) {
   TMimeMessage m;
   m.Subject = Subject;
   m.From = From;
@@ -131,15 +133,18 @@ bool BuildMailMessage(const QString& Subject, const QString& From, const QString
   if (!Attach.isEmpty()) {
     QFile f(Attach);
     if (!f.open(QIODevice::ReadOnly)) {
-      ErrorString = QStringLiteral("Не вдалося прочитати файл вкладення %1: %2").arg(Attach, f.errorString());
+      ErrorString =
+          QStringLiteral("Не вдалося прочитати файл вкладення %1: %2").arg(Attach, f.errorString());
       return false;
     }
     TMimeAttachment a;
     a.FileName = QFileInfo(Attach).fileName();
-    a.ContentType = QMimeDatabase().mimeTypeForFile(Attach, QMimeDatabase::MatchExtension).name().toLatin1();
+    a.ContentType =
+        QMimeDatabase().mimeTypeForFile(Attach, QMimeDatabase::MatchExtension).name().toLatin1();
     a.Data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-      ErrorString = QStringLiteral("Не вдалося прочитати файл вкладення %1: %2").arg(Attach, f.errorString());
+      ErrorString =
+          QStringLiteral("Не вдалося прочитати файл вкладення %1: %2").arg(Attach, f.errorString());
       return false;
     }
     m.Attachments.append(a);
@@ -150,10 +155,19 @@ bool BuildMailMessage(const QString& Subject, const QString& From, const QString
 
 TSendMailThread::TSendMailThread(bool CreateSuspended, const QString& Host, const QString& Subject,
                                  const QString& pTo, const QString& CCList, const QString& From,
-                                 const QString& TextBody, const QString& HTMLBody, const QString& login,
-                                 const QString& password, const QString& attach, TPostMailResult PostMailResult)
-    : FHost(Host), FSubject(Subject), FFrom(From), FTo(pTo), FCCList(CCList), FTextBody(TextBody),
-      FHTMLBody(HTMLBody), FLogin(login), FPassword(password), FAttach(attach),
+                                 const QString& TextBody, const QString& HTMLBody,
+                                 const QString& login, const QString& password,
+                                 const QString& attach, TPostMailResult PostMailResult)
+    : FHost(Host),
+      FSubject(Subject),
+      FFrom(From),
+      FTo(pTo),
+      FCCList(CCList),
+      FTextBody(TextBody),
+      FHTMLBody(HTMLBody),
+      FLogin(login),
+      FPassword(password),
+      FAttach(attach),
       FPostMailResult(std::move(PostMailResult)) {
   {
     std::lock_guard l(ThreadsLock);
@@ -187,17 +201,22 @@ void TSendMailThread::StopAndWaitAll() {
 
 void TSendMailThread::run() {
   QByteArray message;
-  if (!BuildMailMessage(FSubject, FFrom, FTo, FCCList, FTextBody, FHTMLBody, FAttach, message, FErrorString)) {
-    if (Logger) Logger->Log(llError, QStringLiteral("Cannot build the mail message: %1").arg(FErrorString));
+  if (!BuildMailMessage(FSubject, FFrom, FTo, FCCList, FTextBody, FHTMLBody, FAttach, message,
+                        FErrorString)) {
+    if (Logger)
+      Logger->Log(llError, QStringLiteral("Cannot build the mail message: %1").arg(FErrorString));
     FMailResult = 1;
   } else {
-    FMailResult = SendMailBySmtp(FFrom, FTo, FHost, FLogin, FPassword, message, &FErrorString, &FCancel) ? 0 : 1;
+    FMailResult =
+        SendMailBySmtp(FFrom, FTo, FHost, FLogin, FPassword, message, &FErrorString, &FCancel) ? 0
+                                                                                               : 1;
   }
   if (FPostMailResult && !FCancel) {
     QObject* app = QCoreApplication::instance();
     if (app)
-      QMetaObject::invokeMethod(app, [cb = FPostMailResult, r = FMailResult, e = FErrorString] { cb(r, e); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [cb = FPostMailResult, r = FMailResult, e = FErrorString] { cb(r, e); },
+          Qt::QueuedConnection);
   }
 }
 
@@ -207,8 +226,9 @@ QString MailResultUserText(int MailResult, const QString& ErrorString) {
     return QString();
   }
   if (Logger)
-    Logger->Log(llError, ErrorString.isEmpty() ? QStringLiteral("Error while sending email.")
-                                               : QStringLiteral("Error while sending email. ") + ErrorString);
+    Logger->Log(llError, ErrorString.isEmpty()
+                             ? QStringLiteral("Error while sending email.")
+                             : QStringLiteral("Error while sending email. ") + ErrorString);
   return ErrorString.isEmpty() ? QStringLiteral("Не вдалося відправити лист.")
                                : QStringLiteral("Не вдалося відправити лист: ") + ErrorString;
 }

@@ -37,9 +37,9 @@ bool SendMailBySmtp(const QString& MailFrom, const QString& MailTo, const QStrin
                     QString* ErrorString = nullptr, const std::atomic<bool>* Cancel = nullptr);
 
 // The encoded message; false with ErrorString when the attachment cannot be read.
-bool BuildMailMessage(const QString& Subject, const QString& From, const QString& To, const QString& CCList,
-                      const QString& TextBody, const QString& HTMLBody, const QString& Attach,
-                      QByteArray& Message, QString& ErrorString);
+bool BuildMailMessage(const QString& Subject, const QString& From, const QString& To,
+                      const QString& CCList, const QString& TextBody, const QString& HTMLBody,
+                      const QString& Attach, QByteArray& Message, QString& ErrorString);
 
 // MailResult 0: sent; 1: not sent (ErrorString says why, in the user's language when the
 // message could not be built, else the transport's reason).
@@ -47,22 +47,22 @@ using TPostMailResult = std::function<void(int MailResult, const QString& ErrorS
 
 class TSendMailThread : public QThread {
   Q_OBJECT
-public:
+ public:
   // Starts at once unless CreateSuspended; frees itself when it ends. PostMailResult runs
   // on the main thread.
-  TSendMailThread(bool CreateSuspended, const QString& Host, const QString& Subject, const QString& pTo,
-                  const QString& CCList, const QString& From, const QString& TextBody, const QString& HTMLBody,
-                  const QString& login, const QString& password, const QString& attach,
-                  TPostMailResult PostMailResult);
+  TSendMailThread(bool CreateSuspended, const QString& Host, const QString& Subject,
+                  const QString& pTo, const QString& CCList, const QString& From,
+                  const QString& TextBody, const QString& HTMLBody, const QString& login,
+                  const QString& password, const QString& attach, TPostMailResult PostMailResult);
   ~TSendMailThread() override;
 
   // At exit: asks every running mail thread to stop and joins them.
   static void StopAndWaitAll();
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   int FMailResult = 1;
   QString FHost, FSubject, FFrom, FTo, FCCList, FTextBody, FHTMLBody, FLogin, FPassword, FAttach;
   TPostMailResult FPostMailResult;

@@ -18,21 +18,21 @@
 
 #include "f_parentchild.h"
 #include "u_application.h"
+#include "u_assert.h"
+#include "u_eventsocket.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_eventsocket.h"
 #include "u_icontheme.h"
-#include "u_messages.h"
-#include "u_pellix.h"
-#include "u_pellixicons.h"
 #include "u_logger.h"
+#include "u_messages.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
+#include "u_pellix.h"
+#include "u_pellixicons.h"
 #include "u_refcache.h"
 #include "u_settings.h"
-#include "u_assert.h"
 #include "u_settingsmanager.h"
 #include "u_systemtheme.h"
 #include "u_utils.h"
@@ -50,7 +50,8 @@ TfrmParentMain* GetMainForm() {
 
 TfrmParentMain* MainFormOrNull() { return GMainForm; }
 
-TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHumanName, QWidget* parent)
+TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHumanName,
+                               QWidget* parent)
     : QMainWindow(parent), FAppCodeName(appCodeName), FAppHumanName(appHumanName) {
   GMainForm = this;
   // Remembered before self-update may move the running file aside.
@@ -94,7 +95,8 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   tmrDBMessage->setInterval(10000);
   connect(tmrDBMessage, &QTimer::timeout, this, [this] {
     TAppSettings* s = CurrentSettings();
-    const bool useEvents = s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false);
+    const bool useEvents =
+        s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false);
     if (!useEvents) CheckDBMessages();
   });
 
@@ -115,8 +117,9 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   feaMain->setObjectName(QStringLiteral("feaMain"));
   connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
 
-  TKorvenaApplication::SetExceptionHandler(
-      [this](QObject* sender, std::exception_ptr error) { ApplicationEventsException(sender, error); });
+  TKorvenaApplication::SetExceptionHandler([this](QObject* sender, std::exception_ptr error) {
+    ApplicationEventsException(sender, error);
+  });
 }
 
 TfrmParentMain::~TfrmParentMain() {
@@ -138,12 +141,15 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
   FIconThemeManager = std::make_unique<TIconThemeManager>();
   FIconThemeManager->SetOnLog([](const QString& msg, int) { LogLine(llInfo, msg); });
   // 3. The caption.
-  setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() + QStringLiteral("-БЕТА"));
+  setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() +
+                 QStringLiteral("-БЕТА"));
   QApplication::setApplicationDisplayName(windowTitle());
   // 4. Connection settings and the database.
-  FConnection = LoadConnectionSettings({ProgramFolder(), inputs, UsesProfiles(), InstallationDefaultPassword()});
+  FConnection = LoadConnectionSettings(
+      {ProgramFolder(), inputs, UsesProfiles(), InstallationDefaultPassword()});
   if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
-  LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"").arg(windowTitle(), ProgramFolder()));
+  LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"")
+                      .arg(windowTitle(), ProgramFolder()));
   // A settings file that cannot be used names a database we do not know: none is opened.
   if (!FConnection.SettingsError.isEmpty()) {
     ShowError(FConnection.SettingsError);
@@ -227,7 +233,8 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmParentMain::FormClose() {
-  if (!FShuttingDown && !FLostConnection && (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0)) {
+  if (!FShuttingDown && !FLostConnection &&
+      (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0)) {
     LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FUserID));
     SaveUserSettings();
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
@@ -237,7 +244,8 @@ void TfrmParentMain::FormClose() {
 
 void TfrmParentMain::SelfReload() {
   // The new process gets the original arguments unchanged (no joining, no re-splitting).
-  if (!RestartSelf()) LogLine(llError, QStringLiteral("Restart of %1 failed").arg(ProgramFilePath()));
+  if (!RestartSelf())
+    LogLine(llError, QStringLiteral("Restart of %1 failed").arg(ProgramFilePath()));
   ::_exit(0);
 }
 
@@ -303,18 +311,22 @@ bool TfrmParentMain::UsesProfiles() const {
 
 void TfrmParentMain::StartHardwareService() {
   FPellixStatus = std::make_unique<TPellixStatus>();
-  FPellix = std::make_unique<TPellixSettings>(
-      TPellixSettings::LoadFromNode(FHostSettings ? FHostSettings->Root().Node(QStringLiteral("pellix")).YamlNode()
-                                                  : TYamlNode()));
+  FPellix = std::make_unique<TPellixSettings>(TPellixSettings::LoadFromNode(
+      FHostSettings ? FHostSettings->Root().Node(QStringLiteral("pellix")).YamlNode()
+                    : TYamlNode()));
   FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
-  FEventSocketHub->SetTokenFunc([this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
+  FEventSocketHub->SetTokenFunc(
+      [this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
-  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this, &TfrmParentMain::DrawPellixStatus);
+  connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this,
+          &TfrmParentMain::DrawPellixStatus);
   // Activating the application, the start of a modal dialog and restoring the window from the
   // task bar make this program the receiver of the service's scans again (eventFilter).
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive && FEventSocketHub) FEventSocketHub->SendActToSockets();
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && FEventSocketHub)
+              FEventSocketHub->SendActToSockets();
+          });
   qApp->installEventFilter(this);
   imgPellixStatus->installEventFilter(this);
   if (FPellix->Enabled()) {
@@ -327,7 +339,8 @@ void TfrmParentMain::StartHardwareService() {
 void TfrmParentMain::DrawPellixStatus(int index) {
   imgPellixStatus->setProperty("StatusIcon", index);
   imgPellixStatus->setToolTip(PellixStatusName(index));
-  imgPellixStatus->setPixmap(PellixStatusPicture(index, imgPellixStatus->width(), imgPellixStatus->devicePixelRatioF()));
+  imgPellixStatus->setPixmap(
+      PellixStatusPicture(index, imgPellixStatus->width(), imgPellixStatus->devicePixelRatioF()));
   imgPellixStatus->update();
 }
 
@@ -351,22 +364,26 @@ void TfrmParentMain::imgPellixStatusClick() {
   if (FPellixStatus) ShowInformation(FPellixStatus->Gist());
 }
 
-QString TfrmParentMain::GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) {
-  const QString key = QStringLiteral("%1|%2|%3|%4").arg(userId).arg(serviceName, serviceURL, ProfileName());
+QString TfrmParentMain::GetUserToken(int userId, const QString& serviceName,
+                                     const QString& serviceURL) {
+  const QString key =
+      QStringLiteral("%1|%2|%3|%4").arg(userId).arg(serviceName, serviceURL, ProfileName());
   const auto cached = FTokenCache.constFind(key);
   if (cached != FTokenCache.constEnd()) return *cached;
   TFbQuery q(FDatabase, FRead);
   if (!ProfileName().isEmpty()) {
     // The profile's own token before the one without a profile.
     q.SetSQL(QStringLiteral(
-        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = :SERVICE_NAME and "
+        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = "
+        ":SERVICE_NAME and "
         "service_url = :SERVICE_URL and (profile_name = :PROFILE_NAME or profile_name is null) "
         "order by case when profile_name is null then 1 else 0 end, id"));
     q.SetParam(QStringLiteral("PROFILE_NAME"), ProfileName());
   } else {
-    q.SetSQL(QStringLiteral(
-        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = :SERVICE_NAME and "
-        "service_url = :SERVICE_URL order by id"));
+    q.SetSQL(
+        QStringLiteral("select first 1 token from s_tokens where user_id = :USER_ID and "
+                       "service_name = :SERVICE_NAME and "
+                       "service_url = :SERVICE_URL order by id"));
   }
   q.SetParam(QStringLiteral("USER_ID"), userId);
   q.SetParam(QStringLiteral("SERVICE_NAME"), serviceName);
@@ -419,7 +436,9 @@ void TfrmParentMain::RouteScan(const QString& code) {
   }
 }
 
-void TfrmParentMain::DrawStatusMessage(const QString& message) { FStatusPanels[0]->setText(message); }
+void TfrmParentMain::DrawStatusMessage(const QString& message) {
+  FStatusPanels[0]->setText(message);
+}
 
 void TfrmParentMain::DrawStatusScaner(const QString& status) { FStatusPanels[1]->setText(status); }
 
@@ -446,7 +465,8 @@ void TfrmParentMain::ShowCurrentUser() {
     DrawStatusUser(QString());
     return;
   }
-  DrawStatusUser((q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString()).trimmed());
+  DrawStatusUser(
+      (q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString()).trimmed());
 }
 
 bool TfrmParentMain::RightsAllow(const QString& allowed, int rights) {

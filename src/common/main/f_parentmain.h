@@ -56,20 +56,21 @@ struct TWindowEntry;
 
 // Ends the start-up: the program exits with ExitCode once the stack has unwound.
 class EStartupAbort : public std::exception {
-public:
+ public:
   explicit EStartupAbort(int exitCode) : FExitCode(exitCode) {}
   const char* what() const noexcept override { return "start-up ended"; }
   int ExitCode() const { return FExitCode; }
 
-private:
+ private:
   int FExitCode;
 };
 
 class TfrmParentMain : public QMainWindow {
   Q_OBJECT
 
-public:
-  TfrmParentMain(const QString& appCodeName, const QString& appHumanName, QWidget* parent = nullptr);
+ public:
+  TfrmParentMain(const QString& appCodeName, const QString& appHumanName,
+                 QWidget* parent = nullptr);
   ~TfrmParentMain() override;
 
   // --- start-up and lifecycle -------------------------------------------------------------
@@ -105,7 +106,8 @@ public:
   void ShowDocument(const QString& ean8);
 
   // --- settings ---------------------------------------------------------------------------
-  void WriteSettingsBlock(const QString& blockName, const QString& blockParam, const QString& content);
+  void WriteSettingsBlock(const QString& blockName, const QString& blockParam,
+                          const QString& content);
   void LoadHostSettings();
   void LoadSettingsLayers();
   void SaveUserSettings();
@@ -216,7 +218,7 @@ public:
   // The event names this program listens to.
   QStringList DatabaseEventNames() const;
 
-protected:
+ protected:
   // Database events, handed to the main thread by the listener.
   void feaMainEventAlert(const QString& eventName, int eventCount);
   void RegisterDBEventHandlers();
@@ -238,7 +240,7 @@ protected:
   QLabel* imgPellixStatus = nullptr;
   QTimer* tmrDBMessage = nullptr;
 
-private:
+ private:
   void ConnectDatabase();
   void InitStartupState();
   void ReadClientAddress();
@@ -288,7 +290,7 @@ private:
   QHash<QString, QString> FTokenCache;
 
   // ==== Reports, mail, SMS and window openers (f_parentmain_reports.cpp) =====================
-public:
+ public:
   // Long forms (the template is known); each does nothing without an active list window.
   void PreviewDocument(int DocType, int ReportID);
   void PrintDocument(int DocType, int ReportID);
@@ -321,9 +323,10 @@ public:
 
   // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
   using TMailSentCallback = std::function<void(bool Failed)>;
-  void SendMail(const QString& Host, const QString& Subject, const QString& pTo, const QString& CCList,
-                const QString& From, const QString& TextBody, const QString& HTMLBody, const QString& login,
-                const QString& password, const QString& attach, TMailSentCallback OnResult = {});
+  void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
+                const QString& CCList, const QString& From, const QString& TextBody,
+                const QString& HTMLBody, const QString& login, const QString& password,
+                const QString& attach, TMailSentCallback OnResult = {});
   // The result of the built-in sender: logged; a failure is shown with its reason.
   void MailSent(bool Failed, const QString& Reason = {});
   // Queues one SMS per valid number; returns how many rows were written.
@@ -365,7 +368,8 @@ public:
   // check refused; creation errors are logged and rethrown.
   enum class TOpenVia { Menu, Button, Document };
   TWindowRegistry& WindowRegistry();
-  TfrmParentBase* OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via, QAction* action = nullptr);
+  TfrmParentBase* OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via,
+                                       QAction* action = nullptr);
   // The item whose rights rule an entry opened without one follows: by default the item its
   // ActionName names; null when the program made none (then the window opens for every login).
   virtual QAction* RightsItem(const TWindowEntry& entry) const;
@@ -376,7 +380,7 @@ public:
   // menus are made under the menu bar when missing.
   void AddRegisteredMenus();
 
-private:
+ private:
   bool RightsByLogin(const QString& allowed, const QString& message);
   void CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create);
   std::unique_ptr<TWindowRegistry, void (*)(TWindowRegistry*)> FWindowRegistry{nullptr, nullptr};

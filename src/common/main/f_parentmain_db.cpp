@@ -32,7 +32,8 @@ constexpr std::intptr_t isc_network_error = 335544721;
 QString ExceptionClassName(const std::exception& e) {
   int status = 0;
   char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  const QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
+  const QString result =
+      status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
   std::free(name);
   return result;
 }
@@ -60,7 +61,8 @@ void TfrmParentMain::ConnectDatabase() {
       code = e.ErrorCode();
       message = e.Message();
     } catch (const std::exception& e) {
-      LogLine(llError, QStringLiteral("Connection to %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+      LogLine(llError,
+              QStringLiteral("Connection to %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
       message = QString::fromUtf8(e.what());
     }
   }
@@ -117,12 +119,15 @@ void TfrmParentMain::ReadDatabaseInfo() {
     const char* Value;
     int Method;
   };
-  static const TSwitch switches[] = {{"PREFER_FIFO_PRICE", "1", 1}, {"PREFER_LIFO_PRICE", "1", 2},
-                                     {"PREFER_LAST_PRICE", "1", 3}, {"PREFER_LAST_PRICE", "2", 4},
+  static const TSwitch switches[] = {{"PREFER_FIFO_PRICE", "1", 1},
+                                     {"PREFER_LIFO_PRICE", "1", 2},
+                                     {"PREFER_LAST_PRICE", "1", 3},
+                                     {"PREFER_LAST_PRICE", "2", 4},
                                      {"PREFER_MILD_PRICE", "1", 5}};
   FAccountingMethod = 0;
   TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral("select count(*) from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
+  q.SetSQL(QStringLiteral(
+      "select count(*) from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
   for (const auto& s : switches) {
     q.SetParam(QStringLiteral("KEY_NAME"), QString::fromLatin1(s.Key));
     q.SetParam(QStringLiteral("KEY_VALUE"), QString::fromLatin1(s.Value));
@@ -143,8 +148,9 @@ QString TfrmParentMain::DatabaseInfoText() {
     q.SetSQL(QStringLiteral("select db_name, db_version, db_build from s_dbsettings"));
     q.ExecQuery();
     if (q.Eof()) return {};
-    return QStringLiteral("База даних: ") + q.Value("DB_NAME").toString() + QStringLiteral(". Версія: ") +
-           q.Value("DB_VERSION").toString() + QStringLiteral(". Білд: ") + q.Value("DB_BUILD").toString();
+    return QStringLiteral("База даних: ") + q.Value("DB_NAME").toString() +
+           QStringLiteral(". Версія: ") + q.Value("DB_VERSION").toString() +
+           QStringLiteral(". Білд: ") + q.Value("DB_BUILD").toString();
   } catch (const std::exception&) {
     return {};
   }
@@ -154,19 +160,21 @@ void TfrmParentMain::fdbMainLostConnect() {
   if (FLostConnection) return;
   FLostConnection = true;
   LogLine(llError, QStringLiteral("Lost the connection to the database %1: %2. The program ends.")
-                       .arg(FDatabase->DatabaseName(), FDatabase->LostReason().isEmpty()
-                                                           ? QStringLiteral("a call failed with a network error")
-                                                           : FDatabase->LostReason()));
+                       .arg(FDatabase->DatabaseName(),
+                            FDatabase->LostReason().isEmpty()
+                                ? QStringLiteral("a call failed with a network error")
+                                : FDatabase->LostReason()));
   FRead->RollbackNoThrow();
   FWrite->RollbackNoThrow();
-  ShowError(QStringLiteral(
-      "Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
-      "Перевірте роботу сервера та мережі і запусть програму знову."));
+  ShowError(
+      QStringLiteral("Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
+                     "Перевірте роботу сервера та мережі і запусть програму знову."));
   QCoreApplication::exit(3);
 }
 
 void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_ptr error) {
-  const QString senderClass = sender ? QString::fromLatin1(sender->metaObject()->className()) : QString();
+  const QString senderClass =
+      sender ? QString::fromLatin1(sender->metaObject()->className()) : QString();
   const QString senderUnit = sender ? sender->objectName() : QString();
   try {
     std::rethrow_exception(error);
@@ -179,10 +187,12 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
       fdbMainLostConnect();
       return;
     }
-    LogLine(llError, QStringLiteral("%1 from %2 raised %3; IBCode = %4; IBMessage = %5; RaiserName = %6; Message = %7")
-                         .arg(senderClass, senderUnit, ExceptionClassName(e))
-                         .arg(static_cast<qint64>(e.ErrorCode()))
-                         .arg(e.ServerMessage(), e.RaiserName(), e.Message()));
+    LogLine(llError,
+            QStringLiteral(
+                "%1 from %2 raised %3; IBCode = %4; IBMessage = %5; RaiserName = %6; Message = %7")
+                .arg(senderClass, senderUnit, ExceptionClassName(e))
+                .arg(static_cast<qint64>(e.ErrorCode()))
+                .arg(e.ServerMessage(), e.RaiserName(), e.Message()));
     if (!e.RaiserName().isEmpty()) {
       // "owner.name...": the component is the part after the first ".".
       QString component = e.RaiserName();
@@ -194,7 +204,8 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
       }
       if (QWidget* active = ActiveMDIChild()) {
         if (auto* ds = active->findChild<TFbDataSet*>(component)) {
-          if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert) ds->Cancel();
+          if (ds->State() == TFbDataSetState::Edit || ds->State() == TFbDataSetState::Insert)
+            ds->Cancel();
         }
       }
       if (FWrite->Active()) FWrite->RollbackNoThrow();
@@ -203,21 +214,23 @@ void TfrmParentMain::ApplicationEventsException(QObject* sender, std::exception_
     if (!e.ServerMessage().isEmpty() || TFbDatabase::IsReadOnlyRefusal(e)) {
       ShowError(e.ForUser());
     } else {
-      ShowError(QStringLiteral(
-                    "Помилка БД без серверного повідомлення (ймовірно клієнтська/транзакційна).\r\n\r\n"
-                    "Клас винятку: %1\r\nПовідомлення: %2\r\nIB-код помилки: %3\r\n"
-                    "Джерело (RaiserName): %4\r\nКомпонент-джерело: %5 (модуль %6)")
-                    .arg(ExceptionClassName(e), e.Message())
-                    .arg(static_cast<qint64>(e.ErrorCode()))
-                    .arg(e.RaiserName(), senderClass, senderUnit));
+      ShowError(
+          QStringLiteral(
+              "Помилка БД без серверного повідомлення (ймовірно клієнтська/транзакційна).\r\n\r\n"
+              "Клас винятку: %1\r\nПовідомлення: %2\r\nIB-код помилки: %3\r\n"
+              "Джерело (RaiserName): %4\r\nКомпонент-джерело: %5 (модуль %6)")
+              .arg(ExceptionClassName(e), e.Message())
+              .arg(static_cast<qint64>(e.ErrorCode()))
+              .arg(e.RaiserName(), senderClass, senderUnit));
     }
   } catch (const EStartupAbort&) {
     QCoreApplication::exit(1);
   } catch (const EAssertion& e) {
     LogLine(llError, QStringLiteral("Assert error. %1").arg(QString::fromUtf8(e.what())));
   } catch (const std::exception& e) {
-    LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
-                         .arg(senderClass, senderUnit, ExceptionClassName(e), QString::fromUtf8(e.what())));
+    LogLine(llError,
+            QStringLiteral("General error raised by %1 from %2: %3 - %4")
+                .arg(senderClass, senderUnit, ExceptionClassName(e), QString::fromUtf8(e.what())));
   } catch (...) {
     LogLine(llError, QStringLiteral("General error raised by %1 from %2: %3 - %4")
                          .arg(senderClass, senderUnit, QStringLiteral("unknown"), QString()));
@@ -249,31 +262,39 @@ void TfrmParentMain::RegisterDBEventHandlers() {
       for (TfrmParentChild* child : MDIChildren()) child->ProcessEvent(name, count);
     };
   };
-  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_doctypes"), [this, toChildren](int count) {
-    FRefCache->ReloadDocTypes();
-    toChildren(QStringLiteral("ref_changed_r_doctypes"))(count);
-  });
-  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_storages"), [this, toChildren](int count) {
-    FRefCache->ReloadStorages();
-    toChildren(QStringLiteral("ref_changed_r_storages"))(count);
-  });
-  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_groups"), [this, toChildren](int count) {
-    FRefCache->ReloadGroups();
-    QTimer::singleShot(0, this, [toChildren, count] { toChildren(QStringLiteral("ref_changed_r_groups"))(count); });
-  });
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_doctypes"),
+                                    [this, toChildren](int count) {
+                                      FRefCache->ReloadDocTypes();
+                                      toChildren(QStringLiteral("ref_changed_r_doctypes"))(count);
+                                    });
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_storages"),
+                                    [this, toChildren](int count) {
+                                      FRefCache->ReloadStorages();
+                                      toChildren(QStringLiteral("ref_changed_r_storages"))(count);
+                                    });
+  FEventDispatcher->RegisterHandler(QStringLiteral("ref_changed_r_groups"),
+                                    [this, toChildren](int count) {
+                                      FRefCache->ReloadGroups();
+                                      QTimer::singleShot(0, this, [toChildren, count] {
+                                        toChildren(QStringLiteral("ref_changed_r_groups"))(count);
+                                      });
+                                    });
   FEventDispatcher->RegisterHandler(QStringLiteral("db_message"), [this](int) {
     TAppSettings* s = CurrentSettings();
-    if (s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false)) CheckDBMessages();
+    if (s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false))
+      CheckDBMessages();
   });
 }
 
 void TfrmParentMain::CheckDBMessages() {
-  const int current = static_cast<int>(FDatabase->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID")));
+  const int current =
+      static_cast<int>(FDatabase->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID")));
   TfrmParentChild* window = ActiveListWindow();
   if (FPrevMessageID >= current || !window) return;
   // One ranged query, rows in id order: the same texts as one query per id.
   TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral("select text from s_messages where id > :FROM_ID and id <= :TO_ID order by id"));
+  q.SetSQL(QStringLiteral(
+      "select text from s_messages where id > :FROM_ID and id <= :TO_ID order by id"));
   q.SetParam(QStringLiteral("FROM_ID"), FPrevMessageID);
   q.SetParam(QStringLiteral("TO_ID"), current);
   q.ExecQuery();
@@ -290,5 +311,6 @@ void TfrmParentMain::CheckDBMessages() {
 }
 
 TfrmParentMain::TThreadConnection TfrmParentMain::ThreadConnection() const {
-  return {FDatabase ? FDatabase->DatabaseName() : QString(), FConnection.UserName, FConnection.Password};
+  return {FDatabase ? FDatabase->DatabaseName() : QString(), FConnection.UserName,
+          FConnection.Password};
 }

@@ -10,8 +10,8 @@
 #include "d_sendmail.h"
 #include "f_parentchild.h"
 #include "f_parentmain.h"
-#include "u_dbgrid.h"
 #include "u_connectsettings.h"
+#include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -33,23 +33,28 @@ void DeleteReports(TMainReports* reports) { delete reports; }
 const QString NoTemplateText = QStringLiteral("Бланк в базі даних не знайдено.");
 
 // The save dialog's types, in the order of the export types 1..8.
-const QStringList ExportFilterNames = {
-    QStringLiteral("Розширений текстовий формат (RTF)"), QStringLiteral("Міжплатформний формат документів (PDF)"),
-    QStringLiteral("Електронна таблиця XLS"),            QStringLiteral("Веб-сторінка HTML"),
-    QStringLiteral("Електронна таблиця ODS"),            QStringLiteral("Документ ODT"),
-    QStringLiteral("Текстовий файл з розділювачами"),    QStringLiteral("Простий текстовий файл")};
-const QStringList ExportFilterMasks = {QStringLiteral("*.rtf"), QStringLiteral("*.pdf"), QStringLiteral("*.xls"),
-                                       QStringLiteral("*.html"), QStringLiteral("*.ods"), QStringLiteral("*.odt"),
+const QStringList ExportFilterNames = {QStringLiteral("Розширений текстовий формат (RTF)"),
+                                       QStringLiteral("Міжплатформний формат документів (PDF)"),
+                                       QStringLiteral("Електронна таблиця XLS"),
+                                       QStringLiteral("Веб-сторінка HTML"),
+                                       QStringLiteral("Електронна таблиця ODS"),
+                                       QStringLiteral("Документ ODT"),
+                                       QStringLiteral("Текстовий файл з розділювачами"),
+                                       QStringLiteral("Простий текстовий файл")};
+const QStringList ExportFilterMasks = {QStringLiteral("*.rtf"), QStringLiteral("*.pdf"),
+                                       QStringLiteral("*.xls"), QStringLiteral("*.html"),
+                                       QStringLiteral("*.ods"), QStringLiteral("*.odt"),
                                        QStringLiteral("*.csv"), QStringLiteral("*.txt")};
 
 // "~12~" in the list, or the list "~all~".
 bool ForcedFor(const QString& list, int reportId) {
-  return list == QLatin1String("~all~") || list.contains(QLatin1Char('~') + QString::number(reportId) + QLatin1Char('~'));
+  return list == QLatin1String("~all~") ||
+         list.contains(QLatin1Char('~') + QString::number(reportId) + QLatin1Char('~'));
 }
 
 // The window's grids do not repaint while a report reads its data; enabled again on any exit.
 class TControlsOff {
-public:
+ public:
   explicit TControlsOff(QWidget* w) : FWidget(w), FWas(w && w->updatesEnabled()) {
     if (FWidget) FWidget->setUpdatesEnabled(false);
   }
@@ -59,14 +64,14 @@ public:
   TControlsOff(const TControlsOff&) = delete;
   TControlsOff& operator=(const TControlsOff&) = delete;
 
-private:
+ private:
   QPointer<QWidget> FWidget;
   bool FWas;
 };
 
 // DocSavePos now and DocLoadPos on any exit.
 class TDocPos {
-public:
+ public:
   explicit TDocPos(TfrmParentChild* child) : FChild(child) { FChild->DocSavePos(); }
   ~TDocPos() {
     if (FChild) FChild->DocLoadPos();
@@ -74,7 +79,7 @@ public:
   TDocPos(const TDocPos&) = delete;
   TDocPos& operator=(const TDocPos&) = delete;
 
-private:
+ private:
   QPointer<TfrmParentChild> FChild;
 };
 
@@ -113,7 +118,8 @@ void BindLinks(TReport& report, TfrmParentChild* child) {
   QAbstractItemModel* filtered = child->FilteredDS();
   if (!filtered) {
     const QList<TGridDecl>& grids = child->Declaration().Grids;
-    TDBGrid* grid = grids.isEmpty() ? child->findChild<TDBGrid*>() : child->DeclaredGrid(grids.first().Name);
+    TDBGrid* grid =
+        grids.isEmpty() ? child->findChild<TDBGrid*>() : child->DeclaredGrid(grids.first().Name);
     if (grid && grid->Model()) filtered = grid->ViewModel();
   }
   bind("frdFiltered", filtered);
@@ -129,9 +135,10 @@ void RefreshMaster(TfrmParentChild* child) {
 // The file name with the export type's extension: a known export extension is replaced,
 // anything else (a dot inside a template's name) is kept and the extension appended.
 QString WithExportExtension(const QString& path, TReportExportType type) {
-  static const QStringList known = {QStringLiteral("rtf"), QStringLiteral("pdf"), QStringLiteral("xls"),
-                                    QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("ods"),
-                                    QStringLiteral("odt"), QStringLiteral("csv"), QStringLiteral("txt")};
+  static const QStringList known = {
+      QStringLiteral("rtf"),  QStringLiteral("pdf"), QStringLiteral("xls"),
+      QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("ods"),
+      QStringLiteral("odt"),  QStringLiteral("csv"), QStringLiteral("txt")};
   const QFileInfo fi(path);
   QString base = path;
   if (known.contains(fi.suffix().toLower())) base.chop(fi.suffix().size() + 1);
@@ -144,11 +151,11 @@ QString WithExportExtension(const QString& path, TReportExportType type) {
 // Print freezes the controls before the master is refreshed; preview freezes them only around
 // showing the report (FreezeControls), after the refresh.
 struct TReportSteps {
-  bool KeepPosition = false;   // DocSavePos now, DocLoadPos at the end
+  bool KeepPosition = false;  // DocSavePos now, DocLoadPos at the end
   bool ClearEngine = false;
-  bool FreezeForRun = false;   // controls disabled from here to the end (print, export)
+  bool FreezeForRun = false;  // controls disabled from here to the end (print, export)
   bool RefreshMaster = false;
-  bool SayMissing = false;     // a missing template is told to the user
+  bool SayMissing = false;  // a missing template is told to the user
 };
 constexpr TReportSteps PreviewSteps{true, true, false, true, true};
 constexpr TReportSteps PrintSteps{true, true, true, true, true};
@@ -161,7 +168,7 @@ constexpr TReportSteps AppendSteps{false, false, false, true, false};
 // The common preparation of every report operation, undone on any exit (the controls are
 // enabled again before the position is restored, also when the run fails).
 class TReportPreparation {
-public:
+ public:
   TReportPreparation(TfrmParentMain& main, TfrmParentChild* child, int reportId, TReportSteps steps)
       : FChild(child) {
     if (steps.KeepPosition) FPos.emplace(child);
@@ -184,9 +191,9 @@ public:
     if (!FControls) FControls.emplace(FChild);
   }
 
-private:
+ private:
   TfrmParentChild* FChild;
-  std::optional<TDocPos> FPos;          // declared first: restored last
+  std::optional<TDocPos> FPos;  // declared first: restored last
   std::optional<TControlsOff> FControls;
   TTemplateRow FRow;
   bool FFound = false;
@@ -209,9 +216,11 @@ TMainReports& TfrmParentMain::Reports() const {
     r.SaveDialog = [self](QString& fileName, int& typeIndex) {
       QStringList filters;
       for (int i = 0; i < ExportFilterNames.size(); ++i)
-        filters << ExportFilterNames[i] + QStringLiteral(" (") + ExportFilterMasks[i] + QLatin1Char(')');
+        filters << ExportFilterNames[i] + QStringLiteral(" (") + ExportFilterMasks[i] +
+                       QLatin1Char(')');
       QString selected = filters.value(typeIndex - 1);
-      const QString chosen = ChooseSaveFile(QString(), fileName, filters.join(QStringLiteral(";;")), self, &selected);
+      const QString chosen =
+          ChooseSaveFile(QString(), fileName, filters.join(QStringLiteral(";;")), self, &selected);
       if (chosen.isEmpty()) return false;
       fileName = chosen;
       typeIndex = int(filters.indexOf(selected)) + 1;
@@ -221,13 +230,17 @@ TMainReports& TfrmParentMain::Reports() const {
       return EditReportExportOptions(type, options, self);
     };
     r.PrintDirect = [](const TReport& report) { report.PrintToDefaultPrinter(); };
-    r.PrintPdf = [](const QString& file, QString* error) { return PrintPdfFile(file, QString(), error); };
+    r.PrintPdf = [](const QString& file, QString* error) {
+      return PrintPdfFile(file, QString(), error);
+    };
   }
   return *FReports;
 }
 
 TReport& TfrmParentMain::Report() { return Reports().Report; }
-TFiscalReceiptParams& TfrmParentMain::FiscalReceiptParams() const { return Reports().FiscalReceiptParams; }
+TFiscalReceiptParams& TfrmParentMain::FiscalReceiptParams() const {
+  return Reports().FiscalReceiptParams;
+}
 TPaymentParams& TfrmParentMain::LastPaymentParams() const { return Reports().LastPaymentParams; }
 TPRROStatus& TfrmParentMain::PRROStatus() const { return Reports().PRROStatus; }
 
@@ -247,19 +260,22 @@ void TfrmParentMain::RegisterReportFunctions() {
   report.SetBaseFolder(ProgramFolder());
   for (const TReportUserFunction& f : ReportUserFunctions()) {
     const QString name = f.Name;
-    report.RegisterFunction({f.Name, QStringLiteral("Korvena"), f.Declaration, f.Description,
-                             [this, name](const QVariantList& args) { return frxPrintUserFunction(name, args); }});
+    report.RegisterFunction(
+        {f.Name, QStringLiteral("Korvena"), f.Declaration, f.Description,
+         [this, name](const QVariantList& args) { return frxPrintUserFunction(name, args); }});
   }
   // The receipt-check page of the state tax service; its host is an installation setting.
-  const QString host = HostSettings() ? HostSettings()->Root().GetStrByPath(QStringLiteral("rro.check_host"),
-                                                                            QStringLiteral("https://cabinet.tax.gov.ua"))
+  const QString host = HostSettings() ? HostSettings()->Root().GetStrByPath(
+                                            QStringLiteral("rro.check_host"),
+                                            QStringLiteral("https://cabinet.tax.gov.ua"))
                                       : QStringLiteral("https://cabinet.tax.gov.ua");
   FiscalReceiptParams() = TFiscalReceiptParams{};
   FiscalReceiptParams().CheckURL = host + QString::fromLatin1(RROQRCodeURLPathAndQuery);
   LastPaymentParams() = TPaymentParams{};
 }
 
-QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName, const QVariantList& Params) {
+QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName,
+                                              const QVariantList& Params) {
   LogLine(llDebug, QStringLiteral("Got user function request for '%1'").arg(MethodName));
   const TReportContext context = MakeReportContext(*this, Params);
   const TValueGetter getter = Reports().ValueGetters.value(MethodName.toUpper());
@@ -324,7 +340,8 @@ void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
   }
 }
 
-void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/, bool ShowOptions) {
+void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/,
+                                    bool ShowOptions) {
   TfrmParentChild* child = ActiveListWindow();
   if (!child) return;
   TReportPreparation prep(*this, child, ReportID, ExportSteps);
@@ -371,8 +388,9 @@ bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
   TFbTransactionScope scope(*FWrite);
   if (GDesign->ReportID < 0) {
     const int id = static_cast<int>(FDatabase->GenId(QStringLiteral("GEN_S_REPORTS_ID")));
-    q.SetSQL(QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
-                            "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"));
+    q.SetSQL(
+        QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
+                       "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"));
     q.SetParam(QStringLiteral("ID"), id);
     q.SetParam(QStringLiteral("REPORT_NAME"), GDesign->ReportName);
     q.SetParam(QStringLiteral("REPORT_DOC"), GDesign->ReportDoc);
@@ -380,7 +398,8 @@ bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
     q.ExecQuery();
     scope.Commit();
     GDesign->ReportID = id;
-    LogLine(llInfo, QStringLiteral("Report template %1 \"%2\" created").arg(id).arg(GDesign->ReportName));
+    LogLine(llInfo,
+            QStringLiteral("Report template %1 \"%2\" created").arg(id).arg(GDesign->ReportName));
   } else {
     q.SetSQL(QStringLiteral("update S_REPORTS set REPORT_BODY = :REPORT_BODY where ID = :ID"));
     q.SetParam(QStringLiteral("REPORT_BODY"), body);
@@ -422,7 +441,8 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
       return frxMainSaveReport(xml);
     } catch (const std::exception& e) {
       // The designer stays open with its changes: the user may save again.
-      LogLine(llError, QStringLiteral("Saving report template failed: %1").arg(QString::fromUtf8(e.what())));
+      LogLine(llError,
+              QStringLiteral("Saving report template failed: %1").arg(QString::fromUtf8(e.what())));
       ShowError(QStringLiteral("Не вдалося зберегти шаблон.\r\n") + ErrorForUser(e));
       return false;
     }
@@ -430,9 +450,12 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
   // Closing with unsaved changes asks, as the designer of the templates always did.
   designer.SetCloseQuery([&designer] {
     switch (AskYesNoCancel(QStringLiteral("Шаблон змінено. Зберегти зміни?"), &designer)) {
-      case TMsgAnswer::Yes: return 1;
-      case TMsgAnswer::No: return 0;
-      default: return -1;
+      case TMsgAnswer::Yes:
+        return 1;
+      case TMsgAnswer::No:
+        return 0;
+      default:
+        return -1;
     }
   });
   Reports().RunDesigner(designer);
@@ -450,7 +473,8 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
   const int cagent = child->GetExtCagent();
   const qint64 documentId = child->DocumentID();
   QDir().mkpath(ProgramFolder() + QStringLiteral("exports"));
-  const QString file = ProgramFolder() + QStringLiteral("exports/%1_%2.xls").arg(docType).arg(cagent);
+  const QString file =
+      ProgramFolder() + QStringLiteral("exports/%1_%2.xls").arg(docType).arg(cagent);
   QFile::remove(file);
 
   QString storedEmail, storedText;
@@ -481,8 +505,9 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
       FDatabase, FWrite, FUserID,
-      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword, install.FallbackServer}, install.Secret,
-      this));
+      TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
+                           install.FallbackServer},
+      install.Secret, this));
   dlg->SetMailAttachFileName(file);
   dlg->SetMailReceiver(storedEmail);
   dlg->SetMailSubject(child->DocumentName());
@@ -493,19 +518,21 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
   const QString text = dlg->MailHTMLBody();
   const int operatorId = FUserID;
   QPointer<TfrmParentMain> self(this);
-  SendMail(dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(), text,
-           dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName(),
-           [self, docType, documentId, operatorId, receiver](bool failed) {
-             // The delivery is marked as mailed only once the message went.
-             if (failed || !self || docType != 2 || documentId < 0) return;
-             const TFbExecResult r = self->fdbMain()->Execute(
-                 QStringLiteral("update out_delivery set email_sent = coalesce(email_sent, 0) + 1, "
-                                "email_operator = :OPERATOR, email_user = :RECEIVER where id = :ID"),
-                 {{QStringLiteral("OPERATOR"), operatorId},
-                  {QStringLiteral("RECEIVER"), receiver},
-                  {QStringLiteral("ID"), documentId}});
-             if (!r) LogLine(llError, QStringLiteral("Marking delivery %1 as mailed failed").arg(documentId));
-           });
+  SendMail(
+      dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(),
+      text, dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName(),
+      [self, docType, documentId, operatorId, receiver](bool failed) {
+        // The delivery is marked as mailed only once the message went.
+        if (failed || !self || docType != 2 || documentId < 0) return;
+        const TFbExecResult r = self->fdbMain()->Execute(
+            QStringLiteral("update out_delivery set email_sent = coalesce(email_sent, 0) + 1, "
+                           "email_operator = :OPERATOR, email_user = :RECEIVER where id = :ID"),
+            {{QStringLiteral("OPERATOR"), operatorId},
+             {QStringLiteral("RECEIVER"), receiver},
+             {QStringLiteral("ID"), documentId}});
+        if (!r)
+          LogLine(llError, QStringLiteral("Marking delivery %1 as mailed failed").arg(documentId));
+      });
 
   bool store = false;
   if (receiver != storedEmail)
@@ -515,9 +542,14 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
         "Ви змінили налаштування пошти одержувача. Запамятати ці зміни у базу даних?"));
   if (store) {
     const TFbExecResult r = FDatabase->Execute(
-        QStringLiteral("update r_contragents set email = :EMAIL, text_email = :TEXT_EMAIL where id = :ID"),
-        {{QStringLiteral("EMAIL"), receiver}, {QStringLiteral("TEXT_EMAIL"), text}, {QStringLiteral("ID"), cagent}});
-    if (!r) LogLine(llError, QStringLiteral("Storing the mail settings of counterparty %1 failed").arg(cagent));
+        QStringLiteral(
+            "update r_contragents set email = :EMAIL, text_email = :TEXT_EMAIL where id = :ID"),
+        {{QStringLiteral("EMAIL"), receiver},
+         {QStringLiteral("TEXT_EMAIL"), text},
+         {QStringLiteral("ID"), cagent}});
+    if (!r)
+      LogLine(llError,
+              QStringLiteral("Storing the mail settings of counterparty %1 failed").arg(cagent));
   }
 }
 
@@ -562,7 +594,8 @@ void TfrmParentMain::DesignDocument(int DocType) {
 
 void TfrmParentMain::ExportDocument(int DocType, int ExportType, bool ShowOptions) {
   TPickerClose close{SelReportDialog()};
-  if (PickReport(*this, DocType)) ExportDocument(DocType, close.Dlg->ReportID(), ExportType, ShowOptions);
+  if (PickReport(*this, DocType))
+    ExportDocument(DocType, close.Dlg->ReportID(), ExportType, ShowOptions);
 }
 
 void TfrmParentMain::MailDocument(int DocType) {

@@ -28,8 +28,9 @@
 
 namespace {
 
-const QString MailFailedText =
-    QStringLiteral("Не вдалось відправити пошту. Перевірте службові налаштування відправника та адресу одержувача.");
+const QString MailFailedText = QStringLiteral(
+    "Не вдалось відправити пошту. Перевірте службові налаштування відправника та адресу "
+    "одержувача.");
 
 bool WriteBodyFile(const QString& path, const QString& text) {
   QFile f(path);
@@ -41,7 +42,8 @@ bool WriteBodyFile(const QString& path, const QString& text) {
 QString DemangledName(const std::type_info& type) {
   int status = 0;
   char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  const QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(type.name());
+  const QString result =
+      status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(type.name());
   std::free(name);
   return result;
 }
@@ -53,16 +55,18 @@ QString RestText(const TDecimal& rest) { return ReportDecimalText(rest, QLatin1C
 QString MoneyText(const TDecimal& price) {
   TReportFormatSettings fs;
   fs.ThousandSeparator = QLatin1Char(' ');
-  return FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(price), fs) + QStringLiteral(" грн");
+  return FormatReportNumber(QStringLiteral("#,##0.00"), QVariant::fromValue(price), fs) +
+         QStringLiteral(" грн");
 }
 
 }  // namespace
 
 // --- mail -----------------------------------------------------------------------------------
 
-void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const QString& pTo, const QString& CCList,
-                              const QString& From, const QString& TextBody, const QString& HTMLBody,
-                              const QString& login, const QString& password, const QString& attach,
+void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const QString& pTo,
+                              const QString& CCList, const QString& From, const QString& TextBody,
+                              const QString& HTMLBody, const QString& login,
+                              const QString& password, const QString& attach,
                               TMailSentCallback OnResult) {
   const TSettingsNode ext =
       FHostSettings ? FHostSettings->Root().Node(QStringLiteral("extmailer")) : TSettingsNode();
@@ -84,24 +88,30 @@ void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const
       finish(true, QStringLiteral("no temporary folder: ") + dir->errorString());
       return;
     }
-    QStringList args{QStringLiteral("-to"), pTo, QStringLiteral("-from"), From,
-                     QStringLiteral("+cc"), QStringLiteral("+bc"), QStringLiteral("-starttls"),
-                     QStringLiteral("-port"), QStringLiteral("587"), QStringLiteral("-auth"),
-                     QStringLiteral("-smtp"), ext.GetStr(QStringLiteral("smtp_server")),
-                     QStringLiteral("-log"), QStringLiteral("logs/mail.log"),
-                     QStringLiteral("-sub"), Subject,
-                     QStringLiteral("-user"), login, QStringLiteral("-pass"), password};
+    QStringList args{QStringLiteral("-to"),       pTo,
+                     QStringLiteral("-from"),     From,
+                     QStringLiteral("+cc"),       QStringLiteral("+bc"),
+                     QStringLiteral("-starttls"), QStringLiteral("-port"),
+                     QStringLiteral("587"),       QStringLiteral("-auth"),
+                     QStringLiteral("-smtp"),     ext.GetStr(QStringLiteral("smtp_server")),
+                     QStringLiteral("-log"),      QStringLiteral("logs/mail.log"),
+                     QStringLiteral("-sub"),      Subject,
+                     QStringLiteral("-user"),     login,
+                     QStringLiteral("-pass"),     password};
     if (!TextBody.isEmpty()) {
       const QString path = dir->filePath(QStringLiteral("file.txt"));
-      if (!WriteBodyFile(path, TextBody)) return finish(true, QStringLiteral("cannot write ") + path);
+      if (!WriteBodyFile(path, TextBody))
+        return finish(true, QStringLiteral("cannot write ") + path);
       args << QStringLiteral("-attach") << path + QStringLiteral(",text/plain,i");
     }
     if (!HTMLBody.isEmpty()) {
       const QString path = dir->filePath(QStringLiteral("file.htm"));
-      if (!WriteBodyFile(path, HTMLBody)) return finish(true, QStringLiteral("cannot write ") + path);
+      if (!WriteBodyFile(path, HTMLBody))
+        return finish(true, QStringLiteral("cannot write ") + path);
       args << QStringLiteral("-attach") << path + QStringLiteral(",text/html,i");
     }
-    if (!attach.isEmpty()) args << QStringLiteral("-attach") << attach + QStringLiteral(",image/png");
+    if (!attach.isEmpty())
+      args << QStringLiteral("-attach") << attach + QStringLiteral(",image/png");
     auto* process = new QProcess(this);
     process->setProgram(ProgramFolder() + ext.GetStr(QStringLiteral("binary")));
     process->setArguments(args);
@@ -131,8 +141,8 @@ void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const
     return;
   }
   QPointer<TfrmParentMain> self(this);
-  new TSendMailThread(false, Host, Subject, pTo, CCList, From, TextBody, HTMLBody, login, password, attach,
-                      [self, OnResult](int result, const QString& error) {
+  new TSendMailThread(false, Host, Subject, pTo, CCList, From, TextBody, HTMLBody, login, password,
+                      attach, [self, OnResult](int result, const QString& error) {
                         if (!self) return;
                         self->MailSent(result != 0, error);
                         if (OnResult) OnResult(result != 0);
@@ -151,7 +161,8 @@ void TfrmParentMain::MailSent(bool Failed, const QString& Reason) {
 
 // --- SMS ------------------------------------------------------------------------------------
 
-int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber) {
+int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText,
+                           const QString& SMSNumber) {
   QString kept;
   for (QChar c : SMSNumber)
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',')) kept += c;
@@ -166,8 +177,9 @@ int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText, co
   }
   if (numbers.isEmpty()) return 0;
   TFbQuery q(FDatabase, FWrite);
-  q.SetSQL(QStringLiteral("insert into S_LOGSMS (SMS_TYPE, SMS_DOCID, SMS_TEXT, SMS_NUMBER) "
-                          "values (:SMS_TYPE, :SMS_DOCID, :SMS_TEXT, :SMS_NUMBER)"));
+  q.SetSQL(
+      QStringLiteral("insert into S_LOGSMS (SMS_TYPE, SMS_DOCID, SMS_TEXT, SMS_NUMBER) "
+                     "values (:SMS_TYPE, :SMS_DOCID, :SMS_TEXT, :SMS_NUMBER)"));
   TFbTransactionScope scope(*FWrite);
   for (const QString& number : numbers) {
     q.SetParam(QStringLiteral("SMS_TYPE"), SMSType);
@@ -182,7 +194,9 @@ int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText, co
 
 // --- small services -------------------------------------------------------------------------
 
-bool TfrmParentMain::IsUsingScaner() const { return FPellix && FPellix->Enabled() && FPellix->ScanerEnabled(); }
+bool TfrmParentMain::IsUsingScaner() const {
+  return FPellix && FPellix->Enabled() && FPellix->ScanerEnabled();
+}
 
 void TfrmParentMain::SetConvertList(const QList<int>& L) { Reports().ConvertList = L; }
 
@@ -193,29 +207,33 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
     QString name = TovarName;
     if (name.isEmpty()) {
       TFbQuery q(FDatabase, FRead);
-      q.SetSQL(QStringLiteral("select first 1 t.name from r_tovar t join c_aggrtovar c on c.tovar_id = t.id "
-                              "where c.tovar_code = :CODE"));
+      q.SetSQL(QStringLiteral(
+          "select first 1 t.name from r_tovar t join c_aggrtovar c on c.tovar_id = t.id "
+          "where c.tovar_code = :CODE"));
       q.SetParam(QStringLiteral("CODE"), TovarCode);
       q.ExecQuery();
       if (!q.Eof()) name = q.Field(0).Value().toString();
       q.Close();
     }
     TFbQuery rest(FDatabase, FRead);
-    rest.SetSQL(QStringLiteral("select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :CODE"));
+    rest.SetSQL(QStringLiteral(
+        "select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :CODE"));
     rest.SetParam(QStringLiteral("CODE"), TovarCode);
     rest.ExecQuery();
     const TDecimal amount = ReportToDecimal(NormalizeReportValue(rest.Field(0).Value()));
     rest.Close();
     TFbQuery price(FDatabase, FRead);
-    price.SetSQL(QStringLiteral("select first 1 sell_price from r_prices where tovar_code = :CODE "
-                                "order by date_change desc"));
+    price.SetSQL(
+        QStringLiteral("select first 1 sell_price from r_prices where tovar_code = :CODE "
+                       "order by date_change desc"));
     price.SetParam(QStringLiteral("CODE"), TovarCode);
     price.ExecQuery();
     const QVariant sell = price.Eof() ? QVariant() : price.Field(0).Value();
     price.Close();
     if (!sell.isNull() && !amount.IsZero()) {
-      DrawStatusMessage(QStringLiteral("На залишку %1 шт '%2' по ціні %3")
-                            .arg(RestText(amount), name, MoneyText(ReportToDecimal(NormalizeReportValue(sell)))));
+      DrawStatusMessage(
+          QStringLiteral("На залишку %1 шт '%2' по ціні %3")
+              .arg(RestText(amount), name, MoneyText(ReportToDecimal(NormalizeReportValue(sell)))));
     } else {
       DrawStatusMessage(QStringLiteral("На залишку немає товару ") + name);
     }
@@ -236,7 +254,8 @@ bool TfrmParentMain::RightsByLogin(const QString& allowed, const QString& messag
   if (dlgLogin->ShowModal() != mrOk) return false;
   const int rights = dlgLogin->UserRights;
   // An empty or "all" list never gets here, so a rights level must be listed.
-  return rights >= 0 && allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));
+  return rights >= 0 &&
+         allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));
 }
 
 bool TfrmParentMain::MenuFormAllowed(QAction* MenuItem) {
@@ -258,11 +277,14 @@ bool TfrmParentMain::MenuFormAllowed(QAction* MenuItem) {
 bool TfrmParentMain::ButtonFormAllowed(QAction* ToolButton) {
   TAppSettings* settings = CurrentSettings();
   const QString allowed =
-      settings ? settings->PanelNode().Node(ToolButton->objectName()).GetStr(QStringLiteral("Allowed")) : QString();
+      settings
+          ? settings->PanelNode().Node(ToolButton->objectName()).GetStr(QStringLiteral("Allowed"))
+          : QString();
   return RightsByLogin(allowed, QString());
 }
 
-void TfrmParentMain::CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create) {
+void TfrmParentMain::CreateFormLogged(const char* className, bool menu,
+                                      const std::function<QWidget*()>& create) {
   const QString cls = QString::fromLatin1(className);
   try {
     QWidget* form = create();
@@ -270,7 +292,8 @@ void TfrmParentMain::CreateFormLogged(const char* className, bool menu, const st
     if (auto* child = qobject_cast<TfrmParentChild*>(form)) AddChildWindow(child);
     // The window's one layout load, once its creation opened its data; a dialog loads its own
     // when shown.
-    if (auto* window = qobject_cast<TfrmParentBase*>(form); window && !qobject_cast<TfrmParentDlg*>(form))
+    if (auto* window = qobject_cast<TfrmParentBase*>(form);
+        window && !qobject_cast<TfrmParentDlg*>(form))
       window->LoadFormSettings();
   } catch (const std::exception& e) {
     if (menu)

@@ -56,16 +56,20 @@ QString ReadBlock(TFbDatabase* db, TFbTransaction* tr, const QString& type, cons
 
 // A layer's text that cannot be used becomes an empty layer, so that one broken block does not
 // stop the program; the manager then refuses to save a difference built over it.
-void LoadLayer(TSettingsManager& manager, TSettingsLayer layer, const char* what, const QString& text) {
+void LoadLayer(TSettingsManager& manager, TSettingsLayer layer, const char* what,
+               const QString& text) {
   QString error;
   if (manager.TryLoad(layer, text, error)) return;
-  LogLine(llError, QStringLiteral("The %1 settings layer does not parse (%2); an empty layer is used instead.")
+  LogLine(llError, QStringLiteral(
+                       "The %1 settings layer does not parse (%2); an empty layer is used instead.")
                        .arg(QLatin1String(what), error));
   // The current settings are a second copy of the default layer: its user was told already.
   if (layer != slCurrent)
-    ShowWarning(QStringLiteral("Налаштування програми в базі даних (блок \"%1\") пошкоджені або завеликі. "
-                               "Використано типові значення; зміни ваших налаштувань цього разу не зберігатимуться.")
-                    .arg(QLatin1String(what)));
+    ShowWarning(
+        QStringLiteral(
+            "Налаштування програми в базі даних (блок \"%1\") пошкоджені або завеликі. "
+            "Використано типові значення; зміни ваших налаштувань цього разу не зберігатимуться.")
+            .arg(QLatin1String(what)));
 }
 
 }  // namespace
@@ -83,12 +87,14 @@ void TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
     TFbExecResult result;
     if (id == 0) {
       result = FDatabase->Execute(
-          QStringLiteral("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
-                         "values (gen_id(gen_s_blockyaml_id, 1), :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, "
-                         ":BLOCK_CONTENT)"),
+          QStringLiteral(
+              "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
+              "values (gen_id(gen_s_blockyaml_id, 1), :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, "
+              ":BLOCK_CONTENT)"),
           {{QStringLiteral("BLOCK_TYPE"), FAppCodeName},
            {QStringLiteral("BLOCK_NAME"), blockName},
-           {QStringLiteral("BLOCK_PARAM"), blockParam.isEmpty() ? QVariant() : QVariant(blockParam)},
+           {QStringLiteral("BLOCK_PARAM"),
+            blockParam.isEmpty() ? QVariant() : QVariant(blockParam)},
            {QStringLiteral("BLOCK_CONTENT"), content}});
     } else {
       result = FDatabase->Execute(
@@ -97,18 +103,21 @@ void TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
     }
     if (!result) throw std::runtime_error(result.Error()->Message().toStdString());
   } catch (const std::exception& e) {
-    LogLine(llError, QStringLiteral("General error happened while saving settings: %1. Stack trace: %2")
-                         .arg(QString::fromUtf8(e.what()), QStringLiteral("(not available)")));
+    LogLine(llError,
+            QStringLiteral("General error happened while saving settings: %1. Stack trace: %2")
+                .arg(QString::fromUtf8(e.what()), QStringLiteral("(not available)")));
   }
 }
 
 QString TfrmParentMain::HostKey() const {
-  if (!UsesProfiles()) return FConnection.SubstIP.isEmpty() ? FClientIPAddress : FConnection.SubstIP;
+  if (!UsesProfiles())
+    return FConnection.SubstIP.isEmpty() ? FClientIPAddress : FConnection.SubstIP;
   return FConnection.ProfileName.isEmpty() ? FClientIPAddress : FConnection.ProfileName;
 }
 
 QString TfrmParentMain::HostBlockType() const {
-  return UsesProfiles() && !FConnection.ProfileName.isEmpty() ? QStringLiteral("profile") : QStringLiteral("host");
+  return UsesProfiles() && !FConnection.ProfileName.isEmpty() ? QStringLiteral("profile")
+                                                              : QStringLiteral("host");
 }
 
 void TfrmParentMain::LoadHostSettings() {
@@ -122,10 +131,13 @@ void TfrmParentMain::LoadHostSettings() {
   const QString content = ReadBlock(FDatabase, FRead, HostBlockType(), HostKey(), QString());
   if (content.trimmed().isEmpty()) {
     if (HostBlockType() == QLatin1String("profile"))
-      ShowError(QStringLiteral("Профіль \"%1\" не має налаштувань у базі даних. Подальша робота програми неможлива.")
-                    .arg(FConnection.ProfileName));
+      ShowError(
+          QStringLiteral(
+              "Профіль \"%1\" не має налаштувань у базі даних. Подальша робота програми неможлива.")
+              .arg(FConnection.ProfileName));
     else
-      ShowError(QStringLiteral("Адреса вашого комп'ютера (%1) не зареєстрована в базі даних. Подальша робота програми неможлива.")
+      ShowError(QStringLiteral("Адреса вашого комп'ютера (%1) не зареєстрована в базі даних. "
+                               "Подальша робота програми неможлива.")
                     .arg(HostKey()));
     throw EStartupAbort(1);
   }
@@ -163,7 +175,8 @@ void TfrmParentMain::LoadSettingsLayers() {
 
 void TfrmParentMain::ReloadUserLayer(const QString& blockParam) {
   if (!FSettingsManager) return;
-  const QString user = ReadSettingsBlock(QStringLiteral("user"), blockParam.isEmpty() ? UserBlockParam() : blockParam);
+  const QString user = ReadSettingsBlock(QStringLiteral("user"),
+                                         blockParam.isEmpty() ? UserBlockParam() : blockParam);
   LoadLayer(*FSettingsManager, slUser, "user", user);
   const QString defaults = ReadSettingsBlock(QStringLiteral("default"), QString());
   LoadLayer(*FSettingsManager, slCurrent, "default", defaults);
@@ -184,7 +197,8 @@ void TfrmParentMain::SaveUserSettings() {
   // A difference over a layer that did not parse would store the user's whole state as
   // changes, or wipe the stored block: the block keeps what it holds.
   if (FSettingsManager->HasUnparsedLayer()) {
-    LogLine(llWarn, QStringLiteral("User settings are not saved: a settings layer did not parse at start."));
+    LogLine(llWarn, QStringLiteral(
+                        "User settings are not saved: a settings layer did not parse at start."));
     return;
   }
   QString diff = FSettingsManager->BuildUserSettingsDiff();
@@ -203,8 +217,11 @@ void TfrmParentMain::SaveHostSettings() {
   if (id == 0) return;
   const TFbExecResult result = FDatabase->Execute(
       QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
-      {{QStringLiteral("BLOCK_CONTENT"), FHostSettings->ToSerializedString()}, {QStringLiteral("ID"), id}});
-  if (!result) LogLine(llError, QStringLiteral("Saving the host settings failed: %1").arg(result.Error()->Message()));
+      {{QStringLiteral("BLOCK_CONTENT"), FHostSettings->ToSerializedString()},
+       {QStringLiteral("ID"), id}});
+  if (!result)
+    LogLine(llError,
+            QStringLiteral("Saving the host settings failed: %1").arg(result.Error()->Message()));
 }
 
 TAppSettings* TfrmParentMain::CurrentSettings() const {
@@ -259,7 +276,8 @@ void TfrmParentMain::ApplyTheme() {
   else if (name.isEmpty())
     name = QStringLiteral("Windows");
   if (!SetWindowStyle(name)) {
-    LogLine(llWarn, QStringLiteral("VCL theme \"%1\" not found; falling back to default.").arg(name));
+    LogLine(llWarn,
+            QStringLiteral("VCL theme \"%1\" not found; falling back to default.").arg(name));
     SetWindowStyle(QStringLiteral("Windows"));
   }
   if (!FIconThemeManager) return;
@@ -271,7 +289,9 @@ void TfrmParentMain::ApplyTheme() {
   if (!archive.isEmpty()) {
     archive = ProgramFolder() + archive;
     if (!QFile::exists(archive)) {
-      LogLine(llWarn, QStringLiteral("Icon archive \"%1\" not found; falling back to folder.").arg(archive));
+      LogLine(
+          llWarn,
+          QStringLiteral("Icon archive \"%1\" not found; falling back to folder.").arg(archive));
       archive.clear();
     }
   }
@@ -280,7 +300,9 @@ void TfrmParentMain::ApplyTheme() {
     FIconThemeManager->PopulateImageList(this);
     FIconThemeManager->ReapplyToAllForms();
   } else {
-    LogLine(llWarn, QStringLiteral("No source found for icon theme \"%1\" — overrides disabled.").arg(icons));
+    LogLine(
+        llWarn,
+        QStringLiteral("No source found for icon theme \"%1\" — overrides disabled.").arg(icons));
     FIconThemeManager->LoadTheme(QStringLiteral("classic"), QString(), QString());
   }
 }
@@ -290,7 +312,8 @@ void TfrmParentMain::MakeDefaultConfig() {
   AddProgramDefaults(*settings);
   WriteSettingsBlock(QStringLiteral("default"), QString(), settings->ToSerializedString());
   std::unique_ptr<TAppSettings> unregistered = MakeUnregisteredSettings();
-  WriteSettingsBlock(QStringLiteral("user"), QStringLiteral("unregistered"), unregistered->ToSerializedString());
+  WriteSettingsBlock(QStringLiteral("user"), QStringLiteral("unregistered"),
+                     unregistered->ToSerializedString());
   QCoreApplication::exit(0);
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -304,9 +327,11 @@ std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = qobject_cast<TfrmParentBase*>(w)) forms << f;
   for (TfrmParentChild* child : MDIChildren()) forms << child;
-  std::stable_sort(forms.begin(), forms.end(), [](const TfrmParentBase* a, const TfrmParentBase* b) {
-    return a->property(kCreationIndexProperty).toLongLong() < b->property(kCreationIndexProperty).toLongLong();
-  });
+  std::stable_sort(forms.begin(), forms.end(),
+                   [](const TfrmParentBase* a, const TfrmParentBase* b) {
+                     return a->property(kCreationIndexProperty).toLongLong() <
+                            b->property(kCreationIndexProperty).toLongLong();
+                   });
   for (TfrmParentBase* form : forms) {
     TSettingsNode node = root.AddOrSetMapping(form->FormClassName());
     node.SetValue(QStringLiteral("Title"), form->windowTitle());
@@ -314,7 +339,8 @@ std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
     if (qobject_cast<TfrmParentChild*>(form)) {
       TSettingsNode options = node.AddOrSetMapping(QStringLiteral("OptionsPanel"));
       options.SetValue(QStringLiteral("Width"), 1);
-      options.AddOrSetMapping(QStringLiteral("GroupsTree")).SetValue(QStringLiteral("Expanded"), true);
+      options.AddOrSetMapping(QStringLiteral("GroupsTree"))
+          .SetValue(QStringLiteral("Expanded"), true);
     }
     form->ProvideDefaults(node);
   }
@@ -339,8 +365,9 @@ std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
       if (item->objectName().isEmpty() || item->isSeparator()) continue;
       TSettingsNode s = n.AddOrSetMapping(item->objectName());
       s.SetValue(QStringLiteral("Title"), item->text());
-      s.SetValue(QStringLiteral("Allowed"),
-                 item->objectName() == QLatin1String("ServConfig") ? QStringLiteral("~1~") : QStringLiteral("all"));
+      s.SetValue(QStringLiteral("Allowed"), item->objectName() == QLatin1String("ServConfig")
+                                                ? QStringLiteral("~1~")
+                                                : QStringLiteral("all"));
       s.SetValue(QStringLiteral("Visible"), true);
     }
   }

@@ -34,8 +34,10 @@ QString PublicKeyFile() {
 }  // namespace
 
 // What the publisher signs: name, build (empty for files without one) and the body.
-QByteArray SelfUpdateSignedMessage(const QString& name, const QVariant& build, const QByteArray& body) {
-  return name.toUtf8() + '\n' + (build.isNull() ? QByteArray() : QByteArray::number(build.toLongLong())) + '\n' + body;
+QByteArray SelfUpdateSignedMessage(const QString& name, const QVariant& build,
+                                   const QByteArray& body) {
+  return name.toUtf8() + '\n' +
+         (build.isNull() ? QByteArray() : QByteArray::number(build.toLongLong())) + '\n' + body;
 }
 
 bool VerifyUpdateSignature(const QString& name, const QVariant& build, const QByteArray& body,
@@ -80,7 +82,8 @@ QString ReplaceFile(const QString& path, const QByteArray& body, bool executable
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.flush())
       return out.errorString();
     if (executable)
-      out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+      out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                         QFileDevice::ExeOther);
   }
   const bool existed = QFile::exists(path);
   QFile::remove(prev);
@@ -101,10 +104,11 @@ QString ReplaceFile(const QString& path, const QByteArray& body, bool executable
 void TfrmParentMain::UpdateCompanionFiles() {
   const QString programName = QFileInfo(ProgramFilePath()).fileName();
   TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral(
-      "select b.id, b.binary_name, b.binary_change, b.binary_build, b.binary_body, b.binary_signature "
-      "from s_binaries b join c_binaries c on c.depends_id = b.id "
-      "join s_binaries b1 on b1.id = c.binary_id where b1.binary_name = :BNAME"));
+  q.SetSQL(
+      QStringLiteral("select b.id, b.binary_name, b.binary_change, b.binary_build, b.binary_body, "
+                     "b.binary_signature "
+                     "from s_binaries b join c_binaries c on c.depends_id = b.id "
+                     "join s_binaries b1 on b1.id = c.binary_id where b1.binary_name = :BNAME"));
   q.SetParam(QStringLiteral("BNAME"), programName);
   q.ExecQuery();
   while (!q.Eof()) {
@@ -122,9 +126,14 @@ void TfrmParentMain::UpdateCompanionFiles() {
     if (outdated) {
       const QByteArray body = q.Value("BINARY_BODY").toByteArray();
       if (!SafeBinaryName(name)) {
-        LogLine(llError, QStringLiteral("Error updating %1: the stored name is not a plain file name").arg(path));
-      } else if (!VerifyUpdateSignature(name, build, body, q.Value("BINARY_SIGNATURE").toString())) {
-        LogLine(llError, QStringLiteral("Error updating %1: the stored file has no valid signature; skipped").arg(path));
+        LogLine(llError,
+                QStringLiteral("Error updating %1: the stored name is not a plain file name")
+                    .arg(path));
+      } else if (!VerifyUpdateSignature(name, build, body,
+                                        q.Value("BINARY_SIGNATURE").toString())) {
+        LogLine(llError,
+                QStringLiteral("Error updating %1: the stored file has no valid signature; skipped")
+                    .arg(path));
       } else if (const QString error = ReplaceFile(path, body, false); !error.isEmpty()) {
         LogLine(llError, QStringLiteral("Error updating %1: %2").arg(path, error));
       }
@@ -148,22 +157,31 @@ int TfrmParentMain::UpdateSelf() {
   if (current >= stored) return 1;
   LogLine(llInfo, QStringLiteral("Updating %1 from build %2").arg(programName).arg(current));
   const QByteArray body = q.Value("BINARY_BODY").toByteArray();
-  if (!VerifyUpdateSignature(programName, q.Value("BINARY_BUILD"), body, q.Value("BINARY_SIGNATURE").toString())) {
-    LogLine(llError, QStringLiteral("Error updating %1 to build %2: the stored file has no valid signature; skipped")
-                         .arg(programName)
-                         .arg(stored));
+  if (!VerifyUpdateSignature(programName, q.Value("BINARY_BUILD"), body,
+                             q.Value("BINARY_SIGNATURE").toString())) {
+    LogLine(llError,
+            QStringLiteral(
+                "Error updating %1 to build %2: the stored file has no valid signature; skipped")
+                .arg(programName)
+                .arg(stored));
     return 2;
   }
   if (const QString error = ReplaceFile(path, body, true); !error.isEmpty()) {
-    LogLine(llError, QStringLiteral("Error updating %1 to build %2: %3").arg(programName).arg(stored).arg(error));
+    LogLine(llError, QStringLiteral("Error updating %1 to build %2: %3")
+                         .arg(programName)
+                         .arg(stored)
+                         .arg(error));
     return 2;
   }
   // The new file must be the stored build, or the restart would update again and again.
   if (BuildOfVersion(GetFileVersionString(path)) != stored) {
-    LogLine(llError, QStringLiteral("Error updating %1 to build %2: the stored file is build %3; the previous file is kept")
-                         .arg(programName)
-                         .arg(stored)
-                         .arg(BuildOfVersion(GetFileVersionString(path))));
+    LogLine(
+        llError,
+        QStringLiteral(
+            "Error updating %1 to build %2: the stored file is build %3; the previous file is kept")
+            .arg(programName)
+            .arg(stored)
+            .arg(BuildOfVersion(GetFileVersionString(path))));
     QFile::remove(path);
     QFile::rename(path + QStringLiteral(".prev"), path);
     return 2;

@@ -33,25 +33,28 @@ bool OnToolBar(const QAction* action) {
 }
 }  // namespace
 
-TfrmParentBase* TfrmParentMain::OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via, QAction* action) {
+TfrmParentBase* TfrmParentMain::OpenRegisteredWindow(const TWindowEntry& entry, TOpenVia via,
+                                                     QAction* action) {
   if (!action) action = RightsItem(entry);
   // No item means no node in the settings: everybody may open it, as an absent Allowed says.
   const bool button = via == TOpenVia::Button || (action && OnToolBar(action));
   if (action && !(button ? ButtonFormAllowed(action) : MenuFormAllowed(action))) return nullptr;
   TfrmParentBase* form = nullptr;
-  CreateFormLogged(entry.ClassName.toLatin1().constData(), via != TOpenVia::Button, [&]() -> QWidget* {
-    std::unique_ptr<TfrmParentBase> made(entry.Make(TWindowContext::Of(this)));
-    made->FormCreate();
-    form = made.release();
-    return form;
-  });
+  CreateFormLogged(entry.ClassName.toLatin1().constData(), via != TOpenVia::Button,
+                   [&]() -> QWidget* {
+                     std::unique_ptr<TfrmParentBase> made(entry.Make(TWindowContext::Of(this)));
+                     made->FormCreate();
+                     form = made.release();
+                     return form;
+                   });
   return form;
 }
 
 TfrmParentBase* TfrmParentMain::OpenDocumentWindow(int documentType, qint64 id) {
   const TWindowEntry* entry = WindowRegistry().ByType(documentType);
   if (!entry) {
-    DrawStatusMessage(QStringLiteral("Для типу документа %1 вікно не зареєстроване").arg(documentType));
+    DrawStatusMessage(
+        QStringLiteral("Для типу документа %1 вікно не зареєстроване").arg(documentType));
     return nullptr;
   }
   TfrmParentBase* form = OpenRegisteredWindow(*entry, TOpenVia::Document);
@@ -61,7 +64,9 @@ TfrmParentBase* TfrmParentMain::OpenDocumentWindow(int documentType, qint64 id) 
 
 void TfrmParentMain::AddRegisteredMenus() {
   for (const TWindowEntry& entry : WindowRegistry().Entries()) {
-    if (entry.MenuPlace.isEmpty() || entry.ActionName.isEmpty() || findChild<QAction*>(entry.ActionName)) continue;
+    if (entry.MenuPlace.isEmpty() || entry.ActionName.isEmpty() ||
+        findChild<QAction*>(entry.ActionName))
+      continue;
     QMenu* menu = menuBar()->findChild<QMenu*>(entry.MenuPlace);
     if (!menu) {
       menu = menuBar()->addMenu(entry.MenuPlace);
@@ -71,7 +76,8 @@ void TfrmParentMain::AddRegisteredMenus() {
     action->setObjectName(entry.ActionName);
     const QString name = entry.ActionName;
     connect(action, &QAction::triggered, this, [this, name, action] {
-      if (const TWindowEntry* e = WindowRegistry().ByAction(name)) OpenRegisteredWindow(*e, TOpenVia::Menu, action);
+      if (const TWindowEntry* e = WindowRegistry().ByAction(name))
+        OpenRegisteredWindow(*e, TOpenVia::Menu, action);
     });
   }
 }

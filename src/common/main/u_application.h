@@ -16,7 +16,7 @@ class QObject;
 using TExceptionHandler = std::function<void(QObject* receiver, std::exception_ptr error)>;
 
 class TKorvenaApplication : public QApplication {
-public:
+ public:
   TKorvenaApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;

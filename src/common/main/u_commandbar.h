@@ -15,7 +15,8 @@
 
 template <class W>
 struct TToolCommand {
-  const char* Name;     // the action's component name ("tbtLogin"), as the settings' Panel node names it
+  const char*
+      Name;  // the action's component name ("tbtLogin"), as the settings' Panel node names it
   const char* Caption;  // Latin-1: the button's settings name ("ButtonLogin"), also its icon name
   const char* Hint;     // UTF-8
   void (W::*Click)();   // null: a button whose handler the window connects itself
@@ -25,7 +26,8 @@ struct TToolCommand {
 
 // Makes the window's tool bar "tlbMain" with one action per command; the window owns it.
 template <class W>
-QToolBar* BuildCommandBar(W* window, std::span<const TToolCommand<W>> commands, QSize iconSize = {}) {
+QToolBar* BuildCommandBar(W* window, std::span<const TToolCommand<W>> commands,
+                          QSize iconSize = {}) {
   auto* bar = new QToolBar(window);
   bar->setObjectName(QStringLiteral("tlbMain"));
   if (iconSize.isValid()) bar->setIconSize(iconSize);
@@ -38,7 +40,9 @@ QToolBar* BuildCommandBar(W* window, std::span<const TToolCommand<W>> commands, 
     a->setObjectName(QString::fromLatin1(c.Name));
     a->setProperty("SettingsName", QString::fromLatin1(c.Caption));
     a->setToolTip(hint);
-    if (c.Click) QObject::connect(a, &QAction::triggered, window, [window, click = c.Click] { (window->*click)(); });
+    if (c.Click)
+      QObject::connect(a, &QAction::triggered, window,
+                       [window, click = c.Click] { (window->*click)(); });
     if (c.SeparatorAfter) bar->addSeparator();
   }
   return bar;

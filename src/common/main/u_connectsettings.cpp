@@ -53,8 +53,8 @@ void SaveSettingsFile(const IYamlDocumentPtr& doc, const QString& fileName) {
   WriteFileAtomically(fileName, QByteArray("\xEF\xBB\xBF") + doc->ToYaml().toUtf8(), 0600);
 }
 
-void WriteServersLayout(const QString& fileName, const QStringList& servers, const QString& database,
-                        const QString& user, const QString& password) {
+void WriteServersLayout(const QString& fileName, const QStringList& servers,
+                        const QString& database, const QString& user, const QString& password) {
   IYamlDocumentPtr doc = TYamlDocument::CreateMapping();
   TYamlNode db = doc->RootNode().AddOrSetMapping(QStringLiteral("database"));
   db.AddOrSetValue(QStringLiteral("name"), database);
@@ -75,7 +75,8 @@ class ESettingsFileInvalid : public std::runtime_error {
 };
 
 // A key that, when present, must hold a value of the given kind.
-void RequireKind(const TYamlNode& parent, const QString& key, TYamlNodeKind kind, const QString& path) {
+void RequireKind(const TYamlNode& parent, const QString& key, TYamlNodeKind kind,
+                 const QString& path) {
   const TYamlNode node = parent.GetChild(key);
   if (node.IsNil() || node.Data()->Kind == kind) return;
   static const char* const kinds[] = {"a scalar", "a mapping", "a sequence"};
@@ -93,13 +94,15 @@ void ValidateSettingsDocument(const TYamlNode& root) {
     throw ESettingsFileInvalid(QStringLiteral("no mapping \"database\" names the database"),
                                QStringLiteral("у файлі не вказано базу даних (розділ database)"));
   for (const char* key : {"name", "username", "password"})
-    RequireKind(db, QLatin1String(key), ynkScalar, QStringLiteral("database.") + QLatin1String(key));
+    RequireKind(db, QLatin1String(key), ynkScalar,
+                QStringLiteral("database.") + QLatin1String(key));
   RequireKind(db, QStringLiteral("servers"), ynkSequence, QStringLiteral("database.servers"));
   const TYamlNode servers = db.GetChild(QStringLiteral("servers"));
   for (int i = 0; i < servers.Count(); ++i)
     if (!servers.ItemAt(i).IsScalar())
-      throw ESettingsFileInvalid(QStringLiteral("database.servers item %1 is not a scalar").arg(i + 1),
-                                 QStringLiteral("значення \"database.servers\" має неправильний тип"));
+      throw ESettingsFileInvalid(
+          QStringLiteral("database.servers item %1 is not a scalar").arg(i + 1),
+          QStringLiteral("значення \"database.servers\" має неправильний тип"));
   // The older layout names the server and the database in `name`: without it nothing is named.
   if (servers.IsNil() && db.GetChild(QStringLiteral("name")).IsNil())
     throw ESettingsFileInvalid(QStringLiteral("database.name is missing"),
@@ -107,7 +110,8 @@ void ValidateSettingsDocument(const TYamlNode& root) {
 }
 
 QString UserReason(const std::exception& e) {
-  if (const auto* invalid = dynamic_cast<const ESettingsFileInvalid*>(&e)) return invalid->UserReason;
+  if (const auto* invalid = dynamic_cast<const ESettingsFileInvalid*>(&e))
+    return invalid->UserReason;
   if (const auto* parse = dynamic_cast<const EYamlParseError*>(&e))
     return QStringLiteral("помилка в рядку %1").arg(parse->Line());
   if (const auto* refused = dynamic_cast<const EFileRefused*>(&e)) {
@@ -126,8 +130,9 @@ QString UserReason(const std::exception& e) {
 }
 
 QString SettingsFileError(const QString& fileName, const QString& reason) {
-  return QStringLiteral("Файл налаштувань \"%1\" не прочитано: %2.\r\nПідключення до бази даних скасовано: "
-                        "виправте файл і запустіть програму знову.")
+  return QStringLiteral(
+             "Файл налаштувань \"%1\" не прочитано: %2.\r\nПідключення до бази даних скасовано: "
+             "виправте файл і запустіть програму знову.")
       .arg(fileName, reason);
 }
 
@@ -176,10 +181,14 @@ TLogLevel LogLevelFromArgument(const QString& value) {
   const int n = value.trimmed().toInt(&ok);
   if (!ok) return llInfo;
   switch (n) {
-    case 0: return llError;
-    case 1: return llWarn;
-    case 2: return llInfo;
-    default: return llDebug;
+    case 0:
+      return llError;
+    case 1:
+      return llWarn;
+    case 2:
+      return llInfo;
+    default:
+      return llDebug;
   }
 }
 
@@ -194,7 +203,8 @@ QString InstallationDefaultPassword() {
       if (!value.isEmpty()) return value;
     }
   } catch (const std::exception& e) {
-    Log(llError, QStringLiteral("Error reading /etc/korvena/korvena.yaml: %1").arg(QString::fromUtf8(e.what())));
+    Log(llError, QStringLiteral("Error reading /etc/korvena/korvena.yaml: %1")
+                     .arg(QString::fromUtf8(e.what())));
   }
   QFile file(QStringLiteral("/var/lib/korvena/db-password"));
   if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll()).trimmed();
@@ -242,7 +252,8 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
       write();
       return true;
     } catch (const std::exception& e) {
-      Log(llError, QStringLiteral("Could not write settings.yaml during migration: %1").arg(QString::fromUtf8(e.what())));
+      Log(llError, QStringLiteral("Could not write settings.yaml during migration: %1")
+                       .arg(QString::fromUtf8(e.what())));
       return false;
     }
   };
@@ -255,7 +266,8 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
           DecodeUtf8Strict(ReadRegularFile(yamlFile, KMaxSettingsFileBytes), yamlFile));
       TYamlNode root = doc->RootNode();
       ValidateSettingsDocument(root);
-      result.ProfileName = root.GetChild(QStringLiteral("profile")).ToString(QStringLiteral("default"));
+      result.ProfileName =
+          root.GetChild(QStringLiteral("profile")).ToString(QStringLiteral("default"));
       TYamlNode db = root.GetChild(QStringLiteral("database"));
       const TYamlNode storedUser = db.GetChild(QStringLiteral("username"));
       const TYamlNode storedPassword = db.GetChild(QStringLiteral("password"));
@@ -270,7 +282,8 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
         }
         if (servers.isEmpty()) servers << QStringLiteral("localhost");
         const bool userMigrated = !storedUser.IsNil() && MigrateCredential(user, "username");
-        const bool passwordMigrated = !storedPassword.IsNil() && MigrateCredential(password, "password");
+        const bool passwordMigrated =
+            !storedPassword.IsNil() && MigrateCredential(password, "password");
         if (userMigrated || passwordMigrated) {
           if (userMigrated) db.AddOrSetValue(QStringLiteral("username"), user);
           if (passwordMigrated) db.AddOrSetValue(QStringLiteral("password"), password);
@@ -282,11 +295,13 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
         if (!storedPassword.IsNil()) MigrateCredential(password, "password");
         const QString fileUser = storedUser.IsNil() ? QString() : user;
         const QString filePassword = storedPassword.IsNil() ? QString() : password;
-        if (saveMigrated([&] { WriteServersLayout(yamlFile, servers, database, fileUser, filePassword); }))
+        if (saveMigrated(
+                [&] { WriteServersLayout(yamlFile, servers, database, fileUser, filePassword); }))
           Log(llInfo, QStringLiteral("Migrated settings.yaml to servers-list format."));
       }
     } catch (const std::exception& e) {
-      Log(llError, QStringLiteral("Error reading %1: %2").arg(yamlFile, QString::fromUtf8(e.what())));
+      Log(llError,
+          QStringLiteral("Error reading %1: %2").arg(yamlFile, QString::fromUtf8(e.what())));
       result.SettingsError = SettingsFileError(yamlFile, UserReason(e));
       servers.clear();
       database.clear();
@@ -314,7 +329,9 @@ TConnectionSettings LoadConnectionSettings(const TConnectionSources& sources) {
         }))
       Log(llInfo, QStringLiteral("Migration to settings.yaml complete."));
   } else {
-    Log(llWarn, QStringLiteral("No configuration file found; using built-in defaults (localhost:korvena, korvena)."));
+    Log(llWarn,
+        QStringLiteral(
+            "No configuration file found; using built-in defaults (localhost:korvena, korvena)."));
     resetToDefaults();
   }
 

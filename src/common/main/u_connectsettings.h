@@ -83,7 +83,8 @@ struct TInstallationMailSettings {
   QString ReportPassword;
   QString ReportServer;
 };
-TInstallationMailSettings InstallationMailSettings(const QString& fileName = QStringLiteral("/etc/korvena/korvena.yaml"));
+TInstallationMailSettings InstallationMailSettings(
+    const QString& fileName = QStringLiteral("/etc/korvena/korvena.yaml"));
 
 // Minimum log level of a `loglevel` value: 0 errors, 1 warnings, 2 info, other numbers all;
 // a value that is not a number counts as 2.

@@ -10,7 +10,7 @@
 using TEventCallback = std::function<void(int eventCount)>;
 
 class TEventDispatcher {
-public:
+ public:
   // Adds or replaces the handler of that exact (case-sensitive) name.
   void RegisterHandler(const QString& eventName, TEventCallback callback);
   void UnregisterHandler(const QString& eventName);
@@ -19,6 +19,6 @@ public:
   bool HasHandler(const QString& eventName) const { return FHandlers.contains(eventName); }
   int HandlerCount() const { return static_cast<int>(FHandlers.size()); }
 
-private:
+ private:
   QHash<QString, TEventCallback> FHandlers;
 };

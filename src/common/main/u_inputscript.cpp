@@ -14,9 +14,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -137,8 +137,8 @@ void TInputScript::Step() {
     FQueue.prepend(line);
     return;
   }
-  std::fprintf(stderr, "SCRIPT ERROR: nothing shown for: %s (last text: %s)\n", line.toUtf8().constData(),
-               FLastText.toUtf8().constData());
+  std::fprintf(stderr, "SCRIPT ERROR: nothing shown for: %s (last text: %s)\n",
+               line.toUtf8().constData(), FLastText.toUtf8().constData());
   std::fflush(stderr);
   FWaitingFor.clear();
   FLastText.clear();
@@ -175,7 +175,8 @@ bool TInputScript::Run(const QString& line) {
     return true;
   }
   if (!w->isEnabled()) return false;
-  if (command == QLatin1String("type") || command == QLatin1String("key") || command == QLatin1String("cell"))
+  if (command == QLatin1String("type") || command == QLatin1String("key") ||
+      command == QLatin1String("cell"))
     w = KeyTarget(w);
   if (command == QLatin1String("type")) {
     Focus(w);
@@ -200,7 +201,8 @@ bool TInputScript::Run(const QString& line) {
     if (!target || (target != w && !w->isAncestorOf(target))) target = w;
     const QKeyCombination combination = sequence[0];
     const int key = combination.key();
-    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    const QString text =
+        key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
     SendKey(target, key, combination.keyboardModifiers(), text);
   } else if (command == QLatin1String("cell")) {
     auto* view = qobject_cast<QAbstractItemView*>(w);
@@ -229,9 +231,11 @@ bool TInputScript::Run(const QString& line) {
   } else if (command == QLatin1String("click")) {
     const QPointF centre = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(centre);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
   } else {
     std::fprintf(stderr, "SCRIPT ERROR: unknown command: %s\n", line.toUtf8().constData());

@@ -36,7 +36,7 @@ class QWidget;
 class TInputScript : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // Reads commands from the file descriptor (standard input by default).
   explicit TInputScript(int fd = 0, QObject* parent = nullptr);
 
@@ -45,7 +45,7 @@ public:
   // The widget that PATH names when it is shown, else null.
   static QWidget* FindWidget(const QString& path);
 
-private:
+ private:
   void ReadInput();
   void ScheduleStep();
   void Step();

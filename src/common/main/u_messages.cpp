@@ -40,9 +40,10 @@ TMsgAnswer ShowBox(const TMsgRequest& request, QWidget* parent, const QString& c
                  {TMsgAnswer::No, QMessageBox::No, "btnNo", QStringLiteral("Ні")}};
       break;
     case TMsgKind::YesNoCancel:
-      buttons = {{TMsgAnswer::Yes, QMessageBox::Yes, "btnYes", QStringLiteral("Так")},
-                 {TMsgAnswer::No, QMessageBox::No, "btnNo", QStringLiteral("Ні")},
-                 {TMsgAnswer::Cancel, QMessageBox::Cancel, "btnCancel", QStringLiteral("Скасувати")}};
+      buttons = {
+          {TMsgAnswer::Yes, QMessageBox::Yes, "btnYes", QStringLiteral("Так")},
+          {TMsgAnswer::No, QMessageBox::No, "btnNo", QStringLiteral("Ні")},
+          {TMsgAnswer::Cancel, QMessageBox::Cancel, "btnCancel", QStringLiteral("Скасувати")}};
       break;
     default:
       buttons = {{TMsgAnswer::Ok, QMessageBox::Ok, "btnOk", QStringLiteral("OK")}};
@@ -61,7 +62,9 @@ TMsgAnswer ShowBox(const TMsgRequest& request, QWidget* parent, const QString& c
   for (const Button& b : buttons)
     if (b.Standard == pressed) return b.Answer;
   // Closed by the window's own button: the question is declined.
-  return request.Kind == TMsgKind::YesNo ? TMsgAnswer::No : buttons.size() == 1 ? TMsgAnswer::Ok : TMsgAnswer::Cancel;
+  return request.Kind == TMsgKind::YesNo ? TMsgAnswer::No
+         : buttons.size() == 1           ? TMsgAnswer::Ok
+                                         : TMsgAnswer::Cancel;
 }
 
 TMsgReply Show(const TMsgRequest& request, QWidget* parent) {
@@ -87,21 +90,29 @@ void SetMessageAnswerer(TMsgAnswerer answerer) { Answerer() = std::move(answerer
 
 TMsgAnswer DefaultAnswerOf(TMsgKind kind) {
   switch (kind) {
-    case TMsgKind::YesNo: return TMsgAnswer::No;
+    case TMsgKind::YesNo:
+      return TMsgAnswer::No;
     case TMsgKind::YesNoCancel:
-    case TMsgKind::Input: return TMsgAnswer::Cancel;
-    default: return TMsgAnswer::Ok;
+    case TMsgKind::Input:
+      return TMsgAnswer::Cancel;
+    default:
+      return TMsgAnswer::Ok;
   }
 }
 
 QString MessageDialogName(TMsgKind kind) {
   switch (kind) {
-    case TMsgKind::Information: return QStringLiteral("msgInformation");
-    case TMsgKind::Warning: return QStringLiteral("msgWarning");
-    case TMsgKind::Error: return QStringLiteral("msgError");
+    case TMsgKind::Information:
+      return QStringLiteral("msgInformation");
+    case TMsgKind::Warning:
+      return QStringLiteral("msgWarning");
+    case TMsgKind::Error:
+      return QStringLiteral("msgError");
     case TMsgKind::YesNo:
-    case TMsgKind::YesNoCancel: return QStringLiteral("msgQuestion");
-    case TMsgKind::Input: return QStringLiteral("dlgInputText");
+    case TMsgKind::YesNoCancel:
+      return QStringLiteral("msgQuestion");
+    case TMsgKind::Input:
+      return QStringLiteral("dlgInputText");
   }
   return {};
 }
@@ -193,12 +204,13 @@ QString Choose(TFileRequest request, QWidget* parent, QString* selectedFilter = 
 
 void SetFileAnswerer(TFileAnswerer answerer) { FileAnswerer() = std::move(answerer); }
 
-QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) {
+QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter,
+                       QWidget* parent) {
   return Choose({TFileKind::Open, caption, dir, filter, {}}, parent);
 }
 
-QString ChooseSaveFile(const QString& caption, const QString& proposed, const QString& filter, QWidget* parent,
-                       QString* selectedFilter) {
+QString ChooseSaveFile(const QString& caption, const QString& proposed, const QString& filter,
+                       QWidget* parent, QString* selectedFilter) {
   return Choose({TFileKind::Save, caption, proposed, filter, {}}, parent, selectedFilter);
 }
 
@@ -206,7 +218,8 @@ QString ChooseDirectory(const QString& caption, const QString& dir, QWidget* par
   return Choose({TFileKind::Directory, caption, dir, {}, {}}, parent);
 }
 
-QStringList ChooseOpenFiles(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) {
+QStringList ChooseOpenFiles(const QString& caption, const QString& dir, const QString& filter,
+                            QWidget* parent) {
   const TFileReply reply = ShowFile({TFileKind::OpenMany, caption, dir, filter, {}}, parent);
   if (!reply.Paths.isEmpty()) return reply.Paths;
   return reply.Path.isEmpty() ? QStringList() : QStringList{reply.Path};

@@ -97,7 +97,7 @@ QStringList ChooseOpenFiles(const QString& caption, const QString& dir, const QS
 
 // A test answerer for the file choosers: replies in order, then cancels; records requests.
 class TScriptedFiles {
-public:
+ public:
   TScriptedFiles();
   ~TScriptedFiles();
   TScriptedFiles(const TScriptedFiles&) = delete;
@@ -111,7 +111,7 @@ public:
   const std::vector<TFileRequest>& Requests() const { return FRequests; }
   int Pending() const { return int(FReplies.size()); }
 
-private:
+ private:
   std::vector<TFileRequest> FRequests;
   std::vector<TFileReply> FReplies;
 };
@@ -119,7 +119,7 @@ private:
 // A test answerer that records every request and replies from a script (default: Ok/Yes
 // with the default text); install with `Install()`, restored on destruction.
 class TScriptedMessages {
-public:
+ public:
   TScriptedMessages();
   ~TScriptedMessages();
   TScriptedMessages(const TScriptedMessages&) = delete;
@@ -132,7 +132,7 @@ public:
   QStringList Texts() const;
   void Clear() { FShown.clear(); }
 
-private:
+ private:
   std::vector<TMsgRequest> FShown;
   std::vector<TMsgReply> FReplies;
   TMsgReply FDefault{TMsgAnswer::Yes, {}};

@@ -36,8 +36,10 @@ void DrawMark(QPainter& p, int index, const QRectF& r) {
     case 1: {  // a question mark
       QPainterPath hook;
       hook.moveTo(x + w * 0.36, y + h * 0.38);
-      hook.cubicTo(x + w * 0.36, y + h * 0.20, x + w * 0.66, y + h * 0.20, x + w * 0.64, y + h * 0.38);
-      hook.cubicTo(x + w * 0.63, y + h * 0.50, x + w * 0.50, y + h * 0.48, x + w * 0.50, y + h * 0.60);
+      hook.cubicTo(x + w * 0.36, y + h * 0.20, x + w * 0.66, y + h * 0.20, x + w * 0.64,
+                   y + h * 0.38);
+      hook.cubicTo(x + w * 0.63, y + h * 0.50, x + w * 0.50, y + h * 0.48, x + w * 0.50,
+                   y + h * 0.60);
       p.drawPath(hook);
       p.drawPoint(QPointF(x + w * 0.50, y + h * 0.76));
       break;
@@ -56,7 +58,8 @@ void DrawMark(QPainter& p, int index, const QRectF& r) {
 }  // namespace
 
 QString PellixStatusName(int index) {
-  return index >= 0 && index < PellixStatusIconCount ? QString::fromLatin1(Pictures[index].Name) : QString();
+  return index >= 0 && index < PellixStatusIconCount ? QString::fromLatin1(Pictures[index].Name)
+                                                     : QString();
 }
 
 QPixmap PellixStatusPicture(int index, int size, qreal devicePixelRatio) {

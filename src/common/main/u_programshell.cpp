@@ -14,10 +14,10 @@
 #include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_application.h"
+#include "u_fbdatabase.h"
 #include "u_inputscript.h"
 #include "u_keypadfilter.h"
 #include "u_logger.h"
-#include "u_fbdatabase.h"
 #include "u_messages.h"
 #include "u_shutdownsignals.h"
 #include "u_utils.h"
@@ -26,12 +26,18 @@ namespace {
 
 const char* KindWord(TMsgKind kind) {
   switch (kind) {
-    case TMsgKind::Information: return "information";
-    case TMsgKind::Warning: return "warning";
-    case TMsgKind::Error: return "error";
-    case TMsgKind::YesNo: return "yesno";
-    case TMsgKind::YesNoCancel: return "yesnocancel";
-    case TMsgKind::Input: return "input";
+    case TMsgKind::Information:
+      return "information";
+    case TMsgKind::Warning:
+      return "warning";
+    case TMsgKind::Error:
+      return "error";
+    case TMsgKind::YesNo:
+      return "yesno";
+    case TMsgKind::YesNoCancel:
+      return "yesnocancel";
+    case TMsgKind::Input:
+      return "input";
   }
   return "?";
 }
@@ -43,7 +49,8 @@ QtMessageHandler GPreviousHandler = nullptr;
 void ForwardToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const char* category = context.category ? context.category : "";
   if (type != QtDebugMsg && type != QtInfoMsg && std::strncmp(category, "korvena", 7) == 0)
-    LogLine(type == QtWarningMsg ? llWarn : llError, QString::fromLatin1(category) + QStringLiteral(": ") + message);
+    LogLine(type == QtWarningMsg ? llWarn : llError,
+            QString::fromLatin1(category) + QStringLiteral(": ") + message);
   if (GPreviousHandler) {
     GPreviousHandler(type, context, message);
   } else {
@@ -56,7 +63,7 @@ void ForwardToLog(QtMsgType type, const QMessageLogContext& context, const QStri
 // box is answered with Cancel, and once the nested event loops they ran have unwound, the main
 // window is closed (its close saves the user's settings) and the event loop ends with 0.
 class TSignalShutdown : public QObject {
-public:
+ public:
   TSignalShutdown() = default;
 
   void SetWindow(TfrmParentMain* window) { FWindow = window; }
@@ -66,12 +73,13 @@ public:
   void Begin(int signo) {
     if (FRequested) return;
     FRequested = true;
-    LogLine(llInfo, QStringLiteral("Received %1; closing the program.").arg(TShutdownSignals::SignalName(signo)));
+    LogLine(llInfo, QStringLiteral("Received %1; closing the program.")
+                        .arg(TShutdownSignals::SignalName(signo)));
     TShutdownSignals::SetClosing();
     Step();
   }
 
-private:
+ private:
   // Each tick is a fresh single-shot timer, scheduled before anything that may open a dialog:
   // a repeating timer is not fired again while its own slot runs, so a question opened by the
   // close would never be answered.
@@ -91,7 +99,8 @@ private:
 
   void CloseModals() {
     if (FWindow) FWindow->CancelDialogs();
-    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+      QApplication::activePopupWidget()->close();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (!widget->isVisible() || widget == FWindow.data() || !widget->isModal()) continue;
       if (auto* dialog = qobject_cast<QDialog*>(widget))
@@ -107,7 +116,8 @@ private:
   bool FMainLoopRunning = false;
 };
 
-int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+int RunProgramLoop(int argc, char** argv,
+                   const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
   // A program restarted by SelfReload inherits its predecessor's standard output and error; once
   // whoever read those is gone, a write must fail rather than kill the program.
   std::signal(SIGPIPE, SIG_IGN);
@@ -120,25 +130,31 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
   ApplyProgramLocale();
   // Qt's own dialogs and buttons (file dialogs, context menus) speak the programs' language.
   auto* qtTranslator = new QTranslator(&app);
-  if (qtTranslator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qtTranslator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(qtTranslator);
   else
-    LogLine(llWarn, QStringLiteral("Qt's Ukrainian translations are not installed; its own dialogs stay in English."));
+    LogLine(llWarn,
+            QStringLiteral(
+                "Qt's Ukrainian translations are not installed; its own dialogs stay in English."));
   // Unattended runs: "1" presses each dialog's own default button, "yes" confirms every
   // question (and takes a prompt's proposed text), so that a run can confirm what it must.
   const QString autoAnswer = qEnvironmentVariable("KORVENA_AUTO_ANSWER");
   if (autoAnswer == QLatin1String("1") || autoAnswer == QLatin1String("yes")) {
     const bool confirm = autoAnswer == QLatin1String("yes");
     SetMessageAnswerer([confirm](const TMsgRequest& request) {
-      std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind), request.Text.toUtf8().constData());
+      std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind),
+                   request.Text.toUtf8().constData());
       std::fflush(stderr);
       if (!confirm) return TMsgReply{DefaultAnswerOf(request.Kind), {}};
       switch (request.Kind) {
         case TMsgKind::YesNo:
-        case TMsgKind::YesNoCancel: return TMsgReply{TMsgAnswer::Yes, {}};
-        case TMsgKind::Input: return TMsgReply{TMsgAnswer::Ok, request.InputDefault};
-        default: return TMsgReply{TMsgAnswer::Ok, {}};
+        case TMsgKind::YesNoCancel:
+          return TMsgReply{TMsgAnswer::Yes, {}};
+        case TMsgKind::Input:
+          return TMsgReply{TMsgAnswer::Ok, request.InputDefault};
+        default:
+          return TMsgReply{TMsgAnswer::Ok, {}};
       }
     });
   }
@@ -158,7 +174,8 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
     return 1;  // a step refused and already told the user
   } catch (const std::exception& e) {
     // A start-up step failed in a way the steps do not handle: the window is not usable.
-    if (Logger) Logger->Log(llError, QStringLiteral("Start-up failed: %1").arg(QString::fromUtf8(e.what())));
+    if (Logger)
+      Logger->Log(llError, QStringLiteral("Start-up failed: %1").arg(QString::fromUtf8(e.what())));
     ShowError(QStringLiteral("Програму не вдалося запустити:\r\n") + ErrorForUser(e));
     return 1;
   }
@@ -176,7 +193,8 @@ int RunProgramLoop(int argc, char** argv, const std::function<std::unique_ptr<Tf
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
+int RunProgram(int argc, char** argv,
+               const std::function<std::unique_ptr<TfrmParentMain>()>& create) {
   const int code = RunProgramLoop(argc, argv, create);
   TShutdownSignals::NoteExitCode(code);
   return code;

@@ -14,4 +14,5 @@ class TfrmParentMain;
 // box with its own default button (a yes/no question with No), KORVENA_AUTO_ANSWER=yes
 // confirms every question; both write each message to standard error (unattended runs, tests);
 // KORVENA_INPUT_SCRIPT=1 reads input commands from standard input (u_inputscript.h).
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<TfrmParentMain>()>& create);
+int RunProgram(int argc, char** argv,
+               const std::function<std::unique_ptr<TfrmParentMain>()>& create);

@@ -18,8 +18,8 @@ QHash<int, QString> TRefCache::LoadNames(const QString& sql) {
 void TRefCache::ReloadDocTypes() {
   FDocTypes.clear();
   FDocTypesLoaded = false;
-  FDocTypes = LoadNames(QStringLiteral(
-      "select id, name from r_doctypes where coalesce(deleted, 0) = 0 order by id"));
+  FDocTypes = LoadNames(
+      QStringLiteral("select id, name from r_doctypes where coalesce(deleted, 0) = 0 order by id"));
   FMaxDocTypeID = 0;
   for (auto it = FDocTypes.cbegin(); it != FDocTypes.cend(); ++it)
     FMaxDocTypeID = std::max(FMaxDocTypeID, it.key());
@@ -29,8 +29,8 @@ void TRefCache::ReloadDocTypes() {
 void TRefCache::ReloadStorages() {
   FStorages.clear();
   FStoragesLoaded = false;
-  FStorages = LoadNames(QStringLiteral(
-      "select id, name from r_storages where coalesce(deleted, 0) = 0 order by id"));
+  FStorages = LoadNames(
+      QStringLiteral("select id, name from r_storages where coalesce(deleted, 0) = 0 order by id"));
   FStoragesLoaded = true;
 }
 

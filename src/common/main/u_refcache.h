@@ -22,7 +22,7 @@ struct TGroupInfo {
 using TGroupVisitor = std::function<void(const TGroupInfo&)>;
 
 class TRefCache {
-public:
+ public:
   explicit TRefCache(TFbDatabase* database) : FDatabase(database) {}
 
   void ReloadDocTypes();
@@ -45,7 +45,7 @@ public:
   // How often the groups were read (one read serves every open window).
   int GroupLoads() const { return FGroupLoads; }
 
-private:
+ private:
   QHash<int, QString> LoadNames(const QString& sql);
 
   TFbDatabase* FDatabase;

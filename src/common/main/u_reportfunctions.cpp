@@ -10,12 +10,14 @@
 
 namespace {
 
-#define KFN(name, decl, descr) TReportUserFunction{QStringLiteral(name), QStringLiteral(decl), QStringLiteral(descr)}
+#define KFN(name, decl, descr) \
+  TReportUserFunction { QStringLiteral(name), QStringLiteral(decl), QStringLiteral(descr) }
 
 QDate ArgDate(const QVariant& v) {
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
   if (v.typeId() == QMetaType::QDate) return v.toDate();
-  if (v.typeId() == QMetaType::QString) return QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
+  if (v.typeId() == QMetaType::QString)
+    return QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
   return {};
 }
 
@@ -23,10 +25,12 @@ QDate ArgDate(const QVariant& v) {
 
 const std::vector<TReportUserFunction>& ReportUserFunctions() {
   static const std::vector<TReportUserFunction> functions = {
-      KFN("PRROFiscalNumber", "function PRROFiscalNumber: string", "Повертає фіскальний номер поточного ПРРО."),
+      KFN("PRROFiscalNumber", "function PRROFiscalNumber: string",
+          "Повертає фіскальний номер поточного ПРРО."),
       KFN("PRROOrgName", "function PRROOrgName: string",
           "Повертає назву організації (підприємця) на котру зареєстровано ПРРО."),
-      KFN("PRROShiftID", "function PRROShiftID: integer", "Повертає ідентифікатор поточної фіскальної зміни."),
+      KFN("PRROShiftID", "function PRROShiftID: integer",
+          "Повертає ідентифікатор поточної фіскальної зміни."),
       KFN("PRROShiftStatus", "function PRROShiftStatus: Integer",
           "Повертає статус поточної фіскальної зміни (0 - активна, 1 - закрита)."),
       KFN("PRROCurrentNumber", "function PRROCurrentNumber: String",
@@ -35,7 +39,8 @@ const std::vector<TReportUserFunction>& ReportUserFunctions() {
           "Повертає дату фіскалізації поточного фіскального чеку."),
       KFN("PRROCurrentTime", "function PRROCurrentTime: TTime",
           "Повертає час фіскалізації поточного фіскального чеку."),
-      KFN("PRROCurrentSumm", "function PRROCurrentSumm: Double", "Повертає суму поточного фіскального чеку."),
+      KFN("PRROCurrentSumm", "function PRROCurrentSumm: Double",
+          "Повертає суму поточного фіскального чеку."),
       KFN("PRROCurrentCheckURL", "function PRROCurrentCheckURL: string",
           "Повертає УРЛ для перевірки поточного фіскального чеку."),
       KFN("LastPaymentID", "function LastPaymentID: Integer", "Повертає ІД поточного платежу."),
@@ -47,21 +52,27 @@ const std::vector<TReportUserFunction>& ReportUserFunctions() {
           "Повертає ІД каси для поточного платежу."),
       KFN("LastPaymentOperatorID", "function LastPaymentOperatorID: Integer",
           "Повертає ІД оператора для поточного платежу."),
-      KFN("LastPaymentSumm", "function LastPaymentSumm: Double", "Повертає суму поточного платежу."),
+      KFN("LastPaymentSumm", "function LastPaymentSumm: Double",
+          "Повертає суму поточного платежу."),
       KFN("LastPaymentReason", "function LastPaymentReason: String",
           "Повертає текст призначення поточного платежу."),
       KFN("LastPaymentDate", "function LastPaymentDate: TDate", "Повертає дату поточного платежу."),
-      KFN("LastPaymentType", "function LastPaymentType: Integer", "Повертає тип поточного платежу."),
+      KFN("LastPaymentType", "function LastPaymentType: Integer",
+          "Повертає тип поточного платежу."),
       KFN("LastPaymentIncoming", "function LastPaymentIncoming: Boolean",
           "Повертає TRUE вхідного поточного платежу i FALSE для вихідної оплати."),
       KFN("GetDB8", "function GetDB8: String", "Повертає останніх 8 байт UUID бази даних."),
       KFN("GetDBUUID", "function GetDBUUID: String", "Повертає UUID бази даних."),
-      KFN("GetStartDate", "function GetStartDate: date", "Початок робочого проміжку для активного вікна."),
-      KFN("GetStopDate", "function GetStopDate: date", "Кінець робочого проміжку для активного вікна."),
+      KFN("GetStartDate", "function GetStartDate: date",
+          "Початок робочого проміжку для активного вікна."),
+      KFN("GetStopDate", "function GetStopDate: date",
+          "Кінець робочого проміжку для активного вікна."),
       KFN("GetStorage", "function GetStorage: integer", "Ідентифікатор поточного складу."),
-      KFN("GetCashdesk", "function GetCashdesk: integer", "Ідентифікатор поточного касового місця."),
+      KFN("GetCashdesk", "function GetCashdesk: integer",
+          "Ідентифікатор поточного касового місця."),
       KFN("MoneyToString", "function MoneyToString(S: Currency; kpk:boolean; usd:boolean):string",
-          "Повертає суму прописом. S - власне сума, kpk - чи друкувати копійки цифрами; usd - чи писати долари "
+          "Повертає суму прописом. S - власне сума, kpk - чи друкувати копійки цифрами; usd - чи "
+          "писати долари "
           "замість гривень."),
       KFN("DateForDocs", "function DateForDocs(d: TDateTime): string",
           "Повертає дату у родовому відмінку для документів."),
@@ -117,7 +128,9 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
   });
   // The last payment.
   auto payInt = [=](int TPaymentParams::*field) {
-    return [=](const TReportContext& c) { return QVariant(qint64(pay(c) ? m->LastPaymentParams().*field : -1)); };
+    return [=](const TReportContext& c) {
+      return QVariant(qint64(pay(c) ? m->LastPaymentParams().*field : -1));
+    };
   };
   g.insert(QStringLiteral("LASTPAYMENTID"), payInt(&TPaymentParams::PaymentID));
   g.insert(QStringLiteral("LASTPAYMENTCONTRAGENTID"), payInt(&TPaymentParams::ContragentID));
@@ -138,8 +151,10 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
     return QVariant(pay(c) && m->LastPaymentParams().Incoming);
   });
   // Always answered.
-  g.insert(QStringLiteral("GETDB8"), [=](const TReportContext&) { return QVariant(m->DatabaseUUID8()); });
-  g.insert(QStringLiteral("GETDBUUID"), [=](const TReportContext&) { return QVariant(m->DatabaseUUID()); });
+  g.insert(QStringLiteral("GETDB8"),
+           [=](const TReportContext&) { return QVariant(m->DatabaseUUID8()); });
+  g.insert(QStringLiteral("GETDBUUID"),
+           [=](const TReportContext&) { return QVariant(m->DatabaseUUID()); });
   // Without a list window the working period is today.
   g.insert(QStringLiteral("GETSTARTDATE"), [](const TReportContext& c) {
     return QVariant(c.ChildForm ? c.ChildForm->StartDate() : QDate::currentDate());
@@ -147,8 +162,10 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
   g.insert(QStringLiteral("GETSTOPDATE"), [](const TReportContext& c) {
     return QVariant(c.ChildForm ? c.ChildForm->StopDate() : QDate::currentDate());
   });
-  g.insert(QStringLiteral("GETSTORAGE"), [=](const TReportContext&) { return QVariant(qint64(m->StorageID())); });
-  g.insert(QStringLiteral("GETCASHDESK"), [=](const TReportContext&) { return QVariant(qint64(m->CachedeskID())); });
+  g.insert(QStringLiteral("GETSTORAGE"),
+           [=](const TReportContext&) { return QVariant(qint64(m->StorageID())); });
+  g.insert(QStringLiteral("GETCASHDESK"),
+           [=](const TReportContext&) { return QVariant(qint64(m->CachedeskID())); });
   g.insert(QStringLiteral("MONEYTOSTRING"), [](const TReportContext& c) {
     const TDecimal amount = ReportToDecimal(c.Params.value(0));
     return QVariant(AmountToWords(amount.Rescaled(4).Mantissa(), ReportToBool(c.Params.value(1)),

@@ -100,9 +100,12 @@ void TShutdownSignals::NoteExitCode(int code) {
 
 QString TShutdownSignals::SignalName(int signo) {
   switch (signo) {
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGINT: return QStringLiteral("SIGINT");
-    case SIGHUP: return QStringLiteral("SIGHUP");
+    case SIGTERM:
+      return QStringLiteral("SIGTERM");
+    case SIGINT:
+      return QStringLiteral("SIGINT");
+    case SIGHUP:
+      return QStringLiteral("SIGHUP");
   }
   return QStringLiteral("signal %1").arg(signo);
 }

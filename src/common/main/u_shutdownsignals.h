@@ -19,7 +19,7 @@ class QSocketNotifier;
 class TShutdownSignals : public QObject {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int GraceMs = 4500;
 
   explicit TShutdownSignals(QObject* parent = nullptr);
@@ -38,10 +38,10 @@ public:
   static bool Closing();
   static void SetClosing();
 
-signals:
+ signals:
   void Received(int signo);
 
-private:
+ private:
   void ReadPipe();
 
   QSocketNotifier* FNotifier = nullptr;

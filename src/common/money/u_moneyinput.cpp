@@ -16,7 +16,9 @@ bool TryReadUserNumber(const QString& text, TDecimal& result) {
   return true;
 }
 
-QString UserNumberText(const TDecimal& value, int scale) { return value.ToString(scale, QLatin1Char(',')); }
+QString UserNumberText(const TDecimal& value, int scale) {
+  return value.ToString(scale, QLatin1Char(','));
+}
 
 TDecimal DecimalValue(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return TDecimal();
@@ -28,7 +30,8 @@ TDecimal DecimalValue(const QVariant& value) {
     case QMetaType::UInt:
     case QMetaType::Bool:
       return TDecimal::FromInt64(value.toLongLong());
-    default: break;
+    default:
+      break;
   }
   TDecimal d;
   return TDecimal::TryParse(value.toString(), d) ? d : TDecimal();

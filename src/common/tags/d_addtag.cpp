@@ -55,7 +55,9 @@ void TdlgAddTag::SetGroupID(int id) {
   lblTovarGroup->setText(QStringLiteral("Група товарів: ") + name);
 }
 
-int TdlgAddTag::ChosenType() const { return cmbTagType->currentIndex() < 0 ? 1 : cmbTagType->currentData().toInt(); }
+int TdlgAddTag::ChosenType() const {
+  return cmbTagType->currentIndex() < 0 ? 1 : cmbTagType->currentData().toInt();
+}
 
 void TdlgAddTag::FormShow() {
   TfrmParentDlg::FormShow();
@@ -68,20 +70,24 @@ int TdlgAddTag::StoreTag(const QString& name, int type) {
   // The tag, its link and its first value or tree are one piece of work: all or nothing.
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(QStringLiteral("insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, :REQUIRED) returning id"));
+  q.SetSQL(
+      QStringLiteral("insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, "
+                     ":REQUIRED) returning id"));
   q.SetParam(QStringLiteral("TTYPE"), type);
   q.SetParam(QStringLiteral("NAME"), name);
   q.SetParam(QStringLiteral("REQUIRED"), chbRequired->isChecked() ? 1 : 0);
   q.ExecQuery();
   const int tagId = q.Value(QStringLiteral("ID")).toInt();
   q.Close();
-  q.SetSQL(QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
+  q.SetSQL(
+      QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
   q.SetParam(QStringLiteral("GROUP_ID"), fGroupID);
   q.SetParam(QStringLiteral("TAG_ID"), tagId);
   q.ExecQuery();
   if (type == 1) {
     const QString value = edtDefaultValue->text().trimmed();
-    q.SetSQL(QStringLiteral("insert into tag_values (tag_id, tag_value, is_default) values (:TAG_ID, :TAG_VALUE, 1)"));
+    q.SetSQL(QStringLiteral(
+        "insert into tag_values (tag_id, tag_value, is_default) values (:TAG_ID, :TAG_VALUE, 1)"));
     q.SetParam(QStringLiteral("TAG_ID"), tagId);
     q.SetParam(QStringLiteral("TAG_VALUE"), value.isEmpty() ? QStringLiteral("Не вказано") : value);
     q.ExecQuery();

@@ -13,7 +13,7 @@ class QLineEdit;
 class TdlgAddTag : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAddTag(QWidget* parent = nullptr);
 
   int GroupID() const { return fGroupID; }
@@ -29,13 +29,13 @@ public:
   QComboBox* cmbTagType = nullptr;
   QCheckBox* chbRequired = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-protected:
+ protected:
   void FormShow() override;
 
-private:
+ private:
   // Stores the tag; its id. Throws EFbError (rolled back).
   int StoreTag(const QString& name, int type);
   int fGroupID = 0;

@@ -18,7 +18,8 @@ TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
   setWindowTitle(QStringLiteral("Виберіть тег"));
   fdsTags = new TFbDataSet(Context().Database, this);
   fdsTags->setObjectName(QStringLiteral("fdsTags"));
-  fdsTags->SetSelectSQL(QStringLiteral("select ID, NAME, PREDEFINED, REQUIRED, TTYPE from TAG_NAMES order by NAME"));
+  fdsTags->SetSelectSQL(
+      QStringLiteral("select ID, NAME, PREDEFINED, REQUIRED, TTYPE from TAG_NAMES order by NAME"));
   fdsTags->SetKeyField(QStringLiteral("ID"));
   edbTags = new TDBGrid(ClientArea());
   edbTags->setObjectName(QStringLiteral("edbTags"));
@@ -26,8 +27,10 @@ TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
   edbTags->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 50)->Visible = false;
   edbTags->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва"), 220);
   edbTags->AddColumn(QStringLiteral("TTYPE"), QStringLiteral("Тип"), 140);
-  edbTags->AddColumn(QStringLiteral("REQUIRED"), QStringLiteral("Обов'язковий"), 90)->CheckBox = true;
-  edbTags->AddColumn(QStringLiteral("PREDEFINED"), QStringLiteral("Вбудований"), 90)->CheckBox = true;
+  edbTags->AddColumn(QStringLiteral("REQUIRED"), QStringLiteral("Обов'язковий"), 90)->CheckBox =
+      true;
+  edbTags->AddColumn(QStringLiteral("PREDEFINED"), QStringLiteral("Вбудований"), 90)->CheckBox =
+      true;
   edbTags->SetReadOnly(true);
   btnNewTag = new QToolButton(ClientArea());
   btnNewTag->setObjectName(QStringLiteral("btnNewTag"));
@@ -44,8 +47,10 @@ TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 void TdlgSelTag::FormShow() {
-  if (fdsTags->Active()) fdsTags->FullRefresh();
-  else fdsTags->Open();
+  if (fdsTags->Active())
+    fdsTags->FullRefresh();
+  else
+    fdsTags->Open();
   fdsTags->FetchAll();
   TfrmParentDlg::FormShow();
   edbTags->setFocus();

@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgSelTag : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgSelTag(QWidget* parent = nullptr);
 
   // The current row's tag; 0 on an empty list.
@@ -23,7 +23,7 @@ public:
   TFbDataSet* fdsTags = nullptr;
   QToolButton* btnNewTag = nullptr;
 
-protected:
+ protected:
   void FormShow() override;
   void LoadFormSettings() override;
 };

@@ -29,13 +29,19 @@ TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   fdsTagValues->SetKeyField(QStringLiteral("ID"));
   fdsTagValues->SetGenerator(QStringLiteral("GEN_TAG_VALUES_ID"), TFbKeyTaking::BeforePost);
   fdsTagValues->BeforePost.Add([this](TFbDataSet& ds) {
-    if (ds.FieldValue(QStringLiteral("TAG_ID")).isNull()) ds.SetFieldValue(QStringLiteral("TAG_ID"), fTagID);
-    if (ds.FieldValue(QStringLiteral("IS_DEFAULT")).isNull()) ds.SetFieldValue(QStringLiteral("IS_DEFAULT"), 0);
+    if (ds.FieldValue(QStringLiteral("TAG_ID")).isNull())
+      ds.SetFieldValue(QStringLiteral("TAG_ID"), fTagID);
+    if (ds.FieldValue(QStringLiteral("IS_DEFAULT")).isNull())
+      ds.SetFieldValue(QStringLiteral("IS_DEFAULT"), 0);
   });
   // The list is kept in value order, the new row included.
   fdsTagValues->AfterPost.Add([](TFbDataSet& ds) {
-    QMetaObject::invokeMethod(&ds, [&ds] { if (ds.Active() && ds.State() == TFbDataSetState::Browse) ds.FullRefresh(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &ds,
+        [&ds] {
+          if (ds.Active() && ds.State() == TFbDataSetState::Browse) ds.FullRefresh();
+        },
+        Qt::QueuedConnection);
   });
   lblTagName = new QLabel(ClientArea());
   lblTagName->setObjectName(QStringLiteral("lblTagName"));
@@ -43,12 +49,15 @@ TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   edbTagValues->setObjectName(QStringLiteral("edbTagValues"));
   SetFormFlag(edbTagValues, TFormFlag::KeepsDeclaredLayout);  // an editor: a double click edits
   edbTagValues->SetModel(new TFbDataSetModel(fdsTagValues, this));
-  edbTagValues->AddColumn(QStringLiteral("ID"), QStringLiteral("Ідентифікатор"), 80)->Visible = false;
+  edbTagValues->AddColumn(QStringLiteral("ID"), QStringLiteral("Ідентифікатор"), 80)->Visible =
+      false;
   edbTagValues->AddColumn(QStringLiteral("TAG_ID"), QStringLiteral("ІД тега"), 60)->Visible = false;
   edbTagValues->AddColumn(QStringLiteral("TAG_VALUE"), QStringLiteral("Значення"), 220);
-  TDBGridColumn* isDefault = edbTagValues->AddColumn(QStringLiteral("IS_DEFAULT"), QStringLiteral("Типово"), 60);
+  TDBGridColumn* isDefault =
+      edbTagValues->AddColumn(QStringLiteral("IS_DEFAULT"), QStringLiteral("Типово"), 60);
   isDefault->CheckBox = true;
-  edbTagValues->AddColumn(QStringLiteral("SORT_ORDER"), QStringLiteral("SORT_ORDER"), 60)->Visible = false;
+  edbTagValues->AddColumn(QStringLiteral("SORT_ORDER"), QStringLiteral("SORT_ORDER"), 60)->Visible =
+      false;
   edbTagValues->AddColumn(QStringLiteral("NUM"), QStringLiteral("NUM"), 60)->Visible = false;
   edbTagValues->AddColumn(QStringLiteral("CODE"), QStringLiteral("CODE"), 80);
   edbTagValues->SetReadOnly(false);
@@ -70,13 +79,16 @@ TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addWidget(edbTagValues, 1);
   resize(420, 360);
   connect(btnAddValue, &QToolButton::clicked, this, [this] {
-    if (fdsTagValues->Active() && fdsTagValues->State() == TFbDataSetState::Browse) fdsTagValues->Append();
+    if (fdsTagValues->Active() && fdsTagValues->State() == TFbDataSetState::Browse)
+      fdsTagValues->Append();
     edbTagValues->setFocus();
   });
   connect(btnDelValue, &QToolButton::clicked, this, [this] {
     if (!fdsTagValues->Active() || fdsTagValues->IsEmpty()) return;
-    if (fdsTagValues->State() == TFbDataSetState::Insert) fdsTagValues->Cancel();
-    else fdsTagValues->Delete();
+    if (fdsTagValues->State() == TFbDataSetState::Insert)
+      fdsTagValues->Cancel();
+    else
+      fdsTagValues->Delete();
   });
 }
 

@@ -12,7 +12,7 @@ class TFbDataSet;
 class TdlgTagValues : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTagValues(QWidget* parent = nullptr);
 
   int TagID() const { return fTagID; }
@@ -28,10 +28,10 @@ public:
   QToolButton* btnAddValue = nullptr;
   QToolButton* btnDelValue = nullptr;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 
-private:
+ private:
   int fTagID = 0;
 };
 

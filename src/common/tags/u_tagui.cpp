@@ -37,7 +37,8 @@ int TagOf(const QObject* o) { return o->property(kTag).toInt(); }
 QValidator* KeyFilter(int tagType, bool filter, QObject* parent) {
   QString chars = tagType == 2 ? QStringLiteral("0-9\\-") : QStringLiteral("0-9,.\\-");
   if (filter) chars += QStringLiteral("*");
-  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]*").arg(chars)), parent);
+  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]*").arg(chars)),
+                                         parent);
 }
 
 QString NumberText(const QVariant& v) {
@@ -56,10 +57,14 @@ QString NumberText(const QVariant& v) {
 
 QString TagValueColumn(int tagType) {
   switch (tagType) {
-    case 2: return QStringLiteral("val_int");
-    case 5: return QStringLiteral("val_str");
-    case 6: return QStringLiteral("val_num");
-    default: return QStringLiteral("val_ref");
+    case 2:
+      return QStringLiteral("val_int");
+    case 5:
+      return QStringLiteral("val_str");
+    case 6:
+      return QStringLiteral("val_num");
+    default:
+      return QStringLiteral("val_ref");
   }
 }
 
@@ -72,22 +77,27 @@ QString TagPanelSql::GroupTags() {
       " where u.ID <> 0 and u.STEPS < 1000) "
       "select t.ID, t.NAME, t.TTYPE, v.ID as VALUE_ID, v.TAG_VALUE, v.IS_DEFAULT "
       "from TAG_NAMES t left join TAG_VALUES v on v.TAG_ID = t.ID "
-      "where t.ID in (select l.TAG_ID from CR_GROUP_TAGS l where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups)) "
+      "where t.ID in (select l.TAG_ID from CR_GROUP_TAGS l where l.GROUP_ID = 0 or l.GROUP_ID in "
+      "(select ID from up_groups)) "
       "order by t.ID, v.ID");
 }
 
 QString TagPanelSql::TovarTags() {
-  return QStringLiteral("select TAG_ID, VAL_REF, VAL_INT, VAL_STR, VAL_NUM from CR_TOVAR_TAGS where TOVAR_ID = :TID");
+  return QStringLiteral(
+      "select TAG_ID, VAL_REF, VAL_INT, VAL_STR, VAL_NUM from CR_TOVAR_TAGS where TOVAR_ID = :TID");
 }
 
 QString TagPanelSql::TreeNodes() {
   return QStringLiteral(
-      "select n.ID, n.NAME, char_length(n.PATH) - char_length(replace(n.PATH, '/', '')) - 2 as DEPTH "
+      "select n.ID, n.NAME, char_length(n.PATH) - char_length(replace(n.PATH, '/', '')) - 2 as "
+      "DEPTH "
       "from R_TAG_NODES n join R_TAG_TREES t on t.ID = n.TREE_ID "
       "where t.TAG_ID = :P1 and coalesce(n.DELETED, 0) = 0 order by n.PATH");
 }
 
-QString TagPanelSql::TovarNodes() { return QStringLiteral("select NODE_ID from CR_TOVAR_NODES where TOVAR_ID = :TID"); }
+QString TagPanelSql::TovarNodes() {
+  return QStringLiteral("select NODE_ID from CR_TOVAR_NODES where TOVAR_ID = :TID");
+}
 
 const QList<TTagTypeName>& TagTypeNames() {
   static const QList<TTagTypeName> names{{1, QStringLiteral("Перелік значень")},
@@ -159,14 +169,16 @@ QLineEdit* TTagPanelBuilder::AddEdit(int tagId, int tagType, int top) {
   auto* edit = new QLineEdit(FParent);
   edit->setProperty(kTag, tagId);
   edit->setProperty(kTagType, tagType);
-  if (tagType == 2 || tagType == 6) edit->setValidator(KeyFilter(tagType, FMode == tpmFilter, edit));
+  if (tagType == 2 || tagType == 6)
+    edit->setValidator(KeyFilter(tagType, FMode == tpmFilter, edit));
   if (tagType == 5) edit->setMaxLength(256);
   edit->setGeometry(FItemLeft, top, FItemWidth, FItemHeight);
   edit->show();
   return edit;
 }
 
-QToolButton* TTagPanelBuilder::AddButton(QWidget* linked, int slot, const QString& caption, const QString& hint, int top) {
+QToolButton* TTagPanelBuilder::AddButton(QWidget* linked, int slot, const QString& caption,
+                                         const QString& hint, int top) {
   auto* button = new QToolButton(FParent);
   const int side = FItemHeight - 3;
   button->setText(caption);
@@ -196,7 +208,8 @@ void TTagPanelBuilder::AddListValue(QComboBox* combo, TFbQuery& query) {
   int at = 0;
   while (at < combo->count() && QString::localeAwareCompare(combo->itemText(at), text) <= 0) ++at;
   combo->insertItem(at, text, valueId.toInt());
-  if (query.Value(QStringLiteral("IS_DEFAULT")).toInt() == 1) combo->setProperty(kDefault, valueId.toInt());
+  if (query.Value(QStringLiteral("IS_DEFAULT")).toInt() == 1)
+    combo->setProperty(kDefault, valueId.toInt());
 }
 
 void TTagPanelBuilder::ChooseDefaults() {
@@ -248,14 +261,16 @@ void TTagPanelBuilder::FillTree(TCheckListBox* list, TFbQuery& treeQuery, int ta
   treeQuery.SetParam(QStringLiteral("P1"), tagId);
   for (treeQuery.ExecQuery(); !treeQuery.Eof(); treeQuery.Next()) {
     const int depth = std::clamp(treeQuery.Value(QStringLiteral("DEPTH")).toInt(), 0, 5);
-    list->AddItem(QString(depth * 3, QLatin1Char(' ')) + treeQuery.Value(QStringLiteral("NAME")).toString(),
-                  treeQuery.Value(QStringLiteral("ID")).toInt());
+    list->AddItem(
+        QString(depth * 3, QLatin1Char(' ')) + treeQuery.Value(QStringLiteral("NAME")).toString(),
+        treeQuery.Value(QStringLiteral("ID")).toInt());
   }
   treeQuery.Close();
 }
 
-void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarTagsQuery, TFbQuery& ATreeQuery,
-                                         TFbQuery& ATovarNodesQuery, int AGroupID, int ATovarID) {
+void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarTagsQuery,
+                                         TFbQuery& ATreeQuery, TFbQuery& ATovarNodesQuery,
+                                         int AGroupID, int ATovarID) {
   Clear();
   if (!FParent) return;
   const QStringList params = ATagsQuery.ParamNames();
@@ -277,9 +292,10 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
         combo = AddCombo(tagId, top);
         QToolButton* values = AddButton(combo, 0, QStringLiteral("*"), kValuesHint, top);
         QPointer<QComboBox> linked(combo);
-        QObject::connect(values, &QToolButton::clicked, FGuard.get(), [this, values, linked, tagId] {
-          if (OnAddValues && linked) OnAddValues(values, tagId, linked);
-        });
+        QObject::connect(values, &QToolButton::clicked, FGuard.get(),
+                         [this, values, linked, tagId] {
+                           if (OnAddValues && linked) OnAddValues(values, tagId, linked);
+                         });
         QToolButton* remove = AddButton(combo, 1, kExclude, kRemoveHint, top);
         remove->setEnabled(tagId > 0);
         QObject::connect(remove, &QToolButton::clicked, FGuard.get(), [this, remove, tagId] {
@@ -341,11 +357,13 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
       for (QLineEdit* e : edits) {
         if (TagOf(e) != tagId) continue;
         const int type = e->property(kTagType).toInt();
-        const QVariant v = ATovarTagsQuery.Value(type == 2 ? QStringLiteral("VAL_INT")
+        const QVariant v = ATovarTagsQuery.Value(type == 2   ? QStringLiteral("VAL_INT")
                                                  : type == 6 ? QStringLiteral("VAL_NUM")
                                                              : QStringLiteral("VAL_STR"));
-        if (type == 5) e->setText(v.toString());
-        else if (!v.isNull()) e->setText(NumberText(v));
+        if (type == 5)
+          e->setText(v.toString());
+        else if (!v.isNull())
+          e->setText(NumberText(v));
       }
     }
     ATovarTagsQuery.Close();
@@ -378,19 +396,24 @@ void TTagPanelBuilder::SetOnChangeHandlers() {
     w->setProperty(kHooked, true);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       if (FMode == tpmFilter)
-        QObject::connect(combo, &QComboBox::currentTextChanged, FGuard.get(), [this, combo] { ComboChanged(combo); });
+        QObject::connect(combo, &QComboBox::currentTextChanged, FGuard.get(),
+                         [this, combo] { ComboChanged(combo); });
       else
-        QObject::connect(combo, &QComboBox::currentIndexChanged, FGuard.get(), [this, combo] { ComboChanged(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, FGuard.get(),
+                         [this, combo] { ComboChanged(combo); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (FMode == tpmFilter)
-        QObject::connect(edit, &QLineEdit::textChanged, FGuard.get(), [this, edit] { EditChanged(edit); });
+        QObject::connect(edit, &QLineEdit::textChanged, FGuard.get(),
+                         [this, edit] { EditChanged(edit); });
       else
-        QObject::connect(edit, &QLineEdit::editingFinished, FGuard.get(), [this, edit] { EditExited(edit); });
+        QObject::connect(edit, &QLineEdit::editingFinished, FGuard.get(),
+                         [this, edit] { EditExited(edit); });
     } else if (auto* list = qobject_cast<TCheckListBox*>(w)) {
-      QObject::connect(list, &TCheckListBox::ClickCheck, FGuard.get(), [this, list](int line, bool checked) {
-        if (line < 0 || line >= list->Count() || !OnTreeToggled) return;
-        OnTreeToggled(list, TagOf(list), list->Data(line), checked);
-      });
+      QObject::connect(list, &TCheckListBox::ClickCheck, FGuard.get(),
+                       [this, list](int line, bool checked) {
+                         if (line < 0 || line >= list->Count() || !OnTreeToggled) return;
+                         OnTreeToggled(list, TagOf(list), list->Data(line), checked);
+                       });
     }
   }
 }
@@ -413,7 +436,8 @@ void TTagPanelBuilder::ComboChanged(QComboBox* combo) {
 }
 
 void TTagPanelBuilder::EditChanged(QLineEdit* edit) {
-  if (OnFilterChanged) OnFilterChanged(edit, TagOf(edit), 0, edit->text(), edit->text() == QLatin1String("*"));
+  if (OnFilterChanged)
+    OnFilterChanged(edit, TagOf(edit), 0, edit->text(), edit->text() == QLatin1String("*"));
 }
 
 void TTagPanelBuilder::EditExited(QLineEdit* edit) {
@@ -422,8 +446,9 @@ void TTagPanelBuilder::EditExited(QLineEdit* edit) {
   QString value;
   if (!TagValueValid(tagType, edit->text(), &value)) {
     LogLine(llWarn, QStringLiteral("Tag %1: value \"%2\" is not a %3; not stored")
-                 .arg(TagOf(edit))
-                 .arg(edit->text(), tagType == 2 ? QStringLiteral("whole number") : QStringLiteral("number")));
+                        .arg(TagOf(edit))
+                        .arg(edit->text(), tagType == 2 ? QStringLiteral("whole number")
+                                                        : QStringLiteral("number")));
     ShowError(tagType == 2 ? QStringLiteral("Значення \"%1\" не є цілим числом.").arg(edit->text())
                            : QStringLiteral("Значення \"%1\" не є числом.").arg(edit->text()),
               edit->window());
@@ -433,14 +458,17 @@ void TTagPanelBuilder::EditExited(QLineEdit* edit) {
   if (OnTagEdited) OnTagEdited(edit, TagOf(edit), tagType, 0, value);
 }
 
-void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& ATagIDs, QStringList& ATagValues) const {
+void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& ATagIDs,
+                                        QStringList& ATagValues) const {
   AConditions.clear();
   ATagIDs.clear();
   ATagValues.clear();
   if (!FParent) return;
   auto add = [&](int tagId, const QString& column, const QString& value) {
     const int n = int(AConditions.size());
-    QString condition = QStringLiteral("tovar_id in (select tovar_id from cr_tovar_tags where tag_id = :TAG_ID%1").arg(n);
+    QString condition =
+        QStringLiteral("tovar_id in (select tovar_id from cr_tovar_tags where tag_id = :TAG_ID%1")
+            .arg(n);
     if (!column.isEmpty()) condition += QStringLiteral(" and %1 = :TAG_VALUE%2").arg(column).arg(n);
     AConditions << condition + QLatin1Char(')');
     ATagIDs << QString::number(tagId);
@@ -452,8 +480,10 @@ void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& A
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       const QString text = combo->currentText();
       const int chosen = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
-      if (chosen >= 0) add(tagId, TagValueColumn(1), combo->itemData(chosen).toString());
-      else if (text == QLatin1String("*")) add(tagId, QString(), QString());
+      if (chosen >= 0)
+        add(tagId, TagValueColumn(1), combo->itemData(chosen).toString());
+      else if (text == QLatin1String("*"))
+        add(tagId, QString(), QString());
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       const QString text = edit->text();
       if (text.isEmpty()) continue;
@@ -469,7 +499,8 @@ void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& A
   }
 }
 
-void TTagPanelBuilder::BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs, const QStringList& ATagValues) {
+void TTagPanelBuilder::BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs,
+                                         const QStringList& ATagValues) {
   for (int n = 0; n < ATagIDs.size(); ++n) {
     query.SetParam(QStringLiteral("TAG_ID%1").arg(n), ATagIDs[n].toInt());
     if (n < ATagValues.size() && !ATagValues[n].isEmpty())

@@ -56,9 +56,11 @@ QString TovarNodes();
 }  // namespace TagPanelSql
 
 class TTagPanelBuilder {
-public:
-  using TFilterChanged = std::function<void(QObject* sender, int tagId, int tagValueId, const QString& tagText, bool isWildcard)>;
-  using TTagEdited = std::function<void(QObject* sender, int tagId, int tagType, int tagValueId, const QString& tagText)>;
+ public:
+  using TFilterChanged = std::function<void(QObject* sender, int tagId, int tagValueId,
+                                            const QString& tagText, bool isWildcard)>;
+  using TTagEdited = std::function<void(QObject* sender, int tagId, int tagType, int tagValueId,
+                                        const QString& tagText)>;
   using TTreeToggled = std::function<void(QObject* sender, int tagId, int nodeId, bool checked)>;
   using TAddValues = std::function<void(QObject* sender, int tagId, QComboBox* linkedCombo)>;
   using TTagAction = std::function<void(QObject* sender, int tagId)>;
@@ -80,8 +82,10 @@ public:
   // One condition per enabled input that filters: "tovar_id in (select ...)" with the
   // placeholders :TAG_ID<n> and, when a value is given, :TAG_VALUE<n> (n = the condition's
   // index); ATagIDs and ATagValues hold, in condition order, what to bind (BindActiveFilters).
-  void GetActiveFilters(QStringList& AConditions, QStringList& ATagIDs, QStringList& ATagValues) const;
-  static void BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs, const QStringList& ATagValues);
+  void GetActiveFilters(QStringList& AConditions, QStringList& ATagIDs,
+                        QStringList& ATagValues) const;
+  static void BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs,
+                                const QStringList& ATagValues);
 
   int ControlCount() const { return FControlCount; }
   TTagPanelMode Mode() const { return FMode; }
@@ -96,13 +100,14 @@ public:
   TTagAction OnEditTree;
   TAddNew OnAddNew;
 
-private:
+ private:
   void Clear();
   int RowTop() const;
   void AddLabel(const QString& text, int top);
   QComboBox* AddCombo(int tagId, int top);
   QLineEdit* AddEdit(int tagId, int tagType, int top);
-  class QToolButton* AddButton(QWidget* linked, int slot, const QString& caption, const QString& hint, int top);
+  class QToolButton* AddButton(QWidget* linked, int slot, const QString& caption,
+                               const QString& hint, int top);
   void AddFilterToggle(QWidget* linked, int top);
   void AddListValue(QComboBox* combo, TFbQuery& query);
   void ChooseDefaults();

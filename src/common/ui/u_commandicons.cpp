@@ -15,8 +15,8 @@ namespace {
 enum class TDrawn { None, Money, Barcode, Paw };
 
 struct TIconRow {
-  const char* Name;        // the icon name without its "tbt"/"Button" prefix
-  const char* Standard;    // freedesktop names, comma-separated, best first
+  const char* Name;             // the icon name without its "tbt"/"Button" prefix
+  const char* Standard;         // freedesktop names, comma-separated, best first
   TDrawn Drawn = TDrawn::None;  // drawn when no standard picture is found
 };
 
@@ -141,10 +141,17 @@ QIcon Drawn(TDrawn kind) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (kind) {
-      case TDrawn::Money: DrawMoney(p, s); break;
-      case TDrawn::Barcode: DrawBarcode(p, s); break;
-      case TDrawn::Paw: DrawPaw(p, s); break;
-      case TDrawn::None: break;
+      case TDrawn::Money:
+        DrawMoney(p, s);
+        break;
+      case TDrawn::Barcode:
+        DrawBarcode(p, s);
+        break;
+      case TDrawn::Paw:
+        DrawPaw(p, s);
+        break;
+      case TDrawn::None:
+        break;
     }
     p.end();
     icon.addPixmap(pixmap);
@@ -185,7 +192,8 @@ void UseDesktopIconTheme() {
   const bool hasAdwaita = QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists();
   if (hasAdwaita) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   const QString theme = QIcon::themeName();
-  if (hasAdwaita && (theme.isEmpty() || theme == QLatin1String("hicolor"))) QIcon::setThemeName(QStringLiteral("Adwaita"));
+  if (hasAdwaita && (theme.isEmpty() || theme == QLatin1String("hicolor")))
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
 QStringList StandardIconNames(const QString& IconName) {

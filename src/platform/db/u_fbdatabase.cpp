@@ -11,8 +11,8 @@
 #include "u_codepage.h"
 #include "u_fbliveness.h"
 #include "u_fbstatement.h"
-#include "u_fbtransaction.h"
 #include "u_fbstatus.h"
+#include "u_fbtransaction.h"
 
 Q_LOGGING_CATEGORY(lcFbDatabase, "korvena.db")
 
@@ -187,9 +187,10 @@ void TFbDatabase::StartLivenessCheck(const QString& user, const QString& passwor
   }
   target.Main = FAborter;
   // The check calls back on its own thread; the verdict is acted on here.
-  FLiveness = std::make_unique<TFbLivenessCheck>(
-      std::move(target), options, [this](const QString& reason) {
-        QMetaObject::invokeMethod(this, [this, reason] { MarkLost(reason); }, Qt::QueuedConnection);
+  FLiveness =
+      std::make_unique<TFbLivenessCheck>(std::move(target), options, [this](const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { MarkLost(reason); }, Qt::QueuedConnection);
       });
 }
 
@@ -220,7 +221,8 @@ qint64 TFbDatabase::GenId(const QString& generator, qint64 step) {
   // A read-only read-committed transaction ends nothing of the write transaction's work, never
   // calls its statement hook and holds back no garbage collection, so it is kept.
   if (!FGenerators) FGenerators = new TFbTransaction(this, TFbTransactionKind::Read, this);
-  const QString sql = QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step);
+  const QString sql =
+      QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step);
   try {
     std::unique_ptr<FbDetail::TFbStatement>& statement = FGenStatements[sql];
     if (!statement) {
@@ -269,7 +271,9 @@ TFbExecResult TFbDatabase::Execute(const QString& sql, const TFbParamList& param
   }
 }
 
-bool TFbDatabase::IsReadOnlyRefusal(const EFbError& error) { return error.HasGdsCode(isc_read_only_trans); }
+bool TFbDatabase::IsReadOnlyRefusal(const EFbError& error) {
+  return error.HasGdsCode(isc_read_only_trans);
+}
 
 namespace {
 QString& ReadOnlyText() {

@@ -182,7 +182,8 @@ bool TFbDataSet::ContinueKeyset(const char* lastRow, int wanted) {
   for (const QString& field : FKeysetFields) {
     const int index = FieldIndex(field);
     if (index < 0) Fail(QStringLiteral("keyset field %1 is not in the select").arg(field));
-    FSelect->SetParam(QStringLiteral("AFTER_") + field, FbDetail::ReadValue(ColumnAt(index), lastRow, nullptr, FOwnerName));
+    FSelect->SetParam(QStringLiteral("AFTER_") + field,
+                      FbDetail::ReadValue(ColumnAt(index), lastRow, nullptr, FOwnerName));
   }
   // A caller that wants many rows (fetching all) gets them in as few cursors.
   FCursorLimit = std::max(FKeysetRows, wanted);

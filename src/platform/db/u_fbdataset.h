@@ -326,7 +326,7 @@ class TFbDataSet : public QObject {
   int FKeysetRows = 0;
   QStringList FKeysetFields;
   int FCursorFetched = 0;
-  int FCursorLimit = 0;  // the open cursor's PAGE_ROWS
+  int FCursorLimit = 0;                // the open cursor's PAGE_ROWS
   const char* FLastFetched = nullptr;  // the row the cursor gave last: where the next continues
   bool ContinueKeyset(const char* lastRow, int wanted);
 };

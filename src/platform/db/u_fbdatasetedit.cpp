@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "u_assert.h"
 #include "u_fbdataset.h"
 #include "u_fbstatement.h"
-#include "u_assert.h"
 #include "u_fbtransaction.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcFbDatabase)
@@ -325,7 +325,8 @@ void TFbDataSet::Refresh() {
 void TFbDataSet::RefreshRow(int rowIndex) {
   // After a committed post the read transaction sees the row; inside a scope only the write
   // transaction that holds the change does.
-  TFbTransaction* transaction = WriteTransaction()->InScope() ? WriteTransaction() : ReadTransaction();
+  TFbTransaction* transaction =
+      WriteTransaction()->InScope() ? WriteTransaction() : ReadTransaction();
   auto& statement = Statement(FRefresh, FRefreshText, FRefreshSql, transaction, "refresh");
   const TRow& current = FRows[size_t(rowIndex)];
   FOldData.assign(current.Data, current.Data + FRowLength);

@@ -14,8 +14,8 @@
 
 #include "u_codepage.h"
 #include "u_fbquery.h"
-#include "u_fbtransaction.h"
 #include "u_fbstatus.h"
+#include "u_fbtransaction.h"
 
 Q_LOGGING_CATEGORY(lcFbLiveness, "korvena.db.liveness")
 
@@ -64,8 +64,8 @@ bool HasLostCode(Firebird::IStatus* status) {
 
 // Asks the server's service manager for the header page of the database: the service opens
 // the file by its name, so it fails once the file is gone, while attachments go on being served.
-TServiceResult AskServiceForFile(const QString& server, const QString& database, const QString& user,
-                                 const QString& password) {
+TServiceResult AskServiceForFile(const QString& server, const QString& database,
+                                 const QString& user, const QString& password) {
   Firebird::IMaster* master = Firebird::fb_get_master_interface();
   Firebird::IUtil* util = master->getUtilInterface();
   Firebird::IProvider* provider = master->getDispatcher();
@@ -82,7 +82,8 @@ TServiceResult AskServiceForFile(const QString& server, const QString& database,
       result.Answer = TFileAnswer::Unusable;
   };
 
-  Firebird::IXpbBuilder* attach = util->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0);
+  Firebird::IXpbBuilder* attach =
+      util->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0);
   const QByteArray userBytes = ToCp1251(user);
   const QByteArray passwordBytes = ToCp1251(password);
   attach->insertString(&status, isc_spb_user_name, userBytes.constData());
@@ -95,7 +96,8 @@ TServiceResult AskServiceForFile(const QString& server, const QString& database,
     classify(false);
   } else {
     status.init();
-    Firebird::IXpbBuilder* start = util->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_START, nullptr, 0);
+    Firebird::IXpbBuilder* start =
+        util->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_START, nullptr, 0);
     const QByteArray name = database.toLocal8Bit();
     start->insertTag(&status, isc_action_svc_db_stats);
     start->insertString(&status, isc_spb_dbname, name.constData());
@@ -193,7 +195,9 @@ struct TFbLivenessCheck::TState {
       // itself be blocked on the frozen path.
       if (Target.Main) Target.Main->Abort();
       if (own) own->Abort();
-      Judge(QStringLiteral("the server did not answer within %1 ms (%2)").arg(Options.TimeoutMs).arg(name));
+      Judge(QStringLiteral("the server did not answer within %1 ms (%2)")
+                .arg(Options.TimeoutMs)
+                .arg(name));
       return;
     }
   }
@@ -206,7 +210,8 @@ struct TFbLivenessCheck::TState {
       Own = db.Aborter();
     }
     QString server, database;
-    bool checkFile = Options.CheckFile && SplitDatabaseName(Target.DatabaseName, &server, &database);
+    bool checkFile =
+        Options.CheckFile && SplitDatabaseName(Target.DatabaseName, &server, &database);
     bool checkAttachment = Target.AttachmentId != 0;
 
     // Opens the check's own attachment; false when a verdict was given.
@@ -221,8 +226,9 @@ struct TFbLivenessCheck::TState {
           }))
         return false;
       if (!error) return true;
-      if (error->HasGdsCode(kIoError) || std::any_of(error->GdsCodes().begin(), error->GdsCodes().end(),
-                                                      EFbError::IsConnectionLostCode)) {
+      if (error->HasGdsCode(kIoError) ||
+          std::any_of(error->GdsCodes().begin(), error->GdsCodes().end(),
+                      EFbError::IsConnectionLostCode)) {
         Judge(QStringLiteral("the database cannot be reached: %1").arg(error->Message()));
         return false;
       }
@@ -254,7 +260,8 @@ struct TFbLivenessCheck::TState {
                 TFbTransaction transaction(&db, TFbTransactionKind::Read);
                 TFbQuery q(&db, &transaction);
                 // A monitoring snapshot lasts as long as its transaction: one per round.
-                q.SetSQL(QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = :ID"));
+                q.SetSQL(QStringLiteral(
+                    "select count(*) from mon$attachments where mon$attachment_id = :ID"));
                 q.SetParam(QStringLiteral("ID"), Target.AttachmentId);
                 q.ExecQuery();
                 count = q.Field(0).Value().toLongLong();
@@ -268,26 +275,31 @@ struct TFbLivenessCheck::TState {
         if (count == 0) {
           // The server dropped it: a call blocked on it may never get an answer.
           if (Target.Main) Target.Main->Abort();
-          Judge(QStringLiteral("the server no longer lists attachment %1").arg(Target.AttachmentId));
+          Judge(
+              QStringLiteral("the server no longer lists attachment %1").arg(Target.AttachmentId));
           break;
         }
         if (error && !db.ConnectionLost()) {
-          qCWarning(lcFbLiveness, "The attachment check is switched off: %s", qUtf8Printable(error->Message()));
+          qCWarning(lcFbLiveness, "The attachment check is switched off: %s",
+                    qUtf8Printable(error->Message()));
           checkAttachment = false;
         }
         if (db.ConnectionLost()) continue;
       }
       if (checkFile) {
         TServiceResult answer;
-        if (!Call(QStringLiteral("service manager"),
-                  [&] { answer = AskServiceForFile(server, database, Target.User, Target.Password); }))
+        if (!Call(QStringLiteral("service manager"), [&] {
+              answer = AskServiceForFile(server, database, Target.User, Target.Password);
+            }))
           break;
         if (answer.Answer == TFileAnswer::Gone) {
-          Judge(QStringLiteral("the server can no longer open the database file %1: %2").arg(database, answer.Message));
+          Judge(QStringLiteral("the server can no longer open the database file %1: %2")
+                    .arg(database, answer.Message));
           break;
         }
         if (answer.Answer == TFileAnswer::Unusable) {
-          qCWarning(lcFbLiveness, "The database file check is switched off: %s", qUtf8Printable(answer.Message));
+          qCWarning(lcFbLiveness, "The database file check is switched off: %s",
+                    qUtf8Printable(answer.Message));
           checkFile = false;
         }
       }
@@ -305,7 +317,8 @@ struct TFbLivenessCheck::TState {
   }
 };
 
-TFbLivenessCheck::TFbLivenessCheck(TTarget target, const TFbLivenessOptions& options, TLostFunc onLost)
+TFbLivenessCheck::TFbLivenessCheck(TTarget target, const TFbLivenessOptions& options,
+                                   TLostFunc onLost)
     : FState(std::make_shared<TState>()) {
   FState->Target = std::move(target);
   FState->Options = options;

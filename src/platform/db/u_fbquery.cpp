@@ -82,8 +82,8 @@ qint64 TFbQuery::ExecScoped(TFbDatabase* database, TFbTransaction* transaction, 
   return rows;
 }
 
-QVariant TFbQuery::SelectValue(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
-                               const TFbParamList& params) {
+QVariant TFbQuery::SelectValue(TFbDatabase* database, TFbTransaction* transaction,
+                               const QString& sql, const TFbParamList& params) {
   TFbQuery q(database, transaction);
   q.SetSQL(sql);
   q.SetParams(params);

@@ -43,8 +43,8 @@ class TFbQuery : public QObject {
                            const TFbParamList& params = {}, TFbJoin join = TFbJoin::Refuse);
   // The first column of the first row; null when there is no row. Leaves the transaction as
   // it is. Throws EFbError.
-  static QVariant SelectValue(TFbDatabase* database, TFbTransaction* transaction, const QString& sql,
-                              const TFbParamList& params = {});
+  static QVariant SelectValue(TFbDatabase* database, TFbTransaction* transaction,
+                              const QString& sql, const TFbParamList& params = {});
 
   TFbDatabase* Database() const { return FDatabase; }
   TFbTransaction* Transaction() const;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "u_codepage.h"
-#include "u_fbtransaction.h"
 #include "u_fbstatus.h"
+#include "u_fbtransaction.h"
 
 namespace FbDetail {
 
@@ -381,7 +381,8 @@ bool TFbStatement::Fetch(char* output, std::vector<QByteArray>* outputBlobs) {
   const int rc = FCursor->fetchNext(&status, output);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = ErrorFromStatus(&status, FOwner, FSql);
-    FDatabase->NoteError(error);  // before the cursor's close, which must not wait on a dropped connection
+    FDatabase->NoteError(
+        error);  // before the cursor's close, which must not wait on a dropped connection
     Close();
     FDatabase->Raise(error);
   }

@@ -7,7 +7,8 @@ namespace FbDetail {
 
 class TFbStatus : public Firebird::CheckStatusWrapper {
  public:
-  explicit TFbStatus(Firebird::IMaster* master) : Firebird::CheckStatusWrapper(master->getStatus()) {}
+  explicit TFbStatus(Firebird::IMaster* master)
+      : Firebird::CheckStatusWrapper(master->getStatus()) {}
   ~TFbStatus() { dispose(); }
   TFbStatus(const TFbStatus&) = delete;
   TFbStatus& operator=(const TFbStatus&) = delete;

@@ -156,7 +156,8 @@ void TFbTransaction::RunSavepointStatement(const QString& sql) {
   Firebird::IAttachment* attachment = FDatabase->Attachment();
   FbDetail::TFbStatus status(FDatabase->Master());
   const QByteArray text = sql.toLatin1();
-  attachment->execute(&status, Handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+  attachment->execute(&status, Handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr,
+                      nullptr);
   if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
     const EFbError error = FbDetail::ErrorFromStatus(&status, objectName(), sql);
     FDatabase->Raise(error);
@@ -171,8 +172,9 @@ TFbTransactionScope::TFbTransactionScope(TFbTransaction& transaction, TFbJoin jo
       throw EAssertion("Transaction " + name +
                        " is active outside any scope; a scope refuses work it did not start");
     if (join != TFbJoin::Savepoint)
-      throw EAssertion("Transaction " + name +
-                       " is held by another scope; joining it must be asked for (TFbJoin::Savepoint)");
+      throw EAssertion(
+          "Transaction " + name +
+          " is held by another scope; joining it must be asked for (TFbJoin::Savepoint)");
     const QString savepoint = QStringLiteral("KRV_SCOPE_%1").arg(transaction.FScopeDepth);
     transaction.RunSavepointStatement(QStringLiteral("SAVEPOINT ") + savepoint);
     FSavepoint = savepoint;

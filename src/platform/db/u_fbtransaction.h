@@ -117,4 +117,3 @@ class TFbTransactionScope {
   quint64 FGeneration = 0;
   bool FDone = false;
 };
-

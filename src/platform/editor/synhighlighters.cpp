@@ -44,12 +44,16 @@ void TSynJSONSyn::highlightBlock(const QString& text) {
       i = e;
     } else if (c.isLetter() || c == u'_') {
       int e = i + 1;
-      while (e < n && (text[e].isLetterOrNumber() || text[e] == u'_' || text[e] == u'-' || text[e] == u'.')) ++e;
+      while (e < n &&
+             (text[e].isLetterOrNumber() || text[e] == u'_' || text[e] == u'-' || text[e] == u'.'))
+        ++e;
       const QString w = text.mid(i, e - i);
       int after = e;
       while (after < n && text[after] == u' ') ++after;
-      if (after < n && text[after] == u':') setFormat(i, e - i, FKey);
-      else if (w == u"true" || w == u"false" || w == u"null") setFormat(i, e - i, FLiteral);
+      if (after < n && text[after] == u':')
+        setFormat(i, e - i, FKey);
+      else if (w == u"true" || w == u"false" || w == u"null")
+        setFormat(i, e - i, FLiteral);
       i = e;
     } else {
       if (QStringView(u"{}[],:").contains(c)) setFormat(i, 1, FSymbol);
@@ -63,20 +67,51 @@ void TSynJSONSyn::highlightBlock(const QString& text) {
 bool TSynSQLSyn::IsKeyword(const QString& word) {
   static const QSet<QString> words = [] {
     QSet<QString> s;
-    for (const char* w :
-         {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AVG", "BEGIN", "BETWEEN", "BLOB", "BY", "CASE", "CAST",
-          "CHAR", "CHARACTER", "CHECK", "COALESCE", "COLUMN", "COMMIT", "COMPUTED", "CONSTRAINT", "CONTAINING",
-          "COUNT", "CREATE", "CURRENT_DATE", "CURRENT_TIMESTAMP", "CURRENT_USER", "DATE", "DECIMAL", "DECLARE",
-          "DEFAULT", "DELETE", "DESC", "DISTINCT", "DO", "DOMAIN", "DOUBLE", "DROP", "ELSE", "END", "ENTRY_POINT",
-          "EXCEPTION", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "EXTRACT", "FIRST", "FLOAT", "FOR", "FOREIGN",
-          "FROM", "FULL", "FUNCTION", "GEN_ID", "GENERATOR", "GRANT", "GROUP", "HAVING", "IF", "IN", "INDEX",
-          "INNER", "INSERT", "INTEGER", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "MATCHING", "MAX", "MIN",
-          "NOT", "NULL", "NUMERIC", "OF", "ON", "OR", "ORDER", "OUTER", "POSITION", "POST_EVENT", "PRECISION",
-          "PRIMARY", "PROCEDURE", "REFERENCES", "RETURNING", "RETURNS", "RIGHT", "ROLLBACK", "ROWS", "SELECT",
-          "SEQUENCE", "SET", "SKIP", "SMALLINT", "SOME", "STARTING", "SUM", "SUSPEND", "TABLE", "THEN", "TIME",
-          "TIMESTAMP", "TO", "TRIGGER", "UNION", "UNIQUE", "UPDATE", "UPPER", "USING", "VALUES", "VARCHAR",
-          "VARIABLE", "VIEW", "WHEN", "WHERE", "WHILE", "WITH", "BIGINT", "BOOLEAN", "RECURSIVE", "RETURN",
-          "LIST", "NEXT", "VALUE", "ITERATE", "LEAVE", "BREAK", "OVER", "PARTITION", "ROW_NUMBER"})
+    for (const char* w : {"ADD",          "ALL",          "ALTER",
+                          "AND",          "ANY",          "AS",
+                          "ASC",          "AVG",          "BEGIN",
+                          "BETWEEN",      "BLOB",         "BY",
+                          "CASE",         "CAST",         "CHAR",
+                          "CHARACTER",    "CHECK",        "COALESCE",
+                          "COLUMN",       "COMMIT",       "COMPUTED",
+                          "CONSTRAINT",   "CONTAINING",   "COUNT",
+                          "CREATE",       "CURRENT_DATE", "CURRENT_TIMESTAMP",
+                          "CURRENT_USER", "DATE",         "DECIMAL",
+                          "DECLARE",      "DEFAULT",      "DELETE",
+                          "DESC",         "DISTINCT",     "DO",
+                          "DOMAIN",       "DOUBLE",       "DROP",
+                          "ELSE",         "END",          "ENTRY_POINT",
+                          "EXCEPTION",    "EXECUTE",      "EXISTS",
+                          "EXIT",         "EXTERNAL",     "EXTRACT",
+                          "FIRST",        "FLOAT",        "FOR",
+                          "FOREIGN",      "FROM",         "FULL",
+                          "FUNCTION",     "GEN_ID",       "GENERATOR",
+                          "GRANT",        "GROUP",        "HAVING",
+                          "IF",           "IN",           "INDEX",
+                          "INNER",        "INSERT",       "INTEGER",
+                          "INTO",         "IS",           "JOIN",
+                          "KEY",          "LEFT",         "LIKE",
+                          "MATCHING",     "MAX",          "MIN",
+                          "NOT",          "NULL",         "NUMERIC",
+                          "OF",           "ON",           "OR",
+                          "ORDER",        "OUTER",        "POSITION",
+                          "POST_EVENT",   "PRECISION",    "PRIMARY",
+                          "PROCEDURE",    "REFERENCES",   "RETURNING",
+                          "RETURNS",      "RIGHT",        "ROLLBACK",
+                          "ROWS",         "SELECT",       "SEQUENCE",
+                          "SET",          "SKIP",         "SMALLINT",
+                          "SOME",         "STARTING",     "SUM",
+                          "SUSPEND",      "TABLE",        "THEN",
+                          "TIME",         "TIMESTAMP",    "TO",
+                          "TRIGGER",      "UNION",        "UNIQUE",
+                          "UPDATE",       "UPPER",        "USING",
+                          "VALUES",       "VARCHAR",      "VARIABLE",
+                          "VIEW",         "WHEN",         "WHERE",
+                          "WHILE",        "WITH",         "BIGINT",
+                          "BOOLEAN",      "RECURSIVE",    "RETURN",
+                          "LIST",         "NEXT",         "VALUE",
+                          "ITERATE",      "LEAVE",        "BREAK",
+                          "OVER",         "PARTITION",    "ROW_NUMBER"})
       s.insert(QString::fromLatin1(w));
     return s;
   }();
@@ -132,8 +167,10 @@ void TSynSQLSyn::highlightBlock(const QString& text) {
       int e = i + 1;
       while (e < n) {
         if (text[e] == u'\'') {
-          if (e + 1 < n && text[e + 1] == u'\'') e += 2;
-          else break;
+          if (e + 1 < n && text[e + 1] == u'\'')
+            e += 2;
+          else
+            break;
         } else {
           ++e;
         }
@@ -155,8 +192,10 @@ void TSynSQLSyn::highlightBlock(const QString& text) {
       int e = i + 1;
       while (e < n && (text[e].isLetterOrNumber() || text[e] == u'_' || text[e] == u'$')) ++e;
       const QString w = text.mid(i, e - i);
-      if (IsKeyword(w)) setFormat(i, e - i, FKeyword);
-      else if (FTables.contains(w.toUpper())) setFormat(i, e - i, FTable);
+      if (IsKeyword(w))
+        setFormat(i, e - i, FKeyword);
+      else if (FTables.contains(w.toUpper()))
+        setFormat(i, e - i, FTable);
       i = e;
     } else {
       ++i;

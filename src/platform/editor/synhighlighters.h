@@ -11,30 +11,30 @@
 
 class TSynJSONSyn : public QSyntaxHighlighter {
   Q_OBJECT
-public:
+ public:
   explicit TSynJSONSyn(QTextDocument* document = nullptr);
   static QString DefaultFilter() { return QStringLiteral("JSON (*.json)|*.json"); }
 
-protected:
+ protected:
   void highlightBlock(const QString& text) override;
 
-private:
+ private:
   QTextCharFormat FKey, FString, FNumber, FLiteral, FSymbol, FComment;
 };
 
 class TSynSQLSyn : public QSyntaxHighlighter {
   Q_OBJECT
-public:
+ public:
   explicit TSynSQLSyn(QTextDocument* document = nullptr);
   // Table names shown in their own colour (any case).
   void SetTableNames(const QStringList& names);
   static bool IsKeyword(const QString& word);
   static QString DefaultFilter() { return QStringLiteral("SQL (*.sql)|*.sql"); }
 
-protected:
+ protected:
   void highlightBlock(const QString& text) override;
 
-private:
+ private:
   QSet<QString> FTables;
   QTextCharFormat FKeyword, FTable, FString, FNumber, FComment, FParam;
 };

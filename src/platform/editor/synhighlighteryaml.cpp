@@ -14,20 +14,28 @@ int TSynYAMLSyn::KeyColonPos(const QString& line) {
     const QChar c = line[i];
     if (single) {
       if (c == u'\'') {
-        if (i + 1 < line.size() && line[i + 1] == u'\'') ++i;
-        else single = false;
+        if (i + 1 < line.size() && line[i + 1] == u'\'')
+          ++i;
+        else
+          single = false;
       }
       continue;
     }
     if (dbl) {
-      if (c == u'\\') ++i;
-      else if (c == u'"') dbl = false;
+      if (c == u'\\')
+        ++i;
+      else if (c == u'"')
+        dbl = false;
       continue;
     }
-    if (c == u'\'') single = true;
-    else if (c == u'"') dbl = true;
-    else if (c == u'#') return -1;
-    else if (c == u':' && (i + 1 == line.size() || IsBreak(line[i + 1]))) return i;
+    if (c == u'\'')
+      single = true;
+    else if (c == u'"')
+      dbl = true;
+    else if (c == u'#')
+      return -1;
+    else if (c == u':' && (i + 1 == line.size() || IsBreak(line[i + 1])))
+      return i;
   }
   return -1;
 }
@@ -46,8 +54,9 @@ QList<TYamlToken> TSynYAMLSyn::Tokenize(const QString& line) {
       push(start, colon, TtkTokenKind::tkKey);
       return;
     }
-    static const char* const words[] = {"true", "True", "TRUE", "false", "False", "FALSE", "null", "Null",
-                                        "NULL", "yes",  "Yes",  "YES",   "no",    "No",    "NO"};
+    static const char* const words[] = {"true",  "True", "TRUE", "false", "False",
+                                        "FALSE", "null", "Null", "NULL",  "yes",
+                                        "Yes",   "YES",  "no",   "No",    "NO"};
     for (const char* w : words) {
       const QString ws = QString::fromLatin1(w);
       if (QStringView(line).mid(start).startsWith(ws)) {
@@ -81,8 +90,10 @@ QList<TYamlToken> TSynYAMLSyn::Tokenize(const QString& line) {
       int e = start + 1;
       while (e < n) {
         if (line[e] == u'\'') {
-          if (e + 1 < n && line[e + 1] == u'\'') e += 2;
-          else break;
+          if (e + 1 < n && line[e + 1] == u'\'')
+            e += 2;
+          else
+            break;
         } else {
           ++e;
         }
@@ -92,12 +103,15 @@ QList<TYamlToken> TSynYAMLSyn::Tokenize(const QString& line) {
       push(start, n, TtkTokenKind::tkComment);
     } else if (c == u'&' || c == u'*') {
       int e = start + 1;
-      while (e < n && (line[e].isLetterOrNumber() || line[e] == u'-' || line[e] == u'.' || line[e] == u'_')) ++e;
+      while (e < n &&
+             (line[e].isLetterOrNumber() || line[e] == u'-' || line[e] == u'.' || line[e] == u'_'))
+        ++e;
       push(start, e, TtkTokenKind::tkAnchor);
     } else if (QStringView(u",>[]{|}:").contains(c)) {
       push(start, start + 1, TtkTokenKind::tkSymbol);
     } else if (c == u'-') {
-      if (QStringView(line).mid(start).startsWith(u"---") && (start + 3 == n || IsBreak(line[start + 3])))
+      if (QStringView(line).mid(start).startsWith(u"---") &&
+          (start + 3 == n || IsBreak(line[start + 3])))
         push(start, start + 3, TtkTokenKind::tkDirective);
       else if (start + 1 == n || IsBreak(line[start + 1]))
         push(start, start + 1, TtkTokenKind::tkSymbol);
@@ -144,15 +158,32 @@ QTextCharFormat TSynYAMLSyn::Attribute(TtkTokenKind kind) {
     f.setFontItalic(italic);
   };
   switch (kind) {
-    case TtkTokenKind::tkComment: set(QColor(0x80, 0x80, 0x80), false, true); break;
-    case TtkTokenKind::tkKey: set(QColor(0x00, 0x00, 0x80), true, false); break;
-    case TtkTokenKind::tkString: set(QColor(0x00, 0x80, 0x00), false, false); break;
-    case TtkTokenKind::tkNumber: set(QColor(0x00, 0x00, 0xFF), false, false); break;
-    case TtkTokenKind::tkBoolNull: set(QColor(0x80, 0x00, 0x80), true, false); break;
-    case TtkTokenKind::tkAnchor: set(QColor(0x00, 0x80, 0x80), false, false); break;
-    case TtkTokenKind::tkDirective: set(QColor(0x80, 0x80, 0x80), true, false); break;
-    case TtkTokenKind::tkSymbol: set(QColor(0x80, 0x80, 0x80), false, false); break;
-    default: break;  // value, space: the editor's default
+    case TtkTokenKind::tkComment:
+      set(QColor(0x80, 0x80, 0x80), false, true);
+      break;
+    case TtkTokenKind::tkKey:
+      set(QColor(0x00, 0x00, 0x80), true, false);
+      break;
+    case TtkTokenKind::tkString:
+      set(QColor(0x00, 0x80, 0x00), false, false);
+      break;
+    case TtkTokenKind::tkNumber:
+      set(QColor(0x00, 0x00, 0xFF), false, false);
+      break;
+    case TtkTokenKind::tkBoolNull:
+      set(QColor(0x80, 0x00, 0x80), true, false);
+      break;
+    case TtkTokenKind::tkAnchor:
+      set(QColor(0x00, 0x80, 0x80), false, false);
+      break;
+    case TtkTokenKind::tkDirective:
+      set(QColor(0x80, 0x80, 0x80), true, false);
+      break;
+    case TtkTokenKind::tkSymbol:
+      set(QColor(0x80, 0x80, 0x80), false, false);
+      break;
+    default:
+      break;  // value, space: the editor's default
   }
   return f;
 }

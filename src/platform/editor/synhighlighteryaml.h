@@ -8,8 +8,18 @@
 #include <QTextCharFormat>
 
 enum class TtkTokenKind {
-  tkComment, tkKey, tkValue, tkString, tkNumber, tkBoolNull, tkAnchor, tkDirective, tkSymbol, tkSpace,
-  tkNull, tkUnknown
+  tkComment,
+  tkKey,
+  tkValue,
+  tkString,
+  tkNumber,
+  tkBoolNull,
+  tkAnchor,
+  tkDirective,
+  tkSymbol,
+  tkSpace,
+  tkNull,
+  tkUnknown
 };
 
 struct TYamlToken {
@@ -20,7 +30,7 @@ struct TYamlToken {
 
 class TSynYAMLSyn : public QSyntaxHighlighter {
   Q_OBJECT
-public:
+ public:
   explicit TSynYAMLSyn(QTextDocument* document = nullptr);
 
   // Position of the colon that ends the line's key (followed by the end of the line, TAB, LF,
@@ -31,6 +41,6 @@ public:
   static QTextCharFormat Attribute(TtkTokenKind kind);
   static QString LanguageName() { return QStringLiteral("YAML"); }
 
-protected:
+ protected:
   void highlightBlock(const QString& text) override;
 };

@@ -15,21 +15,22 @@
 namespace {
 
 class TLineNumberArea : public QWidget {
-public:
+ public:
   explicit TLineNumberArea(TCodeEditor* editor) : QWidget(editor), FEditor(editor) {}
   QSize sizeHint() const override { return {FEditor->LineNumberAreaWidth(), 0}; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override { FEditor->PaintLineNumbers(event); }
 
-private:
+ private:
   TCodeEditor* FEditor;
 };
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 // The next occurrence from `from`; whole words count "_" as a letter, as identifiers do.
-QTextCursor FindText(QTextDocument* document, const QString& text, QTextCursor from, const TSearchOptions& options) {
+QTextCursor FindText(QTextDocument* document, const QString& text, QTextCursor from,
+                     const TSearchOptions& options) {
   QTextDocument::FindFlags flags;
   if (options.MatchCase) flags |= QTextDocument::FindCaseSensitively;
   if (options.Backwards) flags |= QTextDocument::FindBackward;
@@ -53,7 +54,8 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(false);
   FLineNumbers = new TLineNumberArea(this);
-  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(LineNumberAreaWidth(), 0, 0, 0); });
+  connect(this, &QPlainTextEdit::blockCountChanged, this,
+          [this] { setViewportMargins(LineNumberAreaWidth(), 0, 0, 0); });
   connect(this, &QPlainTextEdit::updateRequest, this, &TCodeEditor::UpdateLineNumberArea);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::HighlightCurrentLine);
   setViewportMargins(LineNumberAreaWidth(), 0, 0, 0);
@@ -64,7 +66,8 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
   FCompleter->setWidget(this);
   FCompleter->setCompletionMode(QCompleter::PopupCompletion);
   FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-  connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this, &TCodeEditor::InsertCompletion);
+  connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+          &TCodeEditor::InsertCompletion);
   FBlankTimer.setSingleShot(true);
   connect(&FBlankTimer, &QTimer::timeout, this, &TCodeEditor::ShowCompletion);
 }
@@ -73,15 +76,21 @@ void TCodeEditor::SetSyntax(TCodeSyntax syntax) {
   FSyntax = syntax;
   delete FHighlighter;
   switch (syntax) {
-    case TCodeSyntax::Yaml: FHighlighter = new TSynYAMLSyn(document()); break;
-    case TCodeSyntax::Json: FHighlighter = new TSynJSONSyn(document()); break;
+    case TCodeSyntax::Yaml:
+      FHighlighter = new TSynYAMLSyn(document());
+      break;
+    case TCodeSyntax::Json:
+      FHighlighter = new TSynJSONSyn(document());
+      break;
     case TCodeSyntax::Sql: {
       auto* sql = new TSynSQLSyn(document());
       sql->SetTableNames(FTableNames);
       FHighlighter = sql;
       break;
     }
-    case TCodeSyntax::Plain: FHighlighter = nullptr; break;
+    case TCodeSyntax::Plain:
+      FHighlighter = nullptr;
+      break;
   }
 }
 
@@ -116,8 +125,10 @@ QList<int> TCodeEditor::ChangedLines() const {
 }
 
 void TCodeEditor::UpdateLineNumberArea(const QRect& rect, int dy) {
-  if (dy) FLineNumbers->scroll(0, dy);
-  else FLineNumbers->update(0, rect.y(), FLineNumbers->width(), rect.height());
+  if (dy)
+    FLineNumbers->scroll(0, dy);
+  else
+    FLineNumbers->update(0, rect.y(), FLineNumbers->width(), rect.height());
 }
 
 void TCodeEditor::resizeEvent(QResizeEvent* event) {
@@ -176,8 +187,11 @@ void TCodeEditor::paintEvent(QPaintEvent* event) {
     if (r.top() > event->rect().bottom()) break;
     if (!b.isVisible()) continue;
     const QTextLine last = b.layout()->lineAt(b.layout()->lineCount() - 1);
-    const qreal textEnd = r.left() + (last.isValid() ? last.naturalTextWidth() : 0) + document()->documentMargin();
-    LinePainter(p, b, QRectF(r.left(), r.top(), viewport()->width() - r.left(), fontMetrics().height()), textEnd);
+    const qreal textEnd =
+        r.left() + (last.isValid() ? last.naturalTextWidth() : 0) + document()->documentMargin();
+    LinePainter(p, b,
+                QRectF(r.left(), r.top(), viewport()->width() - r.left(), fontMetrics().height()),
+                textEnd);
   }
 }
 
@@ -204,7 +218,8 @@ bool TCodeEditor::Find(const QString& text, const TSearchOptions& options) {
   return true;
 }
 
-int TCodeEditor::ReplaceAll(const QString& text, const QString& replacement, const TSearchOptions& options) {
+int TCodeEditor::ReplaceAll(const QString& text, const QString& replacement,
+                            const TSearchOptions& options) {
   if (text.isEmpty() || isReadOnly()) return 0;
   TSearchOptions forward = options;
   forward.Backwards = false;
@@ -253,13 +268,15 @@ void TCodeEditor::ShowCompletion() {
   FCompleter->setCompletionPrefix(prefix);
   FCompleter->popup()->setCurrentIndex(FCompleter->completionModel()->index(0, 0));
   QRect r = cursorRect();
-  r.setWidth(FCompleter->popup()->sizeHintForColumn(0) + FCompleter->popup()->verticalScrollBar()->sizeHint().width());
+  r.setWidth(FCompleter->popup()->sizeHintForColumn(0) +
+             FCompleter->popup()->verticalScrollBar()->sizeHint().width());
   FCompleter->complete(r);
 }
 
 void TCodeEditor::InsertCompletion(const QString& completion) {
   QTextCursor c = textCursor();
-  c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, static_cast<int>(FCompleter->completionPrefix().size()));
+  c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor,
+                 static_cast<int>(FCompleter->completionPrefix().size()));
   c.insertText(completion);
   setTextCursor(c);
 }
@@ -267,7 +284,9 @@ void TCodeEditor::InsertCompletion(const QString& completion) {
 void TCodeEditor::keyPressEvent(QKeyEvent* event) {
   if (FCompleter->popup()->isVisible()) {
     switch (event->key()) {
-      case Qt::Key_Enter: case Qt::Key_Return: case Qt::Key_Tab: {
+      case Qt::Key_Enter:
+      case Qt::Key_Return:
+      case Qt::Key_Tab: {
         const QModelIndex i = FCompleter->popup()->currentIndex();
         if (i.isValid()) InsertCompletion(i.data().toString());
         FCompleter->popup()->hide();
@@ -292,8 +311,10 @@ void TCodeEditor::keyPressEvent(QKeyEvent* event) {
     const QTextCursor c = textCursor();
     if (CompletionProvider) CompletionProvider(c.block().text(), c.positionInBlock(), &prefix);
     FCompleter->setCompletionPrefix(prefix);
-    if (FCompleter->completionCount() == 0) FCompleter->popup()->hide();
-    else FCompleter->popup()->setCurrentIndex(FCompleter->completionModel()->index(0, 0));
+    if (FCompleter->completionCount() == 0)
+      FCompleter->popup()->hide();
+    else
+      FCompleter->popup()->setCurrentIndex(FCompleter->completionModel()->index(0, 0));
   } else if (event->text() == u" " && CompleteAfterBlankMs > 0) {
     FBlankTimer.start(CompleteAfterBlankMs);
   }

@@ -20,13 +20,13 @@ struct TSearchOptions {
   bool MatchCase = false;
   bool WholeWord = false;
   bool Backwards = false;
-  bool FromCaret = true;      // false: the whole text, from its start (or end, backwards)
+  bool FromCaret = true;  // false: the whole text, from its start (or end, backwards)
   bool SelectionOnly = false;
 };
 
 class TCodeEditor : public QPlainTextEdit {
   Q_OBJECT
-public:
+ public:
   explicit TCodeEditor(QWidget* parent = nullptr);
 
   void SetSyntax(TCodeSyntax syntax);
@@ -55,7 +55,8 @@ public:
 
   // Paints after the text of each visible line: the block, the line's rectangle in viewport
   // coordinates and the x where its text ends.
-  std::function<void(QPainter& painter, const QTextBlock& block, const QRectF& lineRect, qreal textEnd)>
+  std::function<void(QPainter& painter, const QTextBlock& block, const QRectF& lineRect,
+                     qreal textEnd)>
       LinePainter;
 
   // Change tracking: lines edited since the last MarkUnchanged (0-based), marked in the gutter.
@@ -67,15 +68,15 @@ public:
   int LineNumberAreaWidth() const;
   void PaintLineNumbers(QPaintEvent* event);
 
-signals:
+ signals:
   void CompletionRequested(const QString& line, int column);
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   void InsertCompletion(const QString& completion);
   void UpdateLineNumberArea(const QRect& rect, int dy);
   void HighlightCurrentLine();

@@ -21,8 +21,12 @@ int TCheckListBox::AddItem(const QString& text, int data, bool checked) {
 }
 
 QString TCheckListBox::Text(int line) const { return item(line) ? item(line)->text() : QString(); }
-int TCheckListBox::Data(int line) const { return item(line) ? item(line)->data(Qt::UserRole).toInt() : 0; }
-bool TCheckListBox::Checked(int line) const { return item(line) && item(line)->checkState() == Qt::Checked; }
+int TCheckListBox::Data(int line) const {
+  return item(line) ? item(line)->data(Qt::UserRole).toInt() : 0;
+}
+bool TCheckListBox::Checked(int line) const {
+  return item(line) && item(line)->checkState() == Qt::Checked;
+}
 
 void TCheckListBox::SetChecked(int line, bool checked) {
   if (QListWidgetItem* i = item(line)) i->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -52,7 +56,8 @@ void TCheckListBox::SortAlphabetically() {
   QList<QListWidgetItem*> items;
   const QSignalBlocker block(this);
   while (count() > 0) items << takeItem(0);
-  std::stable_sort(items.begin(), items.end(),
-                   [&collator](QListWidgetItem* a, QListWidgetItem* b) { return collator.compare(a->text(), b->text()) < 0; });
+  std::stable_sort(items.begin(), items.end(), [&collator](QListWidgetItem* a, QListWidgetItem* b) {
+    return collator.compare(a->text(), b->text()) < 0;
+  });
   for (QListWidgetItem* i : items) addItem(i);
 }

@@ -7,7 +7,7 @@
 
 class TCheckListBox : public QListWidget {
   Q_OBJECT
-public:
+ public:
   explicit TCheckListBox(QWidget* parent = nullptr);
 
   int AddItem(const QString& text, int data = 0, bool checked = false);
@@ -22,6 +22,6 @@ public:
   QList<int> CheckedData() const;
   void SortAlphabetically();
 
-signals:
+ signals:
   void ClickCheck(int line, bool checked);
 };

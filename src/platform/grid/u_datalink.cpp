@@ -23,27 +23,35 @@ void TDataLink::SetModel(QAbstractItemModel* model) {
     FConnections << connect(model, &QAbstractItemModel::dataChanged, this,
                             [this](const QModelIndex& tl, const QModelIndex& br) {
                               if (FPosting || FRow < tl.row() || FRow > br.row()) return;
-                              for (int c = tl.column(); c <= br.column(); ++c) emit FieldChanged(ModelFieldName(FModel, c));
+                              for (int c = tl.column(); c <= br.column(); ++c)
+                                emit FieldChanged(ModelFieldName(FModel, c));
                             });
-    FConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& p, int first, int last) {
-      if (p.isValid()) return;
-      if (FRow >= first) FRow += last - first + 1;
-      else if (FRow < 0) { FRow = first; emit RowChanged(FRow); emit FieldChanged({}); }
-    });
-    FConnections << connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& p, int first, int last) {
-      if (p.isValid()) return;
-      if (FRow > last) {
-        FRow -= last - first + 1;
-        return;
-      }
-      if (FRow < first) return;
-      FBuffer.clear();
-      FInsertedRow = false;
-      if (FState != TState::Browse) SetState(TState::Browse);
-      ClampRow();
-      emit RowChanged(FRow);
-      emit FieldChanged({});
-    });
+    FConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                            [this](const QModelIndex& p, int first, int last) {
+                              if (p.isValid()) return;
+                              if (FRow >= first)
+                                FRow += last - first + 1;
+                              else if (FRow < 0) {
+                                FRow = first;
+                                emit RowChanged(FRow);
+                                emit FieldChanged({});
+                              }
+                            });
+    FConnections << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                            [this](const QModelIndex& p, int first, int last) {
+                              if (p.isValid()) return;
+                              if (FRow > last) {
+                                FRow -= last - first + 1;
+                                return;
+                              }
+                              if (FRow < first) return;
+                              FBuffer.clear();
+                              FInsertedRow = false;
+                              if (FState != TState::Browse) SetState(TState::Browse);
+                              ClampRow();
+                              emit RowChanged(FRow);
+                              emit FieldChanged({});
+                            });
     FRow = RowCount() > 0 ? 0 : -1;
   }
   SetState(model ? TState::Browse : TState::Inactive);
@@ -59,9 +67,12 @@ void TDataLink::SetState(TState state) {
 
 void TDataLink::ClampRow() {
   const int n = RowCount();
-  if (n == 0) FRow = -1;
-  else if (FRow >= n) FRow = n - 1;
-  else if (FRow < 0) FRow = 0;
+  if (n == 0)
+    FRow = -1;
+  else if (FRow >= n)
+    FRow = n - 1;
+  else if (FRow < 0)
+    FRow = 0;
 }
 
 int TDataLink::RowCount() const { return FModel ? FModel->rowCount() : 0; }

@@ -19,7 +19,7 @@
 
 class TDataLink : public QObject {
   Q_OBJECT
-public:
+ public:
   enum class TState { Inactive, Browse, Edit, Insert };
 
   explicit TDataLink(QObject* parent = nullptr);
@@ -47,7 +47,7 @@ public:
   bool First();
   bool Prior();
   bool Next();
-  bool Last();  // fetches the rest of a lazy model first
+  bool Last();    // fetches the rest of a lazy model first
   bool Insert();  // a new row after the current one, made current
   bool Delete();  // asks OnConfirmDelete when set
   bool Post();
@@ -60,14 +60,14 @@ public:
   // Reloads the data; without it Refresh re-reads the current row's values.
   std::function<void()> OnRefresh;
 
-signals:
+ signals:
   void RowChanged(int row);
   // A field of the current row changed (in the model or the buffer); empty name: all.
   void FieldChanged(const QString& field);
   void StateChanged(TDataLink::TState state);
   void Error(const QString& message);
 
-private:
+ private:
   void SetState(TState state);
   void ClampRow();
   QPointer<QAbstractItemModel> FModel;

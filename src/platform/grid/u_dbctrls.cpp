@@ -56,7 +56,8 @@ void TFieldBinding::ClearError() {
 // ---------------------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), FBinding(this, [this] { Reload(); }) {
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { FBinding.Write(text); });
+  connect(this, &QLineEdit::textEdited, this,
+          [this](const QString& text) { FBinding.Write(text); });
 }
 
 void TDBEdit::Reload() {
@@ -83,7 +84,8 @@ void TDBEdit::SetButtonVisible(bool visible, const QString& hint) {
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* event) {
-  if (FButton && FButton->isVisible() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+  if (FButton && FButton->isVisible() &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() & Qt::ControlModifier)) {
     emit ButtonClicked();
     return;
@@ -102,9 +104,11 @@ TDBNumberEdit::TDBNumberEdit(QWidget* parent, int decimals)
 void TDBNumberEdit::Reload() {
   const QVariant v = FBinding.Value();
   const QString text = GridFormat::DecimalText(v);
-  setText(FDecimals < 0 || text.isEmpty() ? text
-                                          : GridFormat::FormatNumberText(text, FDecimals == 0 ? QStringLiteral("0")
-                                                                         : QStringLiteral("0.") + QString(FDecimals, u'0')));
+  setText(FDecimals < 0 || text.isEmpty()
+              ? text
+              : GridFormat::FormatNumberText(
+                    text, FDecimals == 0 ? QStringLiteral("0")
+                                         : QStringLiteral("0.") + QString(FDecimals, u'0')));
   setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
 }
 
@@ -133,8 +137,11 @@ void TDBNumberEdit::OnEdited(const QString& text) {
   int type = current.isValid() && !current.isNull() ? current.typeId() : QMetaType::UnknownType;
   if (type == QMetaType::UnknownType && FBinding.Link() && FBinding.Link()->Model()) {
     bool ok = false;
-    const int declared = FBinding.Link()->Model()->headerData(FBinding.Link()->FieldColumn(FBinding.Field()),
-                                                              Qt::Horizontal, FieldTypeRole).toInt(&ok);
+    const int declared = FBinding.Link()
+                             ->Model()
+                             ->headerData(FBinding.Link()->FieldColumn(FBinding.Field()),
+                                          Qt::Horizontal, FieldTypeRole)
+                             .toInt(&ok);
     type = ok && declared > 0 ? declared : QMetaType::Double;
   }
   if (!GridConvertText(n, current, type, &value, &error)) {
@@ -159,7 +166,8 @@ namespace {
 const QDate kNullDate(1899, 12, 30);
 }
 
-TDBDateEdit::TDBDateEdit(QWidget* parent) : QDateEdit(parent), FBinding(this, [this] { Reload(); }) {
+TDBDateEdit::TDBDateEdit(QWidget* parent)
+    : QDateEdit(parent), FBinding(this, [this] { Reload(); }) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   setMinimumDate(kNullDate);
@@ -185,7 +193,8 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* event) {
   QDateEdit::keyPressEvent(event);
 }
 
-TDBDateTimeEdit::TDBDateTimeEdit(QWidget* parent) : QDateTimeEdit(parent), FBinding(this, [this] { Reload(); }) {
+TDBDateTimeEdit::TDBDateTimeEdit(QWidget* parent)
+    : QDateTimeEdit(parent), FBinding(this, [this] { Reload(); }) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
   setMinimumDateTime(QDateTime(kNullDate, QTime(0, 0)));
@@ -213,13 +222,15 @@ void TDBDateTimeEdit::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent), FBinding(this, [this] { Reload(); }) {
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
+    : QComboBox(parent), FBinding(this, [this] { Reload(); }) {
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (!FLoading) FBinding.Write(index <= 0 ? QVariant() : itemData(index));
   });
 }
 
-void TDBLookupComboBox::SetListSource(QAbstractItemModel* model, const QString& keyField, const QString& listField) {
+void TDBLookupComboBox::SetListSource(QAbstractItemModel* model, const QString& keyField,
+                                      const QString& listField) {
   if (FList) disconnect(FList, nullptr, this, nullptr);
   FList = model;
   FKeyField = keyField;
@@ -241,7 +252,8 @@ void TDBLookupComboBox::Fill() {
   const int l = ModelFieldColumn(FList, FListField);
   if (FList && k >= 0 && l >= 0)
     for (int r = 0; r < FList->rowCount(); ++r)
-      addItem(FList->index(r, l).data(Qt::DisplayRole).toString(), FList->index(r, k).data(Qt::EditRole));
+      addItem(FList->index(r, l).data(Qt::DisplayRole).toString(),
+              FList->index(r, k).data(Qt::EditRole));
   FLoading = false;
   Reload();
 }
@@ -261,13 +273,16 @@ void TDBLookupComboBox::Reload() {
   FLoading = false;
 }
 
-QVariant TDBLookupComboBox::KeyValue() const { return currentIndex() <= 0 ? QVariant() : itemData(currentIndex()); }
+QVariant TDBLookupComboBox::KeyValue() const {
+  return currentIndex() <= 0 ? QVariant() : itemData(currentIndex());
+}
 
 // ---------------------------------------------------------------------------------------------
 
 TDBCheckBox::TDBCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent), FBinding(this, [this] { Reload(); }) {
-  connect(this, &QCheckBox::clicked, this, [this](bool on) { FBinding.Write(on ? ValueChecked : ValueUnchecked); });
+  connect(this, &QCheckBox::clicked, this,
+          [this](bool on) { FBinding.Write(on ? ValueChecked : ValueUnchecked); });
 }
 
 void TDBCheckBox::Reload() {

@@ -17,7 +17,7 @@
 // The binding every data-aware editor holds.
 class TFieldBinding : public QObject {
   Q_OBJECT
-public:
+ public:
   TFieldBinding(QWidget* editor, std::function<void()> reload);
   void Bind(TDataLink* link, const QString& field);
   TDataLink* Link() const { return FLink; }
@@ -29,7 +29,7 @@ public:
   void MarkError(const QString& message);
   void ClearError();
 
-private:
+ private:
   QWidget* FEditor;
   std::function<void()> FReload;
   QPointer<TDataLink> FLink;
@@ -41,7 +41,7 @@ private:
 // Text edit, optionally with a button inside at the right.
 class TDBEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBEdit(QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
@@ -49,13 +49,13 @@ public:
   void SetButtonVisible(bool visible, const QString& hint = {});
   QAction* Button() const { return FButton; }
 
-signals:
+ signals:
   void ButtonClicked();
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void Reload();
   TFieldBinding FBinding;
   QAction* FButton = nullptr;
@@ -65,17 +65,20 @@ private:
 // separator. TDBMoneyEdit is the same with two decimals.
 class TDBNumberEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBNumberEdit(QWidget* parent = nullptr, int decimals = -1);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
-  void SetDecimals(int decimals) { FDecimals = decimals; Reload(); }
+  void SetDecimals(int decimals) {
+    FDecimals = decimals;
+    Reload();
+  }
   int Decimals() const { return FDecimals; }
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void Reload();
   void OnEdited(const QString& text);
   TFieldBinding FBinding;
@@ -84,23 +87,23 @@ private:
 
 class TDBMoneyEdit : public TDBNumberEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBMoneyEdit(QWidget* parent = nullptr) : TDBNumberEdit(parent, 2) {}
 };
 
 // Date edit with a calendar; an empty field shows blank (NULL) and Delete clears it.
 class TDBDateEdit : public QDateEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBDateEdit(QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
   bool IsNull() const { return date() == minimumDate(); }
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void Reload();
   TFieldBinding FBinding;
   bool FLoading = false;
@@ -108,16 +111,16 @@ private:
 
 class TDBDateTimeEdit : public QDateTimeEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBDateTimeEdit(QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
   bool IsNull() const { return dateTime() == minimumDateTime(); }
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void Reload();
   TFieldBinding FBinding;
   bool FLoading = false;
@@ -127,14 +130,14 @@ private:
 // choosing an entry writes its key.
 class TDBLookupComboBox : public QComboBox {
   Q_OBJECT
-public:
+ public:
   explicit TDBLookupComboBox(QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
   void SetListSource(QAbstractItemModel* model, const QString& keyField, const QString& listField);
   QVariant KeyValue() const;
 
-private:
+ private:
   void Fill();
   void Reload();
   TFieldBinding FBinding;
@@ -146,26 +149,26 @@ private:
 
 class TDBCheckBox : public QCheckBox {
   Q_OBJECT
-public:
+ public:
   explicit TDBCheckBox(const QString& text = {}, QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
   QVariant ValueChecked = 1;
   QVariant ValueUnchecked = 0;
 
-private:
+ private:
   void Reload();
   TFieldBinding FBinding;
 };
 
 class TDBMemo : public QPlainTextEdit {
   Q_OBJECT
-public:
+ public:
   explicit TDBMemo(QWidget* parent = nullptr);
   void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
   QString DataField() const { return FBinding.Field(); }
 
-private:
+ private:
   void Reload();
   TFieldBinding FBinding;
   bool FLoading = false;

@@ -58,7 +58,7 @@ namespace {
 
 // The indicator column: a narrow vertical header marking the current row.
 class TDBGridIndicator : public QHeaderView {
-public:
+ public:
   explicit TDBGridIndicator(QTableView* view) : QHeaderView(Qt::Vertical, view), FView(view) {
     setSectionResizeMode(QHeaderView::Fixed);
     setSectionsClickable(true);
@@ -66,7 +66,7 @@ public:
   }
   QSize sizeHint() const override { return {12, QHeaderView::sizeHint().height()}; }
 
-protected:
+ protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
     painter->fillRect(rect, palette().button());
     painter->setPen(palette().mid().color());
@@ -76,12 +76,13 @@ protected:
       painter->setPen(Qt::NoPen);
       painter->setBrush(palette().text());
       const int cy = rect.center().y();
-      const QPoint tri[3] = {{rect.left() + 3, cy - 4}, {rect.left() + 8, cy}, {rect.left() + 3, cy + 4}};
+      const QPoint tri[3] = {
+          {rect.left() + 3, cy - 4}, {rect.left() + 8, cy}, {rect.left() + 3, cy + 4}};
       painter->drawPolygon(tri, 3);
     }
   }
 
-private:
+ private:
   QTableView* FView;
 };
 
@@ -138,8 +139,8 @@ void TDBGridView::keyPressEvent(QKeyEvent* event) {
           event->ignore();
           return;
         }
-        if (!event->modifiers() && currentIndex().isValid() && (model()->flags(currentIndex()) & Qt::ItemIsEditable) &&
-            !FGrid->ReadOnly()) {
+        if (!event->modifiers() && currentIndex().isValid() &&
+            (model()->flags(currentIndex()) & Qt::ItemIsEditable) && !FGrid->ReadOnly()) {
           edit(currentIndex());
           return;
         }
@@ -220,7 +221,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             if (!FRowMarks) return;
-            for (const QModelIndex& i : deselected.indexes()) FMarks.removeAll(FViewModel->ToSource(i).row());
+            for (const QModelIndex& i : deselected.indexes())
+              FMarks.removeAll(FViewModel->ToSource(i).row());
             for (const QModelIndex& i : selected.indexes()) {
               const int row = FViewModel->ToSource(i).row();
               if (row >= 0 && !FMarks.contains(row)) FMarks.append(row);
@@ -231,9 +233,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   FFooter->hide();
   // Fitting reads this many rows of a column, so that a long list opens at once.
   FHeader->setResizeContentsPrecision(100);
-  connect(FViewModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
-    if (first == 0) FitColumns(this);
-  });
+  connect(FViewModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first) {
+            if (first == 0) FitColumns(this);
+          });
   connect(FViewModel, &QAbstractItemModel::modelReset, this, [this] { FitColumns(this); });
 
   auto* layout = new QVBoxLayout(this);
@@ -277,17 +280,21 @@ TDBGrid::TDBGrid(QWidget* parent) : QFrame(parent) {
   });
   connect(FProxy, &TDBGridProxy::FiltersChanged, this, [this] {
     // Without filters every row counts and no predicate runs per row.
-    if (FProxy->HasFilters()) FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
-    else FSums->SetAcceptRow({});
+    if (FProxy->HasFilters())
+      FSums->SetAcceptRow([this](int row) { return FProxy->AcceptsSourceRow(row); });
+    else
+      FSums->SetAcceptRow({});
     FSums->Refilter();
-    if (!FView->currentIndex().isValid() && FViewModel->rowCount() > 0) FView->setCurrentIndex(FViewModel->index(0, 0));
+    if (!FView->currentIndex().isValid() && FViewModel->rowCount() > 0)
+      FView->setCurrentIndex(FViewModel->index(0, 0));
   });
   connect(FView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     emit DoubleClicked(FViewModel->ToSource(index).row());
   });
   connect(this, &TDBGrid::CurrentRowChanged, this, [this](int row) {
     if (FModelHasRow && !FSyncingModelRow && row >= 0)
-      QMetaObject::invokeMethod(FModel.data(), "SetCurrentRow", Qt::DirectConnection, Q_ARG(int, row));
+      QMetaObject::invokeMethod(FModel.data(), "SetCurrentRow", Qt::DirectConnection,
+                                Q_ARG(int, row));
     if (FLink && !FSyncingLink && row >= 0) {
       FSyncingLink = true;
       if (!FLink->SetRow(row)) SetCurrentSourceRow(FLink->Row());
@@ -323,9 +330,11 @@ void TDBGrid::SetModel(QAbstractItemModel* model) {
   const int rowSignal = mo ? mo->indexOfSignal("CurrentRowChanged(int)") : -1;
   FModelHasRow = rowSignal >= 0 && mo->indexOfMethod("SetCurrentRow(int)") >= 0;
   if (FModelHasRow)
-    connect(model, mo->method(rowSignal), this, metaObject()->method(metaObject()->indexOfSlot("FollowModelRow(int)")));
+    connect(model, mo->method(rowSignal), this,
+            metaObject()->method(metaObject()->indexOfSlot("FollowModelRow(int)")));
   OnModelShapeChanged();
-  if (FViewModel->rowCount() > 0) FView->setCurrentIndex(FViewModel->index(0, FView->horizontalHeader()->logicalIndex(0)));
+  if (FViewModel->rowCount() > 0)
+    FView->setCurrentIndex(FViewModel->index(0, FView->horizontalHeader()->logicalIndex(0)));
 }
 
 void TDBGrid::OnModelShapeChanged() {
@@ -366,8 +375,9 @@ void TDBGrid::ClearColumns() {
 void TDBGrid::SetColumns(const QList<TColumnDecl>& columns) {
   for (const TColumnDecl& d : columns)
     if (d.Keys.size() != d.Picks.size())
-      throw std::invalid_argument(("pick list of column " + d.Field + " has keys and labels of different counts")
-                                      .toStdString());
+      throw std::invalid_argument(
+          ("pick list of column " + d.Field + " has keys and labels of different counts")
+              .toStdString());
   qDeleteAll(FColumns);
   FColumns.clear();
   for (const TColumnDecl& d : columns) {
@@ -418,7 +428,8 @@ void TDBGrid::ApplyColumns() {
     c->FSourceColumn = ModelFieldColumn(FModel, c->FieldName);
     if (c->FSourceColumn >= 0) {
       bySource[static_cast<size_t>(c->FSourceColumn)] = c;
-      c->FModelTitle = FModel->headerData(c->FSourceColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+      c->FModelTitle =
+          FModel->headerData(c->FSourceColumn, Qt::Horizontal, Qt::DisplayRole).toString();
     }
   }
   const QModelIndex current = FView->currentIndex();
@@ -461,7 +472,8 @@ void TDBGrid::UpdateSumColumns() {
 void TDBGrid::SetReadOnly(bool readOnly) {
   FReadOnly = readOnly;
   FView->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  : QAbstractItemView::DoubleClicked |
+                                        QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed);
 }
 
@@ -539,12 +551,14 @@ bool TDBGrid::Search(const QString& text, bool fromNext, bool backwards) {
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
   // A new font (the settings' grid font size) or the first show changes what the titles need.
   if (watched == FHeader && (event->type() == QEvent::FontChange || event->type() == QEvent::Show))
-    QMetaObject::invokeMethod(this, [this] { FitColumns(this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FitColumns(this); }, Qt::QueuedConnection);
   if (event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (watched == FSearchEdit) {
       switch (ke->key()) {
-        case Qt::Key_Return: case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
           Search(FSearchEdit->text(), true, ke->modifiers() & Qt::ShiftModifier);
           return true;
         case Qt::Key_F3:
@@ -555,7 +569,10 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
           if (!FSearchAlways) FSearchPanel->hide();
           FView->setFocus();
           return true;
-        case Qt::Key_Down: case Qt::Key_Up: case Qt::Key_PageDown: case Qt::Key_PageUp:
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
           FView->setFocus();
           QApplication::sendEvent(FView, event);
           return true;
@@ -626,7 +643,8 @@ QString TDBGrid::FooterText(const QString& field) const {
   if (c->Footer == TColumnFooter::Count) return QString::number(s.Count);
   // Fixed-point sums keep the scale of their column unless a format says otherwise.
   if (c->DisplayFormat.isEmpty())
-    return (s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText()).replace(u'.', QLocale().decimalPoint());
+    return (s.Scale >= 0 ? s.ToScaledText() : s.ToDecimalText())
+        .replace(u'.', QLocale().decimalPoint());
   return GridFormat::FormatNumberText(s.ToDecimalText(), c->DisplayFormat);
 }
 
@@ -644,7 +662,8 @@ void TDBGrid::SetSort(const QList<QPair<QString, Qt::SortOrder>>& fields) {
 
 QList<QPair<QString, Qt::SortOrder>> TDBGrid::Sort() const {
   QList<QPair<QString, Qt::SortOrder>> out;
-  for (const TSortKey& k : FProxy->SortKeys()) out.append({ModelFieldName(FModel, k.SourceColumn), k.Order});
+  for (const TSortKey& k : FProxy->SortKeys())
+    out.append({ModelFieldName(FModel, k.SourceColumn), k.Order});
   return out;
 }
 
@@ -657,12 +676,14 @@ void TDBGrid::OnSectionClicked(int logical) {
     if (keys[i].first.compare(field, Qt::CaseInsensitive) == 0) found = i;
   if (add) {
     if (found >= 0)
-      keys[found].second = keys[found].second == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+      keys[found].second =
+          keys[found].second == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     else
       keys.append({field, Qt::AscendingOrder});
   } else {
-    const Qt::SortOrder order =
-        found >= 0 && keys[found].second == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    const Qt::SortOrder order = found >= 0 && keys[found].second == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
     keys = {{field, order}};
   }
   SetSort(keys);
@@ -680,8 +701,10 @@ TCellStyleHandler TDBGrid::CellStyleHandler() const { return FProxy->CellStyleHa
 void TDBGrid::SetTitleColor(const QString& field, const QColor& color) {
   const int s = ModelFieldColumn(FModel, field);
   if (s < 0) return;
-  if (color.isValid()) FProxy->TitleColors.insert(s, color);
-  else FProxy->TitleColors.remove(s);
+  if (color.isValid())
+    FProxy->TitleColors.insert(s, color);
+  else
+    FProxy->TitleColors.remove(s);
   FHeader->viewport()->update();
 }
 
@@ -730,7 +753,8 @@ void TDBGrid::SetLayout(const TGridLayout& layout) {
     if (l.Order) order[c] = *l.Order;
   }
   // A column with a stored order goes to that place; ties keep the declared order.
-  std::stable_sort(all.begin(), all.end(), [&order](TDBGridColumn* a, TDBGridColumn* b) { return order[a] < order[b]; });
+  std::stable_sort(all.begin(), all.end(),
+                   [&order](TDBGridColumn* a, TDBGridColumn* b) { return order[a] < order[b]; });
   ApplyColumns();
   emit LayoutChanged();
 }
@@ -740,15 +764,17 @@ void TDBGrid::SetRowMarks(bool on) {
   FMarks.clear();
   FRowMarks = on;
   FView->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-  FView->setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  FView->setSelectionMode(on ? QAbstractItemView::MultiSelection
+                             : QAbstractItemView::SingleSelection);
 }
 
 void TDBGrid::SetRowMarked(int sourceRow, bool marked) {
   if (!FRowMarks || !FModel || sourceRow < 0 || sourceRow >= FModel->rowCount()) return;
   const QModelIndex p = FViewModel->FromSource(FModel->index(sourceRow, 0));
   if (!p.isValid()) return;
-  FView->selectionModel()->select(p, (marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                         QItemSelectionModel::Rows);
+  FView->selectionModel()->select(
+      p, (marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+             QItemSelectionModel::Rows);
 }
 
 void TDBGrid::ClearMarks() {
@@ -763,13 +789,16 @@ int TDBGrid::CurrentSourceRow() const {
 
 bool TDBGrid::SetCurrentSourceRow(int sourceRow) {
   if (!FModel || sourceRow < 0 || sourceRow >= FModel->rowCount()) return false;
-  const int column = FView->currentIndex().isValid() ? FViewModel->ToSource(FView->currentIndex()).column()
-                                                     : FView->horizontalHeader()->logicalIndex(0);
+  const int column = FView->currentIndex().isValid()
+                         ? FViewModel->ToSource(FView->currentIndex()).column()
+                         : FView->horizontalHeader()->logicalIndex(0);
   const QModelIndex p = FViewModel->FromSource(FModel->index(sourceRow, qMax(0, column)));
   if (!p.isValid()) return false;
   // Moving never marks a row: marks are the user's clicks.
-  if (FRowMarks) FView->selectionModel()->setCurrentIndex(p, QItemSelectionModel::NoUpdate);
-  else FView->setCurrentIndex(p);
+  if (FRowMarks)
+    FView->selectionModel()->setCurrentIndex(p, QItemSelectionModel::NoUpdate);
+  else
+    FView->setCurrentIndex(p);
   FView->scrollTo(p);
   return true;
 }
@@ -798,10 +827,12 @@ bool TDBGrid::Locate(const QString& field, const QVariant& value) {
   if (s < 0) return false;
   for (int r = 0; r < FViewModel->rowCount(); ++r) {
     const QVariant v = FViewModel->index(r, s).data(Qt::EditRole);
-    if (v == value || (GridFormat::IsNumber(v) && GridFormat::IsNumber(value) &&
-                       GridFormat::DecimalText(v) == GridFormat::DecimalText(value)) ||
+    if (v == value ||
+        (GridFormat::IsNumber(v) && GridFormat::IsNumber(value) &&
+         GridFormat::DecimalText(v) == GridFormat::DecimalText(value)) ||
         (!v.isNull() && v.toString() == value.toString())) {
-      FView->setCurrentIndex(FViewModel->index(r, FView->currentIndex().isValid() ? FView->currentIndex().column() : s));
+      FView->setCurrentIndex(FViewModel->index(
+          r, FView->currentIndex().isValid() ? FView->currentIndex().column() : s));
       FView->scrollTo(FView->currentIndex());
       return true;
     }

@@ -37,21 +37,21 @@ class TDBGrid;
 // viewport.
 class TDBGridView : public QTableView {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridView(TDBGrid* grid);
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void scrollContentsBy(int dx, int dy) override;
 
-private:
+ private:
   TDBGrid* FGrid;
 };
 
 class TDBGrid : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit TDBGrid(QWidget* parent = nullptr);
   ~TDBGrid() override;
 
@@ -161,7 +161,7 @@ public:
   void ShowIndicatorMenu();
   void PressCellButton(const QModelIndex& proxyIndex);
 
-signals:
+ signals:
   void CurrentRowChanged(int sourceRow);
   void DoubleClicked(int sourceRow);
   void IndicatorMenuRequested();
@@ -169,15 +169,15 @@ signals:
   void CellError(const QString& field, const QString& message);
   void LayoutChanged();
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
+ private slots:
   // A model that carries a current row (CurrentRowChanged(int), SetCurrentRow(int)) and the
   // grid move together.
   void FollowModelRow(int sourceRow);
 
-private:
+ private:
   friend class TDBGridView;
   friend class TDBGridHeader;
   friend class TDBGridFooter;

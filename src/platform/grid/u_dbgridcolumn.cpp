@@ -4,8 +4,8 @@
 #include "u_gridformat.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QDateTime>
+#include <QLocale>
 
 namespace {
 // Decimal text as a user reads it: the locale's decimal separator, no grouping.
@@ -30,7 +30,8 @@ int ModelFieldColumn(const QAbstractItemModel* model, const QString& fieldName) 
   return -1;
 }
 
-bool GridConvertText(const QString& text, const QVariant& current, int modelType, QVariant* value, QString* error) {
+bool GridConvertText(const QString& text, const QVariant& current, int modelType, QVariant* value,
+                     QString* error) {
   const int type = current.isValid() && !current.isNull() ? current.metaType().id() : modelType;
   const QString t = text.trimmed();
   if (t.isEmpty() && type != QMetaType::QString) {
@@ -38,7 +39,9 @@ bool GridConvertText(const QString& text, const QVariant& current, int modelType
     return true;
   }
   switch (type) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short: {
       bool ok = false;
       const qint64 v = QString(t).remove(u' ').toLongLong(&ok);
       if (!ok || (type != QMetaType::LongLong && (v < INT_MIN || v > INT_MAX))) {
@@ -48,7 +51,8 @@ bool GridConvertText(const QString& text, const QVariant& current, int modelType
       *value = type == QMetaType::LongLong ? QVariant(v) : QVariant(static_cast<int>(v));
       return true;
     }
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
       double d = 0;
       if (!GridFormat::ParseNumber(t, &d)) {
         *error = QStringLiteral("Значення \"%1\" не є числом.").arg(text);
@@ -57,7 +61,9 @@ bool GridConvertText(const QString& text, const QVariant& current, int modelType
       *value = d;
       return true;
     }
-    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: {
       *value = GridFormat::ParseDateTime(t, type);
       if (!value->isValid()) {
         *error = QStringLiteral("Значення \"%1\" не є датою.").arg(text);
@@ -88,7 +94,8 @@ TDBGridColumn::TDBGridColumn(const QString& fieldName, QObject* parent)
 
 QString TDBGridColumn::Caption() const { return Title.isEmpty() ? FModelTitle : Title; }
 
-void TDBGridColumn::SetLookup(QAbstractItemModel* model, const QString& keyField, const QString& resultField) {
+void TDBGridColumn::SetLookup(QAbstractItemModel* model, const QString& keyField,
+                              const QString& resultField) {
   if (FLookupModel) disconnect(FLookupModel, nullptr, this, nullptr);
   FLookupModel = model;
   FLookupKeyField = keyField;
@@ -113,7 +120,8 @@ void TDBGridColumn::BuildLookup() const {
   const int rows = FLookupModel->rowCount();
   for (int i = 0; i < rows; ++i) {
     const QString key = FLookupModel->index(i, k).data(Qt::EditRole).toString();
-    if (!FLookupCache.contains(key)) FLookupCache.insert(key, FLookupModel->index(i, r).data(Qt::DisplayRole).toString());
+    if (!FLookupCache.contains(key))
+      FLookupCache.insert(key, FLookupModel->index(i, r).data(Qt::DisplayRole).toString());
   }
 }
 
@@ -165,8 +173,8 @@ QString TDBGridColumn::EditText(const QVariant& value) const {
   return GridFormat::FormatValue(value, EditFormat);
 }
 
-bool TDBGridColumn::TextToValue(const QString& text, const QVariant& current, int modelType, QVariant* value,
-                                QString* error) const {
+bool TDBGridColumn::TextToValue(const QString& text, const QVariant& current, int modelType,
+                                QVariant* value, QString* error) const {
   if (OnTextEntry) return OnTextEntry(text, current, value, error);
   if (HasPickList()) {
     if (text.isEmpty()) {
@@ -226,14 +234,16 @@ TGridLayout TGridLayout::FromVariantMap(const QVariantMap& map) {
       c.FieldName = it.key();
       for (auto f = m.cbegin(); f != m.cend(); ++f) {
         bool ok = false;
-        if (f.key().compare(u"Title", Qt::CaseInsensitive) == 0) c.Title = f.value().toString();
+        if (f.key().compare(u"Title", Qt::CaseInsensitive) == 0)
+          c.Title = f.value().toString();
         else if (f.key().compare(u"Width", Qt::CaseInsensitive) == 0) {
           const int w = f.value().toInt(&ok);
           if (ok) c.Width = w;
         } else if (f.key().compare(u"Order", Qt::CaseInsensitive) == 0) {
           const int o = f.value().toInt(&ok);
           if (ok) c.Order = o;
-        } else if (f.key().compare(u"Visible", Qt::CaseInsensitive) == 0) c.Visible = toBool(f.value());
+        } else if (f.key().compare(u"Visible", Qt::CaseInsensitive) == 0)
+          c.Visible = toBool(f.value());
       }
       layout.Columns.append(c);
     }

@@ -28,11 +28,11 @@ enum class TColumnButton { None, Ellipsis };
 
 class TDBGridColumn : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridColumn(const QString& fieldName, QObject* parent = nullptr);
 
   QString FieldName;
-  QString Title;            // caption; the model's header text when empty
+  QString Title;  // caption; the model's header text when empty
   int Width = 80;
   QString DisplayFormat;    // number or date mask (u_gridformat.h)
   QString EditFormat;       // mask of the text an edit starts with; DisplayFormat when empty
@@ -62,7 +62,8 @@ public:
   // Turns typed text into the value to store (for instance a calculator over amounts);
   // returns false with an error text to keep the editor open. Without it the text is
   // converted to the column's type.
-  std::function<bool(const QString& text, const QVariant& current, QVariant* value, QString* error)> OnTextEntry;
+  std::function<bool(const QString& text, const QVariant& current, QVariant* value, QString* error)>
+      OnTextEntry;
 
   // The model column, or -1 while the field is not in the model.
   int SourceColumn() const { return FSourceColumn; }
@@ -87,7 +88,7 @@ public:
   bool TextToValue(const QString& text, const QVariant& current, int modelType, QVariant* value,
                    QString* error) const;
 
-private:
+ private:
   friend class TDBGrid;
   void BuildLookup() const;
   int FSourceColumn = -1;
@@ -107,12 +108,12 @@ struct TColumnDecl {
   int Width = 80;
   bool DefaultVisible = true;
   bool Visible = true;
-  QString Format;              // display format
-  QStringList Keys;            // pick list: stored keys ...
-  QStringList Picks;           // ... and the labels shown for them
-  QString LookupSource;        // a model the grid's owner resolves by name (the grid ignores it)
+  QString Format;        // display format
+  QStringList Keys;      // pick list: stored keys ...
+  QStringList Picks;     // ... and the labels shown for them
+  QString LookupSource;  // a model the grid's owner resolves by name (the grid ignores it)
   QAbstractItemModel* LookupModel = nullptr;
-  QString LookupKey;           // lookup: key and shown field of LookupModel
+  QString LookupKey;  // lookup: key and shown field of LookupModel
   QString LookupResult;
   TColumnFooter Footer = TColumnFooter::None;
   bool CheckBox = false;
@@ -143,7 +144,8 @@ struct TGridLayout {
 // value is NULL): integers, floating and fixed-point numbers ("," or "." as decimal
 // separator), dates and times. False with a Ukrainian error text when it does not convert;
 // an empty text is NULL for every type but text.
-bool GridConvertText(const QString& text, const QVariant& current, int modelType, QVariant* value, QString* error);
+bool GridConvertText(const QString& text, const QVariant& current, int modelType, QVariant* value,
+                     QString* error);
 
 // Field name under Qt::UserRole of a model's horizontal header; the display text otherwise.
 QString ModelFieldName(const QAbstractItemModel* model, int column);

@@ -26,9 +26,7 @@ TDBGridHeader::TDBGridHeader(TDBGrid* grid) : QHeaderView(Qt::Horizontal, grid),
   connect(this, &QHeaderView::geometriesChanged, this, [this] { PlaceEditors(); });
 }
 
-int TDBGridHeader::FilterHeight() const {
-  return FFilterVisible ? fontMetrics().height() + 8 : 0;
-}
+int TDBGridHeader::FilterHeight() const { return FFilterVisible ? fontMetrics().height() + 8 : 0; }
 
 int TDBGridHeader::TitleHeight() const { return height() - FilterHeight(); }
 
@@ -49,7 +47,9 @@ void TDBGridHeader::SetFilterVisible(bool visible) {
 }
 
 QLineEdit* TDBGridHeader::Editor(int logical) const {
-  return logical >= 0 && logical < static_cast<int>(FEditors.size()) ? FEditors[static_cast<size_t>(logical)] : nullptr;
+  return logical >= 0 && logical < static_cast<int>(FEditors.size())
+             ? FEditors[static_cast<size_t>(logical)]
+             : nullptr;
 }
 
 void TDBGridHeader::SyncEditors() {
@@ -66,7 +66,8 @@ void TDBGridHeader::SyncEditors() {
     e->setPlaceholderText(QStringLiteral("…"));
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       const auto it = std::find(FEditors.begin(), FEditors.end(), e);
-      if (it != FEditors.end()) FGrid->Proxy()->SetColumnFilter(static_cast<int>(it - FEditors.begin()), e->text());
+      if (it != FEditors.end())
+        FGrid->Proxy()->SetColumnFilter(static_cast<int>(it - FEditors.begin()), e->text());
     });
     e->installEventFilter(FGrid);
     FEditors.push_back(e);
@@ -153,7 +154,8 @@ void TDBGridFooter::paintEvent(QPaintEvent*) {
     const TDBGridColumn* c = FGrid->Proxy()->ColumnAt(logical);
     if (!c || c->Footer == TColumnFooter::None || FGrid->RowsPending()) continue;
     p.setPen(palette().buttonText().color());
-    p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, FGrid->FooterText(c->FieldName));
+    p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+               FGrid->FooterText(c->FieldName));
   }
   p.setPen(palette().mid().color());
   p.drawLine(rect().topLeft(), rect().topRight());
@@ -199,7 +201,8 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     } else {
       QAbstractItemModel* m = c->LookupModel();
       const int r = ModelFieldColumn(m, c->LookupResultField());
-      for (int i = 0; r >= 0 && i < m->rowCount(); ++i) combo->addItem(m->index(i, r).data(Qt::DisplayRole).toString());
+      for (int i = 0; r >= 0 && i < m->rowCount(); ++i)
+        combo->addItem(m->index(i, r).data(Qt::DisplayRole).toString());
     }
     combo->installEventFilter(const_cast<TDBGridDelegate*>(this));
     return combo;
@@ -232,18 +235,23 @@ void TDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
   }
 }
 
-bool TDBGridDelegate::EditorValue(QWidget* editor, const QModelIndex& index, QVariant* value) const {
+bool TDBGridDelegate::EditorValue(QWidget* editor, const QModelIndex& index,
+                                  QVariant* value) const {
   const TDBGridColumn* c = ColumnOf(index);
   QString text;
-  if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
-  else if (auto* edit = qobject_cast<QLineEdit*>(editor)) text = edit->text();
+  if (auto* combo = qobject_cast<QComboBox*>(editor))
+    text = combo->currentText();
+  else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    text = edit->text();
   const QVariant current = index.data(Qt::EditRole);
   const int sourceColumn = index.column();
   const int type = FGrid->FieldType(sourceColumn);
   QString error;
   bool ok;
-  if (c) ok = c->TextToValue(text, current, type, value, &error);
-  else ok = GridConvertText(text, current, type, value, &error);
+  if (c)
+    ok = c->TextToValue(text, current, type, value, &error);
+  else
+    ok = GridConvertText(text, current, type, value, &error);
   if (!ok) {
     MarkError(editor, ModelFieldName(FGrid->Model(), sourceColumn), error);
     return false;
@@ -251,19 +259,24 @@ bool TDBGridDelegate::EditorValue(QWidget* editor, const QModelIndex& index, QVa
   return true;
 }
 
-void TDBGridDelegate::MarkError(QWidget* editor, const QString& field, const QString& message) const {
+void TDBGridDelegate::MarkError(QWidget* editor, const QString& field,
+                                const QString& message) const {
   editor->setProperty("gridError", message);
   editor->setStyleSheet(QStringLiteral("border: 2px solid #d00000; background: #ffe8e8;"));
   editor->setToolTip(message);
-  if (editor->isVisible()) QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
+  if (editor->isVisible())
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
   emit FGrid->CellError(field, message);
 }
 
-void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const {
   QVariant value;
   if (!EditorValue(editor, index, &value)) return;
   const QVariant current = index.data(Qt::EditRole);
-  if (value == current && value.isNull() == current.isNull() && value.metaType() == current.metaType()) return;
+  if (value == current && value.isNull() == current.isNull() &&
+      value.metaType() == current.metaType())
+    return;
   if (!model->setData(index, value, Qt::EditRole)) {
     MarkError(editor, ModelFieldName(FGrid->Model(), index.column()),
               QStringLiteral("Значення не прийнято."));
@@ -280,19 +293,24 @@ bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event) {
     const int key = ke->key();
     if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view()->isVisible())
       return QStyledItemDelegate::eventFilter(object, event);
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+        key == Qt::Key_Backtab) {
       if (ke->modifiers() & Qt::ControlModifier) {
         if (FEditIndex.isValid()) FGrid->PressCellButton(FEditIndex);
         return true;
       }
       QVariant value;
-      if (!FEditIndex.isValid() || !EditorValue(editor, FEditIndex, &value)) return true;  // stays open
+      if (!FEditIndex.isValid() || !EditorValue(editor, FEditIndex, &value))
+        return true;  // stays open
       emit commitData(editor);
       if (!editor->property("gridError").toString().isEmpty()) return true;
-      emit closeEditor(editor, key == Qt::Key_Tab ? EditNextItem : key == Qt::Key_Backtab ? EditPreviousItem : NoHint);
+      emit closeEditor(editor, key == Qt::Key_Tab       ? EditNextItem
+                               : key == Qt::Key_Backtab ? EditPreviousItem
+                                                        : NoHint);
       return true;
     }
-    if ((key == Qt::Key_Period || key == Qt::Key_Comma) && qobject_cast<QLineEdit*>(editor) && FEditIndex.isValid()) {
+    if ((key == Qt::Key_Period || key == Qt::Key_Comma) && qobject_cast<QLineEdit*>(editor) &&
+        FEditIndex.isValid()) {
       // Either key types the decimal separator of a number column.
       const int type = FGrid->FieldType(FEditIndex.column());
       if (type == QMetaType::Double || type >= QMetaType::User) {
@@ -308,7 +326,8 @@ bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event) {
   return QStyledItemDelegate::eventFilter(object, event);
 }
 
-void TDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
   const TDBGridColumn* c = ColumnOf(index);
   if (!c || c->ButtonStyle != TColumnButton::Ellipsis) return;
@@ -321,13 +340,15 @@ void TDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter);
 }
 
-bool TDBGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) {
+bool TDBGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
   const TDBGridColumn* c = ColumnOf(index);
   if (c && c->ButtonStyle == TColumnButton::Ellipsis &&
-      (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
+      (event->type() == QEvent::MouseButtonRelease ||
+       event->type() == QEvent::MouseButtonDblClick)) {
     auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() == Qt::LeftButton && ButtonRect(option.rect).contains(me->position().toPoint())) {
+    if (me->button() == Qt::LeftButton &&
+        ButtonRect(option.rect).contains(me->position().toPoint())) {
       if (event->type() == QEvent::MouseButtonRelease) FGrid->PressCellButton(index);
       return true;
     }

@@ -16,7 +16,7 @@ class TDBGridColumn;
 
 class TDBGridHeader : public QHeaderView {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridHeader(TDBGrid* grid);
   void SetFilterVisible(bool visible);
   bool FilterVisible() const { return FFilterVisible; }
@@ -25,7 +25,7 @@ public:
   int TitleHeight() const;
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -33,7 +33,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
-private:
+ private:
   int FilterHeight() const;
   void PlaceEditors();
   TDBGrid* FGrid;
@@ -43,34 +43,37 @@ private:
 
 class TDBGridFooter : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridFooter(TDBGrid* grid);
   QSize sizeHint() const override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   TDBGrid* FGrid;
 };
 
 class TDBGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridDelegate(TDBGrid* grid);
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
   static QRect ButtonRect(const QRect& cell);
 
-protected:
+ protected:
   bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+ private:
   TDBGridColumn* ColumnOf(const QModelIndex& index) const;
   // Converts the editor's text; on failure marks the editor with the error.
   bool EditorValue(QWidget* editor, const QModelIndex& index, QVariant* value) const;

@@ -21,8 +21,9 @@ void TDBGridProxy::SetColumns(std::vector<TDBGridColumn*> columns) {
 }
 
 TDBGridColumn* TDBGridProxy::ColumnAt(int sourceColumn) const {
-  return sourceColumn >= 0 && sourceColumn < static_cast<int>(FColumns.size()) ? FColumns[static_cast<size_t>(sourceColumn)]
-                                                                              : nullptr;
+  return sourceColumn >= 0 && sourceColumn < static_cast<int>(FColumns.size())
+             ? FColumns[static_cast<size_t>(sourceColumn)]
+             : nullptr;
 }
 
 void TDBGridProxy::SetColumnFilter(int sourceColumn, const QString& text) {
@@ -102,7 +103,8 @@ int CompareValues(const QVariant& a, const QVariant& b) {
   if (na || nb) return na == nb ? 0 : na ? -1 : 1;
   if (GridFormat::IsNumber(a) && GridFormat::IsNumber(b)) {
     const int ia = a.metaType().id(), ib = b.metaType().id();
-    if ((ia == QMetaType::Int || ia == QMetaType::LongLong) && (ib == QMetaType::Int || ib == QMetaType::LongLong)) {
+    if ((ia == QMetaType::Int || ia == QMetaType::LongLong) &&
+        (ib == QMetaType::Int || ib == QMetaType::LongLong)) {
       const qint64 x = a.toLongLong(), y = b.toLongLong();
       return x < y ? -1 : x > y ? 1 : 0;
     }
@@ -113,10 +115,12 @@ int CompareValues(const QVariant& a, const QVariant& b) {
   }
   const int t = a.metaType().id();
   if (t == b.metaType().id()) {
-    if (t == QMetaType::QDate) return a.toDate() < b.toDate() ? -1 : a.toDate() > b.toDate() ? 1 : 0;
+    if (t == QMetaType::QDate)
+      return a.toDate() < b.toDate() ? -1 : a.toDate() > b.toDate() ? 1 : 0;
     if (t == QMetaType::QDateTime)
       return a.toDateTime() < b.toDateTime() ? -1 : a.toDateTime() > b.toDateTime() ? 1 : 0;
-    if (t == QMetaType::QTime) return a.toTime() < b.toTime() ? -1 : a.toTime() > b.toTime() ? 1 : 0;
+    if (t == QMetaType::QTime)
+      return a.toTime() < b.toTime() ? -1 : a.toTime() > b.toTime() ? 1 : 0;
     if (t == QMetaType::Bool) return static_cast<int>(a.toBool()) - static_cast<int>(b.toBool());
   }
   return a.toString().localeAwareCompare(b.toString());
@@ -129,7 +133,8 @@ bool TDBGridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) c
     const TDBGridColumn* c = ColumnAt(k.SourceColumn);
     int r;
     if (c && (c->HasPickList() || c->HasLookup()))
-      r = SourceDisplayText(left.row(), k.SourceColumn).localeAwareCompare(SourceDisplayText(right.row(), k.SourceColumn));
+      r = SourceDisplayText(left.row(), k.SourceColumn)
+              .localeAwareCompare(SourceDisplayText(right.row(), k.SourceColumn));
     else
       r = CompareValues(sourceModel()->index(left.row(), k.SourceColumn).data(Qt::EditRole),
                         sourceModel()->index(right.row(), k.SourceColumn).data(Qt::EditRole));
@@ -146,8 +151,12 @@ void TDBGridProxy::SetSearchHighlight(const QString& text) {
 QVariant TDBGridProxy::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   switch (role) {
-    case Qt::DisplayRole: case Qt::TextAlignmentRole: case Qt::CheckStateRole: case Qt::BackgroundRole:
-    case Qt::ForegroundRole: case Qt::FontRole:
+    case Qt::DisplayRole:
+    case Qt::TextAlignmentRole:
+    case Qt::CheckStateRole:
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
       return CellData(mapToSource(index), role);
     default:
       return QSortFilterProxyModel::data(index, role);
@@ -184,15 +193,19 @@ QVariant TDBGridProxy::CellDataOf(const QModelIndex& src, int role) const {
       return src.data(Qt::DisplayRole);
     case Qt::TextAlignmentRole: {
       if (c && c->Alignment) return QVariant::fromValue(c->Alignment | Qt::AlignVCenter);
-      if (c && (c->HasPickList() || c->HasLookup())) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+      if (c && (c->HasPickList() || c->HasLookup()))
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
       if (c && c->CheckBox) return QVariant::fromValue(Qt::AlignCenter);
       const QVariant v = src.data(Qt::EditRole);
-      return QVariant::fromValue((GridFormat::IsNumber(v) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      return QVariant::fromValue((GridFormat::IsNumber(v) ? Qt::AlignRight : Qt::AlignLeft) |
+                                 Qt::AlignVCenter);
     }
     case Qt::CheckStateRole:
       if (c && c->CheckBox) {
         const QVariant v = src.data(Qt::EditRole);
-        return v.isValid() && !v.isNull() && v.toString() == c->CheckedValue.toString() ? Qt::Checked : Qt::Unchecked;
+        return v.isValid() && !v.isNull() && v.toString() == c->CheckedValue.toString()
+                   ? Qt::Checked
+                   : Qt::Unchecked;
       }
       return {};
     case Qt::BackgroundRole:
@@ -201,11 +214,13 @@ QVariant TDBGridProxy::CellDataOf(const QModelIndex& src, int role) const {
       TCellStyle style;
       if (FStyle) FStyle(src.row(), FFieldNames.value(src.column()), style);
       if (role == Qt::BackgroundRole) {
-        if (!FSearch.isEmpty() && SourceDisplayText(src.row(), src.column()).contains(FSearch, Qt::CaseInsensitive))
+        if (!FSearch.isEmpty() &&
+            SourceDisplayText(src.row(), src.column()).contains(FSearch, Qt::CaseInsensitive))
           return QColor(255, 255, 150);
         return style.Background.isValid() ? QVariant(style.Background) : src.data(role);
       }
-      if (role == Qt::ForegroundRole) return style.Foreground.isValid() ? QVariant(style.Foreground) : src.data(role);
+      if (role == Qt::ForegroundRole)
+        return style.Foreground.isValid() ? QVariant(style.Foreground) : src.data(role);
       if (style.Bold) {
         QFont f;
         f.setBold(true);
@@ -247,10 +262,12 @@ Qt::ItemFlags TDBGridProxy::CellFlags(const QModelIndex& src, Qt::ItemFlags f) c
 }
 
 QVariant TDBGridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
-  return TitleData(section, orientation, role, QSortFilterProxyModel::headerData(section, orientation, role));
+  return TitleData(section, orientation, role,
+                   QSortFilterProxyModel::headerData(section, orientation, role));
 }
 
-QVariant TDBGridProxy::TitleData(int section, Qt::Orientation orientation, int role, const QVariant& base) const {
+QVariant TDBGridProxy::TitleData(int section, Qt::Orientation orientation, int role,
+                                 const QVariant& base) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
     if (const TDBGridColumn* c = ColumnAt(section)) return c->Caption();
   }
@@ -262,10 +279,12 @@ QVariant TDBGridProxy::TitleData(int section, Qt::Orientation orientation, int r
 
 // ---------------------------------------------------------------------------------------------
 
-TDBGridViewModel::TDBGridViewModel(TDBGridProxy* logic, QObject* parent) : QIdentityProxyModel(parent), FLogic(logic) {}
+TDBGridViewModel::TDBGridViewModel(TDBGridProxy* logic, QObject* parent)
+    : QIdentityProxyModel(parent), FLogic(logic) {}
 
 void TDBGridViewModel::Follow() {
-  QAbstractItemModel* wanted = FLogic->Active() ? static_cast<QAbstractItemModel*>(FLogic) : FLogic->sourceModel();
+  QAbstractItemModel* wanted =
+      FLogic->Active() ? static_cast<QAbstractItemModel*>(FLogic) : FLogic->sourceModel();
   if (sourceModel() != wanted) setSourceModel(wanted);
 }
 
@@ -286,8 +305,12 @@ void TDBGridViewModel::Refresh() {
 
 QVariant TDBGridViewModel::data(const QModelIndex& index, int role) const {
   switch (role) {
-    case Qt::DisplayRole: case Qt::TextAlignmentRole: case Qt::CheckStateRole: case Qt::BackgroundRole:
-    case Qt::ForegroundRole: case Qt::FontRole:
+    case Qt::DisplayRole:
+    case Qt::TextAlignmentRole:
+    case Qt::CheckStateRole:
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
       return FLogic->CellData(ToSource(index), role);
     default:
       return QIdentityProxyModel::data(index, role);
@@ -303,5 +326,6 @@ Qt::ItemFlags TDBGridViewModel::flags(const QModelIndex& index) const {
 }
 
 QVariant TDBGridViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  return FLogic->TitleData(section, orientation, role, QIdentityProxyModel::headerData(section, orientation, role));
+  return FLogic->TitleData(section, orientation, role,
+                           QIdentityProxyModel::headerData(section, orientation, role));
 }

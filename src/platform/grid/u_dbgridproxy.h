@@ -22,7 +22,8 @@ struct TCellStyle {
   bool Bold = false;
 };
 // Called for every painted cell: source row, field name, style to adjust.
-using TCellStyleHandler = std::function<void(int sourceRow, const QString& fieldName, TCellStyle& style)>;
+using TCellStyleHandler =
+    std::function<void(int sourceRow, const QString& fieldName, TCellStyle& style)>;
 
 struct TSortKey {
   int SourceColumn = -1;
@@ -31,7 +32,7 @@ struct TSortKey {
 
 class TDBGridProxy : public QSortFilterProxyModel {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridProxy(QObject* parent = nullptr);
 
   // Declared column per source column (nullptr where none); owned by the grid.
@@ -63,24 +64,26 @@ public:
   QVariant CellData(const QModelIndex& source, int role) const;
   bool SetCellData(const QModelIndex& source, const QVariant& value, int role);
   Qt::ItemFlags CellFlags(const QModelIndex& source, Qt::ItemFlags base) const;
-  QVariant TitleData(int section, Qt::Orientation orientation, int role, const QVariant& base) const;
+  QVariant TitleData(int section, Qt::Orientation orientation, int role,
+                     const QVariant& base) const;
   // True while a filter or a sort needs the row mapping.
   bool Active() const { return !FFilters.empty() || !FSortKeys.isEmpty(); }
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
 
-signals:
+ signals:
   void FiltersChanged();
   void ActiveChanged();
 
-protected:
+ protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
-private:
+ private:
   QVariant CellDataOf(const QModelIndex& source, int role) const;
   bool SetCellDataOf(const QModelIndex& source, const QVariant& value, int role);
   std::vector<TDBGridColumn*> FColumns;
@@ -96,7 +99,7 @@ private:
 // the proxy while it filters or sorts.
 class TDBGridViewModel : public QIdentityProxyModel {
   Q_OBJECT
-public:
+ public:
   explicit TDBGridViewModel(TDBGridProxy* logic, QObject* parent = nullptr);
   // Shows the source directly or through the proxy, as the proxy's state asks.
   void Follow();
@@ -109,8 +112,9 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
 
-private:
+ private:
   TDBGridProxy* FLogic;
 };

@@ -8,10 +8,10 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
     const char16_t* glyph;
     const char16_t* hint;
   } static const defs[nbCount] = {
-      {"nbFirst", u"|◀", u"Перший запис"},     {"nbPrior", u"◀", u"Попередній запис"},
-      {"nbNext", u"▶", u"Наступний запис"},    {"nbLast", u"▶|", u"Останній запис"},
-      {"nbInsert", u"+", u"Додати запис"},     {"nbDelete", u"−", u"Видалити запис"},
-      {"nbPost", u"✓", u"Зберегти зміни"},     {"nbCancel", u"✗", u"Скасувати зміни"},
+      {"nbFirst", u"|◀", u"Перший запис"},  {"nbPrior", u"◀", u"Попередній запис"},
+      {"nbNext", u"▶", u"Наступний запис"}, {"nbLast", u"▶|", u"Останній запис"},
+      {"nbInsert", u"+", u"Додати запис"},  {"nbDelete", u"−", u"Видалити запис"},
+      {"nbPost", u"✓", u"Зберегти зміни"},  {"nbCancel", u"✗", u"Скасувати зміни"},
       {"nbRefresh", u"↻", u"Оновити дані"},
   };
   auto* layout = new QHBoxLayout(this);
@@ -48,22 +48,42 @@ void TDBNavigator::SetDataLink(TDataLink* link) {
 }
 
 void TDBNavigator::SetVisibleButtons(const QList<TButton>& buttons) {
-  for (int i = 0; i < nbCount; ++i) FButtons[i]->setVisible(buttons.contains(static_cast<TButton>(i)));
+  for (int i = 0; i < nbCount; ++i)
+    FButtons[i]->setVisible(buttons.contains(static_cast<TButton>(i)));
 }
 
 void TDBNavigator::Click(TButton button) {
   if (!FLink) return;
   switch (button) {
-    case nbFirst: FLink->First(); break;
-    case nbPrior: FLink->Prior(); break;
-    case nbNext: FLink->Next(); break;
-    case nbLast: FLink->Last(); break;
-    case nbInsert: FLink->Insert(); break;
-    case nbDelete: FLink->Delete(); break;
-    case nbPost: FLink->Post(); break;
-    case nbCancel: FLink->Cancel(); break;
-    case nbRefresh: FLink->Refresh(); break;
-    case nbCount: break;
+    case nbFirst:
+      FLink->First();
+      break;
+    case nbPrior:
+      FLink->Prior();
+      break;
+    case nbNext:
+      FLink->Next();
+      break;
+    case nbLast:
+      FLink->Last();
+      break;
+    case nbInsert:
+      FLink->Insert();
+      break;
+    case nbDelete:
+      FLink->Delete();
+      break;
+    case nbPost:
+      FLink->Post();
+      break;
+    case nbCancel:
+      FLink->Cancel();
+      break;
+    case nbRefresh:
+      FLink->Refresh();
+      break;
+    case nbCount:
+      break;
   }
   emit Clicked(button);
   UpdateButtons();

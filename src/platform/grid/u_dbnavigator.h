@@ -12,8 +12,19 @@
 
 class TDBNavigator : public QWidget {
   Q_OBJECT
-public:
-  enum TButton { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel, nbRefresh, nbCount };
+ public:
+  enum TButton {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbPost,
+    nbCancel,
+    nbRefresh,
+    nbCount
+  };
 
   explicit TDBNavigator(QWidget* parent = nullptr);
   void SetDataLink(TDataLink* link);
@@ -26,10 +37,10 @@ public:
   std::function<bool()> IsEditing;
   void UpdateButtons();
 
-signals:
+ signals:
   void Clicked(TDBNavigator::TButton button);
 
-private:
+ private:
   QPointer<TDataLink> FLink;
   QToolButton* FButtons[nbCount];
 };

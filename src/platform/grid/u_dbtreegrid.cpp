@@ -4,7 +4,8 @@
 
 TMemTreeModel::TMemTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void TMemTreeModel::SetTable(TMemTable* table, const QString& keyField, const QString& parentField) {
+void TMemTreeModel::SetTable(TMemTable* table, const QString& keyField,
+                             const QString& parentField) {
   for (const auto& c : FConnections) disconnect(c);
   FConnections.clear();
   FTable = table;
@@ -14,7 +15,8 @@ void TMemTreeModel::SetTable(TMemTable* table, const QString& keyField, const QS
     FConnections << connect(table, &QAbstractItemModel::modelReset, this, &TMemTreeModel::Rebuild)
                  << connect(table, &QAbstractItemModel::rowsInserted, this, &TMemTreeModel::Rebuild)
                  << connect(table, &QAbstractItemModel::rowsRemoved, this, &TMemTreeModel::Rebuild)
-                 << connect(table, &QAbstractItemModel::dataChanged, this, &TMemTreeModel::OnDataChanged);
+                 << connect(table, &QAbstractItemModel::dataChanged, this,
+                            &TMemTreeModel::OnDataChanged);
   }
   Rebuild();
 }
@@ -66,7 +68,8 @@ void TMemTreeModel::Rebuild() {
   }
   for (int r = 0; r < rows; ++r) {
     TNode& n = FNodes[static_cast<size_t>(r)];
-    std::vector<int>& siblings = n.Parent < 0 ? FRoots : FNodes[static_cast<size_t>(n.Parent)].Children;
+    std::vector<int>& siblings =
+        n.Parent < 0 ? FRoots : FNodes[static_cast<size_t>(n.Parent)].Children;
     n.Position = static_cast<int>(siblings.size());
     siblings.push_back(r);
   }
@@ -95,11 +98,16 @@ int TMemTreeModel::TableRow(const QModelIndex& index) const {
 }
 
 QModelIndex TMemTreeModel::IndexOfTableRow(int tableRow, int column) const {
-  if (tableRow < 0 || tableRow >= static_cast<int>(FNodes.size()) || column < 0 || column >= columnCount()) return {};
-  return createIndex(FNodes[static_cast<size_t>(tableRow)].Position, column, static_cast<quintptr>(tableRow));
+  if (tableRow < 0 || tableRow >= static_cast<int>(FNodes.size()) || column < 0 ||
+      column >= columnCount())
+    return {};
+  return createIndex(FNodes[static_cast<size_t>(tableRow)].Position, column,
+                     static_cast<quintptr>(tableRow));
 }
 
-QVariant TMemTreeModel::Key(int tableRow) const { return FTable ? FTable->Value(tableRow, FKeyField) : QVariant(); }
+QVariant TMemTreeModel::Key(int tableRow) const {
+  return FTable ? FTable->Value(tableRow, FKeyField) : QVariant();
+}
 
 QModelIndex TMemTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column < 0 || column >= columnCount() || row < 0) return {};
@@ -119,7 +127,9 @@ int TMemTreeModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(Siblings(parent.isValid() ? TableRow(parent) : -1).size());
 }
 
-int TMemTreeModel::columnCount(const QModelIndex&) const { return static_cast<int>(FFields.size()); }
+int TMemTreeModel::columnCount(const QModelIndex&) const {
+  return static_cast<int>(FFields.size());
+}
 
 QVariant TMemTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !FTable) return {};
@@ -144,7 +154,8 @@ QVariant TMemTreeModel::data(const QModelIndex& index, int role) const {
 QVariant TMemTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= FFields.size()) return {};
   if (role == Qt::UserRole) return FFields[section];
-  if (role == Qt::DisplayRole) return FTitles.value(section).isEmpty() ? FFields[section] : FTitles[section];
+  if (role == Qt::DisplayRole)
+    return FTitles.value(section).isEmpty() ? FFields[section] : FTitles[section];
   return {};
 }
 

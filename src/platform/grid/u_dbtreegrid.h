@@ -18,7 +18,7 @@
 
 class TMemTreeModel : public QAbstractItemModel {
   Q_OBJECT
-public:
+ public:
   explicit TMemTreeModel(QObject* parent = nullptr);
   void SetTable(TMemTable* table, const QString& keyField, const QString& parentField);
   TMemTable* Table() const { return FTable; }
@@ -34,18 +34,19 @@ public:
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-signals:
+ signals:
   void AboutToRebuild();
   void Rebuilt();
 
-private:
+ private:
   struct TNode {
     int TableRow = -1;
-    int Parent = -1;    // node index, -1 for a root
-    int Position = 0;   // index among its siblings
+    int Parent = -1;   // node index, -1 for a root
+    int Position = 0;  // index among its siblings
     std::vector<int> Children;
   };
   void Rebuild();
@@ -55,14 +56,14 @@ private:
   QPointer<TMemTable> FTable;
   QString FKeyField, FParentField;
   QStringList FFields, FTitles;
-  std::vector<TNode> FNodes;       // one per table row, same index
+  std::vector<TNode> FNodes;  // one per table row, same index
   std::vector<int> FRoots;
   QList<QMetaObject::Connection> FConnections;
 };
 
 class TDBTreeGrid : public QTreeView {
   Q_OBJECT
-public:
+ public:
   explicit TDBTreeGrid(QWidget* parent = nullptr);
 
   // Tree mode over table; the columns shown are fields with their titles.
@@ -83,13 +84,13 @@ public:
   void SetExpandedKeys(const QVariantList& keys);
   void SetExpandedIDs(const QString& ids);
 
-signals:
+ signals:
   void CurrentRowChanged(int tableRow);
 
-protected:
+ protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+ private:
   TMemTreeModel* FModel;
   QVariantList FSavedExpanded;
   QVariant FSavedCurrent;

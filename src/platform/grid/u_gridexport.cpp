@@ -20,7 +20,8 @@ QString CsvField(const QString& text) {
 
 QString CellText(const TDBGrid& grid, int sourceRow, int sourceColumn) {
   const TDBGridColumn* c = grid.Proxy()->ColumnAt(sourceColumn);
-  if (c && c->CheckBox) return grid.Model()->index(sourceRow, sourceColumn).data(Qt::DisplayRole).toString();
+  if (c && c->CheckBox)
+    return grid.Model()->index(sourceRow, sourceColumn).data(Qt::DisplayRole).toString();
   return grid.Proxy()->SourceDisplayText(sourceRow, sourceColumn);
 }
 
@@ -48,11 +49,13 @@ QByteArray TDBGrid::ExportCsv() const {
 
 QByteArray TDBGrid::ExportHtml() const {
   const QList<int> columns = VisualSourceColumns();
-  QString out = QStringLiteral(
-      "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n"
-      "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 4px}"
-      "th{background:#e8e8e8}.n{text-align:right}</style>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>")
-                    .arg(objectName().toHtmlEscaped());
+  QString out =
+      QStringLiteral(
+          "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n"
+          "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 4px}"
+          "th{background:#e8e8e8}.n{text-align:right}</style>\r\n</"
+          "head>\r\n<body>\r\n<table>\r\n<tr>")
+          .arg(objectName().toHtmlEscaped());
   for (int s : columns) out += QStringLiteral("<th>%1</th>").arg(Title(*this, s).toHtmlEscaped());
   out += QStringLiteral("</tr>\r\n");
   while (FViewModel->canFetchMore({})) FViewModel->fetchMore({});
@@ -60,7 +63,8 @@ QByteArray TDBGrid::ExportHtml() const {
     const int src = FViewModel->ToSource(FViewModel->index(r, 0)).row();
     out += QStringLiteral("<tr>");
     for (int s : columns) {
-      const Qt::Alignment a = FViewModel->index(r, s).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+      const Qt::Alignment a =
+          FViewModel->index(r, s).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
       out += (a & Qt::AlignRight) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>");
       out += CellText(*this, src, s).toHtmlEscaped() + QStringLiteral("</td>");
     }

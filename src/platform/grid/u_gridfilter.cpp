@@ -12,12 +12,18 @@ TGridFilter::TGridFilter(const QString& text) : FText(text) {
     FOp = op;
     FOperand = t.mid(skip).trimmed();
   };
-  if (t.startsWith(u"<>")) take(TOp::NotEquals, 2);
-  else if (t.startsWith(u">=")) take(TOp::GreaterEq, 2);
-  else if (t.startsWith(u"<=")) take(TOp::LessEq, 2);
-  else if (t.startsWith(u'>')) take(TOp::Greater, 1);
-  else if (t.startsWith(u'<')) take(TOp::Less, 1);
-  else if (t.startsWith(u'=')) take(TOp::Equals, 1);
+  if (t.startsWith(u"<>"))
+    take(TOp::NotEquals, 2);
+  else if (t.startsWith(u">="))
+    take(TOp::GreaterEq, 2);
+  else if (t.startsWith(u"<="))
+    take(TOp::LessEq, 2);
+  else if (t.startsWith(u'>'))
+    take(TOp::Greater, 1);
+  else if (t.startsWith(u'<'))
+    take(TOp::Less, 1);
+  else if (t.startsWith(u'='))
+    take(TOp::Equals, 1);
   else if (t.size() > 1 && t.startsWith(u'%') && t.endsWith(u'%')) {
     FOp = TOp::Contains;
     FOperand = t.mid(1, t.size() - 2);
@@ -60,8 +66,10 @@ int TGridFilter::Compare(const QVariant& value, const QString& operand, bool* ok
       *ok = false;
       return 0;
     }
-    if (type == QMetaType::QDate) return value.toDate() < b.toDate() ? -1 : value.toDate() > b.toDate() ? 1 : 0;
-    if (type == QMetaType::QTime) return value.toTime() < b.toTime() ? -1 : value.toTime() > b.toTime() ? 1 : 0;
+    if (type == QMetaType::QDate)
+      return value.toDate() < b.toDate() ? -1 : value.toDate() > b.toDate() ? 1 : 0;
+    if (type == QMetaType::QTime)
+      return value.toTime() < b.toTime() ? -1 : value.toTime() > b.toTime() ? 1 : 0;
     const QDateTime x = value.toDateTime(), y = b.toDateTime();
     // A date alone compares against the whole day.
     if (y.time() == QTime(0, 0) && !operand.contains(u':')) {
@@ -78,7 +86,8 @@ bool TGridFilter::IsValidFor(const QVariant& sample) const {
   if (!typed) return true;
   bool ok = true;
   switch (FOp) {
-    case TOp::StartsWith: case TOp::EndsWith:
+    case TOp::StartsWith:
+    case TOp::EndsWith:
       return true;
     case TOp::Contains:
       if (FOperand2.isEmpty()) return true;

@@ -15,8 +15,20 @@
 #include <QVariant>
 
 class TGridFilter {
-public:
-  enum class TOp { None, Contains, StartsWith, EndsWith, Equals, NotEquals, Less, LessEq, Greater, GreaterEq, Range };
+ public:
+  enum class TOp {
+    None,
+    Contains,
+    StartsWith,
+    EndsWith,
+    Equals,
+    NotEquals,
+    Less,
+    LessEq,
+    Greater,
+    GreaterEq,
+    Range
+  };
 
   TGridFilter() = default;
   explicit TGridFilter(const QString& text);
@@ -29,7 +41,7 @@ public:
   // False when a number or date operand is needed for this value and did not parse.
   bool IsValidFor(const QVariant& sample) const;
 
-private:
+ private:
   static int Compare(const QVariant& value, const QString& operand, bool* ok);
   QString FText;
   TOp FOp = TOp::None;

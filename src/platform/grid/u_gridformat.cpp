@@ -60,8 +60,14 @@ QString QtDateMask(const QString& mask) {
 
 bool IsNumber(const QVariant& v) {
   switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
       return true;
     default:
       return IsUserNumber(v);
@@ -76,7 +82,8 @@ bool IsDateOrTime(const QVariant& v) {
 QString DecimalText(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   switch (v.metaType().id()) {
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
       const double d = v.toDouble();
       if (!std::isfinite(d)) return {};
       QString s = QString::number(d, 'f', 10);
@@ -115,7 +122,10 @@ QString FormatNumberText(const QString& decimalText, const QString& mask) {
       QString all = ip + fp;
       int i = static_cast<int>(all.size()) - 1;
       while (i >= 0 && all[i] == u'9') all[i--] = u'0';
-      if (i < 0) all.prepend(u'1'); else all[i] = QChar(all[i].unicode() + 1);
+      if (i < 0)
+        all.prepend(u'1');
+      else
+        all[i] = QChar(all[i].unicode() + 1);
       ip = all.left(all.size() - decimals);
       fp = all.right(decimals);
     }
@@ -143,7 +153,8 @@ QString FormatDateTime(const QVariant& v, const QString& mask) {
     case QMetaType::QTime:
       return v.toTime().toString(mask.isEmpty() ? QStringLiteral("HH:mm:ss") : QtDateMask(mask));
     case QMetaType::QDateTime:
-      return v.toDateTime().toString(mask.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QtDateMask(mask));
+      return v.toDateTime().toString(mask.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss")
+                                                    : QtDateMask(mask));
     default:
       return v.toString();
   }
@@ -180,8 +191,8 @@ QVariant ParseDateTime(const QString& text, int metaType) {
     return {};
   }
   QDateTime dt;
-  for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm", "yyyy-MM-ddTHH:mm:ss",
-                        "yyyy-MM-dd HH:mm:ss"}) {
+  for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm",
+                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
     dt = QDateTime::fromString(t, QLatin1String(f));
     if (dt.isValid()) break;
   }

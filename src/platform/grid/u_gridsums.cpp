@@ -74,11 +74,15 @@ bool TGridSums::ToUnits(const QVariant& v, qint64* units) {
     return true;
   }
   switch (type) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
     case QMetaType::LongLong:
       *units = v.toLongLong() * 10000;
       return true;
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
       // Values of NUMERIC(15,4) columns are exact at four decimals.
       const double d = v.toDouble();
       if (!std::isfinite(d)) return false;
@@ -115,14 +119,15 @@ void TGridSums::SetModel(QAbstractItemModel* model) {
   FModel = model;
   FStore = dynamic_cast<const TCellStore*>(model);
   if (model) {
-    FConnections << connect(model, &QAbstractItemModel::modelReset, this, &TGridSums::Rescan)
-                 << connect(model, &QAbstractItemModel::layoutChanged, this, &TGridSums::Rescan)
-                 << connect(model, &QAbstractItemModel::rowsMoved, this, &TGridSums::Rescan)
-                 << connect(model, &QAbstractItemModel::dataChanged, this, &TGridSums::OnDataChanged)
-                 << connect(model, &QAbstractItemModel::rowsInserted, this, &TGridSums::OnRowsInserted)
-                 << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                            &TGridSums::OnRowsAboutToBeRemoved)
-                 << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { emit SumsChanged(); });
+    FConnections
+        << connect(model, &QAbstractItemModel::modelReset, this, &TGridSums::Rescan)
+        << connect(model, &QAbstractItemModel::layoutChanged, this, &TGridSums::Rescan)
+        << connect(model, &QAbstractItemModel::rowsMoved, this, &TGridSums::Rescan)
+        << connect(model, &QAbstractItemModel::dataChanged, this, &TGridSums::OnDataChanged)
+        << connect(model, &QAbstractItemModel::rowsInserted, this, &TGridSums::OnRowsInserted)
+        << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                   &TGridSums::OnRowsAboutToBeRemoved)
+        << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { emit SumsChanged(); });
   }
   Rescan();
 }
@@ -146,11 +151,14 @@ void TGridSums::ReadRow(TColumnCache& c, int row) {
                               : ToUnits(FModel->index(row, c.Column).data(Qt::EditRole), &units);
   c.Values[static_cast<size_t>(row)] = present ? units : 0;
   c.Present[static_cast<size_t>(row)] = present ? 1 : 0;
-  if (present) NoteScale(c, FStore ? FStore->ColumnValues(c.Column)[row] : FModel->index(row, c.Column).data(Qt::EditRole));
+  if (present)
+    NoteScale(c, FStore ? FStore->ColumnValues(c.Column)[row]
+                        : FModel->index(row, c.Column).data(Qt::EditRole));
 }
 
 void TGridSums::NoteScale(TColumnCache& c, const QVariant& v) {
-  if (v.typeId() == qMetaTypeId<TDecimal>()) c.Sum.Scale = qMax(c.Sum.Scale, v.value<TDecimal>().Scale());
+  if (v.typeId() == qMetaTypeId<TDecimal>())
+    c.Sum.Scale = qMax(c.Sum.Scale, v.value<TDecimal>().Scale());
 }
 
 void TGridSums::AddRow(TColumnCache& c, int row, int sign) {

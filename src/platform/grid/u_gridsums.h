@@ -21,9 +21,9 @@ __extension__ typedef unsigned __int128 TSumUnitsU;
 
 // An exact sum at scale 4.
 struct TGridSum {
-  TSumUnits Units = 0;   // sum × 10000
-  qint64 Count = 0;     // non-NULL values counted
-  int Scale = -1;       // the largest scale of the fixed-point values summed; -1 for none
+  TSumUnits Units = 0;            // sum × 10000
+  qint64 Count = 0;               // non-NULL values counted
+  int Scale = -1;                 // the largest scale of the fixed-point values summed; -1 for none
   QString ToDecimalText() const;  // "-1234.5" (trailing zeros dropped)
   double ToDouble() const;
   // The sum at Scale (at 4 when no fixed-point value was summed); rounds half away from zero.
@@ -33,7 +33,7 @@ struct TGridSum {
 // A model that can hand out its stored cells directly (TMemTable) lets the sums scan a column
 // without a virtual call and a QVariant copy per row.
 class TCellStore {
-public:
+ public:
   virtual ~TCellStore() = default;
   // The stored typed values (Qt::EditRole) of a column, one per row, contiguous.
   virtual const QVariant* ColumnValues(int column) const = 0;
@@ -41,7 +41,7 @@ public:
 
 class TGridSums : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TGridSums(QObject* parent = nullptr);
 
   void SetModel(QAbstractItemModel* model);
@@ -58,14 +58,14 @@ public:
   // Fixed-point units of one value; false for NULL or a value that is not a number.
   static bool ToUnits(const QVariant& value, qint64* units);
 
-signals:
+ signals:
   void SumsChanged();
 
-private:
+ private:
   struct TColumnCache {
     int Column = -1;
-    std::vector<qint64> Values;  // per source row
-    std::vector<quint8> Present; // 1 when the row's value is a number
+    std::vector<qint64> Values;   // per source row
+    std::vector<quint8> Present;  // 1 when the row's value is a number
     TGridSum Sum;
   };
   void Rescan();

@@ -6,7 +6,8 @@
 
 TMemTable::TMemTable(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TMemTable::AddField(const QString& name, QMetaType::Type type, int size, const QString& label) {
+void TMemTable::AddField(const QString& name, QMetaType::Type type, int size,
+                         const QString& label) {
   beginResetModel();
   FFields.push_back({name, type, size, label});
   FData.assign(FFields.size(), {});
@@ -41,7 +42,8 @@ int TMemTable::Append(const QVariantList& values) {
   beginInsertRows({}, at, at);
   for (size_t i = 0; i < FFields.size(); ++i) {
     bool ok = true;
-    const QVariant v = i < static_cast<size_t>(values.size()) ? values[static_cast<qsizetype>(i)] : QVariant();
+    const QVariant v =
+        i < static_cast<size_t>(values.size()) ? values[static_cast<qsizetype>(i)] : QVariant();
     QVariant c = ConvertTo(v, FFields[i].Type, &ok);
     FData[i].push_back(ok ? std::move(c) : QVariant());
   }
@@ -64,11 +66,14 @@ int TMemTable::AppendMap(const QVariantMap& values) {
 void TMemTable::Delete(int row) { removeRows(row, 1); }
 
 QVariant TMemTable::Value(int row, int field) const {
-  if (row < 0 || row >= RecordCount() || field < 0 || field >= static_cast<int>(FFields.size())) return {};
+  if (row < 0 || row >= RecordCount() || field < 0 || field >= static_cast<int>(FFields.size()))
+    return {};
   return FData[static_cast<size_t>(field)][static_cast<size_t>(row)];
 }
 
-QVariant TMemTable::Value(int row, const QString& field) const { return Value(row, FieldIndex(field)); }
+QVariant TMemTable::Value(int row, const QString& field) const {
+  return Value(row, FieldIndex(field));
+}
 
 bool TMemTable::SetValue(int row, const QString& field, const QVariant& value) {
   return setData(index(row, FieldIndex(field)), value, Qt::EditRole);
@@ -131,9 +136,11 @@ QVariant TMemTable::ConvertTo(const QVariant& value, QMetaType::Type type, bool*
       return *ok ? QVariant(t) : QVariant();
     }
     case QMetaType::QDateTime: {
-      QDateTime d = text ? QDateTime::fromString(s, QStringLiteral("dd.MM.yyyy HH:mm:ss")) : value.toDateTime();
+      QDateTime d = text ? QDateTime::fromString(s, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                         : value.toDateTime();
       if (text && !d.isValid()) d = QDateTime::fromString(s, QStringLiteral("dd.MM.yyyy HH:mm"));
-      if (text && !d.isValid()) d = QDateTime(QDate::fromString(s, QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+      if (text && !d.isValid())
+        d = QDateTime(QDate::fromString(s, QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
       *ok = d.isValid();
       return *ok ? QVariant(d) : QVariant();
     }
@@ -163,7 +170,9 @@ QString TMemTable::FormatValue(const QVariant& value) {
   }
 }
 
-int TMemTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }
+int TMemTable::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : RecordCount();
+}
 
 int TMemTable::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(FFields.size());
@@ -171,8 +180,8 @@ int TMemTable::columnCount(const QModelIndex& parent) const {
 
 QVariant TMemTable::data(const QModelIndex& index, int role) const {
   // Bounds only: this runs for every painted cell and every summed row.
-  if (index.model() != this || index.row() < 0 || index.row() >= RecordCount() || index.column() < 0 ||
-      index.column() >= static_cast<int>(FFields.size()))
+  if (index.model() != this || index.row() < 0 || index.row() >= RecordCount() ||
+      index.column() < 0 || index.column() >= static_cast<int>(FFields.size()))
     return {};
   const QVariant& v = FData[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())];
   switch (role) {
@@ -186,13 +195,15 @@ QVariant TMemTable::data(const QModelIndex& index, int role) const {
 }
 
 bool TMemTable::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+  if (role != Qt::EditRole ||
+      !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return false;
   const TMemField& f = FFields[static_cast<size_t>(index.column())];
   bool ok = true;
   QVariant v = ConvertTo(value, f.Type, &ok);
   if (!ok) return false;
-  if (f.Size > 0 && v.metaType().id() == QMetaType::QString && v.toString().size() > f.Size) return false;
+  if (f.Size > 0 && v.metaType().id() == QMetaType::QString && v.toString().size() > f.Size)
+    return false;
   QVariant& cell = FData[static_cast<size_t>(index.column())][static_cast<size_t>(index.row())];
   if (cell == v && cell.isNull() == v.isNull()) return true;
   cell = std::move(v);
@@ -201,7 +212,8 @@ bool TMemTable::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 QVariant TMemTable::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation != Qt::Horizontal)
+    return QAbstractTableModel::headerData(section, orientation, role);
   if (section < 0 || section >= static_cast<int>(FFields.size())) return {};
   const TMemField& f = FFields[static_cast<size_t>(section)];
   if (role == Qt::UserRole) return f.Name;
@@ -218,7 +230,8 @@ Qt::ItemFlags TMemTable::flags(const QModelIndex& index) const {
 bool TMemTable::insertRows(int row, int count, const QModelIndex& parent) {
   if (parent.isValid() || row < 0 || row > RecordCount() || count <= 0) return false;
   beginInsertRows({}, row, row + count - 1);
-  for (auto& column : FData) column.insert(column.begin() + row, static_cast<size_t>(count), QVariant());
+  for (auto& column : FData)
+    column.insert(column.begin() + row, static_cast<size_t>(count), QVariant());
   FRowCount += count;
   endInsertRows();
   return true;

@@ -25,7 +25,7 @@ struct TMemField {
 
 class TMemTable : public QAbstractTableModel, public TCellStore {
   Q_OBJECT
-public:
+ public:
   explicit TMemTable(QObject* parent = nullptr);
 
   // Field definitions; changing them empties the table.
@@ -54,19 +54,22 @@ public:
   static QVariant ConvertTo(const QVariant& value, QMetaType::Type type, bool* ok);
   static QString FormatValue(const QVariant& value);
 
-  const QVariant* ColumnValues(int column) const override { return FData[static_cast<size_t>(column)].data(); }
+  const QVariant* ColumnValues(int column) const override {
+    return FData[static_cast<size_t>(column)].data();
+  }
 
   // QAbstractItemModel
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
   bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
-private:
+ private:
   std::vector<TMemField> FFields;
   // Column-major: a scan of one field (footer sums, filters, locate) reads memory in order.
   std::vector<std::vector<QVariant>> FData;

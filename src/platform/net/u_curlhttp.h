@@ -14,7 +14,7 @@ struct TCurlHttpRequest {
   QList<QByteArray> Headers;  // complete header lines, "Name: value"
   bool HasBody = false;
   QByteArray Body;
-  int TimeoutMs = 10000;  // connect time-out and the whole exchange's time-out
+  int TimeoutMs = 10000;                      // connect time-out and the whole exchange's time-out
   const std::atomic<bool>* Cancel = nullptr;  // set from another thread to abort the exchange
 };
 
@@ -23,7 +23,7 @@ struct TCurlHttpReply {
   int StatusCode = 0;
   QByteArray Body;
   QList<QPair<QByteArray, QByteArray>> Headers;  // of the last response, in order
-  QString ErrorString;  // the library's text when nothing was received
+  QString ErrorString;                           // the library's text when nothing was received
 
   // The first header of that name, compared without regard to case; empty when none.
   QByteArray Header(const QByteArray& name) const;

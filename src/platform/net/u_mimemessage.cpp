@@ -47,8 +47,10 @@ QByteArray EncodeAddressHeader(const QString& address) {
   qsizetype lt = a.indexOf('<');
   if (lt > 0) {
     QString name = a.left(lt).trimmed();
-    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2);
-    QByteArray encodedName = IsPlainHeaderText(name) ? "\"" + name.toLatin1() + "\"" : EncodeHeaderWords(name);
+    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+      name = name.mid(1, name.size() - 2);
+    QByteArray encodedName =
+        IsPlainHeaderText(name) ? "\"" + name.toLatin1() + "\"" : EncodeHeaderWords(name);
     return encodedName + " " + a.mid(lt).toUtf8();
   }
   return a.toUtf8();
@@ -56,7 +58,8 @@ QByteArray EncodeAddressHeader(const QString& address) {
 
 static QByteArray NewBoundary() {
   QRandomGenerator* rng = QRandomGenerator::global();
-  return "=_Part_" + QByteArray::number(rng->generate64(), 16) + QByteArray::number(rng->generate64(), 16);
+  return "=_Part_" + QByteArray::number(rng->generate64(), 16) +
+         QByteArray::number(rng->generate64(), 16);
 }
 
 // RFC 2231 parameter for a file name that is not plain ASCII.
@@ -86,7 +89,8 @@ QByteArray TMimeMessage::Encode() const {
 
   m.append("--").append(boundary).append("\r\n");
   const bool plain = !TextBody.isEmpty();
-  m.append(plain ? "Content-Type: text/plain; charset=UTF-8\r\n" : "Content-Type: text/html; charset=UTF-8\r\n");
+  m.append(plain ? "Content-Type: text/plain; charset=UTF-8\r\n"
+                 : "Content-Type: text/html; charset=UTF-8\r\n");
   m.append("Content-Transfer-Encoding: base64\r\n\r\n");
   m.append(Base64Lines((plain ? TextBody : HTMLBody).toUtf8()));
 
@@ -97,7 +101,9 @@ QByteArray TMimeMessage::Encode() const {
       m.append("; name=\"").append(a.FileName.toLatin1()).append("\"");
     m.append("\r\n");
     m.append("Content-Transfer-Encoding: base64\r\n");
-    m.append("Content-Disposition: attachment").append(FileNameParams(a.FileName)).append("\r\n\r\n");
+    m.append("Content-Disposition: attachment")
+        .append(FileNameParams(a.FileName))
+        .append("\r\n\r\n");
     m.append(Base64Lines(a.Data));
   }
   m.append("--").append(boundary).append("--\r\n");

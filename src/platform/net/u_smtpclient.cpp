@@ -61,13 +61,16 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
   QByteArray password = account.Password.toUtf8();
   QByteArray caFile = account.CaFile.toUtf8();
   curl_slist* rcpt = nullptr;
-  for (const QString& to : envelopeTo) rcpt = curl_slist_append(rcpt, ("<" + to.toUtf8() + ">").constData());
+  for (const QString& to : envelopeTo)
+    rcpt = curl_slist_append(rcpt, ("<" + to.toUtf8() + ">").constData());
 
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, long(account.RequireTls || account.ImplicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  curl_easy_setopt(
+      curl, CURLOPT_USE_SSL,
+      long(account.RequireTls || account.ImplicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
   if (!user.isEmpty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
@@ -95,7 +98,8 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
     result.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
     // An AUTH exchange's lines carry the credentials in Base64: never echo those.
     if (!trace.LastReply.isEmpty() && !trace.LastReply.startsWith("334"))
-      result.ErrorString += QStringLiteral(" (") + QString::fromUtf8(trace.LastReply) + QStringLiteral(")");
+      result.ErrorString +=
+          QStringLiteral(" (") + QString::fromUtf8(trace.LastReply) + QStringLiteral(")");
   }
   curl_slist_free_all(rcpt);
   curl_easy_cleanup(curl);

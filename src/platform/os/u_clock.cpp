@@ -5,7 +5,7 @@
 namespace {
 
 class TSystemClock final : public IClock {
-public:
+ public:
   QDateTime Now() const override { return QDateTime::currentDateTime(); }
   void SingleShot(int ms, const QObject* context, std::function<void()> action) override {
     QTimer::singleShot(ms, context, std::move(action));

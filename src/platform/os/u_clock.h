@@ -12,7 +12,7 @@
 class QObject;
 
 class IClock {
-public:
+ public:
   virtual ~IClock() = default;
   virtual QDateTime Now() const = 0;
   // Runs `action` once, `ms` milliseconds from now, from the event loop; never when `context`

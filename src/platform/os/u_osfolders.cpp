@@ -23,7 +23,8 @@ QString ProgramFolder() {
   return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes, const QDateTime& since) {
+QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes,
+                          const QDateTime& since) {
   const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Time);
   for (const QFileInfo& file : files) {  // newest first
     if (file.lastModified() <= since) break;

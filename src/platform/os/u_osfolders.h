@@ -17,4 +17,5 @@ QString ProgramFolder();
 
 // The newest file of folder modified after since whose suffix is one of suffixes (any letter
 // case); an empty QFileInfo when there is none. The picture-folder watches ask it every tick.
-QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes, const QDateTime& since);
+QFileInfo NewestFileSince(const QString& folder, const QStringList& suffixes,
+                          const QDateTime& since);

@@ -19,7 +19,8 @@ void TReport::LoadFromXml(const QByteArray& xml) { FTemplate = TReportTemplate::
 void TReport::LoadFromFile(const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
-    throw EReportError(QStringLiteral("cannot read template %1: %2").arg(fileName, f.errorString()));
+    throw EReportError(
+        QStringLiteral("cannot read template %1: %2").arg(fileName, f.errorString()));
   LoadFromXml(f.readAll());
 }
 
@@ -28,7 +29,8 @@ QByteArray TReport::SaveToXml() const { return FTemplate->ToXml(); }
 void TReport::SaveToFile(const QString& fileName) const {
   QSaveFile f(fileName);
   if (!f.open(QIODevice::WriteOnly) || f.write(SaveToXml()) < 0 || !f.commit())
-    throw EReportError(QStringLiteral("cannot write template %1: %2").arg(fileName, f.errorString()));
+    throw EReportError(
+        QStringLiteral("cannot write template %1: %2").arg(fileName, f.errorString()));
 }
 
 void TReport::SetTemplate(std::shared_ptr<const TReportTemplate> t) {
@@ -41,14 +43,16 @@ void TReport::Clear() {
   FPrepared.Clear();
 }
 
-TReportDataSource& TReport::SetDataSource(const QString& name, QAbstractItemModel* model, const QString& userName) {
+TReportDataSource& TReport::SetDataSource(const QString& name, QAbstractItemModel* model,
+                                          const QString& userName) {
   RemoveDataSource(name);
   FSources.push_back(std::make_unique<TReportDataSource>(name, model, userName));
   return *FSources.back();
 }
 
 void TReport::RemoveDataSource(const QString& name) {
-  std::erase_if(FSources, [&](const auto& s) { return s->Name().compare(name, Qt::CaseInsensitive) == 0; });
+  std::erase_if(FSources,
+                [&](const auto& s) { return s->Name().compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 void TReport::ClearDataSources() { FSources.clear(); }
@@ -110,12 +114,13 @@ void TReport::Print(QPrinter& printer, int fromPage, int toPage) const {
   auto layoutFor = [](const TPreparedPage& p) {
     const bool landscape = p.Size.width() > p.Size.height();
     const QSizeF portrait = landscape ? p.Size.transposed() : p.Size;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
   };
   printer.setPageLayout(layoutFor(FPrepared.Pages[size_t(first - 1)]));
   QPainter painter;
-  if (!painter.begin(&printer)) throw EReportError(QStringLiteral("cannot start printing on %1").arg(printer.printerName()));
+  if (!painter.begin(&printer))
+    throw EReportError(QStringLiteral("cannot start printing on %1").arg(printer.printerName()));
   for (int i = first; i <= last; ++i) {
     const TPreparedPage& page = FPrepared.Pages[size_t(i - 1)];
     if (i > first) {
@@ -134,6 +139,7 @@ void TReport::PrintToDefaultPrinter() const {
   Print(printer);
 }
 
-void TReport::Export(TReportExportType type, const QString& fileName, const TReportExportOptions& options) const {
+void TReport::Export(TReportExportType type, const QString& fileName,
+                     const TReportExportOptions& options) const {
   ExportReport(FPrepared, type, fileName, options);
 }

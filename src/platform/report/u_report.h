@@ -7,7 +7,8 @@
 //   report.LoadFromXml(body);
 //   report.SetDataSource("frdMaster", headerModel);
 //   report.RegisterFunction({"GetInitials", "Korvena", "function GetInitials(s: string): string",
-//                            "...", [](const QVariantList& a) { return MakeInitials(a.value(0)); }});
+//                            "...", [](const QVariantList& a) { return MakeInitials(a.value(0));
+//                            }});
 //   report.Prepare();
 //   report.Export(TReportExportType::PDF, "out.pdf");
 
@@ -39,10 +40,11 @@ struct TReportFunction {
 };
 
 class TReport {
-public:
+ public:
   // Called for a function name that no registered function and no built-in answers
   // (the name in upper case); nullopt makes it an error.
-  using TFunctionFallback = std::function<std::optional<QVariant>(const QString& upperName, const QVariantList& args)>;
+  using TFunctionFallback =
+      std::function<std::optional<QVariant>(const QString& upperName, const QVariantList& args)>;
 
   TReport();
   ~TReport();
@@ -63,7 +65,8 @@ public:
   void SetFileName(const QString& name) { FFileName = name; }
 
   // Data sources; a name or user name the template uses but nobody bound gives no rows.
-  TReportDataSource& SetDataSource(const QString& name, QAbstractItemModel* model, const QString& userName = {});
+  TReportDataSource& SetDataSource(const QString& name, QAbstractItemModel* model,
+                                   const QString& userName = {});
   void RemoveDataSource(const QString& name);
   void ClearDataSources();
   TReportDataSource* FindDataSource(const QString& nameOrUserName) const;
@@ -94,9 +97,10 @@ public:
   void Print(QPrinter& printer, int fromPage = 0, int toPage = 0) const;
   // To the system's default printer without a dialog.
   void PrintToDefaultPrinter() const;
-  void Export(TReportExportType type, const QString& fileName, const TReportExportOptions& options = {}) const;
+  void Export(TReportExportType type, const QString& fileName,
+              const TReportExportOptions& options = {}) const;
 
-private:
+ private:
   std::shared_ptr<const TReportTemplate> FTemplate;
   QString FFileName;
   std::vector<std::unique_ptr<TReportDataSource>> FSources;

@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-TReportDataSource::TReportDataSource(const QString& name, QAbstractItemModel* model, const QString& userName)
+TReportDataSource::TReportDataSource(const QString& name, QAbstractItemModel* model,
+                                     const QString& userName)
     : FName(name), FUserName(userName), FModel(model) {}
 
 void TReportDataSource::Refresh() {
@@ -18,7 +19,8 @@ void TReportDataSource::Refresh() {
   while (FModel->canFetchMore(QModelIndex())) {
     const int before = FModel->rowCount();
     FModel->fetchMore(QModelIndex());
-    if (FModel->rowCount() == before && FModel->canFetchMore(QModelIndex())) break;  // a model that never ends
+    if (FModel->rowCount() == before && FModel->canFetchMore(QModelIndex()))
+      break;  // a model that never ends
   }
   FRowCount = FModel->rowCount();
   const int columns = FModel->columnCount();

@@ -18,7 +18,7 @@
 #include <vector>
 
 class TReportDataSource {
-public:
+ public:
   using TMasterCallback = std::function<void(const TReportDataSource& master, int masterRow)>;
 
   TReportDataSource(const QString& name, QAbstractItemModel* model, const QString& userName = {});
@@ -45,7 +45,7 @@ public:
   // Changes with every Refresh, so that cached column numbers can tell they are stale.
   quint64 Epoch() const { return FEpoch; }
 
-private:
+ private:
   QString FName;
   QString FUserName;
   QPointer<QAbstractItemModel> FModel;

@@ -36,7 +36,7 @@ struct TRun {
 };
 
 class TEngine final : public IReportScope {
-public:
+ public:
   TEngine(const TReport& r, std::shared_ptr<const TReportTemplate> t, TPreparedReport& out)
       : R(r), FTemplate(std::move(t)), T(*FTemplate), Out(out) {}
 
@@ -79,7 +79,8 @@ public:
       if (n.Slot < 0) {
         QString source;
         T.ForEachBand([&](const TReportBand& b) {
-          if (source.isEmpty() && b.IsData() && b.Name.compare(n.Name, Qt::CaseInsensitive) == 0) source = b.Source;
+          if (source.isEmpty() && b.IsData() && b.Name.compare(n.Name, Qt::CaseInsensitive) == 0)
+            source = b.Source;
         });
         for (size_t i = 0; i < FSources.size() && !source.isEmpty(); ++i) {
           const auto* s = FSources[i];
@@ -98,7 +99,8 @@ public:
       n.Column = s->FieldIndex(n.Field);
       n.Epoch = s->Epoch();
       if (n.Column < 0)
-        throw EReportError(QStringLiteral("data source \"%1\" has no field \"%2\"").arg(n.Name, n.Field));
+        throw EReportError(
+            QStringLiteral("data source \"%1\" has no field \"%2\"").arg(n.Name, n.Field));
     }
     int row = s->CurrentRow();
     if (row < 0 && s->RowCount() > 0) row = 0;  // outside its band a source shows its first row
@@ -109,7 +111,8 @@ public:
     if (auto v = R.Variable(n.Name)) return *v;
     for (const auto& v : T.Variables) {
       if (v.Name.compare(n.Name, Qt::CaseInsensitive) == 0) {
-        if (++FVarDepth > 16) throw EReportError(QStringLiteral("variable \"%1\" refers to itself").arg(v.Name));
+        if (++FVarDepth > 16)
+          throw EReportError(QStringLiteral("variable \"%1\" refers to itself").arg(v.Name));
         QVariant value;
         try {
           value = EvaluateReportExpr(*v.Expr, *this);
@@ -122,12 +125,14 @@ public:
       }
     }
     const QString& name = n.Name;
-    if (name == QLatin1String("PAGE")) return QVariant::fromValue<qint64>(qint64(Out.Pages.size() - FFirstPage));
+    if (name == QLatin1String("PAGE"))
+      return QVariant::fromValue<qint64>(qint64(Out.Pages.size() - FFirstPage));
     if (name == QLatin1String("TOTALPAGES")) {
       FUsesTotalPages = true;
       return TotalPagesMarker();
     }
-    if (name == QLatin1String("LINE")) return QVariant::fromValue<qint64>(FRuns.empty() ? 0 : FRuns.back().Line);
+    if (name == QLatin1String("LINE"))
+      return QVariant::fromValue<qint64>(FRuns.empty() ? 0 : FRuns.back().Line);
     if (name == QLatin1String("DATE")) return FNow.date();
     if (name == QLatin1String("TIME")) return FNow.time();
     if (name == QLatin1String("NOW")) return FNow;
@@ -144,21 +149,24 @@ public:
   }
 
   QVariant AggregateValue(const TReportExpr& n) override {
-    if (n.Generation != FRunId || n.Slot < 0) throw EReportError(QStringLiteral("%1 outside a band").arg(n.Name));
+    if (n.Generation != FRunId || n.Slot < 0)
+      throw EReportError(QStringLiteral("%1 outside a band").arg(n.Name));
     const TAcc& a = FAccs[size_t(n.Slot)];
     if (n.Name == QLatin1String("COUNT")) return QVariant::fromValue<qint64>(a.Count);
-    if (n.Name == QLatin1String("SUM")) return a.Sum.isValid() ? a.Sum : QVariant::fromValue<qint64>(0);
+    if (n.Name == QLatin1String("SUM"))
+      return a.Sum.isValid() ? a.Sum : QVariant::fromValue<qint64>(0);
     if (n.Name == QLatin1String("MIN")) return a.Min;
     if (n.Name == QLatin1String("MAX")) return a.Max;
     if (a.Count == 0) return QVariant::fromValue<qint64>(0);
-    if (ReportValueKind(a.Sum) == TReportValueKind::Double) return a.Sum.toDouble() / double(a.Count);
+    if (ReportValueKind(a.Sum) == TReportValueKind::Double)
+      return a.Sum.toDouble() / double(a.Count);
     const TDecimal s = ReportToDecimal(a.Sum);
     return QVariant::fromValue(s.Divide(TDecimal::FromInt64(a.Count), std::max(s.Scale(), 4)));
   }
 
   const TReportFormatSettings& FormatSettings() const override { return T.FormatSettings; }
 
-private:
+ private:
   bool CallNamed(const QString& upper, const QVariantList& args, QVariant& result) {
     if (const TReportFunction* f = R.FindFunction(upper)) {
       result = f->Handler ? NormalizeReportValue(f->Handler(args)) : QVariant();
@@ -180,7 +188,8 @@ private:
     // The owner data band of every band, and the last data band of each page.
     std::unordered_map<const TReportBand*, const TReportBand*> owner;
     std::vector<const TReportBand*> dataBands;
-    std::function<void(const TReportBand*, const TReportBand*)> walk = [&](const TReportBand* b, const TReportBand* own) {
+    std::function<void(const TReportBand*, const TReportBand*)> walk = [&](const TReportBand* b,
+                                                                           const TReportBand* own) {
       if (!b) return;
       owner[b] = b->IsData() ? b : own;
       if (b->IsData()) dataBands.push_back(b);
@@ -197,7 +206,8 @@ private:
       const size_t first = dataBands.size();
       for (const auto& d : p.Data) walk(d.get(), nullptr);
       const TReportBand* last = dataBands.size() > first ? dataBands.back() : nullptr;
-      for (const TReportBand* b : {p.Title.get(), p.Summary.get(), p.PageHeader.get(), p.PageFooter.get()})
+      for (const TReportBand* b :
+           {p.Title.get(), p.Summary.get(), p.PageHeader.get(), p.PageFooter.get()})
         if (b) owner[b] = last;
     }
     auto byName = [&](const QString& name) -> const TReportBand* {
@@ -213,15 +223,17 @@ private:
           if (n.Op != Op::Aggregate) return;
           const TReportBand* target = n.Field.isEmpty() ? owner[&b] : byName(n.Field);
           if (!target)
-            throw EReportError(n.Field.isEmpty() ? QStringLiteral("%1 in a band without data").arg(n.Name)
-                                                 : QStringLiteral("%1: no data band \"%2\"").arg(n.Name, n.Field));
+            throw EReportError(
+                n.Field.isEmpty() ? QStringLiteral("%1 in a band without data").arg(n.Name)
+                                  : QStringLiteral("%1: no data band \"%2\"").arg(n.Name, n.Field));
           n.Slot = int(FAccs.size());
           n.Generation = FRunId;
           FAccs.push_back(TAcc{&n});
           FTargetAccs[target].push_back(n.Slot);
-          const bool resets = b.Kind == TReportBandKind::DataFooter || b.Kind == TReportBandKind::GroupFooter ||
-                              b.Kind == TReportBandKind::PageFooter || b.Kind == TReportBandKind::DataHeader ||
-                              b.Kind == TReportBandKind::GroupHeader;
+          const bool resets =
+              b.Kind == TReportBandKind::DataFooter || b.Kind == TReportBandKind::GroupFooter ||
+              b.Kind == TReportBandKind::PageFooter || b.Kind == TReportBandKind::DataHeader ||
+              b.Kind == TReportBandKind::GroupHeader;
           if (resets) FHolderAccs[&b].push_back(n.Slot);
         });
       };
@@ -247,9 +259,11 @@ private:
       if (a.Node->Name == QLatin1String("SUM") || a.Node->Name == QLatin1String("AVG")) {
         if (!a.Sum.isValid()) {
           a.Sum = IsReportNumber(v) ? v : QVariant::fromValue(ReportToDecimal(v));
-        } else if (ReportValueKind(a.Sum) == TReportValueKind::Double || ReportValueKind(v) == TReportValueKind::Double) {
+        } else if (ReportValueKind(a.Sum) == TReportValueKind::Double ||
+                   ReportValueKind(v) == TReportValueKind::Double) {
           a.Sum = ReportToDouble(a.Sum) + ReportToDouble(v);
-        } else if (ReportValueKind(a.Sum) == TReportValueKind::Int && ReportValueKind(v) == TReportValueKind::Int) {
+        } else if (ReportValueKind(a.Sum) == TReportValueKind::Int &&
+                   ReportValueKind(v) == TReportValueKind::Int) {
           a.Sum = QVariant::fromValue<qint64>(a.Sum.toLongLong() + v.toLongLong());
         } else {
           a.Sum = QVariant::fromValue(ReportToDecimal(a.Sum) + ReportToDecimal(v));
@@ -270,7 +284,9 @@ private:
 
   // ---- pages ------------------------------------------------------------------------------
 
-  double ContentWidth() const { return FPageDef->PaperWidth() - FPageDef->MarginLeft - FPageDef->MarginRight; }
+  double ContentWidth() const {
+    return FPageDef->PaperWidth() - FPageDef->MarginLeft - FPageDef->MarginRight;
+  }
   double ColumnWidth() const {
     const int n = FPageDef->Columns;
     return (ContentWidth() - FPageDef->ColumnGap * (n - 1)) / n;
@@ -333,7 +349,8 @@ private:
       it.Rect = o.Rect;
       if (o.Kind == TReportObjectKind::Text || o.Kind == TReportObjectKind::Barcode) {
         it.Text = TextOf(o, &it.Value);
-        if (o.Kind == TReportObjectKind::Text && it.Text.isEmpty() && !o.Borders && !o.Fill.isValid()) {
+        if (o.Kind == TReportObjectKind::Text && it.Text.isEmpty() && !o.Borders &&
+            !o.Fill.isValid()) {
           continue;
         }
         if (o.Stretch && !it.Text.isEmpty()) {
@@ -356,7 +373,8 @@ private:
   }
 
   QString TextOf(const TReportObject& o, QVariant* single) {
-    if (o.Text.IsConstant()) return o.Text.Segments.empty() ? QString() : o.Text.Segments[0].Literal;
+    if (o.Text.IsConstant())
+      return o.Text.Segments.empty() ? QString() : o.Text.Segments[0].Literal;
     QString out;
     for (const auto& s : o.Text.Segments) {
       if (!s.Expr) {
@@ -375,7 +393,8 @@ private:
     if (IsReportNumber(v)) {
       if (o.HideZeros && CompareReportValues(v, QVariant::fromValue<qint64>(0)) == 0) return {};
       if (!o.Format.isEmpty()) return FormatReportNumber(o.Format, v, T.FormatSettings);
-    } else if ((k == TReportValueKind::Date || k == TReportValueKind::DateTime || k == TReportValueKind::Time) &&
+    } else if ((k == TReportValueKind::Date || k == TReportValueKind::DateTime ||
+                k == TReportValueKind::Time) &&
                !o.DateFormat.isEmpty()) {
       return FormatReportDateTime(o.DateFormat, v);
     }
@@ -384,13 +403,16 @@ private:
 
   QImage PictureOf(const TReportObject& o) {
     QVariant v;
-    if (const TReportExpr* e = o.Text.SingleExpr()) v = EvaluateReportExpr(*e, *this);
-    else v = TextOf(o, nullptr);
+    if (const TReportExpr* e = o.Text.SingleExpr())
+      v = EvaluateReportExpr(*e, *this);
+    else
+      v = TextOf(o, nullptr);
     if (ReportValueKind(v) == TReportValueKind::Bytes) return QImage::fromData(v.toByteArray());
     QString file = ReportToString(v, T.FormatSettings).trimmed();
     if (file.isEmpty()) return {};
     if (QFileInfo(file).isRelative()) {
-      const QString base = R.BaseFolder().isEmpty() ? QCoreApplication::applicationDirPath() : R.BaseFolder();
+      const QString base =
+          R.BaseFolder().isEmpty() ? QCoreApplication::applicationDirPath() : R.BaseFolder();
       file = QDir(base).filePath(file);
     }
     auto it = FPictures.find(file);
@@ -443,7 +465,9 @@ private:
   void PlaceCell(const TReportBand& b) {
     if (b.PrintIfExpr && !ReportToBool(EvaluateReportExpr(*b.PrintIfExpr, *this))) return;
     if (FCellBand != &b) FlushColumns();
-    const double w = b.ColumnWidth > 0 ? b.ColumnWidth : (ContentWidth() - b.ColumnGap * (b.Columns - 1)) / b.Columns;
+    const double w = b.ColumnWidth > 0
+                         ? b.ColumnWidth
+                         : (ContentWidth() - b.ColumnGap * (b.Columns - 1)) / b.Columns;
     std::vector<TPreparedItem> items;
     const double h = Evaluate(b, w, items);
     if (FCellIndex == 0 && FY + h > Bottom() + kEps && !FPageFresh) NewColumnOrPage();
@@ -527,7 +551,8 @@ private:
       std::vector<QVariant> values(levels);
       for (size_t g = 0; g < levels; ++g) {
         values[g] = EvaluateReportExpr(*b.Groups[g].Expr, *this);
-        if (changed == levels && (k == 0 || CompareReportValues(values[g], groupValues[g]) != 0)) changed = g;
+        if (changed == levels && (k == 0 || CompareReportValues(values[g], groupValues[g]) != 0))
+          changed = g;
       }
       if (k > 0 && changed < levels) {
         if (src) src->SetCurrentRow(rows[k - 1]);
@@ -556,8 +581,10 @@ private:
         FlushColumns();
         NewColumnOrPage();
       }
-      if (b.Columns > 1) PlaceCell(b);
-      else PlaceBand(b);
+      if (b.Columns > 1)
+        PlaceCell(b);
+      else
+        PlaceBand(b);
       Accumulate(b);
       if (!b.Details.empty()) {
         FlushColumns();
@@ -613,18 +640,21 @@ QVariant RoundTo(const QVariant& v, int digits) {
 
 }  // namespace
 
-bool CallBuiltinReportFunction(const QString& n, const QVariantList& a, const TReportFormatSettings& fs,
-                               QVariant& out) {
+bool CallBuiltinReportFunction(const QString& n, const QVariantList& a,
+                               const TReportFormatSettings& fs, QVariant& out) {
   auto arg = [&](int i) { return a.value(i); };
   auto str = [&](int i) { return ReportToString(a.value(i), fs); };
   auto need = [&](int lo, int hi) {
     if (a.size() < lo || a.size() > hi)
-      throw EReportError(QStringLiteral("%1 takes %2 argument(s)").arg(n).arg(lo == hi ? QString::number(lo)
-                                                                                      : QStringLiteral("%1-%2").arg(lo).arg(hi)));
+      throw EReportError(
+          QStringLiteral("%1 takes %2 argument(s)")
+              .arg(n)
+              .arg(lo == hi ? QString::number(lo) : QStringLiteral("%1-%2").arg(lo).arg(hi)));
   };
   if (n == QLatin1String("FORMATFLOAT")) {
     need(2, 2);
-    out = FormatReportNumber(str(0), IsReportNumber(arg(1)) ? arg(1) : QVariant::fromValue(ReportToDecimal(arg(1))), fs);
+    out = FormatReportNumber(
+        str(0), IsReportNumber(arg(1)) ? arg(1) : QVariant::fromValue(ReportToDecimal(arg(1))), fs);
   } else if (n == QLatin1String("FORMATDATETIME")) {
     need(2, 2);
     out = FormatReportDateTime(str(0), arg(1));
@@ -634,7 +664,8 @@ bool CallBuiltinReportFunction(const QString& n, const QVariantList& a, const TR
   } else if (n == QLatin1String("TIMETOSTR")) {
     need(1, 1);
     out = FormatReportDateTime(fs.TimeFormat, arg(0));
-  } else if (n == QLatin1String("INTTOSTR") || n == QLatin1String("FLOATTOSTR") || n == QLatin1String("VARTOSTR")) {
+  } else if (n == QLatin1String("INTTOSTR") || n == QLatin1String("FLOATTOSTR") ||
+             n == QLatin1String("VARTOSTR")) {
     need(1, 1);
     out = str(0);
   } else if (n == QLatin1String("STRTOINT")) {
@@ -675,8 +706,9 @@ bool CallBuiltinReportFunction(const QString& n, const QVariantList& a, const TR
     const QVariant v = arg(0);
     out = CompareReportValues(v, QVariant::fromValue<qint64>(0)) < 0
               ? (ReportValueKind(v) == TReportValueKind::Double ? QVariant(-v.toDouble())
-                 : ReportValueKind(v) == TReportValueKind::Int  ? QVariant::fromValue<qint64>(-v.toLongLong())
-                                                                : QVariant::fromValue(ReportToDecimal(v).Abs()))
+                 : ReportValueKind(v) == TReportValueKind::Int
+                     ? QVariant::fromValue<qint64>(-v.toLongLong())
+                     : QVariant::fromValue(ReportToDecimal(v).Abs()))
               : v;
   } else if (n == QLatin1String("ISNULL")) {
     need(1, 1);
@@ -684,11 +716,15 @@ bool CallBuiltinReportFunction(const QString& n, const QVariantList& a, const TR
   } else if (n == QLatin1String("NVL")) {
     need(2, 2);
     out = ReportValueKind(arg(0)) == TReportValueKind::Null ? arg(1) : arg(0);
-  } else if (n == QLatin1String("YEAROF") || n == QLatin1String("MONTHOF") || n == QLatin1String("DAYOF")) {
+  } else if (n == QLatin1String("YEAROF") || n == QLatin1String("MONTHOF") ||
+             n == QLatin1String("DAYOF")) {
     need(1, 1);
     const QVariant v = arg(0);
-    const QDate d = ReportValueKind(v) == TReportValueKind::Date ? v.toDate() : v.toDateTime().date();
-    out = QVariant::fromValue<qint64>(n == QLatin1String("YEAROF") ? d.year() : n == QLatin1String("MONTHOF") ? d.month() : d.day());
+    const QDate d =
+        ReportValueKind(v) == TReportValueKind::Date ? v.toDate() : v.toDateTime().date();
+    out = QVariant::fromValue<qint64>(n == QLatin1String("YEAROF")    ? d.year()
+                                      : n == QLatin1String("MONTHOF") ? d.month()
+                                                                      : d.day());
   } else {
     return false;
   }

@@ -7,7 +7,8 @@
 
 class TReport;
 
-void PrepareReportPages(const TReport& report, const std::shared_ptr<const TReportTemplate>& tmpl, TPreparedReport& out);
+void PrepareReportPages(const TReport& report, const std::shared_ptr<const TReportTemplate>& tmpl,
+                        TPreparedReport& out);
 // The functions every template has (FormatFloat, Copy, Round...): true when name is one.
-bool CallBuiltinReportFunction(const QString& upperName, const QVariantList& args, const TReportFormatSettings& fs,
-                               QVariant& result);
+bool CallBuiltinReportFunction(const QString& upperName, const QVariantList& args,
+                               const TReportFormatSettings& fs, QVariant& result);

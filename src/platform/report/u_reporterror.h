@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 class EReportError : public std::runtime_error {
-public:
+ public:
   explicit EReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
   QString Message() const { return QString::fromStdString(what()); }
 };

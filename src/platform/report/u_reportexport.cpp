@@ -17,9 +17,12 @@
 #include "u_reportgrid.h"
 #include "u_reportrender.h"
 
-void ExportReportXls(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o);
-void ExportReportOds(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o);
-void ExportReportOdt(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o);
+void ExportReportXls(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o);
+void ExportReportOds(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o);
+void ExportReportOdt(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o);
 void WriteReportFile(const QString& fileName, const QByteArray& bytes);
 QByteArray ReportItemPng(const TPreparedItem& it, double dpi);
 
@@ -40,7 +43,8 @@ void ExportPdf(const TPreparedReport& r, const QString& fileName, const TReportE
     };
     if (!r.Pages.empty()) writer.setPageLayout(layoutFor(r.Pages.front()));
     QPainter painter;
-    if (!painter.begin(&writer)) throw EReportError(QStringLiteral("cannot write %1").arg(fileName));
+    if (!painter.begin(&writer))
+      throw EReportError(QStringLiteral("cannot write %1").arg(fileName));
     for (size_t i = 0; i < r.Pages.size(); ++i) {
       if (i > 0) {
         writer.setPageLayout(layoutFor(r.Pages[i]));
@@ -50,7 +54,8 @@ void ExportPdf(const TPreparedReport& r, const QString& fileName, const TReportE
     }
     painter.end();
   }
-  if (!QFileInfo(fileName).isFile()) throw EReportError(QStringLiteral("cannot write %1").arg(fileName));
+  if (!QFileInfo(fileName).isFile())
+    throw EReportError(QStringLiteral("cannot write %1").arg(fileName));
 }
 
 // All pages one under the other in one 1-bit image.
@@ -59,8 +64,9 @@ void ExportBmp(const TPreparedReport& r, const QString& fileName, const TReportE
   int width = 1, height = 0;
   const QList<QRgb> mono = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
   for (const auto& p : r.Pages) {
-    QImage img = RenderReportPageImage(p, o.BitmapDpi, QImage::Format_RGB32)
-                     .convertToFormat(QImage::Format_Mono, mono, Qt::MonoOnly | Qt::ThresholdDither);
+    QImage img =
+        RenderReportPageImage(p, o.BitmapDpi, QImage::Format_RGB32)
+            .convertToFormat(QImage::Format_Mono, mono, Qt::MonoOnly | Qt::ThresholdDither);
     width = std::max(width, img.width());
     height += img.height();
     pages.push_back(std::move(img));
@@ -94,7 +100,8 @@ QByteArray Cp1251Lossy(const QString& text) {
   return ToCp1251(t);
 }
 
-void ExportDelimited(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o, const QString& sep) {
+void ExportDelimited(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o, const QString& sep) {
   const TReportGrid grid = BuildReportGrid(r, false);
   QString out;
   for (const auto& row : grid.Rows) {
@@ -105,7 +112,9 @@ void ExportDelimited(const TPreparedReport& r, const QString& fileName, const TR
       QString text = cell.Item->Text;
       const bool quote = o.QuoteAll || text.contains(sep) || text.contains(QLatin1Char('"')) ||
                          text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-      if (quote) text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+      if (quote)
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
       line += text;
     }
     out += line + QStringLiteral("\r\n");
@@ -131,7 +140,9 @@ void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReport
     styles[&ob] = n;
     static const char* const kAlign[] = {"left", "center", "right", "justify"};
     static const char* const kVAlign[] = {"flex-start", "center", "flex-end"};
-    css += QStringLiteral(".s%1{font-family:'%2';font-size:%3pt;%4%5%6text-align:%7;color:%8;justify-content:%9;%10}\n")
+    css += QStringLiteral(
+               ".s%1{font-family:'%2';font-size:%3pt;%4%5%6text-align:%7;color:%8;justify-content:%"
+               "9;%10}\n")
                .arg(n)
                .arg(ob.Font.Family)
                .arg(ob.Font.Size)
@@ -141,19 +152,23 @@ void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReport
                .arg(QLatin1String(kAlign[ob.HAlign]))
                .arg(ob.Color.name())
                .arg(QLatin1String(kVAlign[ob.VAlign]))
-               .arg(ob.WordWrap ? QStringLiteral("white-space:pre-wrap;") : QStringLiteral("white-space:pre;"));
+               .arg(ob.WordWrap ? QStringLiteral("white-space:pre-wrap;")
+                                : QStringLiteral("white-space:pre;"));
     return n;
   };
   for (const auto& page : r.Pages) {
-    body += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(MmText(page.Size.width()), MmText(page.Size.height()));
+    body += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                .arg(MmText(page.Size.width()), MmText(page.Size.height()));
     for (const auto& it : page.Items) {
       const TReportObject& ob = *it.Object;
       const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
-                              .arg(MmText(it.Rect.left()), MmText(it.Rect.top()), MmText(it.Rect.width()), MmText(it.Rect.height()));
+                              .arg(MmText(it.Rect.left()), MmText(it.Rect.top()),
+                                   MmText(it.Rect.width()), MmText(it.Rect.height()));
       QString border;
       auto side = [&](int bit, const char* name) {
         if (ob.Borders & bit)
-          border += QStringLiteral("border-%1:%2 solid %3;").arg(QLatin1String(name), MmText(ob.LineWidth), ob.Color.name());
+          border += QStringLiteral("border-%1:%2 solid %3;")
+                        .arg(QLatin1String(name), MmText(ob.LineWidth), ob.Color.name());
       };
       side(BorderLeft, "left");
       side(BorderTop, "top");
@@ -163,39 +178,52 @@ void ExportHtml(const TPreparedReport& r, const QString& fileName, const TReport
         case TReportObjectKind::Text:
           body += QStringLiteral("<div class=\"t s%1\" style=\"%2%3%4\">%5</div>\n")
                       .arg(styleOf(ob))
-                      .arg(box, border, ob.Fill.isValid() ? QStringLiteral("background:%1;").arg(ob.Fill.name()) : QString(),
+                      .arg(box, border,
+                           ob.Fill.isValid() ? QStringLiteral("background:%1;").arg(ob.Fill.name())
+                                             : QString(),
                            Html(it.Text));
           break;
         case TReportObjectKind::Rect:
           body += QStringLiteral("<div class=\"o\" style=\"%1border:%2 solid %3;%4\"></div>\n")
                       .arg(box, MmText(ob.LineWidth), ob.Color.name(),
-                           ob.Fill.isValid() ? QStringLiteral("background:%1;").arg(ob.Fill.name()) : QString());
+                           ob.Fill.isValid() ? QStringLiteral("background:%1;").arg(ob.Fill.name())
+                                             : QString());
           break;
         case TReportObjectKind::Line: {
           const QRectF n = it.Rect.normalized();
-          body += QStringLiteral("<svg class=\"o\" style=\"left:%1;top:%2;width:%3;height:%4;overflow:visible\">"
-                                 "<line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"%9\" stroke-width=\"%10\"/></svg>\n")
-                      .arg(MmText(n.left()), MmText(n.top()), MmText(std::max(n.width(), 0.01)), MmText(std::max(n.height(), 0.01)),
-                           MmText(it.Rect.left() - n.left()), MmText(it.Rect.top() - n.top()), MmText(it.Rect.right() - n.left()),
-                           MmText(it.Rect.bottom() - n.top()), ob.Color.name(), MmText(ob.LineWidth));
+          body +=
+              QStringLiteral(
+                  "<svg class=\"o\" style=\"left:%1;top:%2;width:%3;height:%4;overflow:visible\">"
+                  "<line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"%9\" "
+                  "stroke-width=\"%10\"/></svg>\n")
+                  .arg(MmText(n.left()), MmText(n.top()), MmText(std::max(n.width(), 0.01)),
+                       MmText(std::max(n.height(), 0.01)), MmText(it.Rect.left() - n.left()),
+                       MmText(it.Rect.top() - n.top()), MmText(it.Rect.right() - n.left()),
+                       MmText(it.Rect.bottom() - n.top()), ob.Color.name(), MmText(ob.LineWidth));
           break;
         }
         case TReportObjectKind::Picture:
         case TReportObjectKind::Barcode:
           if (!o.Pictures) break;
-          body += QStringLiteral("<img class=\"o\" style=\"%1\" src=\"data:image/png;base64,%2\">\n")
-                      .arg(box, QString::fromLatin1(ReportItemPng(it, 300).toBase64()));
+          body +=
+              QStringLiteral("<img class=\"o\" style=\"%1\" src=\"data:image/png;base64,%2\">\n")
+                  .arg(box, QString::fromLatin1(ReportItemPng(it, 300).toBase64()));
           break;
       }
     }
     body += QStringLiteral("</div>\n");
   }
   const QString html =
-      QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"generator\" content=\"%1\">\n"
-                     "<title>%2</title>\n<style>\nbody{background:#888;margin:0;padding:8px}\n"
-                     ".page{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden;page-break-after:always}\n"
-                     ".t{position:absolute;box-sizing:border-box;padding:0.3mm 0.5mm;display:flex;flex-direction:column;overflow:hidden}\n"
-                     ".o{position:absolute;box-sizing:border-box}\n%3</style></head>\n<body>\n%4</body></html>\n")
+      QStringLiteral(
+          "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"generator\" "
+          "content=\"%1\">\n"
+          "<title>%2</title>\n<style>\nbody{background:#888;margin:0;padding:8px}\n"
+          ".page{position:relative;background:#fff;margin:0 auto 8px "
+          "auto;overflow:hidden;page-break-after:always}\n"
+          ".t{position:absolute;box-sizing:border-box;padding:0.3mm "
+          "0.5mm;display:flex;flex-direction:column;overflow:hidden}\n"
+          ".o{position:absolute;box-sizing:border-box}\n%3</style></head>\n<body>\n%4</body></"
+          "html>\n")
           .arg(o.Creator.toHtmlEscaped(), r.Name.toHtmlEscaped(), css, body);
   WriteReportFile(fileName, html.toUtf8());
 }
@@ -257,8 +285,9 @@ void ExportRtf(const TPreparedReport& r, const QString& fileName, const TReportE
           cells += Rtf(it->Text);
         } else {
           const QByteArray png = ReportItemPng(*it, 200);
-          cells += "{\\pict\\pngblip\\picwgoal" + QByteArray::number(Twips(it->Rect.width())) + "\\pichgoal" +
-                   QByteArray::number(Twips(it->Rect.height())) + ' ' + png.toHex() + '}';
+          cells += "{\\pict\\pngblip\\picwgoal" + QByteArray::number(Twips(it->Rect.width())) +
+                   "\\pichgoal" + QByteArray::number(Twips(it->Rect.height())) + ' ' + png.toHex() +
+                   '}';
         }
       } else {
         cells += ' ';
@@ -274,12 +303,14 @@ void ExportRtf(const TPreparedReport& r, const QString& fileName, const TReportE
   }
   QByteArray head = "{\\rtf1\\ansi\\ansicpg1251\\deff0\n{\\fonttbl";
   if (fonts.isEmpty()) fonts << QStringLiteral("Arial");
-  for (qsizetype i = 0; i < fonts.size(); ++i) head += "{\\f" + QByteArray::number(i) + "\\fnil " + Rtf(fonts[i]) + ";}";
+  for (qsizetype i = 0; i < fonts.size(); ++i)
+    head += "{\\f" + QByteArray::number(i) + "\\fnil " + Rtf(fonts[i]) + ";}";
   head += "}\n{\\info{\\title " + Rtf(r.Name) + "}{\\author " + Rtf(o.Creator) + "}}\n";
   if (!r.Pages.empty()) {
     const QSizeF s = r.Pages.front().Size;
-    head += "\\paperw" + QByteArray::number(Twips(s.width())) + "\\paperh" + QByteArray::number(Twips(s.height())) +
-            "\\margl" + QByteArray::number(Twips(left)) + "\\margr567\\margt567\\margb567\n";
+    head += "\\paperw" + QByteArray::number(Twips(s.width())) + "\\paperh" +
+            QByteArray::number(Twips(s.height())) + "\\margl" + QByteArray::number(Twips(left)) +
+            "\\margr567\\margt567\\margb567\n";
   }
   WriteReportFile(fileName, head + body + "}\n");
 }
@@ -314,32 +345,51 @@ QByteArray ReportItemPng(const TPreparedItem& it, double dpi) {
 
 QString ReportExportExtension(TReportExportType type) {
   switch (type) {
-    case TReportExportType::RTF: return QStringLiteral(".rtf");
-    case TReportExportType::PDF: return QStringLiteral(".pdf");
-    case TReportExportType::XLS: return QStringLiteral(".xls");
-    case TReportExportType::HTML: return QStringLiteral(".htm");
-    case TReportExportType::ODS: return QStringLiteral(".ods");
-    case TReportExportType::ODT: return QStringLiteral(".odt");
-    case TReportExportType::CSV: return QStringLiteral(".csv");
-    case TReportExportType::TXT: return QStringLiteral(".txt");
-    case TReportExportType::BMP: return QStringLiteral(".bmp");
+    case TReportExportType::RTF:
+      return QStringLiteral(".rtf");
+    case TReportExportType::PDF:
+      return QStringLiteral(".pdf");
+    case TReportExportType::XLS:
+      return QStringLiteral(".xls");
+    case TReportExportType::HTML:
+      return QStringLiteral(".htm");
+    case TReportExportType::ODS:
+      return QStringLiteral(".ods");
+    case TReportExportType::ODT:
+      return QStringLiteral(".odt");
+    case TReportExportType::CSV:
+      return QStringLiteral(".csv");
+    case TReportExportType::TXT:
+      return QStringLiteral(".txt");
+    case TReportExportType::BMP:
+      return QStringLiteral(".bmp");
   }
   return {};
 }
 
-void ExportReport(const TPreparedReport& r, TReportExportType type, const QString& fileName, const TReportExportOptions& o) {
+void ExportReport(const TPreparedReport& r, TReportExportType type, const QString& fileName,
+                  const TReportExportOptions& o) {
   switch (type) {
-    case TReportExportType::PDF: return ExportPdf(r, fileName, o);
-    case TReportExportType::BMP: return ExportBmp(r, fileName, o);
+    case TReportExportType::PDF:
+      return ExportPdf(r, fileName, o);
+    case TReportExportType::BMP:
+      return ExportBmp(r, fileName, o);
     case TReportExportType::CSV:
-      return ExportDelimited(r, fileName, o, o.Separator.isEmpty() ? QStringLiteral(";") : o.Separator);
+      return ExportDelimited(r, fileName, o,
+                             o.Separator.isEmpty() ? QStringLiteral(";") : o.Separator);
     case TReportExportType::TXT:
-      return ExportDelimited(r, fileName, o, o.Separator.isEmpty() ? QStringLiteral("\t") : o.Separator);
-    case TReportExportType::HTML: return ExportHtml(r, fileName, o);
-    case TReportExportType::RTF: return ExportRtf(r, fileName, o);
-    case TReportExportType::XLS: return ExportReportXls(r, fileName, o);
-    case TReportExportType::ODS: return ExportReportOds(r, fileName, o);
-    case TReportExportType::ODT: return ExportReportOdt(r, fileName, o);
+      return ExportDelimited(r, fileName, o,
+                             o.Separator.isEmpty() ? QStringLiteral("\t") : o.Separator);
+    case TReportExportType::HTML:
+      return ExportHtml(r, fileName, o);
+    case TReportExportType::RTF:
+      return ExportRtf(r, fileName, o);
+    case TReportExportType::XLS:
+      return ExportReportXls(r, fileName, o);
+    case TReportExportType::ODS:
+      return ExportReportOds(r, fileName, o);
+    case TReportExportType::ODT:
+      return ExportReportOdt(r, fileName, o);
   }
   throw EReportError(QStringLiteral("unknown export type %1").arg(int(type)));
 }

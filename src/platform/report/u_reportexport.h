@@ -6,15 +6,25 @@
 
 struct TPreparedReport;
 
-enum class TReportExportType { RTF = 1, PDF = 2, XLS = 3, HTML = 4, ODS = 5, ODT = 6, CSV = 7, TXT = 8, BMP = 9 };
+enum class TReportExportType {
+  RTF = 1,
+  PDF = 2,
+  XLS = 3,
+  HTML = 4,
+  ODS = 5,
+  ODT = 6,
+  CSV = 7,
+  TXT = 8,
+  BMP = 9
+};
 
 struct TReportExportOptions {
   QString Creator = QStringLiteral("Korvena");
-  QString Separator;        // CSV/TXT: empty for the type's own (";" and TAB)
-  bool QuoteAll = false;    // CSV/TXT: quote every field, not only those that need it
-  int BitmapDpi = 203;      // BMP
-  int PdfResolution = 1200; // PDF coordinates per inch
-  bool Pictures = true;     // RTF, HTML, XLS: include pictures and barcodes
+  QString Separator;         // CSV/TXT: empty for the type's own (";" and TAB)
+  bool QuoteAll = false;     // CSV/TXT: quote every field, not only those that need it
+  int BitmapDpi = 203;       // BMP
+  int PdfResolution = 1200;  // PDF coordinates per inch
+  bool Pictures = true;      // RTF, HTML, XLS: include pictures and barcodes
 };
 
 // ".rtf", ".pdf", ".xls", ".htm", ".ods", ".odt", ".csv", ".txt", ".bmp"

@@ -21,9 +21,12 @@ double Pt(double mm) { return mm / 25.4 * 72; }
 
 QString NumberText(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Int: return QString::number(v.toLongLong());
-    case TReportValueKind::Decimal: return ReportDecimalText(v.value<TDecimal>());
-    default: return QString::number(v.toDouble(), 'g', 15);
+    case TReportValueKind::Int:
+      return QString::number(v.toLongLong());
+    case TReportValueKind::Decimal:
+      return ReportDecimalText(v.value<TDecimal>());
+    default:
+      return QString::number(v.toDouble(), 'g', 15);
   }
 }
 
@@ -34,17 +37,21 @@ struct TStyleKey {
   bool Bold, Italic, Underline;
   int HAlign, Borders;
   QString Color, Fill, Format;
-  auto Tie() const { return std::tie(Family, Size, Bold, Italic, Underline, HAlign, Borders, Color, Fill, Format); }
+  auto Tie() const {
+    return std::tie(Family, Size, Bold, Italic, Underline, HAlign, Borders, Color, Fill, Format);
+  }
   bool operator<(const TStyleKey& o) const { return Tie() < o.Tie(); }
 };
 
 TStyleKey KeyOf(const TReportObject& o) {
-  return {o.Font.Family, o.Font.Size, o.Font.Bold, o.Font.Italic, o.Font.Underline, o.HAlign, o.Borders,
-          o.Color.name(), o.Fill.isValid() ? o.Fill.name() : QString(), QString()};
+  return {o.Font.Family, o.Font.Size,      o.Font.Bold,
+          o.Font.Italic, o.Font.Underline, o.HAlign,
+          o.Borders,     o.Color.name(),   o.Fill.isValid() ? o.Fill.name() : QString(),
+          QString()};
 }
 
 class TStyles {
-public:
+ public:
   int Of(const TReportObject& o) {
     const TStyleKey k = KeyOf(o);
     auto it = FIndex.find(k);
@@ -56,14 +63,15 @@ public:
   }
   const std::vector<TStyleKey>& Keys() const { return FKeys; }
 
-private:
+ private:
   std::map<TStyleKey, int> FIndex;
   std::vector<TStyleKey> FKeys;
 };
 
 }  // namespace
 
-void ExportReportXls(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o) {
+void ExportReportXls(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o) {
   const TReportGrid grid = BuildReportGrid(r, false);
   TStyles styles;
   for (const auto& row : grid.Rows)
@@ -71,15 +79,19 @@ void ExportReportXls(const TPreparedReport& r, const QString& fileName, const TR
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.writeStartDocument();
-  w.writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+  w.writeProcessingInstruction(QStringLiteral("mso-application"),
+                               QStringLiteral("progid=\"Excel.Sheet\""));
   const QString ss = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
   w.writeNamespace(ss, QStringLiteral("ss"));
   w.writeDefaultNamespace(ss);
   w.writeStartElement(ss, QStringLiteral("Workbook"));
   w.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:office"), QStringLiteral("o"));
-  w.writeStartElement(QStringLiteral("urn:schemas-microsoft-com:office:office"), QStringLiteral("DocumentProperties"));
-  w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"), QStringLiteral("Author"), o.Creator);
-  w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"), QStringLiteral("Title"), r.Name);
+  w.writeStartElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
+                      QStringLiteral("DocumentProperties"));
+  w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
+                     QStringLiteral("Author"), o.Creator);
+  w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
+                     QStringLiteral("Title"), r.Name);
   w.writeEndElement();
   w.writeStartElement(ss, QStringLiteral("Styles"));
   static const char* const kAlign[] = {"Left", "Center", "Right", "Justify"};
@@ -94,8 +106,10 @@ void ExportReportXls(const TPreparedReport& r, const QString& fileName, const TR
     w.writeEndElement();
     if (k.Borders) {
       w.writeStartElement(ss, QStringLiteral("Borders"));
-      const std::pair<int, const char*> sides[] = {
-          {BorderLeft, "Left"}, {BorderTop, "Top"}, {BorderRight, "Right"}, {BorderBottom, "Bottom"}};
+      const std::pair<int, const char*> sides[] = {{BorderLeft, "Left"},
+                                                   {BorderTop, "Top"},
+                                                   {BorderRight, "Right"},
+                                                   {BorderBottom, "Bottom"}};
       for (const auto& [bit, name] : sides) {
         if (!(k.Borders & bit)) continue;
         w.writeStartElement(ss, QStringLiteral("Border"));
@@ -139,12 +153,16 @@ void ExportReportXls(const TPreparedReport& r, const QString& fileName, const TR
     int next = 0;
     for (const auto& c : row.Cells) {
       w.writeStartElement(ss, QStringLiteral("Cell"));
-      if (c.Column != next) w.writeAttribute(ss, QStringLiteral("Index"), QString::number(c.Column + 1));
-      w.writeAttribute(ss, QStringLiteral("StyleID"), QStringLiteral("s%1").arg(styles.Of(*c.Item->Object)));
-      if (c.Span > 1) w.writeAttribute(ss, QStringLiteral("MergeAcross"), QString::number(c.Span - 1));
+      if (c.Column != next)
+        w.writeAttribute(ss, QStringLiteral("Index"), QString::number(c.Column + 1));
+      w.writeAttribute(ss, QStringLiteral("StyleID"),
+                       QStringLiteral("s%1").arg(styles.Of(*c.Item->Object)));
+      if (c.Span > 1)
+        w.writeAttribute(ss, QStringLiteral("MergeAcross"), QString::number(c.Span - 1));
       w.writeStartElement(ss, QStringLiteral("Data"));
       const bool number = IsReportNumber(c.Item->Value);
-      w.writeAttribute(ss, QStringLiteral("Type"), number ? QStringLiteral("Number") : QStringLiteral("String"));
+      w.writeAttribute(ss, QStringLiteral("Type"),
+                       number ? QStringLiteral("Number") : QStringLiteral("String"));
       w.writeCharacters(number ? NumberText(c.Item->Value) : c.Item->Text);
       w.writeEndElement();
       w.writeEndElement();
@@ -173,9 +191,14 @@ void WriteOdfPackage(const QString& fileName, const QByteArray& mimetype, const 
                      const QByteArray& styles, const QByteArray& meta) {
   const QByteArray manifest =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">\n"
-      " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"" + mimetype + "\"/>\n"
-      " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+      "manifest:version=\"1.2\">\n"
+      " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
+      "manifest:media-type=\"" +
+      mimetype +
+      "\"/>\n"
+      " <manifest:file-entry manifest:full-path=\"content.xml\" "
+      "manifest:media-type=\"text/xml\"/>\n"
       " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
       " <manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n"
       "</manifest:manifest>\n";
@@ -192,17 +215,21 @@ void WriteOdfPackage(const QString& fileName, const QByteArray& mimetype, const 
   bool ok = true;
   for (const auto& [name, bytes] : parts) {
     zip_source_t* src = zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0);
-    const zip_int64_t idx = src ? zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    const zip_int64_t idx =
+        src ? zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
     if (idx < 0) {
       if (src) zip_source_free(src);
       ok = false;
       break;
     }
-    zip_set_file_compression(z, zip_uint64_t(idx), std::strcmp(name, "mimetype") == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    zip_set_file_compression(z, zip_uint64_t(idx),
+                             std::strcmp(name, "mimetype") == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   }
   if (!ok || zip_close(z) != 0) {
-    if (ok) zip_discard(z);
-    else zip_discard(z);
+    if (ok)
+      zip_discard(z);
+    else
+      zip_discard(z);
     QFile::remove(tmp);
     throw EReportError(QStringLiteral("cannot write %1").arg(fileName));
   }
@@ -224,7 +251,8 @@ QByteArray OdfMeta(const TPreparedReport& r, const TReportExportOptions& o) {
   w.writeAttribute(QLatin1String(kOffice), QStringLiteral("version"), QStringLiteral("1.2"));
   w.writeStartElement(QLatin1String(kOffice), QStringLiteral("meta"));
   w.writeTextElement(QLatin1String(kMeta), QStringLiteral("generator"), o.Creator);
-  w.writeTextElement(QStringLiteral("http://purl.org/dc/elements/1.1/"), QStringLiteral("title"), r.Name);
+  w.writeTextElement(QStringLiteral("http://purl.org/dc/elements/1.1/"), QStringLiteral("title"),
+                     r.Name);
   w.writeEndElement();
   w.writeEndElement();
   w.writeEndDocument();
@@ -245,8 +273,10 @@ QByteArray OdfStyles(const TPreparedReport& r) {
   w.writeAttribute(QLatin1String(kStyle), QStringLiteral("name"), QStringLiteral("pm1"));
   w.writeStartElement(QLatin1String(kStyle), QStringLiteral("page-layout-properties"));
   const QSizeF s = r.Pages.empty() ? QSizeF(210, 297) : r.Pages.front().Size;
-  w.writeAttribute(QLatin1String(kFo), QStringLiteral("page-width"), QString::number(s.width()) + QStringLiteral("mm"));
-  w.writeAttribute(QLatin1String(kFo), QStringLiteral("page-height"), QString::number(s.height()) + QStringLiteral("mm"));
+  w.writeAttribute(QLatin1String(kFo), QStringLiteral("page-width"),
+                   QString::number(s.width()) + QStringLiteral("mm"));
+  w.writeAttribute(QLatin1String(kFo), QStringLiteral("page-height"),
+                   QString::number(s.height()) + QStringLiteral("mm"));
   for (const char* m : {"margin-left", "margin-right", "margin-top", "margin-bottom"})
     w.writeAttribute(QLatin1String(kFo), QLatin1String(m), QStringLiteral("5mm"));
   w.writeEndElement();
@@ -255,7 +285,8 @@ QByteArray OdfStyles(const TPreparedReport& r) {
   w.writeStartElement(QLatin1String(kOffice), QStringLiteral("master-styles"));
   w.writeStartElement(QLatin1String(kStyle), QStringLiteral("master-page"));
   w.writeAttribute(QLatin1String(kStyle), QStringLiteral("name"), QStringLiteral("Default"));
-  w.writeAttribute(QLatin1String(kStyle), QStringLiteral("page-layout-name"), QStringLiteral("pm1"));
+  w.writeAttribute(QLatin1String(kStyle), QStringLiteral("page-layout-name"),
+                   QStringLiteral("pm1"));
   w.writeEndElement();
   w.writeEndElement();
   w.writeEndElement();
@@ -271,8 +302,8 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
     for (const auto& c : row.Cells) styles.Of(*c.Item->Object);
   QByteArray out;
   QXmlStreamWriter w(&out);
-  const QString office = QLatin1String(kOffice), style = QLatin1String(kStyle), text = QLatin1String(kText),
-                table = QLatin1String(kTable), fo = QLatin1String(kFo);
+  const QString office = QLatin1String(kOffice), style = QLatin1String(kStyle),
+                text = QLatin1String(kText), table = QLatin1String(kTable), fo = QLatin1String(kFo);
   w.writeStartDocument();
   w.writeNamespace(office, QStringLiteral("office"));
   w.writeNamespace(style, QStringLiteral("style"));
@@ -287,7 +318,8 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
     w.writeAttribute(style, QStringLiteral("name"), QStringLiteral("co%1").arg(c));
     w.writeAttribute(style, QStringLiteral("family"), QStringLiteral("table-column"));
     w.writeStartElement(style, QStringLiteral("table-column-properties"));
-    w.writeAttribute(style, QStringLiteral("column-width"), QString::number(grid.ColumnWidth(c), 'f', 2) + QStringLiteral("mm"));
+    w.writeAttribute(style, QStringLiteral("column-width"),
+                     QString::number(grid.ColumnWidth(c), 'f', 2) + QStringLiteral("mm"));
     w.writeEndElement();
     w.writeEndElement();
   }
@@ -300,10 +332,14 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
     w.writeStartElement(style, QStringLiteral("table-cell-properties"));
     w.writeAttribute(style, QStringLiteral("vertical-align"), QStringLiteral("top"));
     if (!k.Fill.isEmpty()) w.writeAttribute(fo, QStringLiteral("background-color"), k.Fill);
-    const std::pair<int, const char*> sides[] = {
-        {BorderLeft, "border-left"}, {BorderTop, "border-top"}, {BorderRight, "border-right"}, {BorderBottom, "border-bottom"}};
+    const std::pair<int, const char*> sides[] = {{BorderLeft, "border-left"},
+                                                 {BorderTop, "border-top"},
+                                                 {BorderRight, "border-right"},
+                                                 {BorderBottom, "border-bottom"}};
     for (const auto& [bit, name] : sides)
-      w.writeAttribute(fo, QLatin1String(name), (k.Borders & bit) ? QStringLiteral("0.2mm solid #000000") : QStringLiteral("none"));
+      w.writeAttribute(
+          fo, QLatin1String(name),
+          (k.Borders & bit) ? QStringLiteral("0.2mm solid #000000") : QStringLiteral("none"));
     w.writeEndElement();
     w.writeStartElement(style, QStringLiteral("paragraph-properties"));
     w.writeAttribute(fo, QStringLiteral("text-align"), QLatin1String(kAlign[k.HAlign]));
@@ -311,7 +347,8 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
     w.writeStartElement(style, QStringLiteral("text-properties"));
     w.writeAttribute(style, QStringLiteral("font-name"), k.Family);
     w.writeAttribute(fo, QStringLiteral("font-family"), k.Family);
-    w.writeAttribute(fo, QStringLiteral("font-size"), QString::number(k.Size) + QStringLiteral("pt"));
+    w.writeAttribute(fo, QStringLiteral("font-size"),
+                     QString::number(k.Size) + QStringLiteral("pt"));
     w.writeAttribute(fo, QStringLiteral("color"), k.Color);
     if (k.Bold) w.writeAttribute(fo, QStringLiteral("font-weight"), QStringLiteral("bold"));
     if (k.Italic) w.writeAttribute(fo, QStringLiteral("font-style"), QStringLiteral("italic"));
@@ -337,8 +374,9 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
   w.writeStartElement(office, spreadsheet ? QStringLiteral("spreadsheet") : QStringLiteral("text"));
   auto startTable = [&](int n) {
     w.writeStartElement(table, QStringLiteral("table"));
-    w.writeAttribute(table, QStringLiteral("name"), spreadsheet ? (r.Name.isEmpty() ? QStringLiteral("Звіт") : r.Name)
-                                                                : QStringLiteral("Page%1").arg(n + 1));
+    w.writeAttribute(table, QStringLiteral("name"),
+                     spreadsheet ? (r.Name.isEmpty() ? QStringLiteral("Звіт") : r.Name)
+                                 : QStringLiteral("Page%1").arg(n + 1));
     for (int c = 0; c < grid.ColumnCount(); ++c) {
       w.writeStartElement(table, QStringLiteral("table-column"));
       w.writeAttribute(table, QStringLiteral("style-name"), QStringLiteral("co%1").arg(c));
@@ -347,7 +385,8 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
   };
   auto emptyCells = [&](int n, bool covered) {
     for (int i = 0; i < n; ++i) {
-      w.writeEmptyElement(table, covered ? QStringLiteral("covered-table-cell") : QStringLiteral("table-cell"));
+      w.writeEmptyElement(
+          table, covered ? QStringLiteral("covered-table-cell") : QStringLiteral("table-cell"));
     }
   };
   int page = -1;
@@ -368,15 +407,19 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
       for (const auto& c : row.Cells) {
         emptyCells(c.Column - col, false);
         w.writeStartElement(table, QStringLiteral("table-cell"));
-        w.writeAttribute(table, QStringLiteral("style-name"), QStringLiteral("ce%1").arg(styles.Of(*c.Item->Object)));
-        if (c.Span > 1) w.writeAttribute(table, QStringLiteral("number-columns-spanned"), QString::number(c.Span));
+        w.writeAttribute(table, QStringLiteral("style-name"),
+                         QStringLiteral("ce%1").arg(styles.Of(*c.Item->Object)));
+        if (c.Span > 1)
+          w.writeAttribute(table, QStringLiteral("number-columns-spanned"),
+                           QString::number(c.Span));
         if (spreadsheet && IsReportNumber(c.Item->Value)) {
           w.writeAttribute(office, QStringLiteral("value-type"), QStringLiteral("float"));
           w.writeAttribute(office, QStringLiteral("value"), NumberText(c.Item->Value));
         } else if (spreadsheet) {
           w.writeAttribute(office, QStringLiteral("value-type"), QStringLiteral("string"));
         }
-        for (const QString& line : c.Item->Text.split(QLatin1Char('\n'))) w.writeTextElement(text, QStringLiteral("p"), line);
+        for (const QString& line : c.Item->Text.split(QLatin1Char('\n')))
+          w.writeTextElement(text, QStringLiteral("p"), line);
         w.writeEndElement();
         emptyCells(c.Span - 1, true);
         col = c.Column + c.Span;
@@ -385,7 +428,8 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
       w.writeEndElement();
     }
   }
-  if (page >= 0) w.writeEndElement();
+  if (page >= 0)
+    w.writeEndElement();
   else if (spreadsheet) {
     startTable(0);
     w.writeStartElement(table, QStringLiteral("table-row"));
@@ -402,12 +446,14 @@ QByteArray OdfContent(const TPreparedReport& r, bool spreadsheet) {
 
 }  // namespace
 
-void ExportReportOds(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o) {
-  WriteOdfPackage(fileName, "application/vnd.oasis.opendocument.spreadsheet", OdfContent(r, true), OdfStyles(r),
-                  OdfMeta(r, o));
+void ExportReportOds(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o) {
+  WriteOdfPackage(fileName, "application/vnd.oasis.opendocument.spreadsheet", OdfContent(r, true),
+                  OdfStyles(r), OdfMeta(r, o));
 }
 
-void ExportReportOdt(const TPreparedReport& r, const QString& fileName, const TReportExportOptions& o) {
-  WriteOdfPackage(fileName, "application/vnd.oasis.opendocument.text", OdfContent(r, false), OdfStyles(r),
-                  OdfMeta(r, o));
+void ExportReportOdt(const TPreparedReport& r, const QString& fileName,
+                     const TReportExportOptions& o) {
+  WriteOdfPackage(fileName, "application/vnd.oasis.opendocument.text", OdfContent(r, false),
+                  OdfStyles(r), OdfMeta(r, o));
 }

@@ -20,7 +20,7 @@ struct TToken {
 };
 
 class TParser {
-public:
+ public:
   explicit TParser(const QString& text) : FText(text) {
     if (text.size() > kMaxLength) throw EReportError(QStringLiteral("expression too long"));
     Next();
@@ -32,7 +32,7 @@ public:
     return e;
   }
 
-private:
+ private:
   using P = std::unique_ptr<TReportExpr>;
   using Op = TReportExpr::TOp;
 
@@ -101,9 +101,12 @@ private:
     Fail(QStringLiteral("unexpected character '%1'").arg(c));
   }
 
-  bool IsOp(const char* op) const { return FTok.Kind == TTok::Op && FTok.Text == QLatin1String(op); }
+  bool IsOp(const char* op) const {
+    return FTok.Kind == TTok::Op && FTok.Text == QLatin1String(op);
+  }
   bool IsWord(const char* w) const {
-    return FTok.Kind == TTok::Ident && FTok.Text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    return FTok.Kind == TTok::Ident &&
+           FTok.Text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
   }
   void Expect(const char* op) {
     if (!IsOp(op)) Fail(QStringLiteral("'%1' expected").arg(QLatin1String(op)));
@@ -153,8 +156,9 @@ private:
   }
   P ParseCompare() {
     P l = ParseAdd();
-    static const std::pair<const char*, Op> kOps[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"<", Op::Lt},
-                                                      {"<=", Op::Le}, {">", Op::Gt},  {">=", Op::Ge}};
+    static const std::pair<const char*, Op> kOps[] = {{"=", Op::Eq}, {"<>", Op::Ne},
+                                                      {"<", Op::Lt}, {"<=", Op::Le},
+                                                      {">", Op::Gt}, {">=", Op::Ge}};
     for (const auto& [t, op] : kOps) {
       if (IsOp(t)) {
         Next();
@@ -181,11 +185,16 @@ private:
     P l = ParseUnary();
     for (;;) {
       Op op;
-      if (IsOp("*")) op = Op::Mul;
-      else if (IsOp("/")) op = Op::Div;
-      else if (IsWord("div")) op = Op::IntDiv;
-      else if (IsWord("mod")) op = Op::Mod;
-      else return l;
+      if (IsOp("*"))
+        op = Op::Mul;
+      else if (IsOp("/"))
+        op = Op::Div;
+      else if (IsWord("div"))
+        op = Op::IntDiv;
+      else if (IsWord("mod"))
+        op = Op::Mod;
+      else
+        return l;
       Next();
       l = Make(op, std::move(l), ParseUnary());
     }
@@ -240,7 +249,8 @@ private:
       Next();
       if (IsOp(".")) {
         Next();
-        if (FTok.Kind != TTok::Quoted && FTok.Kind != TTok::Ident) Fail(QStringLiteral("field name expected"));
+        if (FTok.Kind != TTok::Quoted && FTok.Kind != TTok::Ident)
+          Fail(QStringLiteral("field name expected"));
         auto n = Make(Op::Field);
         n->Name = name;
         n->Field = FTok.Text;
@@ -277,8 +287,9 @@ private:
   }
 
   P MakeCall(const QString& upper, std::vector<P> args) {
-    static const QStringList kAggregates = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
-                                            QStringLiteral("MIN"), QStringLiteral("MAX")};
+    static const QStringList kAggregates = {QStringLiteral("SUM"), QStringLiteral("COUNT"),
+                                            QStringLiteral("AVG"), QStringLiteral("MIN"),
+                                            QStringLiteral("MAX")};
     if (upper == QLatin1String("IIF")) {
       if (args.size() != 3) Fail(QStringLiteral("IIF takes three arguments"));
       auto n = Make(Op::Iif);
@@ -291,7 +302,8 @@ private:
       n->Name = upper;
       auto bandName = [&](const P& a) -> QString {
         if (a->Op == Op::Ident) return a->Name;
-        if (a->Op == Op::Const && a->Value.typeId() == QMetaType::QString) return a->Value.toString();
+        if (a->Op == Op::Const && a->Value.typeId() == QMetaType::QString)
+          return a->Value.toString();
         Fail(QStringLiteral("%1: band name expected").arg(upper));
       };
       if (upper == QLatin1String("COUNT")) {
@@ -299,7 +311,8 @@ private:
         if (args.size() == 1) n->Field = bandName(args[0]);
         return n;
       }
-      if (args.empty() || args.size() > 2) Fail(QStringLiteral("%1 takes a value and a band name").arg(upper));
+      if (args.empty() || args.size() > 2)
+        Fail(QStringLiteral("%1 takes a value and a band name").arg(upper));
       if (args.size() == 2) n->Field = bandName(args[1]);
       n->Args.push_back(std::move(args[0]));
       return n;
@@ -321,13 +334,16 @@ using Kind = TReportValueKind;
 // Int < Decimal < Double: the wider kind of two numbers.
 int NumRank(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case Kind::Double: return 2;
-    case Kind::Decimal: return 1;
+    case Kind::Double:
+      return 2;
+    case Kind::Decimal:
+      return 1;
     case Kind::String: {
       TDecimal d;
       return ParseReportDecimal(v.toString(), d) ? 1 : 2;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -338,9 +354,12 @@ QVariant Arith(TReportExpr::TOp op, const QVariant& a, const QVariant& b) {
   if (rank == 2) {
     const double x = ReportToDouble(a), y = ReportToDouble(b);
     switch (op) {
-      case Op::Add: return x + y;
-      case Op::Sub: return x - y;
-      case Op::Mul: return x * y;
+      case Op::Add:
+        return x + y;
+      case Op::Sub:
+        return x - y;
+      case Op::Mul:
+        return x * y;
       default:
         if (y == 0) throw EReportError(QStringLiteral("division by zero"));
         return x / y;
@@ -350,8 +369,10 @@ QVariant Arith(TReportExpr::TOp op, const QVariant& a, const QVariant& b) {
     const TDecimal x = ReportToDecimal(a), y = ReportToDecimal(b);
     try {
       switch (op) {
-        case Op::Add: return QVariant::fromValue(x + y);
-        case Op::Sub: return QVariant::fromValue(x - y);
+        case Op::Add:
+          return QVariant::fromValue(x + y);
+        case Op::Sub:
+          return QVariant::fromValue(x - y);
         case Op::Mul:
           try {
             return QVariant::fromValue(x * y);
@@ -365,14 +386,18 @@ QVariant Arith(TReportExpr::TOp op, const QVariant& a, const QVariant& b) {
         }
       }
     } catch (const EDecimalError& e) {
-      throw EReportError(QStringLiteral("number out of range: %1").arg(QString::fromUtf8(e.what())));
+      throw EReportError(
+          QStringLiteral("number out of range: %1").arg(QString::fromUtf8(e.what())));
     }
   }
   const qint64 x = ReportToInt(a), y = ReportToInt(b);
   switch (op) {
-    case Op::Add: return QVariant::fromValue<qint64>(x + y);
-    case Op::Sub: return QVariant::fromValue<qint64>(x - y);
-    default: return QVariant::fromValue<qint64>(x * y);
+    case Op::Add:
+      return QVariant::fromValue<qint64>(x + y);
+    case Op::Sub:
+      return QVariant::fromValue<qint64>(x - y);
+    default:
+      return QVariant::fromValue<qint64>(x * y);
   }
 }
 
@@ -384,20 +409,23 @@ bool IsDate(const QVariant& v) {
 
 }  // namespace
 
-std::unique_ptr<TReportExpr> ParseReportExpr(const QString& text) {
-  return TParser(text).Parse();
-}
+std::unique_ptr<TReportExpr> ParseReportExpr(const QString& text) { return TParser(text).Parse(); }
 
 QVariant EvaluateReportExpr(const TReportExpr& n, IReportScope& scope) {
   using Op = TReportExpr::TOp;
   switch (n.Op) {
-    case Op::Const: return n.Value;
-    case Op::Field: return scope.FieldValue(n);
-    case Op::Ident: return scope.IdentValue(n);
-    case Op::Aggregate: return scope.AggregateValue(n);
+    case Op::Const:
+      return n.Value;
+    case Op::Field:
+      return scope.FieldValue(n);
+    case Op::Ident:
+      return scope.IdentValue(n);
+    case Op::Aggregate:
+      return scope.AggregateValue(n);
     case Op::Iif:
-      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope)) ? EvaluateReportExpr(*n.Args[1], scope)
-                                                                 : EvaluateReportExpr(*n.Args[2], scope);
+      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope))
+                 ? EvaluateReportExpr(*n.Args[1], scope)
+                 : EvaluateReportExpr(*n.Args[2], scope);
     case Op::Call: {
       QVariantList args;
       args.reserve(qsizetype(n.Args.size()));
@@ -408,19 +436,24 @@ QVariant EvaluateReportExpr(const TReportExpr& n, IReportScope& scope) {
       const QVariant v = EvaluateReportExpr(*n.Args[0], scope);
       return Arith(Op::Sub, QVariant::fromValue<qint64>(0), v);
     }
-    case Op::Not: return !ReportToBool(EvaluateReportExpr(*n.Args[0], scope));
+    case Op::Not:
+      return !ReportToBool(EvaluateReportExpr(*n.Args[0], scope));
     case Op::And:
-      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope)) && ReportToBool(EvaluateReportExpr(*n.Args[1], scope));
+      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope)) &&
+             ReportToBool(EvaluateReportExpr(*n.Args[1], scope));
     case Op::Or:
-      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope)) || ReportToBool(EvaluateReportExpr(*n.Args[1], scope));
-    default: break;
+      return ReportToBool(EvaluateReportExpr(*n.Args[0], scope)) ||
+             ReportToBool(EvaluateReportExpr(*n.Args[1], scope));
+    default:
+      break;
   }
   const QVariant a = EvaluateReportExpr(*n.Args[0], scope);
   const QVariant b = EvaluateReportExpr(*n.Args[1], scope);
   switch (n.Op) {
     case Op::Add:
       if (IsText(a) || IsText(b))
-        return ReportToString(a, scope.FormatSettings()) + ReportToString(b, scope.FormatSettings());
+        return ReportToString(a, scope.FormatSettings()) +
+               ReportToString(b, scope.FormatSettings());
       if (IsDate(a) && IsReportNumber(b)) {
         if (ReportValueKind(a) == Kind::Date) return a.toDate().addDays(ReportToInt(b));
         return a.toDateTime().addSecs(qint64(std::llround(ReportToDouble(b) * 86400)));
@@ -432,23 +465,32 @@ QVariant EvaluateReportExpr(const TReportExpr& n, IReportScope& scope) {
         const QDate y = ReportValueKind(b) == Kind::Date ? b.toDate() : b.toDateTime().date();
         return QVariant::fromValue<qint64>(y.daysTo(x));
       }
-      if (IsDate(a) && IsReportNumber(b) && ReportValueKind(a) == Kind::Date) return a.toDate().addDays(-ReportToInt(b));
+      if (IsDate(a) && IsReportNumber(b) && ReportValueKind(a) == Kind::Date)
+        return a.toDate().addDays(-ReportToInt(b));
       return Arith(n.Op, a, b);
     case Op::Mul:
-    case Op::Div: return Arith(n.Op, a, b);
+    case Op::Div:
+      return Arith(n.Op, a, b);
     case Op::IntDiv:
     case Op::Mod: {
       const qint64 x = ReportToInt(a), y = ReportToInt(b);
       if (y == 0) throw EReportError(QStringLiteral("division by zero"));
       return QVariant::fromValue<qint64>(n.Op == Op::IntDiv ? x / y : x % y);
     }
-    case Op::Eq: return CompareReportValues(a, b) == 0;
-    case Op::Ne: return CompareReportValues(a, b) != 0;
-    case Op::Lt: return CompareReportValues(a, b) < 0;
-    case Op::Le: return CompareReportValues(a, b) <= 0;
-    case Op::Gt: return CompareReportValues(a, b) > 0;
-    case Op::Ge: return CompareReportValues(a, b) >= 0;
-    default: break;
+    case Op::Eq:
+      return CompareReportValues(a, b) == 0;
+    case Op::Ne:
+      return CompareReportValues(a, b) != 0;
+    case Op::Lt:
+      return CompareReportValues(a, b) < 0;
+    case Op::Le:
+      return CompareReportValues(a, b) <= 0;
+    case Op::Gt:
+      return CompareReportValues(a, b) > 0;
+    case Op::Ge:
+      return CompareReportValues(a, b) >= 0;
+    default:
+      break;
   }
   throw EReportError(QStringLiteral("bad expression node"));
 }
@@ -489,12 +531,14 @@ TReportText ParseReportText(const QString& text) {
         break;
       }
     }
-    if (j >= n) throw EReportError(QStringLiteral("unclosed '[' at %1 in \"%2\"").arg(i + 1).arg(text));
+    if (j >= n)
+      throw EReportError(QStringLiteral("unclosed '[' at %1 in \"%2\"").arg(i + 1).arg(text));
     flush();
     const QString body = text.mid(i + 1, j - i - 1);
     auto expr = ParseReportExpr(body);
     VisitReportExpr(*expr, [&](const TReportExpr& e) {
-      if (e.Op == TReportExpr::TOp::Ident && e.Name == QLatin1String("TOTALPAGES")) out.UsesTotalPages = true;
+      if (e.Op == TReportExpr::TOp::Ident && e.Name == QLatin1String("TOTALPAGES"))
+        out.UsesTotalPages = true;
     });
     out.Segments.push_back({QString(), std::move(expr)});
     i = j + 1;

@@ -22,8 +22,28 @@
 
 struct TReportExpr {
   enum class TOp : quint8 {
-    Const, Field, Ident, Call, Aggregate, Iif,
-    Neg, Not, Add, Sub, Mul, Div, IntDiv, Mod, Eq, Ne, Lt, Le, Gt, Ge, And, Or
+    Const,
+    Field,
+    Ident,
+    Call,
+    Aggregate,
+    Iif,
+    Neg,
+    Not,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    And,
+    Or
   };
   TOp Op = TOp::Const;
   QVariant Value;  // Const
@@ -40,7 +60,7 @@ struct TReportExpr {
 
 // What an expression sees while it is evaluated.
 class IReportScope {
-public:
+ public:
   virtual ~IReportScope() = default;
   virtual QVariant FieldValue(const TReportExpr& node) = 0;
   virtual QVariant IdentValue(const TReportExpr& node) = 0;
@@ -62,7 +82,9 @@ struct TReportText {
   std::vector<TSegment> Segments;
   bool UsesTotalPages = false;
 
-  bool IsConstant() const { return Segments.empty() || (Segments.size() == 1 && !Segments[0].Expr); }
+  bool IsConstant() const {
+    return Segments.empty() || (Segments.size() == 1 && !Segments[0].Expr);
+  }
   // The only expression when the whole text is one bracket; else null.
   const TReportExpr* SingleExpr() const {
     return Segments.size() == 1 ? Segments[0].Expr.get() : nullptr;

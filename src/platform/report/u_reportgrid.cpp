@@ -7,10 +7,13 @@ namespace {
 
 bool IsCell(const TPreparedItem& it, bool withPictures) {
   switch (it.Object->Kind) {
-    case TReportObjectKind::Text: return !it.Text.isEmpty();
+    case TReportObjectKind::Text:
+      return !it.Text.isEmpty();
     case TReportObjectKind::Picture:
-    case TReportObjectKind::Barcode: return withPictures;
-    default: return false;
+    case TReportObjectKind::Barcode:
+      return withPictures;
+    default:
+      return false;
   }
 }
 
@@ -56,9 +59,11 @@ TReportGrid BuildReportGrid(const TPreparedReport& report, bool withPictures) {
     }
     std::vector<TReportGridRow> ordered;
     for (auto& [key, row] : rows) ordered.push_back(std::move(row));
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.Top < b.Top - 0.5; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.Top < b.Top - 0.5; });
     for (auto& row : ordered) {
-      std::sort(row.Cells.begin(), row.Cells.end(), [](const auto& a, const auto& b) { return a.Column < b.Column; });
+      std::sort(row.Cells.begin(), row.Cells.end(),
+                [](const auto& a, const auto& b) { return a.Column < b.Column; });
       // Two texts starting in one column: the later one moves right when there is room.
       for (size_t i = 1; i < row.Cells.size(); ++i) {
         auto& prev = row.Cells[i - 1];

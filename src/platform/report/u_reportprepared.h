@@ -18,9 +18,9 @@ struct TPreparedItem {
   const TReportObject* Object = nullptr;  // kind and style
   QRectF Rect;                            // millimetres from the paper's top left
   QString Text;                           // text, barcode data
-  QVariant Value;                         // the value of a text that is one expression (typed exports)
-  QImage Image;                           // picture
-  int Row = 0;                            // the printed band it belongs to (table exports)
+  QVariant Value;  // the value of a text that is one expression (typed exports)
+  QImage Image;    // picture
+  int Row = 0;     // the printed band it belongs to (table exports)
 };
 
 struct TPreparedPage {

@@ -45,15 +45,29 @@ QFont ReportQFont(const TReportFont& f) {
 int ReportTextFlags(const TReportObject& o) {
   int flags = 0;
   switch (o.HAlign) {
-    case 1: flags |= Qt::AlignHCenter; break;
-    case 2: flags |= Qt::AlignRight; break;
-    case 3: flags |= Qt::AlignJustify; break;
-    default: flags |= Qt::AlignLeft; break;
+    case 1:
+      flags |= Qt::AlignHCenter;
+      break;
+    case 2:
+      flags |= Qt::AlignRight;
+      break;
+    case 3:
+      flags |= Qt::AlignJustify;
+      break;
+    default:
+      flags |= Qt::AlignLeft;
+      break;
   }
   switch (o.VAlign) {
-    case 1: flags |= Qt::AlignVCenter; break;
-    case 2: flags |= Qt::AlignBottom; break;
-    default: flags |= Qt::AlignTop; break;
+    case 1:
+      flags |= Qt::AlignVCenter;
+      break;
+    case 2:
+      flags |= Qt::AlignBottom;
+      break;
+    default:
+      flags |= Qt::AlignTop;
+      break;
   }
   if (o.WordWrap) flags |= Qt::TextWordWrap;
   return flags;
@@ -64,17 +78,21 @@ double MeasureReportTextHeight(const TReportObject& o, const QString& text, doub
   const QFontMetricsF fm(ReportQFont(o.Font), MeasureDevice());
   const double px = kMeasureDpi / kMmPerInch;
   const double w = std::max(1.0, (widthMm - 2 * kReportTextPadX) * px);
-  const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e7), ReportTextFlags(o) & ~Qt::AlignVertical_Mask, text);
+  const QRectF r =
+      fm.boundingRect(QRectF(0, 0, w, 1e7), ReportTextFlags(o) & ~Qt::AlignVertical_Mask, text);
   return r.height() / px + 2 * kReportTextPadY;
 }
 
-void PaintReportBarcode(QPainter& p, const QRectF& r, const QString& type, const QString& data, bool showText,
-                        const QFont& font) {
+void PaintReportBarcode(QPainter& p, const QRectF& r, const QString& type, const QString& data,
+                        bool showText, const QFont& font) {
   if (data.isEmpty()) return;
   TZint z;
-  if (type == QLatin1String("ean13") || type == QLatin1String("ean8")) z.S->symbology = BARCODE_EANX;
-  else if (type == QLatin1String("code128")) z.S->symbology = BARCODE_CODE128;
-  else z.S->symbology = BARCODE_QRCODE;
+  if (type == QLatin1String("ean13") || type == QLatin1String("ean8"))
+    z.S->symbology = BARCODE_EANX;
+  else if (type == QLatin1String("code128"))
+    z.S->symbology = BARCODE_CODE128;
+  else
+    z.S->symbology = BARCODE_QRCODE;
   z.S->input_mode = UNICODE_MODE;
   z.S->show_hrt = showText && z.S->symbology != BARCODE_QRCODE ? 1 : 0;
   if (z.S->symbology == BARCODE_QRCODE) z.S->option_1 = 2;  // error correction M
@@ -83,10 +101,11 @@ void PaintReportBarcode(QPainter& p, const QRectF& r, const QString& type, const
     throw EReportError(QStringLiteral("EAN-8 takes 7 or 8 digits, not \"%1\"").arg(data));
   if (type == QLatin1String("ean13") && utf8.size() < 12)
     throw EReportError(QStringLiteral("EAN-13 takes 12 or 13 digits, not \"%1\"").arg(data));
-  const int rc = ZBarcode_Encode_and_Buffer_Vector(z.S, reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                   int(utf8.size()), 0);
+  const int rc = ZBarcode_Encode_and_Buffer_Vector(
+      z.S, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
   if (rc >= ZINT_ERROR || !z.S->vector)
-    throw EReportError(QStringLiteral("barcode %1 \"%2\": %3").arg(type, data, QString::fromLatin1(z.S->errtxt)));
+    throw EReportError(
+        QStringLiteral("barcode %1 \"%2\": %3").arg(type, data, QString::fromLatin1(z.S->errtxt)));
   const zint_vector* v = z.S->vector;
   if (v->width <= 0 || v->height <= 0) return;
   double sx = r.width() / v->width, sy = r.height() / v->height;
@@ -111,7 +130,8 @@ void PaintReportBarcode(QPainter& p, const QRectF& r, const QString& type, const
       p.setFont(f);
       const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
       const double x = o.x() + s->x * sx, y = o.y() + s->y * sy;
-      const double w = std::max<double>(s->width * sx, QFontMetricsF(f, p.device()).horizontalAdvance(text));
+      const double w =
+          std::max<double>(s->width * sx, QFontMetricsF(f, p.device()).horizontalAdvance(text));
       int flags = Qt::AlignBottom | Qt::AlignHCenter;
       QRectF box(x - w / 2, y - s->fsize * sy * 1.2, w, s->fsize * sy * 1.2);
       if (s->halign == 1) {
@@ -131,7 +151,8 @@ void RenderReportPage(QPainter& p, const TPreparedPage& page, QPointF origin) {
   const double sx = p.device()->logicalDpiX() / kMmPerInch;
   const double sy = p.device()->logicalDpiY() / kMmPerInch;
   auto px = [&](const QRectF& mm) {
-    return QRectF(origin.x() + mm.left() * sx, origin.y() + mm.top() * sy, mm.width() * sx, mm.height() * sy);
+    return QRectF(origin.x() + mm.left() * sx, origin.y() + mm.top() * sy, mm.width() * sx,
+                  mm.height() * sy);
   };
   const TReportObject* lastFontOf = nullptr;
   const TReportObject* lastPenOf = nullptr;
@@ -142,8 +163,9 @@ void RenderReportPage(QPainter& p, const TPreparedPage& page, QPointF origin) {
       case TReportObjectKind::Text: {
         if (o.Fill.isValid()) p.fillRect(r, o.Fill);
         if (!it.Text.isEmpty()) {
-          if (lastFontOf == nullptr || lastFontOf->Font.Family != o.Font.Family || lastFontOf->Font.Size != o.Font.Size ||
-              lastFontOf->Font.Bold != o.Font.Bold || lastFontOf->Font.Italic != o.Font.Italic ||
+          if (lastFontOf == nullptr || lastFontOf->Font.Family != o.Font.Family ||
+              lastFontOf->Font.Size != o.Font.Size || lastFontOf->Font.Bold != o.Font.Bold ||
+              lastFontOf->Font.Italic != o.Font.Italic ||
               lastFontOf->Font.Underline != o.Font.Underline) {
             p.setFont(ReportQFont(o.Font));
             lastFontOf = &o;
@@ -152,7 +174,8 @@ void RenderReportPage(QPainter& p, const TPreparedPage& page, QPointF origin) {
             p.setPen(o.Color);
             lastPenOf = &o;
           }
-          p.drawText(r.adjusted(kReportTextPadX * sx, kReportTextPadY * sy, -kReportTextPadX * sx, -kReportTextPadY * sy),
+          p.drawText(r.adjusted(kReportTextPadX * sx, kReportTextPadY * sy, -kReportTextPadX * sx,
+                                -kReportTextPadY * sy),
                      ReportTextFlags(o), it.Text);
         }
         if (o.Borders) {
@@ -179,7 +202,8 @@ void RenderReportPage(QPainter& p, const TPreparedPage& page, QPointF origin) {
       }
       case TReportObjectKind::Rect: {
         p.save();
-        p.setPen(o.LineWidth > 0 ? QPen(o.Color, std::max(1.0, o.LineWidth * sx)) : QPen(Qt::NoPen));
+        p.setPen(o.LineWidth > 0 ? QPen(o.Color, std::max(1.0, o.LineWidth * sx))
+                                 : QPen(Qt::NoPen));
         p.setBrush(o.Fill.isValid() ? QBrush(o.Fill) : QBrush(Qt::NoBrush));
         p.drawRect(r);
         p.restore();
@@ -191,8 +215,8 @@ void RenderReportPage(QPainter& p, const TPreparedPage& page, QPointF origin) {
         QRectF target = r;
         if (o.KeepAspect) {
           QSizeF s = QSizeF(it.Image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-          target = QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2, s.width(),
-                          s.height());
+          target = QRectF(r.left() + (r.width() - s.width()) / 2,
+                          r.top() + (r.height() - s.height()) / 2, s.width(), s.height());
         }
         p.drawImage(target, it.Image);
         break;

@@ -22,9 +22,10 @@ double MeasureReportTextHeight(const TReportObject& o, const QString& text, doub
 // device position of the paper's top left corner.
 void RenderReportPage(QPainter& painter, const TPreparedPage& page, QPointF origin = {});
 // The page as an image at dpi (white paper).
-QImage RenderReportPageImage(const TPreparedPage& page, double dpi, QImage::Format format = QImage::Format_RGB32);
+QImage RenderReportPageImage(const TPreparedPage& page, double dpi,
+                             QImage::Format format = QImage::Format_RGB32);
 
 // A barcode or QR code as vector rectangles in a box of size (millimetres); throws
 // EReportError for data the symbology cannot hold (an EAN-13 with letters).
-void PaintReportBarcode(QPainter& painter, const QRectF& rectPx, const QString& type, const QString& data,
-                        bool showText, const QFont& font);
+void PaintReportBarcode(QPainter& painter, const QRectF& rectPx, const QString& type,
+                        const QString& data, bool showText, const QFont& font);

@@ -12,13 +12,14 @@ constexpr int kMaxObjects = 200000;
 const struct {
   const char* Name;
   int Bit;
-} kBorderNames[] = {{"left", BorderLeft}, {"top", BorderTop}, {"right", BorderRight}, {"bottom", BorderBottom}};
+} kBorderNames[] = {
+    {"left", BorderLeft}, {"top", BorderTop}, {"right", BorderRight}, {"bottom", BorderBottom}};
 
 const char* const kHAlign[] = {"left", "center", "right", "justify"};
 const char* const kVAlign[] = {"top", "center", "bottom"};
 
 class TReader {
-public:
+ public:
   TReader(const QByteArray& xml, TReportTemplate& t) : R(xml), T(t) {}
 
   void Read() {
@@ -26,7 +27,8 @@ public:
     while (!R.atEnd()) {
       const auto tok = R.readNext();
       if (tok == QXmlStreamReader::DTD) Fail(QStringLiteral("a DTD is not allowed in a template"));
-      if (tok == QXmlStreamReader::EntityReference) Fail(QStringLiteral("entities are not allowed"));
+      if (tok == QXmlStreamReader::EntityReference)
+        Fail(QStringLiteral("entities are not allowed"));
       if (tok == QXmlStreamReader::StartElement) break;
     }
     if (R.hasError()) Fail(R.errorString());
@@ -35,12 +37,18 @@ public:
     const auto a = R.attributes();
     T.Name = a.value(QLatin1String("name")).toString();
     T.Description = a.value(QLatin1String("description")).toString();
-    if (a.hasAttribute(QLatin1String("decimalSeparator"))) T.FormatSettings.DecimalSeparator = Char(a, "decimalSeparator");
-    if (a.hasAttribute(QLatin1String("thousandSeparator"))) T.FormatSettings.ThousandSeparator = Char(a, "thousandSeparator");
-    if (a.hasAttribute(QLatin1String("dateFormat"))) T.FormatSettings.DateFormat = a.value(QLatin1String("dateFormat")).toString();
-    if (a.hasAttribute(QLatin1String("timeFormat"))) T.FormatSettings.TimeFormat = a.value(QLatin1String("timeFormat")).toString();
-    if (a.hasAttribute(QLatin1String("font"))) FDefaultFont.Family = a.value(QLatin1String("font")).toString();
-    if (a.hasAttribute(QLatin1String("fontSize"))) FDefaultFont.Size = Num(a, "fontSize", 10, 1, 500);
+    if (a.hasAttribute(QLatin1String("decimalSeparator")))
+      T.FormatSettings.DecimalSeparator = Char(a, "decimalSeparator");
+    if (a.hasAttribute(QLatin1String("thousandSeparator")))
+      T.FormatSettings.ThousandSeparator = Char(a, "thousandSeparator");
+    if (a.hasAttribute(QLatin1String("dateFormat")))
+      T.FormatSettings.DateFormat = a.value(QLatin1String("dateFormat")).toString();
+    if (a.hasAttribute(QLatin1String("timeFormat")))
+      T.FormatSettings.TimeFormat = a.value(QLatin1String("timeFormat")).toString();
+    if (a.hasAttribute(QLatin1String("font")))
+      FDefaultFont.Family = a.value(QLatin1String("font")).toString();
+    if (a.hasAttribute(QLatin1String("fontSize")))
+      FDefaultFont.Size = Num(a, "fontSize", 10, 1, 500);
     while (Next()) {
       if (R.name() == QLatin1String("Variable")) {
         TReportVariable v;
@@ -61,11 +69,13 @@ public:
     if (T.Pages.empty()) T.Pages.emplace_back();
   }
 
-private:
+ private:
   [[noreturn]] void Fail(const QString& what) {
     throw EReportError(QStringLiteral("template line %1: %2").arg(R.lineNumber()).arg(what));
   }
-  [[noreturn]] void Unexpected() { Fail(QStringLiteral("unexpected element <%1>").arg(R.name().toString())); }
+  [[noreturn]] void Unexpected() {
+    Fail(QStringLiteral("unexpected element <%1>").arg(R.name().toString()));
+  }
 
   // The next child element of the current one; false at its end.
   bool Next() {
@@ -74,12 +84,14 @@ private:
     return found;
   }
 
-  double Num(const QXmlStreamAttributes& a, const char* name, double def, double lo = -10000, double hi = 10000) {
+  double Num(const QXmlStreamAttributes& a, const char* name, double def, double lo = -10000,
+             double hi = 10000) {
     const auto v = a.value(QLatin1String(name));
     if (v.isEmpty()) return def;
     bool ok = false;
     const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || d < lo || d > hi) Fail(QStringLiteral("bad number %1=\"%2\"").arg(QLatin1String(name), v.toString()));
+    if (!ok || d < lo || d > hi)
+      Fail(QStringLiteral("bad number %1=\"%2\"").arg(QLatin1String(name), v.toString()));
     return d;
   }
   int Int(const QXmlStreamAttributes& a, const char* name, int def, int lo, int hi) {
@@ -101,7 +113,8 @@ private:
     const auto v = a.value(QLatin1String(name));
     if (v.isEmpty()) return def;
     QColor c(v.toString());
-    if (!c.isValid()) Fail(QStringLiteral("bad colour %1=\"%2\"").arg(QLatin1String(name), v.toString()));
+    if (!c.isValid())
+      Fail(QStringLiteral("bad colour %1=\"%2\"").arg(QLatin1String(name), v.toString()));
     return c;
   }
   std::unique_ptr<TReportExpr> Expr(const QString& text) {
@@ -126,12 +139,18 @@ private:
     p.ColumnGap = Num(a, "columnGap", 0, 0, 1000);
     while (Next()) {
       const auto n = R.name();
-      if (n == QLatin1String("ReportTitle")) Single(p.Title, TReportBandKind::ReportTitle);
-      else if (n == QLatin1String("ReportSummary")) Single(p.Summary, TReportBandKind::ReportSummary);
-      else if (n == QLatin1String("PageHeader")) Single(p.PageHeader, TReportBandKind::PageHeader);
-      else if (n == QLatin1String("PageFooter")) Single(p.PageFooter, TReportBandKind::PageFooter);
-      else if (n == QLatin1String("MasterData")) p.Data.push_back(ReadBand(TReportBandKind::MasterData, 1));
-      else Unexpected();
+      if (n == QLatin1String("ReportTitle"))
+        Single(p.Title, TReportBandKind::ReportTitle);
+      else if (n == QLatin1String("ReportSummary"))
+        Single(p.Summary, TReportBandKind::ReportSummary);
+      else if (n == QLatin1String("PageHeader"))
+        Single(p.PageHeader, TReportBandKind::PageHeader);
+      else if (n == QLatin1String("PageFooter"))
+        Single(p.PageFooter, TReportBandKind::PageFooter);
+      else if (n == QLatin1String("MasterData"))
+        p.Data.push_back(ReadBand(TReportBandKind::MasterData, 1));
+      else
+        Unexpected();
     }
     return p;
   }
@@ -159,7 +178,8 @@ private:
       if (b->Name.isEmpty()) b->Name = b->Source;
       b->MasterFields = a.value(QLatin1String("masterFields")).toString();
       b->DetailFields = a.value(QLatin1String("detailFields")).toString();
-      if (b->MasterFields.split(QLatin1Char(';')).size() != b->DetailFields.split(QLatin1Char(';')).size())
+      if (b->MasterFields.split(QLatin1Char(';')).size() !=
+          b->DetailFields.split(QLatin1Char(';')).size())
         Fail(QStringLiteral("masterFields and detailFields differ in count"));
       b->Filter = a.value(QLatin1String("filter")).toString();
       if (!b->Filter.isEmpty()) b->FilterExpr = Expr(b->Filter);
@@ -173,11 +193,16 @@ private:
       const auto n = R.name();
       if (ReadObject(*b)) continue;
       if (!b->IsData()) Unexpected();
-      if (n == QLatin1String("Header")) Single(b->Header, TReportBandKind::DataHeader, depth + 1);
-      else if (n == QLatin1String("Footer")) Single(b->Footer, TReportBandKind::DataFooter, depth + 1);
-      else if (n == QLatin1String("DetailData")) b->Details.push_back(ReadBand(TReportBandKind::DetailData, depth + 1));
-      else if (n == QLatin1String("Group")) b->Groups.push_back(ReadGroup(depth + 1));
-      else Unexpected();
+      if (n == QLatin1String("Header"))
+        Single(b->Header, TReportBandKind::DataHeader, depth + 1);
+      else if (n == QLatin1String("Footer"))
+        Single(b->Footer, TReportBandKind::DataFooter, depth + 1);
+      else if (n == QLatin1String("DetailData"))
+        b->Details.push_back(ReadBand(TReportBandKind::DetailData, depth + 1));
+      else if (n == QLatin1String("Group"))
+        b->Groups.push_back(ReadGroup(depth + 1));
+      else
+        Unexpected();
     }
     return b;
   }
@@ -188,17 +213,22 @@ private:
     if (g.Condition.isEmpty()) Fail(QStringLiteral("a group needs a condition"));
     g.Expr = Expr(g.Condition);
     while (Next()) {
-      if (R.name() == QLatin1String("Header")) Single(g.Header, TReportBandKind::GroupHeader, depth + 1);
-      else if (R.name() == QLatin1String("Footer")) Single(g.Footer, TReportBandKind::GroupFooter, depth + 1);
-      else Unexpected();
+      if (R.name() == QLatin1String("Header"))
+        Single(g.Header, TReportBandKind::GroupHeader, depth + 1);
+      else if (R.name() == QLatin1String("Footer"))
+        Single(g.Footer, TReportBandKind::GroupFooter, depth + 1);
+      else
+        Unexpected();
     }
     return g;
   }
 
   bool ReadObject(TReportBand& band) {
     static const std::pair<const char*, TReportObjectKind> kKinds[] = {
-        {"Text", TReportObjectKind::Text},       {"Line", TReportObjectKind::Line},
-        {"Rect", TReportObjectKind::Rect},       {"Picture", TReportObjectKind::Picture},
+        {"Text", TReportObjectKind::Text},
+        {"Line", TReportObjectKind::Line},
+        {"Rect", TReportObjectKind::Rect},
+        {"Picture", TReportObjectKind::Picture},
         {"Barcode", TReportObjectKind::Barcode}};
     const TReportObjectKind* kind = nullptr;
     for (const auto& k : kKinds)
@@ -210,9 +240,11 @@ private:
     o.SourceLine = int(R.lineNumber());
     const auto a = R.attributes();
     o.Name = a.value(QLatin1String("name")).toString();
-    o.Rect = QRectF(Num(a, "left", 0), Num(a, "top", 0), Num(a, "width", 0, -5000, 5000), Num(a, "height", 0, -5000, 5000));
+    o.Rect = QRectF(Num(a, "left", 0), Num(a, "top", 0), Num(a, "width", 0, -5000, 5000),
+                    Num(a, "height", 0, -5000, 5000));
     o.Font = FDefaultFont;
-    if (a.hasAttribute(QLatin1String("font"))) o.Font.Family = a.value(QLatin1String("font")).toString();
+    if (a.hasAttribute(QLatin1String("font")))
+      o.Font.Family = a.value(QLatin1String("font")).toString();
     o.Font.Size = Num(a, "size", o.Font.Size, 1, 500);
     o.Font.Bold = Bool(a, "bold", false);
     o.Font.Italic = Bool(a, "italic", false);
@@ -247,24 +279,27 @@ private:
     }
     if (o.Kind == TReportObjectKind::Barcode) {
       o.BarcodeType = a.value(QLatin1String("type")).toString().toLower();
-      static const QStringList kTypes = {QStringLiteral("ean13"), QStringLiteral("ean8"), QStringLiteral("code128"),
-                                         QStringLiteral("qr")};
+      static const QStringList kTypes = {QStringLiteral("ean13"), QStringLiteral("ean8"),
+                                         QStringLiteral("code128"), QStringLiteral("qr")};
       if (!kTypes.contains(o.BarcodeType))
-        Fail(QStringLiteral("barcode type must be ean13, ean8, code128 or qr, not \"%1\"").arg(o.BarcodeType));
+        Fail(QStringLiteral("barcode type must be ean13, ean8, code128 or qr, not \"%1\"")
+                 .arg(o.BarcodeType));
     }
     o.Content = R.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
     if (R.hasError()) Fail(R.errorString());
     try {
       o.Text = ParseReportText(o.Content);
     } catch (const EReportError& e) {
-      Fail(QStringLiteral("%1: %2").arg(o.Name.isEmpty() ? QStringLiteral("object") : o.Name, e.Message()));
+      Fail(QStringLiteral("%1: %2").arg(o.Name.isEmpty() ? QStringLiteral("object") : o.Name,
+                                        e.Message()));
     }
     band.Objects.push_back(std::move(o));
     return true;
   }
 
   template <size_t N>
-  int Enum(const QXmlStreamAttributes& a, const char* name, const char* const (&names)[N], size_t count) {
+  int Enum(const QXmlStreamAttributes& a, const char* name, const char* const (&names)[N],
+           size_t count) {
     const auto v = a.value(QLatin1String(name));
     if (v.isEmpty()) return 0;
     for (size_t i = 0; i < count && i < N; ++i)
@@ -281,8 +316,11 @@ private:
 QString Mm(double v) { return QString::number(v, 'g', 10); }
 
 class TWriter {
-public:
-  explicit TWriter(QByteArray* out) : W(out) { W.setAutoFormatting(true); W.setAutoFormattingIndent(2); }
+ public:
+  explicit TWriter(QByteArray* out) : W(out) {
+    W.setAutoFormatting(true);
+    W.setAutoFormattingIndent(2);
+  }
 
   void Write(const TReportTemplate& t) {
     W.writeStartDocument();
@@ -292,10 +330,14 @@ public:
     if (!t.Description.isEmpty()) W.writeAttribute(QStringLiteral("description"), t.Description);
     const TReportFormatSettings def;
     const auto& fs = t.FormatSettings;
-    if (fs.DecimalSeparator != def.DecimalSeparator) W.writeAttribute(QStringLiteral("decimalSeparator"), QString(fs.DecimalSeparator));
-    if (fs.ThousandSeparator != def.ThousandSeparator) W.writeAttribute(QStringLiteral("thousandSeparator"), QString(fs.ThousandSeparator));
-    if (fs.DateFormat != def.DateFormat) W.writeAttribute(QStringLiteral("dateFormat"), fs.DateFormat);
-    if (fs.TimeFormat != def.TimeFormat) W.writeAttribute(QStringLiteral("timeFormat"), fs.TimeFormat);
+    if (fs.DecimalSeparator != def.DecimalSeparator)
+      W.writeAttribute(QStringLiteral("decimalSeparator"), QString(fs.DecimalSeparator));
+    if (fs.ThousandSeparator != def.ThousandSeparator)
+      W.writeAttribute(QStringLiteral("thousandSeparator"), QString(fs.ThousandSeparator));
+    if (fs.DateFormat != def.DateFormat)
+      W.writeAttribute(QStringLiteral("dateFormat"), fs.DateFormat);
+    if (fs.TimeFormat != def.TimeFormat)
+      W.writeAttribute(QStringLiteral("timeFormat"), fs.TimeFormat);
     for (const auto& v : t.Variables) {
       W.writeStartElement(QStringLiteral("Variable"));
       W.writeAttribute(QStringLiteral("name"), v.Name);
@@ -307,12 +349,13 @@ public:
     W.writeEndDocument();
   }
 
-private:
+ private:
   void Attr(const char* name, double v, double def) {
     if (v != def) W.writeAttribute(QLatin1String(name), Mm(v));
   }
   void Attr(const char* name, bool v, bool def) {
-    if (v != def) W.writeAttribute(QLatin1String(name), v ? QStringLiteral("true") : QStringLiteral("false"));
+    if (v != def)
+      W.writeAttribute(QLatin1String(name), v ? QStringLiteral("true") : QStringLiteral("false"));
   }
   void Attr(const char* name, const QString& v) {
     if (!v.isEmpty()) W.writeAttribute(QLatin1String(name), v);
@@ -375,7 +418,8 @@ private:
     static const char* const kNames[] = {"Text", "Line", "Rect", "Picture", "Barcode"};
     W.writeStartElement(QLatin1String(kNames[int(o.Kind)]));
     Attr("name", o.Name);
-    if (o.Kind == TReportObjectKind::Barcode) W.writeAttribute(QStringLiteral("type"), o.BarcodeType);
+    if (o.Kind == TReportObjectKind::Barcode)
+      W.writeAttribute(QStringLiteral("type"), o.BarcodeType);
     W.writeAttribute(QStringLiteral("left"), Mm(o.Rect.left()));
     W.writeAttribute(QStringLiteral("top"), Mm(o.Rect.top()));
     W.writeAttribute(QStringLiteral("width"), Mm(o.Rect.width()));
@@ -425,7 +469,8 @@ bool TReportBand::HasStretch() const {
 }
 
 std::shared_ptr<TReportTemplate> TReportTemplate::FromXml(const QByteArray& xml) {
-  if (xml.size() > kMaxTemplateBytes) throw EReportError(QStringLiteral("template larger than 32 MiB"));
+  if (xml.size() > kMaxTemplateBytes)
+    throw EReportError(QStringLiteral("template larger than 32 MiB"));
   auto t = std::make_shared<TReportTemplate>();
   TReader(xml, *t).Read();
   return t;

@@ -18,11 +18,25 @@
 enum class TReportObjectKind { Text, Line, Rect, Picture, Barcode };
 
 enum class TReportBandKind {
-  ReportTitle, ReportSummary, PageHeader, PageFooter,
-  MasterData, DetailData, DataHeader, DataFooter, GroupHeader, GroupFooter
+  ReportTitle,
+  ReportSummary,
+  PageHeader,
+  PageFooter,
+  MasterData,
+  DetailData,
+  DataHeader,
+  DataFooter,
+  GroupHeader,
+  GroupFooter
 };
 
-enum TReportBorder { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom = 8, BorderAll = 15 };
+enum TReportBorder {
+  BorderLeft = 1,
+  BorderTop = 2,
+  BorderRight = 4,
+  BorderBottom = 8,
+  BorderAll = 15
+};
 
 struct TReportFont {
   QString Family = QStringLiteral("Arial");
@@ -35,8 +49,8 @@ struct TReportFont {
 struct TReportObject {
   TReportObjectKind Kind = TReportObjectKind::Text;
   QString Name;
-  QRectF Rect;  // within the band
-  QString Content;  // as written: text with brackets (Text, Barcode, Picture)
+  QRectF Rect;       // within the band
+  QString Content;   // as written: text with brackets (Text, Barcode, Picture)
   TReportText Text;  // Content parsed
   TReportFont Font;
   int HAlign = 0;  // 0 left, 1 centre, 2 right, 3 justify
@@ -48,10 +62,10 @@ struct TReportObject {
   int Borders = 0;
   double LineWidth = 0.2;
   QColor Color = Qt::black;
-  QColor Fill;  // invalid: none
-  QString Format;      // number mask for numeric results
-  QString DateFormat;  // date mask for date results
-  QString BarcodeType; // ean13, ean8, code128, qr
+  QColor Fill;          // invalid: none
+  QString Format;       // number mask for numeric results
+  QString DateFormat;   // date mask for date results
+  QString BarcodeType;  // ean13, ean8, code128, qr
   bool ShowText = true;
   bool KeepAspect = true;
   int SourceLine = 0;  // the line of its element in the template text (the designer's link)
@@ -94,7 +108,9 @@ struct TReportBand {
   std::vector<TReportGroup> Groups;  // outermost first
   std::vector<std::unique_ptr<TReportBand>> Details;
 
-  bool IsData() const { return Kind == TReportBandKind::MasterData || Kind == TReportBandKind::DetailData; }
+  bool IsData() const {
+    return Kind == TReportBandKind::MasterData || Kind == TReportBandKind::DetailData;
+  }
   bool HasStretch() const;
 };
 

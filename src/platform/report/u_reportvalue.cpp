@@ -25,15 +25,24 @@ bool ParseReportDecimal(const QString& text, TDecimal& out) {
 TReportValueKind ReportValueKind(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return TReportValueKind::Null;
   switch (v.typeId()) {
-    case QMetaType::Bool: return TReportValueKind::Bool;
-    case QMetaType::LongLong: return TReportValueKind::Int;
-    case QMetaType::Double: return TReportValueKind::Double;
-    case QMetaType::QString: return TReportValueKind::String;
-    case QMetaType::QDate: return TReportValueKind::Date;
-    case QMetaType::QTime: return TReportValueKind::Time;
-    case QMetaType::QDateTime: return TReportValueKind::DateTime;
-    case QMetaType::QByteArray: return TReportValueKind::Bytes;
-    default: break;
+    case QMetaType::Bool:
+      return TReportValueKind::Bool;
+    case QMetaType::LongLong:
+      return TReportValueKind::Int;
+    case QMetaType::Double:
+      return TReportValueKind::Double;
+    case QMetaType::QString:
+      return TReportValueKind::String;
+    case QMetaType::QDate:
+      return TReportValueKind::Date;
+    case QMetaType::QTime:
+      return TReportValueKind::Time;
+    case QMetaType::QDateTime:
+      return TReportValueKind::DateTime;
+    case QMetaType::QByteArray:
+      return TReportValueKind::Bytes;
+    default:
+      break;
   }
   if (v.typeId() == qMetaTypeId<TDecimal>()) return TReportValueKind::Decimal;
   return TReportValueKind::Other;
@@ -41,7 +50,8 @@ TReportValueKind ReportValueKind(const QVariant& v) {
 
 bool IsReportNumber(const QVariant& v) {
   const auto k = ReportValueKind(v);
-  return k == TReportValueKind::Int || k == TReportValueKind::Decimal || k == TReportValueKind::Double;
+  return k == TReportValueKind::Int || k == TReportValueKind::Decimal ||
+         k == TReportValueKind::Double;
 }
 
 QVariant NormalizeReportValue(const QVariant& v) {
@@ -86,32 +96,42 @@ QVariant NormalizeReportValue(const QVariant& v) {
 
 double ReportToDouble(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Null: return 0;
-    case TReportValueKind::Decimal: return v.value<TDecimal>().ToDouble();
+    case TReportValueKind::Null:
+      return 0;
+    case TReportValueKind::Decimal:
+      return v.value<TDecimal>().ToDouble();
     case TReportValueKind::String: {
       TDecimal d;
       if (ParseReportDecimal(v.toString(), d)) return d.ToDouble();
       return v.toString().toDouble();
     }
-    default: return v.toDouble();
+    default:
+      return v.toDouble();
   }
 }
 
 qint64 ReportToInt(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Null: return 0;
-    case TReportValueKind::Decimal: return v.value<TDecimal>().ToInt64Truncated();
-    case TReportValueKind::Double: return qint64(std::trunc(v.toDouble()));
-    default: return v.toLongLong();
+    case TReportValueKind::Null:
+      return 0;
+    case TReportValueKind::Decimal:
+      return v.value<TDecimal>().ToInt64Truncated();
+    case TReportValueKind::Double:
+      return qint64(std::trunc(v.toDouble()));
+    default:
+      return v.toLongLong();
   }
 }
 
 TDecimal ReportToDecimal(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Null: return {};
-    case TReportValueKind::Decimal: return v.value<TDecimal>();
+    case TReportValueKind::Null:
+      return {};
+    case TReportValueKind::Decimal:
+      return v.value<TDecimal>();
     case TReportValueKind::Int:
-    case TReportValueKind::Bool: return TDecimal::FromInt64(v.toLongLong());
+    case TReportValueKind::Bool:
+      return TDecimal::FromInt64(v.toLongLong());
     case TReportValueKind::String: {
       TDecimal d;
       ParseReportDecimal(v.toString(), d);
@@ -123,45 +143,60 @@ TDecimal ReportToDecimal(const QVariant& v) {
       } catch (const EDecimalError&) {
         return {};
       }
-    default: return {};
+    default:
+      return {};
   }
 }
 
 bool ReportToBool(const QVariant& v) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Null: return false;
-    case TReportValueKind::Bool: return v.toBool();
-    case TReportValueKind::Int: return v.toLongLong() != 0;
-    case TReportValueKind::Decimal: return !v.value<TDecimal>().IsZero();
-    case TReportValueKind::Double: return v.toDouble() != 0;
+    case TReportValueKind::Null:
+      return false;
+    case TReportValueKind::Bool:
+      return v.toBool();
+    case TReportValueKind::Int:
+      return v.toLongLong() != 0;
+    case TReportValueKind::Decimal:
+      return !v.value<TDecimal>().IsZero();
+    case TReportValueKind::Double:
+      return v.toDouble() != 0;
     case TReportValueKind::String: {
       const QString s = v.toString().trimmed().toLower();
       return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
 QString ReportToString(const QVariant& v, const TReportFormatSettings& fs) {
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Null: return {};
-    case TReportValueKind::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TReportValueKind::Int: return QString::number(v.toLongLong());
-    case TReportValueKind::Decimal: return ReportDecimalText(v.value<TDecimal>(), fs.DecimalSeparator);
+    case TReportValueKind::Null:
+      return {};
+    case TReportValueKind::Bool:
+      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TReportValueKind::Int:
+      return QString::number(v.toLongLong());
+    case TReportValueKind::Decimal:
+      return ReportDecimalText(v.value<TDecimal>(), fs.DecimalSeparator);
     case TReportValueKind::Double: {
       QString s = QString::number(v.toDouble(), 'g', 15);
       s.replace(QLatin1Char('.'), fs.DecimalSeparator);
       return s;
     }
-    case TReportValueKind::Date: return FormatReportDateTime(fs.DateFormat, v);
-    case TReportValueKind::Time: return FormatReportDateTime(fs.TimeFormat, v);
+    case TReportValueKind::Date:
+      return FormatReportDateTime(fs.DateFormat, v);
+    case TReportValueKind::Time:
+      return FormatReportDateTime(fs.TimeFormat, v);
     case TReportValueKind::DateTime: {
       const QDateTime dt = v.toDateTime();
       if (dt.time() == QTime(0, 0)) return FormatReportDateTime(fs.DateFormat, v);
       return FormatReportDateTime(fs.DateFormat + QLatin1Char(' ') + fs.TimeFormat, v);
     }
-    case TReportValueKind::Bytes: return QString::fromUtf8(v.toByteArray());
-    default: return v.toString();
+    case TReportValueKind::Bytes:
+      return QString::fromUtf8(v.toByteArray());
+    default:
+      return v.toString();
   }
 }
 
@@ -199,14 +234,16 @@ void SplitNumber(const QVariant& v, int decimals, QString& whole, QString& frac,
 
 }  // namespace
 
-QString FormatReportNumber(const QString& fullMask, const QVariant& v, const TReportFormatSettings& fs) {
+QString FormatReportNumber(const QString& fullMask, const QVariant& v,
+                           const TReportFormatSettings& fs) {
   if (!IsReportNumber(v)) return ReportToString(v, fs);
   QString mask = fullMask;
   const qsizetype semi = fullMask.indexOf(QLatin1Char(';'));
   bool negMask = false;
   if (semi >= 0) {
-    const bool neg = (ReportValueKind(v) == TReportValueKind::Double) ? v.toDouble() < 0
-                                                                        : ReportToDecimal(v).IsNegative();
+    const bool neg = (ReportValueKind(v) == TReportValueKind::Double)
+                         ? v.toDouble() < 0
+                         : ReportToDecimal(v).IsNegative();
     if (neg) {
       mask = fullMask.mid(semi + 1);
       negMask = true;
@@ -218,7 +255,8 @@ QString FormatReportNumber(const QString& fullMask, const QVariant& v, const TRe
   qsizetype first = -1, last = -1;
   for (qsizetype i = 0; i < mask.size(); ++i) {
     const QChar c = mask[i];
-    if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+    if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') ||
+        c == QLatin1Char(',')) {
       if (first < 0) first = i;
       last = i;
     }
@@ -260,18 +298,25 @@ QString FormatReportDateTime(const QString& mask, const QVariant& v) {
   QDate date;
   QTime time;
   switch (ReportValueKind(v)) {
-    case TReportValueKind::Date: date = v.toDate(); break;
-    case TReportValueKind::Time: time = v.toTime(); break;
+    case TReportValueKind::Date:
+      date = v.toDate();
+      break;
+    case TReportValueKind::Time:
+      time = v.toTime();
+      break;
     case TReportValueKind::DateTime:
       date = v.toDateTime().date();
       time = v.toDateTime().time();
       break;
-    case TReportValueKind::Null: return {};
-    default: return v.toString();
+    case TReportValueKind::Null:
+      return {};
+    default:
+      return v.toString();
   }
   if (!time.isValid()) time = QTime(0, 0);
-  static const char* const kMonths[] = {"січня", "лютого", "березня", "квітня", "травня", "червня",
-                                        "липня", "серпня", "вересня", "жовтня", "листопада", "грудня"};
+  static const char* const kMonths[] = {"січня",   "лютого", "березня",   "квітня",
+                                        "травня",  "червня", "липня",     "серпня",
+                                        "вересня", "жовтня", "листопада", "грудня"};
   static const char* const kShort[] = {"січ", "лют", "бер", "кві", "тра", "чер",
                                        "лип", "сер", "вер", "жов", "лис", "гру"};
   QString out;
@@ -298,31 +343,40 @@ QString FormatReportDateTime(const QString& mask, const QVariant& v) {
       out += n <= 2 ? QString::number(date.year() % 100).rightJustified(2, QLatin1Char('0'))
                     : QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
     } else if (c == QLatin1Char('m') && afterHour && n <= 2) {
-      out += n == 2 ? QString::number(time.minute()).rightJustified(2, QLatin1Char('0')) : QString::number(time.minute());
+      out += n == 2 ? QString::number(time.minute()).rightJustified(2, QLatin1Char('0'))
+                    : QString::number(time.minute());
       afterHour = false;
     } else if (c == QLatin1Char('m')) {
       const int mo = date.month();
-      if (n >= 4) out += QString::fromUtf8(kMonths[mo - 1]);
-      else if (n == 3) out += QString::fromUtf8(kShort[mo - 1]);
-      else out += n == 2 ? QString::number(mo).rightJustified(2, QLatin1Char('0')) : QString::number(mo);
+      if (n >= 4)
+        out += QString::fromUtf8(kMonths[mo - 1]);
+      else if (n == 3)
+        out += QString::fromUtf8(kShort[mo - 1]);
+      else
+        out +=
+            n == 2 ? QString::number(mo).rightJustified(2, QLatin1Char('0')) : QString::number(mo);
     } else if (c == QLatin1Char('d')) {
       const int d = date.day();
       out += n >= 2 ? QString::number(d).rightJustified(2, QLatin1Char('0')) : QString::number(d);
     } else if (c == QLatin1Char('h')) {
-      out += n >= 2 ? QString::number(time.hour()).rightJustified(2, QLatin1Char('0')) : QString::number(time.hour());
+      out += n >= 2 ? QString::number(time.hour()).rightJustified(2, QLatin1Char('0'))
+                    : QString::number(time.hour());
       afterHour = true;
       i += n;
       continue;
     } else if (c == QLatin1Char('n')) {
-      out += n >= 2 ? QString::number(time.minute()).rightJustified(2, QLatin1Char('0')) : QString::number(time.minute());
+      out += n >= 2 ? QString::number(time.minute()).rightJustified(2, QLatin1Char('0'))
+                    : QString::number(time.minute());
     } else if (c == QLatin1Char('s')) {
-      out += n >= 2 ? QString::number(time.second()).rightJustified(2, QLatin1Char('0')) : QString::number(time.second());
+      out += n >= 2 ? QString::number(time.second()).rightJustified(2, QLatin1Char('0'))
+                    : QString::number(time.second());
     } else if (c == QLatin1Char('z')) {
       out += QString::number(time.msec()).rightJustified(3, QLatin1Char('0'));
     } else {
       out += m.mid(i, n);
     }
-    if (c != QLatin1Char(' ') && c != QLatin1Char(':')) afterHour = afterHour && c == QLatin1Char('h');
+    if (c != QLatin1Char(' ') && c != QLatin1Char(':'))
+      afterHour = afterHour && c == QLatin1Char('h');
     i += n;
   }
   return out;
@@ -340,7 +394,8 @@ int CompareReportValues(const QVariant& a, const QVariant& b) {
     const int c = ReportToDecimal(a).Compare(ReportToDecimal(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
-  if (ka == TReportValueKind::Bool && kb == TReportValueKind::Bool) return int(a.toBool()) - int(b.toBool());
+  if (ka == TReportValueKind::Bool && kb == TReportValueKind::Bool)
+    return int(a.toBool()) - int(b.toBool());
   auto isTime = [](TReportValueKind k) {
     return k == TReportValueKind::Date || k == TReportValueKind::DateTime;
   };

@@ -14,7 +14,19 @@ QString ReportDecimalText(const TDecimal& d, QChar decimalSeparator = QLatin1Cha
 // A decimal from text ("12.5", "-0,3333"); false for anything else.
 bool ParseReportDecimal(const QString& text, TDecimal& out);
 
-enum class TReportValueKind { Null, Bool, Int, Decimal, Double, String, Date, Time, DateTime, Bytes, Other };
+enum class TReportValueKind {
+  Null,
+  Bool,
+  Int,
+  Decimal,
+  Double,
+  String,
+  Date,
+  Time,
+  DateTime,
+  Bytes,
+  Other
+};
 
 TReportValueKind ReportValueKind(const QVariant& v);
 bool IsReportNumber(const QVariant& v);

@@ -5,6 +5,6 @@
 // errors shows or logs it; a handler that must clean up catches EAbort (or ...) and rethrows.
 
 class EAbort {
-public:
+ public:
   const char* what() const noexcept { return "Operation aborted"; }
 };

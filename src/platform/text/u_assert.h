@@ -8,13 +8,13 @@
 #include <string>
 
 class EAssertion : public std::logic_error {
-public:
+ public:
   explicit EAssertion(const std::string& message) : std::logic_error(message) {}
 };
 
 // An object is not of the class the caller required (a checked cast failed). A general error
 // for the application's handler (logged, nothing shown), not an assertion.
 class EInvalidCast : public std::runtime_error {
-public:
+ public:
   explicit EInvalidCast(const std::string& message) : std::runtime_error(message) {}
 };

@@ -11,13 +11,13 @@
 #include <stdexcept>
 
 class ECodePageError : public std::runtime_error {
-public:
+ public:
   ECodePageError(const std::string& message, qsizetype position)
       : std::runtime_error(message), FPosition(position) {}
   // Index of the offending character (in UTF-16 units) or byte.
   qsizetype Position() const { return FPosition; }
 
-private:
+ private:
   qsizetype FPosition;
 };
 

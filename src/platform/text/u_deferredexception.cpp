@@ -58,7 +58,8 @@ void DeferExceptionOnce(QObject* sender, std::exception_ptr error) {
   Pending().insert(sender);
   DeferException(sender, error);
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [sender] { Pending().remove(sender); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [sender] { Pending().remove(sender); }, Qt::QueuedConnection);
   else
     Pending().remove(sender);
 }

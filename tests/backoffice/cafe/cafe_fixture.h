@@ -49,16 +49,21 @@ inline const char* SeedSql() {
          "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (804, 804, '2000804'); "
          "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (805, 805, '2000805'); "
          "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (806, 806, '2000806'); "
-         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (801, 801, '2000801', 100, 150); "
-         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (802, 802, '2000802', 20, 30); "
-         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (803, 803, '2000803', 10, 12); "
-         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (805, 805, '2000805', 50, 90); "
-         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (806, 806, '2000806', 5, 8); "
+         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (801, "
+         "801, '2000801', 100, 150); "
+         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (802, "
+         "802, '2000802', 20, 30); "
+         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (803, "
+         "803, '2000803', 10, 12); "
+         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (805, "
+         "805, '2000805', 50, 90); "
+         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (806, "
+         "806, '2000806', 5, 8); "
          "COMMIT;";
 }
 
 class TEnvironment : public DorvaTest::TEnvironment {
-public:
+ public:
   void SetUp() override {
     DorvaTest::TEnvironment::SetUp();
     KorvenaTest::RunIsql(QString::fromUtf8(SeedSql()));
@@ -75,31 +80,35 @@ inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
 // The goods picker's stand-in: answers each request with the next goods id (a negative id
 // cancels), records the requests' AllowEdits, and gives the program's picker back afterwards.
 class TPickerStandIn {
-public:
+ public:
   explicit TPickerStandIn(QList<int> answers)
-      : FAnswers(std::move(answers)), FStandIn([this](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+      : FAnswers(std::move(answers)),
+        FStandIn([this](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
           AllowEdits << request.AllowEdits;
           if (FAnswers.isEmpty()) return std::nullopt;
           const int id = FAnswers.takeFirst();
           if (id < 0) return std::nullopt;
-          return TGoodsPick{id,
-                            Scalar(QStringLiteral("select first 1 TOVAR_CODE from C_AGGRTOVAR where TOVAR_ID = :ID"),
-                                   {{QStringLiteral("ID"), id}})
-                                .toString(),
-                            Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{QStringLiteral("ID"), id}})
-                                .toString(),
-                            {}};
+          return TGoodsPick{
+              id,
+              Scalar(
+                  QStringLiteral("select first 1 TOVAR_CODE from C_AGGRTOVAR where TOVAR_ID = :ID"),
+                  {{QStringLiteral("ID"), id}})
+                  .toString(),
+              Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"),
+                     {{QStringLiteral("ID"), id}})
+                  .toString(),
+              {}};
         }) {}
   QList<bool> AllowEdits;
 
-private:
+ private:
   QList<int> FAnswers;
   KorvenaTest::TGoodsPickerStandIn FStandIn;
 };
 
 // Each case: the real main window, an administrator logged in through the dialog.
 class TCafeCase : public DorvaTest::TDorvaCase {
-protected:
+ protected:
   void SetUp() override {
     DorvaTest::TDorvaCase::SetUp();
     if (HasFatalFailure()) return;
@@ -120,7 +129,8 @@ T* OpenFromMenu(const char* action) {
 // A detail list re-read for its master's current row at once (a user waits for the list to
 // follow after the scrolling stopped); false when it cannot open.
 inline bool DetailFollows(TFbDataSet* detail, const QVariant& masterId) {
-  if (!detail->Master() || detail->Master()->FieldValue(QStringLiteral("ID")) != masterId) return false;
+  if (!detail->Master() || detail->Master()->FieldValue(QStringLiteral("ID")) != masterId)
+    return false;
   detail->SyncWithMaster();
   return detail->Active();
 }

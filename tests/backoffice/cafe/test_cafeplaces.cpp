@@ -27,15 +27,23 @@ TEST_F(CafePlaces, the_tree_is_built_in_its_grids_with_the_defaults_and_the_type
             (QStringList{QStringLiteral("Зал"), QStringLiteral("Кухня"), QStringLiteral("Бар")}));
 
   // A cafe posted without type and parent is a cafe at the top.
-  const int cafe = AddRow(w->fdsCaffee, {{QStringLiteral("PLACE_NAME"), QStringLiteral("Кафе тест")}});
-  EXPECT_EQ(Scalar(QStringLiteral("select PLACE_TYPE || '/' || PLACE_PARENT from CBR_PLACES where ID = :ID"),
-                   {{QStringLiteral("ID"), cafe}}).toString(), QStringLiteral("1/0"));
+  const int cafe =
+      AddRow(w->fdsCaffee, {{QStringLiteral("PLACE_NAME"), QStringLiteral("Кафе тест")}});
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select PLACE_TYPE || '/' || PLACE_PARENT from CBR_PLACES where ID = :ID"),
+                   {{QStringLiteral("ID"), cafe}})
+                .toString(),
+            QStringLiteral("1/0"));
   ASSERT_TRUE(DetailFollows(w->fdsHalls, cafe));
-  const int hall = AddRow(w->fdsHalls, {{QStringLiteral("PLACE_TYPE"), 2}, {QStringLiteral("PLACE_NAME"), QStringLiteral("Зал")}});
-  const int kitchen =
-      AddRow(w->fdsHalls, {{QStringLiteral("PLACE_TYPE"), 4}, {QStringLiteral("PLACE_NAME"), QStringLiteral("Кухня")}});
-  const int bar = AddRow(w->fdsHalls, {{QStringLiteral("PLACE_TYPE"), 6}, {QStringLiteral("PLACE_NAME"), QStringLiteral("Бар")}});
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_PLACES where PLACE_PARENT = :ID"), {{QStringLiteral("ID"), cafe}}),
+  const int hall = AddRow(w->fdsHalls, {{QStringLiteral("PLACE_TYPE"), 2},
+                                        {QStringLiteral("PLACE_NAME"), QStringLiteral("Зал")}});
+  const int kitchen = AddRow(
+      w->fdsHalls,
+      {{QStringLiteral("PLACE_TYPE"), 4}, {QStringLiteral("PLACE_NAME"), QStringLiteral("Кухня")}});
+  const int bar = AddRow(w->fdsHalls, {{QStringLiteral("PLACE_TYPE"), 6},
+                                       {QStringLiteral("PLACE_NAME"), QStringLiteral("Бар")}});
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_PLACES where PLACE_PARENT = :ID"),
+                   {{QStringLiteral("ID"), cafe}}),
             3);
 
   const struct {
@@ -47,9 +55,13 @@ TEST_F(CafePlaces, the_tree_is_built_in_its_grids_with_the_defaults_and_the_type
     SCOPED_TRACE(t.Place);
     ASSERT_TRUE(w->fdsHalls->Locate(QStringLiteral("ID"), t.Place));
     ASSERT_TRUE(DetailFollows(w->fdsTables, t.Place));
-    const int table = AddRow(w->fdsTables, {{QStringLiteral("PLACE_TYPE"), t.Picked}, {QStringLiteral("PLACE_NAME"), QStringLiteral("Стіл")}});
-    EXPECT_EQ(Scalar(QStringLiteral("select PLACE_TYPE || '/' || PLACE_PARENT from CBR_PLACES where ID = :ID"),
-                     {{QStringLiteral("ID"), table}}).toString(),
+    const int table =
+        AddRow(w->fdsTables, {{QStringLiteral("PLACE_TYPE"), t.Picked},
+                              {QStringLiteral("PLACE_NAME"), QStringLiteral("Стіл")}});
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "select PLACE_TYPE || '/' || PLACE_PARENT from CBR_PLACES where ID = :ID"),
+                     {{QStringLiteral("ID"), table}})
+                  .toString(),
               QStringLiteral("%1/%2").arg(t.Stored).arg(t.Place));
   }
 
@@ -58,16 +70,23 @@ TEST_F(CafePlaces, the_tree_is_built_in_its_grids_with_the_defaults_and_the_type
   w->fdsHalls->Edit();
   w->fdsHalls->SetFieldValue(QStringLiteral("PLACE_DESC"), QStringLiteral("  "));
   w->fdsHalls->Post();
-  EXPECT_TRUE(Scalar(QStringLiteral("select PLACE_DESC from CBR_PLACES where ID = :ID"), {{QStringLiteral("ID"), hall}}).isNull());
+  EXPECT_TRUE(Scalar(QStringLiteral("select PLACE_DESC from CBR_PLACES where ID = :ID"),
+                     {{QStringLiteral("ID"), hall}})
+                  .isNull());
 
   // A place that still holds tables stays; the database says why.
   EXPECT_THROW(w->fdsHalls->Delete(), EFbError);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_PLACES where ID = :ID"), {{QStringLiteral("ID"), hall}}), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_PLACES where ID = :ID"),
+                   {{QStringLiteral("ID"), hall}}),
+            1);
 }
 
 TEST_F(CafePlaces, a_product_picked_for_a_place_is_listed_with_its_name_and_a_cancel_adds_nothing) {
-  Sql(QStringLiteral("INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME) VALUES (9001, 1, 0, 'Кафе П'); "
-                     "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME) VALUES (9002, 4, 9001, 'Кухня П');"));
+  Sql(
+      QStringLiteral("INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME) VALUES "
+                     "(9001, 1, 0, 'Кафе П'); "
+                     "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME) VALUES "
+                     "(9002, 4, 9001, 'Кухня П');"));
   auto* w = OpenFromMenu<TfrmCabarePlaces>("mniExtCabarePlaces");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->fdsCaffee->Locate(QStringLiteral("ID"), 9001));
@@ -81,7 +100,9 @@ TEST_F(CafePlaces, a_product_picked_for_a_place_is_listed_with_its_name_and_a_ca
   EXPECT_EQ(picker.AllowEdits, (QList<bool>{false, false}));
   ASSERT_EQ(w->fdsReceipts->RecordCount(), 1);
   EXPECT_EQ(w->fdsReceipts->FieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Торт"));
-  EXPECT_EQ(Scalar(QStringLiteral("select PRODUCT_ID from CBR_PRODUCTION_PLACES where PLACE_ID = 9002")), 805);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select PRODUCT_ID from CBR_PRODUCTION_PLACES where PLACE_ID = 9002")),
+      805);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace {
 
 using CafeContainers = TCafeCase;
 
-TEST_F(CafeContainers, a_container_takes_its_goods_from_the_picker_and_a_cancelled_pick_leaves_the_row_open) {
+TEST_F(CafeContainers,
+       a_container_takes_its_goods_from_the_picker_and_a_cancelled_pick_leaves_the_row_open) {
   auto* w = OpenFromMenu<TfrmCabareContainers>("mniExtCabareContainers");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Кав’ярня: контейнери"));
@@ -23,10 +24,14 @@ TEST_F(CafeContainers, a_container_takes_its_goods_from_the_picker_and_a_cancell
     EXPECT_EQ(picker.AllowEdits, (QList<bool>{true, true}));
   }
   const int id = w->fdsContainers->FieldValue(QStringLiteral("ID")).toInt();
-  EXPECT_EQ(w->fdsContainers->FieldValue(QStringLiteral("CONTAINER_NAME")).toString(), QStringLiteral("Кава"));
-  EXPECT_EQ(w->fdsContainers->FieldValue(QStringLiteral("CONTENT_NAME")).toString(), QStringLiteral("Молоко"));
-  EXPECT_EQ(Scalar(QStringLiteral("select T_CONTAINER || '/' || T_CONTENT from CBR_CONTAINERS where ID = :ID"),
-                   {{QStringLiteral("ID"), id}}).toString(),
+  EXPECT_EQ(w->fdsContainers->FieldValue(QStringLiteral("CONTAINER_NAME")).toString(),
+            QStringLiteral("Кава"));
+  EXPECT_EQ(w->fdsContainers->FieldValue(QStringLiteral("CONTENT_NAME")).toString(),
+            QStringLiteral("Молоко"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select T_CONTAINER || '/' || T_CONTENT from CBR_CONTAINERS where ID = :ID"),
+                   {{QStringLiteral("ID"), id}})
+                .toString(),
             QStringLiteral("801/802"));
   {
     TPickerStandIn picker({-1});
@@ -34,15 +39,20 @@ TEST_F(CafeContainers, a_container_takes_its_goods_from_the_picker_and_a_cancell
   }
   EXPECT_EQ(w->fdsContainers->State(), TFbDataSetState::Insert);
   w->fdsContainers->Post();
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_CONTAINERS where T_CONTAINER is null")), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_CONTAINERS where T_CONTAINER is null")),
+            1);
   Messages()->Clear();
   ASSERT_TRUE(w->fdsContainers->Locate(QStringLiteral("ID"), id));
   w->btnDel->click();
   EXPECT_TRUE(Messages()->Texts().isEmpty());
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_CONTAINERS where ID = :ID"), {{QStringLiteral("ID"), id}}), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CBR_CONTAINERS where ID = :ID"),
+                   {{QStringLiteral("ID"), id}}),
+            0);
 }
 
-TEST_F(CafeContainers, a_category_names_its_goods_or_group_and_an_untyped_row_picked_from_the_groups_becomes_a_group_row) {
+TEST_F(
+    CafeContainers,
+    a_category_names_its_goods_or_group_and_an_untyped_row_picked_from_the_groups_becomes_a_group_row) {
   auto* w = OpenFromMenu<TfrmTovCatogeires>("mniExtTovCategories");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Категорії товару"));
@@ -53,13 +63,16 @@ TEST_F(CafeContainers, a_category_names_its_goods_or_group_and_an_untyped_row_pi
     TDBGridColumn* name = w->edbSelections->Column(QStringLiteral("SELECTION_NAME"));
     name->OnEditButtonClick(*name, w->fdsSelections->RecNo());
   }
-  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(), QStringLiteral("Торт"));
+  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(),
+            QStringLiteral("Торт"));
   // The same id read as a group.
-  Sql(QStringLiteral("INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (805, 0, 'Група 805', 0);"));
+  Sql(QStringLiteral(
+      "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (805, 0, 'Група 805', 0);"));
   w->fdsSelections->Edit();
   w->fdsSelections->SetFieldValue(QStringLiteral("SELECTION_TYPE"), 2);
   EXPECT_EQ(w->fdsSelections->State(), TFbDataSetState::Browse);
-  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(), QStringLiteral("Група 805"));
+  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(),
+            QStringLiteral("Група 805"));
 
   w->btnNewTovar->click();
   TdlgGroupList* dialog = dlgGroupList();
@@ -70,10 +83,14 @@ TEST_F(CafeContainers, a_category_names_its_goods_or_group_and_an_untyped_row_pi
   TDBGridColumn* name = w->edbSelections->Column(QStringLiteral("SELECTION_NAME"));
   name->OnEditButtonClick(*name, w->fdsSelections->RecNo());
   const int id = w->fdsSelections->FieldValue(QStringLiteral("ID")).toInt();
-  EXPECT_EQ(Scalar(QStringLiteral("select SELECTION_TYPE || '/' || SELECTION_ID from S_SELECTIONS where ID = :ID"),
-                   {{QStringLiteral("ID"), id}}).toString(),
-            QStringLiteral("2/702"));
-  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(), QStringLiteral("Десерти"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral(
+                 "select SELECTION_TYPE || '/' || SELECTION_ID from S_SELECTIONS where ID = :ID"),
+             {{QStringLiteral("ID"), id}})
+          .toString(),
+      QStringLiteral("2/702"));
+  EXPECT_EQ(w->fdsSelections->FieldValue(QStringLiteral("SELECTION_NAME")).toString(),
+            QStringLiteral("Десерти"));
 }
 
 }  // namespace

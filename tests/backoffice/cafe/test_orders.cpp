@@ -13,17 +13,24 @@ using CafeOrders = TCafeCase;
 QList<int> Ids(TFbDataSet* ds, const QString& field) {
   QList<int> ids;
   ds->FetchAll();
-  for (int row = 0; row < ds->RecordCount(); ++row) ids << ds->Value(row, ds->FieldIndex(field)).toInt();
+  for (int row = 0; row < ds->RecordCount(); ++row)
+    ids << ds->Value(row, ds->FieldIndex(field)).toInt();
   return ids;
 }
 
-TEST_F(CafeOrders, orders_of_a_second_connection_appear_and_an_order_reduced_after_a_recorded_state_is_alarming) {
+TEST_F(
+    CafeOrders,
+    orders_of_a_second_connection_appear_and_an_order_reduced_after_a_recorded_state_is_alarming) {
   // The cafe of storage 1: a bar (9104) serving a hall (9102) with a table (9103).
-  Sql(QStringLiteral(
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_STORAGE) VALUES (9101, 1, 0, 'Кафе З', 1); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH) VALUES (9102, 2, 9101, 'Зал З', 9104); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH) VALUES (9103, 3, 9102, 'Стіл З', 9104); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH) VALUES (9104, 6, 9101, 'Бар З', 9104);"));
+  Sql(
+      QStringLiteral("INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, "
+                     "PLACE_STORAGE) VALUES (9101, 1, 0, 'Кафе З', 1); "
+                     "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, "
+                     "PLACE_CASH) VALUES (9102, 2, 9101, 'Зал З', 9104); "
+                     "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, "
+                     "PLACE_CASH) VALUES (9103, 3, 9102, 'Стіл З', 9104); "
+                     "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, "
+                     "PLACE_CASH) VALUES (9104, 6, 9101, 'Бар З', 9104);"));
   auto* w = OpenFromMenu<TfrmDOCheckOrder>("mniDocOutCheckOrder");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Чек-замовлення"));
@@ -31,19 +38,25 @@ TEST_F(CafeOrders, orders_of_a_second_connection_appear_and_an_order_reduced_aft
 
   // A terminal takes two orders; the first is sent to the kitchen (its state is recorded)
   // and then loses a dish, the second is sent untouched.
-  Sql(QStringLiteral(
-      "INSERT INTO VW_CBR_ORDER_HEAD (ID, TABLE_ID, HALL_ID, WAITER_ID) VALUES (9201, 9103, 9102, 43); "
-      "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES (92011, 9201, 801, 1); "
-      "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES (92012, 9201, 802, 2); "
-      "INSERT INTO VW_CBR_ORDER_HEAD (ID, TABLE_ID, HALL_ID, WAITER_ID) VALUES (9202, 9103, 9102, 43); "
-      "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES (92021, 9202, 803, 1); "
-      "COMMIT; "
-      "UPDATE CBR_ORDER_HEAD SET ORDER_STATE = 2 WHERE ID IN (9201, 9202); COMMIT; "
-      "UPDATE CBR_ORDER_BODY SET DELETED = 1 WHERE ID = 92012;"));
+  Sql(
+      QStringLiteral("INSERT INTO VW_CBR_ORDER_HEAD (ID, TABLE_ID, HALL_ID, WAITER_ID) VALUES "
+                     "(9201, 9103, 9102, 43); "
+                     "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES "
+                     "(92011, 9201, 801, 1); "
+                     "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES "
+                     "(92012, 9201, 802, 2); "
+                     "INSERT INTO VW_CBR_ORDER_HEAD (ID, TABLE_ID, HALL_ID, WAITER_ID) VALUES "
+                     "(9202, 9103, 9102, 43); "
+                     "INSERT INTO VW_CBR_ORDER_BODY (ID, HEAD_ID, TOVAR_ID, TOVAR_AMOUNT) VALUES "
+                     "(92021, 9202, 803, 1); "
+                     "COMMIT; "
+                     "UPDATE CBR_ORDER_HEAD SET ORDER_STATE = 2 WHERE ID IN (9201, 9202); COMMIT; "
+                     "UPDATE CBR_ORDER_BODY SET DELETED = 1 WHERE ID = 92012;"));
   w->ReloadForm();
   ASSERT_EQ(w->fdsHeaders->RecordCount(), before + 2);
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), 9201));
-  EXPECT_EQ(w->fdsHeaders->FieldValue(QStringLiteral("TABLE_NAME")).toString(), QStringLiteral("Стіл З"));
+  EXPECT_EQ(w->fdsHeaders->FieldValue(QStringLiteral("TABLE_NAME")).toString(),
+            QStringLiteral("Стіл З"));
   ASSERT_TRUE(DetailFollows(w->fdsContents, 9201));
   EXPECT_EQ(Ids(w->fdsContents, QStringLiteral("ID")), QList<int>{92011});
 

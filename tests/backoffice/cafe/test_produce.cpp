@@ -4,8 +4,8 @@
 #include "cafe_fixture.h"
 #include "f_intproduce.h"
 #include "f_receipts.h"
-#include "u_dbgrid.h"
 #include "u_cafe.h"
+#include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 
 using namespace CafeTest;
@@ -19,10 +19,13 @@ using CafeProduce = TCafeCase;
 void SeedProductReceipts() {
   Sql(QStringLiteral(
       "DELETE FROM CBR_RECEIPT_HEAD; "
-      "INSERT INTO CBR_RECEIPT_HEAD (ID, TOVAR_ID, NAME, OUT_PORTIONS, RECEIPT_TYPE, PLC_PRODUCTION, PLC_DESTINATION) "
+      "INSERT INTO CBR_RECEIPT_HEAD (ID, TOVAR_ID, NAME, OUT_PORTIONS, RECEIPT_TYPE, "
+      "PLC_PRODUCTION, PLC_DESTINATION) "
       "VALUES (401, 805, 'Торт', 1, 1, 2, 1); "
-      "INSERT INTO CBR_RECEIPT_BODY (ID, HEAD_ID, COMPONENT_ID, COMPONENT_AMOUNT, COMPONENT_TYPE) VALUES (4011, 401, 801, 0.1, 1); "
-      "INSERT INTO CBR_RECEIPT_BODY (ID, HEAD_ID, COMPONENT_ID, COMPONENT_AMOUNT, COMPONENT_TYPE) VALUES (4012, 401, 802, 0.5, 1); "
+      "INSERT INTO CBR_RECEIPT_BODY (ID, HEAD_ID, COMPONENT_ID, COMPONENT_AMOUNT, COMPONENT_TYPE) "
+      "VALUES (4011, 401, 801, 0.1, 1); "
+      "INSERT INTO CBR_RECEIPT_BODY (ID, HEAD_ID, COMPONENT_ID, COMPONENT_AMOUNT, COMPONENT_TYPE) "
+      "VALUES (4012, 401, 802, 0.5, 1); "
       "INSERT INTO CBR_RECEIPT_HEAD (ID, TOVAR_ID, NAME) VALUES (402, 803, 'Цукор 1'); "
       "INSERT INTO CBR_RECEIPT_HEAD (ID, TOVAR_ID, NAME) VALUES (403, 803, 'Цукор 2');"));
 }
@@ -31,14 +34,20 @@ QStringList LineAmounts(TFbDataSet* ds) {
   QStringList out;
   ds->FetchAll();
   for (int row = 0; row < ds->RecordCount(); ++row)
-    out << ds->Value(row, ds->FieldIndex(QStringLiteral("TOVAR_NAME"))).toString() + QLatin1Char(' ') +
+    out << ds->Value(row, ds->FieldIndex(QStringLiteral("TOVAR_NAME"))).toString() +
+               QLatin1Char(' ') +
                ds->DisplayText(row, ds->FieldIndex(QStringLiteral("TOVAR_AMOUNT")));
   return out;
 }
 
-int Sheets() { return Scalar(QStringLiteral("select count(*) from CBR_PRODUCTION_HEAD where DELETED = 0")).toInt(); }
+int Sheets() {
+  return Scalar(QStringLiteral("select count(*) from CBR_PRODUCTION_HEAD where DELETED = 0"))
+      .toInt();
+}
 
-TEST_F(CafeProduce, a_product_needs_exactly_one_recipe_on_both_roads_and_its_sheet_is_built_for_the_quantity_and_booked) {
+TEST_F(
+    CafeProduce,
+    a_product_needs_exactly_one_recipe_on_both_roads_and_its_sheet_is_built_for_the_quantity_and_booked) {
   SeedProductReceipts();
   auto* w = OpenFromMenu<TfrmDIProduce>("mniDocIntProduce");
   ASSERT_NE(w, nullptr);
@@ -56,8 +65,10 @@ TEST_F(CafeProduce, a_product_needs_exactly_one_recipe_on_both_roads_and_its_she
       SCOPED_TRACE(r.Goods * 10 + road);
       Messages()->Clear();
       TPickerStandIn picker({r.Goods});
-      if (road == 0) w->btnAddProduce->click();
-      else name->OnEditButtonClick(*name, 0);
+      if (road == 0)
+        w->btnAddProduce->click();
+      else
+        name->OnEditButtonClick(*name, 0);
       EXPECT_EQ(Messages()->Texts(), QStringList{QString::fromUtf8(r.Message)});
       EXPECT_EQ(Sheets(), before);
     }
@@ -76,14 +87,19 @@ TEST_F(CafeProduce, a_product_needs_exactly_one_recipe_on_both_roads_and_its_she
   w->fdsHeaders->SetFieldValue(QStringLiteral("PROD_AMOUNT"), 3);
   EXPECT_EQ(w->fdsHeaders->State(), TFbDataSetState::Browse);
   EXPECT_EQ(LineAmounts(w->fdsContents), (QStringList{"Кава 0.300", "Молоко 1.500"}));
-  EXPECT_EQ(Scalar(QStringLiteral("select DOC_INC_SUMM from VW_CBR_PRODUCTION_HEAD where ID = :ID"), {{QStringLiteral("ID"), sheet}})
+  EXPECT_EQ(Scalar(QStringLiteral("select DOC_INC_SUMM from VW_CBR_PRODUCTION_HEAD where ID = :ID"),
+                   {{QStringLiteral("ID"), sheet}})
                 .toString(),
             QStringLiteral("60.00"));
 
   w->CommitCurrentDocument();
-  EXPECT_EQ(Scalar(QStringLiteral("select COMMITED from CBR_PRODUCTION_HEAD where ID = :ID"), {{QStringLiteral("ID"), sheet}}), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select list(TOVAR_ID || ':' || coalesce(SND_STORAGE, 0) || '>' || coalesce(RCV_STORAGE, 0), ' ') "
-                                  "from (select * from M_TOVAR where DOC_TYPE = 24 and DOC_ID = :ID order by TOVAR_ID)"),
+  EXPECT_EQ(Scalar(QStringLiteral("select COMMITED from CBR_PRODUCTION_HEAD where ID = :ID"),
+                   {{QStringLiteral("ID"), sheet}}),
+            1);
+  EXPECT_EQ(Scalar(QStringLiteral("select list(TOVAR_ID || ':' || coalesce(SND_STORAGE, 0) || '>' "
+                                  "|| coalesce(RCV_STORAGE, 0), ' ') "
+                                  "from (select * from M_TOVAR where DOC_TYPE = 24 and DOC_ID = "
+                                  ":ID order by TOVAR_ID)"),
                    {{QStringLiteral("ID"), sheet}})
                 .toString(),
             QStringLiteral("801:2>0 802:2>0 805:0>1"));
@@ -101,12 +117,15 @@ TEST_F(CafeProduce, a_product_needs_exactly_one_recipe_on_both_roads_and_its_she
   w->fdsHeaders->Edit();
   w->fdsHeaders->SetFieldValue(QStringLiteral("PROD_AMOUNT"), 5);
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Проведений виробничий лист змінювати не можна: спочатку відкотіть його.")});
+            QStringList{QStringLiteral(
+                "Проведений виробничий лист змінювати не можна: спочатку відкотіть його.")});
   if (w->fdsHeaders->State() != TFbDataSetState::Browse) w->fdsHeaders->Cancel();
   const TFbExecResult direct = Main()->fdbMain()->Execute(
-      QStringLiteral("update VW_CBR_PRODUCTION_HEAD set PROD_AMOUNT = 5 where ID = :ID"), {{QStringLiteral("ID"), sheet}});
+      QStringLiteral("update VW_CBR_PRODUCTION_HEAD set PROD_AMOUNT = 5 where ID = :ID"),
+      {{QStringLiteral("ID"), sheet}});
   EXPECT_FALSE(direct.Ok());
-  EXPECT_EQ(Scalar(QStringLiteral("select PROD_AMOUNT from CBR_PRODUCTION_HEAD where ID = :ID"), {{QStringLiteral("ID"), sheet}})
+  EXPECT_EQ(Scalar(QStringLiteral("select PROD_AMOUNT from CBR_PRODUCTION_HEAD where ID = :ID"),
+                   {{QStringLiteral("ID"), sheet}})
                 .toString(),
             QStringLiteral("3.000"));
 

@@ -14,12 +14,16 @@ using namespace DocTest;
 // from the document base's cases).
 inline void SeedWorkersOnce() {
   static const bool seeded = [] {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (82, 0, 'Оксана', 'Мельник', 2, 5550012); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (83, 0, 'Андрій', 'Бондар', 3, 5550013); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (84, 0, 'Марія', 'Ткач', 4, 5550014); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (85, 0, 'Ірина', 'Шевчук', 5, 5550015); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES "
+                       "(82, 0, 'Оксана', 'Мельник', 2, 5550012); "
+                       "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES "
+                       "(83, 0, 'Андрій', 'Бондар', 3, 5550013); "
+                       "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES "
+                       "(84, 0, 'Марія', 'Ткач', 4, 5550014); "
+                       "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES "
+                       "(85, 0, 'Ірина', 'Шевчук', 5, 5550015); "
+                       "COMMIT;"));
     return true;
   }();
   (void)seeded;
@@ -43,7 +47,7 @@ std::unique_ptr<QTimer> CancelEvery(int* opened) {
 }
 
 class TJournalTest : public TDocTest {
-protected:
+ protected:
   void SetUp() override {
     TDocTest::SetUp();
     SeedWorkersOnce();
@@ -61,7 +65,9 @@ protected:
     }
     return w;
   }
-  static void Commit(int doc) { Exec("update VW_INC_DELIVERY set COMMITED = 1 where ID = :D", {{"D", doc}}); }
+  static void Commit(int doc) {
+    Exec("update VW_INC_DELIVERY set COMMITED = 1 where ID = :D", {{"D", doc}});
+  }
 };
 
 }  // namespace JournalTest

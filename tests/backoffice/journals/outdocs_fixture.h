@@ -25,9 +25,12 @@ inline constexpr int kSystem = 902;    // the system counterparty (type 0)
 inline void SeedOutDocsOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (931, 'Buyer', 'Покупець', 3, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (932, 'Client', 'Клієнт', 4, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (933, 'Vendor', 'Постачальник Б', 2, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (931, 'Buyer', "
+        "'Покупець', 3, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (932, 'Client', "
+        "'Клієнт', 4, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (933, 'Vendor', "
+        "'Постачальник Б', 2, 0); "
         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
         "VALUES (9001, 1001, '2000000001001', 10, 15, '2026-01-01 10:00:00'); "
         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
@@ -39,18 +42,19 @@ inline void SeedOutDocsOnce() {
 }
 
 class TOutDocsTest : public TDocTest {
-protected:
+ protected:
   void SetUp() override {
     TDocTest::SetUp();
     SeedOutDocsOnce();
-    for (const char* table :
-         {"out_deliverybody", "out_delivery", "out_billbody", "out_bill", "out_orderbody", "out_order",
-          "inc_pricebody", "inc_price", "m_doccalcs", "s_reducesystem", "inc_orderbody", "inc_order"})
+    for (const char* table : {"out_deliverybody", "out_delivery", "out_billbody", "out_bill",
+                              "out_orderbody", "out_order", "inc_pricebody", "inc_price",
+                              "m_doccalcs", "s_reducesystem", "inc_orderbody", "inc_order"})
       Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     // Only the seeded price rows: the ones committed documents wrote go.
     Exec(QStringLiteral("delete from r_prices where id not in (9001, 9002)"));
-    Exec(QStringLiteral("delete from s_settings where key_name in ('REMEMBER_CLIENT_PRICE', 'PRICEADDIT', "
-                        "'PRICEPROVIDER')"));
+    Exec(QStringLiteral(
+        "delete from s_settings where key_name in ('REMEMBER_CLIENT_PRICE', 'PRICEADDIT', "
+        "'PRICEPROVIDER')"));
   }
   // A case that stood in for the goods picker gives the program's own back.
   void TearDown() override {
@@ -85,7 +89,8 @@ protected:
     w->ScanInput(QStringLiteral("2000000001001"));
     PostPending(w->fdsContents);
     w->fdsContents->Append();
-    TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), QStringLiteral("TOVAR_CODE"), QStringLiteral("4820000000011"));
+    TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), QStringLiteral("TOVAR_CODE"),
+                 QStringLiteral("4820000000011"));
     QCoreApplication::processEvents();
     PostPending(w->fdsContents);
     PickerGives(1003, QStringLiteral("2000000001003"));
@@ -101,11 +106,16 @@ protected:
   // The text of template body printed from the active journal for document type docType
   // (forced to PDF and read back).
   static QString PrintedText(int docType, const QByteArray& body) {
-    Exec(QStringLiteral("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-                        "values (:ID, 'Бланк', :D, :B, 0) matching (ID)"),
+    Exec(QStringLiteral(
+             "update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+             "values (:ID, 'Бланк', :D, :B, 0) matching (ID)"),
          {{"ID", 800 + docType}, {"D", docType}, {"B", body}});
-    Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour")).AddOrSetMapping(
-        QStringLiteral("printer")).SetValue(QStringLiteral("ForcePDF"), QStringLiteral("~all~"));
+    Main()
+        ->CurrentSettings()
+        ->Root()
+        .AddOrSetMapping(QStringLiteral("Behaviour"))
+        .AddOrSetMapping(QStringLiteral("printer"))
+        .SetValue(QStringLiteral("ForcePDF"), QStringLiteral("~all~"));
     QString printed;
     Main()->Reports().PrintPdf = [&](const QString& file, QString*) {
       printed = file;
@@ -128,7 +138,9 @@ protected:
       <Text left="0" width="150" height="6">[frdDetail."TOVAR_NAME"]</Text>
     </MasterData>
   </Page>
-</Report>)").arg(QLatin1String(numberField)).toUtf8();
+</Report>)")
+        .arg(QLatin1String(numberField))
+        .toUtf8();
   }
   // Posts a pending edit or insert, as the journal does before its next step.
   static void PostPending(TFbDataSet* ds) {
@@ -148,13 +160,15 @@ protected:
   }
   // Stock of goods at storage 1 as one booked receipt row.
   static void PutStock(int tovar, const QString& code, double amount) {
-    Exec(QStringLiteral("insert into m_tovar (id, doc_type, doc_id, tovar_id, tovar_code, amount, rcv_storage) "
-                        "values (gen_id(gen_m_tovar_id, 1), 1, 0, :T, :C, :A, 1)"),
-         {{"T", tovar}, {"C", code}, {"A", amount}});
+    Exec(
+        QStringLiteral(
+            "insert into m_tovar (id, doc_type, doc_id, tovar_id, tovar_code, amount, rcv_storage) "
+            "values (gen_id(gen_m_tovar_id, 1), 1, 0, :T, :C, :A, 1)"),
+        {{"T", tovar}, {"C", code}, {"A", amount}});
   }
   static TDecimal Dec(const QVariant& v) { return TDecimal::Parse(v.toString()); }
 
-private:
+ private:
   std::optional<KorvenaTest::TGoodsPickerStandIn> FPicker;
 };
 

@@ -3,8 +3,8 @@
 // reporting what they queued.
 #include "d_correctcloseddoc.h"
 #include "d_printlabels.h"
-#include "d_serials.h"
 #include "d_seloptions.h"
+#include "d_serials.h"
 #include "journal_fixture.h"
 #include "u_decimaledit.h"
 
@@ -45,19 +45,23 @@ TEST(SerialRun, is_offered_only_for_serials_of_one_shape_with_numeric_tails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Previous) + " -> " + c.Scanned);
-    const TSerialRun run = SerialRunBetween(QString::fromLatin1(c.Previous), QString::fromLatin1(c.Scanned));
+    const TSerialRun run =
+        SerialRunBetween(QString::fromLatin1(c.Previous), QString::fromLatin1(c.Scanned));
     EXPECT_EQ(run.Offered, c.Offered);
     if (!c.Offered) continue;
     EXPECT_EQ(run.From, c.From);
     EXPECT_EQ(run.To, c.To);
     EXPECT_EQ(run.Prefix, QString::fromLatin1(c.Prefix));
-    EXPECT_EQ(run.Serial(run.From), QString::fromLatin1(c.Prefix) + QStringLiteral("%1").arg(c.From, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(run.Serial(run.From), QString::fromLatin1(c.Prefix) +
+                                        QStringLiteral("%1").arg(c.From, 5, 10, QLatin1Char('0')));
   }
 }
 
 TEST(Rights, only_administrators_and_developers_correct_committed_lines) {
-  const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {3, true}, {4, true}, {5, false}, {6, false}};
-  for (const auto& [rights, allowed] : cases) EXPECT_EQ(MayCorrectCommittedLines(rights), allowed) << rights;
+  const std::pair<int, bool> cases[] = {{1, false}, {2, false}, {3, true},
+                                        {4, true},  {5, false}, {6, false}};
+  for (const auto& [rights, allowed] : cases)
+    EXPECT_EQ(MayCorrectCommittedLines(rights), allowed) << rights;
 }
 
 TEST_F(DeliveryLines, a_serial_run_stores_each_number_once_and_counts_what_was_stored) {
@@ -109,8 +113,9 @@ TEST_F(DeliveryLines, a_run_beyond_the_bound_and_a_scan_without_a_line_store_not
   messages.Clear();
   w->ScanInput(QStringLiteral("SN09999"));  // Yes to a run of 9,999
   ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Texts().last(), QStringLiteral("У діапазоні 9999 серійних номерів, а за раз можна занести не більше "
-                                                    "1000. Нічого не занесено."));
+  EXPECT_EQ(messages.Texts().last(),
+            QStringLiteral("У діапазоні 9999 серійних номерів, а за раз можна занести не більше "
+                           "1000. Нічого не занесено."));
   EXPECT_EQ(Serials(doc), QStringList{"SN00001"});
 
   const int empty = MakeDelivery({}, QStringLiteral("N-2"));
@@ -128,8 +133,10 @@ TEST_F(DeliveryLines, a_committed_line_is_corrected_only_by_an_administrator_or_
   const int doc = MakeDelivery({{1001, 4, 10}});
   TfrmDIDelivery* w = OpenDelivery(doc);
   auto line = [&] {
-    return Scalar("select amount || '/' || price || '/' || sell_price from inc_deliverybody where delivery_id = :D",
-                  {{"D", doc}})
+    return Scalar(
+               "select amount || '/' || price || '/' || sell_price from inc_deliverybody where "
+               "delivery_id = :D",
+               {{"D", doc}})
         .toString();
   };
   const QString original = line();
@@ -161,17 +168,23 @@ TEST_F(DeliveryLines, a_committed_line_is_corrected_only_by_an_administrator_or_
     }});
     QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     if (!c.Allowed) {
-      EXPECT_EQ(messages.Texts(), QStringList{"Виправляти рядки проведених накладних можуть лише адміністратор і розробник."});
+      EXPECT_EQ(
+          messages.Texts(),
+          QStringList{
+              "Виправляти рядки проведених накладних можуть лише адміністратор і розробник."});
       EXPECT_EQ(line(), original);
       continue;
     }
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(line(), QStringLiteral("2.5000/9.1234/12.1000"));
-    EXPECT_EQ(Scalar("select note from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toString(),
-              QStringLiteral(". Виправлено працівником Андрій Бондар по причині пересорт"));
+    EXPECT_EQ(
+        Scalar("select note from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toString(),
+        QStringLiteral(". Виправлено працівником Андрій Бондар по причині пересорт"));
     // The delivery is booked anew with the corrected line.
     EXPECT_EQ(Stock("2000000001001"), 2.5);
-    EXPECT_EQ(Scalar("select summ from m_doccalcs where doc_type = 1 and doc_id = :D", {{"D", doc}}).toDouble(), -22.81);
+    EXPECT_EQ(Scalar("select summ from m_doccalcs where doc_type = 1 and doc_id = :D", {{"D", doc}})
+                  .toDouble(),
+              -22.81);
     EXPECT_EQ(w->fdsContents->FieldValue("AMOUNT").toDouble(), 2.5);
   }
 }
@@ -189,14 +202,19 @@ TEST_F(DeliveryLines, queue_commands_report_what_they_queued) {
   choose(3);  // labels of all goods: 0.5 of a piece has none
   w->btnPrintQueueClick();
   EXPECT_EQ(messages.Texts(), QStringList{"В чергу друку додано записів: 1."});
-  EXPECT_EQ(Scalar("select tovar_code || ':' || print_id || ':' || amount from s_printing").toString(),
-            QStringLiteral("2000000001001:1:2"));
+  EXPECT_EQ(
+      Scalar("select tovar_code || ':' || print_id || ':' || amount from s_printing").toString(),
+      QStringLiteral("2000000001001:1:2"));
 
   messages.Clear();
   choose(1);  // price tags of changed prices: none changed
   Exec("update inc_deliverybody set sell_price = 0 where delivery_id = :D", {{"D", doc}});
-  Exec("insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), '2000000001001', 0)");
-  Exec("insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), '4820000000011', 0)");
+  Exec(
+      "insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), "
+      "'2000000001001', 0)");
+  Exec(
+      "insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), "
+      "'4820000000011', 0)");
   w->btnPrintQueueClick();
   EXPECT_EQ(messages.Texts(), QStringList{"Нічого не додано в чергу друку."});
   EXPECT_EQ(Scalar("select count(*) from s_printing").toInt(), 1);
@@ -216,8 +234,11 @@ TEST_F(DeliveryLines, queue_commands_report_what_they_queued) {
 TEST_F(DeliveryLines, the_serials_column_opens_the_lines_serials_and_changed_prices_are_pink) {
   TScriptedMessages messages;
   const int doc = MakeDelivery({{1001, 2, 10}, {1002, 1, 5}});
-  Exec("update inc_deliverybody set sell_price = 14 where delivery_id = :D and tovar_id = 1002", {{"D", doc}});
-  Exec("insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), '4820000000011', 12)");
+  Exec("update inc_deliverybody set sell_price = 14 where delivery_id = :D and tovar_id = 1002",
+       {{"D", doc}});
+  Exec(
+      "insert into r_prices (id, tovar_code, sell_price) values (gen_id(gen_r_prices_id, 1), "
+      "'4820000000011', 12)");
   TfrmDIDelivery* w = OpenDelivery(doc);
   ASSERT_TRUE(w->fdsContents->Locate("TOVAR_ID", 1002));
   const int pos = w->fdsContents->FieldValue("ID").toInt();
@@ -236,8 +257,10 @@ TEST_F(DeliveryLines, the_serials_column_opens_the_lines_serials_and_changed_pri
   QAbstractItemModel* view = w->edbContents->ViewModel();
   const int name = w->fdsContents->FieldIndex("NAME");
   for (int row = 0; row < w->fdsContents->RecordCount(); ++row) {
-    const bool changed = w->fdsContents->Value(row, w->fdsContents->FieldIndex("PRICE_CHANGED")).toInt() == 1;
-    EXPECT_EQ(changed, w->fdsContents->Value(row, w->fdsContents->FieldIndex("TOVAR_ID")).toInt() == 1002);
+    const bool changed =
+        w->fdsContents->Value(row, w->fdsContents->FieldIndex("PRICE_CHANGED")).toInt() == 1;
+    EXPECT_EQ(changed,
+              w->fdsContents->Value(row, w->fdsContents->FieldIndex("TOVAR_ID")).toInt() == 1002);
     const QVariant background = view->index(row, name).data(Qt::BackgroundRole);
     EXPECT_EQ(changed, background.value<QColor>() == QColor(255, 182, 193)) << row;
   }

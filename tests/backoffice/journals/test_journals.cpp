@@ -27,15 +27,15 @@ const TJournalDecl& AlwaysLinkedDecl() {
 }
 
 class TfrmAlwaysLinked : public TfrmJournal {
-public:
+ public:
   explicit TfrmAlwaysLinked(const TWindowContext& context = TWindowContext::Current())
       : TfrmJournal(AlwaysLinkedDecl(), context) {}
-  using TfrmParentDoc::PostDefaults;  // the new header stays open when false
   using TfrmJournal::FillPickList;
+  using TfrmParentDoc::PostDefaults;  // the new header stays open when false
 };
 
 class TfrmProbeDelivery : public TfrmDIDelivery {
-public:
+ public:
   using TfrmDIDelivery::TfrmDIDelivery;
   using TfrmParentDoc::PostDefaults;
 };
@@ -60,10 +60,14 @@ TEST_F(Journals, the_delivery_is_registered_with_its_menu_item_declaration_and_c
 }
 
 TEST_F(Journals, the_counterparty_list_holds_the_journals_types_and_the_all_row) {
-  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (903, 'Buyer', 'Покупець', 3, 0) "
-       "matching (id)");
-  Exec("update or insert into r_contragents (id, name, alias, ctype, deleted) values (904, 'Old', 'Старий', 2, 1) "
-       "matching (id)");
+  Exec(
+      "update or insert into r_contragents (id, name, alias, ctype, deleted) values (903, 'Buyer', "
+      "'Покупець', 3, 0) "
+      "matching (id)");
+  Exec(
+      "update or insert into r_contragents (id, name, alias, ctype, deleted) values (904, 'Old', "
+      "'Старий', 2, 1) "
+      "matching (id)");
   TfrmDIDelivery* w = OpenDelivery();
   w->fdsContragents->FetchAll();
   QStringList ids;
@@ -83,7 +87,8 @@ TEST_F(Journals, a_line_is_linked_to_its_header_as_the_declaration_says) {
     const char* Name;
     bool Always;
     int Expected;
-  } cases[] = {{"when empty keeps a link that was given", false, other}, {"always takes the header's", true, doc}};
+  } cases[] = {{"when empty keeps a link that was given", false, other},
+               {"always takes the header's", true, doc}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TfrmJournal* w = c.Always ? static_cast<TfrmJournal*>(OpenChild<TfrmAlwaysLinked>())
@@ -96,14 +101,16 @@ TEST_F(Journals, a_line_is_linked_to_its_header_as_the_declaration_says) {
     w->fdsContents->SetFieldValue("TOVAR_ID", 1001);
     w->fdsContents->SetFieldValue("DELIVERY_ID", other);
     w->fdsContents->SetFieldValue("AMOUNT", 1);  // a changed amount posts the line
-    EXPECT_EQ(Scalar("select delivery_id from inc_deliverybody where id = :I", {{"I", w->fdsContents->FieldValue("ID")}})
+    EXPECT_EQ(Scalar("select delivery_id from inc_deliverybody where id = :I",
+                     {{"I", w->fdsContents->FieldValue("ID")}})
                   .toInt(),
               c.Expected);
     // And an empty link always becomes the header's.
     w->fdsContents->Append();
     w->fdsContents->SetFieldValue("TOVAR_ID", 1002);
     w->fdsContents->SetFieldValue("AMOUNT", 1);
-    EXPECT_EQ(Scalar("select delivery_id from inc_deliverybody where id = :I", {{"I", w->fdsContents->FieldValue("ID")}})
+    EXPECT_EQ(Scalar("select delivery_id from inc_deliverybody where id = :I",
+                     {{"I", w->fdsContents->FieldValue("ID")}})
                   .toInt(),
               doc);
     CloseAll();
@@ -114,7 +121,8 @@ TEST_F(Journals, key_taking_and_document_name_follow_the_declaration) {
   struct {
     const char* Name;
     bool OnNewRecord;
-  } cases[] = {{"the delivery draws its key just before posting", false}, {"a journal drawing it on a new record", true}};
+  } cases[] = {{"the delivery draws its key just before posting", false},
+               {"a journal drawing it on a new record", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TfrmJournal* w = nullptr;
@@ -133,7 +141,8 @@ TEST_F(Journals, key_taking_and_document_name_follow_the_declaration) {
     EXPECT_EQ(w->fdsHeaders->FieldValue("ID").isNull(), !c.OnNewRecord);
     w->fdsHeaders->Post();
     EXPECT_FALSE(w->fdsHeaders->FieldValue("ID").isNull());
-    EXPECT_EQ(w->DocumentName(), c.OnNewRecord ? QStringLiteral("Перевірочний документ") : QStringLiteral("Прихідні накладні"));
+    EXPECT_EQ(w->DocumentName(), c.OnNewRecord ? QStringLiteral("Перевірочний документ")
+                                               : QStringLiteral("Прихідні накладні"));
     CloseAll();
   }
 }
@@ -142,10 +151,12 @@ TEST_F(Journals, pick_lists_are_read_by_sql_and_a_failed_read_keeps_them) {
   TfrmAlwaysLinked* w = OpenChild<TfrmAlwaysLinked>();
   TDBGridColumn* storage = w->edbHeaders->Column("STORAGE");
   ASSERT_NE(storage, nullptr);
-  ASSERT_TRUE(w->FillPickList(w->edbHeaders, "STORAGE", "select id, name from r_storages where id = :ID", {{"ID", 1}}));
+  ASSERT_TRUE(w->FillPickList(w->edbHeaders, "STORAGE",
+                              "select id, name from r_storages where id = :ID", {{"ID", 1}}));
   EXPECT_EQ(storage->KeyList, QStringList{"1"});
   EXPECT_EQ(storage->PickList, QStringList{"Основний склад"});
-  EXPECT_FALSE(w->FillPickList(w->edbHeaders, "STORAGE", "select id, no_such_column from r_storages"));
+  EXPECT_FALSE(
+      w->FillPickList(w->edbHeaders, "STORAGE", "select id, no_such_column from r_storages"));
   EXPECT_EQ(storage->PickList, QStringList{"Основний склад"});
   EXPECT_FALSE(w->FillPickList(w->edbHeaders, "NO_SUCH_FIELD", "select id, name from r_storages"));
 }

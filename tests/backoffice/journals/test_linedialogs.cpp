@@ -23,18 +23,21 @@ void SetSetting(const char* key, const char* value) {
 
 TEST_F(LineDialogs, a_scan_in_the_labels_dialog_queues_known_codes_and_refuses_unknown_ones) {
   const int doc = MakeDelivery({{1002, 1, 5}});
-  Exec("update inc_deliverybody set ext_ean13 = '4820000000028' where delivery_id = :D", {{"D", doc}});
+  Exec("update inc_deliverybody set ext_ean13 = '4820000000028' where delivery_id = :D",
+       {{"D", doc}});
   TdlgPrintLabels* dlg = dlgPrintLabels();
   dlg->SetTovarAmount(3);
   dlg->ScanBarcode(QStringLiteral("4820000009999"));
   EXPECT_EQ(Scalar("select count(*) from s_printing").toInt(), 0);
-  EXPECT_EQ(dlg->lblTovarName->text(), QStringLiteral("Код 4820000009999 не знайдено у прихідних накладних"));
+  EXPECT_EQ(dlg->lblTovarName->text(),
+            QStringLiteral("Код 4820000009999 не знайдено у прихідних накладних"));
 
   dlg->ScanBarcode(QStringLiteral("4820000000028"));
   EXPECT_EQ(dlg->TovarCode(), QStringLiteral("4820000000011"));
   EXPECT_EQ(dlg->lblTovarName->text(), QStringLiteral("В чергу друку додано код 4820000000011"));
-  EXPECT_EQ(Scalar("select tovar_code || ':' || print_id || ':' || amount from s_printing").toString(),
-            QStringLiteral("4820000000011:1:3"));
+  EXPECT_EQ(
+      Scalar("select tovar_code || ':' || print_id || ':' || amount from s_printing").toString(),
+      QStringLiteral("4820000000011:1:3"));
 
   dlg->edtAmount->setText(QStringLiteral("2,5"));  // not a whole number: one label
   EXPECT_EQ(dlg->TovarAmount(), 1);
@@ -42,7 +45,8 @@ TEST_F(LineDialogs, a_scan_in_the_labels_dialog_queues_known_codes_and_refuses_u
 
 TEST_F(LineDialogs, a_serial_scanned_into_the_serials_dialog_is_listed_at_once_under_its_line) {
   const int doc = MakeDelivery({{1001, 2, 10}});
-  const int pos = Scalar("select id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt();
+  const int pos =
+      Scalar("select id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt();
   TdlgSerials* dlg = dlgSerials();
   dlg->SetDocID(doc);
   dlg->SetDocType(1);
@@ -51,7 +55,8 @@ TEST_F(LineDialogs, a_serial_scanned_into_the_serials_dialog_is_listed_at_once_u
   EXPECT_EQ(dlg->fdsSerials->RecordCount(), 0);
   dlg->ScanOtherCode(QStringLiteral("ZX-001"));
   ASSERT_EQ(dlg->fdsSerials->RecordCount(), 1);
-  EXPECT_EQ(Scalar("select doc_id || '/' || doc_type || '/' || pos_id || '/' || ean13 from c_eanserial where serial = 'ZX-001'")
+  EXPECT_EQ(Scalar("select doc_id || '/' || doc_type || '/' || pos_id || '/' || ean13 from "
+                   "c_eanserial where serial = 'ZX-001'")
                 .toString(),
             QStringLiteral("%1/1/%2/4820000000011").arg(doc).arg(pos));
   dlg->btnDeleteClick();
@@ -89,9 +94,12 @@ TEST_F(LineDialogs, codes_for_a_delivery_line_follow_the_history_and_the_price_m
            {{"E", c.EarlierExt}, {"I", c.EarlierInt}, {"D", earlier}});
     }
     const int doc = MakeDelivery({{1002, 1, 5}});
-    const qint64 pos = Scalar("select id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toLongLong();
+    const qint64 pos =
+        Scalar("select id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toLongLong();
     const QString own = QString::number(MakeInternalEAN13(pos));
-    auto expected = [&](const QString& e) { return e == made ? own : e == kept ? QStringLiteral("typed") : e; };
+    auto expected = [&](const QString& e) {
+      return e == made ? own : e == kept ? QStringLiteral("typed") : e;
+    };
     TdlgCorBarcode* dlg = dlgCorBarcode();
     dlg->edtIntCode->setText(QStringLiteral("typed"));
     dlg->SetDeliveryID(doc);
@@ -113,7 +121,8 @@ TEST(LineDialogsPure, the_codes_list_is_replaced_and_decimal_edits_keep_exact_va
     const char* Text;
     bool Ok;
     const char* Value;
-  } cases[] = {{"0,1", true, "0.100"}, {"1234.567", true, "1234.567"}, {"abc", false, ""}, {"", false, ""}};
+  } cases[] = {
+      {"0,1", true, "0.100"}, {"1234.567", true, "1234.567"}, {"abc", false, ""}, {"", false, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     edit.SetValue(TDecimal());

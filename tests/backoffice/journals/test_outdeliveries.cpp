@@ -16,23 +16,30 @@ using Bills = TOutDocsTest;
 
 int LinesOf(const char* table, const char* link, qint64 doc) {
   return Scalar(QStringLiteral("select count(*) from %1 where %2 = :D and deleted = 0")
-                    .arg(QLatin1String(table), QLatin1String(link)), {{"D", doc}}).toInt();
+                    .arg(QLatin1String(table), QLatin1String(link)),
+                {{"D", doc}})
+      .toInt();
 }
-
 
 // An open delivery of cagent with lines of (goods, amount, selling price, position type).
 qint64 MakeOutDelivery(int cagent, const QList<std::tuple<int, double, double, int>>& lines) {
   const qint64 id = Scalar("select gen_id(GEN_OUT_DELIVERY_ID, 1) from rdb$database").toLongLong();
-  Exec("insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
-       "values (:ID, 901, :C, 'В-1', '2026-03-02', 1)",
-       {{"ID", id}, {"C", cagent}});
+  Exec(
+      "insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+      "STORAGE) "
+      "values (:ID, 901, :C, 'В-1', '2026-03-02', 1)",
+      {{"ID", id}, {"C", cagent}});
   for (const auto& [tovar, amount, price, ptype] : lines)
-    Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE, PTYPE) values (:D, :T, :A, :P, :K)",
-         {{"D", id}, {"T", tovar}, {"A", amount}, {"P", price}, {"K", ptype}});
+    Exec(
+        "insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE, PTYPE) values "
+        "(:D, :T, :A, :P, :K)",
+        {{"D", id}, {"T", tovar}, {"A", amount}, {"P", price}, {"K", ptype}});
   return id;
 }
 
-TEST_F(OutDeliveries, lines_by_scan_code_and_picker_then_commit_books_stock_and_debt_and_roll_back_takes_them_back) {
+TEST_F(
+    OutDeliveries,
+    lines_by_scan_code_and_picker_then_commit_books_stock_and_debt_and_roll_back_takes_them_back) {
   TScriptedMessages messages;
   auto* w = OpenJournal<TfrmDODelivery>(kBuyer);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Видаткові накладні"));
@@ -44,17 +51,27 @@ TEST_F(OutDeliveries, lines_by_scan_code_and_picker_then_commit_books_stock_and_
   AddLinesByScanCodeAndPicker(w);  // the scan starts the document
   const qint64 doc = w->DocumentID();
   ASSERT_GT(doc, 0);
-  EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", doc}}).toInt(), kBuyer);
+  EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", doc}}).toInt(),
+            kBuyer);
   EXPECT_EQ(Scalar("select storage from out_delivery where id = :D", {{"D", doc}}).toInt(), 1);
   ASSERT_EQ(LinesOf("out_deliverybody", "delivery_id", doc), 3);
   // The database completes the lines: names, codes and the prices of the goods' price rows.
-  EXPECT_EQ(Scalar("select tovar_name from vw_out_deliverybody where delivery_id = :D and tovar_id = 1002",
-                   {{"D", doc}}).toString(), QStringLiteral("Хліб"));
-  EXPECT_EQ(Dec(Scalar("select out_price from out_deliverybody where delivery_id = :D and tovar_id = 1001",
-                       {{"D", doc}})), TDecimal(15));
-  EXPECT_EQ(Dec(Scalar("select inc_price from out_deliverybody where delivery_id = :D and tovar_id = 1002",
-                       {{"D", doc}})), TDecimal(4));
-  Exec("update VW_OUT_DELIVERYBODY set AMOUNT = 2 where DELIVERY_ID = :D and TOVAR_ID = 1001", {{"D", doc}});
+  EXPECT_EQ(
+      Scalar(
+          "select tovar_name from vw_out_deliverybody where delivery_id = :D and tovar_id = 1002",
+          {{"D", doc}})
+          .toString(),
+      QStringLiteral("Хліб"));
+  EXPECT_EQ(Dec(Scalar(
+                "select out_price from out_deliverybody where delivery_id = :D and tovar_id = 1001",
+                {{"D", doc}})),
+            TDecimal(15));
+  EXPECT_EQ(Dec(Scalar(
+                "select inc_price from out_deliverybody where delivery_id = :D and tovar_id = 1002",
+                {{"D", doc}})),
+            TDecimal(4));
+  Exec("update VW_OUT_DELIVERYBODY set AMOUNT = 2 where DELIVERY_ID = :D and TOVAR_ID = 1001",
+       {{"D", doc}});
   w->fdsHeaders->Refresh();
   // 2 x 15 + 1 x 6.50 + 1 x 0
   EXPECT_EQ(Dec(w->fdsHeaders->FieldValue("SLL_SUMM")), TDecimal::Parse("36.50"));
@@ -63,20 +80,33 @@ TEST_F(OutDeliveries, lines_by_scan_code_and_picker_then_commit_books_stock_and_
   w->btnCommitDocClick();
   EXPECT_EQ(messages.Texts(), QStringList{"Ви дійсно хочете провести документ?"});
   EXPECT_EQ(Scalar("select commited from out_delivery where id = :D", {{"D", doc}}).toInt(), 1);
-  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 2 and doc_id = :D and snd_storage = 1", {{"D", doc}})
-                .toInt(), 3);
+  EXPECT_EQ(
+      Scalar("select count(*) from m_tovar where doc_type = 2 and doc_id = :D and snd_storage = 1",
+             {{"D", doc}})
+          .toInt(),
+      3);
   EXPECT_EQ(Stock("2000000001001"), -2.0);
-  EXPECT_EQ(Scalar("select cagent from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}}).toInt(), kBuyer);
-  EXPECT_EQ(Dec(Scalar("select summ from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}})),
-            TDecimal::Parse("36.50"));
+  EXPECT_EQ(Scalar("select cagent from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}})
+                .toInt(),
+            kBuyer);
+  EXPECT_EQ(
+      Dec(Scalar("select summ from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}})),
+      TDecimal::Parse("36.50"));
   // Lines of a committed delivery are frozen; deleting it is refused.
-  EXPECT_FALSE(DbErrorOf([&] { Exec("update VW_OUT_DELIVERYBODY set AMOUNT = 9 where DELIVERY_ID = :D", {{"D", doc}}); })
-                   .isEmpty());
+  EXPECT_FALSE(
+      DbErrorOf([&] {
+        Exec("update VW_OUT_DELIVERYBODY set AMOUNT = 9 where DELIVERY_ID = :D", {{"D", doc}});
+      }).isEmpty());
 
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select commited from out_delivery where id = :D", {{"D", doc}}).toInt(), 0);
-  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 2 and doc_id = :D", {{"D", doc}}).toInt(), 0);
-  EXPECT_EQ(Scalar("select count(*) from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}}).toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 2 and doc_id = :D", {{"D", doc}})
+                .toInt(),
+            0);
+  EXPECT_EQ(
+      Scalar("select count(*) from m_doccalcs where doc_type = 2 and doc_id = :D", {{"D", doc}})
+          .toInt(),
+      0);
   EXPECT_EQ(Stock("2000000001001"), 0.0);
 }
 
@@ -88,14 +118,16 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
 
   const QString printed = PrintedText(2, DocumentTemplate("DOC_NUMBER"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Документ В-1"))) << printed.toStdString();
-  EXPECT_TRUE(printed.contains(QStringLiteral("Молоко")) && printed.contains(QStringLiteral("Хліб")))
+  EXPECT_TRUE(printed.contains(QStringLiteral("Молоко")) &&
+              printed.contains(QStringLiteral("Хліб")))
       << printed.toStdString();
 
   w->btnCopyDocClick();
   const qint64 copy = w->DocumentID();
   ASSERT_NE(copy, doc);
   EXPECT_EQ(LinesOf("out_deliverybody", "delivery_id", copy), 2);
-  EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", copy}}).toInt(), kBuyer);
+  EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", copy}}).toInt(),
+            kBuyer);
 
   TdlgSelConvert* dlg = dlgSelConvert();
   dlg->SetDocID(int(doc));
@@ -103,15 +135,17 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   dlg->SetUserID(71);
   dlg->SetVisibled(w->ConvertDocs());
   WhileModal(dlg, {[&] {
-    dlg->lstDoctypes->setCurrentRow(2);  // 1, 8, 9, 19: the bill
-    EXPECT_EQ(dlg->NewDocType(), 9);
-    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-  }});
+               dlg->lstDoctypes->setCurrentRow(2);  // 1, 8, 9, 19: the bill
+               EXPECT_EQ(dlg->NewDocType(), 9);
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   ASSERT_EQ(RunModal(dlg), mrOk);
   const qint64 bill = dlg->NewDocID();
   EXPECT_EQ(LinesOf("out_billbody", "bill_id", bill), 2);
-  EXPECT_EQ(Scalar("select ext_contragent from out_bill where id = :B", {{"B", bill}}).toInt(), kBuyer);
-  EXPECT_EQ(Dec(Scalar("select sll_summ from vw_out_bill where id = :B", {{"B", bill}})), TDecimal::Parse("36.50"));
+  EXPECT_EQ(Scalar("select ext_contragent from out_bill where id = :B", {{"B", bill}}).toInt(),
+            kBuyer);
+  EXPECT_EQ(Dec(Scalar("select sll_summ from vw_out_bill where id = :B", {{"B", bill}})),
+            TDecimal::Parse("36.50"));
 
   Select(w, doc);
   DeleteConfirmed(w);
@@ -140,7 +174,9 @@ TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_l
     SCOPED_TRACE(c.Name);
     Exec("delete from s_reducesystem");
     Exec("delete from s_settings where key_name = 'REMEMBER_CLIENT_PRICE'");
-    if (c.Switch) Exec("insert into s_settings (key_name, key_value) values ('REMEMBER_CLIENT_PRICE', :V)", {{"V", c.Switch}});
+    if (c.Switch)
+      Exec("insert into s_settings (key_name, key_value) values ('REMEMBER_CLIENT_PRICE', :V)",
+           {{"V", c.Switch}});
     auto* w = OpenJournal<TfrmDODelivery>(kBuyer);
     Select(w, doc);
     // A price of its own for each case: typing the price a line already has changes nothing.
@@ -157,12 +193,17 @@ TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_l
   TypeIntoCell(w->edbContents, 0, "SLL_PRICE", "12,40");
   PostPending(w->fdsContents);
   EXPECT_EQ(rules(), 1);
-  EXPECT_EQ(Dec(Scalar("select price_value from s_reducesystem where tovar_id = 1001 and contragent_id = :C",
-                       {{"C", kBuyer}})), TDecimal::Parse("12.40"));
+  EXPECT_EQ(
+      Dec(Scalar(
+          "select price_value from s_reducesystem where tovar_id = 1001 and contragent_id = :C",
+          {{"C", kBuyer}})),
+      TDecimal::Parse("12.40"));
   const qint64 next = MakeOutDelivery(kBuyer, {});
-  Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT) values (:D, 1001, 1)", {{"D", next}});
-  EXPECT_EQ(Dec(Scalar("select sll_price from out_deliverybody where delivery_id = :D", {{"D", next}})),
-            TDecimal::Parse("12.40"));
+  Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT) values (:D, 1001, 1)",
+       {{"D", next}});
+  EXPECT_EQ(
+      Dec(Scalar("select sll_price from out_deliverybody where delivery_id = :D", {{"D", next}})),
+      TDecimal::Parse("12.40"));
   // A price the database refuses to save (the delivery is committed) is no rule either.
   Exec("delete from s_reducesystem");
   Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", doc}});
@@ -186,7 +227,8 @@ TEST_F(OutDeliveries, a_changed_selling_price_becomes_the_buyers_rule_once_the_l
 
 TEST_F(OutDeliveries, totals_split_by_position_type_and_the_stock_message_tells_stock_and_price) {
   TScriptedMessages messages;
-  const qint64 doc = MakeOutDelivery(kBuyer, {{1001, 1, 100, 1}, {1002, 1, 30, 2}, {1003, 1, 50, 3}});
+  const qint64 doc =
+      MakeOutDelivery(kBuyer, {{1001, 1, 100, 1}, {1002, 1, 30, 2}, {1003, 1, 50, 3}});
   auto* w = OpenJournal<TfrmDODelivery>(kBuyer);
   Select(w, doc);
   w->UpdateTotals();
@@ -201,8 +243,9 @@ TEST_F(OutDeliveries, totals_split_by_position_type_and_the_stock_message_tells_
   };
   const TCase cases[] = {
       {"2000000001001", "Молоко", QStringLiteral("На залишку 5 шт 'Молоко' по ціні 15,00 грн.")},
-      {"4820000000011", "Хліб", QStringLiteral("На залишку немає товару Хліб")},              // priced, no stock
-      {"2000000001003", "Сир", QStringLiteral("На залишку немає товару Сир")},                // neither
+      {"4820000000011", "Хліб",
+       QStringLiteral("На залишку немає товару Хліб")},                         // priced, no stock
+      {"2000000001003", "Сир", QStringLiteral("На залишку немає товару Сир")},  // neither
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);
@@ -218,7 +261,8 @@ TEST_F(OutDeliveries, totals_split_by_position_type_and_the_stock_message_tells_
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("На залишку 5 шт 'Молоко' по ціні 15,00 грн."));
 }
 
-TEST_F(OutDeliveries, a_mark_up_reprices_the_open_delivery_and_all_buyers_becomes_the_system_counterparty) {
+TEST_F(OutDeliveries,
+       a_mark_up_reprices_the_open_delivery_and_all_buyers_becomes_the_system_counterparty) {
   TScriptedMessages messages;
   const qint64 doc = MakeOutDelivery(kBuyer, {{1001, 1, 15, 1}});  // purchase price 10
   auto* w = OpenJournal<TfrmDODelivery>(kBuyer);
@@ -232,8 +276,10 @@ TEST_F(OutDeliveries, a_mark_up_reprices_the_open_delivery_and_all_buyers_become
   auto* all = OpenJournal<TfrmDODelivery>(-1);
   all->fdsHeaders->Append();
   PostPending(all->fdsHeaders);
-  EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", all->DocumentID()}}).toInt(),
-            kSystem);
+  EXPECT_EQ(
+      Scalar("select ext_contragent from out_delivery where id = :D", {{"D", all->DocumentID()}})
+          .toInt(),
+      kSystem);
 }
 
 TEST_F(Bills, a_bill_shows_its_totals_books_nothing_and_converts_into_a_delivery) {
@@ -245,7 +291,8 @@ TEST_F(Bills, a_bill_shows_its_totals_books_nothing_and_converts_into_a_delivery
   const qint64 bill = w->DocumentID();
   ASSERT_GT(bill, 0);
   PostPending(w->fdsContents);
-  EXPECT_EQ(OutDocs::ContentsInfoLabel(w)->text(), QStringLiteral("Офіційна сума: 15,00 грн.\nСправжня сума: 15,00 грн."));
+  EXPECT_EQ(OutDocs::ContentsInfoLabel(w)->text(),
+            QStringLiteral("Офіційна сума: 15,00 грн.\nСправжня сума: 15,00 грн."));
   // A bill without lines shows no totals.
   w->fdsHeaders->Append();
   PostPending(w->fdsHeaders);
@@ -256,17 +303,21 @@ TEST_F(Bills, a_bill_shows_its_totals_books_nothing_and_converts_into_a_delivery
   Select(w, bill);
   w->btnCommitDocClick();
   EXPECT_EQ(Scalar("select commited from out_bill where id = :B", {{"B", bill}}).toInt(), 1);
-  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_id = :B and doc_type = 9", {{"B", bill}}).toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_id = :B and doc_type = 9", {{"B", bill}})
+                .toInt(),
+            0);
   const QVariant delivery = Convert(bill, 9, 2);
   ASSERT_FALSE(delivery.isNull());
-  EXPECT_EQ(Scalar("select pay_id from out_delivery where id = :D", {{"D", delivery}}).toLongLong(), bill);
+  EXPECT_EQ(Scalar("select pay_id from out_delivery where id = :D", {{"D", delivery}}).toLongLong(),
+            bill);
   EXPECT_EQ(LinesOf("out_deliverybody", "delivery_id", delivery.toLongLong()), 1);
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select commited from out_bill where id = :B", {{"B", bill}}).toInt(), 0);
   // Bills are not copied by the document base: it says so.
   messages.Clear();
   Act([&] { w->btnCopyDocClick(); });
-  EXPECT_EQ(messages.Texts(), QStringList{"Функціонал реалізовано лише для накладних і переміщень."});
+  EXPECT_EQ(messages.Texts(),
+            QStringList{"Функціонал реалізовано лише для накладних і переміщень."});
   const QString printed = PrintedText(9, DocumentTemplate("DOC_NUMBER"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Молоко"))) << printed.toStdString();
 }

@@ -18,13 +18,19 @@ using namespace RevPayTest;
 namespace {
 
 class Payments : public TRevPayTest {
-protected:
+ protected:
   void SetUp() override {
     TRevPayTest::SetUp();
     Exec("delete from r_banks where cagent in (901, 902)");
-    Exec("insert into r_banks (id, cagent, name, account, is_default) values (951, 902, 'Банк Постачальника', 'UA11', 1)");
-    Exec("insert into r_banks (id, cagent, name, account, is_default) values (961, 901, 'Наш банк', 'UA22', 0)");
-    Exec("insert into r_banks (id, cagent, name, account, is_default) values (962, 901, 'Основний', 'UA33', 1)");
+    Exec(
+        "insert into r_banks (id, cagent, name, account, is_default) values (951, 902, 'Банк "
+        "Постачальника', 'UA11', 1)");
+    Exec(
+        "insert into r_banks (id, cagent, name, account, is_default) values (961, 901, 'Наш банк', "
+        "'UA22', 0)");
+    Exec(
+        "insert into r_banks (id, cagent, name, account, is_default) values (962, 901, 'Основний', "
+        "'UA33', 1)");
   }
   // A payment of 902 posted through the journal; its id.
   qint64 NewPayment(TfrmDAPayments* w, const QString& sum = QStringLiteral("150.25")) {
@@ -36,7 +42,9 @@ protected:
     return w->DocumentID();
   }
   static int Links(qint64 payment) {
-    return Scalar("select count(*) from c_docum where child_type = 8 and child_id = :P", {{"P", payment}}).toInt();
+    return Scalar("select count(*) from c_docum where child_type = 8 and child_id = :P",
+                  {{"P", payment}})
+        .toInt();
   }
 };
 
@@ -52,13 +60,15 @@ TEST_F(Payments, a_payment_is_written_when_posted_booked_on_commit_and_taken_bac
   const qint64 id = NewPayment(w);
   ASSERT_GT(id, 0);
   EXPECT_EQ(Scalar("select int_contragent from m_money where id = :I", {{"I", id}}).toInt(), 901);
-  EXPECT_EQ(Scalar("select pay_summ from m_money where id = :I", {{"I", id}}).toString(), QStringLiteral("150.25"));
+  EXPECT_EQ(Scalar("select pay_summ from m_money where id = :I", {{"I", id}}).toString(),
+            QStringLiteral("150.25"));
   // The counterparty list shows the payment's counterparty.
   EXPECT_EQ(w->fdsContragents->FieldValue("ID").toInt(), 902);
 
   w->btnCommitDocClick();
   EXPECT_EQ(Scalar("select commited from m_money where id = :I", {{"I", id}}).toInt(), 1);
-  EXPECT_EQ(Scalar("select summ from m_calcs where money_id = :I", {{"I", id}}).toString(), QStringLiteral("150.25"));
+  EXPECT_EQ(Scalar("select summ from m_calcs where money_id = :I", {{"I", id}}).toString(),
+            QStringLiteral("150.25"));
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select count(*) from m_calcs where money_id = :I", {{"I", id}}).toInt(), 0);
 
@@ -105,8 +115,10 @@ TEST_F(Payments, a_delivery_is_linked_once_and_open_ones_only_on_request) {
   EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Цей документ уже пов'язаний з платежем."));
   // The database keeps the rule for every writer.
   EXPECT_FALSE(DbErrorOf([&] {
-                 Exec("insert into c_docum (parent_id, parent_type, child_type, child_id) values (:D, 1, 8, :P)",
-                      {{"D", open}, {"P", payment}});
+                 Exec(
+                     "insert into c_docum (parent_id, parent_type, child_type, child_id) values "
+                     "(:D, 1, 8, :P)",
+                     {{"D", open}, {"P", payment}});
                }).isEmpty());
 
   OnNextDialog<TdlgDocsList>({[&](TdlgDocsList* d) {
@@ -117,17 +129,23 @@ TEST_F(Payments, a_delivery_is_linked_once_and_open_ones_only_on_request) {
   EXPECT_EQ(Links(payment), 2);
 }
 
-TEST_F(Payments, a_payment_links_the_counterpartys_outgoing_deliveries_as_well_under_their_own_type) {
+TEST_F(Payments,
+       a_payment_links_the_counterpartys_outgoing_deliveries_as_well_under_their_own_type) {
   TScriptedMessages messages;
   Exec("delete from out_deliverybody");
   Exec("delete from out_delivery");
   const int incoming = MakeDelivery({{1001, 2, 10}}, QStringLiteral("П-1"));
   Exec("update VW_INC_DELIVERY set COMMITED = 1 where ID = :D", {{"D", incoming}});
   // An outgoing delivery whose id is the incoming one's: the list keeps them apart.
-  Exec("insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
-       "values (:ID, 901, 902, 'В-7', '2026-03-03', 1)", {{"ID", incoming}});
-  Exec("insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE) values (:D, 1002, 1, 40)",
-       {{"D", incoming}});
+  Exec(
+      "insert into VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+      "STORAGE) "
+      "values (:ID, 901, 902, 'В-7', '2026-03-03', 1)",
+      {{"ID", incoming}});
+  Exec(
+      "insert into VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE) values (:D, "
+      "1002, 1, 40)",
+      {{"D", incoming}});
   Exec("update VW_OUT_DELIVERY set COMMITED = 1 where ID = :D", {{"D", incoming}});
   TfrmDAPayments* w = OpenChild<TfrmDAPayments>();
   const qint64 payment = NewPayment(w);
@@ -136,14 +154,18 @@ TEST_F(Payments, a_payment_links_the_counterpartys_outgoing_deliveries_as_well_u
   OnNextDialog<TdlgDocsList>({[&](TdlgDocsList* d) {
     d->fdsDocs->FetchAll();
     for (int row = 0; row < d->fdsDocs->RecordCount(); ++row)
-      listed << d->fdsDocs->Value(row, d->fdsDocs->FieldIndex("DOC_TYPE")).toString() + QLatin1Char(' ') +
+      listed << d->fdsDocs->Value(row, d->fdsDocs->FieldIndex("DOC_TYPE")).toString() +
+                    QLatin1Char(' ') +
                     d->fdsDocs->Value(row, d->fdsDocs->FieldIndex("DOC_NUMBER")).toString();
     d->fdsDocs->First();  // the newest: the outgoing delivery
     d->btnOK->click();
   }});
   w->LinkDocuments();
   EXPECT_EQ(listed, (QStringList{"2 В-7", "1 П-1"}));
-  EXPECT_EQ(Scalar("select parent_type from c_docum where child_type = 8 and child_id = :P", {{"P", payment}}).toInt(), 2);
+  EXPECT_EQ(Scalar("select parent_type from c_docum where child_type = 8 and child_id = :P",
+                   {{"P", payment}})
+                .toInt(),
+            2);
 
   // The incoming delivery of the same id is another document: it links too.
   OnNextDialog<TdlgDocsList>({[&](TdlgDocsList* d) {
@@ -168,28 +190,35 @@ TEST_F(Payments, a_committed_payment_takes_no_account_link_or_reason) {
   OnNextDialog<TdlgSelAccount>({[](TdlgSelAccount* d) { d->btnOK->click(); }});
   w->ChoosePayeeAccount();
   EXPECT_EQ(Scalar("select ext_bank_id from m_money where id = :P", {{"P", payment}}).toInt(), 951);
-  EXPECT_EQ(w->fdsHeaders->FieldValue("EXT_BANK_NAME").toString(), QStringLiteral("Банк Постачальника, рах. UA11"));
+  EXPECT_EQ(w->fdsHeaders->FieldValue("EXT_BANK_NAME").toString(),
+            QStringLiteral("Банк Постачальника, рах. UA11"));
   OnNextDialog<TdlgValuesList>({[](TdlgValuesList* d) {
     d->lstValues->setCurrentRow(0);
     d->btnOK->click();
   }});
   w->btnSetReasonClick();
-  EXPECT_EQ(Scalar("select destination from m_money where id = :P", {{"P", payment}}).toString(), QStringLiteral("Оренда"));
+  EXPECT_EQ(Scalar("select destination from m_money where id = :P", {{"P", payment}}).toString(),
+            QStringLiteral("Оренда"));
 
   w->btnCommitDocClick();
   ASSERT_EQ(Scalar("select commited from m_money where id = :P", {{"P", payment}}).toInt(), 1);
   messages.Clear();
-  const std::function<void()> commands[] = {[&] { w->ChoosePayeeAccount(); }, [&] { w->LinkDocuments(); },
-                                            [&] { w->btnSetReasonClick(); }, [&] { w->ChangeCounterparty(); }};
+  const std::function<void()> commands[] = {
+      [&] { w->ChoosePayeeAccount(); }, [&] { w->LinkDocuments(); },
+      [&] { w->btnSetReasonClick(); }, [&] { w->ChangeCounterparty(); }};
   for (const auto& command : commands) DocTest::TDocTest::Act(command);
-  EXPECT_EQ(messages.Texts(), QStringList(4, QStringLiteral("Не можна редагувати проведений документ")));
+  EXPECT_EQ(messages.Texts(),
+            QStringList(4, QStringLiteral("Не можна редагувати проведений документ")));
   EXPECT_EQ(Links(payment), 0);
   // Other writers meet the same rule in the database.
-  EXPECT_FALSE(DbErrorOf([&] { Exec("update VW_M_MONEY set EXT_BANK_ID = null where ID = :P", {{"P", payment}}); })
-                   .isEmpty());
   EXPECT_FALSE(DbErrorOf([&] {
-                 Exec("insert into c_docum (parent_id, parent_type, child_type, child_id) values (:D, 1, 8, :P)",
-                      {{"D", delivery}, {"P", payment}});
+                 Exec("update VW_M_MONEY set EXT_BANK_ID = null where ID = :P", {{"P", payment}});
+               }).isEmpty());
+  EXPECT_FALSE(DbErrorOf([&] {
+                 Exec(
+                     "insert into c_docum (parent_id, parent_type, child_type, child_id) values "
+                     "(:D, 1, 8, :P)",
+                     {{"D", delivery}, {"P", payment}});
                }).isEmpty());
   EXPECT_EQ(Scalar("select ext_bank_id from m_money where id = :P", {{"P", payment}}).toInt(), 951);
 }

@@ -19,12 +19,12 @@ using namespace RevPayTest;
 
 namespace {
 
-const QString kMilk = QStringLiteral("2000000001001");   // 1001 Молоко
-const QString kBread = QStringLiteral("4820000000011");  // 1002 Хліб
-const QString kCheese = QStringLiteral("2000000001003"); // 1003 Сир
+const QString kMilk = QStringLiteral("2000000001001");    // 1001 Молоко
+const QString kBread = QStringLiteral("4820000000011");   // 1002 Хліб
+const QString kCheese = QStringLiteral("2000000001003");  // 1003 Сир
 
 class Revision : public TRevPayTest {
-protected:
+ protected:
   // The journal with a new open revision of storage.
   TfrmDIRevision* OpenWithRevision(int storage, const QDate& date = {}) {
     TfrmDIRevision* w = OpenChild<TfrmDIRevision>();
@@ -38,12 +38,16 @@ protected:
     return w;
   }
   static QVariant Line(qint64 revision, const QString& code, const char* column) {
-    return Scalar(QStringLiteral("select %1 from int_revisionbody where revision_id = :R and tovar_code = :C and deleted = 0 "
-                                 "order by id rows 1").arg(QLatin1String(column)),
+    return Scalar(QStringLiteral("select %1 from int_revisionbody where revision_id = :R and "
+                                 "tovar_code = :C and deleted = 0 "
+                                 "order by id rows 1")
+                      .arg(QLatin1String(column)),
                   {{"R", revision}, {"C", code}});
   }
   static int Lines(qint64 revision) {
-    return Scalar("select count(*) from int_revisionbody where revision_id = :R and deleted = 0", {{"R", revision}}).toInt();
+    return Scalar("select count(*) from int_revisionbody where revision_id = :R and deleted = 0",
+                  {{"R", revision}})
+        .toInt();
   }
 };
 
@@ -51,7 +55,8 @@ TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll
   TScriptedMessages messages;
   PutStock(1, {{1001, 5, 10}, {1002, 3, 4}});
   SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
-    return std::optional<TGoodsPick>(TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
+    return std::optional<TGoodsPick>(
+        TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
   };
   TfrmDIRevision* w = OpenWithRevision(1);
   const qint64 doc = w->DocumentID();
@@ -80,15 +85,19 @@ TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll
   EXPECT_EQ(StockIn(1, kCheese), 1.0);
   EXPECT_EQ(Line(doc, kMilk, "offset_amount").toDouble(), -1.0);
   EXPECT_EQ(Line(doc, kCheese, "offset_amount").toDouble(), 1.0);
-  EXPECT_FALSE(DbErrorOf([&] { Exec("update VW_INT_REVISIONBODY set AMOUNT = 9 where REVISION_ID = :D", {{"D", doc}}); })
-                   .isEmpty());
+  EXPECT_FALSE(
+      DbErrorOf([&] {
+        Exec("update VW_INT_REVISIONBODY set AMOUNT = 9 where REVISION_ID = :D", {{"D", doc}});
+      }).isEmpty());
 
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select commited from int_revision where id = :D", {{"D", doc}}).toInt(), 0);
   EXPECT_EQ(StockIn(1, kMilk), 5.0);
   EXPECT_EQ(StockIn(1, kBread), 3.0);
   EXPECT_EQ(StockIn(1, kCheese), 0.0);
-  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 4 and doc_id = :D", {{"D", doc}}).toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from m_tovar where doc_type = 4 and doc_id = :D", {{"D", doc}})
+                .toInt(),
+            0);
 
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   // A manager's card confirms: the analyst only reads, in the database too.
@@ -127,24 +136,31 @@ TEST_F(Revision, all_by_one_mode_adds_a_piece_per_scan_to_the_goods_line) {
 
 TEST_F(Revision, every_serial_gets_a_line_of_its_own_and_never_overwrites_another) {
   TScriptedMessages messages;
-  Exec("insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id) values (:C, 'SN-BREAD-1', 1, 1, 1)",
-       {{"C", kBread}});
+  Exec(
+      "insert into c_eanserial (ean13, serial, doc_id, doc_type, pos_id) values (:C, 'SN-BREAD-1', "
+      "1, 1, 1)",
+      {{"C", kBread}});
   TfrmDIRevision* w = OpenWithRevision(1);
   const qint64 doc = w->DocumentID();
   auto serialLine = [&](const QString& serial) {
-    return Scalar("select tovar_code || ' ' || coalesce(amount, -1) from int_revisionbody where revision_id = :R and "
-                  "serial = :S and deleted = 0", {{"R", doc}, {"S", serial}}).toString();
+    return Scalar(
+               "select tovar_code || ' ' || coalesce(amount, -1) from int_revisionbody where "
+               "revision_id = :R and "
+               "serial = :S and deleted = 0",
+               {{"R", doc}, {"S", serial}})
+        .toString();
   };
   // No line yet and a serial nobody knows: there are no goods to give it to.
   Act([&] { w->ScanInput(QStringLiteral("SN-NEW-0")); });
   EXPECT_EQ(messages.Texts(), QStringList{"Виберіть товар перш ніж задавати серійний номер."});
   EXPECT_EQ(Lines(doc), 0);
 
-  w->ScanInput(kMilk);                         // a fresh milk line, not counted yet
-  w->ScanInput(QStringLiteral("SN-MILK-1"));   // unknown serial: the goods in hand, that line
+  w->ScanInput(kMilk);                        // a fresh milk line, not counted yet
+  w->ScanInput(QStringLiteral("SN-MILK-1"));  // unknown serial: the goods in hand, that line
   EXPECT_EQ(Lines(doc), 1);
   EXPECT_EQ(serialLine("SN-MILK-1"), kMilk + " 1.0000");
-  w->ScanInput(QStringLiteral("SN-MILK-2"));   // the current line has a serial: a new line, the first kept
+  w->ScanInput(
+      QStringLiteral("SN-MILK-2"));  // the current line has a serial: a new line, the first kept
   EXPECT_EQ(Lines(doc), 2);
   EXPECT_EQ(serialLine("SN-MILK-1"), kMilk + " 1.0000");
   EXPECT_EQ(serialLine("SN-MILK-2"), kMilk + " 1.0000");
@@ -154,8 +170,11 @@ TEST_F(Revision, every_serial_gets_a_line_of_its_own_and_never_overwrites_anothe
   TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "5");
   w->ScanInput(QStringLiteral("SN-MILK-3"));
   EXPECT_EQ(Lines(doc), 4);
-  EXPECT_EQ(Scalar("select count(*) from int_revisionbody where revision_id = :R and amount = 5 and serial is null",
-                   {{"R", doc}}).toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from int_revisionbody where revision_id = :R and amount = 5 "
+                   "and serial is null",
+                   {{"R", doc}})
+                .toInt(),
+            1);
 
   // A serial stored for other goods makes that goods' line.
   w->ScanInput(QStringLiteral("SN-BREAD-1"));
@@ -173,7 +192,8 @@ TEST_F(Revision, the_stock_figure_is_the_revisions_storage) {
   PutStock(2, {{1001, 7, 10}});
   TfrmDIRevision* w = OpenWithRevision(2);
   w->ScanInput(kMilk);
-  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("На даний момент на залишку є    7,000 одиниць товару 'Молоко'."));
+  EXPECT_EQ(Main()->StatusText(0),
+            QStringLiteral("На даний момент на залишку є    7,000 одиниць товару 'Молоко'."));
   w->fdsContents->Cancel();
   w->ScanInput(kBread);
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Товару немає на залишку."));
@@ -183,14 +203,18 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   TScriptedMessages messages;
   PutStock(1, {{1001, 5, 10}, {1002, 3, 4}});
   PutStock(2, {{1003, 9, 1}});
-  Exec("insert into m_tovar (id, doc_type, doc_id, tovar_id, tovar_code, amount, snd_storage, date_op) "
-       "values (gen_id(gen_m_tovar_id, 1), 99, 1, 1002, :C, 3, 1, '2026-03-01 12:00')", {{"C", kBread}});  // sold out
-  PutStock(1, {{1002, 8, 4}}, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));  // booked after the revision's day
+  Exec(
+      "insert into m_tovar (id, doc_type, doc_id, tovar_id, tovar_code, amount, snd_storage, "
+      "date_op) "
+      "values (gen_id(gen_m_tovar_id, 1), 99, 1, 1002, :C, 3, 1, '2026-03-01 12:00')",
+      {{"C", kBread}});  // sold out
+  PutStock(1, {{1002, 8, 4}},
+           QDateTime(QDate(2026, 3, 3), QTime(8, 0)));  // booked after the revision's day
   TfrmDIRevision* w = OpenWithRevision(1);
   const qint64 first = w->DocumentID();
   w->btnGenerateRevisionClick();
   EXPECT_EQ(w->DocumentID(), first);  // the empty open revision is reused
-  ASSERT_EQ(Lines(first), 1);          // nothing of storage 2, nothing sold out
+  ASSERT_EQ(Lines(first), 1);         // nothing of storage 2, nothing sold out
   EXPECT_EQ(Line(first, kMilk, "amount").toDouble(), 5.0);
   EXPECT_EQ(Line(first, kMilk, "inc_price").toDouble(), 10.0);
 
@@ -204,7 +228,8 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   w->fdsContents->SyncWithMaster();
   TypeIntoCell(w->edbContents, 0, "AMOUNT", "3");
   SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
-    return std::optional<TGoodsPick>(TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
+    return std::optional<TGoodsPick>(
+        TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
   };
   w->btnSelectTovarClick();
   TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "3");
@@ -234,7 +259,8 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   // A check the database refuses is told and re-reads nothing.
   Exec("update int_revision set storage = null where id = :D", {{"D", first}});
   w->btnCheckRevisionClick();
-  EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Не вдалось провести звірку інвентаризації."));
+  EXPECT_EQ(messages.Texts().value(0),
+            QStringLiteral("Не вдалось провести звірку інвентаризації."));
 }
 
 TEST_F(Revision, a_code_counted_on_several_lines_differs_from_the_books_only_by_its_total) {
@@ -244,20 +270,30 @@ TEST_F(Revision, a_code_counted_on_several_lines_differs_from_the_books_only_by_
     QList<double> Counted;  // lines of the same code (parts, serials)
     double First, Lack, Over;
   };
-  for (const TCase& c : {TCase{"all there", {3, 2}, 0, 0, 0}, TCase{"one short", {3, 1}, -1, -20, 0},
-                         TCase{"one over", {4, 1, 1}, 1, 0, 20}}) {
+  for (const TCase& c :
+       {TCase{"all there", {3, 2}, 0, 0, 0}, TCase{"one short", {3, 1}, -1, -20, 0},
+        TCase{"one over", {4, 1, 1}, 1, 0, 20}}) {
     SCOPED_TRACE(c.Name);
     const int doc = Scalar("select gen_id(GEN_INT_REVISION_ID, 1) from rdb$database").toInt();
-    Exec("insert into VW_INT_REVISION (ID, DOC_NUMBER, STORAGE, GIVEN_ONLY) values (:D, 'Р-2', 1, 1)", {{"D", doc}});
+    Exec(
+        "insert into VW_INT_REVISION (ID, DOC_NUMBER, STORAGE, GIVEN_ONLY) values (:D, 'Р-2', 1, "
+        "1)",
+        {{"D", doc}});
     for (double counted : c.Counted)
-      Exec("insert into VW_INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE) values (:D, 1001, :C, :A, 20)",
-           {{"D", doc}, {"C", kMilk}, {"A", counted}});
+      Exec(
+          "insert into VW_INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE) "
+          "values (:D, 1001, :C, :A, 20)",
+          {{"D", doc}, {"C", kMilk}, {"A", counted}});
     Exec("execute procedure CHECK_REVISION (:D)", {{"D", doc}});
     EXPECT_EQ(Line(doc, kMilk, "offset_amount").toDouble(), c.First);
-    EXPECT_EQ(Scalar("select sum(offset_amount) from int_revisionbody where revision_id = :D", {{"D", doc}}).toDouble(),
+    EXPECT_EQ(Scalar("select sum(offset_amount) from int_revisionbody where revision_id = :D",
+                     {{"D", doc}})
+                  .toDouble(),
               c.First);
-    EXPECT_EQ(Scalar("select lack_summ from int_revision where id = :D", {{"D", doc}}).toDouble(), c.Lack);
-    EXPECT_EQ(Scalar("select over_summ from int_revision where id = :D", {{"D", doc}}).toDouble(), c.Over);
+    EXPECT_EQ(Scalar("select lack_summ from int_revision where id = :D", {{"D", doc}}).toDouble(),
+              c.Lack);
+    EXPECT_EQ(Scalar("select over_summ from int_revision where id = :D", {{"D", doc}}).toDouble(),
+              c.Over);
   }
 }
 
@@ -310,7 +346,8 @@ TEST_F(Revision, a_group_chosen_in_the_tree_narrows_the_lines_to_its_subtree) {
   w->BuildGroupsTree();
   auto choose = [&](int group) {
     for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
-      if ((*it)->text(0) == Scalar("select name from r_groups where id = :G", {{"G", group}}).toString())
+      if ((*it)->text(0) ==
+          Scalar("select name from r_groups where id = :G", {{"G", group}}).toString())
         w->edbGroupTree->setCurrentItem(*it);
     QCoreApplication::processEvents();
     QStringList codes;
@@ -353,7 +390,10 @@ TEST_F(Revision, a_label_is_reported_only_when_queued) {
     d->btnOK->click();
   }});
   w->btnAddLabelClick();
-  EXPECT_EQ(Scalar("select sum(amount) from s_printing where tovar_code = :C and print_id = 1", {{"C", kMilk}}).toInt(), 3);
+  EXPECT_EQ(Scalar("select sum(amount) from s_printing where tovar_code = :C and print_id = 1",
+                   {{"C", kMilk}})
+                .toInt(),
+            3);
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("В чергу друку додано 3 шт етикеток ") + kMilk);
   OnNextDialog<TdlgPrintLabels>({[](TdlgPrintLabels* d) {
     d->SetTovarCode(QString());

@@ -29,7 +29,7 @@ inline QStringList StoredColumn(const QString& sql) {
 }
 
 class TEnvironment : public TMainEnvironment {
-protected:
+ protected:
   QString Seed() const override {
     const QString salt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
     QString sql;
@@ -38,17 +38,21 @@ protected:
       const char* Login;
     } workers[] = {{kMailWorker, "mail"}, {kOtherWorker, "other"}};
     for (const auto& w : workers)
-      sql += QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
-                            "VALUES (%1, '%2', 'Тест', 3, '%2', '%3', '%4'); ")
+      sql += QStringLiteral(
+                 "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
+                 "VALUES (%1, '%2', 'Тест', 3, '%2', '%3', '%4'); ")
                  .arg(w.Id)
                  .arg(QLatin1String(w.Login), salt,
                       LoginPasswordDigest(QLatin1String(w.Login) + QStringLiteral("-pw"), salt));
-    return sql + QStringLiteral(
-                     "COMMIT; "
-                     // Made before any statement runs: the server's compiled statements then know it.
-                     "SET TERM ^ ; CREATE TRIGGER T_REFUSE_SMS FOR S_LOGSMS BEFORE INSERT POSITION 20 AS BEGIN "
-                     "IF (NEW.SMS_NUMBER = '380509999999') THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
-                     "ASCII_CHAR(10) || 'Номер заблоковано.'; END^ SET TERM ; ^ ");
+    return sql +
+           QStringLiteral(
+               "COMMIT; "
+               // Made before any statement runs: the server's compiled statements then know it.
+               "SET TERM ^ ; CREATE TRIGGER T_REFUSE_SMS FOR S_LOGSMS BEFORE INSERT POSITION 20 AS "
+               "BEGIN "
+               "IF (NEW.SMS_NUMBER = '380509999999') THEN EXCEPTION E_USER 'ERROR_TEST' || "
+               "ASCII_CHAR(13) || "
+               "ASCII_CHAR(10) || 'Номер заблоковано.'; END^ SET TERM ; ^ ");
   }
   // The mail worker is the user: its own mail account is the one the mailings send from.
   void LogIn(TfrmDorvaMain* main) override { main->SetUser(kMailWorker, 3); }

@@ -37,33 +37,39 @@ void SeedMailClients() {
   done = true;
   QString sql;
   for (int id = 1001; id <= 1200; ++id)
-    sql += QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES "
-                          "(%1, 'Клієнт %1', 'Клієнт %1', %2, 'c%1@example.test', 0); ")
+    sql += QStringLiteral(
+               "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES "
+               "(%1, 'Клієнт %1', 'Клієнт %1', %2, 'c%1@example.test', 0); ")
                .arg(id)
                .arg(3 + id % 3);
   sql += QStringLiteral(
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1201, 'Видалений', 'Видалений', 4, "
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1201, "
+      "'Видалений', 'Видалений', 4, "
       "'gone@example.test', 1); "
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1202, 'Без пошти', 'Без пошти', 4, NULL, 0); "
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1203, 'Постачальник', 'Постачальник', 2, "
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1202, 'Без "
+      "пошти', 'Без пошти', 4, NULL, 0); "
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES (1203, "
+      "'Постачальник', 'Постачальник', 2, "
       "'supplier@example.test', 0); ");
   Sql(sql);
 }
 
 class MassSendMail : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedMailClients();
     Options.Users.insert(QStringLiteral("shop@example.test"), QStringLiteral("shop-pass"));
-    Options.RefusedRecipients << QStringLiteral("c1005@example.test") << QStringLiteral("c1010@example.test");
+    Options.RefusedRecipients << QStringLiteral("c1005@example.test")
+                              << QStringLiteral("c1010@example.test");
     Smtp = std::make_unique<TSmtpDouble>(Options);
     TMailTransportSettings t;
     t.CaFile = Smtp->CertificateFile();
     t.TimeoutMs = 20000;
     SetMailTransportSettings(t);
     // An older clear-text password row reads as it is.
-    Sql(QStringLiteral("UPDATE R_WORKERS SET EMAIL = 'Магазин <shop@example.test>', EMAILPASS = 'shop-pass', "
-                       "EMAILSMTP = '127.0.0.1:%1' WHERE ID = %2;")
+    Sql(QStringLiteral(
+            "UPDATE R_WORKERS SET EMAIL = 'Магазин <shop@example.test>', EMAILPASS = 'shop-pass', "
+            "EMAILSMTP = '127.0.0.1:%1' WHERE ID = %2;")
             .arg(Smtp->Port())
             .arg(kMailWorker));
     Messages()->Clear();
@@ -86,9 +92,13 @@ protected:
   TfrmMassSendMail* W = nullptr;
 };
 
-TEST_F(MassSendMail, two_hundred_letters_go_through_the_configured_connections_and_refusals_are_counted) {
-  Main()->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("massmail")).SetValue(
-      QStringLiteral("connections"), 3);
+TEST_F(MassSendMail,
+       two_hundred_letters_go_through_the_configured_connections_and_refusals_are_counted) {
+  Main()
+      ->CurrentSettings()
+      ->BehaviourNode()
+      .AddOrSetMapping(QStringLiteral("massmail"))
+      .SetValue(QStringLiteral("connections"), 3);
   // Deleted clients and suppliers are not listed; a client without an address starts unticked.
   const QStringList ids = Column(W->fdsClientList, "ID");
   EXPECT_EQ(ids.size(), 201);
@@ -113,10 +123,12 @@ TEST_F(MassSendMail, two_hundred_letters_go_through_the_configured_connections_a
   EXPECT_EQ(Smtp->Messages().size(), 198);
   EXPECT_EQ(Smtp->Sessions(), 200);
   EXPECT_LE(Smtp->PeakSessions(), 3);
-  const QString summary = QStringLiteral("Надіслано 198 листів, не вдалося надіслати 2 листи, без адреси пропущено 1");
+  const QString summary =
+      QStringLiteral("Надіслано 198 листів, не вдалося надіслати 2 листи, без адреси пропущено 1");
   ASSERT_EQ(Messages()->Texts().size(), 1) << "one summary, not one box per failure";
   EXPECT_EQ(Messages()->Texts().first(),
-            summary + QStringLiteral(".\nНе надіслано на адреси:\nc1005@example.test\nc1010@example.test"));
+            summary + QStringLiteral(
+                          ".\nНе надіслано на адреси:\nc1005@example.test\nc1010@example.test"));
   EXPECT_EQ(Messages()->Shown().front().Kind, TMsgKind::Warning);
   EXPECT_EQ(StatusText(), summary);
   EXPECT_TRUE(W->btnStart->isEnabled());
@@ -138,8 +150,10 @@ TEST_F(MassSendMail, nothing_is_saved_or_sent_without_the_senders_own_login) {
     QStringList Shown;
   } cases[] = {
       {"a cancelled login", QString(), {}},
-      {"another worker's login", QStringLiteral("other"),
-       {QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз працює в програмі.")}},
+      {"another worker's login",
+       QStringLiteral("other"),
+       {QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз працює "
+                       "в програмі.")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -151,14 +165,17 @@ TEST_F(MassSendMail, nothing_is_saved_or_sent_without_the_senders_own_login) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(W->Sending());
     EXPECT_EQ(Messages()->Texts(), c.Shown);
-    EXPECT_EQ(Stored(QStringLiteral("select EMAIL from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}}).toString(),
-              QStringLiteral("Магазин <shop@example.test>"));
+    EXPECT_EQ(
+        Stored(QStringLiteral("select EMAIL from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}})
+            .toString(),
+        QStringLiteral("Магазин <shop@example.test>"));
     EXPECT_EQ(Smtp->Sessions(), 0);
     W->chbChangeSettings->click();
   }
 }
 
-TEST_F(MassSendMail, a_changed_account_is_saved_encrypted_after_the_login_and_sends_with_the_new_password) {
+TEST_F(MassSendMail,
+       a_changed_account_is_saved_encrypted_after_the_login_and_sends_with_the_new_password) {
   Smtp.reset();
   Options.Users.clear();
   Options.Users.insert(QStringLiteral("news@example.test"), QStringLiteral("new-pass"));
@@ -170,14 +187,16 @@ TEST_F(MassSendMail, a_changed_account_is_saved_encrypted_after_the_login_and_se
   // One client only.
   W->fdsClientList->FetchAll();
   for (int row = 0; row < W->fdsClientList->RecordCount(); ++row)
-    if (W->SendMailChecked(row) && W->fdsClientList->Value(row, 0).toInt() != 1001) W->ToggleSendMail(row);
+    if (W->SendMailChecked(row) && W->fdsClientList->Value(row, 0).toInt() != 1001)
+      W->ToggleSendMail(row);
 
   W->chbChangeSettings->click();
   EXPECT_TRUE(W->edtSender->isEnabled());
   W->edtSender->clear();
   W->edtServer->clear();
   QTest::keyClicks(W->edtSender, QStringLiteral("news@example.test"));
-  QTest::keyClick(W->edtSender, Qt::Key_Return);  // done with the sender: the empty server is filled
+  QTest::keyClick(W->edtSender,
+                  Qt::Key_Return);  // done with the sender: the empty server is filled
   EXPECT_EQ(W->edtServer->text(), QStringLiteral("smtp.example.test:587"));
   W->edtServer->setText(QStringLiteral("127.0.0.1:%1").arg(Smtp->Port()));
   W->edtPassword->setText(QStringLiteral("new-pass"));
@@ -188,24 +207,28 @@ TEST_F(MassSendMail, a_changed_account_is_saved_encrypted_after_the_login_and_se
   ASSERT_EQ(Smtp->Messages().size(), 1) << Messages()->Texts().join(" | ").toStdString();
   EXPECT_EQ(Smtp->Messages().first().RcptTo, QStringList{QStringLiteral("c1001@example.test")});
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Надіслано 1 лист")});
-  const QString stored =
-      Stored(QStringLiteral("select EMAILPASS from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}}).toString();
+  const QString stored = Stored(QStringLiteral("select EMAILPASS from R_WORKERS where ID = :ID"),
+                                {{"ID", kMailWorker}})
+                             .toString();
   EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:"))) << stored.toStdString();
   QString plain;
   ASSERT_TRUE(DecryptMailPassword(stored, kSecret, plain));
   EXPECT_EQ(plain, QStringLiteral("new-pass"));
-  EXPECT_EQ(Stored(QStringLiteral("select EMAIL from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}}).toString(),
-            QStringLiteral("news@example.test"));
+  EXPECT_EQ(
+      Stored(QStringLiteral("select EMAIL from R_WORKERS where ID = :ID"), {{"ID", kMailWorker}})
+          .toString(),
+      QStringLiteral("news@example.test"));
 }
 
 TEST(MassMailRules, the_count_takes_the_ukrainian_plural) {
   const struct {
     int N;
     const char* Text;
-  } cases[] = {{0, "Надіслано 0 листів"},   {1, "Надіслано 1 лист"},     {2, "Надіслано 2 листи"},
-               {5, "Надіслано 5 листів"},   {11, "Надіслано 11 листів"}, {12, "Надіслано 12 листів"},
-               {14, "Надіслано 14 листів"}, {21, "Надіслано 21 лист"},   {22, "Надіслано 22 листи"},
-               {25, "Надіслано 25 листів"}, {111, "Надіслано 111 листів"}, {122, "Надіслано 122 листи"}};
+  } cases[] = {
+      {0, "Надіслано 0 листів"},   {1, "Надіслано 1 лист"},       {2, "Надіслано 2 листи"},
+      {5, "Надіслано 5 листів"},   {11, "Надіслано 11 листів"},   {12, "Надіслано 12 листів"},
+      {14, "Надіслано 14 листів"}, {21, "Надіслано 21 лист"},     {22, "Надіслано 22 листи"},
+      {25, "Надіслано 25 листів"}, {111, "Надіслано 111 листів"}, {122, "Надіслано 122 листи"}};
   for (const auto& c : cases) EXPECT_EQ(SentLettersText(c.N), QString::fromUtf8(c.Text)) << c.N;
 }
 
@@ -219,9 +242,12 @@ TEST(MassMailRules, the_server_follows_the_senders_domain) {
                {"no address", ""},
                {"name@", ""}};
   for (const auto& c : cases)
-    EXPECT_EQ(SmtpServerForAddress(QString::fromUtf8(c.Sender)), QString::fromUtf8(c.Server)) << c.Sender;
-  for (const char* good : {"a@b.ua", "ivan.petrenko@mail.example.com"}) EXPECT_TRUE(IsMailAddress(QLatin1String(good)));
-  for (const char* bad : {"", " ", "ivan", "a@b", "a@b.ua, c@d.ua", "a b@c.ua"}) EXPECT_FALSE(IsMailAddress(QLatin1String(bad)));
+    EXPECT_EQ(SmtpServerForAddress(QString::fromUtf8(c.Sender)), QString::fromUtf8(c.Server))
+        << c.Sender;
+  for (const char* good : {"a@b.ua", "ivan.petrenko@mail.example.com"})
+    EXPECT_TRUE(IsMailAddress(QLatin1String(good)));
+  for (const char* bad : {"", " ", "ivan", "a@b", "a@b.ua, c@d.ua", "a b@c.ua"})
+    EXPECT_FALSE(IsMailAddress(QLatin1String(bad)));
 }
 
 }  // namespace

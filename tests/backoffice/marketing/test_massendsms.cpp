@@ -46,8 +46,9 @@ void SeedSmsClients() {
                  {2007, "1990-12-27", 0}, {2008, "1990-12-28", 1}, {2009, "1986-07-07", 0}};
   QString sql;
   for (const auto& c : clients)
-    sql += QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, MEM_DATE, DELETED) VALUES "
-                          "(%1, 'Клієнт %1', 'Клієнт %1', 4, '%2', %3); ")
+    sql += QStringLiteral(
+               "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, MEM_DATE, DELETED) VALUES "
+               "(%1, 'Клієнт %1', 'Клієнт %1', 4, '%2', %3); ")
                .arg(c.Id)
                .arg(QLatin1String(c.MemDate))
                .arg(c.Deleted);
@@ -62,18 +63,22 @@ void SeedSmsClients() {
                   {9009, 2008, "2026-01-05", 900, 1, 0}, {9010, 2009, "2026-01-05", 500, 1, 0}};
   QString sums;
   for (const auto& r : receipts) {
-    sql += QStringLiteral("INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, DOC_DATE, STORAGE, CACHEDESK, COMMITED, DELETED) "
-                          "VALUES (%1, %2, '%3', 1, 0, %4, %5); ")
+    sql += QStringLiteral(
+               "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, DOC_DATE, STORAGE, CACHEDESK, COMMITED, "
+               "DELETED) "
+               "VALUES (%1, %2, '%3', 1, 0, %4, %5); ")
                .arg(r.Id)
                .arg(r.Client)
                .arg(QLatin1String(r.Date))
                .arg(r.Commited)
                .arg(r.Deleted);
-    sums += QStringLiteral("UPDATE OUT_CHECK SET SLL_SUMM = %1 WHERE ID = %2; ").arg(r.Summ).arg(r.Id);
+    sums +=
+        QStringLiteral("UPDATE OUT_CHECK SET SLL_SUMM = %1 WHERE ID = %2; ").arg(r.Summ).arg(r.Id);
   }
   // The receipts' totals as the sale would have left them.
-  sql += QStringLiteral("COMMIT; SET TERM ^ ; EXECUTE BLOCK AS BEGIN "
-                        "RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1'); %1 END^ SET TERM ; ^ ")
+  sql += QStringLiteral(
+             "COMMIT; SET TERM ^ ; EXECUTE BLOCK AS BEGIN "
+             "RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1'); %1 END^ SET TERM ; ^ ")
              .arg(sums);
   Sql(sql);
 }
@@ -91,7 +96,7 @@ struct TCagentChoice {
 };
 
 class MassSendSms : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedSmsClients();
     Sql(QStringLiteral("DELETE FROM S_SMSQUEUE; DELETE FROM S_LOGSMS;"));
@@ -120,7 +125,8 @@ struct TCriteria {
 
 void Select(TfrmMassSendSms* w, const TCriteria& c) {
   KorvenaTest::OnNextDialog<TdlgSelCustomers>({[c](TdlgSelCustomers* d) {
-    for (QCheckBox* box : {d->chbMemDate, d->chbMemYear, d->chbPurchaseDate, d->chbPurchaseSumm}) box->setChecked(false);
+    for (QCheckBox* box : {d->chbMemDate, d->chbMemYear, d->chbPurchaseDate, d->chbPurchaseSumm})
+      box->setChecked(false);
     EXPECT_FALSE(d->btnOK->isEnabled()) << "OK needs a criterion";
     if (c.MemDate) {
       d->chbMemDate->click();
@@ -151,7 +157,9 @@ TEST_F(MassSendSms, the_selection_takes_each_matching_client_once) {
     TCriteria Criteria;
     QStringList Expected;
   } cases[] = {
-      {"a span over the new year", {.MemDate = {{QDate(2025, 12, 20), QDate(2026, 1, 10)}}}, {"2001", "2002"}},
+      {"a span over the new year",
+       {.MemDate = {{QDate(2025, 12, 20), QDate(2026, 1, 10)}}},
+       {"2001", "2002"}},
       {"a span within a month", {.MemDate = {{QDate(2026, 6, 1), QDate(2026, 6, 30)}}}, {"2003"}},
       {"1 March of a leap year at the end of a span of a common year",
        {.MemDate = {{QDate(2025, 2, 27), QDate(2025, 3, 1)}}},
@@ -160,10 +168,15 @@ TEST_F(MassSendSms, the_selection_takes_each_matching_client_once) {
        {.MemDate = {{QDate(2025, 2, 20), QDate(2025, 2, 28)}}},
        {"2005"}},
       {"memorable years", {.MemYear = {{1985, 1988}}}, {"2002", "2004", "2009"}},
-      {"a purchase after a date counts closed receipts only", {.PurchaseDate = QDate(2026, 2, 1)}, {"2001"}},
-      {"a total equal to the sum is enough, deleted receipts count nothing", {.PurchaseSumm = QStringLiteral("500,00")},
+      {"a purchase after a date counts closed receipts only",
+       {.PurchaseDate = QDate(2026, 2, 1)},
+       {"2001"}},
+      {"a total equal to the sum is enough, deleted receipts count nothing",
+       {.PurchaseSumm = QStringLiteral("500,00")},
        {"2009"}},
-      {"criteria together", {.MemDate = {{QDate(2026, 12, 1), QDate(2026, 12, 31)}}, .PurchaseSumm = QStringLiteral("100")},
+      {"criteria together",
+       {.MemDate = {{QDate(2026, 12, 1), QDate(2026, 12, 31)}},
+        .PurchaseSumm = QStringLiteral("100")},
        {"2001"}},
   };
   for (const auto& c : cases) {
@@ -182,19 +195,21 @@ TEST_F(MassSendSms, the_selection_takes_each_matching_client_once) {
 }
 
 TEST_F(MassSendSms, a_sum_that_is_no_number_keeps_the_dialog_open_and_adds_nothing) {
-  KorvenaTest::OnNextDialog<TdlgSelCustomers>({[](TdlgSelCustomers* d) {
-                                                 for (QCheckBox* box : {d->chbMemDate, d->chbMemYear, d->chbPurchaseDate})
-                                                   box->setChecked(false);
-                                                 d->chbPurchaseSumm->setChecked(true);
-                                                 d->edtPurchaseSumm->setText(QStringLiteral("сто"));
-                                                 d->btnOK->click();
-                                               },
-                                               [](TdlgSelCustomers* d) {
-                                                 EXPECT_TRUE(d->IsModalRunning());
-                                                 d->btnCancel->click();
-                                               }});
+  KorvenaTest::OnNextDialog<TdlgSelCustomers>(
+      {[](TdlgSelCustomers* d) {
+         for (QCheckBox* box : {d->chbMemDate, d->chbMemYear, d->chbPurchaseDate})
+           box->setChecked(false);
+         d->chbPurchaseSumm->setChecked(true);
+         d->edtPurchaseSumm->setText(QStringLiteral("сто"));
+         d->btnOK->click();
+       },
+       [](TdlgSelCustomers* d) {
+         EXPECT_TRUE(d->IsModalRunning());
+         d->btnCancel->click();
+       }});
   W->btnAddClients->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Загальна сума покупок має бути числом.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Загальна сума покупок має бути числом.")});
   EXPECT_TRUE(Listed().isEmpty());
 }
 
@@ -210,13 +225,14 @@ TEST_F(MassSendSms, each_valid_number_gets_the_message_once_after_the_question) 
   const struct {
     int Id;
     const char* Phone;
-  } phones[] = {{2001, "(067) 123-45-67"},       {2002, "+38 067 123 45 67"}, {2003, "80501234567;"},
-                {2004, "12345"},                 {2005, "0671234567, 0501234567"},
-                {2009, "050 999 99 99"}};
+  } phones[] = {{2001, "(067) 123-45-67"},        {2002, "+38 067 123 45 67"},
+                {2003, "80501234567;"},           {2004, "12345"},
+                {2005, "0671234567, 0501234567"}, {2009, "050 999 99 99"}};
   QString sql;
   for (const auto& p : phones)
-    sql += QStringLiteral("UPDATE R_CONTRAGENTS SET PHONE = '%1' WHERE ID = %2; "
-                          "INSERT INTO S_SMSQUEUE (CLIENT_ID) VALUES (%2); ")
+    sql += QStringLiteral(
+               "UPDATE R_CONTRAGENTS SET PHONE = '%1' WHERE ID = %2; "
+               "INSERT INTO S_SMSQUEUE (CLIENT_ID) VALUES (%2); ")
                .arg(QLatin1String(p.Phone))
                .arg(p.Id);
   Sql(sql);
@@ -227,29 +243,35 @@ TEST_F(MassSendSms, each_valid_number_gets_the_message_once_after_the_question) 
   // The hint is no text: nothing is asked or sent.
   EXPECT_TRUE(W->memSMSText->toPlainText().isEmpty());
   EXPECT_EQ(W->memSMSText->placeholderText(), QStringLiteral("Текст повідомлення"));
-  EXPECT_EQ(W->lblCount->text(), QStringLiteral("У вашому повідомленні 0 символів. Ви збираєтесь відправити 0 повідомлень."));
+  EXPECT_EQ(
+      W->lblCount->text(),
+      QStringLiteral("У вашому повідомленні 0 символів. Ви збираєтесь відправити 0 повідомлень."));
   W->btnSend->click();
   EXPECT_TRUE(Messages()->Texts().isEmpty());
 
   const QString text = QString(70, QLatin1Char('a'));  // 70 letters: one part
   QTest::keyClicks(W->memSMSText, text);
-  EXPECT_EQ(W->lblCount->text(), QStringLiteral("У вашому повідомленні 70 символів. Ви збираєтесь відправити 6 повідомлень."));
+  EXPECT_EQ(
+      W->lblCount->text(),
+      QStringLiteral("У вашому повідомленні 70 символів. Ви збираєтесь відправити 6 повідомлень."));
 
   Messages()->Queue({TMsgAnswer::No, {}});
   W->btnSend->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Відправити повідомлення на 3 номерів (3 СМС)?")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Відправити повідомлення на 3 номерів (3 СМС)?")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_LOGSMS")).toInt(), 0);
 
   Messages()->Clear();
   W->btnSend->click();
   EXPECT_EQ(StoredColumn(QStringLiteral("select SMS_NUMBER from S_LOGSMS order by SMS_NUMBER")),
             (QStringList{QStringLiteral("380501234567"), QStringLiteral("380671234567")}));
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_LOGSMS where SMS_TEXT = :T and SMS_TYPE is null"),
+  EXPECT_EQ(Stored(QStringLiteral(
+                       "select count(*) from S_LOGSMS where SMS_TEXT = :T and SMS_TYPE is null"),
                    {{"T", text}})
                 .toInt(),
             2);
-  const QString line =
-      QStringLiteral("Відправлено 2 повідомлень. Без правильного номера: 2. Не вдалося поставити в чергу: 1.");
+  const QString line = QStringLiteral(
+      "Відправлено 2 повідомлень. Без правильного номера: 2. Не вдалося поставити в чергу: 1.");
   EXPECT_EQ(W->lblCount->text(), line);
   EXPECT_EQ(Messages()->Texts().last(), line);
   EXPECT_EQ(W->fdsSMSQueue->RecordCount(), 6) << "the list is kept";
@@ -264,12 +286,18 @@ TEST(MassSmsRules, numbers_are_normalised_to_twelve_digits) {
   const struct {
     const char* Phone;
     const char* Number;
-  } cases[] = {{"(067) 123-45-67", "380671234567"},  {"+38 067 123 45 67", "380671234567"},
-               {"80671234567", "380671234567"},      {"380671234567", "380671234567"},
-               {"067 123 45 67;", "380671234567"},   {"067 123 45 67 ", "380671234567"},
-               {"1234567", ""},                      {"0671234567, 0501234567", ""},
-               {"", ""},                             {"+1 (212) 555-01-23-45", ""}};
-  for (const auto& c : cases) EXPECT_EQ(SmsNumberOf(QString::fromUtf8(c.Phone)), QString::fromUtf8(c.Number)) << c.Phone;
+  } cases[] = {{"(067) 123-45-67", "380671234567"},
+               {"+38 067 123 45 67", "380671234567"},
+               {"80671234567", "380671234567"},
+               {"380671234567", "380671234567"},
+               {"067 123 45 67;", "380671234567"},
+               {"067 123 45 67 ", "380671234567"},
+               {"1234567", ""},
+               {"0671234567, 0501234567", ""},
+               {"", ""},
+               {"+1 (212) 555-01-23-45", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SmsNumberOf(QString::fromUtf8(c.Phone)), QString::fromUtf8(c.Number)) << c.Phone;
 }
 
 TEST(MassSmsRules, parts_are_counted_by_seventy_characters) {

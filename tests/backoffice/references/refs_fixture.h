@@ -13,7 +13,8 @@ using DorvaTest::Messages;
 
 // Groups 0 > 501 Напої > 502 Соки, 0 > 503 Овочі; goods 601..607 (605 has no group, 606 is
 // archived, 607 can never get another group, any link write fails while the session's
-// TEST_FAULT is DIVIDE); counterparties 901..905 (903 deleted and holding card 1111, 904 a negative twin).
+// TEST_FAULT is DIVIDE); counterparties 901..905 (903 deleted and holding card 1111, 904 a negative
+// twin).
 inline const char* SeedSql() {
   return "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (501, 0, 'Напої', 0); "
          "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (502, 501, 'Соки', 0); "
@@ -35,18 +36,27 @@ inline const char* SeedSql() {
          "COMMIT; "
          // Made before any statement runs: the server's compiled statements then know it.
          "SET TERM ^ ; CREATE TRIGGER T_REFUSE_LINK_607 FOR C_GROUPTOVAR BEFORE INSERT AS BEGIN "
-         "IF (NEW.TOVAR_ID = 607) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+         "IF (NEW.TOVAR_ID = 607) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+         "ASCII_CHAR(10) || "
          "'Зв''язок заборонено.'; END^ SET TERM ; ^ COMMIT; "
-         // A plain server error (no "ERROR_" text) on a link write, while the attachment asks for it.
-         "SET TERM ^ ; CREATE TRIGGER T_FAULT_LINK FOR C_GROUPTOVAR BEFORE INSERT OR UPDATE AS BEGIN "
-         "IF (RDB$GET_CONTEXT('USER_SESSION', 'TEST_FAULT') = 'DIVIDE') THEN NEW.GROUP_ID = NEW.GROUP_ID / 0; "
+         // A plain server error (no "ERROR_" text) on a link write, while the attachment asks for
+         // it.
+         "SET TERM ^ ; CREATE TRIGGER T_FAULT_LINK FOR C_GROUPTOVAR BEFORE INSERT OR UPDATE AS "
+         "BEGIN "
+         "IF (RDB$GET_CONTEXT('USER_SESSION', 'TEST_FAULT') = 'DIVIDE') THEN NEW.GROUP_ID = "
+         "NEW.GROUP_ID / 0; "
          "END^ SET TERM ; ^ COMMIT; "
          "SET GENERATOR GEN_R_TOVAR_ID TO 1000; "
-         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя фірма', 'Своя', 1, 0); "
-         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED, CODE_EAN8) VALUES (902, 'Постачальник', 'Пост', 2, 0, '2222'); "
-         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED, CODE_EAN8) VALUES (903, 'Закритий', 'Закр', 4, 1, '1111'); "
-         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (-904, 'Службовий', 'Служб', 0, 0); "
-         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (905, 'Клієнт', 'Кл', 4, 0); "
+         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя фірма', "
+         "'Своя', 1, 0); "
+         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED, CODE_EAN8) VALUES (902, "
+         "'Постачальник', 'Пост', 2, 0, '2222'); "
+         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED, CODE_EAN8) VALUES (903, "
+         "'Закритий', 'Закр', 4, 1, '1111'); "
+         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (-904, 'Службовий', "
+         "'Служб', 0, 0); "
+         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (905, 'Клієнт', 'Кл', "
+         "4, 0); "
          "SET GENERATOR GEN_R_CONTRAGENTS_ID TO 1000; "
          "COMMIT;";
 }
@@ -54,10 +64,10 @@ inline const char* SeedSql() {
 // The main window without the generated layers, its attachment logged in as the fixture
 // worker and no user of its own: the cases log in whom they need.
 class TRefsEnvironment : public DorvaTest::TMainEnvironment {
-public:
+ public:
   TRefsEnvironment() : TMainEnvironment({.GeneratedLayers = false, .FixtureWorker = true}) {}
 
-protected:
+ protected:
   QString Seed() const override { return QString::fromUtf8(SeedSql()); }
   void LogIn(TfrmDorvaMain*) override {}
 };
@@ -83,7 +93,8 @@ inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
 inline QList<int> Ids(TFbDataSet* ds, const QString& field) {
   ds->FetchAll();
   QList<int> ids;
-  for (int row = 0; row < ds->RecordCount(); ++row) ids << ds->Value(row, ds->FieldIndex(field)).toInt();
+  for (int row = 0; row < ds->RecordCount(); ++row)
+    ids << ds->Value(row, ds->FieldIndex(field)).toInt();
   return ids;
 }
 

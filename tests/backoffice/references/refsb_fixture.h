@@ -37,7 +37,7 @@ struct TOpened {
 
 // The main window with an administrator as its user, after the executable's own seed rows.
 class TEnvironment : public DorvaTest::TMainEnvironment {
-public:
+ public:
   TEnvironment() : TMainEnvironment({.GeneratedLayers = false, .FixtureWorker = true}) {}
   // The rows the executable needs before its main window starts.
   static QString& Rows() {
@@ -45,7 +45,7 @@ public:
     return rows;
   }
 
-protected:
+ protected:
   QString Seed() const override { return Rows(); }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);

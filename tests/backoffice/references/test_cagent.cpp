@@ -2,9 +2,9 @@
 // ShowDocument and a scanned code; hidden and restored deleted counterparties; the editor
 // panel's checks and its history; accounts of a counterparty being typed; card codes that stay
 // unique; bonus sums and the reported failures.
-#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -53,16 +53,23 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 class CagentsReference : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { CloseAll(); }
 };
 
 }  // namespace
 
-TEST_F(CagentsReference, menu_document_type_and_scanned_code_open_it_through_one_rights_check_with_its_layout) {
+TEST_F(CagentsReference,
+       menu_document_type_and_scanned_code_open_it_through_one_rights_check_with_its_layout) {
   TSettingsNode root = Main()->CurrentSettings()->Root();
-  root.AddOrSetMapping("Menu").AddOrSetMapping("mniReferences").AddOrSetMapping("mniRefCagents").SetValue("Allowed", "~3~");
-  root.AddOrSetMapping("TfrmRCagent").AddOrSetMapping("edbContragents").AddOrSetMapping("NAME").SetValue("Title", "Найменування");
+  root.AddOrSetMapping("Menu")
+      .AddOrSetMapping("mniReferences")
+      .AddOrSetMapping("mniRefCagents")
+      .SetValue("Allowed", "~3~");
+  root.AddOrSetMapping("TfrmRCagent")
+      .AddOrSetMapping("edbContragents")
+      .AddOrSetMapping("NAME")
+      .SetValue("Title", "Найменування");
   const QString scan = Main()->DatabaseUUID8() + QStringLiteral("070");
   const struct {
     const char* Path;
@@ -89,7 +96,8 @@ TEST_F(CagentsReference, menu_document_type_and_scanned_code_open_it_through_one
     auto* w = qobject_cast<TfrmRCagent*>(Main()->ActiveMDIChild());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Довідник контрагентів"));
-    EXPECT_EQ(w->edbContragents->Column("NAME")->Caption(), QStringLiteral("Найменування")) << "the layout was loaded";
+    EXPECT_EQ(w->edbContragents->Column("NAME")->Caption(), QStringLiteral("Найменування"))
+        << "the layout was loaded";
 
     Main()->SetUser(702, 2);
     TLoginRefusal refusal;
@@ -103,7 +111,8 @@ TEST_F(CagentsReference, menu_document_type_and_scanned_code_open_it_through_one
   Main()->SetUser(-1, -1);
 }
 
-TEST_F(CagentsReference, types_out_of_the_table_do_nothing_and_a_type_in_it_asks_for_a_login_first) {
+TEST_F(CagentsReference,
+       types_out_of_the_table_do_nothing_and_a_type_in_it_asks_for_a_login_first) {
   Main()->DrawStatusMessage(QString());
   for (int type : {0, -3, 71}) {
     SCOPED_TRACE(type);
@@ -116,7 +125,8 @@ TEST_F(CagentsReference, types_out_of_the_table_do_nothing_and_a_type_in_it_asks
   Main()->ShowDocument(5, 35, QDate(), QDate(), 0);
   EXPECT_TRUE(Main()->MDIChildren().isEmpty());
   EXPECT_EQ(Main()->StatusText(0),
-            QStringLiteral("Щоб відкрити вікно \"Звіт про мережевий маркетинг\", спочатку зареєструйтесь"));
+            QStringLiteral(
+                "Щоб відкрити вікно \"Звіт про мережевий маркетинг\", спочатку зареєструйтесь"));
 }
 
 TEST_F(CagentsReference, type_22_opens_nothing_but_gives_the_active_list_window_the_period) {
@@ -128,7 +138,8 @@ TEST_F(CagentsReference, type_22_opens_nothing_but_gives_the_active_list_window_
   EXPECT_EQ(w->StopDate(), QDate(2026, 5, 31));
 }
 
-TEST_F(CagentsReference, deleted_counterparties_are_hidden_until_shown_and_restore_makes_them_normal) {
+TEST_F(CagentsReference,
+       deleted_counterparties_are_hidden_until_shown_and_restore_makes_them_normal) {
   TfrmRCagent* w = OpenCagents();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(Listed(w).contains(903));
@@ -141,11 +152,14 @@ TEST_F(CagentsReference, deleted_counterparties_are_hidden_until_shown_and_resto
   ASSERT_TRUE(w->fdsContragents->Locate("ID", 903));
   KorvenaTest::RunIsql(
       "SET TERM ^ ; CREATE TRIGGER T_REFUSE_RESTORE FOR R_CONTRAGENTS BEFORE UPDATE AS BEGIN "
-      "IF (NEW.DELETED = 0 AND OLD.DELETED = 1) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+      "IF (NEW.DELETED = 0 AND OLD.DELETED = 1) THEN EXCEPTION E_USER 'ERROR_TEST' || "
+      "ASCII_CHAR(13) || "
       "ASCII_CHAR(10) || 'Відновлення заборонено.'; END^ SET TERM ; ^ COMMIT;");
   w->btnUndelCAgent->click();
   KorvenaTest::RunIsql("DROP TRIGGER T_REFUSE_RESTORE; COMMIT;");
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Не вдалося відновити контрагента:\r\nВідновлення заборонено.")});
+  EXPECT_EQ(
+      Texts(),
+      QStringList{QStringLiteral("Не вдалося відновити контрагента:\r\nВідновлення заборонено.")});
   EXPECT_EQ(w->fdsContragents->FieldValue("DELETED").toInt(), 1);
 
   w->btnUndelCAgent->click();
@@ -160,7 +174,8 @@ TEST_F(CagentsReference, deleted_counterparties_are_hidden_until_shown_and_resto
   EXPECT_FALSE(Listed(w).contains(903));
 }
 
-TEST_F(CagentsReference, the_editor_panel_refuses_blank_names_and_stores_a_new_counterparty_with_its_history) {
+TEST_F(CagentsReference,
+       the_editor_panel_refuses_blank_names_and_stores_a_new_counterparty_with_its_history) {
   TfrmRCagent* w = OpenCagents();
   ASSERT_NE(w, nullptr);
   w->dnvContragents->Button(TDBNavigator::nbInsert)->click();
@@ -183,7 +198,8 @@ TEST_F(CagentsReference, the_editor_panel_refuses_blank_names_and_stores_a_new_c
     Messages()->Clear();
     w->btnPostChanges->click();
     EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(c.Message)});
-    EXPECT_EQ(w->fdsContragents->State(), TFbDataSetState::Insert) << "the row stays in its edit state";
+    EXPECT_EQ(w->fdsContragents->State(), TFbDataSetState::Insert)
+        << "the row stays in its edit state";
   }
   w->cmbType->setCurrentIndex(4);
   emit w->cmbType->activated(4);
@@ -193,12 +209,13 @@ TEST_F(CagentsReference, the_editor_panel_refuses_blank_names_and_stores_a_new_c
   ASSERT_EQ(w->fdsContragents->State(), TFbDataSetState::Browse);
   const int id = w->fdsContragents->FieldValue("ID").toInt();
   EXPECT_GT(id, 1000);
-  EXPECT_EQ(Scalar("select ALIAS || '/' || CTYPE from R_CONTRAGENTS where ID = :ID", {{"ID", id}}).toString(),
+  EXPECT_EQ(Scalar("select ALIAS || '/' || CTYPE from R_CONTRAGENTS where ID = :ID", {{"ID", id}})
+                .toString(),
             QStringLiteral("Нова/4"));
 
   // The database refuses blank names from any writer.
-  const TFbExecResult blank =
-      Main()->fdbMain()->Execute("update R_CONTRAGENTS set NAME = '  ' where ID = :ID", {{"ID", id}});
+  const TFbExecResult blank = Main()->fdbMain()->Execute(
+      "update R_CONTRAGENTS set NAME = '  ' where ID = :ID", {{"ID", id}});
   EXPECT_FALSE(blank.Ok());
   EXPECT_EQ(blank.UserMessage(), QStringLiteral("Назва контрагента не може бути порожньою."));
 
@@ -209,10 +226,12 @@ TEST_F(CagentsReference, the_editor_panel_refuses_blank_names_and_stores_a_new_c
   history->fdsHistory->FetchAll();
   ASSERT_EQ(history->fdsHistory->RecordCount(), 2);
   EXPECT_EQ(history->lblCagentName->text(), QStringLiteral("Нова фірма"));
-  EXPECT_EQ(history->fdsHistory->Value(1, history->fdsHistory->FieldIndex("ALIAS")).toString(), QStringLiteral("Нова2"));
+  EXPECT_EQ(history->fdsHistory->Value(1, history->fdsHistory->FieldIndex("ALIAS")).toString(),
+            QStringLiteral("Нова2"));
 }
 
-TEST_F(CagentsReference, an_account_added_to_a_counterparty_being_typed_posts_it_first_and_takes_its_id) {
+TEST_F(CagentsReference,
+       an_account_added_to_a_counterparty_being_typed_posts_it_first_and_takes_its_id) {
   TfrmRCagent* w = OpenCagents();
   ASSERT_NE(w, nullptr);
   w->dnvContragents->Button(TDBNavigator::nbInsert)->click();
@@ -232,7 +251,10 @@ TEST_F(CagentsReference, an_account_added_to_a_counterparty_being_typed_posts_it
   QCoreApplication::processEvents();
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join('|').toStdString();
   EXPECT_EQ(w->fdsAccounts->State(), TFbDataSetState::Browse);
-  EXPECT_EQ(Scalar("select count(*) from R_BANKS where CAGENT = :C and ACCOUNT = 'UA001'", {{"C", cagent}}).toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from R_BANKS where CAGENT = :C and ACCOUNT = 'UA001'",
+                   {{"C", cagent}})
+                .toInt(),
+            1);
   EXPECT_EQ(Ids(w->fdsAccounts, "CAGENT"), QList<int>{cagent});
 }
 
@@ -255,10 +277,12 @@ TEST_F(CagentsReference, scanned_card_codes_find_their_holder_and_never_make_a_d
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Ви справді хочете замінити код контрагента?")});
   EXPECT_TRUE(Scalar("select CODE_EAN8 from R_CONTRAGENTS where ID = 905").isNull());
   w->ScanBarcode(QStringLiteral("5555"));
-  EXPECT_EQ(Scalar("select CODE_EAN8 from R_CONTRAGENTS where ID = 905").toString(), QStringLiteral("5555"));
+  EXPECT_EQ(Scalar("select CODE_EAN8 from R_CONTRAGENTS where ID = 905").toString(),
+            QStringLiteral("5555"));
 
   // Another writer gets the same refusal from the database.
-  const TFbExecResult dup = Main()->fdbMain()->Execute("update R_CONTRAGENTS set CODE_EAN8 = '5555' where ID = 901");
+  const TFbExecResult dup =
+      Main()->fdbMain()->Execute("update R_CONTRAGENTS set CODE_EAN8 = '5555' where ID = 901");
   EXPECT_FALSE(dup.Ok());
   EXPECT_EQ(dup.UserMessage(), QStringLiteral("Код картки 5555 вже належить контрагенту Кл."));
   Exec("update R_CONTRAGENTS set CODE_EAN8 = null where ID = 905");
@@ -272,7 +296,10 @@ TEST_F(CagentsReference, bonus_sums_are_refused_when_zero_stored_otherwise_and_f
     const char* Summ;
     const char* Reason;
     bool Stored;
-  } cases[] = {{"0", "нуль", false}, {"abc", "текст", false}, {"-5", "штраф", true}, {"12,5", "подарунок", true}};
+  } cases[] = {{"0", "нуль", false},
+               {"abc", "текст", false},
+               {"-5", "штраф", true},
+               {"12,5", "подарунок", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Summ);
     const int before = Scalar("select count(*) from S_DISCOUNTS where CAGENT_ID = 905").toInt();
@@ -287,18 +314,23 @@ TEST_F(CagentsReference, bonus_sums_are_refused_when_zero_stored_otherwise_and_f
     w->btnAddBonus->click();
     const int after = Scalar("select count(*) from S_DISCOUNTS where CAGENT_ID = 905").toInt();
     EXPECT_EQ(after, before + (c.Stored ? 1 : 0));
-    EXPECT_EQ(Texts(), c.Stored ? QStringList{} : QStringList{QStringLiteral("Сума бонусу вказана невірно")});
+    EXPECT_EQ(Texts(), c.Stored ? QStringList{}
+                                : QStringList{QStringLiteral("Сума бонусу вказана невірно")});
     if (c.Stored) {
       EXPECT_EQ(w->fdsDiscountInfo->RecordCount(), after) << "the discounts were read again";
       EXPECT_EQ(w->fdsDiscountInfo->FieldValue("RD_NOTE").toString(), QString::fromUtf8(c.Reason));
     }
   }
-  EXPECT_EQ(Scalar("select cast(sum(DISCOUNT_SUMM) as varchar(20)) from S_DISCOUNTS where CAGENT_ID = 905").toString(),
-            QStringLiteral("7.50"));
+  EXPECT_EQ(
+      Scalar(
+          "select cast(sum(DISCOUNT_SUMM) as varchar(20)) from S_DISCOUNTS where CAGENT_ID = 905")
+          .toString(),
+      QStringLiteral("7.50"));
 
   KorvenaTest::RunIsql(
       "SET TERM ^ ; CREATE TRIGGER T_REFUSE_BONUS FOR S_DISCOUNTS BEFORE INSERT AS BEGIN "
-      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Бонуси закрито.'; END^ SET TERM ; ^ COMMIT;");
+      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Бонуси закрито.'; "
+      "END^ SET TERM ; ^ COMMIT;");
   OnNextDialog<TdlgAddBonus>({[](TdlgAddBonus* d) {
     Type(d->edtSumm, QStringLiteral("3"));
     d->btnOK->click();

@@ -31,8 +31,10 @@ TShown ShowPairDialog(TfrmTagOptions* w) {
   TShown shown;
   KorvenaTest::OnNextDialog<TdlgSubstTags>({[&](TdlgSubstTags* d) {
     shown = {d->cmbTag1->count(), d->cmbTag2->count(), d->Tag1(), d->Tag2(), d->btnOK->isEnabled()};
-    if (shown.OK) d->btnOKClick();
-    else d->CancelDialog();
+    if (shown.OK)
+      d->btnOKClick();
+    else
+      d->CancelDialog();
   }});
   w->btnAddClick();
   return shown;
@@ -45,7 +47,8 @@ TEST(TagOptions, pairs_make_value_rows_and_repeats_are_refused) {
   TfrmTagOptions* w = CreateForm<TfrmTagOptions>(TWindowContext::Of(Main()));
   w->show();
   EXPECT_FALSE(ShowPairDialog(w).OK) << "no tags: nothing to confirm";
-  KorvenaTest::RunIsql(QStringLiteral("INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Колір', 1); COMMIT;"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (61, 'Колір', 1); COMMIT;"));
   const TShown one = ShowPairDialog(w);
   EXPECT_EQ(one.Count1, 1);
   EXPECT_EQ(one.Count2, 1);
@@ -62,11 +65,13 @@ TEST(TagOptions, pairs_make_value_rows_and_repeats_are_refused) {
   EXPECT_EQ(two.Tag2, 62);
   EXPECT_EQ(w->fdsCompare->RecordCount(), 2) << "one row per value of the first tag";
   for (int row = 0; row < w->fdsCompare->RecordCount(); ++row)
-    EXPECT_TRUE(w->fdsCompare->Value(row, w->fdsCompare->FieldIndex(QStringLiteral("VALUE2"))).isNull());
+    EXPECT_TRUE(
+        w->fdsCompare->Value(row, w->fdsCompare->FieldIndex(QStringLiteral("VALUE2"))).isNull());
   Messages()->Clear();
   ShowPairDialog(w);
   ASSERT_EQ(Messages()->Texts().size(), 1);
-  EXPECT_TRUE(Messages()->Texts().first().startsWith(QStringLiteral("Співставлення цих параметрів не додано: ")));
+  EXPECT_TRUE(Messages()->Texts().first().startsWith(
+      QStringLiteral("Співставлення цих параметрів не додано: ")));
   EXPECT_EQ(w->fdsCompare->RecordCount(), 2);
   // The second value: one of the second tag's values, never the first tag's.
   ASSERT_TRUE(w->fdsCompare->Locate(QStringLiteral("TAG_VALUEID1"), 611));

@@ -47,7 +47,8 @@ void ClickCell(TGroupAssignTree* tree, int groupId, int column) {
   const QModelIndex index = tree->edbTree->TreeModel()->IndexOfTableRow(row, column);
   ASSERT_TRUE(index.isValid());
   tree->edbTree->scrollTo(index);
-  QTest::mouseClick(tree->edbTree->viewport(), Qt::LeftButton, {}, tree->edbTree->visualRect(index).center());
+  QTest::mouseClick(tree->edbTree->viewport(), Qt::LeftButton, {},
+                    tree->edbTree->visualRect(index).center());
 }
 
 QList<int> States(TGroupAssignTree* tree) {
@@ -96,7 +97,9 @@ TEST(GroupAssign, marks_follow_direct_assignments_and_survive_a_broken_tree) {
 
 // The tree as each window has it: the same clicks, the root refused by one and not the other.
 TEST(GroupAssign, clicks_assign_above_assigned_groups_and_inherited_rows_stay) {
-  Sql(QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM CR_GROUP_TAGS; DELETE FROM R_TAXES; DELETE FROM TAG_NAMES; "
+  Sql(
+      QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM CR_GROUP_TAGS; DELETE FROM R_TAXES; "
+                     "DELETE FROM TAG_NAMES; "
                      "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (21, 'ПДВ 20', 11); "
                      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (31, 'Колір', 5);"));
   TOpened<TfrmRTaxes> taxes;
@@ -117,9 +120,11 @@ TEST(GroupAssign, clicks_assign_above_assigned_groups_and_inherited_rows_stay) {
   };
   for (const auto& w : windows) {
     SCOPED_TRACE(w.Name);
-    const QString links = QStringLiteral("select list(GROUP_ID) from (select GROUP_ID from %1 where %2 = %3 order by GROUP_ID)")
-                              .arg(QLatin1String(w.Table), QLatin1String(w.Owner))
-                              .arg(w.OwnerId);
+    const QString links =
+        QStringLiteral(
+            "select list(GROUP_ID) from (select GROUP_ID from %1 where %2 = %3 order by GROUP_ID)")
+            .arg(QLatin1String(w.Table), QLatin1String(w.Owner))
+            .arg(w.OwnerId);
     ASSERT_EQ(w.Tree->Owner(), w.OwnerId);
     ClickCell(w.Tree, 502, 1);
     EXPECT_EQ(States(w.Tree), (QList<int>{0, 0, 1, 0}));
@@ -136,18 +141,21 @@ TEST(GroupAssign, clicks_assign_above_assigned_groups_and_inherited_rows_stay) {
       EXPECT_EQ(Stored(links).toString(), QStringLiteral("501,503"));
     } else {
       EXPECT_TRUE(Messages()->Texts().isEmpty());
-      EXPECT_EQ(Stored(links).toString(), QStringLiteral("0")) << "all goods: every other link goes";
+      EXPECT_EQ(Stored(links).toString(), QStringLiteral("0"))
+          << "all goods: every other link goes";
       EXPECT_EQ(States(w.Tree), (QList<int>{1, 2, 2, 2}));
     }
     ClickCell(w.Tree, w.RootRefusal ? 501 : 0, 1);
-    EXPECT_EQ(w.Tree->State(w.RootRefusal ? 501 : 0), 0) << "a direct assignment is removed by its click";
+    EXPECT_EQ(w.Tree->State(w.RootRefusal ? 501 : 0), 0)
+        << "a direct assignment is removed by its click";
   }
 }
 
 // Assigning a group is one change with the removal of its subgroups' own rows: an insert that
 // fails (here a row another transaction holds) removes nothing.
 TEST(GroupAssign, a_refused_assignment_keeps_the_subgroups_own_rows) {
-  Sql(QStringLiteral("DELETE FROM CR_GROUP_TAGS; DELETE FROM TAG_NAMES; "
+  Sql(
+      QStringLiteral("DELETE FROM CR_GROUP_TAGS; DELETE FROM TAG_NAMES; "
                      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (32, 'Смак', 5); "
                      "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (502, 32);"));
   TOpened<TfrmRTags> tags;
@@ -163,35 +171,57 @@ TEST(GroupAssign, a_refused_assignment_keeps_the_subgroups_own_rows) {
   ClickCell(tree, 501, 1);
   other.Rollback();
   EXPECT_EQ(Messages()->Texts().size(), 1);
-  EXPECT_EQ(Stored(QStringLiteral("select list(GROUP_ID) from CR_GROUP_TAGS where TAG_ID = 32")).toString(),
+  EXPECT_EQ(Stored(QStringLiteral("select list(GROUP_ID) from CR_GROUP_TAGS where TAG_ID = 32"))
+                .toString(),
             QStringLiteral("502"));
 }
 
 TEST(GroupAssign, a_taxs_flags_belong_to_its_direct_assignments) {
-  Sql(QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
+  Sql(
+      QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
                      "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (22, 'Акциз', 12); "
-                     "INSERT INTO C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION, IS_REQUIRED, IS_DETACHABLE) VALUES (501, 22, 1, NULL, NULL);"));
+                     "INSERT INTO C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION, IS_REQUIRED, "
+                     "IS_DETACHABLE) VALUES (501, 22, 1, NULL, NULL);"));
   TOpened<TfrmRTaxes> taxes;
   TGroupAssignTree* tree = taxes.W->trGroupTaxes;
   ASSERT_TRUE(taxes.W->fdsTaxes->Locate(QStringLiteral("ID"), 22));
   EXPECT_EQ(tree->Value(501, QStringLiteral("IS_REQUIRED")).toInt(), 0);
-  EXPECT_EQ(tree->Value(501, QStringLiteral("IS_DETACHABLE")).toInt(), 1) << "empty reads as detachable";
-  EXPECT_EQ(tree->Value(502, QStringLiteral("IS_DETACHABLE")).toInt(), 0) << "inherited rows show no flags";
+  EXPECT_EQ(tree->Value(501, QStringLiteral("IS_DETACHABLE")).toInt(), 1)
+      << "empty reads as detachable";
+  EXPECT_EQ(tree->Value(502, QStringLiteral("IS_DETACHABLE")).toInt(), 0)
+      << "inherited rows show no flags";
   ClickCell(tree, 501, 2);
-  EXPECT_EQ(Stored(QStringLiteral("select IS_REQUIRED from C_GROUP_TAXES where GROUP_ID = 501 and TAX_ID = 22")).toInt(), 1);
+  EXPECT_EQ(
+      Stored(QStringLiteral(
+                 "select IS_REQUIRED from C_GROUP_TAXES where GROUP_ID = 501 and TAX_ID = 22"))
+          .toInt(),
+      1);
   ClickCell(tree, 502, 2);
-  EXPECT_FALSE(Stored(QStringLiteral("select 1 from C_GROUP_TAXES where GROUP_ID = 502")).isValid());
-  // The database's effective set: the required tax reaches the goods item in the subgroup once it has a rate.
-  Sql(QStringLiteral("INSERT INTO R_TAX_RATES (TAX_ID, VALID_FROM, VALID_TO, PER_UNIT_AMOUNT) VALUES (22, '2026-01-01', '2026-06-30', 5);"));
-  EXPECT_EQ(Stored(QStringLiteral("select IS_REQUIRED from TAX_EFFECTIVE_AT(601, '2026-03-01') where TAX_ID = 22")).toInt(), 1);
-  EXPECT_FALSE(Stored(QStringLiteral("select 1 from TAX_EFFECTIVE_AT(601, '2026-07-01')")).isValid()) << "no rate that day";
-  EXPECT_FALSE(Stored(QStringLiteral("select 1 from TAX_EFFECTIVE_AT(602, '2026-03-01')")).isValid()) << "not in the group";
+  EXPECT_FALSE(
+      Stored(QStringLiteral("select 1 from C_GROUP_TAXES where GROUP_ID = 502")).isValid());
+  // The database's effective set: the required tax reaches the goods item in the subgroup once it
+  // has a rate.
+  Sql(
+      QStringLiteral("INSERT INTO R_TAX_RATES (TAX_ID, VALID_FROM, VALID_TO, PER_UNIT_AMOUNT) "
+                     "VALUES (22, '2026-01-01', '2026-06-30', 5);"));
+  EXPECT_EQ(
+      Stored(QStringLiteral(
+                 "select IS_REQUIRED from TAX_EFFECTIVE_AT(601, '2026-03-01') where TAX_ID = 22"))
+          .toInt(),
+      1);
+  EXPECT_FALSE(
+      Stored(QStringLiteral("select 1 from TAX_EFFECTIVE_AT(601, '2026-07-01')")).isValid())
+      << "no rate that day";
+  EXPECT_FALSE(
+      Stored(QStringLiteral("select 1 from TAX_EFFECTIVE_AT(602, '2026-03-01')")).isValid())
+      << "not in the group";
 }
 
 TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
-  Sql(QStringLiteral("DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (23, 'ПДВ', 11); "
-                     "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (24, 'Збір', 11); "
-                     "INSERT INTO R_TAX_BASE_DEPS (TAX_ID, INCLUDED_TAX_ID) VALUES (24, 23);"));
+  Sql(QStringLiteral(
+      "DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (23, 'ПДВ', 11); "
+      "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (24, 'Збір', 11); "
+      "INSERT INTO R_TAX_BASE_DEPS (TAX_ID, INCLUDED_TAX_ID) VALUES (24, 23);"));
   TOpened<TfrmRTaxes> opened;
   TfrmRTaxes* w = opened.W;
   // A new tax: its defaults, and the kind of the chosen category.
@@ -205,9 +235,11 @@ TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
     const char* Refusal;  // null: posted
   } cases[] = {
       {"tax_without_name", w->fdsTaxes, [](TFbDataSet&) {}, "Вкажіть назву податку."},
-      {"tax_without_category", w->fdsTaxes, [](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("NAME"), QStringLiteral("Новий")); },
+      {"tax_without_category", w->fdsTaxes,
+       [](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("NAME"), QStringLiteral("Новий")); },
        "Вкажіть категорію податку."},
-      {"tax_complete", w->fdsTaxes, [](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("CATEGORY_ID"), 12); }, nullptr},
+      {"tax_complete", w->fdsTaxes,
+       [](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("CATEGORY_ID"), 12); }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -234,7 +266,12 @@ TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
       {"no_start", {}, {}, 20, {}, "Вкажіть дату початку дії ставки."},
       {"neither_rate", QDate(2026, 1, 1), {}, {}, {}, "Вкажіть або відсоткову, або питому ставку."},
       {"both_rates", QDate(2026, 1, 1), QDate(2026, 6, 30), 20, 1, nullptr},
-      {"overlapping_period", QDate(2026, 6, 1), {}, 7, {}, "Період дії ставки перетинається з іншою ставкою цього податку."},
+      {"overlapping_period",
+       QDate(2026, 6, 1),
+       {},
+       7,
+       {},
+       "Період дії ставки перетинається з іншою ставкою цього податку."},
       {"next_period", QDate(2026, 7, 1), {}, 7, {}, nullptr},
   };
   for (const auto& r : rates) {
@@ -256,14 +293,16 @@ TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
     EXPECT_EQ(refusal, r.Refusal ? QString::fromUtf8(r.Refusal) : QString());
   }
   w->fdsRates->Cancel();
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from R_TAX_RATES where TAX_ID = 23")).toInt(), 2);
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from R_TAX_RATES where TAX_ID = 23")).toInt(),
+            2);
   // Dependencies: on itself refused by the window, a longer cycle by the database.
   w->fdsBaseDeps->SyncWithMaster();
   w->fdsBaseDeps->Append();
   w->fdsBaseDeps->SetFieldValue(QStringLiteral("INCLUDED_TAX_ID"), 23);
   Messages()->Clear();
   EXPECT_THROW(w->fdsBaseDeps->Post(), EAbort);
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Податок не може бути включений сам у себе.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Податок не може бути включений сам у себе.")});
   w->fdsBaseDeps->SetFieldValue(QStringLiteral("INCLUDED_TAX_ID"), 24);
   try {
     w->fdsBaseDeps->Post();
@@ -275,20 +314,24 @@ TEST(Taxes, rows_are_refused_before_posting_and_by_the_database) {
 }
 
 TEST(Taxes, the_preview_shows_a_scanned_goods_items_taxes_on_the_chosen_date) {
-  Sql(QStringLiteral("DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
-                     "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (25, 'ПДВ 7', 11); "
-                     "INSERT INTO R_TAX_RATES (TAX_ID, VALID_FROM, RATE) VALUES (25, '2026-02-01', 7); "
-                     "INSERT INTO C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION) VALUES (501, 25, 1);"));
+  Sql(QStringLiteral(
+      "DELETE FROM C_GROUP_TAXES; DELETE FROM R_TAXES; "
+      "INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID) VALUES (25, 'ПДВ 7', 11); "
+      "INSERT INTO R_TAX_RATES (TAX_ID, VALID_FROM, RATE) VALUES (25, '2026-02-01', 7); "
+      "INSERT INTO C_GROUP_TAXES (GROUP_ID, TAX_ID, ACTION) VALUES (501, 25, 1);"));
   TOpened<TfrmRTaxes> opened;
   TfrmRTaxes* w = opened.W;
   Messages()->Clear();
   w->btnCheck->click();
-  EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Виберіть товар (відскануйте штрих-код або натисніть кнопку поруч з полем ID товару).")});
+  EXPECT_EQ(
+      Messages()->Texts(),
+      QStringList{QStringLiteral(
+          "Виберіть товар (відскануйте штрих-код або натисніть кнопку поруч з полем ID товару).")});
   w->ScanBarcode(QStringLiteral("4820000000011"));
   EXPECT_EQ(w->edtTovarID->text(), QStringLiteral("601"));
   EXPECT_EQ(w->lblTovarName->text(), QStringLiteral("Сік яблучний"));
-  EXPECT_EQ(w->fdsPreview->RecordCount(), 0) << "a scan fills the fields without running the preview";
+  EXPECT_EQ(w->fdsPreview->RecordCount(), 0)
+      << "a scan fills the fields without running the preview";
   const struct {
     QDate On;
     int Rows;
@@ -299,19 +342,21 @@ TEST(Taxes, the_preview_shows_a_scanned_goods_items_taxes_on_the_chosen_date) {
     w->btnCheck->click();
     EXPECT_EQ(w->fdsPreview->RecordCount(), d.Rows);
   }
-  EXPECT_EQ(w->fdsPreview->FieldValue(QStringLiteral("TAX_NAME")).toString(), QStringLiteral("ПДВ 7"));
+  EXPECT_EQ(w->fdsPreview->FieldValue(QStringLiteral("TAX_NAME")).toString(),
+            QStringLiteral("ПДВ 7"));
   w->ScanBarcode(QStringLiteral("000"));
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Товар з кодом 000 не знайдено."));
 }
 
 TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {
-  Sql(QStringLiteral("DELETE FROM TAG_NAMES; "
-                     "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (41, 'Кількість', 2); "
-                     "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (42, 'Вага', 6); "
-                     "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (43, 'Опис', 5); "
-                     "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (44, 'Колір', 1); "
-                     "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (441, 44, 'Червоний', 0); "
-                     "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (442, 44, 'Синій', 1);"));
+  Sql(QStringLiteral(
+      "DELETE FROM TAG_NAMES; "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (41, 'Кількість', 2); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (42, 'Вага', 6); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (43, 'Опис', 5); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (44, 'Колір', 1); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (441, 44, 'Червоний', 0); "
+      "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (442, 44, 'Синій', 1);"));
   TOpened<TfrmRTags> opened;
   TfrmRTags* w = opened.W;
   const QString longText = QString(200, QLatin1Char('x')) + QStringLiteral("кінець");
@@ -323,10 +368,22 @@ TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {
     QString Stored;  // as the list shows it after the post
   } cases[] = {
       {"integer", 41, QStringLiteral(" 12 "), nullptr, QStringLiteral("12")},
-      {"integer_with_fraction", 41, QStringLiteral("1.5"), "Значення цілочисельного тегу має бути цілим числом.", {}},
+      {"integer_with_fraction",
+       41,
+       QStringLiteral("1.5"),
+       "Значення цілочисельного тегу має бути цілим числом.",
+       {}},
       {"decimal_with_comma", 42, QStringLiteral("1,5"), nullptr, QStringLiteral("1.5000")},
-      {"decimal_with_thousands", 42, QStringLiteral("1 000,5"), "Значення десяткового тегу має бути числом (роздільник — крапка).", {}},
-      {"decimal_text", 42, QStringLiteral("abc"), "Значення десяткового тегу має бути числом (роздільник — крапка).", {}},
+      {"decimal_with_thousands",
+       42,
+       QStringLiteral("1 000,5"),
+       "Значення десяткового тегу має бути числом (роздільник — крапка).",
+       {}},
+      {"decimal_text",
+       42,
+       QStringLiteral("abc"),
+       "Значення десяткового тегу має бути числом (роздільник — крапка).",
+       {}},
       {"long_string", 43, longText, nullptr, longText},
       {"list_value", 44, QStringLiteral("Червоний"), nullptr, QStringLiteral("Червоний")},
       {"list_non_value", 44, QStringLiteral("441"), "Виберіть одне зі значень-переліку тегу.", {}},
@@ -337,10 +394,17 @@ TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {
     w->RefreshTagDetails();
     w->AddTovar(601);
     w->AddTovar(601);
-    EXPECT_EQ(Stored(QStringLiteral("select count(*) from CR_TOVAR_TAGS where TOVAR_ID = 601 and TAG_ID = %1").arg(c.Tag)).toInt(), 1)
+    EXPECT_EQ(Stored(QStringLiteral(
+                         "select count(*) from CR_TOVAR_TAGS where TOVAR_ID = 601 and TAG_ID = %1")
+                         .arg(c.Tag))
+                  .toInt(),
+              1)
         << "one link however often the goods item is added";
-    if (QLatin1String(c.Name) == QLatin1String("list_value")) EXPECT_EQ(Stored(QStringLiteral("select VAL_REF from CR_TOVAR_TAGS where TAG_ID = 44")).toInt(), 442)
-        << "a new list link takes the default value";
+    if (QLatin1String(c.Name) == QLatin1String("list_value"))
+      EXPECT_EQ(
+          Stored(QStringLiteral("select VAL_REF from CR_TOVAR_TAGS where TAG_ID = 44")).toInt(),
+          442)
+          << "a new list link takes the default value";
     ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 601));
     w->fdsItems->Edit();
     w->fdsItems->SetFieldValue(QStringLiteral("TAG_VALUE"), c.Typed);
@@ -362,13 +426,16 @@ TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {
 }
 
 TEST(Tags, bad_tags_are_refused_and_built_in_ones_kept) {
-  Sql(QStringLiteral("DELETE FROM TAG_NAMES; INSERT INTO TAG_NAMES (ID, NAME, TTYPE, PREDEFINED) VALUES (51, 'Штрихкод', 5, 1);"));
+  Sql(
+      QStringLiteral("DELETE FROM TAG_NAMES; INSERT INTO TAG_NAMES (ID, NAME, TTYPE, PREDEFINED) "
+                     "VALUES (51, 'Штрихкод', 5, 1);"));
   TOpened<TfrmRTags> opened;
   TfrmRTags* w = opened.W;
   ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 51));
   Messages()->Clear();
   w->btnDeleteTag->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Вбудований тег не можна видалити.")}) << "before any question";
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Вбудований тег не можна видалити.")})
+      << "before any question";
   EXPECT_TRUE(Stored(QStringLiteral("select 1 from TAG_NAMES where ID = 51")).isValid());
   for (int type : {4, 7, 0}) {
     SCOPED_TRACE(type);
@@ -383,7 +450,8 @@ TEST(Tags, bad_tags_are_refused_and_built_in_ones_kept) {
   // Values belong to list tags only.
   Messages()->Clear();
   w->btnAddValue->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Значення-перелік мають лише теги типу \"Перелік\".")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Значення-перелік мають лише теги типу \"Перелік\".")});
 }
 
 // Tag 61 is a tree: 6101 Одяг > 6102 Футболки, 6103 Взуття (sorted first); goods 601 is in
@@ -396,10 +464,14 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
       "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (621, 62, 'Червоний', 2); "
       "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, SORT_ORDER) VALUES (622, 62, 'Синій', 1); "
       "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (610, 61, 'Категорії'); "
-      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6101, 610, 'Одяг', '/6101/', 'E1', 2); "
-      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6102, 610, 'Футболки', '/6101/6102/', 'E2', 1); "
-      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6103, 610, 'Взуття', '/6103/', 'E3', 1); "
-      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (6104, 610, 'Старе', '/6104/', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6101, 610, "
+      "'Одяг', '/6101/', 'E1', 2); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6102, 610, "
+      "'Футболки', '/6101/6102/', 'E2', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, EXT_ID, SORT_ORDER) VALUES (6103, 610, "
+      "'Взуття', '/6103/', 'E3', 1); "
+      "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (6104, 610, 'Старе', "
+      "'/6104/', 1); "
       "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (601, 6102); "
       "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6103);"));
   TOpened<TfrmRTags> opened;
@@ -409,9 +481,12 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   QTabWidget* tabs = w->pgcDetails;
   EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
   EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
-  // The tree: roots in their order, the child under its parent, expanded, the deleted node left out.
+  // The tree: roots in their order, the child under its parent, expanded, the deleted node left
+  // out.
   TMemTreeModel* model = w->edbNodes->TreeModel();
-  auto text = [&](const QModelIndex& i, int column = 0) { return model->index(i.row(), column, i.parent()).data().toString(); };
+  auto text = [&](const QModelIndex& i, int column = 0) {
+    return model->index(i.row(), column, i.parent()).data().toString();
+  };
   ASSERT_EQ(model->rowCount(), 2);
   EXPECT_EQ(text(model->index(0, 0)), QStringLiteral("Взуття"));
   const QModelIndex clothes = model->index(1, 0);
@@ -421,7 +496,8 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   EXPECT_TRUE(w->edbNodes->isExpanded(clothes));
   // The goods list names the hierarchy; the current goods item's nodes are marked.
   ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 601));
-  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TAG_VALUE")).toString(), QStringLiteral("Ієрархія: Категорія"));
+  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TAG_VALUE")).toString(),
+            QStringLiteral("Ієрархія: Категорія"));
   EXPECT_EQ(w->ItemNodes(), std::vector<int>{6102});
   const QColor highlight = w->palette().color(QPalette::Highlight);
   EXPECT_EQ(model->index(0, 0, clothes).data(Qt::ForegroundRole).value<QColor>(), highlight);
@@ -444,14 +520,16 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   SharedDialogs().EditGoods = nullptr;
   Messages()->Clear();
   w->btnEditTovar->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
   SharedDialogs().EditGoods = saved;
 
   EXPECT_TRUE(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList.isEmpty());
   // A list tag has values, offered in their order for the goods links, and no nodes.
   ASSERT_TRUE(w->fdsTags->Locate(QStringLiteral("ID"), 62));
   w->RefreshTagDetails();
-  EXPECT_EQ(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList, (QStringList{"Синій", "Червоний"}));
+  EXPECT_EQ(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList,
+            (QStringList{"Синій", "Червоний"}));
   EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(w->edbNodes->parentWidget())));
   EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(w->edbValues->parentWidget())));
   EXPECT_EQ(model->rowCount(), 0);
@@ -461,7 +539,9 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
 // The editor panel as the user works it: a new tax typed and chosen there, the kind following
 // the category, the check box stored as 1, and another tax shown when it becomes current.
 TEST(Taxes, the_editor_panel_edits_the_current_tax) {
-  Sql(QStringLiteral("DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID, KIND, COUNTRY, FISCAL_LETTER) "
+  Sql(
+      QStringLiteral("DELETE FROM R_TAXES; INSERT INTO R_TAXES (ID, NAME, CATEGORY_ID, KIND, "
+                     "COUNTRY, FISCAL_LETTER) "
                      "VALUES (25, 'ПДВ', 11, 1, 'UA', 'А');"));
   TOpened<TfrmRTaxes> opened;
   TfrmRTaxes* w = opened.W;
@@ -470,7 +550,8 @@ TEST(Taxes, the_editor_panel_edits_the_current_tax) {
   EXPECT_EQ(w->cmbCategory->currentText(), QStringLiteral("ПДВ"));
   EXPECT_EQ(w->cmbKind->currentText(), QStringLiteral("1 - відсоток від бази"));
   EXPECT_FALSE(w->cmbKind->isEnabled());
-  EXPECT_EQ(w->cmbCategory->toolTip(), QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)"));
+  EXPECT_EQ(w->cmbCategory->toolTip(),
+            QStringLiteral("Категорія взаємовиключення податків (не плутати з групою товарів)"));
 
   w->navTaxes->Button(TDBNavigator::nbInsert)->click();
   ASSERT_EQ(w->fdsTaxes->State(), TFbDataSetState::Insert);
@@ -487,12 +568,15 @@ TEST(Taxes, the_editor_panel_edits_the_current_tax) {
   emit w->cmbBase->activated(2);
   w->edtFiscalLetter->setFocus();
   KorvenaTest::TypeText(w->edtFiscalLetter, QStringLiteral("БВ"));
-  QTest::mouseClick(w->chbRequiresMark, Qt::LeftButton, {}, QPoint(5, w->chbRequiresMark->height() / 2));
+  QTest::mouseClick(w->chbRequiresMark, Qt::LeftButton, {},
+                    QPoint(5, w->chbRequiresMark->height() / 2));
   Messages()->Clear();
   w->navTaxes->Button(TDBNavigator::nbPost)->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  EXPECT_EQ(Stored(QStringLiteral("select CATEGORY_ID || ' ' || KIND || ' ' || BASE_FORMULA || ' ' || COUNTRY || ' ' || "
-                                  "FISCAL_LETTER || ' ' || REQUIRES_MARK from R_TAXES where NAME = 'Акциз'"))
+  EXPECT_EQ(Stored(QStringLiteral(
+                       "select CATEGORY_ID || ' ' || KIND || ' ' || BASE_FORMULA || ' ' || COUNTRY "
+                       "|| ' ' || "
+                       "FISCAL_LETTER || ' ' || REQUIRES_MARK from R_TAXES where NAME = 'Акциз'"))
                 .toString(),
             QStringLiteral("12 3 3 UA Б 1"));
   ASSERT_TRUE(w->edbTaxes->Locate(QStringLiteral("ID"), 25));
@@ -521,16 +605,21 @@ TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes
   w->OpenTaxDetails();
   w->btnAddOverride->click();
   w->btnAddOverride->click();
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) || ' ' || min(ACTION) || ' ' || min(IS_REQUIRED) from C_TOVAR_TAXES "
-                                  "where TAX_ID = 26 and TOVAR_ID = 601"))
-                .toString(),
-            QStringLiteral("1 1 0"));
+  EXPECT_EQ(
+      Stored(
+          QStringLiteral(
+              "select count(*) || ' ' || min(ACTION) || ' ' || min(IS_REQUIRED) from C_TOVAR_TAXES "
+              "where TAX_ID = 26 and TOVAR_ID = 601"))
+          .toString(),
+      QStringLiteral("1 1 0"));
   EXPECT_EQ(Messages()->Texts().value(1),
             QStringLiteral("Для товару \"Сік яблучний\" перевизначення цього податку вже є."));
   Messages()->Clear();
   w->btnDeleteOverride->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Прибрати перевизначення для товару \"Сік яблучний\"?")});
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_TOVAR_TAXES where TAX_ID = 26")).toInt(), 0);
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Прибрати перевизначення для товару \"Сік яблучний\"?")});
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_TOVAR_TAXES where TAX_ID = 26")).toInt(),
+            0);
 
   // The preview's picker button fills the goods id and name.
   w->btnPickTovar->click();

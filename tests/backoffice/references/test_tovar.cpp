@@ -16,12 +16,12 @@
 #include "f_tovar.h"
 #include "refs_fixture.h"
 #include "testdatabase.h"
-#include "u_fbdatabase.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "testgrid.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
+#include "u_fbdatabase.h"
+#include "u_logger.h"
+#include "u_messages.h"
 #include "u_tovarrename.h"
 
 using namespace RefsTest;
@@ -41,14 +41,18 @@ QList<int> Listed(TfrmRTovar* w) { return Ids(w->fdsGroupTovar, QStringLiteral("
 
 QList<int> LinksOf(int tovar) {
   TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-  q.SetSQL(QStringLiteral("select GROUP_ID from C_GROUPTOVAR where TOVAR_ID = :T order by GROUP_ID"));
+  q.SetSQL(
+      QStringLiteral("select GROUP_ID from C_GROUPTOVAR where TOVAR_ID = :T order by GROUP_ID"));
   q.SetParam(QStringLiteral("T"), tovar);
   QList<int> groups;
   for (q.ExecQuery(); !q.Eof(); q.Next()) groups << q.Value(QStringLiteral("GROUP_ID")).toInt();
   return groups;
 }
 
-QString NameOf(int tovar) { return Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{"ID", tovar}}).toString(); }
+QString NameOf(int tovar) {
+  return Scalar(QStringLiteral("select NAME from R_TOVAR where ID = :ID"), {{"ID", tovar}})
+      .toString();
+}
 
 TfrmRTovar* OpenTovar() {
   CloseAll();
@@ -59,7 +63,7 @@ TfrmRTovar* OpenTovar() {
 }
 
 class GoodsReference : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { CloseAll(); }
 };
 
@@ -80,12 +84,14 @@ TEST(TovarRename, replacement_question_and_undo_lines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(TovarRename::Replace(QString::fromUtf8(c.Name), QString::fromUtf8(c.Find), QString::fromUtf8(c.Replace),
-                                   c.IgnoreCase),
+    EXPECT_EQ(TovarRename::Replace(QString::fromUtf8(c.Name), QString::fromUtf8(c.Find),
+                                   QString::fromUtf8(c.Replace), c.IgnoreCase),
               QString::fromUtf8(c.Expected));
   }
-  EXPECT_EQ(TovarRename::Question(3, "Сік", "Нек'тар"), QStringLiteral("У 3 товар(ах) буде замінено 'Сік' на 'Нек''тар'. Продовжити?"));
-  EXPECT_EQ(TovarRename::Question(2, " 1л", ""), QStringLiteral("Із 2 товар(ів) буде видалено текст ' 1л'. Продовжити?"));
+  EXPECT_EQ(TovarRename::Question(3, "Сік", "Нек'тар"),
+            QStringLiteral("У 3 товар(ах) буде замінено 'Сік' на 'Нек''тар'. Продовжити?"));
+  EXPECT_EQ(TovarRename::Question(2, " 1л", ""),
+            QStringLiteral("Із 2 товар(ів) буде видалено текст ' 1л'. Продовжити?"));
   EXPECT_EQ(TovarRename::UndoLines(7, "Сік 'Сад'", "Нектар"),
             (QStringList{"-- Нектар", "update r_tovar set name = 'Сік ''Сад''' where id = 7;"}));
 }
@@ -95,13 +101,15 @@ TEST(TovarRename, two_scripts_of_one_second_get_two_files_in_cp1251_with_crlf) {
   const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7));
   TUndoScript first(dir.path(), moment), second(dir.path(), moment);
   QString error;
-  ASSERT_TRUE(first.Append({"-- Нове", "update r_tovar set name = 'Старе' where id = 1;"}, &error)) << error.toStdString();
+  ASSERT_TRUE(first.Append({"-- Нове", "update r_tovar set name = 'Старе' where id = 1;"}, &error))
+      << error.toStdString();
   ASSERT_TRUE(second.Append({"-- x"}, &error)) << error.toStdString();
   EXPECT_EQ(first.FileName(), QStringLiteral("undorename_20260304_050607.sql"));
   EXPECT_EQ(second.FileName(), QStringLiteral("undorename_20260304_050607_2.sql"));
   QFile f(first.FilePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), ToCp1251("-- Нове\r\nupdate r_tovar set name = 'Старе' where id = 1;\r\n"));
+  EXPECT_EQ(f.readAll(),
+            ToCp1251("-- Нове\r\nupdate r_tovar set name = 'Старе' where id = 1;\r\n"));
 
   TUndoScript nowhere(dir.path() + "/missing/folder", moment);
   EXPECT_FALSE(nowhere.Append({"-- x"}, &error));
@@ -116,7 +124,10 @@ TEST_F(GoodsReference, lists_a_groups_subtree_once_and_never_goods_without_a_gro
   const struct {
     int Group;
     QList<int> Expected;
-  } cases[] = {{0, {606, 602, 603, 601, 604, 607}}, {501, {606, 602, 601, 604, 607}}, {502, {601, 604}}, {503, {603}}};
+  } cases[] = {{0, {606, 602, 603, 601, 604, 607}},
+               {501, {606, 602, 601, 604, 607}},
+               {502, {601, 604}},
+               {503, {603}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Group);
     ShowGroup(w, c.Group);
@@ -135,8 +146,10 @@ TEST_F(GoodsReference, grid_edits_store_empty_texts_as_null_and_delete_archives_
   ASSERT_NE(w, nullptr);
   ShowGroup(w, 503);
   ASSERT_TRUE(w->fdsGroupTovar->Locate("TOVAR_ID", 603));
-  KorvenaTest::TypeIntoCell(w->edbGroupTovar, w->fdsGroupTovar->RecNo(), "TOVAR_SECNAME", QStringLiteral("Столова"));
-  EXPECT_EQ(Scalar("select SEC_NAME from R_TOVAR where ID = 603").toString(), QStringLiteral("Столова"));
+  KorvenaTest::TypeIntoCell(w->edbGroupTovar, w->fdsGroupTovar->RecNo(), "TOVAR_SECNAME",
+                            QStringLiteral("Столова"));
+  EXPECT_EQ(Scalar("select SEC_NAME from R_TOVAR where ID = 603").toString(),
+            QStringLiteral("Столова"));
   w->fdsGroupTovar->Edit();
   w->fdsGroupTovar->SetFieldValue("TOVAR_SECNAME", QString(""));
   w->fdsGroupTovar->Post();
@@ -147,7 +160,8 @@ TEST_F(GoodsReference, grid_edits_store_empty_texts_as_null_and_delete_archives_
     SCOPED_TRACE(round);
     w->btnDeleteTovar->click();
     EXPECT_EQ(Scalar("select TTYPE from R_TOVAR where ID = 603").toInt(), 3);
-    EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_ID").toInt(), 603) << "the archived row stays listed";
+    EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_ID").toInt(), 603)
+        << "the archived row stays listed";
     EXPECT_EQ(w->fdsGroupTovar->FieldValue("TTYPE").toInt(), 3);
   }
   EXPECT_EQ(Texts().value(0), QStringLiteral("Ви справді хочете видалити товар з бази даних?"));
@@ -165,7 +179,8 @@ TEST_F(GoodsReference, a_new_goods_item_from_the_card_appears_at_once_in_the_gro
   w->btnNewTovar->click();
   const int id = w->fdsGroupTovar->FieldValue("TOVAR_ID").toInt();
   EXPECT_GT(id, 1000);
-  EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_NAME").toString(), QStringLiteral("Буряк")) << "positioned on it";
+  EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_NAME").toString(), QStringLiteral("Буряк"))
+      << "positioned on it";
   EXPECT_EQ(LinksOf(id), QList<int>{503});
 }
 
@@ -191,7 +206,8 @@ TEST_F(GoodsReference, bulk_rename_writes_an_undo_script_that_restores_the_names
   const QStringList shown = Texts();
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0], QStringLiteral("У 2 товар(ах) буде замінено 'СІК' на 'Нектар'. Продовжити?"));
-  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Перейменовано товарів: 2.\r\nСкасувати: undorename_")));
+  EXPECT_TRUE(
+      shown[1].startsWith(QStringLiteral("Перейменовано товарів: 2.\r\nСкасувати: undorename_")));
   const QStringList scripts = QDir(dir.path()).entryList({"undorename_*.sql"});
   ASSERT_EQ(scripts.size(), 1);
 
@@ -218,10 +234,12 @@ TEST_F(GoodsReference, a_rename_stopped_by_a_refusal_keeps_an_undo_script_for_wh
   ShowGroup(w, 502);
   KorvenaTest::RunIsql(
       "SET TERM ^ ; CREATE TRIGGER T_REFUSE_604 FOR R_TOVAR BEFORE UPDATE AS BEGIN "
-      "IF (NEW.ID = 601 AND NEW.NAME <> OLD.NAME) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+      "IF (NEW.ID = 601 AND NEW.NAME <> OLD.NAME) THEN EXCEPTION E_USER 'ERROR_TEST' || "
+      "ASCII_CHAR(13) || "
       "ASCII_CHAR(10) || 'Перейменування заборонено.'; END^ SET TERM ; ^ COMMIT;");
   Messages()->Clear();
-  const TRenameOutcome outcome = w->ReplaceInNames(QStringLiteral("Сік"), QStringLiteral("Нектар"), false);
+  const TRenameOutcome outcome =
+      w->ReplaceInNames(QStringLiteral("Сік"), QStringLiteral("Нектар"), false);
   KorvenaTest::RunIsql("DROP TRIGGER T_REFUSE_604; COMMIT;");
   // The list is by name: "Сік томатний" is renamed, then "Сік яблучний" is refused.
   EXPECT_EQ(outcome.Found, 2);
@@ -230,7 +248,8 @@ TEST_F(GoodsReference, a_rename_stopped_by_a_refusal_keeps_an_undo_script_for_wh
   ASSERT_FALSE(outcome.ScriptPath.isEmpty()) << "the committed rename can be undone";
   EXPECT_EQ(NameOf(604), QStringLiteral("Нектар томатний"));
   EXPECT_EQ(NameOf(601), QStringLiteral("Сік яблучний"));
-  EXPECT_TRUE(Texts().last().startsWith(QStringLiteral("Перейменування зупинено через помилку. Перейменовано товарів: 1 з 2.")));
+  EXPECT_TRUE(Texts().last().startsWith(
+      QStringLiteral("Перейменування зупинено через помилку. Перейменовано товарів: 1 з 2.")));
   QFile script(outcome.ScriptPath);
   ASSERT_TRUE(script.open(QIODevice::ReadOnly));
   KorvenaTest::RunIsql(FromCp1251(script.readAll()) + "\nCOMMIT;");
@@ -272,7 +291,8 @@ TEST_F(GoodsReference, moves_replace_all_links_in_one_transaction_and_a_failure_
   EXPECT_EQ(LinksOf(607), QList<int>{501});
   EXPECT_EQ(w->lblMoveLog->text(), QStringLiteral("Товари не перенесено в групу 'Овочі'"));
   ASSERT_EQ(Texts().size(), 1);
-  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("Зв'язок заборонено."))) << Texts()[0].toStdString();
+  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("Зв'язок заборонено.")))
+      << Texts()[0].toStdString();
   EXPECT_EQ(w->edbGroupTovar->MarkedRows().size(), 2) << "the marks stay for another try";
 
   w->edbGroupTovar->SetRowMarked(rowSugar, false);
@@ -325,32 +345,47 @@ TEST_F(GoodsReference, every_kind_of_refusal_of_a_move_is_a_failure_told_in_its_
   ASSERT_NE(Logger, nullptr);
   const KorvenaTest::TTestDatabase& test = KorvenaTest::TestDatabase();
   TFbDatabase other;
-  other.Connect(test.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), KorvenaTest::ServerPassword());
+  other.Connect(test.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+                KorvenaTest::ServerPassword());
   TFbTransaction holder(&other, TFbTransactionKind::Write);
 
-  const QString failed = QStringLiteral("Не вдалося перенести товари в групу 'Овочі', жоден товар не перенесено:\r\n");
+  const QString failed =
+      QStringLiteral("Не вдалося перенести товари в групу 'Овочі', жоден товар не перенесено:\r\n");
   const struct {
     const char* Name;
     int Tovar;
     std::function<void()> Inject, Undo;
-    QString Told;       // the whole text, when it is the program's or the procedure's
+    QString Told;        // the whole text, when it is the program's or the procedure's
     const char* Server;  // else a line of the server's message that the text carries
   } cases[] = {
       {"a read-only login", 602, [] { Main()->fdbMain()->SetReadOnly(true); },
-       [] { Main()->fdbMain()->SetReadOnly(false); }, failed + TFbDatabase::ReadOnlyRefusalText(), nullptr},
-      {"an ERROR_ refusal of the procedure", 607, [] {}, [] {}, failed + QStringLiteral("Зв'язок заборонено."), nullptr},
+       [] { Main()->fdbMain()->SetReadOnly(false); }, failed + TFbDatabase::ReadOnlyRefusalText(),
+       nullptr},
+      {"an ERROR_ refusal of the procedure", 607, [] {}, [] {},
+       failed + QStringLiteral("Зв'язок заборонено."), nullptr},
       {"a lock conflict with another connection",
        602,
        [&] {
          holder.Start();
          TFbQuery q(&other, &holder);
-         q.SetSQL(QStringLiteral("update C_GROUPTOVAR set GROUP_ID = GROUP_ID where TOVAR_ID = 602"));
+         q.SetSQL(
+             QStringLiteral("update C_GROUPTOVAR set GROUP_ID = GROUP_ID where TOVAR_ID = 602"));
          q.ExecQuery();
        },
-       [&] { holder.Rollback(); }, {}, "update conflicts with concurrent update"},
-      {"a plain server error", 602,
-       [] { Scalar(QStringLiteral("select rdb$set_context('USER_SESSION', 'TEST_FAULT', 'DIVIDE') from rdb$database")); },
-       [] { Scalar(QStringLiteral("select rdb$set_context('USER_SESSION', 'TEST_FAULT', null) from rdb$database")); }, {},
+       [&] { holder.Rollback(); },
+       {},
+       "update conflicts with concurrent update"},
+      {"a plain server error",
+       602,
+       [] {
+         Scalar(QStringLiteral(
+             "select rdb$set_context('USER_SESSION', 'TEST_FAULT', 'DIVIDE') from rdb$database"));
+       },
+       [] {
+         Scalar(QStringLiteral(
+             "select rdb$set_context('USER_SESSION', 'TEST_FAULT', null) from rdb$database"));
+       },
+       {},
        "divide by zero"},
   };
   for (const auto& c : cases) {
@@ -377,7 +412,8 @@ TEST_F(GoodsReference, every_kind_of_refusal_of_a_move_is_a_failure_told_in_its_
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     log.seek(logStart);
     const QString logged = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(logged.contains(QStringLiteral("Moving 1 goods to group 503 failed"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Moving 1 goods to group 503 failed")))
+        << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("перенесено в групу"))) << logged.toStdString();
   }
   other.Disconnect();

@@ -3,8 +3,8 @@
 // password stored only as the login's salted digest, the dismissed filter and the tokens each
 // level sees.
 #include <QComboBox>
-#include <QStyledItemDelegate>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -32,9 +32,12 @@ using namespace RefsB;
 const QString kSalt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
 const QString kPassword = QStringLiteral("pw");
 
-QString WorkerRow(int id, int rights, const QString& login, const QString& surname, const QString& workTo = "NULL") {
-  return QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, PASS_SALT, PASS_HASH, WORK_TO) "
-                        "VALUES (%1, 'Іван', '%2', 'посада', %3, '%4', '%5', '%6', %7); ")
+QString WorkerRow(int id, int rights, const QString& login, const QString& surname,
+                  const QString& workTo = "NULL") {
+  return QStringLiteral(
+             "INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, PASS_SALT, PASS_HASH, "
+             "WORK_TO) "
+             "VALUES (%1, 'Іван', '%2', 'посада', %3, '%4', '%5', '%6', %7); ")
       .arg(id)
       .arg(surname)
       .arg(rights)
@@ -46,7 +49,8 @@ QString WorkerRow(int id, int rights, const QString& login, const QString& surna
 void ResetWorkers() {
   QString sql = QStringLiteral("DELETE FROM S_TOKENS; DELETE FROM R_WORKERS; ");
   for (int level = 1; level <= 6; ++level)
-    sql += WorkerRow(100 + level, level, QStringLiteral("a%1").arg(level), QStringLiteral("Актор%1").arg(level));
+    sql += WorkerRow(100 + level, level, QStringLiteral("a%1").arg(level),
+                     QStringLiteral("Актор%1").arg(level));
   sql += WorkerRow(202, 2, QStringLiteral("t2"), QStringLiteral("Оператор"));
   sql += WorkerRow(203, 3, QStringLiteral("t3"), QStringLiteral("Адмін"));
   sql += WorkerRow(204, 4, QStringLiteral("t4"), QStringLiteral("Розробник"));
@@ -134,14 +138,19 @@ const TRightsCase kRights[] = {
 // What the case changes, read back: equal before and after a refusal, different after success.
 QVariant Observed(const TRightsCase& c) {
   switch (c.Act) {
-    case TAct::Add: return Stored(QStringLiteral("select count(*) from R_WORKERS where LOGIN = 'new1'"));
+    case TAct::Add:
+      return Stored(QStringLiteral("select count(*) from R_WORKERS where LOGIN = 'new1'"));
     case TAct::EditOther:
-    case TAct::EditSelf: return Stored(QStringLiteral("select POST from R_WORKERS where ID = %1").arg(c.Target));
-    case TAct::Delete: return Stored(QStringLiteral("select count(*) from R_WORKERS where ID = %1").arg(c.Target));
+    case TAct::EditSelf:
+      return Stored(QStringLiteral("select POST from R_WORKERS where ID = %1").arg(c.Target));
+    case TAct::Delete:
+      return Stored(QStringLiteral("select count(*) from R_WORKERS where ID = %1").arg(c.Target));
     case TAct::Demote:
-    case TAct::Raise: return Stored(QStringLiteral("select RIGHTS from R_WORKERS where ID = %1").arg(c.Target));
+    case TAct::Raise:
+      return Stored(QStringLiteral("select RIGHTS from R_WORKERS where ID = %1").arg(c.Target));
     case TAct::OtherPass:
-    case TAct::SelfPass: return Stored(QStringLiteral("select PASS_HASH from R_WORKERS where ID = %1").arg(c.Target));
+    case TAct::SelfPass:
+      return Stored(QStringLiteral("select PASS_HASH from R_WORKERS where ID = %1").arg(c.Target));
   }
   return {};
 }
@@ -166,8 +175,12 @@ void DoInWindow(TfrmRWorkers* w, const TRightsCase& c) {
       Type(w->edtPass, QStringLiteral("secret"));
       break;
     case TAct::EditOther:
-    case TAct::EditSelf: Type(w->edtPost, QStringLiteral(" 2")); break;
-    case TAct::Delete: w->navWorkers->Button(TDBNavigator::nbDelete)->click(); return;
+    case TAct::EditSelf:
+      Type(w->edtPost, QStringLiteral(" 2"));
+      break;
+    case TAct::Delete:
+      w->navWorkers->Button(TDBNavigator::nbDelete)->click();
+      return;
     case TAct::Demote:
       if (!setRights(1)) return;
       break;
@@ -188,14 +201,20 @@ TFbExecResult DoInDatabase(TFbDatabase* db, const TRightsCase& c) {
   const QString id = QString::number(c.Target);
   switch (c.Act) {
     case TAct::Add:
-      return db->Execute(QStringLiteral("insert into R_WORKERS (NAME, SURNAME, RIGHTS, LOGIN) values ('a', 'b', 2, 'new1')"));
+      return db->Execute(QStringLiteral(
+          "insert into R_WORKERS (NAME, SURNAME, RIGHTS, LOGIN) values ('a', 'b', 2, 'new1')"));
     case TAct::EditOther:
-    case TAct::EditSelf: return db->Execute("update R_WORKERS set POST = 'інша' where ID = " + id);
-    case TAct::Delete: return db->Execute("delete from R_WORKERS where ID = " + id);
-    case TAct::Demote: return db->Execute("update R_WORKERS set RIGHTS = 1 where ID = " + id);
-    case TAct::Raise: return db->Execute("update R_WORKERS set RIGHTS = 4 where ID = " + id);
+    case TAct::EditSelf:
+      return db->Execute("update R_WORKERS set POST = 'інша' where ID = " + id);
+    case TAct::Delete:
+      return db->Execute("delete from R_WORKERS where ID = " + id);
+    case TAct::Demote:
+      return db->Execute("update R_WORKERS set RIGHTS = 1 where ID = " + id);
+    case TAct::Raise:
+      return db->Execute("update R_WORKERS set RIGHTS = 4 where ID = " + id);
     case TAct::OtherPass:
-    case TAct::SelfPass: return db->Execute("update R_WORKERS set PASS_HASH = 'x' where ID = " + id);
+    case TAct::SelfPass:
+      return db->Execute("update R_WORKERS set PASS_HASH = 'x' where ID = " + id);
   }
   return {};
 }
@@ -215,11 +234,14 @@ TEST(Workers, rights_matrix_holds_in_the_window) {
     if (c.Refusal) {
       EXPECT_EQ(after, before);
       // Refused by the window itself (a warning), never first by the database (an error).
-      for (const TMsgRequest& m : Messages()->Shown()) EXPECT_NE(m.Kind, TMsgKind::Error) << m.Text.toStdString();
+      for (const TMsgRequest& m : Messages()->Shown())
+        EXPECT_NE(m.Kind, TMsgKind::Error) << m.Text.toStdString();
       const QStringList texts = Messages()->Texts();
-      if (!texts.isEmpty()) EXPECT_EQ(texts.last(), QString::fromUtf8(c.Refusal));
-      else EXPECT_TRUE(c.Act == TAct::Demote || c.Act == TAct::Raise || c.Act == TAct::OtherPass)
-          << "refused without a message only where the control is disabled";
+      if (!texts.isEmpty())
+        EXPECT_EQ(texts.last(), QString::fromUtf8(c.Refusal));
+      else
+        EXPECT_TRUE(c.Act == TAct::Demote || c.Act == TAct::Raise || c.Act == TAct::OtherPass)
+            << "refused without a message only where the control is disabled";
     } else {
       EXPECT_NE(after, before);
       for (const TMsgRequest& m : Messages()->Shown())
@@ -251,11 +273,13 @@ TEST(Workers, a_password_is_stored_as_the_login_digest_and_never_listed) {
   ResetWorkers();
   TLoggedIn opened(3);
   TfrmRWorkers* w = opened.W;
-  for (const char* field : {"PASS", "PASS_SALT", "PASS_HASH"}) EXPECT_FALSE(w->fdsWorkers->HasField(field)) << field;
+  for (const char* field : {"PASS", "PASS_SALT", "PASS_HASH"})
+    EXPECT_FALSE(w->fdsWorkers->HasField(field)) << field;
   ASSERT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), 202));
   Type(w->edtPass, QStringLiteral("New-pass1"));
   w->btnPostChanges->click();
-  const QString salt = Stored(QStringLiteral("select PASS_SALT from R_WORKERS where ID = 202")).toString();
+  const QString salt =
+      Stored(QStringLiteral("select PASS_SALT from R_WORKERS where ID = 202")).toString();
   EXPECT_NE(salt, kSalt) << "a new password gets a new salt";
   EXPECT_EQ(Stored(QStringLiteral("select PASS_HASH from R_WORKERS where ID = 202")).toString(),
             LoginPasswordDigest(QStringLiteral("New-pass1"), salt));
@@ -263,7 +287,8 @@ TEST(Workers, a_password_is_stored_as_the_login_digest_and_never_listed) {
   // Editing anything else keeps the password.
   Type(w->edtPost, QStringLiteral("!"));
   w->btnPostChanges->click();
-  EXPECT_EQ(Stored(QStringLiteral("select PASS_SALT from R_WORKERS where ID = 202")).toString(), salt);
+  EXPECT_EQ(Stored(QStringLiteral("select PASS_SALT from R_WORKERS where ID = 202")).toString(),
+            salt);
 }
 
 TEST(Workers, posting_checks_rights_login_and_password_in_order) {
@@ -283,8 +308,10 @@ TEST(Workers, posting_checks_rights_login_and_password_in_order) {
        "Задайте права доступу для працівника"},
       {"no_login", [&] { w->fdsWorkers->SetFieldValue(QStringLiteral("RIGHTS"), 1); },
        "Вкажіть імя користувача для працівника"},
-      {"no_password", [&] { Type(w->edtLogin, QStringLiteral("t2")); }, "Вкажіть пароль для працівника"},
-      {"login_taken", [&] { Type(w->edtPass, QStringLiteral("x")); }, "Логін t2 уже має інший працівник."},
+      {"no_password", [&] { Type(w->edtLogin, QStringLiteral("t2")); },
+       "Вкажіть пароль для працівника"},
+      {"login_taken", [&] { Type(w->edtPass, QStringLiteral("x")); },
+       "Логін t2 уже має інший працівник."},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Name);
@@ -300,14 +327,16 @@ TEST(Workers, posting_checks_rights_login_and_password_in_order) {
 
 TEST(Workers, dismissed_workers_are_hidden_until_shown_and_drawn_grey_on_their_last_day) {
   ResetWorkers();
-  KorvenaTest::RunIsql(WorkerRow(301, 1, QStringLiteral("d1"), QStringLiteral("Сьогодні"), "CURRENT_DATE") +
-                       WorkerRow(302, 1, QStringLiteral("d2"), QStringLiteral("Вчора"), "CURRENT_DATE - 1") +
-                       QStringLiteral("COMMIT;"));
+  KorvenaTest::RunIsql(
+      WorkerRow(301, 1, QStringLiteral("d1"), QStringLiteral("Сьогодні"), "CURRENT_DATE") +
+      WorkerRow(302, 1, QStringLiteral("d2"), QStringLiteral("Вчора"), "CURRENT_DATE - 1") +
+      QStringLiteral("COMMIT;"));
   TLoggedIn opened(3);
   TfrmRWorkers* w = opened.W;
   EXPECT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), 301));
   EXPECT_FALSE(w->fdsWorkers->Locate(QStringLiteral("ID"), 302));
-  const QModelIndex today = w->edbWorkers->View()->model()->index(w->edbWorkers->View()->currentIndex().row(), 1);
+  const QModelIndex today =
+      w->edbWorkers->View()->model()->index(w->edbWorkers->View()->currentIndex().row(), 1);
   const QModelIndex active = [&] {
     w->edbWorkers->Locate(QStringLiteral("ID"), 202);
     return w->edbWorkers->View()->model()->index(w->edbWorkers->View()->currentIndex().row(), 1);
@@ -333,7 +362,11 @@ TEST(Workers, developers_see_the_computers_tokens_others_only_their_own) {
     int Row;
     QStringList Tokens;
   } cases[] = {
-      {4, 104, {"dev", "machine"}}, {4, 202, {"machine"}}, {6, 106, {"mgr"}}, {6, 104, {}}, {3, 106, {}},
+      {4, 104, {"dev", "machine"}},
+      {4, 202, {"machine"}},
+      {6, 106, {"mgr"}},
+      {6, 104, {}},
+      {3, 106, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("level %1 on %2").arg(c.Level).arg(c.Row).toStdString());
@@ -342,7 +375,9 @@ TEST(Workers, developers_see_the_computers_tokens_others_only_their_own) {
     opened.W->fdsTokens->SyncWithMaster();
     QStringList tokens;
     for (int row = 0; row < opened.W->fdsTokens->RecordCount(); ++row)
-      tokens << opened.W->fdsTokens->Value(row, opened.W->fdsTokens->FieldIndex(QStringLiteral("TOKEN"))).toString();
+      tokens << opened.W->fdsTokens
+                    ->Value(row, opened.W->fdsTokens->FieldIndex(QStringLiteral("TOKEN")))
+                    .toString();
     tokens.sort();
     EXPECT_EQ(tokens, c.Tokens);
     // The grid never shows a token's text.

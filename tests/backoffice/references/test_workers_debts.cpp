@@ -5,11 +5,11 @@
 // his own (none, several, or a name that would match others as a pattern), and the
 // goods-credit window opened on the worker's counterparty.
 #include <QAbstractItemView>
+#include <QAction>
 #include <QBrush>
 #include <QComboBox>
-#include <QAction>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,27 +39,36 @@ using namespace RefsB;
 // internal one; goods 611 with code 2000000000611 at 20.00 / 25.50.
 void SeedDebts() {
   Sql(QStringLiteral(
-      "DELETE FROM S_TOVARCREDYT; DELETE FROM M_MONEY WHERE EXT_CONTRAGENT IN (950, 951, 952); DELETE FROM S_TOKENS; DELETE FROM R_WORKERS; "
+      "DELETE FROM S_TOVARCREDYT; DELETE FROM M_MONEY WHERE EXT_CONTRAGENT IN (950, 951, 952); "
+      "DELETE FROM S_TOKENS; DELETE FROM R_WORKERS; "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (401, 'Петро', 'Коваль', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (402, 'Олег', 'Сам', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (403, 'Анна', 'Двійко', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (404, '%', 'Коваль', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (405, 'Іра', 'Відмова', 2); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (953, 'Іра Відмова', 'Іра Відмова', 6, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя фірма', 'Своя', 1, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (950, 'Петро Коваль', 'Петро Коваль', 6, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (951, 'Анна Двійко', 'Анна Двійко', 6, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (952, 'Анна Двійко', 'Анна Двійко', 6, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (953, 'Іра "
+      "Відмова', 'Іра Відмова', 6, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя "
+      "фірма', 'Своя', 1, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (950, 'Петро "
+      "Коваль', 'Петро Коваль', 6, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (951, 'Анна "
+      "Двійко', 'Анна Двійко', 6, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (952, 'Анна "
+      "Двійко', 'Анна Двійко', 6, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (611, 'Сік', 1) MATCHING (ID); "
-      "UPDATE OR INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (611, 611, '2000000000611') MATCHING (ID); "
+      "UPDATE OR INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (611, 611, "
+      "'2000000000611') MATCHING (ID); "
       "UPDATE OR INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
       "VALUES (611, 611, '2000000000611', 20, 25.50) MATCHING (ID);"));
   Main()->SetUser(1, 3);
 }
 
-void Credit(int id, int cagent, int moveout, const QString& when = QStringLiteral("CURRENT_TIMESTAMP")) {
-  Sql(QStringLiteral("INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, MOVEOUT, TOVAR_DATE) "
-                     "VALUES (%1, %2, 611, 2, %3, %4);")
+void Credit(int id, int cagent, int moveout,
+            const QString& when = QStringLiteral("CURRENT_TIMESTAMP")) {
+  Sql(QStringLiteral(
+          "INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, MOVEOUT, TOVAR_DATE) "
+          "VALUES (%1, %2, 611, 2, %3, %4);")
           .arg(id)
           .arg(cagent)
           .arg(moveout)
@@ -111,7 +120,8 @@ struct TPickerStub {
 };
 
 QString MoveOuts() {
-  return Stored(QStringLiteral("select list(ID || ':' || MOVEOUT, ' ') from (select ID, MOVEOUT from S_TOVARCREDYT "
+  return Stored(QStringLiteral("select list(ID || ':' || MOVEOUT, ' ') from (select ID, MOVEOUT "
+                               "from S_TOVARCREDYT "
                                "order by ID)"))
       .toString();
 }
@@ -123,7 +133,9 @@ TEST(WorkerDebts, the_debts_are_the_current_workers_credit_and_advances_of_the_p
   Credit(1, 950, 0);
   Credit(2, 950, 0, QStringLiteral("CURRENT_TIMESTAMP - 40"));
   Credit(3, 951, 0);  // somebody else's
-  Sql(QStringLiteral("INSERT INTO M_MONEY (ID, PAY_SUMM, DESTINATION, INCOMING, INT_CONTRAGENT, EXT_CONTRAGENT, COMMITED, DELETED) "
+  Sql(
+      QStringLiteral("INSERT INTO M_MONEY (ID, PAY_SUMM, DESTINATION, INCOMING, INT_CONTRAGENT, "
+                     "EXT_CONTRAGENT, COMMITED, DELETED) "
                      "VALUES (GEN_ID(GEN_M_MONEY_ID, 1), 300, 'Аванс', 0, 901, 950, 1, 0);"));
   TOpened<TfrmRWorkers> opened;
   TfrmRWorkers* w = opened.W;
@@ -134,7 +146,8 @@ TEST(WorkerDebts, the_debts_are_the_current_workers_credit_and_advances_of_the_p
   EXPECT_EQ(Debts(w), (QStringList{"Аванс 1.000 300.00", "Сік 2.000 25.50"}));
   w->SetStartDate(today.addDays(-60));
   w->SetStopDate(today);
-  EXPECT_EQ(w->fdsWorkers->FieldValue(QStringLiteral("ID")).toInt(), 401) << "the worker stays current";
+  EXPECT_EQ(w->fdsWorkers->FieldValue(QStringLiteral("ID")).toInt(), 401)
+      << "the worker stays current";
   EXPECT_EQ(Debts(w), (QStringList{"Аванс 1.000 300.00", "Сік 2.000 25.50", "Сік 2.000 25.50"}));
   ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 402));
   EXPECT_EQ(Debts(w), QStringList{});
@@ -159,8 +172,12 @@ TEST(WorkerDebts, an_advance_is_paid_from_the_internal_counterparty_to_the_worke
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   w->btnAvans->click();
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from M_MONEY where EXT_CONTRAGENT = 950 and PAY_SUMM = 150 and "
-                                  "INT_CONTRAGENT = 901 and INCOMING = 0 and COMMITED = 1")).toInt(), 1);
+  EXPECT_EQ(
+      Stored(QStringLiteral(
+                 "select count(*) from M_MONEY where EXT_CONTRAGENT = 950 and PAY_SUMM = 150 and "
+                 "INT_CONTRAGENT = 901 and INCOMING = 0 and COMMITED = 1"))
+          .toInt(),
+      1);
   EXPECT_EQ(Debts(w), QStringList{"Аванс 1.000 150.00"});
 }
 
@@ -170,8 +187,11 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
   Credit(2, 950, 0);
   Credit(3, 950, 0);
   Credit(4, 951, 0);
-  Sql(QStringLiteral("INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) VALUES (7001, 950, 'РН-7', 0, 0); "
-                     "INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) VALUES (7002, 951, 'РН-8', 0, 0);"));
+  Sql(
+      QStringLiteral("INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) "
+                     "VALUES (7001, 950, 'РН-7', 0, 0); "
+                     "INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) "
+                     "VALUES (7002, 951, 'РН-8', 0, 0);"));
   TOpened<TfrmRWorkers> opened;
   TfrmRWorkers* w = opened.W;
   ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 401));
@@ -181,7 +201,8 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
     whileShown = MoveOuts();
     for (int kind = 0; kind < d->cmbDocType->count(); ++kind) {
       d->cmbDocType->setCurrentIndex(kind);
-      for (int i = 0; i < d->cmbDocNumber->count(); ++i) numbers << d->cmbDocType->currentText() + ": " + d->cmbDocNumber->itemText(i);
+      for (int i = 0; i < d->cmbDocNumber->count(); ++i)
+        numbers << d->cmbDocType->currentText() + ": " + d->cmbDocNumber->itemText(i);
     }
     d->CancelDialog();
   }});
@@ -205,28 +226,32 @@ TEST(WorkerDebts, settling_queues_the_credit_and_cancel_takes_back_only_its_own_
 TEST(WorkerDebts, a_refused_conversion_is_shown_and_cancel_then_takes_the_marks_back) {
   SeedDebts();
   Credit(5, 953, 0);
-  Sql(QStringLiteral("INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) VALUES (7003, 953, 'РН-9', 0, 0);"));
+  Sql(
+      QStringLiteral("INSERT INTO OUT_DELIVERY (ID, EXT_CONTRAGENT, DOC_NUMBER, COMMITED, DELETED) "
+                     "VALUES (7003, 953, 'РН-9', 0, 0);"));
   TOpened<TfrmRWorkers> opened;
   TfrmRWorkers* w = opened.W;
   ASSERT_TRUE(w->edbWorkers->Locate(QStringLiteral("ID"), 405));
   Messages()->Clear();
   bool stayedOpen = false;
   // The open document chosen is deleted by somebody else before OK: the database refuses.
-  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) {
-                                              d->cmbDocType->setCurrentIndex(0);
-                                              d->cmbDocNumber->setCurrentIndex(1);
-                                              Sql(QStringLiteral("UPDATE OUT_DELIVERY SET DELETED = 1 WHERE ID = 7003;"));
-                                              QTest::mouseClick(d->btnOK, Qt::LeftButton);
-                                            },
-                                            [&](TdlgPayCredyt* d) {
-                                              stayedOpen = d->IsModalRunning();
-                                              d->CancelDialog();
-                                            }});
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>(
+      {[](TdlgPayCredyt* d) {
+         d->cmbDocType->setCurrentIndex(0);
+         d->cmbDocNumber->setCurrentIndex(1);
+         Sql(QStringLiteral("UPDATE OUT_DELIVERY SET DELETED = 1 WHERE ID = 7003;"));
+         QTest::mouseClick(d->btnOK, Qt::LeftButton);
+       },
+       [&](TdlgPayCredyt* d) {
+         stayedOpen = d->IsModalRunning();
+         d->CancelDialog();
+       }});
   w->btnClearAll->click();
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral(
-                                     "Не вдалося перетворити товарний кредит у документ.\n"
-                                     "Документ не знайдено, він іншого контрагента або вже закритий.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{
+                QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
+                               "Документ не знайдено, він іншого контрагента або вже закритий.")});
   EXPECT_EQ(MoveOuts(), QStringLiteral("5:0"));
 }
 
@@ -240,10 +265,12 @@ TEST(WorkerDebts, goods_taken_on_credit_are_booked_at_their_price_or_the_refusal
     w->btnSelectTovar->click();
     EXPECT_TRUE(picker.AllowEdits);
   }
-  EXPECT_EQ(Stored(QStringLiteral("select CAGENT_ID || ' ' || TOVAR_ID || ' ' || TOVAR_AMOUNT || ' ' || OPERATOR || ' ' || "
-                                  "TOVAR_INC || ' ' || TOVAR_SLL || ' ' || MOVEOUT from S_TOVARCREDYT"))
-                .toString(),
-            QStringLiteral("950 611 1.000 1 20.00 25.50 0"));
+  EXPECT_EQ(
+      Stored(QStringLiteral("select CAGENT_ID || ' ' || TOVAR_ID || ' ' || TOVAR_AMOUNT || ' ' || "
+                            "OPERATOR || ' ' || "
+                            "TOVAR_INC || ' ' || TOVAR_SLL || ' ' || MOVEOUT from S_TOVARCREDYT"))
+          .toString(),
+      QStringLiteral("950 611 1.000 1 20.00 25.50 0"));
   EXPECT_EQ(Debts(w), QStringList{"Сік 1.000 25.50"});
   // A goods item the database does not know: the refusal is shown, nothing is stored.
   Messages()->Clear();
@@ -251,7 +278,9 @@ TEST(WorkerDebts, goods_taken_on_credit_are_booked_at_their_price_or_the_refusal
     TPickerStub picker(TGoodsPick{.TovarID = 99999, .TovarCode = QStringLiteral("999")});
     w->btnSelectTovar->click();
   }
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Товар не додано до товарного кредиту.\nТовар з кодом 999 не знайдено.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral(
+                "Товар не додано до товарного кредиту.\nТовар з кодом 999 не знайдено.")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 1);
 }
 
@@ -265,13 +294,17 @@ TEST(WorkerDebts, without_a_counterparty_of_his_own_nothing_is_booked_for_the_wo
     QToolButton* Button;
     const char* Message;
   } cases[] = {
-      {"advance_none", 402, w->btnAvans, "Не знайдено контрагента з назвою \"Олег Сам\": борги працівника записуються на нього."},
+      {"advance_none", 402, w->btnAvans,
+       "Не знайдено контрагента з назвою \"Олег Сам\": борги працівника записуються на нього."},
       {"settle_two", 403, w->btnClearAll,
-       "Контрагентів з назвою \"Анна Двійко\" кілька (2): залиште одного, щоб записати борги працівника."},
+       "Контрагентів з назвою \"Анна Двійко\" кілька (2): залиште одного, щоб записати борги "
+       "працівника."},
       {"credit_pattern", 404, w->btnSelectTovar,
-       "Не знайдено контрагента зі скороченою назвою \"% Коваль\": борги працівника записуються на нього."},
+       "Не знайдено контрагента зі скороченою назвою \"% Коваль\": борги працівника записуються на "
+       "нього."},
       {"credit_two", 403, w->btnSelectTovar,
-       "Контрагентів зі скороченою назвою \"Анна Двійко\" кілька (2): залиште одного, щоб записати борги працівника."},
+       "Контрагентів зі скороченою назвою \"Анна Двійко\" кілька (2): залиште одного, щоб записати "
+       "борги працівника."},
   };
   Credit(1, 951, 0);
   for (const auto& c : cases) {
@@ -286,7 +319,10 @@ TEST(WorkerDebts, without_a_counterparty_of_his_own_nothing_is_booked_for_the_wo
     EXPECT_EQ(picker.Calls, 0);
   }
   EXPECT_EQ(MoveOuts(), QStringLiteral("1:0"));
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from M_MONEY where EXT_CONTRAGENT in (950, 951, 952)")).toInt(), 0);
+  EXPECT_EQ(
+      Stored(QStringLiteral("select count(*) from M_MONEY where EXT_CONTRAGENT in (950, 951, 952)"))
+          .toInt(),
+      0);
 }
 
 TEST(WorkerDebts, the_goods_credit_window_opens_on_the_workers_counterparty) {
@@ -312,9 +348,13 @@ TEST(WorkerDebts, the_goods_credit_window_opens_on_the_workers_counterparty) {
   // The queued row is drawn on yellow, the other on the grid's own background.
   QAbstractItemModel* model = credits->edbContents->View()->model();
   for (int row = 0; row < model->rowCount(); ++row) {
-    const int id = credits->fdsContents->Value(row, credits->fdsContents->FieldIndex(QStringLiteral("ID"))).toInt();
+    const int id =
+        credits->fdsContents->Value(row, credits->fdsContents->FieldIndex(QStringLiteral("ID")))
+            .toInt();
     const QVariant background = model->index(row, 0).data(Qt::BackgroundRole);
-    EXPECT_EQ(background.isValid() && background.value<QBrush>().color() == QColor(Qt::yellow), id == 1) << id;
+    EXPECT_EQ(background.isValid() && background.value<QBrush>().color() == QColor(Qt::yellow),
+              id == 1)
+        << id;
   }
   // An id that is not in the list (a worker without a counterparty) leaves the current row.
   credits->SetDocumentID(951);

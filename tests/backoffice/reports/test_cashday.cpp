@@ -18,13 +18,20 @@ namespace {
 using CashDay = TReportCase;
 
 // A committed receipt of today: one line (goods id null for a free-text line).
-void Sell(int id, int storage, int cashdesk, const QVariant& goods, const char* code, const char* amount, const char* price) {
-  Exec("insert into OUT_CHECK (ID, STORAGE, CACHEDESK, OPERATOR, DOC_DATE) values (:ID, :S, :K, 44, current_date)",
-       {{"ID", id}, {"S", storage}, {"K", cashdesk}});
-  Exec("insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
-       "values (:ID, :T, :C, :P, :P, :A)",
-       {{"ID", id}, {"T", goods}, {"C", QString::fromLatin1(code)}, {"P", QString::fromLatin1(price)},
-        {"A", QString::fromLatin1(amount)}});
+void Sell(int id, int storage, int cashdesk, const QVariant& goods, const char* code,
+          const char* amount, const char* price) {
+  Exec(
+      "insert into OUT_CHECK (ID, STORAGE, CACHEDESK, OPERATOR, DOC_DATE) values (:ID, :S, :K, 44, "
+      "current_date)",
+      {{"ID", id}, {"S", storage}, {"K", cashdesk}});
+  Exec(
+      "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
+      "values (:ID, :T, :C, :P, :P, :A)",
+      {{"ID", id},
+       {"T", goods},
+       {"C", QString::fromLatin1(code)},
+       {"P", QString::fromLatin1(price)},
+       {"A", QString::fromLatin1(amount)}});
   Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
 }
 
@@ -42,15 +49,19 @@ void SeedDay() {
 
 // Today's sold sum by hand over the receipts the condition takes.
 TDecimal SoldToday(const QString& where) {
-  return DecimalOf(Scalar("select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B join OUT_CHECK C "
-                          "on C.ID = B.CHECK_ID where C.COMMITED = 1 and C.DOC_DATE = current_date and " + where))
+  return DecimalOf(
+             Scalar("select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B join "
+                    "OUT_CHECK C "
+                    "on C.ID = B.CHECK_ID where C.COMMITED = 1 and C.DOC_DATE = current_date and " +
+                    where))
       .Round(2);
 }
 
 TDecimal DetailSum(TfrmRpCashdesk* w) {
   TDecimal sum;
   const int field = w->fdsDetailed->FieldIndex("TOVAR_SUMM");
-  for (int row = 0; row < w->fdsDetailed->RecordCount(); ++row) sum += DecimalOf(w->fdsDetailed->Value(row, field));
+  for (int row = 0; row < w->fdsDetailed->RecordCount(); ++row)
+    sum += DecimalOf(w->fdsDetailed->Value(row, field));
   return sum.Round(2);
 }
 
@@ -72,8 +83,10 @@ TEST_F(CashDay, opens_on_today_for_every_department_and_narrows_to_a_storage_or_
   EXPECT_EQ(w->StartDate(), QDate::currentDate());
   EXPECT_EQ(w->cmbPlaces->objectName(), QStringLiteral("cmbStorages"));
   EXPECT_EQ(w->cmbPlaces->currentText(), QStringLiteral("Всі відділи"));
-  EXPECT_GE(w->cmbPlaces->findText(QStringLiteral("    Каса 1")), 0) << "cash desks are indented under their storage";
-  EXPECT_EQ(w->cmbPlaces->findText(QStringLiteral("    Каса 1")), w->cmbPlaces->findText(QStringLiteral("Основний склад")) + 1);
+  EXPECT_GE(w->cmbPlaces->findText(QStringLiteral("    Каса 1")), 0)
+      << "cash desks are indented under their storage";
+  EXPECT_EQ(w->cmbPlaces->findText(QStringLiteral("    Каса 1")),
+            w->cmbPlaces->findText(QStringLiteral("Основний склад")) + 1);
 
   // Both grids agree with the list's "Всі відділи", whatever the program's own storage.
   EXPECT_EQ(DetailSum(w), SoldToday("1 = 1"));
@@ -100,7 +113,8 @@ TEST_F(CashDay, opens_on_today_for_every_department_and_narrows_to_a_storage_or_
     EXPECT_EQ(DetailSum(w), SoldToday(QString::fromLatin1(c.where)));
     EXPECT_EQ(SummaryOf(w, "Продано на суму"), SoldToday(QString::fromLatin1(c.where)));
     EXPECT_EQ(SummaryOf(w, "Кількість чеків"),
-              DecimalOf(Scalar("select count(*) from OUT_CHECK C where C.COMMITED = 1 and C.DOC_DATE = current_date and " +
+              DecimalOf(Scalar("select count(*) from OUT_CHECK C where C.COMMITED = 1 and "
+                               "C.DOC_DATE = current_date and " +
                                QString::fromLatin1(c.where))));
   }
 

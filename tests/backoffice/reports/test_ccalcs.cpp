@@ -6,8 +6,8 @@
 #include "d_payment.h"
 #include "f_rpccalcs.h"
 #include "reports_fixture.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbtransaction.h"
 #include "u_reportsql.h"
 
@@ -18,10 +18,15 @@ namespace {
 using Settlements = TReportCase;
 
 int Links(int invoice) {
-  return Scalar("select count(*) from C_DOCUM where PARENT_ID = :D and PARENT_TYPE = 1 and CHILD_TYPE = 8", {{"D", invoice}})
+  return Scalar(
+             "select count(*) from C_DOCUM where PARENT_ID = :D and PARENT_TYPE = 1 and CHILD_TYPE "
+             "= 8",
+             {{"D", invoice}})
       .toInt();
 }
-int Payments(int id) { return Scalar("select count(*) from M_MONEY where ID = :ID", {{"ID", id}}).toInt(); }
+int Payments(int id) {
+  return Scalar("select count(*) from M_MONEY where ID = :ID", {{"ID", id}}).toInt();
+}
 
 // Pays the incoming invoice through the report's button; the dialog's payment id.
 int PayInvoice(TfrmRpCCalcs* w, int invoice) {
@@ -29,14 +34,15 @@ int PayInvoice(TfrmRpCCalcs* w, int invoice) {
   w->fdsIncoming->SyncWithMaster();
   EXPECT_TRUE(w->fdsIncoming->Locate("DOC_ID", invoice));
   int payment = 0;
-  KorvenaTest::OnNextDialog<TdlgPayment>({[&](TdlgPayment* d) {
-    payment = d->PaymentID();
-    EXPECT_TRUE(d->IsNew());
-    EXPECT_EQ(d->Reason(), QStringLiteral("Оплата за товар згідно накладної №П-1"));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  },
-                                           // Still open on a later turn: the save failed and the user gives up.
-                                           [](TdlgPayment* d) { d->CancelDialog(); }});
+  KorvenaTest::OnNextDialog<TdlgPayment>(
+      {[&](TdlgPayment* d) {
+         payment = d->PaymentID();
+         EXPECT_TRUE(d->IsNew());
+         EXPECT_EQ(d->Reason(), QStringLiteral("Оплата за товар згідно накладної №П-1"));
+         QTest::mouseClick(d->btnOK, Qt::LeftButton);
+       },
+       // Still open on a later turn: the save failed and the user gives up.
+       [](TdlgPayment* d) { d->CancelDialog(); }});
   w->Button("btnPayIncoming")->click();
   return payment;
 }
@@ -66,7 +72,9 @@ TEST_F(Settlements, an_invoice_is_paid_with_its_link_or_not_at_all) {
   EXPECT_NE(paid, failed);
   EXPECT_EQ(Payments(paid), 1) << Messages()->Texts().join(" / ").toStdString();
   EXPECT_EQ(Links(5201), before + 1);
-  EXPECT_EQ(Scalar("select CHILD_ID from C_DOCUM where PARENT_ID = 5201 and PARENT_TYPE = 1 order by ID desc rows 1").toInt(),
+  EXPECT_EQ(Scalar("select CHILD_ID from C_DOCUM where PARENT_ID = 5201 and PARENT_TYPE = 1 order "
+                   "by ID desc rows 1")
+                .toInt(),
             paid);
   w->fdsOutgoing->FetchAll();
   EXPECT_TRUE(w->fdsOutgoing->Locate("DOC_ID", paid)) << "the document lists are re-read";

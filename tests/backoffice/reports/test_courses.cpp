@@ -10,8 +10,8 @@
 #include "d_newcourse.h"
 #include "f_courses.h"
 #include "reports_fixture.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbtransaction.h"
 #include "u_reportsql.h"
 
@@ -19,21 +19,24 @@ using namespace ReportsTest;
 
 namespace {
 
-
 // Goods 5801 "Кава" (code 2000000005801) priced in currency 5800 by a supplier's price list at rate
 // 40, selling at 100.00; no stock, so the stock reports of the other cases do not see it.
 void SeedCurrency() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO R_CURRENCIES (ID, NAME) VALUES (5800, 'Євро'); "
-        "INSERT INTO R_CURRENCY_COURSES (CURRENCY_ID, COURSE_VALUE, OPERATOR_ID) VALUES (5800, 40, 44); "
+        "INSERT INTO R_CURRENCY_COURSES (CURRENCY_ID, COURSE_VALUE, OPERATOR_ID) VALUES (5800, 40, "
+        "44); "
         "INSERT INTO R_TOVAR (ID, NAME) VALUES (5801, 'Кава'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5801, 5801, '2000000005801'); "
         "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-        "  VALUES (GEN_ID(GEN_R_PRICES_ID, 1), 5801, '2000000005801', 2, 100, '2026-01-01 00:00:00'); "
-        "INSERT INTO INC_PRICE (ID, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, CURRENCY, COURCE, COMMITED, DELETED) "
+        "  VALUES (GEN_ID(GEN_R_PRICES_ID, 1), 5801, '2000000005801', 2, 100, '2026-01-01 "
+        "00:00:00'); "
+        "INSERT INTO INC_PRICE (ID, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, CURRENCY, COURCE, "
+        "COMMITED, DELETED) "
         "  VALUES (5802, 952, 'ПР-Є', '2026-03-02', 5800, 40, 0, 0); "
-        "INSERT INTO INC_PRICEBODY (ID, PRICE_ID, TOVAR_ID, PRICE_1, DELETED) VALUES (58021, 5802, 5801, 2, 0); "
+        "INSERT INTO INC_PRICEBODY (ID, PRICE_ID, TOVAR_ID, PRICE_1, DELETED) VALUES (58021, 5802, "
+        "5801, 2, 0); "
         "UPDATE INC_PRICE SET COMMITED = 1 WHERE ID = 5802; "
         "COMMIT;"));
     return true;
@@ -42,13 +45,21 @@ void SeedCurrency() {
 }
 
 TDecimal SellPrice() {
-  return DecimalOf(Scalar("select first 1 SELL_PRICE from R_PRICES where TOVAR_CODE = '2000000005801' "
-                          "order by DATE_CHANGE desc, ID desc"));
+  return DecimalOf(
+      Scalar("select first 1 SELL_PRICE from R_PRICES where TOVAR_CODE = '2000000005801' "
+             "order by DATE_CHANGE desc, ID desc"));
 }
-TDecimal CurrentRate() { return DecimalOf(Scalar("select COURSE_VALUE from R_CURRENCIES where ID = 5800")); }
-int HistoryRows() { return Scalar("select count(*) from R_CURRENCY_COURSES where CURRENCY_ID = 5800").toInt(); }
+TDecimal CurrentRate() {
+  return DecimalOf(Scalar("select COURSE_VALUE from R_CURRENCIES where ID = 5800"));
+}
+int HistoryRows() {
+  return Scalar("select count(*) from R_CURRENCY_COURSES where CURRENCY_ID = 5800").toInt();
+}
 int Queued(int kind) {
-  return Scalar("select count(*) from S_PRINTING where TOVAR_CODE = '2000000005801' and PRINT_ID = :K", {{"K", kind}}).toInt();
+  return Scalar(
+             "select count(*) from S_PRINTING where TOVAR_CODE = '2000000005801' and PRINT_ID = :K",
+             {{"K", kind}})
+      .toInt();
 }
 
 // The new-rate dialog driven through its controls: the rate typed, recalculation, rounding and
@@ -61,27 +72,28 @@ struct TRateInput {
   bool Tags = false;
 };
 void OnRateDialog(const TRateInput& in, TDecimal* shownRate = nullptr) {
-  KorvenaTest::OnNextDialog<TdlgNewCourse>({[in, shownRate](TdlgNewCourse* d) {
-    if (shownRate) *shownRate = d->CurrencyValue();
-    EXPECT_EQ(d->lblCurrency->text(), QStringLiteral("Євро"));
-    EXPECT_TRUE(d->RecalcPrices());
-    EXPECT_EQ(d->RoundUpType(), 0) << "opens with no rounding chosen";
-    d->edtValue->setText(QString::fromLatin1(in.Rate));
-    d->grpRoundUp->button(in.Round)->click();
-    d->chbAddLabels->setChecked(in.Labels);
-    d->chbAddPricetags->setChecked(in.Tags);
-    d->chbRecalcPrices->setChecked(in.Recalc);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  },
-                                             // Still open on a later turn: the rate was refused.
-                                             [](TdlgNewCourse* d) { d->CancelDialog(); }});
+  KorvenaTest::OnNextDialog<TdlgNewCourse>(
+      {[in, shownRate](TdlgNewCourse* d) {
+         if (shownRate) *shownRate = d->CurrencyValue();
+         EXPECT_EQ(d->lblCurrency->text(), QStringLiteral("Євро"));
+         EXPECT_TRUE(d->RecalcPrices());
+         EXPECT_EQ(d->RoundUpType(), 0) << "opens with no rounding chosen";
+         d->edtValue->setText(QString::fromLatin1(in.Rate));
+         d->grpRoundUp->button(in.Round)->click();
+         d->chbAddLabels->setChecked(in.Labels);
+         d->chbAddPricetags->setChecked(in.Tags);
+         d->chbRecalcPrices->setChecked(in.Recalc);
+         QTest::mouseClick(d->btnOK, Qt::LeftButton);
+       },
+       // Still open on a later turn: the rate was refused.
+       [](TdlgNewCourse* d) { d->CancelDialog(); }});
 }
 
 }  // namespace
 
 // TReportCase::OpenByMenu is protected; the cases reach it through this fixture.
 class CurrencyCase : public TReportCase {
-protected:
+ protected:
   TfrmCourses* Open() {
     SeedCurrency();
     auto* w = OpenByMenu<TfrmCourses>("mniExtCourses");
@@ -131,9 +143,11 @@ TEST_F(CurrencyCase, a_new_rate_recalculates_the_goods_prices_rounded_and_queues
   EXPECT_EQ(shown, oldRate) << "the dialog opens with the current rate";
   const TDecimal rate = TDecimal::Parse(QStringLiteral("41.234567"));
   EXPECT_EQ(CurrentRate(), rate);
-  EXPECT_EQ(DecimalOf(w->fdsCourses->FieldValue("COURSE_VALUE")), rate) << "the currency row is re-read";
+  EXPECT_EQ(DecimalOf(w->fdsCourses->FieldValue("COURSE_VALUE")), rate)
+      << "the currency row is re-read";
   EXPECT_EQ(w->fdsCourses->FieldValue("OPERATOR_NAME").toString(), QStringLiteral("r4 Тест"));
-  EXPECT_EQ(DecimalOf(w->fdsCoursesHistory->FieldValue("COURSE_VALUE")), rate) << "the newest change first";
+  EXPECT_EQ(DecimalOf(w->fdsCoursesHistory->FieldValue("COURSE_VALUE")), rate)
+      << "the newest change first";
   // Rounded to the nearest hryvnia by the ratio of the rates, by hand.
   EXPECT_EQ(SellPrice(), before.Multiply(rate, 6).Divide(oldRate, 6).Round(0));
   EXPECT_EQ(Queued(1), 1);
@@ -158,7 +172,8 @@ TEST_F(CurrencyCase, a_rate_that_is_not_a_number_or_a_failing_recalculation_stor
 
   OnRateDialog({.Rate = "4l,5"});
   w->Button("btnNewCourse")->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдається перетворити 4l,5 у число")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Не вдається перетворити 4l,5 у число")});
   EXPECT_EQ(HistoryRows(), rows);
 
   // The recalculation fails after the rate row was written in the same transaction.
@@ -181,18 +196,20 @@ TEST_F(CurrencyCase, a_rate_that_is_not_a_number_or_a_failing_recalculation_stor
   EXPECT_EQ(DecimalOf(w->fdsCourses->FieldValue("COURSE_VALUE")), rate);
 }
 
-TEST_F(CurrencyCase, a_new_currency_is_stored_with_its_starting_rate_and_a_bad_rate_stores_neither) {
+TEST_F(CurrencyCase,
+       a_new_currency_is_stored_with_its_starting_rate_and_a_bad_rate_stores_neither) {
   TfrmCourses* w = Open();
   ASSERT_NE(w, nullptr);
   const int currencies = Scalar("select count(*) from R_CURRENCIES").toInt();
   KorvenaTest::OnNextDialog<TdlgNewCurrency>({[](TdlgNewCurrency* d) {
-    d->edtName->setText(QStringLiteral("Злотий"));
-    d->edtCourse->setText(QStringLiteral("дев'ять"));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  },
+                                                d->edtName->setText(QStringLiteral("Злотий"));
+                                                d->edtCourse->setText(QStringLiteral("дев'ять"));
+                                                QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                                              },
                                               [](TdlgNewCurrency* d) { d->CancelDialog(); }});
   w->Button("btnNewCurrency")->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдається перетворити дев'ять у число")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Не вдається перетворити дев'ять у число")});
   EXPECT_EQ(Scalar("select count(*) from R_CURRENCIES").toInt(), currencies);
 
   KorvenaTest::OnNextDialog<TdlgNewCurrency>({[](TdlgNewCurrency* d) {
@@ -205,7 +222,9 @@ TEST_F(CurrencyCase, a_new_currency_is_stored_with_its_starting_rate_and_a_bad_r
   ASSERT_FALSE(id.isNull()) << Messages()->Texts().join(" / ").toStdString();
   EXPECT_EQ(DecimalOf(Scalar("select COURSE_VALUE from R_CURRENCIES where ID = :ID", {{"ID", id}})),
             TDecimal::Parse(QStringLiteral("9.75")));
-  EXPECT_FALSE(Scalar("select COURSE_CHANGE from R_CURRENCY_COURSES where CURRENCY_ID = :ID", {{"ID", id}}).isNull())
+  EXPECT_FALSE(
+      Scalar("select COURSE_CHANGE from R_CURRENCY_COURSES where CURRENCY_ID = :ID", {{"ID", id}})
+          .isNull())
       << "the database stamps the change";
   EXPECT_EQ(w->fdsCourses->FieldValue("ID"), id) << "the new currency is current";
   EXPECT_EQ(w->fdsCoursesHistory->RecordCount(), 1);

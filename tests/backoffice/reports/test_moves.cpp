@@ -19,7 +19,7 @@ using namespace ReportsTest;
 namespace {
 
 class MovesReport : public TReportCase {
-protected:
+ protected:
   void SetUp() override {
     TReportCase::SetUp();
     FSaved = SharedDialogs();
@@ -42,18 +42,29 @@ protected:
   static QString Row(TFbDataSet* ds, int tovar) {
     if (!ds->Locate(QStringLiteral("T_ID"), tovar)) return QStringLiteral("none");
     auto n = [ds](const char* f) { return DecimalOf(ds->FieldValue(QLatin1String(f))).ToDouble(); };
-    return QStringLiteral("%1+%2-%3=%4").arg(n("START_AMOUNT")).arg(n("INC_AMOUNT")).arg(n("OUT_AMOUNT")).arg(n("FIN_AMOUNT"));
+    return QStringLiteral("%1+%2-%3=%4")
+        .arg(n("START_AMOUNT"))
+        .arg(n("INC_AMOUNT"))
+        .arg(n("OUT_AMOUNT"))
+        .arg(n("FIN_AMOUNT"));
   }
-  // In, out and end of a goods item in a storage by hand from the register (the period holds it all).
+  // In, out and end of a goods item in a storage by hand from the register (the period holds it
+  // all).
   static QString Hand(int tovar, int storage) {
-    const double in = Scalar("select coalesce(sum(AMOUNT), 0) from M_TOVAR where TOVAR_ID = :T and RCV_STORAGE = :S",
-                             {{"T", tovar}, {"S", storage}}).toDouble();
-    const double out = Scalar("select coalesce(sum(AMOUNT), 0) from M_TOVAR where TOVAR_ID = :T and SND_STORAGE = :S",
-                              {{"T", tovar}, {"S", storage}}).toDouble();
+    const double in =
+        Scalar(
+            "select coalesce(sum(AMOUNT), 0) from M_TOVAR where TOVAR_ID = :T and RCV_STORAGE = :S",
+            {{"T", tovar}, {"S", storage}})
+            .toDouble();
+    const double out =
+        Scalar(
+            "select coalesce(sum(AMOUNT), 0) from M_TOVAR where TOVAR_ID = :T and SND_STORAGE = :S",
+            {{"T", tovar}, {"S", storage}})
+            .toDouble();
     return QStringLiteral("0+%1-%2=%3").arg(in).arg(out).arg(in - out);
   }
 
-private:
+ private:
   TSharedDialogs FSaved;
 };
 
@@ -68,7 +79,9 @@ TEST_F(MovesReport, opens_from_the_tool_bar_with_the_movement_of_the_chosen_stor
   EXPECT_EQ(w->edbTovarMove->Column("INC_AMOUNT")->Caption(), QStringLiteral("Прихід\nКількість"));
   // All storages: the move between them is neither in nor out.
   w->cmbStorages->setCurrentIndex(0);
-  const double in = Scalar("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5002 and SND_STORAGE is null").toDouble();
+  const double in =
+      Scalar("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5002 and SND_STORAGE is null")
+          .toDouble();
   EXPECT_EQ(Row(w->fdsTovarMove, 5002), QStringLiteral("0+%1-0=%1").arg(in));
 }
 
@@ -82,13 +95,18 @@ TEST_F(MovesReport, the_all_missing_order_walks_every_row_and_lists_what_it_cann
   const double flour = RegisterRest("2000000005002", 1);
   const int order = w->OrderAllMissing();
   ASSERT_GT(order, 0);
-  EXPECT_EQ(Scalar("select count(*) from OUT_ORDERBODY where ORDER_ID = :O", {{"O", order}}).toInt(), 1);
-  EXPECT_EQ(DecimalOf(Scalar("select AMOUNT from OUT_ORDERBODY where ORDER_ID = :O and TOVAR_ID = 5002", {{"O", order}})),
-            TDecimal::Parse(QString::number(12 - flour)).Round(2));
+  EXPECT_EQ(
+      Scalar("select count(*) from OUT_ORDERBODY where ORDER_ID = :O", {{"O", order}}).toInt(), 1);
+  EXPECT_EQ(
+      DecimalOf(Scalar("select AMOUNT from OUT_ORDERBODY where ORDER_ID = :O and TOVAR_ID = 5002",
+                       {{"O", order}})),
+      TDecimal::Parse(QString::number(12 - flour)).Round(2));
   EXPECT_EQ(Scalar("select NOTE from OUT_ORDERBODY where ORDER_ID = :O", {{"O", order}}).toString(),
             QStringLiteral("Залишилось %1 од.").arg(flour));
-  EXPECT_TRUE(Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :O", {{"O", order}}).isNull());
-  EXPECT_TRUE(Messages()->Texts().contains(QStringLiteral("Не замовлено (немає товару або нічого замовляти):\r\nЦукор")))
+  EXPECT_TRUE(
+      Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :O", {{"O", order}}).isNull());
+  EXPECT_TRUE(Messages()->Texts().contains(
+      QStringLiteral("Не замовлено (немає товару або нічого замовляти):\r\nЦукор")))
       << Messages()->Texts().join(" | ").toStdString();
 }
 
@@ -98,16 +116,20 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
   TfrmRpRestTovar* w = OpenByToolBar();
   ASSERT_NE(w, nullptr);
   w->Button("btnOrderSupplier")->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Спершу виберіть постачальника (\"Вибрати постачальника\").")});
+  EXPECT_EQ(
+      Messages()->Texts(),
+      QStringList{QStringLiteral("Спершу виберіть постачальника (\"Вибрати постачальника\").")});
   // The counterparty picker stands in with the supplier.
   SharedDialogs().PickCagent = [](int) { return std::optional<TCagentPick>(TCagentPick{952, 2}); };
   w->Button("btnSelectSupplier")->click();
   EXPECT_EQ(w->lblSupplier->text(), QStringLiteral("Постачальник: Цукровий"));
   const int order = w->OrderSupplierGoods();
   ASSERT_GT(order, 0);
-  EXPECT_EQ(Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :O", {{"O", order}}).toInt(), 952);
+  EXPECT_EQ(Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :O", {{"O", order}}).toInt(),
+            952);
   // Both goods, the first row (flour, by name) included.
-  EXPECT_EQ(Scalar("select count(*) from OUT_ORDERBODY where ORDER_ID = :O", {{"O", order}}).toInt(), 2);
+  EXPECT_EQ(
+      Scalar("select count(*) from OUT_ORDERBODY where ORDER_ID = :O", {{"O", order}}).toInt(), 2);
   QAbstractButton* button = w->grpOrders->checkedButton();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral("Цукровий"));
@@ -119,7 +141,8 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
   KorvenaTest::WhileModal(dlg, {[dlg] { dlg->btnFinish->click(); }});
   button->click();
   EXPECT_EQ(Scalar("select FINISHED from OUT_ORDER where ID = :O", {{"O", order}}).toInt(), 1);
-  for (QAbstractButton* b : w->grpOrders->buttons()) EXPECT_NE(b->property("OrderID").toInt(), order);
+  for (QAbstractButton* b : w->grpOrders->buttons())
+    EXPECT_NE(b->property("OrderID").toInt(), order);
 }
 
 }  // namespace

@@ -22,20 +22,28 @@ using PriceAnalysis = TReportCase;
 
 // A committed price list of a supplier: sugar and flour at their first prices (null: not listed).
 void PriceList(int id, int supplier, const char* sugar, const char* flour) {
-  Exec("insert into INC_PRICE (ID, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, COMMITED, DELETED) "
-       "values (:ID, :S, 'ПР', '2026-03-01', 0, 0)", {{"ID", id}, {"S", supplier}});
+  Exec(
+      "insert into INC_PRICE (ID, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, COMMITED, DELETED) "
+      "values (:ID, :S, 'ПР', '2026-03-01', 0, 0)",
+      {{"ID", id}, {"S", supplier}});
   int line = id * 10;
-  for (const auto& [goods, price] : {std::pair<int, const char*>{5001, sugar}, std::pair<int, const char*>{5002, flour}})
+  for (const auto& [goods, price] :
+       {std::pair<int, const char*>{5001, sugar}, std::pair<int, const char*>{5002, flour}})
     if (price)
-      Exec("insert into INC_PRICEBODY (ID, PRICE_ID, TOVAR_ID, PRICE_1, DELETED) values (:L, :ID, :T, :P, 0)",
-           {{"L", ++line}, {"ID", id}, {"T", goods}, {"P", QString::fromLatin1(price)}});
+      Exec(
+          "insert into INC_PRICEBODY (ID, PRICE_ID, TOVAR_ID, PRICE_1, DELETED) values (:L, :ID, "
+          ":T, :P, 0)",
+          {{"L", ++line}, {"ID", id}, {"T", goods}, {"P", QString::fromLatin1(price)}});
   Exec("update INC_PRICE set COMMITED = 1 where ID = :ID", {{"ID", id}});
 }
 
 void SeedPrices() {
   static const bool seeded = [] {
-    Exec("insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (954, 'Борошномел', 'Млин', 2)");
-    Exec("insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (955, 'Оптовий склад', 'Опт', 2)");
+    Exec(
+        "insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (954, 'Борошномел', 'Млин', 2)");
+    Exec(
+        "insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) values (955, 'Оптовий склад', 'Опт', "
+        "2)");
     PriceList(5701, 952, "20.004", "10");
     PriceList(5702, 954, "20.001", "10");
     PriceList(5703, 955, "21", nullptr);
@@ -47,7 +55,8 @@ void SeedPrices() {
 QColor TextColor(TfrmPriceAnalyze* w, int goods, const char* field) {
   const int row = [&] {
     for (int r = 0; r < w->fdsPriceAnalyze->RecordCount(); ++r)
-      if (w->fdsPriceAnalyze->Value(r, w->fdsPriceAnalyze->FieldIndex("TOVAR_ID")).toInt() == goods) return r;
+      if (w->fdsPriceAnalyze->Value(r, w->fdsPriceAnalyze->FieldIndex("TOVAR_ID")).toInt() == goods)
+        return r;
     return -1;
   }();
   EXPECT_GE(row, 0) << goods;
@@ -61,13 +70,15 @@ void ChooseSuppliers(TfrmPriceAnalyze* w, const QList<int>& ids) {
   KorvenaTest::OnNextDialog<TdlgSelProviders>({[ids](TdlgSelProviders* d) {
     for (int id : ids)
       for (int i = 0; i < d->lstProviders->count(); ++i)
-        if (d->lstProviders->item(i)->data(Qt::UserRole).toInt() == id) d->lstProviders->item(i)->setCheckState(Qt::Checked);
+        if (d->lstProviders->item(i)->data(Qt::UserRole).toInt() == id)
+          d->lstProviders->item(i)->setCheckState(Qt::Checked);
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   w->Button("btnSelectProviders")->click();
 }
 
-TEST_F(PriceAnalysis, suppliers_chosen_by_the_button_give_the_columns_and_the_colours_compare_values) {
+TEST_F(PriceAnalysis,
+       suppliers_chosen_by_the_button_give_the_columns_and_the_colours_compare_values) {
   SeedPrices();
   auto* w = OpenByMenu<TfrmPriceAnalyze>("mniExtPriceAnalyze");
   ASSERT_NE(w, nullptr);
@@ -82,7 +93,8 @@ TEST_F(PriceAnalysis, suppliers_chosen_by_the_button_give_the_columns_and_the_co
     if ((*it)->data(0, Qt::UserRole).toInt() == 5100) w->edbGroupTree->setCurrentItem(*it);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->fdsPriceAnalyze->Locate("TOVAR_ID", 5001); }));
   EXPECT_EQ(DecimalOf(w->fdsPriceAnalyze->FieldValue("PRICE2")),
-            DecimalOf(Scalar("select PRICE_1 from INC_PRICEBODY where PRICE_ID = 5701 and TOVAR_ID = 5001")));
+            DecimalOf(Scalar(
+                "select PRICE_1 from INC_PRICEBODY where PRICE_ID = 5701 and TOVAR_ID = 5001")));
   EXPECT_EQ(DecimalOf(w->fdsPriceAnalyze->FieldValue("TOVAR_AMOUNT")),
             DecimalOf(RegisterRest("2000000005001", 1) + RegisterRest("2000000005001", 2)));
   EXPECT_TRUE(w->fdsPriceAnalyze->FieldValue("PRICE4").isNull());
@@ -109,7 +121,8 @@ TEST_F(PriceAnalysis, suppliers_chosen_by_the_button_give_the_columns_and_the_co
 
   // One supplier: its single price is the lowest.
   ChooseSuppliers(w, {});
-  EXPECT_EQ(w->Providers(), (QList<int>{954, 952, 955})) << "the dialog shows the chosen suppliers ticked";
+  EXPECT_EQ(w->Providers(), (QList<int>{954, 952, 955}))
+      << "the dialog shows the chosen suppliers ticked";
   w->SetProviders({955});
   ASSERT_TRUE(w->fdsPriceAnalyze->Locate("TOVAR_ID", 5001));
   EXPECT_EQ(TextColor(w, 5001, "PRICE1"), QColor(Qt::green));
@@ -127,7 +140,8 @@ TEST_F(PriceAnalysis, a_tenth_supplier_is_refused_with_a_warning) {
   EXPECT_EQ(d->Chosen().size(), TdlgSelProviders::MaxProviders);
   EXPECT_EQ(d->lstProviders->item(9)->checkState(), Qt::Unchecked);
   ASSERT_FALSE(Messages()->Shown().empty());
-  EXPECT_EQ(Messages()->Shown().back().Text, QStringLiteral("Можна вибрати не більше 9 постачальників."));
+  EXPECT_EQ(Messages()->Shown().back().Text,
+            QStringLiteral("Можна вибрати не більше 9 постачальників."));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(MassPriceChange, the_new_price_follows_the_percent_the_rounding_or_a_given_
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TDecimal price =
-        NewSalePrice(TDecimal::Parse(QLatin1String(c.Purchase)), c.Percent, c.RoundUp, TDecimal::Parse(QLatin1String(c.Given)));
+    const TDecimal price = NewSalePrice(TDecimal::Parse(QLatin1String(c.Purchase)), c.Percent,
+                                        c.RoundUp, TDecimal::Parse(QLatin1String(c.Given)));
     EXPECT_EQ(price, TDecimal::Parse(QLatin1String(c.Expected))) << price.ToString().toStdString();
   }
 }

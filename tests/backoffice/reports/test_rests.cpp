@@ -45,12 +45,15 @@ bool LocateRow(TFbDataSet* ds, const QString& code, int storage) {
   return ds->Locate(QStringList{"TOVAR_CODE", "STOR_ID"}, QVariantList{code, storage});
 }
 
-void ChooseStorage(TfrmRpRestsNow* w, int id) { w->cmbStorages->setCurrentIndex(w->cmbStorages->findData(id)); }
+void ChooseStorage(TfrmRpRestsNow* w, int id) {
+  w->cmbStorages->setCurrentIndex(w->cmbStorages->findData(id));
+}
 
 // The active window printed to HTML through a stored template (report id of the rests' document
 // type 28) whose rows are the given cells of frdDetail; the file's text, empty when none came.
 QString PrintedRests(int reportId, const QString& name, const QString& cells) {
-  return KorvenaTest::ExportThroughTemplate(Main(), reportId, name, 28, QStringLiteral("frdDetail"), cells);
+  return KorvenaTest::ExportThroughTemplate(Main(), reportId, name, 28, QStringLiteral("frdDetail"),
+                                            cells);
 }
 
 // More rests than a page: 450 codes "87..." received on storage 7, each with a sale price;
@@ -58,30 +61,39 @@ QString PrintedRests(int reportId, const QString& name, const QString& cells) {
 constexpr int kManyRests = 450;
 struct TManyRests {
   TManyRests() {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (7, 'Склад звіту') MATCHING (ID); "
-        "INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, RCV_STORAGE, DATE_OP) "
-        "  SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 1, 7001, 870000 + N, '87' || LPAD(N, 11, '0'), 1 + MOD(N, 3), 10, 7, "
-        "         TIMESTAMP '2026-03-01 09:00:00' "
-        "  FROM (SELECT ROW_NUMBER() OVER () AS N FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS %1); "
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
-        "  SELECT GEN_ID(GEN_R_PRICES_ID, 1), TOVAR_ID, TOVAR_CODE, 10, 12 + MOD(TOVAR_ID, 5) FROM M_TOVAR "
-        "  WHERE RCV_STORAGE = 7; "
-        "COMMIT;")
-                             .arg(kManyRests));
+    KorvenaTest::RunIsql(
+        QStringLiteral(
+            "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (7, 'Склад звіту') MATCHING (ID); "
+            "INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
+            "RCV_STORAGE, DATE_OP) "
+            "  SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 1, 7001, 870000 + N, '87' || LPAD(N, 11, '0'), 1 "
+            "+ MOD(N, 3), 10, 7, "
+            "         TIMESTAMP '2026-03-01 09:00:00' "
+            "  FROM (SELECT ROW_NUMBER() OVER () AS N FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS "
+            "%1); "
+            "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
+            "  SELECT GEN_ID(GEN_R_PRICES_ID, 1), TOVAR_ID, TOVAR_CODE, 10, 12 + MOD(TOVAR_ID, 5) "
+            "FROM M_TOVAR "
+            "  WHERE RCV_STORAGE = 7; "
+            "COMMIT;")
+            .arg(kManyRests));
     Main()->ftrRead()->Commit();  // the windows' reads see them
   }
   ~TManyRests() {
     try {
-      KorvenaTest::RunIsql(QStringLiteral("DELETE FROM R_PRICES WHERE TOVAR_CODE STARTING WITH '87'; "
-                                          "DELETE FROM M_TOVAR WHERE RCV_STORAGE = 7; DELETE FROM R_STORAGES WHERE ID = 7; COMMIT;"));
+      KorvenaTest::RunIsql(
+          QStringLiteral("DELETE FROM R_PRICES WHERE TOVAR_CODE STARTING WITH '87'; "
+                         "DELETE FROM M_TOVAR WHERE RCV_STORAGE = 7; DELETE FROM R_STORAGES WHERE "
+                         "ID = 7; COMMIT;"));
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
     }
   }
   static TDecimal SaleSum() {
-    return DecimalOf(Scalar("select sum(M.AMOUNT * P.SELL_PRICE) from M_TOVAR M join R_PRICES P on P.TOVAR_CODE = M.TOVAR_CODE "
-                            "where M.RCV_STORAGE = 7"));
+    return DecimalOf(
+        Scalar("select sum(M.AMOUNT * P.SELL_PRICE) from M_TOVAR M join R_PRICES P on P.TOVAR_CODE "
+               "= M.TOVAR_CODE "
+               "where M.RCV_STORAGE = 7"));
   }
 };
 
@@ -94,17 +106,24 @@ TEST_F(RestsReport, opens_from_the_menu_with_the_rests_per_storage_the_register_
   EXPECT_EQ(w->cmbStorages->itemText(0), QStringLiteral("Всі склади"));
   ChooseStorage(w, 0);
   QStringList expected;
-  for (const auto& [code, storage] : {std::pair{"2000000005001", 1}, {"2000000005001", 2}, {"2000000005002", 1},
+  for (const auto& [code, storage] : {std::pair{"2000000005001", 1},
+                                      {"2000000005001", 2},
+                                      {"2000000005002", 1},
                                       {"2000000005002", 2}})
-    expected << QStringLiteral("%1@%2=%3").arg(QLatin1String(code)).arg(storage).arg(RegisterRest(QLatin1String(code), storage));
+    expected << QStringLiteral("%1@%2=%3")
+                    .arg(QLatin1String(code))
+                    .arg(storage)
+                    .arg(RegisterRest(QLatin1String(code), storage));
   expected.sort();
   EXPECT_EQ(Rows(w->fdsRestsNow), expected);
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 1));
   EXPECT_EQ(w->fdsRestsNow->FieldValue("ADDON").toInt(), -100);  // no sale price yet
   EXPECT_EQ(DecimalOf(w->fdsRestsNow->FieldValue("INC_SUMM")), TDecimal::Parse("140"));
   // 7 + 6 sugar and 2.5 + 1.5 flour at their purchase prices: 260 + 40.04.
-  EXPECT_EQ(w->lblTotal->text(), QStringLiteral("Всього найменувань: 4, прихідна сума: %1, продажна сума: %2.")
-                                     .arg(w->edbRestsNow->FooterText("INC_SUMM"), w->edbRestsNow->FooterText("OUT_SUMM")));
+  EXPECT_EQ(
+      w->lblTotal->text(),
+      QStringLiteral("Всього найменувань: 4, прихідна сума: %1, продажна сума: %2.")
+          .arg(w->edbRestsNow->FooterText("INC_SUMM"), w->edbRestsNow->FooterText("OUT_SUMM")));
   EXPECT_EQ(w->edbRestsNow->Sum("INC_SUMM").ToDecimalText(), QStringLiteral("300.04"));
 
   ChooseStorage(w, 2);
@@ -122,12 +141,14 @@ TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_non
   // A failure injected at the flour: nothing is written, sugar included.
   KorvenaTest::RunIsql(QStringLiteral(
       "SET TERM ^ ; CREATE TRIGGER TEST_REFUSE_FLOUR FOR R_PRICES BEFORE INSERT AS BEGIN "
-      "IF (NEW.TOVAR_CODE = '2000000005002') THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "IF (NEW.TOVAR_CODE = '2000000005002') THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) "
+      "|| ASCII_CHAR(10) || "
       "'Ціни борошна заморожено.'; END^ SET TERM ; ^ COMMIT;"));
   EXPECT_EQ(w->ChangePrices(15, 1, TDecimal(), QStringLiteral("Подорожчання")), 0);
   EXPECT_EQ(Scalar("select count(*) from R_PRICES").toInt(), 0);
   ASSERT_FALSE(Messages()->Texts().isEmpty());
-  EXPECT_TRUE(Messages()->Texts().last().contains(QStringLiteral("Ціни борошна заморожено."))) << Messages()->Texts().last().toStdString();
+  EXPECT_TRUE(Messages()->Texts().last().contains(QStringLiteral("Ціни борошна заморожено.")))
+      << Messages()->Texts().last().toStdString();
   KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_REFUSE_FLOUR; COMMIT;"));
 
   // Through the dialog: one price row per listed storage with its rest; the rows show it.
@@ -142,17 +163,21 @@ TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_non
                             QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
                           }});
   w->Button("btnChangePrices")->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Переоцінку виконано: змінено цін 4.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Переоцінку виконано: змінено цін 4.")});
   EXPECT_EQ(Scalar("select count(*) from R_PRICES where REASON = 'Подорожчання'").toInt(), 4);
-  EXPECT_EQ(DecimalOf(Scalar("select SELL_PRICE from R_PRICES where TOVAR_CODE = '2000000005002' and CURRENT_STORAGE = 1")),
+  EXPECT_EQ(DecimalOf(Scalar("select SELL_PRICE from R_PRICES where TOVAR_CODE = '2000000005002' "
+                             "and CURRENT_STORAGE = 1")),
             TDecimal::Parse("11.6"));
-  EXPECT_EQ(DecimalOf(Scalar("select CURRENT_SAMOUNT from R_PRICES where TOVAR_CODE = '2000000005002' and CURRENT_STORAGE = 1")),
+  EXPECT_EQ(DecimalOf(Scalar("select CURRENT_SAMOUNT from R_PRICES where TOVAR_CODE = "
+                             "'2000000005002' and CURRENT_STORAGE = 1")),
             TDecimal::Parse("2.5"));
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 2));
   EXPECT_EQ(DecimalOf(w->fdsRestsNow->FieldValue("OUT_PRICE")), TDecimal::Parse("23"));
 }
 
-TEST_F(RestsReport, a_write_off_takes_the_rows_storage_and_a_refusal_or_failure_keeps_the_dialog_open) {
+TEST_F(RestsReport,
+       a_write_off_takes_the_rows_storage_and_a_refusal_or_failure_keeps_the_dialog_open) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
   ChooseStorage(w, 0);
@@ -180,9 +205,10 @@ TEST_F(RestsReport, a_write_off_takes_the_rows_storage_and_a_refusal_or_failure_
                                   QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
                                 }});
   w->mniWriteOff->trigger();
-  EXPECT_EQ(Messages()->Texts(),
-            (QStringList{QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."),
-                         QStringLiteral("Товар не списано.\r\nКількість має бути більшою за нуль.")}));
+  EXPECT_EQ(
+      Messages()->Texts(),
+      (QStringList{QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."),
+                   QStringLiteral("Товар не списано.\r\nКількість має бути більшою за нуль.")}));
   EXPECT_EQ(Scalar("select count(*) from INT_OFF").toInt(), acts + 1);
   EXPECT_EQ(Scalar("select first 1 STORAGE from INT_OFF order by ID desc").toInt(), 2);
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005001", 2), before - 1.25);
@@ -211,12 +237,14 @@ TEST_F(RestsReport, a_move_leaves_from_the_rows_storage_with_three_decimals) {
                                 }});
   w->mniMove->trigger();
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Товар не передано.\r\nСклад відправника і склад одержувача збігаються.")});
+            QStringList{QStringLiteral(
+                "Товар не передано.\r\nСклад відправника і склад одержувача збігаються.")});
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005002", 2), at2 - 0.125);
   EXPECT_DOUBLE_EQ(RegisterRest("2000000005002", 1), at1 + 0.125);
 }
 
-TEST_F(RestsReport, an_order_without_a_quantity_writes_nothing_and_one_with_it_lands_in_the_suppliers_order) {
+TEST_F(RestsReport,
+       an_order_without_a_quantity_writes_nothing_and_one_with_it_lands_in_the_suppliers_order) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 1));
@@ -225,30 +253,39 @@ TEST_F(RestsReport, an_order_without_a_quantity_writes_nothing_and_one_with_it_l
   KorvenaTest::WhileModal(dlg, {[dlg] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); },
                                 [dlg, orders] {
                                   EXPECT_TRUE(dlg->IsModalRunning());
-                                  EXPECT_EQ(Scalar("select count(*) from OUT_ORDER").toInt(), orders);
+                                  EXPECT_EQ(Scalar("select count(*) from OUT_ORDER").toInt(),
+                                            orders);
                                   QTest::keyClicks(dlg->edtAmount, "3x");
                                   QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
                                 }});
   w->mniOrder->trigger();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Вкажіть кількість товару для замовлення.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Вкажіть кількість товару для замовлення.")});
   EXPECT_EQ(Scalar("select count(*) from OUT_ORDER").toInt(), orders + 1);
-  EXPECT_EQ(Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :ID", {{"ID", dlg->OrderID}}).toInt(), 952);
-  EXPECT_EQ(DecimalOf(Scalar("select AMOUNT from OUT_ORDERBODY where ORDER_ID = :ID and TOVAR_ID = 5001", {{"ID", dlg->OrderID}})),
-            TDecimal(3));
+  EXPECT_EQ(
+      Scalar("select EXT_CONTRAGENT from OUT_ORDER where ID = :ID", {{"ID", dlg->OrderID}}).toInt(),
+      952);
+  EXPECT_EQ(
+      DecimalOf(Scalar("select AMOUNT from OUT_ORDERBODY where ORDER_ID = :ID and TOVAR_ID = 5001",
+                       {{"ID", dlg->OrderID}})),
+      TDecimal(3));
 }
 
 TEST_F(RestsReport, prints_the_listed_rests_through_the_report_engine) {
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
-  const QString text = PrintedRests(9281, QStringLiteral("Залишки"),
-                                    QStringLiteral("      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
-                                                   "      <Text left=\"60\" width=\"60\" height=\"6\">[frdDetail.\"STORAGE\"]</Text>\n"));
+  const QString text = PrintedRests(
+      9281, QStringLiteral("Залишки"),
+      QStringLiteral(
+          "      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
+          "      <Text left=\"60\" width=\"60\" height=\"6\">[frdDetail.\"STORAGE\"]</Text>\n"));
   ASSERT_FALSE(text.isEmpty());
   EXPECT_TRUE(text.contains(QStringLiteral("Цукор"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Основний склад"))) << text.toStdString();
 }
 
-TEST_F(RestsReport, a_long_list_shows_its_first_page_at_once_and_its_totals_only_once_every_row_is_in) {
+TEST_F(RestsReport,
+       a_long_list_shows_its_first_page_at_once_and_its_totals_only_once_every_row_is_in) {
   const TManyRests many;
   const TDecimal sale = TManyRests::SaleSum();
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
@@ -268,7 +305,8 @@ TEST_F(RestsReport, a_long_list_shows_its_first_page_at_once_and_its_totals_only
   bool partial = false;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        partial = partial || (!w->lblTotal->text().isEmpty() && w->fdsRestsNow->RecordCount() < kManyRests);
+        partial = partial ||
+                  (!w->lblTotal->text().isEmpty() && w->fdsRestsNow->RecordCount() < kManyRests);
         return !w->FetchPending();
       },
       300000));
@@ -310,7 +348,8 @@ TEST_F(RestsReport, printing_while_the_rows_still_come_prints_every_row) {
   ASSERT_LT(w->fdsRestsNow->RecordCount(), kManyRests);
   const QString text = PrintedRests(
       9282, QStringLiteral("Коди залишків"),
-      QStringLiteral("      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_CODE\"]</Text>\n"));
+      QStringLiteral(
+          "      <Text left=\"0\" width=\"60\" height=\"6\">[frdDetail.\"TOVAR_CODE\"]</Text>\n"));
   ASSERT_FALSE(text.isEmpty());
   QSet<QString> codes;
   static const QRegularExpression code(QStringLiteral("87\\d{11}"));

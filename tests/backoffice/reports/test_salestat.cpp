@@ -16,21 +16,33 @@ namespace {
 using SalesStatistics = TReportCase;
 
 // A committed receipt of sugar: amount at a list and a sold price.
-void SellSugar(int id, int storage, const QVariant& cagent, const char* amount, const char* list, const char* sold) {
-  Exec("insert into OUT_CHECK (ID, STORAGE, INT_CONTRAGENT, DOC_DATE) values (:ID, :S, :C, '2026-03-05')",
-       {{"ID", id}, {"S", storage}, {"C", cagent}});
-  Exec("insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
-       "values (:ID, 5001, '2000000005001', :L, :P, :A)",
-       {{"ID", id}, {"L", QString::fromLatin1(list)}, {"P", QString::fromLatin1(sold)}, {"A", QString::fromLatin1(amount)}});
+void SellSugar(int id, int storage, const QVariant& cagent, const char* amount, const char* list,
+               const char* sold) {
+  Exec(
+      "insert into OUT_CHECK (ID, STORAGE, INT_CONTRAGENT, DOC_DATE) values (:ID, :S, :C, "
+      "'2026-03-05')",
+      {{"ID", id}, {"S", storage}, {"C", cagent}});
+  Exec(
+      "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
+      "values (:ID, 5001, '2000000005001', :L, :P, :A)",
+      {{"ID", id},
+       {"L", QString::fromLatin1(list)},
+       {"P", QString::fromLatin1(sold)},
+       {"A", QString::fromLatin1(amount)}});
   Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
 }
 
 TDecimal Sold(const QString& where, const TFbParamList& params = {}) {
-  return DecimalOf(Scalar("select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
-                          "where C.COMMITED = 1 and B.TOVAR_ID = 5001 and " + where, params)).Round(2);
+  return DecimalOf(Scalar("select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY B join OUT_CHECK "
+                          "C on C.ID = B.CHECK_ID "
+                          "where C.COMMITED = 1 and B.TOVAR_ID = 5001 and " +
+                              where,
+                          params))
+      .Round(2);
 }
 
-TEST_F(SalesStatistics, sums_the_receipts_for_every_counterparty_until_one_is_chosen_and_per_point_of_sale) {
+TEST_F(SalesStatistics,
+       sums_the_receipts_for_every_counterparty_until_one_is_chosen_and_per_point_of_sale) {
   static const bool sold = [] {
     SellSugar(5401, 1, 951, "2", "26", "25");
     SellSugar(5402, 2, QVariant(), "1", "26", "26");
@@ -43,10 +55,14 @@ TEST_F(SalesStatistics, sums_the_receipts_for_every_counterparty_until_one_is_ch
   ASSERT_TRUE(w->fdsGroupStat->Locate("TOVAR_ID", 5001));
   EXPECT_EQ(DecimalOf(w->fdsGroupStat->FieldValue("SALE_SPRICE")), Sold("1 = 1"));
   EXPECT_EQ(DecimalOf(w->fdsGroupStat->FieldValue("SALE_DISC")),
-            DecimalOf(Scalar("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) from OUT_CHECKBODY B join OUT_CHECK C "
-                             "on C.ID = B.CHECK_ID where C.COMMITED = 1 and B.TOVAR_ID = 5001")).Round(2));
-  EXPECT_TRUE(w->lblTotal->text().startsWith(QStringLiteral("Група товару "))) << w->lblTotal->text().toStdString();
-  EXPECT_TRUE(w->lblTotal->text().contains(QStringLiteral("Загальна виручка: ") + w->edbGroupStat->FooterText("SALE_SPRICE")));
+            DecimalOf(Scalar("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) from "
+                             "OUT_CHECKBODY B join OUT_CHECK C "
+                             "on C.ID = B.CHECK_ID where C.COMMITED = 1 and B.TOVAR_ID = 5001"))
+                .Round(2));
+  EXPECT_TRUE(w->lblTotal->text().startsWith(QStringLiteral("Група товару ")))
+      << w->lblTotal->text().toStdString();
+  EXPECT_TRUE(w->lblTotal->text().contains(QStringLiteral("Загальна виручка: ") +
+                                           w->edbGroupStat->FooterText("SALE_SPRICE")));
   ASSERT_TRUE(w->fdsTotalStat->Locate("GROUP_ID", 5100));
   EXPECT_EQ(DecimalOf(w->fdsTotalStat->FieldValue("OUT_SUMM")), Sold("1 = 1"));
 

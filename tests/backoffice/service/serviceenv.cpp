@@ -23,13 +23,15 @@ std::unique_ptr<TScriptedMessages>& MessagesPtr() {
 }
 
 class TServiceEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+                       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+                       "COMMIT;"));
     MessagesPtr() = std::make_unique<TScriptedMessages>();
     MainPtr() = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
     KorvenaTest::LogInFixtureWorker(MainPtr().get());

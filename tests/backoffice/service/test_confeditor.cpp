@@ -28,26 +28,35 @@ using namespace ServiceTest;
 
 namespace {
 
-int InsertBlock(const QString& type, const QString& name, const QVariant& param, const QString& content) {
-  Exec(QStringLiteral("insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-                      "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :T, :N, :P, :C)"),
+int InsertBlock(const QString& type, const QString& name, const QVariant& param,
+                const QString& content) {
+  Exec(QStringLiteral(
+           "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+           "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :T, :N, :P, :C)"),
        {{"T", type}, {"N", name}, {"P", param}, {"C", content}});
   return Value(QStringLiteral("select max(ID) from S_BLOCKYAML")).toInt();
 }
 
-QString StoredBlock(int id) { return Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"), {{"ID", id}}).toString(); }
+QString StoredBlock(int id) {
+  return Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where ID = :ID"), {{"ID", id}})
+      .toString();
+}
 
 QString Emitted(const QString& text) { return TYamlDocument::Parse(text)->ToYaml(); }
 // The same as the editor holds it (line feeds only).
-QString EmittedInEditor(const QString& text) { return Emitted(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString EmittedInEditor(const QString& text) {
+  return Emitted(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 QString RunningTheme() {
-  return Main()->CurrentSettings()->BehaviourNode().GetStrByPath(QStringLiteral("screen.theme.name"));
+  return Main()->CurrentSettings()->BehaviourNode().GetStrByPath(
+      QStringLiteral("screen.theme.name"));
 }
 
 TfrmConfEditor* OpenEditor() {
   CloseAll();
-  Main()->OpenRegisteredWindow(*Main()->WindowRegistry().ByType(TfrmConfEditor::kDocumentType), TfrmParentMain::TOpenVia::Document);
+  Main()->OpenRegisteredWindow(*Main()->WindowRegistry().ByType(TfrmConfEditor::kDocumentType),
+                               TfrmParentMain::TOpenVia::Document);
   auto* editor = Main()->findChild<TfrmConfEditor*>();
   if (editor) {
     editor->resize(1000, 700);
@@ -80,10 +89,12 @@ void Type(TCodeEditor* edit, const QString& text) {
 
 TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
   Main()->SetUser(701, 4);
-  const int standard = InsertBlock("profile", "default", {}, "pellix:\n  url: http://127.0.0.1:1\n");
+  const int standard =
+      InsertBlock("profile", "default", {}, "pellix:\n  url: http://127.0.0.1:1\n");
   const int shop = InsertBlock("profile", "shop", {}, "# a comment\nkey:    value\n");
   const int broken = InsertBlock("app_service", "company", {}, "a: 1\nbroken\n");
-  const int dorvaCompany = InsertBlock("app_dorva", "company", {}, "Behaviour:\n  screen:\n    theme:\n      name: Windows\n");
+  const int dorvaCompany = InsertBlock("app_dorva", "company", {},
+                                       "Behaviour:\n  screen:\n    theme:\n      name: Windows\n");
   const int vimoCompany = InsertBlock("app_vimo", "company", {}, "---\n...\n");
   // The layers change only what the program's default layer holds.
   InsertBlock("app_dorva", "default", {}, "Behaviour:\n  screen:\n    theme:\n      name: Auto\n");
@@ -94,19 +105,22 @@ TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
     const char* Typed;  // null: nothing typed
     bool Save;
     bool ReadOnly;
-    const char* Validation;  // the start of the label's text
-    const char* StoredAfter; // null: as before
-    const char* Message;     // the start of the message shown, null: none
-    const char* Theme;       // the running program's theme afterwards, null: as before
+    const char* Validation;   // the start of the label's text
+    const char* StoredAfter;  // null: as before
+    const char* Message;      // the start of the message shown, null: none
+    const char* Theme;        // the running program's theme afterwards, null: as before
   } cases[] = {
-      {"a profile shows the writer's form", shop, nullptr, false, false, "YAML коректний", nullptr, nullptr, nullptr},
-      {"the standard profile is read-only", standard, nullptr, false, true, "YAML коректний", nullptr, nullptr, nullptr},
-      {"a stored block that does not parse shows its raw text and cannot be saved", broken, nullptr, true, true,
-       "Помилка YAML: ", nullptr, nullptr, nullptr},
-      {"typed text that does not parse is neither stored nor applied", dorvaCompany, "{Behaviour: ]}", true, false,
-       "Помилка YAML: ", nullptr, "Помилка EYamlParseError при зберіганні конфігурації: ", nullptr},
-      {"a saved profile is stored in the writer's form", shop, "{key:    other, list: [1, 2]}", true, false,
-       "YAML коректний", "{key: other, list: [1, 2]}", nullptr, nullptr},
+      {"a profile shows the writer's form", shop, nullptr, false, false, "YAML коректний", nullptr,
+       nullptr, nullptr},
+      {"the standard profile is read-only", standard, nullptr, false, true, "YAML коректний",
+       nullptr, nullptr, nullptr},
+      {"a stored block that does not parse shows its raw text and cannot be saved", broken, nullptr,
+       true, true, "Помилка YAML: ", nullptr, nullptr, nullptr},
+      {"typed text that does not parse is neither stored nor applied", dorvaCompany,
+       "{Behaviour: ]}", true, false, "Помилка YAML: ", nullptr,
+       "Помилка EYamlParseError при зберіганні конфігурації: ", nullptr},
+      {"a saved profile is stored in the writer's form", shop, "{key:    other, list: [1, 2]}",
+       true, false, "YAML коректний", "{key: other, list: [1, 2]}", nullptr, nullptr},
       {"another program's block is stored but not applied", vimoCompany,
        "{Behaviour: {screen: {theme: {name: Vimo}}}}", true, false, "YAML коректний",
        "{Behaviour: {screen: {theme: {name: Vimo}}}}", nullptr, nullptr},
@@ -138,10 +152,12 @@ TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
     EXPECT_TRUE(editor->lblValidation->text().startsWith(QString::fromUtf8(c.Validation)))
         << editor->lblValidation->text().toStdString();
     if (c.Save) QTest::mouseClick(editor->btnSaveToDB, Qt::LeftButton);
-    EXPECT_EQ(StoredBlock(c.Block), c.StoredAfter ? Emitted(QString::fromUtf8(c.StoredAfter)) : storedBefore);
+    EXPECT_EQ(StoredBlock(c.Block),
+              c.StoredAfter ? Emitted(QString::fromUtf8(c.StoredAfter)) : storedBefore);
     if (c.Message) {
       ASSERT_EQ(Messages().Texts().size(), 1);
-      EXPECT_TRUE(Messages().Texts().first().startsWith(QString::fromUtf8(c.Message))) << Messages().Texts().first().toStdString();
+      EXPECT_TRUE(Messages().Texts().first().startsWith(QString::fromUtf8(c.Message)))
+          << Messages().Texts().first().toStdString();
     } else {
       EXPECT_TRUE(Messages().Texts().isEmpty()) << Messages().Texts().join(" | ").toStdString();
     }
@@ -155,7 +171,8 @@ TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
   Type(editor->edtConfig, QStringLiteral("{Behaviour: {screen: {theme: {name: Gone}}}}"));
   QTest::mouseClick(editor->btnSaveToDB, Qt::LeftButton);
   EXPECT_EQ(Messages().Texts(),
-            QStringList{QStringLiteral("Помилка EFbError при зберіганні конфігурації: блок не знайдено в базі даних.")});
+            QStringList{QStringLiteral(
+                "Помилка EFbError при зберіганні конфігурації: блок не знайдено в базі даних.")});
   EXPECT_EQ(RunningTheme(), QStringLiteral("Windows10"));
   CloseAll();
 }
@@ -169,12 +186,15 @@ TEST(ConfEditor, typing_shows_the_validation_after_the_pause) {
   Type(editor->edtConfig, QStringLiteral("a: [1, }"));
   EXPECT_TRUE(editor->tmrValidate->isActive());
   EXPECT_EQ(editor->lblValidation->text(), QStringLiteral("YAML коректний"));
-  EXPECT_TRUE(KorvenaTest::WaitUntil([&] { return editor->lblValidation->text().startsWith(QStringLiteral("Помилка YAML: ")); }));
+  EXPECT_TRUE(KorvenaTest::WaitUntil(
+      [&] { return editor->lblValidation->text().startsWith(QStringLiteral("Помилка YAML: ")); }));
   CloseAll();
 }
 
 TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
-  if (Value(QStringLiteral("select count(*) from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'")).toInt() == 0)
+  if (Value(QStringLiteral("select count(*) from S_BLOCKYAML where BLOCK_TYPE = 'profile' and "
+                           "BLOCK_NAME = 'default'"))
+          .toInt() == 0)
     InsertBlock("profile", "default", {}, "pellix:\n  url: http://127.0.0.1:1\n");
   TfrmConfEditor* editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
@@ -186,27 +206,40 @@ TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
   Messages().Clear();
   Messages().Queue({TMsgAnswer::Ok, QStringLiteral("  kiosk  ")});
   QTest::mouseClick(editor->btnNewHost, Qt::LeftButton);
-  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'")).toString(),
-            Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'")).toString());
+  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = "
+                                 "'profile' and BLOCK_NAME = 'kiosk'"))
+                .toString(),
+            Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = "
+                                 "'profile' and BLOCK_NAME = 'default'"))
+                .toString());
   // The same name again creates nothing and says why.
   editor->trvConfig->setCurrentItem(editor->FProfilesRoot);
   Messages().Clear();
   Messages().Queue({TMsgAnswer::Ok, QStringLiteral("kiosk")});
   QTest::mouseClick(editor->btnNewHost, Qt::LeftButton);
-  EXPECT_EQ(Messages().Texts().last(), QStringLiteral("Не вдалося створити профіль: Профіль \"kiosk\" вже існує."));
+  EXPECT_EQ(Messages().Texts().last(),
+            QStringLiteral("Не вдалося створити профіль: Профіль \"kiosk\" вже існує."));
   EXPECT_EQ(count("BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'"), 1);
 
   // A clone takes the stored content of its profile; the standard one is not cloned.
-  const int kiosk = Value(QStringLiteral("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'")).toInt();
-  Exec(QStringLiteral("update S_BLOCKYAML set BLOCK_CONTENT = 'kiosk: 1' where ID = :ID"), {{"ID", kiosk}});
+  const int kiosk =
+      Value(QStringLiteral(
+                "select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk'"))
+          .toInt();
+  Exec(QStringLiteral("update S_BLOCKYAML set BLOCK_CONTENT = 'kiosk: 1' where ID = :ID"),
+       {{"ID", kiosk}});
   ASSERT_TRUE(editor->SelectBlock(0, kiosk));
   EXPECT_TRUE(editor->btnCloneProfile->isEnabled());
   Messages().Clear();
   Messages().Queue({TMsgAnswer::Ok, QStringLiteral("kiosk2")});
   QTest::mouseClick(editor->btnCloneProfile, Qt::LeftButton);
-  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'kiosk2'")).toString(),
+  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = "
+                                 "'profile' and BLOCK_NAME = 'kiosk2'"))
+                .toString(),
             QStringLiteral("kiosk: 1"));
-  ASSERT_TRUE(editor->SelectBlock(0, Value("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'").toInt()));
+  ASSERT_TRUE(editor->SelectBlock(
+      0, Value("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'")
+             .toInt()));
   EXPECT_FALSE(editor->btnCloneProfile->isEnabled());
   Messages().Clear();
   editor->btnCloneProfileClick();
@@ -222,13 +255,19 @@ TEST(ConfEditor, profiles_are_created_cloned_and_converted_from_hosts) {
   Messages().Clear();
   Messages().Queue({TMsgAnswer::Ok, QStringLiteral("till7")});
   QTest::mouseClick(editor->btnConvert, Qt::LeftButton);
-  EXPECT_TRUE(Messages().Texts().last().startsWith(QStringLiteral("Хост перетворено на профіль \"till7\".\n")));
-  EXPECT_EQ(count("ID = " + QString::number(host) + " and BLOCK_TYPE = 'profile' and BLOCK_NAME = 'till7'"), 1);
+  EXPECT_TRUE(Messages().Texts().last().startsWith(
+      QStringLiteral("Хост перетворено на профіль \"till7\".\n")));
+  EXPECT_EQ(count("ID = " + QString::number(host) +
+                  " and BLOCK_TYPE = 'profile' and BLOCK_NAME = 'till7'"),
+            1);
   EXPECT_EQ(count("BLOCK_TYPE = 'app_vimo' and BLOCK_NAME = 'user' and BLOCK_PARAM = 'till7'"), 1);
-  EXPECT_EQ(count("BLOCK_TYPE = 'app_dorva' and BLOCK_NAME = 'user' and BLOCK_PARAM = '10.0.0.7'"), 1);
+  EXPECT_EQ(count("BLOCK_TYPE = 'app_dorva' and BLOCK_NAME = 'user' and BLOCK_PARAM = '10.0.0.7'"),
+            1);
 
   // Deleting the standard profile is refused; another block goes after a yes.
-  ASSERT_TRUE(editor->SelectBlock(0, Value("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'").toInt()));
+  ASSERT_TRUE(editor->SelectBlock(
+      0, Value("select ID from S_BLOCKYAML where BLOCK_TYPE = 'profile' and BLOCK_NAME = 'default'")
+             .toInt()));
   Messages().Clear();
   editor->btnDeleteClick();
   EXPECT_EQ(Messages().Texts(), QStringList{QStringLiteral("Стандартний блок видаляти не можна.")});
@@ -293,8 +332,10 @@ TEST(ConfEditor, a_new_layer_block_takes_the_dialogs_program_name_and_parameter)
   }});
   QTest::mouseClick(editor->btnNewHost, Qt::LeftButton);
   EXPECT_TRUE(vimoHint.startsWith(QStringLiteral("Настройки програми \"Каса\".\n")));
-  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'app_tavlin' and BLOCK_NAME = 'user' "
-                                 "and BLOCK_PARAM = '42'")).toString(),
+  EXPECT_EQ(Value(QStringLiteral("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = "
+                                 "'app_tavlin' and BLOCK_NAME = 'user' "
+                                 "and BLOCK_PARAM = '42'"))
+                .toString(),
             QStringLiteral("---\r\n..."));
   CloseAll();
 }
@@ -337,8 +378,10 @@ TEST(ConfEditor, has_a_task_button_that_marks_activates_and_closes_it) {
 }
 
 TEST(ConfEditor, a_task_button_shows_a_caption_of_up_to_22_characters_whole) {
-  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QLatin1Char('a'))), QString(22, QLatin1Char('a')));
-  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QLatin1Char('b'))), QString(16, QLatin1Char('b')) + QStringLiteral("..."));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(22, QLatin1Char('a'))),
+            QString(22, QLatin1Char('a')));
+  EXPECT_EQ(TfrmDorvaMain::FormButtonCaption(QString(23, QLatin1Char('b'))),
+            QString(16, QLatin1Char('b')) + QStringLiteral("..."));
 }
 
 namespace {
@@ -406,6 +449,7 @@ TEST(ConfEditor, a_replacement_asked_for_each_occurrence_takes_the_answers_keys)
   replaceAsking(false);
   EXPECT_EQ(editor->edtConfig->toPlainText(), QStringLiteral("a: y\nb: y\n"));
   EXPECT_TRUE(asked->isEmpty());
-  qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("answerConfirmations"), Qt::FindDirectChildrenOnly));
+  qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("answerConfirmations"),
+                                         Qt::FindDirectChildrenOnly));
   CloseAll();
 }

@@ -18,8 +18,12 @@ using TPellixReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
 namespace {
 
 void EnsureCurrencies() {
-  Exec(QStringLiteral("update or insert into R_CURRENCIES (ID, NAME, INTERNAL) values (840, 'Долар США', 0) matching (ID)"));
-  Exec(QStringLiteral("update or insert into R_CURRENCIES (ID, NAME, INTERNAL) values (978, 'Євро', 0) matching (ID)"));
+  Exec(
+      QStringLiteral("update or insert into R_CURRENCIES (ID, NAME, INTERNAL) values (840, 'Долар "
+                     "США', 0) matching (ID)"));
+  Exec(
+      QStringLiteral("update or insert into R_CURRENCIES (ID, NAME, INTERNAL) values (978, 'Євро', "
+                     "0) matching (ID)"));
   Exec(QStringLiteral("delete from R_CURRENCY_COURSES"));
 }
 
@@ -36,7 +40,8 @@ TCourseImportJob Job(const QString& url, const QList<TCurrencyRule>& rules) {
 }
 
 QString Stored(int currency) {
-  const QVariant v = Value(QStringLiteral("select cast(cast(COURSE_VALUE as numeric(18, 4)) as varchar(32)) from R_CURRENCY_COURSES "
+  const QVariant v = Value(QStringLiteral("select cast(cast(COURSE_VALUE as numeric(18, 4)) as "
+                                          "varchar(32)) from R_CURRENCY_COURSES "
                                           "where CURRENCY_ID = :ID"),
                            {{"ID", currency}});
   return v.isNull() ? QStringLiteral("-") : v.toString();
@@ -57,18 +62,47 @@ TEST(CurrencyImport, cuts_parses_and_stores_each_currency_or_reports_why_not) {
     const char* Eur;
     const char* Summary;
   } cases[] = {
-      {"good page", 200, "<p>USD:41.2345</p><p>EUR   44.5000  </p>", {kUsd, kEur}, "41.2345", "44.5000",
+      {"good page",
+       200,
+       "<p>USD:41.2345</p><p>EUR   44.5000  </p>",
+       {kUsd, kEur},
+       "41.2345",
+       "44.5000",
        "Імпорт курсів валют завершено."},
-      {"comma decimal", 200, "USD:41,2345 EUR 44,5", {kUsd, kEur}, "41.2345", "44.5000",
+      {"comma decimal",
+       200,
+       "USD:41,2345 EUR 44,5",
+       {kUsd, kEur},
+       "41.2345",
+       "44.5000",
        "Імпорт курсів валют завершено."},
-      {"server error page", 500, "USD:41.2345 EUR 44.5", {kUsd, kEur}, "-", "-",
+      {"server error page",
+       500,
+       "USD:41.2345 EUR 44.5",
+       {kUsd, kEur},
+       "-",
+       "-",
        "Імпорт курсів валют не вдався: сторінка %1 відповіла помилкою 500"},
-      {"missing search text", 200, "USD:41.2345 only", {kEur, kUsd}, "41.2345", "-",
+      {"missing search text",
+       200,
+       "USD:41.2345 only",
+       {kEur, kUsd},
+       "41.2345",
+       "-",
        "Імпорт курсів валют завершено з помилками: валюта 978 — на сторінці немає тексту \"EUR \""},
-      {"not a number", 200, "USD:41.x345 EUR 44.5", {kUsd, kEur}, "-", "44.5000",
+      {"not a number",
+       200,
+       "USD:41.x345 EUR 44.5",
+       {kUsd, kEur},
+       "-",
+       "44.5000",
        "Імпорт курсів валют завершено з помилками: валюта 840 — \"41.x345\" не є числом"},
-      {"unknown currency refused, the next still stored", 200, "USD:41.2345",
-       {{999, QStringLiteral("USD:"), 4, 7}, kUsd}, "41.2345", "-",
+      {"unknown currency refused, the next still stored",
+       200,
+       "USD:41.2345",
+       {{999, QStringLiteral("USD:"), 4, 7}, kUsd},
+       "41.2345",
+       "-",
        "Імпорт курсів валют завершено з помилками: валюта 999 — база даних не прийняла курс: "},
   };
   KorvenaTest::TPellixDouble page;
@@ -78,13 +112,16 @@ TEST(CurrencyImport, cuts_parses_and_stores_each_currency_or_reports_why_not) {
     EnsureCurrencies();
     page.SetReply("GET", "/rates", {c.Status, QByteArray(c.Page)});
     QStringList shown;
-    const TCourseImportResult result = RunCourseImport(Job(url, c.Rules), [&](const QString& s) { shown << s; });
+    const TCourseImportResult result =
+        RunCourseImport(Job(url, c.Rules), [&](const QString& s) { shown << s; });
     EXPECT_EQ(Stored(840), QString::fromUtf8(c.Usd));
     EXPECT_EQ(Stored(978), QString::fromUtf8(c.Eur));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0], QStringLiteral("Імпорт курсів валют з ") + url);
-    EXPECT_TRUE(shown[1].startsWith(QString::fromUtf8(c.Summary).arg(url))) << shown[1].toStdString();
-    EXPECT_EQ(result.Succeeded(), QString::fromUtf8(c.Summary) == QStringLiteral("Імпорт курсів валют завершено."));
+    EXPECT_TRUE(shown[1].startsWith(QString::fromUtf8(c.Summary).arg(url)))
+        << shown[1].toStdString();
+    EXPECT_EQ(result.Succeeded(),
+              QString::fromUtf8(c.Summary) == QStringLiteral("Імпорт курсів валют завершено."));
   }
 }
 
@@ -132,11 +169,14 @@ TEST(CurrencyImport, a_disabled_import_asks_nothing_and_says_nothing) {
 }
 
 TEST(CurrencyImport, the_settings_give_the_entries_in_document_order) {
-  const auto settings = TAppSettings::CreateFromString(QStringLiteral(
-      "courseimport:\n  enabled: true\n  url: http://x/\n  other: 1\n"
-      "  currency:\n    id: 978\n    searchtext: 'EUR '\n    searchoffset: 4\n    searchlength: 10\n"
-      "  currency:\n    id: 840\n    searchtext: 'USD:'\n    searchoffset: 4\n    searchlength: 7\n"));
-  const TCourseImportJob job = ReadCourseImportJob(settings->Root().Node(QStringLiteral("courseimport")));
+  const auto settings = TAppSettings::CreateFromString(
+      QStringLiteral("courseimport:\n  enabled: true\n  url: http://x/\n  other: 1\n"
+                     "  currency:\n    id: 978\n    searchtext: 'EUR '\n    searchoffset: 4\n    "
+                     "searchlength: 10\n"
+                     "  currency:\n    id: 840\n    searchtext: 'USD:'\n    searchoffset: 4\n    "
+                     "searchlength: 7\n"));
+  const TCourseImportJob job =
+      ReadCourseImportJob(settings->Root().Node(QStringLiteral("courseimport")));
   EXPECT_TRUE(job.Enabled);
   ASSERT_EQ(job.Currencies.size(), 2);
   EXPECT_EQ(job.Currencies[0].ID, 978);
@@ -149,7 +189,8 @@ TEST(CurrencyImport, the_thread_imports_from_its_copy_while_a_login_replaces_the
   EnsureCurrencies();
   KorvenaTest::TPellixDouble page;
   page.SetReply("GET", "/rates", {200, QByteArray("USD:41.2345"), {}, 300});
-  TSettingsNode behaviour = Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour"));
+  TSettingsNode behaviour =
+      Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour"));
   TSettingsNode import = behaviour.AddOrSetMapping(QStringLiteral("courseimport"));
   import.SetValue(QStringLiteral("enabled"), true);
   import.SetValue(QStringLiteral("url"), page.BaseURL() + QStringLiteral("/rates"));
@@ -162,7 +203,8 @@ TEST(CurrencyImport, the_thread_imports_from_its_copy_while_a_login_replaces_the
   // A new login assembles new settings while the page is still on its way.
   behaviour.Clear();
   EXPECT_TRUE(KorvenaTest::WaitUntil(
-      [] { return Main()->StatusText(0) == QStringLiteral("Імпорт курсів валют завершено."); }, 10000))
+      [] { return Main()->StatusText(0) == QStringLiteral("Імпорт курсів валют завершено."); },
+      10000))
       << Main()->StatusText(0).toStdString();
   EXPECT_EQ(Stored(840), QStringLiteral("41.2345"));
 }

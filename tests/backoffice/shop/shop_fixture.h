@@ -14,25 +14,32 @@ using namespace DorvaTest;
 inline QString SeedSql() {
   QString sql = QStringLiteral(
       "INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (701, 0, 'Товари', 0); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (801, 'ТОВ Постач', 'Постач', 2, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (802, 'Іван Клієнт', 'Іван', 9, 0) MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (803, 'Оля Оптова', 'Оля', 3, 0) MATCHING (ID); ");
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (801, 'ТОВ "
+      "Постач', 'Постач', 2, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (802, 'Іван "
+      "Клієнт', 'Іван', 9, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (803, 'Оля "
+      "Оптова', 'Оля', 3, 0) MATCHING (ID); ");
   // Goods 701..706 with a card, a code and prices; 707 without a card.
   for (int id = 701; id <= 707; ++id) {
     sql += GoodsItemSql(id, 701);
-    if (id != 707) sql += GoodsCardSql(id, QStringLiteral("%1.00").arg(id - 690), QStringLiteral("%1.00").arg(id - 680));
+    if (id != 707)
+      sql += GoodsCardSql(id, QStringLiteral("%1.00").arg(id - 690),
+                          QStringLiteral("%1.00").arg(id - 680));
   }
   sql += QStringLiteral(
       "COMMIT; "
       // Made before any statement runs: the server's compiled statements then know it.
-      "SET TERM ^ ; CREATE TRIGGER T_REFUSE_SHOP_706 FOR CR_TOVAR_STOREFRONTS BEFORE INSERT POSITION 20 AS BEGIN "
-      "IF (NEW.TOVAR_ID = 706) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "SET TERM ^ ; CREATE TRIGGER T_REFUSE_SHOP_706 FOR CR_TOVAR_STOREFRONTS BEFORE INSERT "
+      "POSITION 20 AS BEGIN "
+      "IF (NEW.TOVAR_ID = 706) THEN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+      "ASCII_CHAR(10) || "
       "'Цей товар не продається в інтернеті.'; END^ SET TERM ; ^ ");
   return sql;
 }
 
 class TEnvironment : public TMainEnvironment {
-protected:
+ protected:
   QString Seed() const override { return SeedSql(); }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
@@ -40,8 +47,11 @@ inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new 
 // Stands in for the goods picker and the goods selection list (each answers with the next id
 // queued, then cancels) and the counterparty picker, for the life of the object.
 class TPickers {
-public:
-  TPickers() : FGoods(SharedDialogs().PickGoods), FSelect(SharedDialogs().SelectGoods), FCagent(SharedDialogs().PickCagent) {
+ public:
+  TPickers()
+      : FGoods(SharedDialogs().PickGoods),
+        FSelect(SharedDialogs().SelectGoods),
+        FCagent(SharedDialogs().PickCagent) {
     SharedDialogs().PickGoods = [this](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
       if (Goods.isEmpty()) return std::nullopt;
       const int id = Goods.takeFirst();
@@ -64,7 +74,7 @@ public:
   QList<int> Goods;
   QList<int> Cagents;
 
-private:
+ private:
   decltype(TSharedDialogs::PickGoods) FGoods;
   decltype(TSharedDialogs::SelectGoods) FSelect;
   decltype(TSharedDialogs::PickCagent) FCagent;

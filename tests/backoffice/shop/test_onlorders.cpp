@@ -18,27 +18,36 @@ namespace {
 using namespace ShopTest;
 
 class OnlineOrders : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    Sql(QStringLiteral("DELETE FROM ONL_SHIPMENTHISTORY; DELETE FROM ONL_SHIPMENT_BODY; DELETE FROM ONL_SHIPMENT; "
-                       "DELETE FROM ONL_ORDERBODY; DELETE FROM ONL_ORDER;"));
+    Sql(QStringLiteral(
+        "DELETE FROM ONL_SHIPMENTHISTORY; DELETE FROM ONL_SHIPMENT_BODY; DELETE FROM ONL_SHIPMENT; "
+        "DELETE FROM ONL_ORDERBODY; DELETE FROM ONL_ORDER;"));
     Messages()->Clear();
   }
   void TearDown() override { CloseAll(); }
   // Order id dated date with lines of the goods given.
-  static void Order(int id, const char* date, const char* number, std::initializer_list<int> goods) {
-    QString sql = QStringLiteral("INSERT INTO ONL_ORDER (ID, DOC_DATE, EXT_NUMBER, EXT_CONTRAGENT, CLIENT_INFO) "
-                                 "VALUES (%1, '%2', '%3', 803, 'Клієнт %3');")
-                      .arg(id)
-                      .arg(QLatin1String(date), QLatin1String(number));
+  static void Order(int id, const char* date, const char* number,
+                    std::initializer_list<int> goods) {
+    QString sql =
+        QStringLiteral(
+            "INSERT INTO ONL_ORDER (ID, DOC_DATE, EXT_NUMBER, EXT_CONTRAGENT, CLIENT_INFO) "
+            "VALUES (%1, '%2', '%3', 803, 'Клієнт %3');")
+            .arg(id)
+            .arg(QLatin1String(date), QLatin1String(number));
     for (int g : goods)
-      sql += QStringLiteral(" INSERT INTO ONL_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT, STORE_PRODUCT_SKU) VALUES (%1, %2, 2, 'SKU%2');")
+      sql += QStringLiteral(
+                 " INSERT INTO ONL_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT, STORE_PRODUCT_SKU) "
+                 "VALUES (%1, %2, 2, 'SKU%2');")
                  .arg(id)
                  .arg(g);
     Sql(sql);
   }
   static int Shipments(int order) {
-    return Stored(QStringLiteral("select count(*) from ONL_SHIPMENT where ORDER_ID = :O and DELETED = 0"), {{"O", order}}).toInt();
+    return Stored(QStringLiteral(
+                      "select count(*) from ONL_SHIPMENT where ORDER_ID = :O and DELETED = 0"),
+                  {{"O", order}})
+        .toInt();
   }
   static QColor Background(TfrmOnlCockpit* w, int order) {
     const int row = FindRow(w, order);
@@ -49,12 +58,14 @@ protected:
   static int FindRow(TfrmOnlCockpit* w, int order) {
     w->fdsOrders->FetchAll();
     for (int row = 0; row < w->fdsOrders->RecordCount(); ++row)
-      if (w->fdsOrders->Value(row, w->fdsOrders->FieldIndex(QStringLiteral("ID"))).toInt() == order) return row;
+      if (w->fdsOrders->Value(row, w->fdsOrders->FieldIndex(QStringLiteral("ID"))).toInt() == order)
+        return row;
     return -1;
   }
 };
 
-TEST_F(OnlineOrders, goods_chosen_in_an_empty_journal_make_an_order_dated_today_with_a_line_of_one) {
+TEST_F(OnlineOrders,
+       goods_chosen_in_an_empty_journal_make_an_order_dated_today_with_a_line_of_one) {
   auto* w = OpenByCommand<TfrmOnlOrder>("mniDocOnlOrder");
   ASSERT_NE(w, nullptr) << "the menu item opens the online orders";
   EXPECT_TRUE(w->btnCommitDoc->isHidden());
@@ -63,11 +74,16 @@ TEST_F(OnlineOrders, goods_chosen_in_an_empty_journal_make_an_order_dated_today_
   pickers.Goods = {702};
   QTest::mouseClick(w->btnSelectTovar, Qt::LeftButton);
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from ONL_ORDER where DOC_DATE = :D"), {{"D", Clock().Now().date()}}).toInt(), 1);
-  EXPECT_EQ(Stored(QStringLiteral("select list(B.TOVAR_ID || ':' || cast(B.AMOUNT as integer)) from ONL_ORDERBODY B "
-                                  "join ONL_ORDER O on O.ID = B.ORDER_ID"))
-                .toString(),
-            QStringLiteral("702:1"));
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from ONL_ORDER where DOC_DATE = :D"),
+                   {{"D", Clock().Now().date()}})
+                .toInt(),
+            1);
+  EXPECT_EQ(
+      Stored(QStringLiteral(
+                 "select list(B.TOVAR_ID || ':' || cast(B.AMOUNT as integer)) from ONL_ORDERBODY B "
+                 "join ONL_ORDER O on O.ID = B.ORDER_ID"))
+          .toString(),
+      QStringLiteral("702:1"));
 }
 
 TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refused_and_not_counted) {
@@ -77,7 +93,8 @@ TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refuse
   auto* w = OpenByCommand<TfrmOnlCockpit>("mniExOnlCockpit");
   ASSERT_NE(w, nullptr) << "the menu item opens the cockpit";
   ASSERT_EQ(w->fdsOrders->RecordCount(), 3);
-  EXPECT_EQ(Background(w, 11), QColor(0xFF, 0xFF, 0xE0)) << "an order without shipments is light yellow";
+  EXPECT_EQ(Background(w, 11), QColor(0xFF, 0xFF, 0xE0))
+      << "an order without shipments is light yellow";
 
   // Two marked orders: two shipments with the orders' lines.
   w->edbOrders->SetRowMarked(FindRow(w, 11), true);
@@ -88,30 +105,39 @@ TEST_F(OnlineOrders, each_order_gets_exactly_one_shipment_and_a_second_is_refuse
   EXPECT_EQ(Shipments(11), 1);
   EXPECT_EQ(Shipments(12), 1);
   EXPECT_EQ(Shipments(13), 0);
-  EXPECT_EQ(Stored(QStringLiteral("select list(B.TOVAR_ID || ':' || cast(B.AMOUNT as integer), ' ') from ONL_SHIPMENT_BODY B "
-                                  "join ONL_SHIPMENT S on S.ID = B.SHIPMENT_ID where S.ORDER_ID = 11"))
-                .toString(),
-            QStringLiteral("701:2 702:2"));
+  EXPECT_EQ(
+      Stored(QStringLiteral("select list(B.TOVAR_ID || ':' || cast(B.AMOUNT as integer), ' ') from "
+                            "ONL_SHIPMENT_BODY B "
+                            "join ONL_SHIPMENT S on S.ID = B.SHIPMENT_ID where S.ORDER_ID = 11"))
+          .toString(),
+      QStringLiteral("701:2 702:2"));
   EXPECT_TRUE(w->edbOrders->MarkedRows().isEmpty());
   EXPECT_FALSE(Background(w, 11).isValid()) << "after its shipment the order is drawn normally";
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from ONL_SHIPMENTHISTORY H join ONL_SHIPMENT S on S.ID = H.SHIPMENT_ID "
-                                  "where S.ORDER_ID = 11")).toInt(),
-            1) << "the first status is in the history";
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from ONL_SHIPMENTHISTORY H join ONL_SHIPMENT S "
+                                  "on S.ID = H.SHIPMENT_ID "
+                                  "where S.ORDER_ID = 11"))
+                .toInt(),
+            1)
+      << "the first status is in the history";
 
   // The same order again, as the current one: refused and told, nothing counted or made.
   ASSERT_TRUE(w->fdsOrders->Locate(QStringLiteral("ID"), 11));
   w->btnGenerate->click();
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Оброблено замовлень: 0"));
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Відправлення не сформовано для замовлень:\n"
-                                                            "A-11: Для замовлення вже сформовано відправлення.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Відправлення не сформовано для замовлень:\n"
+                                       "A-11: Для замовлення вже сформовано відправлення.")});
   EXPECT_EQ(Shipments(11), 1);
 }
 
 TEST_F(OnlineOrders, the_pager_walks_the_shipments_and_a_delete_asks_and_takes_the_lines) {
   Order(21, "2026-04-01", "B-21", {705});
-  Sql(QStringLiteral("INSERT INTO ONL_SHIPMENT (ID, ORDER_ID, TRACKING_NUMBER, SHIPMENT_DATE) VALUES (501, 21, 'TR-1', '2026-04-02'); "
-                     "INSERT INTO ONL_SHIPMENT (ID, ORDER_ID, TRACKING_NUMBER, SHIPMENT_DATE) VALUES (502, 21, 'TR-2', '2026-04-03'); "
-                     "INSERT INTO ONL_SHIPMENT_BODY (SHIPMENT_ID, TOVAR_ID, AMOUNT) VALUES (502, 705, 1);"));
+  Sql(QStringLiteral(
+      "INSERT INTO ONL_SHIPMENT (ID, ORDER_ID, TRACKING_NUMBER, SHIPMENT_DATE) VALUES (501, 21, "
+      "'TR-1', '2026-04-02'); "
+      "INSERT INTO ONL_SHIPMENT (ID, ORDER_ID, TRACKING_NUMBER, SHIPMENT_DATE) VALUES (502, 21, "
+      "'TR-2', '2026-04-03'); "
+      "INSERT INTO ONL_SHIPMENT_BODY (SHIPMENT_ID, TOVAR_ID, AMOUNT) VALUES (502, 705, 1);"));
   auto* w = OpenByCommand<TfrmOnlCockpit>("mniExOnlCockpit");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->fdsOrders->Locate(QStringLiteral("ID"), 21));
@@ -126,12 +152,15 @@ TEST_F(OnlineOrders, the_pager_walks_the_shipments_and_a_delete_asks_and_takes_t
 
   Messages()->Queue({TMsgAnswer::No, {}});
   w->btnDelShipment->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Видалити відправлення з трек-номером \"TR-2\"?")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Видалити відправлення з трек-номером \"TR-2\"?")});
   EXPECT_EQ(Shipments(21), 2);
   Messages()->Queue({TMsgAnswer::Yes, {}});
   w->btnDelShipment->click();
   EXPECT_EQ(Shipments(21), 1);
-  EXPECT_EQ(Stored(QStringLiteral("select DELETED from ONL_SHIPMENT_BODY where SHIPMENT_ID = 502")).toInt(), 1)
+  EXPECT_EQ(Stored(QStringLiteral("select DELETED from ONL_SHIPMENT_BODY where SHIPMENT_ID = 502"))
+                .toInt(),
+            1)
       << "the shipment's lines go with it";
   EXPECT_EQ(w->lblPager->text(), QStringLiteral("1 / 1"));
 }

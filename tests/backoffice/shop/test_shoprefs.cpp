@@ -27,7 +27,7 @@ namespace {
 using namespace ShopTest;
 
 class ShopRefs : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { CloseAll(); }
 };
 
@@ -71,28 +71,35 @@ TEST_F(ShopRefs, a_member_keeps_its_counterparty_type_and_a_type_without_groups_
   pickers.Cagents = {802};
   RunGuarded(w, [w] { w->PickMember(); });
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Створіть хоча б одну групу користувачів для типу 'Постійний клієнт'")});
+            QStringList{QStringLiteral(
+                "Створіть хоча б одну групу користувачів для типу 'Постійний клієнт'")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_CONTRAGENTS_SUBTYPES")).toInt(), 0);
 
   w->SelectType(9);
   w->fdsCGroups->Append();
   w->fdsCGroups->SetFieldValue(QStringLiteral("NAME"), QStringLiteral("VIP"));
   w->fdsCGroups->Post();
-  EXPECT_EQ(Stored(QStringLiteral("select PARENT from R_CONTRAGENTS_SUBTYPES where NAME = 'VIP'")).toInt(), 9);
+  EXPECT_EQ(Stored(QStringLiteral("select PARENT from R_CONTRAGENTS_SUBTYPES where NAME = 'VIP'"))
+                .toInt(),
+            9);
 
   // A wholesale buyer (type 3) in a type-9 group keeps type 3.
   pickers.Cagents = {803};
   Messages()->Clear();
   RunGuarded(w, [w] { w->PickMember(); });
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  EXPECT_EQ(Stored(QStringLiteral("select list(CONTRAGENT || ':' || CTYPE) from C_CONTRAGENTS_SUBTYPES")).toString(),
-            QStringLiteral("803:3"));
-  EXPECT_EQ(w->fdsContragents->FieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Оля Оптова"));
+  EXPECT_EQ(
+      Stored(QStringLiteral("select list(CONTRAGENT || ':' || CTYPE) from C_CONTRAGENTS_SUBTYPES"))
+          .toString(),
+      QStringLiteral("803:3"));
+  EXPECT_EQ(w->fdsContragents->FieldValue(QStringLiteral("NAME")).toString(),
+            QStringLiteral("Оля Оптова"));
 
   // Deleting asks; No keeps the member.
   Messages()->Queue({TMsgAnswer::No, {}});
   w->navContragents->Button(TDBNavigator::nbDelete)->click();
-  EXPECT_EQ(Messages()->Texts().value(0), QStringLiteral("Вилучити контрагента \"Оля Оптова\" з групи?"));
+  EXPECT_EQ(Messages()->Texts().value(0),
+            QStringLiteral("Вилучити контрагента \"Оля Оптова\" з групи?"));
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from C_CONTRAGENTS_SUBTYPES")).toInt(), 1);
 }
 
@@ -105,9 +112,14 @@ TEST_F(ShopRefs, goods_without_a_card_stay_listed_and_a_new_group_is_filled_by_n
   pickers.Goods = {701, 707};
   w->btnAddGroupClick();
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  EXPECT_EQ(Stored(QStringLiteral("select list(E.TOVAR_ID) from CR_TOVAR_EQUIVALENTS E join R_EQUIVALENTS G on G.ID = "
-                                  "E.EQUIVALENT_ID where G.EQUI_NAME = 'Товар 701'")).toString(),
-            QStringLiteral("701")) << "the database put the goods of that name in";
+  EXPECT_EQ(
+      Stored(
+          QStringLiteral(
+              "select list(E.TOVAR_ID) from CR_TOVAR_EQUIVALENTS E join R_EQUIVALENTS G on G.ID = "
+              "E.EQUIVALENT_ID where G.EQUI_NAME = 'Товар 701'"))
+          .toString(),
+      QStringLiteral("701"))
+      << "the database put the goods of that name in";
   w->btnAddTovar->click();
   w->fdsEquiTovar->FetchAll();
   ASSERT_EQ(w->fdsEquiTovar->RecordCount(), 2) << "the goods item without a card is listed too";
@@ -144,27 +156,36 @@ TEST_F(ShopRefs, a_set_sums_its_parts_and_its_delete_asks_and_takes_the_parts) {
   // Parts at their sell prices 22.00 and 23.00; the set's own price 21.00.
   EXPECT_EQ(w->fdsHeads->FieldValue(QStringLiteral("CALC_SUMM")).toDouble(), 45.0);
   const QVariant head = w->fdsHeads->FieldValue(QStringLiteral("ID"));
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_ITEMS where COMPLECT_ID = :H"), {{"H", head}}).toInt(), 2);
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_ITEMS where COMPLECT_ID = :H"),
+                   {{"H", head}})
+                .toInt(),
+            2);
   TCellStyle style;
   w->edbHeads->CellStyleHandler()(w->fdsHeads->RecNo(), QStringLiteral("TOVAR_NAME"), style);
   EXPECT_EQ(style.Foreground, QColor(Qt::red));
 
   Messages()->Queue({TMsgAnswer::No, {}});
   w->btnDelHead->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Видалити комплект \"Товар 701\" разом з його складниками?")});
+  EXPECT_EQ(
+      Messages()->Texts(),
+      QStringList{QStringLiteral("Видалити комплект \"Товар 701\" разом з його складниками?")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_HEADS")).toInt(), 1);
   Messages()->Queue({TMsgAnswer::Yes, {}});
   w->btnDelHead->click();
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_HEADS")).toInt(), 0);
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_ITEMS where COMPLECT_ID = :H"), {{"H", head}}).toInt(), 0);
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_COMPLECT_ITEMS where COMPLECT_ID = :H"),
+                   {{"H", head}})
+                .toInt(),
+            0);
 }
 
 TEST(WisdomFile, lines_are_read_by_bom_or_as_1251_and_kept_by_length) {
   const QString cyr = QStringLiteral("Терпіння і праця все перетруть");
-  const QByteArray utf8 = "\xEF\xBB\xBF" + cyr.toUtf8() + "\r\n  abcde  \r\n" + QByteArray(254, 'x') + "\n" +
-                          QByteArray(253, 'y') + "\nабвгґє\n";
+  const QByteArray utf8 = "\xEF\xBB\xBF" + cyr.toUtf8() + "\r\n  abcde  \r\n" +
+                          QByteArray(254, 'x') + "\n" + QByteArray(253, 'y') + "\nабвгґє\n";
   const auto fromUtf8 = TfrmExtWisdoms::ReadWisdomFile(utf8);
-  EXPECT_EQ(fromUtf8.Texts, (QStringList{cyr, QString(253, QLatin1Char('y')), QStringLiteral("абвгґє")}));
+  EXPECT_EQ(fromUtf8.Texts,
+            (QStringList{cyr, QString(253, QLatin1Char('y')), QStringLiteral("абвгґє")}));
   EXPECT_TRUE(fromUtf8.Unstorable.isEmpty());
   const auto fromAnsi = TfrmExtWisdoms::ReadWisdomFile(ToCp1251(cyr) + "\n");
   EXPECT_EQ(fromAnsi.Texts, QStringList{cyr});
@@ -176,7 +197,9 @@ TEST(WisdomFile, lines_are_read_by_bom_or_as_1251_and_kept_by_length) {
 }
 
 TEST_F(ShopRefs, a_file_line_the_database_cannot_hold_is_named_and_the_rest_is_loaded) {
-  Sql(QStringLiteral("DELETE FROM S_WISDOMS; INSERT INTO S_WISDOMS (WISDOM_TEXT) VALUES ('Що посієш, те й пожнеш');"));
+  Sql(
+      QStringLiteral("DELETE FROM S_WISDOMS; INSERT INTO S_WISDOMS (WISDOM_TEXT) VALUES ('Що "
+                     "посієш, те й пожнеш');"));
   Messages()->Clear();
   auto* w = OpenByCommand<TfrmExtWisdoms>("mniExtWisdoms");
   ASSERT_NE(w, nullptr) << "the menu item opens the aphorisms";
@@ -186,19 +209,24 @@ TEST_F(ShopRefs, a_file_line_the_database_cannot_hold_is_named_and_the_rest_is_l
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray("\xEF\xBB\xBF") + QStringLiteral("Без праці нема калачів\n"
-                                                       "Χωρίς κόπο δεν έρχεται τίποτα\n"
-                                                       "Хто рано встає, тому Бог дає\n")
-                                            .toUtf8());
+                                                      "Χωρίς κόπο δεν έρχεται τίποτα\n"
+                                                      "Хто рано встає, тому Бог дає\n")
+                                           .toUtf8());
   f.close();
   TScriptedFiles files;
   files.Queue(path);
   w->btnLoad->click();
   ASSERT_EQ(files.Requests().size(), 1u);
   EXPECT_EQ(files.Requests()[0].Filter, QStringLiteral("Текстові файли (*.txt);;Усі файли (*.*)"));
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Завантажено афоризмів: 2.\nНе завантажено рядки з символами, "
-                                                            "яких не можна зберегти в базі: 2.")});
-  EXPECT_EQ(Stored(QStringLiteral("select list(WISDOM_TEXT, '|') from (select WISDOM_TEXT from S_WISDOMS order by ID)")).toString(),
-            QStringLiteral("Що посієш, те й пожнеш|Без праці нема калачів|Хто рано встає, тому Бог дає"));
+  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral(
+                                     "Завантажено афоризмів: 2.\nНе завантажено рядки з символами, "
+                                     "яких не можна зберегти в базі: 2.")});
+  EXPECT_EQ(
+      Stored(
+          QStringLiteral(
+              "select list(WISDOM_TEXT, '|') from (select WISDOM_TEXT from S_WISDOMS order by ID)"))
+          .toString(),
+      QStringLiteral("Що посієш, те й пожнеш|Без праці нема калачів|Хто рано встає, тому Бог дає"));
   EXPECT_EQ(w->lblCount->text(), QStringLiteral("У базі 3 афоризмів"));
 
   // Cancelled: nothing loaded, the count line is recomputed all the same.

@@ -22,7 +22,7 @@ namespace {
 using namespace ToolsTest;
 
 class Barcodes : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Sql(QStringLiteral("DELETE FROM S_PRINTING; DELETE FROM S_PRINT_NAMES;"));
     Messages()->Clear();
@@ -61,7 +61,8 @@ TEST(LabelCount, typed_codes_expand_to_the_internal_code_only_when_short_digits)
                {"2000000000701", "2000000000701"},
                {"12345678901234", "12345678901234"},
                {"AB12", "AB12"}};
-  for (const auto& c : cases) EXPECT_EQ(ExpandTypedCode(QLatin1String(c.Typed)), QLatin1String(c.Code)) << c.Typed;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandTypedCode(QLatin1String(c.Typed)), QLatin1String(c.Code)) << c.Typed;
 }
 
 TEST_F(Barcodes, scans_add_each_code_once_and_the_count_line_follows) {
@@ -70,7 +71,8 @@ TEST_F(Barcodes, scans_add_each_code_once_and_the_count_line_follows) {
   Main()->RouteScan(CodeOf(701));
   Main()->RouteScan(CodeOf(702));
   EXPECT_EQ(Codes(), (QStringList{CodeOf(701), CodeOf(702)}));
-  EXPECT_EQ(W->fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Товар 702"));
+  EXPECT_EQ(W->fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(),
+            QStringLiteral("Товар 702"));
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 2 етикеток на 1 листі"));
 
   // A queued code becomes current and adds nothing.
@@ -84,7 +86,10 @@ TEST_F(Barcodes, scans_add_each_code_once_and_the_count_line_follows) {
   Main()->RouteScan(CodeOf(702));
   QCoreApplication::processEvents();
   EXPECT_EQ(Codes(), (QStringList{CodeOf(701), CodeOf(702)}));
-  EXPECT_EQ(Stored(QStringLiteral("select AMOUNT from S_PRINTING where TOVAR_CODE = :C"), {{"C", CodeOf(701)}}).toInt(), 4);
+  EXPECT_EQ(Stored(QStringLiteral("select AMOUNT from S_PRINTING where TOVAR_CODE = :C"),
+                   {{"C", CodeOf(701)}})
+                .toInt(),
+            4);
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 5 етикеток на 1 листі"));
 
   // A short code typed by hand is the internal code.
@@ -99,21 +104,26 @@ TEST_F(Barcodes, switching_the_kind_asks_and_later_rows_take_the_new_kind) {
   W->cmbPrintType->setCurrentIndex(1);
   W->PrintTypeChosen(1);
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Ви хочете також перетворити всі штрих-коди на цінники в черзі друку?")});
+            QStringList{QStringLiteral(
+                "Ви хочете також перетворити всі штрих-коди на цінники в черзі друку?")});
   Main()->RouteScan(CodeOf(705));
   EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"1", "2"}));
-  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 1 етикеток на 1 листі; 1 цінників на 1 листі"));
+  EXPECT_EQ(W->lblCount->text(),
+            QStringLiteral("В черзі 1 етикеток на 1 листі; 1 цінників на 1 листі"));
 
   Messages()->Clear();
   W->cmbPrintType->setCurrentIndex(0);
   W->PrintTypeChosen(0);
   EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Ви хочете також перетворити всі цінники на штрих-коди в черзі друку?")});
+            QStringList{QStringLiteral(
+                "Ви хочете також перетворити всі цінники на штрих-коди в черзі друку?")});
   EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"1", "1"}));
 }
 
-TEST_F(Barcodes, a_saved_queue_comes_back_whole_with_its_prices_and_a_refused_load_keeps_the_queue) {
-  Sql(QStringLiteral("INSERT INTO S_PRINTING (TOVAR_CODE, PRINT_ID, AMOUNT, PRICE) VALUES ('%1', 2, 3, 99.90); "
+TEST_F(Barcodes,
+       a_saved_queue_comes_back_whole_with_its_prices_and_a_refused_load_keeps_the_queue) {
+  Sql(QStringLiteral("INSERT INTO S_PRINTING (TOVAR_CODE, PRINT_ID, AMOUNT, PRICE) VALUES ('%1', "
+                     "2, 3, 99.90); "
                      "INSERT INTO S_PRINTING (TOVAR_CODE, PRINT_ID, AMOUNT) VALUES ('%2', 1, 2);")
           .arg(CodeOf(706), CodeOf(707)));
   W->ReloadForm();
@@ -127,9 +137,11 @@ TEST_F(Barcodes, a_saved_queue_comes_back_whole_with_its_prices_and_a_refused_lo
   EXPECT_EQ(Codes(), (QStringList{CodeOf(706), CodeOf(707)}));
   EXPECT_EQ(Column(W->fdsBarcodes, "PRINT_ID"), (QStringList{"2", "1"}));
   EXPECT_EQ(Column(W->fdsBarcodes, "AMOUNT"), (QStringList{"3", "2"}));
-  EXPECT_EQ(W->fdsBarcodes->Value(0, W->fdsBarcodes->FieldIndex(QStringLiteral("SELL_PRICE"))).toString(),
-            QStringLiteral("99.90"));
-  EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 2 етикеток на 1 листі; 3 цінників на 1 листі"));
+  EXPECT_EQ(
+      W->fdsBarcodes->Value(0, W->fdsBarcodes->FieldIndex(QStringLiteral("SELL_PRICE"))).toString(),
+      QStringLiteral("99.90"));
+  EXPECT_EQ(W->lblCount->text(),
+            QStringLiteral("В черзі 2 етикеток на 1 листі; 3 цінників на 1 листі"));
 
   // Added to the current queue: after it, in the saved order.
   W->btnAddQueue->click();
@@ -140,9 +152,11 @@ TEST_F(Barcodes, a_saved_queue_comes_back_whole_with_its_prices_and_a_refused_lo
   Messages()->Clear();
   Messages()->Queue({TMsgAnswer::Yes});
   W->btnLoadQueue->click();
-  EXPECT_EQ(Messages()->Texts(), (QStringList{QStringLiteral("Ви справді хочете очистити поточну чергу друку і завантажити нову?"),
-                                              QStringLiteral("Не вдалося завантажити чергу друку.\n"
-                                                             "Збережену чергу друку не знайдено.")}));
+  EXPECT_EQ(Messages()->Texts(),
+            (QStringList{QStringLiteral(
+                             "Ви справді хочете очистити поточну чергу друку і завантажити нову?"),
+                         QStringLiteral("Не вдалося завантажити чергу друку.\n"
+                                        "Збережену чергу друку не знайдено.")}));
   EXPECT_EQ(Codes().size(), 4);
 }
 
@@ -153,18 +167,22 @@ TEST_F(Barcodes, whole_groups_are_queued_and_a_refused_group_is_listed) {
   }});
   W->btnAddGroup->click();
   EXPECT_EQ(W->fdsBarcodes->RecordCount(), 10);
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдалося додати до черги друку товари груп:\n"
-                                                            "Заборонені: Друк цього товару заборонено.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Не вдалося додати до черги друку товари груп:\n"
+                                       "Заборонені: Друк цього товару заборонено.")});
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 10 етикеток на 1 листі"));
 }
 
 // The labels template: three labels a row, each with the name, the price and the code as EAN-13.
 const char* kLabelTemplate =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"Етикетки\">\n  <Page>\n"
-    "    <MasterData name=\"Labels\" source=\"frdDetail\" height=\"34\" columns=\"3\" columnWidth=\"62\" columnGap=\"4\">\n"
+    "    <MasterData name=\"Labels\" source=\"frdDetail\" height=\"34\" columns=\"3\" "
+    "columnWidth=\"62\" columnGap=\"4\">\n"
     "      <Text left=\"1\" top=\"0\" width=\"60\" height=\"5\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
-    "      <Text left=\"1\" top=\"5\" width=\"60\" height=\"5\">[FormatFloat('0.00', frdDetail.\"TOVAR_PRICE\")] грн</Text>\n"
-    "      <Barcode type=\"ean13\" left=\"4\" top=\"10\" width=\"50\" height=\"22\">[frdDetail.\"TOVAR_CODE\"]</Barcode>\n"
+    "      <Text left=\"1\" top=\"5\" width=\"60\" height=\"5\">[FormatFloat('0.00', "
+    "frdDetail.\"TOVAR_PRICE\")] грн</Text>\n"
+    "      <Barcode type=\"ean13\" left=\"4\" top=\"10\" width=\"50\" "
+    "height=\"22\">[frdDetail.\"TOVAR_CODE\"]</Barcode>\n"
     "    </MasterData>\n  </Page>\n</Report>";
 
 QString RunTool(const QString& program, const QStringList& args) {
@@ -182,8 +200,9 @@ TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back
   }
   ASSERT_EQ(Codes(), expected);
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 20 етикеток на 1 листі"));
-  Sql(QStringLiteral("UPDATE OR INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-                     "VALUES (5601, 'Етикетки', 5, '%1', 0) MATCHING (ID);")
+  Sql(QStringLiteral(
+          "UPDATE OR INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+          "VALUES (5601, 'Етикетки', 5, '%1', 0) MATCHING (ID);")
           .arg(QString::fromUtf8(kLabelTemplate).replace(QLatin1Char('\''), QStringLiteral("''"))));
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
@@ -195,20 +214,25 @@ TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back
   Main()->ExportDocument(5, 5601, 2, false);
   ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
 
-  RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
-                                   dir.filePath(QStringLiteral("page"))});
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+           dir.filePath(QStringLiteral("page"))});
   QStringList read;
-  for (const QString& png : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-    for (const QString& line : RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+  for (const QString& png :
+       QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+    for (const QString& line :
+         RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
       read << line.section(QLatin1Char(':'), 1);
   std::sort(read.begin(), read.end());
   EXPECT_EQ(read, expected) << "every label's barcode, once";
 
-  const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  const QString text =
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   for (int id = 701; id <= 720; ++id) {
     EXPECT_TRUE(text.contains(QStringLiteral("Товар %1").arg(id))) << id;
-    EXPECT_TRUE(text.contains(QStringLiteral("%1,50 грн").arg(id - 680))) << id << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1,50 грн").arg(id - 680)))
+        << id << text.toStdString();
   }
 }
 

@@ -20,7 +20,7 @@ namespace {
 using namespace ToolsTest;
 
 class ReduceSystem : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Sql(QStringLiteral("DELETE FROM S_REDUCESYSTEM;"));
     Messages()->Clear();
@@ -36,7 +36,9 @@ protected:
     QStringList out;
     Main()->ftrRead()->Commit();
     TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-    q.SetSQL(QStringLiteral("select PRIORITY, MIN_SUMM from S_REDUCESYSTEM where CONTRAGENT_TYPE is not null order by PRIORITY"));
+    q.SetSQL(
+        QStringLiteral("select PRIORITY, MIN_SUMM from S_REDUCESYSTEM where CONTRAGENT_TYPE is not "
+                       "null order by PRIORITY"));
     for (q.ExecQuery(); !q.Eof(); q.Next())
       out << q.Value(QStringLiteral("PRIORITY")).toString() + QLatin1Char(':') +
                  QString::number(q.Value(QStringLiteral("MIN_SUMM")).toDouble());
@@ -46,11 +48,13 @@ protected:
   static QString Rule(int id, const char* columns) {
     Main()->ftrRead()->Commit();
     TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
-    q.SetSQL(QStringLiteral("select %1 from S_REDUCESYSTEM where ID = :ID").arg(QLatin1String(columns)));
+    q.SetSQL(
+        QStringLiteral("select %1 from S_REDUCESYSTEM where ID = :ID").arg(QLatin1String(columns)));
     q.SetParam(QStringLiteral("ID"), id);
     q.ExecQuery();
     QStringList out;
-    for (int i = 0; i < q.FieldCount(); ++i) out << (q.Field(i).Value().isNull() ? QStringLiteral("null") : q.Field(i).Value().toString());
+    for (int i = 0; i < q.FieldCount(); ++i)
+      out << (q.Field(i).Value().isNull() ? QStringLiteral("null") : q.Field(i).Value().toString());
     q.Close();
     return out.join(QLatin1Char(' '));
   }
@@ -58,20 +62,26 @@ protected:
 
 // A receipt of goods 701 (21.50 a piece) x 2 for the client; its discount after the recalculation.
 QString ReceiptDiscount(int checkId, int cagent) {
-  Sql(QStringLiteral("INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (%1, %2, 1, 0); "
-                     "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_CODE, AMOUNT) VALUES (%1, '%3', 2);")
+  Sql(QStringLiteral(
+          "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (%1, %2, 1, 0); "
+          "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_CODE, AMOUNT) VALUES (%1, '%3', 2);")
           .arg(checkId)
           .arg(cagent)
           .arg(CodeOf(701)));
-  return QString::number(Stored(QStringLiteral("select RDC_SUMM from OUT_CHECK where ID = :ID"), {{"ID", checkId}}).toDouble(), 'f', 2);
+  return QString::number(
+      Stored(QStringLiteral("select RDC_SUMM from OUT_CHECK where ID = :ID"), {{"ID", checkId}})
+          .toDouble(),
+      'f', 2);
 }
 
 TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_least_sum) {
   // Client 802 (type 9) has bought for 3000.00 before; 803 (type 4) for nothing.
-  Sql(QStringLiteral("DELETE FROM OUT_CHECKBODY; DELETE FROM OUT_CHECK; "
-                     "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9700, 802, 1, 0);"));
-  Sql(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
-                     "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700;"));
+  Sql(QStringLiteral(
+      "DELETE FROM OUT_CHECKBODY; DELETE FROM OUT_CHECK; "
+      "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9700, 802, 1, 0);"));
+  Sql(QStringLiteral(
+      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
+      "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700;"));
   // Rules as "priority, least sum, percent, counterparty type, counterparty".
   const struct {
     const char* Kind;
@@ -82,9 +92,15 @@ TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_
       {"no rule", {}, 802, "0.00"},
       {"accumulative, threshold reached", {"31, 2000, 10, 9, null"}, 802, "4.30"},
       {"accumulative, threshold not reached", {"31, 5000, 10, 9, null"}, 802, "0.00"},
-      {"the smaller priority is evaluated first", {"30, 2500, 20, 9, null", "31, 1000, 10, 9, null"}, 802, "8.60"},
+      {"the smaller priority is evaluated first",
+       {"30, 2500, 20, 9, null", "31, 1000, 10, 9, null"},
+       802,
+       "8.60"},
       {"another type's rule", {"30, 0, 20, 4, null"}, 802, "0.00"},
-      {"personal rule before accumulative", {"30, 0, 10, 9, null", "20, 0, 5, null, 802"}, 802, "2.15"},
+      {"personal rule before accumulative",
+       {"30, 0, 10, 9, null", "20, 0, 5, null, 802"},
+       802,
+       "2.15"},
       {"the other client's type", {"30, 0, 20, 4, null"}, 803, "8.60"},
   };
   int check = 9701;
@@ -92,16 +108,22 @@ TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_
     SCOPED_TRACE(c.Kind);
     QString sql = QStringLiteral("DELETE FROM S_REDUCESYSTEM; ");
     for (const QString& r : c.Rules)
-      sql += QStringLiteral("INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE, CONTRAGENT_ID) "
-                            "VALUES (%1); ").arg(r);
+      sql += QStringLiteral(
+                 "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE, "
+                 "CONTRAGENT_ID) "
+                 "VALUES (%1); ")
+                 .arg(r);
     Sql(sql);
     EXPECT_EQ(ReceiptDiscount(check++, c.Client), QLatin1String(c.Discount));
   }
 }
 
 TEST_F(ReduceSystem, a_new_accumulative_rule_and_the_renumbering_are_one_step) {
-  Sql(QStringLiteral("INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE) VALUES (30, 1000, 3, 9); "
-                     "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE) VALUES (31, 3000, 5, 9);"));
+  Sql(
+      QStringLiteral("INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, "
+                     "CONTRAGENT_TYPE) VALUES (30, 1000, 3, 9); "
+                     "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, "
+                     "CONTRAGENT_TYPE) VALUES (31, 3000, 5, 9);"));
   TfrmReduceSystem* w = Open();
   ASSERT_NE(w, nullptr);
   w->pgcReduce->setCurrentIndex(2);
@@ -113,26 +135,31 @@ TEST_F(ReduceSystem, a_new_accumulative_rule_and_the_renumbering_are_one_step) {
   w->btnAddAccum->click();
   EXPECT_EQ(Accumulative(), QStringLiteral("30:5000 31:3000 32:1000"));
   EXPECT_EQ(Column(w->fdsReduceDiscount, "MIN_SUMM").size(), 3);
-  EXPECT_EQ(Column(w->fdsReduceDiscount, "CAGENT_TYPE_NAME"), (QStringList{"Покупці", "Покупці", "Покупці"}));
+  EXPECT_EQ(Column(w->fdsReduceDiscount, "CAGENT_TYPE_NAME"),
+            (QStringList{"Покупці", "Покупці", "Покупці"}));
 
   // A sum that is not a number keeps the dialog open and adds nothing.
   bool stayedOpen = false;
   KorvenaTest::OnNextDialog<TdlgNewDiscount>({[](TdlgNewDiscount* d) {
-                                               d->edtSumm->setText(QStringLiteral("багато"));
-                                               d->btnOKClick();
-                                             },
-                                             [&](TdlgNewDiscount* d) {
-                                               stayedOpen = d->IsModalRunning();
-                                               d->CancelDialog();
-                                             }});
+                                                d->edtSumm->setText(QStringLiteral("багато"));
+                                                d->btnOKClick();
+                                              },
+                                              [&](TdlgNewDiscount* d) {
+                                                stayedOpen = d->IsModalRunning();
+                                                d->CancelDialog();
+                                              }});
   w->btnAddAccum->click();
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Сума покупок має бути числом, не меншим за 0.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Сума покупок має бути числом, не меншим за 0.")});
   EXPECT_EQ(Accumulative(), QStringLiteral("30:5000 31:3000 32:1000"));
 }
 
-TEST_F(ReduceSystem, the_editor_refuses_before_writing_and_writes_one_target_one_whom_and_the_action) {
-  Sql(QStringLiteral("INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_ID, REDUCE_ACTION_TYPE, "
+TEST_F(ReduceSystem,
+       the_editor_refuses_before_writing_and_writes_one_target_one_whom_and_the_action) {
+  Sql(
+      QStringLiteral("INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, MIN_SUMM, PERCENT_VALUE, "
+                     "CONTRAGENT_ID, REDUCE_ACTION_TYPE, "
                      "REDUCE_ACTION_PARAM, NOTE) VALUES (5001, 20, 0, 5, 802, 1, 3, 'Стара');"));
   TfrmReduceSystem* w = Open();
   ASSERT_NE(w, nullptr);
@@ -150,12 +177,18 @@ TEST_F(ReduceSystem, the_editor_refuses_before_writing_and_writes_one_target_one
     std::function<void()> Change;
     const char* Message;
   } refusals[] = {
-      {"sum", [w] { w->edtSumm->setText(QStringLiteral("1o0")); }, "Сума покупок має бути числом, не меншим за 0."},
-      {"percent", [w] { w->edtPercent->setText(QStringLiteral("5.5")); }, "Відсоток знижки має бути цілим числом від 0 до 100."},
-      {"priority", [w] { w->edtPriority->setText(QStringLiteral("перший")); }, "Пріоритетність має бути цілим числом."},
-      {"no goods picked", [w] { w->rgrForWhat->button(0)->setChecked(true); }, "Виберіть, на що надається знижка."},
-      {"no type picked", [w] { w->rgrForWhom->button(2)->setChecked(true); }, "Виберіть, для кого надається знижка."},
-      {"no payment method", [w] { w->cmbActionParam->setCurrentIndex(-1); }, "Виберіть новий спосіб оплати."},
+      {"sum", [w] { w->edtSumm->setText(QStringLiteral("1o0")); },
+       "Сума покупок має бути числом, не меншим за 0."},
+      {"percent", [w] { w->edtPercent->setText(QStringLiteral("5.5")); },
+       "Відсоток знижки має бути цілим числом від 0 до 100."},
+      {"priority", [w] { w->edtPriority->setText(QStringLiteral("перший")); },
+       "Пріоритетність має бути цілим числом."},
+      {"no goods picked", [w] { w->rgrForWhat->button(0)->setChecked(true); },
+       "Виберіть, на що надається знижка."},
+      {"no type picked", [w] { w->rgrForWhom->button(2)->setChecked(true); },
+       "Виберіть, для кого надається знижка."},
+      {"no payment method", [w] { w->cmbActionParam->setCurrentIndex(-1); },
+       "Виберіть новий спосіб оплати."},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.Name);
@@ -164,8 +197,9 @@ TEST_F(ReduceSystem, the_editor_refuses_before_writing_and_writes_one_target_one
     r.Change();
     w->btnApply->click();
     EXPECT_EQ(Messages()->Texts(), QStringList{QString::fromUtf8(r.Message)});
-    EXPECT_EQ(Rule(5001, "PRIORITY, PERCENT_VALUE, CONTRAGENT_ID, CONTRAGENT_TYPE, REDUCE_ACTION_PARAM"),
-              QStringLiteral("20 5.00 802 null 3"));
+    EXPECT_EQ(
+        Rule(5001, "PRIORITY, PERCENT_VALUE, CONTRAGENT_ID, CONTRAGENT_TYPE, REDUCE_ACTION_PARAM"),
+        QStringLiteral("20 5.00 802 null 3"));
   }
 
   // From one client to a type, and from a payment change to nothing.
@@ -183,10 +217,13 @@ TEST_F(ReduceSystem, the_editor_refuses_before_writing_and_writes_one_target_one
   w->edtPercent->setText(QStringLiteral("12"));
   w->btnApply->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  EXPECT_EQ(Rule(5001, "PERCENT_VALUE, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE, REDUCE_ACTION_TYPE, "
-                       "REDUCE_ACTION_PARAM, NOTE"),
-            QStringLiteral("12.00 null null 4 null null null"));
-  ASSERT_EQ(w->fdsReduceSystem->FieldValue(QStringLiteral("RD_ID")).toInt(), 5001) << "the rule stays current";
+  EXPECT_EQ(
+      Rule(5001,
+           "PERCENT_VALUE, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE, REDUCE_ACTION_TYPE, "
+           "REDUCE_ACTION_PARAM, NOTE"),
+      QStringLiteral("12.00 null null 4 null null null"));
+  ASSERT_EQ(w->fdsReduceSystem->FieldValue(QStringLiteral("RD_ID")).toInt(), 5001)
+      << "the rule stays current";
   w->LoadEditor();
   EXPECT_EQ(w->cmbAction->currentText(), QStringLiteral("Нічого не робити"));
   EXPECT_FALSE(w->cmbActionParam->isEnabled());
@@ -195,11 +232,15 @@ TEST_F(ReduceSystem, the_editor_refuses_before_writing_and_writes_one_target_one
 }
 
 TEST_F(ReduceSystem, deletes_ask_first_and_a_personal_rule_without_a_sum_stays_personal) {
-  Sql(QStringLiteral("INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, PERCENT_VALUE, CONTRAGENT_ID) VALUES (5101, 20, 4, 803); "
-                     "INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, PERCENT_VALUE, TOVAR_ID) VALUES (5102, 10, 8, 705);"));
+  Sql(
+      QStringLiteral("INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, PERCENT_VALUE, CONTRAGENT_ID) "
+                     "VALUES (5101, 20, 4, 803); "
+                     "INSERT INTO S_REDUCESYSTEM (ID, PRIORITY, PERCENT_VALUE, TOVAR_ID) VALUES "
+                     "(5102, 10, 8, 705);"));
   TfrmReduceSystem* w = Open();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(Column(w->fdsReducePersonal, "ID"), QStringList{"5101"}) << "the database stored 0 as its least sum";
+  EXPECT_EQ(Column(w->fdsReducePersonal, "ID"), QStringList{"5101"})
+      << "the database stored 0 as its least sum";
   EXPECT_EQ(Column(w->fdsReduceGoods, "NAME"), QStringList{"Товар 705"});
   w->pgcReduce->setCurrentIndex(0);
   Messages()->Queue({TMsgAnswer::No});
@@ -220,10 +261,15 @@ using namespace ToolsTest;
 
 // The goods and counterparty pickers stand in with fixed choices while this lives.
 struct TPickers {
-  TPickers(int cagent, int goods) : FCagent(SharedDialogs().PickCagent), FGoods(SharedDialogs().PickGoods) {
-    SharedDialogs().PickCagent = [cagent](int) -> std::optional<TCagentPick> { return TCagentPick{cagent, 4}; };
+  TPickers(int cagent, int goods)
+      : FCagent(SharedDialogs().PickCagent), FGoods(SharedDialogs().PickGoods) {
+    SharedDialogs().PickCagent = [cagent](int) -> std::optional<TCagentPick> {
+      return TCagentPick{cagent, 4};
+    };
     SharedDialogs().PickGoods = [goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-      return TGoodsPick{.TovarID = goods, .TovarCode = CodeOf(goods), .TovarName = QStringLiteral("Товар %1").arg(goods)};
+      return TGoodsPick{.TovarID = goods,
+                        .TovarCode = CodeOf(goods),
+                        .TovarName = QStringLiteral("Товар %1").arg(goods)};
     };
   }
   ~TPickers() {
@@ -242,9 +288,11 @@ TEST(ReducePersonal, goods_fill_a_bare_personal_rule_and_then_make_a_second_one)
   {
     TPickers pick(803, 708);
     w->btnAddPerson->click();
-    ASSERT_EQ(Column(w->fdsReducePersonal, "NAME"), QStringList{"Оля Клієнт"}) << "its least sum is the declared 0";
+    ASSERT_EQ(Column(w->fdsReducePersonal, "NAME"), QStringList{"Оля Клієнт"})
+        << "its least sum is the declared 0";
     w->btnAddPersonGoods->click();
-    EXPECT_EQ(Column(w->fdsReducePersonal, "NAME1"), QStringList{"Товар 708"}) << "the bare rule took the goods";
+    EXPECT_EQ(Column(w->fdsReducePersonal, "NAME1"), QStringList{"Товар 708"})
+        << "the bare rule took the goods";
   }
   {
     TPickers pick(803, 709);
@@ -253,8 +301,12 @@ TEST(ReducePersonal, goods_fill_a_bare_personal_rule_and_then_make_a_second_one)
   QStringList goods = Column(w->fdsReducePersonal, "NAME1");
   std::sort(goods.begin(), goods.end());
   EXPECT_EQ(goods, (QStringList{"Товар 708", "Товар 709"}));
-  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_REDUCESYSTEM where CONTRAGENT_ID = 803 and PRIORITY = 20 "
-                                  "and MIN_SUMM = 0")).toInt(), 2);
+  EXPECT_EQ(
+      Stored(QStringLiteral(
+                 "select count(*) from S_REDUCESYSTEM where CONTRAGENT_ID = 803 and PRIORITY = 20 "
+                 "and MIN_SUMM = 0"))
+          .toInt(),
+      2);
   CloseAll();
 }
 

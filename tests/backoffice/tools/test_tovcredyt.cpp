@@ -16,7 +16,7 @@ namespace {
 using namespace ToolsTest;
 
 class TovCredyt : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Sql(QStringLiteral("DELETE FROM S_TOVARCREDYT;"));
     Messages()->Clear();
@@ -29,14 +29,21 @@ protected:
     return w;
   }
   // Credit rows of client 803: id, goods, amount, retail price, mark (null: none), note.
-  static void Credit(int id, int goods, const char* amount, const char* price, const char* moveout, const char* note) {
-    Sql(QStringLiteral("INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, TOVAR_SLL, "
+  static void Credit(int id, int goods, const char* amount, const char* price, const char* moveout,
+                     const char* note) {
+    Sql(QStringLiteral("INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, "
+                       "TOVAR_INC, TOVAR_OUT, TOVAR_SLL, "
                        "MOVEOUT, NOTE) VALUES (%1, 803, %2, %3, 1, %4, %4, %5, %6);")
-            .arg(id).arg(goods).arg(QLatin1String(amount), QLatin1String(price), QLatin1String(moveout), QString::fromUtf8(note)));
+            .arg(id)
+            .arg(goods)
+            .arg(QLatin1String(amount), QLatin1String(price), QLatin1String(moveout),
+                 QString::fromUtf8(note)));
   }
   static QString Marks() {
-    return Stored(QStringLiteral("select list(ID || ':' || MOVEOUT, ' ') from (select ID, MOVEOUT from S_TOVARCREDYT "
-                                 "order by ID)")).toString();
+    return Stored(QStringLiteral("select list(ID || ':' || MOVEOUT, ' ') from (select ID, MOVEOUT "
+                                 "from S_TOVARCREDYT "
+                                 "order by ID)"))
+        .toString();
   }
 };
 
@@ -47,8 +54,9 @@ TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or
   TfrmTovCredyt* w = Open(803);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->DocumentID(), 803);
-  EXPECT_EQ(w->lblTotals->text(), QStringLiteral("Сума товарного кредиту: 180,00 грн.. Поточний борг: 0,00 грн.\r\n"
-                                                 "Вибрано в чергу: 150,00 грн."));
+  EXPECT_EQ(w->lblTotals->text(),
+            QStringLiteral("Сума товарного кредиту: 180,00 грн.. Поточний борг: 0,00 грн.\r\n"
+                           "Вибрано в чергу: 150,00 грн."));
 
   // The rows with the current row's note: a null note matches the other null note.
   ASSERT_TRUE(w->fdsContents->Locate(QStringLiteral("ID"), 3));
@@ -67,7 +75,8 @@ TEST_F(TovCredyt, the_totals_count_every_row_and_marks_follow_the_current_row_or
 
   Messages()->Queue({TMsgAnswer::No});
   w->btnDelete->click();
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Видалити товар з товарного кредиту?")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Видалити товар з товарного кредиту?")});
   EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 3);
 }
 
@@ -77,9 +86,12 @@ TEST_F(TovCredyt, typed_and_scanned_codes_add_rows_of_one_piece) {
   QTest::keyClicks(w->edtTovarCode, CodeOf(704).mid(9));
   QTest::keyClick(w->edtTovarCode, Qt::Key_Return);
   Main()->RouteScan(CodeOf(705));
-  EXPECT_EQ(Stored(QStringLiteral("select list(TOVAR_CODE || ':' || cast(TOVAR_AMOUNT as integer) || ':' || OPERATOR, ' ') "
-                                  "from (select * from S_TOVARCREDYT where CAGENT_ID = 803 order by ID)")).toString(),
-            CodeOf(704) + QStringLiteral(":1:1 ") + CodeOf(705) + QStringLiteral(":1:1"));
+  EXPECT_EQ(
+      Stored(QStringLiteral("select list(TOVAR_CODE || ':' || cast(TOVAR_AMOUNT as integer) || ':' "
+                            "|| OPERATOR, ' ') "
+                            "from (select * from S_TOVARCREDYT where CAGENT_ID = 803 order by ID)"))
+          .toString(),
+      CodeOf(704) + QStringLiteral(":1:1 ") + CodeOf(705) + QStringLiteral(":1:1"));
   EXPECT_EQ(w->fdsContents->RecordCount(), 2);
   EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Сума товарного кредиту: 50,00 грн.")))
       << w->lblTotals->text().toStdString();
@@ -98,25 +110,33 @@ TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
   }});
   w->btnConvert->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{});
-  const QVariant doc = Stored(QStringLiteral("select max(ID) from OUT_DELIVERY where EXT_CONTRAGENT = 803 and COMMITED = 1"));
+  const QVariant doc = Stored(QStringLiteral(
+      "select max(ID) from OUT_DELIVERY where EXT_CONTRAGENT = 803 and COMMITED = 1"));
   ASSERT_FALSE(doc.isNull()) << "a closed outgoing delivery for the client";
-  EXPECT_EQ(Stored(QStringLiteral("select list(TOVAR_ID || ':' || cast(AMOUNT as integer), ' ') from OUT_DELIVERYBODY "
-                                  "where DELIVERY_ID = :D"), {{"D", doc}}).toString(),
-            QStringLiteral("706:2"));
+  EXPECT_EQ(
+      Stored(
+          QStringLiteral(
+              "select list(TOVAR_ID || ':' || cast(AMOUNT as integer), ' ') from OUT_DELIVERYBODY "
+              "where DELIVERY_ID = :D"),
+          {{"D", doc}})
+          .toString(),
+      QStringLiteral("706:2"));
   EXPECT_EQ(Marks(), QStringLiteral("12:0")) << "the booked row left the credit";
   EXPECT_EQ(w->fdsContents->RecordCount(), 1);
 
   // Nothing queued: the database refuses and the dialog stays open.
   bool stayedOpen = false;
-  KorvenaTest::OnNextDialog<TdlgPayCredyt>({[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
-                                            [&](TdlgPayCredyt* d) {
-                                              stayedOpen = d->IsModalRunning();
-                                              d->CancelDialog();
-                                            }});
+  KorvenaTest::OnNextDialog<TdlgPayCredyt>(
+      {[](TdlgPayCredyt* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); },
+       [&](TdlgPayCredyt* d) {
+         stayedOpen = d->IsModalRunning();
+         d->CancelDialog();
+       }});
   w->btnConvert->click();
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
-                                                            "Немає товарів, позначених у чергу для перетворення.")});
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
+                                       "Немає товарів, позначених у чергу для перетворення.")});
 }
 
 }  // namespace

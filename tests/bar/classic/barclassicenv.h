@@ -35,27 +35,38 @@ inline void SeedDatabase() {
   QString sql;
   for (int level = 1; level <= 4; ++level) {
     const QString login = QStringLiteral("b%1").arg(level);
-    sql += QStringLiteral("INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
-                          "VALUES (%1, '%2', 'Бар', %3, '%2', '%4', '%5'); ")
+    sql += QStringLiteral(
+               "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_SALT, PASS_HASH) "
+               "VALUES (%1, '%2', 'Бар', %3, '%2', '%4', '%5'); ")
                .arg(WorkerOf(level))
                .arg(login)
                .arg(level)
                .arg(salt, LoginPasswordDigest(login + QStringLiteral("-pw"), salt));
   }
   sql += QStringLiteral(
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE) VALUES (10, 1, 0, 'Кафе', 1, 1); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE) VALUES (1, 6, 10, 'Бар', 1, 1); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE) VALUES (11, 2, 10, 'Зал', 1, 1); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE) VALUES (21, 3, 11, 'Столик 1', 1, 11); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE) VALUES (22, 3, 11, 'Столик 2', 1, 11); "
-      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, PLACE_STORAGE, DELETED) VALUES (23, 3, 11, 'Старий', 1, 11, 1); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (10, 1, 0, 'Кафе', 1, 1); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (1, 6, 10, 'Бар', 1, 1); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (11, 2, 10, 'Зал', 1, 1); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (21, 3, 11, 'Столик 1', 1, 11); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (22, 3, 11, 'Столик 2', 1, 11); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE, DELETED) VALUES (23, 3, 11, 'Старий', 1, 11, 1); "
       "SET GENERATOR GEN_CBR_PLACES_ID TO 40; "
-      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (7001, 'Еспресо', 1, 1, 0); "
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (7001, 'Еспресо', 1, 1, "
+      "0); "
       "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7001, 7001, '2000000007001'); "
-      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) VALUES (7001, 7001, '2000000007001', 10.00, 35.00, '2026-01-05 09:00:00'); "
-      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (7002, 'Кег 30 л', 1, 1, 0); "
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
+      "VALUES (7001, 7001, '2000000007001', 10.00, 35.00, '2026-01-05 09:00:00'); "
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (7002, 'Кег 30 л', 1, "
+      "1, 0); "
       "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7002, 7002, '2000000007002'); "
-      "INSERT INTO CBR_CONTAINERS (ID, T_CONTAINER, T_CONTENT, CAPACITY) VALUES (1, 7002, 7001, 30); "
+      "INSERT INTO CBR_CONTAINERS (ID, T_CONTAINER, T_CONTENT, CAPACITY) VALUES (1, 7002, 7001, "
+      "30); "
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01'); "
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31'); "
       "COMMIT;");
@@ -68,7 +79,9 @@ inline void SeedDatabase() {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const KorvenaTest::TProgramRun run = KorvenaTest::RunProgram(
       QStringLiteral("tavlin"),
-      {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString, QStringLiteral("genconfig=true")}, env, 90000);
+      {QStringLiteral("dbname=") + KorvenaTest::TestDatabase().ConnectString,
+       QStringLiteral("genconfig=true")},
+      env, 90000);
   ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
   ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
 }
@@ -78,7 +91,7 @@ inline void SeedDatabase() {
 // later case.
 template <class T>
 class TAnswerNext {
-public:
+ public:
   explicit TAnswerNext(std::function<void(T*)> step) : FStep(std::move(step)) {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -95,7 +108,7 @@ public:
   }
   bool Shown = false;
 
-private:
+ private:
   QTimer FTimer;
   std::function<void(T*)> FStep;
 };
@@ -118,7 +131,7 @@ inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
 
 // The real program: its main window, its start-up step and the login it runs, as level.
 class TBarCase : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedDatabase();
     if (HasFatalFailure()) return;
@@ -148,7 +161,10 @@ protected:
     return Bar->CurrentOrderID();
   }
   void SetState(int order, int state) {
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE CBR_ORDER_HEAD SET ORDER_STATE = %1 WHERE ID = %2; COMMIT;").arg(state).arg(order));
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE CBR_ORDER_HEAD SET ORDER_STATE = %1 WHERE ID = %2; COMMIT;")
+            .arg(state)
+            .arg(order));
     Bar->ReloadForm();
     Bar->fdsHeaders->Locate(QStringLiteral("ID"), order);
   }
@@ -156,7 +172,7 @@ protected:
   std::unique_ptr<TScriptedMessages> Messages;
   TfrmBar* Bar = nullptr;
 
-private:
+ private:
   std::unique_ptr<TfrmTavlinMain> FMain;
 };
 

@@ -11,9 +11,9 @@
 #include "barclassicenv.h"
 #include "d_bardreport.h"
 #include "d_closeorder.h"
-#include "d_makediscount.h"
 #include "d_containers.h"
 #include "d_deposit.h"
+#include "d_makediscount.h"
 #include "d_orderstatus.h"
 #include "f_inventory.h"
 #include "u_dbgrid.h"
@@ -42,14 +42,19 @@ struct TLifeCase {
 };
 
 class OrderLifeCycle : public TBarCase {
-protected:
+ protected:
   int LoginLevel() const override { return 4; }
   void Run(const TLifeCase& c) {
     SCOPED_TRACE(c.Name);
     const int order = NewOrderWithLine();
     ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
-    const int line = Scalar(QStringLiteral("select max(id) from cbr_order_body where head_id = :H"), {{"H", order}}).toInt();
-    KorvenaTest::RunIsql(QStringLiteral("UPDATE CBR_ORDER_BODY SET POS_STATE = %1 WHERE ID = %2; COMMIT;").arg(c.LineState).arg(line));
+    const int line = Scalar(QStringLiteral("select max(id) from cbr_order_body where head_id = :H"),
+                            {{"H", order}})
+                         .toInt();
+    KorvenaTest::RunIsql(
+        QStringLiteral("UPDATE CBR_ORDER_BODY SET POS_STATE = %1 WHERE ID = %2; COMMIT;")
+            .arg(c.LineState)
+            .arg(line));
     SetState(order, c.OrderState);
     Messages->Clear();
     std::unique_ptr<TAnswerNext<TdlgLogin>> login;
@@ -70,47 +75,77 @@ protected:
         EXPECT_TRUE(picker.Shown);
         break;
       }
-      case TCommand::Cancel: Trigger("tbtCancelOrder"); break;
+      case TCommand::Cancel:
+        Trigger("tbtCancelOrder");
+        break;
       case TCommand::Paid:
       case TCommand::NotPaid:
         Messages->Queue({c.Command == TCommand::Paid ? TMsgAnswer::Yes : TMsgAnswer::No, {}});
         QTest::mouseClick(Bar->btnPaid, Qt::LeftButton);
         break;
-      case TCommand::Serve: QTest::mouseClick(Bar->btnToServe, Qt::LeftButton); break;
+      case TCommand::Serve:
+        QTest::mouseClick(Bar->btnToServe, Qt::LeftButton);
+        break;
       case TCommand::DeleteLine:
         Bar->fdsContents->Locate(QStringLiteral("ID"), line);
         QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
         break;
     }
     if (login) EXPECT_TRUE(login->Shown) << "a login was asked";
-    EXPECT_EQ(Scalar(QStringLiteral("select deleted from cbr_order_head where id = :ID"), {{"ID", order}}).toInt(), c.OrderDeleted ? 1 : 0);
-    EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{"ID", order}}).toInt(), c.OrderStateAfter);
-    EXPECT_EQ(Scalar(QStringLiteral("select deleted from cbr_order_body where id = :ID"), {{"ID", line}}).toInt(), c.LineDeleted ? 1 : 0);
-    EXPECT_EQ(Scalar(QStringLiteral("select pos_state from cbr_order_body where id = :ID"), {{"ID", line}}).toInt(), c.LineStateAfter);
-    const QString number = Scalar(QStringLiteral("select order_number from cbr_order_head where id = :ID"), {{"ID", order}}).toString();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from s_log where log_message = :M"),
-                     {{"M", QStringLiteral("Працівник видалив документ Чек-замовлення No") + number}})
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select deleted from cbr_order_head where id = :ID"), {{"ID", order}})
+            .toInt(),
+        c.OrderDeleted ? 1 : 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"),
+                     {{"ID", order}})
                   .toInt(),
-              c.LogRows);
+              c.OrderStateAfter);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select deleted from cbr_order_body where id = :ID"), {{"ID", line}})
+            .toInt(),
+        c.LineDeleted ? 1 : 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select pos_state from cbr_order_body where id = :ID"),
+                     {{"ID", line}})
+                  .toInt(),
+              c.LineStateAfter);
+    const QString number =
+        Scalar(QStringLiteral("select order_number from cbr_order_head where id = :ID"),
+               {{"ID", order}})
+            .toString();
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from s_log where log_message = :M"),
+               {{"M", QStringLiteral("Працівник видалив документ Чек-замовлення No") + number}})
+            .toInt(),
+        c.LogRows);
     if (c.Message)
-      EXPECT_TRUE(Messages->Texts().contains(QString::fromUtf8(c.Message))) << Messages->Texts().join(" | ").toStdString();
+      EXPECT_TRUE(Messages->Texts().contains(QString::fromUtf8(c.Message)))
+          << Messages->Texts().join(" | ").toStdString();
   }
 };
 
 TEST_F(OrderLifeCycle, EachCommandInEachStateWithEachRightsDoesWhatItMayAndNothingElse) {
   const TLifeCase cases[] = {
-      {"state picker moves an order to the kitchen", 1, 1, TCommand::State2, 0, false, 2, false, 1, 0, nullptr},
-      {"the picker without a choice changes nothing", 1, 1, TCommand::StateNone, 0, false, 1, false, 1, 0, nullptr},
-      {"cancel with rights 2 changes and logs nothing", 1, 1, TCommand::Cancel, 2, false, 1, false, 1, 0, nullptr},
-      {"cancel with rights 3 deletes and logs", 2, 1, TCommand::Cancel, 3, true, 2, false, 1, 1, nullptr},
+      {"state picker moves an order to the kitchen", 1, 1, TCommand::State2, 0, false, 2, false, 1,
+       0, nullptr},
+      {"the picker without a choice changes nothing", 1, 1, TCommand::StateNone, 0, false, 1, false,
+       1, 0, nullptr},
+      {"cancel with rights 2 changes and logs nothing", 1, 1, TCommand::Cancel, 2, false, 1, false,
+       1, 0, nullptr},
+      {"cancel with rights 3 deletes and logs", 2, 1, TCommand::Cancel, 3, true, 2, false, 1, 1,
+       nullptr},
       {"a paid order is never cancelled", 5, 1, TCommand::Cancel, 0, false, 5, false, 1, 0,
        "Оплачене замовлення видалити не можна."},
-      {"paid confirmed marks every line paid", 4, 1, TCommand::Paid, 0, false, 4, false, 5, 0, nullptr},
+      {"paid confirmed marks every line paid", 4, 1, TCommand::Paid, 0, false, 4, false, 5, 0,
+       nullptr},
       {"paid refused changes no line", 4, 1, TCommand::NotPaid, 0, false, 4, false, 1, 0, nullptr},
-      {"to serving moves open lines to 4", 2, 2, TCommand::Serve, 0, false, 2, false, 4, 0, nullptr},
-      {"a line of state 4 is deleted with rights 3", 1, 4, TCommand::DeleteLine, 3, false, 1, true, 4, 0, nullptr},
-      {"a line of state 4 stays with rights 2", 1, 4, TCommand::DeleteLine, 2, false, 1, false, 4, 0, nullptr},
-      {"a paid line is never deleted", 1, 5, TCommand::DeleteLine, 0, false, 1, false, 5, 0, nullptr},
+      {"to serving moves open lines to 4", 2, 2, TCommand::Serve, 0, false, 2, false, 4, 0,
+       nullptr},
+      {"a line of state 4 is deleted with rights 3", 1, 4, TCommand::DeleteLine, 3, false, 1, true,
+       4, 0, nullptr},
+      {"a line of state 4 stays with rights 2", 1, 4, TCommand::DeleteLine, 2, false, 1, false, 4,
+       0, nullptr},
+      {"a paid line is never deleted", 1, 5, TCommand::DeleteLine, 0, false, 1, false, 5, 0,
+       nullptr},
   };
   for (const TLifeCase& c : cases) Run(c);
 }
@@ -126,11 +161,14 @@ TEST_F(OrderLifeCycle, AWorkerCardClosesTheOrderAndASumShowsItsChange) {
   EXPECT_EQ(Bar->lblRest->text(), QStringLiteral("Здача: -15,00 грн"));
   EXPECT_TRUE(Bar->lblRest->styleSheet().contains(QStringLiteral("red")));
   Bar->ScanDocumentCode(13, 0);  // the order has its waiter: no login
-  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"), {{"ID", order}}).toInt(), 5);
+  EXPECT_EQ(Scalar(QStringLiteral("select order_state from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toInt(),
+            5);
 }
 
 class BarCommands : public TBarCase {
-protected:
+ protected:
   int LoginLevel() const override { return 3; }
 };
 
@@ -150,33 +188,50 @@ TEST_F(BarCommands, ADepositMovesTheOrderAndBooksCashInWithTheOrder) {
   Trigger("tbtDeposit");
   ASSERT_TRUE(dialog.Shown);
   const QDate day = QDate::currentDate().addDays(1);
-  EXPECT_EQ(Scalar(QStringLiteral("select order_forward from cbr_order_head where id = :ID"), {{"ID", order}}).toInt(), 1);
-  EXPECT_EQ(Scalar(QStringLiteral("select shift_date from cbr_order_head where id = :ID"), {{"ID", order}}).toDate(), day);
-  EXPECT_EQ(Scalar(QStringLiteral("select order_time from cbr_order_head where id = :ID"), {{"ID", order}}).toDateTime(),
+  EXPECT_EQ(Scalar(QStringLiteral("select order_forward from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toInt(),
+            1);
+  EXPECT_EQ(Scalar(QStringLiteral("select shift_date from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toDate(),
+            day);
+  EXPECT_EQ(Scalar(QStringLiteral("select order_time from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toDateTime(),
             QDateTime(day, QTime(18, 0)));
-  EXPECT_EQ(Scalar(QStringLiteral("select order_deposit from cbr_order_head where id = :ID"), {{"ID", order}}).value<TDecimal>(),
+  EXPECT_EQ(Scalar(QStringLiteral("select order_deposit from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .value<TDecimal>(),
             TDecimal(2050));
   // One money row: cash put in, as the cash desk writes it, naming the order.
-  const QString row = Scalar(QStringLiteral(
-      "select pay_summ || '|' || incoming || '|' || pay_type || '|' || pay_form || '|' || operator || '|' || commited || '|' || "
-      "storage || '|' || cachedesk || '|' || destination from m_money where doc_type = 46 and doc_id = :ID"),
-      {{"ID", order}}).toString();
+  const QString row =
+      Scalar(QStringLiteral("select pay_summ || '|' || incoming || '|' || pay_type || '|' || "
+                            "pay_form || '|' || operator || '|' || commited || '|' || "
+                            "storage || '|' || cachedesk || '|' || destination from m_money where "
+                            "doc_type = 46 and doc_id = :ID"),
+             {{"ID", order}})
+          .toString();
   EXPECT_EQ(row, QStringLiteral("2050.00|1|3|1|%1|1|1|1|Завдаток з замовлення.").arg(WorkerOf(3)));
 }
 
 TEST_F(BarCommands, ADepositIsRefusedAfterServingAndAFailedMoneyRowLeavesTheOrderAlone) {
   const int order = NewOrderWithLine();
   SetState(order, 3);
-  TAnswerNext<TdlgDeposit> unexpected([](TdlgDeposit* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+  TAnswerNext<TdlgDeposit> unexpected(
+      [](TdlgDeposit* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
   Trigger("tbtDeposit");
   EXPECT_FALSE(unexpected.Shown);
-  EXPECT_EQ(Messages->Texts(), QStringList{QStringLiteral("Завдаток можна вносити лише для необслужених замовлень.")});
+  EXPECT_EQ(Messages->Texts(),
+            QStringList{QStringLiteral("Завдаток можна вносити лише для необслужених замовлень.")});
   SetState(order, 2);
   Messages->Clear();
   // A money row the database refuses: the order must not move either.
-  KorvenaTest::RunIsql(QStringLiteral(
-      "SET TERM ^ ; CREATE TRIGGER TEST_NO_DEPOSIT FOR M_MONEY BEFORE INSERT AS BEGIN IF (NEW.DOC_TYPE = 46) THEN "
-      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Каса закрита.'; END^ SET TERM ; ^ COMMIT;"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("SET TERM ^ ; CREATE TRIGGER TEST_NO_DEPOSIT FOR M_MONEY BEFORE INSERT AS "
+                     "BEGIN IF (NEW.DOC_TYPE = 46) THEN "
+                     "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Каса "
+                     "закрита.'; END^ SET TERM ; ^ COMMIT;"));
   TAnswerNext<TdlgDeposit> dialog([](TdlgDeposit* dlg) {
     QTest::keyClicks(dlg->edtDeposit, QStringLiteral("100"));
     QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
@@ -184,15 +239,24 @@ TEST_F(BarCommands, ADepositIsRefusedAfterServingAndAFailedMoneyRowLeavesTheOrde
   Trigger("tbtDeposit");
   KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_NO_DEPOSIT; COMMIT;"));
   ASSERT_TRUE(dialog.Shown);
-  EXPECT_EQ(Messages->Texts(), QStringList{QStringLiteral("Не вдалось занести завдаток.\nКаса закрита.")});
-  EXPECT_EQ(Scalar(QStringLiteral("select order_forward from cbr_order_head where id = :ID"), {{"ID", order}}).toInt(), 0);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from m_money where doc_type = 46 and doc_id = :ID"), {{"ID", order}}).toInt(), 0);
+  EXPECT_EQ(Messages->Texts(),
+            QStringList{QStringLiteral("Не вдалось занести завдаток.\nКаса закрита.")});
+  EXPECT_EQ(Scalar(QStringLiteral("select order_forward from cbr_order_head where id = :ID"),
+                   {{"ID", order}})
+                .toInt(),
+            0);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select count(*) from m_money where doc_type = 46 and doc_id = :ID"),
+             {{"ID", order}})
+          .toInt(),
+      0);
 }
 
 TEST_F(BarCommands, AContainerIsTakenByTheWorkerWhoLoggedIn) {
   {
     TAnswerNext<TdlgLogin> cancel([](TdlgLogin* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
-    TAnswerNext<TdlgContainers> none([](TdlgContainers* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+    TAnswerNext<TdlgContainers> none(
+        [](TdlgContainers* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
     Trigger("tbtTakeContainer");
     EXPECT_TRUE(cancel.Shown);
     EXPECT_FALSE(none.Shown);
@@ -200,12 +264,15 @@ TEST_F(BarCommands, AContainerIsTakenByTheWorkerWhoLoggedIn) {
   TAnswerNext<TdlgLogin> login(TypeLogin(2));
   TAnswerNext<TdlgContainers> choose([](TdlgContainers* dlg) {
     ASSERT_EQ(dlg->fdsContainers->RecordCount(), 1);
-    EXPECT_EQ(dlg->fdsContainers->FieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Кег 30 л"));
+    EXPECT_EQ(dlg->fdsContainers->FieldValue(QStringLiteral("NAME")).toString(),
+              QStringLiteral("Кег 30 л"));
     QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
   });
   Trigger("tbtTakeContainer");
   EXPECT_TRUE(choose.Shown);
-  EXPECT_EQ(Scalar(QStringLiteral("select container_id || '|' || cachedesk_id || '|' || user_id from cbr_container_takes")).toString(),
+  EXPECT_EQ(Scalar(QStringLiteral("select container_id || '|' || cachedesk_id || '|' || user_id "
+                                  "from cbr_container_takes"))
+                .toString(),
             QStringLiteral("7002|1|%1").arg(WorkerOf(2)));
 }
 
@@ -217,22 +284,32 @@ TEST_F(BarCommands, TheDailyReportShowsTheFiguresOfTheDatabaseEachTimeItOpens) {
     TAnswerNext<TdlgBarDailyReport> report([&rows](TdlgBarDailyReport* dlg) {
       TFbDataSet* ds = dlg->fdsDailyReport;
       for (int r = 0; r < ds->RecordCount(); ++r)
-        rows << ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_STR"))).toString() + QLatin1Char('|') +
-                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_AMN"))).value<TDecimal>().ToString(3) + QLatin1Char('|') +
-                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_MON"))).value<TDecimal>().ToString(2);
+        rows << ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_STR"))).toString() +
+                    QLatin1Char('|') +
+                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_AMN")))
+                        .value<TDecimal>()
+                        .ToString(3) +
+                    QLatin1Char('|') +
+                    ds->Value(r, ds->FieldIndex(QStringLiteral("OUT_MON")))
+                        .value<TDecimal>()
+                        .ToString(2);
       QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
     });
     Trigger("tbtShowReport");
     return rows;
   };
   const QStringList first = shownFigures();
-  const QString paid = Scalar(QStringLiteral(
-      "select count(*) || '|' || cast(sum(sll_summ) as numeric(15,2)) from cbr_order_head where shift_date = current_date and "
-      "deleted = 0 and order_state = 5 and cachedesk_id = 1")).toString();
+  const QString paid =
+      Scalar(QStringLiteral("select count(*) || '|' || cast(sum(sll_summ) as numeric(15,2)) from "
+                            "cbr_order_head where shift_date = current_date and "
+                            "deleted = 0 and order_state = 5 and cachedesk_id = 1"))
+          .toString();
   const QStringList parts = paid.split(QLatin1Char('|'));
   ASSERT_EQ(parts.size(), 2);
-  EXPECT_TRUE(first.contains(QStringLiteral("Оплачено|%1.000|%2").arg(parts[0], parts[1]))) << first.join(" / ").toStdString();
-  EXPECT_TRUE(first.contains(QStringLiteral("Еспресо|%1.000|%2").arg(parts[0], parts[1]))) << first.join(" / ").toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("Оплачено|%1.000|%2").arg(parts[0], parts[1])))
+      << first.join(" / ").toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("Еспресо|%1.000|%2").arg(parts[0], parts[1])))
+      << first.join(" / ").toStdString();
   // A second order paid meanwhile shows at the next opening.
   SetState(NewOrderWithLine(), 5);
   const QStringList second = shownFigures();
@@ -250,7 +327,9 @@ TEST_F(BarCommands, TicketLinesMoveToTheOpenOrderOfATableAllAtOnce) {
   QTRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
   Bar->GlobalCheckList.clear();
   for (int r = 0; r < Bar->fdsContents->RecordCount(); ++r)
-    Bar->GlobalCheckList << Bar->fdsContents->Value(r, Bar->fdsContents->FieldIndex(QStringLiteral("ID"))).toLongLong();
+    Bar->GlobalCheckList << Bar->fdsContents
+                                ->Value(r, Bar->fdsContents->FieldIndex(QStringLiteral("ID")))
+                                .toLongLong();
   ASSERT_EQ(Bar->GlobalCheckList.size(), 2);
   // A table without an open order takes nothing.
   Messages->Clear();
@@ -258,23 +337,40 @@ TEST_F(BarCommands, TicketLinesMoveToTheOpenOrderOfATableAllAtOnce) {
   ASSERT_NE(free, nullptr);
   EXPECT_EQ(Bar->TableSquare(23), nullptr) << "a deleted table has no square";
   QTest::mouseClick(free, Qt::RightButton);
-  EXPECT_TRUE(Messages->Texts().contains(QStringLiteral(
-      "Не вдалось змінити столик для вибраних позицій. \r\nМожливо ви вказали столик, на якому немає замовлення.")));
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and deleted = 0"), {{"H", from}}).toInt(), 2);
+  EXPECT_TRUE(Messages->Texts().contains(
+      QStringLiteral("Не вдалось змінити столик для вибраних позицій. \r\nМожливо ви вказали "
+                     "столик, на якому немає замовлення.")));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select count(*) from cbr_order_body where head_id = :H and deleted = 0"),
+                   {{"H", from}})
+                .toInt(),
+            2);
   // The busy table of the open order takes them all.
   QTest::mouseClick(Bar->TableSquare(21), Qt::LeftButton, Qt::ControlModifier);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and deleted = 0"), {{"H", target}}).toInt(), 3);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and deleted = 0"), {{"H", from}}).toInt(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select count(*) from cbr_order_body where head_id = :H and deleted = 0"),
+                   {{"H", target}})
+                .toInt(),
+            3);
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select count(*) from cbr_order_body where head_id = :H and deleted = 0"),
+                   {{"H", from}})
+                .toInt(),
+            0);
   // A whole order goes to a free table only, after a login.
   TAnswerNext<TdlgLogin> login(TypeLogin(1));
   QTest::mouseClick(Bar->TableSquare(22), Qt::RightButton);
   EXPECT_TRUE(login.Shown);
-  EXPECT_EQ(Scalar(QStringLiteral("select table_id from cbr_order_head where id = :ID"), {{"ID", from}}).toInt(), 22);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select table_id from cbr_order_head where id = :ID"), {{"ID", from}})
+          .toInt(),
+      22);
 }
 
 TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoeverOpensIt) {
   // A back-office revision of today on another storage is none of the bar's.
-  KorvenaTest::RunIsql(QStringLiteral("INSERT INTO INT_REVISION (STORAGE, OPERATOR) VALUES (6, 1); COMMIT;"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("INSERT INTO INT_REVISION (STORAGE, OPERATOR) VALUES (6, 1); COMMIT;"));
   // Two connections open today's count at once: the first holds its new count uncommitted
   // while the second asks.
   const auto& test = KorvenaTest::TestDatabase();
@@ -295,27 +391,40 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
     db.Disconnect();
   });
   // The second waits on the first's claim of the day until it commits.
-  QTRY_VERIFY_WITH_TIMEOUT(Scalar(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
-                                                 "mon$attachment_id <> current_connection and "
-                                                 "mon$sql_text containing 'CBR_INVENTORY_OPEN'"))
-                               .toInt() > 0,
-                           60000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      Scalar(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                            "mon$attachment_id <> current_connection and "
+                            "mon$sql_text containing 'CBR_INVENTORY_OPEN'"))
+              .toInt() > 0,
+      60000);
   scope->Commit();
   second.join();
   EXPECT_EQ(seen, made);
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_inventory_day where storage = 1 and doc_date = current_date")).toInt(), 1);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_inventory_day where storage = 1 and "
+                                  "doc_date = current_date"))
+                .toInt(),
+            1);
   // The program's own command opens that count.
   Trigger("tbtInventory");
   auto* inventory = qobject_cast<TfrmInventory*>(Main()->ActiveMDIChild());
   ASSERT_NE(inventory, nullptr) << Messages->Texts().join(" | ").toStdString();
   EXPECT_EQ(inventory->CountID(), made);
-  EXPECT_EQ(Scalar(QStringLiteral("select storage from int_revision where id = :ID"), {{"ID", made}}).toInt(), 1);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select storage from int_revision where id = :ID"), {{"ID", made}})
+          .toInt(),
+      1);
   // Finished with "Закрити" and reopened the same day: the same count, open again.
   Messages->Queue({TMsgAnswer::Yes, {}});
   QTest::mouseClick(inventory->btnOK, Qt::LeftButton);
-  EXPECT_EQ(Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}}).toInt(), 1);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}})
+          .toInt(),
+      1);
   EXPECT_EQ(TfrmInventory::OpenTodaysCount(Main()->fdbMain(), 1, 61), made);
-  EXPECT_EQ(Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}}).toInt(), 0);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}})
+          .toInt(),
+      0);
 }
 
 }  // namespace

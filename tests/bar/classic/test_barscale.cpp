@@ -62,7 +62,8 @@ TEST_F(ScaleOnPty, AGarbledReadingIsShownAsAnErrorAndGivesNoWeight) {
   Scale.Poll();
   QTRY_COMPARE(readings.count(), 1);
   EXPECT_EQ(weights.count(), 0);
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Вага передала значення, яке не є числом: \"1.2?5x\".")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Вага передала значення, яке не є числом: \"1.2?5x\".")});
 }
 
 }  // namespace
@@ -74,8 +75,12 @@ TEST(ScaleFrames, OnlyACompleteFrameWithAKnownPrefixGivesAReading) {
     bool Complete;
     QString Reading;
   } cases[] = {
-      {"BB\r000.250kg", true, "000.250"}, {"@B\r  1.500", true, "  1.500"}, {"XX\r001.000", false, ""},
-      {"@B\r  1.5", false, ""},           {"@B", false, ""},                {"@B\n  1.500", false, ""},
+      {"BB\r000.250kg", true, "000.250"},
+      {"@B\r  1.500", true, "  1.500"},
+      {"XX\r001.000", false, ""},
+      {"@B\r  1.5", false, ""},
+      {"@B", false, ""},
+      {"@B\n  1.500", false, ""},
   };
   for (const Case& c : cases) {
     bool complete = true;

@@ -31,9 +31,13 @@ TEST_F(Keypad, TappedExpressionsShowTheirValueAndOkFollowsIt) {
     const char* Result;
     bool Ok;
   } cases[] = {
-      {"1 + 2", "1+2", "3", true},   {"1 +", "1+", "N/A", false},  {"5", "5", "5", true},
-      {"7 x 6", "7*6", "42", true},  {"( 1 + 4 ) / 2", "(1+4)/2", "2#5", true},
-      {"1 2 <-", "1", "1", true},    {"5 <-", "", "N/A", false},
+      {"1 + 2", "1+2", "3", true},
+      {"1 +", "1+", "N/A", false},
+      {"5", "5", "5", true},
+      {"7 x 6", "7*6", "42", true},
+      {"( 1 + 4 ) / 2", "(1+4)/2", "2#5", true},
+      {"1 2 <-", "1", "1", true},
+      {"5 <-", "", "N/A", false},
   };
   // The user's separator, as the calculator reads it.
   const QString point = QLocale::system().decimalPoint();
@@ -41,7 +45,8 @@ TEST_F(Keypad, TappedExpressionsShowTheirValueAndOkFollowsIt) {
     Dlg->SetExpression(QStringLiteral("0"));
     Tap(QString::fromUtf8(c.Keys));
     EXPECT_EQ(Dlg->Expression(), QString::fromUtf8(c.Expression)) << c.Keys;
-    EXPECT_EQ(Dlg->edtResult->text(), QString::fromUtf8(c.Result).replace(QLatin1Char('#'), point)) << c.Keys;
+    EXPECT_EQ(Dlg->edtResult->text(), QString::fromUtf8(c.Result).replace(QLatin1Char('#'), point))
+        << c.Keys;
     EXPECT_EQ(Dlg->btnOK->isEnabled(), c.Ok) << c.Keys;
   }
 }
@@ -85,7 +90,8 @@ TEST_F(Keypad, OkReturnsTheValueAndThePopupStaysOnTheScreen) {
   });
   ASSERT_EQ(Dlg->Popup(screen.right() - 10, screen.bottom() - 10), mrOk);
   EXPECT_DOUBLE_EQ(Dlg->ExpResult().toDouble(), 12.0);
-  EXPECT_EQ(shownAt, QPoint(screen.right() - 10 - Dlg->width(), screen.bottom() - 10 - Dlg->height()));
+  EXPECT_EQ(shownAt,
+            QPoint(screen.right() - 10 - Dlg->width(), screen.bottom() - 10 - Dlg->height()));
 }
 
 }  // namespace

@@ -19,10 +19,14 @@ TEST(SmsText, phone_numbers_normalise_to_twelve_digits_or_nothing) {
   const struct {
     const char* Phone;
     const char* Number;
-  } cases[] = {{"050 123-45-67", "380501234567"},   {"+38 (050) 123 45 67", "380501234567"},
-               {"80501234567", "380501234567"},     {"380501234567", "380501234567"},
-               {"123 45 67 89", ""},                {"+1 (202) 555-01-23-45", ""},
-               {"", ""},                            {"тел. 0931112233", "380931112233"}};
+  } cases[] = {{"050 123-45-67", "380501234567"},
+               {"+38 (050) 123 45 67", "380501234567"},
+               {"80501234567", "380501234567"},
+               {"380501234567", "380501234567"},
+               {"123 45 67 89", ""},
+               {"+1 (202) 555-01-23-45", ""},
+               {"", ""},
+               {"тел. 0931112233", "380931112233"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Phone);
     EXPECT_EQ(NormaliseSmsNumber(QString::fromUtf8(c.Phone)), QString::fromUtf8(c.Number));
@@ -35,12 +39,15 @@ TEST(SmsText, messages_count_seventy_characters_each_without_the_last_line_break
     QString Memo;
     int Length;
     int Parts;
-  } cases[] = {{"empty", QString(), 0, 0},
-               {"69", QString(69, QLatin1Char('a')), 69, 1},
-               {"70 with the memo's final line break", QString(70, QLatin1Char('a')) + QLatin1Char('\n'), 70, 1},
-               {"71", QString(71, QLatin1Char('a')), 71, 2},
-               {"two lines joined by CR LF", QString(34, QLatin1Char('a')) + QLatin1Char('\n') + QString(34, QLatin1Char('b')), 70, 1},
-               {"140", QString(140, QLatin1Char('a')), 140, 2}};
+  } cases[] = {
+      {"empty", QString(), 0, 0},
+      {"69", QString(69, QLatin1Char('a')), 69, 1},
+      {"70 with the memo's final line break", QString(70, QLatin1Char('a')) + QLatin1Char('\n'), 70,
+       1},
+      {"71", QString(71, QLatin1Char('a')), 71, 2},
+      {"two lines joined by CR LF",
+       QString(34, QLatin1Char('a')) + QLatin1Char('\n') + QString(34, QLatin1Char('b')), 70, 1},
+      {"140", QString(140, QLatin1Char('a')), 140, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString text = SmsTextOfLines(c.Memo);
@@ -51,21 +58,28 @@ TEST(SmsText, messages_count_seventy_characters_each_without_the_last_line_break
 
 void SeedBirthdays() {
   static const bool seeded = [] {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES (9101, 'Андрій', 'А', 4, '050 123-45-67', '1990-03-03'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES (9102, 'Богдана', 'Б', 9, '+38 (067) 765 43 21', '1985-03-03'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES (9103, 'Василь', 'В', 4, '1234567', '2000-03-03'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES (9104, 'Галина', 'Г', 3, '0991112233', '1970-05-01'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES (9105, 'Дмитро', 'Д', 4, '0991112234', '1996-02-29'); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES "
+                       "(9101, 'Андрій', 'А', 4, '050 123-45-67', '1990-03-03'); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES "
+                       "(9102, 'Богдана', 'Б', 9, '+38 (067) 765 43 21', '1985-03-03'); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES "
+                       "(9103, 'Василь', 'В', 4, '1234567', '2000-03-03'); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES "
+                       "(9104, 'Галина', 'Г', 3, '0991112233', '1970-05-01'); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, MEM_DATE) VALUES "
+                       "(9105, 'Дмитро', 'Д', 4, '0991112234', '1996-02-29'); "
+                       "COMMIT;"));
     return true;
   }();
   (void)seeded;
 }
 
 void SetAllowance(int allowed) {
-  Exec("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('SMS_TOTAL_AVAILABLE', :V) matching (KEY_NAME)",
-       {{"V", QString::number(allowed)}});
+  Exec(
+      "update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('SMS_TOTAL_AVAILABLE', :V) "
+      "matching (KEY_NAME)",
+      {{"V", QString::number(allowed)}});
 }
 
 QStringList Queued() {
@@ -74,7 +88,8 @@ QStringList Queued() {
   q.SetSQL(QStringLiteral("select SMS_NUMBER, SMS_TEXT from S_LOGSMS order by ID"));
   QStringList rows;
   for (q.ExecQuery(); !q.Eof(); q.Next())
-    rows << q.FieldByName(QStringLiteral("SMS_NUMBER")).AsString() + QLatin1Char(' ') + q.FieldByName(QStringLiteral("SMS_TEXT")).AsString();
+    rows << q.FieldByName(QStringLiteral("SMS_NUMBER")).AsString() + QLatin1Char(' ') +
+                q.FieldByName(QStringLiteral("SMS_TEXT")).AsString();
   q.Close();
   return rows;
 }
@@ -102,9 +117,9 @@ TEST_F(Birthdays, tomorrow_lists_the_leap_day_on_the_last_day_of_february) {
     TestClock().Advance(Clock().Now().msecsTo(QDateTime(c.Today, QTime(12, 0))));
     QList<int> ids;
     WhileModal(d, {[&] {
-      ids = Listed(d);
-      d->CancelDialog();
-    }});
+                 ids = Listed(d);
+                 d->CancelDialog();
+               }});
     RunModal(d);
     EXPECT_EQ(ids, c.Ids);
   }
@@ -121,10 +136,10 @@ TEST_F(Birthdays, sending_stays_within_the_allowance_and_unticks_what_was_queued
   QString info;
   bool enabled = true;
   WhileModal(d, {[&] {
-    info = d->lblInfo->text();
-    enabled = d->btnSend->isEnabled();
-    d->CancelDialog();
-  }});
+               info = d->lblInfo->text();
+               enabled = d->btnSend->isEnabled();
+               d->CancelDialog();
+             }});
   RunModal(d);
   EXPECT_EQ(info, QStringLiteral("Ви не можете відправляти вітальні СМС."));
   EXPECT_FALSE(enabled);
@@ -133,20 +148,22 @@ TEST_F(Birthdays, sending_stays_within_the_allowance_and_unticks_what_was_queued
   QString counted, refused, afterSend;
   QList<bool> stillTicked;
   WhileModal(d, {[&] {
-    EXPECT_EQ(d->lblInfo->text(), QStringLiteral("Вам доступно 1 повідомлень."));
-    d->memSMSText->setPlainText(QStringLiteral("З днем народження!"));
-    for (int id : {9101, 9102, 9103}) d->SetSelected(id, true);
-    counted = d->lblInfo->text();
-    QTest::mouseClick(d->btnSend, Qt::LeftButton);  // two valid numbers, one message left
-    refused = messages.Texts().join(QLatin1Char('|'));
-    d->SetSelected(9102, false);
-    QTest::mouseClick(d->btnSend, Qt::LeftButton);
-    afterSend = d->lblInfo->text();
-    stillTicked = {d->SelectedCount() == 1};
-    d->CancelDialog();
-  }});
+               EXPECT_EQ(d->lblInfo->text(), QStringLiteral("Вам доступно 1 повідомлень."));
+               d->memSMSText->setPlainText(QStringLiteral("З днем народження!"));
+               for (int id : {9101, 9102, 9103}) d->SetSelected(id, true);
+               counted = d->lblInfo->text();
+               QTest::mouseClick(d->btnSend,
+                                 Qt::LeftButton);  // two valid numbers, one message left
+               refused = messages.Texts().join(QLatin1Char('|'));
+               d->SetSelected(9102, false);
+               QTest::mouseClick(d->btnSend, Qt::LeftButton);
+               afterSend = d->lblInfo->text();
+               stillTicked = {d->SelectedCount() == 1};
+               d->CancelDialog();
+             }});
   RunModal(d);
-  EXPECT_EQ(counted, QStringLiteral("У вашому повідомленні 18 символів. Ви збираєтесь відправити 3 повідомлень. Вам доступно 1 "
+  EXPECT_EQ(counted, QStringLiteral("У вашому повідомленні 18 символів. Ви збираєтесь відправити 3 "
+                                    "повідомлень. Вам доступно 1 "
                                     "повідомлень."));
   EXPECT_EQ(refused, QStringLiteral("Недостатньо повідомлень: потрібно 2, доступно 1."))
       << "the short number of 9103 is no recipient";

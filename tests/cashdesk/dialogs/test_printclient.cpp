@@ -40,8 +40,11 @@ TEST(PrintClientFile, appends_the_lines_in_1251_with_crlf_on_every_print) {
   client.AddCheckLine(QStringLiteral("Чек №1"));
   client.AddCheckLine(QStringLiteral("Кава 25,00"));
   EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted);
-  EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted) << "printing again appends the same lines";
-  const QByteArray once = QByteArray("\xD7\xE5\xEA \xB9" "1\r\n\xCA\xE0\xE2\xE0 25,00\r\n");
+  EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted)
+      << "printing again appends the same lines";
+  const QByteArray once = QByteArray(
+      "\xD7\xE5\xEA \xB9"
+      "1\r\n\xCA\xE0\xE2\xE0 25,00\r\n");
   EXPECT_EQ(ReadAll(path), once + once);
   client.PrepareCheck();
   EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted);
@@ -58,7 +61,7 @@ TEST(PrintClientFile, an_unwritable_file_raises) {
 // A print server on 127.0.0.1: it answers each message by a scripted reply list and records
 // what it received.
 class TPrintServerDouble {
-public:
+ public:
   using TScript = std::function<std::vector<std::string>(const std::string& message)>;
   explicit TPrintServerDouble(TScript script) : FScript(std::move(script)) {
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -87,7 +90,7 @@ public:
     return FReceived;
   }
 
-private:
+ private:
   void Serve() {
     const int c = ::accept(FListen, nullptr, nullptr);
     if (c < 0) return;
@@ -147,7 +150,12 @@ TEST(PrintClientNetwork, prints_hex_framed_lines_and_disconnects) {
   EXPECT_TRUE(client.ServerReady());
   EXPECT_EQ(client.PrinterState(), QLatin1Char('0'));
   EXPECT_FALSE(client.Busy());
-  const std::vector<std::string> expected = {"*CONNECT", "*PRINT \x02" "D7E0E9\x03", "*PRINT \x02" "4131\x03", "*DISCONNECT"};
+  const std::vector<std::string> expected = {"*CONNECT",
+                                             "*PRINT \x02"
+                                             "D7E0E9\x03",
+                                             "*PRINT \x02"
+                                             "4131\x03",
+                                             "*DISCONNECT"};
   EXPECT_EQ(server.Received(), expected) << "the empty line is not sent";
 }
 
@@ -160,7 +168,10 @@ TEST(PrintClientNetwork, replies_split_across_reads_are_awaited_and_connect_is_s
   client.AddCheckLine(QStringLiteral("A1"));
   EXPECT_EQ(client.PrintCheck(), TdtmPrintClient::prPrinted);
   EXPECT_TRUE(client.ServerReady());
-  const std::vector<std::string> expected = {"*CONNECT", "*PRINT \x02" "4131\x03", "*DISCONNECT"};
+  const std::vector<std::string> expected = {"*CONNECT",
+                                             "*PRINT \x02"
+                                             "4131\x03",
+                                             "*DISCONNECT"};
   EXPECT_EQ(server.Received(), expected);
 }
 
@@ -170,13 +181,20 @@ TEST(PrintClientNetwork, refusals_timeouts_and_missing_servers_give_their_codes)
     TPrintServerDouble::TScript Script;
     int Code;
   } cases[] = {
-      {"locked by another client", [](const std::string&) { return std::vector<std::string>{"!SERVER LOCKED BY OTHER CLIENT"}; },
+      {"locked by another client",
+       [](const std::string&) {
+         return std::vector<std::string>{"!SERVER LOCKED BY OTHER CLIENT"};
+       },
        TdtmPrintClient::prRefused},
-      {"another answer to connect", [](const std::string&) { return std::vector<std::string>{"*BUSY"}; },
+      {"another answer to connect",
+       [](const std::string&) { return std::vector<std::string>{"*BUSY"}; },
        TdtmPrintClient::prRefused},
-      {"silent server", [](const std::string&) { return std::vector<std::string>{}; }, TdtmPrintClient::prTimeout},
+      {"silent server", [](const std::string&) { return std::vector<std::string>{}; },
+       TdtmPrintClient::prTimeout},
       {"disconnect not confirmed",
-       [](const std::string& m) { return m == "*DISCONNECT" ? std::vector<std::string>{"*NO"} : Polite(m); },
+       [](const std::string& m) {
+         return m == "*DISCONNECT" ? std::vector<std::string>{"*NO"} : Polite(m);
+       },
        TdtmPrintClient::prNotDisconnected},
   };
   for (const auto& c : cases) {

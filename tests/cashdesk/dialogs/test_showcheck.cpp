@@ -16,16 +16,22 @@ using ShowCheck = TFormsTest;
 
 TEST_F(ShowCheck, shows_the_numbers_lists_undeleted_lines_read_only_and_asks_for_a_return) {
   KorvenaTest::RunIsql(QStringLiteral(
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (9301, 'Покупець Оксана', 'Оксана', 4); "
+      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (9301, 'Покупець Оксана', "
+      "'Оксана', 4); "
       "INSERT INTO R_TOVAR (ID, NAME) VALUES (9302, 'Хліб'); "
       "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (9302, 9302, '9302'); "
-      "INSERT INTO OUT_CHECK (ID, NUMBER, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9311, 'A-11', 9301, 1, 0); "
-      "INSERT INTO OUT_CHECK (ID, NUMBER, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9312, 'A-12', 9301, 1, 0); "
-      "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_ID, AMOUNT, OUT_PRICE) VALUES (9311, 9302, 2, 15); "
-      "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_ID, AMOUNT, OUT_PRICE, DELETED) VALUES (9311, 9302, 1, 15, 1); "
+      "INSERT INTO OUT_CHECK (ID, NUMBER, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9311, "
+      "'A-11', 9301, 1, 0); "
+      "INSERT INTO OUT_CHECK (ID, NUMBER, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9312, "
+      "'A-12', 9301, 1, 0); "
+      "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_ID, AMOUNT, OUT_PRICE) VALUES (9311, 9302, 2, "
+      "15); "
+      "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_ID, AMOUNT, OUT_PRICE, DELETED) VALUES (9311, "
+      "9302, 1, 15, 1); "
       "INSERT INTO R_RRO (ID, NAME) VALUES (9321, 'РРО'); "
       "COMMIT; "
-      "INSERT INTO RRO_DOCS (RRO_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, ORDERTAXNUM) VALUES (9321, 9312, 0, 0, '4000123'); "
+      "INSERT INTO RRO_DOCS (RRO_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, ORDERTAXNUM) VALUES (9321, "
+      "9312, 0, 0, '4000123'); "
       "COMMIT;"));
   TdlgShowCheck* d = dlgShowCheck();
   d->SetCheckID(9311);
@@ -39,10 +45,13 @@ TEST_F(ShowCheck, shows_the_numbers_lists_undeleted_lines_read_only_and_asks_for
   QTest::keyClicks(view, QStringLiteral("9"));
   QTest::keyClick(view, Qt::Key_Return);
   d->hide();
-  EXPECT_EQ(Scalar("select AMOUNT from OUT_CHECKBODY where CHECK_ID = 9311 and DELETED = 0").toString(), QStringLiteral("2.000"));
+  EXPECT_EQ(
+      Scalar("select AMOUNT from OUT_CHECKBODY where CHECK_ID = 9311 and DELETED = 0").toString(),
+      QStringLiteral("2.000"));
   EXPECT_EQ(d->fdsLines->State(), TFbDataSetState::Browse);
   d->SetCheckID(9312);
-  EXPECT_EQ(d->pnlHeaderinfo->text(), QStringLiteral("Фіскальний чек 4000123 №A-12. Клієнт Оксана"));
+  EXPECT_EQ(d->pnlHeaderinfo->text(),
+            QStringLiteral("Фіскальний чек 4000123 №A-12. Клієнт Оксана"));
   WhileModal(d, {[&] { QTest::mouseClick(d->btnReturn, Qt::LeftButton); }});
   EXPECT_EQ(RunModal(d), mrReturn);
 }

@@ -20,7 +20,8 @@ TEST(TimeHours, seconds_show_as_hours_and_minutes_and_typed_hours_are_whole) {
     qint64 Seconds;
     const char* Text;
   } shown[] = {{0, "0:00"}, {59, "0:00"}, {3660, "1:01"}, {90000, "25:00"}, {-5400, "-1:30"}};
-  for (const auto& c : shown) EXPECT_EQ(TimeHoursText(c.Seconds), QString::fromLatin1(c.Text)) << c.Seconds;
+  for (const auto& c : shown)
+    EXPECT_EQ(TimeHoursText(c.Seconds), QString::fromLatin1(c.Text)) << c.Seconds;
   const struct {
     const char* Text;
     int Hours;
@@ -34,25 +35,32 @@ TEST(TimeHours, seconds_show_as_hours_and_minutes_and_typed_hours_are_whole) {
 void SeedTime() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN, CARD_NO) VALUES (9401, 'Адмін', 3, 'admin3', 550000000001); "
-        "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN, CARD_NO) VALUES (9402, 'Касир', 2, 'kasa2', 550000000002); "
+        "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN, CARD_NO) VALUES (9401, 'Адмін', 3, "
+        "'admin3', 550000000001); "
+        "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN, CARD_NO) VALUES (9402, 'Касир', 2, "
+        "'kasa2', 550000000002); "
         "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN) VALUES (9403, 'Новачок', 1, 'kasa1b'); "
         "INSERT INTO R_WORKERS (ID, NAME, RIGHTS, LOGIN) VALUES (9404, 'Власник', 5, 'owner'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9411, 'Клієнт Час', 'Час', 9, '20009411'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9412, 'Без тарифу', 'Без', 9, '20009412'); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9411, 'Клієнт Час', "
+        "'Час', 9, '20009411'); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9412, 'Без тарифу', "
+        "'Без', 9, '20009412'); "
         "INSERT INTO R_TOVAR (ID, NAME) VALUES (9421, 'Година гри'); "
         "INSERT INTO CR_TIME_CLIENTS (CLIENT_ID, TIMEPRICE_ID, IS_ACTIVE) VALUES (9411, 9421, 1); "
         "INSERT INTO CR_TIME_CLIENTS (CLIENT_ID, TIMEPRICE_ID, IS_ACTIVE) VALUES (9412, 9421, 0); "
         "COMMIT;"));
-    for (const char* login : {"admin3", "kasa2", "kasa1b", "owner"}) KorvenaTest::SetWorkerPassword(QLatin1String(login), QStringLiteral("пароль"));
+    for (const char* login : {"admin3", "kasa2", "kasa1b", "owner"})
+      KorvenaTest::SetWorkerPassword(QLatin1String(login), QStringLiteral("пароль"));
     return true;
   }();
   (void)seeded;
 }
 
 QString Granted() {
-  return Scalar("select list(AMOUNT || '/' || OPERATOR_ID || '/' || PRICE_ID || '/' || REASON_VALUE, ';') from "
-                "(select * from TIME_ACCOUNTING where CLIENT_ID = 9411 order by ID)")
+  return Scalar(
+             "select list(AMOUNT || '/' || OPERATOR_ID || '/' || PRICE_ID || '/' || REASON_VALUE, "
+             "';') from "
+             "(select * from TIME_ACCOUNTING where CLIENT_ID = 9411 order by ID)")
       .toString();
 }
 
@@ -86,11 +94,14 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
       {"rights 1 refused", "kasa1b", 0, true, "3", "Недостатньо прав доступу.", ""},
       {"rights 2 refused", "kasa2", 0, true, "3", "Недостатньо прав доступу.", ""},
       {"a card of rights 2 refused", "", 550000000002, true, "3", "Недостатньо прав доступу.", ""},
-      {"no client refused", "admin3", 0, false, "3", "Не вказано клієнта: відскануйте його картку.", ""},
-      {"rights 3 by password", "admin3", 0, true, "3", "Бонуси успішно дораховано.", "10800/9401/9421/гра"},
+      {"no client refused", "admin3", 0, false, "3", "Не вказано клієнта: відскануйте його картку.",
+       ""},
+      {"rights 3 by password", "admin3", 0, true, "3", "Бонуси успішно дораховано.",
+       "10800/9401/9421/гра"},
       // The window lets an analyst through; the database keeps the analyst to reading and says so.
       {"rights 5: the database refuses", "owner", 0, true, "2,5",
-       "Не вдалось нарахувати бонуси.\nАналітик може лише переглядати дані.", "10800/9401/9421/гра"},
+       "Не вдалось нарахувати бонуси.\nАналітик може лише переглядати дані.",
+       "10800/9401/9421/гра"},
       {"rights 3, a fraction reads 0", "admin3", 0, true, "2,5", "Бонуси успішно дораховано.",
        "10800/9401/9421/гра;0/9401/9421/гра"},
       {"an administrator's card", "", 550000000001, true, "1", "Бонуси успішно дораховано.",
@@ -100,16 +111,17 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
     SCOPED_TRACE(c.Name);
     TScriptedMessages messages;
     TdlgAddTimeBonus* d = dlgAddTimeBonus();
-    WhileModal(d, {[&] {
-      if (c.ScanClient) d->ScanBarcode(QStringLiteral("20009411"));
-      if (c.Card) d->ScanDocumentCode(13, c.Card);
-      d->edtAdminName->setText(c.Card ? d->edtAdminName->text() : QString::fromLatin1(c.Login));
-      if (!c.Card) d->edtAdminPass->setText(QStringLiteral("пароль"));
-      d->edtBonusHours->setText(QString::fromUtf8(c.Hours));
-      d->edtBonusReason->setText(QStringLiteral("гра"));
-      QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
-      if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();
-    }});
+    WhileModal(
+        d, {[&] {
+          if (c.ScanClient) d->ScanBarcode(QStringLiteral("20009411"));
+          if (c.Card) d->ScanDocumentCode(13, c.Card);
+          d->edtAdminName->setText(c.Card ? d->edtAdminName->text() : QString::fromLatin1(c.Login));
+          if (!c.Card) d->edtAdminPass->setText(QStringLiteral("пароль"));
+          d->edtBonusHours->setText(QString::fromUtf8(c.Hours));
+          d->edtBonusReason->setText(QStringLiteral("гра"));
+          QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
+          if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();
+        }});
     AddTimeBonusCommand();
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     EXPECT_EQ(Granted(), QString::fromUtf8(c.Grants));
@@ -119,20 +131,30 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
 TEST_F(TimeBonus, a_visit_becomes_a_receipt_only_for_a_logged_in_user) {
   SeedTime();
   TScriptedMessages messages;
-  Exec("insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START) values (9431, 9411, 9421, "
-       "dateadd(-2 hour to current_timestamp))");
+  Exec(
+      "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START) values (9431, 9411, "
+      "9421, "
+      "dateadd(-2 hour to current_timestamp))");
   Main()->SetUser(-1, -1);
   EXPECT_EQ(TimeToCheckCommand(9431), 0);
-  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
+  EXPECT_EQ(messages.Texts(),
+            QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 1);
   Main()->SetUser(9402, 2);
   const int check = TimeToCheckCommand(9431);
   ASSERT_GT(check, 0);
   EXPECT_EQ(Scalar("select OPERATOR from OUT_CHECK where ID = :ID", {{"ID", check}}).toInt(), 9402);
-  EXPECT_EQ(Scalar("select TOVAR_ID from OUT_CHECKBODY where CHECK_ID = :ID", {{"ID", check}}).toInt(), 9421);
+  EXPECT_EQ(
+      Scalar("select TOVAR_ID from OUT_CHECKBODY where CHECK_ID = :ID", {{"ID", check}}).toInt(),
+      9421);
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 2);
-  EXPECT_LT(Scalar("select AMOUNT from TIME_ACCOUNTING where CLIENT_ID = 9411 and REASON_VALUE = 'Відвідування'").toInt(), -7000);
-  EXPECT_TRUE(DbErrorOf([] { TimeToCheckCommand(9431); }).contains(QStringLiteral("Відвідування вже розраховано")));
+  EXPECT_LT(Scalar("select AMOUNT from TIME_ACCOUNTING where CLIENT_ID = 9411 and REASON_VALUE = "
+                   "'Відвідування'")
+                .toInt(),
+            -7000);
+  EXPECT_TRUE(DbErrorOf([] {
+                TimeToCheckCommand(9431);
+              }).contains(QStringLiteral("Відвідування вже розраховано")));
 }
 
 TEST_F(TimeBonus, only_images_are_stored_as_photos) {

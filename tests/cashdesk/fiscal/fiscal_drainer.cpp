@@ -13,10 +13,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   if (a.size() < 9) return 2;
-  IYamlDocumentPtr yaml = TYamlDocument::Parse(
-      QStringLiteral("pellix:\n  enabled: true\n  url: %1\n  rro:\n    enabled: true\n    id: %2\n    name: '%3'\n")
-          .arg(a[4], a[5], a[7]));
-  TPellixSettings settings = TPellixSettings::LoadFromNode(yaml->RootNode().GetChild(QStringLiteral("pellix")));
+  IYamlDocumentPtr yaml =
+      TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1\n  rro:\n    "
+                                          "enabled: true\n    id: %2\n    name: '%3'\n")
+                               .arg(a[4], a[5], a[7]));
+  TPellixSettings settings =
+      TPellixSettings::LoadFromNode(yaml->RootNode().GetChild(QStringLiteral("pellix")));
   TPellixClient client(&settings);
   TPellixTiming timing;
   timing.RequestTimeoutMs = timing.ListTimeoutMs = 300;

@@ -20,14 +20,16 @@
 
 namespace FiscalTest {
 
-inline TPellixSettings Settings(const QString& url, int rroId, const QString& rroName, const QString& printer = "P1") {
+inline TPellixSettings Settings(const QString& url, int rroId, const QString& rroName,
+                                const QString& printer = "P1") {
   static std::vector<IYamlDocumentPtr> keep;  // the node handles point into their document
-  keep.push_back(TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  rro:\n    enabled: true\n"
-                                                     "    id: %2\n    name: '%3'\n  printer:\n    enabled: true\n"
-                                                     "    name: '%4'\n")
-                                          .arg(url)
-                                          .arg(rroId)
-                                          .arg(rroName, printer)));
+  keep.push_back(TYamlDocument::Parse(
+      QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  rro:\n    enabled: true\n"
+                     "    id: %2\n    name: '%3'\n  printer:\n    enabled: true\n"
+                     "    name: '%4'\n")
+          .arg(url)
+          .arg(rroId)
+          .arg(rroName, printer)));
   return TPellixSettings::LoadFromNode(keep.back()->RootNode().GetChild(QStringLiteral("pellix")));
 }
 
@@ -59,28 +61,41 @@ inline void Exec(TFbDatabase& db, const QString& sql, const TFbParamList& params
 
 // A new register with its own fiscal number; returns its id.
 inline int NewRegister(TFbDatabase& db, const QString& regnum) {
-  return Scalar(db, QStringLiteral("insert into r_rro (orgnm, tin, pointnm, pointaddr, cashregisternum, cashdesknum) "
-                                   "values ('ФОП Коваль', '3012345678', 'Кав''ярня \"Ранок\"', 'Київ, вул. Січова, 5', :N, '1') "
-                                   "returning id"),
-                {{"N", regnum}})
+  return Scalar(
+             db,
+             QStringLiteral(
+                 "insert into r_rro (orgnm, tin, pointnm, pointaddr, cashregisternum, cashdesknum) "
+                 "values ('ФОП Коваль', '3012345678', 'Кав''ярня \"Ранок\"', 'Київ, вул. Січова, "
+                 "5', :N, '1') "
+                 "returning id"),
+             {{"N", regnum}})
       .toInt();
 }
 
 // A closed receipt with one line per (price, amount); returns its id.
 inline int NewReceipt(TFbDatabase& db, const QList<QPair<QString, QString>>& lines, int payForm = 1,
                       const QString& paid = QStringLiteral("0")) {
-  const int id = Scalar(db, QStringLiteral("insert into out_check (pay_form, pay_summ, commited) values (:F, :P, 0) returning id"),
+  const int id = Scalar(db,
+                        QStringLiteral("insert into out_check (pay_form, pay_summ, commited) "
+                                       "values (:F, :P, 0) returning id"),
                         {{"F", payForm}, {"P", paid}})
                      .toInt();
   int goods = Scalar(db, QStringLiteral("select id from r_tovar where id = 1")).toInt();
-  if (goods == 0) Exec(db, QStringLiteral("insert into r_tovar (id, name) values (1, 'Кава <еспресо> & молоко')"));
+  if (goods == 0)
+    Exec(db,
+         QStringLiteral("insert into r_tovar (id, name) values (1, 'Кава <еспресо> & молоко')"));
   for (const auto& l : lines)
-    Exec(db, QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, out_price, sll_price, amount) "
-                            "values (:C, 1, '2000000000015', :P, :P, :A)"),
+    Exec(db,
+         QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, out_price, "
+                        "sll_price, amount) "
+                        "values (:C, 1, '2000000000015', :P, :P, :A)"),
          {{"C", id}, {"P", l.first}, {"A", l.second}});
-  Exec(db, QStringLiteral("update out_check set sll_summ = (select coalesce(sum(sll_price * amount), 0) from "
-                          "out_checkbody where check_id = :C), out_summ = (select coalesce(sum(out_price * amount), 0) "
-                          "from out_checkbody where check_id = :C) where id = :C"),
+  Exec(db,
+       QStringLiteral(
+           "update out_check set sll_summ = (select coalesce(sum(sll_price * amount), 0) from "
+           "out_checkbody where check_id = :C), out_summ = (select coalesce(sum(out_price * "
+           "amount), 0) "
+           "from out_checkbody where check_id = :C) where id = :C"),
        {{"C", id}});
   // Closed once its lines are in: a closed receipt takes no more lines.
   Exec(db, QStringLiteral("update out_check set commited = 1 where id = :C"), {{"C", id}});
@@ -89,7 +104,7 @@ inline int NewReceipt(TFbDatabase& db, const QList<QPair<QString, QString>>& lin
 
 // A fresh register on the double with a fiscal queue whose clock stands at `now`.
 class FiscalServiceTest : public ::testing::Test {
-protected:
+ protected:
   // `prefix` starts the register's random fiscal number; `tag` its name in the settings.
   void StartService(const QString& prefix, const QString& tag, const QDateTime& now) {
     FDb = Connect();
@@ -98,7 +113,8 @@ protected:
     FSettings = Settings(FDouble.BaseURL(), FRRO, tag + QString::number(FRRO));
     FClient = std::make_unique<TPellixClient>(&FSettings);
     FClient->SetTiming(FastTiming());
-    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false, [now] { return now; });
+    FService = std::make_unique<TPRROService>(FClient.get(), FDb.get(), FRRO, FRegNum, false,
+                                              [now] { return now; });
     FService->SetWaitMs(0);
   }
   int OpenShift(const QString& cashier) {

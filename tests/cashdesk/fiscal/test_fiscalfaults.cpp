@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -46,7 +46,7 @@ TPellixReply Status(int status, const QByteArray& body = {}) {
 
 // What the double does to one request; faults are chosen at random while they are on.
 class TFaults {
-public:
+ public:
   explicit TFaults(quint32 seed) : FRng(seed) {}
   std::atomic<bool> On{true};
   std::atomic<int> CutRequests{0};
@@ -63,42 +63,74 @@ public:
       TPellixReply reply;
       reply.Act = true;
       if (roll < 50) return std::nullopt;  // answered normally
-      if (roll < 58) { reply.Drop = true; return reply; }                             // registered, reply lost
-      if (roll < 64) { reply.DelayMs = ClientTimeoutMs * 2; return reply; }           // time-out after accepting
-      if (roll < 68) { reply.Restart = true; reply.RestartMs = 30; return reply; }    // restart before answering
-      if (roll < 72) { reply.DelayMs = 150; CutRequests++; return reply; }           // desk dies mid-send
-      if (roll < 80) return Status(503);                                              // 5xx, not registered
+      if (roll < 58) {
+        reply.Drop = true;
+        return reply;
+      }  // registered, reply lost
+      if (roll < 64) {
+        reply.DelayMs = ClientTimeoutMs * 2;
+        return reply;
+      }  // time-out after accepting
+      if (roll < 68) {
+        reply.Restart = true;
+        reply.RestartMs = 30;
+        return reply;
+      }  // restart before answering
+      if (roll < 72) {
+        reply.DelayMs = 150;
+        CutRequests++;
+        return reply;
+      }                                   // desk dies mid-send
+      if (roll < 80) return Status(503);  // 5xx, not registered
       if (roll < 84) return Status(500);
       if (roll < 88) return Status(200, "{\"result\":\"Error\",\"message\":\"Помилка ДПС\"}");
-      if (roll < 92) { TPellixReply drop; drop.Drop = true; return drop; }             // request lost
+      if (roll < 92) {
+        TPellixReply drop;
+        drop.Drop = true;
+        return drop;
+      }  // request lost
       return std::nullopt;
     }
     if (print) {
-      if (roll < 10) { TPellixReply reply; reply.Act = true; reply.Drop = true; return reply; }  // printed, reply lost
+      if (roll < 10) {
+        TPellixReply reply;
+        reply.Act = true;
+        reply.Drop = true;
+        return reply;
+      }  // printed, reply lost
       if (roll < 15) return Status(503);
       return std::nullopt;
     }
     if (r.Path.endsWith("/documents/")) {
       if (roll < 8) return Status(503);
-      if (roll < 12) { TPellixReply drop; drop.Drop = true; return drop; }
-      if (roll < 15) { TPellixReply slow; slow.DelayMs = ClientTimeoutMs * 2; return slow; }
+      if (roll < 12) {
+        TPellixReply drop;
+        drop.Drop = true;
+        return drop;
+      }
+      if (roll < 15) {
+        TPellixReply slow;
+        slow.DelayMs = ClientTimeoutMs * 2;
+        return slow;
+      }
     }
     return std::nullopt;
   }
 
-private:
+ private:
   std::mutex FLock;
   QRandomGenerator FRng;
 };
 
 class FiscalFaults : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // The cuts stand for a crash or a network loss: the desks reach the server through a
     // forwarder that drops the lease holder's connection; the administrator's attachment (for
     // the monitoring tables and the final check) goes direct.
     FAdmin = std::make_unique<TFbDatabase>();
-    FAdmin->Connect(KorvenaTest::TestDatabase().ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+    FAdmin->Connect(KorvenaTest::TestDatabase().ConnectString,
+                    qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
                     KorvenaTest::ServerPassword());
     FRegNum = QStringLiteral("40001%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
     FRRO = NewRegister(*FAdmin, FRegNum);
@@ -107,10 +139,13 @@ protected:
     FClient->SetTiming(FastTiming(FFaults.ClientTimeoutMs));
     // The sale screen's connection, and so the in-process desks' (they take its database name).
     FUi = std::make_unique<TFbDatabase>();
-    FUi->Connect(QStringLiteral("127.0.0.1/%1:%2").arg(FCutter.Port()).arg(KorvenaTest::TestDatabase().Path),
-                 KorvenaTest::TestDatabase().User, KorvenaTest::TestDatabase().Password);
-    FUiAttachment = Scalar(*FUi, QStringLiteral("select current_connection from rdb$database")).toLongLong();
-    FService = std::make_unique<TPRROService>(FClient.get(), FUi.get(), FRRO, FRegNum, true, nullptr);
+    FUi->Connect(
+        QStringLiteral("127.0.0.1/%1:%2").arg(FCutter.Port()).arg(KorvenaTest::TestDatabase().Path),
+        KorvenaTest::TestDatabase().User, KorvenaTest::TestDatabase().Password);
+    FUiAttachment =
+        Scalar(*FUi, QStringLiteral("select current_connection from rdb$database")).toLongLong();
+    FService =
+        std::make_unique<TPRROService>(FClient.get(), FUi.get(), FRRO, FRegNum, true, nullptr);
     FService->SetMainCalls(&FCalls);
     FService->SetWaitMs(120);
     FDouble.SetReplyFunction([this](const TPellixRequest& r) { return FFaults.Choose(r); });
@@ -124,19 +159,22 @@ protected:
     // The lease outlasts one request (3 attempts of 300 ms) several times over.
     return std::make_unique<TPRRODrainThread>(
         TPRRODrainConnection{FUi.get(), tdb.User, tdb.Password}, FClient.get(), FRRO, FRegNum, true,
-        [] { return QDateTime::currentDateTime(); }, [this] { return FShift.load(); }, nullptr, &FCalls, timing, 2500);
+        [] { return QDateTime::currentDateTime(); }, [this] { return FShift.load(); }, nullptr,
+        &FCalls, timing, 2500);
   }
 
   // Cuts the attachment that holds the register's lease, as a crash or a network loss would.
   void CutLeaseHolder() {
-    const QVariant holder = Scalar(*FAdmin, QStringLiteral("select holder_attachment from rro_drain_lease where rro_id = :R"),
-                                   {{"R", FRRO}});
+    const QVariant holder = Scalar(
+        *FAdmin, QStringLiteral("select holder_attachment from rro_drain_lease where rro_id = :R"),
+        {{"R", FRRO}});
     if (holder.isNull()) return;
     // The holder may have ended on its own meanwhile: nothing to cut then.
     // The test's own connection (it stands for the sale screen) is never the one cut.
     if (holder.toLongLong() == FUiAttachment) return;
-    const QString address = Scalar(*FAdmin, QStringLiteral("select mon$remote_address from mon$attachments "
-                                                          "where mon$attachment_id = :A"),
+    const QString address = Scalar(*FAdmin,
+                                   QStringLiteral("select mon$remote_address from mon$attachments "
+                                                  "where mon$attachment_id = :A"),
                                    {{"A", holder}})
                                 .toString();
     const int port = address.section(QLatin1Char('/'), 1).toInt();
@@ -149,9 +187,11 @@ protected:
   void StartProcessDesk() {
     const auto& tdb = KorvenaTest::TestDatabase();
     FProcess = std::make_unique<QProcess>();
-    FProcess->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/fiscal_drainer"));
-    FProcess->setArguments({tdb.ConnectString, tdb.User, tdb.Password, FDouble.BaseURL(), QString::number(FRRO), FRegNum,
-                            FSettings.RRODeviceParam(), QString::number(FShift.load())});
+    FProcess->setProgram(QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/fiscal_drainer"));
+    FProcess->setArguments({tdb.ConnectString, tdb.User, tdb.Password, FDouble.BaseURL(),
+                            QString::number(FRRO), FRegNum, FSettings.RRODeviceParam(),
+                            QString::number(FShift.load())});
     FProcess->start();
     FProcess->waitForStarted();
   }
@@ -185,7 +225,8 @@ protected:
 TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its_record) {
   const int total = DocumentCount();
   int opening = 0;
-  FShift = FService->OpenShift(QStringLiteral("Олена Бондар"), QDateTime::currentDateTime(), opening);
+  FShift =
+      FService->OpenShift(QStringLiteral("Олена Бондар"), QDateTime::currentDateTime(), opening);
 
   std::vector<std::unique_ptr<TPRRODrainThread>> desks;
   desks.push_back(NewDesk());
@@ -207,7 +248,8 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
     for (auto& d : desks) d->Kick();
     if (r.Succeeded()) {
       // The sale screen prints only what it read back from the stored row.
-      nlohmann::ordered_json doc = {{"meta", {{"type", "receipt"}}}, {"header", {{"rro_receiptno", r.OrderTaxNum.toStdString()}}}};
+      nlohmann::ordered_json doc = {{"meta", {{"type", "receipt"}}},
+                                    {"header", {{"rro_receiptno", r.OrderTaxNum.toStdString()}}}};
       try {
         FClient->PrintDocument(doc, QStringLiteral("P1"));
       } catch (const EPellixError&) {
@@ -249,17 +291,21 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
   QSet<QString> stored;
   {
     TFbQuery q(FAdmin.get(), FAdmin->WriteTransaction());
-    q.SetSQL(QStringLiteral("select localnum, doc_status, ordertaxnum from rro_docs where rro_id = :R"));
+    q.SetSQL(
+        QStringLiteral("select localnum, doc_status, ordertaxnum from rro_docs where rro_id = :R"));
     q.SetParam(QStringLiteral("R"), FRRO);
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
       const int localnum = q.Field(0).AsInteger();
       const QStringList got = journal.value(localnum);
       if (got.size() > 1) {
         ++twice;
-        ADD_FAILURE() << "local number " << localnum << " registered as " << got.join(',').toStdString();
+        ADD_FAILURE() << "local number " << localnum << " registered as "
+                      << got.join(',').toStdString();
       }
-      if (q.Field(1).AsInteger() != 1 || got.isEmpty()) ++unregistered;
-      else if (q.Field(2).AsString() != got.first()) ++mismatched;
+      if (q.Field(1).AsInteger() != 1 || got.isEmpty())
+        ++unregistered;
+      else if (q.Field(2).AsString() != got.first())
+        ++mismatched;
       stored.insert(q.Field(2).IsNull() ? QString() : q.Field(2).AsString());
     }
     q.Close();
@@ -268,7 +314,9 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
   int printedWithoutRecord = 0;
   for (const auto& job : FDouble.PrintJobs()) {
     const auto doc = nlohmann::ordered_json::parse(job.Content.toStdString(), nullptr, false);
-    const QString no = doc.is_discarded() ? QString() : QString::fromStdString(doc["header"].value("rro_receiptno", ""));
+    const QString no = doc.is_discarded()
+                           ? QString()
+                           : QString::fromStdString(doc["header"].value("rro_receiptno", ""));
     if (no.isEmpty() || !stored.contains(no)) ++printedWithoutRecord;
   }
   QHash<QString, int> prints;
@@ -282,12 +330,15 @@ TEST_F(FiscalFaults, every_document_is_registered_once_and_printed_only_with_its
   EXPECT_EQ(printedWithoutRecord, 0);
   EXPECT_EQ(printedTwice + printJobsTwice, 0);
   EXPECT_GT(FCuts, 0) << "no connection was cut mid-send";
-  std::printf("fiscal faults: connections cut %d, desks replaced %d, desk processes killed %d, documents printed %d\n",
-              FCuts, restarts, FKills, int(printed.size()));
+  std::printf(
+      "fiscal faults: connections cut %d, desks replaced %d, desk processes killed %d, documents "
+      "printed %d\n",
+      FCuts, restarts, FKills, int(printed.size()));
   // The summary is the run's last line, after the test framework's own.
   static char summary[256];
   std::snprintf(summary, sizeof summary,
-                "fiscal faults: %d documents, %d registered twice, %d unregistered, %d printed without a record\n",
+                "fiscal faults: %d documents, %d registered twice, %d unregistered, %d printed "
+                "without a record\n",
                 enqueued + 1, twice, unregistered, printedWithoutRecord);
   std::atexit([] {
     std::fputs(summary, stdout);

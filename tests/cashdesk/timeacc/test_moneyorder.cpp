@@ -30,13 +30,13 @@ void Autoprint(TfrmParentMain* main, bool enabled, int reportId = 0) {
 void NextCashIn(const QString& reason) {
   TdlgTakeMoney* d = dlgTakeMoney();
   KorvenaTest::WhileModal(d, {[d, reason] {
-    d->SetPayType(0);
-    d->edeReason->setText(reason);
-    d->edtSumm->setText(QStringLiteral("150"));
-    d->edtUser->setText(QStringLiteral("senior"));
-    d->edtPassword->setText(QStringLiteral("старший-2"));
-    QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
-  }});
+                            d->SetPayType(0);
+                            d->edeReason->setText(reason);
+                            d->edtSumm->setText(QStringLiteral("150"));
+                            d->edtUser->setText(QStringLiteral("senior"));
+                            d->edtPassword->setText(QStringLiteral("старший-2"));
+                            QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
+                          }});
 }
 
 // What the printing saw of the payment: whether the write transaction was still open and
@@ -52,14 +52,18 @@ void Look(TfrmParentMain* main, TPrintSight& sight, int paymentId) {
   ++sight.Prints;
   sight.InTransaction = main->ftrWrite()->Active();
   sight.PaymentID = paymentId;
-  sight.RowsCommitted = Scalar("select count(*) from M_MONEY where ID = :ID and COMMITED = 1", {{"ID", paymentId}}).toInt();
+  sight.RowsCommitted =
+      Scalar("select count(*) from M_MONEY where ID = :ID and COMMITED = 1", {{"ID", paymentId}})
+          .toInt();
 }
 
 class MoneyOrderOnPellix : public TSaleCase {
-protected:
+ protected:
   KorvenaTest::TPellixDouble Pellix;
   QString HostExtra() const override {
-    return QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  printer:\n    enabled: true\n    name: P1\n")
+    return QStringLiteral(
+               "pellix:\n  enabled: true\n  url: %1/\n  printer:\n    enabled: true\n    name: "
+               "P1\n")
         .arg(Pellix.BaseURL());
   }
 };
@@ -88,7 +92,8 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
   EXPECT_EQ(sight.RowsCommitted, 1);
   ASSERT_EQ(Pellix.PrintJobs().size(), 1);
   EXPECT_EQ(Pellix.PrintJobs()[0].Printer, QStringLiteral("P1"));
-  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(Pellix.PrintJobs()[0].Content.toStdString());
+  const nlohmann::ordered_json doc =
+      nlohmann::ordered_json::parse(Pellix.PrintJobs()[0].Content.toStdString());
   EXPECT_EQ(doc["meta"]["type"], "receipt");
   EXPECT_EQ(doc["header"]["title"], "Внесення готівки");
   EXPECT_EQ(QString::fromStdString(doc["header"]["barcode"]["value"].get<std::string>()),
@@ -100,27 +105,37 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
 }
 
 TEST_F(MoneyOrderOnPellix, a_printer_failure_is_shown_and_the_cash_stays_recorded) {
-  Pellix.SetReply("*", "/api/printer/*", KorvenaTest::TPellixReply{500, R"({"result":"Error","message":"paper out"})"});
+  Pellix.SetReply("*", "/api/printer/*",
+                  KorvenaTest::TPellixReply{500, R"({"result":"Error","message":"paper out"})"});
   Autoprint(Main.get(), true);
   NextCashIn(QStringLiteral("Каса на ранок"));
   const std::optional<TPaymentParams> p = TakeMoneyCommand();
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ(Scalar("select count(*) from M_MONEY where ID = :ID and COMMITED = 1", {{"ID", p->PaymentID}}).toInt(), 1);
+  EXPECT_EQ(
+      Scalar("select count(*) from M_MONEY where ID = :ID and COMMITED = 1", {{"ID", p->PaymentID}})
+          .toInt(),
+      1);
   ASSERT_EQ(Messages.Texts().size(), 1);
-  EXPECT_TRUE(Messages.Texts()[0].startsWith(QStringLiteral("Не вдалося надрукувати документ через Pellix:\n")))
+  EXPECT_TRUE(Messages.Texts()[0].startsWith(
+      QStringLiteral("Не вдалося надрукувати документ через Pellix:\n")))
       << Messages.Texts()[0].toStdString();
 }
 
 using MoneyOrderByTemplate = TSaleCase;
 
-TEST_F(MoneyOrderByTemplate, without_the_service_printer_the_template_prints_once_with_the_payment) {
-  Exec(QStringLiteral("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-                      "values (9801, 'Касовий ордер', 3, :B, 0) matching (ID)"),
-       {{QStringLiteral("B"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report name=\"Ордер\"><Page>"
-                                         "<ReportTitle height=\"6\"><Text left=\"0\" width=\"100\" height=\"6\">"
-                                         "[LastPaymentReason]</Text></ReportTitle></Page></Report>")}});
+TEST_F(MoneyOrderByTemplate,
+       without_the_service_printer_the_template_prints_once_with_the_payment) {
+  Exec(QStringLiteral(
+           "update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+           "values (9801, 'Касовий ордер', 3, :B, 0) matching (ID)"),
+       {{QStringLiteral("B"),
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report name=\"Ордер\"><Page>"
+                    "<ReportTitle height=\"6\"><Text left=\"0\" width=\"100\" height=\"6\">"
+                    "[LastPaymentReason]</Text></ReportTitle></Page></Report>")}});
   TPrintSight sight;
-  Main->Reports().PrintDirect = [&](const TReport&) { Look(Main.get(), sight, Main->LastPaymentParams().PaymentID); };
+  Main->Reports().PrintDirect = [&](const TReport&) {
+    Look(Main.get(), sight, Main->LastPaymentParams().PaymentID);
+  };
   Autoprint(Main.get(), true, 9801);
   NextCashIn(QStringLiteral("Розмінна монета"));
   const std::optional<TPaymentParams> p = TakeMoneyCommand();

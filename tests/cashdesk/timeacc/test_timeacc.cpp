@@ -27,11 +27,16 @@ using KorvenaTest::WhileModal;
 void SeedTimeOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (9601, 'Адмін', 'Часу', 3, 'tadmin'); "
-        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (9602, 'Касир', 'Часу', 2, 'tkasa'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9611, 'Гравець Перший', 'Гравець', 9, '20009611'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9612, 'Гравець Другий', 'Другий', 9, '20009612'); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9613, 'Вчорашній', 'Вчора', 9, '20009613'); "
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (9601, 'Адмін', 'Часу', "
+        "3, 'tadmin'); "
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (9602, 'Касир', 'Часу', "
+        "2, 'tkasa'); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9611, 'Гравець "
+        "Перший', 'Гравець', 9, '20009611'); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9612, 'Гравець "
+        "Другий', 'Другий', 9, '20009612'); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8) VALUES (9613, 'Вчорашній', "
+        "'Вчора', 9, '20009613'); "
         "INSERT INTO R_TOVAR (ID, NAME) VALUES (9621, 'Година гри'); "
         "INSERT INTO CR_TIME_CLIENTS (CLIENT_ID, TIMEPRICE_ID, IS_ACTIVE) VALUES (9611, 9621, 1); "
         "INSERT INTO CR_TIME_CLIENTS (CLIENT_ID, TIMEPRICE_ID, IS_ACTIVE) VALUES (9612, 9621, 1); "
@@ -44,7 +49,7 @@ void SeedTimeOnce() {
 }
 
 class TimeAcc : public TSaleCase {
-protected:
+ protected:
   void SetUp() override {
     TSaleCase::SetUp();
     SeedTimeOnce();
@@ -59,7 +64,8 @@ protected:
         "(9631, 9611, 9621, dateadd(-1830 second to current_timestamp)); "
         "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START) values "
         "(9632, 9612, 9621, dateadd(-5430 second to current_timestamp)); "
-        "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, STATUS, TIME_SPENT) values (9633, 9611, 9621, 2, 600); "
+        "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, STATUS, TIME_SPENT) values (9633, "
+        "9611, 9621, 2, 600); "
         "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START, SHIFT_DATE) values "
         "(9634, 9613, 9621, dateadd(-1 day to current_timestamp), current_date - 1); "
         "end"));
@@ -71,20 +77,23 @@ protected:
       ADD_FAILURE() << "frmTimeAcc is not registered";
       return nullptr;
     }
-    auto* w = qobject_cast<TfrmTimeAcc*>(Main->OpenRegisteredWindow(*entry, TfrmParentMain::TOpenVia::Button));
+    auto* w = qobject_cast<TfrmTimeAcc*>(
+        Main->OpenRegisteredWindow(*entry, TfrmParentMain::TOpenVia::Button));
     QCoreApplication::processEvents();
     return w;
   }
 
   static QString Text(TfrmTimeAcc* w, int row, const char* field) {
-    return w->fdsActiveClients->Value(row, w->fdsActiveClients->FieldIndex(QLatin1String(field))).toString();
+    return w->fdsActiveClients->Value(row, w->fdsActiveClients->FieldIndex(QLatin1String(field)))
+        .toString();
   }
 
   static QStringList Figures(TfrmTimeAcc* w) {
     QStringList out;
     TFbDataSet* f = w->fdsAddInfo;
     for (int r = 0; r < f->RecordCount(); ++r)
-      out << f->Value(r, f->FieldIndex(QStringLiteral("OUT_DESC"))).toString() + QStringLiteral("=") +
+      out << f->Value(r, f->FieldIndex(QStringLiteral("OUT_DESC"))).toString() +
+                 QStringLiteral("=") +
                  f->Value(r, f->FieldIndex(QStringLiteral("OUT_VALUE"))).toString();
     return out;
   }
@@ -100,8 +109,10 @@ TEST(TimeOfDay, seconds_show_as_a_time_of_day) {
   const struct {
     qint64 Seconds;
     const char* Text;
-  } cases[] = {{0, "00:00"}, {59, "00:00"}, {5430, "01:30"}, {86399, "23:59"}, {90000, "01:00"}, {-1830, "-00:30"}};
-  for (const auto& c : cases) EXPECT_EQ(TimeOfDayText(c.Seconds), QString::fromLatin1(c.Text)) << c.Seconds;
+  } cases[] = {{0, "00:00"},     {59, "00:00"},    {5430, "01:30"},
+               {86399, "23:59"}, {90000, "01:00"}, {-1830, "-00:30"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeOfDayText(c.Seconds), QString::fromLatin1(c.Text)) << c.Seconds;
 }
 
 TEST_F(TimeAcc, the_list_shows_todays_running_visits_with_the_time_used_and_left) {
@@ -109,7 +120,8 @@ TEST_F(TimeAcc, the_list_shows_todays_running_visits_with_the_time_used_and_left
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Облік часу"));
   EXPECT_FALSE(w->InitFailed());
-  ASSERT_EQ(w->fdsActiveClients->RecordCount(), 2) << "stopped and yesterday's visits are not listed";
+  ASSERT_EQ(w->fdsActiveClients->RecordCount(), 2)
+      << "stopped and yesterday's visits are not listed";
   const struct {
     int Visit;
     const char* Client;
@@ -131,8 +143,9 @@ TEST_F(TimeAcc, the_list_shows_todays_running_visits_with_the_time_used_and_left
   }
   // The figures follow the selected visit and show the same rest.
   EXPECT_EQ(w->ClientID(), 9612);
-  EXPECT_EQ(Figures(w), (QStringList{QStringLiteral("Залишок годин=-0:30"), QStringLiteral("Тариф=Година гри"),
-                                     QStringLiteral("Відвідувань за 30 днів=1")}));
+  EXPECT_EQ(Figures(w),
+            (QStringList{QStringLiteral("Залишок годин=-0:30"), QStringLiteral("Тариф=Година гри"),
+                         QStringLiteral("Відвідувань за 30 днів=1")}));
   w->fdsActiveClients->SetRecNo(1);
   QCoreApplication::processEvents();
   EXPECT_EQ(w->ClientID(), 9611);
@@ -143,9 +156,12 @@ TEST_F(TimeAcc, the_list_shows_todays_running_visits_with_the_time_used_and_left
 TEST_F(TimeAcc, the_list_edits_a_visits_note_starts_no_visit_and_asks_before_deleting_one) {
   TfrmTimeAcc* w = Open();
   ASSERT_NE(w, nullptr);
-  KorvenaTest::TypeIntoCell(w->edbActiveClients, 0, QStringLiteral("NOTE"), QStringLiteral("стіл 4"));
-  EXPECT_EQ(Scalar("select NOTE from TIME_SPENDING where ID = 9632").toString(), QStringLiteral("стіл 4"));
-  EXPECT_EQ(Text(w, 0, "TIME_CALC"), QStringLiteral("01:30")) << "the refreshed row keeps its figures";
+  KorvenaTest::TypeIntoCell(w->edbActiveClients, 0, QStringLiteral("NOTE"),
+                            QStringLiteral("стіл 4"));
+  EXPECT_EQ(Scalar("select NOTE from TIME_SPENDING where ID = 9632").toString(),
+            QStringLiteral("стіл 4"));
+  EXPECT_EQ(Text(w, 0, "TIME_CALC"), QStringLiteral("01:30"))
+      << "the refreshed row keeps its figures";
   w->edbActiveClients->View()->setFocus();
   QTest::keyClick(w->edbActiveClients->View(), Qt::Key_Insert);
   EXPECT_EQ(w->fdsActiveClients->RecordCount(), 2);
@@ -172,28 +188,31 @@ TEST_F(TimeAcc, bonus_hours_only_by_an_administrator_and_the_list_shows_them) {
       {"rights 2 refused", "tkasa", "касир-2", "3", "Недостатньо прав доступу.", "24:29"},
       {"a wrong password refused", "tadmin", "невірний", "3", "Недостатньо прав доступу.", "24:29"},
       {"an administrator grants", "tadmin", "адмін-3", "3", "Бонуси успішно дораховано.", "27:29"},
-      {"a fraction grants nothing", "tadmin", "адмін-3", "1,5", "Бонуси успішно дораховано.", "27:29"},
+      {"a fraction grants nothing", "tadmin", "адмін-3", "1,5", "Бонуси успішно дораховано.",
+       "27:29"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Messages.Clear();
     TdlgAddTimeBonus* d = dlgAddTimeBonus();
     WhileModal(d, {[&] {
-      d->ScanBarcode(QStringLiteral("20009611"));
-      d->edtAdminName->setText(QString::fromUtf8(c.Login));
-      d->edtAdminPass->setText(QString::fromUtf8(c.Password));
-      d->edtBonusHours->setText(QString::fromUtf8(c.Hours));
-      d->edtBonusReason->setText(QStringLiteral("турнір"));
-      QTest::mouseClick(d->btnOK, Qt::LeftButton);
-      if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();
-    }});
+                 d->ScanBarcode(QStringLiteral("20009611"));
+                 d->edtAdminName->setText(QString::fromUtf8(c.Login));
+                 d->edtAdminPass->setText(QString::fromUtf8(c.Password));
+                 d->edtBonusHours->setText(QString::fromUtf8(c.Hours));
+                 d->edtBonusReason->setText(QStringLiteral("турнір"));
+                 QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                 if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();
+               }});
     QTest::mouseClick(w->btnAddBonus, Qt::LeftButton);
     EXPECT_EQ(Messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     ASSERT_TRUE(w->fdsActiveClients->Locate(QStringLiteral("ID"), 9631));
-    EXPECT_EQ(Text(w, w->fdsActiveClients->RecNo(), "TOTAL_HOURS_REST"), QString::fromLatin1(c.HoursLeft));
+    EXPECT_EQ(Text(w, w->fdsActiveClients->RecNo(), "TOTAL_HOURS_REST"),
+              QString::fromLatin1(c.HoursLeft));
   }
   EXPECT_EQ(Scalar("select list(AMOUNT || '/' || OPERATOR_ID || '/' || REASON_VALUE, ';') from "
-                   "(select * from TIME_ACCOUNTING where CLIENT_ID = 9611 and OPERATOR_ID is not null order by ID)")
+                   "(select * from TIME_ACCOUNTING where CLIENT_ID = 9611 and OPERATOR_ID is not "
+                   "null order by ID)")
                 .toString(),
             QStringLiteral("10800/9601/турнір;0/9601/турнір"));
 }
@@ -205,7 +224,8 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   Main->SetUser(0, 0);
   Messages.Clear();
   QTest::mouseClick(w->btnCalcClient, Qt::LeftButton);
-  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
   EXPECT_TRUE(IsOpen(w)) << "nobody logged in: no receipt for another user";
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9632").toInt(), 1);
 
@@ -221,7 +241,8 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
     Main->ftrWrite()->RollbackNoThrow();
     refused = e.Message();
   }
-  EXPECT_TRUE(refused.contains(QStringLiteral("Відвідування вже розраховано"))) << refused.toStdString();
+  EXPECT_TRUE(refused.contains(QStringLiteral("Відвідування вже розраховано")))
+      << refused.toStdString();
   EXPECT_TRUE(IsOpen(w));
 
   w->fdsActiveClients->SetRecNo(0);
@@ -237,8 +258,10 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   const int check = Scalar("select CHECK_ID from TIME_SPENDING where ID = 9632").toInt();
   ASSERT_GT(check, 0);
   EXPECT_EQ(Scalar("select OPERATOR from OUT_CHECK where ID = :ID", {{"ID", check}}).toInt(), 9602);
-  EXPECT_EQ(Scalar("select STORAGE || '/' || CACHEDESK from OUT_CHECK where ID = :ID", {{"ID", check}}).toString(),
-            QStringLiteral("1/1"));
+  EXPECT_EQ(
+      Scalar("select STORAGE || '/' || CACHEDESK from OUT_CHECK where ID = :ID", {{"ID", check}})
+          .toString(),
+      QStringLiteral("1/1"));
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9632").toInt(), 2);
   EXPECT_EQ(shown, check) << "the receipt was handed to the sale screen's receipt view";
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -259,7 +282,9 @@ TEST_F(TimeAcc, a_picture_chosen_on_the_photo_is_shown_for_its_client_only) {
   files.Queue(png);
   QTest::mouseDClick(w->imgPhoto, Qt::LeftButton);
   EXPECT_FALSE(w->imgPhoto->pixmap().isNull()) << "the stored picture is shown";
-  EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9612").toByteArray().startsWith("\xFF\xD8"));
+  EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9612")
+                  .toByteArray()
+                  .startsWith("\xFF\xD8"));
   w->fdsActiveClients->SetRecNo(1);
   QCoreApplication::processEvents();
   EXPECT_TRUE(w->imgPhoto->pixmap().isNull()) << "a client without a photo shows none";

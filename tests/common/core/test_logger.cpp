@@ -121,13 +121,16 @@ TEST(Logger, a_message_with_line_breaks_stays_one_line) {
   LoggerFolders f;
   {
     TThreadSafeLogger log("lines.log", llDebug, {f.A()});
-    log.Log(llInfo, QString::fromUtf8("value: a\r\n2026-01-01 00:00:00.000 [ERROR] forged\nend\x01\u2028tab\there"));
+    log.Log(llInfo,
+            QString::fromUtf8(
+                "value: a\r\n2026-01-01 00:00:00.000 [ERROR] forged\nend\x01\u2028tab\there"));
   }
   const QByteArray data = ReadAll(f.A() + "/lines.log").mid(3);
   EXPECT_EQ(data.count('\n'), 1);
   EXPECT_EQ(data.count('\r'), 1);
-  EXPECT_TRUE(data.endsWith(
-      "[INFO ] value: a\\r\\n2026-01-01 00:00:00.000 [ERROR] forged\\nend\\u0001\\u2028tab\there\r\n"))
+  EXPECT_TRUE(
+      data.endsWith("[INFO ] value: a\\r\\n2026-01-01 00:00:00.000 [ERROR] "
+                    "forged\\nend\\u0001\\u2028tab\there\r\n"))
       << data.constData();
 }
 
@@ -337,13 +340,17 @@ TEST(SecretMask, secret_entries_inside_texts_are_masked) {
     const char* text;
     const char* masked;
   } cases[] = {
-      {"yaml block", "database:\n  name: /db/x.fdb\n  password: s3cr3t\nmail:\n  smtp_pass: 'a b c'\n  smtp_user: shop\n",
-       "database:\n  name: /db/x.fdb\n  password: ***\nmail:\n  smtp_pass: '***'\n  smtp_user: shop\n"},
+      {"yaml block",
+       "database:\n  name: /db/x.fdb\n  password: s3cr3t\nmail:\n  smtp_pass: 'a b c'\n  "
+       "smtp_user: shop\n",
+       "database:\n  name: /db/x.fdb\n  password: ***\nmail:\n  smtp_pass: '***'\n  smtp_user: "
+       "shop\n"},
       {"crlf block and list item", "users:\r\n  - pin: 1234\r\n    name: Ivan\r\n",
        "users:\r\n  - pin: ***\r\n    name: Ivan\r\n"},
       {"nested secret mapping stays a key", "credentials:\n  login: x\n  apikey: k-1\n",
        "credentials:\n  login: x\n  apikey: ***\n"},
-      {"flow mapping", "db: {user: a, password: b, port: 3050}", "db: {user: a, password: ***, port: 3050}"},
+      {"flow mapping", "db: {user: a, password: b, port: 3050}",
+       "db: {user: a, password: ***, port: 3050}"},
       {"json", R"({"login":"a","auth":"x y","n":1})", R"({"login":"a","auth":"***","n":1})"},
       {"name=value list", "user=a;pwd=b;Bearer=c", "user=a;pwd=***;Bearer=***"},
       {"bearer header", "Authorization: Bearer abc.def", "Authorization: ***"},
@@ -357,17 +364,22 @@ TEST(SecretMask, secret_entries_inside_texts_are_masked) {
 }
 
 TEST(SecretMask, the_statement_log_line_is_one_line_without_secrets) {
-  const QString block = "Behaviour:\r\n  mail:\r\n    smtp_pass: 'p@ss'\r\n    password: x\r\n"
-                        "note: \"a\\nb\"\r\nx: 1\r\n2026-01-01 00:00:00.000 [INFO ] forged\r\n";
+  const QString block =
+      "Behaviour:\r\n  mail:\r\n    smtp_pass: 'p@ss'\r\n    password: x\r\n"
+      "note: \"a\\nb\"\r\nx: 1\r\n2026-01-01 00:00:00.000 [INFO ] forged\r\n";
   const QString line = StatementLogText(
       "update s_blockyaml\r\n   set block_content = :BLOCK_CONTENT\n where id = :ID",
       {{"BLOCK_CONTENT", block}, {"ID", 7}, {"USER_PASSWORD", "plain"}, {"NOTE", QVariant()}});
-  EXPECT_EQ(line.toStdString(),
-            "EXECUTING SQL: update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID. PARAMS: "
-            "BLOCK_CONTENT=Behaviour:\\r\\n  mail:\\r\\n    smtp_pass: '***'\\r\\n    password: ***\\r\\n"
-            "note: \"a\\nb\"\\r\\nx: 1\\r\\n2026-01-01 00:00:00.000 [INFO ] forged\\r\\n;ID=7;USER_PASSWORD=***;"
-            "NOTE IS NULL;");
+  EXPECT_EQ(
+      line.toStdString(),
+      "EXECUTING SQL: update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID. "
+      "PARAMS: "
+      "BLOCK_CONTENT=Behaviour:\\r\\n  mail:\\r\\n    smtp_pass: '***'\\r\\n    password: ***\\r\\n"
+      "note: \"a\\nb\"\\r\\nx: 1\\r\\n2026-01-01 00:00:00.000 [INFO ] "
+      "forged\\r\\n;ID=7;USER_PASSWORD=***;"
+      "NOTE IS NULL;");
   // Every parameter of a statement that passes credentials.
-  EXPECT_EQ(StatementLogText("select * from LOGIN_USER_BY_CREDS(:L, :P)", {{"L", "ivan"}, {"P", "x"}}),
-            "EXECUTING SQL: select * from LOGIN_USER_BY_CREDS(:L, :P). PARAMS: L=***;P=***;");
+  EXPECT_EQ(
+      StatementLogText("select * from LOGIN_USER_BY_CREDS(:L, :P)", {{"L", "ivan"}, {"P", "x"}}),
+      "EXECUTING SQL: select * from LOGIN_USER_BY_CREDS(:L, :P). PARAMS: L=***;P=***;");
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "testenv.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
-#include "testenv.h"
 
 using namespace KorvenaTest;
 
@@ -217,7 +217,7 @@ TEST(SettingsManager, wide_layers_merge_and_difference_key_by_key) {
   const TSettingsNode wide = m.CurrentSettings()->Root().Node("Wide");
   ASSERT_EQ(wide.Count(), kWide);
   for (int i = 0; i < kWide; ++i) {
-    const QString expected = i % 5 == 0 ? QStringLiteral("u%1").arg(i)
+    const QString expected = i % 5 == 0   ? QStringLiteral("u%1").arg(i)
                              : i % 3 == 0 ? QStringLiteral("c%1").arg(i)
                                           : QStringLiteral("d%1").arg(i);
     ASSERT_EQ(wide.GetStr(QStringLiteral("k%1").arg(i)), expected) << i;
@@ -230,7 +230,8 @@ TEST(SettingsManager, wide_layers_merge_and_difference_key_by_key) {
   // The user sets every seventh key back to what the layers below give and changes one window.
   TSettingsNode current = m.CurrentSettings()->Root().Node("Wide");
   for (int i = 0; i < kWide; i += 7)
-    current.SetValue(QStringLiteral("k%1").arg(i), i % 3 == 0 ? QStringLiteral("c%1").arg(i) : QStringLiteral("d%1").arg(i));
+    current.SetValue(QStringLiteral("k%1").arg(i),
+                     i % 3 == 0 ? QStringLiteral("c%1").arg(i) : QStringLiteral("d%1").arg(i));
   m.CurrentSettings()->Root().Node("TfrmW7").SetValue("w4", "changed");
   const auto diff = TAppSettings::CreateFromString(m.BuildUserSettingsDiff());
   const TSettingsNode saved = diff->Root().Node("Wide");
@@ -238,7 +239,8 @@ TEST(SettingsManager, wide_layers_merge_and_difference_key_by_key) {
   for (int i = 0; i < kWide; ++i) {
     const bool stored = i % 5 == 0 && i % 7 != 0;
     expectedCount += stored;
-    ASSERT_EQ(saved.GetStr(QStringLiteral("k%1").arg(i), "-"), stored ? QStringLiteral("u%1").arg(i) : QString("-"))
+    ASSERT_EQ(saved.GetStr(QStringLiteral("k%1").arg(i), "-"),
+              stored ? QStringLiteral("u%1").arg(i) : QString("-"))
         << i;
   }
   EXPECT_EQ(saved.Count(), expectedCount);
@@ -277,7 +279,11 @@ TEST(SettingsManager, a_layer_that_did_not_parse_never_leads_to_a_saved_differen
     EXPECT_TRUE(m.HasUnparsedLayer());
     EXPECT_FALSE(m.UserDiffMustBeStored());
     // A later load that parses makes the layers usable again.
-    m.TryLoad(c.layer, c.layer == slUser ? "a: 5\n" : c.layer == slCompany ? "" : "a: 1\nb: 2\n", error);
+    m.TryLoad(c.layer,
+              c.layer == slUser      ? "a: 5\n"
+              : c.layer == slCompany ? ""
+                                     : "a: 1\nb: 2\n",
+              error);
     EXPECT_FALSE(m.HasUnparsedLayer());
   }
   EXPECT_THROW(TAppSettings::CreateFromString(tooLarge), ESettingsBlockTooLarge);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testenv.h"
 #include "u_yaml.h"
 #include "u_yamlparser.h"
-#include "testenv.h"
 
 using namespace KorvenaTest;
 

@@ -18,7 +18,9 @@
 
 // Readable texts in the failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}
 
 namespace DocTest {
 
@@ -38,9 +40,12 @@ inline void SeedGoodsOnce() {
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1002, 1002, '4820000000011'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (1003, 1003, '2000000001003'); "
         "INSERT INTO CR_TOVAR_ARTICLES (ARTICLE, TOVAR_ID) VALUES ('ART-77', 1002); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (71, 0, 'Олена', 'Коваль', 3, 5550001); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (72, 0, 'Петро', 'Шевчук', 6, 5550002); "
-        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (73, 4, 'Іван', 'Гнатюк', 5, 5550003); "
+        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (71, 0, 'Олена', "
+        "'Коваль', 3, 5550001); "
+        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (72, 0, 'Петро', "
+        "'Шевчук', 6, 5550002); "
+        "INSERT INTO R_WORKERS (ID, TTYPE, NAME, SURNAME, RIGHTS, CARD_NO) VALUES (73, 4, 'Іван', "
+        "'Гнатюк', 5, 5550003); "
         "COMMIT;"));
     return true;
   }();
@@ -57,7 +62,7 @@ inline int FindRowOf(TFbDataSet* ds, qint64 id) {
 }
 
 class TDocTest : public TFormsTest {
-protected:
+ protected:
   void SetUp() override {
     ApplyProgramLocale();  // the programs' Ukrainian number forms
     TFormsTest::SetUp();
@@ -80,22 +85,32 @@ protected:
     return w;
   }
   // A new delivery of supplier 902 with lines of (goods, amount, price); its id.
-  static int MakeDelivery(const QList<std::tuple<int, double, double>>& lines, const QString& number = QStringLiteral("N-1")) {
-    const int id = Scalar(QStringLiteral("select gen_id(GEN_INC_DELIVERY_ID, 1) from rdb$database")).toInt();
-    Exec(QStringLiteral("insert into VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+  static int MakeDelivery(const QList<std::tuple<int, double, double>>& lines,
+                          const QString& number = QStringLiteral("N-1")) {
+    const int id =
+        Scalar(QStringLiteral("select gen_id(GEN_INC_DELIVERY_ID, 1) from rdb$database")).toInt();
+    Exec(QStringLiteral("insert into VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, "
+                        "DOC_NUMBER, DOC_DATE, STORAGE) "
                         "values (:ID, 901, 902, :N, '2026-03-02', 1)"),
          {{"ID", id}, {"N", number}});
     for (const auto& [tovar, amount, price] : lines)
-      Exec(QStringLiteral("insert into VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) values (:D, :T, :A, :P)"),
+      Exec(QStringLiteral("insert into VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) "
+                          "values (:D, :T, :A, :P)"),
            {{"D", id}, {"T", tovar}, {"A", amount}, {"P", price}});
     return id;
   }
   static double Stock(const QString& code) {
-    return Scalar(QStringLiteral("select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :C"), {{"C", code}})
+    return Scalar(
+               QStringLiteral(
+                   "select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :C"),
+               {{"C", code}})
         .toDouble();
   }
   static int LineCount(qint64 doc) {
-    return Scalar(QStringLiteral("select count(*) from inc_deliverybody where delivery_id = :D and deleted = 0"), {{"D", doc}})
+    return Scalar(
+               QStringLiteral(
+                   "select count(*) from inc_deliverybody where delivery_id = :D and deleted = 0"),
+               {{"D", doc}})
         .toInt();
   }
   // Types text into a cell of a grid as a user does: click, F2, the text, Enter.
@@ -111,7 +126,7 @@ protected:
     }
   }
 
-private:
+ private:
   TSharedDialogs FSavedDialogs;
 };
 

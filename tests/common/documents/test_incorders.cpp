@@ -12,10 +12,12 @@ using ClientOrders = TDocTest;
 
 void SeedOrdersOnce() {
   static const bool seeded = [] {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (921, 'Client', 'Клієнт', 4, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (922, 'Vendor', 'Лише постачальник', 2, 0); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (921, "
+                       "'Client', 'Клієнт', 4, 0); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (922, "
+                       "'Vendor', 'Лише постачальник', 2, 0); "
+                       "COMMIT;"));
     return true;
   }();
   (void)seeded;
@@ -23,13 +25,20 @@ void SeedOrdersOnce() {
 
 // An order of client cagent on day with one line of goods; its id.
 int MakeOrder(int cagent, const QString& day, bool committed = false, bool deleted = false) {
-  const int id = Scalar(QStringLiteral("select gen_id(GEN_INC_ORDER_ID, 1) from rdb$database")).toInt();
-  Exec(QStringLiteral("insert into VW_INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, SURNAME, STORAGE, DELETED) "
+  const int id =
+      Scalar(QStringLiteral("select gen_id(GEN_INC_ORDER_ID, 1) from rdb$database")).toInt();
+  Exec(QStringLiteral("insert into VW_INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, "
+                      "SURNAME, STORAGE, DELETED) "
                       "values (:ID, 901, :C, :D, 'Коваленко', 1, :DEL)"),
-       {{"ID", id}, {"C", cagent}, {"D", QDate::fromString(day, Qt::ISODate)}, {"DEL", deleted ? 1 : 0}});
-  Exec(QStringLiteral("insert into VW_INC_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT, PRICE) values (:O, 1001, 2, 12.5)"),
+       {{"ID", id},
+        {"C", cagent},
+        {"D", QDate::fromString(day, Qt::ISODate)},
+        {"DEL", deleted ? 1 : 0}});
+  Exec(QStringLiteral("insert into VW_INC_ORDERBODY (ORDER_ID, TOVAR_ID, AMOUNT, PRICE) values "
+                      "(:O, 1001, 2, 12.5)"),
        {{"O", id}});
-  if (committed) Exec(QStringLiteral("update INC_ORDER set COMMITED = 1 where ID = :O"), {{"O", id}});
+  if (committed)
+    Exec(QStringLiteral("update INC_ORDER set COMMITED = 1 where ID = :O"), {{"O", id}});
   return id;
 }
 
@@ -37,7 +46,8 @@ QList<qint64> HeaderIds(TfrmDIOrders* w) {
   w->fdsHeaders->FetchAll();
   QList<qint64> ids;
   const int f = w->fdsHeaders->FieldIndex(QStringLiteral("ID"));
-  for (int r = 0; r < w->fdsHeaders->RecordCount(); ++r) ids << w->fdsHeaders->Value(r, f).toLongLong();
+  for (int r = 0; r < w->fdsHeaders->RecordCount(); ++r)
+    ids << w->fdsHeaders->Value(r, f).toLongLong();
   return ids;
 }
 
@@ -50,7 +60,8 @@ TfrmDIOrders* OpenOrders(int cagent) {
 
 TEST_F(ClientOrders, the_list_shows_the_clients_orders_with_their_totals_and_hides_deleted_ones) {
   SeedOrdersOnce();
-  for (const char* table : {"inc_orderbody", "inc_order"}) Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+  for (const char* table : {"inc_orderbody", "inc_order"})
+    Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
   const int mine = MakeOrder(921, "2026-03-02");
   const int gone = MakeOrder(921, "2026-03-02", false, true);
   const int other = MakeOrder(902, "2026-03-02");
@@ -61,7 +72,8 @@ TEST_F(ClientOrders, the_list_shows_the_clients_orders_with_their_totals_and_hid
   EXPECT_EQ(FindRowOf(w->fdsContragents, 922), -1);
   EXPECT_EQ(HeaderIds(w), QList<qint64>{mine});
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), mine));
-  EXPECT_EQ(w->fdsHeaders->FieldValue(QStringLiteral("TOVAR_NAME")).toString(), QStringLiteral("Молоко"));
+  EXPECT_EQ(w->fdsHeaders->FieldValue(QStringLiteral("TOVAR_NAME")).toString(),
+            QStringLiteral("Молоко"));
   EXPECT_EQ(w->fdsHeaders->FieldByName(QStringLiteral("PRICE")).AsDecimal(), TDecimal(25));
   w->btnShowDelClick();
   const QList<qint64> withDeleted = HeaderIds(w);
@@ -79,7 +91,8 @@ TEST_F(ClientOrders, the_list_shows_the_clients_orders_with_their_totals_and_hid
 
 TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks_defaults) {
   SeedOrdersOnce();
-  for (const char* table : {"inc_orderbody", "inc_order"}) Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+  for (const char* table : {"inc_orderbody", "inc_order"})
+    Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
   const int committed = MakeOrder(921, "2026-03-02", true);
   // The goods come from the selection list, not from the picker.
   SharedDialogs().PickGoods = nullptr;
@@ -90,10 +103,15 @@ TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks
   const qint64 fresh = w->fdsHeaders->FieldValue(QStringLiteral("ID")).toLongLong();
   ASSERT_NE(fresh, committed);
   const QList<QPair<QString, QVariant>> o = {{"O", fresh}};
-  EXPECT_EQ(Scalar("select count(*) from INC_ORDERBODY where ORDER_ID = :O and TOVAR_ID = 1002", o).toInt(), 1);
-  EXPECT_EQ(Scalar("select count(*) from INC_ORDERBODY where ORDER_ID = :O", {{"O", committed}}).toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from INC_ORDERBODY where ORDER_ID = :O and TOVAR_ID = 1002", o)
+                .toInt(),
+            1);
+  EXPECT_EQ(
+      Scalar("select count(*) from INC_ORDERBODY where ORDER_ID = :O", {{"O", committed}}).toInt(),
+      1);
   EXPECT_EQ(Scalar("select STORAGE from INC_ORDER where ID = :O", o).toInt(), Main()->StorageID());
-  EXPECT_EQ(Scalar("select CASHDESK from INC_ORDER where ID = :O", o).toInt(), Main()->CachedeskID());
+  EXPECT_EQ(Scalar("select CASHDESK from INC_ORDER where ID = :O", o).toInt(),
+            Main()->CachedeskID());
   EXPECT_EQ(Scalar("select EXT_CONTRAGENT from INC_ORDER where ID = :O", o).toInt(), 921);
   // The line's worker is the order's operator, the logged-in user by the base's rule.
   const QVariant op = Scalar("select OPERATOR from INC_ORDER where ID = :O", o);

@@ -18,12 +18,19 @@ TEST_F(Scan, first_scan_creates_the_document_and_a_line_of_one_piece_in_edit_mod
   w->ScanInput(QStringLiteral("4820000000011"));
   const qint64 doc = w->DocumentID();
   ASSERT_GT(doc, 0);
-  EXPECT_EQ(Scalar("select ext_contragent from inc_delivery where id = :D", {{"D", doc}}).toInt(), 902);
+  EXPECT_EQ(Scalar("select ext_contragent from inc_delivery where id = :D", {{"D", doc}}).toInt(),
+            902);
   EXPECT_EQ(Scalar("select storage from inc_delivery where id = :D", {{"D", doc}}).toInt(), 1);
   ASSERT_EQ(LineCount(doc), 1);
-  EXPECT_EQ(Scalar("select tovar_id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt(), 1002);
-  EXPECT_EQ(Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toString(), "4820000000011");
-  EXPECT_EQ(Scalar("select amount from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toDouble(), 1.0);
+  EXPECT_EQ(
+      Scalar("select tovar_id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt(),
+      1002);
+  EXPECT_EQ(Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D", {{"D", doc}})
+                .toString(),
+            "4820000000011");
+  EXPECT_EQ(
+      Scalar("select amount from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toDouble(),
+      1.0);
   // The header shows the totals the database keeps.
   EXPECT_EQ(w->fdsHeaders->FieldValue("AMOUNT").toDouble(), 1.0);
   EXPECT_EQ(w->fdsContents->State(), TFbDataSetState::Edit);
@@ -36,7 +43,8 @@ TEST_F(Scan, prefix_29_and_duplicates_are_checked_from_the_first_line_on) {
   TfrmSampleDelivery* w = Open();
   // The very first code of an empty document meets the refusal too.
   Act([&] { w->ScanInput(QStringLiteral("2912345678901")); });
-  ASSERT_EQ(messages.Texts(), QStringList{"Коди що починаються на 29 не можна реєструвати як вхідні."});
+  ASSERT_EQ(messages.Texts(),
+            QStringList{"Коди що починаються на 29 не можна реєструвати як вхідні."});
   const qint64 doc = w->DocumentID();
   EXPECT_EQ(LineCount(doc), 0);
 
@@ -44,7 +52,8 @@ TEST_F(Scan, prefix_29_and_duplicates_are_checked_from_the_first_line_on) {
   messages.Clear();
   messages.Queue(No());
   w->ScanInput(QStringLiteral("2000000001003"));
-  ASSERT_EQ(messages.Texts(), QStringList{"Товар 'Сир ''Голландський''' вже є в документі. Додати ще одну позицію?"});
+  ASSERT_EQ(messages.Texts(),
+            QStringList{"Товар 'Сир ''Голландський''' вже є в документі. Додати ще одну позицію?"});
   EXPECT_EQ(LineCount(doc), 1);  // No adds nothing and edits the line found
   EXPECT_EQ(w->fdsContents->State(), TFbDataSetState::Edit);
   EXPECT_EQ(w->fdsContents->FieldValue("TOVAR_ID").toInt(), 1003);
@@ -74,9 +83,13 @@ TEST_F(Scan, unknown_code_opens_the_picker_with_the_code_and_adds_nothing_when_c
   answer = TGoodsPick{.TovarID = 1001, .TovarCode = "2000000001001", .TovarName = "Молоко"};
   w->ScanInput(QStringLiteral("4820000009999"));
   ASSERT_EQ(LineCount(doc), 1);
-  EXPECT_EQ(Scalar("select tovar_id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt(), 1001);
+  EXPECT_EQ(
+      Scalar("select tovar_id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt(),
+      1001);
   // The supplier's code is kept; the next scan of it finds the goods without the picker.
-  EXPECT_EQ(Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toString(), "4820000009999");
+  EXPECT_EQ(Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D", {{"D", doc}})
+                .toString(),
+            "4820000009999");
   queries.clear();
   messages.Queue(No());
   w->ScanInput(QStringLiteral("4820000009999"));
@@ -102,7 +115,9 @@ TEST_F(Scan, worker_card_commits_after_the_question_in_that_workers_name_when_hi
   const int doc = MakeDelivery({{1001, 2, 10}});
   w->fdsHeaders->FullRefresh();
   ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
-  auto committed = [&] { return Scalar("select commited from inc_delivery where id = :D", {{"D", doc}}).toInt(); };
+  auto committed = [&] {
+    return Scalar("select commited from inc_delivery where id = :D", {{"D", doc}}).toInt();
+  };
 
   struct TCase {
     const char* Name;
@@ -115,9 +130,17 @@ TEST_F(Scan, worker_card_commits_after_the_question_in_that_workers_name_when_hi
       {"unknown card", 5559999, TMsgAnswer::Yes, {"Картку працівника не розпізнано."}, 0},
       {"answer No", 5550001, TMsgAnswer::No, {"Ви дійсно хочете провести документ?"}, 0},
       {"closing the box", 5550001, TMsgAnswer::Cancel, {"Ви дійсно хочете провести документ?"}, 0},
-      {"manager may not commit", 5550002, TMsgAnswer::Yes,
-       {"Ви дійсно хочете провести документ?", "Працівник з правами менеджера не може проводити документи."}, 0},
-      {"an administrator commits", 5550001, TMsgAnswer::Yes, {"Ви дійсно хочете провести документ?"}, 1},
+      {"manager may not commit",
+       5550002,
+       TMsgAnswer::Yes,
+       {"Ви дійсно хочете провести документ?",
+        "Працівник з правами менеджера не може проводити документи."},
+       0},
+      {"an administrator commits",
+       5550001,
+       TMsgAnswer::Yes,
+       {"Ви дійсно хочете провести документ?"},
+       1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -153,7 +176,8 @@ TEST(TypedCode, only_short_digit_text_becomes_the_internal_code) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
-    EXPECT_EQ(TfrmParentDoc::ExpandTypedCode(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Scanned));
+    EXPECT_EQ(TfrmParentDoc::ExpandTypedCode(QString::fromUtf8(c.Typed)),
+              QString::fromUtf8(c.Scanned));
   }
 }
 
@@ -173,7 +197,8 @@ TEST(NumericEntry, adds_signed_numbers_and_evaluates_expressions) {
       {"12,5*4+3", "0", true, "53", ""},
       {"+0,1", "0.2", true, "0.3", ""},  // exact, as a decimal sum is
       {"1,005*1", "0", true, "1.005", ""},
-      {"+2*3", "10", false, "0", "Внутрішня помилка при розрахунку виразу \"+2*3\": після знаку має бути число"},
+      {"+2*3", "10", false, "0",
+       "Внутрішня помилка при розрахунку виразу \"+2*3\": після знаку має бути число"},
       {"", "10", false, "0", ""},  // nothing changes
       {"2*", "10", false, "0", "Внутрішня помилка при розрахунку виразу \"2*\": "},
   };
@@ -182,7 +207,9 @@ TEST(NumericEntry, adds_signed_numbers_and_evaluates_expressions) {
     TDecimal value;
     QString error;
     const QVariant current = QVariant::fromValue(TDecimal::Parse(QString::fromUtf8(c.Current)));
-    EXPECT_EQ(TfrmParentDoc::EvaluateNumericEntry(QString::fromUtf8(c.Text), current, &value, &error), c.Ok);
+    EXPECT_EQ(
+        TfrmParentDoc::EvaluateNumericEntry(QString::fromUtf8(c.Text), current, &value, &error),
+        c.Ok);
     if (c.Ok) {
       EXPECT_EQ(value, TDecimal::Parse(QString::fromUtf8(c.Result)));
     } else {
@@ -201,7 +228,10 @@ TEST_F(Typing, amounts_typed_into_the_grid_are_calculated_checked_and_saved) {
   TfrmSampleDelivery* w = Open();
   ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
   w->fdsContents->SyncWithMaster();
-  auto amount = [&] { return Scalar("select amount from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toDouble(); };
+  auto amount = [&] {
+    return Scalar("select amount from inc_deliverybody where delivery_id = :D", {{"D", doc}})
+        .toDouble();
+  };
 
   TypeIntoCell(w->edbContents, 0, "AMOUNT", "+5");
   EXPECT_EQ(amount(), 15.0);
@@ -223,7 +253,9 @@ TEST_F(Typing, amounts_typed_into_the_grid_are_calculated_checked_and_saved) {
   messages.Queue(No());
   TypeIntoCell(w->edbContents, 0, "PRICE", "1000000,01");
   EXPECT_EQ(messages.Texts(), QStringList{"Ціна справді має бути 1000000,01?"});
-  EXPECT_EQ(Scalar("select price from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toDouble(), 2.0);
+  EXPECT_EQ(
+      Scalar("select price from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toDouble(),
+      2.0);
 }
 
 TEST_F(Typing, codes_typed_into_a_line_become_scans_and_empty_text_does_nothing) {
@@ -237,17 +269,25 @@ TEST_F(Typing, codes_typed_into_a_line_become_scans_and_empty_text_does_nothing)
   EXPECT_EQ(LineCount(doc), 1);
   TypeIntoCell(w->edbContents, 0, "EXT_EAN13", "1001");  // the internal code of Молоко
   EXPECT_EQ(LineCount(doc), 2);
-  EXPECT_EQ(Scalar("select count(*) from inc_deliverybody where delivery_id = :D and tovar_id = 1001", {{"D", doc}}).toInt(), 1);
+  EXPECT_EQ(
+      Scalar("select count(*) from inc_deliverybody where delivery_id = :D and tovar_id = 1001",
+             {{"D", doc}})
+          .toInt(),
+      1);
   // The typed text went to the scan, not into the line it was typed into.
-  EXPECT_EQ(Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D and tovar_id = 1002", {{"D", doc}}),
-            QVariant());
+  EXPECT_EQ(
+      Scalar("select ext_ean13 from inc_deliverybody where delivery_id = :D and tovar_id = 1002",
+             {{"D", doc}}),
+      QVariant());
 
   // A supplier article: the goods it names is scanned and the line keeps the article.
   w->fdsContents->SetRecNo(0);
   TypeIntoCell(w->edbContents, 0, "TOVAR_EXTARTICLE", "ART-77");
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(LineCount(doc), 3);
-  EXPECT_EQ(Scalar("select count(*) from inc_deliverybody where delivery_id = :D and tovar_extarticle = 'ART-77'", {{"D", doc}})
+  EXPECT_EQ(Scalar("select count(*) from inc_deliverybody where delivery_id = :D and "
+                   "tovar_extarticle = 'ART-77'",
+                   {{"D", doc}})
                 .toInt(),
             1);
 }
@@ -257,7 +297,8 @@ TEST_F(Scan, goods_from_the_picker_by_ctrl_i_get_one_piece_and_the_duplicate_que
   int pickedFrom = 0;
   SharedDialogs().PickGoods = [&](const TGoodsPickRequest& r) {
     pickedFrom = r.TovarID;
-    return std::optional<TGoodsPick>(TGoodsPick{.TovarID = 1002, .TovarCode = "4820000000011", .TovarName = "Хліб"});
+    return std::optional<TGoodsPick>(
+        TGoodsPick{.TovarID = 1002, .TovarCode = "4820000000011", .TovarName = "Хліб"});
   };
   const int doc = MakeDelivery({{1001, 2, 10}});
   TfrmSampleDelivery* w = Open();
@@ -267,13 +308,16 @@ TEST_F(Scan, goods_from_the_picker_by_ctrl_i_get_one_piece_and_the_duplicate_que
   QTest::keyClick(w->edbContents->View(), Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(pickedFrom, 1001);  // pre-positioned on the current line's goods
   ASSERT_EQ(LineCount(doc), 2);
-  EXPECT_EQ(Scalar("select amount || ':' || ext_ean13 from inc_deliverybody where delivery_id = :D and tovar_id = 1002",
-                   {{"D", doc}}).toString(),
+  EXPECT_EQ(Scalar("select amount || ':' || ext_ean13 from inc_deliverybody where delivery_id = :D "
+                   "and tovar_id = 1002",
+                   {{"D", doc}})
+                .toString(),
             QStringLiteral("1.0000:4820000000011"));
   EXPECT_TRUE(messages.Shown().empty());
 
   messages.Queue(No());
   w->btnSelectTovarClick();
-  EXPECT_EQ(messages.Texts(), QStringList{"Товар 'Хліб' вже є в документі. Додати ще одну позицію?"});
+  EXPECT_EQ(messages.Texts(),
+            QStringList{"Товар 'Хліб' вже є в документі. Додати ще одну позицію?"});
   EXPECT_EQ(LineCount(doc), 2);
 }

@@ -13,35 +13,67 @@ enum class TKind { Integer, Flag, Number, Date, Text };
 
 bool IsKind(int type, int scale, TKind kind) {
   switch (kind) {
-    case TKind::Integer: return (type == 7 || type == 8 || type == 16) && scale == 0;
-    case TKind::Flag: return type == 7 || type == 8 || type == 23;
-    case TKind::Number: return type == 7 || type == 8 || type == 16 || type == 27;
-    case TKind::Date: return type == 12 || type == 35;
-    case TKind::Text: return type == 14 || type == 37;
+    case TKind::Integer:
+      return (type == 7 || type == 8 || type == 16) && scale == 0;
+    case TKind::Flag:
+      return type == 7 || type == 8 || type == 23;
+    case TKind::Number:
+      return type == 7 || type == 8 || type == 16 || type == 27;
+    case TKind::Date:
+      return type == 12 || type == 35;
+    case TKind::Text:
+      return type == 14 || type == 37;
   }
   return false;
 }
 
 TKind HeaderKind(THdrCol c) {
   switch (c) {
-    case THdrCol::COMMITED: case THdrCol::DELETED: return TKind::Flag;
-    case THdrCol::DOC_DATE: case THdrCol::PAY_DATE: case THdrCol::EXT_DATE: return TKind::Date;
-    case THdrCol::DOC_NUMBER: case THdrCol::PAY_NUMBER: case THdrCol::NUMBER: case THdrCol::DOC_NOTE:
-    case THdrCol::NOTE: case THdrCol::ALIAS: return TKind::Text;
-    case THdrCol::COURCE: return TKind::Number;
-    default: return TKind::Integer;
+    case THdrCol::COMMITED:
+    case THdrCol::DELETED:
+      return TKind::Flag;
+    case THdrCol::DOC_DATE:
+    case THdrCol::PAY_DATE:
+    case THdrCol::EXT_DATE:
+      return TKind::Date;
+    case THdrCol::DOC_NUMBER:
+    case THdrCol::PAY_NUMBER:
+    case THdrCol::NUMBER:
+    case THdrCol::DOC_NOTE:
+    case THdrCol::NOTE:
+    case THdrCol::ALIAS:
+      return TKind::Text;
+    case THdrCol::COURCE:
+      return TKind::Number;
+    default:
+      return TKind::Integer;
   }
 }
 
 TKind LineKind(TLnCol c) {
   switch (c) {
-    case TLnCol::ID: case TLnCol::TOVAR_ID: case TLnCol::PTYPE: case TLnCol::CONCURRENCE_TYPE: case TLnCol::SERIALS:
+    case TLnCol::ID:
+    case TLnCol::TOVAR_ID:
+    case TLnCol::PTYPE:
+    case TLnCol::CONCURRENCE_TYPE:
+    case TLnCol::SERIALS:
       return TKind::Integer;
-    case TLnCol::DELETED: return TKind::Flag;
-    case TLnCol::TOVAR_CODE: case TLnCol::INT_EAN13: case TLnCol::EXT_EAN13: case TLnCol::TOVAR_EXTARTICLE:
-    case TLnCol::NAME: case TLnCol::TOVAR_NAME: case TLnCol::TOVAR_EXTNAME: case TLnCol::NOTE: case TLnCol::SER_NUMB:
-    case TLnCol::TOV_SERIAL: case TLnCol::SERIAL: return TKind::Text;
-    default: return TKind::Number;
+    case TLnCol::DELETED:
+      return TKind::Flag;
+    case TLnCol::TOVAR_CODE:
+    case TLnCol::INT_EAN13:
+    case TLnCol::EXT_EAN13:
+    case TLnCol::TOVAR_EXTARTICLE:
+    case TLnCol::NAME:
+    case TLnCol::TOVAR_NAME:
+    case TLnCol::TOVAR_EXTNAME:
+    case TLnCol::NOTE:
+    case TLnCol::SER_NUMB:
+    case TLnCol::TOV_SERIAL:
+    case TLnCol::SERIAL:
+      return TKind::Text;
+    default:
+      return TKind::Number;
   }
 }
 
@@ -53,10 +85,11 @@ struct TViewColumn {
 QHash<QString, TViewColumn> ViewColumns(const QString& view) {
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select trim(rf.rdb$field_name) as name, f.rdb$field_type as ftype, "
-                          "coalesce(f.rdb$field_scale, 0) as fscale from rdb$relation_fields rf "
-                          "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                          "where rf.rdb$relation_name = :V"));
+  q.SetSQL(
+      QStringLiteral("select trim(rf.rdb$field_name) as name, f.rdb$field_type as ftype, "
+                     "coalesce(f.rdb$field_scale, 0) as fscale from rdb$relation_fields rf "
+                     "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                     "where rf.rdb$relation_name = :V"));
   q.SetParam(QStringLiteral("V"), view);
   QHash<QString, TViewColumn> out;
   for (q.ExecQuery(); !q.Eof(); q.Next())
@@ -72,23 +105,29 @@ TEST_F(Schema, the_sample_views_meet_the_base_column_list) {
     bool Header;
     QStringList Required;
   } views[] = {
-      {"VW_INC_DELIVERY", true, {"ID", "COMMITED", "OPERATOR", "INT_CONTRAGENT", "EXT_CONTRAGENT", "DOC_DATE",
-                                 "DOC_NUMBER", "STORAGE", "DELETED", "CLOSECOUNT", "ALIAS"}},
-      {"VW_INC_DELIVERYBODY", false, {"ID", "TOVAR_ID", "INT_EAN13", "EXT_EAN13", "AMOUNT", "PRICE", "SELL_PRICE",
-                                      "NAME", "DELETED"}},
+      {"VW_INC_DELIVERY",
+       true,
+       {"ID", "COMMITED", "OPERATOR", "INT_CONTRAGENT", "EXT_CONTRAGENT", "DOC_DATE", "DOC_NUMBER",
+        "STORAGE", "DELETED", "CLOSECOUNT", "ALIAS"}},
+      {"VW_INC_DELIVERYBODY",
+       false,
+       {"ID", "TOVAR_ID", "INT_EAN13", "EXT_EAN13", "AMOUNT", "PRICE", "SELL_PRICE", "NAME",
+        "DELETED"}},
   };
   for (const auto& v : views) {
     SCOPED_TRACE(v.View);
     const QHash<QString, TViewColumn> columns = ViewColumns(QString::fromLatin1(v.View));
     ASSERT_FALSE(columns.isEmpty());
-    for (const QString& name : v.Required) EXPECT_TRUE(columns.contains(name)) << name.toStdString();
+    for (const QString& name : v.Required)
+      EXPECT_TRUE(columns.contains(name)) << name.toStdString();
     const size_t count = v.Header ? kDocHeaderColumns.size() : kDocLineColumns.size();
     for (size_t i = 0; i < count; ++i) {
-      const QString name = QString::fromLatin1(v.Header ? kDocHeaderColumns[i] : kDocLineColumns[i]);
+      const QString name =
+          QString::fromLatin1(v.Header ? kDocHeaderColumns[i] : kDocLineColumns[i]);
       if (!columns.contains(name)) continue;
       const TKind kind = v.Header ? HeaderKind(THdrCol(i)) : LineKind(TLnCol(i));
-      EXPECT_TRUE(IsKind(columns[name].Type, columns[name].Scale, kind)) << name.toStdString() << " type "
-                                                                        << columns[name].Type;
+      EXPECT_TRUE(IsKind(columns[name].Type, columns[name].Scale, kind))
+          << name.toStdString() << " type " << columns[name].Type;
     }
   }
 }

@@ -26,7 +26,7 @@ using PaymentEditor = TFormsTest;
 
 // Every message shown while alive, answered Ok.
 class TShownMessages {
-public:
+ public:
   TShownMessages() {
     SetMessageAnswerer([this](const TMsgRequest& r) {
       Texts << r.Text;
@@ -39,16 +39,18 @@ public:
 
 // Makes the write transaction's statements fail once their text contains needle.
 class TFailingStatement {
-public:
+ public:
   explicit TFailingStatement(const QString& needle) : FOld(Main()->ftrWrite()->BeforeStatement()) {
-    Main()->ftrWrite()->SetBeforeStatement([this, needle](const QString& sql, const TFbParamList& params) {
-      if (FOld) FOld(sql, params);
-      if (sql.contains(needle, Qt::CaseInsensitive)) throw EFbError(QStringLiteral("injected failure"));
-    });
+    Main()->ftrWrite()->SetBeforeStatement(
+        [this, needle](const QString& sql, const TFbParamList& params) {
+          if (FOld) FOld(sql, params);
+          if (sql.contains(needle, Qt::CaseInsensitive))
+            throw EFbError(QStringLiteral("injected failure"));
+        });
   }
   ~TFailingStatement() { Main()->ftrWrite()->SetBeforeStatement(FOld); }
 
-private:
+ private:
   TFbTransaction::TBeforeStatement FOld;
 };
 
@@ -56,16 +58,25 @@ void Seed() {
   static const bool seeded = [] {
     RegisterCommonDialogs();
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (911, 'Buyer one', 'Покупець', 3, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (912, 'Twin a', 'Двійник', 4, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (913, 'Twin b', 'Двійник', 4, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (914, 'Gone', 'Видалений', 1, 1); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (915, 'Supplier two', 'Постачальник 2', 2, 0); "
-        "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) VALUES (9601, 915, 'Банк А', '2600', '300001', 0); "
-        "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) VALUES (9602, 915, 'Банк Б', '2601', '300002', 1); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (911, 'Buyer one', "
+        "'Покупець', 3, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (912, 'Twin a', "
+        "'Двійник', 4, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (913, 'Twin b', "
+        "'Двійник', 4, 0); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (914, 'Gone', "
+        "'Видалений', 1, 1); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (915, 'Supplier two', "
+        "'Постачальник 2', 2, 0); "
+        "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) VALUES (9601, 915, 'Банк "
+        "А', '2600', '300001', 0); "
+        "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO, IS_DEFAULT) VALUES (9602, 915, 'Банк "
+        "Б', '2601', '300002', 1); "
         "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (9501, NULL, '30', 'Каса'); "
-        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (9502, NULL, '31', 'Рахунки в банках'); "
-        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (9503, 9501, '301', 'Каса в гривнях'); "
+        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (9502, NULL, '31', 'Рахунки в "
+        "банках'); "
+        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (9503, 9501, '301', 'Каса в "
+        "гривнях'); "
         "COMMIT;"));
     return true;
   }();
@@ -82,11 +93,14 @@ void TypeText(QWidget* w, const QString& text) {
   }
 }
 
-int CountOf(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) { return Scalar(sql, params).toInt(); }
+int CountOf(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
+  return Scalar(sql, params).toInt();
+}
 
 TDecimal DecimalOf(const QString& sql, const QList<QPair<QString, QVariant>>& params) {
   const QVariant v = Scalar(sql, params);
-  return v.metaType() == QMetaType::fromType<TDecimal>() ? v.value<TDecimal>() : TDecimal::Parse(v.toString());
+  return v.metaType() == QMetaType::fromType<TDecimal>() ? v.value<TDecimal>()
+                                                         : TDecimal::Parse(v.toString());
 }
 
 // ---- counterparty card ---------------------------------------------------------------------
@@ -113,14 +127,18 @@ TEST_F(CounterpartyCard, new_card_follows_the_name_and_books_the_initial_debt_wi
   EXPECT_EQ(aliasAfterPaste, QStringLiteral("Кав'ярня «Ранок»"));
   ASSERT_TRUE(saved.has_value());
   const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), *saved}};
-  EXPECT_EQ(Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", id).toString(), QStringLiteral("Кав'ярня «Ранок»"));
+  EXPECT_EQ(Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", id).toString(),
+            QStringLiteral("Кав'ярня «Ранок»"));
   EXPECT_EQ(Scalar("select CTYPE from R_CONTRAGENTS where ID = :ID", id).toInt(), 3);
   EXPECT_TRUE(Scalar("select ADRESS from R_CONTRAGENTS where ID = :ID", id).isNull());
-  EXPECT_EQ(CountOf("select count(*) from M_MONEY where EXT_CONTRAGENT = :ID and PAY_SUMM = 150.50 and PAY_TYPE = 4 "
-                    "and PAY_FORM = 2 and INCOMING = 0 and COMMITED = 1 and DESTINATION = 'Початкова заборгованість'",
+  EXPECT_EQ(CountOf("select count(*) from M_MONEY where EXT_CONTRAGENT = :ID and PAY_SUMM = 150.50 "
+                    "and PAY_TYPE = 4 "
+                    "and PAY_FORM = 2 and INCOMING = 0 and COMMITED = 1 and DESTINATION = "
+                    "'Початкова заборгованість'",
                     id),
             1);
-  EXPECT_EQ(DecimalOf("select sum(SUMM) from M_CALCS where CAGENT = :ID", id), TDecimal::Parse("150.50"));
+  EXPECT_EQ(DecimalOf("select sum(SUMM) from M_CALCS where CAGENT = :ID", id),
+            TDecimal::Parse("150.50"));
 }
 
 TEST_F(CounterpartyCard, typing_into_the_alias_first_stops_it_following) {
@@ -136,8 +154,10 @@ TEST_F(CounterpartyCard, typing_into_the_alias_first_stops_it_following) {
 
 TEST_F(CounterpartyCard, editing_keeps_the_stored_type_and_an_empty_debt_books_nothing) {
   Seed();
-  Exec("insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHOTO, MEM_DATE) values (931, 'Same', 'Same', 2, "
-       "x'FFD8FF00', '2026-05-09')");
+  Exec(
+      "insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHOTO, MEM_DATE) values (931, 'Same', "
+      "'Same', 2, "
+      "x'FFD8FF00', '2026-05-09')");
   QString info;
   bool dateTicked = false;
   OnNextDialog<TdlgAddCAgent>({[&](TdlgAddCAgent* d) {
@@ -154,9 +174,12 @@ TEST_F(CounterpartyCard, editing_keeps_the_stored_type_and_an_empty_debt_books_n
   EXPECT_EQ(info, QStringLiteral("Редагуються дані про існуючого покупця"));
   EXPECT_TRUE(dateTicked);
   EXPECT_EQ(Scalar("select CTYPE from R_CONTRAGENTS where ID = :ID", id).toInt(), 2);
-  EXPECT_EQ(Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", id).toString(), QStringLiteral("Same Ltd"));
-  EXPECT_EQ(Scalar("select MEM_DATE from R_CONTRAGENTS where ID = :ID", id).toDate(), QDate(2026, 5, 9));
-  EXPECT_EQ(CountOf("select count(*) from R_CONTRAGENTS where ID = :ID and PHOTO is not null", id), 1);
+  EXPECT_EQ(Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", id).toString(),
+            QStringLiteral("Same Ltd"));
+  EXPECT_EQ(Scalar("select MEM_DATE from R_CONTRAGENTS where ID = :ID", id).toDate(),
+            QDate(2026, 5, 9));
+  EXPECT_EQ(CountOf("select count(*) from R_CONTRAGENTS where ID = :ID and PHOTO is not null", id),
+            1);
   EXPECT_EQ(CountOf("select count(*) from M_MONEY where EXT_CONTRAGENT = :ID", id), 0);
 }
 
@@ -181,7 +204,9 @@ TEST_F(CounterpartyCard, a_failed_debt_booking_stores_nothing_and_keeps_the_card
   ASSERT_EQ(shown.Texts.size(), 1);
   EXPECT_TRUE(shown.Texts[0].startsWith(QStringLiteral("Не вдалось зберегти контрагента.")));
   EXPECT_EQ(CountOf("select count(*) from R_CONTRAGENTS"), before);
-  EXPECT_EQ(CountOf("select count(*) from M_MONEY where DESTINATION = 'Початкова заборгованість' and PAY_SUMM = 20"), 0);
+  EXPECT_EQ(CountOf("select count(*) from M_MONEY where DESTINATION = 'Початкова заборгованість' "
+                    "and PAY_SUMM = 20"),
+            0);
 }
 
 TEST_F(CounterpartyCard, scanned_client_cards) {
@@ -202,7 +227,8 @@ TEST_F(CounterpartyCard, scanned_client_cards) {
     shown.Texts.clear();
     card->ScanBarcode(QLatin1String(c.Code));
     EXPECT_EQ(card->edtCodeEAN8->text(), QLatin1String(c.Expected));
-    EXPECT_EQ(shown.Texts, c.Refused ? QStringList{QStringLiteral("Коди карток постійних клієнтів мусять починатись з 99")}
+    EXPECT_EQ(shown.Texts, c.Refused ? QStringList{QStringLiteral(
+                                           "Коди карток постійних клієнтів мусять починатись з 99")}
                                      : QStringList{});
   }
 }
@@ -212,7 +238,8 @@ TEST_F(CounterpartyCard, scanned_client_cards) {
 QList<int> ListedIds(TdlgSelCAgent* picker) {
   QList<int> ids;
   TFbDataSet* ds = picker->fdsCAgents;
-  for (int r = 0; r < ds->RecordCount(); ++r) ids << ds->Value(r, ds->FieldIndex(QStringLiteral("ID"))).toInt();
+  for (int r = 0; r < ds->RecordCount(); ++r)
+    ids << ds->Value(r, ds->FieldIndex(QStringLiteral("ID"))).toInt();
   return ids;
 }
 
@@ -223,10 +250,11 @@ TEST_F(CounterpartyPicker, type_filter_lists_only_those_types_and_never_deleted_
     const char* Name;
     const char* Filter;
     QList<int> Present, Absent;
-  } cases[] = {{"internal", "1", {901}, {902, 911, 914, 915}},
-               {"buyers and clients", "2,3,4,5,6,7", {911, 912, 913, 915}, {901, 902, 914}},
-               {"text around numbers is dropped", "3, 4; delete from R_CONTRAGENTS", {911}, {901, 912}},
-               {"no filter", "", {901, 902, 911, 912, 913, 915}, {914}}};
+  } cases[] = {
+      {"internal", "1", {901}, {902, 911, 914, 915}},
+      {"buyers and clients", "2,3,4,5,6,7", {911, 912, 913, 915}, {901, 902, 914}},
+      {"text around numbers is dropped", "3, 4; delete from R_CONTRAGENTS", {911}, {901, 912}},
+      {"no filter", "", {901, 902, 911, 912, 913, 915}, {914}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     picker->SetCType(QLatin1String(c.Filter));
@@ -244,31 +272,33 @@ TEST_F(CounterpartyPicker, marks_are_kept_by_id_and_start_empty_for_every_caller
   QList<QPair<QString, int>> marked, clicked;
   int column = -1;
   WhileModal(picker, {[&] {
-    picker->SetMultiCheck(912, 1);
-    picker->SetMultiCheck(913, 1);
-    picker->SetMultiCheck(913, 0);  // the twin with the same alias goes, not the first one
-    column = picker->fdsCAgents->FieldIndex(QStringLiteral("MULTICHECK"));
-    marked = picker->CList();
-    // A click on a row's mark cell marks it, as the user does it.
-    TFbDataSet* ds = picker->fdsCAgents;
-    ds->Locate(QStringLiteral("ID"), 913);
-    const QModelIndex cell = picker->edbCAgents->ViewModel()->index(ds->RecNo(), column);
-    picker->edbCAgents->View()->scrollTo(cell);
-    QTest::mouseClick(picker->edbCAgents->View()->viewport(), Qt::LeftButton, {},
-                      picker->edbCAgents->View()->visualRect(cell).center());
-    clicked = picker->CList();
-    picker->SetCID(912);
-    QTest::mouseClick(picker->btnOK, Qt::LeftButton);
-  }});
+               picker->SetMultiCheck(912, 1);
+               picker->SetMultiCheck(913, 1);
+               picker->SetMultiCheck(913,
+                                     0);  // the twin with the same alias goes, not the first one
+               column = picker->fdsCAgents->FieldIndex(QStringLiteral("MULTICHECK"));
+               marked = picker->CList();
+               // A click on a row's mark cell marks it, as the user does it.
+               TFbDataSet* ds = picker->fdsCAgents;
+               ds->Locate(QStringLiteral("ID"), 913);
+               const QModelIndex cell = picker->edbCAgents->ViewModel()->index(ds->RecNo(), column);
+               picker->edbCAgents->View()->scrollTo(cell);
+               QTest::mouseClick(picker->edbCAgents->View()->viewport(), Qt::LeftButton, {},
+                                 picker->edbCAgents->View()->visualRect(cell).center());
+               clicked = picker->CList();
+               picker->SetCID(912);
+               QTest::mouseClick(picker->btnOK, Qt::LeftButton);
+             }});
   EXPECT_EQ(RunModal(picker), mrOk);
   EXPECT_EQ(picker->CID(), 912);
   EXPECT_EQ(marked, (QList<QPair<QString, int>>{{QStringLiteral("Двійник"), 912}}));
-  EXPECT_EQ(clicked, (QList<QPair<QString, int>>{{QStringLiteral("Двійник"), 912}, {QStringLiteral("Двійник"), 913}}));
+  EXPECT_EQ(clicked, (QList<QPair<QString, int>>{{QStringLiteral("Двійник"), 912},
+                                                 {QStringLiteral("Двійник"), 913}}));
   EXPECT_EQ(picker->fdsCAgents->Value(picker->fdsCAgents->RecNo(), column).toInt(), 1);
   WhileModal(picker, {[&] {
-    marked = picker->CList();
-    picker->CancelDialog();
-  }});
+               marked = picker->CList();
+               picker->CancelDialog();
+             }});
   RunModal(picker);
   EXPECT_TRUE(marked.isEmpty());
 }
@@ -276,18 +306,22 @@ TEST_F(CounterpartyPicker, marks_are_kept_by_id_and_start_empty_for_every_caller
 TEST_F(CounterpartyPicker, new_counterparty_from_the_picker_becomes_current) {
   Seed();
   std::optional<TCagentPick> pick;
-  OnNextDialog<TdlgSelCAgent>({[](TdlgSelCAgent* p) { QTest::mouseClick(p->btnAddCAgent, Qt::LeftButton); }});
+  OnNextDialog<TdlgSelCAgent>(
+      {[](TdlgSelCAgent* p) { QTest::mouseClick(p->btnAddCAgent, Qt::LeftButton); }});
   OnNextDialog<TdlgAddCAgent>({[](TdlgAddCAgent* d) {
     EXPECT_EQ(d->CType(), 4);
     TypeText(d->edtName, QStringLiteral("Новенький"));
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
-    OnNextDialog<TdlgSelCAgent>({[](TdlgSelCAgent* p) { QTest::mouseClick(p->btnOK, Qt::LeftButton); }});
+    OnNextDialog<TdlgSelCAgent>(
+        {[](TdlgSelCAgent* p) { QTest::mouseClick(p->btnOK, Qt::LeftButton); }});
   }});
   pick = SharedDialogs().PickCagent(4);
   ASSERT_TRUE(pick.has_value());
   EXPECT_EQ(pick->CType, 4);
-  EXPECT_EQ(Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", {{QStringLiteral("ID"), pick->ID}}).toString(),
-            QStringLiteral("Новенький"));
+  EXPECT_EQ(
+      Scalar("select ALIAS from R_CONTRAGENTS where ID = :ID", {{QStringLiteral("ID"), pick->ID}})
+          .toString(),
+      QStringLiteral("Новенький"));
 }
 
 // ---- payment editor ------------------------------------------------------------------------
@@ -319,7 +353,8 @@ QStringList Ledger(int paymentId) {
   q.SetParam(QStringLiteral("ID"), paymentId);
   QStringList rows;
   for (q.ExecQuery(); !q.Eof(); q.Next())
-    rows << q.Value("CAGENT").toString() + QLatin1Char(':') + q.FieldByName(QStringLiteral("SUMM")).AsDecimal().ToString(2);
+    rows << q.Value("CAGENT").toString() + QLatin1Char(':') +
+                q.FieldByName(QStringLiteral("SUMM")).AsDecimal().ToString(2);
   q.Close();
   return rows;
 }
@@ -334,14 +369,14 @@ int NewPayment(TdlgPayment* d, const QString& summ) {
   d->SetReason(QStringLiteral("Оплата за товар"));
   d->SetPayDate(QDate(2026, 3, 2));
   WhileModal(d, {[&] {
-    d->edtSumm->selectAll();
-    TypeText(d->edtSumm, summ);
-    d->edtCource->selectAll();
-    TypeText(d->edtCource, QStringLiteral("41.12345"));
-    d->cmbDt->setCurrentIndex(d->cmbDt->findData(9501));
-    d->cmbKt->setCurrentIndex(d->cmbKt->findData(9502));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  }});
+               d->edtSumm->selectAll();
+               TypeText(d->edtSumm, summ);
+               d->edtCource->selectAll();
+               TypeText(d->edtCource, QStringLiteral("41.12345"));
+               d->cmbDt->setCurrentIndex(d->cmbDt->findData(9501));
+               d->cmbKt->setCurrentIndex(d->cmbKt->findData(9502));
+               QTest::mouseClick(d->btnOK, Qt::LeftButton);
+             }});
   EXPECT_EQ(RunModal(d), mrOk);
   return d->PaymentID();
 }
@@ -363,7 +398,9 @@ TEST_F(PaymentEditor, a_new_payment_is_stored_rounded_and_booked) {
   EXPECT_EQ(row.Date, QDate(2026, 3, 2));
   EXPECT_EQ(Ledger(id), QStringList{QStringLiteral("915:100.56")});
   // The receiver's default account, with its hint.
-  EXPECT_EQ(Scalar("select EXT_BANK_ID from M_MONEY where ID = :ID", {{QStringLiteral("ID"), id}}).toInt(), 9602);
+  EXPECT_EQ(Scalar("select EXT_BANK_ID from M_MONEY where ID = :ID", {{QStringLiteral("ID"), id}})
+                .toInt(),
+            9602);
   EXPECT_EQ(d->btnRecvBank->toolTip(), QStringLiteral("Банк Б (МФО 300002), рах.2601"));
   EXPECT_EQ(d->btnSendBank->toolTip(), QStringLiteral("Банк не задано"));
 }
@@ -382,13 +419,13 @@ TEST_F(PaymentEditor, editing_reads_the_stored_row_and_books_it_again) {
   EXPECT_EQ(d->cmbPayform->currentIndex(), 1);
   EXPECT_EQ(d->edeReceiver->text(), QStringLiteral("Постачальник 2"));
   WhileModal(d, {[&] {
-    d->edtSumm->selectAll();
-    TypeText(d->edtSumm, QStringLiteral("80,"));
-    d->cmbDt->setCurrentIndex(-1);  // only one account chosen: the stored ones stay
-    QTest::keyClick(d->chbIncoming, Qt::Key_Space);
-    EXPECT_FALSE(d->chbOutcoming->isChecked());
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  }});
+               d->edtSumm->selectAll();
+               TypeText(d->edtSumm, QStringLiteral("80,"));
+               d->cmbDt->setCurrentIndex(-1);  // only one account chosen: the stored ones stay
+               QTest::keyClick(d->chbIncoming, Qt::Key_Space);
+               EXPECT_FALSE(d->chbOutcoming->isChecked());
+               QTest::mouseClick(d->btnOK, Qt::LeftButton);
+             }});
   EXPECT_EQ(RunModal(d), mrOk);
   const TPaymentRow row = PaymentRow(id);
   EXPECT_EQ(row.Summ, TDecimal(80));
@@ -407,16 +444,17 @@ TEST_F(PaymentEditor, a_failure_between_unbooking_and_booking_leaves_the_booking
   d->SetPaymentID(id);
   bool stayedOpen = false;
   WhileModal(d, {[&] {
-    TFailingStatement failing(QStringLiteral("COMMITED = 1"));
-    d->edtSumm->selectAll();
-    TypeText(d->edtSumm, QStringLiteral("5"));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-    stayedOpen = d->IsModalRunning() && d->ModalResult() == mrNone;
-    d->CancelDialog();
-  }});
+               TFailingStatement failing(QStringLiteral("COMMITED = 1"));
+               d->edtSumm->selectAll();
+               TypeText(d->edtSumm, QStringLiteral("5"));
+               QTest::mouseClick(d->btnOK, Qt::LeftButton);
+               stayedOpen = d->IsModalRunning() && d->ModalResult() == mrNone;
+               d->CancelDialog();
+             }});
   EXPECT_EQ(RunModal(d), mrCancel);
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("Не вдалось змінити платіж.\ninjected failure")});
+  EXPECT_EQ(shown.Texts,
+            QStringList{QStringLiteral("Не вдалось змінити платіж.\ninjected failure")});
   const TPaymentRow row = PaymentRow(id);
   EXPECT_EQ(row.Summ, TDecimal(300));
   EXPECT_EQ(row.Commited, 1);
@@ -433,15 +471,16 @@ TEST_F(PaymentEditor, a_failed_insert_is_reported_and_nothing_is_stored) {
   d->SetSumm(TDecimal(12));
   bool stayedOpen = false;
   WhileModal(d, {[&] {
-    TFailingStatement failing(QStringLiteral("set COMMITED = 1"));
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-    stayedOpen = d->IsModalRunning();
-    d->CancelDialog();
-  }});
+               TFailingStatement failing(QStringLiteral("set COMMITED = 1"));
+               QTest::mouseClick(d->btnOK, Qt::LeftButton);
+               stayedOpen = d->IsModalRunning();
+               d->CancelDialog();
+             }});
   RunModal(d);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(shown.Texts.size(), 1);
-  EXPECT_EQ(CountOf("select count(*) from M_MONEY where ID = :ID", {{QStringLiteral("ID"), id}}), 0);
+  EXPECT_EQ(CountOf("select count(*) from M_MONEY where ID = :ID", {{QStringLiteral("ID"), id}}),
+            0);
 }
 
 TEST_F(PaymentEditor, settlement_closes_the_ledger_and_a_new_call_starts_clean) {
@@ -469,9 +508,14 @@ TEST(MoneyInput, reads_the_user_format_one_way) {
     const char* Text;
     bool Ok;
     const char* Value;
-  } cases[] = {{"150,50", true, "150.50"}, {"150.50", true, "150.50"}, {"1 234,5", true, "1234.5"},
-               {"-3", true, "-3"},         {"", false, ""},             {"1,2,3", false, ""},
-               {"12a", false, ""},         {"1.2,3", false, ""}};
+  } cases[] = {{"150,50", true, "150.50"},
+               {"150.50", true, "150.50"},
+               {"1 234,5", true, "1234.5"},
+               {"-3", true, "-3"},
+               {"", false, ""},
+               {"1,2,3", false, ""},
+               {"12a", false, ""},
+               {"1.2,3", false, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     TDecimal v = TDecimal(77);

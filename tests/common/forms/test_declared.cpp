@@ -29,35 +29,52 @@
 
 // ---- the declarations under test: a reference window and its row edit dialog -----------------
 const TListWindowDecl kGroups{
-    .Name = "frmTestGroups", .DocumentType = 63, .Title = "Групи",
-    .DataSets = {{.Name = "fdsContents",
-                  .SelectSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where coalesce(DELETED, 0) = 0 order by ID",
-                  .InsertSQL = "insert into R_GROUPS (ID, PARENT, NAME, NOTE) values (:ID, :PARENT, :NAME, :NOTE)",
-                  .UpdateSQL = "update R_GROUPS set PARENT = :PARENT, NAME = :NAME, NOTE = :NOTE where ID = :OLD_ID",
-                  .RefreshSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where ID = :ID",
-                  .KeyField = "ID", .Generator = "GEN_R_GROUPS_ID"},
-                 {.Name = "fdsParents", .SelectSQL = "select ID, NAME from R_GROUPS where coalesce(DELETED, 0) = 0"}},
-    .Grids = {{.Name = "edbContents", .DataSet = "fdsContents",
+    .Name = "frmTestGroups",
+    .DocumentType = 63,
+    .Title = "Групи",
+    .DataSets =
+        {{.Name = "fdsContents",
+          .SelectSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where coalesce(DELETED, 0) = 0 "
+                       "order by ID",
+          .InsertSQL =
+              "insert into R_GROUPS (ID, PARENT, NAME, NOTE) values (:ID, :PARENT, :NAME, :NOTE)",
+          .UpdateSQL =
+              "update R_GROUPS set PARENT = :PARENT, NAME = :NAME, NOTE = :NOTE where ID = :OLD_ID",
+          .RefreshSQL = "select ID, PARENT, NAME, NOTE from R_GROUPS where ID = :ID",
+          .KeyField = "ID",
+          .Generator = "GEN_R_GROUPS_ID"},
+         {.Name = "fdsParents",
+          .SelectSQL = "select ID, NAME from R_GROUPS where coalesce(DELETED, 0) = 0"}},
+    .Grids = {{.Name = "edbContents",
+               .DataSet = "fdsContents",
                .Columns = {{.Field = "NAME", .Caption = "Назва", .Width = 200},
-                           {.Field = "PARENT", .Caption = "Входить до", .LookupSource = "fdsParents",
-                            .LookupKey = "ID", .LookupResult = "NAME"},
+                           {.Field = "PARENT",
+                            .Caption = "Входить до",
+                            .LookupSource = "fdsParents",
+                            .LookupKey = "ID",
+                            .LookupResult = "NAME"},
                            {.Field = "NOTE", .Caption = "Примітка", .DefaultVisible = false}}}}};
-const TRowEditDecl kGroupRow{
-    .Name = "dlgTestGroup", .Title = "Група",
-    .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
-               {.Field = "PARENT", .Caption = "Входить до", .Editor = TFieldEditor::Lookup, .LookupSource = "fdsParents"},
-               {.Field = "NOTE", .Caption = "Примітка"}}};
+const TRowEditDecl kGroupRow{.Name = "dlgTestGroup",
+                             .Title = "Група",
+                             .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
+                                        {.Field = "PARENT",
+                                         .Caption = "Входить до",
+                                         .Editor = TFieldEditor::Lookup,
+                                         .LookupSource = "fdsParents"},
+                                        {.Field = "NOTE", .Caption = "Примітка"}}};
 class TfrmTestGroups : public TfrmParentChild {
   Q_OBJECT
-public:
-  explicit TfrmTestGroups(const TWindowContext& context) : TfrmParentChild(context) { Declare(kGroups); }
+ public:
+  explicit TfrmTestGroups(const TWindowContext& context) : TfrmParentChild(context) {
+    Declare(kGroups);
+  }
 };
 // ---- end of the declarations ------------------------------------------------------------------
 
 namespace {
 
 class TTestMain : public TfrmParentMain {
-public:
+ public:
   TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
 };
 
@@ -67,19 +84,23 @@ std::unique_ptr<TTestMain>& Main() {
 }
 
 class TDeclaredEnvironment : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 1\n'); "
+        "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: "
+        "1\n'); "
         "INSERT INTO R_GROUPS (ID, PARENT, NAME, NOTE) VALUES (501, 0, 'Напої', 'n'); "
         "INSERT INTO R_GROUPS (ID, PARENT, NAME, NOTE) VALUES (502, 501, 'Соки', NULL); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+        "'2026-01-01') MATCHING (KEY_NAME); "
+        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+        "'2026-12-31') MATCHING (KEY_NAME); "
         "COMMIT;"));
     FMessages = std::make_unique<TScriptedMessages>();
     Main() = CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
-    Main()->WindowRegistry().Register(WindowEntry<TfrmTestGroups>(63, "actTestGroups", "mnuTest", "Групи", &kGroups));
+    Main()->WindowRegistry().Register(
+        WindowEntry<TfrmTestGroups>(63, "actTestGroups", "mnuTest", "Групи", &kGroups));
     Main()->AddRegisteredMenus();
     Main()->show();
   }
@@ -89,7 +110,7 @@ public:
     FMessages.reset();
   }
 
-private:
+ private:
   std::unique_ptr<TScriptedMessages> FMessages;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TDeclaredEnvironment);
@@ -115,7 +136,11 @@ void Exec(const QString& sql) {
 QString Shown(TDBGrid* grid, int id, const QString& field) {
   if (!grid->Locate(QStringLiteral("ID"), id)) return QStringLiteral("<absent>");
   const QModelIndex current = grid->View()->currentIndex();
-  return grid->View()->model()->index(current.row(), ModelFieldColumn(grid->Model(), field)).data().toString();
+  return grid->View()
+      ->model()
+      ->index(current.row(), ModelFieldColumn(grid->Model(), field))
+      .data()
+      .toString();
 }
 
 // Runs steps one after another while the dialog's modal loop runs.
@@ -136,7 +161,8 @@ void Choose(QWidget* editor, const QString& text) {
   ASSERT_NE(box, nullptr);
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Home);
-  for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+  for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+    QTest::keyClick(box, Qt::Key_Down);
   ASSERT_EQ(box->currentText(), text);
 }
 
@@ -187,22 +213,27 @@ TEST(DeclaredWindow, the_row_dialog_creates_and_edits_rows_through_the_write_tra
   ASSERT_EQ(dlg->EditRow(rows, true), mrOk);
   const int id = rows->FieldValue("ID").toInt();
   EXPECT_GT(id, 0);
-  EXPECT_EQ(Scalar(QStringLiteral("select NAME from R_GROUPS where ID = %1").arg(id)).toString(), "Fresh Milk");
-  EXPECT_EQ(Scalar(QStringLiteral("select PARENT from R_GROUPS where ID = %1").arg(id)).toInt(), 501);
+  EXPECT_EQ(Scalar(QStringLiteral("select NAME from R_GROUPS where ID = %1").arg(id)).toString(),
+            "Fresh Milk");
+  EXPECT_EQ(Scalar(QStringLiteral("select PARENT from R_GROUPS where ID = %1").arg(id)).toInt(),
+            501);
   EXPECT_FALSE(Main()->ftrWrite()->Active()) << "the post was committed";
   // The same row edited: the dialog starts with its values.
   ASSERT_TRUE(rows->Locate("ID", id));
   WhileModal(dlg.get(), {[&] {
-                           EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text(), "Fresh Milk");
+                           EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text(),
+                                     "Fresh Milk");
                            Type(dlg->Editor("NOTE"), "cold");
                          },
                          [&] { dlg->btnOK->click(); }});
   ASSERT_EQ(dlg->EditRow(rows, false), mrOk);
-  EXPECT_EQ(Scalar(QStringLiteral("select NOTE from R_GROUPS where ID = %1").arg(id)).toString(), "cold");
+  EXPECT_EQ(Scalar(QStringLiteral("select NOTE from R_GROUPS where ID = %1").arg(id)).toString(),
+            "cold");
   EXPECT_EQ(Shown(w->DeclaredGrid("edbContents"), id, "NOTE"), "cold");
 }
 
-TEST(DeclaredWindow, a_row_the_database_refuses_keeps_the_dialog_open_with_the_reason_and_the_typed_values) {
+TEST(DeclaredWindow,
+     a_row_the_database_refuses_keeps_the_dialog_open_with_the_reason_and_the_typed_values) {
   Exec("INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (601, 0, 'Тимчасова')");
   TfrmTestGroups* w = OpenGroups();
   ASSERT_NE(w, nullptr);
@@ -211,17 +242,18 @@ TEST(DeclaredWindow, a_row_the_database_refuses_keeps_the_dialog_open_with_the_r
   auto dlg = RowDialog(w);
   bool stayedOpen = false;
   QString reason, keptName;
-  WhileModal(dlg.get(), {[&] { Type(dlg->Editor("NAME"), "orphan"); },
-                         [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Тимчасова")); },
-                         // Someone removes the chosen parent meanwhile: the database refuses the row.
-                         [&] { Exec("UPDATE R_GROUPS SET DELETED = 1 WHERE ID = 601"); },
-                         [&] { dlg->btnOK->click(); },
-                         [&] {
-                           stayedOpen = dlg->IsModalRunning();
-                           reason = dlg->lblError->isVisible() ? dlg->lblError->text() : QString();
-                           keptName = qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text();
-                           dlg->btnCancel->click();
-                         }});
+  WhileModal(dlg.get(),
+             {[&] { Type(dlg->Editor("NAME"), "orphan"); },
+              [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Тимчасова")); },
+              // Someone removes the chosen parent meanwhile: the database refuses the row.
+              [&] { Exec("UPDATE R_GROUPS SET DELETED = 1 WHERE ID = 601"); },
+              [&] { dlg->btnOK->click(); },
+              [&] {
+                stayedOpen = dlg->IsModalRunning();
+                reason = dlg->lblError->isVisible() ? dlg->lblError->text() : QString();
+                keptName = qobject_cast<QLineEdit*>(dlg->Editor("NAME"))->text();
+                dlg->btnCancel->click();
+              }});
   EXPECT_EQ(dlg->EditRow(rows, true), mrCancel);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(reason, QStringLiteral("Батьківської групи не існує."));
@@ -278,8 +310,12 @@ TEST(CapitalizeKeyPress, upper_cases_the_first_letter_of_each_word_only) {
 TEST(ListWindowBase, has_the_settings_dataset_and_paints_top_groups_only_when_the_setting_asks) {
   for (bool highlight : {true, false}) {
     SCOPED_TRACE(highlight);
-    Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen").SetValue(
-        "highlightparentgroups", highlight);
+    Main()
+        ->CurrentSettings()
+        ->Root()
+        .AddOrSetMapping("Behaviour")
+        .AddOrSetMapping("screen")
+        .SetValue("highlightparentgroups", highlight);
     TfrmTestGroups* w = OpenGroups();
     ASSERT_NE(w, nullptr);
     ASSERT_GT(w->edbGroupTree->topLevelItemCount(), 0);
@@ -298,15 +334,19 @@ TEST(ListWindowBase, has_the_settings_dataset_and_paints_top_groups_only_when_th
   w->fdsSettings->SetFieldValue("BLOCK_PARAM", "1");
   w->fdsSettings->SetFieldValue("BLOCK_CONTENT", "a: 1");
   w->fdsSettings->Post();
-  EXPECT_EQ(Scalar("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'test' and BLOCK_NAME = 'declared'").toString(),
+  EXPECT_EQ(Scalar("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'test' and BLOCK_NAME "
+                   "= 'declared'")
+                .toString(),
             "a: 1");
   EXPECT_FALSE(Main()->ftrWrite()->Active());
 }
 
 namespace {
 class TfrmConvertibleGroups : public TfrmTestGroups {
-public:
-  explicit TfrmConvertibleGroups(const TWindowContext& context) : TfrmTestGroups(context) { fConvertDocs = {2, 9}; }
+ public:
+  explicit TfrmConvertibleGroups(const TWindowContext& context) : TfrmTestGroups(context) {
+    fConvertDocs = {2, 9};
+  }
 };
 }  // namespace
 

@@ -32,32 +32,43 @@ constexpr int kBuyer = 903, kSystem = 902;
 
 void Type(QWidget* widget, const QString& text) {
   for (const QChar ch : text) {
-    if (ch.unicode() < 128) QTest::keyClick(widget, ch.toLatin1());
-    else QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch), {});
+    if (ch.unicode() < 128)
+      QTest::keyClick(widget, ch.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()),
+                          QString(ch), {});
   }
 }
 
 // Deliveries of two counterparties: the source with two lines, open ones and a committed one.
 void SeedDocuments() {
   static const bool seeded = [] {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (903, 'Wholesaler', 'Гуртовик', 2, 0); "
-        "INSERT INTO R_STORAGES (ID, NAME) VALUES (9501, 'Склад конвертації'); "
-        "INSERT INTO R_TOVAR (ID, NAME) VALUES (9601, 'Батарейка'); "
-        "INSERT INTO R_TOVAR (ID, NAME) VALUES (9602, 'Зарядка'); "
-        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE, NOTE) "
-        "  VALUES (9701, 901, 903, 'П-1', '2026-03-01', 9501, 'Джерело'); "
-        "INSERT INTO INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE, SELL_PRICE) VALUES (9701, 9601, '4820000000011', 2, 10, 12); "
-        "INSERT INTO INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE, SELL_PRICE) VALUES (9701, 9602, '4820000000028', 1, 50, 60); "
-        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE, NOTE) "
-        "  VALUES (9702, 901, 903, 'П-2', '2026-03-02', 9501, 'Відкрита'); "
-        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
-        "  VALUES (9703, 901, 902, 'П-3', '2026-03-03', 9501); "
-        "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
-        "  VALUES (9704, 901, 903, 'П-4', '2026-03-04', 9501); "
-        "UPDATE INC_DELIVERY SET COMMITED = 1 WHERE ID = 9704; "
-        "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) VALUES (9801, 903, 'Перший банк', 'UA00001', '300001'); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (903, "
+                       "'Wholesaler', 'Гуртовик', 2, 0); "
+                       "INSERT INTO R_STORAGES (ID, NAME) VALUES (9501, 'Склад конвертації'); "
+                       "INSERT INTO R_TOVAR (ID, NAME) VALUES (9601, 'Батарейка'); "
+                       "INSERT INTO R_TOVAR (ID, NAME) VALUES (9602, 'Зарядка'); "
+                       "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                       "DOC_DATE, STORAGE, NOTE) "
+                       "  VALUES (9701, 901, 903, 'П-1', '2026-03-01', 9501, 'Джерело'); "
+                       "INSERT INTO INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, "
+                       "PRICE, SELL_PRICE) VALUES (9701, 9601, '4820000000011', 2, 10, 12); "
+                       "INSERT INTO INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, "
+                       "PRICE, SELL_PRICE) VALUES (9701, 9602, '4820000000028', 1, 50, 60); "
+                       "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                       "DOC_DATE, STORAGE, NOTE) "
+                       "  VALUES (9702, 901, 903, 'П-2', '2026-03-02', 9501, 'Відкрита'); "
+                       "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                       "DOC_DATE, STORAGE) "
+                       "  VALUES (9703, 901, 902, 'П-3', '2026-03-03', 9501); "
+                       "INSERT INTO INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                       "DOC_DATE, STORAGE) "
+                       "  VALUES (9704, 901, 903, 'П-4', '2026-03-04', 9501); "
+                       "UPDATE INC_DELIVERY SET COMMITED = 1 WHERE ID = 9704; "
+                       "INSERT INTO R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) VALUES (9801, 903, "
+                       "'Перший банк', 'UA00001', '300001'); "
+                       "COMMIT;"));
     return true;
   }();
   (void)seeded;
@@ -65,7 +76,8 @@ void SeedDocuments() {
 
 QWidget* OpenEditor(TDBGrid* grid) {
   for (QWidget* w : grid->View()->findChildren<QWidget*>())
-    if ((w->objectName() == u"gridEdit" || w->objectName() == u"gridCombo") && w->isVisible()) return w;
+    if ((w->objectName() == u"gridEdit" || w->objectName() == u"gridCombo") && w->isVisible())
+      return w;
   return nullptr;
 }
 
@@ -107,14 +119,14 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   }
   QStringList targets;
   WhileModal(dlg, {[&] {
-    EXPECT_EQ(dlg->NewDocType(), 1);
-    // Open deliveries of the source's counterparty; not another's, not a committed one.
-    targets = ComboTexts(dlg->cmbDocNumber);
-    EXPECT_EQ(dlg->edtNote->text(), QStringLiteral("Примітка"));
-    dlg->edtNote->selectAll();
-    Type(dlg->edtNote, "Копія");
-    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-  }});
+               EXPECT_EQ(dlg->NewDocType(), 1);
+               // Open deliveries of the source's counterparty; not another's, not a committed one.
+               targets = ComboTexts(dlg->cmbDocNumber);
+               EXPECT_EQ(dlg->edtNote->text(), QStringLiteral("Примітка"));
+               dlg->edtNote->selectAll();
+               Type(dlg->edtNote, "Копія");
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   ASSERT_EQ(RunModal(dlg), mrOk);
   pending.reset();  // rolled back
   EXPECT_EQ(targets, (QStringList{"Новий документ", "П-2"}));
@@ -124,17 +136,24 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   ASSERT_GT(made, 0);
   EXPECT_TRUE(made != kSource && made != kOpen && made != kOpenOfSystem && made != kCommitted);
   EXPECT_EQ(dlg->UserID(), 0);
-  EXPECT_EQ(Scalar("select EXT_CONTRAGENT from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(), kBuyer);
+  EXPECT_EQ(Scalar("select EXT_CONTRAGENT from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(),
+            kBuyer);
   EXPECT_EQ(Scalar("select OPERATOR from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(), 7);
-  EXPECT_EQ(Scalar("select NOTE from INC_DELIVERY where ID = :I", {{"I", made}}).toString(), QStringLiteral("Копія"));
+  EXPECT_EQ(Scalar("select NOTE from INC_DELIVERY where ID = :I", {{"I", made}}).toString(),
+            QStringLiteral("Копія"));
   EXPECT_EQ(Scalar("select COMMITED from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(), 0);
   EXPECT_EQ(Scalar("select STORAGE from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(), 9501);
   EXPECT_EQ(Scalar("select list(TOVAR_ID || ':' || cast(AMOUNT as integer), ',') from "
-                   "(select TOVAR_ID, AMOUNT from INC_DELIVERYBODY where DELIVERY_ID = :I order by PAPER_POS)",
-                   {{"I", made}}).toString(),
+                   "(select TOVAR_ID, AMOUNT from INC_DELIVERYBODY where DELIVERY_ID = :I order by "
+                   "PAPER_POS)",
+                   {{"I", made}})
+                .toString(),
             QStringLiteral("9601:2,9602:1"));
-  EXPECT_EQ(Scalar("select cast(PRICE as integer) from INC_DELIVERY where ID = :I", {{"I", made}}).toInt(), 70);
-  EXPECT_EQ(Scalar("select count(*) from S_SETTINGS where KEY_NAME = 'CONVERT_PENDING'").toInt(), 0);
+  EXPECT_EQ(Scalar("select cast(PRICE as integer) from INC_DELIVERY where ID = :I", {{"I", made}})
+                .toInt(),
+            70);
+  EXPECT_EQ(Scalar("select count(*) from S_SETTINGS where KEY_NAME = 'CONVERT_PENDING'").toInt(),
+            0);
 
   // Into the open delivery, the note left at its hint: the lines join it, its note stays; the
   // user unset after the last OK is the main window's.
@@ -143,17 +162,23 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   dlg->SetDocType(1);
   dlg->SetVisibled({1});
   WhileModal(dlg, {[&] {
-    dlg->cmbDocNumber->setFocus();
-    for (int i = 0; i < dlg->cmbDocNumber->count() && dlg->cmbDocNumber->currentText() != "П-2"; ++i)
-      QTest::keyClick(dlg->cmbDocNumber, Qt::Key_Down);
-    EXPECT_EQ(dlg->cmbDocNumber->currentText(), QStringLiteral("П-2"));
-    EXPECT_EQ(dlg->edtNote->text(), QStringLiteral("Примітка"));  // the last call's note is gone
-    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-  }});
+               dlg->cmbDocNumber->setFocus();
+               for (int i = 0;
+                    i < dlg->cmbDocNumber->count() && dlg->cmbDocNumber->currentText() != "П-2";
+                    ++i)
+                 QTest::keyClick(dlg->cmbDocNumber, Qt::Key_Down);
+               EXPECT_EQ(dlg->cmbDocNumber->currentText(), QStringLiteral("П-2"));
+               EXPECT_EQ(dlg->edtNote->text(),
+                         QStringLiteral("Примітка"));  // the last call's note is gone
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   ASSERT_EQ(RunModal(dlg), mrOk);
   EXPECT_EQ(dlg->NewDocID(), kOpen);
-  EXPECT_EQ(Scalar("select count(*) from INC_DELIVERYBODY where DELIVERY_ID = :I", {{"I", kOpen}}).toInt(), 2);
-  EXPECT_EQ(Scalar("select NOTE from INC_DELIVERY where ID = :I", {{"I", kOpen}}).toString(), QStringLiteral("Відкрита"));
+  EXPECT_EQ(Scalar("select count(*) from INC_DELIVERYBODY where DELIVERY_ID = :I", {{"I", kOpen}})
+                .toInt(),
+            2);
+  EXPECT_EQ(Scalar("select NOTE from INC_DELIVERY where ID = :I", {{"I", kOpen}}).toString(),
+            QStringLiteral("Відкрита"));
   main->SetUser(-1, 0);
 }
 
@@ -190,8 +215,10 @@ TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
   EXPECT_EQ(RunModal(dlg), mrCancel);
   EXPECT_EQ(targets, (QStringList{"Новий документ", "П-3"}));
   EXPECT_TRUE(openAfterRefusal);
-  EXPECT_EQ(messages.Texts(), (QStringList{"Не вказано користувача: документ не перетворено.",
-                                           "Перетворення документу цього типу в документ обраного типу не підтримується."}));
+  EXPECT_EQ(messages.Texts(),
+            (QStringList{
+                "Не вказано користувача: документ не перетворено.",
+                "Перетворення документу цього типу в документ обраного типу не підтримується."}));
   EXPECT_EQ(Scalar("select count(*) from INC_DELIVERY").toInt(), deliveries);
   EXPECT_EQ(dlg->NewDocID(), 0);
   EXPECT_FALSE(main->ftrWrite()->Active());
@@ -216,11 +243,15 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
     }
     scope.Commit();
   };
-  save({"insert into INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
-        "values (9705, 901, 903, 'І-5', '2026-03-05', 9501)",
-        "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE) values (9705, 9601, '4820000000011', 1, 10)"});
+  save(
+      {"insert into INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+       "STORAGE) "
+       "values (9705, 901, 903, 'І-5', '2026-03-05', 9501)",
+       "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE) values "
+       "(9705, 9601, '4820000000011', 1, 10)"});
   save({"update INC_DELIVERYBODY set AMOUNT = 3 where DELIVERY_ID = 9705",
-        "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE) values (9705, 9602, '4820000000028', 1, 50)"});
+        "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE) values "
+        "(9705, 9602, '4820000000028', 1, 50)"});
   // Both saves in the same second, whatever the machine's speed.
   Exec("update H_DOCUM set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705");
   Exec("update H_TOVAR set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705");
@@ -233,7 +264,8 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
   auto amounts = [&] {
     QList<int> out;
     TFbDataSet* ds = dlg->fdsContentsHistory;
-    for (int i = 0; i < ds->RecordCount(); ++i) out << qRound(ds->Value(i, ds->FieldIndex("AMOUNT")).value<TDecimal>().ToDouble());
+    for (int i = 0; i < ds->RecordCount(); ++i)
+      out << qRound(ds->Value(i, ds->FieldIndex("AMOUNT")).value<TDecimal>().ToDouble());
     return out;
   };
   WhileModal(dlg, {[&] {
@@ -244,14 +276,18 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
                                   .toString();
                      newest = amounts();
                      TDBGridView* view = dlg->edbHeadersHistory->View();
-                     const QModelIndex older = dlg->edbHeadersHistory->ViewModel()->index(1, dlg->fdsHeadersHistory->FieldIndex("DOC_NUMBER"));
-                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(older).center());
+                     const QModelIndex older = dlg->edbHeadersHistory->ViewModel()->index(
+                         1, dlg->fdsHeadersHistory->FieldIndex("DOC_NUMBER"));
+                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                       view->visualRect(older).center());
                    },
                    [&] {
                      older = amounts();
                      TDBGridView* view = dlg->edbHeadersHistory->View();
-                     const QModelIndex newest = dlg->edbHeadersHistory->ViewModel()->index(0, dlg->fdsHeadersHistory->FieldIndex("DOC_NUMBER"));
-                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(newest).center());
+                     const QModelIndex newest = dlg->edbHeadersHistory->ViewModel()->index(
+                         0, dlg->fdsHeadersHistory->FieldIndex("DOC_NUMBER"));
+                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                       view->visualRect(newest).center());
                    },
                    [&] {
                      main->RouteScan(QStringLiteral("4820000000028"));
@@ -279,34 +315,39 @@ TEST_F(Accounts, PickAnAccountOrAddANewOne) {
   // A new account: added with the navigator, typed into the grid, taken on OK.
   dlg->SetCAgentID(kBuyer);
   WhileModal(dlg, {[&] {
-    QTest::mouseClick(dlg->btnInsert, Qt::LeftButton);
-    TDBGrid* grid = dlg->edbAccounts;
-    TFbDataSet* ds = dlg->fdsAccounts;
-    for (const auto& [field, text] : {std::pair{"NAME", "Другий банк"}, std::pair{"ACCOUNT", "UA00002"}}) {
-      grid->View()->setCurrentIndex(grid->ViewModel()->index(ds->RecNo(), ds->FieldIndex(field)));
-      grid->View()->setFocus();
-      QTest::keyClick(grid->View(), Qt::Key_F2);
-      QWidget* editor = OpenEditor(grid);
-      if (!editor) {
-        ADD_FAILURE() << "no editor for " << field;
-        break;
-      }
-      Type(editor, QString::fromUtf8(text));
-      QTest::keyClick(editor, Qt::Key_Return);
-    }
-    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-  }});
+               QTest::mouseClick(dlg->btnInsert, Qt::LeftButton);
+               TDBGrid* grid = dlg->edbAccounts;
+               TFbDataSet* ds = dlg->fdsAccounts;
+               for (const auto& [field, text] :
+                    {std::pair{"NAME", "Другий банк"}, std::pair{"ACCOUNT", "UA00002"}}) {
+                 grid->View()->setCurrentIndex(
+                     grid->ViewModel()->index(ds->RecNo(), ds->FieldIndex(field)));
+                 grid->View()->setFocus();
+                 QTest::keyClick(grid->View(), Qt::Key_F2);
+                 QWidget* editor = OpenEditor(grid);
+                 if (!editor) {
+                   ADD_FAILURE() << "no editor for " << field;
+                   break;
+                 }
+                 Type(editor, QString::fromUtf8(text));
+                 QTest::keyClick(editor, Qt::Key_Return);
+               }
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   ASSERT_EQ(RunModal(dlg), mrOk);
-  const int made = Scalar("select ID from R_BANKS where CAGENT = 903 and NAME = 'Другий банк' and ACCOUNT = 'UA00002'").toInt();
+  const int made = Scalar(
+                       "select ID from R_BANKS where CAGENT = 903 and NAME = 'Другий банк' and "
+                       "ACCOUNT = 'UA00002'")
+                       .toInt();
   ASSERT_GT(made, 0);
   EXPECT_EQ(dlg->AccountID(), made);
 
   // No accounts: OK gives none; a row added and left blank is not stored.
   dlg->SetCAgentID(kSystem);
   WhileModal(dlg, {[&] {
-    QTest::mouseClick(dlg->btnInsert, Qt::LeftButton);
-    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-  }});
+               QTest::mouseClick(dlg->btnInsert, Qt::LeftButton);
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   ASSERT_EQ(RunModal(dlg), mrOk);
   EXPECT_EQ(dlg->AccountID(), 0);
   EXPECT_EQ(Scalar("select count(*) from R_BANKS where CAGENT = 902").toInt(), 0);
@@ -320,8 +361,11 @@ TEST_F(ValuesList, ValuesAreAddedOnceAndDeletedWhole) {
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TAKEMONEY_REASONS', 'Інкасація'); "
       "COMMIT;"));
   auto rows = [](const char* value) {
-    return Scalar("select count(*) from S_SETTINGS where KEY_NAME = 'TAKEMONEY_REASONS' and KEY_VALUE = :V",
-                  {{"V", QString::fromUtf8(value)}}).toInt();
+    return Scalar(
+               "select count(*) from S_SETTINGS where KEY_NAME = 'TAKEMONEY_REASONS' and KEY_VALUE "
+               "= :V",
+               {{"V", QString::fromUtf8(value)}})
+        .toInt();
   };
   TScriptedMessages messages;
   TdlgValuesList* dlg = dlgValuesList();
@@ -333,20 +377,23 @@ TEST_F(ValuesList, ValuesAreAddedOnceAndDeletedWhole) {
   messages.Queue({TMsgAnswer::Ok, "Оренда"});
   messages.Queue({TMsgAnswer::Ok, "Оренда"});  // again: refused
   messages.Queue({TMsgAnswer::Ok, ""});        // empty: nothing
-  WhileModal(dlg, {[&] {
-                     QTest::mouseClick(dlg->btnDel, Qt::LeftButton);  // nothing selected: nothing
-                     for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
-                   },
-                   [&] {
-                     const QRect line = dlg->lstValues->visualItemRect(dlg->lstValues->findItems("Ремонт", Qt::MatchExactly).first());
-                     QTest::mouseClick(dlg->lstValues->viewport(), Qt::LeftButton, {}, line.center());
-                     QTest::mouseClick(dlg->btnDel, Qt::LeftButton);
-                   },
-                   [&] {
-                     const QRect line = dlg->lstValues->visualItemRect(dlg->lstValues->findItems("Оренда", Qt::MatchExactly).first());
-                     QTest::mouseClick(dlg->lstValues->viewport(), Qt::LeftButton, {}, line.center());
-                     QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-                   }});
+  WhileModal(dlg,
+             {[&] {
+                QTest::mouseClick(dlg->btnDel, Qt::LeftButton);  // nothing selected: nothing
+                for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->btnAdd, Qt::LeftButton);
+              },
+              [&] {
+                const QRect line = dlg->lstValues->visualItemRect(
+                    dlg->lstValues->findItems("Ремонт", Qt::MatchExactly).first());
+                QTest::mouseClick(dlg->lstValues->viewport(), Qt::LeftButton, {}, line.center());
+                QTest::mouseClick(dlg->btnDel, Qt::LeftButton);
+              },
+              [&] {
+                const QRect line = dlg->lstValues->visualItemRect(
+                    dlg->lstValues->findItems("Оренда", Qt::MatchExactly).first());
+                QTest::mouseClick(dlg->lstValues->viewport(), Qt::LeftButton, {}, line.center());
+                QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+              }});
   ASSERT_EQ(RunModal(dlg), mrOk);
   EXPECT_EQ(dlg->CurrentValue(), QStringLiteral("Оренда"));
   ASSERT_EQ(messages.Shown().size(), 5u);

@@ -35,11 +35,14 @@ TDocumentFile Sample() {
 TEST(DocumentFile, is_one_line_of_ordered_members_in_code_page_1251) {
   const QByteArray bytes = EncodeDocumentFile(Sample());
   const QString expected = QStringLiteral(
-      "{\"meta\":{\"document_type\":1,\"app_version\":\"3.2.0.17\",\"structure_version\":1,\"database_id\":\"{6F1C}\"},"
+      "{\"meta\":{\"document_type\":1,\"app_version\":\"3.2.0.17\",\"structure_version\":1,"
+      "\"database_id\":\"{6F1C}\"},"
       "\"contragent\":{\"name\":\"ТОВ \\\"Ромашка\\\"\"},"
       "\"header\":{\"doc_number\":\"ПН-7\",\"doc_date\":\"2026-03-05\",\"note\":\"рядок\\\\шлях\"},"
-      "\"items\":[{\"TovarID\":15,\"TovarName\":\"Кава зернова\",\"TovarCode\":\"4820000000017\",\"TovarQty\":2.5,"
-      "\"TovarIncPrice\":120.4,\"TovarOutPrice\":150.0,\"TovarSllPrice\":149.99,\"Note\":\"мішок\"}]}\r\n");
+      "\"items\":[{\"TovarID\":15,\"TovarName\":\"Кава "
+      "зернова\",\"TovarCode\":\"4820000000017\",\"TovarQty\":2.5,"
+      "\"TovarIncPrice\":120.4,\"TovarOutPrice\":150.0,\"TovarSllPrice\":149.99,\"Note\":\"мішок\"}"
+      "]}\r\n");
   EXPECT_EQ(bytes, ToCp1251(expected));
   EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(bytes.count('\n'), 1);
@@ -49,7 +52,9 @@ TEST(DocumentFile, writes_only_the_header_members_the_journal_has) {
   TDocumentFile f;
   f.DocumentType = 18;
   const QByteArray bytes = EncodeDocumentFile(f);
-  EXPECT_TRUE(bytes.contains("\"contragent\":{\"name\":\"Undefined\"},\"header\":{},\"items\":[]}\r\n")) << bytes.constData();
+  EXPECT_TRUE(
+      bytes.contains("\"contragent\":{\"name\":\"Undefined\"},\"header\":{},\"items\":[]}\r\n"))
+      << bytes.constData();
   EXPECT_FALSE(bytes.contains("database_id"));
 }
 
@@ -58,7 +63,8 @@ TEST(DocumentFile, a_text_1251_cannot_hold_is_written_in_utf8_with_its_mark) {
   f.Items[0].TovarName = QStringLiteral("Чай ☕ «Ліс»");
   const QByteArray bytes = EncodeDocumentFile(f);
   ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-  EXPECT_EQ(DecodeDocumentFile(bytes, QStringLiteral("f.json")).Items.value(0).TovarName, f.Items[0].TovarName);
+  EXPECT_EQ(DecodeDocumentFile(bytes, QStringLiteral("f.json")).Items.value(0).TovarName,
+            f.Items[0].TovarName);
 }
 
 TEST(DocumentFile, reads_1251_and_files_with_a_utf8_or_utf16_mark_alike) {
@@ -104,7 +110,8 @@ TEST(DocumentFile, reads_both_date_forms_and_counts_null_as_absent) {
 TEST(DocumentFile, refuses_unreadable_files_with_a_message_for_the_user) {
   const QString name = QStringLiteral("/home/u/doc.json");
   const QString unreadable = QStringLiteral("Не вдається прочитати файл /home/u/doc.json");
-  const QString incomplete = QStringLiteral("У файлі /home/u/doc.json немає всіх необхідних даних.");
+  const QString incomplete =
+      QStringLiteral("У файлі /home/u/doc.json немає всіх необхідних даних.");
   const QPair<QByteArray, QString> cases[] = {
       {"[1, 2]", unreadable},
       {"{\"meta\": ", unreadable},
@@ -124,15 +131,17 @@ TEST(DocumentFile, refuses_unreadable_files_with_a_message_for_the_user) {
     }
   }
   // A null header is an empty one.
-  EXPECT_NO_THROW(DecodeDocumentFile("{\"meta\":{},\"contragent\":{},\"header\":null,\"items\":[]}", name));
+  EXPECT_NO_THROW(
+      DecodeDocumentFile("{\"meta\":{},\"contragent\":{},\"header\":null,\"items\":[]}", name));
 }
 
 TEST(DocumentFile, a_stored_price_differs_only_beyond_a_thousandth) {
   const struct {
     const char *File, *Stored;
     bool Differs;
-  } cases[] = {{"10.0", "10.0", false}, {"10.001", "10.0", false}, {"10.0", "10.001", false}, {"10.0011", "10.0", true},
-               {"0.0", "0.0011", true}, {"149.99", "150.0", true}};
+  } cases[] = {{"10.0", "10.0", false},   {"10.001", "10.0", false}, {"10.0", "10.001", false},
+               {"10.0011", "10.0", true}, {"0.0", "0.0011", true},   {"149.99", "150.0", true}};
   for (const auto& c : cases)
-    EXPECT_EQ(DocumentPriceDiffers(TDecimal::Parse(c.File), TDecimal::Parse(c.Stored)), c.Differs) << c.File << " / " << c.Stored;
+    EXPECT_EQ(DocumentPriceDiffers(TDecimal::Parse(c.File), TDecimal::Parse(c.Stored)), c.Differs)
+        << c.File << " / " << c.Stored;
 }

@@ -26,7 +26,8 @@ namespace {
 
 const QString kToken = QStringLiteral("secret-token-5f1c");
 
-TNimbrelJobState State(const QString& status, int imported, int total, QList<KorvenaTest::TNimbrelSkip> skips = {}) {
+TNimbrelJobState State(const QString& status, int imported, int total,
+                       QList<KorvenaTest::TNimbrelSkip> skips = {}) {
   TNimbrelJobState s;
   s.Status = status;
   s.Imported = imported;
@@ -106,10 +107,14 @@ TEST(ImportPaths, are_the_same_with_or_without_a_trailing_slash) {
     QString Base;
     QString Import;
   } cases[] = {
-      {"invoices", 1, QStringLiteral("http://h:81"), QStringLiteral("http://h:81/api/documents/invoices/import")},
-      {"invoices, slash", 1, QStringLiteral("http://h:81/"), QStringLiteral("http://h:81/api/documents/invoices/import")},
-      {"price lists in a folder", 18, QStringLiteral("https://h/n"), QStringLiteral("https://h/n/api/documents/pricelists/import")},
-      {"price lists in a folder, slash", 18, QStringLiteral("https://h/n/"), QStringLiteral("https://h/n/api/documents/pricelists/import")},
+      {"invoices", 1, QStringLiteral("http://h:81"),
+       QStringLiteral("http://h:81/api/documents/invoices/import")},
+      {"invoices, slash", 1, QStringLiteral("http://h:81/"),
+       QStringLiteral("http://h:81/api/documents/invoices/import")},
+      {"price lists in a folder", 18, QStringLiteral("https://h/n"),
+       QStringLiteral("https://h/n/api/documents/pricelists/import")},
+      {"price lists in a folder, slash", 18, QStringLiteral("https://h/n/"),
+       QStringLiteral("https://h/n/api/documents/pricelists/import")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -130,7 +135,8 @@ TEST(ImportPaths, content_type_follows_the_extension_in_any_case) {
       {"d.ods", "application/octet-stream"},
       {"noextension", "application/octet-stream"},
   };
-  for (const auto& [file, type] : cases) EXPECT_EQ(ImportContentType(QString::fromLatin1(file)), QLatin1String(type)) << file;
+  for (const auto& [file, type] : cases)
+    EXPECT_EQ(ImportContentType(QString::fromLatin1(file)), QLatin1String(type)) << file;
 }
 
 TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_once) {
@@ -141,7 +147,8 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   const KorvenaTest::TNimbrelSkip s1{3, QStringLiteral("error"), QStringLiteral("немає ціни")};
   const KorvenaTest::TNimbrelSkip s2{4, QStringLiteral("excluded"), QStringLiteral("підсумок")};
   const KorvenaTest::TNimbrelSkip s3{9, QStringLiteral("merged"), QStringLiteral("група")};
-  rig.Service.SetJobStates({State(QStringLiteral("pending"), 0, 0), State(QStringLiteral("running"), 0, 40, {s1}),
+  rig.Service.SetJobStates({State(QStringLiteral("pending"), 0, 0),
+                            State(QStringLiteral("running"), 0, 40, {s1}),
                             State(QStringLiteral("processing"), 20, 40, {s1, s2}),
                             State(QStringLiteral("running"), 30, 40, {s1, s2}),
                             State(QStringLiteral("done"), 37, 40, {s1, s2, s3})});
@@ -152,7 +159,8 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   EXPECT_EQ(rig.EditedTexts[0], QStringLiteral("fields:\n  TOVAR_CODE:\n    header: \"Код\"\n"));
   const QList<TNimbrelRequest> requests = rig.Service.Requests();
   ASSERT_GE(requests.size(), 3);
-  for (const TNimbrelRequest& r : requests) EXPECT_EQ(r.Header("X-API-KEY"), kToken.toUtf8()) << r.Path.constData();
+  for (const TNimbrelRequest& r : requests)
+    EXPECT_EQ(r.Header("X-API-KEY"), kToken.toUtf8()) << r.Path.constData();
   const TNimbrelRequest& analyse = requests[0];
   EXPECT_EQ(analyse.Path, "/api/documents/invoices/import/analyse");
   ASSERT_EQ(analyse.Parts.size(), 1);
@@ -166,11 +174,13 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   ASSERT_NE(import.FilePart(), nullptr);
   EXPECT_EQ(import.FilePart()->Name, "file");
   EXPECT_EQ(QString::fromUtf8(import.FilePart()->FileName), QStringLiteral("постачання.XLSX"));
-  EXPECT_EQ(import.FilePart()->ContentType, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(import.FilePart()->ContentType,
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   EXPECT_EQ(import.FilePart()->Data, rig.Request().FileData);
 
   // Each poll asks for the skips after those already counted.
-  EXPECT_EQ(rig.StatusQueries(), (QList<QByteArray>{"after=0", "after=0", "after=1", "after=2", "after=2"}));
+  EXPECT_EQ(rig.StatusQueries(),
+            (QList<QByteArray>{"after=0", "after=0", "after=1", "after=2", "after=2"}));
   EXPECT_EQ(rig.PanelLines(), (QStringList{QStringLiteral("[Помилка] Рядок 3: немає ціни"),
                                            QStringLiteral("[Виключено] Рядок 4: підсумок"),
                                            QStringLiteral("[merged] Рядок 9: група")}));
@@ -181,7 +191,8 @@ TEST(DocumentImport, a_good_run_analyses_imports_and_lists_every_skipped_row_onc
   EXPECT_TRUE(rig.StatusTexts.contains(QStringLiteral("Аналіз файлу імпорту...")));
   EXPECT_TRUE(rig.StatusTexts.contains(QStringLiteral("Імпортується файл \"постачання.XLSX\"...")));
   EXPECT_TRUE(rig.StatusTexts.contains(QStringLiteral("Імпорт: 20 завантажено, 2 пропущено...")));
-  EXPECT_EQ(rig.StatusTexts.last(), QStringLiteral("Імпорт завершено. Завантажено: 37, пропущено: 3."));
+  EXPECT_EQ(rig.StatusTexts.last(),
+            QStringLiteral("Імпорт завершено. Завантажено: 37, пропущено: 3."));
   EXPECT_TRUE(rig.Messages.Shown().empty());
   EXPECT_FALSE(KorvenaTest::TestLogText().contains(kToken));
 }
@@ -216,27 +227,58 @@ TEST(DocumentImport, failures_show_the_reply_and_leave_a_note_in_the_status_bar)
     QString Message;
     QString StatusText;  // empty: not checked
   } cases[] = {
-      {"analysis refused", "/api/documents/invoices/import/analyse", {422, "{\"detail\":\"bad\"}"}, 0,
-       QStringLiteral("Не вдалося визначити конфігурацію імпорту.\r\n (422)\r\n{\"detail\":\"bad\"}"), {}},
-      {"analysis not an object", "/api/documents/invoices/import/analyse", {200, "[1]"}, 0,
-       QStringLiteral("Неочікувана відповідь сервісу аналізу: [1]"), {}},
-      {"analysis without yaml", "/api/documents/invoices/import/analyse", {200, "{\"yaml\":\"\"}"}, 0,
-       QStringLiteral("Сервіс не зміг визначити конфігурацію імпорту для цього файлу.\r\n{\"yaml\":\"\"}"), {}},
-      {"import fails with 500", "/api/documents/invoices/import", {500, "{\"detail\":\"boom\"}"}, 5,
+      {"analysis refused",
+       "/api/documents/invoices/import/analyse",
+       {422, "{\"detail\":\"bad\"}"},
+       0,
+       QStringLiteral(
+           "Не вдалося визначити конфігурацію імпорту.\r\n (422)\r\n{\"detail\":\"bad\"}"),
+       {}},
+      {"analysis not an object",
+       "/api/documents/invoices/import/analyse",
+       {200, "[1]"},
+       0,
+       QStringLiteral("Неочікувана відповідь сервісу аналізу: [1]"),
+       {}},
+      {"analysis without yaml",
+       "/api/documents/invoices/import/analyse",
+       {200, "{\"yaml\":\"\"}"},
+       0,
+       QStringLiteral(
+           "Сервіс не зміг визначити конфігурацію імпорту для цього файлу.\r\n{\"yaml\":\"\"}"),
+       {}},
+      {"import fails with 500",
+       "/api/documents/invoices/import",
+       {500, "{\"detail\":\"boom\"}"},
+       5,
        QStringLiteral("Помилка відправки файлу:  (код 500)\r\n{\"detail\":\"boom\"}"),
        QStringLiteral("Помилка 500 імпорту файлу \"постачання.XLSX\".")},
-      {"import not an object", "/api/documents/invoices/import", {200, "oops"}, 5,
+      {"import not an object",
+       "/api/documents/invoices/import",
+       {200, "oops"},
+       5,
        QStringLiteral("Неочікувана відповідь сервісу: oops"),
        QStringLiteral("Неочіувана відповідь при імпорті файлу \"постачання.XLSX\".")},
-      {"import without a job", "/api/documents/invoices/import", {200, "{\"job_id\":\"\"}"}, 5,
+      {"import without a job",
+       "/api/documents/invoices/import",
+       {200, "{\"job_id\":\"\"}"},
+       5,
        QStringLiteral("Сервіс не повернув ідентифікатор задачі.\r\n{\"job_id\":\"\"}"),
-       QStringLiteral(" Сервіс не повернув ідентифікатор задачі при імпорті файлу \"постачання.XLSX\".")},
-      {"status fails", "/api/documents/invoices/import/job-1", {503, "down"}, 5,
+       QStringLiteral(
+           " Сервіс не повернув ідентифікатор задачі при імпорті файлу \"постачання.XLSX\".")},
+      {"status fails",
+       "/api/documents/invoices/import/job-1",
+       {503, "down"},
+       5,
        QStringLiteral("Помилка отримання статусу задачі: 503\r\ndown"),
        QStringLiteral(" Помилка отримання статусу задачі при імпорті файлу \"постачання.XLSX\".")},
-      {"status not an object", "/api/documents/invoices/import/job-1", {200, "<html>"}, 5,
+      {"status not an object",
+       "/api/documents/invoices/import/job-1",
+       {200, "<html>"},
+       5,
        QStringLiteral("Неочікувана відповідь при опитуванні статусу: <html>"),
-       QStringLiteral("Неочікувана відповідь опитування статусу при імпорті файлу \"постачання.XLSX\".")},
+       QStringLiteral(
+           "Неочікувана відповідь опитування статусу при імпорті файлу \"постачання.XLSX\".")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -256,19 +298,22 @@ TEST(DocumentImport, an_editor_cancelled_or_a_configuration_not_stored_ends_befo
     TImportRig rig;
     rig.AcceptEditor = false;
     EXPECT_EQ(rig.Import.Run(rig.Request(1, 0)), TImportOutcome::Failed);
-    EXPECT_EQ(rig.StatusTexts.last(), QStringLiteral("Аналіз конфігурації імпорту перервано користувачем."));
+    EXPECT_EQ(rig.StatusTexts.last(),
+              QStringLiteral("Аналіз конфігурації імпорту перервано користувачем."));
     EXPECT_EQ(rig.Service.RequestCount("/import"), 0);
   }
   {
     TImportRig rig;
     rig.Import.StoreConfig = [](const QString&) -> qint64 { return 0; };
     EXPECT_EQ(rig.Import.Run(rig.Request(1, 0)), TImportOutcome::Failed);
-    EXPECT_EQ(rig.Messages.Texts(), QStringList{QStringLiteral("Не вдалося зберегти конфігурацію імпорту.")});
+    EXPECT_EQ(rig.Messages.Texts(),
+              QStringList{QStringLiteral("Не вдалося зберегти конфігурацію імпорту.")});
     EXPECT_EQ(rig.Service.RequestCount("/import"), 0);
   }
 }
 
-TEST(DocumentImport, zero_totals_keep_the_progress_at_zero_and_a_reply_without_status_ends_at_once) {
+TEST(DocumentImport,
+     zero_totals_keep_the_progress_at_zero_and_a_reply_without_status_ends_at_once) {
   TImportRig rig;
   TNimbrelJobState noStatus = State(QString(), 5, -1);
   noStatus.OmitStatus = true;
@@ -281,7 +326,8 @@ TEST(DocumentImport, zero_totals_keep_the_progress_at_zero_and_a_reply_without_s
   // The first poll (total 0) kept 0; the second had no total, so imported counts as all.
   EXPECT_EQ(progress, (QList<int>{0, 0, 100, 100}));
   EXPECT_EQ(rig.FirstProgressCalls, 1);
-  EXPECT_EQ(rig.Panel->Title(), QStringLiteral("Імпорт завершено з помилками. Завантажено: 5, пропущено: 0."));
+  EXPECT_EQ(rig.Panel->Title(),
+            QStringLiteral("Імпорт завершено з помилками. Завантажено: 5, пропущено: 0."));
   EXPECT_EQ(rig.PanelLines().last(), QStringLiteral("аркуш порожній"));
 }
 
@@ -314,7 +360,8 @@ TEST(DocumentImport, a_job_that_never_ends_is_left_after_the_overall_time_out) {
   rig.Import.OverallTimeoutMs = 100;
   EXPECT_EQ(rig.Import.Run(rig.Request()), TImportOutcome::TimedOut);
   ASSERT_EQ(rig.Messages.Texts().size(), 1);
-  EXPECT_TRUE(rig.Messages.Texts()[0].startsWith(QStringLiteral("Служба Nimbrel не завершила імпорт файлу")));
+  EXPECT_TRUE(rig.Messages.Texts()[0].startsWith(
+      QStringLiteral("Служба Nimbrel не завершила імпорт файлу")));
   EXPECT_EQ(rig.FinishedCalls, 0);
 }
 
@@ -330,9 +377,11 @@ std::unique_ptr<TFbDatabase> Connect() {
 }
 
 void Put(TFbDatabase& db, const QString& name, const QString& param, const QString& content) {
-  ASSERT_TRUE(db.Execute(QStringLiteral("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
-                                        "values (gen_id(gen_s_blockyaml_id, 1), 'import', :N, :P, :C)"),
-                         {{QStringLiteral("N"), name}, {QStringLiteral("P"), param}, {QStringLiteral("C"), content}}));
+  ASSERT_TRUE(db.Execute(
+      QStringLiteral(
+          "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
+          "values (gen_id(gen_s_blockyaml_id, 1), 'import', :N, :P, :C)"),
+      {{QStringLiteral("N"), name}, {QStringLiteral("P"), param}, {QStringLiteral("C"), content}}));
 }
 
 QString ContentOf(TFbDatabase& db, int type, int cagent) {
@@ -360,7 +409,8 @@ TEST(ImportConfigs, fall_back_to_the_type_and_the_global_default_and_edits_never
   // A counterparty without a row gets one of its own; the default stays.
   c = LoadImportConfig(db.get(), db->ReadTransaction(), 1, 501);
   EXPECT_EQ(c.OwnRowID, 0);
-  const qint64 added = StoreImportConfig(db.get(), 1, 501, QStringLiteral("theirs: 2\r\n"), c.OwnRowID);
+  const qint64 added =
+      StoreImportConfig(db.get(), 1, 501, QStringLiteral("theirs: 2\r\n"), c.OwnRowID);
   EXPECT_GT(added, 0);
   EXPECT_EQ(FindImportConfigID(db.get(), db->ReadTransaction(), 1, 501), added);
   EXPECT_EQ(ContentOf(*db, 1, 501), QStringLiteral("theirs: 2\r\n"));
@@ -377,10 +427,14 @@ TEST(ImportConfigs, a_text_that_is_not_yaml_is_kept_for_mending) {
 }
 
 TEST(ImportConfigs, field_titles_come_from_the_line_grid_layout) {
-  auto settings = TAppSettings::CreateFromString(QStringLiteral(
-      "TfrmIncDelivery:\n  edbContents:\n    VisibleFilter:\n      Title: x\n    visiblesearch:\n      Title: y\n"
-      "    ext_ean13:\n      Title: Код постачальника\n    AMOUNT:\n      Title: Кількість\n    PRICE:\n      Width: 80\n"));
-  const QHash<QString, QString> titles = ImportFieldTitles(settings->FormNode(QStringLiteral("TfrmIncDelivery")));
-  EXPECT_EQ(titles, (QHash<QString, QString>{{QStringLiteral("EXT_EAN13"), QStringLiteral("Код постачальника")},
-                                             {QStringLiteral("AMOUNT"), QStringLiteral("Кількість")}}));
+  auto settings = TAppSettings::CreateFromString(
+      QStringLiteral("TfrmIncDelivery:\n  edbContents:\n    VisibleFilter:\n      Title: x\n    "
+                     "visiblesearch:\n      Title: y\n"
+                     "    ext_ean13:\n      Title: Код постачальника\n    AMOUNT:\n      Title: "
+                     "Кількість\n    PRICE:\n      Width: 80\n"));
+  const QHash<QString, QString> titles =
+      ImportFieldTitles(settings->FormNode(QStringLiteral("TfrmIncDelivery")));
+  EXPECT_EQ(titles, (QHash<QString, QString>{
+                        {QStringLiteral("EXT_EAN13"), QStringLiteral("Код постачальника")},
+                        {QStringLiteral("AMOUNT"), QStringLiteral("Кількість")}}));
 }

@@ -39,9 +39,11 @@ struct TShownDocument {
 };
 
 class TTestMain : public TfrmParentMain {
-public:
+ public:
   TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
-  void ShowDocument(qint64 id, int dtype, const QDate&, const QDate&, int) override { Shown.push_back({id, dtype}); }
+  void ShowDocument(qint64 id, int dtype, const QDate&, const QDate&, int) override {
+    Shown.push_back({id, dtype});
+  }
   void MakeDefaultConfig() override { ++DefaultConfigRuns; }
   std::vector<TShownDocument> Shown;
   int DefaultConfigRuns = 0;
@@ -51,12 +53,16 @@ public:
 inline void SeedOnce() {
   static const bool seeded = [] {
     KorvenaTest::InsertHostBlock();
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Own company', 'Своя фірма', 1, 0); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (902, 'Supplier', 'Постачальник', 0, 0); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
-        "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
-        "COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, "
+                       "'Own company', 'Своя фірма', 1, 0); "
+                       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (902, "
+                       "'Supplier', 'Постачальник', 0, 0); "
+                       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STARTWORKDATE', '2026-01-01') MATCHING (KEY_NAME); "
+                       "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES "
+                       "('STOPWORKDATE', '2026-12-31') MATCHING (KEY_NAME); "
+                       "COMMIT;"));
     return true;
   }();
   (void)seeded;
@@ -74,7 +80,7 @@ inline TCaseState& CaseState() {
 
 // The fixture of every windows case: a fresh main window and a manual clock, both gone after.
 class TFormsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SeedOnce();
     FClock = std::make_unique<TManualClock>();
@@ -89,7 +95,7 @@ protected:
     FClock.reset();
   }
 
-private:
+ private:
   std::unique_ptr<TManualClock> FClock;
   std::unique_ptr<TTestMain> FMain;
 };
@@ -183,7 +189,7 @@ namespace FormsTest {
 
 class TfrmSampleStorages : public TfrmParentChild {
   Q_OBJECT
-public:
+ public:
   explicit TfrmSampleStorages(int documentType = 1) : FType(documentType) {
     setObjectName(QStringLiteral("frmSampleStorages"));
     setWindowTitle(QStringLiteral("Склади"));

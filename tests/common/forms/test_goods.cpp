@@ -4,9 +4,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
-#include <QUrlQuery>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrlQuery>
 
 #include "d_addtovar.h"
 #include "d_guaranty.h"
@@ -63,14 +63,22 @@ void World() {
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7101, 7001, '4820000000011'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7102, 7002, '4820000000028'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7103, 7003, '4820000000035'); "
-        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7201, 7001, '4820000000011', 30, 38.5); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) VALUES (7002, -101, 'Твердий сир, 45 %'); "
-        "INSERT INTO INC_DELIVERY (ID, STORAGE, DOC_DATE, DOC_NUMBER) VALUES (7301, 1, '2026-03-01', 'П-1'); "
-        "INSERT INTO INC_DELIVERYBODY (ID, DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, SELL_PRICE) VALUES (7311, 7301, 7001, 2, 30, 38.5); "
-        "INSERT INTO INC_DELIVERY (ID, STORAGE, DOC_DATE, DOC_NUMBER) VALUES (7302, 1, '2026-03-05', 'П-2'); "
-        "INSERT INTO INC_DELIVERYBODY (ID, DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, SELL_PRICE) VALUES (7312, 7302, 7001, 3, 31, 39); "
-        "INSERT INTO C_EANSN (DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, EAN13, SER_NUMB, AMOUNT) VALUES (1, 7301, 7311, 7001, '4820000000011', 'SN-A', 1); "
-        "INSERT INTO C_EANSN (DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, EAN13, SER_NUMB, AMOUNT) VALUES (1, 7302, 7312, 7001, '4820000000011', 'SN-B', 1); "
+        "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) VALUES (7201, "
+        "7001, '4820000000011', 30, 38.5); "
+        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) VALUES (7002, -101, 'Твердий "
+        "сир, 45 %'); "
+        "INSERT INTO INC_DELIVERY (ID, STORAGE, DOC_DATE, DOC_NUMBER) VALUES (7301, 1, "
+        "'2026-03-01', 'П-1'); "
+        "INSERT INTO INC_DELIVERYBODY (ID, DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, SELL_PRICE) "
+        "VALUES (7311, 7301, 7001, 2, 30, 38.5); "
+        "INSERT INTO INC_DELIVERY (ID, STORAGE, DOC_DATE, DOC_NUMBER) VALUES (7302, 1, "
+        "'2026-03-05', 'П-2'); "
+        "INSERT INTO INC_DELIVERYBODY (ID, DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, SELL_PRICE) "
+        "VALUES (7312, 7302, 7001, 3, 31, 39); "
+        "INSERT INTO C_EANSN (DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, EAN13, SER_NUMB, AMOUNT) VALUES "
+        "(1, 7301, 7311, 7001, '4820000000011', 'SN-A', 1); "
+        "INSERT INTO C_EANSN (DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, EAN13, SER_NUMB, AMOUNT) VALUES "
+        "(1, 7302, 7312, 7001, '4820000000011', 'SN-B', 1); "
         "COMMIT; "
         "UPDATE INC_DELIVERY SET COMMITED = 1 WHERE ID IN (7301, 7302); "
         "COMMIT;"));
@@ -90,7 +98,8 @@ QList<int> ShownIds(TdlgSelTovar* dlg) {
   QList<int> ids;
   TDBGrid* grid = dlg->edbSelectTovar;
   const int col = dlg->fdsSelectTovar->FieldIndex(QStringLiteral("TOVAR_ID"));
-  for (int r = 0; r < grid->ViewModel()->rowCount(); ++r) ids << grid->ViewModel()->index(r, col).data(Qt::EditRole).toInt();
+  for (int r = 0; r < grid->ViewModel()->rowCount(); ++r)
+    ids << grid->ViewModel()->index(r, col).data(Qt::EditRole).toInt();
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -116,12 +125,12 @@ QByteArray Jpeg(QColor left, QColor right, int w = 40, int h = 20) {
 // A JPEG with an EXIF block whose only entry is the orientation.
 QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
   QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-  tiff += QByteArray("\x00\x01", 2);                                   // one entry
-  tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);           // 0x0112, SHORT, 1
+  tiff += QByteArray("\x00\x01", 2);                          // one entry
+  tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);  // 0x0112, SHORT, 1
   tiff += char(orientation >> 8);
   tiff += char(orientation & 0xff);
   tiff += QByteArray("\x00\x00", 2);
-  tiff += QByteArray("\x00\x00\x00\x00", 4);                           // no next IFD
+  tiff += QByteArray("\x00\x00\x00\x00", 4);  // no next IFD
   const QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
   const int len = payload.size() + 2;
   QByteArray app1("\xff\xe1", 2);
@@ -144,13 +153,16 @@ void WriteFile(const QString& path, const QByteArray& data, const QDateTime& mod
 
 QImage StoredPicture(int tovarId) {
   return QImage::fromData(
-      Scalar("select first 1 IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :ID order by SORT_ORDER, ID", {{"ID", tovarId}})
+      Scalar(
+          "select first 1 IMAGE from CR_TOVAR_IMAGES where TOVAR_ID = :ID order by SORT_ORDER, ID",
+          {{"ID", tovarId}})
           .toByteArray(),
       "JPEG");
 }
 
 int PictureCount(int tovarId) {
-  return Scalar("select count(*) from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", tovarId}}).toInt();
+  return Scalar("select count(*) from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", tovarId}})
+      .toInt();
 }
 
 // Types text as key presses that carry it (the test library's key clicks know only ASCII).
@@ -168,14 +180,16 @@ bool Reddish(QColor c) { return c.red() > 150 && c.blue() < 100; }
 // Takes the addresses the desktop would have opened.
 class TUrlRecorder : public QObject {
   Q_OBJECT
-public:
-  explicit TUrlRecorder(const QString& scheme) : FScheme(scheme) { QDesktopServices::setUrlHandler(scheme, this, "handle"); }
+ public:
+  explicit TUrlRecorder(const QString& scheme) : FScheme(scheme) {
+    QDesktopServices::setUrlHandler(scheme, this, "handle");
+  }
   ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(FScheme); }
   QList<QUrl> Urls;
-public slots:
+ public slots:
   void handle(const QUrl& url) { Urls << url; }
 
-private:
+ private:
   QString FScheme;
 };
 
@@ -240,15 +254,18 @@ TEST_F(GoodsPicker, pages_neither_repeat_nor_skip_goods_whose_names_tie_across_a
   World();
   // 120 goods of group 799: names tie across the first page's end (rows 46-55) and the
   // second's (rows 96-105), where the ids decide; ids are not in name order elsewhere.
-  QString sql = QStringLiteral("INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (799, 0, 'Сторінки'); ");
+  QString sql =
+      QStringLiteral("INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (799, 0, 'Сторінки'); ");
   QList<int> expected;
   for (int row = 1; row <= 120; ++row) {
     const int id = 7600 + (row * 37) % 120;  // a permutation of 7600..7719
-    const QString name = row >= 46 && row <= 55    ? QStringLiteral("Край")
-                         : row >= 96 && row <= 105 ? QStringLiteral("Межа")
-                                                   : QStringLiteral("Товар %1").arg(row, 3, 10, QLatin1Char('0'));
-    sql += QStringLiteral("INSERT INTO R_TOVAR (ID, NAME) VALUES (%1, '%2'); "
-                          "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (799, %1); ")
+    const QString name = row >= 46 && row <= 55 ? QStringLiteral("Край")
+                         : row >= 96 && row <= 105
+                             ? QStringLiteral("Межа")
+                             : QStringLiteral("Товар %1").arg(row, 3, 10, QLatin1Char('0'));
+    sql += QStringLiteral(
+               "INSERT INTO R_TOVAR (ID, NAME) VALUES (%1, '%2'); "
+               "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (799, %1); ")
                .arg(id)
                .arg(name);
     expected << id;
@@ -256,9 +273,10 @@ TEST_F(GoodsPicker, pages_neither_repeat_nor_skip_goods_whose_names_tie_across_a
   KorvenaTest::RunIsql(sql + QStringLiteral("COMMIT;"));
   struct TCleanUp {
     ~TCleanUp() {
-      KorvenaTest::RunIsql(QStringLiteral("DELETE FROM C_GROUPTOVAR WHERE GROUP_ID = 799; "
-                                          "DELETE FROM R_TOVAR WHERE ID BETWEEN 7600 AND 7719; "
-                                          "DELETE FROM R_GROUPS WHERE ID = 799; COMMIT;"));
+      KorvenaTest::RunIsql(
+          QStringLiteral("DELETE FROM C_GROUPTOVAR WHERE GROUP_ID = 799; "
+                         "DELETE FROM R_TOVAR WHERE ID BETWEEN 7600 AND 7719; "
+                         "DELETE FROM R_GROUPS WHERE ID = 799; COMMIT;"));
       Main()->RefCache()->ReloadGroups();
     }
   } cleanUp;
@@ -304,7 +322,8 @@ TEST_F(GoodsPicker, a_cancelled_new_item_leaves_nothing_behind) {
   ASSERT_GT(seen, 0);
   EXPECT_EQ(seenName, QStringLiteral("Сир Голландський"));
   EXPECT_FALSE(Scalar("select count(*) from R_TOVAR where ID = :ID", {{"ID", seen}}).toInt());
-  EXPECT_FALSE(Scalar("select count(*) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", seen}}).toInt());
+  EXPECT_FALSE(
+      Scalar("select count(*) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", seen}}).toInt());
   EXPECT_FALSE(ShownIds(dlg).contains(seen));
   delete dlg;
 }
@@ -321,8 +340,12 @@ TEST_F(GoodsPicker, a_new_item_copies_the_highlighted_one_and_is_selected_on_ok)
   };
   ASSERT_TRUE(dlg->NewTovar());
   EXPECT_EQ(dlg->TovarID(), made);
-  EXPECT_EQ(Scalar("select GROUP_ID from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", made}}).toInt(), kCheese);
-  EXPECT_EQ(Scalar("select VAL_BLOBSTR from CR_TOVAR_TAGS where TOVAR_ID = :ID and TAG_ID = -101", {{"ID", made}}).toString(),
+  EXPECT_EQ(
+      Scalar("select GROUP_ID from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", made}}).toInt(),
+      kCheese);
+  EXPECT_EQ(Scalar("select VAL_BLOBSTR from CR_TOVAR_TAGS where TOVAR_ID = :ID and TAG_ID = -101",
+                   {{"ID", made}})
+                .toString(),
             QStringLiteral("Твердий сир, 45 %"));
   Exec("update R_TOVAR set TTYPE = 3 where ID = :ID", {{"ID", made}});
   delete dlg;
@@ -336,7 +359,8 @@ TEST_F(GoodsPicker, a_failed_list_is_reported_and_the_refresh_reads_it_again) {
   dlg->fdsSelectTovar->SetSelectSQL(good + QStringLiteral(" no such clause"));
   dlg->SetSearchText(QStringLiteral("сир"));
   ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_TRUE(messages.Shown()[0].Text.startsWith(QStringLiteral("Не вдалося прочитати список товарів:")));
+  EXPECT_TRUE(
+      messages.Shown()[0].Text.startsWith(QStringLiteral("Не вдалося прочитати список товарів:")));
   EXPECT_TRUE(dlg->btnRefresh->isEnabled());
   dlg->fdsSelectTovar->SetSelectSQL(good);
   dlg->btnRefresh->click();
@@ -359,7 +383,8 @@ TEST_F(GoodsPicker, the_web_search_opens_the_encoded_code_then_starts_a_new_item
   ASSERT_EQ(browser.Urls.size(), 1);
   const QUrl url = browser.Urls[0];
   EXPECT_EQ(url.path(), QStringLiteral("/search"));
-  EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("48&20 #1+2"));
+  EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+            QStringLiteral("48&20 #1+2"));
   EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("tbm")), QStringLiteral("bks"));
   EXPECT_TRUE(url.toString(QUrl::FullyEncoded).contains(QStringLiteral("q=48%2620%20%231%2B2&")));
   EXPECT_EQ(cards, 1);
@@ -384,16 +409,27 @@ TEST_F(GoodsPicker, rows_are_coloured_by_rest_best_before_warning_and_new_price)
   for (const TRow& r : rows) {
     const QString code = QStringLiteral("48299%1").arg(r.Id);
     Exec("insert into R_TOVAR (ID, NAME, TERM_GOOD, TERM_WARN) values (:ID, :NAME, :TG, :TW)",
-         {{"ID", r.Id}, {"NAME", QString::fromUtf8(r.Name)}, {"TG", r.TermGood}, {"TW", r.TermWarn ? QVariant(r.TermWarn) : QVariant()}});
-    Exec("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (:ID, :ID, :CODE)", {{"ID", r.Id}, {"CODE", code}});
-    Exec("insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE, DATE_OP) "
-         "values (:ID, 1, 7399, :ID, :CODE, :AMOUNT, 1, :AT)",
-         {{"ID", r.Id}, {"CODE", code}, {"AMOUNT", QString::fromUtf8(r.Rest)},
-          {"AT", QDateTime(today.addDays(-r.ArrivedDaysAgo), QTime(9, 0))}});
+         {{"ID", r.Id},
+          {"NAME", QString::fromUtf8(r.Name)},
+          {"TG", r.TermGood},
+          {"TW", r.TermWarn ? QVariant(r.TermWarn) : QVariant()}});
+    Exec("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (:ID, :ID, :CODE)",
+         {{"ID", r.Id}, {"CODE", code}});
+    Exec(
+        "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE, "
+        "DATE_OP) "
+        "values (:ID, 1, 7399, :ID, :CODE, :AMOUNT, 1, :AT)",
+        {{"ID", r.Id},
+         {"CODE", code},
+         {"AMOUNT", QString::fromUtf8(r.Rest)},
+         {"AT", QDateTime(today.addDays(-r.ArrivedDaysAgo), QTime(9, 0))}});
   }
-  Exec("insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
-       "values (7024, 7024, '482997024', 1, 2, :AT)", {{"AT", QDateTime(today.addDays(-2), QTime(18, 0))}});
-  TSettingsNode behaviour = Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("seltovar");
+  Exec(
+      "insert into R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE) "
+      "values (7024, 7024, '482997024', 1, 2, :AT)",
+      {{"AT", QDateTime(today.addDays(-2), QTime(18, 0))}});
+  TSettingsNode behaviour =
+      Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("seltovar");
   behaviour.SetValue("all_storages", true);
 
   TdlgSelTovar* dlg = FreshPicker();
@@ -404,20 +440,27 @@ TEST_F(GoodsPicker, rows_are_coloured_by_rest_best_before_warning_and_new_price)
   EXPECT_EQ(CellColor(dlg, 7022, Qt::ForegroundRole), red);
   EXPECT_EQ(CellColor(dlg, 7023, Qt::ForegroundRole), red);
   EXPECT_FALSE(CellColor(dlg, 7024, Qt::ForegroundRole).isValid());
-  EXPECT_FALSE(CellColor(dlg, 7024, Qt::BackgroundRole).isValid()) << "the new-price window is off by default";
+  EXPECT_FALSE(CellColor(dlg, 7024, Qt::BackgroundRole).isValid())
+      << "the new-price window is off by default";
 
   behaviour.SetValue("highlightnewprice", 3);
   behaviour.SetValue("highlightzeroamount", false);
   dlg->LoadFormSettings();
   EXPECT_EQ(CellColor(dlg, 7024, Qt::BackgroundRole), dlg->palette().color(QPalette::Highlight));
   EXPECT_FALSE(CellColor(dlg, 7023, Qt::BackgroundRole).isValid());
-  EXPECT_FALSE(CellColor(dlg, 7021, Qt::ForegroundRole).isValid()) << "zero rests not highlighted; too little to warn of";
+  EXPECT_FALSE(CellColor(dlg, 7021, Qt::ForegroundRole).isValid())
+      << "zero rests not highlighted; too little to warn of";
 
   // Top groups red while parent groups are highlighted.
   EXPECT_EQ(TreeColor(dlg, kDairy), red);
   EXPECT_EQ(TreeColor(dlg, kCheese), red);
   EXPECT_FALSE(TreeColor(dlg, kYogurt).isValid());
-  Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen").SetValue("highlightparentgroups", false);
+  Main()
+      ->CurrentSettings()
+      ->Root()
+      .AddOrSetMapping("Behaviour")
+      .AddOrSetMapping("screen")
+      .SetValue("highlightparentgroups", false);
   dlg->LoadFormSettings();
   EXPECT_FALSE(TreeColor(dlg, kDairy).isValid());
   delete dlg;
@@ -430,7 +473,8 @@ TEST_F(GoodsPicker, expanded_groups_are_saved_and_restored_and_collapse_toggles_
   auto saved = [&] { return form.GetStrByPath(QStringLiteral("GroupsTree.ExpandedIDs")); };
   TdlgSelTovar* dlg = FreshPicker();
   dlg->LoadFormSettings();
-  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("0")) << "nothing saved: only the root open";
+  EXPECT_EQ(dlg->edbGroupTree->ExpandedIDs(), QStringLiteral("0"))
+      << "nothing saved: only the root open";
   ASSERT_TRUE(dlg->edbGroupTree->Locate(kYogurt));
   dlg->SaveFormSettings();  // no GroupsTree mapping yet: made, not an error
   EXPECT_EQ(saved(), QStringLiteral("0,71"));
@@ -444,7 +488,8 @@ TEST_F(GoodsPicker, expanded_groups_are_saved_and_restored_and_collapse_toggles_
   EXPECT_EQ(dlg->GroupID(), 0);
   EXPECT_EQ(saved(), QStringLiteral("0"));
   dlg->btnCollapse->click();  // only the root saved: everything
-  EXPECT_TRUE(saved().split(QLatin1Char(',')).contains(QStringLiteral("71"))) << saved().toStdString();
+  EXPECT_TRUE(saved().split(QLatin1Char(',')).contains(QStringLiteral("71")))
+      << saved().toStdString();
   EXPECT_TRUE(dlg->edbGroupTree->isExpanded(dlg->edbGroupTree->TreeModel()->IndexOfTableRow(
       dlg->mteGroupTree->Locate(QStringLiteral("OID"), kDairy))));
 
@@ -455,8 +500,11 @@ TEST_F(GoodsPicker, expanded_groups_are_saved_and_restored_and_collapse_toggles_
 }
 
 TEST(GoodsPickerUrl, the_web_search_encodes_the_code) {
-  const QString url = TdlgSelTovar::GoogleSearchUrl(QStringLiteral("A&B #1+2 ї")).toString(QUrl::FullyEncoded);
-  EXPECT_TRUE(url.startsWith(QStringLiteral("https://www.google.com/search?q=A%26B%20%231%2B2%20%D1%97&tbm=bks"))) << url.toStdString();
+  const QString url =
+      TdlgSelTovar::GoogleSearchUrl(QStringLiteral("A&B #1+2 ї")).toString(QUrl::FullyEncoded);
+  EXPECT_TRUE(url.startsWith(
+      QStringLiteral("https://www.google.com/search?q=A%26B%20%231%2B2%20%D1%97&tbm=bks")))
+      << url.toStdString();
 }
 
 TEST(GoodsPictures, exif_orientation_turns_the_picture) {
@@ -502,7 +550,8 @@ TEST_F(GoodsCard, the_third_picture_made_main_goes_first_and_the_others_shift) {
   TScriptedMessages messages;
   auto* dlg = CreateForm<TdlgAddTovar>();
   dlg->SetTovarID(kKefir);
-  for (QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) ASSERT_TRUE(dlg->StorePicture(Jpeg(c, c)));
+  for (QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
+    ASSERT_TRUE(dlg->StorePicture(Jpeg(c, c)));
   const QList<int> ids = dlg->PictureIDs();
   ASSERT_EQ(ids.size(), 3);
   dlg->SelectPicture(0);
@@ -511,8 +560,10 @@ TEST_F(GoodsCard, the_third_picture_made_main_goes_first_and_the_others_shift) {
   dlg->SelectPicture(2);
   dlg->btnMainPict->click();
   EXPECT_EQ(dlg->PictureIDs(), (QList<int>{ids[2], ids[0], ids[1]}));
-  EXPECT_EQ(Scalar("select SORT_ORDER from CR_TOVAR_IMAGES where ID = :ID", {{"ID", ids[2]}}).toInt(), 0);
-  EXPECT_EQ(Scalar("select SORT_ORDER from CR_TOVAR_IMAGES where ID = :ID", {{"ID", ids[0]}}).toInt(), 1);
+  EXPECT_EQ(
+      Scalar("select SORT_ORDER from CR_TOVAR_IMAGES where ID = :ID", {{"ID", ids[2]}}).toInt(), 0);
+  EXPECT_EQ(
+      Scalar("select SORT_ORDER from CR_TOVAR_IMAGES where ID = :ID", {{"ID", ids[0]}}).toInt(), 1);
   Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
   EXPECT_TRUE(messages.Shown().empty());
   delete dlg;
@@ -535,17 +586,24 @@ TEST_F(GoodsCard, a_new_card_refuses_pictures_and_stores_one_group_on_ok) {
   dlg->edeMinAmount->setText(QStringLiteral("1,5"));
   dlg->SetGroups({kCheese});
   dlg->clbGroup->SetChecked(dlg->clbGroup->IndexOfData(kDairy), true);
-  dlg->clbGroupClickCheck(dlg->clbGroup->IndexOfData(kDairy), true);  // ticking a second clears the first
+  dlg->clbGroupClickCheck(dlg->clbGroup->IndexOfData(kDairy),
+                          true);  // ticking a second clears the first
   WhileModal(dlg, {[dlg] { dlg->btnOKClick(); }});
   EXPECT_EQ(RunModal(dlg), mrOk);
-  EXPECT_EQ(Scalar("select NAME from R_TOVAR where ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Масло вершкове"));
-  EXPECT_DOUBLE_EQ(Scalar("select MIN_AMOUNT from R_TOVAR where ID = :ID", {{"ID", id}}).toDouble(), 1.5);
-  EXPECT_EQ(Scalar("select list(GROUP_ID) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", id}}).toString(), QStringLiteral("71"));
+  EXPECT_EQ(Scalar("select NAME from R_TOVAR where ID = :ID", {{"ID", id}}).toString(),
+            QStringLiteral("Масло вершкове"));
+  EXPECT_DOUBLE_EQ(Scalar("select MIN_AMOUNT from R_TOVAR where ID = :ID", {{"ID", id}}).toDouble(),
+                   1.5);
+  EXPECT_EQ(Scalar("select list(GROUP_ID) from C_GROUPTOVAR where TOVAR_ID = :ID", {{"ID", id}})
+                .toString(),
+            QStringLiteral("71"));
   Exec("update R_TOVAR set TTYPE = 3 where ID = :ID", {{"ID", id}});
   delete dlg;
 }
 
-TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_jpeg_written_after_the_tab_opened) {
+TEST_F(
+    GoodsCard,
+    the_watched_folder_gives_an_item_without_pictures_the_newest_jpeg_written_after_the_tab_opened) {
   World();
   TScriptedMessages messages;
   QTemporaryDir folder;
@@ -555,7 +613,8 @@ TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_j
   dlg->SetTovarID(kKefir);
   dlg->show();
   const QDateTime now = QDateTime::currentDateTime();
-  WriteFile(folder.filePath(QStringLiteral("before.jpg")), Jpeg(Qt::green, Qt::green), now.addSecs(-60));
+  WriteFile(folder.filePath(QStringLiteral("before.jpg")), Jpeg(Qt::green, Qt::green),
+            now.addSecs(-60));
   dlg->pgcMain->setCurrentWidget(dlg->tshPicture);
   EXPECT_TRUE(dlg->tmrSearchPic->isActive());
   EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "written before the tab was entered";
@@ -563,15 +622,19 @@ TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_j
   EXPECT_FALSE(dlg->tmrSearchPicTimer());
   WriteFile(folder.filePath(QStringLiteral("broken.jpg")), "half a download", now.addSecs(10));
   EXPECT_FALSE(dlg->tmrSearchPicTimer());
-  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_TRUE(
+      dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
   EXPECT_EQ(PictureCount(kKefir), 0);
 
-  WriteFile(folder.filePath(QStringLiteral("photo.JPG")), WithOrientation(Jpeg(Qt::red, Qt::blue), 6), now.addSecs(20));
+  WriteFile(folder.filePath(QStringLiteral("photo.JPG")),
+            WithOrientation(Jpeg(Qt::red, Qt::blue), 6), now.addSecs(20));
   ASSERT_TRUE(dlg->tmrSearchPicTimer());
   ASSERT_EQ(PictureCount(kKefir), 1);
-  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(20, 40)) << "turned by its orientation like a chosen file";
+  EXPECT_EQ(StoredPicture(kKefir).size(), QSize(20, 40))
+      << "turned by its orientation like a chosen file";
   EXPECT_EQ(dlg->PictureIDs().size(), 1);
-  WriteFile(folder.filePath(QStringLiteral("second.jpeg")), Jpeg(Qt::blue, Qt::blue), now.addSecs(30));
+  WriteFile(folder.filePath(QStringLiteral("second.jpeg")), Jpeg(Qt::blue, Qt::blue),
+            now.addSecs(30));
   EXPECT_FALSE(dlg->tmrSearchPicTimer()) << "one picture is taken this way";
   EXPECT_EQ(PictureCount(kKefir), 1);
 
@@ -587,7 +650,8 @@ TEST_F(GoodsCard, the_watched_folder_gives_an_item_without_pictures_the_newest_j
   delete dlg;
 }
 
-TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_web_search_names_the_goods) {
+TEST_F(GoodsCard,
+       the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_web_search_names_the_goods) {
   World();
   TScriptedMessages messages;
   TUrlRecorder browser(QStringLiteral("https"));
@@ -596,7 +660,8 @@ TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_w
   dlg->SetTovarID(kKefir);
   QGuiApplication::clipboard()->setText(QStringLiteral("Кефір"));
   EXPECT_FALSE(dlg->btnPasteClick());
-  EXPECT_TRUE(dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_TRUE(
+      dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
   EXPECT_EQ(PictureCount(kKefir), 0);
   QImage shot(30, 10, QImage::Format_ARGB32);
   shot.fill(QColor(0, 200, 0, 128));
@@ -604,7 +669,8 @@ TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_w
   dlg->btnPaste->click();
   ASSERT_EQ(PictureCount(kKefir), 1);
   EXPECT_EQ(StoredPicture(kKefir).size(), QSize(30, 10));
-  EXPECT_EQ(Scalar("select CONTENTTYPE from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}}).toString(),
+  EXPECT_EQ(Scalar("select CONTENTTYPE from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}})
+                .toString(),
             QStringLiteral("image/jpeg"));
 
   dlg->edeName->setText(QStringLiteral("Кефір 2,5% & ряжанка"));
@@ -612,7 +678,8 @@ TEST_F(GoodsCard, the_clipboard_gives_a_picture_only_when_it_holds_one_and_the_w
   ASSERT_EQ(browser.Urls.size(), 1);
   EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
             QStringLiteral("Кефір 2,5% & ряжанка"));
-  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("tbm")), QStringLiteral("isch"));
+  EXPECT_EQ(QUrlQuery(browser.Urls[0]).queryItemValue(QStringLiteral("tbm")),
+            QStringLiteral("isch"));
   EXPECT_TRUE(messages.Shown().empty());
 
   dlg->SetTovarID(0);
@@ -672,23 +739,26 @@ TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
   bool okAtStart = true;
   QDate before, extended;
   WhileModal(dlg, {[&] {
-                     okAtStart = dlg->btnOK->isEnabled();
-                     before = dlg->dtpDate->date();
-                     extended = dlg->dtpExtended->date();
-                     Type(dlg->edtSerial, QStringLiteral("SN-777"));
-                     Type(dlg->edtName, QStringLiteral("Іваненко Іван"));
-                     Type(dlg->edtAddress, QStringLiteral("Львів"));
-                     dlg->chbExtended->click();
-                     dlg->btnOK->click();
-                   }});
+               okAtStart = dlg->btnOK->isEnabled();
+               before = dlg->dtpDate->date();
+               extended = dlg->dtpExtended->date();
+               Type(dlg->edtSerial, QStringLiteral("SN-777"));
+               Type(dlg->edtName, QStringLiteral("Іваненко Іван"));
+               Type(dlg->edtAddress, QStringLiteral("Львів"));
+               dlg->chbExtended->click();
+               dlg->btnOK->click();
+             }});
   EXPECT_EQ(RunModal(dlg), mrOk);
   EXPECT_FALSE(okAtStart);
   EXPECT_EQ(before, today.addDays(365));
   EXPECT_EQ(extended, today.addDays(730));
   const int id = Scalar("select max(ID) from S_GUARANTIES").toInt();
   ASSERT_GT(id, 0);
-  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Іваненко Іван"));
-  EXPECT_EQ(Scalar("select GUARANTY_EXTENDED from S_GUARANTIES where ID = :ID", {{"ID", id}}).toDate(), today.addDays(730));
+  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = :ID", {{"ID", id}}).toString(),
+            QStringLiteral("Іваненко Іван"));
+  EXPECT_EQ(
+      Scalar("select GUARANTY_EXTENDED from S_GUARANTIES where ID = :ID", {{"ID", id}}).toDate(),
+      today.addDays(730));
   EXPECT_EQ(Scalar("select CHECK_ID from S_GUARANTIES where ID = :ID", {{"ID", id}}).toInt(), 55);
   EXPECT_EQ(dlg->GuarantyID(), -1);
 
@@ -707,9 +777,11 @@ TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
   dlg->edtAddress->setText(QStringLiteral("Десь"));
   const int cards = Scalar("select count(*) from S_GUARANTIES").toInt();
   dlg->btnOKClick();
-  EXPECT_EQ(messages.Texts().value(0), QStringLiteral("Гарантійний талон не знайдено: зміни не збережено."));
+  EXPECT_EQ(messages.Texts().value(0),
+            QStringLiteral("Гарантійний талон не знайдено: зміни не збережено."));
   EXPECT_EQ(Scalar("select count(*) from S_GUARANTIES").toInt(), cards);
-  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = :ID", {{"ID", id}}).toString(), QStringLiteral("Іваненко Іван"));
+  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = :ID", {{"ID", id}}).toString(),
+            QStringLiteral("Іваненко Іван"));
   delete dlg;
 }
 
@@ -722,7 +794,8 @@ TEST_F(Warranty, the_goods_button_opens_the_picker_without_edits_and_takes_its_c
   bool allowEdits = true, editButtons = true;
   OnNextDialog<TdlgSelTovar>({[&](TdlgSelTovar* picker) {
     allowEdits = picker->AllowEdits();
-    editButtons = !picker->btnNewTovar->isHidden() || !picker->btnEditTovar->isHidden() || !picker->btnDeleteTovar->isHidden();
+    editButtons = !picker->btnNewTovar->isHidden() || !picker->btnEditTovar->isHidden() ||
+                  !picker->btnDeleteTovar->isHidden();
     picker->SetTovarID(kGouda);
     picker->btnOK->click();
   }});

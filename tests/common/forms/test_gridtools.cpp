@@ -18,7 +18,7 @@ namespace {
 class TfrmSampleAmounts : public TfrmParentChild {
   Q_OBJECT
 
-public:
+ public:
   TfrmSampleAmounts() {
     setObjectName("frmSampleAmounts");
     setWindowTitle("Суми");
@@ -55,11 +55,15 @@ public:
   bool RefuseOpening = false;
 };
 
-TSettingsNode FormNode() { return Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleAmounts"); }
+TSettingsNode FormNode() {
+  return Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmSampleAmounts");
+}
 
 TfrmSampleAmounts* OpenAmounts(bool refuseOpening = false) {
   static bool rows = [] {
-    Exec("INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (903, 'Hoppers', 'Hoppers', 0, 0)");
+    Exec(
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (903, 'Hoppers', "
+        "'Hoppers', 0, 0)");
     return true;
   }();
   (void)rows;
@@ -81,7 +85,10 @@ QAction* MenuItem(TDBGrid* grid, int position) {
 QStringList Names(TDBGrid* grid) {
   QStringList names;
   for (int r = 0; r < grid->VisibleRowCount(); ++r)
-    names << grid->ViewModel()->index(r, ModelFieldColumn(grid->Model(), "NAME")).data(Qt::EditRole).toString();
+    names << grid->ViewModel()
+                 ->index(r, ModelFieldColumn(grid->Model(), "NAME"))
+                 .data(Qt::EditRole)
+                 .toString();
   return names;
 }
 
@@ -93,8 +100,12 @@ TEST_F(GridTools, MenuItemsAreNamedAfterTheGridAndFollowTheLayout) {
   node.AddOrSetMapping("edbContents").SetValue("VisibleFilter", true);
   TfrmSampleAmounts* w = OpenAmounts();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Суми"));  // no stored title: the window's own caption
-  const QStringList captions = {"Редагувати видимість стовпчиків", "Показати розширений фільтр", "Показати рядок пошуку",
-                                "Виділяти парні рядки", "Показати рядок підсумків", "Експортувати вміст у форматі .csv",
+  const QStringList captions = {"Редагувати видимість стовпчиків",
+                                "Показати розширений фільтр",
+                                "Показати рядок пошуку",
+                                "Виділяти парні рядки",
+                                "Показати рядок підсумків",
+                                "Експортувати вміст у форматі .csv",
                                 "Експортувати вміст у форматі .htm"};
   for (int i = 0; i < captions.size(); ++i) {
     QAction* item = MenuItem(w->edbContents, i);
@@ -130,7 +141,8 @@ TEST_F(GridTools, QuickFilterByKeysOnTextAndDateColumns) {
   EXPECT_EQ(Names(grid), (QStringList{"Supplier", "Hoppers"}));
   EXPECT_EQ(w->FilterField(), QStringLiteral("NAME"));
   const int nameColumn = ModelFieldColumn(grid->Model(), "NAME");
-  EXPECT_EQ(grid->Proxy()->TitleColors.value(nameColumn), grid->palette().color(QPalette::Highlight));
+  EXPECT_EQ(grid->Proxy()->TitleColors.value(nameColumn),
+            grid->palette().color(QPalette::Highlight));
 
   // A date that does not parse keeps the filter.
   messages.Clear();
@@ -167,12 +179,13 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
   TdlgMngColumns* dlg = dlgMngColumns();
   QStringList shown;
   WhileModal(dlg, {[&] {
-                     for (int i = 0; i < dlg->clbColumns->Count(); ++i) shown << dlg->clbColumns->Text(i);
-                     QTest::mouseClick(dlg->btnUncheckID, Qt::LeftButton);
-                     QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-                   }});
+               for (int i = 0; i < dlg->clbColumns->Count(); ++i) shown << dlg->clbColumns->Text(i);
+               QTest::mouseClick(dlg->btnUncheckID, Qt::LeftButton);
+               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+             }});
   QTest::keyClick(grid->View(), Qt::Key_D, Qt::ControlModifier);
-  EXPECT_EQ(shown, (QStringList{"Дата", "ІД контрагента", "Кількість", "Назва", "Ціна"}));  // sorted
+  EXPECT_EQ(shown,
+            (QStringList{"Дата", "ІД контрагента", "Кількість", "Назва", "Ціна"}));  // sorted
   EXPECT_FALSE(grid->Column("ID")->Visible);
   EXPECT_TRUE(grid->Column("NAME")->Visible);
   EXPECT_TRUE(grid->Column("PRICE")->Visible);
@@ -213,8 +226,10 @@ TEST_F(GridTools, DecimalKeyInNumberColumns) {
     const char* Typed;
     const char* Expected;
   } cases[] = {
-      {"ID", Qt::Key_Period, ".", ","},     {"ID", Qt::Key_Comma, ",", ","},
-      {"AMOUNT", Qt::Key_Period, ".", ","}, {"NAME", Qt::Key_Period, ".", "."},
+      {"ID", Qt::Key_Period, ".", ","},
+      {"ID", Qt::Key_Comma, ",", ","},
+      {"AMOUNT", Qt::Key_Period, ".", ","},
+      {"NAME", Qt::Key_Period, ".", "."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Field + std::string(" ") + c.Typed);
@@ -245,8 +260,8 @@ TEST_F(GridTools, WordKeysOfEdits) {
     int ExpectedCaret;
   } cases[] = {
       {"перше друге", 11, "перше ", 6},
-      {"перше ", 6, "перше ", 6},          // right after a blank: nothing goes
-      {"слово", 5, "", 0},                 // no blank: everything up to the caret
+      {"перше ", 6, "перше ", 6},           // right after a blank: nothing goes
+      {"слово", 5, "", 0},                  // no blank: everything up to the caret
       {"один два три", 8, "один  три", 5},  // the text after the caret stays
       {"один два", 0, "один два", 0},
   };
@@ -266,7 +281,8 @@ TEST_F(GridTools, WordKeysOfEdits) {
 }
 
 TEST_F(GridTools, AmountFormatFromTheBehaviourSettings) {
-  TSettingsNode behaviour = Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen");
+  TSettingsNode behaviour =
+      Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("screen");
   for (const QString& format : {QStringLiteral("0.000"), QString()}) {
     SCOPED_TRACE(format.toStdString());
     behaviour.SetValue("amountformat", format);

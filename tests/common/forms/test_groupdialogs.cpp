@@ -60,7 +60,9 @@ QTreeWidgetItem* TreeItem(TfrmParentChild* w, const QString& name) {
   return nullptr;
 }
 
-int ParentInDb(int id) { return Scalar("select PARENT from R_GROUPS where ID = :I", {{"I", id}}).toInt(); }
+int ParentInDb(int id) {
+  return Scalar("select PARENT from R_GROUPS where ID = :I", {{"I", id}}).toInt();
+}
 
 const QString kCycle = QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу.");
 
@@ -88,7 +90,8 @@ TEST_F(PeriodDialog, StandardPeriods) {
       {TStandardPeriod::PreviousYear, {2026, 6, 6}, {2025, 1, 1}, {2025, 12, 31}},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Today.toString(Qt::ISODate).toStdString() + " #" + std::to_string(int(c.Period)));
+    SCOPED_TRACE(c.Today.toString(Qt::ISODate).toStdString() + " #" +
+                 std::to_string(int(c.Period)));
     const auto [start, stop] = StandardPeriod(c.Period, c.Today);
     EXPECT_EQ(start, c.Start);
     EXPECT_EQ(stop, c.Stop);
@@ -124,20 +127,23 @@ TEST_F(PeriodDialog, ThePeriodButtonOfAListWindow) {
 
 TEST_F(OptionsDialog, SizesToItsItems) {
   const QStringList parsed = SplitCommaText(
-      "\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп вгору\",\"a, b\",простий,\"з \"\"лапками\"\"\"");
-  EXPECT_EQ(parsed, (QStringList{"не заокруглювати ціну", "заокруглювати ціну до 10 коп вгору", "a, b", "простий",
-                                 "з \"лапками\""}));
+      "\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп вгору\",\"a, b\",простий,\"з "
+      "\"\"лапками\"\"\"");
+  EXPECT_EQ(parsed, (QStringList{"не заокруглювати ціну", "заокруглювати ціну до 10 коп вгору",
+                                 "a, b", "простий", "з \"лапками\""}));
   TdlgSelOptions* dlg = dlgSelOptions();
   dlg->SetOptionsTitle("Уточніть заокруглення при дооцінці");
-  dlg->SetOptionsItems(QStringLiteral(
-      "\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп вгору\",\"заокруглювати ціну до 1 грн вгору\""));
+  dlg->SetOptionsItems(
+      QStringLiteral("\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп "
+                     "вгору\",\"заокруглювати ціну до 1 грн вгору\""));
   EXPECT_EQ(dlg->height(), 170);
   EXPECT_EQ(dlg->rgrOptions->height(), 120);
   EXPECT_EQ(dlg->SelectedOption(), -1);
   dlg->SetSelectedOption(1);
   int chosen = -2;
   WhileModal(dlg, {[&] {
-               QTest::mouseClick(dlg->findChild<QWidget*>("rbOption2"), Qt::LeftButton, {}, QPoint(5, 5));
+               QTest::mouseClick(dlg->findChild<QWidget*>("rbOption2"), Qt::LeftButton, {},
+                                 QPoint(5, 5));
                chosen = dlg->SelectedOption();
                QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
              }});
@@ -238,7 +244,8 @@ TEST_F(GroupDialogs, AddEditMoveWithTheRefusals) {
   w->edbGroupTree->setCurrentItem(TreeItem(w, g.A1));
   QTest::mouseClick(w->btnRefreshNode, Qt::LeftButton);
   EXPECT_EQ(ParentInDb(g.A1), g.B);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return TreeItem(w, g.A1) && TreeItem(w, g.A1)->parent() == TreeItem(w, g.B); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return TreeItem(w, g.A1) && TreeItem(w, g.A1)->parent() == TreeItem(w, g.B); }, 10000));
   // The root of the catalogue stays where it is and is never deleted.
   EXPECT_THROW(w->MoveGroup(0, g.B), EFbError);
   Main()->ftrWrite()->RollbackNoThrow();
@@ -307,7 +314,8 @@ TEST_F(ProgressPanel, TimesLayoutAndSkips) {
       {20, 0, ""},
       {6000, 50, "Працюємо 100:00, залишилось приблизно 100:00"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(ProgressTimeText(c.Elapsed, c.Progress), c.Text) << c.Elapsed;
+  for (const TCase& c : cases)
+    EXPECT_EQ(ProgressTimeText(c.Elapsed, c.Progress), c.Text) << c.Elapsed;
 
   TfrmSampleStorages* w = OpenList();
   w->ShowProgressPanel("Імпорт документа", false, false);
@@ -332,8 +340,10 @@ TEST_F(ProgressPanel, TimesLayoutAndSkips) {
   EXPECT_TRUE(p->lblTime->isVisible());
   EXPECT_EQ(p->lbxList->geometry(), QRect(10, 125, 480, 150));
   EXPECT_EQ(p->height(), 325);
-  p->AppendSkips(QJsonDocument::fromJson(R"({"skips":[{"row":3,"reason":"немає коду","reason_type":"error"},
-      {"row":4,"reason":"дубль","reason_type":"duplicate"}, 7]})").object());
+  p->AppendSkips(
+      QJsonDocument::fromJson(R"({"skips":[{"row":3,"reason":"немає коду","reason_type":"error"},
+      {"row":4,"reason":"дубль","reason_type":"duplicate"}, 7]})")
+          .object());
   ASSERT_EQ(p->lbxList->count(), 2);
   EXPECT_EQ(p->lbxList->item(0)->text(), QStringLiteral("[Помилка] Рядок 3: немає коду"));
   EXPECT_EQ(p->lbxList->item(1)->text(), QStringLiteral("[duplicate] Рядок 4: дубль"));
@@ -378,7 +388,8 @@ TEST_F(GroupDialogs, TranslationsOfAGroupName) {
   bool duplicateRefused = false;
   WhileModal(dlg, {[&] {
                caption = dlg->windowTitle();
-               for (const auto& [lang, text] : {std::pair{"en", "Batteries"}, std::pair{"de", "Batterien"}}) {
+               for (const auto& [lang, text] :
+                    {std::pair{"en", "Batteries"}, std::pair{"de", "Batterien"}}) {
                  QTest::mouseClick(dlg->btnSave, Qt::LeftButton);  // a new row
                  dlg->cmbLang->setEditText(lang);
                  dlg->edeTranslated->setText(text);
@@ -399,16 +410,24 @@ TEST_F(GroupDialogs, TranslationsOfAGroupName) {
   button->trigger();
   EXPECT_EQ(caption, QStringLiteral("Переклади: Батареї"));
   EXPECT_TRUE(duplicateRefused);
-  EXPECT_EQ(Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_TYPE = 2 and ENTITY_ID = :I and "
-                   "FIELD_NAME = 'NAME'", {{"I", g.B}}).toInt(), 2);
+  EXPECT_EQ(
+      Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_TYPE = 2 and ENTITY_ID = :I and "
+             "FIELD_NAME = 'NAME'",
+             {{"I", g.B}})
+          .toInt(),
+      2);
   // Listed in language order on the next opening; one is deleted after the question.
   dlg->SetEntityID(g.B);
   languages.clear();
-  for (int r = 0; r < dlg->fdsTranslations->RecordCount(); ++r) languages << dlg->fdsTranslations->Value(r, 4).toString();
+  for (int r = 0; r < dlg->fdsTranslations->RecordCount(); ++r)
+    languages << dlg->fdsTranslations->Value(r, 4).toString();
   EXPECT_EQ(languages, (QStringList{"de", "en"}));
   messages.Clear();
   dlg->grdTranslations->SetCurrentSourceRow(1);
   dlg->btnDeleteClick();
   EXPECT_EQ(messages.Texts(), QStringList{"Видалити переклад для мови \"en\"?"});
-  EXPECT_EQ(Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_ID = :I and LANG = 'en'", {{"I", g.B}}).toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from CR_TRANSLATIONS where ENTITY_ID = :I and LANG = 'en'",
+                   {{"I", g.B}})
+                .toInt(),
+            0);
 }

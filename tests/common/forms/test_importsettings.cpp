@@ -44,13 +44,15 @@ TEST(ImportSettings, finds_the_key_of_the_caret_line) {
     QString Key;
   } cases[] = {
       {"sequence item", QStringLiteral("  - group_field: br"), -1, QStringLiteral("group_field")},
-      {"colon in a comment", QStringLiteral("detect_method: x # a: b"), -1, QStringLiteral("detect_method")},
+      {"colon in a comment", QStringLiteral("detect_method: x # a: b"), -1,
+       QStringLiteral("detect_method")},
       {"only a comment", QStringLiteral("# only: comment"), -1, {}},
       {"right after the colon", QStringLiteral("bg_color:"), -1, {}},
       {"after colon and blank", QStringLiteral("bg_color: "), -1, QStringLiteral("bg_color")},
       {"caret on the blank", QStringLiteral("bg_color: FF"), 9, {}},
       {"quoted key with a colon", QStringLiteral("'a: b': v"), -1, QStringLiteral("'a: b'")},
-      {"double quotes escape", QStringLiteral("\"x\\\": y\": v"), -1, QStringLiteral("\"x\\\": y\"")},
+      {"double quotes escape", QStringLiteral("\"x\\\": y\": v"), -1,
+       QStringLiteral("\"x\\\": y\"")},
       {"a lone dash", QStringLiteral("-: v"), -1, QStringLiteral("-")},
       {"url value", QStringLiteral("url: http://h:80"), -1, QStringLiteral("url")},
   };
@@ -70,7 +72,8 @@ TEST(ImportSettings, decodes_escapes_of_the_proposal_in_one_pass) {
       {"quote and backslash", QStringLiteral(R"(a \"b\" \\n)"), QStringLiteral("a \"b\" \\n")},
       {"controls", QStringLiteral(R"(1\n2\r3\t4)"), QStringLiteral("1\n2\r3\t4")},
       {"utf-16 unit", QStringLiteral(R"(\u041a\u043E)"), QStringLiteral("Ко")},
-      {"code point above FFFF", QStringLiteral(R"(\U0001F600)"), QString::fromUcs4(U"\U0001F600", 1)},
+      {"code point above FFFF", QStringLiteral(R"(\U0001F600)"),
+       QString::fromUcs4(U"\U0001F600", 1)},
       {"short \\u stays", QStringLiteral(R"(\u12 x)"), QStringLiteral(R"(\u12 x)")},
       {"short \\U stays", QStringLiteral(R"(\U0001F6)"), QStringLiteral(R"(\U0001F6)")},
       {"unknown escape stays", QStringLiteral(R"(C:\data\x)"), QStringLiteral(R"(C:\data\x)")},
@@ -84,7 +87,8 @@ TEST(ImportSettings, decodes_escapes_of_the_proposal_in_one_pass) {
 
 TEST(ImportSettings, a_stored_text_survives_any_number_of_edit_and_save_rounds) {
   TEditorRig rig;
-  const QString stored = QStringLiteral("fields:\r\n  NOTE:\r\n    pattern: \"\\\\d+\\n\"\r\n    path: C:\\\\in\r\n");
+  const QString stored =
+      QStringLiteral("fields:\r\n  NOTE:\r\n    pattern: \"\\\\d+\\n\"\r\n    path: C:\\\\in\r\n");
   QString text = stored;
   for (int round = 0; round < 3; ++round) {
     rig.Dlg->SetConfigString(text);
@@ -103,7 +107,8 @@ TEST(ImportSettings, a_stored_text_survives_any_number_of_edit_and_save_rounds) 
 
 TEST(ImportSettings, completes_values_of_the_keys_with_a_fixed_list) {
   TEditorRig rig;
-  rig.Dlg->SetConfigString(QStringLiteral("hierarchy_rules:\n  - group_field: \n    detect_method:\n"));
+  rig.Dlg->SetConfigString(
+      QStringLiteral("hierarchy_rules:\n  - group_field: \n    detect_method:\n"));
   rig.CaretAtEndOf(1);
   QTest::keyClick(rig.Editor(), Qt::Key_J, Qt::ControlModifier);
   QAbstractItemView* popup = rig.Editor()->Completer()->popup();
@@ -143,10 +148,12 @@ TEST(ImportSettings, the_colour_picker_presets_exact_colours_and_writes_the_pick
   } cases[] = {
       {"six hex digits", QStringLiteral("    bg_color: 92d050 "), true, QColor(0x12, 0xAB, 0xEF),
        QStringLiteral("    bg_color: 12ABEF")},
-      {"a comment is dropped", QStringLiteral("bg_color: 92D050 # green"), false, QColor(0x12, 0xAB, 0xEF),
-       QStringLiteral("bg_color: 12ABEF")},
-      {"a name", QStringLiteral("    bg_color: red"), false, QColor(0, 0, 0x80), QStringLiteral("    bg_color: 000080")},
-      {"five digits", QStringLiteral("  - bg_color: 12345"), false, QColor(0xFF, 0xFF, 0), QStringLiteral("  - bg_color: FFFF00")},
+      {"a comment is dropped", QStringLiteral("bg_color: 92D050 # green"), false,
+       QColor(0x12, 0xAB, 0xEF), QStringLiteral("bg_color: 12ABEF")},
+      {"a name", QStringLiteral("    bg_color: red"), false, QColor(0, 0, 0x80),
+       QStringLiteral("    bg_color: 000080")},
+      {"five digits", QStringLiteral("  - bg_color: 12345"), false, QColor(0xFF, 0xFF, 0),
+       QStringLiteral("  - bg_color: FFFF00")},
   };
   const QColor unset = QColorDialog().currentColor();
   for (const auto& c : cases) {
@@ -163,27 +170,30 @@ TEST(ImportSettings, the_colour_picker_presets_exact_colours_and_writes_the_pick
       picker->accept();
     });
     QTest::keyClick(rig.Editor(), Qt::Key_J, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Line(0) == c.After; }, 5000)) << rig.Line(0).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Line(0) == c.After; }, 5000))
+        << rig.Line(0).toStdString();
     EXPECT_EQ(shown, c.Preset ? QColor(0x92, 0xD0, 0x50) : unset);
   }
 }
 
 TEST(ImportSettings, notes_name_the_column_each_field_entry_fills) {
   TEditorRig rig;
-  rig.Dlg->SetConfigString(QStringLiteral("enabled: true\n"
-                                          "fields:\n"
-                                          "  ext_ean13:\n"
-                                          "    column: A\n"
-                                          "  # a comment: inside\n"
-                                          "\n"
-                                          "  BONUS:\n"
-                                          "    column: F\n"
-                                          "hierarchy_rules:\n"
-                                          "  - group_field: brand\n"
-                                          "  AMOUNT:\n"));
+  rig.Dlg->SetConfigString(
+      QStringLiteral("enabled: true\n"
+                     "fields:\n"
+                     "  ext_ean13:\n"
+                     "    column: A\n"
+                     "  # a comment: inside\n"
+                     "\n"
+                     "  BONUS:\n"
+                     "    column: F\n"
+                     "hierarchy_rules:\n"
+                     "  - group_field: brand\n"
+                     "  AMOUNT:\n"));
   EXPECT_TRUE(rig.Dlg->FieldNotes().isEmpty());  // no titles: no notes
   rig.Dlg->SetFieldTitles({{QStringLiteral("EXT_EAN13"), QStringLiteral("Код постачальника")}});
-  const QMap<int, QString> expected{{3, QStringLiteral("Код постачальника")}, {7, QStringLiteral("Віртуальне поле")}};
+  const QMap<int, QString> expected{{3, QStringLiteral("Код постачальника")},
+                                    {7, QStringLiteral("Віртуальне поле")}};
   EXPECT_EQ(rig.Dlg->FieldNotes(), expected);
   // The editor paints them (a picture of it is taken without a failure).
   EXPECT_FALSE(rig.Editor()->viewport()->grab().isNull());

@@ -17,19 +17,22 @@ using ProgramLocale = TFormsTest;
 namespace {
 
 QString StoredBlock(const QString& name, const QString& param) {
-  return Scalar(param.isEmpty()
-                    ? QStringLiteral("select block_content from s_blockyaml where block_type = 'app_dorva' and "
-                                     "block_name = :N and block_param is null")
-                    : QStringLiteral("select block_content from s_blockyaml where block_type = 'app_dorva' and "
-                                     "block_name = :N and block_param = :P"),
-                param.isEmpty() ? QList<QPair<QString, QVariant>>{{"N", name}}
-                                : QList<QPair<QString, QVariant>>{{"N", name}, {"P", param}})
+  return Scalar(
+             param.isEmpty()
+                 ? QStringLiteral(
+                       "select block_content from s_blockyaml where block_type = 'app_dorva' and "
+                       "block_name = :N and block_param is null")
+                 : QStringLiteral(
+                       "select block_content from s_blockyaml where block_type = 'app_dorva' and "
+                       "block_name = :N and block_param = :P"),
+             param.isEmpty() ? QList<QPair<QString, QVariant>>{{"N", name}}
+                             : QList<QPair<QString, QVariant>>{{"N", name}, {"P", param}})
       .toString();
 }
 
 // Puts the default block back as it was and reloads the layers, whatever the case did.
 class TDefaultBlockGuard {
-public:
+ public:
   TDefaultBlockGuard() : FOld(StoredBlock("default", "")) {}
   ~TDefaultBlockGuard() {
     Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
@@ -38,7 +41,7 @@ public:
     Main()->LoadSettingsLayers();
   }
 
-private:
+ private:
   QString FOld;
 };
 
@@ -60,15 +63,17 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
-    Exec("insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
-         "(gen_id(gen_s_blockyaml_id, 1), 'app_dorva', 'default', null, :C)",
-         {{"C", c.Default}});
+    Exec(
+        "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
+        "(gen_id(gen_s_blockyaml_id, 1), 'app_dorva', 'default', null, :C)",
+        {{"C", c.Default}});
     main->WriteSettingsBlock("user", "77", userBlock);
     TScriptedMessages messages;
     main->LoadSettingsLayers();
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
-    EXPECT_TRUE(messages.Shown()[0].Text.startsWith("Налаштування програми в базі даних (блок \"default\") пошкоджені"))
+    EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
+        "Налаштування програми в базі даних (блок \"default\") пошкоджені"))
         << messages.Shown()[0].Text.toStdString();
     // The program runs on, its windows change the current settings, and it closes.
     main->CurrentSettings()->Root().AddOrSetMapping("TfrmOther").SetValue("Height", 300);
@@ -76,8 +81,10 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
     EXPECT_EQ(StoredBlock("user", "77"), userBlock);
   }
   // Once the default layer parses again, the user's changes are saved as before.
-  Exec("update s_blockyaml set block_content = :C where block_type = 'app_dorva' and block_name = 'default'",
-       {{"C", "TfrmSample:\n  Width: 100\n"}});
+  Exec(
+      "update s_blockyaml set block_content = :C where block_type = 'app_dorva' and block_name = "
+      "'default'",
+      {{"C", "TfrmSample:\n  Width: 100\n"}});
   {
     TScriptedMessages messages;
     main->LoadSettingsLayers();
@@ -94,8 +101,10 @@ TEST_F(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
   TTestMain* main = Main();
   const QString url = "https://tokens.example/api";
   EXPECT_EQ(main->GetUserToken(31, "mailer", url), "");
-  Exec("insert into s_tokens (user_id, service_name, service_url, token) values (31, 'mailer', :U, 'tok-1')",
-       {{"U", url}});
+  Exec(
+      "insert into s_tokens (user_id, service_name, service_url, token) values (31, 'mailer', :U, "
+      "'tok-1')",
+      {{"U", url}});
   EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
   // A token found is kept for the program's life.
   Exec("update s_tokens set token = 'tok-2' where user_id = 31");
@@ -104,7 +113,8 @@ TEST_F(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
 
 TEST_F(ProgramLocale, date_editors_show_the_ukrainian_form_under_another_locale) {
   const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // as under LANG=en_US.UTF-8
+  QLocale::setDefault(
+      QLocale(QLocale::English, QLocale::UnitedStates));  // as under LANG=en_US.UTF-8
   TDBDateEdit dbEdit;
   dbEdit.setDate(QDate(2026, 1, 1));
   EXPECT_EQ(dbEdit.text(), "01.01.2026");

@@ -29,8 +29,12 @@ TEST(ScannedCode, SortsByTextAlone) {
       {"07125", true, TScanKind::Internal, 7, 125},
       {"3125", true, TScanKind::Internal, 31, 25},
       {"03000042", true, TScanKind::Internal, 3, 42},
-      {"22" "9", true, TScanKind::Internal, 22, 9},
-      {"13" "987654321098765432", true, TScanKind::Internal, 13, 987654321098765432LL},
+      {"22"
+       "9",
+       true, TScanKind::Internal, 22, 9},
+      {"13"
+       "987654321098765432",
+       true, TScanKind::Internal, 13, 987654321098765432LL},
       {"", true, TScanKind::Malformed, 0, 0},
       {"1", true, TScanKind::Malformed, 0, 0},
       {"07", true, TScanKind::Malformed, 0, 0},
@@ -38,7 +42,9 @@ TEST(ScannedCode, SortsByTextAlone) {
       {"0712a", true, TScanKind::Malformed, 0, 0},
       {"07+12", true, TScanKind::Malformed, 0, 0},
       {"-7125", true, TScanKind::Malformed, 0, 0},
-      {"13" "99999999999999999999", true, TScanKind::Malformed, 0, 0},
+      {"13"
+       "99999999999999999999",
+       true, TScanKind::Malformed, 0, 0},
       {"1A2B3C4D07125", false, TScanKind::Other, 0, 0},  // the tag is case-sensitive
       {"12345678", false, TScanKind::Barcode, 0, 0},
       {"12345678901", false, TScanKind::Barcode, 0, 0},
@@ -118,8 +124,9 @@ TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   QTest::keyClick(w->edbContents->View(), Qt::Key_F2, Qt::ControlModifier);
   EXPECT_EQ(main->DefaultConfigRuns, 1);
   ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Shown()[0].Text,
-            QStringLiteral("Ви справді хочете запустити формування конфігурації для програми Дорва?"));
+  EXPECT_EQ(
+      messages.Shown()[0].Text,
+      QStringLiteral("Ви справді хочете запустити формування конфігурації для програми Дорва?"));
   main->SetUser(-1, -1);
   w->close();
   QCoreApplication::processEvents();
@@ -128,7 +135,9 @@ TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
 TEST_F(BaseForm, LayoutsSurviveThroughTheFormNode) {
   TScriptedMessages messages;
   // Fetched anew after events were processed: the main window may reload its settings.
-  auto formNode = [] { return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages")); };
+  auto formNode = [] {
+    return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("TfrmSampleStorages"));
+  };
   TSettingsNode node = formNode();
   node.Clear();
   node.SetValue(QStringLiteral("Title"), QStringLiteral("Склади (збережені)"));

@@ -1,11 +1,11 @@
 // The list window base: guarded opening, the work period, the internal counterparty, the
 // groups tree with its database refusals, and the message panel.
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QTest>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -17,7 +17,9 @@ using namespace FormsTest;
 
 namespace {
 
-TfrmSampleStorages* Open(int documentType = 1) { return OpenChild<TfrmSampleStorages>(documentType); }
+TfrmSampleStorages* Open(int documentType = 1) {
+  return OpenChild<TfrmSampleStorages>(documentType);
+}
 
 }  // namespace
 
@@ -58,9 +60,11 @@ TEST_F(ListWindow, AFailedOpeningIsReportedAndNeverSavesTheLayout) {
     EXPECT_TRUE(w->InitFailed());
     EXPECT_FALSE(w->FullyLoaded());
     ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_EQ(messages.Texts()[0],
-              QStringLiteral("Не вдалося повністю запустити \"Склади\":\r\n\r\nНе задано тип документу у формі "
-                             "'Склади'\r\n\r\nФункціонал пошкоджено, повноцінна робота з вікном неможлива."));
+    EXPECT_EQ(
+        messages.Texts()[0],
+        QStringLiteral(
+            "Не вдалося повністю запустити \"Склади\":\r\n\r\nНе задано тип документу у формі "
+            "'Склади'\r\n\r\nФункціонал пошкоджено, повноцінна робота з вікном неможлива."));
     w->edbContents->Column("ID")->Width = 333;
     QTest::keyClick(w->edbContents->View(), Qt::Key_G, Qt::ControlModifier);
     CloseAll();
@@ -110,8 +114,9 @@ TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
 
   // Stored expanded ids: valid ones open, the rest (blank-padded kept, letters, empty, negative)
   // is ignored.
-  node.AddOrSetMapping("OptionsPanel").AddOrSetMapping("GroupsTree").SetValue(
-      "ExpandedIDs", QString("%1, %2 ,x,,-3").arg(food).arg(milk));
+  node.AddOrSetMapping("OptionsPanel")
+      .AddOrSetMapping("GroupsTree")
+      .SetValue("ExpandedIDs", QString("%1, %2 ,x,,-3").arg(food).arg(milk));
   w->edbGroupTree->clear();  // a rebuild of a filled tree would store its state first
   w->BuildGroupsTree();
   EXPECT_TRUE(find(food)->isExpanded());
@@ -119,7 +124,9 @@ TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   EXPECT_FALSE(find(drinks)->isExpanded());
 
   // A cycle is refused by the database, in the edit statement and in MOVE_GROUP.
-  EXPECT_TRUE(DbErrorOf([&] { w->UpdateGroup(food, "Продукти", cheese, {}); }).contains("ERROR_GROUP_CYCLE"));
+  EXPECT_TRUE(DbErrorOf([&] {
+                w->UpdateGroup(food, "Продукти", cheese, {});
+              }).contains("ERROR_GROUP_CYCLE"));
   EXPECT_TRUE(DbErrorOf([&] { w->MoveGroup(food, milk); }).contains("ERROR_GROUP_CYCLE"));
   EXPECT_EQ(Scalar("select PARENT from R_GROUPS where ID = :I", {{"I", food}}).toInt(), 0);
   // A legal move and rename.
@@ -148,12 +155,14 @@ TEST_F(ListWindow, OneGroupChangeReadsTheGroupsOnceForEveryOpenWindow) {
   Main()->RefCache()->ReloadGroups();
   QList<TfrmSampleStorages*> windows{Open(), Open(), Open()};
   const int loads = Main()->RefCache()->GroupLoads();
-  // The insert's trigger posts ref_changed_r_groups; the main window reloads and tells every window.
+  // The insert's trigger posts ref_changed_r_groups; the main window reloads and tells every
+  // window.
   const int fruit = InsertGroup("Фрукти", 0);
   auto shownEverywhere = [&] {
     for (TfrmSampleStorages* w : windows) {
       bool found = false;
-      for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it) found |= (*it)->data(0, Qt::UserRole).toInt() == fruit;
+      for (QTreeWidgetItemIterator it(w->edbGroupTree); *it; ++it)
+        found |= (*it)->data(0, Qt::UserRole).toInt() == fruit;
       if (!found) return false;
     }
     return true;

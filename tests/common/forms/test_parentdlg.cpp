@@ -17,7 +17,7 @@ namespace {
 
 // A dialog whose OK handler validates and stores, as real dialogs do.
 class TdlgSample : public TfrmParentDlg {
-public:
+ public:
   TdlgSample() { setObjectName("dlgSample"); }
   void btnOKClick() override {
     ++OkRuns;
@@ -106,7 +106,8 @@ namespace {
 
 void SetPassword(const QString& login, const QString& password) {
   QProcess p;
-  p.start(KorvenaTest::SourceDir() + "/scripts/set-password", {KorvenaTest::TestDatabase().ConnectString, login});
+  p.start(KorvenaTest::SourceDir() + "/scripts/set-password",
+          {KorvenaTest::TestDatabase().ConnectString, login});
   ASSERT_TRUE(p.waitForStarted());
   p.write(password.toUtf8() + "\n");
   p.closeWriteChannel();
@@ -117,10 +118,12 @@ void SetPassword(const QString& login, const QString& password) {
 // The case's login dialog (ended with its main window), over two workers made once.
 TdlgLogin* Login() {
   static bool once = [] {
-    Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN) "
-         "VALUES (501, 'Олена', 'Касир', 'Касир', 1, 'olena')");
-    Exec("INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, WORK_TO) "
-         "VALUES (502, 'Петро', 'Звільнений', 'Касир', 1, 'petro', DATE '2020-01-01')");
+    Exec(
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN) "
+        "VALUES (501, 'Олена', 'Касир', 'Касир', 1, 'olena')");
+    Exec(
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, WORK_TO) "
+        "VALUES (502, 'Петро', 'Звільнений', 'Касир', 1, 'petro', DATE '2020-01-01')");
     SetPassword("olena", "Сонце-42");
     SetPassword("petro", "old");
     return true;
@@ -140,14 +143,14 @@ TLoginResult TypeLogin(const QString& user, const QString& password, bool ctrlEn
   TdlgLogin* dlg = Login();
   TScriptedMessages messages;
   WhileModal(dlg, {[=] {
-               dlg->edtUsername->setText(user);
-               dlg->edtPassword->setText(password);
-               if (ctrlEnter)
-                 QTest::keyClick(dlg->edtPassword, Qt::Key_Return, Qt::ControlModifier);
-               else
-                 QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-             },
-             [=] { dlg->CancelDialog(); }});
+                     dlg->edtUsername->setText(user);
+                     dlg->edtPassword->setText(password);
+                     if (ctrlEnter)
+                       QTest::keyClick(dlg->edtPassword, Qt::Key_Return, Qt::ControlModifier);
+                     else
+                       QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+                   },
+                   [=] { dlg->CancelDialog(); }});
   const int result = RunModal(dlg);
   return {result, messages.Texts()};
 }
@@ -181,7 +184,8 @@ TEST_F(LoginDialog, NameAndPasswordAgainstTheDatabase) {
   EXPECT_EQ(dlg->UserID, 501);
   EXPECT_EQ(dlg->UserRights, 1);
   // Nothing of the password is kept in the database in the clear.
-  EXPECT_NE(Scalar("select PASS_HASH from R_WORKERS where ID = 501").toString(), QStringLiteral("Сонце-42"));
+  EXPECT_NE(Scalar("select PASS_HASH from R_WORKERS where ID = 501").toString(),
+            QStringLiteral("Сонце-42"));
 }
 
 TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {

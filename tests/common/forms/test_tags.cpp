@@ -26,7 +26,8 @@ namespace {
 using TagPanels = TFormsTest;
 using TagDialogs = TFormsTest;
 
-constexpr int kColour = 9101, kLength = 9102, kMaterial = 9103, kWeight = 9104, kFits = 9105, kUnnamed = 9106;
+constexpr int kColour = 9101, kLength = 9102, kMaterial = 9103, kWeight = 9104, kFits = 9105,
+              kUnnamed = 9106;
 constexpr int kRed = 9201, kBlue = 9202, kGreen = 9203;
 constexpr int kCable = 9001, kCase = 9002, kGlass = 9003;
 constexpr int kPhones = 9401, kSmart = 9402, kDeep = 9403;
@@ -42,41 +43,49 @@ const TTagWorld& World() {
     TTagWorld w;
     w.Group = InsertGroup("Аксесуари для тегів", 0);
     w.Other = InsertGroup("Інша група тегів", 0);
-    KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO R_TOVAR (ID, NAME) VALUES (9001, 'Кабель'); "
-        "INSERT INTO R_TOVAR (ID, NAME) VALUES (9002, 'Чохол'); "
-        "INSERT INTO R_TOVAR (ID, NAME) VALUES (9003, 'Скло'); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9101, 'Колір', 1); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9102, 'Довжина', 2); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9103, 'Матеріал', 5); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9104, 'Вага', 6); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9105, 'Сумісність', 3); "
-        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9106, 'Службовий', 4); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 9101); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9102); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9103); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9104); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9105); "
-        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9106); "
-        "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9201, 9101, 'Червоний', 0); "
-        "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9202, 9101, 'Синій', 1); "
-        "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9203, 9101, 'Зелений', 0); "
-        "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (9301, 9105, 'Сумісність'); "
-        "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9401, 9301, 'Телефони', '/9401/'); "
-        "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9402, 9301, 'Смартфони', '/9401/9402/'); "
-        "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9403, 9301, 'Глибокий', '/9401/9402/3/4/5/6/7/9403/'); "
-        "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (9404, 9301, 'Стертий', '/9404/', 1); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9001, 9101, 9202); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9001, 9102, 5); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_STR) VALUES (9001, 9103, 'мідь'); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_NUM) VALUES (9001, 9104, 1.5); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9002, 9101, 9201); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9002, 9102, 5); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9003, 9101, 9202); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9003, 9102, 7); "
-        "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (9001, 9402); "
-        "COMMIT;")
-                             .arg(w.Group));
+    KorvenaTest::RunIsql(
+        QStringLiteral(
+            "INSERT INTO R_TOVAR (ID, NAME) VALUES (9001, 'Кабель'); "
+            "INSERT INTO R_TOVAR (ID, NAME) VALUES (9002, 'Чохол'); "
+            "INSERT INTO R_TOVAR (ID, NAME) VALUES (9003, 'Скло'); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9101, 'Колір', 1); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9102, 'Довжина', 2); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9103, 'Матеріал', 5); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9104, 'Вага', 6); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9105, 'Сумісність', 3); "
+            "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (9106, 'Службовий', 4); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 9101); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9102); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9103); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9104); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9105); "
+            "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (%1, 9106); "
+            "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9201, 9101, "
+            "'Червоний', 0); "
+            "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9202, 9101, "
+            "'Синій', 1); "
+            "INSERT INTO TAG_VALUES (ID, TAG_ID, TAG_VALUE, IS_DEFAULT) VALUES (9203, 9101, "
+            "'Зелений', 0); "
+            "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (9301, 9105, 'Сумісність'); "
+            "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9401, 9301, 'Телефони', "
+            "'/9401/'); "
+            "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9402, 9301, 'Смартфони', "
+            "'/9401/9402/'); "
+            "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH) VALUES (9403, 9301, 'Глибокий', "
+            "'/9401/9402/3/4/5/6/7/9403/'); "
+            "INSERT INTO R_TAG_NODES (ID, TREE_ID, NAME, PATH, DELETED) VALUES (9404, 9301, "
+            "'Стертий', '/9404/', 1); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9001, 9101, 9202); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9001, 9102, 5); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_STR) VALUES (9001, 9103, 'мідь'); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_NUM) VALUES (9001, 9104, 1.5); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9002, 9101, 9201); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9002, 9102, 5); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (9003, 9101, 9202); "
+            "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_INT) VALUES (9003, 9102, 7); "
+            "INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (9001, 9402); "
+            "COMMIT;")
+            .arg(w.Group));
     Main()->RefCache()->ReloadGroups();
     return w;
   }();
@@ -86,8 +95,11 @@ const TTagWorld& World() {
 // Typed key by key (QTest's own typing knows only Latin-1 keys).
 void Type(QWidget* widget, const QString& text) {
   for (const QChar ch : text) {
-    if (ch.unicode() < 128) QTest::keyClick(widget, ch.toLatin1());
-    else QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch), {});
+    if (ch.unicode() < 128)
+      QTest::keyClick(widget, ch.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()),
+                          QString(ch), {});
   }
 }
 void Type(QWidget* widget, const char* text) { Type(widget, QString::fromUtf8(text)); }
@@ -117,10 +129,13 @@ QList<int> FilteredGoods(const TTagPanelBuilder& builder) {
   QStringList conditions, ids, values;
   builder.GetActiveFilters(conditions, ids, values);
   QString where = QStringLiteral("ID between 9001 and 9003");
-  for (QString c : conditions) where += QStringLiteral(" and ") + c.replace(QStringLiteral("tovar_id in"), QStringLiteral("ID in"));
+  for (QString c : conditions)
+    where +=
+        QStringLiteral(" and ") + c.replace(QStringLiteral("tovar_id in"), QStringLiteral("ID in"));
   TfrmParentMain* main = GetMainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select ID from R_TOVAR where ") + where + QStringLiteral(" order by ID"));
+  q.SetSQL(QStringLiteral("select ID from R_TOVAR where ") + where +
+           QStringLiteral(" order by ID"));
   TTagPanelBuilder::BindActiveFilters(q, ids, values);
   QList<int> out;
   for (q.ExecQuery(); !q.Eof(); q.Next()) out << q.Value("ID").toInt();
@@ -136,7 +151,7 @@ struct TFilterEvent {
 };
 
 class TPanel : public QWidget {
-public:
+ public:
   TPanel() {
     resize(420, 400);
     show();
@@ -223,7 +238,9 @@ TEST_F(TagPanels, FilterPanelFiltersGoodsBySeveralTags) {
   QStringList conditions, ids, values;
   builder.GetActiveFilters(conditions, ids, values);
   ASSERT_EQ(conditions.size(), 1);
-  EXPECT_EQ(conditions[0], QStringLiteral("tovar_id in (select tovar_id from cr_tovar_tags where tag_id = :TAG_ID0)"));
+  EXPECT_EQ(
+      conditions[0],
+      QStringLiteral("tovar_id in (select tovar_id from cr_tovar_tags where tag_id = :TAG_ID0)"));
   EXPECT_EQ(ids, QStringList{QString::number(kColour)});
   colour->lineEdit()->clear();
   Type(colour->lineEdit(), "Жовтий");
@@ -269,12 +286,18 @@ TEST_F(TagPanels, EditPanelShowsAssignsAndClearsTheValuesOfAGoodsItem) {
   TTagPanelBuilder builder(&panel, tpmEdit);
   // The goods card's part: store what the panel reports.
   builder.OnTagEdited = [&](QObject*, int tag, int type, int valueId, const QString& text) {
-    const QString column = type == 1 ? "VAL_REF" : type == 2 ? "VAL_INT" : type == 6 ? "VAL_NUM" : "VAL_STR";
-    Exec(QStringLiteral("update or insert into CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, %1) values (:T, :G, :V) matching (TOVAR_ID, TAG_ID)").arg(column),
+    const QString column = type == 1   ? "VAL_REF"
+                           : type == 2 ? "VAL_INT"
+                           : type == 6 ? "VAL_NUM"
+                                       : "VAL_STR";
+    Exec(QStringLiteral("update or insert into CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, %1) values (:T, "
+                        ":G, :V) matching (TOVAR_ID, TAG_ID)")
+             .arg(column),
          {{"T", kCable}, {"G", tag}, {"V", type == 1 ? QVariant(valueId) : QVariant(text)}});
   };
   builder.OnRemoveTag = [&](QObject*, int tag) {
-    Exec("delete from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G", {{"T", kCable}, {"G", tag}});
+    Exec("delete from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G",
+         {{"T", kCable}, {"G", tag}});
   };
   std::vector<std::pair<int, bool>> toggled;
   builder.OnTreeToggled = [&](QObject*, int tag, int node, bool on) {
@@ -306,8 +329,10 @@ TEST_F(TagPanels, EditPanelShowsAssignsAndClearsTheValuesOfAGoodsItem) {
   EXPECT_EQ(colourButtons[0]->text(), QStringLiteral("*"));
   EXPECT_EQ(colourButtons[0]->geometry(), QRect(360, 8, 22, 22));
   EXPECT_EQ(colourButtons[1]->geometry(), QRect(382, 8, 22, 22));
-  EXPECT_EQ(colourButtons[1]->toolTip(), QStringLiteral("Видалити параметр разом з усіма значеннями"));
-  // The tree: live nodes in path order, indented by depth up to five levels, the item's node ticked.
+  EXPECT_EQ(colourButtons[1]->toolTip(),
+            QStringLiteral("Видалити параметр разом з усіма значеннями"));
+  // The tree: live nodes in path order, indented by depth up to five levels, the item's node
+  // ticked.
   ASSERT_EQ(fits->Count(), 3);
   EXPECT_EQ(fits->Text(0), QStringLiteral("Телефони"));
   EXPECT_EQ(fits->Text(1), QStringLiteral("   Смартфони"));
@@ -324,17 +349,24 @@ TEST_F(TagPanels, EditPanelShowsAssignsAndClearsTheValuesOfAGoodsItem) {
   // Assign: a colour by keys, a length and a weight typed and confirmed.
   colour->setFocus();
   QTest::keyClick(colour, Qt::Key_Down);  // Синій -> Червоний
-  EXPECT_EQ(Scalar("select VAL_REF from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9101").toInt(), kRed);
+  EXPECT_EQ(
+      Scalar("select VAL_REF from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9101").toInt(),
+      kRed);
   length->setFocus();
   length->selectAll();
   Type(length, "12");
   QTest::keyClick(length, Qt::Key_Return);
-  EXPECT_EQ(Scalar("select VAL_INT from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9102").toInt(), 12);
+  EXPECT_EQ(
+      Scalar("select VAL_INT from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9102").toInt(),
+      12);
   weight->setFocus();
   weight->selectAll();
   Type(weight, "2,75");
   QTest::keyClick(weight, Qt::Key_Return);
-  EXPECT_EQ(Scalar("select cast(VAL_NUM * 100 as integer) from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9104").toInt(), 275);
+  EXPECT_EQ(Scalar("select cast(VAL_NUM * 100 as integer) from CR_TOVAR_TAGS where TOVAR_ID = 9001 "
+                   "and TAG_ID = 9104")
+                .toInt(),
+            275);
   // A value that is no number is refused with a message and stored nowhere; "*" is no key here.
   length->selectAll();
   Type(length, "1-2*");
@@ -342,13 +374,16 @@ TEST_F(TagPanels, EditPanelShowsAssignsAndClearsTheValuesOfAGoodsItem) {
   QTest::keyClick(length, Qt::Key_Return);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Значення \"1-2\" не є цілим числом."));
-  EXPECT_EQ(Scalar("select VAL_INT from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9102").toInt(), 12);
+  EXPECT_EQ(
+      Scalar("select VAL_INT from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9102").toInt(),
+      12);
 
   // Clear: the material's "-" button; a tree line ticked by the space bar.
   const QList<QToolButton*> materialButtons = ButtonsOf(panel, material);
   ASSERT_EQ(materialButtons.size(), 1);
   QTest::mouseClick(materialButtons[0], Qt::LeftButton);
-  EXPECT_TRUE(Scalar("select count(*) from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9103").toInt() == 0);
+  EXPECT_TRUE(Scalar("select count(*) from CR_TOVAR_TAGS where TOVAR_ID = 9001 and TAG_ID = 9103")
+                  .toInt() == 0);
   fits->setFocus();
   fits->setCurrentRow(0);
   QTest::keyClick(fits->viewport(), Qt::Key_Space);
@@ -391,26 +426,37 @@ TEST_F(TagDialogs, NewTagIsStoredWithItsLinkAndFirstValueOrTree) {
     EXPECT_EQ(dlg->lblTovarGroup->text(), QStringLiteral("Група товарів: Аксесуари для тегів"));
     bool defaultEnabled = false;
     WhileModal(dlg, {[&] {
-      dlg->edeTagName->clear();
-      Type(dlg->edeTagName, QString::fromUtf8(c.Name));
-      dlg->edtDefaultValue->clear();
-      Type(dlg->edtDefaultValue, QString::fromUtf8(c.Default));
-      dlg->cmbTagType->setFocus();
-      QTest::keyClick(dlg->cmbTagType, Qt::Key_Home);
-      for (int i = 0; i < c.TypeDowns; ++i) QTest::keyClick(dlg->cmbTagType, Qt::Key_Down);
-      defaultEnabled = dlg->edtDefaultValue->isEnabled();
-      QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-    }});
+                 dlg->edeTagName->clear();
+                 Type(dlg->edeTagName, QString::fromUtf8(c.Name));
+                 dlg->edtDefaultValue->clear();
+                 Type(dlg->edtDefaultValue, QString::fromUtf8(c.Default));
+                 dlg->cmbTagType->setFocus();
+                 QTest::keyClick(dlg->cmbTagType, Qt::Key_Home);
+                 for (int i = 0; i < c.TypeDowns; ++i)
+                   QTest::keyClick(dlg->cmbTagType, Qt::Key_Down);
+                 defaultEnabled = dlg->edtDefaultValue->isEnabled();
+                 QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+               }});
     ASSERT_EQ(RunModal(dlg), mrOk);
     EXPECT_EQ(defaultEnabled, c.Type == 1);
     const int id = dlg->TagID();
-    EXPECT_EQ(Scalar("select TTYPE from TAG_NAMES where ID = :I and NAME = :N", {{"I", id}, {"N", QString::fromUtf8(c.Name)}}).toInt(), c.Type);
-    EXPECT_EQ(Scalar("select GROUP_ID from CR_GROUP_TAGS where TAG_ID = :I", {{"I", id}}).toInt(), w.Group);
+    EXPECT_EQ(Scalar("select TTYPE from TAG_NAMES where ID = :I and NAME = :N",
+                     {{"I", id}, {"N", QString::fromUtf8(c.Name)}})
+                  .toInt(),
+              c.Type);
+    EXPECT_EQ(Scalar("select GROUP_ID from CR_GROUP_TAGS where TAG_ID = :I", {{"I", id}}).toInt(),
+              w.Group);
     if (c.Value)
-      EXPECT_EQ(Scalar("select TAG_VALUE from TAG_VALUES where TAG_ID = :I and IS_DEFAULT = 1", {{"I", id}}).toString(), QString::fromUtf8(c.Value));
+      EXPECT_EQ(Scalar("select TAG_VALUE from TAG_VALUES where TAG_ID = :I and IS_DEFAULT = 1",
+                       {{"I", id}})
+                    .toString(),
+                QString::fromUtf8(c.Value));
     else
-      EXPECT_EQ(Scalar("select count(*) from TAG_VALUES where TAG_ID = :I", {{"I", id}}).toInt(), 0);
-    EXPECT_EQ(Scalar("select count(*) from R_TAG_TREES where TAG_ID = :I and NAME = :N", {{"I", id}, {"N", QString::fromUtf8(c.Name)}}).toInt(),
+      EXPECT_EQ(Scalar("select count(*) from TAG_VALUES where TAG_ID = :I", {{"I", id}}).toInt(),
+                0);
+    EXPECT_EQ(Scalar("select count(*) from R_TAG_TREES where TAG_ID = :I and NAME = :N",
+                     {{"I", id}, {"N", QString::fromUtf8(c.Name)}})
+                  .toInt(),
               c.Tree ? 1 : 0);
   }
 }
@@ -420,7 +466,8 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
   KorvenaTest::RunIsql(QStringLiteral(
       "SET TERM ^ ;\n"
       "CREATE TRIGGER TEST_GROUP_TAGS_REFUSE FOR CR_GROUP_TAGS BEFORE INSERT AS BEGIN "
-      "IF (NEW.GROUP_ID = 777) THEN EXCEPTION E_USER 'ERROR_TEST_LINK' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "IF (NEW.GROUP_ID = 777) THEN EXCEPTION E_USER 'ERROR_TEST_LINK' || ASCII_CHAR(13) || "
+      "ASCII_CHAR(10) || "
       "'Зв''язок з цією групою заборонено.'; END^\n"
       "SET TERM ; ^\nCOMMIT;"));
   TScriptedMessages messages;
@@ -444,7 +491,8 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Error);
-  EXPECT_EQ(messages.Shown()[0].Text, QStringLiteral("Параметр не збережено: Зв'язок з цією групою заборонено."));
+  EXPECT_EQ(messages.Shown()[0].Text,
+            QStringLiteral("Параметр не збережено: Зв'язок з цією групою заборонено."));
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES").toInt(), tagsBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_VALUES").toInt(), valuesBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where NAME = 'Сирота'").toInt(), 0);
@@ -464,24 +512,27 @@ TEST_F(TagDialogs, GroupEditorLinksATagPickedOrCreatedInThePicker) {
 
   // Pick "Матеріал" with the keys.
   OnNextDialog<TdlgSelTag>({[&](TdlgSelTag* p) {
-                             QTableView* view = p->edbTags->View();
-                             view->setFocus();
-                             QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-                             for (int i = 0; i < p->fdsTags->RecordCount() && p->TagID() != kMaterial; ++i)
-                               QTest::keyClick(view, Qt::Key_Down);
-                             EXPECT_EQ(p->TagID(), kMaterial);
-                             QTest::mouseClick(p->btnOK, Qt::LeftButton);
-                           }});
+    QTableView* view = p->edbTags->View();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < p->fdsTags->RecordCount() && p->TagID() != kMaterial; ++i)
+      QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(p->TagID(), kMaterial);
+    QTest::mouseClick(p->btnOK, Qt::LeftButton);
+  }});
   WhileModal(editor, {[&] { QTest::mouseClick(editor->btnAddTag, Qt::LeftButton); },
                       [&] { editor->CancelDialog(); }});
   RunModal(editor);
-  EXPECT_EQ(Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = :G and TAG_ID = :T", {{"G", w.Other}, {"T", kMaterial}}).toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = :G and TAG_ID = :T",
+                   {{"G", w.Other}, {"T", kMaterial}})
+                .toInt(),
+            1);
 
   // A new tag made from the picker is listed, current, and linked on OK.
   OnNextDialog<TdlgAddTag>({[&](TdlgAddTag* a) {
-                             Type(a->edeTagName, "Країна");
-                             QTest::mouseClick(a->btnOK, Qt::LeftButton);
-                           }});
+    Type(a->edeTagName, "Країна");
+    QTest::mouseClick(a->btnOK, Qt::LeftButton);
+  }});
   OnNextDialog<TdlgSelTag>({[&](TdlgSelTag* p) { QTest::mouseClick(p->btnNewTag, Qt::LeftButton); },
                             [&](TdlgSelTag* p) { QTest::mouseClick(p->btnOK, Qt::LeftButton); }});
   editor->SetGroupID(w.Other);
@@ -491,8 +542,14 @@ TEST_F(TagDialogs, GroupEditorLinksATagPickedOrCreatedInThePicker) {
   const int made = Scalar("select ID from TAG_NAMES where NAME = 'Країна'").toInt();
   ASSERT_GT(made, 0);
   EXPECT_EQ(picker->TagID(), made);
-  EXPECT_EQ(Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = :G and TAG_ID = :T", {{"G", w.Other}, {"T", made}}).toInt(), 1);
-  EXPECT_EQ(Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = 0 and TAG_ID = :T", {{"T", made}}).toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = :G and TAG_ID = :T",
+                   {{"G", w.Other}, {"T", made}})
+                .toInt(),
+            1);
+  EXPECT_EQ(
+      Scalar("select count(*) from CR_GROUP_TAGS where GROUP_ID = 0 and TAG_ID = :T", {{"T", made}})
+          .toInt(),
+      1);
 }
 
 TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
@@ -505,7 +562,8 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
   WhileModal(dlg, {[&] {
                      QTest::mouseClick(dlg->btnAddValue, Qt::LeftButton);
                      TDBGrid* grid = dlg->edbTagValues;
-                     const QModelIndex cell = grid->ViewModel()->index(dlg->fdsTagValues->RecNo(), dlg->fdsTagValues->FieldIndex("TAG_VALUE"));
+                     const QModelIndex cell = grid->ViewModel()->index(
+                         dlg->fdsTagValues->RecNo(), dlg->fdsTagValues->FieldIndex("TAG_VALUE"));
                      grid->View()->setCurrentIndex(cell);
                      grid->View()->setFocus();
                      QTest::keyClick(grid->View(), Qt::Key_F2);
@@ -519,7 +577,10 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
                    },
                    [&] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); }});
   EXPECT_EQ(RunModal(dlg), mrOk);
-  EXPECT_EQ(Scalar("select count(*) from TAG_VALUES where TAG_ID = 9101 and TAG_VALUE = 'Білий' and IS_DEFAULT = 0").toInt(), 1);
+  EXPECT_EQ(Scalar("select count(*) from TAG_VALUES where TAG_ID = 9101 and TAG_VALUE = 'Білий' "
+                   "and IS_DEFAULT = 0")
+                .toInt(),
+            1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->fdsTagValues->RecordCount() == 4; }, 2000));
   dlg->fdsTagValues->First();
   EXPECT_EQ(dlg->ValueStr(), QStringLiteral("Білий"));

@@ -1,9 +1,9 @@
-// The goods card's tag and storefront tabs: values written at once and refused when their kind cannot hold
-// them, an empty value clearing the stored one, a new card that neither shows nor writes the
-// previous card's tags, goods without a group that take the root group's tags, the tab's
+// The goods card's tag and storefront tabs: values written at once and refused when their kind
+// cannot hold them, an empty value clearing the stored one, a new card that neither shows nor
+// writes the previous card's tags, goods without a group that take the root group's tags, the tab's
 // commands (a list's values, removing a tag, a new tag) and the names' translation buttons.
-#include <QComboBox>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -12,8 +12,8 @@
 #include "d_addtovar.h"
 #include "d_tagvalues.h"
 #include "d_translations.h"
-#include "testmainwindow.h"
 #include "test_forms_fixture.h"
+#include "testmainwindow.h"
 #include "u_memtable.h"
 #include "u_tagui.h"
 
@@ -41,7 +41,8 @@ void SeedTags() {
         "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (981, 'Сайт', 0); "
         "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (982, 'Маркетплейс', 0); "
         "INSERT INTO R_INET_STOREFRONTS (ID, NAME, DELETED) VALUES (983, 'Закрита', 1); "
-        "INSERT INTO CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID, BASE_PRICE) VALUES (851, 981, 100); "
+        "INSERT INTO CR_TOVAR_STOREFRONTS (TOVAR_ID, STOREFRONT_ID, BASE_PRICE) VALUES (851, 981, "
+        "100); "
         "COMMIT;"));
     return true;
   }();
@@ -49,21 +50,23 @@ void SeedTags() {
 }
 
 class GoodsCardTags : public TFormsTest {
-protected:
+ protected:
   void SetUp() override {
     SeedTags();
     TFormsTest::SetUp();
     Card = dlgAddTovar();
   }
   QVariant Stored(int tovar, int tag, const char* column) {
-    return Scalar(QStringLiteral("select %1 from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G").arg(QLatin1String(column)),
+    return Scalar(QStringLiteral("select %1 from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G")
+                      .arg(QLatin1String(column)),
                   {{"T", tovar}, {"G", tag}});
   }
   // The tags of this file's catalogue the panel shows (other files add tags to group 0 too).
   QList<int> TagsShown() {
     QList<int> ids;
     for (QWidget* w : Card->pnlTags->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w->property("Tag").toInt() >= 951 && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+      if (w->property("Tag").toInt() >= 951 &&
+          (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
         ids << w->property("Tag").toInt();
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -90,8 +93,10 @@ TEST_F(GoodsCardTags, values_are_stored_at_once_refused_when_invalid_and_cleared
       {"integer", 952, 2, 0, "12", true, "VAL_INT", 12},
       {"integer that is not one", 952, 2, 0, "12a", false, "VAL_INT", 12},
       {"integer cleared", 952, 2, 0, "", true, "VAL_INT", QVariant()},
-      {"decimal with a comma", 953, 6, 0, "1,25", true, "cast(VAL_NUM as varchar(20))", QStringLiteral("1.2500")},
-      {"decimal that is not one", 953, 6, 0, "x1", false, "cast(VAL_NUM as varchar(20))", QStringLiteral("1.2500")},
+      {"decimal with a comma", 953, 6, 0, "1,25", true, "cast(VAL_NUM as varchar(20))",
+       QStringLiteral("1.2500")},
+      {"decimal that is not one", 953, 6, 0, "x1", false, "cast(VAL_NUM as varchar(20))",
+       QStringLiteral("1.2500")},
       {"list value", 951, 1, 961, "синій", true, "VAL_REF", 961},
       {"list cleared", 951, 1, -1, "", true, "VAL_REF", QVariant()},
       {"text", 954, 5, 0, "мідь", true, "VAL_STR", QStringLiteral("мідь")},
@@ -119,7 +124,8 @@ TEST_F(GoodsCardTags, a_new_card_shows_and_writes_none_of_the_previous_cards_tag
   EXPECT_FALSE(Card->TagEdited(952, 2, 0, QStringLiteral("7")));
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Спершу збережіть товар.")});
   EXPECT_EQ(Scalar("select count(*) from CR_TOVAR_TAGS where TOVAR_ID in (:A, :B) and TAG_ID = 952",
-                   {{"A", newId}, {"B", 851}}).toInt(),
+                   {{"A", newId}, {"B", 851}})
+                .toInt(),
             0);
 }
 
@@ -140,8 +146,10 @@ TEST_F(GoodsCardTags, storefronts_are_toggled_and_priced_at_once_and_a_new_card_
   EXPECT_EQ(t->Value(1, "PRESENT").toInt(), 1);
   EXPECT_EQ(t->Value(1, "PRICE").toDouble(), 100.0);
   const auto link = [](int storefront) {
-    return Scalar("select coalesce(cast(BASE_PRICE as varchar(20)), 'null') from CR_TOVAR_STOREFRONTS "
-                  "where TOVAR_ID = 851 and STOREFRONT_ID = :S", {{"S", storefront}});
+    return Scalar(
+        "select coalesce(cast(BASE_PRICE as varchar(20)), 'null') from CR_TOVAR_STOREFRONTS "
+        "where TOVAR_ID = 851 and STOREFRONT_ID = :S",
+        {{"S", storefront}});
   };
   // A price typed for a storefront that does not sell it is not stored.
   t->setData(t->index(0, t->FieldIndex("PRICE")), 55.5);
@@ -181,8 +189,12 @@ QComboBox* TagCombo(QWidget* panel, int tagId) {
 
 TEST_F(GoodsCardTags, the_tab_commands_edit_a_lists_values_remove_a_tag_and_add_one) {
   TScriptedMessages messages;
-  Exec("update or insert into TAG_NAMES (ID, NAME, TTYPE) values (955, 'Тимчасовий', 5) matching (ID)");
-  Exec("update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (751, 955) matching (GROUP_ID, TAG_ID)");
+  Exec(
+      "update or insert into TAG_NAMES (ID, NAME, TTYPE) values (955, 'Тимчасовий', 5) matching "
+      "(ID)");
+  Exec(
+      "update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (751, 955) matching "
+      "(GROUP_ID, TAG_ID)");
   Card->SetTovarID(851);
   Card->SetGroups({751});
 
@@ -192,7 +204,9 @@ TEST_F(GoodsCardTags, the_tab_commands_edit_a_lists_values_remove_a_tag_and_add_
   int asked = 0;
   KorvenaTest::OnNextDialog<TdlgTagValues>({[&](TdlgTagValues* d) {
     asked = d->TagID();
-    Exec("update or insert into TAG_VALUES (ID, TAG_ID, TAG_VALUE) values (962, 951, 'червоний') matching (ID)");
+    Exec(
+        "update or insert into TAG_VALUES (ID, TAG_ID, TAG_VALUE) values (962, 951, 'червоний') "
+        "matching (ID)");
     d->btnOKClick();
   }});
   QTest::mouseClick(values, Qt::LeftButton);
@@ -207,10 +221,13 @@ TEST_F(GoodsCardTags, the_tab_commands_edit_a_lists_values_remove_a_tag_and_add_
   ASSERT_TRUE(remove);
   messages.Clear();
   QTest::mouseClick(remove, Qt::LeftButton);
-  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Ви справді хочете видалити параметр разом з усіма значеннями\r\n"
-                                                         "(в тому числі всі значення параметру з вже внесених товарів)?")});
+  EXPECT_EQ(
+      messages.Texts(),
+      QStringList{QStringLiteral("Ви справді хочете видалити параметр разом з усіма значеннями\r\n"
+                                 "(в тому числі всі значення параметру з вже внесених товарів)?")});
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where ID = 955").toInt(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !TagsShown().contains(955) && TagsShown().contains(951); }));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !TagsShown().contains(955) && TagsShown().contains(951); }));
 
   // "Новий параметр": the add-tag dialog for the card's group.
   auto* added = Card->pnlTags->findChild<QToolButton*>(QStringLiteral("btnNewTag"));
@@ -229,7 +246,8 @@ TEST_F(GoodsCardTags, the_names_translation_buttons_open_the_stored_goods_transl
   Card->SetTovarID(851);
   for (const char* field : {"NAME", "SEC_NAME"}) {
     SCOPED_TRACE(field);
-    QLineEdit* edit = QString::fromLatin1(field) == QLatin1String("NAME") ? Card->edeName : Card->edeSecName;
+    QLineEdit* edit =
+        QString::fromLatin1(field) == QLatin1String("NAME") ? Card->edeName : Card->edeSecName;
     auto* button = edit->findChild<QAction*>(edit->objectName() + QStringLiteral("_translations"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Переклади"));
@@ -245,4 +263,3 @@ TEST_F(GoodsCardTags, the_names_translation_buttons_open_the_stored_goods_transl
     EXPECT_EQ(asked, QString::fromLatin1(field));
   }
 }
-

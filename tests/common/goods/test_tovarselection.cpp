@@ -35,7 +35,8 @@ void SeedCatalogue() {
         "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (702, 802); "
         "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (703, 803); "
         "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (701, 804); "
-        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) SELECT 701, ID FROM R_TOVAR WHERE ID BETWEEN 805 AND 809; "
+        "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) SELECT 701, ID FROM R_TOVAR WHERE ID "
+        "BETWEEN 805 AND 809; "
         "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (901, 'Колір', 1); "
         "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (902, 'Розмір', 1); "
         "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 901); "
@@ -50,22 +51,28 @@ void SeedCatalogue() {
         "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (802, 902, 922); "
         "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (803, 901, 912); "
         "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_REF) VALUES (803, 902, 921); "
-        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) VALUES (802, -101, 'Бавовна, 180 г/кв.м'); "
-        "INSERT INTO CR_TOVAR_IMAGES (ID, TOVAR_ID, IMAGE, SORT_ORDER) VALUES (1, 802, x'FFD8FFE000104A46', 0); "
+        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_BLOBSTR) VALUES (802, -101, 'Бавовна, "
+        "180 г/кв.м'); "
+        "INSERT INTO CR_TOVAR_IMAGES (ID, TOVAR_ID, IMAGE, SORT_ORDER) VALUES (1, 802, "
+        "x'FFD8FFE000104A46', 0); "
         "COMMIT; "
         // The supplier offers come from the price lists; a stand-in where they are not built.
         "SET TERM ^ ; EXECUTE BLOCK AS BEGIN "
-        "IF (NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'GET_POSPRICEINFO')) THEN "
-        "EXECUTE STATEMENT 'CREATE PROCEDURE GET_POSPRICEINFO (TOVAR_ID INTEGER) RETURNS (CAGENT_ID INTEGER, "
-        "CAGENT_NAME VARCHAR(256), POS_DATE DATE, POS_PRICE1 NUMERIC(15, 4), POS_PRICE2 NUMERIC(15, 4), "
-        "POS_PRICE3 NUMERIC(15, 4), POS_NOTE VARCHAR(256)) AS BEGIN SUSPEND; END'; END^ SET TERM ; ^ COMMIT;"));
+        "IF (NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
+        "'GET_POSPRICEINFO')) THEN "
+        "EXECUTE STATEMENT 'CREATE PROCEDURE GET_POSPRICEINFO (TOVAR_ID INTEGER) RETURNS "
+        "(CAGENT_ID INTEGER, "
+        "CAGENT_NAME VARCHAR(256), POS_DATE DATE, POS_PRICE1 NUMERIC(15, 4), POS_PRICE2 "
+        "NUMERIC(15, 4), "
+        "POS_PRICE3 NUMERIC(15, 4), POS_NOTE VARCHAR(256)) AS BEGIN SUSPEND; END'; END^ SET TERM ; "
+        "^ COMMIT;"));
     return true;
   }();
   (void)seeded;
 }
 
 class GoodsSelection : public TFormsTest {
-protected:
+ protected:
   void SetUp() override {
     SeedCatalogue();
     TFormsTest::SetUp();
@@ -73,7 +80,8 @@ protected:
   }
   QList<int> Listed() {
     QList<int> ids;
-    for (int row = 0; row < Dlg->fdsSelectTovar->RecordCount(); ++row) ids << Dlg->fdsSelectTovar->Value(row, 0).toInt();
+    for (int row = 0; row < Dlg->fdsSelectTovar->RecordCount(); ++row)
+      ids << Dlg->fdsSelectTovar->Value(row, 0).toInt();
     std::sort(ids.begin(), ids.end());
     return ids;
   }
@@ -87,7 +95,8 @@ protected:
 
 }  // namespace
 
-TEST_F(GoodsSelection, lists_goods_services_and_price_list_goods_of_the_subtree_once_with_their_highest_group) {
+TEST_F(GoodsSelection,
+       lists_goods_services_and_price_list_goods_of_the_subtree_once_with_their_highest_group) {
   EXPECT_EQ(Dlg->windowTitle(), QStringLiteral("Підбір товару"));
   Dlg->SetGroupID(701);
   EXPECT_EQ(Listed(), (QList<int>{801, 802, 803, 804}));
@@ -102,7 +111,8 @@ TEST_F(GoodsSelection, lists_goods_services_and_price_list_goods_of_the_subtree_
   EXPECT_EQ(Dlg->TovarID(), 803);
 }
 
-TEST_F(GoodsSelection, two_tag_conditions_narrow_the_list_and_clearing_the_filter_shows_it_all_again) {
+TEST_F(GoodsSelection,
+       two_tag_conditions_narrow_the_list_and_clearing_the_filter_shows_it_all_again) {
   Dlg->SetGroupID(701);
   Dlg->chbFilterTags->click();
   ASSERT_NE(Dlg->TagPanel(), nullptr);
@@ -114,7 +124,8 @@ TEST_F(GoodsSelection, two_tag_conditions_narrow_the_list_and_clearing_the_filte
   EXPECT_EQ(Listed(), (QList<int>{801, 802}));
   size->setCurrentIndex(size->findText(QStringLiteral("S")));
   EXPECT_EQ(Listed(), QList<int>{801});
-  EXPECT_FALSE(Dlg->TagFilter().contains(QStringLiteral("червоний"))) << "values are bound, never in the text";
+  EXPECT_FALSE(Dlg->TagFilter().contains(QStringLiteral("червоний")))
+      << "values are bound, never in the text";
 
   Dlg->chbFilterTags->click();
   EXPECT_EQ(Dlg->TagPanel(), nullptr);

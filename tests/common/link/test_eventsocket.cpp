@@ -17,7 +17,7 @@ using namespace KorvenaTest;
 namespace {
 
 class EventSocket : public ::testing::Test {
-protected:
+ protected:
   // What was logged since the test began.
   QString Log() const { return TestLogText().mid(LogStart); }
   qsizetype LogStart = 0;
@@ -35,8 +35,10 @@ protected:
   }
 
   TPellixSettings Settings() {
-    Doc = TYamlDocument::Parse(QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n"
-                                              "    name: SC1\n").arg(Pellix.BaseURL()));
+    Doc = TYamlDocument::Parse(
+        QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n"
+                       "    name: SC1\n")
+            .arg(Pellix.BaseURL()));
     return TPellixSettings::LoadFromNode(Doc->RootNode().GetChild(QStringLiteral("pellix")));
   }
 
@@ -66,7 +68,8 @@ protected:
 
 TEST_F(EventSocket, connects_through_the_api_and_announces_the_scanner) {
   ConnectMain();
-  EXPECT_EQ(Pellix.ReceivedLines().first(), QStringLiteral("{\"type\":\"act\",\"devices\":[\"SC1\"]}"));
+  EXPECT_EQ(Pellix.ReceivedLines().first(),
+            QStringLiteral("{\"type\":\"act\",\"devices\":[\"SC1\"]}"));
   TPellixRequest asked = Pellix.Requests().first();
   EXPECT_EQ(asked.Path, "/api/events");  // one trailing slash removed
   EXPECT_EQ(asked.Header("X-API-KEY"), "tok-1");
@@ -78,7 +81,8 @@ TEST_F(EventSocket, connects_through_the_api_and_announces_the_scanner) {
 
 TEST_F(EventSocket, frames_lines_across_and_within_packets) {
   ConnectMain();
-  Pellix.SendRaw("{\"type\":\"scan\",\"data\":\"111\"}\r\n{\"type\":\"scan\",\"data\":\"222\"}\r\n");
+  Pellix.SendRaw(
+      "{\"type\":\"scan\",\"data\":\"111\"}\r\n{\"type\":\"scan\",\"data\":\"222\"}\r\n");
   ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 2; }));
   EXPECT_EQ(Scans, QStringList({"111", "222"}));
 
@@ -96,7 +100,9 @@ TEST_F(EventSocket, frames_lines_across_and_within_packets) {
 
 TEST_F(EventSocket, scans_lose_cyrillic_and_control_characters) {
   ConnectMain();
-  Pellix.SendScan(QStringLiteral("48\tАБВ20\x01" "0001"));
+  Pellix.SendScan(
+      QStringLiteral("48\tАБВ20\x01"
+                     "0001"));
   ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 1; }));
   EXPECT_EQ(Scans.first(), QStringLiteral("48200001"));
   Pellix.SendScan(QStringLiteral("\x02\x03"));
@@ -115,7 +121,8 @@ TEST_F(EventSocket, a_failing_scan_is_logged_and_the_next_line_still_handled) {
     Scans << code;
   });
   ConnectMain();
-  Pellix.SendRaw("{\"type\":\"scan\",\"data\":\"bad\"}\r\n{\"type\":\"SCAN\",\"data\":\"good\"}\r\n");
+  Pellix.SendRaw(
+      "{\"type\":\"scan\",\"data\":\"bad\"}\r\n{\"type\":\"SCAN\",\"data\":\"good\"}\r\n");
   ASSERT_TRUE(WaitUntil([&] { return Scans.size() == 1; }));
   EXPECT_EQ(Scans.first(), QStringLiteral("good"));
   EXPECT_TRUE(Log().contains(QStringLiteral("Товар не знайдено during barcode processing.")));
@@ -127,7 +134,8 @@ TEST_F(EventSocket, pings_are_answered_and_three_pings_then_silence_drop_the_con
     Clock.Advance(10000);
     Ping(n);
   }
-  ASSERT_TRUE(WaitUntil([&] { return Pellix.ReceivedLines().count(QStringLiteral("{\"type\":\"pong\"}")) == 3; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Pellix.ReceivedLines().count(QStringLiteral("{\"type\":\"pong\"}")) == 3; }));
   Clock.Advance(24000);  // below 2.5 x 10 s
   QThread::msleep(100);
   QCoreApplication::processEvents();
@@ -197,25 +205,34 @@ TEST_F(EventSocket, connector_retries_bad_answers_every_five_seconds) {
   Pellix.SetReplies("GET", "/api/events",
                     {TPellixReply{503, "busy"}, TPellixReply{200, "{\"host\":\"\",\"port\":1}"},
                      TPellixReply{200, "[1]"}, TPellixReply{200, {}, {}, 0, true},
-                     TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(Pellix.SocketPort()).toUtf8()}});
+                     TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}")
+                                           .arg(Pellix.SocketPort())
+                                           .toUtf8()}});
   Hub.ConnectEventSocket(Settings());
   for (int asked = 1; asked <= 4; ++asked) {
-    ASSERT_TRUE(WaitUntil([&] { return Pellix.RequestCount("/api/events") == asked && Clock.Sleepers() > 0; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Pellix.RequestCount("/api/events") == asked && Clock.Sleepers() > 0; }));
     Clock.Advance(5000);
   }
   ASSERT_TRUE(WaitUntil([&] { return Pellix.ClientCount() == 1; }));
   EXPECT_EQ(Pellix.RequestCount("/api/events"), 5);
   QString log = Log();
-  EXPECT_TRUE(log.contains(QStringLiteral("Пелікс повернув статус 503 при підключенні до сокету подій. Повторюємо.")));
-  EXPECT_TRUE(log.contains(QStringLiteral("Пелікс повернув неповну адресу для сокету подій. Повторюємо.")));
-  EXPECT_TRUE(log.contains(QStringLiteral("Пелікс не відповідає. Повторюємо підключення до сокету подій.")));
-  EXPECT_TRUE(log.contains(QStringLiteral("Підєднуємось до сокету подій 127.0.0.1:%1").arg(Pellix.SocketPort())));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("Пелікс повернув статус 503 при підключенні до сокету подій. Повторюємо.")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("Пелікс повернув неповну адресу для сокету подій. Повторюємо.")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("Пелікс не відповідає. Повторюємо підключення до сокету подій.")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("Підєднуємось до сокету подій 127.0.0.1:%1").arg(Pellix.SocketPort())));
 }
 
 TEST_F(EventSocket, connector_gives_up_on_404) {
   Pellix.SetReply("GET", "/api/events", TPellixReply{404, "{}"});
   Hub.ConnectEventSocket(Settings());
-  ASSERT_TRUE(WaitUntil([&] { return Log().contains(QStringLiteral("Сокет подій не підтримується цим Пеліксом.")); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Log().contains(QStringLiteral("Сокет подій не підтримується цим Пеліксом."));
+  }));
   Clock.Advance(60000);
   QThread::msleep(100);
   EXPECT_EQ(Pellix.RequestCount("/api/events"), 1);
@@ -227,11 +244,12 @@ TEST_F(EventSocket, connector_gives_up_on_404) {
 namespace {
 
 QByteArray RedirectStatus(const QString& url, const QString& name) {
-  nlohmann::ordered_json worker = {{"workerName", "SC-R"},
-                                   {"status", "OK"},
-                                   {"deviceType", "scaner"},
-                                   {"deviceSubtype", "redirect"},
-                                   {"details", {{"redirect_url", url.toStdString()}, {"redirect_name", name.toStdString()}}}};
+  nlohmann::ordered_json worker = {
+      {"workerName", "SC-R"},
+      {"status", "OK"},
+      {"deviceType", "scaner"},
+      {"deviceSubtype", "redirect"},
+      {"details", {{"redirect_url", url.toStdString()}, {"redirect_name", name.toStdString()}}}};
   nlohmann::ordered_json j = {{"type", "status"}, {"status", "OK"}, {"workers", {worker}}};
   return QByteArray::fromStdString(j.dump());
 }
@@ -240,11 +258,17 @@ QByteArray RedirectStatus(const QString& url, const QString& name) {
 
 TEST_F(EventSocket, redirect_scanners_get_their_own_socket_once) {
   TPellixDouble remote;
-  remote.SetReplies("GET", "/api/events",
-                    {TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(remote.SocketPort()).toUtf8(), {}, 300}});
+  remote.SetReplies(
+      "GET", "/api/events",
+      {TPellixReply{
+          200,
+          QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(remote.SocketPort()).toUtf8(),
+          {},
+          300}});
   ConnectMain();
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));
-  Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));  // before the first answer
+  Pellix.SendStatus(
+      RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));  // before the first answer
   ASSERT_TRUE(WaitUntil([&] { return remote.ReceivedLines().size() == 1; }));
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));
   QThread::msleep(100);
@@ -252,18 +276,22 @@ TEST_F(EventSocket, redirect_scanners_get_their_own_socket_once) {
   EXPECT_EQ(remote.AcceptedCount(), 1);
   EXPECT_EQ(remote.RequestCount("/api/events"), 1);
   EXPECT_EQ(Hub.RedirectSocketThreads().size(), 1);
-  EXPECT_EQ(remote.ReceivedLines().first(), QStringLiteral("{\"type\":\"act\",\"devices\":[\"Front\"]}"));
-  EXPECT_EQ(Hub.RedirectSocketThreads().value(remote.BaseURL())->LogPrefix(), QStringLiteral("[redirect:Front] "));
+  EXPECT_EQ(remote.ReceivedLines().first(),
+            QStringLiteral("{\"type\":\"act\",\"devices\":[\"Front\"]}"));
+  EXPECT_EQ(Hub.RedirectSocketThreads().value(remote.BaseURL())->LogPrefix(),
+            QStringLiteral("[redirect:Front] "));
 
   // Scans and pings work there too; a status there changes nothing.
   remote.SendScan(QStringLiteral("777"));
   ASSERT_TRUE(WaitUntil([&] { return Scans.contains(QStringLiteral("777")); }));
   remote.SendPing();
-  ASSERT_TRUE(WaitUntil([&] { return remote.ReceivedLines().contains(QStringLiteral("{\"type\":\"pong\"}")); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return remote.ReceivedLines().contains(QStringLiteral("{\"type\":\"pong\"}")); }));
   const int icons = Icons.size();
   remote.SendStatus(TPellixDouble::StatusMessage(QStringLiteral("Error")));
   remote.SendShutdown();
-  ASSERT_TRUE(WaitUntil([&] { return Log().contains(QStringLiteral("Redirect Pellix has shut down gracefully.")); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Log().contains(QStringLiteral("Redirect Pellix has shut down gracefully.")); }));
   EXPECT_EQ(Icons.size(), icons);
   EXPECT_EQ(Status.GlobalStatus(), QStringLiteral("OK"));
 }
@@ -272,11 +300,15 @@ TEST_F(EventSocket, a_failed_redirect_is_tried_again_on_the_next_status) {
   TPellixDouble remote;
   remote.SetReplies("GET", "/api/events",
                     {TPellixReply{404, "{}"},
-                     TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(remote.SocketPort()).toUtf8()}});
+                     TPellixReply{200, QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}")
+                                           .arg(remote.SocketPort())
+                                           .toUtf8()}});
   ConnectMain();
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Back")));
-  ASSERT_TRUE(WaitUntil([&] { return remote.RequestCount("/api/events") == 1 && Hub.ConnectorCount() == 0; }));
-  EXPECT_TRUE(Log().contains(QStringLiteral("Redirect scanner \"Back\": не вдалося отримати адресу сокету (статус 404).")));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return remote.RequestCount("/api/events") == 1 && Hub.ConnectorCount() == 0; }));
+  EXPECT_TRUE(Log().contains(QStringLiteral(
+      "Redirect scanner \"Back\": не вдалося отримати адресу сокету (статус 404).")));
   EXPECT_TRUE(Hub.RedirectSocketThreads().isEmpty());
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Back")));
   ASSERT_TRUE(WaitUntil([&] { return remote.ClientCount() == 1; }));

@@ -31,7 +31,8 @@ TEST(HttpClient, final_statuses_and_bodies) {
   } cases[] = {
       {"200 with body", 200, "{\"a\":\"Київ\"}", true, QStringLiteral("{\"a\":\"Київ\"}")},
       {"204 is success with an empty body", 204, "", true, QString()},
-      {"404 keeps its body", 404, "{\"message\":\"no\"}", false, QStringLiteral("{\"message\":\"no\"}")},
+      {"404 keeps its body", 404, "{\"message\":\"no\"}", false,
+       QStringLiteral("{\"message\":\"no\"}")},
       {"304 is final", 304, "", false, QString()},
       {"300 is final", 300, "multiple", false, QStringLiteral("multiple")},
       {"500", 500, "oops", false, QStringLiteral("oops")},
@@ -49,7 +50,8 @@ TEST(HttpClient, final_statuses_and_bodies) {
 
 TEST(HttpClient, sends_accept_json_the_key_as_written_and_json_content_type) {
   TPellixDouble pellix;
-  THttpResponse r = HttpPostJSON(pellix.BaseURL() + "/api/rro/doc/7/", QStringLiteral("{\"xmlcontent\": \"PGE+\"}"),
+  THttpResponse r = HttpPostJSON(pellix.BaseURL() + "/api/rro/doc/7/",
+                                 QStringLiteral("{\"xmlcontent\": \"PGE+\"}"),
                                  {QStringLiteral("X-API-KEY:tok-1")});
   ASSERT_TRUE(r.Success) << r.ErrorString.toStdString() << r.Body.toStdString();
   TPellixRequest req = pellix.Requests().last();
@@ -109,8 +111,9 @@ TEST(HttpClient, another_host_gets_neither_the_key_nor_the_body) {
   TPellixDouble asked, other;
   asked.SetReply("POST", "/doc", Redirect(307, other.BaseURL().toUtf8() + "/steal"));
   other.SetReply("*", "/steal", TPellixReply{200, "{}"});
-  THttpResponse r = HttpPostJSON(asked.BaseURL() + "/doc", QStringLiteral("{\"secret\":1}"),
-                                 {QStringLiteral("X-API-KEY: tok-secret"), QStringLiteral("Accept-Language: uk-ua")});
+  THttpResponse r = HttpPostJSON(
+      asked.BaseURL() + "/doc", QStringLiteral("{\"secret\":1}"),
+      {QStringLiteral("X-API-KEY: tok-secret"), QStringLiteral("Accept-Language: uk-ua")});
   EXPECT_TRUE(r.Success);
   ASSERT_EQ(other.Requests().size(), 1);
   TPellixRequest stolen = other.Requests().first();
@@ -126,7 +129,8 @@ TEST(HttpClient, no_answer_gives_status_zero_and_the_reason) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     closedPort = probe.serverPort();
   }
-  THttpResponse r = HttpGet(QStringLiteral("http://127.0.0.1:%1/api/list").arg(closedPort), {}, 2000);
+  THttpResponse r =
+      HttpGet(QStringLiteral("http://127.0.0.1:%1/api/list").arg(closedPort), {}, 2000);
   EXPECT_EQ(r.StatusCode, 0);
   EXPECT_FALSE(r.Success);
   EXPECT_FALSE(r.ErrorString.isEmpty());
@@ -154,18 +158,22 @@ TEST(HttpClient, multipart_upload_holds_the_fields_and_one_file) {
   ASSERT_TRUE(type.startsWith("multipart/form-data; boundary=----FormBoundary"));
   QByteArray boundary = type.mid(type.indexOf('=') + 1);
   EXPECT_EQ(boundary.size(), 16 + 16);
-  QByteArray expected = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                        QStringLiteral("док.pdf").toUtf8() + "\"\r\nContent-Type: application/pdf\r\n\r\n" + file +
-                        "\r\n--" + boundary + "--\r\n";
+  QByteArray expected =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+      QStringLiteral("док.pdf").toUtf8() + "\"\r\nContent-Type: application/pdf\r\n\r\n" + file +
+      "\r\n--" + boundary + "--\r\n";
   EXPECT_EQ(first.Body, expected);
   EXPECT_EQ(first.Body.count("--" + boundary + "\r\n"), 1);
 
-  ASSERT_TRUE(HttpPostMultipart(pellix.BaseURL() + "/upload", {{QStringLiteral("kind"), QStringLiteral("накладна")}},
-                                QStringLiteral("file"), {}, QStringLiteral("text/xml"), "<x/>", QStringLiteral("a.xml"))
+  ASSERT_TRUE(HttpPostMultipart(pellix.BaseURL() + "/upload",
+                                {{QStringLiteral("kind"), QStringLiteral("накладна")}},
+                                QStringLiteral("file"), {}, QStringLiteral("text/xml"), "<x/>",
+                                QStringLiteral("a.xml"))
                   .Success);
   TPellixRequest second = pellix.Requests().last();
   EXPECT_NE(second.Header("Content-Type"), type);
-  EXPECT_TRUE(second.Body.contains("name=\"kind\"\r\n\r\n" + QStringLiteral("накладна").toUtf8() + "\r\n"));
+  EXPECT_TRUE(
+      second.Body.contains("name=\"kind\"\r\n\r\n" + QStringLiteral("накладна").toUtf8() + "\r\n"));
 }
 
 // The double's built-in API, as provisioning and the cash desk rely on it.
@@ -181,34 +189,42 @@ TEST(PellixDoubleApi, provisioning_fiscal_documents_printing_and_scales) {
   EXPECT_EQ(adminToken, pellix.AdminToken());
   EXPECT_EQ(HttpGet(base + "/api/admin/initialise", {}, 5000).StatusCode, 403);
 
-  const QString body = QStringLiteral("{\"role\":\"worker\",\"description\":\"Automatically created from Dorva\"}");
+  const QString body =
+      QStringLiteral("{\"role\":\"worker\",\"description\":\"Automatically created from Dorva\"}");
   EXPECT_EQ(HttpPostJSON(base + "/api/admin/tokens", body, {}).StatusCode, 401);
-  THttpResponse token = HttpPostJSON(base + "/api/admin/tokens", body,
-                                     {QStringLiteral("X-API-KEY: ") + adminToken, QStringLiteral("Accept-Language: uk-ua")});
+  THttpResponse token = HttpPostJSON(
+      base + "/api/admin/tokens", body,
+      {QStringLiteral("X-API-KEY: ") + adminToken, QStringLiteral("Accept-Language: uk-ua")});
   ASSERT_TRUE(token.Success);
-  const QString workerToken =
-      QString::fromStdString(nlohmann::json::parse(token.Body.toStdString())["token"].get<std::string>());
+  const QString workerToken = QString::fromStdString(
+      nlohmann::json::parse(token.Body.toStdString())["token"].get<std::string>());
   ASSERT_EQ(pellix.IssuedTokens().size(), 1);
   EXPECT_EQ(pellix.IssuedTokens()[0], qMakePair(QStringLiteral("worker"), workerToken));
 
   pellix.SetRequiredApiKey(workerToken);
   EXPECT_EQ(HttpGet(base + "/api/list", {}, 5000).StatusCode, 401);
-  THttpResponse list = HttpGet(base + "/api/list", {QStringLiteral("X-API-KEY:") + workerToken}, 5000);
+  THttpResponse list =
+      HttpGet(base + "/api/list", {QStringLiteral("X-API-KEY:") + workerToken}, 5000);
   ASSERT_TRUE(list.Success);
   EXPECT_TRUE(nlohmann::json::parse(list.Body.toStdString()).is_array());
 
   const QStringList key{QStringLiteral("X-API-KEY:") + workerToken};
   THttpResponse doc = HttpPostJSON(base + "/api/rro/doc/7/",
-                                   QStringLiteral("{\"xmlcontent\": \"%1\"}").arg(QString::fromLatin1(QByteArray("<CHECK/>").toBase64())), key);
+                                   QStringLiteral("{\"xmlcontent\": \"%1\"}")
+                                       .arg(QString::fromLatin1(QByteArray("<CHECK/>").toBase64())),
+                                   key);
   ASSERT_TRUE(doc.Success);
   auto reply = nlohmann::json::parse(doc.Body.toStdString());
   EXPECT_EQ(reply["result"], "OK");
-  EXPECT_EQ(QString::fromStdString(reply["ordertaxnum"].get<std::string>()), pellix.FiscalDocs().value(0).OrderTaxNum);
+  EXPECT_EQ(QString::fromStdString(reply["ordertaxnum"].get<std::string>()),
+            pellix.FiscalDocs().value(0).OrderTaxNum);
   EXPECT_EQ(pellix.FiscalDocs().value(0).XML, "<CHECK/>");
   EXPECT_EQ(pellix.FiscalDocs().value(0).Device, QStringLiteral("7"));
 
   ASSERT_TRUE(HttpPostJSON(base + "/api/printer/Kasa1/",
-                           QStringLiteral("{\"content\": \"%1\"}").arg(QString::fromLatin1(QByteArray("{\"lines\":[]}").toBase64())), key)
+                           QStringLiteral("{\"content\": \"%1\"}")
+                               .arg(QString::fromLatin1(QByteArray("{\"lines\":[]}").toBase64())),
+                           key)
                   .Success);
   EXPECT_EQ(pellix.PrintJobs().value(0).Printer, QStringLiteral("Kasa1"));
   EXPECT_EQ(pellix.PrintJobs().value(0).Content, "{\"lines\":[]}");
@@ -216,6 +232,7 @@ TEST(PellixDoubleApi, provisioning_fiscal_documents_printing_and_scales) {
   pellix.SetScalesWeight(QStringLiteral("1250"));
   THttpResponse weight = HttpGet(base + "/api/scales/W1/weight/", key, 5000);
   EXPECT_EQ(nlohmann::json::parse(weight.Body.toStdString())["weight"], "1250");
-  EXPECT_TRUE(HttpGet(base + "/api/rro/R1/shift/4000111/totals/", key, 5000).Body.contains(QStringLiteral("ShiftState")));
+  EXPECT_TRUE(HttpGet(base + "/api/rro/R1/shift/4000111/totals/", key, 5000)
+                  .Body.contains(QStringLiteral("ShiftState")));
   EXPECT_EQ(HttpGet(base + "/api/unknown/", key, 5000).StatusCode, 404);
 }

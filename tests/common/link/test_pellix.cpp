@@ -23,7 +23,8 @@ TEST(PellixSettings, reads_the_node_with_its_defaults) {
   EXPECT_EQ(missing.RROReceiptTemplate(), 0);
   EXPECT_EQ(missing.URL(), QString());
 
-  TPellixSettings bare = FromYaml(QStringLiteral("pellix:\n  enabled: true\n  url: http://127.0.0.1:8765/\n"));
+  TPellixSettings bare =
+      FromYaml(QStringLiteral("pellix:\n  enabled: true\n  url: http://127.0.0.1:8765/\n"));
   EXPECT_TRUE(bare.Enabled());
   EXPECT_EQ(bare.URL(), QStringLiteral("http://127.0.0.1:8765/"));
   EXPECT_EQ(bare.RROReceiptTemplate(), -1);
@@ -31,24 +32,24 @@ TEST(PellixSettings, reads_the_node_with_its_defaults) {
   EXPECT_EQ(bare.RROID(), 0);
   EXPECT_FALSE(bare.ScanerEnabled());
 
-  TPellixSettings full = FromYaml(QStringLiteral(
-      "pellix:\n"
-      "  enabled: true\n"
-      "  rro:\n"
-      "    enabled: true\n"
-      "    id: 7\n"
-      "    name: ''\n"
-      "    checktemplate: 12\n"
-      "    zreptemplate: 14\n"
-      "    excise: false\n"
-      "    testmode: yes\n"
-      "    qrcodeurl: https://tax.example/cashregs/check?id=%s\n"
-      "  scaner:\n"
-      "    enabled: true\n"
-      "    name: SC1\n"
-      "  printer:\n"
-      "    enabled: true\n"
-      "    name: Каса 1\n"));
+  TPellixSettings full =
+      FromYaml(QStringLiteral("pellix:\n"
+                              "  enabled: true\n"
+                              "  rro:\n"
+                              "    enabled: true\n"
+                              "    id: 7\n"
+                              "    name: ''\n"
+                              "    checktemplate: 12\n"
+                              "    zreptemplate: 14\n"
+                              "    excise: false\n"
+                              "    testmode: yes\n"
+                              "    qrcodeurl: https://tax.example/cashregs/check?id=%s\n"
+                              "  scaner:\n"
+                              "    enabled: true\n"
+                              "    name: SC1\n"
+                              "  printer:\n"
+                              "    enabled: true\n"
+                              "    name: Каса 1\n"));
   EXPECT_TRUE(full.RROEnabled());
   EXPECT_EQ(full.RROID(), 7);
   EXPECT_EQ(full.RRODeviceParam(), QStringLiteral("7"));
@@ -62,7 +63,8 @@ TEST(PellixSettings, reads_the_node_with_its_defaults) {
   EXPECT_TRUE(full.PrinterEnabled());
   EXPECT_FALSE(full.ScalesEnabled());
 
-  TPellixSettings redirect = TPellixSettings::CreateForRedirect(QStringLiteral("http://10.0.0.2:8765"), "SC9");
+  TPellixSettings redirect =
+      TPellixSettings::CreateForRedirect(QStringLiteral("http://10.0.0.2:8765"), "SC9");
   EXPECT_TRUE(redirect.Enabled());
   EXPECT_EQ(redirect.RRODeviceParam(), QStringLiteral("SC9"));
   EXPECT_EQ(redirect.ScalesName(), QStringLiteral("SC9"));
@@ -81,20 +83,24 @@ struct TStatusCase {
 
 TEST(PellixStatus, loads_good_and_malformed_messages) {
   const TStatusCase cases[] = {
-      {"full message", R"({"type":"status","version":"2.4","status":"OK","startupTimestamp":"2026-12-15T08:00:00",
+      {"full message",
+       R"({"type":"status","version":"2.4","status":"OK","startupTimestamp":"2026-12-15T08:00:00",
          "workers":[{"workerName":"SC1","status":"OK","device":"Zebra","deviceType":"scaner","deviceSubtype":"usb",
                      "lastActivity":"2026-12-15T09:00:00","totalEvents":12},
                     {"workerName":"P1","status":"Warning","deviceType":"printer"}]})",
        true, "OK", "2.4", 2, "SC1|scaner|OK|Zebra"},
       {"no version, no status", R"({"workers":[]})", true, "Error", "n/a", 0, nullptr},
-      {"worker defaults", R"({"status":"Warning","workers":[{}]})", true, "Warning", "n/a", 1, "n/a|n/a|Error|n/a"},
-      {"legacy scaner false", R"({"status":"OK","scaner_status":{"SC7":false}})", true, "OK", "n/a", 1,
-       "SC7|scaner|Error|Legacy"},
-      {"legacy rro and scaner", R"({"rro_status":{"R1":{}},"scaner_status":{"SC7":true}})", true, "Error", "n/a", 2,
-       "R1|prro|OK|Legacy"},
-      {"empty legacy objects", R"({"rro_status":{},"scaner_status":{}})", true, "Error", "n/a", 0, nullptr},
-      {"elements that are not objects are skipped", R"({"status":"OK","workers":[1,"x",{"workerName":"A"},null]})",
-       true, "OK", "n/a", 1, "A|n/a|Error|n/a"},
+      {"worker defaults", R"({"status":"Warning","workers":[{}]})", true, "Warning", "n/a", 1,
+       "n/a|n/a|Error|n/a"},
+      {"legacy scaner false", R"({"status":"OK","scaner_status":{"SC7":false}})", true, "OK", "n/a",
+       1, "SC7|scaner|Error|Legacy"},
+      {"legacy rro and scaner", R"({"rro_status":{"R1":{}},"scaner_status":{"SC7":true}})", true,
+       "Error", "n/a", 2, "R1|prro|OK|Legacy"},
+      {"empty legacy objects", R"({"rro_status":{},"scaner_status":{}})", true, "Error", "n/a", 0,
+       nullptr},
+      {"elements that are not objects are skipped",
+       R"({"status":"OK","workers":[1,"x",{"workerName":"A"},null]})", true, "OK", "n/a", 1,
+       "A|n/a|Error|n/a"},
       {"bad timestamp does not block the rest",
        R"({"status":"OK","startupTimestamp":"15.12.2026 08:00","workers":[{"workerName":"B","lastActivity":"yesterday"}]})",
        true, "OK", "n/a", 1, "B|n/a|Error|n/a"},
@@ -105,7 +111,8 @@ TEST(PellixStatus, loads_good_and_malformed_messages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TPellixStatus status;
-    ASSERT_TRUE(status.LoadFromJSON(R"({"version":"1.0","status":"Warning","workers":[{"workerName":"old"}]})"));
+    ASSERT_TRUE(status.LoadFromJSON(
+        R"({"version":"1.0","status":"Warning","workers":[{"workerName":"old"}]})"));
     EXPECT_EQ(status.LoadFromJSON(QString::fromUtf8(c.json)), c.accepted);
     if (!c.accepted) {
       // A message that is not an object changes nothing.
@@ -119,7 +126,8 @@ TEST(PellixStatus, loads_good_and_malformed_messages) {
     ASSERT_EQ(status.Workers().size(), c.workers);
     if (c.firstWorker) {
       const TWorkerStatus w = status.Workers().first();
-      EXPECT_EQ(QStringList({w.WorkerName, w.DeviceType, w.Status, w.Device}).join('|'), QString::fromUtf8(c.firstWorker));
+      EXPECT_EQ(QStringList({w.WorkerName, w.DeviceType, w.Status, w.Device}).join('|'),
+                QString::fromUtf8(c.firstWorker));
     }
   }
 }
@@ -141,7 +149,8 @@ TEST(PellixStatus, timestamps_are_read_in_machine_form_whatever_the_locale) {
 
 TEST(PellixStatus, redirects_gist_and_reset) {
   TPellixStatus status;
-  ASSERT_TRUE(status.LoadFromJSON(QStringLiteral(R"({"version":"2.4","status":"Warning","startupTimestamp":"2026-12-15T08:00:00",
+  ASSERT_TRUE(status.LoadFromJSON(QStringLiteral(
+      R"({"version":"2.4","status":"Warning","startupTimestamp":"2026-12-15T08:00:00",
     "workers":[
       {"workerName":"SC1","status":"OK","deviceType":"scaner","deviceSubtype":"redirect",
        "details":{"redirect_url":"http://10.0.0.2:8765","redirect_name":"SC-Front"}},
@@ -162,11 +171,12 @@ TEST(PellixStatus, redirects_gist_and_reset) {
   EXPECT_TRUE(url.isEmpty());
 
   EXPECT_EQ(status.Gist(),
-            QStringLiteral("Pellix v.2.4 -> Warning (запущено 15.12.2026 08:00)\r\n"
-                           "сканер SC1 -> OK [переспрямування → SC-Front @ http://10.0.0.2:8765]\r\n"
-                           "Scaner SC2 -> OK\r\n"
-                           "принтер P1 -> OK [переспрямування → P-Back @ http://10.0.0.3:8765]\r\n"
-                           "ПРРО R1 -> Error: Ключ, ключ дійсний до: 2027-01-01, стан серверів ДПС: online"));
+            QStringLiteral(
+                "Pellix v.2.4 -> Warning (запущено 15.12.2026 08:00)\r\n"
+                "сканер SC1 -> OK [переспрямування → SC-Front @ http://10.0.0.2:8765]\r\n"
+                "Scaner SC2 -> OK\r\n"
+                "принтер P1 -> OK [переспрямування → P-Back @ http://10.0.0.3:8765]\r\n"
+                "ПРРО R1 -> Error: Ключ, ключ дійсний до: 2027-01-01, стан серверів ДПС: online"));
   status.Reset();
   EXPECT_EQ(status.GlobalStatus(), QStringLiteral("Undefined"));
   EXPECT_TRUE(status.Workers().isEmpty());
@@ -185,18 +195,23 @@ TEST(PellixQRCode, fills_the_template_in_order_encoded_and_tolerant) {
     TDecimal sum;
     QString expected;
   } cases[] = {
-      {"the default query", QStringLiteral("https://tax.example") + QString::fromLatin1(RROQRCodeURLPathAndQuery),
+      {"the default query",
+       QStringLiteral("https://tax.example") + QString::fromLatin1(RROQRCodeURLPathAndQuery),
        QStringLiteral("123"), TDecimal::Parse("12.5"),
-       QStringLiteral("https://tax.example/cashregs/check?id=123&date=20261205&time=09:07:03&fn=4000111&sm=12.50")},
+       QStringLiteral("https://tax.example/cashregs/"
+                      "check?id=123&date=20261205&time=09:07:03&fn=4000111&sm=12.50")},
       {"values are URL-encoded", QStringLiteral("x?id=%s&d=%s"), QStringLiteral("1&sm=0 #"), 1,
        QStringLiteral("x?id=1%26sm%3D0%20%23&d=20261205")},
-      {"more places than values", QStringLiteral("%s/%s/%s/%s/%s/%s"), QStringLiteral("A"), TDecimal::Parse("0.005"),
-       QStringLiteral("A/20261205/09:07:03/4000111/0.01/")},
-      {"half a kopeck rounds away from zero", QStringLiteral("%s|%s|%s|%s|sm=%s"), QStringLiteral("R"),
-       TDecimal::Parse("1.005"), QStringLiteral("R|20261205|09:07:03|4000111|sm=1.01")},
-      {"a refund rounds away from zero too", QStringLiteral("%s|%s|%s|%s|sm=%s"), QStringLiteral("R"),
-       TDecimal::Parse("-1.005"), QStringLiteral("R|20261205|09:07:03|4000111|sm=-1.01")},
-      {"percent signs", QStringLiteral("100%% %d %s"), QStringLiteral("N"), 3, QStringLiteral("100% %d N")},
+      {"more places than values", QStringLiteral("%s/%s/%s/%s/%s/%s"), QStringLiteral("A"),
+       TDecimal::Parse("0.005"), QStringLiteral("A/20261205/09:07:03/4000111/0.01/")},
+      {"half a kopeck rounds away from zero", QStringLiteral("%s|%s|%s|%s|sm=%s"),
+       QStringLiteral("R"), TDecimal::Parse("1.005"),
+       QStringLiteral("R|20261205|09:07:03|4000111|sm=1.01")},
+      {"a refund rounds away from zero too", QStringLiteral("%s|%s|%s|%s|sm=%s"),
+       QStringLiteral("R"), TDecimal::Parse("-1.005"),
+       QStringLiteral("R|20261205|09:07:03|4000111|sm=-1.01")},
+      {"percent signs", QStringLiteral("100%% %d %s"), QStringLiteral("N"), 3,
+       QStringLiteral("100% %d N")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ using namespace KorvenaTest;
 namespace {
 
 class Mail : public ::testing::Test {
-protected:
+ protected:
   // What was logged since the test began.
   QString Log() const { return TestLogText().mid(LogStart); }
   qsizetype LogStart = 0;
@@ -38,9 +38,9 @@ protected:
                                const QString& password = QStringLiteral("S3cret-Пароль")) {
     int result = -1;
     QString error;
-    new TSendMailThread(false, QStringLiteral("127.0.0.1:%1").arg(smtp.Port()), Subject, to, QString(),
-                        QStringLiteral("Магазин \"Колос\" <shop@example.test>"), QString(), Body,
-                        QStringLiteral("shop@example.test"), password, attach,
+    new TSendMailThread(false, QStringLiteral("127.0.0.1:%1").arg(smtp.Port()), Subject, to,
+                        QString(), QStringLiteral("Магазин \"Колос\" <shop@example.test>"),
+                        QString(), Body, QStringLiteral("shop@example.test"), password, attach,
                         [&](int r, const QString& e) {
                           result = r;
                           error = e;
@@ -50,8 +50,10 @@ protected:
   }
 
   TSmtpDoubleOptions Options;
-  const QString Subject = QStringLiteral("Рахунок №15 від 15.12.2026 — оплата до п'ятниці, дякуємо за співпрацю!");
-  const QString Body = QStringLiteral("<p>Доброго дня!</p><p>Надсилаємо рахунок. Ґанок, їжак, єнот.</p>");
+  const QString Subject =
+      QStringLiteral("Рахунок №15 від 15.12.2026 — оплата до п'ятниці, дякуємо за співпрацю!");
+  const QString Body =
+      QStringLiteral("<p>Доброго дня!</p><p>Надсилаємо рахунок. Ґанок, їжак, єнот.</p>");
 };
 
 }  // namespace
@@ -69,7 +71,8 @@ TEST_F(Mail, a_ukrainian_message_with_an_attachment_arrives_intact_over_starttls
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
   }
-  auto [result, error] = Send(smtp, QStringLiteral("\"Петренко, Іван\" <ivan@example.test>, olga@example.test"), path);
+  auto [result, error] =
+      Send(smtp, QStringLiteral("\"Петренко, Іван\" <ivan@example.test>, olga@example.test"), path);
   ASSERT_EQ(result, 0) << error.toStdString();
   EXPECT_TRUE(MailResultUserText(result, error).isEmpty());
 
@@ -100,7 +103,8 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
   {
     TSmtpDouble smtp(Options);
     Trust(smtp);
-    auto [result, error] = Send(smtp, QStringLiteral("olga@example.test, nobody@example.test"), QString());
+    auto [result, error] =
+        Send(smtp, QStringLiteral("olga@example.test, nobody@example.test"), QString());
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(smtp.Messages().isEmpty());
     QString shown = MailResultUserText(result, error);
@@ -110,7 +114,8 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
   {
     TSmtpDouble smtp(Options);
     Trust(smtp);
-    auto [result, error] = Send(smtp, QStringLiteral("olga@example.test"), QString(), QStringLiteral("wrong"));
+    auto [result, error] =
+        Send(smtp, QStringLiteral("olga@example.test"), QString(), QStringLiteral("wrong"));
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(error.contains(QStringLiteral("wrong")));
     EXPECT_TRUE(smtp.Messages().isEmpty());
@@ -132,7 +137,8 @@ TEST_F(Mail, a_refused_receiver_wrong_password_or_missing_tls_is_a_failure) {
 TEST_F(Mail, an_unreadable_attachment_ends_the_send_with_an_error) {
   TSmtpDouble smtp(Options);
   Trust(smtp);
-  auto [result, error] = Send(smtp, QStringLiteral("olga@example.test"), QStringLiteral("/nonexistent/акт.pdf"));
+  auto [result, error] =
+      Send(smtp, QStringLiteral("olga@example.test"), QStringLiteral("/nonexistent/акт.pdf"));
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/акт.pdf")));
   EXPECT_TRUE(smtp.Messages().isEmpty());
@@ -170,8 +176,10 @@ TEST(MailAddresses, sender_login_receivers_and_server_guess) {
   }
   EXPECT_EQ(SplitMailReceivers(QStringLiteral("\"Doe, John\" <j@x.ua>, ,b@y.ua")),
             QStringList({"\"Doe, John\" <j@x.ua>", "b@y.ua"}));
-  EXPECT_EQ(GuessSmtpServer(QStringLiteral("Oleg@GMail.com")), QStringLiteral("smtp.gmail.com:587"));
-  EXPECT_EQ(GuessSmtpServer(QStringLiteral("Олег <o@Shop.UA>")), QStringLiteral("smtp.shop.ua:587"));
+  EXPECT_EQ(GuessSmtpServer(QStringLiteral("Oleg@GMail.com")),
+            QStringLiteral("smtp.gmail.com:587"));
+  EXPECT_EQ(GuessSmtpServer(QStringLiteral("Олег <o@Shop.UA>")),
+            QStringLiteral("smtp.shop.ua:587"));
 }
 
 TEST(MailPasswords, are_stored_encrypted_under_the_installation_secret) {
@@ -179,7 +187,8 @@ TEST(MailPasswords, are_stored_encrypted_under_the_installation_secret) {
   const QString stored = EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret);
   EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:")));
   EXPECT_FALSE(stored.contains(QStringLiteral("S3cret")));
-  EXPECT_NE(stored, EncryptMailPassword(QStringLiteral("S3cret-Пароль"), secret));  // a fresh nonce each time
+  EXPECT_NE(stored, EncryptMailPassword(QStringLiteral("S3cret-Пароль"),
+                                        secret));  // a fresh nonce each time
   QString plain;
   ASSERT_TRUE(DecryptMailPassword(stored, secret, plain));
   EXPECT_EQ(plain, QStringLiteral("S3cret-Пароль"));

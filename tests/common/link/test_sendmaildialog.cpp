@@ -20,7 +20,8 @@ using namespace KorvenaTest;
 namespace {
 
 const QString Secret = QStringLiteral("installation-secret-for-tests");
-const TFallbackMailAccount Fallback{QStringLiteral("Korvena <robot@example.test>"), QStringLiteral("Fb-0123456"),
+const TFallbackMailAccount Fallback{QStringLiteral("Korvena <robot@example.test>"),
+                                    QStringLiteral("Fb-0123456"),
                                     QStringLiteral("smtp.example.test:587")};
 
 void Type(QLineEdit* edit, const QString& text) {
@@ -37,15 +38,17 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 class SendMailDialog : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     Db = new TFbDatabase;
     const TTestDatabase& t = TestDatabase();
     Db->Connect(t.ConnectString, t.User, t.Password);
     LogInFixtureWorker(Db);
-    ASSERT_TRUE(Db->Execute(QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN) values (901, 'Без пошти', 'nomail')")));
+    ASSERT_TRUE(Db->Execute(QStringLiteral(
+        "insert into R_WORKERS (ID, NAME, LOGIN) values (901, 'Без пошти', 'nomail')")));
     ASSERT_TRUE(Db->Execute(
-        QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, EMAIL, EMAILPASS, EMAILSMTP) values (902, 'Ольга', "
+        QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, EMAIL, EMAILPASS, EMAILSMTP) "
+                       "values (902, 'Ольга', "
                        "'olga', 'Ольга <olga@shop.test>', :P, 'mail.shop.test:587')"),
         {{QStringLiteral("P"), EncryptMailPassword(QStringLiteral("olga-pass"), Secret)}}));
   }
@@ -56,7 +59,8 @@ protected:
 
   QVariant Stored(int id, const char* column) {
     TFbQuery q(Db, Db->ReadTransaction());
-    q.SetSQL(QStringLiteral("select %1 from R_WORKERS where ID = :ID").arg(QString::fromLatin1(column)));
+    q.SetSQL(
+        QStringLiteral("select %1 from R_WORKERS where ID = :ID").arg(QString::fromLatin1(column)));
     q.SetParam(QStringLiteral("ID"), id);
     q.Open();
     QVariant v = q.FieldByName(QString::fromLatin1(column)).Value();
@@ -104,7 +108,8 @@ TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_s
   EXPECT_EQ(plain, QStringLiteral("ivan-пароль"));
 }
 
-TEST_F(SendMailDialog, a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
+TEST_F(SendMailDialog,
+       a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
   {
     TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
     dlg.show();
@@ -113,7 +118,8 @@ TEST_F(SendMailDialog, a_worker_with_mail_sees_his_account_and_the_fallback_pass
     EXPECT_EQ(dlg.MailServer(), QStringLiteral("mail.shop.test:587"));
     dlg.btnOK->click();  // without the tick nothing is written
   }
-  ASSERT_TRUE(Db->Execute(QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = null where ID = 902")));
+  ASSERT_TRUE(Db->Execute(
+      QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = null where ID = 902")));
   TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
   dlg.show();
   dlg.chbChangeSettings->click();

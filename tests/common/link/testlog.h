@@ -12,7 +12,8 @@ namespace KorvenaTest {
 
 inline QString TestLogText() {
   static QTemporaryDir dir;
-  if (!Logger) Logger = new TThreadSafeLogger(QStringLiteral("link-test.log"), llDebug, {dir.path()});
+  if (!Logger)
+    Logger = new TThreadSafeLogger(QStringLiteral("link-test.log"), llDebug, {dir.path()});
   QFile f(Logger->FilePath());
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }

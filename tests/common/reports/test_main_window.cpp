@@ -7,12 +7,12 @@
 
 #include "pellixdouble.h"
 #include "test_reports_fixture.h"
-#include "u_eventsocket.h"
-#include "u_pellix.h"
-#include "u_yamlparser.h"
 #include "u_assert.h"
+#include "u_eventsocket.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_pellix.h"
+#include "u_yamlparser.h"
 
 using namespace ReportsTest;
 using MainHandler = TReportsTest;
@@ -45,13 +45,22 @@ TEST_F(MainHandler, EachExceptionClassTakesItsOwnPath) {
   };
   const std::vector<TCase> cases = {
       {"silent abort", std::make_exception_ptr(EAbort()), {}, {}},
-      {"assertion", std::make_exception_ptr(EAssertion("scope misuse")), "[ERROR] Assert error. scope misuse", {}},
-      {"another logic error is no assertion", std::make_exception_ptr(std::invalid_argument("bad argument")),
-       "General error raised by QObject from unitTest: std::invalid_argument - bad argument", {}},
-      {"invalid cast", std::make_exception_ptr(EInvalidCast("not the main window")),
-       "General error raised by QObject from unitTest: EInvalidCast - not the main window", {}},
-      {"database error with a user text", std::make_exception_ptr(userError),
-       "QObject from unitTest raised EFbError; IBCode = 335544517;", {QStringLiteral("Документ уже проведено.")}},
+      {"assertion",
+       std::make_exception_ptr(EAssertion("scope misuse")),
+       "[ERROR] Assert error. scope misuse",
+       {}},
+      {"another logic error is no assertion",
+       std::make_exception_ptr(std::invalid_argument("bad argument")),
+       "General error raised by QObject from unitTest: std::invalid_argument - bad argument",
+       {}},
+      {"invalid cast",
+       std::make_exception_ptr(EInvalidCast("not the main window")),
+       "General error raised by QObject from unitTest: EInvalidCast - not the main window",
+       {}},
+      {"database error with a user text",
+       std::make_exception_ptr(userError),
+       "QObject from unitTest raised EFbError; IBCode = 335544517;",
+       {QStringLiteral("Документ уже проведено.")}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -76,13 +85,18 @@ TEST_F(MainHandler, TheStatementLogMasksSecrets) {
     QString Expected;  // the PARAMS part of the line
   };
   const std::vector<TCase> cases = {
-      {"a secret-named parameter", "select 1 from rdb$database where cast(:PASSWORD as varchar(20)) <> :LOGIN",
-       {{"PASSWORD", QStringLiteral("s3cret-pw")}, {"LOGIN", QStringLiteral("ivan")}}, "PARAMS: PASSWORD=***;LOGIN=ivan;"},
+      {"a secret-named parameter",
+       "select 1 from rdb$database where cast(:PASSWORD as varchar(20)) <> :LOGIN",
+       {{"PASSWORD", QStringLiteral("s3cret-pw")}, {"LOGIN", QStringLiteral("ivan")}},
+       "PARAMS: PASSWORD=***;LOGIN=ivan;"},
       {"every value of a statement on the token table",
        "select count(*) from S_TOKENS where SERVICE_NAME = :SNAME and USER_ID = :UID",
-       {{"SNAME", QStringLiteral("pellix")}, {"UID", 5}}, "PARAMS: SNAME=***;UID=***;"},
-      {"null values are named, not masked", "select 1 from rdb$database where cast(:API_TOKEN as varchar(9)) is null",
-       {{"API_TOKEN", QVariant()}}, "PARAMS: API_TOKEN IS NULL;"},
+       {{"SNAME", QStringLiteral("pellix")}, {"UID", 5}},
+       "PARAMS: SNAME=***;UID=***;"},
+      {"null values are named, not masked",
+       "select 1 from rdb$database where cast(:API_TOKEN as varchar(9)) is null",
+       {{"API_TOKEN", QVariant()}},
+       "PARAMS: API_TOKEN IS NULL;"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -97,7 +111,8 @@ TEST_F(MainHandler, TheStatementLogMasksSecrets) {
       scope.Commit();
     }
     const QString logged = LogSince(start);
-    EXPECT_TRUE(logged.contains(QStringLiteral("[DEBUG] EXECUTING SQL: ") + c.Sql + QStringLiteral(". ") + c.Expected))
+    EXPECT_TRUE(logged.contains(QStringLiteral("[DEBUG] EXECUTING SQL: ") + c.Sql +
+                                QStringLiteral(". ") + c.Expected))
         << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("s3cret-pw")));
     EXPECT_FALSE(logged.contains(QStringLiteral("pellix")));
@@ -105,8 +120,9 @@ TEST_F(MainHandler, TheStatementLogMasksSecrets) {
 }
 
 TEST_F(MainHandler, AFailedCellPostReachesTheHandlerAfterTheModelCall) {
-  Exec(QStringLiteral("update or insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
-                      "values (950, 'Cell', 'Cell', 0, 0) matching (ID)"));
+  Exec(
+      QStringLiteral("update or insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
+                     "values (950, 'Cell', 'Cell', 0, 0) matching (ID)"));
   TFbDataSet ds(Main()->fdbMain());
   ds.setObjectName(QStringLiteral("fdsCell"));
   ds.SetSelectSQL(QStringLiteral("select ID, CTYPE from R_CONTRAGENTS where ID = 950"));
@@ -128,7 +144,8 @@ TEST_F(MainWindow, AModalDialogAndARestoreSendTheActMessageAgain) {
   // The double outlives the main window, whose socket stays connected to the end.
   static KorvenaTest::TPellixDouble pellix;
   const auto doc = TYamlDocument::Parse(
-      QStringLiteral("pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n")
+      QStringLiteral(
+          "pellix:\n  enabled: true\n  url: %1/\n  scaner:\n    enabled: true\n    name: SC1\n")
           .arg(pellix.BaseURL()));
   Main()->EventSocketHub()->ConnectEventSocket(
       TPellixSettings::LoadFromNode(doc->RootNode().GetChild(QStringLiteral("pellix"))));

@@ -23,14 +23,15 @@ using namespace FormsTest;
 
 class TfrmSampleCagents : public TfrmParentChild {
   Q_OBJECT
-public:
+ public:
   explicit TfrmSampleCagents(int documentType = 7) : FType(documentType) {
     setObjectName(QStringLiteral("frmSampleCagents"));
     setWindowTitle(QStringLiteral("Контрагенти"));
     fdsCagents = new TFbDataSet(GetMainForm()->fdbMain(), this);
     fdsCagents->setObjectName(QStringLiteral("fdsCagents"));
-    fdsCagents->SetSelectSQL(QStringLiteral(
-        "select ID, NAME, ALIAS, PHONE, EMAIL, EDRPOU from R_CONTRAGENTS where ID >= 900 order by ID"));
+    fdsCagents->SetSelectSQL(
+        QStringLiteral("select ID, NAME, ALIAS, PHONE, EMAIL, EDRPOU from R_CONTRAGENTS where ID "
+                       ">= 900 order by ID"));
     Model = new TFbDataSetModel(fdsCagents, this);
     auto* grid = new TDBGrid(ContentArea());
     grid->setObjectName(QStringLiteral("edbCagents"));
@@ -84,8 +85,9 @@ inline QByteArray FileBytes(const QString& file) {
 
 // Stores a template with a fixed id (replacing one of that id).
 inline void PutTemplate(int id, const QString& name, int doc, const QByteArray& body) {
-  Exec(QStringLiteral("update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-                      "values (:ID, :N, :D, :B, 0) matching (ID)"),
+  Exec(QStringLiteral(
+           "update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
+           "values (:ID, :N, :D, :B, 0) matching (ID)"),
        {{"ID", id}, {"N", name}, {"D", doc}, {"B", body}});
 }
 
@@ -107,9 +109,12 @@ inline QByteArray ListTemplate(const QString& extra = {}) {
 
 inline void SeedCagents() {
   static bool once = [] {
-    Exec(QStringLiteral("update R_CONTRAGENTS set NAME = 'ТОВ Колос', EMAIL = 'kolos@example.test', "
-                        "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
-    Exec(QStringLiteral("insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) values (903, 'ФОП Їжак', 'Їжак', 0, 0)"));
+    Exec(
+        QStringLiteral("update R_CONTRAGENTS set NAME = 'ТОВ Колос', EMAIL = 'kolos@example.test', "
+                       "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
+    Exec(
+        QStringLiteral("insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) values (903, "
+                       "'ФОП Їжак', 'Їжак', 0, 0)"));
     return true;
   }();
   (void)once;
@@ -117,7 +122,7 @@ inline void SeedCagents() {
 
 // The forms fixture with the counterparties of the reports.
 class TReportsTest : public TFormsTest {
-protected:
+ protected:
   void SetUp() override {
     TFormsTest::SetUp();
     SeedCagents();

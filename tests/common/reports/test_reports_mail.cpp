@@ -18,10 +18,12 @@ using namespace KorvenaTest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) { return QTest::qWaitFor(done, ms); }
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  return QTest::qWaitFor(done, ms);
+}
 
 class TMail : public TReportsTest {
-protected:
+ protected:
   void SetUp() override {
     TReportsTest::SetUp();
     static bool once = [] {
@@ -37,13 +39,17 @@ protected:
     t.TimeoutMs = 15000;
     SetMailTransportSettings(t);
     // The sender's own account (an older clear-text password row reads as it is).
-    Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS, EMAIL, EMAILPASS, EMAILSMTP) "
-                        "values (701, 'Марія', 'maria', 3, 'Магазин <shop@example.test>', 'shop-pass', :S) "
-                        "matching (ID)"),
+    Exec(QStringLiteral(
+             "update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS, EMAIL, EMAILPASS, "
+             "EMAILSMTP) "
+             "values (701, 'Марія', 'maria', 3, 'Магазин <shop@example.test>', 'shop-pass', :S) "
+             "matching (ID)"),
          {{"S", QStringLiteral("127.0.0.1:%1").arg(Smtp->Port())}});
-    Exec(QStringLiteral("update R_CONTRAGENTS set EMAIL = 'kolos@example.test', "
-                        "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
-    Exec(QStringLiteral("update OUT_DELIVERY set EMAIL_SENT = 0, EMAIL_OPERATOR = null, EMAIL_USER = null"));
+    Exec(
+        QStringLiteral("update R_CONTRAGENTS set EMAIL = 'kolos@example.test', "
+                       "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
+    Exec(QStringLiteral(
+        "update OUT_DELIVERY set EMAIL_SENT = 0, EMAIL_OPERATOR = null, EMAIL_USER = null"));
     Main()->SetUser(701, 3);
     PutTemplate(50, QStringLiteral("Накладна"), 2, ListTemplate());
     Window = OpenCagents(2);
@@ -55,9 +61,12 @@ protected:
   }
 
   QVariant Cagent(const char* column) {
-    return Scalar(QStringLiteral("select %1 from R_CONTRAGENTS where ID = 902").arg(QLatin1String(column)));
+    return Scalar(
+        QStringLiteral("select %1 from R_CONTRAGENTS where ID = 902").arg(QLatin1String(column)));
   }
-  int EmailSent() { return Scalar(QStringLiteral("select EMAIL_SENT from OUT_DELIVERY where ID = 55")).toInt(); }
+  int EmailSent() {
+    return Scalar(QStringLiteral("select EMAIL_SENT from OUT_DELIVERY where ID = 55")).toInt();
+  }
 
   TSmtpDoubleOptions Options;
   std::unique_ptr<TSmtpDouble> Smtp;
@@ -88,7 +97,8 @@ TEST_F(TMail, ASentReportMarksTheDeliveryAndKeepsTheNewReceiver) {
   EXPECT_TRUE(attached);
   EXPECT_EQ(Scalar(QStringLiteral("select EMAIL_USER from OUT_DELIVERY where ID = 55")).toString(),
             QStringLiteral("office@example.test"));
-  EXPECT_EQ(Scalar(QStringLiteral("select EMAIL_OPERATOR from OUT_DELIVERY where ID = 55")).toInt(), 701);
+  EXPECT_EQ(Scalar(QStringLiteral("select EMAIL_OPERATOR from OUT_DELIVERY where ID = 55")).toInt(),
+            701);
   // A new receiver is stored without a question.
   EXPECT_EQ(Cagent("EMAIL").toString(), QStringLiteral("office@example.test"));
   EXPECT_TRUE(messages.Texts().isEmpty());
@@ -124,8 +134,9 @@ TEST_F(TMail, AChangedTextIsStoredOnlyWhenTheUserAgrees) {
     }});
     Main()->MailDocument(2, 50);
     EXPECT_EQ(messages.Texts(), QStringList{question});
-    EXPECT_EQ(Cagent("TEXT_EMAIL").toString(), answer == TMsgAnswer::Yes ? QStringLiteral("Новий текст листа")
-                                                                        : QStringLiteral("Доброго дня! Накладна у додатку."));
+    EXPECT_EQ(Cagent("TEXT_EMAIL").toString(),
+              answer == TMsgAnswer::Yes ? QStringLiteral("Новий текст листа")
+                                        : QStringLiteral("Доброго дня! Накладна у додатку."));
     ASSERT_TRUE(WaitFor([&] { return EmailSent() == (answer == TMsgAnswer::Yes ? 2 : 1); }));
   }
 }
@@ -138,8 +149,9 @@ TEST_F(TMail, ARefusedReceiverIsReportedAndNotCounted) {
   }});
   Main()->MailDocument(2, 50);
   ASSERT_TRUE(WaitFor([&] { return !messages.Texts().isEmpty(); }));
-  EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral(
-      "Не вдалось відправити пошту. Перевірте службові налаштування відправника та адресу одержувача.")));
+  EXPECT_TRUE(messages.Texts().first().startsWith(
+      QStringLiteral("Не вдалось відправити пошту. Перевірте службові налаштування відправника та "
+                     "адресу одержувача.")));
   QCoreApplication::processEvents();
   EXPECT_EQ(EmailSent(), 0);
 }
@@ -152,11 +164,15 @@ TEST_F(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // Writes its arguments one per line and copies the HTML body file it was given.
-    f.write("#!/bin/sh\nout=\"$MAILER_OUT\"\n: > \"$out\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
-            "for a in \"$@\"; do case \"$a\" in *file.htm,text/html,i) cp \"${a%,text/html,i}\" \"$out.htm\";; esac; "
-            "done\nexit \"$MAILER_CODE\"\n");
+    f.write(
+        "#!/bin/sh\nout=\"$MAILER_OUT\"\n: > \"$out\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
+        ">> \"$out\"; done\n"
+        "for a in \"$@\"; do case \"$a\" in *file.htm,text/html,i) cp \"${a%,text/html,i}\" "
+        "\"$out.htm\";; esac; "
+        "done\nexit \"$MAILER_CODE\"\n");
   }
-  QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(script,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   TSettingsNode ext = m->HostSettings()->Root().AddOrSetMapping(QStringLiteral("extmailer"));
   ext.SetValue(QStringLiteral("enabled"), true);
   ext.SetValue(QStringLiteral("binary"), QDir(m->ProgramFolder()).relativeFilePath(script));
@@ -172,8 +188,8 @@ TEST_F(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
     bool failed = false;
     m->SendMail(QStringLiteral("ignored"), subject, QStringLiteral("a@example.test"), QString(),
                 QStringLiteral("shop@example.test"), QString(), QStringLiteral("<p>Тіло</p>"),
-                QStringLiteral("shop@example.test"), QStringLiteral("p@ss word"), QStringLiteral("/tmp/r.xls"),
-                [&](bool f) {
+                QStringLiteral("shop@example.test"), QStringLiteral("p@ss word"),
+                QStringLiteral("/tmp/r.xls"), [&](bool f) {
                   ++results;
                   failed = f;
                 });
@@ -182,14 +198,18 @@ TEST_F(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
     QStringList args = QString::fromUtf8(FileBytes(out)).split(QLatin1Char('\n'));
     args.removeLast();
     ASSERT_EQ(args.size(), 24) << args.join('|').toStdString();
-    EXPECT_EQ(args.mid(0, 14), (QStringList{"-to", "a@example.test", "-from", "shop@example.test", "+cc", "+bc",
-                                           "-starttls", "-port", "587", "-auth", "-smtp", "smtp.example.test", "-log",
-                                           "logs/mail.log"}));
-    EXPECT_EQ(args.mid(14, 6), (QStringList{"-sub", subject, "-user", "shop@example.test", "-pass", "p@ss word"}));
+    EXPECT_EQ(args.mid(0, 14),
+              (QStringList{"-to", "a@example.test", "-from", "shop@example.test", "+cc", "+bc",
+                           "-starttls", "-port", "587", "-auth", "-smtp", "smtp.example.test",
+                           "-log", "logs/mail.log"}));
+    EXPECT_EQ(args.mid(14, 6),
+              (QStringList{"-sub", subject, "-user", "shop@example.test", "-pass", "p@ss word"}));
     EXPECT_EQ(args[20], QStringLiteral("-attach"));
     EXPECT_TRUE(args[21].endsWith(QStringLiteral("/file.htm,text/html,i")));
-    EXPECT_FALSE(args[21].startsWith(m->ProgramFolder()));  // a private folder, not beside the program
-    EXPECT_FALSE(QFile::exists(args[21].section(QLatin1Char(','), 0, 0)));  // removed once the program ended
+    EXPECT_FALSE(
+        args[21].startsWith(m->ProgramFolder()));  // a private folder, not beside the program
+    EXPECT_FALSE(
+        QFile::exists(args[21].section(QLatin1Char(','), 0, 0)));  // removed once the program ended
     EXPECT_EQ(args.mid(22), (QStringList{"-attach", "/tmp/r.xls,image/png"}));
     EXPECT_EQ(QString::fromUtf8(FileBytes(out + ".htm")), QStringLiteral("<p>Тіло</p>"));
     EXPECT_EQ(messages.Texts().size(), code == 0 ? 0 : 1);
@@ -214,9 +234,11 @@ TEST_F(SMS, OneRowPerValidNumber) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Numbers.toStdString());
     ++doc;
-    EXPECT_EQ(m->LogSMS(4, doc, QStringLiteral("Ваше замовлення готове"), c.Numbers), c.Stored.size());
+    EXPECT_EQ(m->LogSMS(4, doc, QStringLiteral("Ваше замовлення готове"), c.Numbers),
+              c.Stored.size());
     TFbQuery q(m->fdbMain(), m->ftrRead());
-    q.SetSQL(QStringLiteral("select SMS_TYPE, SMS_TEXT, SMS_NUMBER from S_LOGSMS where SMS_DOCID = :D order by ID"));
+    q.SetSQL(QStringLiteral(
+        "select SMS_TYPE, SMS_TEXT, SMS_NUMBER from S_LOGSMS where SMS_DOCID = :D order by ID"));
     q.SetParam(QStringLiteral("D"), doc);
     q.ExecQuery();
     QStringList stored;
@@ -235,7 +257,7 @@ namespace {
 
 class TfrmOpened : public TfrmParentChild {
   Q_OBJECT
-public:
+ public:
   TfrmOpened() { setObjectName(QStringLiteral("frmOpened")); }
   void InitializeForm() override {
     FDocumentType = 13;
@@ -257,11 +279,14 @@ void SetPassword(const QString& login, const QString& password) {
 
 TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   TfrmParentMain* m = Main();
-  Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (702, 'Адмін', 'boss', 4) "
-                      "matching (ID)"));
+  Exec(QStringLiteral(
+      "update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (702, 'Адмін', 'boss', 4) "
+      "matching (ID)"));
   SetPassword("boss", "Ключ-77");
-  Exec(QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (703, 'Аналітик', 'analyst', 5) "
-                      "matching (ID)"));
+  Exec(
+      QStringLiteral("update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS) values (703, "
+                     "'Аналітик', 'analyst', 5) "
+                     "matching (ID)"));
   SetPassword("analyst", "Ключ-78");
   QMenu* refs = m->menuBar()->addMenu(QStringLiteral("Довідники"));
   refs->setObjectName(QStringLiteral("mnuRefs"));
@@ -271,7 +296,10 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   QAction* button = bar->addAction(QStringLiteral("Каса"));
   button->setObjectName(QStringLiteral("tbtCash"));
   TSettingsNode root = m->CurrentSettings()->Root();
-  root.AddOrSetMapping("Menu").AddOrSetMapping("mnuRefs").AddOrSetMapping("mnuWorkers").SetValue("Allowed", "~3~~4~");
+  root.AddOrSetMapping("Menu")
+      .AddOrSetMapping("mnuRefs")
+      .AddOrSetMapping("mnuWorkers")
+      .SetValue("Allowed", "~3~~4~");
 
   struct TCase {
     int Rights;
@@ -280,7 +308,8 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
     int Login;
     bool Opens;
   };
-  for (const TCase& c : std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}, {2, 3, false}}) {
+  for (const TCase& c :
+       std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}, {2, 3, false}}) {
     SCOPED_TRACE(c.Rights * 10 + c.Login);
     CloseChildren();
     m->SetUser(701, c.Rights);
@@ -292,7 +321,8 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
         message = d->MessageInfo();
         if (c.Login == 2) return d->CancelDialog();
         d->edtUsername->setText(c.Login == 3 ? QStringLiteral("analyst") : QStringLiteral("boss"));
-        d->edtPassword->setText(c.Login == 3 ? QStringLiteral("Ключ-78") : QStringLiteral("Ключ-77"));
+        d->edtPassword->setText(c.Login == 3 ? QStringLiteral("Ключ-78")
+                                             : QStringLiteral("Ключ-77"));
         d->btnOK->click();
       }});
     TfrmOpened* opened = nullptr;
@@ -313,7 +343,8 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
   // A tool button without a node, or with "all", opens without a check.
   m->SetUser(701, 1);
   for (const QString& allowed : {QString(), QStringLiteral("all")}) {
-    if (!allowed.isEmpty()) root.AddOrSetMapping("Panel").AddOrSetMapping("tbtCash").SetValue("Allowed", allowed);
+    if (!allowed.isEmpty())
+      root.AddOrSetMapping("Panel").AddOrSetMapping("tbtCash").SetValue("Allowed", allowed);
     TfrmOpened* opened = nullptr;
     EXPECT_TRUE(m->CreateButtonForm(button, opened));
     EXPECT_NE(opened, nullptr);
@@ -327,15 +358,23 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
 TEST_F(StatusRest, TheStockLineOfACode) {
   TfrmParentMain* m = Main();
   Exec(QStringLiteral("insert into R_TOVAR (ID, NAME) values (3001, 'Хліб житній')"));
-  Exec(QStringLiteral("insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (3001, 3001, '4820000000017')"));
-  Exec(QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('4820000000017', 1, 2.5)"));
-  Exec(QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('4820000000017', 2, 1)"));
-  Exec(QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
-                      "(3001, '4820000000017', 20, timestamp '2026-01-01 10:00:00')"));
-  Exec(QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
-                      "(3002, '4820000000017', 1234.5, timestamp '2026-06-01 10:00:00')"));
+  Exec(QStringLiteral(
+      "insert into C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) values (3001, 3001, '4820000000017')"));
+  Exec(
+      QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values "
+                     "('4820000000017', 1, 2.5)"));
+  Exec(
+      QStringLiteral("insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values "
+                     "('4820000000017', 2, 1)"));
+  Exec(
+      QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
+                     "(3001, '4820000000017', 20, timestamp '2026-01-01 10:00:00')"));
+  Exec(
+      QStringLiteral("insert into R_PRICES (ID, TOVAR_CODE, SELL_PRICE, DATE_CHANGE) values "
+                     "(3002, '4820000000017', 1234.5, timestamp '2026-06-01 10:00:00')"));
   m->DrawStatusRest(QStringLiteral("4820000000017"), QString());
-  EXPECT_EQ(m->StatusText(0), QStringLiteral("На залишку 3,5 шт 'Хліб житній' по ціні 1 234,50 грн"));
+  EXPECT_EQ(m->StatusText(0),
+            QStringLiteral("На залишку 3,5 шт 'Хліб житній' по ціні 1 234,50 грн"));
   m->DrawStatusRest(QStringLiteral("0000"), QStringLiteral("Нема"));
   EXPECT_EQ(m->StatusText(0), QStringLiteral("На залишку немає товару Нема"));
 }

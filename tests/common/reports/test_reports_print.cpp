@@ -10,8 +10,8 @@
 #include "test_reports_fixture.h"
 #include "u_codepage.h"
 #include "u_messages.h"
-#include "u_reportdesigner.h"
 #include "u_refcache.h"
+#include "u_reportdesigner.h"
 #include "u_settings.h"
 #include "u_utils.h"
 
@@ -20,8 +20,11 @@ using namespace ReportsTest;
 namespace {
 
 TSettingsNode PrinterNode() {
-  return Main()->CurrentSettings()->Root().AddOrSetMapping(QStringLiteral("Behaviour")).AddOrSetMapping(
-      QStringLiteral("printer"));
+  return Main()
+      ->CurrentSettings()
+      ->Root()
+      .AddOrSetMapping(QStringLiteral("Behaviour"))
+      .AddOrSetMapping(QStringLiteral("printer"));
 }
 
 }  // namespace
@@ -42,9 +45,9 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
     char Expect;  // 'p' PDF, 'b' bitmap, 'd' direct
   };
   const std::vector<TCase> cases = {
-      {"~1~~5~", "", 1, 'p'},      {"~1~~5~", "", 12, 'd'},  // id 1 does not match 12
-      {"~all~", "~12~", 12, 'p'},  {"", "~12~", 12, 'b'},   {"~5~", "~all~", 1, 'b'},
-      {"", "", 1, 'd'},            {"all", "12", 12, 'd'},   // neither "~all~" nor enclosed
+      {"~1~~5~", "", 1, 'p'},     {"~1~~5~", "", 12, 'd'},  // id 1 does not match 12
+      {"~all~", "~12~", 12, 'p'}, {"", "~12~", 12, 'b'},   {"~5~", "~all~", 1, 'b'},
+      {"", "", 1, 'd'},           {"all", "12", 12, 'd'},  // neither "~all~" nor enclosed
   };
   const QString pdf = Main()->ProgramFolder() + QStringLiteral("tmpprint.pdf");
   const QString bmp = Main()->ProgramFolder() + QStringLiteral("tmpprint.bmp");
@@ -70,7 +73,12 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
     }
   }
   // Without the node nothing is forced.
-  Main()->CurrentSettings()->Root().Node(QStringLiteral("Behaviour")).Node(QStringLiteral("printer")).Clear();
+  Main()
+      ->CurrentSettings()
+      ->Root()
+      .Node(QStringLiteral("Behaviour"))
+      .Node(QStringLiteral("printer"))
+      .Clear();
   direct = 0;
   Main()->PrintDocument(7, 12);
   EXPECT_EQ(direct, 1);
@@ -125,15 +133,20 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
   };
   const std::vector<TCase> cases = {
       {1, ".rtf", [](const QByteArray& b, const QString&) { EXPECT_TRUE(b.startsWith("{\\rtf")); }},
-      {2, ".pdf", [](const QByteArray&, const QString& f) { EXPECT_TRUE(PdfText(f).contains(QStringLiteral("ФОП Їжак"))); }},
+      {2, ".pdf",
+       [](const QByteArray&, const QString& f) {
+         EXPECT_TRUE(PdfText(f).contains(QStringLiteral("ФОП Їжак")));
+       }},
       {3, ".xls", hasText},
       {4, ".htm", hasText},
       {5, ".ods", isZip},
       {6, ".odt", isZip},
-      {8, ".txt", [](const QByteArray& b, const QString&) {
+      {8, ".txt",
+       [](const QByteArray& b, const QString&) {
          EXPECT_TRUE(b.contains("903\t" + ToCp1251(QStringLiteral("ФОП Їжак"))));
        }},
-      {7, ".csv", [](const QByteArray& b, const QString&) {  // after TXT: still ";"
+      {7, ".csv",
+       [](const QByteArray& b, const QString&) {  // after TXT: still ";"
          EXPECT_TRUE(b.contains("903;" + ToCp1251(QStringLiteral("ФОП Їжак"))));
        }},
   };
@@ -166,15 +179,17 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
   Main()->ExportDocument(7, 20, 2, true);
   EXPECT_TRUE(proposed.isEmpty());
   EXPECT_EQ(optionsAsked, 1);
-  const QString xls = Main()->ProgramFolder() + ReportFileName(QStringLiteral("../../Звіт/контрагентів")) + ".xls";
+  const QString xls =
+      Main()->ProgramFolder() + ReportFileName(QStringLiteral("../../Звіт/контрагентів")) + ".xls";
   EXPECT_TRUE(QFile::exists(xls));
   QFile::remove(xls);
 }
 
 TEST_F(Reports, ReportFileNamesStayInTheirFolder) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"Накладна 1", "Накладна 1"}, {"../../etc/passwd", "____etc_passwd"}, {"a\\b:c", "a_b_c"},
-      {"..", "_"},                  {".hidden", "hidden"},                 {"", "report"}};
+      {"Накладна 1", "Накладна 1"}, {"../../etc/passwd", "____etc_passwd"},
+      {"a\\b:c", "a_b_c"},          {"..", "_"},
+      {".hidden", "hidden"},        {"", "report"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(ReportFileName(in), out) << in.toStdString();
 }
 
@@ -184,14 +199,19 @@ TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   m->LastPaymentParams() = TPaymentParams{};  // as start-up leaves it
   OpenCagents(8);
   const std::vector<std::pair<QString, QVariant>> cases = {
-      {"LastPaymentID", qint64(-1)},           {"LastPaymentContragentID", qint64(-1)},
-      {"LastPaymentOperatorID", qint64(-1)},   {"LastPaymentType", qint64(-1)},
-      {"LastPaymentStorageID", qint64(0)},     {"LastPaymentCashdeskID", qint64(0)},
+      {"LastPaymentID", qint64(-1)},
+      {"LastPaymentContragentID", qint64(-1)},
+      {"LastPaymentOperatorID", qint64(-1)},
+      {"LastPaymentType", qint64(-1)},
+      {"LastPaymentStorageID", qint64(0)},
+      {"LastPaymentCashdeskID", qint64(0)},
       {"LastPaymentSumm", QVariant::fromValue(TDecimal())},
       {"LastPaymentDate", QDate::currentDate()},
-      {"LastPaymentIncoming", false},          {"LastPaymentReason", QString()},
+      {"LastPaymentIncoming", false},
+      {"LastPaymentReason", QString()},
   };
-  for (const auto& [function, expected] : cases) EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
+  for (const auto& [function, expected] : cases)
+    EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
   m->LastPaymentParams() = saved;
   CloseChildren();
 }
@@ -246,14 +266,17 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
   // The working period of the active window; today without one.
   TfrmSampleCagents* w = OpenCagents(7);
   w->SetStartDate(QDate(2026, 3, 1));
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStartDate"), {}), QVariant(QDate(2026, 3, 1)));
+  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStartDate"), {}),
+            QVariant(QDate(2026, 3, 1)));
   CloseChildren();
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStopDate"), {}), QVariant(QDate::currentDate()));
+  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStopDate"), {}),
+            QVariant(QDate::currentDate()));
   // Functions with arguments, through a template as the engine calls them.
   OpenCagents(3);
   PutTemplate(30, QStringLiteral("Функції"), 3,
-              ListTemplate(QStringLiteral("[PRROCurrentNumber]|[MoneyToString(12.5, true, false)]|"
-                                          "[GetInitials('Шевченко Тарас Григорович')]|[DateForDocs(GetStopDate)]")));
+              ListTemplate(QStringLiteral(
+                  "[PRROCurrentNumber]|[MoneyToString(12.5, true, false)]|"
+                  "[GetInitials('Шевченко Тарас Григорович')]|[DateForDocs(GetStopDate)]")));
   QTemporaryDir dir;
   Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
     fileName = dir.filePath(QStringLiteral("f.txt"));
@@ -263,19 +286,27 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
   TScriptedMessages messages;
   Main()->ExportDocument(3, 30, 8, false);
   const QString text = FromCp1251(FileBytes(dir.filePath(QStringLiteral("f.txt"))));
-  const QString expected = QStringLiteral("FN-4000123|") + AmountToWords(125000, true, false) + QLatin1Char('|') +
-                           MakeInitials(QStringLiteral("Шевченко Тарас Григорович")) + QLatin1Char('|') +
-                           FormatDateForDocs(Main()->ActiveListWindow()->StopDate());
+  const QString expected =
+      QStringLiteral("FN-4000123|") + AmountToWords(125000, true, false) + QLatin1Char('|') +
+      MakeInitials(QStringLiteral("Шевченко Тарас Григорович")) + QLatin1Char('|') +
+      FormatDateForDocs(Main()->ActiveListWindow()->StopDate());
   EXPECT_TRUE(text.contains(expected)) << text.toStdString() << " / " << expected.toStdString();
 }
 
 namespace {
 
-QByteArray StoredBody(int id) { return Scalar(QStringLiteral("select REPORT_BODY from S_REPORTS where ID = :ID"), {{"ID", id}}).toByteArray(); }
-int RowsNamed(const QString& name) {
-  return Scalar(QStringLiteral("select count(*) from S_REPORTS where REPORT_NAME = :N"), {{"N", name}}).toInt();
+QByteArray StoredBody(int id) {
+  return Scalar(QStringLiteral("select REPORT_BODY from S_REPORTS where ID = :ID"), {{"ID", id}})
+      .toByteArray();
 }
-void SetText(TReportDesigner& d, const QByteArray& xml) { d.Editor()->setPlainText(QString::fromUtf8(xml)); }
+int RowsNamed(const QString& name) {
+  return Scalar(QStringLiteral("select count(*) from S_REPORTS where REPORT_NAME = :N"),
+                {{"N", name}})
+      .toInt();
+}
+void SetText(TReportDesigner& d, const QByteArray& xml) {
+  d.Editor()->setPlainText(QString::fromUtf8(xml));
+}
 
 }  // namespace
 
@@ -324,9 +355,12 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
   Main()->DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
   ASSERT_EQ(RowsNamed(QStringLiteral("Новий шаблон тесту")), 1);
   const int id = Scalar(QStringLiteral("select ID from S_REPORTS where REPORT_NAME = :N"),
-                        {{"N", QStringLiteral("Новий шаблон тесту")}}).toInt();
+                        {{"N", QStringLiteral("Новий шаблон тесту")}})
+                     .toInt();
   EXPECT_EQ(StoredBody(id), changed);
-  EXPECT_EQ(Scalar(QStringLiteral("select REPORT_DOC from S_REPORTS where ID = :ID"), {{"ID", id}}).toInt(), 7);
+  EXPECT_EQ(Scalar(QStringLiteral("select REPORT_DOC from S_REPORTS where ID = :ID"), {{"ID", id}})
+                .toInt(),
+            7);
 
   // A template the designer refuses is not stored.
   r.RunDesigner = [&](TReportDesigner& d) {
@@ -369,7 +403,8 @@ TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
       }
     };
     Main()->DesignDocument(7, 41, QString());
-    EXPECT_EQ(messages.Texts(), QStringList(int(c.Answers.size()), QStringLiteral("Шаблон змінено. Зберегти зміни?")));
+    EXPECT_EQ(messages.Texts(), QStringList(int(c.Answers.size()),
+                                            QStringLiteral("Шаблон змінено. Зберегти зміни?")));
     EXPECT_EQ(StoredBody(41) == changed, c.Stored);
     EXPECT_EQ(closes, c.Closes);
   }
@@ -404,8 +439,10 @@ TEST_F(Reports, ThePickerProposesNamesAndRenames) {
   EXPECT_EQ(RowsNamed(typeName + QStringLiteral(" 1")), 1);
 
   // Two more, one of them deleted: the next proposal counts all three.
-  Exec(QStringLiteral("insert into S_REPORTS (REPORT_NAME, REPORT_DOC, DELETED) values ('x', 29, 1)"));
-  Exec(QStringLiteral("insert into S_REPORTS (REPORT_NAME, REPORT_DOC, DELETED) values ('Б', 29, 0)"));
+  Exec(QStringLiteral(
+      "insert into S_REPORTS (REPORT_NAME, REPORT_DOC, DELETED) values ('x', 29, 1)"));
+  Exec(QStringLiteral(
+      "insert into S_REPORTS (REPORT_NAME, REPORT_DOC, DELETED) values ('Б', 29, 0)"));
   dlg->SetReportType(29);
   messages.Clear();
   messages.Queue({TMsgAnswer::Ok, QStringLiteral("Мій шаблон")});
@@ -422,24 +459,31 @@ TEST_F(Reports, ThePickerProposesNamesAndRenames) {
   ASSERT_EQ(dlg->fdsReportList->RecordCount(), 2);
   const int first = dlg->ReportID();
   dlg->btnRenReport->click();
-  EXPECT_EQ(Scalar(QStringLiteral("select REPORT_NAME from S_REPORTS where ID = :ID"), {{"ID", first}}).toString(),
-            QStringLiteral("Перейменований"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral("select REPORT_NAME from S_REPORTS where ID = :ID"), {{"ID", first}})
+          .toString(),
+      QStringLiteral("Перейменований"));
   // The deletion is refused without an administrator's login.
   messages.Clear();
   OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->CancelDialog(); }});
   dlg->btnDelReport->click();
-  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Ви справді хочете видалити шаблон з бази даних?")});
-  EXPECT_EQ(Scalar(QStringLiteral("select DELETED from S_REPORTS where ID = :ID"), {{"ID", first}}).toInt(), 0);
+  EXPECT_EQ(messages.Texts(),
+            QStringList{QStringLiteral("Ви справді хочете видалити шаблон з бази даних?")});
+  EXPECT_EQ(Scalar(QStringLiteral("select DELETED from S_REPORTS where ID = :ID"), {{"ID", first}})
+                .toInt(),
+            0);
   dlg->CloseList();
 }
 
 TEST_F(Reports, ShippedTemplatesRender) {
   // The worker card carries the login code: the database tag, "13" and the card number.
-  Exec(QStringLiteral("insert into R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, CARD_NO) "
-                      "values (601, 'Ірина', 'Коваль', 'Продавець', 1, 'iryna', 123456789)"));
+  Exec(
+      QStringLiteral("insert into R_WORKERS (ID, NAME, SURNAME, POST, RIGHTS, LOGIN, CARD_NO) "
+                     "values (601, 'Ірина', 'Коваль', 'Продавець', 1, 'iryna', 123456789)"));
   TReport& report = Main()->Report();
   TFbDataSet ds(Main()->fdbMain());
-  ds.SetSelectSQL(QStringLiteral("select ID, FNAME, POST, PHONE, CARD_NO from R_WORKERS where ID = 601"));
+  ds.SetSelectSQL(
+      QStringLiteral("select ID, FNAME, POST, PHONE, CARD_NO from R_WORKERS where ID = 601"));
   ds.Open();
   TFbDataSetModel model(&ds);
   report.ClearDataSources();
@@ -455,7 +499,8 @@ TEST_F(Reports, ShippedTemplatesRender) {
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Ірина Коваль"))) << text.toStdString();
     if (id == 3) {
-      EXPECT_TRUE(text.contains(Main()->DatabaseUUID8() + QStringLiteral("13123456789"))) << text.toStdString();
+      EXPECT_TRUE(text.contains(Main()->DatabaseUUID8() + QStringLiteral("13123456789")))
+          << text.toStdString();
     }
   }
   report.ClearDataSources();
@@ -469,6 +514,7 @@ TEST_F(Reports, CtrlPShowsThePickerOfTheActiveWindowsType) {
     shownType = d->ReportType();
     d->CancelDialog();
   }});
-  QTest::keyClick(w->findChild<TDBGrid*>(QStringLiteral("edbCagents"))->View(), Qt::Key_P, Qt::ControlModifier);
+  QTest::keyClick(w->findChild<TDBGrid*>(QStringLiteral("edbCagents"))->View(), Qt::Key_P,
+                  Qt::ControlModifier);
   EXPECT_EQ(shownType, 29);
 }

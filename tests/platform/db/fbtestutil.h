@@ -20,7 +20,8 @@ inline std::unique_ptr<TFbDatabase> Connect() {
   const auto& test = KorvenaTest::TestDatabase();
   auto db = std::make_unique<TFbDatabase>();
   db->setObjectName(QStringLiteral("fdbTest"));
-  db->Connect(test.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), KorvenaTest::ServerPassword());
+  db->Connect(test.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+              KorvenaTest::ServerPassword());
   return db;
 }
 

@@ -230,7 +230,9 @@ TEST_F(FbDataSet, keyset_paging_continues_after_the_last_row_of_each_full_cursor
     QStringList inserts{"DELETE FROM T_DOC"};
     // Seven equal numbers first: a tie on the first key across a cursor's end.
     for (int i = 1; i <= c.Rows; ++i)
-      inserts << QString("INSERT INTO T_DOC (ID, DOC_NUMBER) VALUES (%1, '%2')").arg(i).arg(i <= 7 ? "A" : "B");
+      inserts << QString("INSERT INTO T_DOC (ID, DOC_NUMBER) VALUES (%1, '%2')")
+                     .arg(i)
+                     .arg(i <= 7 ? "A" : "B");
     FbTest::Run(*db, inserts);
     TFbDataSet ds(db.get());
     ds.SetSelectSQL(

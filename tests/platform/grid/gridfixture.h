@@ -21,13 +21,16 @@ inline void TypeText(QWidget* first, const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar ch = text[i];
     QWidget* widget = i == 0 || !QApplication::focusWidget() ? first : QApplication::focusWidget();
-    if (ch.unicode() < 128) QTest::keyClick(widget, ch.toLatin1());
-    else QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch), {});
+    if (ch.unicode() < 128)
+      QTest::keyClick(widget, ch.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()),
+                          QString(ch), {});
   }
 }
 
 class GridFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Table.AddField(QStringLiteral("ID"), QMetaType::Int);
     Table.AddField(QStringLiteral("NAME"), QMetaType::QString, 256);
@@ -51,11 +54,12 @@ protected:
     TDBGridColumn* price = Grid->AddColumn(QStringLiteral("PRICE"), QStringLiteral("Ціна"), 80);
     price->DisplayFormat = QStringLiteral("0.00");
     price->Footer = TColumnFooter::Sum;
-    Grid->AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Кількість"), 70)->Footer = TColumnFooter::Sum;
+    Grid->AddColumn(QStringLiteral("AMOUNT"), QStringLiteral("Кількість"), 70)->Footer =
+        TColumnFooter::Sum;
     Grid->AddColumn(QStringLiteral("DOC_DATE"), QStringLiteral("Дата"), 90);
     TDBGridColumn* ptype = Grid->AddColumn(QStringLiteral("PTYPE"), QStringLiteral("Тип"), 150);
-    ptype->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                      QStringLiteral("5")};
+    ptype->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                      QStringLiteral("4"), QStringLiteral("5")};
     ptype->PickList = {QStringLiteral("Стандартна позиція"), QStringLiteral("Віртуальна позиція"),
                        QStringLiteral("Реальна позиція"), QStringLiteral("Недоотримана позиція"),
                        QStringLiteral("Тара")};
@@ -83,18 +87,21 @@ protected:
   void ClickTitle(const QString& field, Qt::KeyboardModifiers mods = {}) {
     QHeaderView* h = View()->horizontalHeader();
     const int s = Table.FieldIndex(field);
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, QPoint(h->sectionViewportPosition(s) + 10, 6));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, mods,
+                      QPoint(h->sectionViewportPosition(s) + 10, 6));
   }
   // Names in shown order.
   QStringList ShownNames() const {
     QStringList out;
-    for (int r = 0; r < Grid->ViewModel()->rowCount(); ++r) out << Cell(r, QStringLiteral("NAME")).data().toString();
+    for (int r = 0; r < Grid->ViewModel()->rowCount(); ++r)
+      out << Cell(r, QStringLiteral("NAME")).data().toString();
     return out;
   }
   // The cell editor being shown (closed editors linger hidden until deleted).
   QWidget* OpenEditor() const {
     for (QWidget* w : View()->findChildren<QWidget*>())
-      if ((w->objectName() == u"gridEdit" || w->objectName() == u"gridCombo") && w->isVisible()) return w;
+      if ((w->objectName() == u"gridEdit" || w->objectName() == u"gridCombo") && w->isVisible())
+        return w;
     return nullptr;
   }
 

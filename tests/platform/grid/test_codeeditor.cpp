@@ -16,11 +16,14 @@ using K = TtkTokenKind;
 
 // The line's tokens as "kind:text" pieces, spaces left out.
 QStringList Tokens(const QString& line) {
-  static const char* const names[] = {"comment", "key", "value", "string", "number", "bool", "anchor",
-                                      "directive", "symbol", "space", "null", "unknown"};
+  static const char* const names[] = {"comment", "key",   "value",  "string",
+                                      "number",  "bool",  "anchor", "directive",
+                                      "symbol",  "space", "null",   "unknown"};
   QStringList out;
   for (const TYamlToken& t : TSynYAMLSyn::Tokenize(line))
-    if (t.Kind != K::tkSpace) out << QString::fromLatin1(names[static_cast<int>(t.Kind)]) + u':' + line.mid(t.Start, t.Length);
+    if (t.Kind != K::tkSpace)
+      out << QString::fromLatin1(names[static_cast<int>(t.Kind)]) + u':' +
+                 line.mid(t.Start, t.Length);
   return out;
 }
 
@@ -74,7 +77,7 @@ TEST(CodeEditor, finds_and_replaces_as_the_search_dialog_asks) {
   o.MatchCase = true;
   o.WholeWord = true;
   ASSERT_FALSE(editor.Find(QStringLiteral("id"), o));  // only "id_group" is left: not a whole word
-  EXPECT_FALSE(editor.textCursor().hasSelection());  // collapsed to the end of the last match
+  EXPECT_FALSE(editor.textCursor().hasSelection());    // collapsed to the end of the last match
   EXPECT_EQ(editor.textCursor().position(), 29);
   o.Backwards = true;
   ASSERT_TRUE(editor.Find(QStringLiteral("id"), o));
@@ -83,10 +86,12 @@ TEST(CodeEditor, finds_and_replaces_as_the_search_dialog_asks) {
   TSearchOptions all;
   all.FromCaret = false;
   EXPECT_EQ(editor.ReplaceAll(QStringLiteral("id"), QStringLiteral("ID"), all), 3);
-  EXPECT_EQ(editor.toPlainText(), QStringLiteral("select ID from goods\nwhere ID = 1 or ID_group = 2\n"));
+  EXPECT_EQ(editor.toPlainText(),
+            QStringLiteral("select ID from goods\nwhere ID = 1 or ID_group = 2\n"));
   editor.undo();  // one step
   EXPECT_TRUE(editor.toPlainText().startsWith(QStringLiteral("select id from")));
-  EXPECT_EQ(editor.LinesText(), QStringLiteral("select id from goods\r\nwhere Id = 1 or id_group = 2\r\n\r\n"));
+  EXPECT_EQ(editor.LinesText(),
+            QStringLiteral("select id from goods\r\nwhere Id = 1 or id_group = 2\r\n\r\n"));
 }
 
 TEST(CodeEditor, offers_completion_for_the_key_of_the_caret_line) {
@@ -97,8 +102,8 @@ TEST(CodeEditor, offers_completion_for_the_key_of_the_caret_line) {
     if (colon < 0 || column < colon + 2) return {};
     *prefix = line.mid(colon + 2, column - colon - 2).trimmed();
     if (line.left(colon).trimmed() == u"detect_method")
-      return {QStringLiteral("merged_cells"), QStringLiteral("background_color"), QStringLiteral("first_column"),
-              QStringLiteral("row_number")};
+      return {QStringLiteral("merged_cells"), QStringLiteral("background_color"),
+              QStringLiteral("first_column"), QStringLiteral("row_number")};
     return {};
   };
   editor.show();
@@ -135,17 +140,18 @@ TEST(SqlHighlighter, marks_keywords_tables_strings_and_comments) {
   TCodeEditor editor;
   editor.SetTableNames({QStringLiteral("R_GROUPS")});
   editor.SetSyntax(TCodeSyntax::Sql);
-  editor.setPlainText(QStringLiteral("select name from r_groups where id = :ID /* a\nb */ and x = 'q'"));
+  editor.setPlainText(
+      QStringLiteral("select name from r_groups where id = :ID /* a\nb */ and x = 'q'"));
   auto formatAt = [&editor](int block, int pos) {
     const QTextBlock b = editor.document()->findBlockByNumber(block);
     for (const QTextLayout::FormatRange& r : b.layout()->formats())
       if (pos >= r.start && pos < r.start + r.length) return r.format;
     return QTextCharFormat();
   };
-  EXPECT_EQ(formatAt(0, 0).fontWeight(), QFont::Bold);                                    // select
-  EXPECT_EQ(formatAt(0, 17).foreground().color(), QColor(0x80, 0x00, 0x80));             // r_groups
-  EXPECT_EQ(formatAt(0, 38).foreground().color(), QColor(0x00, 0x80, 0x80));             // :ID
-  EXPECT_TRUE(formatAt(1, 0).fontItalic());                                               // b, inside the comment
-  EXPECT_EQ(formatAt(1, 14).foreground().color(), QColor(0x00, 0x80, 0x00));             // 'q'
+  EXPECT_EQ(formatAt(0, 0).fontWeight(), QFont::Bold);                        // select
+  EXPECT_EQ(formatAt(0, 17).foreground().color(), QColor(0x80, 0x00, 0x80));  // r_groups
+  EXPECT_EQ(formatAt(0, 38).foreground().color(), QColor(0x00, 0x80, 0x80));  // :ID
+  EXPECT_TRUE(formatAt(1, 0).fontItalic());  // b, inside the comment
+  EXPECT_EQ(formatAt(1, 14).foreground().color(), QColor(0x00, 0x80, 0x00));  // 'q'
   EXPECT_TRUE(TSynSQLSyn::IsKeyword(QStringLiteral("suspend")));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 class EditorsFixture : public GridFixture {
-protected:
+ protected:
   void SetUp() override {
     GridFixture::SetUp();
     Types.AddField(QStringLiteral("ID"), QMetaType::Int);
@@ -34,8 +34,9 @@ protected:
     Nav = new TDBNavigator(Panel.get());
     Nav->SetDataLink(&Link);
     auto* layout = new QVBoxLayout(Panel.get());
-    for (QWidget* w : {static_cast<QWidget*>(Name), static_cast<QWidget*>(Price), static_cast<QWidget*>(Amount),
-                       static_cast<QWidget*>(Date), static_cast<QWidget*>(Type), static_cast<QWidget*>(Nav)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Name), static_cast<QWidget*>(Price), static_cast<QWidget*>(Amount),
+          static_cast<QWidget*>(Date), static_cast<QWidget*>(Type), static_cast<QWidget*>(Nav)})
       layout->addWidget(w);
     Panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
@@ -87,14 +88,16 @@ TEST_F(EditorsFixture, navigator_moves_the_link_the_grid_and_the_editors_togethe
 TEST_F(EditorsFixture, edits_are_buffered_until_post_and_dropped_by_cancel) {
   Retype(Name, QStringLiteral("Сливи"));
   EXPECT_EQ(Link.State(), TDataLink::TState::Edit);
-  EXPECT_EQ(Table.Value(0, QStringLiteral("NAME")).toString(), QStringLiteral("Яблука"));  // not yet posted
+  EXPECT_EQ(Table.Value(0, QStringLiteral("NAME")).toString(),
+            QStringLiteral("Яблука"));  // not yet posted
   ASSERT_TRUE(Nav->Button(TDBNavigator::nbCancel)->isEnabled());
   Press(TDBNavigator::nbCancel);
   EXPECT_EQ(Name->text(), QStringLiteral("Яблука"));
 
   Retype(Name, QStringLiteral("Сливи"));
   Retype(Price, QStringLiteral("12,345"));  // too many decimals: marked, not written
-  EXPECT_EQ(Price->property("fieldError").toString(), QStringLiteral("Допустимо не більше 2 знаків після коми."));
+  EXPECT_EQ(Price->property("fieldError").toString(),
+            QStringLiteral("Допустимо не більше 2 знаків після коми."));
   Retype(Price, QStringLiteral("12,34"));
   EXPECT_TRUE(Price->property("fieldError").toString().isEmpty());
   Type->setFocus();
@@ -177,10 +180,12 @@ TEST_F(GridFixture, lookup_column_shows_and_edits_through_another_model) {
   Table.Append({1, QStringLiteral("Кава")});
   Table.SetValue(0, QStringLiteral("STORAGE"), 20);
   ShowGrid();
-  Grid->AddColumn(QStringLiteral("STORAGE"), QStringLiteral("Склад"), 150)->SetLookup(&storages, QStringLiteral("ID"), QStringLiteral("NAME"));
+  Grid->AddColumn(QStringLiteral("STORAGE"), QStringLiteral("Склад"), 150)
+      ->SetLookup(&storages, QStringLiteral("ID"), QStringLiteral("NAME"));
   Grid->ApplyColumns();
   EXPECT_EQ(Cell(0, QStringLiteral("STORAGE")).data().toString(), QStringLiteral("Бар"));
-  storages.SetValue(1, QStringLiteral("NAME"), QStringLiteral("Бар-кафе"));  // the lookup follows its model
+  storages.SetValue(1, QStringLiteral("NAME"),
+                    QStringLiteral("Бар-кафе"));  // the lookup follows its model
   EXPECT_EQ(Cell(0, QStringLiteral("STORAGE")).data().toString(), QStringLiteral("Бар-кафе"));
   ClickCell(0, QStringLiteral("STORAGE"));
   QTest::keyClick(View(), Qt::Key_F2);
@@ -195,7 +200,9 @@ TEST_F(GridFixture, lookup_column_shows_and_edits_through_another_model) {
 TEST(CheckListBox, ticks_by_mouse_and_keyboard_and_keeps_attached_data) {
   TCheckListBox list;
   QList<QPair<int, bool>> clicks;
-  QObject::connect(&list, &TCheckListBox::ClickCheck, [&clicks](int line, bool on) { clicks.append({line, on}); });
+  QObject::connect(&list, &TCheckListBox::ClickCheck, [&clicks](int line, bool on) {
+    clicks.append({line, on});
+  });
   list.AddItem(QStringLiteral("Назва"), 3, true);
   list.AddItem(QStringLiteral("ІД тега"), 0);
   list.AddItem(QStringLiteral("Значення"), 7);
@@ -214,7 +221,8 @@ TEST(CheckListBox, ticks_by_mouse_and_keyboard_and_keeps_attached_data) {
   option.initFrom(&list);
   option.rect = list.visualItemRect(list.item(1));
   option.features |= QStyleOptionViewItem::HasCheckIndicator;
-  const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+  const QRect box =
+      list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
   const bool before = list.Checked(1);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
   EXPECT_NE(list.Checked(1), before);

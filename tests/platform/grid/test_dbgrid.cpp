@@ -11,7 +11,8 @@
 TEST_F(GridFixture, filter_row_filters_locally_as_typed) {
   ShowGrid();
   // The view's model switches between the table and the filtering proxy as filters come and go.
-  QAbstractItemModelTester tester(Grid->ViewModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(Grid->ViewModel(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   Grid->SetFilterRowVisible(true);
   struct Case {
     const char* name;
@@ -22,10 +23,19 @@ TEST_F(GridFixture, filter_row_filters_locally_as_typed) {
       {"text contains, any case", "NAME", "ан", {QStringLiteral("Ананас")}},
       {"text starts with", "NAME", "а%", {QStringLiteral("Апельсини"), QStringLiteral("Ананас")}},
       {"number equals", "AMOUNT", "3", {QStringLiteral("Груші")}},
-      {"number range", "AMOUNT", "3..10", {QStringLiteral("Яблука"), QStringLiteral("Груші"), QStringLiteral("Апельсини")}},
-      {"number greater, NULL left out", "PRICE", ">12.5", {QStringLiteral("Груші"), QStringLiteral("Ананас")}},
+      {"number range",
+       "AMOUNT",
+       "3..10",
+       {QStringLiteral("Яблука"), QStringLiteral("Груші"), QStringLiteral("Апельсини")}},
+      {"number greater, NULL left out",
+       "PRICE",
+       ">12.5",
+       {QStringLiteral("Груші"), QStringLiteral("Ананас")}},
       {"decimal comma", "PRICE", "<=12,5", {QStringLiteral("Яблука"), QStringLiteral("Виноград")}},
-      {"date range", "DOC_DATE", "01.01.2024..31.01.2024", {QStringLiteral("Яблука"), QStringLiteral("Груші")}},
+      {"date range",
+       "DOC_DATE",
+       "01.01.2024..31.01.2024",
+       {QStringLiteral("Яблука"), QStringLiteral("Груші")}},
       {"pick list label", "PTYPE", "тара", {QStringLiteral("Ананас")}},
       {"unparsable number matches nothing", "AMOUNT", ">abc", {}},
   };
@@ -69,8 +79,9 @@ TEST_F(GridFixture, title_clicks_sort_by_one_or_more_columns) {
   ClickTitle(QStringLiteral("NAME"));
   EXPECT_EQ(Grid->CurrentSourceRow(), 1);  // the current cell stays on its row
   EXPECT_EQ(Grid->CurrentField(), QStringLiteral("AMOUNT"));
-  EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("Ананас"), QStringLiteral("Апельсини"), QStringLiteral("Виноград"),
-                                       QStringLiteral("Груші"), QStringLiteral("Яблука")}));
+  EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("Ананас"), QStringLiteral("Апельсини"),
+                                       QStringLiteral("Виноград"), QStringLiteral("Груші"),
+                                       QStringLiteral("Яблука")}));
   ClickTitle(QStringLiteral("NAME"));
   EXPECT_EQ(ShownNames().first(), QStringLiteral("Яблука"));
   // NULL sorts first; a second key orders rows equal on the first.
@@ -80,15 +91,17 @@ TEST_F(GridFixture, title_clicks_sort_by_one_or_more_columns) {
   ClickTitle(QStringLiteral("AMOUNT"), Qt::ControlModifier);
   ClickTitle(QStringLiteral("AMOUNT"), Qt::ControlModifier);  // second key descending
   // Pick lists sort by label: Віртуальна, Реальна, Стандартна (20 then... by amount desc), Тара.
-  EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("Груші"), QStringLiteral("Виноград"), QStringLiteral("Яблука"),
-                                       QStringLiteral("Апельсини"), QStringLiteral("Ананас")}));
+  EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("Груші"), QStringLiteral("Виноград"),
+                                       QStringLiteral("Яблука"), QStringLiteral("Апельсини"),
+                                       QStringLiteral("Ананас")}));
   EXPECT_EQ(Grid->Sort().size(), 2);
 }
 
 TEST_F(GridFixture, footer_sums_leave_nulls_out_and_follow_edits_filters_and_deletes) {
   ShowGrid();
   Grid->SetFooterVisible(true);
-  EXPECT_EQ(Grid->FooterText(QStringLiteral("PRICE")), QStringLiteral("142.70"));  // 12.5+30.1+99.9+0.2
+  EXPECT_EQ(Grid->FooterText(QStringLiteral("PRICE")),
+            QStringLiteral("142.70"));  // 12.5+30.1+99.9+0.2
   EXPECT_EQ(Grid->FooterText(QStringLiteral("AMOUNT")), QStringLiteral("41"));
   // Typing into the NULL price of Апельсини posts it and the sum follows.
   ClickCell(2, QStringLiteral("PRICE"));
@@ -121,7 +134,8 @@ TEST_F(GridFixture, footer_sums_leave_nulls_out_and_follow_edits_filters_and_del
 
 TEST_F(GridFixture, pick_list_shows_labels_and_stores_keys) {
   ShowGrid();
-  EXPECT_EQ(Cell(0, QStringLiteral("PTYPE")).data().toString(), QStringLiteral("Стандартна позиція"));
+  EXPECT_EQ(Cell(0, QStringLiteral("PTYPE")).data().toString(),
+            QStringLiteral("Стандартна позиція"));
   EXPECT_EQ(Cell(3, QStringLiteral("PTYPE")).data().toString(), QStringLiteral("Тара"));
   ClickCell(1, QStringLiteral("PTYPE"));
   QTest::keyClick(View(), Qt::Key_F2);
@@ -132,7 +146,8 @@ TEST_F(GridFixture, pick_list_shows_labels_and_stores_keys) {
   QTest::keyClick(combo, Qt::Key_Down);
   QTest::keyClick(combo, Qt::Key_Return);
   EXPECT_EQ(Table.Value(1, QStringLiteral("PTYPE")).toInt(), 4);
-  EXPECT_EQ(Cell(1, QStringLiteral("PTYPE")).data().toString(), QStringLiteral("Недоотримана позиція"));
+  EXPECT_EQ(Cell(1, QStringLiteral("PTYPE")).data().toString(),
+            QStringLiteral("Недоотримана позиція"));
 }
 
 TEST_F(GridFixture, cell_button_calls_its_handler_with_the_row) {
@@ -162,7 +177,8 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
       {QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Title"), QStringLiteral("Товар")},
                                            {QStringLiteral("Width"), 200},
                                            {QStringLiteral("Order"), 0}}},
-      {QStringLiteral("ID"), QVariantMap{{QStringLiteral("Visible"), false}, {QStringLiteral("Order"), 5}}},
+      {QStringLiteral("ID"),
+       QVariantMap{{QStringLiteral("Visible"), false}, {QStringLiteral("Order"), 5}}},
       {QStringLiteral("PRICE"), QVariantMap{{QStringLiteral("Width"), 55}}},
   };
   Grid->SetLayout(TGridLayout::FromVariantMap(node));
@@ -172,7 +188,9 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
   EXPECT_EQ(h->logicalIndex(0), Table.FieldIndex(QStringLiteral("NAME")));
   EXPECT_EQ(h->sectionSize(Table.FieldIndex(QStringLiteral("NAME"))), 200);
   EXPECT_TRUE(h->isSectionHidden(Table.FieldIndex(QStringLiteral("ID"))));
-  EXPECT_EQ(Grid->ViewModel()->headerData(Table.FieldIndex(QStringLiteral("NAME")), Qt::Horizontal).toString(),
+  EXPECT_EQ(Grid->ViewModel()
+                ->headerData(Table.FieldIndex(QStringLiteral("NAME")), Qt::Horizontal)
+                .toString(),
             QStringLiteral("Товар"));
   // Absent keys keep the declared values.
   EXPECT_EQ(Grid->Column(QStringLiteral("DOC_DATE"))->Width, 90);
@@ -183,37 +201,47 @@ TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
   const int before = h->sectionSize(amount);
   const int edge = h->sectionViewportPosition(amount) + before - 1;
   QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, 6));
-  QMouseEvent move(QEvent::MouseMove, QPointF(edge + 30, 6), h->viewport()->mapToGlobal(QPointF(edge + 30, 6)),
-                   Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge + 30, 6),
+                   h->viewport()->mapToGlobal(QPointF(edge + 30, 6)), Qt::LeftButton,
+                   Qt::LeftButton, {});
   QApplication::sendEvent(h->viewport(), &move);
   QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, 6));
   EXPECT_EQ(Grid->Column(QStringLiteral("AMOUNT"))->Width, before + 30);
 
   const QVariantMap saved = Grid->GetLayout().ToVariantMap();
   EXPECT_EQ(saved.value(QStringLiteral("VisibleFilter")).toBool(), true);
-  EXPECT_EQ(saved.value(QStringLiteral("AMOUNT")).toMap().value(QStringLiteral("Width")).toInt(), before + 30);
+  EXPECT_EQ(saved.value(QStringLiteral("AMOUNT")).toMap().value(QStringLiteral("Width")).toInt(),
+            before + 30);
   EXPECT_EQ(saved.value(QStringLiteral("NAME")).toMap().value(QStringLiteral("Order")).toInt(), 0);
-  EXPECT_EQ(saved.value(QStringLiteral("ID")).toMap().value(QStringLiteral("Visible")).toBool(), false);
+  EXPECT_EQ(saved.value(QStringLiteral("ID")).toMap().value(QStringLiteral("Visible")).toBool(),
+            false);
 
   // A second grid declared the same way takes the saved node and shows the same layout.
   TDBGrid second;
-  for (const TDBGridColumn* c : Grid->Columns()) second.AddColumn(c->FieldName, QStringLiteral("x"), 10);
+  for (const TDBGridColumn* c : Grid->Columns())
+    second.AddColumn(c->FieldName, QStringLiteral("x"), 10);
   second.SetModel(&Table);
   second.SetLayout(TGridLayout::FromVariantMap(saved));
   EXPECT_EQ(second.GetLayout().ToVariantMap(), saved);
 }
 
 TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_user_sets_a_width) {
-  Table.Append({6, QStringLiteral("Сік яблучний освітлений пастеризований 1 л"), 123456.75, 1, QDate(2024, 3, 1), 1});
+  Table.Append({6, QStringLiteral("Сік яблучний освітлений пастеризований 1 л"), 123456.75, 1,
+                QDate(2024, 3, 1), 1});
   ShowGrid();
   Grid->Column(QStringLiteral("ID"))->Title = QStringLiteral("Ідентифікатор товару");
   Grid->ApplyColumns();
   QHeaderView* h = View()->horizontalHeader();
-  auto size = [&](const char* field) { return h->sectionSize(Table.FieldIndex(QString::fromLatin1(field))); };
+  auto size = [&](const char* field) {
+    return h->sectionSize(Table.FieldIndex(QString::fromLatin1(field)));
+  };
   auto title = [&](const char* field) {
     return h->sectionSizeHint(Table.FieldIndex(QString::fromLatin1(field)));
   };
-  auto content = [&](const char* field) { return static_cast<const QAbstractItemView*>(View())->sizeHintForColumn(Table.FieldIndex(QString::fromLatin1(field))); };
+  auto content = [&](const char* field) {
+    return static_cast<const QAbstractItemView*>(View())->sizeHintForColumn(
+        Table.FieldIndex(QString::fromLatin1(field)));
+  };
   for (const char* field : {"ID", "NAME", "PRICE", "AMOUNT", "DOC_DATE", "PTYPE"}) {
     SCOPED_TRACE(field);
     EXPECT_GE(size(field), title(field)) << "the title is clipped";
@@ -221,15 +249,19 @@ TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_
   }
   // A declared width that is wide enough stays.
   EXPECT_EQ(size("PTYPE"), 150);
-  EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Width, 140) << "the declared width is what a layout stores";
+  EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Width, 140)
+      << "the declared width is what a layout stores";
 
   // A stored width other than the declared one is someone's choice and is kept, but never
   // cuts the title.
-  Grid->SetLayout(TGridLayout::FromVariantMap({{QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Width"), 60}}}}));
+  Grid->SetLayout(TGridLayout::FromVariantMap(
+      {{QStringLiteral("NAME"), QVariantMap{{QStringLiteral("Width"), 60}}}}));
   EXPECT_EQ(size("NAME"), std::max(60, title("NAME")));
-  Grid->SetLayout(TGridLayout::FromVariantMap({{QStringLiteral("AMOUNT"), QVariantMap{{QStringLiteral("Width"), 5}}}}));
+  Grid->SetLayout(TGridLayout::FromVariantMap(
+      {{QStringLiteral("AMOUNT"), QVariantMap{{QStringLiteral("Width"), 5}}}}));
   EXPECT_EQ(size("AMOUNT"), title("AMOUNT"));
-  Table.Append({7, QStringLiteral("Ще одна дуже довга назва товару для перевірки"), 1.0, 1, QDate(2024, 3, 2), 1});
+  Table.Append({7, QStringLiteral("Ще одна дуже довга назва товару для перевірки"), 1.0, 1,
+                QDate(2024, 3, 2), 1});
   Grid->ApplyColumns();
   EXPECT_EQ(size("NAME"), std::max(60, title("NAME")));
 }
@@ -243,16 +275,17 @@ TEST_F(GridFixture, csv_export_writes_what_is_shown_in_code_page_1251) {
   Table.SetValue(1, QStringLiteral("NAME"), QStringLiteral("Груші; \"Конференс\""));
   Grid->SetColumnFilter(QStringLiteral("AMOUNT"), QStringLiteral("<=7"));
   const QByteArray csv = Grid->ExportCsv();
-  const QByteArray expected = QByteArray("\xcd\xe0\xe7\xe2\xe0;\xd6\xb3\xed\xe0;\xca\xb3\xeb\xfc\xea\xb3\xf1\xf2\xfc\r\n")
-                              + "\"\xc3\xf0\xf3\xf8\xb3; \"\"\xca\xee\xed\xf4\xe5\xf0\xe5\xed\xf1\"\"\";30.10;3\r\n"
-                              + "\xc0\xef\xe5\xeb\xfc\xf1\xe8\xed\xe8;;7\r\n"
-                              + "\xc0\xed\xe0\xed\xe0\xf1;99.90;1\r\n";
+  const QByteArray expected =
+      QByteArray("\xcd\xe0\xe7\xe2\xe0;\xd6\xb3\xed\xe0;\xca\xb3\xeb\xfc\xea\xb3\xf1\xf2\xfc\r\n") +
+      "\"\xc3\xf0\xf3\xf8\xb3; \"\"\xca\xee\xed\xf4\xe5\xf0\xe5\xed\xf1\"\"\";30.10;3\r\n" +
+      "\xc0\xef\xe5\xeb\xfc\xf1\xe8\xed\xe8;;7\r\n" + "\xc0\xed\xe0\xed\xe0\xf1;99.90;1\r\n";
   EXPECT_EQ(csv, expected);
   // A character 1251 lacks fails the export with its name instead of writing something else.
   Table.SetValue(2, QStringLiteral("NAME"), QStringLiteral("Ключ \u20B4\u2603"));
   EXPECT_THROW(Grid->ExportCsv(), ECodePageError);
   QString error;
-  EXPECT_FALSE(Grid->ExportToFile(QDir::temp().filePath(QStringLiteral("grid-export.csv")), false, &error));
+  EXPECT_FALSE(
+      Grid->ExportToFile(QDir::temp().filePath(QStringLiteral("grid-export.csv")), false, &error));
   EXPECT_FALSE(error.isEmpty());
   const QByteArray html = Grid->ExportHtml();
   EXPECT_TRUE(html.contains(QStringLiteral("<th>Назва</th>").toUtf8()));
@@ -271,7 +304,8 @@ TEST_F(GridFixture, indicator_corner_opens_the_grid_menu) {
   EXPECT_EQ(requested.count(), 1);
   EXPECT_TRUE(menu.isVisible());
   menu.hide();
-  EXPECT_TRUE(View()->selectionModel()->selectedIndexes().size() <= 1);  // nothing selected wholesale
+  EXPECT_TRUE(View()->selectionModel()->selectedIndexes().size() <=
+              1);  // nothing selected wholesale
 }
 
 TEST_F(GridFixture, screenshot_with_filter_row_sums_and_coloured_rows) {
@@ -281,21 +315,26 @@ TEST_F(GridFixture, screenshot_with_filter_row_sums_and_coloured_rows) {
   Grid->SetAlternatingRows(true);
   Grid->Column(QStringLiteral("DOC_DATE"))->DisplayFormat = QStringLiteral("dd.mm.yyyy");
   Grid->SetCellStyleHandler([this](int row, const QString& field, TCellStyle& style) {
-    if (Table.Value(row, QStringLiteral("PTYPE")).toInt() == 5) style.Background = QColor(0xFF, 0x70, 0x70);
+    if (Table.Value(row, QStringLiteral("PTYPE")).toInt() == 5)
+      style.Background = QColor(0xFF, 0x70, 0x70);
     if (Table.Value(row, QStringLiteral("PRICE")).isNull()) style.Foreground = Qt::red;
-    if (field == u"PRICE" && Table.Value(row, QStringLiteral("PRICE")).toDouble() > 50) style.Bold = true;
+    if (field == u"PRICE" && Table.Value(row, QStringLiteral("PRICE")).toDouble() > 50)
+      style.Bold = true;
   });
   Grid->SetColumnFilter(QStringLiteral("AMOUNT"), QStringLiteral(">=1"));
   Grid->SetTitleColor(QStringLiteral("AMOUNT"), QApplication::palette().highlight().color());
   QTest::qWait(50);
-  const QString dir = qEnvironmentVariable("KORVENA_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+  const QString dir =
+      qEnvironmentVariable("KORVENA_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   const QString path = dir + QStringLiteral("/grid.png");
   ASSERT_TRUE(Grid->grab().save(path));
   EXPECT_TRUE(QFile::exists(path));
   // The styles reach the painted roles.
-  EXPECT_EQ(Cell(3, QStringLiteral("NAME")).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0x70, 0x70));
-  EXPECT_EQ(Cell(2, QStringLiteral("NAME")).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(Cell(3, QStringLiteral("NAME")).data(Qt::BackgroundRole).value<QColor>(),
+            QColor(0xFF, 0x70, 0x70));
+  EXPECT_EQ(Cell(2, QStringLiteral("NAME")).data(Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::red));
 }
 
 TEST(GridOverStandardModel, shows_every_field_when_no_column_is_declared) {

@@ -10,32 +10,37 @@
 namespace {
 
 class ServerGrid : public GridFixture {
-protected:
+ protected:
   void SetUp() override {
     const auto& db = KorvenaTest::TestDatabase();
     static bool created = false;
     if (!created) {
-      KorvenaTest::RunIsql(QStringLiteral(
-          "CREATE TABLE T_GRID_GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), SUMM NUMERIC(15,2));\n"
-          "COMMIT;\n"
-          "INSERT INTO T_GRID_GOODS VALUES (1, 'Кава', 10.10);\n"
-          "INSERT INTO T_GRID_GOODS VALUES (2, 'Чай', NULL);\n"
-          "INSERT INTO T_GRID_GOODS VALUES (3, 'Какао', 0.20);\n"
-          "COMMIT;\n"));
+      KorvenaTest::RunIsql(
+          QStringLiteral("CREATE TABLE T_GRID_GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME "
+                         "VARCHAR(60), SUMM NUMERIC(15,2));\n"
+                         "COMMIT;\n"
+                         "INSERT INTO T_GRID_GOODS VALUES (1, 'Кава', 10.10);\n"
+                         "INSERT INTO T_GRID_GOODS VALUES (2, 'Чай', NULL);\n"
+                         "INSERT INTO T_GRID_GOODS VALUES (3, 'Какао', 0.20);\n"
+                         "COMMIT;\n"));
       created = true;
     }
-    Database.Connect(db.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), KorvenaTest::ServerPassword());  // a scratch table of its own
+    Database.Connect(db.ConnectString, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"),
+                     KorvenaTest::ServerPassword());  // a scratch table of its own
     DataSet = std::make_unique<TFbDataSet>(&Database);
     DataSet->SetSelectSQL(QStringLiteral("select ID, NAME, SUMM from T_GRID_GOODS order by ID"));
-    DataSet->SetUpdateSQL(QStringLiteral("update T_GRID_GOODS set NAME = :NAME, SUMM = :SUMM where ID = :OLD_ID"));
-    DataSet->SetRefreshSQL(QStringLiteral("select ID, NAME, SUMM from T_GRID_GOODS where ID = :ID"));
+    DataSet->SetUpdateSQL(
+        QStringLiteral("update T_GRID_GOODS set NAME = :NAME, SUMM = :SUMM where ID = :OLD_ID"));
+    DataSet->SetRefreshSQL(
+        QStringLiteral("select ID, NAME, SUMM from T_GRID_GOODS where ID = :ID"));
     DataSet->SetKeyField(QStringLiteral("ID"));
     DataSet->Open();
     Model = std::make_unique<TFbDataSetModel>(DataSet.get());
     Grid = std::make_unique<TDBGrid>();
     Grid->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД"), 40)->ReadOnly = true;
     Grid->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва"), 120);
-    Grid->AddColumn(QStringLiteral("SUMM"), QStringLiteral("Сума"), 90)->Footer = TColumnFooter::Sum;
+    Grid->AddColumn(QStringLiteral("SUMM"), QStringLiteral("Сума"), 90)->Footer =
+        TColumnFooter::Sum;
     Grid->SetFooterVisible(true);
     Grid->SetModel(Model.get());
     Grid->resize(400, 200);
@@ -51,9 +56,10 @@ protected:
                       Grid->View()->visualRect(ModelCell(row, field)).center());
   }
   QString Stored(int id, const char* column) {
-    return KorvenaTest::RunIsql(QStringLiteral("SET HEADING OFF;\nSELECT %1 FROM T_GRID_GOODS WHERE ID = %2;\n")
-                                    .arg(QString::fromLatin1(column))
-                                    .arg(id))
+    return KorvenaTest::RunIsql(
+               QStringLiteral("SET HEADING OFF;\nSELECT %1 FROM T_GRID_GOODS WHERE ID = %2;\n")
+                   .arg(QString::fromLatin1(column))
+                   .arg(id))
         .trimmed();
   }
 
@@ -66,7 +72,8 @@ protected:
 
 TEST_F(ServerGrid, edits_post_through_the_dataset_model_and_sums_stay_exact) {
   ASSERT_EQ(Grid->ViewModel()->rowCount(), 3);
-  EXPECT_EQ(ModelCell(0, QStringLiteral("SUMM")).data(Qt::EditRole).typeId(), qMetaTypeId<TDecimal>());
+  EXPECT_EQ(ModelCell(0, QStringLiteral("SUMM")).data(Qt::EditRole).typeId(),
+            qMetaTypeId<TDecimal>());
   EXPECT_EQ(Grid->FooterText(QStringLiteral("SUMM")), QStringLiteral("10.30"));
 
   // Typing a money value into the NULL sum of Чай posts it to the server.
@@ -90,7 +97,8 @@ TEST_F(ServerGrid, edits_post_through_the_dataset_model_and_sums_stay_exact) {
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_EQ(OpenEditor(), editor);
-  EXPECT_EQ(editor->property("gridError").toString(), QStringLiteral("Значення \"1x\" не є числом."));
+  EXPECT_EQ(editor->property("gridError").toString(),
+            QStringLiteral("Значення \"1x\" не є числом."));
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_EQ(Stored(3, "SUMM"), QStringLiteral("0.20"));
 

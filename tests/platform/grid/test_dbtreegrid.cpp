@@ -27,7 +27,8 @@ void FillGroups(TMemTable& t) {
 TEST(TreeGrid, builds_the_tree_keeps_expand_state_and_locates_by_key) {
   TMemTable table;
   TDBTreeGrid tree;
-  QAbstractItemModelTester tester(tree.TreeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(tree.TreeModel(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   FillGroups(table);
   tree.SetTable(&table, QStringLiteral("OID"), QStringLiteral("OPARENT"));
   tree.SetColumns({QStringLiteral("ONAME")}, {QStringLiteral("Назва групи")});
@@ -42,7 +43,8 @@ TEST(TreeGrid, builds_the_tree_keeps_expand_state_and_locates_by_key) {
   ASSERT_EQ(m->rowCount(), 2);  // "Всі групи" and the orphan
   EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Всі групи"));
   EXPECT_EQ(m->rowCount(m->index(0, 0)), 2);
-  EXPECT_EQ(m->index(0, 0, m->index(0, 0)).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(m->index(0, 0, m->index(0, 0)).data(Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::red));
 
   // Keyboard: Right expands the current node.
   tree.setFocus();

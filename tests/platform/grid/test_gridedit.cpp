@@ -81,7 +81,8 @@ TEST_F(GridFixture, check_box_column_toggles_by_click_and_space) {
   option.initFrom(View());
   option.rect = View()->visualRect(cell);
   option.features |= QStyleOptionViewItem::HasCheckIndicator;
-  const QRect box = View()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, View());
+  const QRect box =
+      View()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, View());
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, box.center());
   EXPECT_EQ(Table.Value(0, QStringLiteral("X")).toInt(), 1);
   QTest::keyClick(View(), Qt::Key_Space);

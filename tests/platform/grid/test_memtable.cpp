@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "u_dbgridproxy.h"
+#include "u_decimal.h"
 #include "u_gridformat.h"
 #include "u_gridsums.h"
-#include "u_decimal.h"
 #include "u_memtable.h"
 
 namespace {
@@ -26,7 +26,8 @@ TEST(MemTable, passes_the_model_tester_through_edits_inserts_and_removals) {
   TMemTable t;
   QAbstractItemModelTester tester(&t, QAbstractItemModelTester::FailureReportingMode::Fatal);
   MakeTable(t);
-  for (int i = 0; i < 20; ++i) t.Append({i, QStringLiteral("n%1").arg(i), i * 1.5, QDate(2024, 1, 1 + i)});
+  for (int i = 0; i < 20; ++i)
+    t.Append({i, QStringLiteral("n%1").arg(i), i * 1.5, QDate(2024, 1, 1 + i)});
   EXPECT_TRUE(t.SetValue(3, QStringLiteral("name"), QStringLiteral("x")));
   EXPECT_TRUE(t.insertRows(5, 2));
   EXPECT_TRUE(t.removeRows(0, 3));
@@ -71,7 +72,8 @@ TEST(MemTable, keeps_typed_values_and_refuses_what_does_not_convert) {
 TEST(GridProxy, passes_the_model_tester_while_filtering_and_sorting) {
   TMemTable t;
   MakeTable(t);
-  for (int i = 0; i < 30; ++i) t.Append({i, QStringLiteral("n%1").arg(i % 7), (i % 5) * 1.25, QDate(2024, 1, 1 + i)});
+  for (int i = 0; i < 30; ++i)
+    t.Append({i, QStringLiteral("n%1").arg(i % 7), (i % 5) * 1.25, QDate(2024, 1, 1 + i)});
   TDBGridProxy proxy;
   QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
   proxy.setSourceModel(&t);
@@ -112,16 +114,20 @@ TEST(GridFormat, formats_numbers_from_their_exact_text) {
     const char* mask;
     const char* expected;
   } cases[] = {
-      {"12.5", "0.00", "12.50"},      {"12.345", "0.00", "12.35"},   {"-0.004", "0.00", "0.00"},
-      {"1234567.891", "#,##0.00", "1,234,567.89"}, {"3.1", "0.00##", "3.10"}, {"3.14159", "0.00##", "3.1416"},
-      {"9.995", "0.00", "10.00"},     {"7", "0.###", "7"},          {"0.5", "#.##", ".5"},
+      {"12.5", "0.00", "12.50"},  {"12.345", "0.00", "12.35"},
+      {"-0.004", "0.00", "0.00"}, {"1234567.891", "#,##0.00", "1,234,567.89"},
+      {"3.1", "0.00##", "3.10"},  {"3.14159", "0.00##", "3.1416"},
+      {"9.995", "0.00", "10.00"}, {"7", "0.###", "7"},
+      {"0.5", "#.##", ".5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(GridFormat::FormatNumberText(QString::fromLatin1(c.text), QString::fromLatin1(c.mask)),
-              QString::fromLatin1(c.expected));
+    EXPECT_EQ(
+        GridFormat::FormatNumberText(QString::fromLatin1(c.text), QString::fromLatin1(c.mask)),
+        QString::fromLatin1(c.expected));
   }
-  EXPECT_EQ(GridFormat::FormatValue(QDateTime(QDate(2024, 3, 9), QTime(7, 5)), QStringLiteral("dd.mm.yyyy hh:nn")),
+  EXPECT_EQ(GridFormat::FormatValue(QDateTime(QDate(2024, 3, 9), QTime(7, 5)),
+                                    QStringLiteral("dd.mm.yyyy hh:nn")),
             QStringLiteral("09.03.2024 07:05"));
 }
 
@@ -131,11 +137,13 @@ TEST(GridSums, add_fixed_point_values_exactly_at_their_scale) {
   TGridSums sums;
   sums.SetModel(&t);
   sums.SetColumns({0});
-  for (int i = 0; i < 1000; ++i) t.Append({QVariant::fromValue(TDecimal::Parse(QStringLiteral("9999999999999.99")))});
+  for (int i = 0; i < 1000; ++i)
+    t.Append({QVariant::fromValue(TDecimal::Parse(QStringLiteral("9999999999999.99")))});
   t.Append({QVariant()});
   t.Append({QVariant::fromValue(TDecimal::Parse(QStringLiteral("0.01")))});
   EXPECT_EQ(sums.Sum(0).ToScaledText(), QStringLiteral("9999999999999990.01"));
   EXPECT_EQ(sums.Sum(0).Count, 1001);
-  t.SetValue(0, QStringLiteral("SUMM"), QVariant::fromValue(TDecimal::Parse(QStringLiteral("-0.015"))));
+  t.SetValue(0, QStringLiteral("SUMM"),
+             QVariant::fromValue(TDecimal::Parse(QStringLiteral("-0.015"))));
   EXPECT_EQ(sums.Sum(0).Scale, 3);
 }

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "u_osfolders.h"
 #include "testenv.h"
+#include "u_osfolders.h"
 
 using namespace KorvenaTest;
 

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-#include "u_osshell.h"
 #include "testenv.h"
+#include "u_osshell.h"
 
 using namespace KorvenaTest;
 

@@ -7,7 +7,8 @@
 
 namespace ReportTest {
 
-std::unique_ptr<QStandardItemModel> MakeModel(const QStringList& fields, const std::vector<QVariantList>& rows) {
+std::unique_ptr<QStandardItemModel> MakeModel(const QStringList& fields,
+                                              const std::vector<QVariantList>& rows) {
   auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(fields.size()));
   for (int c = 0; c < fields.size(); ++c) {
     m->setHeaderData(c, Qt::Horizontal, fields[c], Qt::UserRole);
@@ -54,8 +55,9 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QByteArray Template(const QString& pageBody, const QString& pageAttrs, const QString& reportBody) {
-  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"Test\">") + reportBody +
-          QStringLiteral("<Page ") + pageAttrs + QStringLiteral(">") + pageBody + QStringLiteral("</Page></Report>"))
+  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"Test\">") +
+          reportBody + QStringLiteral("<Page ") + pageAttrs + QStringLiteral(">") + pageBody +
+          QStringLiteral("</Page></Report>"))
       .toUtf8();
 }
 

@@ -17,7 +17,8 @@ namespace ReportTest {
 
 // A model with one column per field: the field name in Qt::UserRole of the header, typed
 // values in Qt::EditRole.
-std::unique_ptr<QStandardItemModel> MakeModel(const QStringList& fields, const std::vector<QVariantList>& rows);
+std::unique_ptr<QStandardItemModel> MakeModel(const QStringList& fields,
+                                              const std::vector<QVariantList>& rows);
 
 // The texts of every page's text items, in page order, one line per item.
 QStringList PageTexts(const TReport& report, int page);
@@ -29,6 +30,7 @@ QString RunTool(const QString& program, const QStringList& args, int* exitCode =
 QByteArray ReadFile(const QString& path);
 
 // A template of one page with the given bands (XML inside <Page>).
-QByteArray Template(const QString& pageBody, const QString& pageAttrs = {}, const QString& reportBody = {});
+QByteArray Template(const QString& pageBody, const QString& pageAttrs = {},
+                    const QString& reportBody = {});
 
 }  // namespace ReportTest

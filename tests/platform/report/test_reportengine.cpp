@@ -15,7 +15,8 @@ struct TForeignMoney {
 };
 
 QString TitleText(TReport& r, const QString& text, const QString& attrs = {}) {
-  r.LoadFromXml(Template(QStringLiteral("<ReportTitle height=\"10\"><Text left=\"0\" top=\"0\" width=\"100\" height=\"10\" %1>%2</Text></ReportTitle>")
+  r.LoadFromXml(Template(QStringLiteral("<ReportTitle height=\"10\"><Text left=\"0\" top=\"0\" "
+                                        "width=\"100\" height=\"10\" %1>%2</Text></ReportTitle>")
                              .arg(attrs, text.toHtmlEscaped())));
   r.Prepare();
   const QStringList t = PageTexts(r, 0);
@@ -24,7 +25,7 @@ QString TitleText(TReport& r, const QString& text, const QString& attrs = {}) {
 
 // Rows arrive in chunks of two, as a lazy dataset gives them.
 class TLazyModel : public QAbstractTableModel {
-public:
+ public:
   explicit TLazyModel(int total) : FTotal(total) {}
   int rowCount(const QModelIndex& = {}) const override { return FLoaded; }
   int columnCount(const QModelIndex& = {}) const override { return 1; }
@@ -42,7 +43,7 @@ public:
     endInsertRows();
   }
 
-private:
+ private:
   int FTotal;
   int FLoaded = 0;
 };
@@ -58,11 +59,11 @@ TEST(ReportExpressions, evaluate_as_templates_write_them) {
   r.RegisterFunction({"GetInitials", "Korvena", "function GetInitials(s: string): string", "",
                       [](const QVariantList& a) {
                         const QStringList p = a.value(0).toString().split(' ');
-                        return QVariant(p.value(0) + ' ' + p.value(1).left(1) + ". " + p.value(2).left(1) + '.');
+                        return QVariant(p.value(0) + ' ' + p.value(1).left(1) + ". " +
+                                        p.value(2).left(1) + '.');
                       }});
-  r.RegisterFunction({"PRROShiftID", "Korvena", "function PRROShiftID: integer", "", [](const QVariantList&) {
-                        return QVariant(-1);
-                      }});
+  r.RegisterFunction({"PRROShiftID", "Korvena", "function PRROShiftID: integer", "",
+                      [](const QVariantList&) { return QVariant(-1); }});
   r.SetNow(QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)));
   struct TCase {
     const char* Text;
@@ -75,19 +76,27 @@ TEST(ReportExpressions, evaluate_as_templates_write_them) {
       {"[0.1 + 0.2 = 0.3]", "True"},
       {"[7 div 2] [7 mod 2] [7 / 2] [-(2 - 5) * 2]", "3 1 3,5 6"},
       {"[IIF(frdMaster.\"QTY\" > 2, 'багато', 'мало')]", "багато"},
-      {"[IIF(frdMaster.\"NOTE\" = NULL, 'порожньо', 'є')] [IsNull(frdMaster.\"NOTE\")]", "порожньо True"},
+      {"[IIF(frdMaster.\"NOTE\" = NULL, 'порожньо', 'є')] [IsNull(frdMaster.\"NOTE\")]",
+       "порожньо True"},
       {"[NVL(frdMaster.\"NOTE\", '-')]|[frdMaster.\"NOTE\"]|", "-||"},
       {"[1 < 2] [2 <= 1] ['б' > 'а'] [not (1 = 1) or 1 <> 2 and true]", "True False True True"},
       {"[FormatFloat('#,##0.00', 1234567.891)]", "1\u00a0234\u00a0567,89"},
-      {"[FormatFloat('0.000', frdMaster.\"PRICE\")] [FormatFloat('0', 2.5)] [FormatFloat('#.##', 0.5)]", "12,500 3 ,5"},
+      {"[FormatFloat('0.000', frdMaster.\"PRICE\")] [FormatFloat('0', 2.5)] [FormatFloat('#.##', "
+       "0.5)]",
+       "12,500 3 ,5"},
       {"[frdMaster.\"PRICE\"]", "12.50", "format=\"0.00\" decimalSeparator=\".\""},
       {"[frdMaster.\"DAY\"]", "08.03.2026"},
       {"[frdMaster.\"DAY\"]", "8 березня 26", "dateFormat=\"d mmmm yy\""},
-      {"[FormatDateTime('dd.mm.yyyy hh:nn:ss', Now)] [Date] [Time]", "15.12.2026 09:05:07 15.12.2026 09:05:07"},
+      {"[FormatDateTime('dd.mm.yyyy hh:nn:ss', Now)] [Date] [Time]",
+       "15.12.2026 09:05:07 15.12.2026 09:05:07"},
       {"[frdMaster.\"DAY\" + 30] [Date - frdMaster.\"DAY\"]", "07.04.2026 282"},
-      {"[Copy('Накладна', 3, 3)] [Length('абв')] [UpperCase('ґанок')] [Pos('а', 'бар')] [Trim('  x ')]", "кла 3 ҐАНОК 2 x"},
-      {"[Round(2.345, 2)] [Round(2.5)] [Round(-2.5)] [Trunc(-2.7)] [Abs(-3.25)]", "2,35 3 -3 -2 3,25"},
-      {"[GetInitials('Шевченко Тарас Григорович')] [getinitials('Леся Українка')]", "Шевченко Т. Г. Леся У. ."},
+      {"[Copy('Накладна', 3, 3)] [Length('абв')] [UpperCase('ґанок')] [Pos('а', 'бар')] [Trim('  x "
+       "')]",
+       "кла 3 ҐАНОК 2 x"},
+      {"[Round(2.345, 2)] [Round(2.5)] [Round(-2.5)] [Trunc(-2.7)] [Abs(-3.25)]",
+       "2,35 3 -3 -2 3,25"},
+      {"[GetInitials('Шевченко Тарас Григорович')] [getinitials('Леся Українка')]",
+       "Шевченко Т. Г. Леся У. ."},
       {"[PRROShiftID] [Shop] [ReportName]", "-1 Ромашка Test"},
       {"[[дужки]] ['[' + ']']", "[дужки]] []"},
       {"[0]", "", "hideZeros=\"true\""},
@@ -98,10 +107,13 @@ TEST(ReportExpressions, evaluate_as_templates_write_them) {
     QString reportAttrs;
     if (attrs.contains("decimalSeparator")) {
       // a report-level setting
-      r.LoadFromXml(QStringLiteral("<Report name=\"Test\" decimalSeparator=\".\"><Page><ReportTitle height=\"10\">"
-                                   "<Text width=\"100\" height=\"10\" format=\"0.00\">%1</Text></ReportTitle></Page></Report>")
-                        .arg(QString::fromUtf8(c.Text).toHtmlEscaped())
-                        .toUtf8());
+      r.LoadFromXml(
+          QStringLiteral(
+              "<Report name=\"Test\" decimalSeparator=\".\"><Page><ReportTitle height=\"10\">"
+              "<Text width=\"100\" height=\"10\" "
+              "format=\"0.00\">%1</Text></ReportTitle></Page></Report>")
+              .arg(QString::fromUtf8(c.Text).toHtmlEscaped())
+              .toUtf8());
       r.Prepare();
       EXPECT_EQ(PageTexts(r, 0).value(0), QString::fromUtf8(c.Expected));
       continue;
@@ -118,10 +130,8 @@ TEST(ReportExpressions, faults_name_what_is_wrong) {
     const char* Text;
     const char* Says;
   } cases[] = {
-      {"[M.\"MISSING\"]", "MISSING"},
-      {"[NoSuchFunction(1)]", "NOSUCHFUNCTION"},
-      {"[NoSuchName]", "NOSUCHNAME"},
-      {"[1 / 0]", "division by zero"},
+      {"[M.\"MISSING\"]", "MISSING"}, {"[NoSuchFunction(1)]", "NOSUCHFUNCTION"},
+      {"[NoSuchName]", "NOSUCHNAME"}, {"[1 / 0]", "division by zero"},
       {"[Copy('a')]", "COPY"},
   };
   for (const auto& c : cases) {
@@ -140,12 +150,13 @@ TEST(ReportExpressions, faults_name_what_is_wrong) {
 TEST(ReportExpressions, function_fallback_answers_unregistered_names_in_upper_case) {
   TReport r;
   QStringList asked;
-  r.SetFunctionFallback([&](const QString& name, const QVariantList& args) -> std::optional<QVariant> {
-    asked << name;
-    if (name == "GETDB8") return QStringLiteral("ABCDEF12");
-    if (name == "TWICE") return args.value(0).toInt() * 2;
-    return std::nullopt;
-  });
+  r.SetFunctionFallback(
+      [&](const QString& name, const QVariantList& args) -> std::optional<QVariant> {
+        asked << name;
+        if (name == "GETDB8") return QStringLiteral("ABCDEF12");
+        if (name == "TWICE") return args.value(0).toInt() * 2;
+        return std::nullopt;
+      });
   EXPECT_EQ(TitleText(r, "[GetDB8] [twice(21)]"), "ABCDEF12 42");
   EXPECT_EQ(asked, QStringList({"GETDB8", "TWICE"}));
 }
@@ -170,11 +181,14 @@ const char* const kOrders = R"(
 </ReportSummary>)";
 
 struct TOrders {
-  std::unique_ptr<QStandardItemModel> Orders = MakeModel({"ID", "NUM"}, {{1, "A-1"}, {2, "A-2"}, {3, "A-3"}});
-  std::unique_ptr<QStandardItemModel> Lines = MakeModel(
-      {"ORDER_ID", "KIND", "NAME", "SUMM"},
-      {{1, "кава", "Еспресо", 30}, {1, "кава", "Лате", 45.5}, {1, "чай", "Зелений", 25}, {2, "чай", "Чорний", 20},
-       {3, "кава", "Капучино", 40.25}});
+  std::unique_ptr<QStandardItemModel> Orders =
+      MakeModel({"ID", "NUM"}, {{1, "A-1"}, {2, "A-2"}, {3, "A-3"}});
+  std::unique_ptr<QStandardItemModel> Lines =
+      MakeModel({"ORDER_ID", "KIND", "NAME", "SUMM"}, {{1, "кава", "Еспресо", 30},
+                                                       {1, "кава", "Лате", 45.5},
+                                                       {1, "чай", "Зелений", 25},
+                                                       {2, "чай", "Чорний", 20},
+                                                       {3, "кава", "Капучино", 40.25}});
 };
 
 }  // namespace
@@ -187,12 +201,31 @@ TEST(ReportBands, master_detail_by_key_fields_with_groups_and_aggregates) {
   r.LoadFromXml(Template(kOrders));
   r.Prepare();
   ASSERT_EQ(r.PageCount(), 1);
-  const QStringList expected = {
-      "Замовлення A-1 (1)", "Група кава", "1. Еспресо", "30,00", "2. Лате", "45,50", "Разом кава: 75,50 (2)",
-      "Група чай", "3. Зелений", "25,00", "Разом чай: 25,00 (1)", "Разом замовлення: 100,50",
-      "Замовлення A-2 (2)", "Група чай", "1. Чорний", "20,00", "Разом чай: 20,00 (1)", "Разом замовлення: 20,00",
-      "Замовлення A-3 (3)", "Група кава", "1. Капучино", "40,25", "Разом кава: 40,25 (1)", "Разом замовлення: 40,25",
-      "Всього: 160,75 у 3 замовленнях, найбільше 45,50"};
+  const QStringList expected = {"Замовлення A-1 (1)",
+                                "Група кава",
+                                "1. Еспресо",
+                                "30,00",
+                                "2. Лате",
+                                "45,50",
+                                "Разом кава: 75,50 (2)",
+                                "Група чай",
+                                "3. Зелений",
+                                "25,00",
+                                "Разом чай: 25,00 (1)",
+                                "Разом замовлення: 100,50",
+                                "Замовлення A-2 (2)",
+                                "Група чай",
+                                "1. Чорний",
+                                "20,00",
+                                "Разом чай: 20,00 (1)",
+                                "Разом замовлення: 20,00",
+                                "Замовлення A-3 (3)",
+                                "Група кава",
+                                "1. Капучино",
+                                "40,25",
+                                "Разом кава: 40,25 (1)",
+                                "Разом замовлення: 40,25",
+                                "Всього: 160,75 у 3 замовленнях, найбільше 45,50"};
   EXPECT_EQ(PageTexts(r, 0), expected);
 }
 
@@ -202,20 +235,22 @@ TEST(ReportBands, detail_reopened_by_the_master_callback_for_each_master_row) {
   TReport r;
   r.SetDataSource("Orders", d.Orders.get());
   std::vector<int> asked;
-  r.SetDataSource("Lines", lines.get()).SetMasterCallback([&](const TReportDataSource& master, int row) {
-    asked.push_back(row);
-    const QString num = master.Value(row, master.FieldIndex("NUM")).toString();
-    lines->setRowCount(0);
-    for (int i = 0; i < row + 1; ++i) lines->appendRow(new QStandardItem(num + '/' + QString::number(i)));
-  });
+  r.SetDataSource("Lines", lines.get())
+      .SetMasterCallback([&](const TReportDataSource& master, int row) {
+        asked.push_back(row);
+        const QString num = master.Value(row, master.FieldIndex("NUM")).toString();
+        lines->setRowCount(0);
+        for (int i = 0; i < row + 1; ++i)
+          lines->appendRow(new QStandardItem(num + '/' + QString::number(i)));
+      });
   r.LoadFromXml(Template(R"(
     <MasterData source="Orders" height="6"><Text width="50" height="6">[Orders."NUM"]</Text>
       <DetailData source="Lines" height="6"><Text width="50" height="6">- [Lines."NAME"]</Text></DetailData>
     </MasterData>)"));
   r.Prepare();
   EXPECT_EQ(asked, std::vector<int>({0, 1, 2}));
-  EXPECT_EQ(PageTexts(r, 0), QStringList({"A-1", "- A-1/0", "A-2", "- A-2/0", "- A-2/1", "A-3", "- A-3/0", "- A-3/1",
-                                          "- A-3/2"}));
+  EXPECT_EQ(PageTexts(r, 0), QStringList({"A-1", "- A-1/0", "A-2", "- A-2/0", "- A-2/1", "A-3",
+                                          "- A-3/0", "- A-3/1", "- A-3/2"}));
 }
 
 TEST(ReportBands, pages_break_with_headers_footers_page_numbers_and_page_sums) {
@@ -303,7 +338,10 @@ TEST(ReportBands, fields_are_found_by_the_band_name_as_well_as_the_source) {
 }
 
 TEST(ReportBands, stretching_text_grows_its_band) {
-  auto m = MakeModel({"NAME"}, {{QString("Дуже довга назва товару, що не вміщається в один рядок клітинки").repeated(3)}, {"Коротка"}});
+  auto m = MakeModel(
+      {"NAME"},
+      {{QString("Дуже довга назва товару, що не вміщається в один рядок клітинки").repeated(3)},
+       {"Коротка"}});
   TReport r;
   r.SetDataSource("D", m.get());
   r.LoadFromXml(Template(R"(
@@ -326,7 +364,8 @@ TEST(ReportBands, labels_side_by_side_and_page_columns) {
   auto m = MakeModel({"NAME"}, rows);
   TReport r;
   r.SetDataSource("D", m.get());
-  r.LoadFromXml(Template(R"(<MasterData source="D" height="30" columns="3" columnWidth="60" columnGap="5">
+  r.LoadFromXml(
+      Template(R"(<MasterData source="D" height="30" columns="3" columnWidth="60" columnGap="5">
       <Text width="60" height="30">[D."NAME"]</Text></MasterData>)"));
   r.Prepare();
   const auto& items = r.Prepared().Pages[0].Items;
@@ -342,8 +381,9 @@ TEST(ReportBands, labels_side_by_side_and_page_columns) {
   for (int i = 1; i <= 10; ++i) ten.push_back({QStringLiteral("R%1").arg(i)});
   auto m10 = MakeModel({"NAME"}, ten);
   r.SetDataSource("D", m10.get());
-  r.LoadFromXml(Template(R"(<MasterData source="D" height="100"><Text width="50" height="10">[D."NAME"]</Text></MasterData>)",
-                         R"(columns="2" columnGap="10")"));
+  r.LoadFromXml(Template(
+      R"(<MasterData source="D" height="100"><Text width="50" height="10">[D."NAME"]</Text></MasterData>)",
+      R"(columns="2" columnGap="10")"));
   r.Prepare();
   ASSERT_EQ(r.PageCount(), 3);
   const auto& p1 = r.Prepared().Pages[0].Items;
@@ -356,7 +396,8 @@ TEST(ReportBands, lazy_models_are_read_to_the_end_and_runs_append) {
   TLazyModel lazy(7);
   TReport r;
   r.SetDataSource("D", &lazy);
-  r.LoadFromXml(Template(R"(<MasterData source="D" height="6"><Text width="50" height="6">[D."N"]</Text></MasterData>
+  r.LoadFromXml(Template(
+      R"(<MasterData source="D" height="6"><Text width="50" height="6">[D."N"]</Text></MasterData>
     <ReportSummary height="6"><Text width="50" height="6">[Sum(D."N")] [Page]/[TotalPages]</Text></ReportSummary>)"));
   r.Prepare();
   EXPECT_EQ(PageTexts(r, 0), QStringList({"1", "2", "3", "4", "5", "6", "7", "28 1/1"}));
@@ -385,13 +426,16 @@ TEST(ReportBands, money_sums_are_exact) {
 Q_DECLARE_METATYPE(TForeignMoney)
 
 TEST(ReportValues, a_foreign_fixed_point_type_keeps_every_digit_through_its_text) {
-  static const bool registered = QMetaType::registerConverter<TForeignMoney, QString>([](const TForeignMoney& m) {
-    const qint64 a = m.Cents < 0 ? -m.Cents : m.Cents;
-    return (m.Cents < 0 ? "-" : "") + QString::number(a / 100) + '.' + QString::number(a % 100).rightJustified(2, '0');
-  });
+  static const bool registered =
+      QMetaType::registerConverter<TForeignMoney, QString>([](const TForeignMoney& m) {
+        const qint64 a = m.Cents < 0 ? -m.Cents : m.Cents;
+        return (m.Cents < 0 ? "-" : "") + QString::number(a / 100) + '.' +
+               QString::number(a % 100).rightJustified(2, '0');
+      });
   ASSERT_TRUE(registered);
   std::vector<QVariantList> rows;
-  for (int i = 0; i < 3; ++i) rows.push_back({QVariant::fromValue(TForeignMoney{1000000000000001})});
+  for (int i = 0; i < 3; ++i)
+    rows.push_back({QVariant::fromValue(TForeignMoney{1000000000000001})});
   auto m = MakeModel({"S"}, rows);
   TReport r;
   r.SetDataSource("D", m.get());

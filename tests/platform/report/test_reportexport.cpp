@@ -26,7 +26,7 @@ const char* const kTable = R"(
 </MasterData>)";
 
 class ReportExport : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     FReport.SetDataSource("M", FMaster.get());
@@ -56,10 +56,10 @@ protected:
 
   QTemporaryDir FDir;
   std::unique_ptr<QStandardItemModel> FMaster = MakeModel({"NUM"}, {{"ВН-17"}});
-  std::unique_ptr<QStandardItemModel> FLines =
-      MakeModel({"NAME", "SUMM"}, {{"Кава «Арабіка»", QVariant::fromValue(TDecimal::Parse("120.5000"))},
-                                   {"Чай; зелений", 45},
-                                   {"Цукор \"Ґ\"", QVariant::fromValue(TDecimal::Parse("12.25"))}});
+  std::unique_ptr<QStandardItemModel> FLines = MakeModel(
+      {"NAME", "SUMM"}, {{"Кава «Арабіка»", QVariant::fromValue(TDecimal::Parse("120.5000"))},
+                         {"Чай; зелений", 45},
+                         {"Цукор \"Ґ\"", QVariant::fromValue(TDecimal::Parse("12.25"))}});
   TReport FReport;
 };
 
@@ -67,19 +67,24 @@ protected:
 
 TEST(ReportExportTypes, extensions_follow_the_export_type) {
   const std::pair<TReportExportType, const char*> cases[] = {
-      {TReportExportType::RTF, ".rtf"}, {TReportExportType::PDF, ".pdf"}, {TReportExportType::XLS, ".xls"},
-      {TReportExportType::HTML, ".htm"}, {TReportExportType::ODS, ".ods"}, {TReportExportType::ODT, ".odt"},
-      {TReportExportType::CSV, ".csv"}, {TReportExportType::TXT, ".txt"}, {TReportExportType::BMP, ".bmp"}};
-  for (const auto& [type, ext] : cases) EXPECT_EQ(ReportExportExtension(type), QLatin1String(ext)) << int(type);
+      {TReportExportType::RTF, ".rtf"}, {TReportExportType::PDF, ".pdf"},
+      {TReportExportType::XLS, ".xls"}, {TReportExportType::HTML, ".htm"},
+      {TReportExportType::ODS, ".ods"}, {TReportExportType::ODT, ".odt"},
+      {TReportExportType::CSV, ".csv"}, {TReportExportType::TXT, ".txt"},
+      {TReportExportType::BMP, ".bmp"}};
+  for (const auto& [type, ext] : cases)
+    EXPECT_EQ(ReportExportExtension(type), QLatin1String(ext)) << int(type);
   EXPECT_EQ(int(TReportExportType::XLS), 3);
   EXPECT_EQ(int(TReportExportType::TXT), 8);
 }
 
 TEST_F(ReportExport, pdf_has_real_text_that_pdftotext_reads_back) {
   const QString file = Export(TReportExportType::PDF);
-  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("KORVENA_KEEP_PDF"));
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PDF"))
+    QFile::copy(file, qEnvironmentVariable("KORVENA_KEEP_PDF"));
   const QString text = RunTool("pdftotext", {"-layout", file, "-"});
-  for (const char* s : {"Накладна № ВН-17", "Кава «Арабіка»", "120,50", "Чай; зелений", "Цукор \"Ґ\"", "177,75"})
+  for (const char* s :
+       {"Накладна № ВН-17", "Кава «Арабіка»", "120,50", "Чай; зелений", "Цукор \"Ґ\"", "177,75"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   const QString info = RunTool("pdfinfo", {file});
   EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Korvena"))) << info.toStdString();
@@ -101,11 +106,13 @@ TEST_F(ReportExport, printing_to_a_printer_paints_the_same_pages) {
 TEST_F(ReportExport, csv_and_txt_are_code_page_1251_with_their_separators) {
   const QByteArray csv = ReadFile(Export(TReportExportType::CSV));
   const QString csvExpected = QString::fromUtf8(
-      "Накладна № ВН-17\r\nНазва;Сума\r\nКава «Арабіка»;120,50\r\n\"Чай; зелений\";45,00\r\n\"Цукор \"\"Ґ\"\"\";12,25\r\n;177,75\r\n");
+      "Накладна № ВН-17\r\nНазва;Сума\r\nКава «Арабіка»;120,50\r\n\"Чай; "
+      "зелений\";45,00\r\n\"Цукор \"\"Ґ\"\"\";12,25\r\n;177,75\r\n");
   EXPECT_EQ(csv, ToCp1251(csvExpected));
   const QByteArray txt = ReadFile(Export(TReportExportType::TXT));
   const QString txtExpected = QString::fromUtf8(
-      "Накладна № ВН-17\r\nНазва\tСума\r\nКава «Арабіка»\t120,50\r\nЧай; зелений\t45,00\r\n\"Цукор \"\"Ґ\"\"\"\t12,25\r\n\t177,75\r\n");
+      "Накладна № ВН-17\r\nНазва\tСума\r\nКава «Арабіка»\t120,50\r\nЧай; зелений\t45,00\r\n\"Цукор "
+      "\"\"Ґ\"\"\"\t12,25\r\n\t177,75\r\n");
   EXPECT_EQ(txt, ToCp1251(txtExpected));
   // A TXT export leaves the CSV separator alone.
   EXPECT_EQ(ReadFile(Export(TReportExportType::CSV)), csv);
@@ -133,7 +140,7 @@ TEST_F(ReportExport, ods_and_odt_are_opendocument_packages) {
     EXPECT_EQ(rc, 0);
     for (const char* part : {"content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"}) {
       const QByteArray xml = RunTool("unzip", {"-p", file, part}).toUtf8();
-      ExpectWellFormed(xml, std::strcmp(part, "content.xml") == 0   ? "document-content"
+      ExpectWellFormed(xml, std::strcmp(part, "content.xml") == 0  ? "document-content"
                             : std::strcmp(part, "styles.xml") == 0 ? "document-styles"
                             : std::strcmp(part, "meta.xml") == 0   ? "document-meta"
                                                                    : "manifest");
@@ -191,15 +198,18 @@ TEST_F(ReportExport, html_rtf_and_bmp) {
 }
 
 TEST_F(ReportExport, unwritable_target_is_an_error) {
-  for (auto type : {TReportExportType::PDF, TReportExportType::CSV, TReportExportType::ODS, TReportExportType::BMP}) {
+  for (auto type : {TReportExportType::PDF, TReportExportType::CSV, TReportExportType::ODS,
+                    TReportExportType::BMP}) {
     SCOPED_TRACE(int(type));
-    EXPECT_THROW(FReport.Export(type, "/nonexistent-dir/x" + ReportExportExtension(type)), EReportError);
+    EXPECT_THROW(FReport.Export(type, "/nonexistent-dir/x" + ReportExportExtension(type)),
+                 EReportError);
   }
 }
 
 TEST(ReportBarcodes, codes_on_a_rendered_page_read_back_with_zbarimg) {
   auto m = MakeModel({"EAN13", "EAN8", "CODE", "URL"},
-                     {{"482000123456", "9638507", "KV-000123", "https://cabinet.tax.gov.ua/cashregs/check?id=77&fn=4000123456"}});
+                     {{"482000123456", "9638507", "KV-000123",
+                       "https://cabinet.tax.gov.ua/cashregs/check?id=77&fn=4000123456"}});
   TReport r;
   r.SetDataSource("G", m.get());
   r.LoadFromXml(Template(R"(
@@ -215,11 +225,13 @@ TEST(ReportBarcodes, codes_on_a_rendered_page_read_back_with_zbarimg) {
   QTemporaryDir dir;
   const QString png = dir.filePath("page.png");
   ASSERT_TRUE(page.save(png));
-  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PAGE")) page.save(qEnvironmentVariable("KORVENA_KEEP_PAGE"));
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_PAGE"))
+    page.save(qEnvironmentVariable("KORVENA_KEEP_PAGE"));
   QStringList found = RunTool("zbarimg", {"-q", png}).split('\n', Qt::SkipEmptyParts);
   found.sort();
-  EXPECT_EQ(found, QStringList({"CODE-128:KV-000123", "EAN-13:4820001234565", "EAN-8:96385074",
-                                "QR-Code:https://cabinet.tax.gov.ua/cashregs/check?id=77&fn=4000123456"}));
+  EXPECT_EQ(found,
+            QStringList({"CODE-128:KV-000123", "EAN-13:4820001234565", "EAN-8:96385074",
+                         "QR-Code:https://cabinet.tax.gov.ua/cashregs/check?id=77&fn=4000123456"}));
 
   // Data a symbology cannot hold is an error naming it.
   auto bad = MakeModel({"EAN13", "EAN8", "CODE", "URL"}, {{"48200ABC", "1", "x", "y"}});

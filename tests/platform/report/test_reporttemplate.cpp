@@ -77,22 +77,32 @@ TEST(ReportTemplate, refuses_hostile_and_broken_input_with_a_clear_error) {
     const char* Says;
   } cases[] = {
       {"entity expansion",
-       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;\">]>"
        "<Report><Page><ReportTitle><Text>&b;</Text></ReportTitle></Page></Report>",
        "DTD"},
       {"external entity",
-       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Report>&x;</Report>", "DTD"},
-      {"undeclared entity", "<Report><Page><ReportTitle><Text>&x;</Text></ReportTitle></Page></Report>", "line"},
+       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM "
+       "\"file:///etc/passwd\">]><Report>&x;</Report>",
+       "DTD"},
+      {"undeclared entity",
+       "<Report><Page><ReportTitle><Text>&x;</Text></ReportTitle></Page></Report>", "line"},
       {"not a report", "<Html/>", "<Report>"},
       {"malformed", "<Report><Page>", "line"},
       {"unknown element", "<Report><Page><Sidebar/></Page></Report>", "Sidebar"},
       {"bad number", "<Report><Page width=\"wide\"/></Report>", "width"},
-      {"bad barcode", "<Report><Page><ReportTitle><Barcode type=\"pdf417\"/></ReportTitle></Page></Report>", "pdf417"},
-      {"bad expression", "<Report><Page><ReportTitle><Text>[1 +]</Text></ReportTitle></Page></Report>", "unexpected end"},
-      {"unclosed bracket", "<Report><Page><ReportTitle><Text>[Page</Text></ReportTitle></Page></Report>", "unclosed"},
+      {"bad barcode",
+       "<Report><Page><ReportTitle><Barcode type=\"pdf417\"/></ReportTitle></Page></Report>",
+       "pdf417"},
+      {"bad expression",
+       "<Report><Page><ReportTitle><Text>[1 +]</Text></ReportTitle></Page></Report>",
+       "unexpected end"},
+      {"unclosed bracket",
+       "<Report><Page><ReportTitle><Text>[Page</Text></ReportTitle></Page></Report>", "unclosed"},
       {"two titles", "<Report><Page><ReportTitle/><ReportTitle/></Page></Report>", "twice"},
       {"key counts differ",
-       "<Report><Page><MasterData source=\"M\"><DetailData source=\"D\" masterFields=\"A;B\" detailFields=\"A\"/>"
+       "<Report><Page><MasterData source=\"M\"><DetailData source=\"D\" masterFields=\"A;B\" "
+       "detailFields=\"A\"/>"
        "</MasterData></Page></Report>",
        "count"},
   };
@@ -114,17 +124,20 @@ TEST(ReportTemplate, nesting_and_expression_depth_are_bounded) {
   deep += "</MasterData></Page></Report>";
   EXPECT_THROW(TReportTemplate::FromXml(deep), EReportError);
 
-  const QString expr = QString(200, QLatin1Char('(')) + QLatin1Char('1') + QString(200, QLatin1Char(')'));
+  const QString expr =
+      QString(200, QLatin1Char('(')) + QLatin1Char('1') + QString(200, QLatin1Char(')'));
   EXPECT_THROW(ParseReportExpr(expr), EReportError);
   const QString neg = QString(500, QLatin1Char('-')) + QLatin1Char('1');
   EXPECT_THROW(ParseReportExpr(neg), EReportError);
-  EXPECT_NO_THROW(ParseReportExpr(QString(20, QLatin1Char('(')) + QLatin1Char('1') + QString(20, QLatin1Char(')'))));
+  EXPECT_NO_THROW(ParseReportExpr(QString(20, QLatin1Char('(')) + QLatin1Char('1') +
+                                  QString(20, QLatin1Char(')'))));
 }
 
 TEST(ReportTemplate, mangled_templates_either_load_and_run_or_fail_cleanly) {
   const QByteArray base(kInvoice);
-  const QByteArray pieces[] = {"<", ">", "\"", "'", "[", "]", "&", "&amp;", "<Text>", "</Band>", "-", "9999",
-                               "(", ")", ".", "Sum(", "<!DOCTYPE x>", "\xff", "\x00"};
+  const QByteArray pieces[] = {"<",     ">",      "\"",           "'",    "[",    "]", "&",
+                               "&amp;", "<Text>", "</Band>",      "-",    "9999", "(", ")",
+                               ".",     "Sum(",   "<!DOCTYPE x>", "\xff", "\x00"};
   std::uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   auto empty = MakeModel({"ID", "NUM"}, {});
@@ -133,8 +146,10 @@ TEST(ReportTemplate, mangled_templates_either_load_and_run_or_fail_cleanly) {
     QByteArray xml = base;
     for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
       const int at = int(next() % uint32_t(xml.size()));
-      if (next() % 2) xml.remove(at, int(next() % 8));
-      else xml.insert(at, pieces[next() % std::size(pieces)]);
+      if (next() % 2)
+        xml.remove(at, int(next() % 8));
+      else
+        xml.insert(at, pieces[next() % std::size(pieces)]);
     }
     TReport r;
     r.SetDataSource("Master", empty.get());

@@ -1,13 +1,13 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,8 @@ TEST(ReportDesignerWindow, edits_show_at_once_and_only_saved_text_is_stored) {
   QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(stored.empty());
 
-  const QByteArray good = Template(R"(<MasterData source="frdDetail" height="6"><Text width="50" height="6">[frdDetail."NAME"]</Text></MasterData>)");
+  const QByteArray good = Template(
+      R"(<MasterData source="frdDetail" height="6"><Text width="50" height="6">[frdDetail."NAME"]</Text></MasterData>)");
   d.Editor()->setPlainText(QString::fromUtf8(good));
   QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(stored.size(), 1u);
@@ -156,12 +157,15 @@ TEST(ReportDesignerWindow, a_click_on_the_preview_finds_the_object_in_the_text) 
   auto* page = d.Preview()->findChild<QLabel*>("lblPage");
   ASSERT_TRUE(page);
   const double pxPerMm = d.Preview()->PageImageSize().width() / 210.0;
-  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(int(50 * pxPerMm), int(25 * pxPerMm)));  // 10 mm margin + 15
+  QTest::mouseClick(page, Qt::LeftButton, {},
+                    QPoint(int(50 * pxPerMm), int(25 * pxPerMm)));  // 10 mm margin + 15
   EXPECT_EQ(d.CurrentLine(), line);
-  if (qEnvironmentVariableIsSet("KORVENA_KEEP_DESIGNER")) d.grab().save(qEnvironmentVariable("KORVENA_KEEP_DESIGNER"));
+  if (qEnvironmentVariableIsSet("KORVENA_KEEP_DESIGNER"))
+    d.grab().save(qEnvironmentVariable("KORVENA_KEEP_DESIGNER"));
   auto* outline = d.findChild<QTreeWidget*>("trvOutline");
   ASSERT_TRUE(outline);
-  EXPECT_TRUE(outline->topLevelItem(0)->text(0).startsWith(QString::fromUtf8("Сторінка 1: 210×297")));
+  EXPECT_TRUE(
+      outline->topLevelItem(0)->text(0).startsWith(QString::fromUtf8("Сторінка 1: 210×297")));
 }
 
 TEST(ReportExportOptionsDialog, gives_the_options_of_its_type) {

@@ -25,9 +25,7 @@ std::optional<QByteArray> Iconv(const char* to, const char* from, const QByteArr
   return out;
 }
 
-QByteArray Utf16Le(char16_t c) {
-  return QByteArray(reinterpret_cast<const char*>(&c), 2);
-}
+QByteArray Utf16Le(char16_t c) { return QByteArray(reinterpret_cast<const char*>(&c), 2); }
 
 }  // namespace
 

@@ -8,8 +8,9 @@
 #include "u_formdecl.h"
 
 const TDataSetDecl& GuarantiesHistoryDataSetDecl() {
-  static const TDataSetDecl decl{.Name = QStringLiteral("fdsGHistory"),
-                                 .SelectSQL = QStringLiteral("select * from GET_SERVICEHISTORY(:SERIAL)")};
+  static const TDataSetDecl decl{
+      .Name = QStringLiteral("fdsGHistory"),
+      .SelectSQL = QStringLiteral("select * from GET_SERVICEHISTORY(:SERIAL)")};
   return decl;
 }
 

@@ -12,7 +12,7 @@ struct TDataSetDecl;
 class TdlgGuarantiesHistory : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgGuarantiesHistory(QWidget* parent = nullptr);
   void FormCreate() override;
   void SetSerialNumber(const QString& serial);
@@ -22,7 +22,7 @@ public:
 
   void CancelDialog() override;
 
-public slots:
+ public slots:
   void btnOKClick() override;
 };
 

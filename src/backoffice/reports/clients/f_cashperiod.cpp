@@ -12,40 +12,50 @@
 namespace {
 
 TColumnDecl CashMoney(const char* field, const char* caption, bool visible) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = visible, .Format = "#,##0.00"};
+  return {.Field = QLatin1String(field),
+          .Caption = QString::fromUtf8(caption),
+          .DefaultVisible = visible,
+          .Format = "#,##0.00"};
 }
 
 }  // namespace
 
 const TReportDecl& TfrmRpCashPeriod::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpCashPeriod"),
-                 .DocumentType = 29,
-                 .Title = QStringLiteral("Касовий звіт за період"),
-                 .DataSets = {{.Name = QStringLiteral("fdsReport"),
-                               .SelectSQL = QStringLiteral(
-                                   "select * from GET_CASHREPORT_GENERAL(:START_DATE, :STOP_DATE, :STORAGE, :CASHDESK)")}},
-                 .Grids = {{.Name = QStringLiteral("edbReport"),
-                            .DataSet = QStringLiteral("fdsReport"),
-                            .Columns = {{.Field = "STORAGE_ID", .Caption = "ІД складу", .DefaultVisible = false},
-                                        {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 32 * 7},
-                                        {.Field = "CASHDESK_ID", .Caption = "ІД каси", .DefaultVisible = false},
-                                        {.Field = "CASHDESK_NAME", .Caption = "Каса", .Width = 32 * 7, .DefaultVisible = false},
-                                        {.Field = "DOC_DATE", .Caption = "Дата"},
-                                        {.Field = "CHECK_COUNT", .Caption = "К-ть чеків"},
-                                        CashMoney("TOTAL_SUM", "Всього", false),
-                                        CashMoney("PRICE_SUM", "Виручка за день", true),
-                                        CashMoney("REDUCE_SUM", "Сума знижок", true),
-                                        CashMoney("CASHE_SUMM", "Здано за день", true),
-                                        CashMoney("REST_SUMM", "Залишено на завтра", false),
-                                        CashMoney("INC_MONEY", "Прихід готівки", true),
-                                        CashMoney("OUT_MONEY", "Розхід готівки", true),
-                                        CashMoney("INC_SUMM", "Сума в прихід.цінах", false),
-                                        CashMoney("YIELD_SUMM", "Дохід", true),
-                                        CashMoney("RCPT_CASH", "Готівкові чеки", false),
-                                        CashMoney("RCPT_CARD", "Термінал", false),
-                                        CashMoney("FISCAL_CASH", "Фіскальна готівка", false),
-                                        CashMoney("FISCAL_CARD", "Фіскальний термінал", false)}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpCashPeriod"),
+           .DocumentType = 29,
+           .Title = QStringLiteral("Касовий звіт за період"),
+           .DataSets = {{.Name = QStringLiteral("fdsReport"),
+                         .SelectSQL =
+                             QStringLiteral("select * from GET_CASHREPORT_GENERAL(:START_DATE, "
+                                            ":STOP_DATE, :STORAGE, :CASHDESK)")}},
+           .Grids =
+               {{.Name = QStringLiteral("edbReport"),
+                 .DataSet = QStringLiteral("fdsReport"),
+                 .Columns =
+                     {{.Field = "STORAGE_ID", .Caption = "ІД складу", .DefaultVisible = false},
+                      {.Field = "STORAGE_NAME", .Caption = "Склад", .Width = 32 * 7},
+                      {.Field = "CASHDESK_ID", .Caption = "ІД каси", .DefaultVisible = false},
+                      {.Field = "CASHDESK_NAME",
+                       .Caption = "Каса",
+                       .Width = 32 * 7,
+                       .DefaultVisible = false},
+                      {.Field = "DOC_DATE", .Caption = "Дата"},
+                      {.Field = "CHECK_COUNT", .Caption = "К-ть чеків"},
+                      CashMoney("TOTAL_SUM", "Всього", false),
+                      CashMoney("PRICE_SUM", "Виручка за день", true),
+                      CashMoney("REDUCE_SUM", "Сума знижок", true),
+                      CashMoney("CASHE_SUMM", "Здано за день", true),
+                      CashMoney("REST_SUMM", "Залишено на завтра", false),
+                      CashMoney("INC_MONEY", "Прихід готівки", true),
+                      CashMoney("OUT_MONEY", "Розхід готівки", true),
+                      CashMoney("INC_SUMM", "Сума в прихід.цінах", false),
+                      CashMoney("YIELD_SUMM", "Дохід", true),
+                      CashMoney("RCPT_CASH", "Готівкові чеки", false),
+                      CashMoney("RCPT_CARD", "Термінал", false),
+                      CashMoney("FISCAL_CASH", "Фіскальна готівка", false),
+                      CashMoney("FISCAL_CARD", "Фіскальний термінал", false)}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsReport"),
                    .Bindings = {{QStringLiteral("START_DATE"), TReportInput::StartDate},
                                 {QStringLiteral("STOP_DATE"), TReportInput::StopDate},
@@ -58,7 +68,8 @@ const TReportDecl& TfrmRpCashPeriod::Decl() {
   return decl;
 }
 
-TfrmRpCashPeriod::TfrmRpCashPeriod(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpCashPeriod::TfrmRpCashPeriod(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsReport = DeclaredDataSet(QStringLiteral("fdsReport"));
   edbReport = DeclaredGrid(QStringLiteral("edbReport"));
   auto* label = new QLabel(QStringLiteral("Відділ"), pnlBottom);
@@ -85,7 +96,8 @@ QVariant TfrmRpCashPeriod::OwnInput(const QString&, const QString& param) const 
 }
 
 void TfrmRpCashPeriod::cmbPlacesChange() {
-  const TPlaceFilter f = PlaceFilterAt(cmbPlaces, cmbPlaces->currentIndex(), Context().Database, Context().Read);
+  const TPlaceFilter f =
+      PlaceFilterAt(cmbPlaces, cmbPlaces->currentIndex(), Context().Database, Context().Read);
   FStorage = f.Storage;
   FCashdesk = f.Cashdesk;
   Reread();
@@ -105,7 +117,9 @@ void TfrmRpCashPeriod::SetStorage(int id) {
 
 void TfrmRpCashPeriod::CellButtonClick(const QString&, const QString&, int row) {
   if (row < 0 || !fdsReport->Active() || row >= fdsReport->RecordCount()) return;
-  const QDate day = fdsReport->Value(row, fdsReport->FieldIndex(QStringLiteral("DOC_DATE"))).toDate();
-  const int storage = fdsReport->Value(row, fdsReport->FieldIndex(QStringLiteral("STORAGE_ID"))).toInt();
+  const QDate day =
+      fdsReport->Value(row, fdsReport->FieldIndex(QStringLiteral("DOC_DATE"))).toDate();
+  const int storage =
+      fdsReport->Value(row, fdsReport->FieldIndex(QStringLiteral("STORAGE_ID"))).toInt();
   if (TfrmParentMain* main = Context().Main) main->ShowDocument(0, 17, day, day, storage);
 }

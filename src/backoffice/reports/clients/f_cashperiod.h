@@ -10,8 +10,9 @@
 class TfrmRpCashPeriod : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpCashPeriod(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpCashPeriod(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override { return FStorage; }
@@ -24,12 +25,12 @@ public:
   TDBGrid* edbReport = nullptr;
   QComboBox* cmbPlaces = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void CellButtonClick(const QString& grid, const QString& field, int row) override;
 
-private:
+ private:
   int FStorage = 0;
   int FCashdesk = 0;
 };

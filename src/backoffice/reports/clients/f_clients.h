@@ -9,8 +9,9 @@
 class TfrmRpClients : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpClients(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpClients(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsClients = nullptr;

@@ -8,44 +8,57 @@
 
 const TReportDecl& TfrmGivenGuaranties::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmGivenGuaranties"),
-                 .DocumentType = 55,
-                 .Title = QStringLiteral("Видані гарантійні талони"),
-                 .DataSets = {{.Name = QStringLiteral("fdsGivenGuaranties"),
-                               .SelectSQL = QStringLiteral(
-                                   "select G.ID, G.TOVAR_ID, G.CHECK_ID, C.DOC_DATE, G.CHECK_POS, T.NAME, G.TOVAR_SERIAL, "
-                                   "G.CLIENT_NAME, G.CLIENT_ADDRESS, G.CLIENT_ADDINFO, G.GUARANTY_BEFORE from S_GUARANTIES G "
-                                   "join OUT_CHECK C on C.ID = G.CHECK_ID left join R_TOVAR T on T.ID = G.TOVAR_ID "
-                                   "where C.DOC_DATE between :START_DATE and :STOP_DATE order by C.DOC_DATE, G.ID"),
-                               .InsertSQL = QStringLiteral(
-                                   "insert into S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, "
-                                   "CLIENT_ADDRESS, CLIENT_ADDINFO, GUARANTY_BEFORE) values (:ID, :TOVAR_ID, :CHECK_ID, :CHECK_POS, "
-                                   ":TOVAR_SERIAL, :CLIENT_NAME, :CLIENT_ADDRESS, :CLIENT_ADDINFO, :GUARANTY_BEFORE)"),
-                               .UpdateSQL = QStringLiteral(
-                                   "update S_GUARANTIES set TOVAR_ID = :TOVAR_ID, CHECK_ID = :CHECK_ID, CHECK_POS = :CHECK_POS, "
-                                   "TOVAR_SERIAL = :TOVAR_SERIAL, CLIENT_NAME = :CLIENT_NAME, CLIENT_ADDRESS = :CLIENT_ADDRESS, "
-                                   "CLIENT_ADDINFO = :CLIENT_ADDINFO, GUARANTY_BEFORE = :GUARANTY_BEFORE where ID = :OLD_ID"),
-                               .DeleteSQL = QStringLiteral("delete from S_GUARANTIES where ID = :OLD_ID"),
-                               .RefreshSQL = QStringLiteral(
-                                   "select G.ID, G.TOVAR_ID, G.CHECK_ID, C.DOC_DATE, G.CHECK_POS, T.NAME, G.TOVAR_SERIAL, "
-                                   "G.CLIENT_NAME, G.CLIENT_ADDRESS, G.CLIENT_ADDINFO, G.GUARANTY_BEFORE from S_GUARANTIES G "
-                                   "join OUT_CHECK C on C.ID = G.CHECK_ID left join R_TOVAR T on T.ID = G.TOVAR_ID "
-                                   "where G.ID = :ID"),
-                               .KeyField = QStringLiteral("ID"),
-                               .Generator = QStringLiteral("GEN_S_GUARANTIES_ID")}},
-                 .Grids = {{.Name = QStringLiteral("edbGivenGuaranties"),
-                            .DataSet = QStringLiteral("fdsGivenGuaranties"),
-                            .Columns = {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
-                                        {.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
-                                        {.Field = "CHECK_ID", .Caption = "ІД чеку"},
-                                        {.Field = "DOC_DATE", .Caption = "Дата"},
-                                        {.Field = "CHECK_POS", .Caption = "Позиція"},
-                                        {.Field = "NAME", .Caption = "Назва товару", .Width = 200},
-                                        {.Field = "TOVAR_SERIAL", .Caption = "Серійний номер", .Width = 140},
-                                        {.Field = "CLIENT_NAME", .Caption = "Покупець", .Width = 160},
-                                        {.Field = "CLIENT_ADDRESS", .Caption = "Адреса", .Width = 160},
-                                        {.Field = "CLIENT_ADDINFO", .Caption = "Додаткова інформація", .Width = 160},
-                                        {.Field = "GUARANTY_BEFORE", .Caption = "Гарантія до"}}}}},
+      .Window =
+          {.Name = QStringLiteral("frmGivenGuaranties"),
+           .DocumentType = 55,
+           .Title = QStringLiteral("Видані гарантійні талони"),
+           .DataSets =
+               {{.Name = QStringLiteral("fdsGivenGuaranties"),
+                 .SelectSQL = QStringLiteral("select G.ID, G.TOVAR_ID, G.CHECK_ID, C.DOC_DATE, "
+                                             "G.CHECK_POS, T.NAME, G.TOVAR_SERIAL, "
+                                             "G.CLIENT_NAME, G.CLIENT_ADDRESS, G.CLIENT_ADDINFO, "
+                                             "G.GUARANTY_BEFORE from S_GUARANTIES G "
+                                             "join OUT_CHECK C on C.ID = G.CHECK_ID left join "
+                                             "R_TOVAR T on T.ID = G.TOVAR_ID "
+                                             "where C.DOC_DATE between :START_DATE and :STOP_DATE "
+                                             "order by C.DOC_DATE, G.ID"),
+                 .InsertSQL = QStringLiteral("insert into S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, "
+                                             "CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, "
+                                             "CLIENT_ADDRESS, CLIENT_ADDINFO, GUARANTY_BEFORE) "
+                                             "values (:ID, :TOVAR_ID, :CHECK_ID, :CHECK_POS, "
+                                             ":TOVAR_SERIAL, :CLIENT_NAME, :CLIENT_ADDRESS, "
+                                             ":CLIENT_ADDINFO, :GUARANTY_BEFORE)"),
+                 .UpdateSQL = QStringLiteral("update S_GUARANTIES set TOVAR_ID = :TOVAR_ID, "
+                                             "CHECK_ID = :CHECK_ID, CHECK_POS = :CHECK_POS, "
+                                             "TOVAR_SERIAL = :TOVAR_SERIAL, CLIENT_NAME = "
+                                             ":CLIENT_NAME, CLIENT_ADDRESS = :CLIENT_ADDRESS, "
+                                             "CLIENT_ADDINFO = :CLIENT_ADDINFO, GUARANTY_BEFORE = "
+                                             ":GUARANTY_BEFORE where ID = :OLD_ID"),
+                 .DeleteSQL = QStringLiteral("delete from S_GUARANTIES where ID = :OLD_ID"),
+                 .RefreshSQL = QStringLiteral("select G.ID, G.TOVAR_ID, G.CHECK_ID, C.DOC_DATE, "
+                                              "G.CHECK_POS, T.NAME, G.TOVAR_SERIAL, "
+                                              "G.CLIENT_NAME, G.CLIENT_ADDRESS, G.CLIENT_ADDINFO, "
+                                              "G.GUARANTY_BEFORE from S_GUARANTIES G "
+                                              "join OUT_CHECK C on C.ID = G.CHECK_ID left join "
+                                              "R_TOVAR T on T.ID = G.TOVAR_ID "
+                                              "where G.ID = :ID"),
+                 .KeyField = QStringLiteral("ID"),
+                 .Generator = QStringLiteral("GEN_S_GUARANTIES_ID")}},
+           .Grids =
+               {{.Name = QStringLiteral("edbGivenGuaranties"),
+                 .DataSet = QStringLiteral("fdsGivenGuaranties"),
+                 .Columns =
+                     {{.Field = "ID", .Caption = "ІД", .DefaultVisible = false},
+                      {.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
+                      {.Field = "CHECK_ID", .Caption = "ІД чеку"},
+                      {.Field = "DOC_DATE", .Caption = "Дата"},
+                      {.Field = "CHECK_POS", .Caption = "Позиція"},
+                      {.Field = "NAME", .Caption = "Назва товару", .Width = 200},
+                      {.Field = "TOVAR_SERIAL", .Caption = "Серійний номер", .Width = 140},
+                      {.Field = "CLIENT_NAME", .Caption = "Покупець", .Width = 160},
+                      {.Field = "CLIENT_ADDRESS", .Caption = "Адреса", .Width = 160},
+                      {.Field = "CLIENT_ADDINFO", .Caption = "Додаткова інформація", .Width = 160},
+                      {.Field = "GUARANTY_BEFORE", .Caption = "Гарантія до"}}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsGivenGuaranties"),
                    .Bindings = {{QStringLiteral("START_DATE"), TReportInput::StartDate},
                                 {QStringLiteral("STOP_DATE"), TReportInput::StopDate}}}},
@@ -65,8 +78,10 @@ TfrmGivenGuaranties::TfrmGivenGuaranties(const TWindowContext& context, QWidget*
 }
 
 void TfrmGivenGuaranties::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnNewGuaranty")) btnNewGuarantyClick();
-  else if (name == QLatin1String("btnEditGuaranty")) btnEditGuarantyClick();
+  if (name == QLatin1String("btnNewGuaranty"))
+    btnNewGuarantyClick();
+  else if (name == QLatin1String("btnEditGuaranty"))
+    btnEditGuarantyClick();
 }
 
 void TfrmGivenGuaranties::btnNewGuarantyClick() {
@@ -77,7 +92,8 @@ void TfrmGivenGuaranties::btnNewGuarantyClick() {
   const bool row = fdsGivenGuaranties->Active() && !fdsGivenGuaranties->IsEmpty();
   dlg->SetTovarID(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("TOVAR_ID")).toInt() : 0);
   dlg->SetCheckID(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("CHECK_ID")).toInt() : 0);
-  dlg->SetTovarName(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("NAME")).toString() : QString());
+  dlg->SetTovarName(row ? fdsGivenGuaranties->FieldValue(QStringLiteral("NAME")).toString()
+                        : QString());
   if (dlg->ShowModal() == mrOk) Reread();
 }
 

@@ -10,8 +10,9 @@
 class TfrmGivenGuaranties : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmGivenGuaranties(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmGivenGuaranties(const TWindowContext& context = TWindowContext::Current(),
+                               QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnNewGuarantyClick();
@@ -20,6 +21,6 @@ public:
   TFbDataSet* fdsGivenGuaranties = nullptr;
   TDBGrid* edbGivenGuaranties = nullptr;
 
-protected:
+ protected:
   void ButtonClick(const QString& name) override;
 };

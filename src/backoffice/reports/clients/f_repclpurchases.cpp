@@ -11,28 +11,34 @@
 namespace {
 
 TColumnDecl PurchaseMoney(const char* field, const char* caption) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Format = "#,##0.00"};
+  return {
+      .Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Format = "#,##0.00"};
 }
 
 }  // namespace
 
 const TReportDecl& TfrmRpClientsPurchases::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpClientsPurchases"),
-                 .DocumentType = 36,
-                 .Title = QStringLiteral("Звіт по покупках контрагентів"),
-                 .DataSets = {{.Name = QStringLiteral("fdsReport"),
-                               .SelectSQL = QStringLiteral("select * from GETINFO_BY_CAGENT_PURCHASE(:CAGENT, :CTYPE, "
-                                                           ":DATE_START, :DATE_STOP) order by TOVAR_NAME")}},
-                 .Grids = {{.Name = QStringLiteral("edbReport"),
-                            .DataSet = QStringLiteral("fdsReport"),
-                            .Columns = {{.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
-                                        {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 220},
-                                        {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
-                                        {.Field = "TOVAR_AMOUNT", .Caption = "Кількість", .Format = "0.000"},
-                                        PurchaseMoney("TOVAR_INCPR", "Собівартість"), PurchaseMoney("TOVAR_OUTPR", "Рекоменд.ціна"),
-                                        PurchaseMoney("TOVAR_SLLPR", "Продажна ціна"), PurchaseMoney("TOVAR_SUMM", "Сума покупки"),
-                                        PurchaseMoney("TOVAR_NAVAR", "Сума націнки")}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpClientsPurchases"),
+           .DocumentType = 36,
+           .Title = QStringLiteral("Звіт по покупках контрагентів"),
+           .DataSets = {{.Name = QStringLiteral("fdsReport"),
+                         .SelectSQL = QStringLiteral(
+                             "select * from GETINFO_BY_CAGENT_PURCHASE(:CAGENT, :CTYPE, "
+                             ":DATE_START, :DATE_STOP) order by TOVAR_NAME")}},
+           .Grids =
+               {{.Name = QStringLiteral("edbReport"),
+                 .DataSet = QStringLiteral("fdsReport"),
+                 .Columns = {{.Field = "TOVAR_ID", .Caption = "ІД товару", .DefaultVisible = false},
+                             {.Field = "TOVAR_NAME", .Caption = "Назва товару", .Width = 220},
+                             {.Field = "TOVAR_CODE", .Caption = "Код товару", .Width = 110},
+                             {.Field = "TOVAR_AMOUNT", .Caption = "Кількість", .Format = "0.000"},
+                             PurchaseMoney("TOVAR_INCPR", "Собівартість"),
+                             PurchaseMoney("TOVAR_OUTPR", "Рекоменд.ціна"),
+                             PurchaseMoney("TOVAR_SLLPR", "Продажна ціна"),
+                             PurchaseMoney("TOVAR_SUMM", "Сума покупки"),
+                             PurchaseMoney("TOVAR_NAVAR", "Сума націнки")}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsReport"),
                    .Bindings = {{QStringLiteral("CAGENT"), TReportInput::Own},
                                 {QStringLiteral("CTYPE"), TReportInput::Own},
@@ -62,8 +68,10 @@ QVariant TfrmRpClientsPurchases::OwnInput(const QString&, const QString& param) 
 }
 
 void TfrmRpClientsPurchases::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnSelCagent")) btnSelCagentClick();
-  else if (name == QLatin1String("btnSelGroup")) btnSelGroupClick();
+  if (name == QLatin1String("btnSelCagent"))
+    btnSelCagentClick();
+  else if (name == QLatin1String("btnSelGroup"))
+    btnSelGroupClick();
 }
 
 void TfrmRpClientsPurchases::btnSelCagentClick() {
@@ -95,5 +103,6 @@ void TfrmRpClientsPurchases::AfterReread() {
       markup += DecimalOf(fdsReport->Value(row, n));
     }
   }
-  lblGeneral->setText(QStringLiteral("Сума продаж: %1. Сума націнки: %2.").arg(sales.ToString(2), markup.ToString(2)));
+  lblGeneral->setText(QStringLiteral("Сума продаж: %1. Сума націнки: %2.")
+                          .arg(sales.ToString(2), markup.ToString(2)));
 }

@@ -12,8 +12,9 @@
 class TfrmRpClientsPurchases : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpClientsPurchases(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpClientsPurchases(const TWindowContext& context = TWindowContext::Current(),
+                                  QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnSelCagentClick();
@@ -25,12 +26,12 @@ public:
   TDBGrid* edbReport = nullptr;
   QLabel* lblGeneral = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void AfterReread() override;
 
-private:
+ private:
   QVariant FCAgent;
   QVariant FCType = 9;
 };

@@ -11,8 +11,9 @@
 class TfrmRpNetMarketing : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpNetMarketing(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpNetMarketing(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void PeriodChanged() override;
@@ -23,11 +24,11 @@ public:
   TDBGrid* edbMarketers = nullptr;
   TDBGrid* edbReport = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
 
-private:
+ private:
   void RereadReport();
   bool FPeriodSet = false;
 };

@@ -8,8 +8,9 @@
 class TfrmRpRepairs : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpRepairs(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpRepairs(const TWindowContext& context = TWindowContext::Current(),
+                         QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsGeneral = nullptr;

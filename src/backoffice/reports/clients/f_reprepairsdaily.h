@@ -9,8 +9,9 @@
 class TfrmRpRepairsDaily : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpRepairsDaily(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpRepairsDaily(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void cmbStoragesChange();
@@ -23,12 +24,12 @@ public:
   QLabel* lblResults = nullptr;
   QComboBox* cmbPlaces = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void AfterReread() override { ShowDaySummary(); }
 
-private:
+ private:
   QVariant FStorage = 0;
   QVariant FCashdesk = 0;
 };

@@ -8,8 +8,9 @@
 class TfrmRpReparers : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpReparers(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpReparers(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsReparers = nullptr;

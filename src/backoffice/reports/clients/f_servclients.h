@@ -11,8 +11,9 @@ class QCheckBox;
 class TfrmServClients : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmServClients(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmServClients(const TWindowContext& context = TWindowContext::Current(),
+                           QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   // The text colour of a state; invalid for a value outside 0..4 (the grid's own).
   QColor StateColor(const QVariant& state) const;
@@ -21,7 +22,7 @@ public:
   TDBGrid* edbServClients = nullptr;
   QCheckBox* chbShowAll = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 };

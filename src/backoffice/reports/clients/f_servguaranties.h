@@ -9,8 +9,9 @@
 class TfrmServGuaranties : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmServGuaranties(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmServGuaranties(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnDocHistoryClick();
@@ -18,9 +19,9 @@ public:
   TFbDataSet* fdsServices = nullptr;
   TDBGrid* edbServices = nullptr;
 
-protected:
+ protected:
   void ButtonClick(const QString& name) override;
 
-private:
+ private:
   void UpdateHistoryButton();
 };

@@ -11,8 +11,9 @@ class TFbDataSetModel;
 class TfrmWorkTimesReport : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmWorkTimesReport(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmWorkTimesReport(const TWindowContext& context = TWindowContext::Current(),
+                               QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   QAbstractItemModel* FilteredDS() const override;
@@ -21,6 +22,6 @@ public:
   TFbDataSet* fdsCrossTab = nullptr;
   TDBGrid* edbWorkTimes = nullptr;
 
-private:
+ private:
   TFbDataSetModel* FCrossTabModel = nullptr;
 };

@@ -19,7 +19,9 @@ void FillPlaces(QComboBox* box, TFbDatabase* db, TFbTransaction* read) {
     const bool storage = q.Field(0).Value().toInt() == 1;
     const QString name = q.Field(2).Value().toString();
     box->addItem(storage ? name : QStringLiteral("    ") + name, q.Field(1).Value().toInt());
-    box->setItemData(box->count() - 1, static_cast<int>(storage ? TPlaceKind::Storage : TPlaceKind::Cashdesk), kKindRole);
+    box->setItemData(box->count() - 1,
+                     static_cast<int>(storage ? TPlaceKind::Storage : TPlaceKind::Cashdesk),
+                     kKindRole);
   }
   q.Close();
   box->setCurrentIndex(0);
@@ -38,8 +40,9 @@ TPlaceFilter PlaceFilterAt(const QComboBox* box, int index, TFbDatabase* db, TFb
     f.Storage = id;
   } else if (f.Kind == TPlaceKind::Cashdesk) {
     f.Cashdesk = id;
-    f.Storage = TFbQuery::SelectValue(db, read, QStringLiteral("select STORAGE_ID from R_CACHEDESKS where ID = :ID"),
-                                      {{QStringLiteral("ID"), id}})
+    f.Storage = TFbQuery::SelectValue(
+                    db, read, QStringLiteral("select STORAGE_ID from R_CACHEDESKS where ID = :ID"),
+                    {{QStringLiteral("ID"), id}})
                     .toInt();
   }
   return f;
@@ -47,6 +50,7 @@ TPlaceFilter PlaceFilterAt(const QComboBox* box, int index, TFbDatabase* db, TFb
 
 int FindStoragePlace(const QComboBox* box, int storageId) {
   for (int i = 0; i < box->count(); ++i)
-    if (PlaceKindAt(box, i) == TPlaceKind::Storage && box->itemData(i).toInt() == storageId) return i;
+    if (PlaceKindAt(box, i) == TPlaceKind::Storage && box->itemData(i).toInt() == storageId)
+      return i;
   return -1;
 }

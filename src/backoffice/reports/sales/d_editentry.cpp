@@ -10,7 +10,9 @@
 #include "u_fbquery.h"
 #include "u_moneyinput.h"
 
-QString AccountTreeSQL() { return QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE"); }
+QString AccountTreeSQL() {
+  return QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE");
+}
 
 QString AccountText(const QString& code, const QString& name) {
   return code.leftJustified(10, QLatin1Char(' ')) + QLatin1Char(' ') + name;
@@ -45,7 +47,8 @@ void TdlgEditEntry::FormCreate() {
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(AccountTreeSQL());
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
-    const QString text = AccountText(q.Value(QStringLiteral("CODE")).toString(), q.Value(QStringLiteral("NAME")).toString());
+    const QString text = AccountText(q.Value(QStringLiteral("CODE")).toString(),
+                                     q.Value(QStringLiteral("NAME")).toString());
     const int id = q.Value(QStringLiteral("ID")).toInt();
     cmbDebit->addItem(text, id);
     cmbCredit->addItem(text, id);

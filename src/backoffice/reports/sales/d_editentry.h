@@ -14,7 +14,7 @@ class QLineEdit;
 class TdlgEditEntry : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgEditEntry(QWidget* parent = nullptr);
   void FormCreate() override;
 
@@ -30,7 +30,7 @@ public:
   QLineEdit* edtSumm = nullptr;
   QLabel* lblReason = nullptr;
 
-private:
+ private:
   TDecimal FAccSumm;
 };
 

@@ -9,8 +9,9 @@
 #include "u_goodsui.h"
 
 const TDataSetDecl& TovarHistExciseDataSetDecl() {
-  static const TDataSetDecl decl{.Name = QStringLiteral("fdsHistory"),
-                                 .SelectSQL = QStringLiteral("select * from GET_TOVARHISTORY_EXCISE(:TOVAR_ID)")};
+  static const TDataSetDecl decl{
+      .Name = QStringLiteral("fdsHistory"),
+      .SelectSQL = QStringLiteral("select * from GET_TOVARHISTORY_EXCISE(:TOVAR_ID)")};
   return decl;
 }
 
@@ -30,18 +31,24 @@ void TdlgTovarHistExcise::FormCreate() {
   fdsHistory = MakeDataSet(TovarHistExciseDataSetDecl());
   edbHistory->SetModel(new TFbDataSetModel(fdsHistory, this));
   auto col = [](const char* field, const char* caption, bool shown, const char* format = "") {
-    return TColumnDecl{.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .DefaultVisible = shown,
-                       .Format = QLatin1String(format), .ReadOnly = true};
+    return TColumnDecl{.Field = QLatin1String(field),
+                       .Caption = QString::fromUtf8(caption),
+                       .DefaultVisible = shown,
+                       .Format = QLatin1String(format),
+                       .ReadOnly = true};
   };
-  edbHistory->SetColumns({col("DOC_ID", "ІД документу", false), col("DOC_TYPE", "ІД типу", false),
-                          col("DOC_NAME", "Тип документу", true), col("DOC_DATE", "Дата документу", true),
-                          col("TOVAR_CODE", "Код товару", true), col("TOVAR_AMOUNT", "Кількість товару", true, "#,##0.000"),
-                          col("PRICE_INC", "Прихід.ціна", true, "#,##0.00"), col("PRICE_OUT", "Відпуск.ціна", true, "#,##0.00"),
-                          col("PRICE_SLL", "Продаж.ціна", true, "#,##0.00"), col("SEND_STORAGE", "Відправник", true),
-                          col("RECEIVE_STORAGE", "Одержувач", true), col("CAGENT_INT", "Вн. контрагент", false),
-                          col("CAGENT_EXT", "Зовн. контрагент", false), col("CURRENT_AMOUNT", "Залишок", true, "#,##0.000"),
-                          col("NOTE", "Примітка", false), col("SERIAL_NUMB", "Серійний номер", false),
-                          col("OPERATOR_NAME", "Оператор", false)});
+  edbHistory->SetColumns(
+      {col("DOC_ID", "ІД документу", false), col("DOC_TYPE", "ІД типу", false),
+       col("DOC_NAME", "Тип документу", true), col("DOC_DATE", "Дата документу", true),
+       col("TOVAR_CODE", "Код товару", true),
+       col("TOVAR_AMOUNT", "Кількість товару", true, "#,##0.000"),
+       col("PRICE_INC", "Прихід.ціна", true, "#,##0.00"),
+       col("PRICE_OUT", "Відпуск.ціна", true, "#,##0.00"),
+       col("PRICE_SLL", "Продаж.ціна", true, "#,##0.00"), col("SEND_STORAGE", "Відправник", true),
+       col("RECEIVE_STORAGE", "Одержувач", true), col("CAGENT_INT", "Вн. контрагент", false),
+       col("CAGENT_EXT", "Зовн. контрагент", false),
+       col("CURRENT_AMOUNT", "Залишок", true, "#,##0.000"), col("NOTE", "Примітка", false),
+       col("SERIAL_NUMB", "Серійний номер", false), col("OPERATOR_NAME", "Оператор", false)});
 }
 
 void TdlgTovarHistExcise::SetTovarID(int id) {

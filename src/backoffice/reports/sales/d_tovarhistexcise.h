@@ -12,7 +12,7 @@ struct TDataSetDecl;
 class TdlgTovarHistExcise : public TfrmParentDlg {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgTovarHistExcise(QWidget* parent = nullptr);
   void FormCreate() override;
 
@@ -23,7 +23,7 @@ public:
   TDBGrid* edbHistory = nullptr;
   TFbDataSet* fdsHistory = nullptr;
 
-private:
+ private:
   int fTovarID = 0;
 };
 

@@ -8,8 +8,9 @@
 class TfrmRpPriceOffset : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpPriceOffset(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpPriceOffset(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override;
@@ -21,7 +22,7 @@ public:
   TDBGrid* edbPriceOffset = nullptr;
   QComboBox* cmbStorage = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;

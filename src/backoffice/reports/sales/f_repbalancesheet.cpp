@@ -13,35 +13,48 @@
 #include "u_reportsql.h"
 
 namespace {
-const QString kReset = QStringLiteral("execute procedure RESET_ACC_ENTRIES(:DATE_START, :DATE_STOP)");
+const QString kReset =
+    QStringLiteral("execute procedure RESET_ACC_ENTRIES(:DATE_START, :DATE_STOP)");
 
 TColumnDecl Balance(const char* field, const char* caption) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Width = 110, .Format = "#,##0.00"};
+  return {.Field = QLatin1String(field),
+          .Caption = QString::fromUtf8(caption),
+          .Width = 110,
+          .Format = "#,##0.00"};
 }
 }  // namespace
 
 const TReportDecl& TfrmRepBalanceSheet::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRepBalanceSheet"),
-                 .DocumentType = 69,
-                 .Title = QStringLiteral("Оборотно-сальдова відомість"),
-                 .DataSets = {{.Name = QStringLiteral("fdsBalanceSheet"),
-                               .SelectSQL = QStringLiteral("select * from SELECT_BALANCE_SHEET(:DATE_START, :DATE_STOP)")},
-                              StatementDecl("fspResetEntries", kReset)},
-                 .Grids = {{.Name = QStringLiteral("edbBalanceSheet"),
-                            .DataSet = QStringLiteral("fdsBalanceSheet"),
-                            .Columns = {{.Field = "ACC_ID", .Caption = "ІД рахунку", .DefaultVisible = false},
-                                        {.Field = "ACC_PARENT", .Caption = "ІД синтетичного рахунку", .DefaultVisible = false},
-                                        {.Field = "ACC_CODE", .Caption = "Код рахунку", .Width = 90},
-                                        {.Field = "ACC_NAME", .Caption = "Назва рахунку", .Width = 240},
-                                        Balance("STARTDT", "Початковий дебет"), Balance("STARTKT", "Початковий кредит"),
-                                        Balance("PERIODDT", "Дебет за період"), Balance("PERIODKT", "Кредит за період"),
-                                        Balance("FINDT", "Кінцевий дебет"), Balance("FINKT", "Кінцевий кредит")}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRepBalanceSheet"),
+           .DocumentType = 69,
+           .Title = QStringLiteral("Оборотно-сальдова відомість"),
+           .DataSets = {{.Name = QStringLiteral("fdsBalanceSheet"),
+                         .SelectSQL = QStringLiteral(
+                             "select * from SELECT_BALANCE_SHEET(:DATE_START, :DATE_STOP)")},
+                        StatementDecl("fspResetEntries", kReset)},
+           .Grids =
+               {{.Name = QStringLiteral("edbBalanceSheet"),
+                 .DataSet = QStringLiteral("fdsBalanceSheet"),
+                 .Columns = {{.Field = "ACC_ID", .Caption = "ІД рахунку", .DefaultVisible = false},
+                             {.Field = "ACC_PARENT",
+                              .Caption = "ІД синтетичного рахунку",
+                              .DefaultVisible = false},
+                             {.Field = "ACC_CODE", .Caption = "Код рахунку", .Width = 90},
+                             {.Field = "ACC_NAME", .Caption = "Назва рахунку", .Width = 240},
+                             Balance("STARTDT", "Початковий дебет"),
+                             Balance("STARTKT", "Початковий кредит"),
+                             Balance("PERIODDT", "Дебет за період"),
+                             Balance("PERIODKT", "Кредит за період"),
+                             Balance("FINDT", "Кінцевий дебет"),
+                             Balance("FINKT", "Кінцевий кредит")}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsBalanceSheet"),
                    .Bindings = {{QStringLiteral("DATE_START"), TReportInput::StartDate},
                                 {QStringLiteral("DATE_STOP"), TReportInput::StopDate}}}},
       .Print = {{TReportRole::Printing, QStringLiteral("fdsBalanceSheet")}},
-      .Buttons = {{.Name = "btnRegenerageEntries", .Caption = "Перегенерувати проводки за обраний період"},
+      .Buttons = {{.Name = "btnRegenerageEntries",
+                   .Caption = "Перегенерувати проводки за обраний період"},
                   {.Name = "btnDetailedAccInfo", .Caption = "Детальна інформація по рахунку"}},
       .ActionName = QStringLiteral("mniRepBalanceSheet"),
       .Caption = QStringLiteral("Оборотно-сальдова відомість")};
@@ -55,8 +68,10 @@ TfrmRepBalanceSheet::TfrmRepBalanceSheet(const TWindowContext& context, QWidget*
 }
 
 void TfrmRepBalanceSheet::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnRegenerageEntries")) RegenerateEntries();
-  else if (name == QLatin1String("btnDetailedAccInfo")) DetailedAccInfo();
+  if (name == QLatin1String("btnRegenerageEntries"))
+    RegenerateEntries();
+  else if (name == QLatin1String("btnDetailedAccInfo"))
+    DetailedAccInfo();
 }
 
 bool TfrmRepBalanceSheet::RegenerateEntries() {
@@ -70,7 +85,8 @@ bool TfrmRepBalanceSheet::RegenerateEntries() {
     TFbTransactionScope scope(*Context().Write);
     TFbQuery q(Context().Database, Context().Write);
     q.SetSQL(kReset);
-    q.SetParams({{QStringLiteral("DATE_START"), StartDate()}, {QStringLiteral("DATE_STOP"), StopDate()}});
+    q.SetParams(
+        {{QStringLiteral("DATE_START"), StartDate()}, {QStringLiteral("DATE_STOP"), StopDate()}});
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
@@ -85,9 +101,12 @@ bool TfrmRepBalanceSheet::RegenerateEntries() {
 void TfrmRepBalanceSheet::DetailedAccInfo() {
   if (CurrentRow(edbBalanceSheet) < 0) return;
   if (TfrmParentMain* main = Context().Main)
-    main->ShowDocument(fdsBalanceSheet->FieldValue(QStringLiteral("ACC_ID")).toLongLong(), 70, StartDate(), StopDate(), 0);
+    main->ShowDocument(fdsBalanceSheet->FieldValue(QStringLiteral("ACC_ID")).toLongLong(), 70,
+                       StartDate(), StopDate(), 0);
 }
 
 void TfrmRepBalanceSheet::CellStyle(const QString&, int row, const QString&, TCellStyle& style) {
-  style.Bold = fdsBalanceSheet->Value(row, fdsBalanceSheet->FieldIndex(QStringLiteral("ACC_PARENT"))).toInt() == 0;
+  style.Bold =
+      fdsBalanceSheet->Value(row, fdsBalanceSheet->FieldIndex(QStringLiteral("ACC_PARENT")))
+          .toInt() == 0;
 }

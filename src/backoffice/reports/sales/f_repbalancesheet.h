@@ -9,8 +9,9 @@
 class TfrmRepBalanceSheet : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRepBalanceSheet(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRepBalanceSheet(const TWindowContext& context = TWindowContext::Current(),
+                               QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // Asks, then rebuilds the period's entries and re-reads the sheet; false when declined or failed.
@@ -20,7 +21,7 @@ public:
   TFbDataSet* fdsBalanceSheet = nullptr;
   TDBGrid* edbBalanceSheet = nullptr;
 
-protected:
+ protected:
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 };

@@ -11,35 +11,44 @@
 
 const TReportDecl& TfrmRpBuhAccState::Decl() {
   static const TReportDecl decl{
-      .Window = {.Name = QStringLiteral("frmRpBuhAccState"),
-                 .DocumentType = 70,
-                 .Title = QStringLiteral("Проводки по бухгалтерському рахунку"),
-                 .DataSets = {{.Name = QStringLiteral("fdsAccEntries"),
-                               .SelectSQL = QStringLiteral(
-                                   "select * from SELECT_ACCOUNT_REPORT(:DATE_START, :DATE_STOP, :ACC_ID)")},
-                              StatementDecl("fdsAccounts", AccountTreeSQL())},
-                 .Grids = {{.Name = QStringLiteral("edbAccEntries"),
-                            .DataSet = QStringLiteral("fdsAccEntries"),
-                            .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false},
-                                        {.Field = "DOC_NAME", .Caption = "Назва документу", .Width = 200},
-                                        {.Field = "DATE_OP", .Caption = "Дата операції"},
-                                        {.Field = "DT_ID", .Caption = "ІД дебету", .DefaultVisible = false},
-                                        {.Field = "DT_CODE", .Caption = "Дебет"},
-                                        {.Field = "KT_ID", .Caption = "ІД кредиту", .DefaultVisible = false},
-                                        {.Field = "KT_CODE", .Caption = "Кредит"},
-                                        {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
-                                        {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
-                                        {.Field = "A_SUMM", .Caption = "Сума", .Width = 110, .Format = "#,##0.00"},
-                                        {.Field = "R_SUMM", .Caption = "Наростаючий підсумок", .Width = 130,
-                                         .Format = "#,##0.00"}}}}},
+      .Window =
+          {.Name = QStringLiteral("frmRpBuhAccState"),
+           .DocumentType = 70,
+           .Title = QStringLiteral("Проводки по бухгалтерському рахунку"),
+           .DataSets =
+               {{.Name = QStringLiteral("fdsAccEntries"),
+                 .SelectSQL = QStringLiteral(
+                     "select * from SELECT_ACCOUNT_REPORT(:DATE_START, :DATE_STOP, :ACC_ID)")},
+                StatementDecl("fdsAccounts", AccountTreeSQL())},
+           .Grids =
+               {{.Name = QStringLiteral("edbAccEntries"),
+                 .DataSet = QStringLiteral("fdsAccEntries"),
+                 .Columns =
+                     {{.Field = "ID", .Caption = "Ідентифікатор", .DefaultVisible = false},
+                      {.Field = "DOC_NAME", .Caption = "Назва документу", .Width = 200},
+                      {.Field = "DATE_OP", .Caption = "Дата операції"},
+                      {.Field = "DT_ID", .Caption = "ІД дебету", .DefaultVisible = false},
+                      {.Field = "DT_CODE", .Caption = "Дебет"},
+                      {.Field = "KT_ID", .Caption = "ІД кредиту", .DefaultVisible = false},
+                      {.Field = "KT_CODE", .Caption = "Кредит"},
+                      {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
+                      {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
+                      {.Field = "A_SUMM", .Caption = "Сума", .Width = 110, .Format = "#,##0.00"},
+                      {.Field = "R_SUMM",
+                       .Caption = "Наростаючий підсумок",
+                       .Width = 130,
+                       .Format = "#,##0.00"}}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsAccEntries"),
                    .Bindings = {{QStringLiteral("DATE_START"), TReportInput::StartDate},
                                 {QStringLiteral("DATE_STOP"), TReportInput::StopDate},
                                 {QStringLiteral("ACC_ID"), TReportInput::Own}},
                    .OpenOnStart = false}},
       .Print = {{TReportRole::Printing, QStringLiteral("fdsAccEntries")}},
-      .Buttons = {{.Name = "btnGotoDoc", .Caption = "Перейти до обраного документу", .Action = TReportAction::OpenDocument,
-                   .IdField = "DOC_ID", .TypeField = "DOC_TYPE"},
+      .Buttons = {{.Name = "btnGotoDoc",
+                   .Caption = "Перейти до обраного документу",
+                   .Action = TReportAction::OpenDocument,
+                   .IdField = "DOC_ID",
+                   .TypeField = "DOC_TYPE"},
                   {.Name = "btnEditEntry", .Caption = "Редагувати проводку"},
                   {.Name = "btnFirst", .Caption = "Перший запис", .Action = TReportAction::First},
                   {.Name = "btnLast", .Caption = "Останній запис", .Action = TReportAction::Last}},
@@ -48,7 +57,8 @@ const TReportDecl& TfrmRpBuhAccState::Decl() {
   return decl;
 }
 
-TfrmRpBuhAccState::TfrmRpBuhAccState(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpBuhAccState::TfrmRpBuhAccState(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsAccEntries = DeclaredDataSet(QStringLiteral("fdsAccEntries"));
   edbAccEntries = DeclaredGrid(QStringLiteral("edbAccEntries"));
   cmbAccount = new QComboBox(pnlBottom);
@@ -67,7 +77,8 @@ void TfrmRpBuhAccState::OpenDeclared() {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(AccountTreeSQL());
     for (q.ExecQuery(); !q.Eof(); q.Next())
-      cmbAccount->addItem(AccountText(q.Value(QStringLiteral("CODE")).toString(), q.Value(QStringLiteral("NAME")).toString()),
+      cmbAccount->addItem(AccountText(q.Value(QStringLiteral("CODE")).toString(),
+                                      q.Value(QStringLiteral("NAME")).toString()),
                           q.Value(QStringLiteral("ID")).toInt());
     q.Close();
     cmbAccount->setCurrentIndex(cmbAccount->findData(fAccID));
@@ -91,7 +102,8 @@ void TfrmRpBuhAccState::ButtonClick(const QString& name) {
 }
 
 void TfrmRpBuhAccState::EditEntry() {
-  if (CurrentRow(edbAccEntries) < 0 || fdsAccEntries->FieldValue(QStringLiteral("DT_ID")).isNull()) return;
+  if (CurrentRow(edbAccEntries) < 0 || fdsAccEntries->FieldValue(QStringLiteral("DT_ID")).isNull())
+    return;
   TdlgEditEntry* dlg = dlgEditEntry();
   dlg->SetDtID(fdsAccEntries->FieldValue(QStringLiteral("DT_ID")).toInt());
   dlg->SetKtID(fdsAccEntries->FieldValue(QStringLiteral("KT_ID")).toInt());

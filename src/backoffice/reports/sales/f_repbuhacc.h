@@ -10,8 +10,9 @@
 class TfrmRpBuhAccState : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpBuhAccState(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpBuhAccState(const TWindowContext& context = TWindowContext::Current(),
+                             QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int AccID() const { return fAccID; }
@@ -23,11 +24,11 @@ public:
   TDBGrid* edbAccEntries = nullptr;
   QComboBox* cmbAccount = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
 
-private:
+ private:
   int fAccID = 0;
 };

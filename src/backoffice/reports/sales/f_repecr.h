@@ -11,8 +11,9 @@
 class TfrmRepECR : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRepECR(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRepECR(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   void InitializeForm() override;
 
@@ -25,6 +26,6 @@ public:
   TFbDataSet* fdsEcrSales = nullptr;
   TDBGrid* edbEcrSales = nullptr;
 
-protected:
+ protected:
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 };

@@ -12,8 +12,9 @@ class QDateEdit;
 class TfrmRpSalesByProvider : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpSalesByProvider(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpSalesByProvider(const TWindowContext& context = TWindowContext::Current(),
+                                 QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override;
@@ -28,12 +29,12 @@ public:
   QDateEdit* edtDateFrom = nullptr;
   QLabel* lblTotals = nullptr;
 
-protected:
+ protected:
   void OpenDeclared() override;
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void CellStyle(const QString& grid, int row, const QString& field, TCellStyle& style) override;
 
-private:
+ private:
   void InputChanged();
 };

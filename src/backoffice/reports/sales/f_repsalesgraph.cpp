@@ -16,7 +16,8 @@ TGroupSalesChart::TGroupSalesChart(QWidget* parent) : QWidget(parent) {
   setPalette(p);
 }
 
-void TGroupSalesChart::SetSeries(const QList<TGroupSalesSeries>& series, const QDate& start, const QDate& stop) {
+void TGroupSalesChart::SetSeries(const QList<TGroupSalesSeries>& series, const QDate& start,
+                                 const QDate& stop) {
   FSeries = series;
   FStart = start;
   FStop = stop;
@@ -24,8 +25,9 @@ void TGroupSalesChart::SetSeries(const QList<TGroupSalesSeries>& series, const Q
 }
 
 QColor TGroupSalesChart::SeriesColor(int index) {
-  static const QColor colors[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),  QColor(255, 127, 14),
-                                  QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(23, 190, 207)};
+  static const QColor colors[] = {QColor(31, 119, 180),  QColor(214, 39, 40),   QColor(44, 160, 44),
+                                  QColor(255, 127, 14),  QColor(148, 103, 189), QColor(140, 86, 75),
+                                  QColor(227, 119, 194), QColor(23, 190, 207)};
   return colors[index % int(std::size(colors))];
 }
 
@@ -47,19 +49,24 @@ void TGroupSalesChart::paintEvent(QPaintEvent*) {
     return;
   }
   int legendWidth = 0;
-  for (const TGroupSalesSeries& s : FSeries) legendWidth = std::max(legendWidth, fm.horizontalAdvance(s.Name) + 24);
+  for (const TGroupSalesSeries& s : FSeries)
+    legendWidth = std::max(legendWidth, fm.horizontalAdvance(s.Name) + 24);
   const QString topText = top.Round(2).ToString(2);
-  const QRect plot(fm.horizontalAdvance(topText) + 12, 10, width() - fm.horizontalAdvance(topText) - legendWidth - 30,
+  const QRect plot(fm.horizontalAdvance(topText) + 12, 10,
+                   width() - fm.horizontalAdvance(topText) - legendWidth - 30,
                    height() - fm.height() - 24);
   if (plot.width() < 10 || plot.height() < 10) return;
   p.setPen(QPen(Qt::black, 1));
   p.drawLine(plot.bottomLeft(), plot.bottomRight());
   p.drawLine(plot.bottomLeft(), plot.topLeft());
   p.drawText(QRect(0, plot.top(), plot.left() - 4, fm.height()), Qt::AlignRight, topText);
-  p.drawText(QRect(0, plot.bottom() - fm.height(), plot.left() - 4, fm.height()), Qt::AlignRight, QStringLiteral("0"));
-  p.drawText(QPoint(plot.left(), plot.bottom() + fm.height() + 4), first.toString(QStringLiteral("dd.MM.yyyy")));
+  p.drawText(QRect(0, plot.bottom() - fm.height(), plot.left() - 4, fm.height()), Qt::AlignRight,
+             QStringLiteral("0"));
+  p.drawText(QPoint(plot.left(), plot.bottom() + fm.height() + 4),
+             first.toString(QStringLiteral("dd.MM.yyyy")));
   const QString lastText = last.toString(QStringLiteral("dd.MM.yyyy"));
-  p.drawText(QPoint(plot.right() - fm.horizontalAdvance(lastText), plot.bottom() + fm.height() + 4), lastText);
+  p.drawText(QPoint(plot.right() - fm.horizontalAdvance(lastText), plot.bottom() + fm.height() + 4),
+             lastText);
   const qint64 days = std::max<qint64>(1, first.daysTo(last));
   // Pixels only: the sums themselves stay decimal.
   const double topValue = top.ToString().toDouble();
@@ -74,8 +81,10 @@ void TGroupSalesChart::paintEvent(QPaintEvent*) {
     QPainterPath path;
     for (int k = 0; k < s.Points.size(); ++k) {
       const QPointF pt = at(s.Points[k].first, s.Points[k].second);
-      if (k == 0) path.moveTo(pt);
-      else path.lineTo(pt);
+      if (k == 0)
+        path.moveTo(pt);
+      else
+        path.lineTo(pt);
     }
     p.setPen(QPen(color, 2));
     p.setBrush(Qt::NoBrush);
@@ -94,12 +103,14 @@ const TReportDecl& TfrmGrGroupSales::Decl() {
       .Window = {.Name = QStringLiteral("frmGrGroupSales"),
                  .DocumentType = 77,
                  .Title = QStringLiteral("Графік продаж по групах товару"),
-                 .DataSets = {{.Name = QStringLiteral("fdsChart"),
-                               .SelectSQL = QStringLiteral(
-                                   "select A.GROUP_ID, G.NAME, A.AGGR_DATE, sum(A.SALES_SLL) as SALES_SLL "
-                                   "from C_AGGRGROUPS A join R_GROUPS G on G.ID = A.GROUP_ID "
-                                   "where A.AGGR_DATE between :START_DATE and :STOP_DATE "
-                                   "group by A.GROUP_ID, G.NAME, A.AGGR_DATE order by A.GROUP_ID, A.AGGR_DATE")}}},
+                 .DataSets =
+                     {{.Name = QStringLiteral("fdsChart"),
+                       .SelectSQL = QStringLiteral(
+                           "select A.GROUP_ID, G.NAME, A.AGGR_DATE, sum(A.SALES_SLL) as SALES_SLL "
+                           "from C_AGGRGROUPS A join R_GROUPS G on G.ID = A.GROUP_ID "
+                           "where A.AGGR_DATE between :START_DATE and :STOP_DATE "
+                           "group by A.GROUP_ID, G.NAME, A.AGGR_DATE order by A.GROUP_ID, "
+                           "A.AGGR_DATE")}}},
       .Sources = {{.DataSet = QStringLiteral("fdsChart"),
                    .Bindings = {{QStringLiteral("START_DATE"), TReportInput::StartDate},
                                 {QStringLiteral("STOP_DATE"), TReportInput::StopDate}}}},
@@ -108,23 +119,30 @@ const TReportDecl& TfrmGrGroupSales::Decl() {
   return decl;
 }
 
-TfrmGrGroupSales::TfrmGrGroupSales(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmGrGroupSales::TfrmGrGroupSales(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsChart = DeclaredDataSet(QStringLiteral("fdsChart"));
   chtSales = new TGroupSalesChart(ContentArea());
-  if (auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout())) box->insertWidget(0, chtSales, 1);
-  else ContentArea()->layout()->addWidget(chtSales);
+  if (auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout()))
+    box->insertWidget(0, chtSales, 1);
+  else
+    ContentArea()->layout()->addWidget(chtSales);
 }
 
 void TfrmGrGroupSales::AfterReread() {
   QList<TGroupSalesSeries> series;
   if (fdsChart->Active()) {
     fdsChart->FetchAll();
-    const int g = fdsChart->FieldIndex(QStringLiteral("GROUP_ID")), n = fdsChart->FieldIndex(QStringLiteral("NAME")),
-              d = fdsChart->FieldIndex(QStringLiteral("AGGR_DATE")), s = fdsChart->FieldIndex(QStringLiteral("SALES_SLL"));
+    const int g = fdsChart->FieldIndex(QStringLiteral("GROUP_ID")),
+              n = fdsChart->FieldIndex(QStringLiteral("NAME")),
+              d = fdsChart->FieldIndex(QStringLiteral("AGGR_DATE")),
+              s = fdsChart->FieldIndex(QStringLiteral("SALES_SLL"));
     for (int r = 0; r < fdsChart->RecordCount(); ++r) {
       const int group = fdsChart->Value(r, g).toInt();
-      if (series.isEmpty() || series.last().GroupID != group) series.append({group, fdsChart->Value(r, n).toString(), {}});
-      series.last().Points.append({fdsChart->Value(r, d).toDate(), DecimalOf(fdsChart->Value(r, s))});
+      if (series.isEmpty() || series.last().GroupID != group)
+        series.append({group, fdsChart->Value(r, n).toString(), {}});
+      series.last().Points.append(
+          {fdsChart->Value(r, d).toDate(), DecimalOf(fdsChart->Value(r, s))});
     }
   }
   chtSales->SetSeries(series, StartDate(), StopDate());

@@ -22,16 +22,16 @@ struct TGroupSalesSeries {
 // largest day's sum on the axes, the legend at the right. Says so when there is nothing.
 class TGroupSalesChart : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TGroupSalesChart(QWidget* parent = nullptr);
   void SetSeries(const QList<TGroupSalesSeries>& series, const QDate& start, const QDate& stop);
   const QList<TGroupSalesSeries>& Series() const { return FSeries; }
   static QColor SeriesColor(int index);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   QList<TGroupSalesSeries> FSeries;
   QDate FStart, FStop;
 };
@@ -39,13 +39,14 @@ private:
 class TfrmGrGroupSales : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmGrGroupSales(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmGrGroupSales(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsChart = nullptr;
   TGroupSalesChart* chtSales = nullptr;
 
-protected:
+ protected:
   void AfterReread() override;
 };

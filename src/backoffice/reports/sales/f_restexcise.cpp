@@ -12,15 +12,22 @@
 
 namespace {
 const char* const kExciseFields =
-    "R.TOVAR_ID, R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOVAR_AMOUNT, R.INC_PRICE, "
-    "R.OUT_PRICE, cast(iif(R.INC_PRICE = 0, 0, R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) as ADDON, "
-    "R.INC_DATE, R.OUT_DATE, R.STOR_ID, R.STORAGE_NAME as STORAGE, R.INC_SUMM, R.OUT_SUMM, R.TERM_GOOD, R.TERM_WARN, "
+    "R.TOVAR_ID, R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOVAR_AMOUNT, "
+    "R.INC_PRICE, "
+    "R.OUT_PRICE, cast(iif(R.INC_PRICE = 0, 0, R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) "
+    "as ADDON, "
+    "R.INC_DATE, R.OUT_DATE, R.STOR_ID, R.STORAGE_NAME as STORAGE, R.INC_SUMM, R.OUT_SUMM, "
+    "R.TERM_GOOD, R.TERM_WARN, "
     "R.CGROUP_ID as GROUP_ID, R.GROUP_NAME";
 
-TColumnDecl Col(const char* field, const char* caption, bool shown, int width = 90, const char* format = "",
-                TColumnFooter footer = TColumnFooter::None) {
-  return {.Field = QLatin1String(field), .Caption = QString::fromUtf8(caption), .Width = width, .DefaultVisible = shown,
-          .Format = QLatin1String(format), .Footer = footer};
+TColumnDecl Col(const char* field, const char* caption, bool shown, int width = 90,
+                const char* format = "", TColumnFooter footer = TColumnFooter::None) {
+  return {.Field = QLatin1String(field),
+          .Caption = QString::fromUtf8(caption),
+          .Width = width,
+          .DefaultVisible = shown,
+          .Format = QLatin1String(format),
+          .Footer = footer};
 }
 }  // namespace
 
@@ -32,39 +39,51 @@ const TReportDecl& TfrmRpRestExcise::Decl() {
            .Title = QStringLiteral("Залишки акцизного товару"),
            .DataSets =
                {{.Name = QStringLiteral("fdsRestExcise"),
-                 .SelectSQL = QStringLiteral("select ") + QLatin1String(kExciseFields) +
-                              QStringLiteral(" from SELECT_RESTS_EXCISE(:STORAGE_ID) R where @@CONDITION%1 = 1@"),
+                 .SelectSQL =
+                     QStringLiteral("select ") + QLatin1String(kExciseFields) +
+                     QStringLiteral(
+                         " from SELECT_RESTS_EXCISE(:STORAGE_ID) R where @@CONDITION%1 = 1@"),
                  .RefreshSQL = QStringLiteral(
-                     "select R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, R.TOTAL_AMOUNT as TOVAR_AMOUNT, "
+                     "select R.TOVAR_CODE, R.TOVAR_NAME, R.TOVAR_SECNAME, R.TOVAR_SHORTDESC, "
+                     "R.TOTAL_AMOUNT as TOVAR_AMOUNT, "
                      "R.INC_PRICE, R.OUT_PRICE, cast(iif(coalesce(R.INC_PRICE, 0) = 0, 0, "
                      "R.OUT_PRICE * 100 / R.INC_PRICE - 100) as integer) as ADDON, R.INC_DATE, "
                      "cast(R.TOTAL_AMOUNT * R.INC_PRICE as numeric(18, 3)) as INC_SUMM, "
-                     "cast(R.TOTAL_AMOUNT * R.OUT_PRICE as numeric(18, 3)) as OUT_SUMM, R.TERM_GOOD, R.TERM_WARN, "
+                     "cast(R.TOTAL_AMOUNT * R.OUT_PRICE as numeric(18, 3)) as OUT_SUMM, "
+                     "R.TERM_GOOD, R.TERM_WARN, "
                      "R.GROUP_ID, R.GROUP_NAME from SELECT_REST(:TOVAR_ID, :STOR_ID) R"),
                  .KeyField = QStringLiteral("TOVAR_ID")},
-                TovarHistExciseDataSetDecl(), PriceHistoryDataSetDecl(),
+                TovarHistExciseDataSetDecl(),
+                PriceHistoryDataSetDecl(),
                 StatementDecl("fspPriceHistory", PriceHistoryInsertSQL())},
-           .Grids = {{.Name = QStringLiteral("edbRestExcise"),
-                      .DataSet = QStringLiteral("fdsRestExcise"),
-                      .Columns = {Col("TOVAR_ID", "ІД товару", false), Col("TOVAR_CODE", "Код товару", true, 110),
-                                  Col("TOVAR_NAME", "Назва товару", true, 240),
-                                  Col("TOVAR_SECNAME", "Другорядна назва", false, 160),
-                                  Col("TOVAR_SHORTDESC", "Короткий опис", false, 160),
-                                  Col("TOVAR_AMOUNT", "Залишок", true, 80, "#,##0.000"),
-                                  Col("INC_PRICE", "Прихідна ціна", false, 90, "#,##0.00"),
-                                  Col("OUT_PRICE", "Продажна ціна", true, 90, "#,##0.00"), Col("ADDON", "Націнка", true, 60),
-                                  Col("INC_DATE", "Останній прихід", true), Col("OUT_DATE", "Останній продаж", false),
-                                  Col("STOR_ID", "ІД складу", false), Col("STORAGE", "Розташування", true, 140),
-                                  Col("INC_SUMM", "Прихідна сума", false, 100, "#,##0.00", TColumnFooter::Sum),
-                                  Col("OUT_SUMM", "Продажна сума", true, 100, "#,##0.00", TColumnFooter::Sum),
-                                  Col("TERM_GOOD", "Придатний до", true), Col("TERM_WARN", "Попереджувати з", false),
-                                  Col("GROUP_ID", "ІД групи", false), Col("GROUP_NAME", "Назва групи", false, 160)}}}},
+           .Grids =
+               {{.Name = QStringLiteral("edbRestExcise"),
+                 .DataSet = QStringLiteral("fdsRestExcise"),
+                 .Columns =
+                     {Col("TOVAR_ID", "ІД товару", false),
+                      Col("TOVAR_CODE", "Код товару", true, 110),
+                      Col("TOVAR_NAME", "Назва товару", true, 240),
+                      Col("TOVAR_SECNAME", "Другорядна назва", false, 160),
+                      Col("TOVAR_SHORTDESC", "Короткий опис", false, 160),
+                      Col("TOVAR_AMOUNT", "Залишок", true, 80, "#,##0.000"),
+                      Col("INC_PRICE", "Прихідна ціна", false, 90, "#,##0.00"),
+                      Col("OUT_PRICE", "Продажна ціна", true, 90, "#,##0.00"),
+                      Col("ADDON", "Націнка", true, 60), Col("INC_DATE", "Останній прихід", true),
+                      Col("OUT_DATE", "Останній продаж", false), Col("STOR_ID", "ІД складу", false),
+                      Col("STORAGE", "Розташування", true, 140),
+                      Col("INC_SUMM", "Прихідна сума", false, 100, "#,##0.00", TColumnFooter::Sum),
+                      Col("OUT_SUMM", "Продажна сума", true, 100, "#,##0.00", TColumnFooter::Sum),
+                      Col("TERM_GOOD", "Придатний до", true),
+                      Col("TERM_WARN", "Попереджувати з", false),
+                      Col("GROUP_ID", "ІД групи", false),
+                      Col("GROUP_NAME", "Назва групи", false, 160)}}}},
       .Sources = {{.DataSet = QStringLiteral("fdsRestExcise"),
                    .Bindings = {{QStringLiteral("STORAGE_ID"), TReportInput::Storage}}}},
       .UpperTitles = {},
       .Print = {{TReportRole::Printing, QStringLiteral("fdsRestExcise")}},
       .Storages = {.AllCaption = QStringLiteral("Всі склади"),
-                   .SQL = QStringLiteral("select ID, coalesce(ALIAS, NAME) from R_STORAGES order by ID")},
+                   .SQL = QStringLiteral(
+                       "select ID, coalesce(ALIAS, NAME) from R_STORAGES order by ID")},
       .Buttons = {{.Name = "btnFirst", .Caption = "Перший запис", .Action = TReportAction::First},
                   {.Name = "btnLast", .Caption = "Останній запис", .Action = TReportAction::Last},
                   {.Name = "btnEdit", .Caption = "Редагувати"},
@@ -77,7 +96,8 @@ const TReportDecl& TfrmRpRestExcise::Decl() {
   return decl;
 }
 
-TfrmRpRestExcise::TfrmRpRestExcise(const TWindowContext& context, QWidget* parent) : TfrmReport(Decl(), context, parent) {
+TfrmRpRestExcise::TfrmRpRestExcise(const TWindowContext& context, QWidget* parent)
+    : TfrmReport(Decl(), context, parent) {
   fdsRestExcise = DeclaredDataSet(QStringLiteral("fdsRestExcise"));
   edbRestExcise = DeclaredGrid(QStringLiteral("edbRestExcise"));
 }
@@ -95,9 +115,12 @@ void TfrmRpRestExcise::AfterReread() {
 }
 
 void TfrmRpRestExcise::ButtonClick(const QString& name) {
-  if (name == QLatin1String("btnDocHistory")) DocHistory();
-  else if (name == QLatin1String("btnPriceHistory")) PriceHistory();
-  else if (name == QLatin1String("btnEdit")) EditGoods();
+  if (name == QLatin1String("btnDocHistory"))
+    DocHistory();
+  else if (name == QLatin1String("btnPriceHistory"))
+    PriceHistory();
+  else if (name == QLatin1String("btnEdit"))
+    EditGoods();
 }
 
 void TfrmRpRestExcise::DocHistory() {
@@ -120,6 +143,7 @@ void TfrmRpRestExcise::EditGoods() {
     TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
     return;
   }
-  if (SharedDialogs().EditGoods(fdsRestExcise->FieldValue(QStringLiteral("TOVAR_ID")).toInt())) fdsRestExcise->Refresh();
+  if (SharedDialogs().EditGoods(fdsRestExcise->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
+    fdsRestExcise->Refresh();
   edbRestExcise->setFocus();
 }

@@ -10,8 +10,9 @@
 class TfrmRpRestExcise : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpRestExcise(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpRestExcise(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   void InitializeForm() override;
 
@@ -22,7 +23,7 @@ public:
   TFbDataSet* fdsRestExcise = nullptr;
   TDBGrid* edbRestExcise = nullptr;
 
-protected:
+ protected:
   void ButtonClick(const QString& name) override;
   void GroupChanged() override { Reread(); }
   void AfterReread() override;

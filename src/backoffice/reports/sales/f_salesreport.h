@@ -10,8 +10,9 @@
 class TfrmRpSaleReport : public TfrmReport {
   Q_OBJECT
 
-public:
-  explicit TfrmRpSaleReport(const TWindowContext& context = TWindowContext::Current(), QWidget* parent = nullptr);
+ public:
+  explicit TfrmRpSaleReport(const TWindowContext& context = TWindowContext::Current(),
+                            QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // Builds the report for the window's period; false when the user declined a long period.
@@ -21,7 +22,7 @@ public:
   TFbDataSet* fdsSaleReport = nullptr;
   QLabel* lblInfo = nullptr;
 
-protected:
+ protected:
   QVariant OwnInput(const QString& dataSet, const QString& param) const override;
   void ButtonClick(const QString& name) override;
   void CellButtonClick(const QString& grid, const QString& field, int row) override;

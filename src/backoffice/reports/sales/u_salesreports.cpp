@@ -17,7 +17,9 @@ void RegisterSalesReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmGrGroupSales>(TfrmGrGroupSales::Decl()));
   registry.Register(ReportEntry<TfrmRepBalanceSheet>(TfrmRepBalanceSheet::Decl()));
   TWindowEntry accounts = ReportEntry<TfrmRpBuhAccState>(TfrmRpBuhAccState::Decl());
-  accounts.Give = [](TfrmParentBase* form, qint64 id) { static_cast<TfrmRpBuhAccState*>(form)->SetAccID(int(id)); };
+  accounts.Give = [](TfrmParentBase* form, qint64 id) {
+    static_cast<TfrmRpBuhAccState*>(form)->SetAccID(int(id));
+  };
   registry.Register(std::move(accounts));
   registry.Register(ReportEntry<TfrmRepECR>(TfrmRepECR::Decl()));
   registry.Register(ReportEntry<TfrmRpRestExcise>(TfrmRpRestExcise::Decl()));

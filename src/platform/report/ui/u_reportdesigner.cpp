@@ -24,7 +24,7 @@ namespace {
 
 // Elements, attribute names, attribute values, bracketed expressions and comments.
 class TReportXmlHighlighter : public QSyntaxHighlighter {
-public:
+ public:
   explicit TReportXmlHighlighter(QTextDocument* doc) : QSyntaxHighlighter(doc) {
     FTag.setForeground(QColor(0x00, 0x33, 0x99));
     FTag.setFontWeight(QFont::Bold);
@@ -36,10 +36,11 @@ public:
     FComment.setFontItalic(true);
   }
 
-protected:
+ protected:
   void highlightBlock(const QString& text) override {
     static const QRegularExpression tag(QStringLiteral("</?[A-Za-z][\\w.-]*|/?>"));
-    static const QRegularExpression attr(QStringLiteral("\\b([A-Za-z][\\w.-]*)\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    static const QRegularExpression attr(
+        QStringLiteral("\\b([A-Za-z][\\w.-]*)\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
     static const QRegularExpression expr(QStringLiteral("\\[[^\\[\\]]*\\]"));
     for (auto it = tag.globalMatch(text); it.hasNext();) {
       const auto m = it.next();
@@ -69,7 +70,7 @@ protected:
     }
   }
 
-private:
+ private:
   QTextCharFormat FTag, FAttr, FValue, FExpr, FComment;
 };
 
@@ -78,8 +79,9 @@ private:
 TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
     : QDialog(parent), FReport(report), FSavedTemplate(report.Template()) {
   setObjectName(QStringLiteral("frmReportDesigner"));
-  setWindowTitle(report.FileName().isEmpty() ? QStringLiteral("Дизайнер звіту")
-                                              : QStringLiteral("Дизайнер звіту — %1").arg(report.FileName()));
+  setWindowTitle(report.FileName().isEmpty()
+                     ? QStringLiteral("Дизайнер звіту")
+                     : QStringLiteral("Дизайнер звіту — %1").arg(report.FileName()));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   FEditor = new QPlainTextEdit(this);
   FEditor->setObjectName(QStringLiteral("edtTemplate"));
@@ -143,7 +145,8 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
     FModified = true;
     FTimer->start();
   });
-  connect(FFields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) { InsertFromList(it); });
+  connect(FFields, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* it) { InsertFromList(it); });
   connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
     if (const int line = it->data(0, Qt::UserRole).toInt(); line > 0) GoToLine(line);
   });
@@ -281,11 +284,31 @@ void TReportDesigner::FillFieldList() {
     it->setData(0, Qt::UserRole, QStringLiteral("[%1]").arg(f.Name));
   }
   auto* builtins = new QTreeWidgetItem(fn, {QStringLiteral("Вбудовані")});
-  for (const char* f : {"IIF(умова, так, ні)", "FormatFloat('#,##0.00', x)", "FormatDateTime('dd.mm.yyyy', d)",
-                        "Sum(x)", "Count()", "Avg(x)", "Min(x)", "Max(x)", "Copy(s, від, скільки)", "Length(s)",
-                        "UpperCase(s)", "LowerCase(s)", "Trim(s)", "Pos(що, де)", "Round(x, знаків)", "Trunc(x)", "Abs(x)",
-                        "NVL(x, інакше)", "IsNull(x)", "DateToStr(d)", "IntToStr(x)", "StrToInt(s)", "YearOf(d)",
-                        "MonthOf(d)", "DayOf(d)"}) {
+  for (const char* f : {"IIF(умова, так, ні)",
+                        "FormatFloat('#,##0.00', x)",
+                        "FormatDateTime('dd.mm.yyyy', d)",
+                        "Sum(x)",
+                        "Count()",
+                        "Avg(x)",
+                        "Min(x)",
+                        "Max(x)",
+                        "Copy(s, від, скільки)",
+                        "Length(s)",
+                        "UpperCase(s)",
+                        "LowerCase(s)",
+                        "Trim(s)",
+                        "Pos(що, де)",
+                        "Round(x, знаків)",
+                        "Trunc(x)",
+                        "Abs(x)",
+                        "NVL(x, інакше)",
+                        "IsNull(x)",
+                        "DateToStr(d)",
+                        "IntToStr(x)",
+                        "StrToInt(s)",
+                        "YearOf(d)",
+                        "MonthOf(d)",
+                        "DayOf(d)"}) {
     auto* it = new QTreeWidgetItem(builtins, {QString::fromUtf8(f)});
     it->setData(0, Qt::UserRole, QStringLiteral("[%1]").arg(QString::fromUtf8(f)));
   }
@@ -310,21 +333,26 @@ int TReportDesigner::CurrentLine() const { return FEditor->textCursor().blockNum
 
 void TReportDesigner::FillOutline(const TReportTemplate& t) {
   FOutline->clear();
-  static const char* const kBands[] = {"Заголовок звіту", "Підсумок звіту", "Верх сторінки", "Низ сторінки", "Дані",
-                                       "Підпорядковані дані", "Шапка даних", "Підвал даних", "Шапка групи", "Підвал групи"};
+  static const char* const kBands[] = {
+      "Заголовок звіту",     "Підсумок звіту", "Верх сторінки", "Низ сторінки", "Дані",
+      "Підпорядковані дані", "Шапка даних",    "Підвал даних",  "Шапка групи",  "Підвал групи"};
   static const char* const kObjects[] = {"Текст", "Лінія", "Прямокутник", "Малюнок", "Штрих-код"};
-  std::function<void(const TReportBand*, QTreeWidgetItem*)> band = [&](const TReportBand* b, QTreeWidgetItem* parent) {
+  std::function<void(const TReportBand*, QTreeWidgetItem*)> band = [&](const TReportBand* b,
+                                                                       QTreeWidgetItem* parent) {
     if (!b) return;
     QString caption = QString::fromUtf8(kBands[int(b->Kind)]);
     if (!b->Name.isEmpty()) caption += QStringLiteral(" «%1»").arg(b->Name);
-    if (b->IsData() && !b->Source.isEmpty() && b->Source != b->Name) caption += QStringLiteral(" (%1)").arg(b->Source);
+    if (b->IsData() && !b->Source.isEmpty() && b->Source != b->Name)
+      caption += QStringLiteral(" (%1)").arg(b->Source);
     auto* item = new QTreeWidgetItem(parent, {caption});
     item->setData(0, Qt::UserRole, b->SourceLine);
     for (const auto& o : b->Objects) {
       QString text = QString::fromUtf8(kObjects[int(o.Kind)]);
       const QString content = o.Content.simplified();
       if (!o.Name.isEmpty()) text += QStringLiteral(" «%1»").arg(o.Name);
-      if (!content.isEmpty()) text += QStringLiteral(": ") + (content.size() > 40 ? content.left(40) + QStringLiteral("…") : content);
+      if (!content.isEmpty())
+        text += QStringLiteral(": ") +
+                (content.size() > 40 ? content.left(40) + QStringLiteral("…") : content);
       auto* oi = new QTreeWidgetItem(item, {text});
       oi->setData(0, Qt::UserRole, o.SourceLine);
     }
@@ -338,7 +366,10 @@ void TReportDesigner::FillOutline(const TReportTemplate& t) {
   };
   for (size_t i = 0; i < t.Pages.size(); ++i) {
     const auto& p = t.Pages[i];
-    auto* page = new QTreeWidgetItem(FOutline, {QStringLiteral("Сторінка %1: %2×%3 мм").arg(i + 1).arg(p.PaperWidth()).arg(p.PaperHeight())});
+    auto* page = new QTreeWidgetItem(FOutline, {QStringLiteral("Сторінка %1: %2×%3 мм")
+                                                    .arg(i + 1)
+                                                    .arg(p.PaperWidth())
+                                                    .arg(p.PaperHeight())});
     band(p.Title.get(), page);
     band(p.PageHeader.get(), page);
     for (const auto& d : p.Data) band(d.get(), page);
@@ -351,6 +382,7 @@ void TReportDesigner::FillOutline(const TReportTemplate& t) {
 void TReportDesigner::InsertFromList(QTreeWidgetItem* item) {
   const QString text = item->data(0, Qt::UserRole).toString();
   if (text.isEmpty()) return;
-  FEditor->insertPlainText(text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\"")));
+  FEditor->insertPlainText(
+      text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\"")));
   FEditor->setFocus();
 }

@@ -24,7 +24,7 @@ struct TReportTemplate;
 
 class TReportDesigner : public QDialog {
   Q_OBJECT
-public:
+ public:
   // Gets the template text; returns false when it could not be stored (the designer stays dirty).
   using TSaveHook = std::function<bool(const QByteArray& xml)>;
   // Asked on close with unsaved changes: 1 save, 0 discard, -1 stay.
@@ -50,11 +50,11 @@ public:
   void GoToLine(int line);
   int CurrentLine() const;
 
-protected:
+ protected:
   void done(int r) override;
   void keyPressEvent(QKeyEvent* e) override;
 
-private:
+ private:
   void FillFieldList();
   void FillOutline(const TReportTemplate& t);
   void InsertFromList(QTreeWidgetItem* item);

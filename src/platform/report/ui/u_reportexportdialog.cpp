@@ -7,7 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TReportExportDialog::TReportExportDialog(TReportExportType type, const TReportExportOptions& options, QWidget* parent)
+TReportExportDialog::TReportExportDialog(TReportExportType type,
+                                         const TReportExportOptions& options, QWidget* parent)
     : QDialog(parent), FType(type), FOptions(options) {
   setObjectName(QStringLiteral("dlgReportExport"));
   setWindowTitle(QStringLiteral("Параметри експорту"));
@@ -17,8 +18,10 @@ TReportExportDialog::TReportExportDialog(TReportExportType type, const TReportEx
     case TReportExportType::TXT: {
       FSeparator = new QLineEdit(this);
       FSeparator->setObjectName(QStringLiteral("edtSeparator"));
-      QString sep = options.Separator.isEmpty() ? (type == TReportExportType::CSV ? QStringLiteral(";") : QStringLiteral("\t"))
-                                                : options.Separator;
+      QString sep =
+          options.Separator.isEmpty()
+              ? (type == TReportExportType::CSV ? QStringLiteral(";") : QStringLiteral("\t"))
+              : options.Separator;
       FSeparator->setText(sep == QLatin1String("\t") ? QStringLiteral("\\t") : sep);
       FSeparator->setToolTip(QStringLiteral("\\t означає табуляцію"));
       form->addRow(QStringLiteral("Розділювач"), FSeparator);
@@ -34,7 +37,8 @@ TReportExportDialog::TReportExportDialog(TReportExportType type, const TReportEx
       FResolution->setObjectName(QStringLiteral("spnResolution"));
       FResolution->setRange(72, 2400);
       FResolution->setSuffix(QStringLiteral(" dpi"));
-      FResolution->setValue(type == TReportExportType::PDF ? options.PdfResolution : options.BitmapDpi);
+      FResolution->setValue(type == TReportExportType::PDF ? options.PdfResolution
+                                                           : options.BitmapDpi);
       form->addRow(QStringLiteral("Роздільна здатність"), FResolution);
       break;
     default:
@@ -62,13 +66,16 @@ TReportExportOptions TReportExportDialog::Options() const {
   if (FQuoteAll) o.QuoteAll = FQuoteAll->isChecked();
   if (FPictures) o.Pictures = FPictures->isChecked();
   if (FResolution) {
-    if (FType == TReportExportType::PDF) o.PdfResolution = FResolution->value();
-    else o.BitmapDpi = FResolution->value();
+    if (FType == TReportExportType::PDF)
+      o.PdfResolution = FResolution->value();
+    else
+      o.BitmapDpi = FResolution->value();
   }
   return o;
 }
 
-bool EditReportExportOptions(TReportExportType type, TReportExportOptions& options, QWidget* parent) {
+bool EditReportExportOptions(TReportExportType type, TReportExportOptions& options,
+                             QWidget* parent) {
   TReportExportDialog dlg(type, options, parent);
   if (dlg.exec() != QDialog::Accepted) return false;
   options = dlg.Options();

@@ -13,11 +13,12 @@ class QSpinBox;
 
 class TReportExportDialog : public QDialog {
   Q_OBJECT
-public:
-  TReportExportDialog(TReportExportType type, const TReportExportOptions& options, QWidget* parent = nullptr);
+ public:
+  TReportExportDialog(TReportExportType type, const TReportExportOptions& options,
+                      QWidget* parent = nullptr);
   TReportExportOptions Options() const;
 
-private:
+ private:
   TReportExportType FType;
   TReportExportOptions FOptions;
   QLineEdit* FSeparator = nullptr;
@@ -27,4 +28,5 @@ private:
 };
 
 // Shows the dialog; true with the chosen options in `options` when confirmed.
-bool EditReportExportOptions(TReportExportType type, TReportExportOptions& options, QWidget* parent = nullptr);
+bool EditReportExportOptions(TReportExportType type, TReportExportOptions& options,
+                             QWidget* parent = nullptr);

@@ -21,7 +21,8 @@ namespace {
 const struct {
   const char* Text;
   int Zoom;
-} kZooms[] = {{"50%", 50}, {"75%", 75}, {"100%", 100}, {"150%", 150}, {"200%", 200}, {"По ширині", 0}, {"Сторінка цілком", -1}};
+} kZooms[] = {{"50%", 50},   {"75%", 75},      {"100%", 100},          {"150%", 150},
+              {"200%", 200}, {"По ширині", 0}, {"Сторінка цілком", -1}};
 
 QToolButton* Button(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
   auto* b = new QToolButton(parent);
@@ -37,11 +38,16 @@ QToolButton* Button(QWidget* parent, const QString& name, const QString& text, c
 TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 4, 4, 4);
-  FPrint = Button(this, QStringLiteral("tbtPrint"), QStringLiteral("Друк"), QStringLiteral("Друкувати (Ctrl+P)"));
-  FFirst = Button(this, QStringLiteral("tbtFirst"), QStringLiteral("|◀"), QStringLiteral("Перша сторінка"));
-  FPrev = Button(this, QStringLiteral("tbtPrior"), QStringLiteral("◀"), QStringLiteral("Попередня сторінка"));
-  FNext = Button(this, QStringLiteral("tbtNext"), QStringLiteral("▶"), QStringLiteral("Наступна сторінка"));
-  FLast = Button(this, QStringLiteral("tbtLast"), QStringLiteral("▶|"), QStringLiteral("Остання сторінка"));
+  FPrint = Button(this, QStringLiteral("tbtPrint"), QStringLiteral("Друк"),
+                  QStringLiteral("Друкувати (Ctrl+P)"));
+  FFirst = Button(this, QStringLiteral("tbtFirst"), QStringLiteral("|◀"),
+                  QStringLiteral("Перша сторінка"));
+  FPrev = Button(this, QStringLiteral("tbtPrior"), QStringLiteral("◀"),
+                 QStringLiteral("Попередня сторінка"));
+  FNext = Button(this, QStringLiteral("tbtNext"), QStringLiteral("▶"),
+                 QStringLiteral("Наступна сторінка"));
+  FLast = Button(this, QStringLiteral("tbtLast"), QStringLiteral("▶|"),
+                 QStringLiteral("Остання сторінка"));
   FPageEdit = new QSpinBox(this);
   FPageEdit->setObjectName(QStringLiteral("spnPage"));
   FPageEdit->setMinimum(1);
@@ -83,7 +89,8 @@ TReportPreview::TReportPreview(QWidget* parent) : QWidget(parent) {
   connect(FLast, &QToolButton::clicked, this, [this] { SetCurrentPage(PageCount() - 1); });
   connect(FPrint, &QToolButton::clicked, this, &TReportPreview::PrintWithDialog);
   connect(FPageEdit, &QSpinBox::valueChanged, this, [this](int v) { SetCurrentPage(v - 1); });
-  connect(FZoomBox, &QComboBox::currentIndexChanged, this, [this](int i) { SetZoom(FZoomBox->itemData(i).toInt()); });
+  connect(FZoomBox, &QComboBox::currentIndexChanged, this,
+          [this](int i) { SetZoom(FZoomBox->itemData(i).toInt()); });
   UpdateControls();
 }
 
@@ -153,7 +160,8 @@ void TReportPreview::Render() {
   const QSize view = FScroll->viewport()->size() - QSize(16, 16);
   if (FZoom == 0) dpi = std::max(10.0, view.width() / (page.Size.width() / 25.4));
   if (FZoom == -1)
-    dpi = std::max(10.0, std::min(view.width() / (page.Size.width() / 25.4), view.height() / (page.Size.height() / 25.4)));
+    dpi = std::max(10.0, std::min(view.width() / (page.Size.width() / 25.4),
+                                  view.height() / (page.Size.height() / 25.4)));
   const qreal ratio = devicePixelRatioF();
   FDpi = dpi;
   QImage img;
@@ -209,8 +217,12 @@ void TReportPreview::PrintWithDialog() {
 
 void TReportPreview::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_PageDown: SetCurrentPage(FPage + 1); return;
-    case Qt::Key_PageUp: SetCurrentPage(FPage - 1); return;
+    case Qt::Key_PageDown:
+      SetCurrentPage(FPage + 1);
+      return;
+    case Qt::Key_PageUp:
+      SetCurrentPage(FPage - 1);
+      return;
     case Qt::Key_Home:
       if (e->modifiers() & Qt::ControlModifier) {
         SetCurrentPage(0);
@@ -223,25 +235,32 @@ void TReportPreview::keyPressEvent(QKeyEvent* e) {
         return;
       }
       break;
-    case Qt::Key_Plus: SetZoom(std::min(400, (FZoom > 0 ? FZoom : 100) + 25)); return;
-    case Qt::Key_Minus: SetZoom(std::max(25, (FZoom > 0 ? FZoom : 100) - 25)); return;
+    case Qt::Key_Plus:
+      SetZoom(std::min(400, (FZoom > 0 ? FZoom : 100) + 25));
+      return;
+    case Qt::Key_Minus:
+      SetZoom(std::max(25, (FZoom > 0 ? FZoom : 100) - 25));
+      return;
     case Qt::Key_P:
       if (e->modifiers() & Qt::ControlModifier) {
         PrintWithDialog();
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   QWidget::keyPressEvent(e);
 }
 
 void TReportPreview::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
 
-TReportPreviewDialog::TReportPreviewDialog(const TReport& report, QWidget* parent) : QDialog(parent) {
+TReportPreviewDialog::TReportPreviewDialog(const TReport& report, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("frmReportPreview"));
-  setWindowTitle(report.Prepared().Name.isEmpty() ? QStringLiteral("Попередній перегляд")
-                                                  : QStringLiteral("Попередній перегляд — %1").arg(report.Prepared().Name));
+  setWindowTitle(report.Prepared().Name.isEmpty()
+                     ? QStringLiteral("Попередній перегляд")
+                     : QStringLiteral("Попередній перегляд — %1").arg(report.Prepared().Name));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   FPreview = new TReportPreview(this);
   FPreview->SetReport(&report);

@@ -17,7 +17,7 @@ class TReport;
 
 class TReportPreview : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit TReportPreview(QWidget* parent = nullptr);
 
   void SetReport(const TReport* report);
@@ -36,17 +36,17 @@ public:
   // The item under a point of the shown page image (widget coordinates of the image), or null.
   const TPreparedItem* ItemAt(const QPoint& imagePos) const;
 
-signals:
+ signals:
   void CurrentPageChanged(int page);
   // A click on the page: the topmost item under the mouse.
   void ItemClicked(const TPreparedItem* item);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
-private:
+ private:
   void Render();
   void UpdateControls();
 
@@ -68,10 +68,10 @@ private:
 
 class TReportPreviewDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit TReportPreviewDialog(const TReport& report, QWidget* parent = nullptr);
   TReportPreview* Preview() const { return FPreview; }
 
-private:
+ private:
   TReportPreview* FPreview;
 };

@@ -17,20 +17,35 @@ namespace ClientReportsTest {
 using namespace ReportsTest;
 
 // A committed receipt of one line: amount at a list and a sold price, paid by form.
-inline void Receipt(int id, const char* date, int storage, int cashdesk, const QVariant& client, int tovar, const char* amount,
-                    const char* list, const char* sold, int payForm = 1) {
-  Exec("insert into OUT_CHECK (ID, STORAGE, CACHEDESK, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, PAY_FORM) "
-       "values (:ID, :S, :K, 951, :C, :D, :F)",
-       {{"ID", id}, {"S", storage}, {"K", cashdesk}, {"C", client}, {"D", QString::fromLatin1(date)}, {"F", payForm}});
-  Exec("insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
-       "values (:ID, :T, :CODE, :L, :P, :A)",
-       {{"ID", id}, {"T", tovar}, {"CODE", QStringLiteral("200000000%1").arg(tovar)}, {"L", QString::fromLatin1(list)},
-        {"P", QString::fromLatin1(sold)}, {"A", QString::fromLatin1(amount)}});
+inline void Receipt(int id, const char* date, int storage, int cashdesk, const QVariant& client,
+                    int tovar, const char* amount, const char* list, const char* sold,
+                    int payForm = 1) {
+  Exec(
+      "insert into OUT_CHECK (ID, STORAGE, CACHEDESK, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, "
+      "PAY_FORM) "
+      "values (:ID, :S, :K, 951, :C, :D, :F)",
+      {{"ID", id},
+       {"S", storage},
+       {"K", cashdesk},
+       {"C", client},
+       {"D", QString::fromLatin1(date)},
+       {"F", payForm}});
+  Exec(
+      "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, AMOUNT) "
+      "values (:ID, :T, :CODE, :L, :P, :A)",
+      {{"ID", id},
+       {"T", tovar},
+       {"CODE", QStringLiteral("200000000%1").arg(tovar)},
+       {"L", QString::fromLatin1(list)},
+       {"P", QString::fromLatin1(sold)},
+       {"A", QString::fromLatin1(amount)}});
   Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
 }
 
 // A timestamp parameter from "yyyy-MM-dd HH:mm".
-inline QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm")); }
+inline QDateTime At(const char* text) {
+  return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
 
 // Runs the event loop until pred holds (a detail list re-reads once its master settles).
 inline bool WaitUntil(const std::function<bool()>& pred) {
@@ -42,7 +57,9 @@ inline bool WaitUntil(const std::function<bool()>& pred) {
   return true;
 }
 
-inline TDecimal Money(const QString& sql, const TFbParamList& params = {}) { return DecimalOf(Scalar(sql, params)).Round(2); }
+inline TDecimal Money(const QString& sql, const TFbParamList& params = {}) {
+  return DecimalOf(Scalar(sql, params)).Round(2);
+}
 
 // The sum of a field over every row of an open dataset.
 inline TDecimal Total(TFbDataSet* ds, const char* field) {
@@ -64,19 +81,26 @@ inline void SeedClientsOnce() {
         "INSERT INTO R_CACHEDESKS (ID, NAME, STORAGE_ID) VALUES (12, 'Каса 2', 1); "
         "INSERT INTO R_CACHEDESKS (ID, NAME, STORAGE_ID) VALUES (21, 'Каса А', 2); "
         "INSERT INTO R_CACHEDESKS (ID, NAME, STORAGE_ID) VALUES (31, 'Каса пробілів', 3); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (960, 'Клієнт Перший', 'Перший', 9); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (961, 'Клієнт Другий', 'Другий', 9); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (960, 'Клієнт Перший', "
+        "'Перший', 9); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (961, 'Клієнт Другий', "
+        "'Другий', 9); "
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (962, 'Оптовик', 'Оптовик', 3); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (970, 'Дистриб''ютор А', 'А-дистриб''ютор', 8); "
-        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (971, 'Дистриб''ютор Б', 'Б-дистриб''ютор', 8); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (970, 'Дистриб''ютор А', "
+        "'А-дистриб''ютор', 8); "
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (971, 'Дистриб''ютор Б', "
+        "'Б-дистриб''ютор', 8); "
         "COMMIT;"));
     Receipt(6001, "2026-04-01", 1, 11, 960, 5001, "2", "26", "25");
     Receipt(6002, "2026-04-01", 1, 12, 961, 5002, "1", "15", "15", 3);
     Receipt(6003, "2026-04-01", 2, 21, 960, 5001, "1", "26", "26");
     Receipt(6004, "2026-04-02", 3, 31, 962, 5002, "2", "15", "14");
     Receipt(6005, "2026-04-02", 1, 11, 962, 5001, "1", "26", "24");
-    Exec("insert into M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, INT_CONTRAGENT, STORAGE, CACHEDESK, "
-         "COMMITED, DELETED) values (gen_id(GEN_M_MONEY_ID, 1), '2026-04-01', 50, 1, 3, 1, 951, 1, 11, 1, 0)");
+    Exec(
+        "insert into M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, "
+        "INT_CONTRAGENT, STORAGE, CACHEDESK, "
+        "COMMITED, DELETED) values (gen_id(GEN_M_MONEY_ID, 1), '2026-04-01', 50, 1, 3, 1, 951, 1, "
+        "11, 1, 0)");
     Exec("insert into C_NETMARKET (CAGENT_ID, DOC_ID, DOC_TYPE) values (970, 6001, 3)");
     Exec("insert into C_NETMARKET (CAGENT_ID, DOC_ID, DOC_TYPE) values (970, 6003, 3)");
     return true;
@@ -85,7 +109,7 @@ inline void SeedClientsOnce() {
 }
 
 class TClientCase : public TReportCase {
-protected:
+ protected:
   void SetUp() override {
     TReportCase::SetUp();
     if (HasFatalFailure()) return;

@@ -43,13 +43,17 @@ TEST_F(CashPeriod, a_place_is_told_by_its_type_and_a_cash_desk_brings_its_own_st
     w->cmbPlaces->setCurrentIndex(EntryOf(w->cmbPlaces, QString::fromUtf8(c.entry)));
     EXPECT_EQ(w->GetStorage(), c.storage);
     EXPECT_EQ(w->Cashdesk(), c.cashdesk);
-    const QString receipts = QStringLiteral("from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
-                                            "where C.COMMITED = 1 and C.ID between 6001 and 6099 and ") +
+    const QString receipts = QStringLiteral(
+                                 "from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
+                                 "where C.COMMITED = 1 and C.ID between 6001 and 6099 and ") +
                              QLatin1String(c.where);
-    EXPECT_EQ(Total(w->fdsReport, "PRICE_SUM"), Money("select sum(B.AMOUNT * B.SLL_PRICE) " + receipts));
-    EXPECT_EQ(Total(w->fdsReport, "REDUCE_SUM"), Money("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) " + receipts));
+    EXPECT_EQ(Total(w->fdsReport, "PRICE_SUM"),
+              Money("select sum(B.AMOUNT * B.SLL_PRICE) " + receipts));
+    EXPECT_EQ(Total(w->fdsReport, "REDUCE_SUM"),
+              Money("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) " + receipts));
     EXPECT_EQ(Total(w->fdsReport, "CHECK_COUNT"), Money("select count(distinct C.ID) " + receipts));
-    EXPECT_EQ(Total(w->fdsReport, "RCPT_CARD"), Money("select sum(B.AMOUNT * B.SLL_PRICE) " + receipts + " and C.PAY_FORM = 3"));
+    EXPECT_EQ(Total(w->fdsReport, "RCPT_CARD"),
+              Money("select sum(B.AMOUNT * B.SLL_PRICE) " + receipts + " and C.PAY_FORM = 3"));
     EXPECT_EQ(Total(w->fdsReport, "INC_MONEY"), TDecimal::Parse(QString::fromLatin1(c.cashIn)));
   }
 
@@ -72,7 +76,8 @@ TEST_F(CashPeriod, a_place_is_told_by_its_type_and_a_cash_desk_brings_its_own_st
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->StartDate(), QDate(2026, 4, 1));
   EXPECT_EQ(probe->StopDate(), QDate(2026, 4, 1));
-  EXPECT_TRUE(probe->Events.contains(QStringLiteral("storage 2"))) << probe->Events.join(" | ").toStdString();
+  EXPECT_TRUE(probe->Events.contains(QStringLiteral("storage 2")))
+      << probe->Events.join(" | ").toStdString();
 }
 
 using WorkTimes = TClientCase;
@@ -80,7 +85,8 @@ using WorkTimes = TClientCase;
 TEST_F(WorkTimes, every_shift_is_a_row_and_the_print_table_has_each_worker_by_day) {
   static const bool shifts = [] {
     for (const auto& [worker, start, stop] :
-         {std::tuple{41, "2026-04-02 08:00", "2026-04-02 12:00"}, std::tuple{41, "2026-04-02 13:00", "2026-04-02 17:30"},
+         {std::tuple{41, "2026-04-02 08:00", "2026-04-02 12:00"},
+          std::tuple{41, "2026-04-02 13:00", "2026-04-02 17:30"},
           std::tuple{42, "2026-04-03 09:15", "2026-04-03 18:00"}})
       Exec("insert into S_WORKTIMES (WORKER_ID, TIME_START, TIME_STOP) values (:W, :A, :B)",
            {{"W", worker}, {"A", At(start)}, {"B", At(stop)}});
@@ -95,19 +101,23 @@ TEST_F(WorkTimes, every_shift_is_a_row_and_the_print_table_has_each_worker_by_da
   ASSERT_EQ(w->fdsWorkTimes->RecordCount(), 3);  // two shifts on one day stay two rows
   for (int row = 0; row < 3; ++row) {
     w->fdsWorkTimes->SetRecNo(row);
-    const QDateTime a = w->fdsWorkTimes->FieldValue("TIME_START").toDateTime(), b = w->fdsWorkTimes->FieldValue("TIME_STOP").toDateTime();
-    EXPECT_EQ(w->fdsWorkTimes->FieldValue("HOURS_TOTAL").toInt(), qRound(a.secsTo(b) / 3600.0)) << row;
+    const QDateTime a = w->fdsWorkTimes->FieldValue("TIME_START").toDateTime(),
+                    b = w->fdsWorkTimes->FieldValue("TIME_STOP").toDateTime();
+    EXPECT_EQ(w->fdsWorkTimes->FieldValue("HOURS_TOTAL").toInt(), qRound(a.secsTo(b) / 3600.0))
+        << row;
   }
   // The print table: 2 workers x 5 days, the day's first arrival, last leaving and time worked.
   QAbstractItemModel* print = w->FilteredDS();
   ASSERT_NE(print, nullptr);
   w->fdsCrossTab->FetchAll();
   ASSERT_EQ(w->fdsCrossTab->RecordCount(), 10);
-  ASSERT_TRUE(w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"}, QVariantList{41, QDate(2026, 4, 2)}));
+  ASSERT_TRUE(w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"},
+                                     QVariantList{41, QDate(2026, 4, 2)}));
   EXPECT_EQ(w->fdsCrossTab->FieldValue("STR_INC").toString(), QStringLiteral("08:00"));
   EXPECT_EQ(w->fdsCrossTab->FieldValue("STR_OUT").toString(), QStringLiteral("17:30"));
   EXPECT_EQ(w->fdsCrossTab->FieldValue("STR_TOT").toString(), QStringLiteral("08:30"));
-  ASSERT_TRUE(w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"}, QVariantList{41, QDate(2026, 4, 3)}));
+  ASSERT_TRUE(w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"},
+                                     QVariantList{41, QDate(2026, 4, 3)}));
   EXPECT_EQ(w->fdsCrossTab->FieldValue("STR_TOT").toString(), QString());
   EXPECT_EQ(print->rowCount(), 10);
 }

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 
 #include "clients_fixture.h"
-#include "testgrid.h"
-#include "d_guarhist.h"
 #include "d_guaranty.h"
+#include "d_guarhist.h"
 #include "f_givnguarant.h"
 #include "f_servclients.h"
 #include "f_servguaranties.h"
+#include "testgrid.h"
 
 using namespace ClientReportsTest;
 
@@ -19,26 +19,36 @@ namespace {
 void SeedServiceOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
-        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES (8001, 960, '2026-04-05', 5001, 0); "
-        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES (8002, 960, '2026-04-06', 5002, 2); "
-        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES (8003, 961, '2025-12-01', 5001, 1); "
-        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES (8004, 961, '2025-11-01', 5001, 3); "
-        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, CLIENT_ADDRESS, GUARANTY_BEFORE) "
+        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES "
+        "(8001, 960, '2026-04-05', 5001, 0); "
+        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES "
+        "(8002, 960, '2026-04-06', 5002, 2); "
+        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES "
+        "(8003, 961, '2025-12-01', 5001, 1); "
+        "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, SERVICE_PROCESS) VALUES "
+        "(8004, 961, '2025-11-01', 5001, 3); "
+        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, "
+        "CLIENT_ADDRESS, GUARANTY_BEFORE) "
         "  VALUES (8101, 5001, 6001, 1, 'SN-G1', 'Покупець 1', 'Адреса 1', '2030-01-01'); "
-        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, CLIENT_ADDRESS, GUARANTY_BEFORE) "
-        "  VALUES (8102, 5002, 6004, 1, 'SN-G2', 'Покупець 2', 'Адреса 2', '2027-04-02'); COMMIT;"));
-    for (const auto& [id, serial, taken] : {std::tuple{8201, "SN-G1", "2026-04-03 10:00"}, std::tuple{8202, "SN-G2", "2026-04-04 10:00"},
+        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, "
+        "CLIENT_ADDRESS, GUARANTY_BEFORE) "
+        "  VALUES (8102, 5002, 6004, 1, 'SN-G2', 'Покупець 2', 'Адреса 2', '2027-04-02'); "
+        "COMMIT;"));
+    for (const auto& [id, serial, taken] : {std::tuple{8201, "SN-G1", "2026-04-03 10:00"},
+                                            std::tuple{8202, "SN-G2", "2026-04-04 10:00"},
                                             std::tuple{8203, "SN-G1", "2025-01-05 10:00"}})
-      Exec("insert into INT_REPAIR (ID, TOVAR_ID, TOVAR_SERIAL, REPAIR_DEFECT, STORAGE, INC_REPAIR_TIME, COMMITED, DELETED) "
-           "values (:ID, 5001, :SN, 'Не вмикається', 1, :T, 0, 0)",
-           {{"ID", id}, {"SN", QString::fromLatin1(serial)}, {"T", At(taken)}});
+      Exec(
+          "insert into INT_REPAIR (ID, TOVAR_ID, TOVAR_SERIAL, REPAIR_DEFECT, STORAGE, "
+          "INC_REPAIR_TIME, COMMITED, DELETED) "
+          "values (:ID, 5001, :SN, 'Не вмикається', 1, :T, 0, 0)",
+          {{"ID", id}, {"SN", QString::fromLatin1(serial)}, {"T", At(taken)}});
     return true;
   }();
   (void)seeded;
 }
 
 class ServiceReports : public TClientCase {
-protected:
+ protected:
   void SetUp() override {
     TClientCase::SetUp();
     if (HasFatalFailure()) return;
@@ -49,7 +59,8 @@ protected:
 QList<int> Ids(TFbDataSet* ds, const char* field) {
   ds->FetchAll();
   QList<int> ids;
-  for (int row = 0; row < ds->RecordCount(); ++row) ids << ds->Value(row, ds->FieldIndex(QLatin1String(field))).toInt();
+  for (int row = 0; row < ds->RecordCount(); ++row)
+    ids << ds->Value(row, ds->FieldIndex(QLatin1String(field))).toInt();
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -60,12 +71,18 @@ TEST_F(ServiceReports, show_all_adds_the_undone_orders_at_once_and_states_have_t
   EXPECT_EQ(Ids(w->fdsServClients, "SERVICE_ID"), (QList<int>{8001, 8002}));
   QTest::mouseClick(w->chbShowAll, Qt::LeftButton, {}, QPoint(5, w->chbShowAll->height() / 2));
   ASSERT_TRUE(w->chbShowAll->isChecked());
-  EXPECT_EQ(Ids(w->fdsServClients, "SERVICE_ID"), (QList<int>{8001, 8002, 8003}));  // not the done one
+  EXPECT_EQ(Ids(w->fdsServClients, "SERVICE_ID"),
+            (QList<int>{8001, 8002, 8003}));  // not the done one
 
   const QColor text = w->palette().color(QPalette::WindowText);
-  const std::pair<QVariant, QColor> colours[] = {
-      {0, QColor(0xFF, 0, 0)}, {1, QColor(0, 0, 0xFF)}, {2, QColor(0, 0x80, 0)}, {3, text}, {4, text}, {5, QColor()},
-      {-1, QColor()},          {QVariant(), QColor()}};
+  const std::pair<QVariant, QColor> colours[] = {{0, QColor(0xFF, 0, 0)},
+                                                 {1, QColor(0, 0, 0xFF)},
+                                                 {2, QColor(0, 0x80, 0)},
+                                                 {3, text},
+                                                 {4, text},
+                                                 {5, QColor()},
+                                                 {-1, QColor()},
+                                                 {QVariant(), QColor()}};
   for (const auto& [state, colour] : colours) {
     SCOPED_TRACE(state.toString().toStdString());
     EXPECT_EQ(w->StateColor(state), colour);
@@ -77,7 +94,8 @@ TEST_F(ServiceReports, the_history_shows_the_services_of_the_chosen_rows_serial)
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Ids(w->fdsServices, "DOC_ID"), (QList<int>{8201, 8202}));
   QToolButton* history = w->Button("btnDocHistory");
-  for (const auto& [serial, expected] : {std::pair{"SN-G2", QList<int>{8202}}, std::pair{"SN-G1", QList<int>{8201, 8203}}}) {
+  for (const auto& [serial, expected] :
+       {std::pair{"SN-G2", QList<int>{8202}}, std::pair{"SN-G1", QList<int>{8201, 8203}}}) {
     SCOPED_TRACE(serial);
     ASSERT_TRUE(w->fdsServices->Locate("TOVAR_SERIAL", QString::fromLatin1(serial)));
     ASSERT_TRUE(history->isEnabled());
@@ -96,10 +114,12 @@ TEST_F(ServiceReports, the_history_shows_the_services_of_the_chosen_rows_serial)
   EXPECT_FALSE(w->Button("btnGotoDoc")->isEnabled());
 }
 
-TEST_F(ServiceReports, issued_cards_follow_the_receipt_date_and_new_after_a_cancelled_edit_adds_a_card) {
+TEST_F(ServiceReports,
+       issued_cards_follow_the_receipt_date_and_new_after_a_cancelled_edit_adds_a_card) {
   auto* w = OpenByMenu<TfrmGivenGuaranties>("mniGivenGuaranties");
   ASSERT_NE(w, nullptr);
-  for (const auto& [day, ids] : {std::pair{QDate(2026, 4, 1), QList<int>{8101}}, std::pair{QDate(2026, 4, 2), QList<int>{8102}}}) {
+  for (const auto& [day, ids] : {std::pair{QDate(2026, 4, 1), QList<int>{8101}},
+                                 std::pair{QDate(2026, 4, 2), QList<int>{8102}}}) {
     SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
     w->SetStartDate(day);
     w->SetStopDate(day);
@@ -120,8 +140,10 @@ TEST_F(ServiceReports, issued_cards_follow_the_receipt_date_and_new_after_a_canc
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   QTest::mouseClick(w->Button("btnNewGuaranty"), Qt::LeftButton);
-  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = 8102").toString(), QStringLiteral("Покупець 2"));
-  EXPECT_EQ(Scalar("select CHECK_ID from S_GUARANTIES where TOVAR_SERIAL = 'SN-NEW'").toInt(), 6004);
+  EXPECT_EQ(Scalar("select CLIENT_NAME from S_GUARANTIES where ID = 8102").toString(),
+            QStringLiteral("Покупець 2"));
+  EXPECT_EQ(Scalar("select CHECK_ID from S_GUARANTIES where TOVAR_SERIAL = 'SN-NEW'").toInt(),
+            6004);
   EXPECT_TRUE(w->fdsGivenGuaranties->Locate("TOVAR_SERIAL", QStringLiteral("SN-NEW")));
 }
 

@@ -23,14 +23,19 @@ void SeedAccountsOnce() {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5901, 0, '30', 'Готівка'); "
         "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5902, 5901, '301', 'Каса'); "
-        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5903, 0, '63', 'Постачальники'); "
-        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, COMMITED, DELETED) "
+        "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5903, 0, '63', "
+        "'Постачальники'); "
+        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
+        "COMMITED, DELETED) "
         "  VALUES (5911, '2026-02-20', 5, 1, 3, 1, 5902, 5903, 1, 0); "
-        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, COMMITED, DELETED) "
+        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
+        "COMMITED, DELETED) "
         "  VALUES (5912, '2026-03-10', 100, 1, 3, 1, 5902, 5903, 1, 0); "
-        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, COMMITED, DELETED) "
+        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
+        "COMMITED, DELETED) "
         "  VALUES (5913, '2026-03-20', 30, 1, 2, 0, 5903, 5902, 1, 0); "
-        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, COMMITED, DELETED) "
+        "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
+        "COMMITED, DELETED) "
         "  VALUES (5914, '2026-03-21', 999, 1, 3, 1, 5902, 5903, 0, 0); "
         "COMMIT;"));
     return true;
@@ -40,7 +45,8 @@ void SeedAccountsOnce() {
 
 using Accounting = TReportCase;
 
-TEST_F(Accounting, the_sheet_shows_the_regenerated_entries_of_the_money_rows_with_synthetic_accounts_in_bold) {
+TEST_F(Accounting,
+       the_sheet_shows_the_regenerated_entries_of_the_money_rows_with_synthetic_accounts_in_bold) {
   SeedAccountsOnce();
   auto* w = OpenByMenu<TfrmRepBalanceSheet>("mniRepBalanceSheet");
   ASSERT_NE(w, nullptr);
@@ -53,9 +59,10 @@ TEST_F(Accounting, the_sheet_shows_the_regenerated_entries_of_the_money_rows_wit
   EXPECT_FALSE(w->RegenerateEntries());
   ASSERT_EQ(Messages()->Shown().size(), 1u);
   const QLocale locale;
-  EXPECT_EQ(Messages()->Shown()[0].Text, QStringLiteral("Ви справді хочете перегенерувати проводки\r\nза період з ") +
-                                             locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + " по " +
-                                             locale.toString(QDate(2026, 3, 31), QLocale::ShortFormat) + "?");
+  EXPECT_EQ(Messages()->Shown()[0].Text,
+            QStringLiteral("Ви справді хочете перегенерувати проводки\r\nза період з ") +
+                locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + " по " +
+                locale.toString(QDate(2026, 3, 31), QLocale::ShortFormat) + "?");
   EXPECT_EQ(Scalar("select count(*) from M_ACC_ENTRIES where DATE_OP >= '2026-03-01'").toInt(), 0);
 
   ASSERT_TRUE(w->RegenerateEntries());
@@ -70,14 +77,16 @@ TEST_F(Accounting, the_sheet_shows_the_regenerated_entries_of_the_money_rows_wit
     const char* FinKt;
     bool Bold;
   } rows[] = {
-      {5901, "5", "0", "100", "30", "75", "0", true},   // the synthetic account sums its sub-account
+      {5901, "5", "0", "100", "30", "75", "0", true},  // the synthetic account sums its sub-account
       {5902, "5", "0", "100", "30", "75", "0", false},
       {5903, "0", "5", "30", "100", "0", "75", true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Account);
     ASSERT_TRUE(w->fdsBalanceSheet->Locate("ACC_ID", r.Account));
-    auto field = [w](const char* f) { return DecimalOf(w->fdsBalanceSheet->FieldValue(QLatin1String(f))); };
+    auto field = [w](const char* f) {
+      return DecimalOf(w->fdsBalanceSheet->FieldValue(QLatin1String(f)));
+    };
     EXPECT_EQ(field("STARTDT"), TDecimal::Parse(r.StartDt));
     EXPECT_EQ(field("STARTKT"), TDecimal::Parse(r.StartKt));
     EXPECT_EQ(field("PERIODDT"), TDecimal::Parse(r.PeriodDt));
@@ -85,14 +94,16 @@ TEST_F(Accounting, the_sheet_shows_the_regenerated_entries_of_the_money_rows_wit
     EXPECT_EQ(field("FINDT"), TDecimal::Parse(r.FinDt));
     EXPECT_EQ(field("FINKT"), TDecimal::Parse(r.FinKt));
     TCellStyle style;
-    w->edbBalanceSheet->CellStyleHandler()(w->fdsBalanceSheet->RecNo(), QStringLiteral("ACC_NAME"), style);
+    w->edbBalanceSheet->CellStyleHandler()(w->fdsBalanceSheet->RecNo(), QStringLiteral("ACC_NAME"),
+                                           style);
     EXPECT_EQ(style.Bold, r.Bold);
   }
   // The period's debit turnover of the cash account, by hand from the money rows.
   ASSERT_TRUE(w->fdsBalanceSheet->Locate("ACC_ID", 5902));
-  EXPECT_EQ(DecimalOf(w->fdsBalanceSheet->FieldValue("PERIODDT")),
-            Money("select sum(PAY_SUMM) from M_MONEY where DT_ID = 5902 and COMMITED = 1 and DELETED = 0 "
-                  "and PAY_DATE between '2026-03-01' and '2026-03-31'"));
+  EXPECT_EQ(
+      DecimalOf(w->fdsBalanceSheet->FieldValue("PERIODDT")),
+      Money("select sum(PAY_SUMM) from M_MONEY where DT_ID = 5902 and COMMITED = 1 and DELETED = 0 "
+            "and PAY_DATE between '2026-03-01' and '2026-03-31'"));
 
   // The account's entries open for the same period with the running total.
   w->Button("btnDetailedAccInfo")->click();
@@ -133,7 +144,8 @@ TEST_F(Accounting, the_sheet_shows_the_regenerated_entries_of_the_money_rows_wit
   entries->Button("btnGotoDoc")->click();
   auto* payments = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
   ASSERT_NE(payments, nullptr);
-  EXPECT_TRUE(payments->Events.contains(QStringLiteral("id 5913"))) << payments->Events.join(",").toStdString();
+  EXPECT_TRUE(payments->Events.contains(QStringLiteral("id 5913")))
+      << payments->Events.join(",").toStdString();
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "f_restexcise.h"
 #include "salesreports_fixture.h"
 #include "u_dbgrid.h"
-#include "u_fberror.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_fbquery.h"
 
 using namespace SalesReportsTest;
@@ -21,10 +21,14 @@ namespace {
 // under 5951 the sugar sale of receipt 5961.
 void SeedEcrOnce() {
   static const bool seeded = [] {
-    Exec("insert into ECR_REPORTS (ID, ECR_ID, REPORT_ID, REPORT_TS, TOTAL_SUMM, GROUP1_SUMM, GROUP3_SUMM) "
-         "values (5951, 1, 17, '2026-03-05 21:00:00', 100, 90, 9.99)");
-    Exec("insert into ECR_REPORTS (ID, ECR_ID, REPORT_ID, REPORT_TS, TOTAL_SUMM, GROUP1_SUMM, GROUP4_SUMM) "
-         "values (5952, 1, 18, '2026-03-06 21:00:00', 100, 90, 9.98)");
+    Exec(
+        "insert into ECR_REPORTS (ID, ECR_ID, REPORT_ID, REPORT_TS, TOTAL_SUMM, GROUP1_SUMM, "
+        "GROUP3_SUMM) "
+        "values (5951, 1, 17, '2026-03-05 21:00:00', 100, 90, 9.99)");
+    Exec(
+        "insert into ECR_REPORTS (ID, ECR_ID, REPORT_ID, REPORT_TS, TOTAL_SUMM, GROUP1_SUMM, "
+        "GROUP4_SUMM) "
+        "values (5952, 1, 18, '2026-03-06 21:00:00', 100, 90, 9.98)");
     Sell(5961, 1, 5001, "2026-03-05", "2", "26", "26", 5951);
     return true;
   }();
@@ -32,7 +36,7 @@ void SeedEcrOnce() {
 }
 
 class FiscalRegister : public TReportCase {
-protected:
+ protected:
   TfrmRepECR* Open() {
     SeedEcrOnce();
     auto* w = OpenByMenu<TfrmRepECR>("mniRepECR");
@@ -49,8 +53,12 @@ protected:
     w->edbEcrSales->View()->setFocus();
     QTest::keyClick(w->edbEcrSales->View(), Qt::Key_Delete, Qt::ControlModifier);
   }
-  static int SaleLine() { return Scalar("select first 1 ID from OUT_CHECKBODY where CHECK_ID = 5961").toInt(); }
-  static QVariant LineReport() { return Scalar("select ECR_REPORTID from OUT_CHECKBODY where CHECK_ID = 5961"); }
+  static int SaleLine() {
+    return Scalar("select first 1 ID from OUT_CHECKBODY where CHECK_ID = 5961").toInt();
+  }
+  static QVariant LineReport() {
+    return Scalar("select ECR_REPORTID from OUT_CHECKBODY where CHECK_ID = 5961");
+  }
 };
 
 TEST_F(FiscalRegister, a_report_whose_groups_miss_the_total_by_more_than_a_hundredth_is_red) {
@@ -65,12 +73,14 @@ TEST_F(FiscalRegister, a_report_whose_groups_miss_the_total_by_more_than_a_hundr
     SCOPED_TRACE(r.Report);
     ASSERT_TRUE(w->fdsEcrReports->Locate("ID", r.Report));
     TCellStyle style;
-    w->DeclaredGrid("edbEcrReports")->CellStyleHandler()(w->fdsEcrReports->RecNo(), QStringLiteral("TOTAL_SUMM"), style);
+    w->DeclaredGrid("edbEcrReports")
+        ->CellStyleHandler()(w->fdsEcrReports->RecNo(), QStringLiteral("TOTAL_SUMM"), style);
     EXPECT_EQ(style.Foreground == QColor(Qt::red), r.Red);
   }
 }
 
-TEST_F(FiscalRegister, only_an_administrator_takes_a_sale_out_and_the_removal_is_logged_with_the_worker) {
+TEST_F(FiscalRegister,
+       only_an_administrator_takes_a_sale_out_and_the_removal_is_logged_with_the_worker) {
   // An operator: the window refuses before asking and the line stays.
   LoginAs(2);
   Messages()->Clear();
@@ -79,7 +89,8 @@ TEST_F(FiscalRegister, only_an_administrator_takes_a_sale_out_and_the_removal_is
   ASSERT_EQ(w->fdsEcrSales->RecordCount(), 1);
   PressCtrlDelete(w);
   ASSERT_EQ(Messages()->Shown().size(), 1u);
-  EXPECT_EQ(Messages()->Shown()[0].Text, QStringLiteral("Вилучати продаж із фіскального звіту може лише адміністратор."));
+  EXPECT_EQ(Messages()->Shown()[0].Text,
+            QStringLiteral("Вилучати продаж із фіскального звіту може лише адміністратор."));
   EXPECT_EQ(LineReport().toInt(), 5951);
 
   // The procedure refuses the operator's attachment as well.
@@ -88,7 +99,8 @@ TEST_F(FiscalRegister, only_an_administrator_takes_a_sale_out_and_the_removal_is
     ADD_FAILURE() << "an operator took a sale out of a fiscal report";
   } catch (const EFbError& e) {
     Main()->ftrWrite()->Rollback();
-    EXPECT_EQ(e.UserText(), QStringLiteral("Вилучати продаж із фіскального звіту може лише адміністратор."));
+    EXPECT_EQ(e.UserText(),
+              QStringLiteral("Вилучати продаж із фіскального звіту може лише адміністратор."));
   }
   // Nor can a plain update take it out.
   try {
@@ -108,13 +120,16 @@ TEST_F(FiscalRegister, only_an_administrator_takes_a_sale_out_and_the_removal_is
   const int line = SaleLine();
   PressCtrlDelete(w);
   ASSERT_EQ(Messages()->Shown().size(), 1u);
-  EXPECT_EQ(Messages()->Shown()[0].Text, QStringLiteral("Вилучити цей продаж із фіскального звіту?"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return LineReport().isNull(); })) << Messages()->Texts().join(" | ").toStdString();
+  EXPECT_EQ(Messages()->Shown()[0].Text,
+            QStringLiteral("Вилучити цей продаж із фіскального звіту?"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return LineReport().isNull(); }))
+      << Messages()->Texts().join(" | ").toStdString();
   EXPECT_EQ(w->fdsEcrSales->RecordCount(), 0);
-  EXPECT_EQ(Scalar("select LOG_USERID from S_LOG where LOG_MESSAGE = :M",
-                   {{"M", QStringLiteral("ECR_REMOVE_SALE line %1 receipt 5961 report 5951").arg(line)}})
-                .toInt(),
-            WorkerOf(3));
+  EXPECT_EQ(
+      Scalar("select LOG_USERID from S_LOG where LOG_MESSAGE = :M",
+             {{"M", QStringLiteral("ECR_REMOVE_SALE line %1 receipt 5961 report 5951").arg(line)}})
+          .toInt(),
+      WorkerOf(3));
   // The receipt itself is unchanged.
   EXPECT_EQ(Scalar("select COMMITED from OUT_CHECK where ID = 5961").toInt(), 1);
 }
@@ -125,7 +140,8 @@ void SeedExciseOnce() {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO R_TOVAR (ID, NAME) VALUES (5971, 'Горілка'); "
         "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5971, 5971, '2000000005971'); "
-        "INSERT INTO VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, STORAGE) "
+        "INSERT INTO VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+        "STORAGE) "
         "  VALUES (5972, 951, 952, 'А-1', '2026-03-02', 1); "
         "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, EXCISE_MARK) "
         "  VALUES (5972, 5971, 12, 150, 'AAB1234567'); "

@@ -31,7 +31,8 @@ void SeedSalesOnce() {
 
 using SalesSummary = TReportCase;
 
-TEST_F(SalesSummary, is_built_by_its_button_with_the_receipts_figures_and_asks_first_for_a_long_period) {
+TEST_F(SalesSummary,
+       is_built_by_its_button_with_the_receipts_figures_and_asks_first_for_a_long_period) {
   SeedSalesOnce();
   auto* w = OpenByMenu<TfrmRpSaleReport>("mniRepSaleGeneral");
   ASSERT_NE(w, nullptr);
@@ -41,21 +42,28 @@ TEST_F(SalesSummary, is_built_by_its_button_with_the_receipts_figures_and_asks_f
   w->SetStopDate(QDate(2026, 6, 9));  // 100 days
   ASSERT_TRUE(w->MakeReport());
   EXPECT_TRUE(Messages()->Shown().empty());
-  EXPECT_TRUE(w->lblInfo->text().startsWith(QStringLiteral("Формування звіту зайняло "))) << w->lblInfo->text().toStdString();
+  EXPECT_TRUE(w->lblInfo->text().startsWith(QStringLiteral("Формування звіту зайняло ")))
+      << w->lblInfo->text().toStdString();
   auto figure = [w](const QString& res) {
-    return w->fdsSaleReport->Locate("RES", res) ? DecimalOf(w->fdsSaleReport->FieldValue("SUMM")) : TDecimal::FromInt64(-1);
+    return w->fdsSaleReport->Locate("RES", res) ? DecimalOf(w->fdsSaleReport->FieldValue("SUMM"))
+                                                : TDecimal::FromInt64(-1);
   };
-  const QString sold = "select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
-                       "where C.COMMITED = 1 and C.DOC_DATE between '2026-03-01' and '2026-06-09'";
+  const QString sold =
+      "select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY B join OUT_CHECK C on C.ID = "
+      "B.CHECK_ID "
+      "where C.COMMITED = 1 and C.DOC_DATE between '2026-03-01' and '2026-06-09'";
   EXPECT_EQ(figure("Виручка від продажу"), Money(sold));
   EXPECT_EQ(figure("Виручка: Основний склад"), Money(sold + " and C.STORAGE = 1"));
-  EXPECT_EQ(figure("Знижки покупцям"),
-            Money("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) from OUT_CHECKBODY B join OUT_CHECK C "
-                  "on C.ID = B.CHECK_ID where C.COMMITED = 1 and C.DOC_DATE between '2026-03-01' and '2026-06-09'"));
+  EXPECT_EQ(figure("Знижки покупцям"), Money("select sum(B.AMOUNT * (B.OUT_PRICE - B.SLL_PRICE)) "
+                                             "from OUT_CHECKBODY B join OUT_CHECK C "
+                                             "on C.ID = B.CHECK_ID where C.COMMITED = 1 and "
+                                             "C.DOC_DATE between '2026-03-01' and '2026-06-09'"));
   EXPECT_EQ(figure("Надійшло товару від постачальників"),
-            Money("select sum(B.AMOUNT * B.PRICE) from INC_DELIVERYBODY B join INC_DELIVERY D on D.ID = B.DELIVERY_ID "
+            Money("select sum(B.AMOUNT * B.PRICE) from INC_DELIVERYBODY B join INC_DELIVERY D on "
+                  "D.ID = B.DELIVERY_ID "
                   "where D.COMMITED = 1 and D.DOC_DATE between '2026-03-01' and '2026-06-09'"));
-  EXPECT_EQ(figure("Валовий дохід"), figure("Виручка від продажу") - figure("Собівартість проданого товару"));
+  EXPECT_EQ(figure("Валовий дохід"),
+            figure("Виручка від продажу") - figure("Собівартість проданого товару"));
 
   // 101 days asks; No leaves the figures as they were.
   const TDecimal before = figure("Виручка від продажу");
@@ -64,9 +72,10 @@ TEST_F(SalesSummary, is_built_by_its_button_with_the_receipts_figures_and_asks_f
   Messages()->Queue({TMsgAnswer::No});
   EXPECT_FALSE(w->MakeReport());
   ASSERT_EQ(Messages()->Shown().size(), 1u);
-  EXPECT_EQ(Messages()->Shown()[0].Text,
-            QStringLiteral("Формування звіту за такий великий період триватиме довше аніж звичайно.\r\n"
-                           "Ви справді хочере проглянути звіт за обраний період?"));
+  EXPECT_EQ(
+      Messages()->Shown()[0].Text,
+      QStringLiteral("Формування звіту за такий великий період триватиме довше аніж звичайно.\r\n"
+                     "Ви справді хочере проглянути звіт за обраний період?"));
   EXPECT_EQ(figure("Виручка від продажу"), before);
 
   // A figure's button opens its own report for the same period and storage.
@@ -87,15 +96,23 @@ using PriceOffsets = TReportCase;
 
 TEST_F(PriceOffsets, lists_the_raises_of_a_storage_with_the_old_price_and_what_the_raise_added) {
   static const bool seeded = [] {
-    Exec("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, CURRENT_STORAGE, CURRENT_SAMOUNT) "
-         "values (5001, '2000000005001', 20, 25, '2026-04-01 10:00:00', 1, 7)");
-    Exec("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, CURRENT_STORAGE, CURRENT_SAMOUNT) "
-         "values (5001, '2000000005001', 20, 27.5, '2026-04-02 10:00:00', 1, 7)");
+    Exec(
+        "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+        "CURRENT_STORAGE, CURRENT_SAMOUNT) "
+        "values (5001, '2000000005001', 20, 25, '2026-04-01 10:00:00', 1, 7)");
+    Exec(
+        "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+        "CURRENT_STORAGE, CURRENT_SAMOUNT) "
+        "values (5001, '2000000005001', 20, 27.5, '2026-04-02 10:00:00', 1, 7)");
     // A lowered price and another storage's raise are not listed.
-    Exec("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, CURRENT_STORAGE, CURRENT_SAMOUNT) "
-         "values (5001, '2000000005001', 20, 26, '2026-04-03 10:00:00', 1, 7)");
-    Exec("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, CURRENT_STORAGE, CURRENT_SAMOUNT) "
-         "values (5001, '2000000005001', 20, 30, '2026-04-04 10:00:00', 2, 6)");
+    Exec(
+        "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+        "CURRENT_STORAGE, CURRENT_SAMOUNT) "
+        "values (5001, '2000000005001', 20, 26, '2026-04-03 10:00:00', 1, 7)");
+    Exec(
+        "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+        "CURRENT_STORAGE, CURRENT_SAMOUNT) "
+        "values (5001, '2000000005001', 20, 30, '2026-04-04 10:00:00', 2, 6)");
     return true;
   }();
   (void)seeded;
@@ -112,14 +129,17 @@ TEST_F(PriceOffsets, lists_the_raises_of_a_storage_with_the_old_price_and_what_t
   EXPECT_FALSE(days.contains(QDate(2026, 4, 3)));
   ASSERT_TRUE(w->fdsPriceOffset->Locate("D_DATE", QDate(2026, 4, 2)));
   EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("TH_OUT")), TDecimal::Parse("25"));
-  EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("T_SUPPRICE")), TDecimal::Parse("17.5"));  // 2.50 x 7
+  EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("T_SUPPRICE")),
+            TDecimal::Parse("17.5"));  // 2.50 x 7
   EXPECT_EQ(w->fdsPriceOffset->FieldValue("T_NAME").toString(), QStringLiteral("Цукор"));
-  EXPECT_EQ(w->fdsPriceOffset->FieldValue("D_CAGENT").toString(), QStringLiteral("Постачальник цукру"));
+  EXPECT_EQ(w->fdsPriceOffset->FieldValue("D_CAGENT").toString(),
+            QStringLiteral("Постачальник цукру"));
 
   w->cmbStorage->setCurrentIndex(w->cmbStorage->findData(2));
   w->fdsPriceOffset->FetchAll();
   ASSERT_EQ(w->fdsPriceOffset->RecordCount(), 1);
-  EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("T_SUPPRICE")), TDecimal::Parse("24"));  // (30 - 26) x 6
+  EXPECT_EQ(DecimalOf(w->fdsPriceOffset->FieldValue("T_SUPPRICE")),
+            TDecimal::Parse("24"));  // (30 - 26) x 6
 }
 
 using SalesChart = TReportCase;
@@ -134,16 +154,17 @@ TEST_F(SalesChart, has_its_own_type_and_draws_one_line_per_group_over_the_days) 
   EXPECT_EQ(bakery.GroupID, 5100);
   ASSERT_EQ(bakery.Points.size(), 2);
   EXPECT_EQ(bakery.Points[1].first, QDate(2026, 3, 6));
-  EXPECT_EQ(bakery.Points[1].second,
-            Money("select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY B join OUT_CHECK C on C.ID = B.CHECK_ID "
-                  "where C.COMMITED = 1 and C.DOC_DATE = '2026-03-06'"));
+  EXPECT_EQ(bakery.Points[1].second, Money("select sum(B.AMOUNT * B.SLL_PRICE) from OUT_CHECKBODY "
+                                           "B join OUT_CHECK C on C.ID = B.CHECK_ID "
+                                           "where C.COMMITED = 1 and C.DOC_DATE = '2026-03-06'"));
 
   w->chtSales->resize(480, 320);
   const QImage image = w->chtSales->grab().toImage();
   const QRgb line = TGroupSalesChart::SeriesColor(0).rgb();
   int painted = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) painted += (image.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
+    for (int x = 0; x < image.width(); ++x)
+      painted += (image.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
   EXPECT_GT(painted, 50) << "the group's line is not drawn";
 
   // A period without sales leaves nothing to draw.
