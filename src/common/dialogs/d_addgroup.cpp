@@ -28,6 +28,19 @@ QVariant TextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 
 }  // namespace
 
+// The tag type reads as its name: set with the column, and again after a stored layout, which
+// replaces the columns.
+static void ShowTagTypeNames(TDBGrid* grid) {
+  if (TDBGridColumn* c = grid->Column(QStringLiteral("TTYPE"))) {
+    c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                  QStringLiteral("5"), QStringLiteral("6")};
+    c->PickList = {QStringLiteral("Перелік значень"), QStringLiteral("Цілочисельне значення"),
+                   QStringLiteral("Дерево значень"), QStringLiteral("Рядок"),
+                   QStringLiteral("Десяткове число")};
+    grid->ApplyColumns();
+  }
+}
+
 TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgAddGroup"));
   setWindowTitle(QStringLiteral("Інформація про групу"));
@@ -89,6 +102,7 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   edbGroupTags->AddColumn(QStringLiteral("ID"), QStringLiteral("ІД тега"), 60)->Visible = false;
   edbGroupTags->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва тега"), 200);
   edbGroupTags->AddColumn(QStringLiteral("TTYPE"), QStringLiteral("Тип"), 140);
+  ShowTagTypeNames(edbGroupTags);
   edbGroupTags->SetReadOnly(true);
   layout->addWidget(edbGroupTags, 1);
   resize(420, 360);
@@ -133,14 +147,7 @@ void TdlgAddGroup::SetGroupNote(const QString& note) { edeGroupNote->setText(not
 
 void TdlgAddGroup::LoadFormSettings() {
   TfrmParentDlg::LoadFormSettings();
-  if (TDBGridColumn* c = edbGroupTags->Column(QStringLiteral("TTYPE"))) {
-    c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                  QStringLiteral("5"), QStringLiteral("6")};
-    c->PickList = {QStringLiteral("Перелік значень"), QStringLiteral("Цілочисельне значення"),
-                   QStringLiteral("Дерево значень"), QStringLiteral("Рядок"),
-                   QStringLiteral("Десяткове число")};
-    edbGroupTags->ApplyColumns();
-  }
+  ShowTagTypeNames(edbGroupTags);
 }
 
 void TdlgAddGroup::FormShow() {
