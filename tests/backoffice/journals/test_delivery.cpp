@@ -8,6 +8,7 @@
 #include "d_seloptions.h"
 #include "f_cagent.h"
 #include "journal_fixture.h"
+#include "testpicker.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
 #include "u_reportfunctions.h"
@@ -87,10 +88,10 @@ TEST_F(Delivery, the_shipped_counterparty_list_prints_the_rows_the_window_shows)
 
 TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_prices) {
   TScriptedMessages messages;
-  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
+  const KorvenaTest::TGoodsPickerStandIn picker([](const TGoodsPickRequest&) {
     return std::optional<TGoodsPick>(
         TGoodsPick{.TovarID = 1003, .TovarCode = "2000000001003", .TovarName = "Сир"});
-  };
+  });
   TfrmDIDelivery* w = OpenDelivery();
   w->ScanInput(QStringLiteral("4820000000011"));  // a scan makes the delivery and its first line
   const int doc = int(w->DocumentID());

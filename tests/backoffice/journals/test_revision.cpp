@@ -13,6 +13,7 @@
 #include "d_printlabels.h"
 #include "f_direvision.h"
 #include "revpay_fixture.h"
+#include "testpicker.h"
 #include "u_refcache.h"
 
 using namespace RevPayTest;
@@ -54,10 +55,10 @@ class Revision : public TRevPayTest {
 TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll_back) {
   TScriptedMessages messages;
   PutStock(1, {{1001, 5, 10}, {1002, 3, 4}});
-  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
+  const KorvenaTest::TGoodsPickerStandIn picker([](const TGoodsPickRequest&) {
     return std::optional<TGoodsPick>(
         TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
-  };
+  });
   TfrmDIRevision* w = OpenWithRevision(1);
   const qint64 doc = w->DocumentID();
 
@@ -227,10 +228,10 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   w->fdsHeaders->Locate("ID", first);
   w->fdsContents->SyncWithMaster();
   TypeIntoCell(w->edbContents, 0, "AMOUNT", "3");
-  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) {
+  const KorvenaTest::TGoodsPickerStandIn picker2([](const TGoodsPickRequest&) {
     return std::optional<TGoodsPick>(
         TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
-  };
+  });
   w->btnSelectTovarClick();
   TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "3");
   w->btnCheckRevisionClick();
