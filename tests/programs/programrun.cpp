@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "testdatabase.h"
@@ -112,6 +114,97 @@ QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& 
   EXPECT_TRUE(p.waitForFinished(20000))
       << appCode.toStdString() << " did not end on srv_disconnect";
   return QString::fromUtf8(LogSince(appCode, started, offset));
+}
+
+TScriptedProgram::TScriptedProgram(const QString& program, const QString& appCode,
+                                   const QString& token, const QStringList& args)
+    : FAppCode(appCode) {
+  QStringList all = args;
+  if (!std::any_of(all.begin(), all.end(),
+                   [](const QString& a) { return a.startsWith("dbname="); }))
+    all << "dbname=" + TestDatabase().ConnectString;
+  StartProgram(FProcess, program, all, FStartedAt, FOffset, appCode,
+               Scripted(token.isEmpty() ? QString() : token));
+  FStarted = !::testing::Test::HasFatalFailure();
+}
+
+TScriptedProgram::~TScriptedProgram() {
+  if (FFinished) return;
+  if (FStarted && FProcess.state() != QProcess::NotRunning) {
+    Finish();
+    return;
+  }
+  FProcess.kill();
+  FProcess.waitForFinished(5000);
+}
+
+void TScriptedProgram::Send(const QString& lines) {
+  FProcess.write((lines.endsWith('\n') ? lines : lines + '\n').toUtf8());
+}
+
+std::optional<QString> TScriptedProgram::Await(const QString& prefix) {
+  for (;;) {
+    // Whole lines only: the answer's text may still be arriving.
+    for (qsizetype end = FOut.indexOf('\n', FRead); end >= 0; end = FOut.indexOf('\n', FRead)) {
+      const QString line = FOut.mid(FRead, end - FRead);
+      FRead = end + 1;
+      if (line.startsWith(prefix)) return line.mid(prefix.size());
+    }
+    const qsizetype before = FOut.size();
+    // Two minutes without output: a loaded machine is slow, never that slow.
+    for (int i = 0; i < 1200 && FOut.size() == before; ++i) {
+      FProcess.waitForReadyRead(100);
+      FOut += QString::fromUtf8(FProcess.readAllStandardOutput());
+      FErr += QString::fromUtf8(FProcess.readAllStandardError());
+      if (FProcess.state() == QProcess::NotRunning) break;
+    }
+    if (FOut.size() == before) return std::nullopt;
+  }
+}
+
+std::optional<QString> TScriptedProgram::Text(const QString& path) {
+  Send("text " + path);
+  return Await("TEXT " + path + ": ");
+}
+
+std::optional<QString> TScriptedProgram::Expect(const QString& path, const QString& text) {
+  Send("expect " + path + " " + text);
+  return Await("TEXT " + path + ": ");
+}
+
+std::optional<int> TScriptedProgram::Rows(const QString& path) {
+  Send("rows " + path);
+  const std::optional<QString> answer = Await("ROWS " + path + ": ");
+  if (!answer) return std::nullopt;
+  return answer->toInt();
+}
+
+std::optional<QString> TScriptedProgram::Cell(const QString& path, int row, const QString& field) {
+  const QString what = path + " " + QString::number(row) + " " + field;
+  Send("read " + what);
+  return Await("CELL " + what + ": ");
+}
+
+std::optional<QString> TScriptedProgram::Footer(const QString& path, const QString& field) {
+  Send("footer " + path + " " + field);
+  return Await("FOOTER " + path + " " + field + ": ");
+}
+
+bool TScriptedProgram::Gone(const QString& path) {
+  Send("gone " + path);
+  return Await("GONE " + path).has_value();
+}
+
+QString TScriptedProgram::Errors() {
+  FErr += QString::fromUtf8(FProcess.readAllStandardError());
+  return FErr;
+}
+
+QString TScriptedProgram::Finish() {
+  FFinished = true;
+  const QString log = DisconnectProgram(FProcess, FAppCode, FStartedAt, FOffset);
+  Errors();
+  return log;
 }
 
 }  // namespace KorvenaTest

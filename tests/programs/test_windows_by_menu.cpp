@@ -3,6 +3,7 @@
 // in by token (the database service window is a developer's), and each item clicked, its window
 // seen and closed before the next.
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,32 @@ TEST_F(WindowsByMenu, the_bar_and_the_repair_desk_show_the_windows_their_login_o
     EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
     EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
   }
+}
+
+// The script reads what a grid shows: the storages reference opened from its menu item lists
+// every storage, each row's name the database's.
+TEST_F(WindowsByMenu, the_input_script_reads_a_grids_rows_and_cells_in_the_real_program) {
+  KorvenaTest::RunIsql(
+      "update or insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', "
+      "'Вікон', 4, 'windows') "
+      "matching (id); commit;");
+  const QString token = KorvenaTest::IssueWorkerToken("windows", 2);
+  KorvenaTest::TScriptedProgram dorva("dorva", "app_dorva", token);
+  ASSERT_TRUE(dorva.Started());
+  ASSERT_TRUE(
+      dorva.Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Зареєстровано по токену")))
+      << dorva.Errors().toStdString();
+  dorva.Send("click frmDorvaMain/mniRefStorages");
+  const QString grid = "frmDorvaMain/frmRStorages/edbStorages";
+  const QStringList names = KorvenaTest::IsqlValues("select name from r_storages");
+  ASSERT_FALSE(names.isEmpty());
+  const std::optional<int> rows = dorva.Rows(grid);
+  ASSERT_TRUE(rows.has_value()) << dorva.Errors().toStdString();
+  EXPECT_EQ(*rows, names.size());
+  QStringList shown;
+  for (int row = 0; row < *rows; ++row) shown << dorva.Cell(grid, row, "NAME").value_or("?");
+  EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(names.begin(), names.end()));
+  EXPECT_FALSE(dorva.Errors().contains("SCRIPT ERROR")) << dorva.Errors().toStdString();
 }
 
 }  // namespace

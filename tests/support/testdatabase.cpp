@@ -123,4 +123,13 @@ QString RunIsql(const QString& sql, const QString& connectString) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QStringList IsqlValues(const QString& select) {
+  const QString out =
+      RunIsql("set heading off;\n" + select + (select.endsWith(';') ? "" : ";") + "\n");
+  QStringList values;
+  for (const QString& line : out.split('\n'))
+    if (!line.trimmed().isEmpty()) values << line.trimmed();
+  return values;
+}
+
 }  // namespace KorvenaTest

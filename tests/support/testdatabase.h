@@ -30,6 +30,10 @@ QString ServerPassword();
 // throws std::runtime_error when isql fails.
 QString RunIsql(const QString& sql, const QString& connectString = {});
 
+// The values of a one-column select, one a line, through RunIsql: for tests that check what a
+// program process wrote.
+QStringList IsqlValues(const QString& select);
+
 // Folders of this build: the source tree and the build tree.
 QString SourceDir();
 QString BinaryDir();

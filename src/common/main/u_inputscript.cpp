@@ -1,5 +1,8 @@
 #include "u_inputscript.h"
 
+#include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -64,6 +67,25 @@ QWidget* KeyTarget(QWidget* w) {
   QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
   views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
   return views.size() == 1 ? views.first() : w;
+}
+
+// The grid a path names: the grid itself, or the one grid inside the named widget.
+TDBGrid* GridOf(QWidget* w) {
+  if (auto* grid = qobject_cast<TDBGrid*>(w)) return grid;
+  for (QWidget* at = w->parentWidget(); at; at = at->parentWidget())
+    if (auto* grid = qobject_cast<TDBGrid*>(at)) return grid;
+  const QList<TDBGrid*> grids = w->findChildren<TDBGrid*>();
+  return grids.size() == 1 ? grids.first() : nullptr;
+}
+
+void Answer(const char* tag, const QString& what, const QString& text) {
+  std::printf("%s %s: %s\n", tag, what.toUtf8().constData(), text.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+void ScriptError(const QString& text) {
+  std::fprintf(stderr, "SCRIPT ERROR: %s\n", text.toUtf8().constData());
+  std::fflush(stderr);
 }
 
 void Focus(QWidget* w) {
@@ -172,6 +194,41 @@ bool TInputScript::Run(const QString& line) {
     }
     std::printf("TEXT %s: %s\n", path.toUtf8().constData(), text.toUtf8().constData());
     std::fflush(stdout);
+    return true;
+  }
+  if (command == QLatin1String("rows") || command == QLatin1String("read") ||
+      command == QLatin1String("footer")) {
+    TDBGrid* grid = GridOf(w);
+    if (!grid || !grid->ViewModel()) {
+      ScriptError(QStringLiteral("not a grid: ") + line);
+      return true;
+    }
+    // A report still fetching its rows answers once they are all in.
+    if (grid->RowsPending()) return false;
+    const QStringList args = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (command == QLatin1String("rows")) {
+      Answer("ROWS", path, QString::number(grid->VisibleRowCount()));
+      return true;
+    }
+    const QString field = args.value(command == QLatin1String("read") ? 1 : 0);
+    const int column = ModelFieldColumn(grid->ViewModel(), field);
+    if (column < 0) {
+      ScriptError(QStringLiteral("no such field: ") + line);
+      return true;
+    }
+    if (command == QLatin1String("footer")) {
+      Answer("FOOTER", path + QLatin1Char(' ') + field, grid->FooterText(field));
+      return true;
+    }
+    bool rowOk = false;
+    const int row = args.value(0).toInt(&rowOk);
+    if (!rowOk) {
+      ScriptError(QStringLiteral("not a row number: ") + line);
+      return true;
+    }
+    const QModelIndex index = grid->ViewModel()->index(row, column);
+    if (!index.isValid()) return false;  // the row may not be there yet
+    Answer("CELL", path + QLatin1Char(' ') + argument, index.data(Qt::DisplayRole).toString());
     return true;
   }
   if (!w->isEnabled()) return false;

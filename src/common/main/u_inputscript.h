@@ -14,6 +14,9 @@
 //                     its editor; the "type" and "key" commands that follow go to the editor
 //   close PATH        closes the widget's window as its title bar's close button does: the
 //                     main window's inner window (MDI child) holding it, else its own window
+//   rows PATH         once every row of the grid has arrived, writes "ROWS PATH: <rows shown>"
+//   read PATH ROW FIELD  writes "CELL PATH ROW FIELD: <text>", the shown row's value of the field
+//   footer PATH FIELD writes "FOOTER PATH FIELD: <the footer's sum>", every row counted
 //
 // A command that opens a modal dialog does not hold up the script: the commands after it run
 // inside the dialog's loop. The message boxes and the text prompt are named (see
