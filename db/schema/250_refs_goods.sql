@@ -9,7 +9,7 @@
 --     discount rules of the cash desk extend it).
 
 -- Two live or deleted counterparties never share a card code; an empty code is no code.
-CREATE UNIQUE INDEX R_CONTRAGENTS_CODE_EAN8 ON R_CONTRAGENTS COMPUTED BY (NULLIF(TRIM(CODE_EAN8), ''));
+CREATE UNIQUE INDEX UX_R_CONTRAGENTS_CODE_EAN8 ON R_CONTRAGENTS COMPUTED BY (NULLIF(TRIM(CODE_EAN8), ''));
 
 CREATE TABLE H_CONTRAGENTS (
   HIST_ID         BIGINT NOT NULL PRIMARY KEY,
@@ -39,7 +39,7 @@ CREATE TABLE H_CONTRAGENTS (
   OPERATOR_ID     D_ID
 );
 CREATE GENERATOR GEN_H_CONTRAGENTS_ID;
-CREATE INDEX H_CONTRAGENTS_CAGENT ON H_CONTRAGENTS (ID, ACTION_CHANGE);
+CREATE INDEX IX_H_CONTRAGENTS_CAGENT ON H_CONTRAGENTS (ID, ACTION_CHANGE);
 
 CREATE TABLE S_DISCOUNTS (
   ID            D_ID NOT NULL PRIMARY KEY,
@@ -49,7 +49,7 @@ CREATE TABLE S_DISCOUNTS (
   DISCOUNT_DATE TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 );
 CREATE GENERATOR GEN_S_DISCOUNTS_ID;
-CREATE INDEX S_DISCOUNTS_CAGENT ON S_DISCOUNTS (CAGENT_ID);
+CREATE INDEX IX_S_DISCOUNTS_CAGENT ON S_DISCOUNTS (CAGENT_ID);
 
 SET TERM ^ ;
 -- The user's texts for the refusals; the unique index stays the guard between transactions.
@@ -130,12 +130,12 @@ SET TERM ; ^
 
 -- The goods lists are read by name in pages: (NAME, ID) lets the server walk the index for
 -- "order by NAME, ID" instead of sorting the whole catalogue before the first row.
-CREATE INDEX R_TOVAR_NAME_ID ON R_TOVAR (NAME, ID);
+CREATE INDEX IX_R_TOVAR_NAME_ID ON R_TOVAR (NAME, ID);
 -- A goods item's latest price is read per listed row by goods id: without this index every row
 -- of a page scanned the whole price history.
-CREATE DESCENDING INDEX R_PRICES_TOVAR_DATE ON R_PRICES (TOVAR_ID, DATE_CHANGE);
+CREATE DESCENDING INDEX IX_R_PRICES_TOVAR_DATE ON R_PRICES (TOVAR_ID, DATE_CHANGE);
 -- A goods item's first code and lowest group are read per listed row: (TOVAR_ID, ID) and
 -- (TOVAR_ID, GROUP_ID) serve "where TOVAR_ID = ... order by" directly, where the single
 -- indexes made the server walk the whole key order for every row.
-CREATE INDEX C_AGGRTOVAR_TOVAR_ID ON C_AGGRTOVAR (TOVAR_ID, ID);
-CREATE INDEX C_GROUPTOVAR_TOVAR_GROUP ON C_GROUPTOVAR (TOVAR_ID, GROUP_ID);
+CREATE INDEX IX_C_AGGRTOVAR_TOVAR_ID ON C_AGGRTOVAR (TOVAR_ID, ID);
+CREATE INDEX IX_C_GROUPTOVAR_TOVAR_GROUP ON C_GROUPTOVAR (TOVAR_ID, GROUP_ID);

@@ -11,7 +11,7 @@
 -- changes of what was not booked. A change of REDUCE scales the purchase
 -- prices of the lines by (100 - new) / (100 - old).
 
-CREATE INDEX INC_DELIVERY_EXT ON INC_DELIVERY (EXT_CONTRAGENT);
+CREATE INDEX IX_INC_DELIVERY_EXT ON INC_DELIVERY (EXT_CONTRAGENT);
 
 -- The journal's views: writes go to the tables, deletes mark the rows.
 CREATE VIEW VW_INC_DELIVERY AS

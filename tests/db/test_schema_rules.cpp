@@ -1,5 +1,9 @@
-// Group deletion is refused while live goods belong to the group; archived goods do not keep it.
+// Rules the schema holds whatever writes: group deletion is refused while live goods belong to
+// the group; settings and settings blocks have one row per key; indexes and checks are named by
+// one rule.
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include "fbtestutil.h"
 #include "u_fberror.h"
@@ -29,6 +33,124 @@ TEST(SchemaRules, GroupWithLiveGoodsCannotBeDeleted) {
 
   FbTest::Run(*db, {"update R_TOVAR set TTYPE = 3 where ID = 9001"});  // archived
   EXPECT_TRUE(ErrorOf(*db, mark).isEmpty());
+}
+
+TEST(SchemaRules, a_settings_key_or_a_settings_block_is_stored_once) {
+  auto db = FbTest::Connect();
+  const struct {
+    const char* Name;
+    const char* First;
+    const char* Second;
+    bool Refused;
+  } cases[] = {
+      {"the same value of a list twice",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TEST_REASONS', 'Оренда')",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('test_reasons', 'Оренда')", true},
+      {"two values of a list",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TEST_LIST', 'Оренда')",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TEST_LIST', 'Ремонт')", false},
+      {"one mark-up for two columns",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values ('TEST_ADDIT', '10', '1')",
+       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values ('TEST_ADDIT', '10', '2')",
+       false},
+      {"a block twice, its parameter empty once and null once",
+       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM) values "
+       "(gen_id(GEN_S_BLOCKYAML_ID, 1), 'app_test', 'default', null)",
+       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM) values "
+       "(gen_id(GEN_S_BLOCKYAML_ID, 1), 'app_test', 'default', '')",
+       true},
+      {"a user's block beside the default",
+       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM) values "
+       "(gen_id(GEN_S_BLOCKYAML_ID, 1), 'app_test2', 'default', null)",
+       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM) values "
+       "(gen_id(GEN_S_BLOCKYAML_ID, 1), 'app_test2', 'user', '1')",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FbTest::Run(*db, {QString::fromUtf8(c.First)});
+    const QString error = ErrorOf(*db, QString::fromUtf8(c.Second));
+    EXPECT_EQ(error.contains(QLatin1String("UX_S_")), c.Refused) << error.toStdString();
+  }
+}
+
+// Indexes are IX_<table>_... (UX_ when unique), named constraints PK_, UQ_, FK_ and CK_ of their
+// table: a name tells what it guards, and the server's refusal names it.
+TEST(SchemaRules, indexes_and_constraints_are_named_after_their_table) {
+  auto db = FbTest::Connect();
+  TFbQuery q(db.get());
+  q.SetSQL(QStringLiteral(
+      "select trim(i.RDB$INDEX_NAME) NAME, trim(i.RDB$RELATION_NAME) TAB, "
+      "coalesce(i.RDB$UNIQUE_FLAG, 0) UNIQ, trim(c.RDB$CONSTRAINT_TYPE) KIND "
+      "from RDB$INDICES i left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = "
+      "i.RDB$INDEX_NAME where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 "
+      "union all select trim(c.RDB$CONSTRAINT_NAME), trim(c.RDB$RELATION_NAME), 0, 'CHECK' "
+      "from RDB$RELATION_CONSTRAINTS c where c.RDB$CONSTRAINT_TYPE = 'CHECK'"));
+  QStringList wrong;
+  int named = 0;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    const QString name = q.Value(QStringLiteral("NAME")).toString();
+    const QString table = q.Value(QStringLiteral("TAB")).toString();
+    const QString kind = q.Value(QStringLiteral("KIND")).toString();
+    // The server's own names of unnamed keys (a column's NOT NULL is a check of its own).
+    if (name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("INTEG_")))
+      continue;
+    if (table.startsWith(QLatin1String("RDB$")) || table.startsWith(QLatin1String("MON$")) ||
+        table.startsWith(QLatin1String("SEC$")))
+      continue;
+    ++named;
+    QString prefix =
+        q.Value(QStringLiteral("UNIQ")).toInt() ? QStringLiteral("UX_") : QStringLiteral("IX_");
+    if (kind == QLatin1String("PRIMARY KEY")) prefix = QStringLiteral("PK_");
+    if (kind == QLatin1String("UNIQUE")) prefix = QStringLiteral("UQ_");
+    if (kind == QLatin1String("FOREIGN KEY")) prefix = QStringLiteral("FK_");
+    if (kind == QLatin1String("CHECK")) prefix = QStringLiteral("CK_");
+    // The table's whole name where it fits the server's 31 characters, else its start.
+    const QString full = prefix + table;
+    const bool fits = full.size() < 31;
+    const bool ok = name.startsWith(prefix) &&
+                    (fits ? name == full || name.startsWith(full + QLatin1Char('_')) : true);
+    if (!ok) wrong << table + QStringLiteral(": ") + name + QStringLiteral(" (") + kind + ')';
+  }
+  q.Close();
+  EXPECT_GT(named, 0);
+  EXPECT_TRUE(wrong.isEmpty()) << "named against the rule:\n"
+                               << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every table's id trigger follows one convention: a null or 0 id takes the generator's next
+// value, any other id is kept (the catalogue's root group 0 is the one exception, made once).
+TEST(SchemaRules, id_triggers_take_the_next_value_for_a_null_or_zero_id) {
+  auto db = FbTest::Connect();
+  TFbQuery q(db.get());
+  q.SetSQL(
+      QStringLiteral("select trim(RDB$TRIGGER_NAME) NAME, RDB$TRIGGER_SOURCE SRC from RDB$TRIGGERS "
+                     "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$TRIGGER_SOURCE containing "
+                     "'NEW.ID = GEN_ID'"));
+  static const QRegularExpression assignment(
+      QStringLiteral("IF\\s*\\((.*?)\\)\\s*THEN\\s+NEW\\.ID\\s*=\\s*GEN_ID"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression convention(
+      QStringLiteral("^(INSERTING\\s+AND\\s+\\()?NEW\\.ID IS NULL OR NEW\\.ID = 0\\)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList wrong;
+  int triggers = 0;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    const QString name = q.Value(QStringLiteral("NAME")).toString();
+    if (name == QLatin1String("R_GROUPS_BI")) continue;
+    ++triggers;
+    const QString source = q.Value(QStringLiteral("SRC")).toString();
+    for (auto it = assignment.globalMatch(source); it.hasNext();) {
+      QString condition = it.next().captured(1).simplified();
+      // The match starts at the first IF of the body: keep the last condition before THEN.
+      condition = condition.mid(condition.lastIndexOf(QLatin1String("IF (")) + 1);
+      if (condition.startsWith(QLatin1String("F ("))) condition = condition.mid(3);
+      if (!convention.match(condition).hasMatch()) wrong << name + QStringLiteral(": ") + condition;
+    }
+  }
+  q.Close();
+  EXPECT_GT(triggers, 50);
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -75,15 +75,30 @@ void TfrmConfEditor::btnNewHostClick() {
   const QString param = dialog->ConfParam();
   delete dialog;
   if (result != mrOk) return;
-  ExecCommitted(
-      Context(),
-      QStringLiteral(
-          "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
-          "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :TYPE, :NAME, :PARAM, :CONTENT)"),
-      {{"TYPE", type},
-       {"NAME", NullWhenEmpty(name)},
-       {"PARAM", NullWhenEmpty(param)},
-       {"CONTENT", kEmptyDocument}});
+  // The database keeps one block per type, name and parameter.
+  if (!ReadRows(Context(),
+                QStringLiteral("select ID from S_BLOCKYAML where BLOCK_TYPE = :TYPE and "
+                               "coalesce(BLOCK_NAME, '') = :NAME and "
+                               "coalesce(BLOCK_PARAM, '') = :PARAM"),
+                {{"TYPE", type}, {"NAME", name}, {"PARAM", param}})
+           .isEmpty()) {
+    ShowWarning(QStringLiteral("Такий блок уже є."), this);
+    return;
+  }
+  try {
+    ExecCommitted(
+        Context(),
+        QStringLiteral(
+            "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "values (gen_id(GEN_S_BLOCKYAML_ID, 1), :TYPE, :NAME, :PARAM, :CONTENT)"),
+        {{"TYPE", type},
+         {"NAME", NullWhenEmpty(name)},
+         {"PARAM", NullWhenEmpty(param)},
+         {"CONTENT", kEmptyDocument}});
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Не вдалося створити блок: ") + ErrorForUser(e), this);
+    return;
+  }
   BuildTree();
 }
 

@@ -354,9 +354,7 @@ TEST_F(Accounts, PickAnAccountOrAddANewOne) {
 }
 
 TEST_F(ValuesList, ValuesAreAddedOnceAndDeletedWhole) {
-  // A value stored twice before duplicates were refused.
   KorvenaTest::RunIsql(QStringLiteral(
-      "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TAKEMONEY_REASONS', 'Ремонт'); "
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TAKEMONEY_REASONS', 'Ремонт'); "
       "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TAKEMONEY_REASONS', 'Інкасація'); "
       "COMMIT;"));
