@@ -79,6 +79,10 @@ class TfrmTavlinMain : public TfrmParentMain {
 
  protected:
   QList<QToolBar*> ProgramToolBars() const override;
+  // The orders other terminals change.
+  QStringList ProgramEventNames() const override {
+    return {QStringLiteral("cbr_order_changed"), QStringLiteral("cbr_order_statuschanged")};
+  }
 
  private:
   void BuildToolBar();

@@ -106,9 +106,18 @@ class TfrmVimoMain : public TfrmParentMain {
   QMenu* ppmMainbar = nullptr;
   QAction* Action(const char* name) const;
 
+ public:
+  bool IsCashDesk() const override { return true; }
+
  protected:
   void StartHardwareService() override;
   QList<QToolBar*> ProgramToolBars() const override;
+  bool UsesProfiles() const override { return true; }
+  // The receipts other tills change.
+  QStringList ProgramEventNames() const override {
+    return {QStringLiteral("out_check_changed"), QStringLiteral("out_check_created"),
+            QStringLiteral("out_check_deleted")};
+  }
   void closeEvent(QCloseEvent* event) override;
 
  private:

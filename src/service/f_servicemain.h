@@ -46,6 +46,11 @@ class TfrmServiceMain : public TfrmParentMain {
 
  protected:
   QList<QToolBar*> ProgramToolBars() const override;
+  // Repairs other desks take in or change, and the SMS service's failures.
+  QStringList ProgramEventNames() const override {
+    return {QStringLiteral("int_repair_created"), QStringLiteral("int_repair_deleted"),
+            QStringLiteral("int_repair_updated"), QStringLiteral("sms_system_error")};
+  }
 
  private:
   void BuildToolBar();

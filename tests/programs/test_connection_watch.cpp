@@ -16,6 +16,7 @@
 #include "freezingproxy.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
+#include "testmainwindow.h"
 #include "u_fbdatabase.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -38,9 +39,9 @@ std::unique_ptr<TFreezingProxy>& Proxy() {
   return proxy;
 }
 
-class TTestMain : public TfrmParentMain {
+class TTestMain : public KorvenaTest::TBackOfficeTestMain {
  public:
-  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
+  TTestMain() : TBackOfficeTestMain(QStringLiteral("Korvena: склад")) {}
 };
 
 // The test database, reached through the proxy's port.

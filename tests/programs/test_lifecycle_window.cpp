@@ -32,9 +32,9 @@ using KorvenaTest::WhileModal;
 
 namespace {
 
-class TTestMain : public TfrmParentMain {
+class TTestMain : public KorvenaTest::TBackOfficeTestMain {
  public:
-  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад")) {}
+  TTestMain() : TBackOfficeTestMain(QStringLiteral("Korvena: склад")) {}
 };
 
 // The smallest list window: it records the codes it is handed.

@@ -192,6 +192,10 @@ TEST_F(WindowsByMenu, the_input_script_reads_a_grids_rows_and_cells_in_the_real_
       "update or insert into r_workers (id, name, surname, rights, login) values (31, 'Розробник', "
       "'Вікон', 4, 'windows') "
       "matching (id); commit;");
+  KorvenaTest::RunIsql(
+      "update or insert into r_storages (id, name) values (71, 'Склад на Личаківській') matching "
+      "(id); update or insert into r_storages (id, name) values (72, 'Кав''ярня') matching (id); "
+      "commit;");
   const QString token = KorvenaTest::IssueWorkerToken("windows", 2);
   KorvenaTest::TScriptedProgram dorva("dorva", "app_dorva", token);
   ASSERT_TRUE(dorva.Started());

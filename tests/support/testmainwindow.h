@@ -24,6 +24,22 @@
 
 namespace KorvenaTest {
 
+// A main window of the shared code standing for the back office, without its menus: it reads
+// profiles and listens to the back office's events (messages, changed references), as Dorva's.
+class TBackOfficeTestMain : public TfrmParentMain {
+ public:
+  explicit TBackOfficeTestMain(const QString& humanName = QStringLiteral("Korvena: склад"))
+      : TfrmParentMain(QStringLiteral("app_dorva"), humanName) {}
+  bool IsBackOffice() const override { return true; }
+
+ protected:
+  bool UsesProfiles() const override { return true; }
+  QStringList ProgramEventNames() const override {
+    return {QStringLiteral("db_message"), QStringLiteral("ref_changed_r_doctypes"),
+            QStringLiteral("ref_changed_r_groups"), QStringLiteral("ref_changed_r_storages")};
+  }
+};
+
 // The inputs of a start-up on this executable's database, with further arguments after it.
 inline TStartupInputs DatabaseInputs(const QStringList& arguments = {}) {
   const TTestDatabase& db = TestDatabase();

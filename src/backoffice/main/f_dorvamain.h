@@ -25,6 +25,7 @@ class TfrmDorvaMain : public TfrmParentMain {
   explicit TfrmDorvaMain(QWidget* parent = nullptr);
 
   void DoStuffAfterLoad() override;
+  bool IsBackOffice() const override { return true; }
   // Dorva's keys of the default layer (under Behaviour).
   void AddProgramDefaults(TAppSettings& settings) override;
   // Before a login only "Вихід" and the login button are visible.
@@ -91,6 +92,12 @@ class TfrmDorvaMain : public TfrmParentMain {
  protected:
   QList<QToolBar*> ProgramToolBars() const override;
   QList<QMenu*> ProgramMenus() const override;
+  bool UsesProfiles() const override { return true; }
+  // Messages from the database and changes of the cached references.
+  QStringList ProgramEventNames() const override {
+    return {QStringLiteral("db_message"), QStringLiteral("ref_changed_r_doctypes"),
+            QStringLiteral("ref_changed_r_groups"), QStringLiteral("ref_changed_r_storages")};
+  }
 
  private:
   void BuildFormButtonPanel();

@@ -111,7 +111,7 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
                     q.Value(QStringLiteral("NAME")).toString());
   q.Close();
   fExtContragent = SystemContragent();
-  chbPrintNewDoc->setEnabled(main->AppCodeName() == QLatin1String("app_vimo"));
+  chbPrintNewDoc->setEnabled(main->IsCashDesk());
 }
 
 int TdlgSelConvert::SystemContragent() {
@@ -288,8 +288,7 @@ bool TdlgSelConvert::PreparePayment() {
     q.Close();
   }
   p.UserID = main->UserID();
-  if (main->AppCodeName() == QLatin1String("app_vimo") &&
-      DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
+  if (main->IsCashDesk() && DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "

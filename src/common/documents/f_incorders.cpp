@@ -138,7 +138,7 @@ void TfrmDIOrders::InitializeForm() {
                    QStringLiteral("Виконано"), QStringLiteral("Виконано з заміною товару")};
     edbContents->ApplyColumns();
   }
-  btnOK->setVisible(Context().Main && Context().Main->AppCodeName() == QLatin1String("app_vimo"));
+  btnOK->setVisible(Context().Main && Context().Main->IsCashDesk());
 }
 
 void TfrmDIOrders::btnSelectTovarClick() {
@@ -180,7 +180,7 @@ void TfrmDIOrders::fdsHeadersBeforePost() {
     fdsHeaders->SetFieldValue(QStringLiteral("CASHDESK"), main->CachedeskID());
   if (fdsHeaders->FieldValue(QStringLiteral("STORAGE")).isNull())
     fdsHeaders->SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
-  if (main->AppCodeName() != QLatin1String("app_vimo")) return;
+  if (!main->IsCashDesk()) return;
   const QVariant op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR"));
   if (!op.isNull() && op.toInt() != -1) return;
   TFbQuery q(main->fdbMain(), main->ftrRead());

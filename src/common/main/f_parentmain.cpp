@@ -233,8 +233,7 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmParentMain::FormClose() {
-  if (!FShuttingDown && !FLostConnection &&
-      (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0)) {
+  if (!FShuttingDown && !FLostConnection && KeepsUserSettings()) {
     LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FUserID));
     SaveUserSettings();
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
@@ -252,7 +251,7 @@ void TfrmParentMain::SelfReload() {
 void TfrmParentMain::SelfShutdown() {
   LogLine(llInfo, QStringLiteral("Отримано команду srv_disconnect; завершуємо роботу."));
   CancelDialogs();
-  if (FAppCodeName == QLatin1String("app_vimo") || FUserID > 0) {
+  if (KeepsUserSettings()) {
     SaveUserSettings();
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
   }
@@ -304,10 +303,6 @@ void TfrmParentMain::ShowDocument(const QString& ean8) {
 void TfrmParentMain::AddFormButton(TfrmParentBase*) {}
 void TfrmParentMain::DelFormButton(TfrmParentBase*) {}
 void TfrmParentMain::ActFormButton(TfrmParentBase*) {}
-
-bool TfrmParentMain::UsesProfiles() const {
-  return FAppCodeName == QLatin1String("app_dorva") || FAppCodeName == QLatin1String("app_vimo");
-}
 
 void TfrmParentMain::StartHardwareService() {
   FPellixStatus = std::make_unique<TPellixStatus>();
@@ -475,18 +470,7 @@ bool TfrmParentMain::RightsAllow(const QString& allowed, int rights) {
 }
 
 QStringList TfrmParentMain::DatabaseEventNames() const {
-  QStringList names;
-  if (FAppCodeName == QLatin1String("app_dorva"))
-    names << QStringLiteral("db_message") << QStringLiteral("ref_changed_r_doctypes")
-          << QStringLiteral("ref_changed_r_groups") << QStringLiteral("ref_changed_r_storages");
-  else if (FAppCodeName == QLatin1String("app_vimo"))
-    names << QStringLiteral("out_check_changed") << QStringLiteral("out_check_created")
-          << QStringLiteral("out_check_deleted");
-  else if (FAppCodeName == QLatin1String("app_tavlin"))
-    names << QStringLiteral("cbr_order_changed") << QStringLiteral("cbr_order_statuschanged");
-  else if (FAppCodeName == QLatin1String("app_service"))
-    names << QStringLiteral("int_repair_created") << QStringLiteral("int_repair_deleted")
-          << QStringLiteral("int_repair_updated") << QStringLiteral("sms_system_error");
+  QStringList names = ProgramEventNames();
   names << QStringLiteral("srv_disconnect_*") << QStringLiteral("srv_disconnect_") + FAppCodeName
         << QStringLiteral("srv_reconnect_*") << QStringLiteral("srv_reconnect_") + FAppCodeName;
   return names;

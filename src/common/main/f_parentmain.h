@@ -215,8 +215,15 @@ class TfrmParentMain : public QMainWindow {
   QString ConfigFileName() const { return ProgramFolder() + QStringLiteral("settings.yaml"); }
   // The arguments the start-up was given (without the program itself).
   QStringList ProgramArguments() const { return FArguments; }
-  // The event names this program listens to.
+  // The event names this program listens to: its own and the service ones.
   QStringList DatabaseEventNames() const;
+
+  // What sets the programs apart, answered by each program's main window.
+  // The cash desk: a till's user layer is its computer's (whoever is on shift), it has the
+  // fiscal register, prints what it converts and takes the till's last cashier as operator.
+  virtual bool IsCashDesk() const { return false; }
+  // The back office, whose receipts and payments journals print the fiscal fields.
+  virtual bool IsBackOffice() const { return false; }
 
  protected:
   // Database events, handed to the main thread by the listener.
@@ -227,7 +234,11 @@ class TfrmParentMain : public QMainWindow {
   void FormClose();
 
   // Dorva and Vimo read settings profiles; Tavlin and Service name their computer instead.
-  bool UsesProfiles() const;
+  virtual bool UsesProfiles() const { return false; }
+  // The database events of this program alone.
+  virtual QStringList ProgramEventNames() const { return {}; }
+  // The user layer is saved for a logged-in worker, and always at the cash desk.
+  bool KeepsUserSettings() const { return IsCashDesk() || FUserID > 0; }
   // Start-up steps that later layers fill: report user functions, the hardware service.
   virtual void RegisterReportFunctions();
   virtual void StartHardwareService();

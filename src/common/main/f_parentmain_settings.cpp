@@ -155,7 +155,7 @@ void TfrmParentMain::LoadHostSettings() {
 }
 
 QString TfrmParentMain::UserBlockParam() const {
-  if (FAppCodeName == QLatin1String("app_vimo")) return HostKey();
+  if (IsCashDesk()) return HostKey();
   return FUserID > 0 ? QString::number(FUserID) : QStringLiteral("unregistered");
 }
 
@@ -193,7 +193,7 @@ void TfrmParentMain::ReloadSettings() {
 
 void TfrmParentMain::SaveUserSettings() {
   if (!FSettingsManager) return;
-  if (FAppCodeName != QLatin1String("app_vimo") && FUserID <= 0) return;
+  if (!KeepsUserSettings()) return;
   // A difference over a layer that did not parse would store the user's whole state as
   // changes, or wipe the stored block: the block keeps what it holds.
   if (FSettingsManager->HasUnparsedLayer()) {

@@ -85,8 +85,8 @@ const std::vector<TReportUserFunction>& ReportUserFunctions() {
 TReportContext MakeReportContext(const TfrmParentMain& main, const QVariantList& params) {
   TReportContext c;
   c.ChildForm = main.ActiveListWindow();
-  c.IsPRRO = main.AppCodeName() == QLatin1String("app_vimo") && main.PRROStatus().Available();
-  const bool dorva = main.AppCodeName() == QLatin1String("app_dorva");
+  c.IsPRRO = main.IsCashDesk() && main.PRROStatus().Available();
+  const bool dorva = main.IsBackOffice();
   c.IsReceipt = dorva && c.ChildForm && c.ChildForm->DocumentType() == 3;
   c.IsPayment = dorva && c.ChildForm && c.ChildForm->DocumentType() == 8;
   c.Params = params;

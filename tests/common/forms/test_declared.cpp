@@ -73,9 +73,9 @@ class TfrmTestGroups : public TfrmParentChild {
 
 namespace {
 
-class TTestMain : public TfrmParentMain {
+class TTestMain : public KorvenaTest::TBackOfficeTestMain {
  public:
-  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+  TTestMain() : TBackOfficeTestMain(QStringLiteral("Дорва")) {}
 };
 
 std::unique_ptr<TTestMain>& Main() {

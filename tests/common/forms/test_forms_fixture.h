@@ -38,9 +38,9 @@ struct TShownDocument {
   int Type;
 };
 
-class TTestMain : public TfrmParentMain {
+class TTestMain : public KorvenaTest::TBackOfficeTestMain {
  public:
-  TTestMain() : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Дорва")) {}
+  TTestMain() : TBackOfficeTestMain(QStringLiteral("Дорва")) {}
   void ShowDocument(qint64 id, int dtype, const QDate&, const QDate&, int) override {
     Shown.push_back({id, dtype});
   }
