@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "programrun.h"
 #include "testdatabase.h"
@@ -117,6 +117,22 @@ inline bool RowsBecome(TScriptedProgram& p, const QString& grid, int expected) {
   ADD_FAILURE() << grid.toStdString() << " never showed " << expected << " rows, but "
                 << rows.value_or(-1);
   return false;
+}
+
+// Types text into the field's cell of the row whose key field reads key, as a user does (the
+// cell's editor, its text replaced, Enter); what the cell shows afterwards.
+inline std::string TypeIntoCell(TScriptedProgram& p, const QString& grid, const QString& keyField,
+                                const QString& key, const QString& field, const QString& text) {
+  const int row = RowOf(p, grid, keyField, key);
+  if (row < 0) return "no row " + key.toStdString();
+  p.Send(QStringLiteral("cell %1 %2 %3\nkey %1 Ctrl+A\ntype %1 %4\nkey %1 Return")
+             .arg(grid)
+             .arg(row)
+             .arg(field, text));
+  // A list ordered by the edited field may have moved the row.
+  const int now = RowOf(p, grid, keyField, keyField == field ? text : key);
+  if (now < 0) return "not shown";
+  return p.Cell(grid, now, field).value_or("?").toStdString();
 }
 
 // Money figures agree to the cent (a report rounds a sum of three-decimal amounts).

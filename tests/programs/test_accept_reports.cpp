@@ -103,9 +103,9 @@ QString RestsBy(int storage) {
          ", AMOUNT, 0)) as REST from M_TOVAR group by TOVAR_ID) ";
 }
 
-const QString kSold =
-    QStringLiteral("select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B join "
-                   "OUT_CHECK C on C.ID = B.CHECK_ID where C.COMMITED = 1 ");
+const QString kSold = QStringLiteral(
+    "select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B join "
+    "OUT_CHECK C on C.ID = B.CHECK_ID where C.COMMITED = 1 ");
 
 void CloseWindow(TScriptedProgram& dorva, const QString& window) {
   dorva.Send("close " + M + window);
@@ -116,15 +116,15 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
   std::unique_ptr<TScriptedProgram> dorva = StartDorva();
   ASSERT_TRUE(dorva);
   TScriptedProgram& p = *dorva;
-  const QString period =
-      QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
+  const QString period = QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
 
   {
     SCOPED_TRACE("current rests");
     p.Send("click " + M + "mniRepRestsNow");
     const QString grid = M + "frmRpRestsNow/edbRestsNow";
     const int storage = ShownStorage(p, "frmRpRestsNow");
-    EXPECT_EQ(Rows(p, grid), SqlCount("select count(*) from " + RestsBy(storage) + "R where REST > 0"));
+    EXPECT_EQ(Rows(p, grid),
+              SqlCount("select count(*) from " + RestsBy(storage) + "R where REST > 0"));
     EXPECT_MONEY(Figure(p.Footer(grid, "INC_SUMM")),
                  SqlFigure("select sum(R.REST * P.PRICE) from " + RestsBy(storage) +
                            "R join (select TOVAR_ID, max(PRICE) as PRICE from VW_INC_DELIVERYBODY "
@@ -145,12 +145,14 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
     EXPECT_EQ(Figure(p.Cell(grid, sugar, "FIN_AMOUNT")),
               SqlFigure("select REST from " + RestsBy(storage) + "R where TOVAR_ID = 5001"));
     if (storage) {
-      EXPECT_EQ(Figure(p.Cell(grid, sugar, "INC_AMOUNT")),
-                SqlFigure("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5001 and RCV_STORAGE = " +
-                          QString::number(storage)));
-      EXPECT_EQ(Figure(p.Cell(grid, sugar, "OUT_AMOUNT")),
-                SqlFigure("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5001 and SND_STORAGE = " +
-                          QString::number(storage)));
+      EXPECT_EQ(
+          Figure(p.Cell(grid, sugar, "INC_AMOUNT")),
+          SqlFigure("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5001 and RCV_STORAGE = " +
+                    QString::number(storage)));
+      EXPECT_EQ(
+          Figure(p.Cell(grid, sugar, "OUT_AMOUNT")),
+          SqlFigure("select sum(AMOUNT) from M_TOVAR where TOVAR_ID = 5001 and SND_STORAGE = " +
+                    QString::number(storage)));
     }
     CloseWindow(p, "frmRpRestTovar");
   }
@@ -197,8 +199,7 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
     SCOPED_TRACE("bank account");
     p.Send("click " + M + "mniRepAccountState");
     const QString grid = M + "frmRpAccountState/edbAccountInfo";
-    EXPECT_EQ(Text(p, M + "frmRpAccountState/cmbAccount"),
-              "Магазин. Банк, рах. UA01");
+    EXPECT_EQ(Text(p, M + "frmRpAccountState/cmbAccount"), "Магазин. Банк, рах. UA01");
     const int rows = Rows(p, grid);
     EXPECT_EQ(rows, SqlCount("select count(*) from M_MONEY where BANK_ID = 5501 and COMMITED = 1"));
     if (rows > 0) {
@@ -263,15 +264,15 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
   std::unique_ptr<TScriptedProgram> dorva = StartDorva();
   ASSERT_TRUE(dorva);
   TScriptedProgram& p = *dorva;
-  const QString period =
-      QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
+  const QString period = QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
 
   {
     SCOPED_TRACE("sales summary, made for March by its button");
     // A period over 100 days asks first (answered No here): the work period is March.
-    RunIsql("update S_SETTINGS set KEY_VALUE = '2026-03-01' where KEY_NAME = 'STARTWORKDATE'; "
-            "update S_SETTINGS set KEY_VALUE = '2026-03-31' where KEY_NAME = 'STOPWORKDATE'; "
-            "commit;");
+    RunIsql(
+        "update S_SETTINGS set KEY_VALUE = '2026-03-01' where KEY_NAME = 'STARTWORKDATE'; "
+        "update S_SETTINGS set KEY_VALUE = '2026-03-31' where KEY_NAME = 'STOPWORKDATE'; "
+        "commit;");
     const QString w = M + "frmRpSaleReport/";
     p.Send("click " + M + "mniRepSaleGeneral\nclick " + w + "btnMakeReport");
     EXPECT_EQ(Text(p, w + "edtStart"), "01.03.2026");
@@ -291,7 +292,7 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     p.Send("click " + M + "mniRepSalesByProvider");
     const QString grid = M + "frmRpSalesByProvider/edbSuppliers";
     EXPECT_EQ(Rows(p, grid), SqlCount("select count(*) from R_CONTRAGENTS where CTYPE in (2, 5) "
-                                     "and coalesce(DELETED, 0) = 0"));
+                                      "and coalesce(DELETED, 0) = 0"));
     EXPECT_GE(RowOf(p, grid, "ALIAS", QString::fromUtf8("Цукровий")), 0);
     CloseWindow(p, "frmRpSalesByProvider");
   }
@@ -300,7 +301,7 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     p.Send("click " + M + "mniRepNetmarketing");
     const QString grid = M + "frmRpNetMarketing/edbMarketers";
     EXPECT_EQ(Rows(p, grid), SqlCount("select count(*) from R_CONTRAGENTS where CTYPE = 8 and "
-                                     "coalesce(DELETED, 0) = 0"));
+                                      "coalesce(DELETED, 0) = 0"));
     CloseWindow(p, "frmRpNetMarketing");
   }
   {
@@ -327,7 +328,7 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
       {"mniRepECR", "frmRepECR", "edbEcrReports",
        "select count(*) from ECR_PERIOD_REPORT('%1', '%2')"},
       {"mniRepRestExcise", "frmRpRestExcise", "edbRestExcise",
-       "select count(*) from SELECT_RESTS_EXCISE(1)"},
+       "select count(*) from SELECT_RESTS_EXCISE(1) where '%1' <> '%2'"},
       {"wniRepWorktimes", "frmWorkTimesReport", "edbWorkTimes",
        "select count(*) from SELECT_WORKTIMES('%1', '%2')"},
       {"mniRepRepairs", "frmRpRepairs", "edbGeneral",
@@ -336,9 +337,6 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
        "select count(*) from GET_REPAIRREPORT_REPARERS('%1', '%2')"},
       {"mniRepGuaranties", "frmServGuaranties", "edbServices",
        "select count(*) from GETINFO_BY_GUARANTIES('%1', '%2')"},
-      {"mniGivenGuaranties", "frmGivenGuaranties", "edbGivenGuaranties",
-       "select count(*) from S_GUARANTIES G join OUT_CHECK C on C.ID = G.CHECK_ID where "
-       "C.DOC_DATE between '%1' and '%2'"},
       {"mniRepOrders", "frmServClients", "edbServClients",
        "select count(*) from GETINFO_BY_SERVICES('%1', '%2', 0)"},
       {"mniRepDailyrepairs", "frmRpRepairsDaily", "edbReport",
@@ -355,6 +353,27 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     EXPECT_EQ(Rows(p, M + r.Window + "/" + r.Grid),
               SqlCount(QString::fromLatin1(r.Count).arg(PeriodStart(), PeriodStop())));
     CloseWindow(p, r.Window);
+  }
+  {
+    SCOPED_TRACE("given guaranties");
+    RunIsql(
+        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, "
+        "CLIENT_NAME, GUARANTY_BEFORE) VALUES (5901, 5001, 5401, 1, 'SN-1', 'Клієнт', "
+        "'2027-03-05'); COMMIT;");
+    p.Send("click " + M + "mniGivenGuaranties");
+    const QString grid = M + "frmGivenGuaranties/edbGivenGuaranties";
+    const int given = SqlCount(
+        "select count(*) from S_GUARANTIES G join OUT_CHECK C on C.ID = G.CHECK_ID where "
+        "C.DOC_DATE" +
+        period);
+    EXPECT_GT(given, 0);
+    EXPECT_EQ(Rows(p, grid), given);
+    const int row = RowOf(p, grid, "ID", "5901");
+    EXPECT_GE(row, 0);
+    if (row >= 0) {
+      EXPECT_EQ(p.Cell(grid, row, "TOVAR_SERIAL"), QStringLiteral("SN-1"));
+    }
+    CloseWindow(p, "frmGivenGuaranties");
   }
   {
     SCOPED_TRACE("sales chart");

@@ -73,35 +73,24 @@ void CloseWindow(TScriptedProgram& dorva, const QString& window) {
   EXPECT_TRUE(dorva.Gone(M + window)) << window.toStdString();
 }
 
-// Types text into the field's cell of the row whose key field reads key, as a user does (the
-// cell's editor, its text replaced, Enter); what the cell shows afterwards.
-std::string TypeIntoCell(TScriptedProgram& p, const QString& grid, const QString& keyField,
-                         const QString& key, const QString& field, const QString& text) {
-  const int row = RowOf(p, grid, keyField, key);
-  if (row < 0) return "no row " + key.toStdString();
-  p.Send(QStringLiteral("cell %1 %2 %3\nkey %1 Ctrl+A\ntype %1 %4\nkey %1 Return")
-             .arg(grid)
-             .arg(row)
-             .arg(field, text));
-  // A list ordered by the edited field may have moved the row.
-  const int now = RowOf(p, grid, keyField, keyField == field ? text : key);
-  if (now < 0) return "not shown";
-  return p.Cell(grid, now, field).value_or("?").toStdString();
-}
-
 // A list that shows what a select counts.
 struct TListCase {
   const char* Item;
   const char* Window;
   const char* Grid;
   QString Count;
+  bool Seeded = false;  // the seed gives the list rows
 };
 
 void ExpectLists(TScriptedProgram& p, const QList<TListCase>& lists) {
   for (const TListCase& c : lists) {
     SCOPED_TRACE(c.Window);
     p.Send("click " + M + c.Item);
-    EXPECT_EQ(Rows(p, M + c.Window + "/" + c.Grid), SqlCount(c.Count));
+    const int count = SqlCount(c.Count);
+    if (c.Seeded) {
+      EXPECT_GT(count, 0);
+    }
+    EXPECT_EQ(Rows(p, M + c.Window + "/" + c.Grid), count);
     CloseWindow(p, c.Window);
   }
 }
@@ -116,46 +105,45 @@ TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is
     EXPECT_EQ(TypeIntoCell(p, M + "frmCabarePlaces/edbCaffee", "ID", "9501", "PLACE_NAME",
                            QString::fromUtf8("Кафе Б")),
               "Кафе Б");
-    EXPECT_EQ(SqlText("select PLACE_NAME from CBR_PLACES where ID = 9501").toStdString(),
-              "Кафе Б");
+    EXPECT_EQ(SqlText("select PLACE_NAME from CBR_PLACES where ID = 9501").toStdString(), "Кафе Б");
     CloseWindow(p, "frmCabarePlaces");
   }
   {
     SCOPED_TRACE("containers");
     p.Send("click " + M + "mniExtCabareContainers");
-    EXPECT_EQ(Figure(QString::fromStdString(TypeIntoCell(
-                  p, M + "frmCabareContainers/edbContainers", "ID", "9601", "CAPACITY", "2,5"))),
+    EXPECT_EQ(Figure(QString::fromStdString(TypeIntoCell(p, M + "frmCabareContainers/edbContainers",
+                                                         "ID", "9601", "CAPACITY", "2,5"))),
               2.5);
     EXPECT_EQ(SqlFigure("select CAPACITY from CBR_CONTAINERS where ID = 9601"), 2.5);
     CloseWindow(p, "frmCabareContainers");
   }
   const QString period = QStringLiteral("'%1' and '%2'").arg(PeriodStart(), PeriodStop());
   const QString args = QStringLiteral("'%1', '%2'").arg(PeriodStart(), PeriodStop());
-  ExpectLists(
-      p,
-      {{"mniExtTovCategories", "frmTovCatogeires", "edbSelections",
-        "select count(*) from S_SELECTIONS"},
-       {"mniExtCabareMenu", "frmCabareMenus", "edbMenu",
-        "select count(*) from CBR_SHOWMENU(current_date, null)"},
-       {"mniRefReceipts", "frmRefReceipts", "edbHeaders",
-        "select count(*) from VW_CBR_RECEIPT_HEAD where DELETED = 0"},
-       {"mniDocIntProduce", "frmDIProduce", "edbHeaders",
-        "select count(*) from CBR_PRODUCTION_HEAD where DELETED = 0 and DOC_DATE between " +
-            period},
-       {"mniDocOutCheckOrder", "frmDOCheckOrder", "edbHeaders",
-        "select count(*) from CBR_ORDER_HEAD where coalesce(DELETED, 0) = 0 and ORDER_TIME "
-        "between " +
-            period},
-       {"mniRpCaffeeDay", "frmRpCaffeeDay", "edbReport",
-        "select count(*) from CBR_GET_DAILYREPORT_GENERAL(current_date, 9501)"},
-       {"mniRepProduce", "frmRpProduce", "edbReport",
-        "select count(*) from CBR_REPORT_PRODUCT(" + args + ", 0)"},
-       {"mniRepProduceRaw", "frmRpProduceRaw", "edbReport",
-        "select count(*) from CBR_REPORT_COMPONENTS(" + args + ", 0)"},
-       {"mniRpCaffeeGen", "frmRpCaffeGen", "edbGeneral",
-        "select count(*) from CBR_GET_GENERAL_REPORT(" + args + ")"},
-       {"mniRepWaiters", "frmRepWaiters", "edbWaiters",
-        "select count(*) from CBR_REPORT_WAITERS(" + args + ")"}});
+  ExpectLists(p,
+              {{"mniExtTovCategories", "frmTovCatogeires", "edbSelections",
+                "select count(*) from S_SELECTIONS", true},
+               {"mniExtCabareMenu", "frmCabareMenus", "edbMenu",
+                "select count(*) from CBR_SHOWMENU(current_date, null)"},
+               {"mniRefReceipts", "frmRefReceipts", "edbHeaders",
+                "select count(*) from VW_CBR_RECEIPT_HEAD where DELETED = 0"},
+               {"mniDocIntProduce", "frmDIProduce", "edbHeaders",
+                "select count(*) from CBR_PRODUCTION_HEAD where DELETED = 0 and DOC_DATE between " +
+                    period},
+               {"mniDocOutCheckOrder", "frmDOCheckOrder", "edbHeaders",
+                "select count(*) from CBR_ORDER_HEAD where coalesce(DELETED, 0) = 0 and ORDER_TIME "
+                "between " +
+                    period,
+                true},
+               {"mniRpCaffeeDay", "frmRpCaffeeDay", "edbReport",
+                "select count(*) from CBR_GET_DAILYREPORT_GENERAL(current_date, 9501)"},
+               {"mniRepProduce", "frmRpProduce", "edbReport",
+                "select count(*) from CBR_REPORT_PRODUCT(" + args + ", 0)"},
+               {"mniRepProduceRaw", "frmRpProduceRaw", "edbReport",
+                "select count(*) from CBR_REPORT_COMPONENTS(" + args + ", 0)"},
+               {"mniRpCaffeeGen", "frmRpCaffeGen", "edbGeneral",
+                "select count(*) from CBR_GET_GENERAL_REPORT(" + args + ")"},
+               {"mniRepWaiters", "frmRepWaiters", "edbWaiters",
+                "select count(*) from CBR_REPORT_WAITERS(" + args + ")"}});
   const QString err = p.Errors();
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
   EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
@@ -195,20 +183,21 @@ TEST_F(AcceptSetup, the_shop_and_mailing_windows_store_what_is_typed_and_list_wh
   }
   const QString period = QStringLiteral("'%1' and '%2'").arg(PeriodStart(), PeriodStop());
   ExpectLists(
-      p, {{"mniExtComplects", "frmComplects", "edbHeads",
-           "select count(*) from VW_COMPLECT_HEADS"},
+      p, {{"mniExtComplects", "frmComplects", "edbHeads", "select count(*) from VW_COMPLECT_HEADS"},
           {"mniDocOnlOrder", "frmOnlOrder", "edbHeaders",
            "select count(*) from ONL_ORDER where coalesce(DELETED, 0) = 0 and DOC_DATE between " +
-               period},
+               period,
+           true},
           {"mniDocOnlShipment", "frmOnlShipment", "edbHeaders",
            "select count(*) from VW_ONL_SHIPMENT where coalesce(DELETED, 0) = 0"},
           {"mniExOnlCockpit", "frmOnlCockpit", "edbOrders",
            "select count(*) from ONL_ORDER where coalesce(DELETED, 0) = 0 and DOC_DATE between " +
-               period},
+               period,
+           true},
           {"mntiExMassSendMail", "frmMassSendMail", "edbClientList",
-           "select count(*) from R_CONTRAGENTS where CTYPE in (3, 4, 5) and DELETED = 0"},
+           "select count(*) from R_CONTRAGENTS where CTYPE in (3, 4, 5) and DELETED = 0", true},
           {"mniExMassSendSMS", "frmMassSendSms", "edbSMSQueue",
-           "select count(*) from S_SMSQUEUE Q join R_CONTRAGENTS C on C.ID = Q.CLIENT_ID"}});
+           "select count(*) from S_SMSQUEUE Q join R_CONTRAGENTS C on C.ID = Q.CLIENT_ID", true}});
   const QString err = p.Errors();
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
   EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
