@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -48,6 +50,8 @@ QString TextOf(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
   return w->windowTitle();
 }
 
@@ -266,7 +270,13 @@ bool TInputScript::Run(const QString& line) {
     const QStringList rc = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     bool rowOk = false, columnOk = false;
     const int row = rc.value(0).toInt(&rowOk);
-    const int column = rc.value(1).toInt(&columnOk);
+    int column = rc.value(1).toInt(&columnOk);
+    // A field name stands for its column: a user's layout may move columns about.
+    if (!columnOk && view && !rc.value(1).isEmpty())
+      if (TDBGrid* grid = GridOf(view); grid && grid->ViewModel() == view->model()) {
+        column = ModelFieldColumn(grid->ViewModel(), rc.value(1));
+        columnOk = column >= 0;
+      }
     if (!view || !view->model() || !rowOk || !columnOk) {
       std::fprintf(stderr, "SCRIPT ERROR: not a grid cell: %s\n", line.toUtf8().constData());
       std::fflush(stderr);

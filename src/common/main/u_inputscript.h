@@ -7,11 +7,13 @@
 //   key PATH KEYS     one key combination in QKeySequence text ("Return", "Ctrl+Return", "Esc")
 //   click PATH        left mouse button pressed and released at the widget's centre; a PATH
 //                     naming an action (a tool button's or a menu item's) triggers it
-//   text PATH         writes "TEXT PATH: <the widget's text>" to standard output
+//   text PATH         writes "TEXT PATH: <the widget's text>" to standard output (a list's
+//                     current entry, a date editor's text)
 //   expect PATH TEXT  waits until the widget shows TEXT, then writes the same line ("text")
 //   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
-//   cell PATH ROW COL makes the grid's cell (model row and column, from 0) current and opens
-//                     its editor; the "type" and "key" commands that follow go to the editor
+//   cell PATH ROW COL makes the grid's cell (model row and column, from 0, or the column's
+//                     field name) current and opens its editor; the "type" and "key"
+//                     commands that follow go to the editor
 //   close PATH        closes the widget's window as its title bar's close button does: the
 //                     main window's inner window (MDI child) holding it, else its own window
 //   rows PATH         once every row of the grid has arrived, writes "ROWS PATH: <rows shown>"
