@@ -19,7 +19,9 @@
 #include "testprocess.h"
 
 // Failures show the texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -78,7 +80,8 @@ QString Committed(int id) {
 // The receipt's undeleted money rows as "form/type/sum/booked", in order.
 QString MoneyRows(int id) {
   return QStringLiteral(
-             "select cast(list(r, ' ') as varchar(400)) from (select pay_form || '/' || pay_type || '/' || pay_summ || "
+             "select cast(list(r, ' ') as varchar(400)) from (select pay_form || '/' || pay_type "
+             "|| '/' || pay_summ || "
              "'/' || commited as r from m_money where doc_type = 3 and doc_id = %1 and deleted = "
              "0 order by id)")
       .arg(id);
@@ -101,8 +104,8 @@ QString Retype(const QString& path, const QString& text) {
 
 // The login dialog answered by the senior cashier.
 QString SeniorLogin() {
-  return Retype("dlgLogin/edtUsername", kSenior) +
-         Retype("dlgLogin/edtPassword", kSeniorPassword) + "key dlgLogin/edtPassword Return\n";
+  return Retype("dlgLogin/edtUsername", kSenior) + Retype("dlgLogin/edtPassword", kSeniorPassword) +
+         "key dlgLogin/edtPassword Return\n";
 }
 
 // A code typed on the sale screen and Enter, as a keyboard-wedge scanner types it.
@@ -191,9 +194,9 @@ class VimoAcceptance : public ::testing::Test {
   static void SetUpTestSuite() {
     Seed();
     // The tool bar comes from the default layer the program generates, as `scripts/run` makes it.
-    const KorvenaTest::TProgramRun made =
-        KorvenaTest::RunProgram("vimo", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
-                                KorvenaTest::ProgramEnv(), 120000);
+    const KorvenaTest::TProgramRun made = KorvenaTest::RunProgram(
+        "vimo", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
+        KorvenaTest::ProgramEnv(), 120000);
     ASSERT_FALSE(made.TimedOut) << made.StdErr.toStdString();
     ASSERT_EQ(made.ExitCode, 0) << made.StdErr.toStdString();
     const QString token = KorvenaTest::IssueWorkerToken("cashier", 8);
@@ -223,9 +226,10 @@ TEST_F(VimoAcceptance, yesterdays_open_receipt_is_offered_at_start_and_moved_to_
   EXPECT_EQ(Vimo().Text("dlgSelOptions/rbOption1"),
             QStringLiteral("Не переміщувати чеки і здати касу заднім числом"));
   Vimo().Send("click dlgSelOptions/rbOption0\nclick dlgSelOptions/btnOK");
-  EXPECT_EQ(WaitValue(QStringLiteral("select doc_date from out_check where id = %1").arg(kOldReceipt),
-                      QDate::currentDate().toString(Qt::ISODate)),
-            QDate::currentDate().toString(Qt::ISODate))
+  EXPECT_EQ(
+      WaitValue(QStringLiteral("select doc_date from out_check where id = %1").arg(kOldReceipt),
+                QDate::currentDate().toString(Qt::ISODate)),
+      QDate::currentDate().toString(Qt::ISODate))
       << Errors();
   EXPECT_EQ(Value(Committed(kOldReceipt)), QStringLiteral("0")) << "moved, still open";
 }
@@ -245,10 +249,12 @@ TEST_F(VimoAcceptance, yesterdays_fiscal_shift_is_offered_and_closed_with_its_z_
   for (const KorvenaTest::TPellixFiscalDoc& d : Pellix().FiscalDocs())
     sent << (d.XML.contains("<ZREP>") ? QStringLiteral("Z") : QString::number(d.DocType));
   EXPECT_EQ(sent, (QStringList{"Z", "101"}));
-  EXPECT_EQ(Value(QStringLiteral("select cast(list(doc_type || '/' || doc_status, ' ') as varchar(400)) from (select "
-                                 "doc_type, doc_status from rro_docs where rro_id = 91 order by "
-                                 "id)")),
-            QStringLiteral("32768/1 101/1"));
+  EXPECT_EQ(
+      Value(QStringLiteral(
+          "select cast(list(doc_type || '/' || doc_status, ' ') as varchar(400)) from (select "
+          "doc_type, doc_status from rro_docs where rro_id = 91 order by "
+          "id)")),
+      QStringLiteral("32768/1 101/1"));
 }
 
 TEST_F(VimoAcceptance, a_sale_closed_by_the_commit_button_prints_on_the_hardware_printer) {
@@ -271,7 +277,8 @@ TEST_F(VimoAcceptance, a_sale_closed_by_the_commit_button_prints_on_the_hardware
       << Errors();
   EXPECT_EQ(Pellix().PrintJobs()[0].Printer, QStringLiteral("P1"));
   const QString printed = PrintedText(0);
-  EXPECT_TRUE(printed.contains(QStringLiteral("Хліб")) && printed.contains(QStringLiteral("Молоко")))
+  EXPECT_TRUE(printed.contains(QStringLiteral("Хліб")) &&
+              printed.contains(QStringLiteral("Молоко")))
       << printed.toStdString();
 }
 
@@ -284,14 +291,16 @@ TEST_F(VimoAcceptance, a_discounted_sale_returned_from_its_receipt_view_refunds_
   ASSERT_GT(sold, 0) << Errors();
   // The client's card through the hardware service's scanner, the bread typed by the wedge.
   Pellix().SendScan(tag + "07301");
-  ASSERT_EQ(WaitValue(QStringLiteral("select ext_contragent from out_check where id = %1").arg(sold),
-                      "301"),
-            QStringLiteral("301"))
+  ASSERT_EQ(
+      WaitValue(QStringLiteral("select ext_contragent from out_check where id = %1").arg(sold),
+                "301"),
+      QStringLiteral("301"))
       << Errors();
   Vimo().Send(Typed(QString::fromLatin1(kBread)));
-  ASSERT_EQ(WaitValue(QStringLiteral("select count(*) from out_checkbody where check_id = %1").arg(sold),
-                      "1"),
-            QStringLiteral("1"))
+  ASSERT_EQ(
+      WaitValue(QStringLiteral("select count(*) from out_checkbody where check_id = %1").arg(sold),
+                "1"),
+      QStringLiteral("1"))
       << Errors();
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(sold), "1"), QStringLiteral("1")) << Errors();
@@ -313,15 +322,19 @@ TEST_F(VimoAcceptance, a_discounted_sale_returned_from_its_receipt_view_refunds_
       << "the return carries the sold price with its discount";
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(refund), "1"), QStringLiteral("1")) << Errors();
-  EXPECT_EQ(Value(QStringLiteral("select cast(list(incoming || '/' || pay_summ) as varchar(400)) from m_money where "
-                                 "doc_type = 3 and doc_id = %1 and deleted = 0")
-                      .arg(refund)),
-            "0/" + paid)
+  EXPECT_EQ(
+      Value(QStringLiteral(
+                "select cast(list(incoming || '/' || pay_summ) as varchar(400)) from m_money where "
+                "doc_type = 3 and doc_id = %1 and deleted = 0")
+                .arg(refund)),
+      "0/" + paid)
       << "the refund is money out";
-  EXPECT_EQ(Value(QStringLiteral("select cast(list(incoming || '/' || pay_summ) as varchar(400)) from m_money where "
-                                 "doc_type = 3 and doc_id = %1 and deleted = 0")
-                      .arg(sold)),
-            "1/" + paid)
+  EXPECT_EQ(
+      Value(QStringLiteral(
+                "select cast(list(incoming || '/' || pay_summ) as varchar(400)) from m_money where "
+                "doc_type = 3 and doc_id = %1 and deleted = 0")
+                .arg(sold)),
+      "1/" + paid)
       << "the sale keeps its own money in";
 }
 
@@ -331,9 +344,10 @@ TEST_F(VimoAcceptance, a_mixed_receipt_reopened_and_closed_again_has_money_rows_
   const int id = WaitOpenReceipt();
   ASSERT_GT(id, 0) << Errors();
   Vimo().Send(Typed(QString::fromLatin1(kBread)) + Typed(QString::fromLatin1(kMilk)));
-  ASSERT_EQ(WaitValue(QStringLiteral("select count(*) from out_checkbody where check_id = %1").arg(id),
-                      "2"),
-            QStringLiteral("2"))
+  ASSERT_EQ(
+      WaitValue(QStringLiteral("select count(*) from out_checkbody where check_id = %1").arg(id),
+                "2"),
+      QStringLiteral("2"))
       << Errors();
   Pellix().SendScan(tag + "07311");
   ASSERT_EQ(WaitValue(QStringLiteral("select ext_contragent from out_check where id = %1").arg(id),
@@ -381,8 +395,8 @@ TEST_F(VimoAcceptance, the_days_handover_prints_its_report_on_the_hardware_print
                       cash),
             cash)
       << Errors();
-  ASSERT_TRUE(KorvenaTest::WaitUntil(
-      [before] { return Pellix().PrintJobs().size() == before + 1; }, 60000))
+  ASSERT_TRUE(
+      KorvenaTest::WaitUntil([before] { return Pellix().PrintJobs().size() == before + 1; }, 60000))
       << Errors();
   const QString report = PrintedText(int(before));
   EXPECT_TRUE(report.contains("\"report\"")) << report.toStdString();
