@@ -140,6 +140,10 @@ TScriptedProgram::~TScriptedProgram() {
 
 void TScriptedProgram::Send(const QString& lines) {
   FProcess.write((lines.endsWith('\n') ? lines : lines + '\n').toUtf8());
+  // Delivered now: a test that next waits on the database, not on an answer, runs no event
+  // loop that would write the buffered lines.
+  while (FProcess.bytesToWrite() > 0 && FProcess.waitForBytesWritten(10000)) {
+  }
 }
 
 std::optional<QString> TScriptedProgram::Await(const QString& prefix) {

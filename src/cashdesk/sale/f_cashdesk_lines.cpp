@@ -577,10 +577,11 @@ void TfrmCashdesk::CorrectLineCode() {
 
 namespace {
 
-// Collects the digits typed while no input field has the keys (the grids outside a cell
-// editor, the buttons, the screen itself) and scans them on Enter: a keyboard-wedge scanner
-// types a code so, and a cashier may type one. A cell of a line being typed into is the
-// grid's (its code, amount or price handlers take it).
+// Collects the digits and Latin letters typed while no input field has the keys (the grids
+// outside a cell editor, the buttons, the screen itself) and scans them on Enter: a
+// keyboard-wedge scanner types a code so, and a cashier may type one. The codes the programs
+// print (receipts, cards) start with the database's tag, which has letters. A cell of a line
+// being typed into is the grid's (its code, amount or price handlers take it).
 class TTypedScans : public QObject {
  public:
   explicit TTypedScans(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
@@ -600,8 +601,8 @@ class TTypedScans : public QObject {
       return true;
     }
     const QString text = key->text();
-    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128) {
-      // On a line of an open receipt the digits start the grid's own cell edit.
+    if (text.size() == 1 && text[0].unicode() < 128 && text[0].isLetterOrNumber()) {
+      // On a line of an open receipt the keys start the grid's own cell edit.
       if (view == FScreen->edbContents->View() && FScreen->fdsContents->Active() &&
           FScreen->fdsContents->RecordCount() > 0 &&
           FScreen->edbContents->View()->currentIndex().isValid() &&
