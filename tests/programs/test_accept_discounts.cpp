@@ -63,8 +63,9 @@ void Seed() {
                  .arg((g - 9100) * 5)
                  .arg((g - 9100) * 10);
   }
-  sql += QStringLiteral("commit; update inc_delivery set commited = 1 where id in (9301, 9302); "
-                        "commit;");
+  sql += QStringLiteral(
+      "commit; update inc_delivery set commited = 1 where id in (9301, 9302); "
+      "commit;");
   KorvenaTest::RunIsql(sql);
 }
 
@@ -80,10 +81,9 @@ int RowOf(KorvenaTest::TScriptedProgram& p, const QString& grid, const QString& 
 TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_the_real_program) {
   Seed();
   // The installation's default layer, as `scripts/run` makes it: the label sizes among it.
-  const KorvenaTest::TProgramRun made =
-      KorvenaTest::RunProgram("dorva", {"dbname=" + KorvenaTest::TestDatabase().ConnectString,
-                                        "genconfig=true"},
-                              KorvenaTest::ProgramEnv(), 120000);
+  const KorvenaTest::TProgramRun made = KorvenaTest::RunProgram(
+      "dorva", {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"},
+      KorvenaTest::ProgramEnv(), 120000);
   ASSERT_FALSE(made.TimedOut) << made.StdErr.toStdString();
   ASSERT_EQ(made.ExitCode, 0) << made.StdErr.toStdString();
   const QString token = KorvenaTest::IssueWorkerToken("discounts", 2);
@@ -99,15 +99,22 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   // The discount system: a new accumulative discount on its tab, renumbered with the old one
   // so that the higher threshold comes first.
   const QString rules = "frmDorvaMain/frmReduceSystem";
-  dorva.Send("click frmDorvaMain/mniExtReduceSystem\n"
-             "key " + rules + "/pgcReduce Right\n"
-             "key " + rules + "/pgcReduce Right\n"
-             "click " + rules + "/btnAddAccum\n"
-             "key dlgNewDiscount/edtSumm Ctrl+A\n"
-             "type dlgNewDiscount/edtSumm 5000\n"
-             "key dlgNewDiscount/edtPercent Ctrl+A\n"
-             "type dlgNewDiscount/edtPercent 7\n"
-             "click dlgNewDiscount/btnOK");
+  dorva.Send(
+      "click frmDorvaMain/mniExtReduceSystem\n"
+      "key " +
+      rules +
+      "/pgcReduce Right\n"
+      "key " +
+      rules +
+      "/pgcReduce Right\n"
+      "click " +
+      rules +
+      "/btnAddAccum\n"
+      "key dlgNewDiscount/edtSumm Ctrl+A\n"
+      "type dlgNewDiscount/edtSumm 5000\n"
+      "key dlgNewDiscount/edtPercent Ctrl+A\n"
+      "type dlgNewDiscount/edtPercent 7\n"
+      "click dlgNewDiscount/btnOK");
   ASSERT_TRUE(dorva.Gone("dlgNewDiscount")) << dorva.Errors().toStdString();
   EXPECT_EQ(dorva.Rows(rules + "/edbReduceDiscount"), 2);
   EXPECT_EQ(IsqlValues("select priority || ':' || min_summ || ':' || cast(percent_value as "
@@ -122,17 +129,26 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   dorva.Send("click frmDorvaMain/mniExtTovCredyt");
   const int client = RowOf(dorva, credit + "/edbContragents", "ALIAS", "Кредитний");
   ASSERT_GE(client, 0) << dorva.Errors().toStdString();
-  dorva.Send(QStringLiteral("cell %1/edbContragents %2 0\n").arg(credit).arg(client) +
-             "type " + credit + "/edtTovarCode 9101\n"
-             "key " + credit + "/edtTovarCode Return\n"
-             "type " + credit + "/edtTovarCode 9102\n"
-             "key " + credit + "/edtTovarCode Return");
+  dorva.Send(QStringLiteral("cell %1/edbContragents %2 0\n").arg(credit).arg(client) + "type " +
+             credit +
+             "/edtTovarCode 9101\n"
+             "key " +
+             credit +
+             "/edtTovarCode Return\n"
+             "type " +
+             credit +
+             "/edtTovarCode 9102\n"
+             "key " +
+             credit + "/edtTovarCode Return");
   EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 2) << dorva.Errors().toStdString();
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || tovar_amount || ':' || tovar_sll || ':' || "
                        "storage from s_tovarcredyt where cagent_id = 9202 order by tovar_id"),
             (QStringList{"9101:1.000:10.00:1", "9102:1.000:20.00:1"}));
-  dorva.Send("click " + credit + "/btnSelectAll\n"
-             "click " + credit + "/btnConvert\n"
+  dorva.Send("click " + credit +
+             "/btnSelectAll\n"
+             "click " +
+             credit +
+             "/btnConvert\n"
              "click dlgPayCredyt/btnOK");
   ASSERT_TRUE(dorva.Gone("dlgPayCredyt")) << dorva.Errors().toStdString();
   EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 0) << "the booked rows left the credit";
@@ -152,7 +168,8 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
     dorva.Send("type " + labels + "/edtTovarCode " + code + "\nkey " + labels +
                "/edtTovarCode Return");
   EXPECT_EQ(dorva.Rows(labels + "/edbBarcodes"), 2) << dorva.Errors().toStdString();
-  EXPECT_TRUE(dorva.Expect(labels + "/lblCount", QString::fromUtf8("В черзі 2 етикеток на 1 листі")))
+  EXPECT_TRUE(
+      dorva.Expect(labels + "/lblCount", QString::fromUtf8("В черзі 2 етикеток на 1 листі")))
       << dorva.Errors().toStdString();
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || cast(amount as integer) || ':' || price || ':' "
                        "|| print_id from s_printing order by tovar_id"),
@@ -162,8 +179,10 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
 
   // Mass revaluation: the supplier's goods listed once each, raised by 10% once.
   const QString revaluate = "frmDorvaMain/frmMassRevaluate";
-  dorva.Send("click frmDorvaMain/mniExtMassRevaluate\n"
-             "click " + revaluate + "/btnAddSupplier");
+  dorva.Send(
+      "click frmDorvaMain/mniExtMassRevaluate\n"
+      "click " +
+      revaluate + "/btnAddSupplier");
   const int supplier = RowOf(dorva, "dlgSelCAgent/edbCAgents", "NAME", "ТОВ Акція");
   ASSERT_GE(supplier, 0) << dorva.Errors().toStdString();
   dorva.Send(QStringLiteral("cell dlgSelCAgent/edbCAgents %1 0\n").arg(supplier) +
@@ -173,9 +192,14 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   const QStringList pricesBefore =
       IsqlValues("select count(*) from r_prices where tovar_id = 9101");
   ASSERT_EQ(pricesBefore.size(), 1);
-  dorva.Send("key " + revaluate + "/edtPercent Ctrl+A\n"
-             "type " + revaluate + "/edtPercent 10\n"
-             "click " + revaluate + "/btnRevaluatePercent\n"
+  dorva.Send("key " + revaluate +
+             "/edtPercent Ctrl+A\n"
+             "type " +
+             revaluate +
+             "/edtPercent 10\n"
+             "click " +
+             revaluate +
+             "/btnRevaluatePercent\n"
              "click dlgSelOptions/btnOK");
   ASSERT_TRUE(dorva.Gone("dlgSelOptions")) << dorva.Errors().toStdString();
   const int row9101 = RowOf(dorva, revaluate + "/edbRevaluateQueue", "TOVAR_ID", "9101");
@@ -183,11 +207,14 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(dorva.Cell(revaluate + "/edbRevaluateQueue", row9101, "SLL_PRICE"),
             QStringLiteral("11,00"))
       << "the list shows the new price";
-  EXPECT_EQ(IsqlValues(QStringLiteral("select cast(sell_price as numeric(15, 2)) from last_sell_price('%1') union all "
-                                      "select cast(sell_price as numeric(15, 2)) from last_sell_price('%2') union all "
-                                      "select cast(sell_price as numeric(15, 2)) from last_sell_price('%3')")
-                           .arg(InternalCode(9101), InternalCode(9102), InternalCode(9103))),
-            (QStringList{"11.00", "22.00", "30.00"}));
+  EXPECT_EQ(
+      IsqlValues(
+          QStringLiteral(
+              "select cast(sell_price as numeric(15, 2)) from last_sell_price('%1') union all "
+              "select cast(sell_price as numeric(15, 2)) from last_sell_price('%2') union all "
+              "select cast(sell_price as numeric(15, 2)) from last_sell_price('%3')")
+              .arg(InternalCode(9101), InternalCode(9102), InternalCode(9103))),
+      (QStringList{"11.00", "22.00", "30.00"}));
   EXPECT_EQ(IsqlValues("select count(*) from r_prices where tovar_id = 9101"),
             QStringList{QString::number(pricesBefore.first().toInt() + 1)})
       << "repriced once";
