@@ -117,14 +117,16 @@ QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& 
 }
 
 TScriptedProgram::TScriptedProgram(const QString& program, const QString& appCode,
-                                   const QString& token, const QStringList& args)
+                                   const QString& token, const QStringList& args,
+                                   const QProcessEnvironment& env)
     : FAppCode(appCode) {
   QStringList all = args;
   if (!std::any_of(all.begin(), all.end(),
                    [](const QString& a) { return a.startsWith("dbname="); }))
     all << "dbname=" + TestDatabase().ConnectString;
-  StartProgram(FProcess, program, all, FStartedAt, FOffset, appCode,
-               Scripted(token.isEmpty() ? QString() : token));
+  QProcessEnvironment extra = Scripted(token.isEmpty() ? QString() : token);
+  for (const QString& name : env.keys()) extra.insert(name, env.value(name));
+  StartProgram(FProcess, program, all, FStartedAt, FOffset, appCode, extra);
   FStarted = !::testing::Test::HasFatalFailure();
 }
 

@@ -52,8 +52,9 @@ QString DisconnectProgram(QProcess& p, const QString& appCode, const QDateTime& 
 class TScriptedProgram {
  public:
   // `token` logs a worker in by token (Dorva, Vimo); empty: the program shows its login dialog.
+  // `env` adds to (or overrides) the program's environment, e.g. KORVENA_AUTO_ANSWER=yes.
   TScriptedProgram(const QString& program, const QString& appCode, const QString& token = {},
-                   const QStringList& args = {});
+                   const QStringList& args = {}, const QProcessEnvironment& env = {});
   ~TScriptedProgram();
   TScriptedProgram(const TScriptedProgram&) = delete;
   TScriptedProgram& operator=(const TScriptedProgram&) = delete;

@@ -2,9 +2,11 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -142,6 +144,23 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
   grid->addWidget(percent, 1, 3, 1, 3);
   ContentArea()->layout()->addWidget(panel);
 
+  // The new price is the one cell the user comes to type: arriving in it opens its editor at
+  // once, the other cells only when editing starts. Queued, so that the view has finished
+  // moving its current cell before the editor opens on it.
+  connect(edbRevaluateQueue->View()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (!current.isValid()) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, current] {
+                  QTableView* view = edbRevaluateQueue->View();
+                  // The window's own focus child: an inactive window has no application focus.
+                  if (view->currentIndex() == current && view->window()->focusWidget() == view &&
+                      edbRevaluateQueue->CurrentField() == QLatin1String("NEW_SELL_PRICE"))
+                    view->edit(current);
+                },
+                Qt::QueuedConnection);
+          });
   connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
   connect(btnAddGroup, &QToolButton::clicked, this, [this] { btnAddGroupClick(); });
   connect(btnAddSupplier, &QToolButton::clicked, this, [this] { btnAddSupplierClick(); });

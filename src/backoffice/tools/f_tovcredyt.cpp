@@ -69,8 +69,8 @@ const TListWindowDecl& TfrmTovCredyt::Decl() {
                              " where C.CAGENT_ID = :MAS_ID order by C.TOVAR_DATE desc, C.ID desc"),
             .InsertSQL = QStringLiteral(
                 "insert into S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_CODE, TOVAR_AMOUNT, NOTE, "
-                "OPERATOR, MOVEOUT) values (:ID, :CAGENT_ID, :TOVAR_CODE, :TOVAR_AMOUNT, "
-                "nullif(trim(:NOTE), ''), :OPERATOR, coalesce(:MOVEOUT, 0))"),
+                "OPERATOR, MOVEOUT, STORAGE) values (:ID, :CAGENT_ID, :TOVAR_CODE, :TOVAR_AMOUNT, "
+                "nullif(trim(:NOTE), ''), :OPERATOR, coalesce(:MOVEOUT, 0), :STORAGE)"),
             .UpdateSQL = QStringLiteral(
                 "update S_TOVARCREDYT set CAGENT_ID = :CAGENT_ID, TOVAR_CODE = :TOVAR_CODE, "
                 "TOVAR_AMOUNT = :TOVAR_AMOUNT, NOTE = nullif(trim(:NOTE), ''), "
@@ -150,17 +150,24 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   btnSelectAll = ToolButton(right, "btnSelectAll", QStringLiteral("Вибрати все"));
   btnDelete = ToolButton(right, "btnDelete", QStringLiteral("Видалити товар"));
   btnConvert = ToolButton(right, "btnConvert", QStringLiteral("Перетворити в накладну"));
+  btnHistory = ToolButton(right, "btnHistory", QStringLiteral("Історія руху товару"));
   for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll,
-                                                    btnDelete, btnConvert})
+                                                    btnDelete, btnConvert, btnHistory})
     row->addWidget(w);
   box->addLayout(row);
   box->addWidget(edbContents);
   lblTotals = new QLabel(right);
   lblTotals->setObjectName(QStringLiteral("lblTotals"));
   box->addWidget(lblTotals);
+  auto* left = new QWidget(ContentArea());
+  auto* leftBox = new QVBoxLayout(left);
+  leftBox->setContentsMargins(0, 0, 0, 0);
+  btnAddCagent = ToolButton(left, "btnAddCagent", QStringLiteral("Додати контрагента"));
+  leftBox->addWidget(btnAddCagent);
+  leftBox->addWidget(edbContragents);
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splCredits"));
-  split->addWidget(edbContragents);
+  split->addWidget(left);
   split->addWidget(right);
   split->setStretchFactor(1, 3);
   ContentArea()->layout()->addWidget(split);
@@ -171,6 +178,11 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
     ds.SetFieldValue(QStringLiteral("CAGENT_ID"), DocumentID());
     ds.SetFieldValue(QStringLiteral("OPERATOR"), Context().Main->UserID());
+    // Goods handed out here leave this program's storage; the database cannot tell which
+    // storage a connection works for.
+    if (ds.State() == TFbDataSetState::Insert &&
+        ds.FieldValue(QStringLiteral("STORAGE")).isNull() && Context().Main->StorageID() > 0)
+      ds.SetFieldValue(QStringLiteral("STORAGE"), Context().Main->StorageID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { RefreshTotals(); });
   // A changed quantity posts at once; a mark ticked with Ctrl held marks every row with the
@@ -207,6 +219,8 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
   connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
   connect(btnConvert, &QToolButton::clicked, this, [this] { btnConvertClick(); });
+  connect(btnHistory, &QToolButton::clicked, this, [this] { btnHistoryClick(); });
+  connect(btnAddCagent, &QToolButton::clicked, this, [this] { btnAddCagentClick(); });
 }
 
 void TfrmTovCredyt::InitializeForm() {
@@ -330,4 +344,26 @@ void TfrmTovCredyt::btnConvertClick() {
   dialog->SetExtContragent(int(DocumentID()));
   if (dialog->ShowModal() != mrOk) return;
   ReloadForm();
+}
+
+void TfrmTovCredyt::btnHistoryClick() {
+  if (fdsContents->RecNo() < 0 || fdsContents->RecordCount() == 0) return;
+  const QVariant tovar = fdsContents->FieldValue(QStringLiteral("TOVAR_ID"));
+  if (tovar.isNull()) return;
+  if (!SharedDialogs().GoodsHistory)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
+  SharedDialogs().GoodsHistory(
+      tovar.toInt(), fdsContents->FieldValue(QStringLiteral("NAME")).toString(), QString());
+}
+
+void TfrmTovCredyt::btnAddCagentClick() {
+  if (!SharedDialogs().EditCagent)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Додати контрагента"));
+  // A new client (type 4); the list is read again so that the new row is in it.
+  const std::optional<int> id = SharedDialogs().EditCagent(-1, 4);
+  if (!id || *id <= 0) return;
+  fdsContragents->FullRefresh();
+  fdsContragents->FetchAll();
+  SetDocumentID(*id);
+  RefreshTotals();
 }

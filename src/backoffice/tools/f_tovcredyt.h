@@ -44,6 +44,8 @@ class TfrmTovCredyt : public TfrmParentChild {
   void SetQueuedByNote(int queued);
   void btnDeleteClick();
   void btnConvertClick();
+  void btnHistoryClick();
+  void btnAddCagentClick();
 
   TFbDataSet* fdsContragents = nullptr;
   TFbDataSet* fdsContents = nullptr;
@@ -54,5 +56,7 @@ class TfrmTovCredyt : public TfrmParentChild {
   QToolButton* btnSelectAll = nullptr;
   QToolButton* btnDelete = nullptr;
   QToolButton* btnConvert = nullptr;
+  QToolButton* btnHistory = nullptr;
+  QToolButton* btnAddCagent = nullptr;
   QLabel* lblTotals = nullptr;
 };

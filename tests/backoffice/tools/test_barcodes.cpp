@@ -173,23 +173,44 @@ TEST_F(Barcodes, whole_groups_are_queued_and_a_refused_group_is_listed) {
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 10 етикеток на 1 листі"));
 }
 
-// The labels template: three labels a row, each with the name, the price and the code as EAN-13.
-const char* kLabelTemplate =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report name=\"Етикетки\">\n  <Page>\n"
-    "    <MasterData name=\"Labels\" source=\"frdDetail\" height=\"34\" columns=\"3\" "
-    "columnWidth=\"62\" columnGap=\"4\">\n"
-    "      <Text left=\"1\" top=\"0\" width=\"60\" height=\"5\">[frdDetail.\"TOVAR_NAME\"]</Text>\n"
-    "      <Text left=\"1\" top=\"5\" width=\"60\" height=\"5\">[FormatFloat('0.00', "
-    "frdDetail.\"TOVAR_PRICE\")] грн</Text>\n"
-    "      <Barcode type=\"ean13\" left=\"4\" top=\"10\" width=\"50\" "
-    "height=\"22\">[frdDetail.\"TOVAR_CODE\"]</Barcode>\n"
-    "    </MasterData>\n  </Page>\n</Report>";
-
 QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The queue printed to PDF through the template a new database has for it; the barcodes
+// zbarimg reads off the pages (sorted) and the text pdftotext reads.
+struct TPrinted {
+  QStringList Codes;
+  QString Text;
+};
+TPrinted PrintQueue(int reportId) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("queue.pdf"));
+  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
+    fileName = pdf;
+    typeIndex = 2;
+    return true;
+  };
+  Main()->ExportDocument(5, reportId, 2, false);
+  Main()->Reports().SaveDialog = nullptr;
+  EXPECT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
+  TPrinted out;
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+           dir.filePath(QStringLiteral("page"))});
+  for (const QString& png :
+       QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+    for (const QString& line :
+         RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      out.Codes << line.section(QLatin1Char(':'), 1);
+  std::sort(out.Codes.begin(), out.Codes.end());
+  out.Text =
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  return out;
 }
 
 TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back) {
@@ -200,39 +221,32 @@ TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back
   }
   ASSERT_EQ(Codes(), expected);
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 20 етикеток на 1 листі"));
-  Sql(QStringLiteral(
-          "UPDATE OR INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
-          "VALUES (5601, 'Етикетки', 5, '%1', 0) MATCHING (ID);")
-          .arg(QString::fromUtf8(kLabelTemplate).replace(QLatin1Char('\''), QStringLiteral("''"))));
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-  Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
-    fileName = pdf;
-    typeIndex = 2;
-    return true;
-  };
-  Main()->ExportDocument(5, 5601, 2, false);
-  ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
+  ASSERT_EQ(Stored(QStringLiteral("select count(*) from S_REPORTS where REPORT_DOC = 5 and "
+                                  "coalesce(DELETED, 0) = 0"))
+                .toInt(),
+            2)
+      << "a new database has the labels and the price tags";
 
-  RunTool(QStringLiteral("pdftoppm"),
-          {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
-           dir.filePath(QStringLiteral("page"))});
-  QStringList read;
-  for (const QString& png :
-       QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-    for (const QString& line :
-         RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
-             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      read << line.section(QLatin1Char(':'), 1);
-  std::sort(read.begin(), read.end());
-  EXPECT_EQ(read, expected) << "every label's barcode, once";
+  // The shipped labels: every label's barcode once, and its name.
+  const TPrinted labels = PrintQueue(14);
+  EXPECT_EQ(labels.Codes, expected) << "every label's barcode, once";
+  for (int id = 701; id <= 720; ++id)
+    EXPECT_TRUE(labels.Text.contains(QStringLiteral("Товар %1").arg(id)))
+        << id << labels.Text.toStdString();
 
-  const QString text =
-      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  // The same goods as price tags: each with its name, its price and its code.
+  Messages()->Queue({TMsgAnswer::Yes});
+  W->cmbPrintType->setCurrentIndex(1);
+  W->PrintTypeChosen(1);
+  ASSERT_TRUE(W->lblCount->text().endsWith(QStringLiteral("; 20 цінників на 1 листі")))
+      << W->lblCount->text().toStdString();
+  const TPrinted tags = PrintQueue(15);
+  EXPECT_TRUE(tags.Codes.isEmpty()) << tags.Codes.join(' ').toStdString();
   for (int id = 701; id <= 720; ++id) {
-    EXPECT_TRUE(text.contains(QStringLiteral("Товар %1").arg(id))) << id;
-    EXPECT_TRUE(text.contains(QStringLiteral("%1,50 грн").arg(id - 680)))
-        << id << text.toStdString();
+    EXPECT_TRUE(tags.Text.contains(QStringLiteral("Товар %1").arg(id))) << id;
+    EXPECT_TRUE(tags.Text.contains(QStringLiteral("%1,50 грн").arg(id - 680)))
+        << id << tags.Text.toStdString();
+    EXPECT_TRUE(tags.Text.contains(QStringLiteral("Код ") + CodeOf(id))) << id;
   }
 }
 

@@ -2,7 +2,10 @@
 // listed once each and repriced once by a percent after a question, with the real count and
 // the new prices shown; typed prices change only their goods; the rounding rules; a refused
 // percent; selected rows deleted; the listed codes queued as one label each.
+#include <QCoreApplication>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include "d_seloptions.h"
@@ -131,10 +134,36 @@ TEST_F(MassRevaluate, a_suppliers_goods_are_listed_once_and_repriced_once_by_the
 TEST_F(MassRevaluate, typed_prices_change_only_their_goods_and_the_count_says_so) {
   for (int id : {715, 716, 717}) Main()->RouteScan(CodeOf(id));
   ASSERT_EQ(W->fdsRevaluateQueue->RecordCount(), 3);
+  // The new price shown, the user moves from the selling price to it: its editor is open at
+  // once and takes the typed figure; Return posts the row.
+  TGridLayout layout = W->edbRevaluateQueue->GetLayout();
+  for (TGridColumnLayout& c : layout.Columns)
+    if (c.FieldName == QLatin1String("NEW_SELL_PRICE")) c.Visible = true;
+  W->edbRevaluateQueue->SetLayout(layout);
   ASSERT_TRUE(W->fdsRevaluateQueue->Locate(QStringLiteral("TOVAR_CODE"), CodeOf(716)));
-  W->fdsRevaluateQueue->Edit();
-  W->fdsRevaluateQueue->SetFieldValue(QStringLiteral("NEW_SELL_PRICE"), 99.99);
-  W->fdsRevaluateQueue->Post();
+  W->edbRevaluateQueue->SetCurrentSourceRow(W->fdsRevaluateQueue->RecNo());
+  W->edbRevaluateQueue->SetCurrentField(QStringLiteral("SLL_PRICE"));
+  QTableView* view = W->edbRevaluateQueue->View();
+  view->setFocus();
+  // An open cell editor is the window's focus child inside the grid's view.
+  const auto editing = [view] {
+    QWidget* focus = view->window()->focusWidget();
+    return focus && focus != view && view->isAncestorOf(focus);
+  };
+  ASSERT_EQ(view->window()->focusWidget(), view);
+  EXPECT_FALSE(editing()) << "other cells wait for editing";
+  QTest::keyClick(view, Qt::Key_Right);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(editing()) << "the new price's editor is open at once";
+  EXPECT_EQ(W->edbRevaluateQueue->CurrentField(), QStringLiteral("NEW_SELL_PRICE"));
+  QWidget* editor = view->window()->focusWidget();
+  QTest::keyClicks(editor, QStringLiteral("99,99"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(Stored(QStringLiteral("select NEW_SELL_PRICE from S_MASSREVALUATE where "
+                                         "TOVAR_CODE = :C"),
+                          {{"C", CodeOf(716)}})
+                       .toDouble(),
+                   99.99);
   const double before715 = Price(715);
   W->btnRevaluatePrices->click();
   EXPECT_EQ(Messages()->Texts(),

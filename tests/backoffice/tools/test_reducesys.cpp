@@ -118,6 +118,114 @@ TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_
   }
 }
 
+// A receipt of goods 701 x 2 (43.00, group Напої), 702 x 1 (22.50, Напої) and 711 x 1 (31.50,
+// Снеки, here below the group Їжа) for the client (0: none); each line's discount.
+QString LineDiscounts(int checkId, int cagent) {
+  Sql(QStringLiteral(
+          "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (%1, %2, 1, 0); "
+          "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_CODE, AMOUNT) VALUES (%1, '%3', 2); "
+          "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_CODE, AMOUNT) VALUES (%1, '%4', 1); "
+          "INSERT INTO VW_OUT_CHECKBODY (CHECK_ID, TOVAR_CODE, AMOUNT) VALUES (%1, '%5', 1);")
+          .arg(checkId)
+          .arg(cagent == 0 ? QStringLiteral("null") : QString::number(cagent))
+          .arg(CodeOf(701), CodeOf(702), CodeOf(711)));
+  Main()->ftrRead()->Commit();
+  TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
+  q.SetSQL(QStringLiteral("select RDC_SUMM from OUT_CHECKBODY where CHECK_ID = :ID order by ID"));
+  q.SetParam(QStringLiteral("ID"), checkId);
+  QStringList out;
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    out << QString::number(q.Value(QStringLiteral("RDC_SUMM")).toDouble(), 'f', 2);
+  q.Close();
+  return out.join(QLatin1Char(' '));
+}
+
+TEST_F(ReduceSystem, each_line_of_a_receipt_gets_the_first_rule_that_takes_its_goods_and_client) {
+  // Client 802 (type 9, in the client group VIP) has bought for 3000.00; 803 (type 4) for
+  // nothing. Снеки lies below Їжа.
+  Sql(QStringLiteral(
+      "UPDATE OR INSERT INTO R_GROUPS (ID, PARENT, NAME, DELETED) VALUES (7050, 0, 'Їжа', 0) "
+      "MATCHING (ID); UPDATE R_GROUPS SET PARENT = 7050 WHERE ID = 702; "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT) VALUES (7060, 'VIP', 9) "
+      "MATCHING (ID); "
+      "UPDATE OR INSERT INTO C_CONTRAGENTS_SUBTYPES (ID, SUBTYPE, CONTRAGENT) VALUES (7061, 7060, "
+      "802) MATCHING (ID); "
+      "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) SELECT 9700, 802, 1, 0 "
+      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM OUT_CHECK WHERE ID = 9700);"));
+  Sql(QStringLiteral(
+      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
+      "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700 AND COMMITED = 0;"));
+  // Rules as "priority, least sum, percent, fixed price, goods item, goods group, counterparty,
+  // counterparty group, counterparty type".
+  const struct {
+    const char* Kind;
+    QStringList Rules;
+    int Client;
+    const char* Lines;
+  } cases[] = {
+      {"no rule", {}, 802, "0.00 0.00 0.00"},
+      {"goods item", {"10, 0, 10, null, 701, null, null, null, null"}, 802, "4.30 0.00 0.00"},
+      {"goods group", {"10, 0, 10, null, null, 701, null, null, null"}, 802, "4.30 2.25 0.00"},
+      {"goods group above the item's",
+       {"10, 0, 10, null, null, 7050, null, null, null"},
+       802,
+       "0.00 0.00 3.15"},
+      {"goods rule without a client",
+       {"10, 0, 10, null, 701, null, null, null, null"},
+       0,
+       "0.00 0.00 0.00"},
+      {"personal percent", {"20, 0, 5, null, null, null, 802, null, null"}, 802, "2.15 1.13 1.58"},
+      {"personal fixed price",
+       {"20, 0, null, 20.00, 701, null, 802, null, null"},
+       802,
+       "3.00 0.00 0.00"},
+      {"another client's personal rule",
+       {"20, 0, 5, null, null, null, 803, null, null"},
+       802,
+       "0.00 0.00 0.00"},
+      {"client group", {"25, 0, 10, null, null, null, null, 7060, null"}, 802, "4.30 2.25 3.15"},
+      {"client group, not a member",
+       {"25, 0, 10, null, null, null, null, 7060, null"},
+       803,
+       "0.00 0.00 0.00"},
+      {"client type, least sum reached",
+       {"30, 2000, 10, null, null, null, null, null, 9"},
+       802,
+       "4.30 2.25 3.15"},
+      {"client type, least sum not reached",
+       {"30, 5000, 10, null, null, null, null, null, 9"},
+       802,
+       "0.00 0.00 0.00"},
+      {"every client", {"40, 0, 3, null, null, null, null, null, null"}, 802, "1.29 0.68 0.95"},
+      {"the goods rule comes before the personal one",
+       {"10, 0, 10, null, 701, null, null, null, null",
+        "20, 0, 5, null, null, null, 802, null, null"},
+       802,
+       "4.30 1.13 1.58"},
+      {"a rule still without percent or price is passed over",
+       {"10, 0, null, null, 701, null, null, null, null",
+        "20, 0, 5, null, null, null, 802, null, null"},
+       802,
+       "2.15 1.13 1.58"},
+  };
+  int check = 9801;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    QString sql = QStringLiteral("DELETE FROM S_REDUCESYSTEM; ");
+    for (const QString& r : c.Rules)
+      sql += QStringLiteral(
+                 "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, PRICE_VALUE, "
+                 "TOVAR_ID, GROUP_ID, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE) "
+                 "VALUES (%1); ")
+                 .arg(r);
+    Sql(sql);
+    EXPECT_EQ(LineDiscounts(check++, c.Client), QLatin1String(c.Lines));
+  }
+  Sql(
+      QStringLiteral("UPDATE R_GROUPS SET PARENT = 0 WHERE ID = 702; "
+                     "DELETE FROM C_CONTRAGENTS_SUBTYPES WHERE ID = 7061;"));
+}
+
 TEST_F(ReduceSystem, a_new_accumulative_rule_and_the_renumbering_are_one_step) {
   Sql(
       QStringLiteral("INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, "

@@ -10,6 +10,7 @@
 #include "f_tovcredyt.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
+#include "u_shareddialogs.h"
 
 namespace {
 
@@ -137,6 +138,47 @@ TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
   EXPECT_EQ(Messages()->Texts(),
             QStringList{QStringLiteral("Не вдалося перетворити товарний кредит у документ.\n"
                                        "Немає товарів, позначених у чергу для перетворення.")});
+}
+
+// The counterparty card and the goods history stand in for the user while they live: the card
+// stores a new client of the type it was asked for, the history records what it was shown.
+struct TCardAndHistory {
+  TCardAndHistory() : FCard(SharedDialogs().EditCagent), FHistory(SharedDialogs().GoodsHistory) {
+    SharedDialogs().EditCagent = [this](int newId, int ctype) -> std::optional<int> {
+      AskedType = ctype;
+      if (newId != -1) return std::nullopt;
+      Sql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
+                         "VALUES (804, 'Новий Клієнт', 'Новий', %1, 0) MATCHING (ID);")
+              .arg(ctype));
+      return 804;
+    };
+    SharedDialogs().GoodsHistory = [this](int tovarId, const QString& name, const QString&) {
+      Shown << QStringLiteral("%1 %2").arg(tovarId).arg(name);
+    };
+  }
+  ~TCardAndHistory() {
+    SharedDialogs().EditCagent = FCard;
+    SharedDialogs().GoodsHistory = FHistory;
+  }
+  int AskedType = -1;
+  QStringList Shown;
+  std::function<std::optional<int>(int, int)> FCard;
+  std::function<void(int, const QString&, const QString&)> FHistory;
+};
+
+TEST_F(TovCredyt, a_new_client_is_listed_and_current_and_a_rows_goods_history_opens) {
+  Credit(1, 705, "1", "10.00", "0", "null");
+  TfrmTovCredyt* w = Open(803);
+  ASSERT_NE(w, nullptr);
+  TCardAndHistory stand;
+  w->btnHistory->click();
+  EXPECT_EQ(stand.Shown, QStringList{QStringLiteral("705 Товар 705")});
+
+  w->btnAddCagent->click();
+  EXPECT_EQ(stand.AskedType, 4) << "a new counterparty is a regular client";
+  EXPECT_EQ(w->DocumentID(), 804) << "the list is read again and stands on the new client";
+  EXPECT_EQ(w->fdsContents->RecordCount(), 0);
+  Sql(QStringLiteral("DELETE FROM R_CONTRAGENTS WHERE ID = 804;"));
 }
 
 }  // namespace
