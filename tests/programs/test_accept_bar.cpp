@@ -75,8 +75,7 @@ class AcceptBar : public ::testing::Test {
   // name the dialog remembers from the last login.
   static QString Login(const QString& dialog, const QString& login, const QString& password) {
     return "key " + dialog + "/edtUsername Ctrl+A\ntype " + dialog + "/edtUsername " + login +
-           "\ntype " + dialog + "/edtPassword " +
-           password + "\nclick " + dialog + "/btnOK\n";
+           "\ntype " + dialog + "/edtPassword " + password + "\nclick " + dialog + "/btnOK\n";
   }
 
   static void ExpectClean(TScriptedProgram& p) {
@@ -95,7 +94,8 @@ TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_
   const QString screen = "frmTavlinMain/frmTouchBar";
   // The plan: a table of the hall chosen by touch.
   bar.Send("click " + screen + "/Table21");
-  ASSERT_TRUE(bar.Expect(screen + "/lblActiveTable", QString::fromUtf8("Вибраний столик: Столик 1")))
+  ASSERT_TRUE(
+      bar.Expect(screen + "/lblActiveTable", QString::fromUtf8("Вибраний столик: Столик 1")))
       << bar.Errors().toStdString();
   // The menu picker: two espressos and a cake, taken by the waiter who logs in for it.
   bar.Send("click " + screen + "/btnAddDish\n" + Login("dlgLogin", kWaiter, kWaiterPassword) +
@@ -104,13 +104,14 @@ TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_
            "click dlgSelTovarTouch/btnDish5001\n"
            "click dlgSelTovarTouch/btnGroup503\n"
            "click dlgSelTovarTouch/btnDish5004\n");
-  ASSERT_TRUE(bar.Expect("dlgSelTovarTouch/lblOrderInfo", QString::fromUtf8("Замовлено 2 позиції.")))
+  ASSERT_TRUE(
+      bar.Expect("dlgSelTovarTouch/lblOrderInfo", QString::fromUtf8("Замовлено 2 позиції.")))
       << bar.Errors().toStdString();
   bar.Send("click dlgSelTovarTouch/btnOK");
   ASSERT_TRUE(bar.Gone("dlgSelTovarTouch")) << bar.Errors().toStdString();
-  const QString order = One(
-      "select max(id) from cbr_order_head where table_id = 21 and deleted = 0 and "
-      "order_state < 5");
+  const QString order =
+      One("select max(id) from cbr_order_head where table_id = 21 and deleted = 0 and "
+          "order_state < 5");
   ASSERT_FALSE(order.isEmpty());
   EXPECT_EQ(One("select cast(list(tovar_id || 'x' || cast(tovar_amount as integer), ',') as "
                 "varchar(200)) from (select tovar_id, tovar_amount from cbr_order_body where "
@@ -122,7 +123,8 @@ TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_
                 order),
             "701|11|155.00");
   // The discount: 20 tapped on the keypad over the manual field, granted by the manager.
-  bar.Send("click " + screen + "/btnMakeDiscount\n"
+  bar.Send("click " + screen +
+           "/btnMakeDiscount\n"
            "click dlgMakeDiscount/edtDiscountManual\n"
            "click dlgCalc/btnKey2\n"
            "click dlgCalc/btnKey0\n");
@@ -132,10 +134,12 @@ TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_
   ASSERT_TRUE(bar.Expect("dlgMakeDiscount/edtDiscountManual", "20")) << bar.Errors().toStdString();
   bar.Send(Login("dlgMakeDiscount", kManager, kManagerPassword));
   ASSERT_TRUE(bar.Gone("dlgMakeDiscount")) << bar.Errors().toStdString();
-  EXPECT_EQ(One("select cast(sll_summ as numeric(15,2)) from vw_cbr_order_head where id = " + order),
-            "135.00");
+  EXPECT_EQ(
+      One("select cast(sll_summ as numeric(15,2)) from vw_cbr_order_head where id = " + order),
+      "135.00");
   // Closing the check: the guest pays 150, the waiter confirms.
-  bar.Send("click " + screen + "/btnCloseCheck\n"
+  bar.Send("click " + screen +
+           "/btnCloseCheck\n"
            "type dlgCloseOrder/edtPayedSumm 150\n");
   ASSERT_TRUE(bar.Expect("dlgCloseOrder/edtRestSumm", "15")) << bar.Errors().toStdString();
   bar.Send(Login("dlgCloseOrder", kWaiter, kWaiterPassword));
@@ -174,9 +178,10 @@ TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_w
             "7101x1");
 
   // The order's state from the state picker.
-  bar.Send("click frmTavlinMain/tbtApplyOrder\nkey dlgOrderState/lstStatus Down\n"
-           "key dlgOrderState/lstStatus Down\nkey dlgOrderState/lstStatus Down\n"
-           "click dlgOrderState/btnOK");
+  bar.Send(
+      "click frmTavlinMain/tbtApplyOrder\nkey dlgOrderState/lstStatus Down\n"
+      "key dlgOrderState/lstStatus Down\nkey dlgOrderState/lstStatus Down\n"
+      "click dlgOrderState/btnOK");
   ASSERT_TRUE(bar.Gone("dlgOrderState")) << bar.Errors().toStdString();
   const QString state = One("select order_state from cbr_order_head where id = " + order);
   EXPECT_NE(state, "0") << "the picker's third state is set";
@@ -187,8 +192,9 @@ TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_w
   const QString forward =
       One("select max(id) from cbr_order_head where deleted = 0 and waiter_id = 702");
   ASSERT_NE(forward, order);
-  bar.Send("click frmTavlinMain/tbtDeposit\ntype dlgDeposit/edtDeposit 150\n"
-           "click dlgDeposit/btnOK");
+  bar.Send(
+      "click frmTavlinMain/tbtDeposit\ntype dlgDeposit/edtDeposit 150\n"
+      "click dlgDeposit/btnOK");
   ASSERT_TRUE(bar.Gone("dlgDeposit")) << bar.Errors().toStdString();
   EXPECT_EQ(One("select order_forward || '|' || cast(order_deposit as numeric(15,2)) || '|' || "
                 "(shift_date - current_date) from cbr_order_head where id = " +
@@ -200,8 +206,8 @@ TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_w
             "150.00|1|702|1");
 
   // A container taken into use by the worker who logs in for it.
-  bar.Send("click frmTavlinMain/tbtTakeContainer\n" +
-           Login("dlgLogin", kWaiter, kWaiterPassword) + "click dlgContainers/btnOK");
+  bar.Send("click frmTavlinMain/tbtTakeContainer\n" + Login("dlgLogin", kWaiter, kWaiterPassword) +
+           "click dlgContainers/btnOK");
   ASSERT_TRUE(bar.Gone("dlgContainers")) << bar.Errors().toStdString();
   EXPECT_EQ(One("select container_id || '|' || cachedesk_id || '|' || user_id from "
                 "cbr_container_takes"),
@@ -218,7 +224,8 @@ TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_w
   bar.Send("click dlgBarDailyReport/btnOK");
   ASSERT_TRUE(bar.Gone("dlgBarDailyReport"));
   QStringList figures;
-  for (const QString& v : IsqlValues("select out_str from cbr_get_dailyreport_general(current_date, 1)"))
+  for (const QString& v :
+       IsqlValues("select out_str from cbr_get_dailyreport_general(current_date, 1)"))
     figures << v.trimmed();
   EXPECT_EQ(shown, figures);
 

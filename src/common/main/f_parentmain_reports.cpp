@@ -130,7 +130,13 @@ void StandOnCurrentDocument(TReport& report, TfrmParentChild* child) {
   auto* model = qobject_cast<TFbDataSetModel*>(child->HeaderDS());
   TReportDataSource* master = report.FindDataSource(QStringLiteral("frdMaster"));
   if (!model || !master || !model->DataSet() || !model->DataSet()->Active()) return;
-  master->SetOutsideRow(model->DataSet()->RecNo());
+  TFbDataSet* ds = model->DataSet();
+  const int key = ds->KeyField().isEmpty() ? -1 : ds->FieldIndex(ds->KeyField());
+  if (key < 0 || ds->IsEmpty()) return master->SetOutsideRow(ds->RecNo());
+  // The model's row of the current record, found by its key.
+  const QVariant current = ds->FieldValue(ds->KeyField());
+  for (int row = 0; row < ds->RecordCount(); ++row)
+    if (ds->Value(row, key) == current) return master->SetOutsideRow(row);
 }
 
 // Re-reads the header row the report prints, so that it shows what the database holds now.
