@@ -1,6 +1,6 @@
 // The check of an order printed from the classic list with the shipped template: its lines
-// grouped by the part each guest pays, a sum per part, and the title of the order that is current
-// in the list, not of the list's first one.
+// grouped by the part each guest pays and a sum per part, with a newer order above it in the
+// list.
 #include <QProcess>
 #include <QTemporaryDir>
 
