@@ -100,6 +100,33 @@ BEGIN
       <Text left="2" top="30" width="60" height="6" size="7">Код [frdFiltered."TOVAR_CODE"]   [DateForDocs(Date)]</Text>
     </MasterData>
 '));
+
+  -- Cafe orders (46): the check of the current order, its lines grouped by the part each guest
+  -- pays, with the sum of each part and of the whole order.
+  H = '';
+  C = '';
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 0, 10, '№', '[Line]', NULL, 0) RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 10, 100, 'Страва', '[Lines."TOVAR_NAME"]', NULL, 1) RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 110, 25, 'К-сть', '[Lines."TOVAR_AMOUNT"]', '0.###', 0) RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 135, 25, 'Ціна', '[Lines."SLL_PRICE"]', '0.00', 0) RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 160, 30, 'Сума', '[Lines."TOVAR_AMOUNT" * Lines."SLL_PRICE"]', '0.00', 0)
+    RETURNING_VALUES :H, :C;
+  INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY) VALUES (16, 'Розділений чек', 46,
+    SEED_RPT_REPORT('Розділений чек', '',
+      SEED_RPT_BAND(4, 'ReportTitle', ' height="24"',
+        SEED_RPT_TITLE_TEXT(190, 'Чек-замовлення № [frdMaster."ORDER_NUMBER"]') ||
+        SEED_RPT_LINE(6, '<Text left="0" top="8" width="190" height="6" align="center">[frdMaster."TABLE_NAME"], офіціант [frdMaster."WAITER_NAME"]</Text>') ||
+        SEED_RPT_LINE(6, '<Text left="0" top="16" width="190" height="6" align="center">[DateForDocs(Date)]</Text>')) ||
+      SEED_RPT_BAND(4, 'MasterData', ' name="Lines" source="frdFiltered" height="6"', :C ||
+        SEED_RPT_BAND(6, 'Group', ' condition=''Lines."PART_ID"''',
+          SEED_RPT_BAND(8, 'Header', ' height="14"',
+            SEED_RPT_LINE(10, '<Text left="0" top="2" width="190" height="6" bold="true">Частина [Lines."PART_ID"]</Text>') ||
+            REPLACE(:H, '<Text left=', '<Text top="8" left=')) ||
+          SEED_RPT_BAND(8, 'Footer', ' height="8"',
+            SEED_RPT_LINE(10, '<Text left="100" width="90" height="6" bold="true" align="right">До сплати за частину: [FormatFloat(''#,##0.00'', Sum(Lines."TOVAR_AMOUNT" * Lines."SLL_PRICE"))] грн</Text>'))) ||
+        SEED_RPT_BAND(6, 'Footer', ' height="8"',
+          SEED_RPT_LINE(8, '<Text left="100" top="2" width="90" height="6" bold="true" align="right">Разом: [FormatFloat(''#,##0.00'', Sum(Lines."TOVAR_AMOUNT" * Lines."SLL_PRICE"))] грн</Text>'))) ||
+      SEED_RPT_PAGE_NUMBERS()));
 END^
 
 -- The seed helpers are not part of the schema.

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
@@ -50,6 +51,16 @@ TdlgCalc::TdlgCalc(QWidget* parent) : TfrmParentDlg(parent) {
     key->setFixedSize(32, 32);
     keys->addWidget(key, row, column);
     FKeys << key;
+    // Named for the input script: digits by their figure, the others by their role.
+    static const QHash<QString, QString> roles = {
+        {QStringLiteral("("), QStringLiteral("Open")},
+        {QStringLiteral(")"), QStringLiteral("Close")},
+        {QStringLiteral("/"), QStringLiteral("Divide")},
+        {QStringLiteral("x"), QStringLiteral("Multiply")},
+        {QStringLiteral("-"), QStringLiteral("Minus")},
+        {QStringLiteral("+"), QStringLiteral("Plus")},
+        {QStringLiteral(","), QStringLiteral("Separator")}};
+    key->setObjectName(QStringLiteral("btnKey") + roles.value(caption, caption));
     if (caption == QLatin1String("<-")) {
       key->setObjectName(QStringLiteral("btnBack"));
       connect(key, &QToolButton::clicked, this, [this] {

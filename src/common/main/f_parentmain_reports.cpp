@@ -125,6 +125,20 @@ void BindLinks(TReport& report, TfrmParentChild* child) {
   bind("frdFiltered", filtered);
 }
 
+// A title's master fields name the window's current document, not the list's first one.
+void StandOnCurrentDocument(TReport& report, TfrmParentChild* child) {
+  auto* model = qobject_cast<TFbDataSetModel*>(child->HeaderDS());
+  TReportDataSource* master = report.FindDataSource(QStringLiteral("frdMaster"));
+  if (!model || !master || !model->DataSet() || !model->DataSet()->Active()) return;
+  TFbDataSet* ds = model->DataSet();
+  const int key = ds->KeyField().isEmpty() ? -1 : ds->FieldIndex(ds->KeyField());
+  if (key < 0 || ds->IsEmpty()) return master->SetOutsideRow(ds->RecNo());
+  // The model's row of the current record, found by its key.
+  const QVariant current = ds->FieldValue(ds->KeyField());
+  for (int row = 0; row < ds->RecordCount(); ++row)
+    if (ds->Value(row, key) == current) return master->SetOutsideRow(row);
+}
+
 // Re-reads the header row the report prints, so that it shows what the database holds now.
 void RefreshMaster(TfrmParentChild* child) {
   auto* model = qobject_cast<TFbDataSetModel*>(child->HeaderDS());
@@ -177,6 +191,7 @@ class TReportPreparation {
     BindLinks(report, child);
     if (steps.FreezeForRun) FControls.emplace(child);
     if (steps.RefreshMaster) RefreshMaster(child);
+    StandOnCurrentDocument(report, child);
     FFound = reportId >= 0 && ReadTemplate(main, reportId, FRow);
     if (!FFound && steps.SayMissing) ShowInformation(NoTemplateText);
   }

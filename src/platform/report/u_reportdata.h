@@ -42,6 +42,10 @@ class TReportDataSource {
   int CurrentRow() const { return FCurrentRow; }
   void SetCurrentRow(int row) { FCurrentRow = row; }
   QVariant CurrentValue(int column) const { return Value(FCurrentRow, column); }
+  // The row a field shows outside the source's bands (a title's field): the window's current
+  // row, so that a document's title names the document being printed; the first row when unset.
+  int OutsideRow() const { return FOutsideRow; }
+  void SetOutsideRow(int row) { FOutsideRow = row; }
   // Changes with every Refresh, so that cached column numbers can tell they are stale.
   quint64 Epoch() const { return FEpoch; }
 
@@ -54,5 +58,6 @@ class TReportDataSource {
   QStringList FFieldNames;
   int FRowCount = 0;
   int FCurrentRow = -1;
+  int FOutsideRow = 0;
   quint64 FEpoch = 0;
 };

@@ -103,7 +103,8 @@ class TEngine final : public IReportScope {
             QStringLiteral("data source \"%1\" has no field \"%2\"").arg(n.Name, n.Field));
     }
     int row = s->CurrentRow();
-    if (row < 0 && s->RowCount() > 0) row = 0;  // outside its band a source shows its first row
+    if (row < 0 && s->RowCount() > 0)  // outside its bands: the row the program stands on
+      row = s->OutsideRow() >= 0 && s->OutsideRow() < s->RowCount() ? s->OutsideRow() : 0;
     return s->Value(row, n.Column);
   }
 
