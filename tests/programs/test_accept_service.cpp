@@ -193,8 +193,7 @@ TEST_F(AcceptService, the_search_clones_a_repair_into_an_intake_that_is_then_ref
                   clone),
             "1|2000000070102")
       << "the refusal service of the workshop";
-  EXPECT_EQ(Value("select count(*) from s_logsms where sms_type = 2 and sms_docid = " + clone),
-            "1")
+  EXPECT_EQ(Value("select count(*) from s_logsms where sms_type = 2 and sms_docid = " + clone), "1")
       << "the refusal's SMS, ticked by default";
 }
 
@@ -203,8 +202,7 @@ TEST_F(AcceptService, the_day_report_lists_this_desks_repairs_of_the_day) {
   Program->Send("click frmServiceMain/tbtReport");
   const std::optional<int> rows = Program->Rows("dlgReport/edbReport");
   ASSERT_TRUE(rows.has_value()) << Program->Errors().toStdString();
-  const QStringList numbers =
-      IsqlValues("select repair_number from get_repairreport(1, 1, null)");
+  const QStringList numbers = IsqlValues("select repair_number from get_repairreport(1, 1, null)");
   EXPECT_EQ(*rows, numbers.size());
   EXPECT_GT(*rows, 0);
   Program->Send("close dlgReport");
