@@ -21,25 +21,34 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "d_increpair.h"
 #include "d_login.h"
+#include "d_seltovar_touch.h"
+#include "d_submitrepair.h"
+#include "f_cashdesk.h"
 #include "f_dorvamain.h"
 #include "f_parentchild.h"
+#include "f_repare.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
+#include "f_touchbar.h"
 #include "f_vimomain.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_dbgrid.h"
+#include "u_fbdataset.h"
 #include "u_messages.h"
 #include "u_osshell.h"
 #include "u_pellixicons.h"
@@ -175,6 +184,131 @@ QString PreparedDemo() {
   return password;
 }
 
+// A window's picture once the server shows it whole: exposed, not blank, and two grabs in a
+// row alike (painting has settled); null when that never came.
+QImage SteadyGrab(QWidget* window) {
+  QElapsedTimer t;
+  t.start();
+  QImage last;
+  while (t.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window->windowHandle() || !window->windowHandle()->isExposed()) continue;
+    QImage now = GrabFromServer(window);
+    if (!last.isNull() && now == last && DistinctColours(now) > 8) return now;
+    last = std::move(now);
+  }
+  ADD_FAILURE() << window->objectName().toStdString() << " never showed steadily";
+  return last;
+}
+
+// Steps taken from the event loop, each once its condition holds (it returns false until
+// then): the modal dialogs a command opens are driven while their loop runs, as a user would.
+class TModalDriver {
+ public:
+  explicit TModalDriver(std::vector<std::function<bool()>> steps) : FSteps(std::move(steps)) {
+    FTimer.setInterval(50);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (FBusy || Done()) return;
+      FBusy = true;
+      if (FSteps[FNext]()) ++FNext;
+      FBusy = false;
+    });
+    FTimer.start();
+  }
+  bool Done() const { return FNext >= FSteps.size(); }
+  size_t Next() const { return FNext; }
+
+ private:
+  std::vector<std::function<bool()>> FSteps;
+  size_t FNext = 0;
+  bool FBusy = false;
+  QTimer FTimer;
+};
+
+// The modal dialog of class T that runs now, exposed on the server; else null.
+template <class T>
+T* ShownModal() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<T*>(w);
+    if (d && d->IsModalRunning() && d->windowHandle() && d->windowHandle()->isExposed()) return d;
+  }
+  return nullptr;
+}
+
+// Replaces a line edit's text by typed keys.
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  // Key by key; letters beyond ASCII go as the text of their key event.
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The step that logs the administrator in through a login dialog of class T (or one built on
+// it), photographed first when a picture name is given.
+template <class T = TdlgLogin>
+std::function<bool()> LoginStep(const QString& password, const QString& picture = {}) {
+  return [password, picture] {
+    T* d = ShownModal<T>();
+    if (!d) return false;
+    if (!picture.isEmpty()) Save(SteadyGrab(d), picture);
+    TypeInto(d->edtUsername, QStringLiteral("admin"));
+    TypeInto(d->edtPassword, password);
+    QTest::keyClick(d->edtPassword, Qt::Key_Return);
+    return true;
+  };
+}
+
+void Click(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A tool button of the program's tool bar, as a user finds it.
+QWidget* ToolButton(QToolBar* bar, const char* action) {
+  QAction* a = bar->findChild<QAction*>(QString::fromLatin1(action));
+  return a ? bar->widgetForAction(a) : nullptr;
+}
+
+// The shown row of a grid whose field `caption` column reads `text` (-1: none).
+int RowShowing(TDBGrid* grid, const QString& caption, const QString& text) {
+  QAbstractItemModel* m = grid->ViewModel();
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (m->headerData(c, Qt::Horizontal).toString() != caption) continue;
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->index(r, c).data().toString() == text) return r;
+  }
+  return -1;
+}
+
+// A mouse click on a shown row of a grid.
+void ClickRow(TDBGrid* grid, int row) {
+  QAbstractItemView* view = grid->View();
+  const QModelIndex index = view->model()->index(row, 1);
+  ASSERT_TRUE(index.isValid());
+  view->scrollTo(index);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// Maximises the main window's active inner window, as a user does to read it.
+void MaximiseActive(TfrmParentMain* main) {
+  if (QMdiSubWindow* sub = main->MdiArea()->activeSubWindow()) sub->showMaximized();
+}
+
+// Waits (processing events) until the condition holds; false when it never did.
+bool WaitUntil(const std::function<bool()>& condition) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+QString Value(const QString& select) { return KorvenaTest::IsqlValues(select).value(0).trimmed(); }
+
 }  // namespace
 
 TEST(Screenshot,
@@ -283,8 +417,9 @@ TEST(Screenshot,
 
   // One window of each of the back office's areas, opened from the tool bar, maximised.
   TScriptedMessages messages;
-  for (const char* command :
-       {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"}) {
+  // The stock and cafe reports and the cafe's set-up come from the menu.
+  for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest",
+                              "tbtBarcodes", "mniRpCaffeeDay", "mniExtCabarePlaces"}) {
     SCOPED_TRACE(command);
     main->Command(QString::fromLatin1(command))->trigger();
     ASSERT_EQ(main->MDIChildren().size(), 1);
@@ -334,4 +469,194 @@ TEST(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
     SCOPED_TRACE("service");
     PhotographCounterProgram<TfrmServiceMain>("service");
   }
+}
+
+// The cash desk after a cashier's login by token: a receipt of two lines typed on the sale
+// screen, photographed with its tool bar and grids checked.
+TEST(Screenshot, vimo_shows_a_receipt_on_its_sale_screen_after_a_cashiers_login) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_FALSE(PreparedDemo().isEmpty());
+  GenerateDefaults("vimo");
+  std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
+  main->show();
+  main->setGeometry(main->screen()->availableGeometry());
+  TScriptedMessages messages;
+  main->DoStuffAfterLoad();
+  TfrmCashdesk* sale = main->Cashdesk();
+  ASSERT_NE(sale, nullptr);
+  MaximiseActive(main.get());
+  Click(ToolButton(main->tlbMain, "tbtNew"));
+  for (const char* code : {"4820000000048"}) {
+    QTest::keyClicks(sale->edbContents->View(), QString::fromLatin1(code));
+    QTest::keyClick(sale->edbContents->View(), Qt::Key_Return);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return sale->fdsContents->RecordCount() == 1; }));
+  EXPECT_EQ(Value("select count(*) from out_checkbody where check_id = (select max(id) from "
+                  "out_check)"),
+            "1");
+  const QImage shot = SteadyGrab(main.get());
+  Save(shot, "vimo-sale.png");
+  ExpectReadableToolBars(main.get());
+  ExpectUnclippedTitles(sale);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+  KorvenaTest::EndMainWindow(main);
+}
+
+// The bar on the demo cafe with the touch screen an administrator switched on: the plan of
+// halls and tables, a table pressed, dishes taken by touch from the menu picker, and the
+// order screen with the order's lines as the database holds them.
+TEST(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  const QString password = PreparedDemo();
+  ASSERT_FALSE(password.isEmpty());
+  GenerateDefaults("tavlin");
+  KorvenaTest::RunIsql(
+      "delete from s_blockyaml where block_type = 'app_tavlin' and block_name = 'company';"
+      "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
+      "(gen_id(gen_s_blockyaml_id, 1), 'app_tavlin', 'company', null, "
+      "'Behaviour:\n  using_touch_interface: true\n'); commit;");
+  std::unique_ptr<TfrmTavlinMain> main =
+      CreateMainForm<TfrmTavlinMain>(KorvenaTest::DatabaseInputs());
+  main->show();
+  main->setGeometry(main->screen()->availableGeometry());
+  TScriptedMessages messages;
+  {
+    TModalDriver login({LoginStep(password, "tavlin-login.png")});
+    main->DoStuffAfterLoad();
+    ASSERT_TRUE(login.Done()) << "the login dialog was not shown";
+  }
+  auto* screen = qobject_cast<TfrmTouchBar*>(main->OrderWindow());
+  ASSERT_NE(screen, nullptr) << "the touch screen opens at login";
+  MaximiseActive(main.get());
+
+  // The plan: both halls with their tables, and the bar.
+  for (const auto& [hall, tables] : {std::pair{"Hall11", 4}, std::pair{"Hall12", 2}}) {
+    QWidget* panel = screen->pnlPlot->findChild<QWidget*>(QString::fromLatin1(hall));
+    ASSERT_NE(panel, nullptr) << hall;
+    EXPECT_EQ(panel->findChildren<QPushButton*>().size(), tables) << hall;
+  }
+  EXPECT_NE(screen->pnlPlot->findChild<QPushButton*>(QStringLiteral("Bar1")), nullptr);
+  Save(SteadyGrab(main.get()), "tavlin-plan.png");
+  ExpectReadableToolBars(main.get());
+
+  Click(screen->pnlPlot->findChild<QPushButton*>(QStringLiteral("Table22")));
+  EXPECT_EQ(screen->lblActiveTable->text(), QString::fromUtf8("Вибраний столик: Столик 2"));
+  auto press = [](const char* name) {
+    return [name] {
+      auto* d = ShownModal<TdlgSelTovarTouch>();
+      QPushButton* b = d ? d->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+      if (!b || !b->isVisible()) return false;
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return true;
+    };
+  };
+  QString info;
+  TModalDriver order({LoginStep(password), press("btnGroup502"), press("btnDish5002"),
+                      press("btnDish5002"), press("btnGroup503"), press("btnDish5004"), [&info] {
+                        auto* d = ShownModal<TdlgSelTovarTouch>();
+                        if (!d) return false;
+                        info = d->lblOrderInfo->text();
+                        Save(SteadyGrab(d), "tavlin-menu-picker.png");
+                        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                        return true;
+                      }});
+  Click(screen->btnAddDish);
+  ASSERT_TRUE(order.Done()) << "stopped at step " << order.Next();
+  EXPECT_EQ(info, QString::fromUtf8("Замовлено 2 позиції."));
+  const QString head =
+      Value("select max(id) from cbr_order_head where table_id = 22 and deleted = 0");
+  ASSERT_FALSE(head.isEmpty());
+  EXPECT_EQ(Value("select cast(list(tovar_id || 'x' || cast(tovar_amount as integer), ',') as "
+                  "varchar(200)) from "
+                  "(select tovar_id, tovar_amount from cbr_order_body where head_id = " +
+                  head + " order by id)"),
+            "5002x2,5004x1");
+  EXPECT_EQ(Value("select hall_id || '|' || waiter_id from cbr_order_head where id = " + head),
+            "11|1");
+  EXPECT_TRUE(WaitUntil([&] { return screen->fdsContents->RecordCount() == 2; }));
+  Save(SteadyGrab(main.get()), "tavlin-order.png");
+  ExpectUnclippedTitles(screen);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+  KorvenaTest::EndMainWindow(main);
+}
+
+// The repair desk on the demo workshop: a phone taken in through the intake dialog, finished
+// through the completion dialog and handed over by the tool bar, each by keys and clicks and
+// photographed, each state as the database holds it.
+TEST(Screenshot, service_takes_a_repair_in_finishes_it_and_hands_it_over) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  const QString password = PreparedDemo();
+  ASSERT_FALSE(password.isEmpty());
+  GenerateDefaults("service");
+  std::unique_ptr<TfrmServiceMain> main =
+      CreateMainForm<TfrmServiceMain>(KorvenaTest::DatabaseInputs());
+  main->show();
+  main->setGeometry(main->screen()->availableGeometry());
+  TScriptedMessages messages;
+  {
+    TModalDriver login({LoginStep(password)});
+    main->DoStuffAfterLoad();
+    ASSERT_TRUE(login.Done()) << "the login dialog was not shown";
+  }
+  TfrmRepair* list = main->ActiveRepair();
+  ASSERT_NE(list, nullptr) << "the login opens the repair list";
+  MaximiseActive(main.get());
+  Save(SteadyGrab(main.get()), "service-list.png");
+  ExpectReadableToolBars(main.get());
+  ExpectUnclippedTitles(list);
+
+  const QString device = QString::fromUtf8("Стільниковий термінал Samsung A52");
+  TModalDriver intake({[&] {
+                         auto* d = ShownModal<TdlgIncRepair>();
+                         if (!d) return false;
+                         const int row =
+                             RowShowing(d->edbTovarList, QString::fromUtf8("Назва товару"), device);
+                         EXPECT_GE(row, 0);
+                         ClickRow(d->edbTovarList, row);
+                         TypeInto(d->edtSerial, QStringLiteral("356111222333444"));
+                         TypeInto(d->edtDefect, QString::fromUtf8("Не вмикається"));
+                         TypeInto(d->edtOwner, QString::fromUtf8("Ольга Коваль"));
+                         d->mdtPhone->setFocus();
+                         QTest::keyClick(d->mdtPhone, Qt::Key_Home);
+                         QTest::keyClicks(d->mdtPhone, QStringLiteral("0931112233"));
+                         return true;
+                       },
+                       [&] {
+                         auto* d = ShownModal<TdlgIncRepair>();
+                         Save(SteadyGrab(d), "service-intake.png");
+                         ExpectUnclippedTitles(d);
+                         QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                         return true;
+                       }});
+  Click(ToolButton(main->tlbMain, "btnNew"));
+  ASSERT_TRUE(intake.Done()) << "stopped at step " << intake.Next();
+  const QString id = QString::number(list->RepairID());
+  auto state = [&] {
+    return Value(
+        "select tovar_id || '|' || client_phone || '|' || finished || success || "
+        "commited from int_repair where id = " +
+        id);
+  };
+  EXPECT_EQ(state(), "7002|+380931112233|000");
+  EXPECT_EQ(list->lblTovarName->text(), device);
+  Save(SteadyGrab(main.get()), "service-taken-in.png");
+
+  {
+    TModalDriver finish({LoginStep<TdlgSubmitRepair>(password, "service-finish-dialog.png")});
+    Click(list->btnSuccess);
+    ASSERT_TRUE(finish.Done());
+  }
+  EXPECT_EQ(state(), "7002|+380931112233|110");
+  Save(SteadyGrab(main.get()), "service-finished.png");
+
+  {
+    TModalDriver handOver({LoginStep(password)});
+    Click(ToolButton(main->tlbMain, "btnApply"));
+    ASSERT_TRUE(handOver.Done());
+  }
+  EXPECT_EQ(state(), "7002|+380931112233|111");
+  EXPECT_EQ(Value("select out_operator_id from int_repair where id = " + id), "1");
+  Save(SteadyGrab(main.get()), "service-handed-over.png");
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+  KorvenaTest::EndMainWindow(main);
 }
