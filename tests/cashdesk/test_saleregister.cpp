@@ -50,25 +50,8 @@ TEST(SaleRules, weight_labels_serial_ranges_and_typed_codes) {
         << t.Typed;
 }
 
-TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
+TEST(SaleRules, the_shifts_at_midnight) {
   const QDate today(2026, 12, 16);
-  struct {
-    const char* Name;
-    QTime ShiftTime;
-    QTime Now;
-    QDate Start, Stop;
-  } days[] = {
-      {"before the shift time: yesterday to today", QTime(8, 0), QTime(7, 59), today.addDays(-1),
-       today},
-      {"after it: today to tomorrow", QTime(8, 0), QTime(8, 1), today, today.addDays(1)},
-      {"no shift time", QTime(), QTime(0, 1), today, today.addDays(1)},
-  };
-  for (const auto& d : days) {
-    SCOPED_TRACE(d.Name);
-    const TCashDay day = CashDayOf(d.ShiftTime, QDateTime(today, d.Now));
-    EXPECT_EQ(day.Start, d.Start);
-    EXPECT_EQ(day.Stop, d.Stop);
-  }
   struct {
     QDateTime Start;
     TShiftKind Kind;

@@ -14,6 +14,7 @@
 
 #include "d_login.h"
 #include "d_showcheck.h"
+#include "u_cashday.h"
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -323,14 +324,8 @@ void TfrmCashdesk::InitializeForm() {
   txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
   fConvertDocs = {2, 19, 16, 9};
 
-  // The cash day: before CASH_SHIFT_TIME the day that began yesterday.
-  const QVariant shiftTime = TFbQuery::SelectValue(
-      main->fdbMain(), main->ftrRead(),
-      QStringLiteral("select cast(key_value as time) from s_settings where key_name = "
-                     "'CASH_SHIFT_TIME'"));
-  const TCashDay day =
-      CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
-  OpenHeaders(day.Start, day.Stop);
+  const QDate day = CurrentCashDay();
+  OpenHeaders(day, day.addDays(1));
   fdsHeaders->Last();
   SyncLines();
   FillPickLists();

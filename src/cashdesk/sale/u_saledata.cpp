@@ -50,12 +50,6 @@ bool IsTypedGoodsCode(const QString& text) {
   return t.size() >= 8 && t.size() <= 14 && IsDigitsOnly(t);
 }
 
-TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now) {
-  const QDate today = now.date();
-  if (!shiftTime.isValid() || shiftTime < now.time()) return {today, today.addDays(1)};
-  return {today.addDays(-1), today};
-}
-
 TShiftKind ClassifyShift(const QDateTime& shiftStart, const QDate& today) {
   return shiftStart < today.startOfDay() ? TShiftKind::Old : TShiftKind::Active;
 }

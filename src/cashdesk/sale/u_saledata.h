@@ -58,14 +58,6 @@ QString TypedGoodsCode(const QString& text);
 // that long).
 bool IsTypedGoodsCode(const QString& text);
 
-// The receipts list's cash day: today to tomorrow, or yesterday to today before the shift
-// time (an invalid time: no shift time set).
-struct TCashDay {
-  QDate Start;
-  QDate Stop;
-};
-TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now);
-
 // A fiscal shift still open is old when it started before the Kyiv day `today`, else active
 // (a shift started at 00:00:00 today is today's).
 enum class TShiftKind { Old, Active };
