@@ -4,9 +4,13 @@
 
 #include "pellixdouble.h"
 #include "salefixture.h"
+#include "u_cashsql.h"
 #include "u_decimal.h"
 #include "u_pellix.h"
+#include "u_paystep.h"
 #include "u_saledata.h"
+
+#include <vector>
 
 namespace SaleTest {
 namespace {
@@ -236,6 +240,69 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
   }
   EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), together, 72).ToString(2),
             TDecimal::FromDouble(total, 2).ToString(2));
+}
+
+// The cash part of a mixed receipt is one figure: what the sale screen asks in cash, what the
+// register holds, the shift's totals and the day's and the period's cash reports.
+TEST_F(Register, the_cash_part_of_a_mixed_receipt_is_one_figure_on_screen_in_the_register_and_reports) {
+  struct TRow {
+    double Summ;
+    int PayForm;
+    const char* Deleted;  // SQL value
+  };
+  struct {
+    const char* Name;
+    std::vector<TRow> Rows;
+    double Cash;
+  } cases[] = {
+      {"one cash row beside a card row", {{30, 1, "0"}, {50, 3, "0"}}, 30},
+      {"a cash row whose deleted mark is unset", {{30, 1, "null"}, {50, 3, "0"}}, 30},
+      {"the cash part in two rows", {{20, 1, "0"}, {10, 1, "0"}, {50, 3, "0"}}, 30},
+      {"a withdrawn cash row before the live one", {{40, 1, "1"}, {30, 1, "0"}, {50, 3, "0"}}, 30},
+      {"no cash row", {{50, 3, "0"}, {30, 7, "0"}}, 0},
+  };
+  const auto cashOf = [](const char* sql, const TFbParamList& params) {
+    return TDecimal::Parse(Scalar(QString::fromLatin1(sql), params).toString()).ToString(2);
+  };
+  const char* const dayCash =
+      "select sold_cash from cashdesk_day_figures(current_date, 1, 1)";
+  const char* const periodCash =
+      "select coalesce(sum(rcpt_cash), 0) from get_cashreport_general(current_date, current_date, "
+      "1, 1)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString expected = TDecimal::FromDouble(c.Cash, 2).ToString(2);
+    const qint64 check = Receipt(8, 5);
+    for (const TRow& r : c.Rows)
+      Exec(QStringLiteral("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, "
+                          "deleted, doc_type, doc_id, storage, cachedesk) values (:S, :F, :T, 1, "
+                          "0, %1, 3, :C, 1, 1)")
+               .arg(QLatin1String(r.Deleted)),
+           {{"S", r.Summ}, {"F", r.PayForm}, {"T", r.PayForm == 1 ? 3 : 1}, {"C", check}});
+    // The sale screen, open receipt: the cash the cashier asks for and the change of 100 typed.
+    Sale->fdsHeaders->FullRefresh();
+    ASSERT_TRUE(Sale->fdsHeaders->Locate(QStringLiteral("ID"), check));
+    Sale->ShowCheckTotals();
+    EXPECT_TRUE(Sale->lblCheckSumm->text().endsWith(
+        QStringLiteral("До оплати готівкою:\t") + UserMoneyText(TDecimal::FromDouble(c.Cash, 2)) +
+        QStringLiteral(" грн")))
+        << Sale->lblCheckSumm->text().toStdString();
+    EXPECT_EQ(PaidFieldChange(int(check), QStringLiteral("100"), false),
+              QStringLiteral("Решта: ") + CurrencyText(TDecimal::FromDouble(100 - c.Cash, 2)));
+    // Closed and registered: the register, the shift's totals and the reports.
+    const QString dayBefore = cashOf(dayCash, {});
+    const QString periodBefore = cashOf(periodCash, {});
+    Exec("update out_check set commited = 1 where id = :ID", {{"ID", check}});
+    const int shift = NewShift(72, QDateTime::currentDateTime());
+    Doc(shift, 72, check, 0, 0, true);
+    EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), shift, 72).ToString(2), expected);
+    EXPECT_EQ(cashOf("select real_cash from rro_shift_totals(:S)", {{"S", shift}}), expected);
+    EXPECT_EQ((TDecimal::Parse(cashOf(dayCash, {})) - TDecimal::Parse(dayBefore)).ToString(2),
+              expected);
+    EXPECT_EQ(
+        (TDecimal::Parse(cashOf(periodCash, {})) - TDecimal::Parse(periodBefore)).ToString(2),
+        expected);
+  }
 }
 
 TEST_F(Register,
