@@ -449,8 +449,7 @@ QString TPRROService::FindLostOpening(int LocalNum) {
   // when that shift is open, its documents (asked for without a shift number, as its totals
   // are) hold the opening under its local number if it is ours.
   const TPellixJson info = FClient->GetShiftInfo(FRRORegisterNumber);
-  const bool open =
-      PellixJsonInt(info, "ShiftState") == 1 && !PellixJsonBool(info, "Closed");
+  const bool open = PellixJsonInt(info, "ShiftState") == 1 && !PellixJsonBool(info, "Closed");
   if (!open) return {};
   return FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, QString(), LocalNum).trimmed();
 }

@@ -202,10 +202,13 @@ TPellixJson XReport(bool zReport, const QDate& today, const QTime& now,
         AddComparedValue(content, name, dbValue, PellixJsonNumber(pf, "Sum"));
       }
     }
-    AddComparedValue(content, QStringLiteral("Повернення"), PellixJsonNumber(*db, "Ret"), PellixJsonNumber(*server, "Ret"));
-    AddComparedValue(content, QStringLiteral("Службове внесення"), PellixJsonNumber(*db, "ServiceInput"),
+    AddComparedValue(content, QStringLiteral("Повернення"), PellixJsonNumber(*db, "Ret"),
+                     PellixJsonNumber(*server, "Ret"));
+    AddComparedValue(content, QStringLiteral("Службове внесення"),
+                     PellixJsonNumber(*db, "ServiceInput"),
                      PellixJsonNumber(*server, "ServiceInput"));
-    AddComparedValue(content, QStringLiteral("Службова видача"), PellixJsonNumber(*db, "ServiceOutput"),
+    AddComparedValue(content, QStringLiteral("Службова видача"),
+                     PellixJsonNumber(*db, "ServiceOutput"),
                      PellixJsonNumber(*server, "ServiceOutput"));
   } else {
     content.push_back({{"name", "Звіт у базі даних порожній!!!"}, {"price", 0}});

@@ -14,8 +14,8 @@
 
 #include "d_login.h"
 #include "d_showcheck.h"
-#include "u_cashday.h"
 #include "f_parentmain.h"
+#include "u_cashday.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

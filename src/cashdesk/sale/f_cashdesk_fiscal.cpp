@@ -39,7 +39,6 @@ QDate KyivDay() {
   return vimo && vimo->KyivToday ? vimo->KyivToday() : GetUkrNow().date();
 }
 
-
 }  // namespace
 
 void TfrmCashdesk::ConnectFiscalButtons() {

@@ -133,10 +133,9 @@ void TfrmCashdesk::ShowCheckTotals() {
   if (outSum.Round(2) != sllSum.Round(2)) {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
-    lblCheckSumm->setText(
-        QStringLiteral("Всього по чеку:    \t") + Money(out) +
-        QStringLiteral("\r\nДо оплати готівкою:\t") +
-        Money(QVariant::fromValue(MixedCashPart(CheckID()))));
+    lblCheckSumm->setText(QStringLiteral("Всього по чеку:    \t") + Money(out) +
+                          QStringLiteral("\r\nДо оплати готівкою:\t") +
+                          Money(QVariant::fromValue(MixedCashPart(CheckID()))));
   } else {
     lblCheckSumm->setText(QStringLiteral("Всього по чеку:\t") + Money(out));
   }

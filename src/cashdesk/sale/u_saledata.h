@@ -1,8 +1,8 @@
 #pragma once
 // The sale screen's rules that need no window: weight labels, serial-number ranges, typed
-// goods codes, the receipt's fiscal state, the classification of fiscal shifts, the favourites' grid, and
-// the statements of the fiscal register's cash and previous shift. Re-entrant; the database
-// routines run on the calling thread's connection and raise EFbError.
+// goods codes, the receipt's fiscal state, the classification of fiscal shifts, the favourites'
+// grid, and the statements of the fiscal register's cash and previous shift. Re-entrant; the
+// database routines run on the calling thread's connection and raise EFbError.
 
 #include <QColor>
 #include <QDate>

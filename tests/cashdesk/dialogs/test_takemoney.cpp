@@ -87,12 +87,12 @@ TEST(CashDay, the_day_turns_at_the_shift_time_and_without_it_at_midnight) {
     const char* Now;
     const char* Setting;
     QDate Day;
-  } cases[] = {{"05:59:59", "", today},          {"00:00:00", "", today},
-               {"23:59:00", "", today},          {"07:30:00", "08:00", yesterday},
-               {"07:59:59", "8:00", yesterday},  {"08:00:00", "08:00", today},
-               {"08:00:00", "08:00:00", today},  {"07:59:59", "08:00:00", yesterday},
-               {"05:30:00", "05:00", today},     {"04:59:00", " 5:00 ", yesterday},
-               {"04:59:00", "не час", today},    {"00:00:00", "00:00", today}};
+  } cases[] = {{"05:59:59", "", today},         {"00:00:00", "", today},
+               {"23:59:00", "", today},         {"07:30:00", "08:00", yesterday},
+               {"07:59:59", "8:00", yesterday}, {"08:00:00", "08:00", today},
+               {"08:00:00", "08:00:00", today}, {"07:59:59", "08:00:00", yesterday},
+               {"05:30:00", "05:00", today},    {"04:59:00", " 5:00 ", yesterday},
+               {"04:59:00", "не час", today},   {"00:00:00", "00:00", today}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Now) + " shift '" + c.Setting + "'");
     EXPECT_EQ(CashDayAt(QDateTime(today, QTime::fromString(QString::fromLatin1(c.Now),
