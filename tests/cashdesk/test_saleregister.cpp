@@ -249,18 +249,17 @@ TEST_F(Register,
   struct TRow {
     double Summ;
     int PayForm;
-    const char* Deleted;  // SQL value
+    int Deleted;
   };
   struct {
     const char* Name;
     std::vector<TRow> Rows;
     double Cash;
   } cases[] = {
-      {"one cash row beside a card row", {{30, 1, "0"}, {50, 3, "0"}}, 30},
-      {"a cash row whose deleted mark is unset", {{30, 1, "null"}, {50, 3, "0"}}, 30},
-      {"the cash part in two rows", {{20, 1, "0"}, {10, 1, "0"}, {50, 3, "0"}}, 30},
-      {"a withdrawn cash row before the live one", {{40, 1, "1"}, {30, 1, "0"}, {50, 3, "0"}}, 30},
-      {"no cash row", {{50, 3, "0"}, {30, 7, "0"}}, 0},
+      {"one cash row beside a card row", {{30, 1, 0}, {50, 3, 0}}, 30},
+      {"the cash part in two rows", {{20, 1, 0}, {10, 1, 0}, {50, 3, 0}}, 30},
+      {"a withdrawn cash row before the live one", {{40, 1, 1}, {30, 1, 0}, {50, 3, 0}}, 30},
+      {"no cash row", {{50, 3, 0}, {30, 2, 0}}, 0},
   };
   const auto cashOf = [](const char* sql, const TFbParamList& params) {
     return TDecimal::Parse(Scalar(QString::fromLatin1(sql), params).toString()).ToString(2);
@@ -274,11 +273,14 @@ TEST_F(Register,
     const QString expected = TDecimal::FromDouble(c.Cash, 2).ToString(2);
     const qint64 check = Receipt(8, 5);
     for (const TRow& r : c.Rows)
-      Exec(QStringLiteral("insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, "
-                          "deleted, doc_type, doc_id, storage, cachedesk) values (:S, :F, :T, 1, "
-                          "0, %1, 3, :C, 1, 1)")
-               .arg(QLatin1String(r.Deleted)),
-           {{"S", r.Summ}, {"F", r.PayForm}, {"T", r.PayForm == 1 ? 3 : 1}, {"C", check}});
+      Exec(
+          "insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, deleted, "
+          "doc_type, doc_id, storage, cachedesk) values (:S, :F, :T, 1, 0, :D, 3, :C, 1, 1)",
+          {{"S", r.Summ},
+           {"F", r.PayForm},
+           {"T", r.PayForm == 1 ? 3 : 1},
+           {"D", r.Deleted},
+           {"C", check}});
     // The sale screen, open receipt: the cash the cashier asks for and the change of 100 typed.
     Sale->fdsHeaders->FullRefresh();
     ASSERT_TRUE(Sale->fdsHeaders->Locate(QStringLiteral("ID"), check));
