@@ -63,10 +63,10 @@ bool PellixJsonBool(const TPellixJson& obj, const char* key) {
   const auto it = obj.find(key);
   if (it == obj.end()) return false;
   if (it->is_boolean()) return it->get<bool>();
-  if (it->is_string())
-    return QString::fromStdString(it->get<std::string>())
-               .trimmed()
-               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  if (it->is_string() && QString::fromStdString(it->get<std::string>())
+                                 .trimmed()
+                                 .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
   return PellixJsonNumber(obj, key) != 0;
 }
 

@@ -73,8 +73,8 @@ TPellixJson PellixNumber(const TDecimal& value);
 // drops its fraction.
 int PellixJsonInt(const TPellixJson& obj, const char* key, int def = 0);
 double PellixJsonNumber(const TPellixJson& obj, const char* key, double def = 0);
-// A flag: JSON true or false, the text "true" or "false" in any case, or a number (not 0);
-// false otherwise.
+// A flag: JSON true, the text "true" in any case, or a number other than 0 (as the numbers
+// above); false otherwise.
 bool PellixJsonBool(const TPellixJson& obj, const char* key);
 
 struct TRROTransactionResult {
