@@ -45,7 +45,7 @@ BEGIN
   IF (COMMITED IS NULL OR DELETED = 1) THEN
     EXCEPTION E_USER 'ERROR_CONVERT_NO_TARGET' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ, до якого потрібно додати рядки, не знайдено.';
-  IF (COMMITED = 1 OR OUT_CHECK_IS_FISCAL(:OUT_ID)) THEN
+  IF (COMMITED = 1 OR OUT_CHECK_HAS_RRO_DOC(:OUT_ID)) THEN
     EXCEPTION E_USER 'ERROR_CLOSED_CHECK' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Закритий чек змінювати не можна.';
 END^

@@ -4,9 +4,13 @@
 
 #include "pellixdouble.h"
 #include "salefixture.h"
+#include "u_cashsql.h"
 #include "u_decimal.h"
+#include "u_paystep.h"
 #include "u_pellix.h"
 #include "u_saledata.h"
+
+#include <vector>
 
 namespace SaleTest {
 namespace {
@@ -50,25 +54,8 @@ TEST(SaleRules, weight_labels_serial_ranges_and_typed_codes) {
         << t.Typed;
 }
 
-TEST(SaleRules, the_cash_day_and_the_shifts_at_midnight) {
+TEST(SaleRules, the_shifts_at_midnight) {
   const QDate today(2026, 12, 16);
-  struct {
-    const char* Name;
-    QTime ShiftTime;
-    QTime Now;
-    QDate Start, Stop;
-  } days[] = {
-      {"before the shift time: yesterday to today", QTime(8, 0), QTime(7, 59), today.addDays(-1),
-       today},
-      {"after it: today to tomorrow", QTime(8, 0), QTime(8, 1), today, today.addDays(1)},
-      {"no shift time", QTime(), QTime(0, 1), today, today.addDays(1)},
-  };
-  for (const auto& d : days) {
-    SCOPED_TRACE(d.Name);
-    const TCashDay day = CashDayOf(d.ShiftTime, QDateTime(today, d.Now));
-    EXPECT_EQ(day.Start, d.Start);
-    EXPECT_EQ(day.Stop, d.Stop);
-  }
   struct {
     QDateTime Start;
     TShiftKind Kind;
@@ -253,6 +240,113 @@ TEST_F(Register, the_register_cash_counts_the_cash_of_its_own_registered_documen
   }
   EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), together, 72).ToString(2),
             TDecimal::FromDouble(total, 2).ToString(2));
+}
+
+// The cash part of a mixed receipt is one figure: what the sale screen asks in cash, what the
+// register holds, the shift's totals and the day's and the period's cash reports.
+TEST_F(Register,
+       the_cash_part_of_a_mixed_receipt_is_one_figure_on_screen_in_the_register_and_reports) {
+  struct TRow {
+    double Summ;
+    int PayForm;
+    int Deleted;
+  };
+  struct {
+    const char* Name;
+    std::vector<TRow> Rows;
+    double Cash;
+  } cases[] = {
+      {"one cash row beside a card row", {{30, 1, 0}, {50, 3, 0}}, 30},
+      {"the cash part in two rows", {{20, 1, 0}, {10, 1, 0}, {50, 3, 0}}, 30},
+      {"a withdrawn cash row before the live one", {{40, 1, 1}, {30, 1, 0}, {50, 3, 0}}, 30},
+      {"no cash row", {{50, 3, 0}, {30, 2, 0}}, 0},
+  };
+  const auto cashOf = [](const char* sql, const TFbParamList& params) {
+    return TDecimal::Parse(Scalar(QString::fromLatin1(sql), params).toString()).ToString(2);
+  };
+  const char* const dayCash = "select sold_cash from cashdesk_day_figures(current_date, 1, 1)";
+  const char* const periodCash =
+      "select coalesce(sum(rcpt_cash), 0) from get_cashreport_general(current_date, current_date, "
+      "1, 1)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString expected = TDecimal::FromDouble(c.Cash, 2).ToString(2);
+    const qint64 check = Receipt(8, 5);
+    for (const TRow& r : c.Rows)
+      Exec(
+          "insert into m_money (pay_summ, pay_form, pay_type, incoming, commited, deleted, "
+          "doc_type, doc_id, storage, cachedesk) values (:S, :F, :T, 1, 0, :D, 3, :C, 1, 1)",
+          {{"S", r.Summ},
+           {"F", r.PayForm},
+           {"T", r.PayForm == 1 ? 3 : 1},
+           {"D", r.Deleted},
+           {"C", check}});
+    // The sale screen, open receipt: the cash the cashier asks for and the change of 100 typed.
+    Sale->fdsHeaders->FullRefresh();
+    ASSERT_TRUE(Sale->fdsHeaders->Locate(QStringLiteral("ID"), check));
+    Sale->ShowCheckTotals();
+    EXPECT_TRUE(Sale->lblCheckSumm->text().endsWith(QStringLiteral("До оплати готівкою:\t") +
+                                                    UserMoneyText(TDecimal::FromDouble(c.Cash, 2)) +
+                                                    QStringLiteral(" грн")))
+        << Sale->lblCheckSumm->text().toStdString();
+    EXPECT_EQ(PaidFieldChange(int(check), QStringLiteral("100"), false),
+              QStringLiteral("Решта: ") + CurrencyText(TDecimal::FromDouble(100 - c.Cash, 2)));
+    // Closed and registered: the register, the shift's totals and the reports.
+    const QString dayBefore = cashOf(dayCash, {});
+    const QString periodBefore = cashOf(periodCash, {});
+    Exec("update out_check set commited = 1 where id = :ID", {{"ID", check}});
+    const int shift = NewShift(72, QDateTime::currentDateTime());
+    Doc(shift, 72, check, 0, 0, true);
+    EXPECT_EQ(RegisterCash(Main->fdbMain(), Main->ftrRead(), shift, 72).ToString(2), expected);
+    EXPECT_EQ(cashOf("select real_cash from rro_shift_totals(:S)", {{"S", shift}}), expected);
+    EXPECT_EQ((TDecimal::Parse(cashOf(dayCash, {})) - TDecimal::Parse(dayBefore)).ToString(2),
+              expected);
+    EXPECT_EQ((TDecimal::Parse(cashOf(periodCash, {})) - TDecimal::Parse(periodBefore)).ToString(2),
+              expected);
+  }
+}
+
+// A receipt is fiscal once its sale or return document is registered: the receipts' fiscal
+// number, the fiscalisation's refusal and the cash report's fiscal cash read that one rule; any
+// fiscal document, queued too, keeps the receipt from being reopened.
+TEST_F(Register, a_receipt_is_fiscal_by_its_registered_sale_or_return_everywhere) {
+  struct {
+    const char* Name;
+    double Amount;
+    std::vector<std::pair<int, bool>> Docs;  // subtype, registered
+    bool Fiscal;
+    bool Reopens;
+  } cases[] = {
+      {"no fiscal document", 1, {}, false, true},
+      {"a sale waiting in the queue", 1, {{0, false}}, false, false},
+      {"a registered sale", 1, {{0, true}}, true, false},
+      {"a registered return", -1, {{1, true}}, true, false},
+      {"a registered sale and its cancellation", 1, {{0, true}, {5, true}}, true, false},
+  };
+  const char* const fiscalCash =
+      "select coalesce(sum(fiscal_cash), 0) from get_cashreport_general(current_date, "
+      "current_date, 1, 1)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const qint64 check = Receipt(c.Amount, 1);
+    Exec("update out_check set commited = 1 where id = :ID", {{"ID", check}});
+    const TDecimal before = TDecimal::Parse(Scalar(QString::fromLatin1(fiscalCash)).toString());
+    const int shift = NewShift(72, QDateTime::currentDateTime());
+    for (const auto& [subtype, registered] : c.Docs)
+      Doc(shift, 72, check, subtype, subtype == 1 ? -10 : 0, registered);
+    const QString number =
+        Scalar("select ordertaxnum from vw_out_check where id = :ID", {{"ID", check}}).toString();
+    EXPECT_EQ(!number.isEmpty(), c.Fiscal);
+    EXPECT_EQ(FiscalNumberOf(Main->fdbMain(), Main->ftrRead(), check), number);
+    EXPECT_EQ(HasFiscalDocument(Main->fdbMain(), Main->ftrRead(), check), !c.Docs.empty());
+    const TDecimal after = TDecimal::Parse(Scalar(QString::fromLatin1(fiscalCash)).toString());
+    EXPECT_EQ((after - before).ToString(2), c.Fiscal
+                                                ? TDecimal::FromDouble(c.Amount * 10, 2).ToString(2)
+                                                : QStringLiteral("0.00"));
+    const TFbExecResult reopen = GetMainForm()->fdbMain()->Execute(
+        "update out_check set commited = 0 where id = :ID", {{"ID", check}});
+    EXPECT_EQ(reopen.Ok(), c.Reopens) << reopen.UserMessage().toStdString();
+  }
 }
 
 TEST_F(Register,

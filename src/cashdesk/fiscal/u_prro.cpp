@@ -166,9 +166,7 @@ TPRROSubmitResult TPRROService::FiscalizeReturn(int CheckID, int ShiftID) {
 
 TPRROSubmitResult TPRROService::StornoReceipt(int CheckID, int ShiftID) {
   const bool fiscal =
-      !Value(QStringLiteral("select first 1 1 from rro_docs where check_id = :P1 and doc_type = 0 "
-                            "and doc_subtype in (0, 1) and doc_status = 1"),
-             {{"P1", CheckID}})
+      !Value(QStringLiteral("select out_check_taxnum(:P1) from rdb$database"), {{"P1", CheckID}})
            .isNull();
   if (!fiscal) {
     TPRROSubmitResult r;
@@ -451,10 +449,7 @@ QString TPRROService::FindLostOpening(int LocalNum) {
   // when that shift is open, its documents (asked for without a shift number, as its totals
   // are) hold the opening under its local number if it is ours.
   const TPellixJson info = FClient->GetShiftInfo(FRRORegisterNumber);
-  const bool open =
-      info.is_object() && info.contains("ShiftState") && info["ShiftState"].is_number_integer() &&
-      info["ShiftState"].get<int>() == 1 &&
-      !(info.contains("Closed") && info["Closed"].is_boolean() && info["Closed"].get<bool>());
+  const bool open = PellixJsonInt(info, "ShiftState") == 1 && !PellixJsonBool(info, "Closed");
   if (!open) return {};
   return FClient->RecoverDocumentByLocalNum(FRRORegisterNumber, QString(), LocalNum).trimmed();
 }

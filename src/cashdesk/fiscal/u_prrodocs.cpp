@@ -66,15 +66,6 @@ const char* PaymentTitle(const TPaymentParams& p) {
   return p.Incoming ? "Внесення готівки" : "Видача готівки";
 }
 
-double JNum(const J& o, const char* key) {
-  if (!o.is_object() || !o.contains(key)) return 0;
-  const J& v = o[key];
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string())
-    return QString::fromStdString(v.get<std::string>()).replace(',', '.').toDouble();
-  return 0;
-}
-
 const J* Real(const J& info) {
   if (!info.is_object() || !info.contains("Totals") || !info["Totals"].is_object()) return nullptr;
   const J& t = info["Totals"];
@@ -192,8 +183,8 @@ TPellixJson XReport(bool zReport, const QDate& today, const QTime& now,
   const J* server = Real(shiftInfo);
   const J* db = Real(shiftDBInfo);
   if (server && db) {
-    AddComparedValue(content, QStringLiteral("Загальна виручка"), JNum(*db, "Sum"),
-                     JNum(*server, "Sum"));
+    AddComparedValue(content, QStringLiteral("Загальна виручка"), PellixJsonNumber(*db, "Sum"),
+                     PellixJsonNumber(*server, "Sum"));
     if (server->contains("PayForm") && (*server)["PayForm"].is_array()) {
       for (const J& pf : (*server)["PayForm"]) {
         const QString name =
@@ -205,21 +196,24 @@ TPellixJson XReport(bool zReport, const QDate& today, const QTime& now,
           for (const J& d : (*db)["PayForm"])
             if (d.is_object() && d.contains("PayFormName") &&
                 d["PayFormName"] == name.toStdString()) {
-              dbValue = JNum(d, "Sum");
+              dbValue = PellixJsonNumber(d, "Sum");
               break;
             }
-        AddComparedValue(content, name, dbValue, JNum(pf, "Sum"));
+        AddComparedValue(content, name, dbValue, PellixJsonNumber(pf, "Sum"));
       }
     }
-    AddComparedValue(content, QStringLiteral("Повернення"), JNum(*db, "Ret"), JNum(*server, "Ret"));
-    AddComparedValue(content, QStringLiteral("Службове внесення"), JNum(*db, "ServiceInput"),
-                     JNum(*server, "ServiceInput"));
-    AddComparedValue(content, QStringLiteral("Службова видача"), JNum(*db, "ServiceOutput"),
-                     JNum(*server, "ServiceOutput"));
+    AddComparedValue(content, QStringLiteral("Повернення"), PellixJsonNumber(*db, "Ret"),
+                     PellixJsonNumber(*server, "Ret"));
+    AddComparedValue(content, QStringLiteral("Службове внесення"),
+                     PellixJsonNumber(*db, "ServiceInput"),
+                     PellixJsonNumber(*server, "ServiceInput"));
+    AddComparedValue(content, QStringLiteral("Службова видача"),
+                     PellixJsonNumber(*db, "ServiceOutput"),
+                     PellixJsonNumber(*server, "ServiceOutput"));
   } else {
     content.push_back({{"name", "Звіт у базі даних порожній!!!"}, {"price", 0}});
   }
-  const double total = server ? JNum(*server, "Sum") : 0;
+  const double total = server ? PellixJsonNumber(*server, "Sum") : 0;
   return Doc("report", h, content, J::array({{{"name", "Всього за день"}, {"value", total}}}));
 }
 
@@ -259,9 +253,7 @@ TPrintReceipt ReadReceipt(TFbDatabase& db, int checkId) {
   Read(db,
        QStringLiteral(
            "select c.id, c.number, c.doc_date, c.doc_time, c.out_summ, c.rdc_summ, c.sll_summ, "
-           "(select first 1 d.ordertaxnum from rro_docs d where d.check_id = c.id and d.doc_type = "
-           "0 "
-           "and d.doc_subtype in (0, 1) and d.doc_status = 1) from out_check c where c.id = :P1"),
+           "out_check_taxnum(c.id) from out_check c where c.id = :P1"),
        {{"P1", checkId}}, [&](TFbQuery& q) {
          r.ID = q.Field(0).AsInteger();
          r.Number = Str(q.Field(1));

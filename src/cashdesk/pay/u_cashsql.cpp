@@ -28,6 +28,12 @@ TDecimal CashDecimal(const QVariant& value) {
   return TDecimal::TryParse(value.toString(), d) ? d : TDecimal();
 }
 
+TDecimal MixedCashPart(qint64 checkId) {
+  return CashDecimal(
+      CashScalar(QStringLiteral("select out_check_cash_part(:ID, 5, 0) from rdb$database"),
+                 {{QStringLiteral("ID"), checkId}}));
+}
+
 QString PlainNumberText(const TDecimal& value) {
   QString t = value.ToString(QLatin1Char(','));
   if (t.contains(QLatin1Char(','))) {

@@ -17,6 +17,9 @@ QVariant CashScalar(const QString& sql, const TFbParamList& params = {},
 qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params = {});
 // A decimal of a database value (null and text that is no number read as 0).
 TDecimal CashDecimal(const QVariant& value);
+// The cash part of a mixed-payment receipt: its undeleted cash rows (OUT_CHECK_CASH_PART, the
+// rule every report and the register's cash read too); 0 when it has none.
+TDecimal MixedCashPart(qint64 checkId);
 
 // A plain decimal number as the system writes it: "," as the separator, no trailing zeros
 // ("150", "12,5").

@@ -147,13 +147,7 @@ QString PaidFieldChange(int checkId, const QString& text, bool store) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TDecimal due = h.Summ;
   if (h.PayForm == pfMixed) {
-    const QVariant cash = CashScalar(
-        QStringLiteral(
-            "select first 1 PAY_SUMM from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
-            "DELETED = 0 and PAY_FORM = 1 order by ID"),
-        {{QStringLiteral("ID"), checkId}});
-    if (cash.isNull()) return {};
-    due = CashDecimal(cash);
+    due = MixedCashPart(checkId);
   } else if (store) {
     TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
                          QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),

@@ -15,6 +15,7 @@
 #include "d_login.h"
 #include "d_showcheck.h"
 #include "f_parentmain.h"
+#include "u_cashday.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -323,14 +324,8 @@ void TfrmCashdesk::InitializeForm() {
   txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
   fConvertDocs = {2, 19, 16, 9};
 
-  // The cash day: before CASH_SHIFT_TIME the day that began yesterday.
-  const QVariant shiftTime = TFbQuery::SelectValue(
-      main->fdbMain(), main->ftrRead(),
-      QStringLiteral("select cast(key_value as time) from s_settings where key_name = "
-                     "'CASH_SHIFT_TIME'"));
-  const TCashDay day =
-      CashDayOf(shiftTime.isNull() ? QTime() : shiftTime.toTime(), QDateTime::currentDateTime());
-  OpenHeaders(day.Start, day.Stop);
+  const QDate day = CurrentCashDay();
+  OpenHeaders(day, day.addDays(1));
   fdsHeaders->Last();
   SyncLines();
   FillPickLists();
@@ -455,14 +450,6 @@ void TfrmCashdesk::SettleLines() { SettleReceiptLine(*fdsContents); }
 
 void TfrmCashdesk::HeaderPost() { PostPending(*fdsHeaders); }
 
-bool TfrmCashdesk::LoginOk() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk) return false;
-  GetMainForm()->SetUser(dlgLogin->UserID, dlgLogin->UserRights);
-  return true;
-}
-
 TSettingsNode TfrmCashdesk::Behaviour() {
   TfrmParentMain* main = GetMainForm();
   return main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
@@ -479,7 +466,7 @@ QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {
 
 void TfrmCashdesk::CreateNewCheck() {
   const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
-  if (strict && !LoginOk()) return;
+  if (strict && !LoginAsProgramUser()) return;
   SettleLines();
   fdsHeaders->FullRefresh();
   fdsHeaders->Append();
@@ -527,7 +514,7 @@ void TfrmCashdesk::CommitCheck() {
     const int op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR")).toInt();
     const int last = dlgLogin ? dlgLogin->UserID : -1;
     if (op != last) {
-      if (!LoginOk() || dlgLogin->UserID != op) return;
+      if (!LoginAsProgramUser() || dlgLogin->UserID != op) return;
     }
   }
   SettleLines();
@@ -613,21 +600,15 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
 void TfrmCashdesk::DeleteCheck() {
   TfrmParentMain* main = GetMainForm();
   const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
-  if (strict && !LoginOk()) return;
+  if (strict && !LoginAsProgramUser()) return;
   if (!HasCheck()) return;
   const qint64 id = CheckID();
   if (CheckClosed()) {
     // A closed receipt is reopened, but never one that is fiscalised or waits in the fiscal
     // queue (the database refuses too), and only with a login of rights above 0.
-    const bool fiscal =
-        TFbQuery::SelectValue(
-            main->fdbMain(), main->ftrRead(),
-            QStringLiteral("select count(*) from rro_docs where check_id = :ID and doc_type = 0"),
-            {{QStringLiteral("ID"), id}})
-            .toInt() > 0;
-    if (fiscal)
+    if (HasFiscalDocument(main->fdbMain(), main->ftrRead(), id))
       ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
-    if (!strict && main->UserRights() <= 0 && !LoginOk()) return;
+    if (!strict && main->UserRights() <= 0 && !LoginAsProgramUser()) return;
     if (main->UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
@@ -653,7 +634,7 @@ void TfrmCashdesk::DeleteCheck() {
     fdsHeaders->Post();
   }
   // Deleting asks for a login again: only rights above 0 delete a receipt.
-  if (!LoginOk() || main->UserRights() <= 0) throw EAbort();
+  if (!LoginAsProgramUser() || main->UserRights() <= 0) throw EAbort();
   fdsHeaders->Delete();
   SyncLines();
   main->SetUser(0, -1);

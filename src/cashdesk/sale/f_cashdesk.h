@@ -245,7 +245,6 @@ class TfrmCashdesk : public TfrmParentChild {
   void UpdateLinesReadOnly();
   void AfterLinePost();
   void AfterLineDelete();
-  bool LoginOk();
   void HeaderPost();
   void ScanBarcodeNow(const QString& code);
   // Digits and Enter typed anywhere on the screen outside an input field are a goods code

@@ -39,25 +39,6 @@ QDate KyivDay() {
   return vimo && vimo->KyivToday ? vimo->KyivToday() : GetUkrNow().date();
 }
 
-int JsonInt(const TPellixJson& o, const char* key) {
-  if (!o.is_object() || !o.contains(key)) return 0;
-  const TPellixJson& v = o[key];
-  if (v.is_number()) return v.get<int>();
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toInt();
-  return 0;
-}
-
-bool JsonBool(const TPellixJson& o, const char* key) {
-  if (!o.is_object() || !o.contains(key)) return false;
-  const TPellixJson& v = o[key];
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_string())
-    return QString::fromStdString(v.get<std::string>())
-               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-  if (v.is_number()) return v.get<int>() != 0;
-  return false;
-}
-
 }  // namespace
 
 void TfrmCashdesk::ConnectFiscalButtons() {
@@ -158,7 +139,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
       ApplyLocalShift(shift, cashier, start);
       return;
     }
-    if (JsonInt(info, "ShiftState") != 1 || JsonBool(info, "Closed")) {
+    if (PellixJsonInt(info, "ShiftState") != 1 || PellixJsonBool(info, "Closed")) {
       LogLine(llInfo, QStringLiteral("Previous attempt to open shift failed; retrying."));
       ApplyLocalShift(shift, cashier, start);
       const TPRROSubmitResult r = FPRRO->SubmitAndWait(opening);
@@ -258,7 +239,7 @@ void TfrmCashdesk::CloseRROShift(int ShiftID) {
   RequirePRRO();
   TPellixJson info;
   const bool known = GetRROShiftInfo(info);
-  if (!(known && JsonBool(info, "ZRepPresent"))) {
+  if (!(known && PellixJsonBool(info, "ZRepPresent"))) {
     LogLine(llInfo, QStringLiteral("Sending Z-report to server."));
     SendShiftDocument(ShiftID, 32768);
   }
@@ -381,11 +362,7 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
     if (missing)
       ShowMessageAndAbort(QStringLiteral("Підприємець ніколи не купував товар \"%1\"").arg(never));
   }
-  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "
-                            "and doc_subtype in (0, 1) "
-                            "and coalesce(ordertaxnum, '') <> ''"),
-             check)
-           .isNull())
+  if (!FiscalNumberOf(main->fdbMain(), main->ftrRead(), id).isEmpty())
     ShowMessageAndAbort(QStringLiteral("Чек уже фіскалізовано."));
   // A receipt whose document waits in the queue is registered by the queue, never a second time.
   if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "

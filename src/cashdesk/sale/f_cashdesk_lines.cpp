@@ -97,34 +97,14 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
     edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
     return;
   }
-  auto appendLine = [&] {
-    fdsContents->Append();
-    fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
-    if (const std::optional<TWeightLabel> w = ParseWeightLabel(code)) {
-      fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), w->TovarID);
-      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
-                                 QString::number(w->Grams / 1000.0, 'f', 3));
-    } else {
-      fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
-      fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
-    }
-    fdsContents->Post();
-  };
   try {
-    appendLine();
+    AppendScannedLine(fdsContents, CheckID(), code);
   } catch (const EFbError&) {
-    if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Cancel();
     fdsHeaders->Refresh();
     if (!CheckClosed() && !CheckDeleted()) throw;
     CreateNewCheck();
     if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
-    appendLine();
-  }
-  // The database resolved the goods while inserting: an unknown code left no goods.
-  if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
-    fdsContents->Delete();
-    ShowMessageAndAbort(QStringLiteral("Код ") + code +
-                        QStringLiteral(" в базі даних не зареєстрований."));
+    AppendScannedLine(fdsContents, CheckID(), code);
   }
   const TPellixSettings* pellix = GetMainForm()->Pellix();
   if (pellix && pellix->Enabled() && pellix->ScalesEnabled() && !ParseWeightLabel(code))

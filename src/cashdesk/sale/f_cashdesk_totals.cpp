@@ -12,6 +12,7 @@
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
 #include "f_parentmain.h"
+#include "u_cashsql.h"
 #include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -132,14 +133,9 @@ void TfrmCashdesk::ShowCheckTotals() {
   if (outSum.Round(2) != sllSum.Round(2)) {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
-    TfrmParentMain* main = GetMainForm();
-    const QVariant cash = TFbQuery::SelectValue(
-        main->fdbMain(), main->ftrRead(),
-        QStringLiteral("select first 1 pay_summ from m_money where doc_type = 3 and doc_id = :ID "
-                       "and pay_form = 1 and coalesce(deleted, 0) = 0"),
-        {{QStringLiteral("ID"), CheckID()}});
     lblCheckSumm->setText(QStringLiteral("Всього по чеку:    \t") + Money(out) +
-                          QStringLiteral("\r\nДо оплати готівкою:\t") + Money(cash));
+                          QStringLiteral("\r\nДо оплати готівкою:\t") +
+                          Money(QVariant::fromValue(MixedCashPart(CheckID()))));
   } else {
     lblCheckSumm->setText(QStringLiteral("Всього по чеку:\t") + Money(out));
   }

@@ -11,6 +11,35 @@ std::optional<TWeightLabel> ParseWeightLabel(const QString& code) {
   return TWeightLabel{code.mid(2, 5).toInt(), code.mid(7, 5).toInt()};
 }
 
+void AppendScannedLine(TFbDataSet* lines, qint64 checkId, const QString& code) {
+  lines->Append();
+  lines->SetFieldValue(QStringLiteral("CHECK_ID"), checkId);
+  if (const std::optional<TWeightLabel> w = ParseWeightLabel(code)) {
+    lines->SetFieldValue(QStringLiteral("TOVAR_ID"), w->TovarID);
+    lines->SetFieldValue(QStringLiteral("AMOUNT"), QString::number(w->Grams / 1000.0, 'f', 3));
+  } else {
+    lines->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
+    lines->SetFieldValue(QStringLiteral("AMOUNT"), 1);
+  }
+  try {
+    lines->Post();
+  } catch (...) {
+    if (lines->State() != TFbDataSetState::Browse) lines->Cancel();
+    throw;
+  }
+  // The insert re-read the line: the database resolved its goods or left none.
+  if (lines->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
+    lines->Delete();
+    ShowMessageAndAbort(QStringLiteral("Код ") + code +
+                        QStringLiteral(" в базі даних не зареєстрований."));
+  }
+  if (lines->FieldValue(QStringLiteral("PTYPE")).toInt() == 6) {
+    const QVariant line = lines->FieldValue(QStringLiteral("ID"));
+    lines->FullRefresh();
+    lines->Locate(QStringLiteral("ID"), line);
+  }
+}
+
 QStringList TSerialRange::Serials(const QString& except) const {
   QStringList out;
   for (int n = From; n <= To; ++n) {
@@ -50,12 +79,6 @@ bool IsTypedGoodsCode(const QString& text) {
   return t.size() >= 8 && t.size() <= 14 && IsDigitsOnly(t);
 }
 
-TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now) {
-  const QDate today = now.date();
-  if (!shiftTime.isValid() || shiftTime < now.time()) return {today, today.addDays(1)};
-  return {today.addDays(-1), today};
-}
-
 TShiftKind ClassifyShift(const QDateTime& shiftStart, const QDate& today) {
   return shiftStart < today.startOfDay() ? TShiftKind::Old : TShiftKind::Active;
 }
@@ -88,6 +111,22 @@ TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rr
       db, read, QString::fromLatin1(kRegisterCashSQL),
       {{QStringLiteral("SHIFT_ID"), shiftId}, {QStringLiteral("RRO_ID"), rroId}});
   return v.isNull() ? TDecimal() : TDecimal::Parse(v.toString());
+}
+
+QString FiscalNumberOf(TFbDatabase* db, TFbTransaction* read, qint64 checkId) {
+  return TFbQuery::SelectValue(db, read,
+                               QStringLiteral("select out_check_taxnum(:ID) from rdb$database"),
+                               {{QStringLiteral("ID"), checkId}})
+      .toString()
+      .trimmed();
+}
+
+bool HasFiscalDocument(TFbDatabase* db, TFbTransaction* read, qint64 checkId) {
+  return TFbQuery::SelectValue(
+             db, read,
+             QStringLiteral("select 1 from rdb$database where out_check_has_rro_doc(:ID)"),
+             {{QStringLiteral("ID"), checkId}})
+             .toInt() == 1;
 }
 
 QString FavCaption(const QString& name) {

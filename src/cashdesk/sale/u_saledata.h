@@ -1,8 +1,8 @@
 #pragma once
 // The sale screen's rules that need no window: weight labels, serial-number ranges, typed
-// goods codes, the cash day, the classification of fiscal shifts, the favourites' grid, and
-// the statements of the fiscal register's cash and previous shift. Re-entrant; the database
-// routines run on the calling thread's connection and raise EFbError.
+// goods codes, the receipt's fiscal state, the classification of fiscal shifts, the favourites'
+// grid, and the statements of the fiscal register's cash and previous shift. Re-entrant; the
+// database routines run on the calling thread's connection and raise EFbError.
 
 #include <QColor>
 #include <QDate>
@@ -34,6 +34,14 @@ struct TWeightLabel {
 };
 std::optional<TWeightLabel> ParseWeightLabel(const QString& code);
 
+class TFbDataSet;
+// A scanned code's line, the one sequence of the sale screen and the vet form: appended to
+// `lines` for receipt `checkId` with a weight label's goods and weight, else with the code
+// and amount 1 for the database to resolve on insert. A refused post is cancelled and its
+// error passed on; an unknown code leaves no line and aborts with its message; a set is
+// re-read with the lines the database expanded it into, the set's line current.
+void AppendScannedLine(TFbDataSet* lines, qint64 checkId, const QString& code);
+
 // Two serial numbers scanned one after the other that name a range: the same length, equal
 // but for the last 4 characters, the last 5 characters decimal. The generated serials keep
 // the suffix's width (leading zeros), so "SN00098".."SN00102" stay seven characters.
@@ -58,14 +66,6 @@ QString TypedGoodsCode(const QString& text);
 // that long).
 bool IsTypedGoodsCode(const QString& text);
 
-// The receipts list's cash day: today to tomorrow, or yesterday to today before the shift
-// time (an invalid time: no shift time set).
-struct TCashDay {
-  QDate Start;
-  QDate Stop;
-};
-TCashDay CashDayOf(const QTime& shiftTime, const QDateTime& now);
-
 // A fiscal shift still open is old when it started before the Kyiv day `today`, else active
 // (a shift started at 00:00:00 today is today's).
 enum class TShiftKind { Old, Active };
@@ -81,6 +81,12 @@ int PreviousShiftID(TFbDatabase* db, TFbTransaction* read, int rroId, int shiftI
 // less cash returns, plus service cash in, less service cash out, less cancelled receipts.
 extern const char* const kRegisterCashSQL;
 TDecimal RegisterCash(TFbDatabase* db, TFbTransaction* read, int shiftId, int rroId);
+
+// A receipt is fiscal once its sale or return document is registered: its fiscal number,
+// empty while it is not (OUT_CHECK_TAXNUM). A receipt with any fiscal document, queued or
+// registered, is never reopened (OUT_CHECK_HAS_RRO_DOC).
+QString FiscalNumberOf(TFbDatabase* db, TFbTransaction* read, qint64 checkId);
+bool HasFiscalDocument(TFbDatabase* db, TFbTransaction* read, qint64 checkId);
 
 // A sum typed by the cashier, with "," or "." as the decimal separator and blanks between
 // thousands; empty when the text is no number.

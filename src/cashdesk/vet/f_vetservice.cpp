@@ -373,14 +373,6 @@ void TfrmVetService::HeaderPost() { PostPending(*fdsHeaders); }
 
 void TfrmVetService::SettleLines() { SettleReceiptLine(*fdsContents); }
 
-bool TfrmVetService::Login() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk) return false;
-  GetMainForm()->SetUser(dlgLogin->UserID, dlgLogin->UserRights);
-  return true;
-}
-
 void TfrmVetService::TieLines(TFbDataSet* source, bool force) {
   const bool changed = FLinesSource != source;
   FLinesSource = source;
@@ -499,19 +491,13 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
 
 void TfrmVetService::DeleteCheck() {
   if (!HasCheck()) return;
-  if (!Login()) return;
+  if (!LoginAsProgramUser()) return;
   TfrmParentMain* main = GetMainForm();
   const qint64 id = CheckID();
   fdsHeaders->Refresh();
   if (CheckClosed()) {
     // Reopening unbooks the receipt's stock and money: only with rights, never a fiscal one.
-    const bool fiscal =
-        TFbQuery::SelectValue(
-            main->fdbMain(), main->ftrRead(),
-            QStringLiteral("select 1 from rdb$database where OUT_CHECK_IS_FISCAL(:ID)"),
-            {{QStringLiteral("ID"), id}})
-            .toInt() == 1;
-    if (fiscal)
+    if (HasFiscalDocument(main->fdbMain(), main->ftrRead(), id))
       ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
     if (main->UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
@@ -552,29 +538,7 @@ void TfrmVetService::ScanBarcode(const QString& code) {
   if (!CheckOpen()) CreateNewCheck();
   if (!CheckOpen()) return;
   if (FLinesSource != fdsHeaders) TieLines(fdsHeaders);
-  fdsContents->Append();
-  fdsContents->SetFieldValue(QStringLiteral("CHECK_ID"), CheckID());
-  if (kind.Kind == TVetCodeKind::Weight) {
-    fdsContents->SetFieldValue(QStringLiteral("TOVAR_ID"), kind.TovarID);
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"),
-                               QString::number(kind.Grams / 1000.0, 'f', 3));
-  } else {
-    fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
-    fdsContents->SetFieldValue(QStringLiteral("AMOUNT"), 1);
-  }
-  PostOrCancel(fdsContents);
-  // The insert re-read the line: the database resolved its goods or left none.
-  if (fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).isNull()) {
-    fdsContents->Delete();
-    ShowMessageAndAbort(QStringLiteral("Код ") + code +
-                        QStringLiteral(" в базі даних не зареєстрований."));
-  }
-  if (fdsContents->FieldValue(QStringLiteral("PTYPE")).toInt() == 6) {
-    // A set: the database expanded it into further lines.
-    const QVariant line = fdsContents->FieldValue(QStringLiteral("ID"));
-    fdsContents->FullRefresh();
-    fdsContents->Locate(QStringLiteral("ID"), line);
-  }
+  AppendScannedLine(fdsContents, CheckID(), code);
   edbContents->setFocus();
   edbContents->SetCurrentField(QStringLiteral("AMOUNT"));
 }

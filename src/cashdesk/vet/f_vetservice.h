@@ -122,7 +122,6 @@ class TfrmVetService : public TfrmParentChild {
   static void PostOrCancel(TFbDataSet* ds);
   void HeaderPost();
   void SettleLines();
-  bool Login();
   // The lines follow the receipt list that has the focus (force: re-read).
   void TieLines(TFbDataSet* source, bool force = false);
   void AfterHeaderScroll();

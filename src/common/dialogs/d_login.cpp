@@ -19,6 +19,14 @@
 
 TdlgLogin* dlgLogin = nullptr;
 
+bool LoginAsProgramUser() {
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgLogin->SetMessageInfo({});
+  if (dlgLogin->ShowModal() != mrOk) return false;
+  GetMainForm()->SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  return true;
+}
+
 QString LoginPasswordDigest(const QString& password, const QString& storedSalt) {
   const QStringList parts = storedSalt.split(QLatin1Char('$'));
   if (parts.size() != 3 || parts.at(0) != QLatin1String("pbkdf2_sha256")) return {};

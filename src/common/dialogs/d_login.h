@@ -58,3 +58,7 @@ QString NewLoginSalt(int iterations = 100000);
 QString WorkerTokenDigest(const QString& token);
 
 extern TdlgLogin* dlgLogin;
+
+// The counter windows' login step: shows the login dialog (made on first use) without a
+// message and, when it is accepted, makes its worker the program's user. False when cancelled.
+bool LoginAsProgramUser();

@@ -7,6 +7,7 @@
 
 #include "d_login.h"
 #include "f_parentmain.h"
+#include "u_cashday.h"
 #include "u_cashreportmail.h"
 #include "u_clock.h"
 #include "u_fberror.h"
@@ -98,23 +99,7 @@ bool TdlgPassCash::PassCashOption(const QString& key, bool def) const {
              : def;
 }
 
-QTime TdlgPassCash::ShiftTime() const {
-  const QString text =
-      ScalarOf(
-          QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'"), {})
-          .toString()
-          .trimmed();
-  if (text.isEmpty()) return {};
-  QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
-  if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("H:mm"));
-  return t;
-}
-
-QDate TdlgPassCash::CashDay() const {
-  const QDateTime now = Clock().Now();
-  const QTime shift = ShiftTime();
-  return shift.isValid() && now.time() <= shift ? now.date().addDays(-1) : now.date();
-}
+QDate TdlgPassCash::CashDay() const { return CurrentCashDay(); }
 
 void TdlgPassCash::FormShow() {
   TfrmParentDlg::FormShow();

@@ -70,7 +70,6 @@ class TdlgPassCash : public TfrmParentDlg {
 
  private:
   bool PassCashOption(const QString& key, bool def = false) const;
-  QTime ShiftTime() const;
   void ProposeAmounts();
   bool Identify();
   bool ConfirmUnusualHour();

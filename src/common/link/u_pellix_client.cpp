@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -19,19 +20,6 @@ QString JsonText(const TPellixJson& j) {
   if (j.is_string()) return QString::fromStdString(j.get<std::string>());
   if (j.is_null()) return {};
   return QString::fromStdString(j.dump());
-}
-
-int JsonInt(const TPellixJson& obj, const char* key, int def) {
-  if (!obj.is_object() || !obj.contains(key)) return def;
-  const auto& v = obj[key];
-  if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int>();
-  if (v.is_number_float()) return int(v.get<double>());
-  if (v.is_string()) {
-    bool ok = false;
-    int n = QString::fromStdString(v.get<std::string>()).trimmed().toInt(&ok);
-    return ok ? n : def;
-  }
-  return def;
 }
 
 QString ReplaceAll(QString text, const QString& placeholder, const QString& value) {
@@ -48,6 +36,39 @@ bool IsWholeNumber(const QString& s) {
 }
 
 }  // namespace
+
+double PellixJsonNumber(const TPellixJson& obj, const char* key, double def) {
+  if (!obj.is_object()) return def;
+  const auto it = obj.find(key);
+  if (it == obj.end()) return def;
+  if (it->is_number()) return it->get<double>();
+  if (!it->is_string()) return def;
+  bool ok = false;
+  const double n =
+      QString::fromStdString(it->get<std::string>()).trimmed().replace(u',', u'.').toDouble(&ok);
+  return ok ? n : def;
+}
+
+int PellixJsonInt(const TPellixJson& obj, const char* key, int def) {
+  if (!obj.is_object()) return def;
+  const auto it = obj.find(key);
+  if (it == obj.end()) return def;
+  if (it->is_number_integer()) return it->get<int>();
+  const double n = PellixJsonNumber(obj, key, std::nan(""));
+  return std::isfinite(n) && std::fabs(n) < 2147483648.0 ? int(n) : def;
+}
+
+bool PellixJsonBool(const TPellixJson& obj, const char* key) {
+  if (!obj.is_object()) return false;
+  const auto it = obj.find(key);
+  if (it == obj.end()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_string() && QString::fromStdString(it->get<std::string>())
+                                 .trimmed()
+                                 .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
+  return PellixJsonNumber(obj, key) != 0;
+}
 
 TPellixJson PellixNumber(const TDecimal& value) { return TPellixJson(value.ToDouble()); }
 
@@ -323,7 +344,7 @@ TPellixJson TPellixClient::ParseResponse(const QString& Body) {
       j["result"].get<std::string>() == "Error") {
     QString message = j.contains("message") ? UnescapeUnicode(JsonText(j["message"])).trimmed()
                                             : QStringLiteral("Помилка сервера API");
-    const int status = JsonInt(j, "status_code", 0);
+    const int status = PellixJsonInt(j, "status_code", 0);
     if (Logger) Logger->Log(llError, "Pellix API Error (HTTP %d): %s", status, message);
     throw EPellixApiError(message, status);
   }
@@ -336,7 +357,7 @@ EPellixApiError TPellixClient::MakeApiError(const QString& Body, int HTTPStatus)
   TPellixJson j = TPellixJson::parse(Body.toStdString(), nullptr, false);
   if (!j.is_discarded() && j.is_object()) {
     if (j.contains("message")) message = UnescapeUnicode(JsonText(j["message"])).trimmed();
-    status = JsonInt(j, "status_code", 0);
+    status = PellixJsonInt(j, "status_code", 0);
   }
   if (message.isEmpty()) message = Body.trimmed();
   if (message.isEmpty()) message = QStringLiteral("HTTP error %1").arg(HTTPStatus);
@@ -399,7 +420,7 @@ QString TPellixClient::RecoverDocumentByLocalNum(const QString& ARRORegisterNum,
   if (!j.contains("Documents") || !j["Documents"].is_array()) return {};
   for (const auto& d : j["Documents"]) {
     if (!d.is_object()) continue;
-    if (JsonInt(d, "NumLocal", -1) == ALocalNum)
+    if (PellixJsonInt(d, "NumLocal", -1) == ALocalNum)
       return d.contains("NumFiscal") ? JsonText(d["NumFiscal"]) : QString();
   }
   return {};

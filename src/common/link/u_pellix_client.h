@@ -67,6 +67,15 @@ using TPellixJson = nlohmann::ordered_json;
 // A decimal as the service's JSON number: the service reads numbers, and one with up to 15
 // significant digits is written with exactly its decimal digits.
 TPellixJson PellixNumber(const TDecimal& value);
+// The readers of the service's replies, one rule for every field: a member `key` of `obj` as
+// a JSON number or as a number in text (blanks around it allowed; "," or "." before decimals);
+// `def` when the member is missing, null or no number. An integer read of a fractional number
+// drops its fraction.
+int PellixJsonInt(const TPellixJson& obj, const char* key, int def = 0);
+double PellixJsonNumber(const TPellixJson& obj, const char* key, double def = 0);
+// A flag: JSON true, the text "true" in any case, or a number other than 0 (as the numbers
+// above); false otherwise.
+bool PellixJsonBool(const TPellixJson& obj, const char* key);
 
 struct TRROTransactionResult {
   bool Success = false;

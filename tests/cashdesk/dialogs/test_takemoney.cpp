@@ -79,22 +79,25 @@ void SeedTakeMoney() {
   (void)seeded;
 }
 
-TEST(CashDay, the_day_turns_at_the_shift_time_or_at_six) {
+// One rule for every window that proposes or reports a cash day: the day turns at the shift
+// time itself, and without the setting at midnight.
+TEST(CashDay, the_day_turns_at_the_shift_time_and_without_it_at_midnight) {
   const QDate today(2026, 3, 2), yesterday(2026, 3, 1);
   const struct {
     const char* Now;
-    QTime Shift;
+    const char* Setting;
     QDate Day;
-  } cases[] = {{"05:59:59", {}, yesterday},     {"06:00:00", {}, today},
-               {"23:59:00", {}, today},         {"00:00:00", {}, yesterday},
-               {"07:30:00", {8, 0}, yesterday}, {"08:00:00", {8, 0}, today},
-               {"07:59:59", {8, 0}, yesterday}, {"05:30:00", {5, 0}, today},
-               {"04:59:00", {5, 0}, yesterday}};
+  } cases[] = {{"05:59:59", "", today},         {"00:00:00", "", today},
+               {"23:59:00", "", today},         {"07:30:00", "08:00", yesterday},
+               {"07:59:59", "8:00", yesterday}, {"08:00:00", "08:00", today},
+               {"08:00:00", "08:00:00", today}, {"07:59:59", "08:00:00", yesterday},
+               {"05:30:00", "05:00", today},    {"04:59:00", " 5:00 ", yesterday},
+               {"04:59:00", "не час", today},   {"00:00:00", "00:00", today}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Now) + " shift " + c.Shift.toString().toStdString());
+    SCOPED_TRACE(std::string(c.Now) + " shift '" + c.Setting + "'");
     EXPECT_EQ(CashDayAt(QDateTime(today, QTime::fromString(QString::fromLatin1(c.Now),
                                                            QStringLiteral("HH:mm:ss"))),
-                        c.Shift),
+                        ParseCashShiftTime(QString::fromUtf8(c.Setting))),
               c.Day);
   }
 }

@@ -372,6 +372,50 @@ TEST_F(FiscalQueue,
   EXPECT_EQ(FService->ShiftToDrain(0, 0), 0);
 }
 
+// Every reply of the service is read by one rule, so that the shift checks of the sale screen
+// and of the drain and the X report's comparison never read one reply two ways.
+TEST(PrintDocuments, the_services_numbers_and_flags_read_one_way_in_every_reply) {
+  const struct {
+    const char* Value;  // the member "v", as JSON; null: no member
+    int Int;
+    double Number;
+    bool Flag;
+  } cases[] = {
+      {"1", 1, 1, true},
+      {"\"1\"", 1, 1, true},
+      {"\" 1 \"", 1, 1, true},
+      {"1.0", 1, 1, true},
+      {"2.75", 2, 2.75, true},
+      {"\"100,50\"", 100, 100.5, true},
+      {"\"100.50\"", 100, 100.5, true},
+      {"0", 0, 0, false},
+      {"\"true\"", -7, -7, true},
+      {"\"TRUE \"", -7, -7, true},
+      {"true", -7, -7, true},
+      {"false", -7, -7, false},
+      {"\"abc\"", -7, -7, false},
+      {"null", -7, -7, false},
+      {nullptr, -7, -7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value ? c.Value : "missing");
+    const TPellixJson o = c.Value ? TPellixJson::parse(std::string("{\"v\":") + c.Value + "}")
+                                  : TPellixJson::object();
+    EXPECT_EQ(PellixJsonInt(o, "v", -7), c.Int);
+    EXPECT_DOUBLE_EQ(PellixJsonNumber(o, "v", -7), c.Number);
+    EXPECT_EQ(PellixJsonBool(o, "v"), c.Flag);
+  }
+  // A sum the service writes as text is the same sum: no "Значення з БД" line for it.
+  const TPellixJson server = TPellixJson::parse(
+      R"({"Totals":{"Real":{"Sum":"100,50","PayForm":[{"PayFormName":"Картка","Sum":"40"}],"Ret":" 0 ","ServiceInput":5.0,"ServiceOutput":0}}})");
+  const TPellixJson db = TPellixJson::parse(
+      R"({"Totals":{"Real":{"Sum":100.5,"PayForm":[{"PayFormName":"Картка","Sum":40}],"Ret":0,"ServiceInput":5,"ServiceOutput":0}}})");
+  const QDate day(2026, 12, 16);
+  EXPECT_EQ(PrintDocs::XReport(false, day, QTime(18, 5), server, db)["content"].dump().find(
+                "Значення з БД"),
+            std::string::npos);
+}
+
 TEST(PrintDocuments, reports_carry_their_own_titles_sums_and_qr) {
   const TPrintFiscalFields f{QStringLiteral("ФОП"), QStringLiteral("Точка"),
                              QStringLiteral("Адреса"), QStringLiteral("3012345678"),
