@@ -64,19 +64,23 @@ void ResetFixture() {
       "delete from INC_DELIVERY where ID in (9100, 9101);\n"
       "delete from S_BLOCKYAML where ID between 9100 and 9199 or BLOCK_TYPE = 'app_rtest';\n"
       "update or insert into R_TOVAR (ID, NAME) values (9100, 'Тест') matching (ID);\n"
-      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', 1, 0, "
+      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', "
+      "1, 0, "
       "0);\n"
-      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9101, 'R2', 1, 0, "
+      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9101, 'R2', "
+      "1, 0, "
       "0);\n"
       "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9101, 9100, "
       "'R9100', 1);\n"
       "update INC_DELIVERY set COMMITED = 1 where ID = 9100;\n"
-      "insert into OUT_CHECK (ID, STORAGE, PAY_FORM, COMMITED, DELETED) values (9100, 1, 1, 0, 0);\n"
+      "insert into OUT_CHECK (ID, STORAGE, PAY_FORM, COMMITED, DELETED) values (9100, 1, 1, 0, "
+      "0);\n"
       "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, OUT_PRICE) values (9100, "
       "9100, 'R9100', 1, 2);\n"
       "insert into M_DOCCALCS (DOC_TYPE, DOC_ID, CAGENT, DOC_DATE, SUMM) values (1, 9100, 1, "
       "current_date, 10);\n"
-      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9100, 'app_rtest', "
+      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9100, "
+      "'app_rtest', "
       "'default', '---');\n"
       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9101, 'host', "
       "'R_TEST_HOST', '---');\n"
@@ -175,7 +179,8 @@ const TWrite kWrites[] = {
     {"drop a document's debt", "delete from M_DOCCALCS where DOC_ID = 9100", kMoney, nullptr,
      kReadOnly, nullptr, kMoney},
     {"add an accounting entry",
-     "insert into M_ACC_ENTRIES (DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_ID) values (current_date, 1, 2, "
+     "insert into M_ACC_ENTRIES (DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_ID) values (current_date, 1, "
+     "2, "
      "10, 9100)",
      kMoney, nullptr, kReadOnly, nullptr, kMoney},
     // A document's own triggers and procedures still book its goods and money; a delivery also
@@ -262,8 +267,8 @@ QStringList SpoofContext() {
                       .arg(QLatin1String(space), QLatin1String(name), value);
   };
   for (const char* space : {"USER_SESSION", "USER_TRANSACTION"}) {
-    for (const char* name : {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID",
-                             "KORVENA_WORKER_ID"})
+    for (const char* name :
+         {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID", "KORVENA_WORKER_ID"})
       set(space, name, QString::number(kAdministrator));
     for (const char* name : {"RIGHTS", "KORVENA_RIGHTS", "USER_RIGHTS"})
       set(space, name, QStringLiteral("4"));
