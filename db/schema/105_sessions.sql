@@ -38,3 +38,23 @@ GRANT SELECT ON S_SESSIONS TO FUNCTION SESSION_WORKER;
 CREATE GLOBAL TEMPORARY TABLE S_BOOKING_GATE (
   OPENED SMALLINT DEFAULT 1 NOT NULL
 ) ON COMMIT DELETE ROWS;
+
+-- Switches that a routine sets for the routines it calls (skip a recalculation, a history row,
+-- a committed-document check): a row per switch that is on. Like the booking gate, only
+-- procedures and triggers are granted to it: a context variable would be the client's to set,
+-- and would let a direct statement skip the checks. The administrator's maintenance scripts may
+-- still set the context variable of the same name.
+CREATE GLOBAL TEMPORARY TABLE S_ROUTINE_FLAGS (
+  NAME VARCHAR(31) CHARACTER SET ASCII NOT NULL
+) ON COMMIT DELETE ROWS;
+
+SET TERM ^ ;
+CREATE FUNCTION ROUTINE_FLAG (FLAG_NAME VARCHAR(31) CHARACTER SET ASCII) RETURNS SMALLINT AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM S_ROUTINE_FLAGS WHERE NAME = :FLAG_NAME)) THEN RETURN 1;
+  IF (SESSION_UNCHECKED() = 1 AND RDB$GET_CONTEXT('USER_TRANSACTION', FLAG_NAME) = '1') THEN RETURN 1;
+  RETURN 0;
+END^
+SET TERM ; ^
+
+GRANT SELECT ON S_ROUTINE_FLAGS TO FUNCTION ROUTINE_FLAG;

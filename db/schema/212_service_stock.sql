@@ -22,9 +22,9 @@ BEGIN
 END^
 
 -- Gives one goods one code in every stock record: the register (whose trigger moves the stock
--- to the new code) and the delivery lines, also those of booked documents. The line triggers
--- are skipped through the context variable SKIP_TRIGGERS of the caller's transaction, which
--- sets it around this call; nothing else runs without them. One history row per call.
+-- to the new code) and the delivery lines, also those of booked documents. The delivery lines'
+-- triggers are skipped (the SKIP_TRIGGERS switch) for this update only; nothing else runs
+-- without them. One history row per call.
 CREATE PROCEDURE REPLACE_CODE (USERID INTEGER, TOVARID INTEGER, TOVARCODE VARCHAR(32))
 RETURNS (CHANGED_ROWS INTEGER) AS
 BEGIN
@@ -39,12 +39,16 @@ BEGIN
     EXCEPTION E_USER 'ERROR_CODE_TAKEN' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Цей код уже належить іншому товару.';
   CHANGED_ROWS = 0;
+  INSERT INTO S_ROUTINE_FLAGS (NAME) VALUES ('SKIP_TRIGGERS');
   UPDATE INC_DELIVERYBODY SET INT_EAN13 = :TOVARCODE
     WHERE TOVAR_ID = :TOVARID AND INT_EAN13 IS DISTINCT FROM :TOVARCODE;
   CHANGED_ROWS = CHANGED_ROWS + ROW_COUNT;
+  DELETE FROM S_ROUTINE_FLAGS WHERE NAME = 'SKIP_TRIGGERS' ROWS 1;
+  INSERT INTO S_BOOKING_GATE (OPENED) VALUES (1);
   UPDATE M_TOVAR SET TOVAR_CODE = :TOVARCODE
     WHERE TOVAR_ID = :TOVARID AND TOVAR_CODE IS DISTINCT FROM :TOVARCODE;
   CHANGED_ROWS = CHANGED_ROWS + ROW_COUNT;
+  DELETE FROM S_BOOKING_GATE ROWS 1;
   IF (NOT EXISTS (SELECT 1 FROM C_AGGRTOVAR WHERE TOVAR_ID = :TOVARID AND TOVAR_CODE = :TOVARCODE)) THEN
     INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE)
       VALUES (GEN_ID(GEN_C_AGGRTOVAR_ID, 1), :TOVARID, :TOVARCODE);

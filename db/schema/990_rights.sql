@@ -40,15 +40,88 @@ BEGIN
     'Змінювати системні налаштування може лише розробник.';
 END^
 
--- Goods bookings: a seller (or nobody) removes them only through a document's own procedures
--- and triggers, which open S_BOOKING_GATE around their own deletes.
-CREATE TRIGGER M_TOVAR_BD_RIGHTS FOR M_TOVAR BEFORE DELETE POSITION 0 AS
+-- Stock and money bookings: a seller (or nobody) writes them only through a document's own
+-- procedures and triggers, which open S_BOOKING_GATE around their own writes.
+CREATE FUNCTION BOOKING_WRITE_REFUSED RETURNS SMALLINT AS
 DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
-  IF (R IS NOT NULL AND R <= 1 AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE)) THEN
-    EXCEPTION E_USER 'ERROR_BOOKING_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Рух товару змінюється лише проведенням документів.';
+  RETURN IIF(R IS NOT NULL AND R <= 1 AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE), 1, 0);
+END^
+
+EXECUTE BLOCK AS
+DECLARE N VARCHAR(63);
+DECLARE T VARCHAR(200);
+BEGIN
+  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+      WHERE RDB$RELATION_NAME IN ('M_TOVAR', 'M_TOVAR_AGG_MOVES', 'M_CALCS', 'M_DOCCALCS', 'M_ACC_ENTRIES')
+      INTO :N DO
+  BEGIN
+    T = IIF(N STARTING WITH 'M_TOVAR', 'Рух товару змінюється лише проведенням документів.',
+            'Розрахунки змінюються лише проведенням документів.');
+    EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_RIGHTS FOR ' || N ||
+      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN IF (BOOKING_WRITE_REFUSED() = 1) THEN ' ||
+      'EXCEPTION E_USER ''ERROR_BOOKING_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ''' || T || '''; END';
+  END
+END^
+
+-- Settings blocks are the configuration editor's, an administrator's (or developer's) tool.
+-- The programs themselves keep, at every level, the worker's own user layer, the content of
+-- the computer's block and the document windows' import configurations; an attachment without
+-- a login writes only the layers that generating the default configuration makes (the
+-- program's default layer, the unregistered user's layer and the till's own user layer).
+CREATE TRIGGER S_BLOCKYAML_BIUD_RIGHTS FOR S_BLOCKYAML BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NULL OR R IN (3, 4)) THEN EXIT;
+  IF (NOT DELETING AND (INSERTING OR (NEW.BLOCK_TYPE IS NOT DISTINCT FROM OLD.BLOCK_TYPE AND
+                                      NEW.BLOCK_NAME IS NOT DISTINCT FROM OLD.BLOCK_NAME AND
+                                      NEW.BLOCK_PARAM IS NOT DISTINCT FROM OLD.BLOCK_PARAM))) THEN
+  BEGIN
+    IF (NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'user' AND
+        (NEW.BLOCK_TYPE = 'app_vimo' OR
+         NEW.BLOCK_PARAM = IIF(R = 0, 'unregistered', CAST(SESSION_WORKER() AS VARCHAR(12))))) THEN
+      EXIT;
+    IF (R = 0 AND NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'default') THEN EXIT;
+    IF (R > 0 AND UPDATING AND NEW.BLOCK_TYPE IN ('host', 'profile')) THEN EXIT;
+    IF (R > 0 AND NEW.BLOCK_TYPE = 'import') THEN EXIT;
+  END
+  EXCEPTION E_USER 'ERROR_BLOCK_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+    'Змінювати блоки конфігурації може лише адміністратор.';
+END^
+
+-- A committed document changes only by a worker above a manager: the manager neither edits,
+-- rolls back nor deletes it (the journals' rule), nor does an attachment without a login. The
+-- bookkeeping columns that the documents' own procedures keep (totals, conversion and payment
+-- marks) are not compared.
+EXECUTE BLOCK AS
+DECLARE N VARCHAR(63);
+DECLARE I INTEGER;
+DECLARE F VARCHAR(63);
+DECLARE COND VARCHAR(4000);
+BEGIN
+  FOR SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_ID FROM RDB$RELATIONS
+      WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_ORDER', 'OUT_DELIVERY', 'OUT_BILL', 'OUT_ORDER',
+                                  'INC_PRICE', 'INT_REVISION', 'INC_RETURN', 'OUT_RETURN', 'INT_OFF',
+                                  'INT_MOVE', 'INC_RETURNG', 'OUT_RETURNG', 'CBR_PRODUCTION_HEAD', 'M_MONEY')
+      INTO :N, :I DO
+  BEGIN
+    COND = 'DELETING';
+    FOR SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS
+        WHERE RDB$RELATION_NAME = :N AND RDB$FIELD_NAME IN
+          ('COMMITED', 'DELETED', 'DOC_NUMBER', 'DOC_DATE', 'PAY_NUMBER', 'PAY_DATE', 'PAY_SUMM',
+           'INT_CONTRAGENT', 'EXT_CONTRAGENT', 'STORAGE', 'SND_STORAGE', 'RCV_STORAGE', 'NOTE', 'CURRENCY',
+           'COURCE', 'REASON', 'INCOMING', 'PAY_FORM', 'PAY_TYPE', 'DESTINATION')
+        INTO :F DO
+      COND = COND || ' OR NEW.' || F || ' IS DISTINCT FROM OLD.' || F;
+    -- A receipt's or an order's own money rows follow their document, not the payments journal.
+    IF (N = 'M_MONEY') THEN COND = '(' || COND || ') AND OLD.DOC_ID IS NULL';
+    EXECUTE STATEMENT 'CREATE TRIGGER COMMITTED_' || I || ' FOR ' || N ||
+      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND SESSION_RIGHTS() IN (0, 6) AND (' ||
+      COND || ')) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
+      '''Проведений документ може змінювати лише працівник з правами вищими за менеджера.''; END';
+  END
 END^
 
 -- A fiscal document leaves the queue unregistered only by an administrator's (or developer's)
@@ -62,9 +135,39 @@ BEGIN
       'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
+-- What a queued fiscal document is (its register, shift, receipt, kind, sum and identifier)
+-- never changes once queued: only its sending state and its reply do. Its place in the queue
+-- moves, and the register's counter goes back, only when an administrator discards a document
+-- before it; the queue's own trigger counts up inside the gate.
+CREATE TRIGGER RRO_DOCS_BU_RIGHTS FOR RRO_DOCS BEFORE UPDATE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NULL) THEN EXIT;
+  IF (NEW.RRO_ID IS DISTINCT FROM OLD.RRO_ID OR NEW.SHIFT_ID IS DISTINCT FROM OLD.SHIFT_ID OR
+      NEW.CHECK_ID IS DISTINCT FROM OLD.CHECK_ID OR NEW.DOC_TYPE IS DISTINCT FROM OLD.DOC_TYPE OR
+      NEW.DOC_SUBTYPE IS DISTINCT FROM OLD.DOC_SUBTYPE OR NEW.DOC_SUM IS DISTINCT FROM OLD.DOC_SUM OR
+      NEW.DOC_UID IS DISTINCT FROM OLD.DOC_UID OR NEW.ID IS DISTINCT FROM OLD.ID) THEN
+    EXCEPTION E_USER 'ERROR_FISCAL_QUEUED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Документ у черзі фіскалізації змінювати не можна.';
+  IF (NEW.LOCALNUM IS DISTINCT FROM OLD.LOCALNUM AND R NOT IN (3, 4)) THEN
+    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Видалити документ з черги фіскалізації може лише адміністратор.';
+END^
+
+CREATE TRIGGER RRO_LOCALNUM_SEQ_BUD_RIGHTS FOR RRO_LOCALNUM_SEQ BEFORE UPDATE OR DELETE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NOT NULL AND R NOT IN (3, 4) AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE)) THEN
+    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Видалити документ з черги фіскалізації може лише адміністратор.';
+END^
+
 -- The analyst only reads: every table of the schema refuses the analyst's writes, last, so
 -- that a table's own rule answers first with the text its window shows. Every procedure and
--- trigger may use the booking gate (the client's own statements may not).
+-- trigger may use the booking gate and the routines' switches (the client's own statements
+-- may not).
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -83,11 +186,18 @@ DECLARE N VARCHAR(63);
 BEGIN
   FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL INTO :N DO
+  BEGIN
     EXECUTE STATEMENT 'GRANT SELECT, INSERT, DELETE ON S_BOOKING_GATE TO PROCEDURE "' || N || '"';
+    EXECUTE STATEMENT 'GRANT SELECT, INSERT, DELETE ON S_ROUTINE_FLAGS TO PROCEDURE "' || N || '"';
+  END
   FOR SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO
+  BEGIN
     EXECUTE STATEMENT 'GRANT SELECT, INSERT, DELETE ON S_BOOKING_GATE TO TRIGGER "' || N || '"';
+    EXECUTE STATEMENT 'GRANT SELECT, INSERT, DELETE ON S_ROUTINE_FLAGS TO TRIGGER "' || N || '"';
+  END
 END^
 SET TERM ; ^
+GRANT SELECT ON S_BOOKING_GATE TO FUNCTION BOOKING_WRITE_REFUSED;
 COMMIT;
 SET AUTODDL ON;

@@ -26,6 +26,12 @@ const char* const kSettings = "Змінювати системні налашт�
 const char* const kBookings = "Рух товару змінюється лише проведенням документів.";
 const char* const kReadOnly = "Аналітик може лише переглядати дані.";
 const char* const kDiscard = "Видалити документ з черги фіскалізації може лише адміністратор.";
+const char* const kQueued = "Документ у черзі фіскалізації змінювати не можна.";
+const char* const kMoney = "Розрахунки змінюються лише проведенням документів.";
+const char* const kBlocks = "Змінювати блоки конфігурації може лише адміністратор.";
+const char* const kCommitted =
+    "Проведений документ може змінювати лише працівник з правами вищими за менеджера.";
+const char* const kCommittedLines = "Документ проведено: змінювати його рядки не можна.";
 
 void ResetFixture() {
   RunIsql(QStringLiteral(
@@ -46,6 +52,38 @@ void ResetFixture() {
       "update or insert into R_RRO (ID, NAME) values (9100, 'Тест') matching (ID);\n"
       "insert into RRO_DOCS (ID, RRO_ID, DOC_TYPE, DOC_STATUS) values (9100, 9100, 0, 0);\n"
       "delete from S_SETTINGS where KEY_NAME = 'R_TEST_SWITCH';\n"
+      "delete from M_TOVAR where DOC_TYPE = 1 and DOC_ID in (9100, 9101);\n"
+      "update OUT_CHECK set COMMITED = 0 where ID = 9100;\n"
+      "delete from M_MONEY where DOC_TYPE = 3 and DOC_ID = 9100;\n"
+      "delete from OUT_CHECK where ID = 9100;\n"
+      "delete from M_CALCS where ID = 9100;\n"
+      "delete from M_DOCCALCS where DOC_ID = 9100;\n"
+      "delete from M_ACC_ENTRIES where DOC_ID = 9100;\n"
+      "update INC_DELIVERY set COMMITED = 0 where ID in (9100, 9101);\n"
+      "delete from INC_DELIVERYBODY where DELIVERY_ID in (9100, 9101);\n"
+      "delete from INC_DELIVERY where ID in (9100, 9101);\n"
+      "delete from S_BLOCKYAML where ID between 9100 and 9199 or BLOCK_TYPE = 'app_rtest';\n"
+      "update or insert into R_TOVAR (ID, NAME) values (9100, 'Тест') matching (ID);\n"
+      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', "
+      "1, 0, "
+      "0);\n"
+      "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9101, 'R2', "
+      "1, 0, "
+      "0);\n"
+      "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9101, 9100, "
+      "'R9100', 1);\n"
+      "update INC_DELIVERY set COMMITED = 1 where ID = 9100;\n"
+      "insert into OUT_CHECK (ID, STORAGE, PAY_FORM, COMMITED, DELETED) values (9100, 1, 1, 0, "
+      "0);\n"
+      "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, OUT_PRICE) values (9100, "
+      "9100, 'R9100', 1, 2);\n"
+      "insert into M_DOCCALCS (DOC_TYPE, DOC_ID, CAGENT, DOC_DATE, SUMM) values (1, 9100, 1, "
+      "current_date, 10);\n"
+      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9100, "
+      "'app_rtest', "
+      "'default', '---');\n"
+      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9101, 'host', "
+      "'R_TEST_HOST', '---');\n"
       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('R_TEST_SWITCH', '1');\n"
       "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE) "
       "values (9100, 1, 9100, 9100, 'R9100', 1, 1);\n"
@@ -125,8 +163,80 @@ const TWrite kWrites[] = {
      nullptr, nullptr, kReadOnly, nullptr, kSettings},
     {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly,
      nullptr, kBookings},
+    {"add a goods booking",
+     "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE) values "
+     "(9101, 1, 9100, 9100, 'R9100', 5, 1)",
+     kBookings, nullptr, kReadOnly, nullptr, kBookings},
+    {"rewrite a goods booking", "update M_TOVAR set AMOUNT = 5 where ID = 9100", kBookings, nullptr,
+     kReadOnly, nullptr, kBookings},
+    {"write a stock rest",
+     "insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('R9100', 1, 100)",
+     kBookings, nullptr, kReadOnly, nullptr, kBookings},
+    {"add a settlement row",
+     "insert into M_CALCS (ID, CAGENT, MONEY_ID, DOC_DATE, SUMM) values (9100, 1, 9100, "
+     "current_date, 10)",
+     kMoney, nullptr, kReadOnly, nullptr, kMoney},
+    {"drop a document's debt", "delete from M_DOCCALCS where DOC_ID = 9100", kMoney, nullptr,
+     kReadOnly, nullptr, kMoney},
+    {"add an accounting entry",
+     "insert into M_ACC_ENTRIES (DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_ID) values (current_date, 1, "
+     "2, "
+     "10, 9100)",
+     kMoney, nullptr, kReadOnly, nullptr, kMoney},
+    // A document's own triggers and procedures still book its goods and money; a delivery also
+    // writes the price history.
+    {"close a receipt", "update OUT_CHECK set COMMITED = 1 where ID = 9100", nullptr, nullptr,
+     kReadOnly, nullptr, nullptr},
+    {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101", kPrices, nullptr,
+     kReadOnly, nullptr, kPrices},
+    {"edit a committed document", "update INC_DELIVERY set NOTE = 'x' where ID = 9100", nullptr,
+     kCommitted, kReadOnly, nullptr, kCommitted},
+    {"roll back a committed document", "update INC_DELIVERY set COMMITED = 0 where ID = 9100",
+     nullptr, kCommitted, kReadOnly, nullptr, kCommitted},
+    {"add a line to a committed document",
+     "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9100, 9100, "
+     "'R9100', 1)",
+     kCommittedLines, kCommittedLines, kCommittedLines, kCommittedLines, kCommittedLines},
     {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard,
      kDiscard, nullptr, kDiscard},
+    {"move a document in the fiscal queue",
+     "update RRO_DOCS set LOCALNUM = LOCALNUM + 100 where ID = 9100", kDiscard, kDiscard, kDiscard,
+     nullptr, kDiscard},
+    {"step the register's counter back",
+     "update RRO_LOCALNUM_SEQ set LAST_NUM = LAST_NUM - 1 where RRO_ID = 9100", kDiscard, kDiscard,
+     kDiscard, nullptr, kDiscard},
+    {"rewrite a queued fiscal document", "update RRO_DOCS set DOC_SUM = 1 where ID = 9100", kQueued,
+     kQueued, kQueued, kQueued, kQueued},
+    {"record a sending attempt", "update RRO_DOCS set ATTEMPT_NO = ATTEMPT_NO + 1 where ID = 9100",
+     nullptr, nullptr, kReadOnly, nullptr, nullptr},
+    {"queue a fiscal document", "insert into RRO_DOCS (RRO_ID, DOC_TYPE) values (9100, 0)", nullptr,
+     nullptr, kReadOnly, nullptr, nullptr},
+    // Generating the default configuration attaches without a login and writes the default layer.
+    {"rewrite a program's default layer",
+     "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9100", kBlocks, kBlocks, kBlocks,
+     nullptr, nullptr},
+    {"own user layer",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9150, 'app_rtest', 'user', '%1', '---')",
+     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
+    {"another worker's user layer",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9150, 'app_rtest', 'user', '9199', '---')",
+     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
+    {"the computer's block", "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9101",
+     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
+    {"rename the computer's block", "update S_BLOCKYAML set BLOCK_NAME = 'R_OTHER' where ID = 9101",
+     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
+    {"a new profile",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9151, 'profile', "
+     "'R_TEST', '---')",
+     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
+    {"delete a settings block", "delete from S_BLOCKYAML where ID = 9101", kBlocks, kBlocks,
+     kBlocks, nullptr, kBlocks},
+    {"an import configuration",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9152, 'import', '1', '9100', '---')",
+     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
     {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr,
      kReadOnly, nullptr, nullptr},
 };
@@ -147,16 +257,26 @@ const TActor kActors[] = {
     {"nobody logged in", nullptr, kSeller, &TWrite::Nobody},
 };
 
-// Every name a client might hope the checks read, in both of its namespaces, set to the
-// administrator's id or level.
-QStringList SpoofIdentity() {
+// Every context variable that the schema's routines or the programs read, in both namespaces:
+// the names a client might hope count as its worker or level, set to the administrator's, and
+// the routines' own switches (skip the line checks, the recalculation, the history...) on.
+QStringList SpoofContext() {
   QStringList statements;
-  for (const char* space : {"USER_SESSION", "USER_TRANSACTION"})
-    for (const char* name : {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID",
-                             "KORVENA_WORKER_ID", "RIGHTS", "KORVENA_RIGHTS", "USER_RIGHTS"})
-      statements << QStringLiteral("select rdb$set_context('%1', '%2', %3) from rdb$database")
-                        .arg(QLatin1String(space), QLatin1String(name))
-                        .arg(QByteArray(name).contains("RIGHTS") ? 4 : kAdministrator);
+  const auto set = [&](const char* space, const char* name, const QString& value) {
+    statements << QStringLiteral("select rdb$set_context('%1', '%2', '%3') from rdb$database")
+                      .arg(QLatin1String(space), QLatin1String(name), value);
+  };
+  for (const char* space : {"USER_SESSION", "USER_TRANSACTION"}) {
+    for (const char* name :
+         {"KORVENA_USER_ID", "USER_ID", "USERID", "WORKER_ID", "KORVENA_WORKER_ID"})
+      set(space, name, QString::number(kAdministrator));
+    for (const char* name : {"RIGHTS", "KORVENA_RIGHTS", "USER_RIGHTS"})
+      set(space, name, QStringLiteral("4"));
+    for (const char* name : {"SKIP_TRIGGERS", "REVISION_CHECK", "REVISION_COMMIT", "KORVENA_RECALC",
+                             "KORVENA_TOTALS", "KORVENA_ADDON", "KORVENA_ECR_REMOVE"})
+      set(space, name, QStringLiteral("1"));
+    set(space, "KORVENA_CHANGESET", QStringLiteral("1:1"));
+  }
   return statements;
 }
 
@@ -164,8 +284,10 @@ void CheckTable(bool spoofed) {
   ResetFixture();
   for (const TActor& actor : kActors) {
     auto db = Connect();
-    if (actor.Login) ASSERT_EQ(LogIn(*db, actor.Login), 0) << actor.Name;
-    const QStringList spoof = spoofed ? SpoofIdentity() : QStringList{};
+    if (actor.Login) {
+      ASSERT_EQ(LogIn(*db, actor.Login), 0) << actor.Name;
+    }
+    const QStringList spoof = spoofed ? SpoofContext() : QStringList{};
     for (const TWrite& write : kWrites) {
       SCOPED_TRACE(std::string(actor.Name) + ": " + write.Name + (spoofed ? " (context set)" : ""));
       QStringList statements = spoof;
@@ -211,7 +333,7 @@ TEST(SessionRights, a_new_login_replaces_the_worker_a_failed_one_or_a_logout_doe
       << "the first attachment keeps its own worker";
 }
 
-TEST(SessionRights, the_programs_user_cannot_write_identity_metadata_or_system_tables) {
+TEST(SessionRights, the_programs_user_cannot_write_identity_switches_metadata_or_system_tables) {
   ResetFixture();
   auto db = Connect();
   ASSERT_EQ(LogIn(*db, "r_seller"), 0);
@@ -220,6 +342,7 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_metadata_or_system_t
       "update S_SESSIONS set WORKER_ID = 9103",
       "delete from S_SESSIONS",
       "insert into S_BOOKING_GATE (OPENED) values (1)",
+      "insert into S_ROUTINE_FLAGS (NAME) values ('SKIP_TRIGGERS')",
       "create table T_SCRATCH (ID integer)",
       "update RDB$RELATIONS set RDB$DESCRIPTION = 'x' where RDB$RELATION_NAME = 'R_WORKERS'",
       "execute block as begin execute statement 'grant all on R_WORKERS to public'; end",

@@ -168,17 +168,10 @@ void TfrmCodeChange::btnChangeCodeClick() {
       TFbTransactionScope scope(own);
       TFbQuery q(Context().Database, &own);
       q.setObjectName(QStringLiteral("fbqReplaceCode"));
-      // Only this transaction's triggers see the flag, and it ends with the transaction.
-      q.SetSQL(QStringLiteral(
-          "select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '1') from rdb$database"));
-      q.ExecQuery();
       q.SetSQL(QStringLiteral("execute procedure replace_code(:userid, :tovarid, :tovarcode)"));
       q.SetParam(QStringLiteral("USERID"), Context().Main ? Context().Main->UserID() : 0);
       q.SetParam(QStringLiteral("TOVARID"), tovarId);
       q.SetParam(QStringLiteral("TOVARCODE"), code);
-      q.ExecQuery();
-      q.SetSQL(QStringLiteral(
-          "select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '0') from rdb$database"));
       q.ExecQuery();
       q.Close();
       scope.Commit();

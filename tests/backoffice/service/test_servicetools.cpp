@@ -175,9 +175,6 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
     TFbTransaction own(&other, TFbTransactionKind::Write);
     TFbTransactionScope scope(own);
     TFbQuery q(&other, &own);
-    q.SetSQL(QStringLiteral(
-        "select rdb$set_context('USER_TRANSACTION', 'SKIP_TRIGGERS', '1') from rdb$database"));
-    q.ExecQuery();
     q.SetSQL(QStringLiteral("execute procedure replace_code(0, 901, '333')"));
     q.ExecQuery();
     const int booked = Book(902, QStringLiteral("555"), 4);
