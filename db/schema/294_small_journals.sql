@@ -382,6 +382,14 @@ BEGIN
   SUSPEND;
 END^
 
+-- Refuses a change of the lines of a committed header.
+CREATE PROCEDURE STOCKDOC_OPEN_CHECK (DOC_TYPE INTEGER, DOC_ID INTEGER) AS
+BEGIN
+  IF ((SELECT COMMITED FROM STOCKDOC_COMMITED (:DOC_TYPE, :DOC_ID)) = 1) THEN
+    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Документ проведено: змінювати його рядки не можна.';
+END^
+
 -- What a line takes before it is stored: an open header, its goods (IS_NEW 0: resolved again
 -- only when the id or the code changed), and on insert the goods' newest prices and the next
 -- position of the header (journals with positions).
@@ -396,9 +404,7 @@ BEGIN
   IF (COMMITED IS NULL) THEN
     EXCEPTION E_USER 'ERROR_DOC_NOT_FOUND' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ не знайдено: рядок не збережено.';
-  IF (COMMITED = 1) THEN
-    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ проведено: змінювати його рядки не можна.';
+  EXECUTE PROCEDURE STOCKDOC_OPEN_CHECK (:DOC_TYPE, :DOC_ID);
   GOODS_ID = TOVAR_ID;
   GOODS_CODE = TOVAR_CODE;
   IF (IS_NEW = 1 OR TOVAR_ID IS DISTINCT FROM OLD_TOVAR_ID OR TOVAR_CODE IS DISTINCT FROM OLD_TOVAR_CODE) THEN
