@@ -556,8 +556,10 @@ TEST_F(VimoOrders, a_new_order_takes_the_last_cashier_of_this_desk_and_the_desk_
 
 TEST_F(VimoOrders, an_order_opened_by_its_id_is_found_outside_the_journals_period) {
   KorvenaTest::RunIsql(
-      QStringLiteral("INSERT INTO INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
-                     "DOC_DATE) VALUES (9911, 311, 312, 'З-9911', '%1'); COMMIT;")
+      QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES "
+                     "(313, 'Клієнт', 'Клієнт', 4, 0) MATCHING (ID); "
+                     "INSERT INTO INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                     "DOC_DATE) VALUES (9911, 311, 313, 'З-9911', '%1'); COMMIT;")
           .arg(QDate::currentDate().addDays(-500).toString(Qt::ISODate)));
   Start();
   Main->ShowDocument(9911, 14, {}, {}, 0);
