@@ -76,10 +76,11 @@ void TfrmVimoMain::RegisterWindows(TWindowRegistry& registry) {
   // rules they follow.
   registry.Register(
       WindowEntry<TfrmCashdesk>(0, {}, {}, QStringLiteral("Чеки"), &TfrmCashdesk::Declaration()));
-  // Opened by its tool button (tbtOrder); ShowDocument of the cash desk opens receipts only.
-  registry.Register(WindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {},
-                                              QStringLiteral("Клієнтські замовлення"),
-                                              &TfrmDIOrders::Decl()));
+  // Opened by its tool button (tbtOrder), whose rule it follows also when ShowDocument opens it
+  // on an order.
+  registry.Register(DocWindowEntry<TfrmDIOrders>(14, QStringLiteral("tbtOrder"), {},
+                                                 QStringLiteral("Клієнтські замовлення"),
+                                                 &TfrmDIOrders::Decl()));
   registry.Register(WindowEntry<TfrmVetService>(0, QStringLiteral("tbtVetService"), {},
                                                 QStringLiteral("Ветслужба"),
                                                 &TfrmVetService::Declaration()));
@@ -270,4 +271,5 @@ void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, co
   Q_UNUSED(stopDate);
   Q_UNUSED(storageId);
   if (dtype == 3 && frmCashdesk()) frmCashdesk()->SetCheckID(id);
+  if (dtype == 14) OpenDocumentWindow(dtype, id);
 }

@@ -5,13 +5,11 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -294,9 +292,7 @@ void TdlgIncRepair::FormCreate() {
   if (s && s->BehaviourNode().Count() > 0)
     btnCancel->setVisible(
         s->BehaviourNode().GetBoolByPath(QStringLiteral("increpair.showcancel"), true));
-  if (QScreen* sc = QGuiApplication::primaryScreen())
-    resize(qRound(sc->availableGeometry().width() * 0.8),
-           qRound(sc->availableGeometry().height() * 0.8));
+  FitToScreen();
 }
 
 // ---- properties ------------------------------------------------------------------------------

@@ -1,10 +1,8 @@
 #include "d_searchrepared.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -112,12 +110,6 @@ TDBGrid* SrGrid(QWidget* parent, const TGridDecl& decl, TFbDataSet* ds, QObject*
   return g;
 }
 
-void ScreenShare(QWidget* w) {
-  if (QScreen* s = QGuiApplication::primaryScreen())
-    w->resize(qRound(s->availableGeometry().width() * 0.8),
-              qRound(s->availableGeometry().height() * 0.8));
-}
-
 }  // namespace
 
 const TListWindowDecl& TdlgSearchRepared::Declaration() {
@@ -171,7 +163,7 @@ TdlgSearchRepared::TdlgSearchRepared(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnGo, &QPushButton::clicked, this, [this] { btnGoClick(); });
   connect(btnCloneRep, &QPushButton::clicked, this, [this] { SetModalResult(mrCloneRepair); });
   fdsSearchResult->AfterScroll.Add([this](TFbDataSet&) { ShowResultInfo(); });
-  ScreenShare(this);
+  FitToScreen();
 }
 
 void TdlgSearchRepared::FormShow() {
@@ -260,7 +252,7 @@ TdlgReport::TdlgReport(QWidget* parent) : TfrmParentDlg(parent) {
   lblResults = new QLabel(QStringLiteral("Зведені результати"), ClientArea());
   lblResults->setObjectName(QStringLiteral("lblResults"));
   root->addWidget(lblResults);
-  ScreenShare(this);
+  FitToScreen();
 }
 
 QString TdlgReport::ResultsText(int paid, int free, int refused, int givenOut,

@@ -131,8 +131,6 @@ TListWindowDecl MakeDeclaration() {
           "select first 1 t.name, coalesce(t.min_amount, 0), coalesce(t.ttype, 0) from r_tovar t "
           "join inc_deliverybody d on d.tovar_id = t.id where d.int_ean13 = :CODE"),
       RepStatement("qryUndelete", "update int_repairbody set deleted = 0 where repair_id = :ID"),
-      RepStatement("qryWorkerCard",
-                   "select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"),
       RepStatement("spFinish", "execute procedure REPAIR_FINISH (:REPAIR_ID, :OPERATOR_ID)"),
       RepStatement("spRefuse",
                    "execute procedure REPAIR_REFUSE (:REPAIR_ID, :OPERATOR_ID, :REASON)"),

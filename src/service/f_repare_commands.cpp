@@ -24,6 +24,7 @@
 #include "u_settings.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
+#include "u_workercard.h"
 
 namespace {
 
@@ -213,17 +214,9 @@ void TfrmRepair::ReturnRepair(int WorkerID, int WorkerRights) {
 
 void TfrmRepair::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType == 13) {
-    // The card's number is the database's to resolve; its worker comes with their own rights.
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(Sql("qryWorkerCard"));
-    q.SetParam(QStringLiteral("CARD"), id);
-    q.ExecQuery();
-    const bool ok = !q.Eof() && q.Field(0).Value().toInt() == 0;
-    const int rights = ok ? q.Field(1).Value().toInt() : 0;
-    const int worker = ok ? q.Field(2).Value().toInt() : 0;
-    q.Close();
-    if (!ok) return ShowWarning(QStringLiteral("Картку працівника не розпізнано."));
-    return ReturnRepair(worker, rights);
+    const TWorkerIdentity who = WorkerCardSession(Context().Database, Context().Read, id);
+    if (!who.Accepted) return ShowWarning(QStringLiteral("Картку працівника не розпізнано."));
+    return ReturnRepair(who.UserID, who.Rights);
   }
   if (codeType == 32) {
     if (fdsHeaders->Locate(QStringLiteral("ID"), id)) return AfterHeaderScroll();

@@ -554,6 +554,22 @@ TEST_F(VimoOrders, a_new_order_takes_the_last_cashier_of_this_desk_and_the_desk_
   EXPECT_EQ(Scalar("select storage from inc_order where id = :ID", {{"ID", id}}).toInt(), 1);
 }
 
+TEST_F(VimoOrders, an_order_opened_by_its_id_is_found_outside_the_journals_period) {
+  KorvenaTest::RunIsql(
+      QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES "
+                     "(313, 'Клієнт', 'Клієнт', 4, 0) MATCHING (ID); "
+                     "INSERT INTO INC_ORDER (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, "
+                     "DOC_DATE) VALUES (9911, 311, 313, 'З-9911', '%1'); COMMIT;")
+          .arg(QDate::currentDate().addDays(-500).toString(Qt::ISODate)));
+  Start();
+  Main->ShowDocument(9911, 14, {}, {}, 0);
+  auto* orders = qobject_cast<TfrmDIOrders*>(Main->ActiveMDIChild());
+  ASSERT_NE(orders, nullptr) << "ShowDocument of type 14 opens the orders journal";
+  EXPECT_EQ(orders->DocumentID(), 9911);
+  EXPECT_EQ(orders->fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER")).toString(),
+            QStringLiteral("З-9911"));
+}
+
 TEST_F(VimoCommandTable, every_key_the_cash_desk_reads_can_be_set_by_the_company_layer) {
   Start(false);
   TAppSettings defaults;

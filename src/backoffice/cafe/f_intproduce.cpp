@@ -126,10 +126,8 @@ const TListWindowDecl& TfrmDIProduce::RegistryDecl() {
 TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIProduce"));
-  btnAddProduce = OutDocs::CommandButton(pnlDocButtons, "btnAddProduce",
-                                         QStringLiteral("Вибрати товар зі списку"));
-  btnMakeList =
-      OutDocs::CommandButton(pnlDocButtons, "btnMakeList", QStringLiteral("Переглянути рецепт"));
+  btnAddProduce = AddDocButton("btnAddProduce", QStringLiteral("Вибрати товар зі списку"));
+  btnMakeList = AddDocButton("btnMakeList", QStringLiteral("Переглянути рецепт"));
   connect(btnAddProduce, &QToolButton::clicked, this, &TfrmDIProduce::btnAddProduceClick);
   connect(btnMakeList, &QToolButton::clicked, this, &TfrmDIProduce::btnMakeListClick);
   fdsHeaders->BeforeEdit.Add([this](TFbDataSet&) { FEditOfCommitted = HeaderCommitted(); });

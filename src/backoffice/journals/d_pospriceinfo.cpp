@@ -1,12 +1,8 @@
 #include "d_pospriceinfo.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
@@ -54,21 +50,9 @@ void TdlgPosPriceInfo::SetTovarName(const QString& name) {
   pnlTovarName->setText(QStringLiteral("     ") + name);
 }
 
-QScreen* TdlgPosPriceInfo::TargetScreen() const {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return nullptr;
-  const int configured = Context().Main ? Context().Main->MonitorNumber() : 0;
-  return screens.at(std::clamp(configured, 0, int(screens.size()) - 1));
-}
-
 void TdlgPosPriceInfo::FormShow() {
   TfrmParentDlg::FormShow();
-  if (QScreen* screen = TargetScreen()) {
-    const QRect area = screen->availableGeometry();
-    const QSize size(area.width() * 8 / 10, area.height() * 8 / 10);
-    resize(size);
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-  }
+  FitToScreen();
 }
 
 int TdlgPosPriceInfo::ShowModal() {

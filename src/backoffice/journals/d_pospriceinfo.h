@@ -24,8 +24,6 @@ class TdlgPosPriceInfo : public TfrmParentDlg {
   void SetTovarName(const QString& name);
 
   int ShowModal() override;
-  // The screen the dialog takes its size from: the main window's configured monitor.
-  QScreen* TargetScreen() const;
 
   QLabel* pnlTovarName = nullptr;
   TDBGrid* edbPriceInfo = nullptr;

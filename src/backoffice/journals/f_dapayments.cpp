@@ -25,11 +25,7 @@ const QString kCommittedRefusal = QStringLiteral("Не можна редагув
 TfrmDAPayments::TfrmDAPayments(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDAPayments"));
-  btnSetReason = new QToolButton(pnlDocButtons);
-  btnSetReason->setObjectName(QStringLiteral("btnSetReason"));
-  btnSetReason->setText(QStringLiteral("Задати причину витрат"));
-  btnSetReason->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  pnlDocButtons->layout()->addWidget(btnSetReason);
+  btnSetReason = AddDocButton("btnSetReason", QStringLiteral("Задати причину витрат"));
   connect(btnSetReason, &QToolButton::clicked, this, &TfrmDAPayments::btnSetReasonClick);
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { PaymentScrolled(); });
   fdsHeaders->AfterPost.Add([this](TFbDataSet&) { PaymentScrolled(); });

@@ -45,15 +45,8 @@ TfrmDIDelivery::TfrmDIDelivery(const TWindowContext& context, QWidget* parent)
 }
 
 void TfrmDIDelivery::BuildDeliveryButtons() {
-  auto* layout = qobject_cast<QHBoxLayout*>(pnlDocButtons->layout());
-  auto add = [this, layout](const char* name, const QString& hint,
-                            void (TfrmDIDelivery::*handler)()) {
-    auto* b = new QToolButton(pnlDocButtons);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setText(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->insertWidget(layout->count() - 1, b);  // before the closing stretch
+  auto add = [this](const char* name, const QString& hint, void (TfrmDIDelivery::*handler)()) {
+    QToolButton* b = AddDocButton(name, hint);
     connect(b, &QToolButton::clicked, this, handler);
     return b;
   };

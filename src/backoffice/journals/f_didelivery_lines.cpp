@@ -227,9 +227,9 @@ void TfrmDIDelivery::btnPrintQueueClick() {
   qint64 queued = -1;
   QString failure;
   try {
-    TFbTransactionScope scope(*Context().Write);
-    TFbQuery q(Context().Database, Context().Write);
     if (item <= 2) {
+      TFbTransactionScope scope(*Context().Write);
+      TFbQuery q(Context().Database, Context().Write);
       q.SetSQL(QStringLiteral("EXECUTE PROCEDURE ADDQUEUE_TO_SPOOL (:ID, :LABELS, :PRICETAGS)"));
       q.SetParam(QStringLiteral("LABELS"), item == 1 ? 0 : 1);
       q.SetParam(QStringLiteral("PRICETAGS"), item == 0 ? 0 : 1);
@@ -237,22 +237,12 @@ void TfrmDIDelivery::btnPrintQueueClick() {
       q.ExecQuery();
       queued = q.Value(QStringLiteral("QUEUED")).toLongLong();
       q.Close();
+      scope.Commit();
     } else {
-      // A line of less than one piece has no label of its own.
-      q.SetSQL(item == 3
-                   ? QStringLiteral(
-                         "insert into s_printing (tovar_code, print_id, amount, price) "
-                         "select int_ean13, 1, trunc(amount), sell_price from inc_deliverybody "
-                         "where delivery_id = :ID and deleted = 0 and trunc(amount) >= 1 "
-                         "order by paper_pos")
-                   : QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
-                                    "select int_ean13, 2, 1, sell_price from inc_deliverybody "
-                                    "where delivery_id = :ID and deleted = 0 order by paper_pos"));
-      q.SetParam(QStringLiteral("ID"), id);
-      q.ExecQuery();
-      queued = q.RowsAffected();
+      queued =
+          QueueAllLines(Context(), {"inc_deliverybody", "delivery_id", "int_ean13", "sell_price"},
+                        id, item == 3 ? 1 : 2);
     }
-    scope.Commit();
   } catch (const EFbError& e) {
     LogLine(
         llError,

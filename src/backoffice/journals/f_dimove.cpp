@@ -85,9 +85,8 @@ const TJournalDecl& TfrmDIMove::Decl() {
 TfrmDIMove::TfrmDIMove(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIMove"));
-  btnAddToPrintQueue = OutDocs::CommandButton(
-      pnlDocButtons, "btnAddToPrintQueue",
-      QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"));
+  btnAddToPrintQueue = AddDocButton(
+      "btnAddToPrintQueue", QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"));
   connect(btnAddToPrintQueue, &QToolButton::clicked, this, &TfrmDIMove::btnAddToPrintQueueClick);
 }
 
@@ -111,48 +110,13 @@ void TfrmDIMove::fdsHeadersNewRecord() {
 void TfrmDIMove::btnAddToPrintQueueClick() {
   const QVariant move = HeaderID();
   if (move.isNull()) return;
-  struct TLine {
-    QVariant Code;
-    TDecimal Amount;
-    QVariant Price;
-  };
-  QList<TLine> lines;
   try {
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(
-        QStringLiteral("select tovar_code, amount, out_price from int_movebody "
-                       "where move_id = :ID and deleted = 0 order by paper_pos, id"));
-    q.SetParam(QStringLiteral("ID"), move);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-      TDecimal amount;
-      DecimalOf(q.Field(1).Value(), &amount);
-      lines.append({q.Field(0).Value(), amount, q.Field(2).Value()});
-    }
-    q.Close();
-  } catch (const EFbError& e) {
-    ReportPrintQueued(-1, e.ForUser(), this);
-    return;
-  }
-  // A label per whole piece; weighed goods (less than one piece) get one label.
-  qint64 queued = 0;
-  int failed = 0;
-  for (const TLine& line : lines) {
-    qint64 labels = line.Amount.ToInt64Truncated();
-    if (labels == 0 && line.Amount > TDecimal()) labels = 1;
-    const TFbExecResult r =
-        ExecSingle(QStringLiteral("insert into s_printing (tovar_code, print_id, amount, price) "
-                                  "values (:CODE, 1, :AMOUNT, :PRICE)"),
-                   {{QStringLiteral("CODE"), line.Code},
-                    {QStringLiteral("AMOUNT"), labels},
-                    {QStringLiteral("PRICE"), line.Price}});
-    if (r)
-      ++queued;
-    else
-      ++failed;
-  }
-  if (failed > 0)
     ReportPrintQueued(
-        -1, QStringLiteral("не додано рядків: %1, додано: %2.").arg(failed).arg(queued), this);
-  else
-    ReportPrintQueued(queued, QString(), this);
+        QueueAllLines(Context(), {"int_movebody", "move_id", "tovar_code", "out_price"}, move, 1),
+        QString(), this);
+  } catch (const EFbError& e) {
+    LogLine(llError,
+            QStringLiteral("Print queue of move %1 failed: %2").arg(move.toString(), e.Message()));
+    ReportPrintQueued(-1, e.ForUser(), this);
+  }
 }

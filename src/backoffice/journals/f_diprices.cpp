@@ -106,15 +106,12 @@ TfrmDIPrices::TfrmDIPrices(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIPrices"));
   OutDocs::ContentsInfoLabel(this);
-  btnCleanPrices = OutDocs::CommandButton(pnlDocButtons, "btnCleanPrices",
-                                          QStringLiteral("Очистити базу від видалених прайсів"));
-  btnPosInfo = OutDocs::CommandButton(pnlDocButtons, "btnPosInfo",
-                                      QStringLiteral("Показати додаткову інформацію"));
-  btnArticles =
-      OutDocs::CommandButton(pnlDocButtons, "btnArticles",
+  btnCleanPrices =
+      AddDocButton("btnCleanPrices", QStringLiteral("Очистити базу від видалених прайсів"));
+  btnPosInfo = AddDocButton("btnPosInfo", QStringLiteral("Показати додаткову інформацію"));
+  btnArticles = AddDocButton("btnArticles",
                              QStringLiteral("Показати артикули і назви товару у постачальників"));
-  btnGenPrice = OutDocs::CommandButton(pnlDocButtons, "btnGenPrice",
-                                       QStringLiteral("Формування оптимального прайсу"));
+  btnGenPrice = AddDocButton("btnGenPrice", QStringLiteral("Формування оптимального прайсу"));
   connect(btnCleanPrices, &QToolButton::clicked, this, &TfrmDIPrices::btnCleanPricesClick);
   connect(btnPosInfo, &QToolButton::clicked, this, &TfrmDIPrices::btnPosInfoClick);
   connect(btnArticles, &QToolButton::clicked, this, &TfrmDIPrices::btnArticlesClick);

@@ -25,16 +25,6 @@
 #include "u_messages.h"
 
 namespace {
-QToolButton* CommandButton(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(text);
-  b->setToolTip(text);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  if (QLayout* row = parent->layout()) row->addWidget(b);
-  return b;
-}
-
 // A field's value as an exact decimal, 0 for null.
 TDecimal Amount(const QVariant& v) {
   TDecimal d;
@@ -47,19 +37,18 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIRevision"));
   QWidget* p = pnlDocButtons;
-  btnGenerateRevision = CommandButton(p, "btnGenerateRevision",
-                                      QStringLiteral("Сформувати порожній інвентаризаційний акт"));
-  btnCheckRevision =
-      CommandButton(p, "btnCheckRevision", QStringLiteral("Перевірити інвентаризацію"));
-  btnAddLabel = CommandButton(p, "btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"));
-  btnAllOneMode = CommandButton(p, "btnAllOneMode", QStringLiteral("1"));
+  btnGenerateRevision = AddDocButton("btnGenerateRevision",
+                                     QStringLiteral("Сформувати порожній інвентаризаційний акт"));
+  btnCheckRevision = AddDocButton("btnCheckRevision", QStringLiteral("Перевірити інвентаризацію"));
+  btnAddLabel = AddDocButton("btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"));
+  btnAllOneMode = AddDocButton("btnAllOneMode", QStringLiteral("1"));
   btnAllOneMode->setToolTip(QStringLiteral("Режим \"Все по одному\""));
   cmbParts = new QComboBox(p);
   cmbParts->setObjectName(QStringLiteral("cmbParts"));
   cmbParts->setPlaceholderText(QStringLiteral("Вкажіть частину"));
   cmbParts->setMinimumWidth(140);
   p->layout()->addWidget(cmbParts);
-  btnAddPart = CommandButton(p, "btnAddPart", QStringLiteral("+"));
+  btnAddPart = AddDocButton("btnAddPart", QStringLiteral("+"));
   btnAddPart->setToolTip(QString());
   chbOnePart = new QCheckBox(QStringLiteral("Показувати лише одну частину"), p);
   chbOnePart->setObjectName(QStringLiteral("chbOnePart"));

@@ -95,12 +95,11 @@ const TJournalDecl& TfrmDOOrders::Decl() {
 TfrmDOOrders::TfrmDOOrders(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDOOrders"));
-  btnGenerateAuto = OutDocs::CommandButton(pnlDocButtons, "btnGenerateAuto",
-                                           QStringLiteral("Згенерувати замовлення автоматично"));
-  btnGenerateBlank = OutDocs::CommandButton(pnlDocButtons, "btnGenerateBlank",
-                                            QStringLiteral("Згенерувати бланк замовлення"));
-  btnPosInfo = OutDocs::CommandButton(pnlDocButtons, "btnPosInfo",
-                                      QStringLiteral("Показати додаткову інформацію"));
+  btnGenerateAuto =
+      AddDocButton("btnGenerateAuto", QStringLiteral("Згенерувати замовлення автоматично"));
+  btnGenerateBlank =
+      AddDocButton("btnGenerateBlank", QStringLiteral("Згенерувати бланк замовлення"));
+  btnPosInfo = AddDocButton("btnPosInfo", QStringLiteral("Показати додаткову інформацію"));
   connect(btnGenerateAuto, &QToolButton::clicked, this, &TfrmDOOrders::btnGenerateAutoClick);
   connect(btnGenerateBlank, &QToolButton::clicked, this, &TfrmDOOrders::btnGenerateBlankClick);
   connect(btnPosInfo, &QToolButton::clicked, this, &TfrmDOOrders::btnPosInfoClick);

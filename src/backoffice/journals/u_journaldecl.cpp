@@ -8,6 +8,7 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_picklists.h"
@@ -92,6 +93,28 @@ TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QSt
           .RefreshSQL = RefreshOf(view, fields),
           .KeyField = QStringLiteral("ID"),
           .Generator = generator};
+}
+
+qint64 QueueAllLines(const TWindowContext& ctx, const TPrintedLines& lines, const QVariant& docId,
+                     int printId) {
+  const bool label = printId == 1;
+  const QString sql =
+      QStringLiteral(
+          "insert into s_printing (tovar_code, print_id, amount, price) select %1, %2, %3, %4 "
+          "from %5 where %6 = :ID and deleted = 0%7 order by paper_pos, id")
+          .arg(QLatin1String(lines.Code), label ? QStringLiteral("1") : QStringLiteral("2"),
+               label ? QStringLiteral("trunc(amount)") : QStringLiteral("1"),
+               QLatin1String(lines.Price), QLatin1String(lines.Table),
+               QLatin1String(lines.Document),
+               label ? QStringLiteral(" and trunc(amount) >= 1") : QString());
+  TFbTransactionScope scope(*ctx.Write);
+  TFbQuery q(ctx.Database, ctx.Write);
+  q.SetSQL(sql);
+  q.SetParam(QStringLiteral("ID"), docId);
+  q.ExecQuery();
+  const qint64 queued = q.RowsAffected();
+  scope.Commit();
+  return queued;
 }
 
 void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent) {

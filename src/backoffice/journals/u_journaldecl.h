@@ -89,6 +89,20 @@ TDataSetDecl ViewDataSetOf(const QString& view, const QString& fields, const QSt
 // it failed (queued < 0, failure the reason).
 void ReportPrintQueued(qint64 queued, const QString& failure, QWidget* parent);
 
+// The lines of one document as the print queue reads them: the lines table, its document
+// column and the code and price columns to print.
+struct TPrintedLines {
+  const char* Table;
+  const char* Document;
+  const char* Code;
+  const char* Price;
+};
+// Queues every live line of document docId in paper order, in one transaction: print id 1 a
+// label per whole piece (a line of less than one piece, weighed goods among them, gets none),
+// 2 one price tag. Returns the rows queued; throws EFbError.
+qint64 QueueAllLines(const TWindowContext& ctx, const TPrintedLines& lines, const QVariant& docId,
+                     int printId);
+
 // The list window declaration of a journal, made once per declaration and kept for the
 // registry (the statement check reads it through the entry).
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl);

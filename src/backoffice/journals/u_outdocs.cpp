@@ -87,15 +87,6 @@ QLabel* ContentsInfoLabel(TfrmParentDoc* journal) {
   return label;
 }
 
-QToolButton* CommandButton(QWidget* panel, const char* name, const QString& hint) {
-  auto* b = new QToolButton(panel);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setText(hint);
-  if (QLayout* layout = panel->layout()) layout->addWidget(b);
-  return b;
-}
-
 void StatusMessage(TfrmParentDoc* journal, const QString& text) {
   if (TfrmParentMain* main = journal->Context().Main) main->DrawStatusMessage(text);
 }

@@ -51,9 +51,6 @@ TPositionTotals ReadPositionTotals(TFbDatabase* database, const char* table, con
 // The label above a journal's lines (created once, named lblContentsInfo).
 QLabel* ContentsInfoLabel(TfrmParentDoc* journal);
 
-// A command button at the end of a journal's button panel; the hint is also its text.
-QToolButton* CommandButton(QWidget* panel, const char* name, const QString& hint);
-
 // The main window's status line, when the journal has one.
 void StatusMessage(TfrmParentDoc* journal, const QString& text);
 

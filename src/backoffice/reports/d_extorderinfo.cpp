@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,11 +89,7 @@ void TdlgExtOrderInfo::FormCreate() {
        {.Field = "PRICE", .Caption = "Вартість", .Format = "0.00"},
        {.Field = "AMOUNT", .Caption = "Кількість", .Format = "0.000"}});
   TfrmParentDlg::FormCreate();
-  if (const TfrmParentMain* main = Context().Main)
-    if (QScreen* screen = main->screen()) {
-      const QSize s = screen->availableGeometry().size();
-      resize(qRound(s.width() * 0.8), qRound(s.height() * 0.8));
-    }
+  FitToScreen();
 }
 
 void TdlgExtOrderInfo::SetOrderID(int id) {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,11 +98,7 @@ void TdlgPriceHistory::FormCreate() {
                           {.Field = "OPERATOR", .Caption = "Менеджер", .Width = 160},
                           {.Field = "REASON", .Caption = "Причина зміни", .Width = 220}});
   TfrmParentDlg::FormCreate();
-  if (const TfrmParentMain* main = Context().Main)
-    if (QScreen* screen = main->screen()) {
-      const QSize s = screen->availableGeometry().size();
-      resize(qRound(s.width() * 0.8), qRound(s.height() * 0.8));
-    }
+  FitToScreen();
 }
 
 void TdlgPriceHistory::SetTovarName(const QString& name) {

@@ -470,10 +470,6 @@ void TfrmRpRestsNow::TagFilterChanged() {
     if (chbInvertFilter->isChecked()) text = QStringLiteral("not (") + text + QLatin1Char(')');
   }
   fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), text);
-  for (int n = 0; n < ids.size(); ++n) {
-    fdsRestsNow->SetParam(QStringLiteral("TAG_ID%1").arg(n), ids[n].toInt());
-    if (!values[n].isEmpty())
-      fdsRestsNow->SetParam(QStringLiteral("TAG_VALUE%1").arg(n), values[n]);
-  }
+  TTagPanelBuilder::BindActiveFilters(*fdsRestsNow, ids, values);
   ReloadForm();
 }

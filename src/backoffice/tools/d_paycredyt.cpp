@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 
+#include "d_selconvert.h"
 #include "f_parentmain.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
@@ -13,20 +14,12 @@ namespace {
 struct TDocKind {
   const char* Caption;
   int DocType;
-  const char* Numbers;  // the counterparty's open documents of the kind (parameter CAGENT)
 };
 
 const TDocKind kKinds[] = {
-    {"Розхідна накладна", 2,
-     "select ID, DOC_NUMBER from OUT_DELIVERY where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
-     "and EXT_CONTRAGENT = :CAGENT order by ID"},
-    {"Товарний чек", 3,
-     "select ID, NUMBER as DOC_NUMBER from OUT_CHECK where coalesce(COMMITED, 0) = 0 and "
-     "coalesce(DELETED, 0) = 0 "
-     "and EXT_CONTRAGENT = :CAGENT order by ID"},
-    {"Рахунок", 9,
-     "select ID, DOC_NUMBER from OUT_BILL where COMMITED = 0 and coalesce(DELETED, 0) = 0 "
-     "and EXT_CONTRAGENT = :CAGENT order by ID"},
+    {"Розхідна накладна", 2},
+    {"Товарний чек", 3},
+    {"Рахунок", 9},
 };
 
 }  // namespace
@@ -63,15 +56,9 @@ void TdlgPayCredyt::FillNumbers() {
   cmbDocNumber->clear();
   cmbDocNumber->addItem(QStringLiteral("Новий документ"), 0);
   const int kind = cmbDocType->currentIndex();
-  if (kind >= 0 && Context().Database) {
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QString::fromUtf8(kKinds[kind].Numbers));
-    q.SetParam(QStringLiteral("CAGENT"), FExtContragent);
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-      cmbDocNumber->addItem(q.Value(QStringLiteral("DOC_NUMBER")).toString(),
-                            q.Value(QStringLiteral("ID")));
-    q.Close();
-  }
+  if (kind >= 0 && Context().Database)
+    AddOpenDocuments(Context().Database, Context().Read, cmbDocNumber, kKinds[kind].DocType,
+                     FExtContragent);
   cmbDocNumber->setCurrentIndex(0);
 }
 

@@ -1,11 +1,9 @@
 #include "d_birthdays.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "f_parentmain.h"
@@ -115,10 +113,7 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 void TdlgBirthdays::FormShow() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    resize(qRound(area.width() * 0.8), qRound(area.height() * 0.8));
-  }
+  FitToScreen();
   TfrmParentDlg::FormShow();
   if (fdsBirthdays->Active()) fdsBirthdays->Close();
   for (const auto& [name, value] : MemorableTomorrowParams(Clock().Now().date()))

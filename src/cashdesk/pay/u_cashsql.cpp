@@ -52,15 +52,7 @@ QString CurrencyText(const TDecimal& value) {
 
 TCashIdentity WorkerCardSession(qint64 card) {
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
-  q.SetParam(QStringLiteral("CARD"), card);
-  q.ExecQuery();
-  TCashIdentity who;
-  if (!q.Eof() && q.Value("STATUS").toInt() == 0)
-    who = {true, q.Value("WORKER_ID").toInt(), q.Value("RIGHTS").toInt()};
-  q.Close();
-  return who;
+  return WorkerCardSession(main->fdbMain(), main->ftrRead(), card);
 }
 
 TCashIdentity PasswordLogin(const QString& login, const QString& password) {

@@ -6,6 +6,7 @@
 
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
+#include "u_workercard.h"
 
 class TFbTransaction;
 
@@ -30,10 +31,6 @@ QString CurrencyText(const TDecimal& value);
 
 // Who authorised an operation: by a worker card through the session procedure, or by login
 // and password through the login procedure (the password leaves only as its derived digest).
-struct TCashIdentity {
-  bool Accepted = false;
-  int UserID = 0;
-  int Rights = 0;
-};
+using TCashIdentity = TWorkerIdentity;
 TCashIdentity WorkerCardSession(qint64 card);
 TCashIdentity PasswordLogin(const QString& login, const QString& password);

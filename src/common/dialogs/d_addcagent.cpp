@@ -2,9 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -12,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -110,10 +107,11 @@ TdlgAddCAgent::TdlgAddCAgent(QWidget* parent) : TfrmParentDlg(parent) {
   imgCagent->setAlignment(Qt::AlignCenter);
   imgCagent->installEventFilter(this);
   outer->addWidget(imgCagent, 0, Qt::AlignTop);
-  tmrSearchPic = new QTimer(this);
-  tmrSearchPic->setObjectName(QStringLiteral("tmrSearchPic"));
-  tmrSearchPic->setInterval(1000);
-  connect(tmrSearchPic, &QTimer::timeout, this, &TdlgAddCAgent::tmrSearchPicTimer);
+  // A card with a picture (or its drawn fault) takes nothing from the folder.
+  FPictureWatch = new TPictureFolderWatch(
+      this, [this] { return FPhoto.isEmpty() && imgCagent->pixmap().isNull(); },
+      [this](const QFileInfo& file) { return LoadPicture(file.filePath()); });
+  tmrSearchPic = FPictureWatch->Timer();
   connect(edtName, &QLineEdit::textChanged, this, &TdlgAddCAgent::edtNameChange);
   connect(edtAlias, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
   // Only the user's own edits of the alias stop it following the name.
@@ -127,8 +125,7 @@ void TdlgAddCAgent::SetCType(int type) { cmbType->setCurrentIndex(type); }
 
 void TdlgAddCAgent::FormShow() {
   TfrmParentDlg::FormShow();
-  FShownAt = QDateTime::currentDateTime();
-  tmrSearchPic->start();
+  FPictureWatch->Start();
   edtName->setFocus();
   imgCagent->clear();
   FPhoto.clear();
@@ -168,7 +165,7 @@ void TdlgAddCAgent::FormShow() {
 }
 
 void TdlgAddCAgent::hideEvent(QHideEvent* event) {
-  tmrSearchPic->stop();
+  FPictureWatch->Stop();
   TfrmParentDlg::hideEvent(event);
 }
 
@@ -203,28 +200,16 @@ void TdlgAddCAgent::imgCagentDblClick() {
   if (!file.isEmpty()) LoadPicture(file);
 }
 
-void TdlgAddCAgent::ShowPictureError(const QString& errorClass, const QString& message) {
-  QPixmap canvas(imgCagent->size());
-  canvas.fill(Qt::white);
-  QPainter p(&canvas);
-  p.drawText(20, 20, QStringLiteral("Помилка при завантаженні картинки: "));
-  p.drawText(20, 35, errorClass);
-  p.drawText(20, 50, message);
-  p.drawText(20, 65, QStringLiteral("Спробуйте задати картинку повторно."));
-  p.end();
-  imgCagent->setPixmap(canvas);
-}
-
 bool TdlgAddCAgent::LoadPicture(const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) {
-    ShowPictureError(QStringLiteral("EFOpenError"), f.errorString());
+    ShowPictureError(imgCagent, QStringLiteral("EFOpenError"), f.errorString());
     return false;
   }
   const QByteArray bytes = f.readAll();
   QPixmap picture;
   if (!picture.loadFromData(bytes)) {
-    ShowPictureError(QStringLiteral("EInvalidGraphic"),
+    ShowPictureError(imgCagent, QStringLiteral("EInvalidGraphic"),
                      QStringLiteral("Unknown picture file format: ") + fileName);
     return false;
   }
@@ -235,13 +220,7 @@ bool TdlgAddCAgent::LoadPicture(const QString& fileName) {
   return true;
 }
 
-void TdlgAddCAgent::tmrSearchPicTimer() {
-  if (!FPhoto.isEmpty() || (imgCagent->pixmap().isNull() == false)) return;
-  const QFileInfo newest = NewestFileSince(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Pictures")),
-      {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FShownAt);
-  if (newest.exists()) LoadPicture(newest.filePath());
-}
+void TdlgAddCAgent::tmrSearchPicTimer() { FPictureWatch->Poll(); }
 
 void TdlgAddCAgent::ScanDocumentCode(int codeType, qint64 id) {
   TfrmParentDlg::ScanDocumentCode(codeType, id);

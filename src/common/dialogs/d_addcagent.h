@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include "f_parentdlg.h"
+#include "u_picturearea.h"
 
 class QCheckBox;
 class QComboBox;
@@ -71,10 +72,9 @@ class TdlgAddCAgent : public TfrmParentDlg {
 
  private:
   void UpdateOK();
-  void ShowPictureError(const QString& errorClass, const QString& message);
   bool FNewCAgent = true;
   bool FDuplicateAlias = true;
-  QDateTime FShownAt;
+  TPictureFolderWatch* FPictureWatch = nullptr;
   QByteArray FPhoto;  // the loaded picture in its own format; empty: none
   bool FPhotoChanged = false;
 };

@@ -16,6 +16,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
+#include "u_workercard.h"
 
 namespace {
 using TParams = QList<QPair<QString, QVariant>>;
@@ -202,17 +203,10 @@ void TdlgPassCash::edtCashExit() {
 void TdlgPassCash::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
   TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("select STATUS, RIGHTS, WORKER_ID from GET_WORKER_SESSION(:CARD, null)"));
-  q.SetParam(QStringLiteral("CARD"), id);
-  q.ExecQuery();
-  const bool accepted = !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() > 0;
-  const int rights = accepted ? q.Value("RIGHTS").toInt() : 0;
-  const int worker = accepted ? q.Value("WORKER_ID").toInt() : 0;
-  q.Close();
-  if (!accepted) return;
-  UserRights = rights;
-  FOperator = worker;
+  const TWorkerIdentity who = WorkerCardSession(main->fdbMain(), main->ftrRead(), id);
+  if (!who.Accepted || who.Rights <= 0) return;
+  UserRights = who.Rights;
+  FOperator = who.UserID;
   if (!edtCash->text().isEmpty()) btnOKClick();
 }
 

@@ -1,24 +1,12 @@
 #include "d_selaccount.h"
 
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-
-namespace {
-QToolButton* NavButton(QWidget* parent, const char* name, const QString& text,
-                       const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  return b;
-}
-}  // namespace
 
 TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelAccount"));
@@ -53,46 +41,20 @@ TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
   edbAccounts->AddColumn(QStringLiteral("ACCOUNT"), QStringLiteral("Рахунок"), 180);
   edbAccounts->AddColumn(QStringLiteral("MFO"), QStringLiteral("МФО"), 80);
   edbAccounts->SetReadOnly(false);
-  dbnAccounts = new QWidget(ClientArea());
-  dbnAccounts->setObjectName(QStringLiteral("dbnAccounts"));
-  auto* nav = new QHBoxLayout(dbnAccounts);
-  nav->setContentsMargins(0, 0, 0, 0);
-  btnFirst =
-      NavButton(dbnAccounts, "btnFirst", QStringLiteral("|<"), QStringLiteral("Перший запис"));
-  btnLast =
-      NavButton(dbnAccounts, "btnLast", QStringLiteral(">|"), QStringLiteral("Останній запис"));
-  btnInsert =
-      NavButton(dbnAccounts, "btnInsert", QStringLiteral("+"), QStringLiteral("Додати рахунок"));
-  btnDelete =
-      NavButton(dbnAccounts, "btnDelete", QStringLiteral("-"), QStringLiteral("Видалити рахунок"));
-  btnPost = NavButton(dbnAccounts, "btnPost", QStringLiteral("✓"), QStringLiteral("Зберегти"));
-  for (QToolButton* b : {btnFirst, btnLast, btnInsert, btnDelete, btnPost}) nav->addWidget(b);
-  nav->addStretch(1);
+  dbnAccounts =
+      MakeDataSetNavigator(ClientArea(), "dbnAccounts", edbAccounts,
+                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
+                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
+  btnFirst = dbnAccounts->Button(TDBNavigator::nbFirst);
+  btnLast = dbnAccounts->Button(TDBNavigator::nbLast);
+  btnInsert = dbnAccounts->Button(TDBNavigator::nbInsert);
+  btnDelete = dbnAccounts->Button(TDBNavigator::nbDelete);
+  btnPost = dbnAccounts->Button(TDBNavigator::nbPost);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(dbnAccounts);
   layout->addWidget(edbAccounts, 1);
   resize(520, 320);
-  connect(btnFirst, &QToolButton::clicked, this, [this] {
-    if (fdsAccounts->Active()) fdsAccounts->First();
-  });
-  connect(btnLast, &QToolButton::clicked, this, [this] {
-    if (fdsAccounts->Active()) fdsAccounts->Last();
-  });
-  connect(btnInsert, &QToolButton::clicked, this, [this] {
-    if (!fdsAccounts->Active()) return;
-    PostPending();
-    fdsAccounts->Append();
-    edbAccounts->setFocus();
-  });
-  connect(btnDelete, &QToolButton::clicked, this, [this] {
-    if (!fdsAccounts->Active() || fdsAccounts->IsEmpty()) return;
-    if (fdsAccounts->State() == TFbDataSetState::Insert)
-      fdsAccounts->Cancel();
-    else
-      fdsAccounts->Delete();
-  });
-  connect(btnPost, &QToolButton::clicked, this, [this] { PostPending(); });
 }
 
 void TdlgSelAccount::SetCAgentID(int id) {

@@ -5,6 +5,7 @@
 #include "f_parentdlg.h"
 
 class QToolButton;
+class TDBNavigator;
 class TDBGrid;
 class TFbDataSet;
 
@@ -23,7 +24,7 @@ class TdlgSelAccount : public TfrmParentDlg {
   TDBGrid* edbAccounts = nullptr;
   TFbDataSet* fdsAccounts = nullptr;
   // The navigator: first, last, insert, delete, post.
-  QWidget* dbnAccounts = nullptr;
+  TDBNavigator* dbnAccounts = nullptr;
   QToolButton* btnFirst = nullptr;
   QToolButton* btnLast = nullptr;
   QToolButton* btnInsert = nullptr;

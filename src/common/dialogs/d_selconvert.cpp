@@ -75,6 +75,25 @@ bool DatabaseHasTable(const QString& table) {
   return found;
 }
 
+void AddOpenDocuments(TFbDatabase* database, TFbTransaction* read, QComboBox* combo, int docType,
+                      int cagent, qint64 except) {
+  const TTargetTable* target = FindType(kTargets, docType);
+  if (!target) return;
+  TFbQuery q(database, read);
+  QString sql =
+      QStringLiteral(
+          "select id, %1 from %2 where coalesce(commited, 0) = 0 and coalesce(deleted, 0) = 0")
+          .arg(QLatin1String(target->Number), QLatin1String(target->Table));
+  if (target->ByContragent) sql += QStringLiteral(" and ext_contragent = :CAGENT");
+  if (except > 0) sql += QStringLiteral(" and id <> :SELF");
+  q.SetSQL(sql + QStringLiteral(" order by id"));
+  if (target->ByContragent) q.SetParam(QStringLiteral("CAGENT"), cagent);
+  if (except > 0) q.SetParam(QStringLiteral("SELF"), except);
+  for (q.ExecQuery(); !q.Eof(); q.Next())
+    combo->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
+  q.Close();
+}
+
 TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelConvert"));
   setWindowTitle(QStringLiteral("Вибір типу документу"));
@@ -172,23 +191,9 @@ void TdlgSelConvert::lstDoctypesClick() {
   const int type = NewDocType();
   if (type <= 0) return;
   cmbDocNumber->addItem(QStringLiteral("Новий документ"), 0);
-  const TTargetTable* target = FindType(kTargets, type);
-  if (target && DatabaseHasTable(QLatin1String(target->Table))) {
-    TfrmParentMain* main = GetMainForm();
-    TFbQuery q(main->fdbMain(), main->ftrRead());
-    QString sql = QStringLiteral("select id, %1 from %2 where commited = 0")
-                      .arg(QLatin1String(target->Number), QLatin1String(target->Table));
-    if (target->ByContragent) sql += QStringLiteral(" and ext_contragent = :CAGENT");
-    // A document is never converted into itself.
-    const bool same = type == FDocType && FDocID > 0;
-    if (same) sql += QStringLiteral(" and id <> :SELF");
-    q.SetSQL(sql + QStringLiteral(" order by id"));
-    if (target->ByContragent) q.SetParam(QStringLiteral("CAGENT"), fExtContragent);
-    if (same) q.SetParam(QStringLiteral("SELF"), FDocID);
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-      cmbDocNumber->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
-    q.Close();
-  }
+  TfrmParentMain* main = GetMainForm();
+  AddOpenDocuments(main->fdbMain(), main->ftrRead(), cmbDocNumber, type, fExtContragent,
+                   type == FDocType ? FDocID : 0);
   cmbDocNumber->setCurrentIndex(0);
 }
 

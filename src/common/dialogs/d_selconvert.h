@@ -18,6 +18,8 @@
 
 class QCheckBox;
 class QComboBox;
+class TFbDatabase;
+class TFbTransaction;
 class QLineEdit;
 class QListWidget;
 
@@ -93,3 +95,9 @@ TdlgSelConvert* dlgSelConvert();
 // Whether the database has the table (documents of types whose tables are not built yet are
 // left out of the lists instead of failing).
 bool DatabaseHasTable(const QString& table);
+// A counterparty's open documents of a type (not committed, not deleted), oldest first, into
+// combo as number with the id for data; except, when positive, is left out (a document is never
+// converted into itself). Types of no document table give none; journals of the internal
+// counterparty ignore cagent. Throws EFbError.
+void AddOpenDocuments(TFbDatabase* database, TFbTransaction* read, QComboBox* combo, int docType,
+                      int cagent, qint64 except = 0);

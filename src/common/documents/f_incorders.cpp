@@ -116,10 +116,7 @@ const TListWindowDecl& TfrmDIOrders::Decl() {
 TfrmDIOrders::TfrmDIOrders(const TWindowContext& context)
     : TfrmParentDoc(IncOrdersDecl(), context) {
   setObjectName(QStringLiteral("frmDIOrders"));
-  btnOK = new QToolButton(pnlDocButtons);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setText(QStringLiteral("Застосувати"));
-  if (QLayout* row = pnlDocButtons->layout()) row->addWidget(btnOK);
+  btnOK = AddDocButton("btnOK", QStringLiteral("Застосувати"));
   connect(btnOK, &QToolButton::clicked, this, &TfrmDIOrders::btnOKClick);
   // The journal's own goods button: the base's handler is not wired to it.
   disconnect(btnSelectTovar, nullptr, this, nullptr);

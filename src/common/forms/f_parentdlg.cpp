@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "f_parentmain.h"
 #include "u_dbgrid.h"
@@ -105,6 +107,22 @@ void TfrmParentDlg::SetModalResult(int result) {
 }
 
 void TfrmParentDlg::FormShow() { LoadFormSettings(); }
+
+QScreen* TfrmParentDlg::TargetScreen() const {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return nullptr;
+  const int configured = Context().Main ? Context().Main->MonitorNumber() : 0;
+  return screens.at(std::clamp(configured, 0, int(screens.size()) - 1));
+}
+
+void TfrmParentDlg::FitToScreen() {
+  QScreen* screen = TargetScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size(area.width() * 8 / 10, area.height() * 8 / 10);
+  resize(size);
+  move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
 
 void TfrmParentDlg::btnOKClick() { Accept(); }
 

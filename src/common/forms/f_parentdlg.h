@@ -12,6 +12,7 @@
 #include "f_parentbase.h"
 
 class QEventLoop;
+class QScreen;
 class QToolButton;
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -43,6 +44,9 @@ class TfrmParentDlg : public TfrmParentBase {
   static QString SaveScreenshotOf(QWidget* form, const QString& name);
   // The same into folder (made when missing; a trailing "/" is optional).
   static QString SaveScreenshotOf(QWidget* form, const QString& name, const QString& folder);
+  // The screen a dialog sized by the screen takes: the main window's configured monitor, else
+  // the primary one.
+  QScreen* TargetScreen() const;
 
  public slots:
   // The OK handler: the base saves the layout and accepts. Descendants validate first and
@@ -51,6 +55,8 @@ class TfrmParentDlg : public TfrmParentBase {
 
  protected:
   virtual void FormShow();
+  // Large dialogs take four fifths of TargetScreen's free area, centred on it.
+  void FitToScreen();
   void Accept();
   // The application's active window, kept under the dialog's component name.
   QString SaveScreenshot();

@@ -38,17 +38,6 @@ constexpr int kHeaderFollowDelayMs = 250;  // the headers wait for the counterpa
 const QString kContragentFields = QStringLiteral(
     "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, CTYPE");
 
-QToolButton* DocButton(QWidget* parent, QHBoxLayout* layout, const char* name,
-                       const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setText(hint);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  layout->addWidget(b);
-  return b;
-}
-
 }  // namespace
 
 void TfrmParentDoc::Refuse(const QString& text) {
@@ -181,26 +170,32 @@ void TfrmParentDoc::BuildDocLayout() {
   delete stacked;
 }
 
+QToolButton* TfrmParentDoc::AddDocButton(const char* name, const QString& hint) {
+  auto* b = new QToolButton(pnlDocButtons);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(hint);
+  b->setText(hint);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  pnlDocButtons->layout()->addWidget(b);
+  return b;
+}
+
 void TfrmParentDoc::BuildButtons() {
   auto* layout = new QHBoxLayout(pnlDocButtons);
   layout->setContentsMargins(0, 0, 0, 0);
-  QWidget* p = pnlDocButtons;
-  btnSelectTovar =
-      DocButton(p, layout, "btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
-  btnHistory = DocButton(p, layout, "btnHistory", QStringLiteral("Історія документів"));
-  btnEditTovar =
-      DocButton(p, layout, "btnEditTovar", QStringLiteral("Редагувати параметри товару"));
-  btnCommitDoc = DocButton(p, layout, "btnCommitDoc", QStringLiteral("Провести документ"));
-  btnRollbackDoc = DocButton(p, layout, "btnRollbackDoc", QStringLiteral("Відкотити документ"));
-  btnSelCagent = DocButton(p, layout, "btnSelCagent", QStringLiteral("Змінити контрагента"));
-  btnDocHistory = DocButton(p, layout, "btnDocHistory", QStringLiteral("Історія змін документу"));
-  btnCopyDoc = DocButton(p, layout, "btnCopyDoc", QStringLiteral("Продублювати документ"));
-  btnShowDel = DocButton(p, layout, "btnShowDel", QStringLiteral("Показати видалені документи"));
-  btnAddContragent = DocButton(p, layout, "btnAddContragent", QStringLiteral("Додати контрагента"));
-  btnChangeContragent = DocButton(p, layout, "btnChangeContragent",
-                                  QStringLiteral("Поміняти інформацію про контрагента"));
-  btnDelContragent =
-      DocButton(p, layout, "btnDelContragent", QStringLiteral("Видалити контрагента"));
+  btnSelectTovar = AddDocButton("btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
+  btnHistory = AddDocButton("btnHistory", QStringLiteral("Історія документів"));
+  btnEditTovar = AddDocButton("btnEditTovar", QStringLiteral("Редагувати параметри товару"));
+  btnCommitDoc = AddDocButton("btnCommitDoc", QStringLiteral("Провести документ"));
+  btnRollbackDoc = AddDocButton("btnRollbackDoc", QStringLiteral("Відкотити документ"));
+  btnSelCagent = AddDocButton("btnSelCagent", QStringLiteral("Змінити контрагента"));
+  btnDocHistory = AddDocButton("btnDocHistory", QStringLiteral("Історія змін документу"));
+  btnCopyDoc = AddDocButton("btnCopyDoc", QStringLiteral("Продублювати документ"));
+  btnShowDel = AddDocButton("btnShowDel", QStringLiteral("Показати видалені документи"));
+  btnAddContragent = AddDocButton("btnAddContragent", QStringLiteral("Додати контрагента"));
+  btnChangeContragent =
+      AddDocButton("btnChangeContragent", QStringLiteral("Поміняти інформацію про контрагента"));
+  btnDelContragent = AddDocButton("btnDelContragent", QStringLiteral("Видалити контрагента"));
   layout->addStretch(1);
   const std::pair<QToolButton*, void (TfrmParentDoc::*)()> handlers[] = {
       {btnSelectTovar, &TfrmParentDoc::btnSelectTovarClick},

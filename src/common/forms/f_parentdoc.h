@@ -138,6 +138,8 @@ class TfrmParentDoc : public TfrmParentChild {
   TDBNavigator* dbnHeaders = nullptr;
   TDBNavigator* dbnContents = nullptr;
   QWidget* pnlDocButtons = nullptr;
+  // A command button at the end of the journal's button row; its hint is also its text.
+  QToolButton* AddDocButton(const char* name, const QString& hint);
   QToolButton* btnSelectTovar = nullptr;
   QToolButton* btnHistory = nullptr;
   QToolButton* btnEditTovar = nullptr;

@@ -15,6 +15,7 @@
 #include "u_messages.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
+#include "u_workercard.h"
 
 namespace {
 constexpr double kChangeCheckLimit = 1000000.0;
@@ -344,19 +345,15 @@ void TfrmParentDoc::ScanDocumentCode(int codeType, qint64 id) {
 
 void TfrmParentDoc::WorkerCardScanned(qint64 cardNo) {
   if (DocumentID() < 0 || HeaderCommitted()) return;
-  TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral(
-      "select s.status, s.worker_id, s.rights, w.ttype from get_worker_session(:CARD_NO, null) s "
-      "left join r_workers w on w.id = s.worker_id"));
-  q.SetParam(QStringLiteral("CARD_NO"), cardNo);
-  q.ExecQuery();
-  const bool known = !q.Eof() && q.Value(QStringLiteral("STATUS")).toInt() == 0;
-  const int worker = known ? q.Value(QStringLiteral("WORKER_ID")).toInt() : -1;
-  const int rights = known ? q.Value(QStringLiteral("RIGHTS")).toInt() : -1;
-  const int ttype = known ? q.Value(QStringLiteral("TTYPE")).toInt() : -1;
-  q.Close();
-  if (!known) Refuse(QStringLiteral("Картку працівника не розпізнано."));
-  if (ttype == 4) return;
+  const TWorkerIdentity who = WorkerCardSession(Context().Database, Context().Read, cardNo);
+  if (!who.Accepted) Refuse(QStringLiteral("Картку працівника не розпізнано."));
+  const int worker = who.UserID;
+  const int rights = who.Rights;
+  const QVariant ttype =
+      TFbQuery::SelectValue(Context().Database, Context().Read,
+                            QStringLiteral("select TTYPE from R_WORKERS where ID = :ID"),
+                            {{QStringLiteral("ID"), worker}});
+  if (ttype.toInt() == 4) return;
   if (!AskYesNo(QStringLiteral("Ви дійсно хочете провести документ?"), this, true)) return;
   if (rights == kManagerRights)
     Refuse(QStringLiteral("Працівник з правами менеджера не може проводити документи."));

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "f_parentdlg.h"
+#include "u_picturearea.h"
 
 class QCheckBox;
 class QComboBox;
@@ -69,8 +70,8 @@ class TdlgAddTovar : public TfrmParentDlg {
   void tshPictureExit();
   bool tmrSearchPicTimer();
   // The program folder's "Pictures" unless set.
-  QString PicturesFolder() const { return FPicturesFolder; }
-  void SetPicturesFolder(const QString& folder) { FPicturesFolder = folder; }
+  QString PicturesFolder() const { return FPictureWatch->Folder(); }
+  void SetPicturesFolder(const QString& folder) { FPictureWatch->SetFolder(folder); }
   // The picture ids in their order (the first is the main picture).
   QList<int> PictureIDs() const { return FPictureIDs; }
   void SelectPicture(int index);
@@ -132,7 +133,6 @@ class TdlgAddTovar : public TfrmParentDlg {
 
  private:
   void BuildPicturesTab();
-  void ShowPictureError(const QString& error, bool retryHint);
   void BuildTagsTab();
   void BuildStorefrontsTab();
   bool SavedOrSay();
@@ -140,6 +140,7 @@ class TdlgAddTovar : public TfrmParentDlg {
   void LoadMeasures();
   bool CardIsSaved();
   void ShowSelectedPicture();
+  bool TakeWatchedPicture(const QFileInfo& file);
   bool SaveCard();
 
   int FTovarID = 0;
@@ -149,9 +150,7 @@ class TdlgAddTovar : public TfrmParentDlg {
   QList<int> FPictureIDs;
   std::unique_ptr<TTagPanelBuilder> FTagEditor;
   bool FStorefrontsBusy = false;
-  QString FPicturesFolder;
-  QDateTime FPictureTabEntered;
-  QString FRefusedPicture;  // the watched file last refused: path, size and time
+  TPictureFolderWatch* FPictureWatch = nullptr;
 };
 
 TdlgAddTovar* dlgAddTovar();

@@ -76,10 +76,10 @@ void TdlgAddTovar::BuildPicturesTab() {
   dbiPhoto->setWordWrap(true);
   pgcMain->addTab(pictures, QStringLiteral("Зображення"));
   tshPicture = pictures;
-  tmrSearchPic = new QTimer(this);
-  tmrSearchPic->setObjectName(QStringLiteral("tmrSearchPic"));
-  tmrSearchPic->setInterval(1000);
-  FPicturesFolder = ProgramFolder() + QStringLiteral("Pictures");
+  FPictureWatch = new TPictureFolderWatch(
+      this, [this] { return !FIsNew && FTovarID > 0 && FPictureIDs.isEmpty(); },
+      [this](const QFileInfo& file) { return TakeWatchedPicture(file); });
+  tmrSearchPic = FPictureWatch->Timer();
 
   connect(lbxImages, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedPicture(); });
   connect(btnDelPict, &QToolButton::clicked, this, &TdlgAddTovar::btnDelPictClick);
@@ -93,7 +93,6 @@ void TdlgAddTovar::BuildPicturesTab() {
   });
   connect(btnPaste, &QToolButton::clicked, this, &TdlgAddTovar::btnPasteClick);
   connect(btnSearchGoogle, &QToolButton::clicked, this, &TdlgAddTovar::btnSearchGoogleClick);
-  connect(tmrSearchPic, &QTimer::timeout, this, &TdlgAddTovar::tmrSearchPicTimer);
   connect(pgcMain, &QTabWidget::currentChanged, this, [this](int) {
     if (pgcMain->currentWidget() == tshPicture && isVisible())
       tshPictureEnter();
@@ -251,14 +250,6 @@ void TdlgAddTovar::btnMainPictClick() {
   LoadPictures();
 }
 
-void TdlgAddTovar::ShowPictureError(const QString& error, bool retryHint) {
-  // The picture area carries the reason: a watched folder must not raise a box every second.
-  QStringList lines{QStringLiteral("Помилка при завантаженні картинки: "), error};
-  if (retryHint) lines << QStringLiteral("Спробуйте задати картинку повторно.");
-  dbiPhoto->setPixmap({});
-  dbiPhoto->setText(lines.join(QLatin1Char('\n')));
-}
-
 bool TdlgAddTovar::btnPasteClick() {
   if (!CardIsSaved()) return false;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -266,7 +257,8 @@ bool TdlgAddTovar::btnPasteClick() {
   if (data && data->hasImage()) image = qvariant_cast<QImage>(data->imageData());
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
     LogLine(llWarn, QStringLiteral("No picture on the clipboard for goods %1").arg(FTovarID));
-    ShowPictureError(QStringLiteral("У буфері обміну немає зображення."), false);
+    ShowPictureError(dbiPhoto, QString(), QStringLiteral("У буфері обміну немає зображення."),
+                     false);
     return false;
   }
   return StorePicture(Jpeg(image));
@@ -281,31 +273,20 @@ void TdlgAddTovar::btnSearchGoogleClick() {
         QStringLiteral("The desktop did not open the picture search for goods %1").arg(FTovarID));
 }
 
-void TdlgAddTovar::tshPictureEnter() {
-  // File times are the file system's, so the watch compares them with the real time.
-  FPictureTabEntered = QDateTime::currentDateTime();
-  FRefusedPicture.clear();
-  tmrSearchPic->start();
-}
+void TdlgAddTovar::tshPictureEnter() { FPictureWatch->Start(); }
 
-void TdlgAddTovar::tshPictureExit() { tmrSearchPic->stop(); }
+void TdlgAddTovar::tshPictureExit() { FPictureWatch->Stop(); }
 
-bool TdlgAddTovar::tmrSearchPicTimer() {
-  if (FIsNew || FTovarID <= 0 || !FPictureIDs.isEmpty()) return false;
-  const QFileInfo file = NewestFileSince(
-      FPicturesFolder, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, FPictureTabEntered);
-  if (!file.exists()) return false;
-  // A file refused once is tried again only when it changed (a download still being written).
-  const QString seen = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) +
-                       QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch());
-  if (seen == FRefusedPicture) return false;
+bool TdlgAddTovar::tmrSearchPicTimer() { return FPictureWatch->Poll(); }
+
+bool TdlgAddTovar::TakeWatchedPicture(const QFileInfo& file) {
   QString error;
   const QImage image = ReadOrientedPicture(file.absoluteFilePath(), &error);
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-    FRefusedPicture = seen;
     LogLine(llWarn,
             QStringLiteral("Watched picture %1 not read: %2").arg(file.absoluteFilePath(), error));
-    ShowPictureError(error, true);
+    // The picture area carries the reason: a watched folder must not raise a box every second.
+    ShowPictureError(dbiPhoto, QString(), error, true);
     return false;
   }
   LogLine(

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "u_fbquery.h"
 #include "u_goodsui.h"
 #include "u_memtable.h"
+#include "u_picturearea.h"
 #include "u_tagui.h"
 
 namespace {
@@ -246,11 +246,7 @@ void TdlgTovarSelection::ReloadForm() {
   if (fdsSelectTovar->Active()) fdsSelectTovar->Close();
   fdsSelectTovar->SetMacro(QStringLiteral("TAGFILTER"), FTagFilter);
   fdsSelectTovar->SetParam(QStringLiteral("GROUP_ID"), GroupID());
-  for (int n = 0; n < FTagIDs.size(); ++n) {
-    fdsSelectTovar->SetParam(QStringLiteral("TAG_ID%1").arg(n), FTagIDs[n].toInt());
-    if (n < FTagValues.size() && !FTagValues[n].isEmpty())
-      fdsSelectTovar->SetParam(QStringLiteral("TAG_VALUE%1").arg(n), FTagValues[n]);
-  }
+  TTagPanelBuilder::BindActiveFilters(*fdsSelectTovar, FTagIDs, FTagValues);
   fdsSelectTovar->Open();
   fdsSelectTovar->FetchAll();
   if (current > 0) fdsSelectTovar->Locate(QStringLiteral("ID"), current);
@@ -329,17 +325,7 @@ void TdlgTovarSelection::ShowGoodsDetails(int id) {
                                                          Qt::SmoothTransformation));
     return;
   }
-  // The reason drawn where the picture would be.
-  QPixmap area(std::max(imgPhoto->width(), 320), std::max(imgPhoto->height(), 90));
-  area.fill(Qt::white);
-  QPainter p(&area);
-  p.drawText(20, 20, QStringLiteral("Помилка при завантаженні картинки: "));
-  p.drawText(20, 35, QStringLiteral("EInvalidGraphic"));
-  p.drawText(20, 50, reader.errorString());
-  p.drawText(20, 65, QStringLiteral("Спробуйте задати картинку повторно."));
-  p.end();
-  imgPhoto->setPixmap(area);
-  imgPhoto->setProperty("PictureError", reader.errorString());
+  ShowPictureError(imgPhoto, QStringLiteral("EInvalidGraphic"), reader.errorString());
 }
 
 TdlgTovarSelection* dlgTovarSelection() { return SingleDialog<TdlgTovarSelection>(); }

@@ -498,12 +498,3 @@ void TTagPanelBuilder::GetActiveFilters(QStringList& AConditions, QStringList& A
     }
   }
 }
-
-void TTagPanelBuilder::BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs,
-                                         const QStringList& ATagValues) {
-  for (int n = 0; n < ATagIDs.size(); ++n) {
-    query.SetParam(QStringLiteral("TAG_ID%1").arg(n), ATagIDs[n].toInt());
-    if (n < ATagValues.size() && !ATagValues[n].isEmpty())
-      query.SetParam(QStringLiteral("TAG_VALUE%1").arg(n), ATagValues[n]);
-  }
-}

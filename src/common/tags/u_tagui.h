@@ -84,8 +84,16 @@ class TTagPanelBuilder {
   // index); ATagIDs and ATagValues hold, in condition order, what to bind (BindActiveFilters).
   void GetActiveFilters(QStringList& AConditions, QStringList& ATagIDs,
                         QStringList& ATagValues) const;
-  static void BindActiveFilters(TFbQuery& query, const QStringList& ATagIDs,
-                                const QStringList& ATagValues);
+  // Binds them to a query or a dataset (anything with SetParam).
+  template <class TStatement>
+  static void BindActiveFilters(TStatement& statement, const QStringList& ATagIDs,
+                                const QStringList& ATagValues) {
+    for (int n = 0; n < ATagIDs.size(); ++n) {
+      statement.SetParam(QStringLiteral("TAG_ID%1").arg(n), ATagIDs[n].toInt());
+      if (n < ATagValues.size() && !ATagValues[n].isEmpty())
+        statement.SetParam(QStringLiteral("TAG_VALUE%1").arg(n), ATagValues[n]);
+    }
+  }
 
   int ControlCount() const { return FControlCount; }
   TTagPanelMode Mode() const { return FMode; }

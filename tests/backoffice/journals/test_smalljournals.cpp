@@ -365,14 +365,14 @@ TEST_F(TSmallJournals, a_copied_move_keeps_its_sender_and_receiver_and_its_lines
 }
 
 TEST_F(TSmallJournals,
-       the_move_queues_one_label_row_per_line_goes_on_past_a_failed_line_and_tells_the_outcome) {
+       the_move_queues_a_label_per_whole_piece_as_the_delivery_does_and_tells_the_outcome) {
   Exec(
       "insert into VW_INT_MOVE (ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, DOC_DATE) values (702, "
       "1, 901, 2, '2026-03-02')");
   Exec(
       "insert into VW_INT_MOVE (ID, SND_STORAGE, SND_CAGENT, RCV_STORAGE, DOC_DATE) values (703, "
       "1, 901, 2, '2026-03-02')");
-  // The second line has no piece to label: the queue refuses it.
+  // The second and third lines have no whole piece to label (the third is weighed goods).
   Exec(
       "insert into VW_INT_MOVEBODY (MOVE_ID, TOVAR_ID, AMOUNT, OUT_PRICE) values (702, 1001, 2.7, "
       "15)");
@@ -393,8 +393,7 @@ TEST_F(TSmallJournals,
 
   Select(w, 702);
   w->btnAddToPrintQueueClick();
-  EXPECT_EQ(messages.Texts(),
-            QStringList{"Не вдалось додати в чергу друку: не додано рядків: 1, додано: 2."});
+  EXPECT_EQ(messages.Texts(), QStringList{"В чергу друку додано записів: 1."});
   QStringList rows;
   TFbQuery q(Main()->fdbMain(), Main()->ftrRead());
   q.SetSQL("select tovar_code, print_id, amount, price from s_printing order by id");
@@ -403,7 +402,7 @@ TEST_F(TSmallJournals,
                 .arg(q.Field(0).Value().toString(), q.Field(1).Value().toString(),
                      q.Field(2).Value().toString(), Dec(q.Field(3).Value()).ToString(2));
   q.Close();
-  EXPECT_EQ(rows, (QStringList{"2000000001001 1 2 15.00", "2000000001003 1 1 99.00"}));
+  EXPECT_EQ(rows, (QStringList{"2000000001001 1 2 15.00"}));
 }
 
 TEST_F(TSmallJournals, repair_part_lines_belong_to_their_repair_and_only_goods_leave_the_stock) {

@@ -622,8 +622,9 @@ TEST_F(
   EXPECT_FALSE(dlg->tmrSearchPicTimer());
   WriteFile(folder.filePath(QStringLiteral("broken.jpg")), "half a download", now.addSecs(10));
   EXPECT_FALSE(dlg->tmrSearchPicTimer());
-  EXPECT_TRUE(
-      dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_TRUE(dlg->dbiPhoto->property("PictureError")
+                  .toString()
+                  .startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
   EXPECT_EQ(PictureCount(kKefir), 0);
 
   WriteFile(folder.filePath(QStringLiteral("photo.JPG")),
@@ -660,8 +661,9 @@ TEST_F(GoodsCard,
   dlg->SetTovarID(kKefir);
   QGuiApplication::clipboard()->setText(QStringLiteral("Кефір"));
   EXPECT_FALSE(dlg->btnPasteClick());
-  EXPECT_TRUE(
-      dlg->dbiPhoto->text().startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
+  EXPECT_TRUE(dlg->dbiPhoto->property("PictureError")
+                  .toString()
+                  .startsWith(QStringLiteral("Помилка при завантаженні картинки: ")));
   EXPECT_EQ(PictureCount(kKefir), 0);
   QImage shot(30, 10, QImage::Format_ARGB32);
   shot.fill(QColor(0, 200, 0, 128));
