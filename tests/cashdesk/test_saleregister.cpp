@@ -289,8 +289,11 @@ TEST_F(Register,
                                                     UserMoneyText(TDecimal::FromDouble(c.Cash, 2)) +
                                                     QStringLiteral(" грн")))
         << Sale->lblCheckSumm->text().toStdString();
+    // Without a cash row a mixed payment has no cash to give change from.
     EXPECT_EQ(PaidFieldChange(int(check), QStringLiteral("100"), false),
-              QStringLiteral("Решта: ") + CurrencyText(TDecimal::FromDouble(100 - c.Cash, 2)));
+              c.Cash > 0
+                  ? QStringLiteral("Решта: ") + CurrencyText(TDecimal::FromDouble(100 - c.Cash, 2))
+                  : QString());
     // Closed and registered: the register, the shift's totals and the reports.
     const QString dayBefore = cashOf(dayCash, {});
     const QString periodBefore = cashOf(periodCash, {});

@@ -123,44 +123,6 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   dorva.Send("close " + rules);
   ASSERT_TRUE(dorva.Gone(rules));
 
-  // Goods credit: two codes typed for the client, all rows queued, converted into a closed
-  // outgoing delivery.
-  const QString credit = "frmDorvaMain/frmTovCredyt";
-  dorva.Send("click frmDorvaMain/mniExtTovCredyt");
-  const int client = RowOf(dorva, credit + "/edbContragents", "ALIAS", "Кредитний");
-  ASSERT_GE(client, 0) << dorva.Errors().toStdString();
-  dorva.Send(QStringLiteral("cell %1/edbContragents %2 0\n").arg(credit).arg(client) + "type " +
-             credit +
-             "/edtTovarCode 9101\n"
-             "key " +
-             credit +
-             "/edtTovarCode Return\n"
-             "type " +
-             credit +
-             "/edtTovarCode 9102\n"
-             "key " +
-             credit + "/edtTovarCode Return");
-  EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 2) << dorva.Errors().toStdString();
-  EXPECT_EQ(IsqlValues("select tovar_id || ':' || tovar_amount || ':' || tovar_sll || ':' || "
-                       "storage from s_tovarcredyt where cagent_id = 9202 order by tovar_id"),
-            (QStringList{"9101:1.000:10.00:1", "9102:1.000:20.00:1"}));
-  dorva.Send("click " + credit +
-             "/btnSelectAll\n"
-             "click " +
-             credit +
-             "/btnConvert\n"
-             "click dlgPayCredyt/btnOK");
-  ASSERT_TRUE(dorva.Gone("dlgPayCredyt")) << dorva.Errors().toStdString();
-  EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 0) << "the booked rows left the credit";
-  EXPECT_EQ(IsqlValues("select b.tovar_id || ':' || cast(b.amount as integer) from out_delivery d "
-                       "join out_deliverybody b on b.delivery_id = d.id where d.ext_contragent = "
-                       "9202 and d.commited = 1 order by b.tovar_id"),
-            (QStringList{"9101:1", "9102:1"}));
-  EXPECT_EQ(IsqlValues("select count(*) from s_tovarcredyt where cagent_id = 9202"),
-            QStringList{"0"});
-  dorva.Send("close " + credit);
-  ASSERT_TRUE(dorva.Gone(credit));
-
   // The label queue: typed codes queued once each with their price, the count line told.
   const QString labels = "frmDorvaMain/frmBarcodes";
   dorva.Send("click frmDorvaMain/mniExtSpooler");

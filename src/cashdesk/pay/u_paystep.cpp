@@ -147,7 +147,9 @@ QString PaidFieldChange(int checkId, const QString& text, bool store) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TDecimal due = h.Summ;
   if (h.PayForm == pfMixed) {
+    // A mixed payment gives change only from its cash rows; without one there is none.
     due = MixedCashPart(checkId);
+    if (!(due > TDecimal())) return {};
   } else if (store) {
     TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
                          QStringLiteral("update OUT_CHECK set PAY_SUMM = :P where ID = :ID"),

@@ -12,22 +12,26 @@ namespace {
 
 using SalesReceipts = TOutDocsTest;
 
-// Earlier cases leave closed and deleted receipts, whose lines the sale's triggers guard: the
-// clean-up writes as the sale's own recalculation does.
+// The receipts of earlier cases swept away by the administrator's script, past the rules
+// that keep closed receipts.
 void ClearReceipts() {
-  Exec(
+  KorvenaTest::RunIsql(
+      "set term ^ ;\n"
       "execute block as begin "
       "rdb$set_context('USER_TRANSACTION', 'KORVENA_RECALC', '1'); "
       "delete from m_money; delete from out_checkbody; "
       "update out_check set commited = 0, deleted = 0, rro_status = 0; "
-      "end");
-  Exec("delete from rro_docs where doc_status = 0");
-  Exec(
+      "end^\n"
+      "set term ; ^\n"
+      "delete from rro_docs where doc_status = 0;\n"
+      "set term ^ ;\n"
       "execute block as begin "
       "rdb$set_context('USER_TRANSACTION', 'KORVENA_RECALC', '1'); "
       "delete from out_check where not exists (select 1 from rro_docs d where d.check_id = "
       "out_check.id); "
-      "end");
+      "end^\n"
+      "set term ; ^\n"
+      "commit;\n");
 }
 
 qint64 MakeReceipt(int cagent, const QList<std::pair<int, double>>& lines) {

@@ -322,22 +322,26 @@ TEST(ListWindowBase, has_the_settings_dataset_and_paints_top_groups_only_when_th
     const QColor top = w->edbGroupTree->topLevelItem(0)->foreground(0).color();
     EXPECT_EQ(top == QColor(Qt::red), highlight);
   }
+  // A journal keeps its configurations for the worker logged in.
+  KorvenaTest::LogInFixtureWorker(Main().get());
   TfrmTestGroups* w = OpenGroups();
   ASSERT_NE(w->fdsSettings, nullptr);
-  w->fdsSettings->SetParam("ITYPE", "test");
+  // What document windows keep there: a counterparty's import configuration.
+  w->fdsSettings->SetParam("ITYPE", "import");
   w->fdsSettings->SetParam("INAME", "declared");
   w->fdsSettings->SetParam("IPARAM", "1");
   w->fdsSettings->Open();
   w->fdsSettings->Append();
-  w->fdsSettings->SetFieldValue("BLOCK_TYPE", "test");
+  w->fdsSettings->SetFieldValue("BLOCK_TYPE", "import");
   w->fdsSettings->SetFieldValue("BLOCK_NAME", "declared");
   w->fdsSettings->SetFieldValue("BLOCK_PARAM", "1");
   w->fdsSettings->SetFieldValue("BLOCK_CONTENT", "a: 1");
   w->fdsSettings->Post();
-  EXPECT_EQ(Scalar("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'test' and BLOCK_NAME "
-                   "= 'declared'")
-                .toString(),
-            "a: 1");
+  EXPECT_EQ(
+      Scalar("select BLOCK_CONTENT from S_BLOCKYAML where BLOCK_TYPE = 'import' and BLOCK_NAME "
+             "= 'declared'")
+          .toString(),
+      "a: 1");
   EXPECT_FALSE(Main()->ftrWrite()->Active());
 }
 

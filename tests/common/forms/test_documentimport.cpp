@@ -10,6 +10,7 @@
 #include "../link/testlog.h"
 #include "nimbreldouble.h"
 #include "testdatabase.h"
+#include "testlogin.h"
 #include "u_documentimport.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
@@ -373,15 +374,18 @@ std::unique_ptr<TFbDatabase> Connect() {
   const auto& test = KorvenaTest::TestDatabase();
   auto db = std::make_unique<TFbDatabase>();
   db->Connect(test.ConnectString, test.User, test.Password);
+  // Configurations are saved by a journal window, which has a worker logged in.
+  KorvenaTest::LogInFixtureWorker(db.get());
   return db;
 }
 
-void Put(TFbDatabase& db, const QString& name, const QString& param, const QString& content) {
-  ASSERT_TRUE(db.Execute(
-      QStringLiteral(
-          "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
-          "values (gen_id(gen_s_blockyaml_id, 1), 'import', :N, :P, :C)"),
-      {{QStringLiteral("N"), name}, {QStringLiteral("P"), param}, {QStringLiteral("C"), content}}));
+// The stored configurations an administrator puts in place (the defaults no window writes).
+void Put(TFbDatabase&, const QString& name, const QString& param, const QString& content) {
+  auto quoted = [](QString v) { return "'" + v.replace('\'', QStringLiteral("''")) + "'"; };
+  KorvenaTest::RunIsql(
+      "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
+      "(gen_id(gen_s_blockyaml_id, 1), 'import', " +
+      quoted(name) + ", " + quoted(param) + ", " + quoted(content) + ");\ncommit;\n");
 }
 
 QString ContentOf(TFbDatabase& db, int type, int cagent) {
