@@ -1,26 +1,33 @@
 #pragma once
-// A stand-in for the program's goods picker while it lives; the program's own picker (the one
-// its main window registered) is given back when it ends, so no stand-in outlives its case.
+// A stand-in for one of the program's shared dialogs while it lives; the program's own dialog (the
+// one its main window registered) is given back when it ends, so no stand-in outlives its case.
 //
 // Header-only: the including target links korvena_common.
+#include <type_traits>
 #include <utility>
 
 #include "u_shareddialogs.h"
 
 namespace KorvenaTest {
 
-class TGoodsPickerStandIn {
+template <auto Slot>
+class TSharedDialogStandIn {
  public:
-  using TPicker = decltype(TSharedDialogs::PickGoods);
-  explicit TGoodsPickerStandIn(TPicker standIn) : FProgram(SharedDialogs().PickGoods) {
-    SharedDialogs().PickGoods = std::move(standIn);
+  using TDialog = std::remove_reference_t<decltype(std::declval<TSharedDialogs&>().*Slot)>;
+  explicit TSharedDialogStandIn(TDialog standIn) : FProgram(SharedDialogs().*Slot) {
+    SharedDialogs().*Slot = std::move(standIn);
   }
-  ~TGoodsPickerStandIn() { SharedDialogs().PickGoods = FProgram; }
-  TGoodsPickerStandIn(const TGoodsPickerStandIn&) = delete;
-  TGoodsPickerStandIn& operator=(const TGoodsPickerStandIn&) = delete;
+  ~TSharedDialogStandIn() { SharedDialogs().*Slot = std::move(FProgram); }
+  TSharedDialogStandIn(const TSharedDialogStandIn&) = delete;
+  TSharedDialogStandIn& operator=(const TSharedDialogStandIn&) = delete;
 
  private:
-  TPicker FProgram;
+  TDialog FProgram;
 };
+
+using TGoodsPickerStandIn = TSharedDialogStandIn<&TSharedDialogs::PickGoods>;
+using TGoodsSelectionStandIn = TSharedDialogStandIn<&TSharedDialogs::SelectGoods>;
+using TCagentPickerStandIn = TSharedDialogStandIn<&TSharedDialogs::PickCagent>;
+using TGoodsCardStandIn = TSharedDialogStandIn<&TSharedDialogs::EditGoods>;
 
 }  // namespace KorvenaTest

@@ -16,6 +16,7 @@
 #include "d_selcustomers.h"
 #include "f_massendsms.h"
 #include "marketing_fixture.h"
+#include "testpicker.h"
 #include "u_shareddialogs.h"
 #include "u_smsmailing.h"
 
@@ -85,14 +86,12 @@ void SeedSmsClients() {
 
 // The counterparty picker stands in with a fixed choice while it lives.
 struct TCagentChoice {
-  explicit TCagentChoice(int id) : FSaved(SharedDialogs().PickCagent) {
-    SharedDialogs().PickCagent = [id](int ctype) -> std::optional<TCagentPick> {
-      EXPECT_EQ(ctype, -1) << "every type";
-      return TCagentPick{id, 4};
-    };
-  }
-  ~TCagentChoice() { SharedDialogs().PickCagent = FSaved; }
-  std::function<std::optional<TCagentPick>(int)> FSaved;
+  explicit TCagentChoice(int id)
+      : StandIn([id](int ctype) -> std::optional<TCagentPick> {
+          EXPECT_EQ(ctype, -1) << "every type";
+          return TCagentPick{id, 4};
+        }) {}
+  KorvenaTest::TCagentPickerStandIn StandIn;
 };
 
 class MassSendSms : public ::testing::Test {

@@ -24,6 +24,7 @@
 #include "testdatabase.h"
 #include "testgrid.h"
 #include "testmainwindow.h"
+#include "testpicker.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
 #include "u_dbtreegrid.h"
@@ -400,11 +401,12 @@ TEST(Tags, goods_link_values_are_checked_normalised_and_kept_whole) {
                   .toInt(),
               1)
         << "one link however often the goods item is added";
-    if (QLatin1String(c.Name) == QLatin1String("list_value"))
+    if (QLatin1String(c.Name) == QLatin1String("list_value")) {
       EXPECT_EQ(
           Stored(QStringLiteral("select VAL_REF from CR_TOVAR_TAGS where TAG_ID = 44")).toInt(),
           442)
           << "a new list link takes the default value";
+    }
     ASSERT_TRUE(w->fdsItems->Locate(QStringLiteral("TOVAR_ID"), 601));
     w->fdsItems->Edit();
     w->fdsItems->SetFieldValue(QStringLiteral("TAG_VALUE"), c.Typed);
@@ -506,23 +508,25 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   EXPECT_EQ(w->ItemNodes(), std::vector<int>{6103});
 
   // "Редагувати товар": the card of the current goods item; what it stores is read back.
-  const auto saved = SharedDialogs().EditGoods;
-  int edited = 0;
-  SharedDialogs().EditGoods = [&](int tovarId) {
-    edited = tovarId;
-    Sql(QStringLiteral("INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6101);"));
-    return true;
-  };
-  w->btnEditTovar->click();
-  EXPECT_EQ(edited, 602);
-  EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt(), 602);
-  EXPECT_EQ(w->ItemNodes(), (std::vector<int>{6101, 6103}));
-  SharedDialogs().EditGoods = nullptr;
-  Messages()->Clear();
-  w->btnEditTovar->click();
-  EXPECT_EQ(Messages()->Texts(),
-            QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
-  SharedDialogs().EditGoods = saved;
+  {
+    int edited = 0;
+    const KorvenaTest::TGoodsCardStandIn card([&](int tovarId) {
+      edited = tovarId;
+      Sql(QStringLiteral("INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6101);"));
+      return true;
+    });
+    w->btnEditTovar->click();
+    EXPECT_EQ(edited, 602);
+    EXPECT_EQ(w->fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt(), 602);
+    EXPECT_EQ(w->ItemNodes(), (std::vector<int>{6101, 6103}));
+  }
+  {
+    const KorvenaTest::TGoodsCardStandIn noCard(nullptr);
+    Messages()->Clear();
+    w->btnEditTovar->click();
+    EXPECT_EQ(Messages()->Texts(),
+              QStringList{QStringLiteral("Діалог «Картка товару» у цій програмі недоступний.")});
+  }
 
   EXPECT_TRUE(w->edbItems->Column(QStringLiteral("TAG_VALUE"))->PickList.isEmpty());
   // A list tag has values, offered in their order for the goods links, and no nodes.
@@ -588,12 +592,12 @@ TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes
   Sql(QStringLiteral("DELETE FROM R_TAXES;"));
   TOpened<TfrmRTaxes> opened;
   TfrmRTaxes* w = opened.W;
-  const auto saved = SharedDialogs().PickGoods;
   int picks = 0;
-  SharedDialogs().PickGoods = [&](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-    ++picks;
-    return TGoodsPick{.TovarID = 601, .TovarName = QStringLiteral("Сік яблучний")};
-  };
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [&](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+        ++picks;
+        return TGoodsPick{.TovarID = 601, .TovarName = QStringLiteral("Сік яблучний")};
+      });
   Messages()->Clear();
   w->btnAddOverride->click();
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Спершу виберіть податок.")});
@@ -625,5 +629,4 @@ TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes
   w->btnPickTovar->click();
   EXPECT_EQ(w->edtTovarID->text(), QStringLiteral("601"));
   EXPECT_EQ(w->lblTovarName->text(), QStringLiteral("Сік яблучний"));
-  SharedDialogs().PickGoods = saved;
 }

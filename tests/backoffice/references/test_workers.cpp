@@ -158,7 +158,9 @@ QVariant Observed(const TRightsCase& c) {
 // The window: the user does the case with keys and clicks; a refusal may also be a disabled
 // control, which counts as refused without a message.
 void DoInWindow(TfrmRWorkers* w, const TRightsCase& c) {
-  if (c.Act != TAct::Add) ASSERT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), c.Target));
+  if (c.Act != TAct::Add) {
+    ASSERT_TRUE(w->fdsWorkers->Locate(QStringLiteral("ID"), c.Target));
+  }
   auto setRights = [&](int level) {
     if (!w->cmbRights->isEnabled()) return false;
     const int index = w->cmbRights->findData(level);

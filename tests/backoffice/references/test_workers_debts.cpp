@@ -25,6 +25,7 @@
 #include "refsb_fixture.h"
 #include "testgrid.h"
 #include "testmainwindow.h"
+#include "testpicker.h"
 #include "u_fbdataset.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
@@ -106,17 +107,15 @@ struct TDialogWatch {
 };
 
 struct TPickerStub {
-  explicit TPickerStub(std::optional<TGoodsPick> pick) : Saved(SharedDialogs().PickGoods) {
-    SharedDialogs().PickGoods = [this, pick](const TGoodsPickRequest& r) {
-      ++Calls;
-      AllowEdits = r.AllowEdits;
-      return pick;
-    };
-  }
-  ~TPickerStub() { SharedDialogs().PickGoods = Saved; }
-  decltype(TSharedDialogs::PickGoods) Saved;
+  explicit TPickerStub(std::optional<TGoodsPick> pick)
+      : StandIn([this, pick](const TGoodsPickRequest& r) {
+          ++Calls;
+          AllowEdits = r.AllowEdits;
+          return pick;
+        }) {}
   int Calls = 0;
   bool AllowEdits = false;
+  KorvenaTest::TGoodsPickerStandIn StandIn;
 };
 
 QString MoveOuts() {

@@ -9,6 +9,7 @@
 #include "d_extorderinfo.h"
 #include "f_rpresttovar.h"
 #include "reports_fixture.h"
+#include "testpicker.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_reportsql.h"
@@ -120,7 +121,9 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
       Messages()->Texts(),
       QStringList{QStringLiteral("Спершу виберіть постачальника (\"Вибрати постачальника\").")});
   // The counterparty picker stands in with the supplier.
-  SharedDialogs().PickCagent = [](int) { return std::optional<TCagentPick>(TCagentPick{952, 2}); };
+  const KorvenaTest::TCagentPickerStandIn picker([](int) {
+    return std::optional<TCagentPick>(TCagentPick{952, 2});
+  });
   w->Button("btnSelectSupplier")->click();
   EXPECT_EQ(w->lblSupplier->text(), QStringLiteral("Постачальник: Цукровий"));
   const int order = w->OrderSupplierGoods();

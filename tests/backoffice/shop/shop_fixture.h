@@ -5,6 +5,7 @@
 // (type 9) and 803 (wholesale buyer, type 3). Include once per test executable: it registers
 // the environment.
 #include "dorvamainenv.h"
+#include "testpicker.h"
 #include "u_shareddialogs.h"
 
 namespace ShopTest {
@@ -48,36 +49,24 @@ inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new 
 // queued, then cancels) and the counterparty picker, for the life of the object.
 class TPickers {
  public:
-  TPickers()
-      : FGoods(SharedDialogs().PickGoods),
-        FSelect(SharedDialogs().SelectGoods),
-        FCagent(SharedDialogs().PickCagent) {
-    SharedDialogs().PickGoods = [this](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-      if (Goods.isEmpty()) return std::nullopt;
-      const int id = Goods.takeFirst();
-      return TGoodsPick{id, CodeOf(id), QStringLiteral("Товар %1").arg(id), {}};
-    };
-    SharedDialogs().SelectGoods = [this](int) -> std::optional<int> {
-      if (Goods.isEmpty()) return std::nullopt;
-      return Goods.takeFirst();
-    };
-    SharedDialogs().PickCagent = [this](int) -> std::optional<TCagentPick> {
-      if (Cagents.isEmpty()) return std::nullopt;
-      return TCagentPick{Cagents.takeFirst(), -1};
-    };
-  }
-  ~TPickers() {
-    SharedDialogs().PickGoods = FGoods;
-    SharedDialogs().SelectGoods = FSelect;
-    SharedDialogs().PickCagent = FCagent;
-  }
   QList<int> Goods;
   QList<int> Cagents;
 
  private:
-  decltype(TSharedDialogs::PickGoods) FGoods;
-  decltype(TSharedDialogs::SelectGoods) FSelect;
-  decltype(TSharedDialogs::PickCagent) FCagent;
+  KorvenaTest::TGoodsPickerStandIn FGoods{
+      [this](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+        if (Goods.isEmpty()) return std::nullopt;
+        const int id = Goods.takeFirst();
+        return TGoodsPick{id, CodeOf(id), QStringLiteral("Товар %1").arg(id), {}};
+      }};
+  KorvenaTest::TGoodsSelectionStandIn FSelect{[this](int) -> std::optional<int> {
+    if (Goods.isEmpty()) return std::nullopt;
+    return Goods.takeFirst();
+  }};
+  KorvenaTest::TCagentPickerStandIn FCagent{[this](int) -> std::optional<TCagentPick> {
+    if (Cagents.isEmpty()) return std::nullopt;
+    return TCagentPick{Cagents.takeFirst(), -1};
+  }};
 };
 
 }  // namespace ShopTest

@@ -10,6 +10,7 @@
 
 #include "d_seloptions.h"
 #include "f_massrevaluate.h"
+#include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
 #include "u_shareddialogs.h"
@@ -20,13 +21,11 @@ using namespace ToolsTest;
 
 // The counterparty picker stands in with a fixed choice while it lives.
 struct TCagentChoice {
-  explicit TCagentChoice(int id) : FSaved(SharedDialogs().PickCagent) {
-    SharedDialogs().PickCagent = [id](int) -> std::optional<TCagentPick> {
-      return TCagentPick{id, 2};
-    };
-  }
-  ~TCagentChoice() { SharedDialogs().PickCagent = FSaved; }
-  std::function<std::optional<TCagentPick>(int)> FSaved;
+  explicit TCagentChoice(int id)
+      : StandIn([id](int) -> std::optional<TCagentPick> {
+          return TCagentPick{id, 2};
+        }) {}
+  KorvenaTest::TCagentPickerStandIn StandIn;
 };
 
 class MassRevaluate : public ::testing::Test {

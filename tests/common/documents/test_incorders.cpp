@@ -2,6 +2,7 @@
 // orders from the goods button, the defaults its lines and headers take, and its conversions.
 #include "doc_fixture.h"
 #include "f_incorders.h"
+#include "testpicker.h"
 #include "u_dbgridcolumn.h"
 
 using namespace DocTest;
@@ -95,8 +96,9 @@ TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks
     Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
   const int committed = MakeOrder(921, "2026-03-02", true);
   // The goods come from the selection list, not from the picker.
-  SharedDialogs().PickGoods = nullptr;
-  SharedDialogs().SelectGoods = [](int) -> std::optional<int> { return 1002; };
+  const KorvenaTest::TGoodsPickerStandIn noPicker(nullptr);
+  const KorvenaTest::TGoodsSelectionStandIn selection(
+      [](int) -> std::optional<int> { return 1002; });
   TfrmDIOrders* w = OpenOrders(921);
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), committed));
   QTest::mouseClick(w->btnSelectTovar, Qt::LeftButton);

@@ -6,6 +6,7 @@
 
 #include "d_login.h"
 #include "doc_fixture.h"
+#include "testpicker.h"
 #include "u_dbnavigator.h"
 #include "u_windowregistry.h"
 
@@ -233,7 +234,8 @@ TEST_F(Documents, document_counterparty_changes_to_suppliers_only) {
   const int doc = MakeDelivery({{1001, 1, 1}});
   TfrmSampleDelivery* w = OpenOn(this, doc, Open());
   TCagentPick pick{903, 9};
-  SharedDialogs().PickCagent = [&](int) { return std::optional<TCagentPick>(pick); };
+  const KorvenaTest::TCagentPickerStandIn picker(
+      [&](int) { return std::optional<TCagentPick>(pick); });
   Act([&] { w->btnSelCagentClick(); });
   EXPECT_EQ(messages.Texts(), QStringList{"Контрагента такого типу не можна вказати в документі."});
   EXPECT_EQ(Scalar("select ext_contragent from inc_delivery where id = :D", {{"D", doc}}).toInt(),
