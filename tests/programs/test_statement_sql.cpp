@@ -26,7 +26,7 @@
 
 namespace {
 
-std::unique_ptr<TFbDatabase> Connect() {
+std::unique_ptr<TFbDatabase> ConnectToSchema() {
   const auto& test = KorvenaTest::TestDatabase();
   auto db = std::make_unique<TFbDatabase>();
   db->setObjectName(QStringLiteral("fdbSchema"));
@@ -183,8 +183,8 @@ TEST(SourceStatements, literals_are_joined_decoded_and_read_past_comments) {
   ASSERT_EQ(completions.size(), 2);
   for (const QString& pattern : completions) {
     const QRegularExpression completion(pattern);
-    EXPECT_TRUE(completion.match(QStringLiteral("select A, B from T")).hasMatch()) << pattern;
-    EXPECT_FALSE(completion.match(QStringLiteral("select A, B from T2")).hasMatch()) << pattern;
+    EXPECT_TRUE(completion.match(QStringLiteral("select A, B from T")).hasMatch()) << pattern.toStdString();
+    EXPECT_FALSE(completion.match(QStringLiteral("select A, B from T2")).hasMatch()) << pattern.toStdString();
   }
   for (const char* prose : {"Select a row", "Update the prices", "delete", "With thanks",
                             "Execute the plan", "select"})
@@ -229,7 +229,7 @@ TEST(SourceStatements, procedure_calls_are_checked_against_the_declared_inputs) 
 }
 
 TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedures_rightly) {
-  auto db = Connect();
+  auto db = ConnectToSchema();
   const TProcedureInputs procedures = ProcedureInputs(*db);
   ASSERT_FALSE(procedures.isEmpty());
   QList<TAllowed> allowed = AllowList();
@@ -237,6 +237,7 @@ TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedu
   // The declarations' statements alone number several hundred.
   ASSERT_GT(statements.size(), 300);
   const QStringList declared = DeclaredTexts();
+  const QSet<QString> declaredSet(declared.begin(), declared.end());
   QStringList faults;
   for (const TSourceStatement& s : statements) {
     const QString where = s.Path + QLatin1Char(':') + QString::number(s.Line) + QStringLiteral(": ");
@@ -262,6 +263,8 @@ TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedu
       continue;
     }
     const QString expanded = FbDetail::ExpandMacros(s.Text, {});
+    // The window registry test prepares the declared ones.
+    if (declaredSet.contains(text)) continue;
     static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
     if (placeholder.match(expanded).hasMatch()) {
       faults << where + QStringLiteral("completed at run time; list it in statement_sql.allow: ") +
@@ -285,7 +288,7 @@ TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedu
 }
 
 TEST(SourceStatements, the_declared_statements_call_procedures_with_their_inputs_in_order) {
-  auto db = Connect();
+  auto db = ConnectToSchema();
   const TProcedureInputs procedures = ProcedureInputs(*db);
   for (const auto& p : kPrograms) {
     SCOPED_TRACE(p.Program);

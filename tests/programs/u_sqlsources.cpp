@@ -359,6 +359,9 @@ QList<TSourceLiteral> SourceLiterals(const QString& source, const TSourceConstan
       whole = false;  // a member's value of the text (toUpper(), ...)
       pattern += QStringLiteral(".*");
     }
+    // A named text may be only the head of the statements built where the name is used.
+    if (!whole && i > 1 && IsPunct(tokens[i - 1], '=') && tokens[i - 2].Kind == TCppToken::Ident)
+      pattern += QStringLiteral(".*");
     literal.Whole = whole;
     if (!whole)
       literal.Pattern = QStringLiteral("^") + pattern.replace(QStringLiteral("\\ "), QStringLiteral("\\s*")) + QStringLiteral("$");
