@@ -2,8 +2,9 @@
 // statements are collected from the sources (adjacent pieces joined), prepared on a fresh
 // database, and their procedure calls checked against the procedures' declared input
 // parameters; the statements the window registries declare get the same procedure check.
-// A text completed at run time (a table or column list put in with arg()) cannot be prepared
-// as written: it stands in statement_sql.allow with the reason, or its pieces are statements.
+// A text completed at run time (a table or column list put in with arg() or "+") is checked
+// when a declared statement completes it or its fixed parts alone prepare; else it stands in
+// statement_sql.allow with the reason.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -171,23 +172,25 @@ TEST(SourceStatements, literals_are_joined_decoded_and_read_past_comments) {
                    l.Text;
       if (!l.Whole) completions << l.Pattern;
     }
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("2 select A, B from T where C = :C"),
-                                QStringLiteral("5 update T set \"Q\" = ?P where 1 = 1"),
-                                QStringLiteral("6 delete from T"),
-                                QStringLiteral("6 insert into T values (1)"),
-                                QStringLiteral("7 execute procedure P(:A, \"B\")"),
-                                QStringLiteral("10 select A, B from T"),
-                                QStringLiteral("11 +select from T"),
-                                QStringLiteral("12 +select %1 from T")}));
+  EXPECT_EQ(
+      texts,
+      (QStringList{QStringLiteral("2 select A, B from T where C = :C"),
+                   QStringLiteral("5 update T set \"Q\" = ?P where 1 = 1"),
+                   QStringLiteral("6 delete from T"), QStringLiteral("6 insert into T values (1)"),
+                   QStringLiteral("7 execute procedure P(:A, \"B\")"),
+                   QStringLiteral("10 select A, B from T"), QStringLiteral("11 +select from T"),
+                   QStringLiteral("12 +select %1 from T")}));
   // What run time puts in stands for any text in the completion patterns.
   ASSERT_EQ(completions.size(), 2);
   for (const QString& pattern : completions) {
     const QRegularExpression completion(pattern);
-    EXPECT_TRUE(completion.match(QStringLiteral("select A, B from T")).hasMatch()) << pattern.toStdString();
-    EXPECT_FALSE(completion.match(QStringLiteral("select A, B from T2")).hasMatch()) << pattern.toStdString();
+    EXPECT_TRUE(completion.match(QStringLiteral("select A, B from T")).hasMatch())
+        << pattern.toStdString();
+    EXPECT_FALSE(completion.match(QStringLiteral("select A, B from T2")).hasMatch())
+        << pattern.toStdString();
   }
-  for (const char* prose : {"Select a row", "Update the prices", "delete", "With thanks",
-                            "Execute the plan", "select"})
+  for (const char* prose :
+       {"Select a row", "Update the prices", "delete", "With thanks", "Execute the plan", "select"})
     EXPECT_FALSE(LooksLikeStatement(QString::fromLatin1(prose))) << prose;
 }
 
@@ -195,8 +198,7 @@ TEST(SourceStatements, procedure_calls_are_checked_against_the_declared_inputs) 
   const TProcedureInputs procedures{
       {QStringLiteral("DOC_STUB"),
        {{QStringLiteral("DOC_ID"), false}, {QStringLiteral("DOC_TYPE"), false}}},
-      {QStringLiteral("WITH_DEFAULT"),
-       {{QStringLiteral("A"), false}, {QStringLiteral("B"), true}}},
+      {QStringLiteral("WITH_DEFAULT"), {{QStringLiteral("A"), false}, {QStringLiteral("B"), true}}},
       {QStringLiteral("NO_INPUTS"), {}}};
   const struct {
     const char* Name;
@@ -239,51 +241,58 @@ TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedu
   const QStringList declared = DeclaredTexts();
   const QSet<QString> declaredSet(declared.begin(), declared.end());
   QStringList faults;
+  auto prepares = [&](const QString& sql, QString* error) {
+    try {
+      TFbQuery q(db.get());
+      q.SetSQL(sql);
+      q.Prepare();
+      return true;
+    } catch (const EFbError& e) {
+      if (error) *error = e.Message();
+      return false;
+    }
+  };
+  static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
   for (const TSourceStatement& s : statements) {
-    const QString where = s.Path + QLatin1Char(':') + QString::number(s.Line) + QStringLiteral(": ");
+    const QString where =
+        s.Path + QLatin1Char(':') + QString::number(s.Line) + QStringLiteral(": ");
     const QString text = Simplified(s.Text);
+    // The window registry test prepares the declared ones.
+    if (s.Whole && declaredSet.contains(text)) continue;
+    // What run time adds is left out: the fixed parts alone may be a statement.
+    QString sql = FbDetail::ExpandMacros(s.Text, {});
+    sql.remove(placeholder);
+    QString problem;
+    bool sound = false;
+    if (!s.Whole) {
+      const QRegularExpression completion(s.Pattern, QRegularExpression::CaseInsensitiveOption);
+      sound = (text.size() >= kMinFixedText &&
+               std::any_of(declared.begin(), declared.end(),
+                           [&](const QString& d) { return completion.match(d).hasMatch(); })) ||
+              prepares(sql, nullptr);
+      problem = QStringLiteral(
+          "completed at run time, neither a declared statement completes it nor do its fixed "
+          "parts prepare; list it in statement_sql.allow: ");
+    } else {
+      sound = prepares(sql, &problem);
+      problem += QLatin1Char(' ');
+    }
     const auto allow = std::find_if(allowed.begin(), allowed.end(), [&](const TAllowed& a) {
       return a.Path == s.Path && text.startsWith(a.Start);
     });
-    if (allow != allowed.end()) {
+    if (sound) {
+      for (const QString& f : ProcedureCallFaults(sql, procedures)) faults << where + f;
+    } else if (allow != allowed.end()) {
       allow->Used = true;
-      continue;
+    } else {
+      faults << where + problem + text;
     }
-    if (!s.Whole) {
-      const QRegularExpression completion(s.Pattern, QRegularExpression::CaseInsensitiveOption);
-      const bool covered =
-          text.size() >= kMinFixedText &&
-          std::any_of(declared.begin(), declared.end(),
-                      [&](const QString& d) { return completion.match(d).hasMatch(); });
-      if (!covered)
-        faults << where +
-                      QStringLiteral("completed at run time, and no declared statement completes "
-                                     "it; list it in statement_sql.allow: ") +
-                      text;
-      continue;
-    }
-    const QString expanded = FbDetail::ExpandMacros(s.Text, {});
-    // The window registry test prepares the declared ones.
-    if (declaredSet.contains(text)) continue;
-    static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
-    if (placeholder.match(expanded).hasMatch()) {
-      faults << where + QStringLiteral("completed at run time; list it in statement_sql.allow: ") +
-                    text;
-      continue;
-    }
-    try {
-      TFbQuery q(db.get());
-      q.SetSQL(s.Text);
-      q.Prepare();
-    } catch (const EFbError& e) {
-      faults << where + e.Message();
-    }
-    for (const QString& f : ProcedureCallFaults(expanded, procedures)) faults << where + f;
   }
   db->WriteTransaction()->RollbackNoThrow();
   for (const TAllowed& a : allowed)
-    if (!a.Used) faults << QStringLiteral("statement_sql.allow names no statement: ") + a.Path +
-                               QStringLiteral(" \"") + a.Start + QLatin1Char('"');
+    if (!a.Used)
+      faults << QStringLiteral("statement_sql.allow names no statement that needs it: ") + a.Path +
+                    QStringLiteral(" \"") + a.Start + QLatin1Char('"');
   EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

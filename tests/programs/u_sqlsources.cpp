@@ -12,14 +12,29 @@ qsizetype DecodeEscape(const QString& s, qsizetype i, QString& out) {
   const qsizetype n = s.size();
   const QChar c = s[i];
   switch (c.unicode()) {
-    case 'n': out += QLatin1Char('\n'); return i + 1;
-    case 't': out += QLatin1Char('\t'); return i + 1;
-    case 'r': out += QLatin1Char('\r'); return i + 1;
-    case 'a': out += QChar(7); return i + 1;
-    case 'b': out += QChar(8); return i + 1;
-    case 'f': out += QChar(12); return i + 1;
-    case 'v': out += QChar(11); return i + 1;
-    case '\n': return i + 1;  // a line splice
+    case 'n':
+      out += QLatin1Char('\n');
+      return i + 1;
+    case 't':
+      out += QLatin1Char('\t');
+      return i + 1;
+    case 'r':
+      out += QLatin1Char('\r');
+      return i + 1;
+    case 'a':
+      out += QChar(7);
+      return i + 1;
+    case 'b':
+      out += QChar(8);
+      return i + 1;
+    case 'f':
+      out += QChar(12);
+      return i + 1;
+    case 'v':
+      out += QChar(11);
+      return i + 1;
+    case '\n':
+      return i + 1;  // a line splice
     case 'x': {
       qsizetype j = i + 1;
       while (j < n && QStringLiteral("0123456789abcdefABCDEF").contains(s[j])) ++j;
@@ -193,9 +208,9 @@ class TConcatReader {
       } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
         if (depth-- == 0) return i;
       } else if (depth == 0) {
-        const bool scope = c == QLatin1Char(':') &&
-                           ((i + 1 < FTokens.size() && IsPunct(FTokens[i + 1], ':')) ||
-                            (i > 0 && IsPunct(FTokens[i - 1], ':')));
+        const bool scope =
+            c == QLatin1Char(':') && ((i + 1 < FTokens.size() && IsPunct(FTokens[i + 1], ':')) ||
+                                      (i > 0 && IsPunct(FTokens[i - 1], ':')));
         if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('>') || scope)
           continue;
         return i;
@@ -233,9 +248,10 @@ class TConcatReader {
     if (at + 3 < FTokens.size() && IsPunct(FTokens[at + 1], ':') && IsPunct(FTokens[at + 2], ':'))
       at += 3;
     static const QStringList wrappers{
-        QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),
+        QStringLiteral("QStringLiteral"),    QStringLiteral("QLatin1String"),
         QStringLiteral("QLatin1StringView"), QStringLiteral("QString"),
-        QStringLiteral("QStringView"), QStringLiteral("fromLatin1"), QStringLiteral("fromUtf8")};
+        QStringLiteral("QStringView"),       QStringLiteral("fromLatin1"),
+        QStringLiteral("fromUtf8")};
     if (at + 1 < FTokens.size() && IsPunct(FTokens[at + 1], '(') &&
         wrappers.contains(FTokens[at].Text)) {
       const qsizetype end = Concat(at + 2, text);
@@ -327,8 +343,8 @@ QList<TSourceLiteral> SourceLiterals(const QString& source, const TSourceConstan
     QString pattern;
     auto addFixed = [&](const QString& fixed, bool args) {
       static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
-      QStringList parts = args ? fixed.simplified().split(placeholder)
-                               : QStringList{fixed.simplified()};
+      QStringList parts =
+          args ? fixed.simplified().split(placeholder) : QStringList{fixed.simplified()};
       for (QString& part : parts) part = QRegularExpression::escape(part);
       pattern += parts.join(QStringLiteral(".*"));
     };
@@ -364,7 +380,9 @@ QList<TSourceLiteral> SourceLiterals(const QString& source, const TSourceConstan
       pattern += QStringLiteral(".*");
     literal.Whole = whole;
     if (!whole)
-      literal.Pattern = QStringLiteral("^") + pattern.replace(QStringLiteral("\\ "), QStringLiteral("\\s*")) + QStringLiteral("$");
+      literal.Pattern = QStringLiteral("^") +
+                        pattern.replace(QStringLiteral("\\ "), QStringLiteral("\\s*")) +
+                        QStringLiteral("$");
     out.append(literal);
     i = end > i ? end : i + 1;
   }
@@ -472,7 +490,8 @@ QList<QList<TSqlToken>> CallArguments(const QList<TSqlToken>& tokens, qsizetype 
     const TSqlToken& t = tokens[i];
     if (depth == 0 && inParens && IsSqlPunct(t, ')')) break;
     if (depth == 0 && !inParens &&
-        (IsSqlPunct(t, ';') || (t.Kind == TSqlToken::Word && t.Text == QLatin1String("RETURNING_VALUES"))))
+        (IsSqlPunct(t, ';') ||
+         (t.Kind == TSqlToken::Word && t.Text == QLatin1String("RETURNING_VALUES"))))
       break;
     if (depth == 0 && IsSqlPunct(t, ',')) {
       args.append(current);
