@@ -12,12 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "f_dorvamain.h"
-#include "f_servicemain.h"
-#include "f_tavlinmain.h"
-#include "f_vimomain.h"
-#include "testdatabase.h"
-#include "u_fbdatabase.h"
+#include "schemaprograms.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbstatement.h"
@@ -26,14 +21,6 @@
 #include "u_windowregistry.h"
 
 namespace {
-
-std::unique_ptr<TFbDatabase> ConnectToSchema() {
-  const auto& test = KorvenaTest::TestDatabase();
-  auto db = std::make_unique<TFbDatabase>();
-  db->setObjectName(QStringLiteral("fdbSchema"));
-  db->Connect(test.ConnectString, test.User, test.Password);
-  return db;
-}
 
 struct TSourceStatement {
   QString Path;  // relative to the source folder
@@ -121,20 +108,12 @@ TProcedureInputs ProcedureInputs(TFbDatabase& db) {
 
 QString Simplified(const QString& text) { return text.simplified(); }
 
-const struct {
-  const char* Program;
-  void (*Register)(TWindowRegistry&);
-} kPrograms[] = {{"dorva", &TfrmDorvaMain::RegisterWindows},
-                 {"vimo", &TfrmVimoMain::RegisterWindows},
-                 {"tavlin", &TfrmTavlinMain::RegisterWindows},
-                 {"service", &TfrmServiceMain::RegisterWindows}};
-
 // The statements every program's registered windows declare, blanks folded: the window
 // registry test prepares them, so a text the sources complete at run time is checked when a
 // declared statement is its completion.
 QStringList DeclaredTexts() {
   QStringList out;
-  for (const auto& p : kPrograms) {
+  for (const TSchemaProgram& p : kSchemaPrograms) {
     TWindowRegistry registry;
     p.Register(registry);
     for (const TDeclaredStatement& s : registry.Statements()) out << Simplified(s.SQL);
@@ -299,7 +278,7 @@ TEST(SourceStatements, every_statement_text_under_src_prepares_and_calls_procedu
 TEST(SourceStatements, the_declared_statements_call_procedures_with_their_inputs_in_order) {
   auto db = ConnectToSchema();
   const TProcedureInputs procedures = ProcedureInputs(*db);
-  for (const auto& p : kPrograms) {
+  for (const TSchemaProgram& p : kSchemaPrograms) {
     SCOPED_TRACE(p.Program);
     TWindowRegistry registry;
     p.Register(registry);
