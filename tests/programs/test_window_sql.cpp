@@ -3,26 +3,13 @@
 // change that breaks a window fails here at once, without opening the window.
 #include <gtest/gtest.h>
 
-#include "f_dorvamain.h"
-#include "f_servicemain.h"
-#include "f_tavlinmain.h"
-#include "f_vimomain.h"
-#include "testdatabase.h"
-#include "u_fbdatabase.h"
+#include "schemaprograms.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_windowregistry.h"
 
 namespace {
-
-std::unique_ptr<TFbDatabase> Connect() {
-  const auto& test = KorvenaTest::TestDatabase();
-  auto db = std::make_unique<TFbDatabase>();
-  db->setObjectName(QStringLiteral("fdbSchema"));
-  db->Connect(test.ConnectString, test.User, test.Password);
-  return db;
-}
 
 // The labels of the statements the server refuses to prepare, with its reasons.
 QStringList Unprepared(TFbDatabase& db, const QList<TDeclaredStatement>& statements) {
@@ -43,15 +30,8 @@ QStringList Unprepared(TFbDatabase& db, const QList<TDeclaredStatement>& stateme
 }  // namespace
 
 TEST(WindowRegistry, every_statement_every_program_declares_prepares_on_a_fresh_database) {
-  auto db = Connect();
-  const struct {
-    const char* Program;
-    void (*Register)(TWindowRegistry&);
-  } programs[] = {{"dorva", &TfrmDorvaMain::RegisterWindows},
-                  {"vimo", &TfrmVimoMain::RegisterWindows},
-                  {"tavlin", &TfrmTavlinMain::RegisterWindows},
-                  {"service", &TfrmServiceMain::RegisterWindows}};
-  for (const auto& p : programs) {
+  auto db = ConnectToSchema();
+  for (const TSchemaProgram& p : kSchemaPrograms) {
     SCOPED_TRACE(p.Program);
     TWindowRegistry registry;
     p.Register(registry);
@@ -65,7 +45,7 @@ TEST(WindowRegistry, every_statement_every_program_declares_prepares_on_a_fresh_
 
 TEST(WindowRegistry,
      a_declaration_that_names_a_missing_column_is_caught_with_its_window_and_dataset) {
-  auto db = Connect();
+  auto db = ConnectToSchema();
   static const TListWindowDecl broken{
       .Name = QStringLiteral("frmBroken"),
       .DocumentType = 900,

@@ -297,7 +297,7 @@ bool TdlgSelConvert::PreparePayment() {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "
-        "and storage = :STORAGE and cashdesk = :CASHDESK order by id desc"));
+        "and storage = :STORAGE and cachedesk = :CASHDESK order by id desc"));
     q.SetParam(QStringLiteral("SINCE"), QDate::currentDate().addDays(-10));
     q.SetParam(QStringLiteral("STORAGE"), main->StorageID());
     q.SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
