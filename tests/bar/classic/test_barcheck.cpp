@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "barclassicenv.h"
+#include "u_report.h"
 #include "u_reportfunctions.h"
 
 using namespace BarTest;
@@ -15,8 +16,9 @@ namespace {
 class DividedCheck : public TBarCase {
  protected:
   int LoginLevel() const override { return 3; }
-  // The current order printed with the template to PDF, read back as text.
-  QString PrintedText(int reportId) {
+  // The current order exported with the template to PDF (or shown in the preview, its pages
+  // saved as PDF), read back as text.
+  QString PrintedText(int reportId, bool preview = false) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("check.pdf"));
     Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
@@ -24,7 +26,13 @@ class DividedCheck : public TBarCase {
       typeIndex = 2;
       return true;
     };
-    Main()->ExportDocument(46, reportId, 1, false);
+    Main()->Reports().ShowPreview = [&](TReport& shown) {
+      shown.Export(TReportExportType::PDF, file);
+    };
+    if (preview)
+      Main()->PreviewDocument(46, reportId);
+    else
+      Main()->ExportDocument(46, reportId, 1, false);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!text.waitForFinished(30000) || text.exitCode() != 0) return {};
@@ -84,6 +92,10 @@ TEST_F(DividedCheck, EachPartPrintsItsLinesAndItsSumUnderTheCurrentOrdersTitle) 
       QRegularExpression(QStringLiteral("Чек-замовлення № (\\S+)")).match(text);
   ASSERT_TRUE(title.hasMatch()) << text.toStdString();
   EXPECT_EQ(title.captured(1), number) << "the newer order is " << newerNumber.toStdString();
+  const QRegularExpressionMatch shown =
+      QRegularExpression(QStringLiteral("Чек-замовлення № (\\S+)"))
+          .match(PrintedText(report, true));
+  EXPECT_EQ(shown.captured(1), number) << "the preview's title";
   const qsizetype part0 = text.indexOf(QStringLiteral("Частина 0"));
   const qsizetype part1 = text.indexOf(QStringLiteral("Частина 1"));
   ASSERT_GE(part0, 0) << text.toStdString();
