@@ -30,6 +30,23 @@ BEGIN
   RETURN SEED_RPT_BAND(4, 'ReportSummary', ' height="14"', SUMMARY) || SEED_RPT_PAGE_NUMBERS();
 END^
 
+-- The columns of a check's lines (number, name, amount, price, sum) across the page; the lines
+-- source is "Lines", its price SLL_PRICE.
+CREATE PROCEDURE SEED_RPT_SALE_COLUMNS (NUMBER_CELL D_SEED_XML, NAME_CAPTION D_SEED_XML,
+                                        AMOUNT_CELL D_SEED_XML, SUM_CELL D_SEED_XML)
+  RETURNS (HEADS D_SEED_XML, CELLS D_SEED_XML) AS
+BEGIN
+  HEADS = '';
+  CELLS = '';
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:HEADS, :CELLS, 0, 10, '№', :NUMBER_CELL, NULL, 0) RETURNING_VALUES :HEADS, :CELLS;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:HEADS, :CELLS, 10, 100, :NAME_CAPTION, '[Lines."TOVAR_NAME"]', NULL, 1)
+    RETURNING_VALUES :HEADS, :CELLS;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:HEADS, :CELLS, 110, 25, 'К-сть', :AMOUNT_CELL, '0.###', 0) RETURNING_VALUES :HEADS, :CELLS;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:HEADS, :CELLS, 135, 25, 'Ціна', '[Lines."SLL_PRICE"]', '0.00', 0)
+    RETURNING_VALUES :HEADS, :CELLS;
+  EXECUTE PROCEDURE SEED_RPT_COLUMN (:HEADS, :CELLS, 160, 30, 'Сума', :SUM_CELL, '0.00', 0) RETURNING_VALUES :HEADS, :CELLS;
+END^
+
 EXECUTE BLOCK AS
 DECLARE H D_SEED_XML = '';
 DECLARE C D_SEED_XML = '';
@@ -69,13 +86,8 @@ BEGIN
         '<Text left="0" top="6" width="190" height="6">Рахунок дійсний до сплати протягом трьох банківських днів.</Text>'))));
 
   -- Sales receipts (3): the receipt of the current one.
-  H = '';
-  C = '';
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 0, 10, '№', '[Lines."PAPER_POS"]', NULL, 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 10, 100, 'Товар', '[Lines."TOVAR_NAME"]', NULL, 1) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 110, 25, 'К-сть', '[Lines."AMOUNT"]', '0.###', 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 135, 25, 'Ціна', '[Lines."SLL_PRICE"]', '0.00', 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 160, 30, 'Сума', '[Lines."SLL_SUMM"]', '0.00', 0) RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_SALE_COLUMNS ('[Lines."PAPER_POS"]', 'Товар', '[Lines."AMOUNT"]', '[Lines."SLL_SUMM"]')
+    RETURNING_VALUES :H, :C;
   INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY) VALUES (13, 'Товарний чек', 3,
     SEED_RPT_REPORT('Товарний чек', '', SEED_RPT_DOC_TITLE('Товарний чек', 'NUMBER', NULL) ||
       SEED_RPT_DOC_LINES(:H, :C, 'SLL_SUMM') || SEED_RPT_DOC_END(SEED_RPT_LINE(6,
@@ -103,14 +115,8 @@ BEGIN
 
   -- Cafe orders (46): the check of the current order, its lines grouped by the part each guest
   -- pays, with the sum of each part and of the whole order.
-  H = '';
-  C = '';
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 0, 10, '№', '[Line]', NULL, 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 10, 100, 'Страва', '[Lines."TOVAR_NAME"]', NULL, 1) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 110, 25, 'К-сть', '[Lines."TOVAR_AMOUNT"]', '0.###', 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 135, 25, 'Ціна', '[Lines."SLL_PRICE"]', '0.00', 0) RETURNING_VALUES :H, :C;
-  EXECUTE PROCEDURE SEED_RPT_COLUMN (:H, :C, 160, 30, 'Сума', '[Lines."TOVAR_AMOUNT" * Lines."SLL_PRICE"]', '0.00', 0)
-    RETURNING_VALUES :H, :C;
+  EXECUTE PROCEDURE SEED_RPT_SALE_COLUMNS ('[Line]', 'Страва', '[Lines."TOVAR_AMOUNT"]',
+    '[Lines."TOVAR_AMOUNT" * Lines."SLL_PRICE"]') RETURNING_VALUES :H, :C;
   INSERT INTO S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY) VALUES (16, 'Розділений чек', 46,
     SEED_RPT_REPORT('Розділений чек', '',
       SEED_RPT_BAND(4, 'ReportTitle', ' height="24"',
@@ -130,6 +136,7 @@ BEGIN
 END^
 
 -- The seed helpers are not part of the schema.
+DROP PROCEDURE SEED_RPT_SALE_COLUMNS^
 DROP FUNCTION SEED_RPT_DOC_END^
 DROP FUNCTION SEED_RPT_DOC_LINES^
 DROP FUNCTION SEED_RPT_DOC_TITLE^

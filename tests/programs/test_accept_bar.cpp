@@ -5,6 +5,8 @@
 // containers, the daily report, the inventory count).
 #include <QFile>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "programrun.h"
@@ -78,6 +80,24 @@ class AcceptBar : public ::testing::Test {
            "\ntype " + dialog + "/edtPassword " + password + "\nclick " + dialog + "/btnOK\n";
   }
 
+  // The program started with the touch screen on or off, the worker logged in through its
+  // login dialog; null (and the test failed) when it did not get that far.
+  static std::unique_ptr<TScriptedProgram> StartLoggedIn(bool touch, const QString& login,
+                                                         const QString& password) {
+    SetTouch(touch);
+    auto bar = std::make_unique<TScriptedProgram>("tavlin", "app_tavlin");
+    if (!bar->Started()) {
+      ADD_FAILURE() << "the bar program did not start";
+      return nullptr;
+    }
+    bar->Send(Login("dlgLogin", login, password));
+    if (!bar->Gone("dlgLogin")) {
+      ADD_FAILURE() << "the login dialog stayed open: " << bar->Errors().toStdString();
+      return nullptr;
+    }
+    return bar;
+  }
+
   static void ExpectClean(TScriptedProgram& p) {
     const QString err = p.Errors();
     EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
@@ -86,11 +106,9 @@ class AcceptBar : public ::testing::Test {
 };
 
 TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_closes_it) {
-  SetTouch(true);
-  TScriptedProgram bar("tavlin", "app_tavlin");
-  ASSERT_TRUE(bar.Started());
-  bar.Send(Login("dlgLogin", kWaiter, kWaiterPassword));
-  ASSERT_TRUE(bar.Gone("dlgLogin")) << bar.Errors().toStdString();
+  const std::unique_ptr<TScriptedProgram> started = StartLoggedIn(true, kWaiter, kWaiterPassword);
+  ASSERT_TRUE(started);
+  TScriptedProgram& bar = *started;
   const QString screen = "frmTavlinMain/frmTouchBar";
   // The plan: a table of the hall chosen by touch.
   bar.Send("click " + screen + "/Table21");
@@ -149,11 +167,10 @@ TEST_F(AcceptBar, the_touch_screen_takes_an_order_by_touch_gives_a_discount_and_
 }
 
 TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_window) {
-  SetTouch(false);
-  TScriptedProgram bar("tavlin", "app_tavlin");
-  ASSERT_TRUE(bar.Started());
-  bar.Send(Login("dlgLogin", kManager, kManagerPassword));
-  ASSERT_TRUE(bar.Gone("dlgLogin")) << bar.Errors().toStdString();
+  const std::unique_ptr<TScriptedProgram> started =
+      StartLoggedIn(false, kManager, kManagerPassword);
+  ASSERT_TRUE(started);
+  TScriptedProgram& bar = *started;
   const QString list = "frmTavlinMain/frmBar";
   const QString lines = list + "/edbContents";
   ASSERT_TRUE(bar.Rows(list + "/edbHeaders").has_value()) << bar.Errors().toStdString();
@@ -176,6 +193,25 @@ TEST_F(AcceptBar, the_classic_list_takes_orders_and_the_tool_bar_reaches_every_w
                 "where deleted = 0 and head_id = " +
                 order),
             "7101x1");
+
+  // The amount typed into the line's cell, as an expression the list works out.
+  bar.Send("cell " + lines + " 0 TOVAR_AMOUNT\ntype " + lines + " 1+2\nkey " + lines + " Return");
+  ASSERT_TRUE(bar.Expect(list + "/lblSumm", QString::fromUtf8("До оплати: 120,00")))
+      << bar.Errors().toStdString();
+  ASSERT_TRUE(bar.Rows(lines).has_value());
+  EXPECT_EQ(One("select cast(tovar_amount as integer) from cbr_order_body where deleted = 0 and "
+                "head_id = " +
+                order),
+            "3");
+
+  // The order moved to a free table by a right click on its square, confirmed and granted by
+  // the waiter who logs in for it.
+  bar.Send("answer msgQuestion btnYes\nrclick " + list + "/pnlTable23\n" +
+           Login("dlgLogin", kWaiter, kWaiterPassword));
+  ASSERT_TRUE(bar.Await("ANSWER msgQuestion btnYes: ").has_value()) << bar.Errors().toStdString();
+  ASSERT_TRUE(bar.Gone("dlgLogin")) << bar.Errors().toStdString();
+  ASSERT_TRUE(bar.Rows(list + "/edbHeaders").has_value());
+  EXPECT_EQ(One("select table_id from cbr_order_head where id = " + order), "23");
 
   // The order's state from the state picker.
   bar.Send(

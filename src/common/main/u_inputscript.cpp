@@ -2,6 +2,7 @@
 
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
+#include "u_messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,12 +18,14 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 
 namespace {
 
@@ -94,12 +98,75 @@ void ScriptError(const QString& text) {
 
 void Focus(QWidget* w) {
   w->window()->activateWindow();
+  // An editor open inside the widget (the grid cell's that "cell" opened) keeps the focus:
+  // taking it away would close the editor before the keys reach it.
+  QWidget* focus = w->window()->focusWidget();
+  if (focus && focus != w && w->isAncestorOf(focus)) return;
   w->setFocus(Qt::OtherFocusReason);
+}
+
+// A press and release of the button at the widget's centre; a right click then asks for the
+// widget's context menu, as the window system does.
+void MouseClick(QWidget* w, Qt::MouseButton button) {
+  QPointer<QWidget> guard(w);
+  const QPointF centre = QRectF(w->rect()).center();
+  const QPointF global = w->mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  if (!guard) return;
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, button, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+  if (!guard || button != Qt::RightButton) return;
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, centre.toPoint(), global.toPoint());
+  QCoreApplication::sendEvent(w, &menu);
+}
+
+// --- "answer": a named message box answered with a chosen button ----------------------------
+
+struct TQueuedAnswer {
+  QString Dialog;
+  QString Button;
+  TMsgAnswer Answer;
+};
+
+std::deque<TQueuedAnswer>& QueuedAnswers() {
+  static std::deque<TQueuedAnswer> queue;
+  return queue;
+}
+
+bool AnswerOfButton(const QString& button, TMsgAnswer* answer) {
+  static const QList<QPair<QString, TMsgAnswer>> buttons = {
+      {QStringLiteral("btnYes"), TMsgAnswer::Yes},
+      {QStringLiteral("btnNo"), TMsgAnswer::No},
+      {QStringLiteral("btnCancel"), TMsgAnswer::Cancel},
+      {QStringLiteral("btnOk"), TMsgAnswer::Ok}};
+  for (const auto& b : buttons)
+    if (b.first == button) {
+      *answer = b.second;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
 
-TInputScript::TInputScript(int fd, QObject* parent) : QObject(parent), FFd(fd) {
+std::optional<TMsgReply> TInputScript::QueuedAnswer(const TMsgRequest& request) {
+  std::deque<TQueuedAnswer>& queue = QueuedAnswers();
+  const QString dialog = MessageDialogName(request.Kind);
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (it->Dialog != dialog) continue;
+    const TQueuedAnswer a = *it;
+    queue.erase(it);
+    Answer("ANSWER", a.Dialog + QLatin1Char(' ') + a.Button, request.Text);
+    const bool typed = request.Kind == TMsgKind::Input && a.Answer == TMsgAnswer::Ok;
+    return TMsgReply{a.Answer, typed ? request.InputDefault : QString()};
+  }
+  return std::nullopt;
+}
+
+TInputScript::TInputScript(int fd, QObject* parent, bool autoAnswers)
+    : QObject(parent), FFd(fd), FAutoAnswers(autoAnswers) {
   if (fd >= 0) {
     FNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TInputScript::ReadInput);
@@ -180,6 +247,18 @@ bool TInputScript::Run(const QString& line) {
       action->trigger();
       return true;
     }
+  }
+  if (command == QLatin1String("answer")) {
+    TQueuedAnswer answer{path, argument.trimmed(), TMsgAnswer::Ok};
+    if (!AnswerOfButton(answer.Button, &answer.Answer)) {
+      ScriptError(QStringLiteral("unknown button: ") + line);
+      return true;
+    }
+    // The real boxes are shown: the button is pressed once its box is there.
+    if (!FAutoAnswers)
+      return Run(QStringLiteral("click ") + path + QLatin1Char('/') + answer.Button);
+    QueuedAnswers().push_back(answer);
+    return true;
   }
   QWidget* w = FindWidget(path);
   if (command == QLatin1String("gone")) {
@@ -295,15 +374,8 @@ bool TInputScript::Run(const QString& line) {
         break;
       }
     frame->close();
-  } else if (command == QLatin1String("click")) {
-    const QPointF centre = QRectF(w->rect()).center();
-    const QPointF global = w->mapToGlobal(centre);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
+  } else if (command == QLatin1String("click") || command == QLatin1String("rclick")) {
+    MouseClick(w, command == QLatin1String("click") ? Qt::LeftButton : Qt::RightButton);
   } else {
     std::fprintf(stderr, "SCRIPT ERROR: unknown command: %s\n", line.toUtf8().constData());
     std::fflush(stderr);

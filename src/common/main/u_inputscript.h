@@ -19,6 +19,13 @@
 //   rows PATH         once every row of the grid has arrived, writes "ROWS PATH: <rows shown>"
 //   read PATH ROW FIELD  writes "CELL PATH ROW FIELD: <text>", the shown row's value of the field
 //   footer PATH FIELD writes "FOOTER PATH FIELD: <the footer's sum>", every row counted
+//   rclick PATH       right mouse button pressed and released at the widget's centre, then
+//                     the context-menu request a right click makes; a menu it pops up is a
+//                     top-level window whose actions "click" triggers
+//   answer NAME BUTTON  the next message box named NAME ("msgQuestion") is answered with its
+//                     BUTTON ("btnYes", "btnNo", "btnCancel", "btnOk") in place of the automatic
+//                     answer, and "ANSWER NAME BUTTON: <its text>" is written; without
+//                     automatic answers it waits for the shown box and presses the button
 //
 // A command that opens a modal dialog does not hold up the script: the commands after it run
 // inside the dialog's loop. The message boxes and the text prompt are named (see
@@ -35,6 +42,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "u_messages.h"
+
 class QSocketNotifier;
 class QWidget;
 
@@ -43,12 +54,16 @@ class TInputScript : public QObject {
 
  public:
   // Reads commands from the file descriptor (standard input by default).
-  explicit TInputScript(int fd = 0, QObject* parent = nullptr);
+  // autoAnswers: the program answers its message boxes itself (QueuedAnswer first).
+  explicit TInputScript(int fd = 0, QObject* parent = nullptr, bool autoAnswers = false);
 
   // Queues one command line (also for in-process use).
   void AddLine(const QString& line);
   // The widget that PATH names when it is shown, else null.
   static QWidget* FindWidget(const QString& path);
+  // The answer an "answer" command queued for this message box, taken off the queue; the
+  // automatic answerer asks it before giving the box its default button.
+  static std::optional<TMsgReply> QueuedAnswer(const TMsgRequest& request);
 
  private:
   void ReadInput();
@@ -58,6 +73,7 @@ class TInputScript : public QObject {
   bool Run(const QString& line);
 
   int FFd;
+  bool FAutoAnswers;
   QSocketNotifier* FNotifier = nullptr;
   bool FTicking = false;
   QByteArray FPending;

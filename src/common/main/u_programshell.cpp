@@ -140,9 +140,12 @@ int RunProgramLoop(int argc, char** argv,
   // Unattended runs: "1" presses each dialog's own default button, "yes" confirms every
   // question (and takes a prompt's proposed text), so that a run can confirm what it must.
   const QString autoAnswer = qEnvironmentVariable("KORVENA_AUTO_ANSWER");
-  if (autoAnswer == QLatin1String("1") || autoAnswer == QLatin1String("yes")) {
+  const bool autoAnswers = autoAnswer == QLatin1String("1") || autoAnswer == QLatin1String("yes");
+  if (autoAnswers) {
     const bool confirm = autoAnswer == QLatin1String("yes");
     SetMessageAnswerer([confirm](const TMsgRequest& request) {
+      // A script may have chosen this box's button ("answer").
+      if (std::optional<TMsgReply> queued = TInputScript::QueuedAnswer(request)) return *queued;
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind),
                    request.Text.toUtf8().constData());
       std::fflush(stderr);
@@ -159,7 +162,8 @@ int RunProgramLoop(int argc, char** argv,
     });
   }
   // A script on standard input drives the widgets (unattended runs, end-to-end tests).
-  if (qEnvironmentVariable("KORVENA_INPUT_SCRIPT") == QLatin1String("1")) new TInputScript(0, &app);
+  if (qEnvironmentVariable("KORVENA_INPUT_SCRIPT") == QLatin1String("1"))
+    new TInputScript(0, &app, autoAnswers);
   // Keypad keys that arrive as navigation keys (Num Lock off) become keypad digits.
   app.installEventFilter(new TKeypadFilter(&app));
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });

@@ -2,9 +2,11 @@
 // grouped by the part each guest pays and a sum per part, with a newer order above it in the
 // list.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "barclassicenv.h"
+#include "u_report.h"
 #include "u_reportfunctions.h"
 
 using namespace BarTest;
@@ -14,8 +16,9 @@ namespace {
 class DividedCheck : public TBarCase {
  protected:
   int LoginLevel() const override { return 3; }
-  // The current order printed with the template to PDF, read back as text.
-  QString PrintedText(int reportId) {
+  // The current order exported with the template to PDF (or shown in the preview, its pages
+  // saved as PDF), read back as text.
+  QString PrintedText(int reportId, bool preview = false) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("check.pdf"));
     Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
@@ -23,7 +26,13 @@ class DividedCheck : public TBarCase {
       typeIndex = 2;
       return true;
     };
-    Main()->ExportDocument(46, reportId, 1, false);
+    Main()->Reports().ShowPreview = [&](TReport& shown) {
+      shown.Export(TReportExportType::PDF, file);
+    };
+    if (preview)
+      Main()->PreviewDocument(46, reportId);
+    else
+      Main()->ExportDocument(46, reportId, 1, false);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!text.waitForFinished(30000) || text.exitCode() != 0) return {};
@@ -49,9 +58,19 @@ TEST_F(DividedCheck, EachPartPrintsItsLinesAndItsSumUnderTheCurrentOrdersTitle) 
                      "UPDATE CBR_ORDER_HEAD SET ORDER_TIME = DATEADD(-1 HOUR TO ORDER_TIME) "
                      "WHERE ID = %1; COMMIT;")
           .arg(order));
-  // A newer order stands first in the list; the check still prints the one chosen.
+  // A newer order stands first in the list, and more orders than a page of the list fetches at
+  // once stand between; the check still prints the one chosen.
   const int newer = NewOrderWithLine();
   ASSERT_NE(newer, order);
+  KorvenaTest::RunIsql(
+      QStringLiteral(
+          "SET TERM ^ ; EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 250) DO BEGIN "
+          "INSERT INTO CBR_ORDER_HEAD (SHIFT_DATE, CACHEDESK_ID, WAITER_ID, TABLE_ID, "
+          "HALL_ID, ORDER_NUMBER, ORDER_TIME, ORDER_STATE) SELECT SHIFT_DATE, "
+          "CACHEDESK_ID, WAITER_ID, TABLE_ID, HALL_ID, 'M' || :I, DATEADD(-30 MINUTE TO "
+          "ORDER_TIME), ORDER_STATE FROM CBR_ORDER_HEAD WHERE ID = %1; I = I + 1; END "
+          "END^ SET TERM ; ^ COMMIT;")
+          .arg(newer));
   Bar->ReloadForm();
   ASSERT_EQ(Bar->fdsHeaders->Value(0, Bar->fdsHeaders->FieldIndex(QStringLiteral("ID"))).toInt(),
             newer);
@@ -68,7 +87,15 @@ TEST_F(DividedCheck, EachPartPrintsItsLinesAndItsSumUnderTheCurrentOrdersTitle) 
 
   const QString text = PrintedText(report);
   ASSERT_FALSE(text.isEmpty()) << Messages->Texts().join(" | ").toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("Чек-замовлення № "))) << text.toStdString();
+  // The title names the order printed, not the list's first one.
+  const QRegularExpressionMatch title =
+      QRegularExpression(QStringLiteral("Чек-замовлення № (\\S+)")).match(text);
+  ASSERT_TRUE(title.hasMatch()) << text.toStdString();
+  EXPECT_EQ(title.captured(1), number) << "the newer order is " << newerNumber.toStdString();
+  const QRegularExpressionMatch shown =
+      QRegularExpression(QStringLiteral("Чек-замовлення № (\\S+)"))
+          .match(PrintedText(report, true));
+  EXPECT_EQ(shown.captured(1), number) << "the preview's title";
   const qsizetype part0 = text.indexOf(QStringLiteral("Частина 0"));
   const qsizetype part1 = text.indexOf(QStringLiteral("Частина 1"));
   ASSERT_GE(part0, 0) << text.toStdString();
