@@ -22,7 +22,7 @@ const QString M = QStringLiteral("frmDorvaMain/");
 // (storage 1, sugar 1 at 26); the sale prices given are no manual prices, so closing a receipt
 // sells at the list price. Bank account 5501 of 951: 100 in, 30 out.
 void SeedReports() {
-  RunIsql(StockSeedSql() + QStringLiteral(
+  const QString sales = QStringLiteral(
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (960, 'Клієнт Перший', "
       "'Перший', 9); "
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (970, 'Дистриб''ютор А', "
@@ -53,7 +53,8 @@ void SeedReports() {
       "EXT_CONTRAGENT, BANK_ID, COMMITED, DELETED) VALUES (GEN_ID(GEN_M_MONEY_ID, 1), "
       "'2026-03-11', 30, 2, 1, 0, 951, 952, 5501, 1, 0); "
       "INSERT INTO R_CURRENCIES (ID, NAME, COURSE_VALUE) VALUES (5801, 'Євро', 45); "
-      "COMMIT;"));
+      "COMMIT;");
+  RunIsql(StockSeedSql() + sales);
 }
 
 // What the accounting, fiscal-register, excise, work-time, repair and order reports read, each
@@ -363,8 +364,8 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     SCOPED_TRACE("sales summary, for March typed into its period and made by its button");
     const QString w = M + "frmRpSaleReport/";
     p.Send("click " + M + "mniRepSaleGeneral\ntype " + w + "edtStart 01032026\nkey " + w +
-           "edtStart Return\ntype " + w + "edtStop 31032026\nkey " + w +
-           "edtStop Return\nclick " + w + "btnMakeReport");
+           "edtStart Return\ntype " + w + "edtStop 31032026\nkey " + w + "edtStop Return\nclick " +
+           w + "btnMakeReport");
     EXPECT_EQ(Text(p, w + "edtStart"), "01.03.2026");
     EXPECT_EQ(Text(p, w + "edtStop"), "31.03.2026");
     EXPECT_EQ(Rows(p, w + "edbSaleReport"),
@@ -505,8 +506,8 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     // desk); storage 1 hands back Р-1 and Р-2 on 04.03 and 05.03.
     const QString w = M + "frmRpRepairsDaily/";
     p.Send("click " + M + "mniRepDailyrepairs\ntype " + w + "cmbStorages Основний\ntype " + w +
-           "edtStart 04032026\nkey " + w +
-           "edtStart Return\ntype " + w + "edtStop 05032026\nkey " + w + "edtStop Return");
+           "edtStart 04032026\nkey " + w + "edtStart Return\ntype " + w + "edtStop 05032026\nkey " +
+           w + "edtStop Return");
     const QString grid = w + "edbReport";
     EXPECT_EQ(Text(p, w + "edtStart"), "04.03.2026");
     EXPECT_EQ(Text(p, w + "edtStop"), "05.03.2026");

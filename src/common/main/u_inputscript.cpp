@@ -68,9 +68,9 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
 // A grid is a composite whose keys belong to its one item view: typing "into the grid" means
 // typing into its current cell.
 QWidget* KeyTarget(QWidget* w) {
+  if (qobject_cast<QAbstractItemView*>(w) || w->isWindow()) return w;
   // A combo box's list is its hidden popup: the box itself takes the keys.
-  if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) || w->isWindow())
-    return w;
+  if (qobject_cast<QComboBox*>(w)) return w;
   QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
   views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
   return views.size() == 1 ? views.first() : w;
