@@ -4,7 +4,12 @@
 // database gives by hand. One program run per group of windows.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "acceptcase.h"
+#include "teststock.h"
 
 namespace {
 
@@ -12,48 +17,16 @@ using namespace KorvenaTest;
 
 const QString M = QStringLiteral("frmDorvaMain/");
 
-// Storages 1 and 2; internal counterparty 951, supplier 952, regular client 960, distributor
-// 970. Sugar 5001 and flour 5002 in group 5100. Storage 1 receives 10 sugar at 20.00 and
-// 4 flour at 10.01, storage 2 6 sugar at 20.00; 3 sugar leave storage 1 and 1.5 flour move from
-// storage 1 to 2. Receipts: 5401 in March (storage 1, sugar 2 at 26 sold at 25, client 960),
-// today 5402 (storage 2, flour 1 at 15 sold at 12.50) and 5403 (storage 1, sugar 1 at 26).
-// Bank account 5501 of 951: 100 in, 30 out.
+// The shared stock (teststock.h); regular client 960, distributor 970. Receipts: 5401 in
+// March (storage 1, sugar 2 at 26, client 960), today 5402 (storage 2, flour 1 at 15) and 5403
+// (storage 1, sugar 1 at 26); the sale prices given are no manual prices, so closing a receipt
+// sells at the list price. Bank account 5501 of 951: 100 in, 30 out.
 void SeedReports() {
-  RunIsql(QStringLiteral(
-      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Основний склад') MATCHING (ID); "
-      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (2, 'Другий склад') MATCHING (ID); "
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (951, 'Магазин', 'Магазин', 1); "
-      "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (952, 'Постачальник цукру', "
-      "'Цукровий', 2); "
+  const QString sales = QStringLiteral(
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (960, 'Клієнт Перший', "
       "'Перший', 9); "
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (970, 'Дистриб''ютор А', "
       "'А-дистриб''ютор', 8); "
-      "INSERT INTO R_GROUPS (ID, PARENT, NAME) VALUES (5100, 0, 'Бакалія'); "
-      "INSERT INTO R_TOVAR (ID, NAME, MIN_AMOUNT) VALUES (5001, 'Цукор', 5); "
-      "INSERT INTO R_TOVAR (ID, NAME) VALUES (5002, 'Борошно'); "
-      "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (5100, 5001); "
-      "INSERT INTO C_GROUPTOVAR (GROUP_ID, TOVAR_ID) VALUES (5100, 5002); "
-      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5001, 5001, '2000000005001'); "
-      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5002, 5002, '2000000005002'); "
-      "INSERT INTO VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
-      "STORAGE) VALUES (5201, 951, 952, 'П-1', '2026-03-02', 1); "
-      "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) VALUES (5201, 5001, "
-      "10, 20); "
-      "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) VALUES (5201, 5002, "
-      "4, 10.01); "
-      "UPDATE VW_INC_DELIVERY SET COMMITED = 1 WHERE ID = 5201; "
-      "INSERT INTO VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
-      "STORAGE) VALUES (5202, 951, 952, 'П-2', '2026-03-03', 2); "
-      "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) VALUES (5202, 5001, "
-      "6, 20); "
-      "UPDATE VW_INC_DELIVERY SET COMMITED = 1 WHERE ID = 5202; "
-      "INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
-      "SND_STORAGE, DATE_OP) VALUES (GEN_ID(GEN_M_TOVAR_ID, 1), 3, 5301, 5001, '2000000005001', "
-      "3, 26, 1, '2026-03-04 10:00:00'); "
-      "INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, "
-      "SND_STORAGE, RCV_STORAGE, DATE_OP) VALUES (GEN_ID(GEN_M_TOVAR_ID, 1), 10, 5302, 5002, "
-      "'2000000005002', 1.5, 10.01, 1, 2, '2026-03-04 11:00:00'); "
       "INSERT INTO R_CACHEDESKS (ID, NAME, STORAGE_ID) VALUES (5601, 'Каса 1', 1); "
       "INSERT INTO R_CACHEDESKS (ID, NAME, STORAGE_ID) VALUES (5602, 'Каса 2', 2); "
       "INSERT INTO OUT_CHECK (ID, STORAGE, CACHEDESK, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, "
@@ -80,13 +53,110 @@ void SeedReports() {
       "EXT_CONTRAGENT, BANK_ID, COMMITED, DELETED) VALUES (GEN_ID(GEN_M_MONEY_ID, 1), "
       "'2026-03-11', 30, 2, 1, 0, 951, 952, 5501, 1, 0); "
       "INSERT INTO R_CURRENCIES (ID, NAME, COURSE_VALUE) VALUES (5801, 'Євро', 45); "
+      "COMMIT;");
+  RunIsql(StockSeedSql() + sales);
+}
+
+// What the accounting, fiscal-register, excise, work-time, repair and order reports read, each
+// figure of their checks known from here:
+// - sugar at storage 1 repriced from 25.00 to 27.50 on 11.02 with 7 in stock: 17.50 added;
+// - accounts Z01, Z02 and its child Z021: 100 from Z021 to Z01 in December (before the
+//   period), 40 from Z01 to Z021 on 10.03, 15 from Z021 to Z01 on 12.03;
+// - fiscal report 12 of 05.03: 76.00, 50.00 and 26.00 in its first two groups;
+// - delivery 5203 to storage 1: 12 vodka 5003 with an excise mark at 80, 5 screens 5004 at 120;
+// - master 5981 worked 08:00-17:30 on 05.03 and 09:00-13:15 on 06.03;
+// - repair Р-1 (in 02.03, out 04.03 repaired): work 5005 paid 300, screen 5004 cost 120 and
+//   paid 200, both of master 5981; Р-2 (in 03.03, out 05.03 refused); Р-3 (in 06.03, serial
+//   SN-1 of warranty card 5901) still in repair;
+// - orders of client 960: 2 sugar at 25 on 08.03 (ordered), 1 flour at 15 on 09.03 (done).
+void SeedKnownFigures() {
+  RunIsql(QStringLiteral(
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+      "CURRENT_STORAGE, CURRENT_SAMOUNT) VALUES (5951, 5001, '2000000005001', 20, 25, "
+      "'2026-02-10 09:00:00', 1, 7); "
+      "INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, DATE_CHANGE, "
+      "CURRENT_STORAGE, CURRENT_SAMOUNT) VALUES (5952, 5001, '2000000005001', 20, 27.5, "
+      "'2026-02-11 09:00:00', 1, 7); "
+      "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5961, null, 'Z01', 'Каса'); "
+      "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5962, null, 'Z02', 'Банк'); "
+      "INSERT INTO R_ACCOUNTS (ID, PARENT_ID, CODE, NAME) VALUES (5963, 5962, 'Z021', "
+      "'Поточний'); "
+      "INSERT INTO M_ACC_ENTRIES (ID, DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_TYPE) VALUES (5965, "
+      "'2025-12-20', 5961, 5963, 100, 8); "
+      "INSERT INTO M_ACC_ENTRIES (ID, DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_TYPE) VALUES (5966, "
+      "'2026-03-10', 5963, 5961, 40, 8); "
+      "INSERT INTO M_ACC_ENTRIES (ID, DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_TYPE) VALUES (5967, "
+      "'2026-03-12', 5961, 5963, 15, 8); "
+      "INSERT INTO ECR_REPORTS (ID, ECR_ID, REPORT_ID, REPORT_TS, TOTAL_SUMM, GROUP1_SUMM, "
+      "GROUP2_SUMM) VALUES (5971, 1, 12, '2026-03-05 21:00:00', 76, 50, 26); "
+      "INSERT INTO R_TOVAR (ID, NAME) VALUES (5003, 'Горілка'); "
+      "INSERT INTO R_TOVAR (ID, NAME) VALUES (5004, 'Екран'); "
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (5005, 'Заміна екрану', 2); "
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5003, 5003, '2000000005003'); "
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5004, 5004, '2000000005004'); "
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (5005, 5005, '2000000005005'); "
+      "INSERT INTO VW_INC_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+      "STORAGE) VALUES (5203, 951, 952, 'П-3', '2026-03-07', 1); "
+      "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE, EXCISE_MARK) "
+      "VALUES (5203, 5003, 12, 80, 'AAB0000123'); "
+      "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) VALUES (5203, 5004, "
+      "5, 120); "
+      "UPDATE VW_INC_DELIVERY SET COMMITED = 1 WHERE ID = 5203; "
+      "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (5981, 'Іван', "
+      "'Майстренко', 1, 'master'); "
+      "INSERT INTO S_WORKTIMES (ID, WORKER_ID, TIME_START, TIME_STOP) VALUES (5985, 5981, "
+      "'2026-03-05 08:00:00', '2026-03-05 17:30:00'); "
+      "INSERT INTO S_WORKTIMES (ID, WORKER_ID, TIME_START, TIME_STOP) VALUES (5986, 5981, "
+      "'2026-03-06 09:00:00', '2026-03-06 13:15:00'); "
+      "INSERT INTO INT_REPAIR (ID, INT_CONTRAGENT, EXT_CONTRAGENT, INC_REPAIR_TIME, "
+      "REPAIR_NUMBER, REPAIR_DEFECT, CLIENT_NAME, TOVAR_SERIAL, STORAGE, CACHEDESK) VALUES (5991, "
+      "951, 960, '2026-03-02 10:00:00', 'Р-1', 'Розбитий екран', 'Петро', 'SN-7', 1, 5601); "
+      "INSERT INTO INT_REPAIRBODY (REPAIR_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, "
+      "TOVAR_OUT, TOVAR_SLL, OPERATOR_ID) VALUES (5991, 5005, '2000000005005', 1, 0, 300, 300, "
+      "5981); "
+      "INSERT INTO INT_REPAIRBODY (REPAIR_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, "
+      "TOVAR_OUT, TOVAR_SLL, OPERATOR_ID) VALUES (5991, 5004, '2000000005004', 1, 120, 200, 200, "
+      "5981); "
+      "UPDATE INT_REPAIR SET COMMITED = 1, FINISHED = 1, SUCCESS = 1, OUT_OPERATOR_ID = 5981, "
+      "OUT_REPAIR_TIME = '2026-03-04 15:00:00' WHERE ID = 5991; "
+      "INSERT INTO INT_REPAIR (ID, INT_CONTRAGENT, INC_REPAIR_TIME, REPAIR_NUMBER, "
+      "REPAIR_DEFECT, CLIENT_NAME, STORAGE, CACHEDESK) VALUES (5992, 951, '2026-03-03 11:00:00', "
+      "'Р-2', 'Не вмикається', 'Олена', 1, 5601); "
+      "UPDATE INT_REPAIR SET COMMITED = 1, FINISHED = 1, SUCCESS = 0, OUT_OPERATOR_ID = 5981, "
+      "OUT_REPAIR_TIME = '2026-03-05 12:00:00' WHERE ID = 5992; "
+      "INSERT INTO INT_REPAIR (ID, INT_CONTRAGENT, INC_REPAIR_TIME, REPAIR_NUMBER, "
+      "REPAIR_DEFECT, CLIENT_NAME, TOVAR_ID, TOVAR_SERIAL, STORAGE, CACHEDESK) VALUES (5993, 951, "
+      "'2026-03-06 09:30:00', 'Р-3', 'Не заряджається', 'Клієнт', 5001, 'SN-1', 1, 5601); "
+      "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, CLIENT_NAME, "
+      "GUARANTY_BEFORE) VALUES (5901, 5001, 5401, 1, 'SN-1', 'Клієнт', '2027-03-05'); "
+      "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, TOVAR_AMOUNT, TOVAR_PRICE, "
+      "SERVICE_PROCESS, WORKER_ID) VALUES (5995, 960, '2026-03-08', 5001, 2, 25, 1, 5981); "
+      "INSERT INTO S_SERVICES (ID, CLIENT_ID, ORDER_DATE, TOVAR_ID, TOVAR_AMOUNT, TOVAR_PRICE, "
+      "SERVICE_PROCESS, WORKER_ID) VALUES (5996, 960, '2026-03-09', 5002, 1, 15, 3, 5981); "
       "COMMIT;"));
 }
 
+// The back office started for each case and its script's errors checked at the end.
 class AcceptReports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SeedReports(); }
+  void SetUp() override {
+    Dorva = StartDorva();
+    ASSERT_TRUE(Dorva);
+  }
+  void TearDown() override {
+    if (!Dorva) return;
+    const QString err = Dorva->Errors();
+    EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
+    EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
+  }
+  std::unique_ptr<TScriptedProgram> Dorva;
 };
+
+// The work period as an SQL range.
+QString Period() {
+  return QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
+}
 
 // The storage a report's list shows: its id, 0 for every storage.
 int ShownStorage(TScriptedProgram& dorva, const QString& window) {
@@ -113,10 +183,8 @@ void CloseWindow(TScriptedProgram& dorva, const QString& window) {
 }
 
 TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) {
-  std::unique_ptr<TScriptedProgram> dorva = StartDorva();
-  ASSERT_TRUE(dorva);
-  TScriptedProgram& p = *dorva;
-  const QString period = QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
+  TScriptedProgram& p = *Dorva;
+  const QString period = Period();
 
   {
     SCOPED_TRACE("current rests");
@@ -193,6 +261,19 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
     EXPECT_MONEY(delivered, SqlFigure("select sum(B.AMOUNT * B.PRICE) from VW_INC_DELIVERYBODY B "
                                       "join VW_INC_DELIVERY D on D.ID = B.DELIVERY_ID where "
                                       "D.EXT_CONTRAGENT = 952 and D.COMMITED = 1"));
+    // Delivery П-1 paid from its row: the payment to the supplier of its sum (10 sugar at 20,
+    // 4 flour at 10.01), booked with its link to the invoice.
+    const int invoice = RowOf(p, incoming, "DOC_ID", "5201");
+    ASSERT_GE(invoice, 0);
+    p.Send("cell " + incoming + " " + QString::number(invoice) + " DOC_NAME\nclick " + M +
+           "frmRpCCalcs/btnPayIncoming\nclick dlgPayment/btnOK");
+    EXPECT_TRUE(p.Gone("dlgPayment"));
+    const QString paid = QStringLiteral(
+        "from M_MONEY M join C_DOCUM L on L.CHILD_ID = M.ID and L.CHILD_TYPE = 8 where "
+        "L.PARENT_ID = 5201 and L.PARENT_TYPE = 1 and M.COMMITED = 1 and M.INCOMING = 0 and "
+        "M.INT_CONTRAGENT = 951 and M.EXT_CONTRAGENT = 952");
+    EXPECT_EQ(SqlCount("select count(*) " + paid), 1);
+    EXPECT_MONEY(SqlFigure("select sum(M.PAY_SUMM) " + paid), 240.04);
     CloseWindow(p, "frmRpCCalcs");
   }
   {
@@ -244,47 +325,62 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
     ASSERT_GE(euro, 0);
     EXPECT_EQ(Figure(p.Cell(grid, euro, "COURSE_VALUE")),
               SqlFigure("select COURSE_VALUE from R_CURRENCIES where ID = 5801"));
+    // A new rate through its dialog: stored in the history with the worker, the current rate
+    // follows and the list shows it.
+    p.Send("cell " + grid + " " + QString::number(euro) + " OPERATOR_NAME\nclick " + M +
+           "frmCourses/btnNewCourse\nkey dlgNewCourse/edtValue Ctrl+A\n"
+           "type dlgNewCourse/edtValue 46,5\nclick dlgNewCourse/btnOK");
+    EXPECT_TRUE(p.Gone("dlgNewCourse"));
+    EXPECT_EQ(SqlCount("select count(*) from R_CURRENCY_COURSES where CURRENCY_ID = 5801 and "
+                       "COURSE_VALUE = 46.5 and OPERATOR_ID = 31"),
+              1);
+    EXPECT_EQ(SqlFigure("select COURSE_VALUE from R_CURRENCIES where ID = 5801"), 46.5);
+    EXPECT_EQ(Figure(p.Cell(grid, RowOf(p, grid, "NAME", "Євро"), "COURSE_VALUE")), 46.5);
     CloseWindow(p, "frmCourses");
   }
-  const QString err = p.Errors();
-  EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
-  EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
 }
 
-// A report whose list is its procedure over the work period: the window shows the rows the
-// procedure gives for the same inputs.
-struct TProcReport {
+// A report's figure known from the seed: the field of the row whose key field reads Key.
+struct TKnownCell {
+  const char* KeyField;
+  const char* Key;
+  const char* Field;
+  double Value;
+};
+struct TKnownReport {
   const char* Item;
   const char* Window;
   const char* Grid;
-  const char* Count;  // %1 the period's start, %2 its stop
+  int Rows;  // -1: not known (the chart of accounts holds the template's own too)
+  std::vector<TKnownCell> Cells;
 };
 
 TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_databases_figures) {
-  std::unique_ptr<TScriptedProgram> dorva = StartDorva();
-  ASSERT_TRUE(dorva);
-  TScriptedProgram& p = *dorva;
-  const QString period = QStringLiteral(" between '%1' and '%2' ").arg(PeriodStart(), PeriodStop());
+  SeedKnownFigures();
+  TScriptedProgram& p = *Dorva;
+  const QString period = Period();
 
   {
-    SCOPED_TRACE("sales summary, made for March by its button");
-    // A period over 100 days asks first (answered No here): the work period is March.
-    RunIsql(
-        "update S_SETTINGS set KEY_VALUE = '2026-03-01' where KEY_NAME = 'STARTWORKDATE'; "
-        "update S_SETTINGS set KEY_VALUE = '2026-03-31' where KEY_NAME = 'STOPWORKDATE'; "
-        "commit;");
+    SCOPED_TRACE("sales summary, for March typed into its period and made by its button");
     const QString w = M + "frmRpSaleReport/";
-    p.Send("click " + M + "mniRepSaleGeneral\nclick " + w + "btnMakeReport");
+    p.Send("click " + M + "mniRepSaleGeneral\ntype " + w + "edtStart 01032026\nkey " + w +
+           "edtStart Return\ntype " + w + "edtStop 31032026\nkey " + w + "edtStop Return\nclick " +
+           w + "btnMakeReport");
     EXPECT_EQ(Text(p, w + "edtStart"), "01.03.2026");
+    EXPECT_EQ(Text(p, w + "edtStop"), "31.03.2026");
     EXPECT_EQ(Rows(p, w + "edbSaleReport"),
               SqlCount("select count(*) from GETINFO_BY_SALES_GENERAL('2026-03-01', "
                        "'2026-03-31')"));
-    const int row = RowOf(p, w + "edbSaleReport", "DOC_TYPE", "3");
-    if (row >= 0) {
-      EXPECT_MONEY(Figure(p.Cell(w + "edbSaleReport", row, "SUMM")),
-                   SqlFigure(kSold + "and C.DOC_DATE between '2026-03-01' and '2026-03-31'"));
+    // March's one receipt, 2 sugar at 26 from storage 1; its deliveries П-1 (240.04), П-2
+    // (120.00) and П-3 (1560.00).
+    for (const auto& [line, sum] : {std::pair<const char*, double>{"Виручка від продажу", 52},
+                                    {"Виручка: Основний склад", 52},
+                                    {"Надійшло товару від постачальників", 1920.04}}) {
+      SCOPED_TRACE(line);
+      const int row = RowOf(p, w + "edbSaleReport", "RES", QString::fromUtf8(line));
+      EXPECT_GE(row, 0);
+      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(w + "edbSaleReport", row, "SUMM")), sum);
     }
-    AcceptanceToken();  // the work period back
     CloseWindow(p, "frmRpSaleReport");
   }
   {
@@ -320,46 +416,139 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     EXPECT_MONEY(ColumnSum(p, grid, "TOTAL_SUM"), SqlFigure(kSold + "and C.DOC_DATE" + period));
     CloseWindow(p, "frmRpCashPeriod");
   }
-  const TProcReport procs[] = {
-      {"mniRepPriceOffset", "frmRpPriceOffset", "edbPriceOffset",
-       "select count(*) from GET_PRICE_OFFSETS('%1', '%2', null)"},
-      {"mniRepBalanceSheet", "frmRepBalanceSheet", "edbBalanceSheet",
-       "select count(*) from SELECT_BALANCE_SHEET('%1', '%2')"},
-      {"mniRepECR", "frmRepECR", "edbEcrReports",
-       "select count(*) from ECR_PERIOD_REPORT('%1', '%2')"},
-      {"mniRepRestExcise", "frmRpRestExcise", "edbRestExcise",
-       "select count(*) from SELECT_RESTS_EXCISE(1) where '%1' <> '%2'"},
-      {"wniRepWorktimes", "frmWorkTimesReport", "edbWorkTimes",
-       "select count(*) from SELECT_WORKTIMES('%1', '%2')"},
-      {"mniRepRepairs", "frmRpRepairs", "edbGeneral",
-       "select count(*) from GET_REPAIRREPORT_GENERAL('%1', '%2')"},
-      {"mniRepReparers", "frmRpReparers", "edbReparers",
-       "select count(*) from GET_REPAIRREPORT_REPARERS('%1', '%2')"},
-      {"mniRepGuaranties", "frmServGuaranties", "edbServices",
-       "select count(*) from GETINFO_BY_GUARANTIES('%1', '%2')"},
-      {"mniRepOrders", "frmServClients", "edbServClients",
-       "select count(*) from GETINFO_BY_SERVICES('%1', '%2', 0)"},
-      {"mniRepDailyrepairs", "frmRpRepairsDaily", "edbReport",
-       "select count(*) from REPAIR_DAYS('%1', '%2') D left join GET_REPAIRREPORT(0, 0, "
-       "D.REPORT_DAY) R on 1 = 1 where R.REPAIR_NUMBER is not null"},
-      {"mniRepBuhAccState", "frmRpBuhAccState", "edbAccEntries",
-       "select count(*) from SELECT_ACCOUNT_REPORT('%1', '%2', 0)"},
-      {"mniRepPurchases", "frmRpClientsPurchases", "edbReport",
-       "select count(*) from GETINFO_BY_CAGENT_PURCHASE(null, 9, '%1', '%2')"},
+  const TKnownReport known[] = {
+      {"mniRepPriceOffset",
+       "frmRpPriceOffset",
+       "edbPriceOffset",
+       1,
+       {{"T_CODE", "2000000005001", "T_OUTP", 27.5},
+        {"T_CODE", "2000000005001", "TH_OUT", 25},
+        {"T_CODE", "2000000005001", "T_AMOUNT", 7},
+        {"T_CODE", "2000000005001", "T_SUPPRICE", 17.5}}},
+      {"mniRepBalanceSheet",
+       "frmRepBalanceSheet",
+       "edbBalanceSheet",
+       -1,
+       {{"ACC_CODE", "Z01", "STARTDT", 100},
+        {"ACC_CODE", "Z01", "PERIODDT", 15},
+        {"ACC_CODE", "Z01", "PERIODKT", 40},
+        {"ACC_CODE", "Z01", "FINDT", 75},
+        {"ACC_CODE", "Z01", "FINKT", 0},
+        {"ACC_CODE", "Z02", "STARTKT", 100},
+        {"ACC_CODE", "Z02", "PERIODDT", 40},
+        {"ACC_CODE", "Z02", "PERIODKT", 15},
+        {"ACC_CODE", "Z02", "FINKT", 75},
+        {"ACC_CODE", "Z021", "FINKT", 75}}},
+      {"mniRepECR",
+       "frmRepECR",
+       "edbEcrReports",
+       1,
+       {{"REPORT_ID", "12", "TOTAL_SUMM", 76}, {"REPORT_ID", "12", "GROUP2_SUMM", 26}}},
+      {"mniRepRestExcise",
+       "frmRpRestExcise",
+       "edbRestExcise",
+       1,
+       {{"TOVAR_CODE", "2000000005003", "TOVAR_AMOUNT", 12}}},
+      {"mniRepRepairs",
+       "frmRpRepairs",
+       "edbGeneral",
+       7,
+       {{"REPORT_DESC", "Прийнято в ремонт", "REPORT_VALUE", 3},
+        {"REPORT_DESC", "Видано з ремонту", "REPORT_VALUE", 2},
+        {"REPORT_DESC", "Відремонтовано", "REPORT_VALUE", 1},
+        {"REPORT_DESC", "Відмовлено в ремонті", "REPORT_VALUE", 1},
+        {"REPORT_DESC", "Собівартість ремонтів", "REPORT_VALUE", 120},
+        {"REPORT_DESC", "Оплачено за ремонти", "REPORT_VALUE", 500},
+        {"REPORT_DESC", "Дохід", "REPORT_VALUE", 380}}},
+      {"mniRepReparers",
+       "frmRpReparers",
+       "edbReparers",
+       1,
+       {{"REPARER_NAME", "Іван Майстренко", "SUMM_SERVICES", 300},
+        {"REPARER_NAME", "Іван Майстренко", "SUMM_DETAILS", 200},
+        {"REPARER_NAME", "Іван Майстренко", "SUMM_TOTAL", 500}}},
+      {"mniRepGuaranties",
+       "frmServGuaranties",
+       "edbServices",
+       1,
+       {{"TOVAR_SERIAL", "SN-1", "DOC_ID", 5993}}},
+      {"mniRepOrders",
+       "frmServClients",
+       "edbServClients",
+       2,
+       {{"SERVICE_ID", "5995", "TOVAR_AMOUNT", 2},
+        {"SERVICE_ID", "5995", "TOVAR_PRICE", 25},
+        {"SERVICE_ID", "5996", "TOVAR_PRICE", 15}}},
+      {"mniRepPurchases",
+       "frmRpClientsPurchases",
+       "edbReport",
+       1,
+       {{"TOVAR_CODE", "2000000005001", "TOVAR_AMOUNT", 2},
+        {"TOVAR_CODE", "2000000005001", "TOVAR_SUMM", 52},
+        {"TOVAR_CODE", "2000000005001", "TOVAR_NAVAR", 12}}},
   };
-  for (const TProcReport& r : procs) {
+  for (const TKnownReport& r : known) {
     SCOPED_TRACE(r.Window);
     p.Send("click " + M + r.Item);
-    EXPECT_EQ(Rows(p, M + r.Window + "/" + r.Grid),
-              SqlCount(QString::fromLatin1(r.Count).arg(PeriodStart(), PeriodStop())));
+    const QString grid = M + r.Window + "/" + r.Grid;
+    if (r.Rows >= 0) EXPECT_EQ(Rows(p, grid), r.Rows);
+    for (const TKnownCell& c : r.Cells) {
+      SCOPED_TRACE(std::string(c.Key) + " " + c.Field);
+      const int row = RowOf(p, grid, QLatin1String(c.KeyField), QString::fromUtf8(c.Key));
+      EXPECT_GE(row, 0);
+      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(grid, row, QLatin1String(c.Field))), c.Value);
+    }
     CloseWindow(p, r.Window);
   }
   {
+    SCOPED_TRACE("repairs of the days typed into its period, the department chosen by name");
+    // A day report: it opens on today at the tree's second place (the other storage's cash
+    // desk); storage 1 hands back Р-1 and Р-2 on 04.03 and 05.03.
+    const QString w = M + "frmRpRepairsDaily/";
+    p.Send("click " + M + "mniRepDailyrepairs\ntype " + w + "cmbStorages Основний\ntype " + w +
+           "edtStart 04032026\nkey " + w + "edtStart Return\ntype " + w + "edtStop 05032026\nkey " +
+           w + "edtStop Return");
+    const QString grid = w + "edbReport";
+    EXPECT_EQ(Text(p, w + "edtStart"), "04.03.2026");
+    EXPECT_EQ(Text(p, w + "edtStop"), "05.03.2026");
+    EXPECT_TRUE(RowsBecome(p, grid, 2));
+    for (const auto& [repair, field, sum] :
+         {std::tuple<const char*, const char*, double>{"Р-1", "REPAIR_INC_SUMM", 120},
+          {"Р-1", "REPAIR_SLL_SUMM", 500},
+          {"Р-2", "REPAIR_SLL_SUMM", 0}}) {
+      const int row = RowOf(p, grid, "REPAIR_NUMBER", QString::fromUtf8(repair));
+      EXPECT_GE(row, 0) << repair;
+      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(grid, row, field)), sum) << repair << field;
+    }
+    EXPECT_EQ(RowOf(p, grid, "REPAIR_RESULT", "Відмовлено"),
+              RowOf(p, grid, "REPAIR_NUMBER", "Р-2"));
+    CloseWindow(p, "frmRpRepairsDaily");
+  }
+  {
+    SCOPED_TRACE("work times");
+    p.Send("click " + M + "wniRepWorktimes");
+    const QString grid = M + "frmWorkTimesReport/edbWorkTimes";
+    // 9 h 30 min and 4 h 15 min, rounded to whole hours.
+    QStringList hours;
+    for (int row = 0; row < Rows(p, grid); ++row)
+      if (p.Cell(grid, row, "WORKER_NAME") == QStringLiteral("Іван Майстренко"))
+        hours << p.Cell(grid, row, "HOURS_TOTAL").value_or("?");
+    EXPECT_EQ(hours, QStringList({"10", "4"}));
+    CloseWindow(p, "frmWorkTimesReport");
+  }
+  {
+    SCOPED_TRACE("account entries, the account chosen by typing its code");
+    const QString w = M + "frmRpBuhAccState/";
+    p.Send("click " + M + "mniRepBuhAccState\ntype " + w + "cmbAccount Z02");
+    const QString grid = w + "edbAccEntries";
+    // Z02 with its child: 40 in on 10.03, 15 out on 12.03; December's entry is before the period.
+    EXPECT_TRUE(RowsBecome(p, grid, 2));
+    EXPECT_MONEY(Figure(p.Cell(grid, 0, "A_SUMM")), 40);
+    EXPECT_MONEY(Figure(p.Cell(grid, 1, "R_SUMM")), 25);
+    CloseWindow(p, "frmRpBuhAccState");
+  }
+  {
     SCOPED_TRACE("given guaranties");
-    RunIsql(
-        "INSERT INTO S_GUARANTIES (ID, TOVAR_ID, CHECK_ID, CHECK_POS, TOVAR_SERIAL, "
-        "CLIENT_NAME, GUARANTY_BEFORE) VALUES (5901, 5001, 5401, 1, 'SN-1', 'Клієнт', "
-        "'2027-03-05'); COMMIT;");
     p.Send("click " + M + "mniGivenGuaranties");
     const QString grid = M + "frmGivenGuaranties/edbGivenGuaranties";
     const int given = SqlCount(
@@ -381,9 +570,6 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     EXPECT_NE(Text(p, M + "frmGrGroupSales/chtSales"), "?");
     CloseWindow(p, "frmGrGroupSales");
   }
-  const QString err = p.Errors();
-  EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
-  EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
 }
 
 }  // namespace

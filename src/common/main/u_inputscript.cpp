@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -72,6 +73,8 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
 // typing into its current cell.
 QWidget* KeyTarget(QWidget* w) {
   if (qobject_cast<QAbstractItemView*>(w) || w->isWindow()) return w;
+  // A combo box's list is its hidden popup: the box itself takes the keys.
+  if (qobject_cast<QComboBox*>(w)) return w;
   QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
   views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
   return views.size() == 1 ? views.first() : w;
@@ -320,6 +323,13 @@ bool TInputScript::Run(const QString& line) {
     w = KeyTarget(w);
   if (command == QLatin1String("type")) {
     Focus(w);
+    // A spin box entered by Tab selects its first section (a date editor's day), so typed
+    // digits fill the sections in turn. An inactive window (offscreen) never delivers that
+    // focus-in: the cursor stays after the full text and every key is rejected.
+    if (qobject_cast<QAbstractSpinBox*>(w) && !w->hasFocus()) {
+      QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(w, &in);
+    }
     // Keys go where the focus is once the first one has moved it (a grid cell's editor).
     for (const QChar c : argument) {
       // The window's own focus child: the application's focus is unset while the window is

@@ -4,6 +4,9 @@
 // One command a line, run in order; each waits (up to 10 s) until its widget is shown:
 //
 //   type PATH TEXT    focus the widget and type TEXT, one key press and release per character
+//                     (a spin box is entered as by Tab: a date editor's sections fill in turn
+//                     from digits, "04032026"; a list box chooses the entry TEXT starts, as
+//                     typed on the box)
 //   key PATH KEYS     one key combination in QKeySequence text ("Return", "Ctrl+Return", "Esc")
 //   click PATH        left mouse button pressed and released at the widget's centre; a PATH
 //                     naming an action (a tool button's or a menu item's) triggers it
