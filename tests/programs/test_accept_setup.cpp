@@ -1,6 +1,9 @@
 // The back office's cafe set-up, online shop and mailing windows in the real program: each
 // opened from its menu item with the input script; a value typed into a grid cell and stored, or
-// the list compared with what the database holds. One program run per group of windows.
+// the list compared with what the database holds; and their work done as a user does it (a
+// recipe and its production sheet, the menu, the day's close, a shipment, SMS and a mass
+// mailing to the SMTP server double), checked in the database and at the server. One program
+// run per group of windows.
 #include <gtest/gtest.h>
 
 #include "acceptcase.h"
@@ -165,8 +168,10 @@ void BuildMenu(TScriptedProgram& p) {
   p.Send("click " + M + "mniExtCabareMenu\nclick " + w + "/btnNewMenuAvailable");
   p.Send("click dlgGroupList/btnOK");
   EXPECT_TRUE(p.Gone("dlgGroupList"));
-  EXPECT_EQ(SqlText("select cast(list(OUT_TNAME) as varchar(200)) from CBR_SHOWMENU(current_date, null)").toStdString(),
-            "Кава");
+  EXPECT_EQ(
+      SqlText("select cast(list(OUT_TNAME) as varchar(200)) from CBR_SHOWMENU(current_date, null)")
+          .toStdString(),
+      "Кава");
   EXPECT_TRUE(RowsBecome(p, w + "/edbMenu", 1));
   EXPECT_EQ(p.Cell(w + "/edbMenu", 0, "OUT_TNAME").value_or("?"), QString::fromUtf8("Кава"));
   CloseWindow(p, "frmCabareMenus");
