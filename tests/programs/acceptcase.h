@@ -49,11 +49,12 @@ inline QString AcceptanceToken() {
   return IssueWorkerToken(QStringLiteral("windows"), 2);
 }
 
-// The back office started as a user starts it, the worker logged in.
-inline std::unique_ptr<TScriptedProgram> StartDorva() {
+// The back office started as a user starts it, the worker logged in; `env` adds to its
+// environment (KORVENA_AUTO_ANSWER=yes confirms the questions).
+inline std::unique_ptr<TScriptedProgram> StartDorva(const QProcessEnvironment& env = {}) {
   const QString token = AcceptanceToken();
   EXPECT_FALSE(token.isEmpty());
-  auto dorva = std::make_unique<TScriptedProgram>("dorva", "app_dorva", token);
+  auto dorva = std::make_unique<TScriptedProgram>("dorva", "app_dorva", token, QStringList(), env);
   if (!dorva->Started()) return nullptr;
   const std::optional<QString> status =
       dorva->Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Зареєстровано по токену"));

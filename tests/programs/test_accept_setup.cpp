@@ -1,15 +1,20 @@
 // The back office's cafe set-up, online shop and mailing windows in the real program: each
 // opened from its menu item with the input script; a value typed into a grid cell and stored, or
-// the list compared with what the database holds. One program run per group of windows.
+// the list compared with what the database holds; and their work done as a user does it (a
+// recipe and its production sheet, the menu, the day's close, a shipment, SMS and a mass
+// mailing to the SMTP server double), checked in the database and at the server. One program
+// run per group of windows.
 #include <gtest/gtest.h>
 
 #include "acceptcase.h"
+#include "smtpdouble.h"
 
 namespace {
 
 using namespace KorvenaTest;
 
 const QString M = QStringLiteral("frmDorvaMain/");
+const QString kPassword = QString::fromUtf8("розробник-4");
 
 // Goods 801 Кава, 802 Молоко, 804 Крем in groups 701 and 702; cafe 9501 with a container of
 // coffee holding milk, a goods category and a cafe order in May.
@@ -36,11 +41,14 @@ void SeedCafe() {
       "1); "
       "INSERT INTO CBR_ORDER_HEAD (ID, SHIFT_DATE, ORDER_NUMBER, ORDER_TIME) VALUES (9901, "
       "'2026-05-01', '1', '2026-05-01 12:00:00'); "
+      "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) VALUES ('CBR_MENU_GROUP', '701', "
+      "'0'); "
       "COMMIT;"));
 }
 
 // Counterparty group 9101 of type 4, equivalents 9201, aphorism 9301, platform 9401, a
 // wholesaler with an address for mail and a client queued for an SMS, an online order in May.
+// The mail server takes olia's letter and refuses petro's.
 void SeedShop() {
   RunIsql(QStringLiteral(
       "INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT, DELETED) VALUES (9101, 'Група А', 4, "
@@ -54,9 +62,13 @@ void SeedShop() {
       "(9001, 'Оля Оптова', 'Оля', 3, 'olia@example.com', '+380501112233', 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, PHONE, DELETED) VALUES "
       "(9002, 'Іван Клієнт', 'Іван', 9, '+380501112244', 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, EMAIL, DELETED) VALUES "
+      "(9003, 'Петро Дрібний', 'Петро', 4, 'petro@example.com', 0) MATCHING (ID); "
       "INSERT INTO S_SMSQUEUE (ID, CLIENT_ID) VALUES (9011, 9002); "
       "INSERT INTO ONL_ORDER (ID, DOC_DATE, EXT_NUMBER, SLL_SUMM, DELETED) VALUES (9501, "
       "'2026-05-01', 'W-1', 120, 0); "
+      "INSERT INTO ONL_ORDERBODY (ID, ORDER_ID, TOVAR_ID, STORE_PRODUCT_SKU, AMOUNT, SLL_PRICE, "
+      "DELETED) VALUES (9502, 9501, 804, 'SKU-804', 2, 60, 0); "
       "COMMIT;"));
 }
 
@@ -65,6 +77,9 @@ class AcceptSetup : public ::testing::Test {
   static void SetUpTestSuite() {
     SeedCafe();
     SeedShop();
+    // The worker logs in again to hand over the day and to start a mailing.
+    EXPECT_FALSE(AcceptanceToken().isEmpty());
+    SetWorkerPassword("windows", kPassword);
   }
 };
 
@@ -95,10 +110,105 @@ void ExpectLists(TScriptedProgram& p, const QList<TListCase>& lists) {
   }
 }
 
+// The goods picker finds one goods item by a fragment of its name and takes it.
+void PickGoods(TScriptedProgram& p, const char* name) {
+  p.Send(QStringLiteral("key dlgSelTovar/edtSearch Ctrl+A\ntype dlgSelTovar/edtSearch ") +
+         QString::fromUtf8(name));
+  EXPECT_EQ(Rows(p, "dlgSelTovar/edbSelectTovar"), 1) << name;
+  p.Send("click dlgSelTovar/btnOK");
+  EXPECT_TRUE(p.Gone("dlgSelTovar")) << name;
+}
+
+// A recipe of coffee made of 0.2 milk, typed in its window; a production sheet of it, whose
+// lines the database builds from that recipe.
+void MakeRecipeAndSheet(TScriptedProgram& p) {
+  {
+    SCOPED_TRACE("recipe");
+    const QString w = M + "frmRefReceipts";
+    p.Send("click " + M + "mniRefReceipts\nclick " + w + "/btnaddReceipt");
+    PickGoods(p, "Кава");
+    EXPECT_EQ(
+        SqlCount("select count(*) from CBR_RECEIPT_HEAD where TOVAR_ID = 801 and DELETED = 0"), 1);
+    ASSERT_EQ(RowOf(p, w + "/edbHeaders", "NAME", QString::fromUtf8("Кава")), 0);
+    p.Send("click " + w + "/btnAddComponent");
+    PickGoods(p, "Молоко");
+    ASSERT_TRUE(RowsBecome(p, w + "/edbComponents", 1));
+    p.Send(QStringLiteral("cell %1 0 COMPONENT_AMOUNT\nkey %1 Ctrl+A\ntype %1 0,2\nkey %1 Return")
+               .arg(w + "/edbComponents"));
+    EXPECT_EQ(Figure(p.Cell(w + "/edbComponents", 0, "COMPONENT_AMOUNT")), 0.2);
+    EXPECT_EQ(SqlFigure("select B.COMPONENT_AMOUNT from CBR_RECEIPT_BODY B join CBR_RECEIPT_HEAD "
+                        "H on H.ID = B.HEAD_ID where H.TOVAR_ID = 801 and B.COMPONENT_ID = 802"),
+              0.2);
+    CloseWindow(p, "frmRefReceipts");
+  }
+  {
+    SCOPED_TRACE("production sheet");
+    const QString w = M + "frmDIProduce";
+    p.Send("click " + M + "mniDocIntProduce\nclick " + w + "/btnAddProduce");
+    PickGoods(p, "Кава");
+    EXPECT_EQ(SqlCount("select count(*) from CBR_PRODUCTION_HEAD where PROD_TOVAR = 801 and "
+                       "PROD_AMOUNT = 1 and DELETED = 0"),
+              1);
+    // One line of milk: the recipe's amount for one coffee.
+    EXPECT_EQ(SqlText("select B.TOVAR_ID || ' ' || B.TOVAR_AMOUNT from CBR_PRODUCTION_BODY B join "
+                      "CBR_PRODUCTION_HEAD H on H.ID = B.HEAD_ID where H.PROD_TOVAR = 801"),
+              "802 0.200");
+    EXPECT_TRUE(RowsBecome(p, w + "/edbContents", 1));
+    EXPECT_EQ(p.Cell(w + "/edbContents", 0, "TOVAR_NAME").value_or("?"),
+              QString::fromUtf8("Молоко"));
+    CloseWindow(p, "frmDIProduce");
+  }
+}
+
+// The menu rebuilt from the stored group of coffee with what can be served: the coffee has a
+// recipe, the milk neither a recipe nor a rest.
+void BuildMenu(TScriptedProgram& p) {
+  SCOPED_TRACE("menu");
+  const QString w = M + "frmCabareMenus";
+  p.Send("click " + M + "mniExtCabareMenu\nclick " + w + "/btnNewMenuAvailable");
+  p.Send("click dlgGroupList/btnOK");
+  EXPECT_TRUE(p.Gone("dlgGroupList"));
+  EXPECT_EQ(
+      SqlText("select cast(list(OUT_TNAME) as varchar(200)) from CBR_SHOWMENU(current_date, null)")
+          .toStdString(),
+      "Кава");
+  EXPECT_TRUE(RowsBecome(p, w + "/edbMenu", 1));
+  EXPECT_EQ(p.Cell(w + "/edbMenu", 0, "OUT_TNAME").value_or("?"), QString::fromUtf8("Кава"));
+  CloseWindow(p, "frmCabareMenus");
+}
+
+// Today's cafe day handed over and closed once; the second close is refused.
+void CloseDay(TScriptedProgram& p) {
+  SCOPED_TRACE("close the day");
+  const QString w = M + "frmRpCaffeeDay";
+  const QString handed =
+      "select count(*) from S_CASH where P_STORAGE = 1 and P_DATE = current_date and P_SUMM is "
+      "not null";
+  ASSERT_EQ(SqlCount(handed), 0);
+  p.Send("click " + M + "mniRpCaffeeDay\nclick " + w + "/btnClose");
+  p.Send(
+      "key dlgPassCash/edtLogin Ctrl+A\ntype dlgPassCash/edtLogin windows\ntype "
+      "dlgPassCash/edtPassword " +
+      kPassword + "\nclick dlgPassCash/btnOK");
+  EXPECT_TRUE(p.Gone("dlgPassCash"));
+  EXPECT_TRUE(p.Expect(w + "/lblStatus", QString::fromUtf8("Зміну закрито")));
+  EXPECT_EQ(SqlCount(handed), 1);
+  p.Send("click " + w + "/btnClose");
+  const QString refused = QString::fromUtf8("MESSAGE warning: Зміну за %1 вже закрито.")
+                              .arg(QDate::currentDate().toString("dd.MM.yyyy"));
+  EXPECT_TRUE(p.Expect(w + "/lblStatus", QString::fromUtf8("Зміну закрито")));
+  EXPECT_TRUE(p.Errors().contains(refused)) << p.Errors().toStdString();
+  EXPECT_EQ(SqlCount(handed), 1);
+  CloseWindow(p, "frmRpCaffeeDay");
+}
+
 TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is_stored) {
   std::unique_ptr<TScriptedProgram> dorva = StartDorva();
   ASSERT_TRUE(dorva);
   TScriptedProgram& p = *dorva;
+  MakeRecipeAndSheet(p);
+  BuildMenu(p);
+  CloseDay(p);
   {
     SCOPED_TRACE("cafe places");
     p.Send("click " + M + "mniExtCabarePlaces");
@@ -122,8 +232,6 @@ TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is
   ExpectLists(p,
               {{"mniExtTovCategories", "frmTovCatogeires", "edbSelections",
                 "select count(*) from S_SELECTIONS", true},
-               {"mniExtCabareMenu", "frmCabareMenus", "edbMenu",
-                "select count(*) from CBR_SHOWMENU(current_date, null)"},
                {"mniRefReceipts", "frmRefReceipts", "edbHeaders",
                 "select count(*) from VW_CBR_RECEIPT_HEAD where DELETED = 0"},
                {"mniDocIntProduce", "frmDIProduce", "edbHeaders",
@@ -149,8 +257,111 @@ TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is
   EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
 }
 
+// The online order turned into one shipment from the cockpit; a second one is refused.
+void MakeShipment(TScriptedProgram& p) {
+  SCOPED_TRACE("shipment");
+  const QString w = M + "frmOnlCockpit";
+  const QString made = "select count(*) from ONL_SHIPMENT where ORDER_ID = 9501";
+  p.Send("click " + M + "mniExOnlCockpit");
+  ASSERT_EQ(RowOf(p, w + "/edbOrders", "EXT_NUMBER", "W-1"), 0);
+  p.Send("click " + w + "/btnGenerate");
+  EXPECT_TRUE(p.Expect(M + "StatusPanel0", QString::fromUtf8("Оброблено замовлень: 1")));
+  EXPECT_EQ(SqlCount(made), 1);
+  EXPECT_EQ(SqlText("select B.TOVAR_ID || ' ' || B.AMOUNT from ONL_SHIPMENT_BODY B join "
+                    "ONL_SHIPMENT S on S.ID = B.SHIPMENT_ID where S.ORDER_ID = 9501"),
+            "804 2.000");
+  p.Send("click " + w + "/btnGenerate");
+  EXPECT_TRUE(p.Expect(M + "StatusPanel0", QString::fromUtf8("Оброблено замовлень: 0")));
+  EXPECT_TRUE(p.Errors().contains(QString::fromUtf8(
+      "MESSAGE warning: Відправлення не сформовано для замовлень:\nW-1: Для замовлення вже "
+      "сформовано відправлення.")))
+      << p.Errors().toStdString();
+  EXPECT_EQ(SqlCount(made), 1);
+  CloseWindow(p, "frmOnlCockpit");
+}
+
+// A wholesaler picked into the SMS queue beside the queued client; one text to both numbers,
+// confirmed with the count.
+void SendSms(TScriptedProgram& p) {
+  SCOPED_TRACE("sms");
+  const QString w = M + "frmMassSendSms";
+  const QString queued = QString::fromUtf8(
+      "select cast(list(SMS_NUMBER) as varchar(200)) from (select SMS_NUMBER from S_LOGSMS where "
+      "SMS_TEXT = 'Знижки тижня' order by SMS_NUMBER)");
+  p.Send("click " + M + "mniExMassSendSMS\nclick " + w + "/btnAddClient");
+  const int row = RowOf(p, "dlgSelCAgent/edbCAgents", "ALIAS", QString::fromUtf8("Оля"));
+  ASSERT_GE(row, 0);
+  p.Send(
+      QStringLiteral("cell dlgSelCAgent/edbCAgents %1 ALIAS\nclick dlgSelCAgent/btnOK").arg(row));
+  EXPECT_TRUE(p.Gone("dlgSelCAgent"));
+  EXPECT_TRUE(RowsBecome(p, w + "/edbSMSQueue", 2));
+  EXPECT_EQ(SqlCount("select count(*) from S_SMSQUEUE where CLIENT_ID in (9001, 9002)"), 2);
+  p.Send("type " + w + "/memSMSText " + QString::fromUtf8("Знижки тижня") + "\nclick " + w +
+         "/btnSend");
+  EXPECT_TRUE(p.Expect(w + "/lblCount", QString::fromUtf8("Відправлено 2 повідомлень.")));
+  EXPECT_TRUE(p.Errors().contains(
+      QString::fromUtf8("MESSAGE yesno: Відправити повідомлення на 2 номерів (2 СМС)?")))
+      << p.Errors().toStdString();
+  EXPECT_EQ(SqlText(queued).toStdString(), "380501112233,380501112244");
+  CloseWindow(p, "frmMassSendSms");
+}
+
+// The letter to every listed counterparty with an address, sent through the mail server the
+// worker's account names once the worker has logged in again; the counts when all are done.
+void SendMassMail(TScriptedProgram& p, const TSmtpDouble& smtp) {
+  SCOPED_TRACE("mass mail");
+  RunIsql(QStringLiteral("UPDATE R_WORKERS SET EMAIL = 'Магазин <shop@example.test>', EMAILPASS "
+                         "= 'shop-pass', EMAILSMTP = '127.0.0.1:%1' WHERE ID = 31; COMMIT;")
+              .arg(smtp.Port()));
+  const QString w = M + "frmMassSendMail";
+  p.Send("click " + M + "mntiExMassSendMail\ntype " + w + "/edtSubject " +
+         QString::fromUtf8("Знижки тижня") + "\ntype " + w + "/memText " +
+         QString::fromUtf8("Ціни < 100 & більше") + "\nclick " + w + "/btnStart");
+  p.Send(
+      "key dlgLogin/edtUsername Ctrl+A\ntype dlgLogin/edtUsername windows\ntype "
+      "dlgLogin/edtPassword " +
+      kPassword + "\nclick dlgLogin/btnOK");
+  EXPECT_TRUE(p.Gone("dlgLogin"));
+  // The status line changes once, when the last letter is done.
+  const QString summary = QString::fromUtf8("Надіслано 1 лист, не вдалося надіслати 1 лист");
+  std::optional<QString> status;
+  for (int i = 0; i < 3000 && status != summary; ++i) {
+    status = p.Text(M + "StatusPanel0");
+    if (!status || status->startsWith(QString::fromUtf8("Надіслано"))) break;
+  }
+  EXPECT_EQ(status.value_or("?"), summary);
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  EXPECT_EQ(smtp.Messages().first().RcptTo, QStringList{"olia@example.com"});
+  EXPECT_TRUE(smtp.Messages().first().Tls);
+  EXPECT_EQ(smtp.Messages().first().AuthUser, "shop@example.test");
+  const TDecodedMail mail = DecodeMail(smtp.Messages().first().Data);
+  EXPECT_EQ(mail.Subject, QString::fromUtf8("Знижки тижня"));
+  ASSERT_EQ(mail.Parts.size(), 1);
+  EXPECT_EQ(mail.Parts.first().ContentType(), "text/plain");
+  EXPECT_EQ(QString::fromUtf8(mail.Parts.first().Body).trimmed(),
+            QString::fromUtf8("Ціни < 100 & більше"));
+  EXPECT_TRUE(
+      p.Errors().contains(QString::fromUtf8("MESSAGE warning: ") + summary +
+                          QString::fromUtf8(".\nНе надіслано на адреси:\npetro@example.com")))
+      << p.Errors().toStdString();
+  CloseWindow(p, "frmMassSendMail");
+}
+
 TEST_F(AcceptSetup, the_shop_and_mailing_windows_store_what_is_typed_and_list_what_is_stored) {
-  std::unique_ptr<TScriptedProgram> dorva = StartDorva();
+  TSmtpDoubleOptions options;
+  options.Users.insert("shop@example.test", "shop-pass");
+  options.RefusedRecipients << "petro@example.com";
+  const TSmtpDouble smtp(options);
+  // This machine trusts the mail server's certificate.
+  RunIsql(QStringLiteral("DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'host' AND BLOCK_NAME = "
+                         "'127.0.0.1'; "
+                         "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) "
+                         "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', "
+                         "'location:\n  storage: 1\nmail:\n  ca_file: %1\n'); COMMIT;")
+              .arg(smtp.CertificateFile()));
+  QProcessEnvironment env;
+  env.insert("KORVENA_AUTO_ANSWER", "yes");
+  std::unique_ptr<TScriptedProgram> dorva = StartDorva(env);
   ASSERT_TRUE(dorva);
   TScriptedProgram& p = *dorva;
   const struct {
@@ -181,6 +392,9 @@ TEST_F(AcceptSetup, the_shop_and_mailing_windows_store_what_is_typed_and_list_wh
     EXPECT_EQ(SqlText(e.Stored).toStdString(), e.Text);
     CloseWindow(p, e.Window);
   }
+  MakeShipment(p);
+  SendSms(p);
+  SendMassMail(p, smtp);
   const QString period = QStringLiteral("'%1' and '%2'").arg(PeriodStart(), PeriodStop());
   ExpectLists(
       p, {{"mniExtComplects", "frmComplects", "edbHeads", "select count(*) from VW_COMPLECT_HEADS"},

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <functional>
 
-// Installation-wide transport choices (the main window sets them from the settings).
+// Installation-wide transport choices (the main window sets them from the host settings,
+// "mail.implicit_tls_domain" and "mail.ca_file").
 struct TMailTransportSettings {
   // A server whose host contains this domain gets TLS from the first byte; empty: none.
   QString ImplicitTlsDomain;

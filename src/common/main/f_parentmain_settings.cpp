@@ -20,6 +20,7 @@
 #include "u_icontheme.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_sendmail.h"
 #include "u_settings.h"
 #include "u_settingsmanager.h"
 #include "u_styles.h"
@@ -151,6 +152,13 @@ void TfrmParentMain::LoadHostSettings() {
   FFontSize = root.GetIntByPath(QStringLiteral("screen.fontsize"), 12);
   const int screens = static_cast<int>(QGuiApplication::screens().size());
   if (screens > 0 && FMonitorNumber > screens - 1) FMonitorNumber = screens - 1;
+  // This machine's mail transport: the provider whose server speaks TLS from the first byte,
+  // and certificates trusted besides the system's (a company's own mail server).
+  TMailTransportSettings mail = MailTransportSettings();
+  mail.ImplicitTlsDomain =
+      root.GetStrByPath(QStringLiteral("mail.implicit_tls_domain"), mail.ImplicitTlsDomain);
+  mail.CaFile = root.GetStrByPath(QStringLiteral("mail.ca_file"), mail.CaFile);
+  SetMailTransportSettings(mail);
   LogLine(llDebug, QStringLiteral("Settings for host '%1' loaded successfully.").arg(HostKey()));
 }
 
