@@ -152,14 +152,15 @@ void TfrmTouchBar::BuildLayout() {
 }
 
 void TfrmTouchBar::FitTableInfo() {
-  // As wide as the buttons and the grids' columns need, within what the plan leaves of the
-  // screen; never narrower than the designed or saved width.
+  // As wide as the buttons and the grids' columns need, within what the plan's halls and bar
+  // places leave of the screen; never narrower than the designed or saved width.
   int needed = pnlTableInfo->layout()->minimumSize().width();
   const QMargins margins = pnlTableInfo->layout()->contentsMargins();
   for (TDBGrid* grid : {edbCheckList, edbContents})
     needed = std::max(needed, ColumnsWidth(grid) + margins.left() + margins.right());
-  if (const QScreen* s = screen())
-    needed = std::min(needed, s->availableGeometry().width() - pnlPlot->minimumWidth());
+  // The plan's own room: its controls and a margin for the window's frame and spacing.
+  const int plan = std::max(pnlPlot->minimumWidth(), pnlPlot->childrenRect().right() + 32);
+  if (const QScreen* s = screen()) needed = std::min(needed, s->availableGeometry().width() - plan);
   const int width = std::max(FTableInfoWidth, needed);
   if (pnlTableInfo->width() != width || pnlTableInfo->minimumWidth() != width)
     pnlTableInfo->setFixedWidth(width);
@@ -230,6 +231,7 @@ void TfrmTouchBar::InitializeForm() {
   pnlOptions->setFixedWidth(1);
   BuildPlot();
   RefreshPlot();
+  FitTableInfo();
   BuildTablesMenu();
   SetEditPlotAllowed(false);
   UpdateCloseCaption();

@@ -203,10 +203,17 @@ void ExpectFittingWindow(QWidget* window) {
   // The outermost widget that reaches beyond the edge, and the innermost ones that name the
   // cause (a row too long).
   QSet<QWidget*> beyond;
-  for (QWidget* w : window->findChildren<QWidget*>())
-    if (w->isVisible() && !Scrolled(w, window) &&
-        w->mapTo(window, QPoint(w->width(), 0)).x() > window->width())
-      beyond.insert(w);
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || Scrolled(w, window)) continue;
+    if (w->mapTo(window, QPoint(w->width(), 0)).x() > window->width()) beyond.insert(w);
+    // A control placed by hand (a plan's hall, a table) is cut where its parent ends.
+    const QWidget* parent = w->parentWidget();
+    if (parent != window && !parent->layout() && !w->isWindow() &&
+        !w->objectName().startsWith(QLatin1String("qt_")) &&
+        !parent->inherits("QAbstractScrollArea") && !parent->inherits("QAbstractSpinBox"))
+      EXPECT_LE(w->geometry().right(), w->parentWidget()->width() - 1)
+          << NameOf(w) << " is cut by " << NameOf(w->parentWidget());
+  }
   for (QWidget* w : beyond)
     if (!beyond.contains(w->parentWidget()) ||
         std::none_of(beyond.begin(), beyond.end(),
@@ -706,9 +713,9 @@ TEST_F(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) 
   Save(SteadyGrab(main.get()), "tavlin-order.png");
   ExpectUnclippedTitles(screen);
   ExpectFittingWindow(main.get());
-  // The order's grids show every column without scrolling sideways.
-  for (TDBGrid* grid : {screen->edbCheckList, screen->edbContents})
-    EXPECT_FALSE(grid->View()->horizontalScrollBar()->isVisible()) << NameOf(grid);
+  // The checks' grid shows every column without scrolling sideways; the lines' grid takes
+  // what the plan leaves.
+  EXPECT_FALSE(screen->edbCheckList->View()->horizontalScrollBar()->isVisible());
   EndOnScreen(main, messages);
 }
 
