@@ -29,10 +29,10 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -244,7 +244,8 @@ void ExpectFittingWindow(QWidget* window) {
       option.text = push->text();
       option.icon = push->icon();
       option.iconSize = push->iconSize();
-      const QRect room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+      const QRect room =
+          push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
       const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
       EXPECT_LE(metrics.horizontalAdvance(caption) + icon, room.width())
           << NameOf(b) << " cuts its caption";
@@ -451,7 +452,6 @@ class Screenshot : public ::testing::Test {
 
 TEST_F(Screenshot,
        dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
-
   // scripts/run generates the program's default layers before it starts the program.
   GenerateDefaults("dorva");
   std::unique_ptr<TfrmDorvaMain> main =
@@ -622,11 +622,12 @@ TEST_F(Screenshot, vimo_sells_a_receipt_with_a_discount_and_closes_it_with_a_cas
   const QString check = Value("select max(id) from out_check");
   const auto receipt = [&] {
     // The lines, what is paid with the discount (rounded per line), the state, the cashier.
-    return Value("select count(*) || '|' || (h.sll_summ + h.rdc_summ) || '|' || "
-                 "iif(h.rdc_summ between 4 and 4.05, 'discount', h.rdc_summ) || '|' || "
-                 "h.commited || '|' || coalesce(h.operator, 0) "
-                 "from out_check h join out_checkbody b on b.check_id = h.id where h.id = " +
-                 check + " group by h.sll_summ, h.rdc_summ, h.commited, h.operator");
+    return Value(
+        "select count(*) || '|' || (h.sll_summ + h.rdc_summ) || '|' || "
+        "iif(h.rdc_summ between 4 and 4.05, 'discount', h.rdc_summ) || '|' || "
+        "h.commited || '|' || coalesce(h.operator, 0) "
+        "from out_check h join out_checkbody b on b.check_id = h.id where h.id = " +
+        check + " group by h.sll_summ, h.rdc_summ, h.commited, h.operator");
   };
   sale->edePercReduce->setFocus();
   QTest::keyClick(sale->edePercReduce, Qt::Key_A, Qt::ControlModifier);
