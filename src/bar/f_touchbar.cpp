@@ -3,11 +3,14 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +35,15 @@ namespace {
 
 constexpr int kCafeOrders = 46;
 const QString kClosedCheck = QStringLiteral("Чек закрито: спершу відкотіть його.");
+
+// The width that shows every shown column of a grid whole, with its row marks and scroll bar.
+int ColumnsWidth(TDBGrid* grid) {
+  QTableView* view = grid->View();
+  int width = view->horizontalHeader()->length() + 2 * view->frameWidth() +
+              view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  if (!view->verticalHeader()->isHidden()) width += view->verticalHeader()->sizeHint().width();
+  return width;
+}
 
 TDecimal DecimalOf(TFbDataSet* ds, const char* field) {
   return ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QLatin1String(field)).AsDecimal()
@@ -84,7 +96,11 @@ TfrmTouchBar::TfrmTouchBar(const TWindowContext& context, QWidget* parent)
   });
 }
 
-TfrmTouchBar::~TfrmTouchBar() = default;
+TfrmTouchBar::~TfrmTouchBar() {
+  // The grids go after this part of the window: their last resizes must not reach it.
+  for (TDBGrid* grid : {edbCheckList, edbContents})
+    grid->View()->horizontalHeader()->disconnect(this);
+}
 
 void TfrmTouchBar::BuildLayout() {
   auto* main = new QHBoxLayout;
@@ -99,7 +115,7 @@ void TfrmTouchBar::BuildLayout() {
   pnlTableInfo = new QWidget(ContentArea());
   pnlTableInfo->setObjectName(QStringLiteral("pnlTableInfo"));
   SetFormFlag(pnlTableInfo, TFormFlag::NeverLayoutPanel);
-  pnlTableInfo->setFixedWidth(kTableInfoWidth);
+  pnlTableInfo->setFixedWidth(FTableInfoWidth);
   auto* right = new QVBoxLayout(pnlTableInfo);
   right->setContentsMargins(2, 2, 2, 2);
   lblActiveTable = new QLabel(QStringLiteral("Обраний столик"), pnlTableInfo);
@@ -118,6 +134,12 @@ void TfrmTouchBar::BuildLayout() {
   right->addWidget(pnlButtons);
   main->addWidget(pnlPlot, 1);
   main->addWidget(pnlTableInfo);
+  // The panel follows its grids' columns as they fit their titles and contents.
+  for (TDBGrid* grid : {edbCheckList, edbContents}) {
+    QHeaderView* header = grid->View()->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, [this] { FitTableInfo(); });
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] { FitTableInfo(); });
+  }
   // The declaration stacked the two grids; they now live in the right panel.
   delete ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"),
                                               Qt::FindDirectChildrenOnly);
@@ -126,6 +148,22 @@ void TfrmTouchBar::BuildLayout() {
   ContentArea()->layout()->addWidget(holder);
   BuildButtons();
   BuildPlotMenu();
+  FitTableInfo();
+}
+
+void TfrmTouchBar::FitTableInfo() {
+  // As wide as the buttons and the grids' columns need, within what the plan's halls and bar
+  // places leave of the screen; never narrower than the designed or saved width.
+  int needed = pnlTableInfo->layout()->minimumSize().width();
+  const QMargins margins = pnlTableInfo->layout()->contentsMargins();
+  for (TDBGrid* grid : {edbCheckList, edbContents})
+    needed = std::max(needed, ColumnsWidth(grid) + margins.left() + margins.right());
+  // The plan's own room: its controls and a margin for the window's frame and spacing.
+  const int plan = std::max(pnlPlot->minimumWidth(), pnlPlot->childrenRect().right() + 32);
+  if (const QScreen* s = screen()) needed = std::min(needed, s->availableGeometry().width() - plan);
+  const int width = std::max(FTableInfoWidth, needed);
+  if (pnlTableInfo->width() != width || pnlTableInfo->minimumWidth() != width)
+    pnlTableInfo->setFixedWidth(width);
 }
 
 void TfrmTouchBar::BuildButtons() {
@@ -139,10 +177,12 @@ void TfrmTouchBar::BuildButtons() {
     auto* b = new TTouchButton(caption, pnlButtons);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(caption);
-    b->setFixedSize(64, 64);
     QFont small = b->font();
     small.setPointSize(8);
     b->setFont(small);
+    // At least the touch square, as large as the wrapped caption needs; a row's buttons share
+    // its height.
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(b, &QPushButton::clicked, this, std::move(click));
     grid->addWidget(b, index / 5, index % 5);
     ++index;
@@ -191,6 +231,7 @@ void TfrmTouchBar::InitializeForm() {
   pnlOptions->setFixedWidth(1);
   BuildPlot();
   RefreshPlot();
+  FitTableInfo();
   BuildTablesMenu();
   SetEditPlotAllowed(false);
   UpdateCloseCaption();
@@ -200,13 +241,13 @@ void TfrmTouchBar::InitializeForm() {
 void TfrmTouchBar::LoadFormSettings() {
   TfrmParentChild::LoadFormSettings();
   // The designed width until one is saved: a width of 0 would hide the panel and its buttons.
-  int width = kTableInfoWidth;
+  FTableInfoWidth = kTableInfoWidth;
   if (!FFormSettings.IsNil()) {
     const int saved =
         FFormSettings.Node(QStringLiteral("Aligns")).GetInt(QStringLiteral("Width"), 0);
-    if (saved > 0) width = saved;
+    if (saved > 0) FTableInfoWidth = saved;
   }
-  pnlTableInfo->setFixedWidth(width);
+  FitTableInfo();
 }
 
 void TfrmTouchBar::SaveFormSettings() {

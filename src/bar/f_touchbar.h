@@ -107,7 +107,8 @@ class TfrmTouchBar : public TfrmParentChild {
   QPushButton* btnPrintZReport = nullptr;
   QPushButton* btnECRSetDatetime = nullptr;
 
-  // The designed width of the right panel, used until one is saved.
+  // The designed width of the right panel, used until one is saved; the panel grows beyond it
+  // to show its buttons and its grids' columns whole.
   static constexpr int kTableInfoWidth = 378;
 
  protected:
@@ -118,6 +119,7 @@ class TfrmTouchBar : public TfrmParentChild {
   void BuildButtons();
   void BuildPlotMenu();
   void BuildTablesMenu();
+  void FitTableInfo();
   // The login step of the commands: the worker, or nothing when refused.
   std::optional<TBarLogin> LoginStep(int minRights = 1);
   // A new check on the chosen table for the worker; false when it was not posted.
@@ -138,6 +140,7 @@ class TfrmTouchBar : public TfrmParentChild {
   bool FReloadPending = false;
   bool FReady = false;  // initialised: events may reload
   bool FEditPlotAllowed = false;
+  int FTableInfoWidth = kTableInfoWidth;  // designed or saved
   bool FControlMoving = false;
   bool FResizing = false;
   QPoint FPress;

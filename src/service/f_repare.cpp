@@ -2,7 +2,7 @@
 #include "f_repare.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -294,13 +294,19 @@ void TfrmRepair::Build() {
   lblTovarName->setFont(big);
   rl->addWidget(label(lblDefect, "lblDefect", "Заявлений дефект"));
   rl->addWidget(label(lblAddInfo, "lblAddInfo", "Додаткова інформація"));
-  auto* buttons = new QHBoxLayout;
+  // The part-line commands on one row, the completion commands below them: one row of all
+  // five would make the panel wider than a laptop's screen.
+  auto* buttons = new QGridLayout;
+  int placed = 0;
   auto button = [&](QPushButton*& b, const char* name, const char* text,
                     void (TfrmRepair::*click)()) {
     b = new QPushButton(QString::fromUtf8(text), right);
     b->setObjectName(QString::fromLatin1(name));
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
-    buttons->addWidget(b);
+    const int row = placed < 3 ? 0 : 1;
+    const int column = placed < 3 ? placed : placed - 3;
+    buttons->addWidget(b, row, column);
+    ++placed;
   };
   button(btnAdd, "btnAdd", "Додати позицію", &TfrmRepair::btnAddClick);
   button(btnDelete, "btnDelete", "Видалити позицію", &TfrmRepair::btnDeleteClick);

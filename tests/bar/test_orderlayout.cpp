@@ -25,7 +25,7 @@ class OrderWindowLayout : public TBarCase, public ::testing::WithParamInterface<
   bool Touch() const override { return GetParam(); }
   QString StoredLayouts() const override {
     return QStringLiteral(
-        "TfrmTouchBar:\n  Title: \"Зали: збережено\"\n  Aligns:\n    Width: 333\n"
+        "TfrmTouchBar:\n  Title: \"Зали: збережено\"\n  Aligns:\n    Width: 555\n"
         "TfrmBar:\n  Title: \"Бар: збережено\"\n  edbHeaders:\n    TABLE_NAME:\n      Width: 97\n");
   }
 };
@@ -38,7 +38,7 @@ TEST_P(OrderWindowLayout, the_window_the_login_opens_shows_its_stored_layout_aft
   EXPECT_EQ(w->windowTitle(),
             Touch() ? QStringLiteral("Зали: збережено") : QStringLiteral("Бар: збережено"));
   if (auto* touch = qobject_cast<TfrmTouchBar*>(w)) {
-    EXPECT_EQ(touch->pnlTableInfo->width(), 333) << "the screen's own part of the layout";
+    EXPECT_EQ(touch->pnlTableInfo->width(), 555) << "the screen's own part of the layout";
   } else {
     auto* grid = w->findChild<TDBGrid*>(QStringLiteral("edbHeaders"));
     ASSERT_NE(grid, nullptr);

@@ -64,8 +64,8 @@ TEST_F(TouchBar, the_program_opens_the_plan_of_its_cafe_with_halls_tables_and_th
       << "a retired table is not on the plan";
   EXPECT_EQ(Button(plot, QStringLiteral("Table27")), nullptr)
       << "a kitchen table is no table of a hall";
-  EXPECT_EQ(Screen->pnlTableInfo->width(), TfrmTouchBar::kTableInfoWidth)
-      << "the designed width until one is saved";
+  EXPECT_GE(Screen->pnlTableInfo->width(), TfrmTouchBar::kTableInfoWidth)
+      << "at least the designed width until one is saved";
   EXPECT_EQ(Screen->lblActiveTable->text(), QStringLiteral("Обраний столик"));
 }
 

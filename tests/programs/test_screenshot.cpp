@@ -21,14 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -52,6 +56,7 @@
 #include "u_messages.h"
 #include "u_osshell.h"
 #include "u_pellixicons.h"
+#include "u_touchbutton.h"
 
 namespace {
 
@@ -164,6 +169,89 @@ void ExpectUnclippedTitles(QWidget* window) {
           (grid->objectName() + "." + grid->ViewModel()->headerData(s, Qt::Horizontal).toString())
               .toStdString());
       EXPECT_GE(header->sectionSize(s), header->sectionSizeHint(s)) << "the title is clipped";
+    }
+  }
+}
+
+// A widget's name for a failure: its object name, else its class, with its caption.
+std::string NameOf(const QWidget* w) {
+  QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                           : w->objectName();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += " \"" + b->text() + "\"";
+  return name.toStdString();
+}
+
+// A part of a list or a scrolled panel: it may lie beyond what its view shows. The inner
+// windows of a main window are not: a maximised one wider than the window scrolls sideways.
+bool Scrolled(const QWidget* w, const QWidget* window) {
+  for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+    if (area && area->viewport() == p && !qobject_cast<const QMdiArea*>(area)) return true;
+  }
+  return false;
+}
+
+// What a user of a 1366 x 768 screen reads whole in a window: every shown button shows its
+// whole caption (a touch button's wrapped lines included), and nothing of the window lies
+// beyond its right edge, so that it never scrolls sideways.
+void ExpectFittingWindow(QWidget* window) {
+  SCOPED_TRACE(NameOf(window));
+  EXPECT_LE(window->frameGeometry().width(), window->screen()->availableGeometry().width())
+      << "wider than the screen";
+  for (QMdiArea* mdi : window->findChildren<QMdiArea*>())
+    EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible()) << "the inner window scrolls sideways";
+  // The outermost widget that reaches beyond the edge, and the innermost ones that name the
+  // cause (a row too long).
+  QSet<QWidget*> beyond;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || Scrolled(w, window)) continue;
+    if (w->mapTo(window, QPoint(w->width(), 0)).x() > window->width()) beyond.insert(w);
+    // A control placed by hand (a plan's hall, a table) is cut where its parent ends.
+    const QWidget* parent = w->parentWidget();
+    if (parent != window && !parent->layout() && !w->isWindow() &&
+        !w->objectName().startsWith(QLatin1String("qt_")) &&
+        !parent->inherits("QAbstractScrollArea") && !parent->inherits("QAbstractSpinBox"))
+      EXPECT_LE(w->geometry().right(), w->parentWidget()->width() - 1)
+          << NameOf(w) << " is cut by " << NameOf(w->parentWidget());
+  }
+  for (QWidget* w : beyond)
+    if (!beyond.contains(w->parentWidget()) ||
+        std::none_of(beyond.begin(), beyond.end(),
+                     [w](QWidget* other) { return other->parentWidget() == w; }))
+      ADD_FAILURE() << NameOf(w) << " reaches beyond the window's right edge to "
+                    << w->mapTo(window, QPoint(w->width(), 0)).x();
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || b->text().isEmpty() || Scrolled(b, window)) continue;
+    QString caption = b->text();
+    caption.remove(QLatin1Char('&')).remove(QLatin1Char('\r'));
+    const QFontMetrics metrics(b->font());
+    if (qobject_cast<TTouchButton*>(b)) {
+      // Lines break between words: each word fits the width, the lines fit the height.
+      const QRect room = b->rect().adjusted(3, 3, -3, -3);
+      static const QRegularExpression blanks(QStringLiteral("\\s+"));
+      for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
+        EXPECT_LE(metrics.horizontalAdvance(word), room.width())
+            << NameOf(b) << " cuts the word " << word.toStdString();
+      EXPECT_LE(metrics
+                    .boundingRect(QRect(0, 0, room.width(), 100000),
+                                  Qt::AlignCenter | Qt::TextWordWrap, caption)
+                    .height(),
+                room.height())
+          << NameOf(b) << " cuts its lines";
+    } else if (auto* push = qobject_cast<QPushButton*>(b)) {
+      QStyleOptionButton option;
+      option.initFrom(push);
+      option.text = push->text();
+      option.icon = push->icon();
+      option.iconSize = push->iconSize();
+      const QRect room =
+          push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+      const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+      EXPECT_LE(metrics.horizontalAdvance(caption) + icon, room.width())
+          << NameOf(b) << " cuts its caption";
+    } else if (auto* tool = qobject_cast<QToolButton*>(b)) {
+      if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;
+      EXPECT_LE(tool->sizeHint().width(), tool->width()) << NameOf(b) << " cuts its caption";
     }
   }
 }
@@ -309,15 +397,61 @@ bool WaitUntil(const std::function<bool()>& condition) {
 
 QString Value(const QString& select) { return KorvenaTest::IsqlValues(select).value(0).trimmed(); }
 
+// How a counter program starts for a picture.
+struct TStart {
+  QString CompanyLayer;  // the program's company layer, when an administrator set one
+  bool LogsIn = true;    // the program asks for a login at start: the administrator's
+  QString LoginPicture;  // the login dialog's picture, when named
+};
+
+// A counter program started on the demo data as scripts/run starts it, on the whole screen.
+template <class TMain>
+std::unique_ptr<TMain> StartOnScreen(const QString& program, const TStart& how) {
+  GenerateDefaults(program);
+  if (!how.CompanyLayer.isEmpty())
+    KorvenaTest::RunIsql(QStringLiteral("delete from s_blockyaml where block_type = 'app_%1' and "
+                                        "block_name = 'company';"
+                                        "insert into s_blockyaml (id, block_type, block_name, "
+                                        "block_param, block_content) values "
+                                        "(gen_id(gen_s_blockyaml_id, 1), 'app_%1', 'company', "
+                                        "null, '%2'); commit;")
+                             .arg(program, how.CompanyLayer));
+  std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
+  main->show();
+  main->setGeometry(main->screen()->availableGeometry());
+  if (!how.LogsIn) {
+    main->DoStuffAfterLoad();
+    return main;
+  }
+  TModalDriver login({LoginStep(PreparedDemo(), how.LoginPicture)});
+  main->DoStuffAfterLoad();
+  EXPECT_TRUE(login.Done()) << "the login dialog was not shown";
+  return main;
+}
+
+// The program ends having told the user nothing.
+template <class TMain>
+void EndOnScreen(std::unique_ptr<TMain>& main, const TScriptedMessages& messages) {
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+  KorvenaTest::EndMainWindow(main);
+}
+
+// The pictures are taken on a real X server with the demo data.
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    Password = PreparedDemo();
+    ASSERT_FALSE(Password.isEmpty());
+  }
+  QString Password;
+};
+
 }  // namespace
 
-TEST(Screenshot,
-     dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-  const QString password = PreparedDemo();
-  ASSERT_FALSE(password.isEmpty());
-
+TEST_F(Screenshot,
+       dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
   // scripts/run generates the program's default layers before it starts the program.
   GenerateDefaults("dorva");
   std::unique_ptr<TfrmDorvaMain> main =
@@ -339,7 +473,7 @@ TEST(Screenshot,
     loginInfo = dlgLogin->lblInfo ? dlgLogin->lblInfo->text() : QString();
     typed = true;
     QTest::keyClicks(dlgLogin->edtUsername, "admin");
-    QTest::keyClicks(dlgLogin->edtPassword, password);
+    QTest::keyClicks(dlgLogin->edtPassword, Password);
     QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
   });
   driver.start();
@@ -376,6 +510,7 @@ TEST(Screenshot,
   main->setGeometry(main->screen()->availableGeometry());
   Settle(500);
   ExpectReadableToolBars(main.get());
+  ExpectFittingWindow(main.get());
   const QImage shot = GrabFromServer(main.get());
   Save(shot, "dorva-main.png");
   ASSERT_FALSE(shot.isNull());
@@ -447,16 +582,14 @@ void PhotographCounterProgram(const QString& program) {
       ServerTitle(main.get()).startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1)))
       << ServerTitle(main.get()).toStdString();
   ExpectReadableToolBars(main.get());
+  ExpectFittingWindow(main.get());
   const QImage shot = GrabFromServer(main.get());
   EXPECT_GT(DistinctColours(shot), 8);
   Save(shot, program + "-main.png");
   KorvenaTest::EndMainWindow(main);
 }
 
-TEST(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-      << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
-  ASSERT_FALSE(PreparedDemo().isEmpty());
+TEST_F(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
   {
     SCOPED_TRACE("vimo");
     PhotographCounterProgram<TfrmVimoMain>("vimo");
@@ -471,60 +604,62 @@ TEST(Screenshot, the_counter_programs_show_readable_tool_bars_on_the_x_server) {
   }
 }
 
-// The cash desk after a cashier's login by token: a receipt of two lines typed on the sale
-// screen, photographed with its tool bar and grids checked.
-TEST(Screenshot, vimo_shows_a_receipt_on_its_sale_screen_after_a_cashiers_login) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  ASSERT_FALSE(PreparedDemo().isEmpty());
-  GenerateDefaults("vimo");
-  std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
-  main->show();
-  main->setGeometry(main->screen()->availableGeometry());
+// The cash desk as a cashier works it: a new receipt of four goods typed on the sale screen as
+// a scanner types them, a discount of 5 %, the paid amount and its change; then the receipt
+// closed from the tool bar with the cashier's login. Each step photographed.
+TEST_F(Screenshot, vimo_sells_a_receipt_with_a_discount_and_closes_it_with_a_cashiers_login) {
   TScriptedMessages messages;
-  main->DoStuffAfterLoad();
+  std::unique_ptr<TfrmVimoMain> main = StartOnScreen<TfrmVimoMain>("vimo", {.LogsIn = false});
   TfrmCashdesk* sale = main->Cashdesk();
   ASSERT_NE(sale, nullptr);
   MaximiseActive(main.get());
   Click(ToolButton(main->tlbMain, "tbtNew"));
-  for (const char* code : {"4820000000048"}) {
-    QTest::keyClicks(sale->edbContents->View(), QString::fromLatin1(code));
-    QTest::keyClick(sale->edbContents->View(), Qt::Key_Return);
+  for (const char* code : {"4820000000048", "4820000000055", "48200017", "2000000000055"}) {
+    QTest::keyClicks(sale, QString::fromLatin1(code));
+    QTest::keyClick(sale, Qt::Key_Return);
   }
-  EXPECT_TRUE(WaitUntil([&] { return sale->fdsContents->RecordCount() == 1; }));
-  EXPECT_EQ(Value("select count(*) from out_checkbody where check_id = (select max(id) from "
-                  "out_check)"),
-            "1");
-  const QImage shot = SteadyGrab(main.get());
-  Save(shot, "vimo-sale.png");
+  EXPECT_TRUE(WaitUntil([&] { return sale->fdsContents->RecordCount() == 4; }));
+  const QString check = Value("select max(id) from out_check");
+  const auto receipt = [&] {
+    // The lines, what is paid with the discount (rounded per line), the state, the cashier.
+    return Value(
+        "select count(*) || '|' || (h.sll_summ + h.rdc_summ) || '|' || "
+        "iif(h.rdc_summ between 4 and 4.05, 'discount', h.rdc_summ) || '|' || "
+        "h.commited || '|' || coalesce(h.operator, 0) "
+        "from out_check h join out_checkbody b on b.check_id = h.id where h.id = " +
+        check + " group by h.sll_summ, h.rdc_summ, h.commited, h.operator");
+  };
+  sale->edePercReduce->setFocus();
+  QTest::keyClick(sale->edePercReduce, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(sale->edePercReduce, QStringLiteral("5"));
+  QTest::keyClick(sale->edePercReduce, Qt::Key_Tab);
+  EXPECT_EQ(receipt(), "4|80.40|discount|0|0");
+  QTest::keyClick(sale, Qt::Key_F8);
+  QTest::keyClicks(sale->edtPayed, QStringLiteral("100"));
+  EXPECT_FALSE(sale->lblRest->text().isEmpty()) << "the change is shown";
+  Save(SteadyGrab(main.get()), "vimo-sale.png");
   ExpectReadableToolBars(main.get());
   ExpectUnclippedTitles(sale);
-  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
-  KorvenaTest::EndMainWindow(main);
+  ExpectFittingWindow(main.get());
+
+  {
+    TModalDriver close({LoginStep(Password, "vimo-commit-login.png")});
+    Click(ToolButton(main->tlbMain, "tbtCommit"));
+    ASSERT_TRUE(close.Done()) << "the login dialog was not shown";
+  }
+  EXPECT_EQ(receipt(), "4|80.40|discount|1|1");
+  Save(SteadyGrab(main.get()), "vimo-sale-closed.png");
+  EndOnScreen(main, messages);
 }
 
 // The bar on the demo cafe with the touch screen an administrator switched on: the plan of
 // halls and tables, a table pressed, dishes taken by touch from the menu picker, and the
 // order screen with the order's lines as the database holds them.
-TEST(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  const QString password = PreparedDemo();
-  ASSERT_FALSE(password.isEmpty());
-  GenerateDefaults("tavlin");
-  KorvenaTest::RunIsql(
-      "delete from s_blockyaml where block_type = 'app_tavlin' and block_name = 'company';"
-      "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
-      "(gen_id(gen_s_blockyaml_id, 1), 'app_tavlin', 'company', null, "
-      "'Behaviour:\n  using_touch_interface: true\n'); commit;");
-  std::unique_ptr<TfrmTavlinMain> main =
-      CreateMainForm<TfrmTavlinMain>(KorvenaTest::DatabaseInputs());
-  main->show();
-  main->setGeometry(main->screen()->availableGeometry());
+TEST_F(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
   TScriptedMessages messages;
-  {
-    TModalDriver login({LoginStep(password, "tavlin-login.png")});
-    main->DoStuffAfterLoad();
-    ASSERT_TRUE(login.Done()) << "the login dialog was not shown";
-  }
+  std::unique_ptr<TfrmTavlinMain> main = StartOnScreen<TfrmTavlinMain>(
+      "tavlin", {.CompanyLayer = QStringLiteral("Behaviour:\n  using_touch_interface: true\n"),
+                 .LoginPicture = QStringLiteral("tavlin-login.png")});
   auto* screen = qobject_cast<TfrmTouchBar*>(main->OrderWindow());
   ASSERT_NE(screen, nullptr) << "the touch screen opens at login";
   MaximiseActive(main.get());
@@ -538,6 +673,7 @@ TEST(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
   EXPECT_NE(screen->pnlPlot->findChild<QPushButton*>(QStringLiteral("Bar1")), nullptr);
   Save(SteadyGrab(main.get()), "tavlin-plan.png");
   ExpectReadableToolBars(main.get());
+  ExpectFittingWindow(main.get());
 
   Click(screen->pnlPlot->findChild<QPushButton*>(QStringLiteral("Table22")));
   EXPECT_EQ(screen->lblActiveTable->text(), QString::fromUtf8("Вибраний столик: Столик 2"));
@@ -551,12 +687,13 @@ TEST(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
     };
   };
   QString info;
-  TModalDriver order({LoginStep(password), press("btnGroup502"), press("btnDish5002"),
+  TModalDriver order({LoginStep(Password), press("btnGroup502"), press("btnDish5002"),
                       press("btnDish5002"), press("btnGroup503"), press("btnDish5004"), [&info] {
                         auto* d = ShownModal<TdlgSelTovarTouch>();
                         if (!d) return false;
                         info = d->lblOrderInfo->text();
                         Save(SteadyGrab(d), "tavlin-menu-picker.png");
+                        ExpectFittingWindow(d);
                         QTest::mouseClick(d->btnOK, Qt::LeftButton);
                         return true;
                       }});
@@ -576,34 +713,26 @@ TEST(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) {
   EXPECT_TRUE(WaitUntil([&] { return screen->fdsContents->RecordCount() == 2; }));
   Save(SteadyGrab(main.get()), "tavlin-order.png");
   ExpectUnclippedTitles(screen);
-  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
-  KorvenaTest::EndMainWindow(main);
+  ExpectFittingWindow(main.get());
+  // The checks' grid shows every column without scrolling sideways; the lines' grid takes
+  // what the plan leaves.
+  EXPECT_FALSE(screen->edbCheckList->View()->horizontalScrollBar()->isVisible());
+  EndOnScreen(main, messages);
 }
 
 // The repair desk on the demo workshop: a phone taken in through the intake dialog, finished
 // through the completion dialog and handed over by the tool bar, each by keys and clicks and
 // photographed, each state as the database holds it.
-TEST(Screenshot, service_takes_a_repair_in_finishes_it_and_hands_it_over) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  const QString password = PreparedDemo();
-  ASSERT_FALSE(password.isEmpty());
-  GenerateDefaults("service");
-  std::unique_ptr<TfrmServiceMain> main =
-      CreateMainForm<TfrmServiceMain>(KorvenaTest::DatabaseInputs());
-  main->show();
-  main->setGeometry(main->screen()->availableGeometry());
+TEST_F(Screenshot, service_takes_a_repair_in_finishes_it_and_hands_it_over) {
   TScriptedMessages messages;
-  {
-    TModalDriver login({LoginStep(password)});
-    main->DoStuffAfterLoad();
-    ASSERT_TRUE(login.Done()) << "the login dialog was not shown";
-  }
+  std::unique_ptr<TfrmServiceMain> main = StartOnScreen<TfrmServiceMain>("service", {});
   TfrmRepair* list = main->ActiveRepair();
   ASSERT_NE(list, nullptr) << "the login opens the repair list";
   MaximiseActive(main.get());
   Save(SteadyGrab(main.get()), "service-list.png");
   ExpectReadableToolBars(main.get());
   ExpectUnclippedTitles(list);
+  ExpectFittingWindow(main.get());
 
   const QString device = QString::fromUtf8("Стільниковий термінал Samsung A52");
   TModalDriver intake({[&] {
@@ -625,6 +754,7 @@ TEST(Screenshot, service_takes_a_repair_in_finishes_it_and_hands_it_over) {
                          auto* d = ShownModal<TdlgIncRepair>();
                          Save(SteadyGrab(d), "service-intake.png");
                          ExpectUnclippedTitles(d);
+                         ExpectFittingWindow(d);
                          QTest::mouseClick(d->btnOK, Qt::LeftButton);
                          return true;
                        }});
@@ -640,23 +770,25 @@ TEST(Screenshot, service_takes_a_repair_in_finishes_it_and_hands_it_over) {
   EXPECT_EQ(state(), "7002|+380931112233|000");
   EXPECT_EQ(list->lblTovarName->text(), device);
   Save(SteadyGrab(main.get()), "service-taken-in.png");
+  ExpectFittingWindow(main.get());
 
   {
-    TModalDriver finish({LoginStep<TdlgSubmitRepair>(password, "service-finish-dialog.png")});
+    TModalDriver finish({LoginStep<TdlgSubmitRepair>(Password, "service-finish-dialog.png")});
     Click(list->btnSuccess);
     ASSERT_TRUE(finish.Done());
   }
   EXPECT_EQ(state(), "7002|+380931112233|110");
   Save(SteadyGrab(main.get()), "service-finished.png");
+  ExpectFittingWindow(main.get());
 
   {
-    TModalDriver handOver({LoginStep(password)});
+    TModalDriver handOver({LoginStep(Password)});
     Click(ToolButton(main->tlbMain, "btnApply"));
     ASSERT_TRUE(handOver.Done());
   }
   EXPECT_EQ(state(), "7002|+380931112233|111");
   EXPECT_EQ(Value("select out_operator_id from int_repair where id = " + id), "1");
   Save(SteadyGrab(main.get()), "service-handed-over.png");
-  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
-  KorvenaTest::EndMainWindow(main);
+  ExpectFittingWindow(main.get());
+  EndOnScreen(main, messages);
 }
