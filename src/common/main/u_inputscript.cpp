@@ -68,6 +68,9 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
 // typing into its current cell.
 QWidget* KeyTarget(QWidget* w) {
   if (qobject_cast<QAbstractItemView*>(w) || w->isWindow()) return w;
+  // A list's popup is an item view of its own: keys typed "into the list" go to the list,
+  // which chooses the entry they begin (a file chooser's filter).
+  if (qobject_cast<QComboBox*>(w)) return w;
   QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
   views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
   return views.size() == 1 ? views.first() : w;

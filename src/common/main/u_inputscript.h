@@ -24,6 +24,10 @@
 // inside the dialog's loop. The message boxes and the text prompt are named (see
 // MessageDialogName in u_messages.h): "msgQuestion/btnYes" presses a question's Yes.
 //
+// The file chooser is "dlgChooseFile": "type dlgChooseFile/fileNameEdit PATH" gives the file,
+// "type dlgChooseFile/fileTypeCombo TEXT" chooses the filter that TEXT begins (a list takes
+// typed text as its entry's first letters), "click dlgChooseFile/btnOk" accepts (btnCancel).
+//
 // PATH is a top-level window's object name followed by "/"-separated names of components
 // below it ("dlgLogin/edtUsername", "frmDorvaMain/StatusPanel0"). A command whose widget does
 // not appear writes "SCRIPT ERROR: ..." to standard error and the next one runs.
