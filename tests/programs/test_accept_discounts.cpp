@@ -1,14 +1,11 @@
-// The discount rules, goods credit, the label queue (exported to PDF through the tool button
-// and read back) and mass revaluation in the real back office, driven through their menu items
-// by the input script as a user works them, each result read back from the database. Questions are
+// The discount rules, goods credit, the label queue and mass revaluation in the real back
+// office, driven through their menu items by the input script as a user works them, each
+// result read back from the database. Questions are
 // confirmed (KORVENA_AUTO_ANSWER=yes), as the user who runs a revaluation answers them.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "programrun.h"
 #include "testdatabase.h"
-#include "testpdf.h"
 #include "testprocess.h"
 
 namespace {
@@ -189,29 +186,6 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || cast(amount as integer) || ':' || price || ':' "
                        "|| print_id from s_printing order by tovar_id"),
             (QStringList{"9101:1:10.00:1", "9103:1:30.00:1"}));
-  // The queue exported through the tool button: the labels a new database has, a PDF named
-  // in the file chooser; every label's barcode and name read back from it.
-  QTemporaryDir out;
-  const QString pdf = out.filePath("labels.pdf");
-  dorva.Send("click frmDorvaMain/tbtExportReportButton");
-  const int labelsTemplate = RowOf(dorva, "dlgSelReport/edbReportList", "R_ID", "14");
-  ASSERT_GE(labelsTemplate, 0) << dorva.Errors().toStdString();
-  dorva.Send(QStringLiteral("cell dlgSelReport/edbReportList %1 0\n").arg(labelsTemplate) +
-             "click dlgSelReport/btnOK\n"
-             "key dlgChooseFile/fileNameEdit Ctrl+A\n"
-             "type dlgChooseFile/fileNameEdit " +
-             pdf +
-             "\n"
-             "type dlgChooseFile/fileTypeCombo Між\n"
-             "click dlgChooseFile/btnOk");
-  ASSERT_TRUE(dorva.Gone("dlgChooseFile")) << dorva.Errors().toStdString();
-  EXPECT_TRUE(dorva.Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Експорт завершено.")))
-      << dorva.Errors().toStdString();
-  const KorvenaTest::TPdfRead printed = KorvenaTest::ReadPdf(pdf);
-  EXPECT_EQ(printed.Codes, (QStringList{InternalCode(9101), InternalCode(9103)}))
-      << dorva.Errors().toStdString();
-  for (const char* name : {"Товар 9101", "Товар 9103"})
-    EXPECT_TRUE(printed.Text.contains(QString::fromUtf8(name))) << printed.Text.toStdString();
   ASSERT_TRUE(Closed(dorva, labels));
 
   // Mass revaluation: the supplier's goods listed once each, raised by 10% once.

@@ -289,7 +289,9 @@ bool TInputScript::Run(const QString& line) {
     if (!index.isValid()) return false;  // the rows may still be arriving
     Focus(view);
     view->setCurrentIndex(index);
-    view->edit(index);
+    // As a user's click: a grid that takes no edits opens no editor (one opened anyway would
+    // write its cell back on losing focus and move the grid's dataset).
+    if (view->editTriggers() != QAbstractItemView::NoEditTriggers) view->edit(index);
   } else if (command == QLatin1String("close")) {
     QWidget* frame = w->window();
     for (QWidget* at = w; at && at != frame; at = at->parentWidget())

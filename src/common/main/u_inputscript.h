@@ -12,8 +12,8 @@
 //   expect PATH TEXT  waits until the widget shows TEXT, then writes the same line ("text")
 //   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
 //   cell PATH ROW COL makes the grid's cell (model row and column, from 0, or the column's
-//                     field name) current and opens its editor; the "type" and "key"
-//                     commands that follow go to the editor
+//                     field name) current and, in a grid that takes edits, opens its
+//                     editor; the "type" and "key" commands that follow go to the editor
 //   close PATH        closes the widget's window as its title bar's close button does: the
 //                     main window's inner window (MDI child) holding it, else its own window
 //   rows PATH         once every row of the grid has arrived, writes "ROWS PATH: <rows shown>"
