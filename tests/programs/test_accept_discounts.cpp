@@ -1,7 +1,7 @@
 // The discount rules, goods credit, the label queue and mass revaluation in the real back
 // office, driven through their menu items by the input script as a user works them, each
-// result read back from the database. Questions are confirmed (KORVENA_AUTO_ANSWER=yes), as the
-// user who runs a revaluation answers them.
+// result read back from the database. Questions are
+// confirmed (KORVENA_AUTO_ANSWER=yes), as the user who runs a revaluation answers them.
 #include <gtest/gtest.h>
 
 #include "programrun.h"
@@ -78,6 +78,12 @@ int RowOf(KorvenaTest::TScriptedProgram& p, const QString& grid, const QString& 
   return -1;
 }
 
+// Closes the window as its title bar's button does; true once it is gone.
+bool Closed(KorvenaTest::TScriptedProgram& p, const QString& window) {
+  p.Send("close " + window);
+  return p.Gone(window);
+}
+
 TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_the_real_program) {
   Seed();
   // The installation's default layer, as `scripts/run` makes it: the label sizes among it.
@@ -120,8 +126,52 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(IsqlValues("select priority || ':' || min_summ || ':' || cast(percent_value as "
                        "integer) from s_reducesystem where contragent_type = 9 order by priority"),
             (QStringList{"30:5000.00:7", "31:1000.00:3"}));
-  dorva.Send("close " + rules);
-  ASSERT_TRUE(dorva.Gone(rules));
+  ASSERT_TRUE(Closed(dorva, rules));
+
+  // Goods credit: a code typed while the list stands on all counterparties is refused with a
+  // warning and stays typed; the client chosen in the grid takes it and a second code, all
+  // rows are queued and converted into a closed outgoing delivery.
+  const QString credit = "frmDorvaMain/frmTovCredyt";
+  dorva.Send(
+      "click frmDorvaMain/mniExtTovCredyt\n"
+      "type " +
+      credit +
+      "/edtTovarCode 9101\n"
+      "key " +
+      credit + "/edtTovarCode Return");
+  EXPECT_TRUE(dorva.Expect(credit + "/edtTovarCode", "9101")) << dorva.Errors().toStdString();
+  const int client = RowOf(dorva, credit + "/edbContragents", "ALIAS", "Кредитний");
+  ASSERT_GE(client, 0) << dorva.Errors().toStdString();
+  EXPECT_TRUE(dorva.Errors().contains(QString::fromUtf8(
+      "MESSAGE warning: Виберіть у списку контрагента, якому товар видається в кредит.")))
+      << dorva.Errors().toStdString();
+  dorva.Send(QStringLiteral("cell %1/edbContragents %2 0\n").arg(credit).arg(client) + "key " +
+             credit +
+             "/edtTovarCode Return\n"
+             "type " +
+             credit +
+             "/edtTovarCode 9102\n"
+             "key " +
+             credit + "/edtTovarCode Return");
+  EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 2) << dorva.Errors().toStdString();
+  EXPECT_EQ(IsqlValues("select tovar_id || ':' || tovar_amount || ':' || tovar_sll || ':' || "
+                       "storage from s_tovarcredyt where cagent_id = 9202 order by tovar_id"),
+            (QStringList{"9101:1.000:10.00:1", "9102:1.000:20.00:1"}));
+  dorva.Send("click " + credit +
+             "/btnSelectAll\n"
+             "click " +
+             credit +
+             "/btnConvert\n"
+             "click dlgPayCredyt/btnOK");
+  ASSERT_TRUE(dorva.Gone("dlgPayCredyt")) << dorva.Errors().toStdString();
+  EXPECT_EQ(dorva.Rows(credit + "/edbContents"), 0) << "the booked rows left the credit";
+  EXPECT_EQ(IsqlValues("select b.tovar_id || ':' || cast(b.amount as integer) from out_delivery d "
+                       "join out_deliverybody b on b.delivery_id = d.id where d.ext_contragent = "
+                       "9202 and d.commited = 1 order by b.tovar_id"),
+            (QStringList{"9101:1", "9102:1"}));
+  EXPECT_EQ(IsqlValues("select count(*) from s_tovarcredyt where cagent_id = 9202"),
+            QStringList{"0"});
+  ASSERT_TRUE(Closed(dorva, credit));
 
   // The label queue: typed codes queued once each with their price, the count line told.
   const QString labels = "frmDorvaMain/frmBarcodes";
@@ -136,8 +186,7 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || cast(amount as integer) || ':' || price || ':' "
                        "|| print_id from s_printing order by tovar_id"),
             (QStringList{"9101:1:10.00:1", "9103:1:30.00:1"}));
-  dorva.Send("close " + labels);
-  ASSERT_TRUE(dorva.Gone(labels));
+  ASSERT_TRUE(Closed(dorva, labels));
 
   // Mass revaluation: the supplier's goods listed once each, raised by 10% once.
   const QString revaluate = "frmDorvaMain/frmMassRevaluate";

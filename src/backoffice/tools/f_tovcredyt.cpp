@@ -17,6 +17,7 @@
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "u_logger.h"
 #include "u_messages.h"
 #include "u_outdocs.h"
 #include "u_shareddialogs.h"
@@ -205,8 +206,9 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   connect(fdsContragents, &TFbDataSet::CurrentChanged, this, [this] { RefreshTotals(); });
   connect(edtTovarCode, &QLineEdit::returnPressed, this, [this] {
     const QString code = ExpandTypedCode(edtTovarCode->text());
+    // A code refused for want of a client stays typed, to be entered once one is chosen.
+    if (!code.isEmpty() && !AddCode(code)) return;
     edtTovarCode->clear();
-    if (!code.isEmpty()) AddCode(code);
   });
   connect(btnPickTovar, &QToolButton::clicked, this, [this] {
     edbContents->setFocus();
@@ -259,8 +261,17 @@ void TfrmTovCredyt::SetDocumentID(int cagentId) {
 
 void TfrmTovCredyt::ScanBarcode(const QString& code) { AddCode(code.trimmed()); }
 
-void TfrmTovCredyt::AddCode(const QString& code) {
-  if (code.isEmpty() || DocumentID() <= 0 || !fdsContents->Active()) return;
+bool TfrmTovCredyt::AddCode(const QString& code) {
+  if (code.isEmpty()) return false;
+  // The all-counterparties row (and an empty list) has no one to hand the goods to.
+  if (DocumentID() <= 0 || !fdsContents->Active()) {
+    LogLine(llWarn, QStringLiteral("Goods credit: code %1 not added, no single counterparty "
+                                   "is chosen")
+                        .arg(code));
+    ShowWarning(QStringLiteral("Виберіть у списку контрагента, якому товар видається в кредит."),
+                this);
+    return false;
+  }
   const bool editing = fdsContents->State() == TFbDataSetState::Edit ||
                        fdsContents->State() == TFbDataSetState::Insert;
   if (!(editing && fdsContents->FieldValue(QStringLiteral("TOVAR_AMOUNT")).isNull())) {
@@ -272,6 +283,7 @@ void TfrmTovCredyt::AddCode(const QString& code) {
   fdsContents->Post();
   edbContents->SetCurrentSourceRow(fdsContents->RecNo());
   edbContents->SetCurrentField(QStringLiteral("TOVAR_AMOUNT"));
+  return true;
 }
 
 void TfrmTovCredyt::RefreshTotals() {

@@ -35,7 +35,8 @@ class TfrmTovCredyt : public TfrmParentChild {
 
   // The one routine of a scanned, typed or picked code: the current row takes it while it is
   // being edited without a quantity, else a new row; the quantity becomes 1 and the row posts.
-  void AddCode(const QString& code);
+  // Without a single counterparty chosen the user is told and nothing is added (false).
+  bool AddCode(const QString& code);
   void RefreshTotals();
   // "Вибрати все": every row of the client takes the opposite of the current row's mark.
   void btnSelectAllClick();

@@ -73,7 +73,8 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
 // typing into its current cell.
 QWidget* KeyTarget(QWidget* w) {
   if (qobject_cast<QAbstractItemView*>(w) || w->isWindow()) return w;
-  // A combo box's list is its hidden popup: the box itself takes the keys.
+  // A list's popup is an item view of its own: keys typed "into the list" go to the list,
+  // which chooses the entry they begin (a file chooser's filter).
   if (qobject_cast<QComboBox*>(w)) return w;
   QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
   views.removeIf([](QAbstractItemView* v) { return qobject_cast<QHeaderView*>(v) != nullptr; });
@@ -375,7 +376,9 @@ bool TInputScript::Run(const QString& line) {
     if (!index.isValid()) return false;  // the rows may still be arriving
     Focus(view);
     view->setCurrentIndex(index);
-    view->edit(index);
+    // As a user's click: a grid that takes no edits opens no editor (one opened anyway would
+    // write its cell back on losing focus and move the grid's dataset).
+    if (view->editTriggers() != QAbstractItemView::NoEditTriggers) view->edit(index);
   } else if (command == QLatin1String("close")) {
     QWidget* frame = w->window();
     for (QWidget* at = w; at && at != frame; at = at->parentWidget())

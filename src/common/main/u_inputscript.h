@@ -15,8 +15,8 @@
 //   expect PATH TEXT  waits until the widget shows TEXT, then writes the same line ("text")
 //   gone PATH         waits until the widget is no longer shown, then writes "GONE PATH"
 //   cell PATH ROW COL makes the grid's cell (model row and column, from 0, or the column's
-//                     field name) current and opens its editor; the "type" and "key"
-//                     commands that follow go to the editor
+//                     field name) current and, in a grid that takes edits, opens its
+//                     editor; the "type" and "key" commands that follow go to the editor
 //   close PATH        closes the widget's window as its title bar's close button does: the
 //                     main window's inner window (MDI child) holding it, else its own window
 //   rows PATH         once every row of the grid has arrived, writes "ROWS PATH: <rows shown>"
@@ -33,6 +33,10 @@
 // A command that opens a modal dialog does not hold up the script: the commands after it run
 // inside the dialog's loop. The message boxes and the text prompt are named (see
 // MessageDialogName in u_messages.h): "msgQuestion/btnYes" presses a question's Yes.
+//
+// The file chooser is "dlgChooseFile": "type dlgChooseFile/fileNameEdit PATH" gives the file,
+// "type dlgChooseFile/fileTypeCombo TEXT" chooses the filter that TEXT begins (a list takes
+// typed text as its entry's first letters), "click dlgChooseFile/btnOk" accepts (btnCancel).
 //
 // PATH is a top-level window's object name followed by "/"-separated names of components
 // below it ("dlgLogin/edtUsername", "frmDorvaMain/StatusPanel0"). A command whose widget does

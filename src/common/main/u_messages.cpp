@@ -1,6 +1,7 @@
 #include "u_messages.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -188,6 +189,14 @@ TFileReply ShowFile(const TFileRequest& request, QWidget* parent) {
     dlg.setNameFilters(request.Filter.split(QStringLiteral(";;")));
     if (!request.SelectedFilter.isEmpty()) dlg.selectNameFilter(request.SelectedFilter);
   }
+  // Named like the message boxes, so that a script answers a chooser as a user does; the
+  // buttons last, since the accept mode makes them anew.
+  dlg.setObjectName(QStringLiteral("dlgChooseFile"));
+  if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
+    for (QAbstractButton* b : buttons->buttons())
+      b->setObjectName(buttons->buttonRole(b) == QDialogButtonBox::AcceptRole
+                           ? QStringLiteral("btnOk")
+                           : QStringLiteral("btnCancel"));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return {dlg.selectedFiles().first(), dlg.selectedNameFilter(), dlg.selectedFiles()};
 }

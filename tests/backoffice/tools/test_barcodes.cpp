@@ -3,16 +3,14 @@
 // also while a row is being edited), the kind switch, saved queues, whole groups with the
 // failures listed, and a queue of 20 goods printed to PDF whose every barcode and text read back.
 #include <QComboBox>
-#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 #include "d_grouplist.h"
 #include "f_barcodes.h"
+#include "testpdf.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
 #include "u_reportfunctions.h"
@@ -173,20 +171,8 @@ TEST_F(Barcodes, whole_groups_are_queued_and_a_refused_group_is_listed) {
   EXPECT_EQ(W->lblCount->text(), QStringLiteral("В черзі 10 етикеток на 1 листі"));
 }
 
-QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The queue printed to PDF through the template a new database has for it; the barcodes
-// zbarimg reads off the pages (sorted) and the text pdftotext reads.
-struct TPrinted {
-  QStringList Codes;
-  QString Text;
-};
-TPrinted PrintQueue(int reportId) {
+// The queue printed to PDF through the template a new database has for it.
+KorvenaTest::TPdfRead PrintQueue(int reportId) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("queue.pdf"));
   Main()->Reports().SaveDialog = [&](QString& fileName, int& typeIndex) {
@@ -197,20 +183,7 @@ TPrinted PrintQueue(int reportId) {
   Main()->ExportDocument(5, reportId, 2, false);
   Main()->Reports().SaveDialog = nullptr;
   EXPECT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
-  TPrinted out;
-  RunTool(QStringLiteral("pdftoppm"),
-          {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
-           dir.filePath(QStringLiteral("page"))});
-  for (const QString& png :
-       QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-    for (const QString& line :
-         RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)})
-             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      out.Codes << line.section(QLatin1Char(':'), 1);
-  std::sort(out.Codes.begin(), out.Codes.end());
-  out.Text =
-      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  return out;
+  return KorvenaTest::ReadPdf(pdf);
 }
 
 TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back) {
@@ -228,7 +201,7 @@ TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back
       << "a new database has the labels and the price tags";
 
   // The shipped labels: every label's barcode once, and its name.
-  const TPrinted labels = PrintQueue(14);
+  const KorvenaTest::TPdfRead labels = PrintQueue(14);
   EXPECT_EQ(labels.Codes, expected) << "every label's barcode, once";
   for (int id = 701; id <= 720; ++id)
     EXPECT_TRUE(labels.Text.contains(QStringLiteral("Товар %1").arg(id)))
@@ -240,7 +213,7 @@ TEST_F(Barcodes, twenty_goods_print_to_pdf_and_every_barcode_and_text_reads_back
   W->PrintTypeChosen(1);
   ASSERT_TRUE(W->lblCount->text().endsWith(QStringLiteral("; 20 цінників на 1 листі")))
       << W->lblCount->text().toStdString();
-  const TPrinted tags = PrintQueue(15);
+  const KorvenaTest::TPdfRead tags = PrintQueue(15);
   EXPECT_TRUE(tags.Codes.isEmpty()) << tags.Codes.join(' ').toStdString();
   for (int id = 701; id <= 720; ++id) {
     EXPECT_TRUE(tags.Text.contains(QStringLiteral("Товар %1").arg(id))) << id;

@@ -60,6 +60,42 @@ class ReduceSystem : public ::testing::Test {
   }
 };
 
+// Client 802 (type 9) has bought for 3000.00 before, in the committed receipt 9700.
+void BoughtBefore() {
+  Sql(QStringLiteral(
+      "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) SELECT 9700, 802, 1, 0 "
+      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM OUT_CHECK WHERE ID = 9700);"));
+  Sql(QStringLiteral(
+      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
+      "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700 AND COMMITED = 0;"));
+}
+
+// One case of rules: the rules (values in the order of the columns given to RunRuleCases), the
+// client of the receipt, and what the receipt reads.
+struct TRuleCase {
+  const char* Kind;
+  QStringList Rules;
+  int Client;
+  const char* Expected;
+};
+
+// Each case on its own: the rules replaced by the case's, then a new receipt (ids from
+// firstCheck) for its client read by `receipt`.
+template <size_t N>
+void RunRuleCases(const char* columns, const TRuleCase (&cases)[N], int firstCheck,
+                  QString (*receipt)(int checkId, int cagent)) {
+  int check = firstCheck;
+  for (const TRuleCase& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    QString sql = QStringLiteral("DELETE FROM S_REDUCESYSTEM; ");
+    for (const QString& r : c.Rules)
+      sql += QStringLiteral("INSERT INTO S_REDUCESYSTEM (%1) VALUES (%2); ")
+                 .arg(QLatin1String(columns), r);
+    Sql(sql);
+    EXPECT_EQ(receipt(check++, c.Client), QLatin1String(c.Expected));
+  }
+}
+
 // A receipt of goods 701 (21.50 a piece) x 2 for the client; its discount after the recalculation.
 QString ReceiptDiscount(int checkId, int cagent) {
   Sql(QStringLiteral(
@@ -76,19 +112,10 @@ QString ReceiptDiscount(int checkId, int cagent) {
 
 TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_least_sum) {
   // Client 802 (type 9) has bought for 3000.00 before; 803 (type 4) for nothing.
-  Sql(QStringLiteral(
-      "DELETE FROM OUT_CHECKBODY; DELETE FROM OUT_CHECK; "
-      "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) VALUES (9700, 802, 1, 0);"));
-  Sql(QStringLiteral(
-      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
-      "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700;"));
+  Sql(QStringLiteral("DELETE FROM OUT_CHECKBODY; DELETE FROM OUT_CHECK;"));
+  BoughtBefore();
   // Rules as "priority, least sum, percent, counterparty type, counterparty".
-  const struct {
-    const char* Kind;
-    QStringList Rules;
-    int Client;
-    const char* Discount;
-  } cases[] = {
+  const TRuleCase cases[] = {
       {"no rule", {}, 802, "0.00"},
       {"accumulative, threshold reached", {"31, 2000, 10, 9, null"}, 802, "4.30"},
       {"accumulative, threshold not reached", {"31, 5000, 10, 9, null"}, 802, "0.00"},
@@ -103,19 +130,8 @@ TEST_F(ReduceSystem, the_rules_give_a_receipt_its_discount_by_kind_priority_and_
        "2.15"},
       {"the other client's type", {"30, 0, 20, 4, null"}, 803, "8.60"},
   };
-  int check = 9701;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Kind);
-    QString sql = QStringLiteral("DELETE FROM S_REDUCESYSTEM; ");
-    for (const QString& r : c.Rules)
-      sql += QStringLiteral(
-                 "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE, "
-                 "CONTRAGENT_ID) "
-                 "VALUES (%1); ")
-                 .arg(r);
-    Sql(sql);
-    EXPECT_EQ(ReceiptDiscount(check++, c.Client), QLatin1String(c.Discount));
-  }
+  RunRuleCases("PRIORITY, MIN_SUMM, PERCENT_VALUE, CONTRAGENT_TYPE, CONTRAGENT_ID", cases, 9701,
+               ReceiptDiscount);
 }
 
 // A receipt of goods 701 x 2 (43.00, group Напої), 702 x 1 (22.50, Напої) and 711 x 1 (31.50,
@@ -149,20 +165,11 @@ TEST_F(ReduceSystem, each_line_of_a_receipt_gets_the_first_rule_that_takes_its_g
       "UPDATE OR INSERT INTO R_CONTRAGENTS_SUBTYPES (ID, NAME, PARENT) VALUES (7060, 'VIP', 9) "
       "MATCHING (ID); "
       "UPDATE OR INSERT INTO C_CONTRAGENTS_SUBTYPES (ID, SUBTYPE, CONTRAGENT) VALUES (7061, 7060, "
-      "802) MATCHING (ID); "
-      "INSERT INTO OUT_CHECK (ID, EXT_CONTRAGENT, STORAGE, CACHEDESK) SELECT 9700, 802, 1, 0 "
-      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM OUT_CHECK WHERE ID = 9700);"));
-  Sql(QStringLiteral(
-      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_RECALC', '1') FROM RDB$DATABASE; "
-      "UPDATE OUT_CHECK SET SLL_SUMM = 3000, COMMITED = 1 WHERE ID = 9700 AND COMMITED = 0;"));
+      "802) MATCHING (ID);"));
+  BoughtBefore();
   // Rules as "priority, least sum, percent, fixed price, goods item, goods group, counterparty,
   // counterparty group, counterparty type".
-  const struct {
-    const char* Kind;
-    QStringList Rules;
-    int Client;
-    const char* Lines;
-  } cases[] = {
+  const TRuleCase cases[] = {
       {"no rule", {}, 802, "0.00 0.00 0.00"},
       {"goods item", {"10, 0, 10, null, 701, null, null, null, null"}, 802, "4.30 0.00 0.00"},
       {"goods group", {"10, 0, 10, null, null, 701, null, null, null"}, 802, "4.30 2.25 0.00"},
@@ -208,19 +215,10 @@ TEST_F(ReduceSystem, each_line_of_a_receipt_gets_the_first_rule_that_takes_its_g
        802,
        "2.15 1.13 1.58"},
   };
-  int check = 9801;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Kind);
-    QString sql = QStringLiteral("DELETE FROM S_REDUCESYSTEM; ");
-    for (const QString& r : c.Rules)
-      sql += QStringLiteral(
-                 "INSERT INTO S_REDUCESYSTEM (PRIORITY, MIN_SUMM, PERCENT_VALUE, PRICE_VALUE, "
-                 "TOVAR_ID, GROUP_ID, CONTRAGENT_ID, CONTRAGENT_GROUP, CONTRAGENT_TYPE) "
-                 "VALUES (%1); ")
-                 .arg(r);
-    Sql(sql);
-    EXPECT_EQ(LineDiscounts(check++, c.Client), QLatin1String(c.Lines));
-  }
+  RunRuleCases(
+      "PRIORITY, MIN_SUMM, PERCENT_VALUE, PRICE_VALUE, TOVAR_ID, GROUP_ID, CONTRAGENT_ID, "
+      "CONTRAGENT_GROUP, CONTRAGENT_TYPE",
+      cases, 9801, LineDiscounts);
   Sql(
       QStringLiteral("UPDATE R_GROUPS SET PARENT = 0 WHERE ID = 702; "
                      "DELETE FROM C_CONTRAGENTS_SUBTYPES WHERE ID = 7061;"));

@@ -1,7 +1,7 @@
-// Goods credit against the real server, opened from Dorva's own menu: codes typed and scanned,
-// the totals line (rows without a mark count as not queued), the mark of all rows and of the
-// rows with the same note (a null note included), deletes that ask, and the queued rows booked
-// as a closed outgoing delivery.
+// Goods credit against the real server, opened from Dorva's own menu: codes typed and scanned
+// (refused with a warning while no single client is chosen), the totals line (rows without a
+// mark count as not queued), the mark of all rows and of the rows with the same note (a null
+// note included), deletes that ask, and the queued rows booked as a closed outgoing delivery.
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -96,6 +96,32 @@ TEST_F(TovCredyt, typed_and_scanned_codes_add_rows_of_one_piece) {
   EXPECT_EQ(w->fdsContents->RecordCount(), 2);
   EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Сума товарного кредиту: 50,00 грн.")))
       << w->lblTotals->text().toStdString();
+}
+
+TEST_F(TovCredyt, a_code_without_one_chosen_client_is_refused_with_a_warning_and_stays_typed) {
+  // The window opens on the all-counterparties row.
+  auto* w = OpenByCommand<TfrmTovCredyt>("mniExtTovCredyt");
+  ASSERT_NE(w, nullptr);
+  ASSERT_LE(w->DocumentID(), 0);
+  const QString warning =
+      QStringLiteral("Виберіть у списку контрагента, якому товар видається в кредит.");
+  QTest::keyClicks(w->edtTovarCode, CodeOf(704).mid(9));
+  QTest::keyClick(w->edtTovarCode, Qt::Key_Return);
+  Main()->RouteScan(CodeOf(705));
+  EXPECT_EQ(Messages()->Texts(), (QStringList{warning, warning}));
+  EXPECT_EQ(w->edtTovarCode->text(), CodeOf(704).mid(9)) << "the typed code is kept";
+  EXPECT_EQ(Stored(QStringLiteral("select count(*) from S_TOVARCREDYT")).toInt(), 0);
+
+  // Once the client is chosen, Enter adds what stayed typed.
+  w->SetDocumentID(803);
+  ASSERT_EQ(w->DocumentID(), 803);
+  QTest::keyClick(w->edtTovarCode, Qt::Key_Return);
+  EXPECT_EQ(w->edtTovarCode->text(), QString());
+  EXPECT_EQ(Stored(QStringLiteral("select list(CAGENT_ID || ':' || TOVAR_CODE) from "
+                                  "S_TOVARCREDYT"))
+                .toString(),
+            QStringLiteral("803:") + CodeOf(704));
+  EXPECT_EQ(Messages()->Texts().size(), 2);
 }
 
 TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
