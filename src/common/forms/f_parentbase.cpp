@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-#include "f_parentmain.h"
 #include "u_abort.h"
+#include "u_assert.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -23,6 +23,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_settings.h"
+#include "u_windowhost.h"
 
 namespace {
 
@@ -117,6 +118,16 @@ TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent,
   }
 }
 
+TWindowHost* TfrmParentBase::Host() const {
+  return FContext.Host ? FContext.Host : TWindowHost::Current();
+}
+
+TWindowHost& TfrmParentBase::RequireHost() const {
+  TWindowHost* host = Host();
+  if (!host) throw EInvalidCast("The window has no main window");
+  return *host;
+}
+
 TFbDataSet* TfrmParentBase::MakeDataSet(const TDataSetDecl& decl) {
   auto* ds = new TFbDataSet(FContext.Database, this);
   ds->setObjectName(decl.Name);
@@ -145,7 +156,7 @@ void TfrmParentBase::WireComponents() {
 }
 
 void TfrmParentBase::FormCreate() {
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = Host();
   TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
   QString amountFormat;
   if (settings && !settings->Root().IsNil() && settings->Root().Count() > 0)
@@ -189,7 +200,7 @@ QList<TDBGrid*> TfrmParentBase::Grids() const { return findChildren<TDBGrid*>();
 // --- settings ------------------------------------------------------------------------------
 
 void TfrmParentBase::LoadFormSettings() {
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = Host();
   TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
   if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
   LogLine(llDebug, QStringLiteral("Self loading started for ") + FormClassName());
@@ -420,7 +431,7 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
 // --- scanning ------------------------------------------------------------------------------
 
 void TfrmParentBase::ScanInput(const QString& scannedCode) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   if (main->BeepOnScan()) QApplication::beep();
   main->DrawStatusScaner(scannedCode);
   TInternalCode parts;
@@ -441,7 +452,7 @@ void TfrmParentBase::ScanInput(const QString& scannedCode) {
 }
 
 void TfrmParentBase::ScanDocumentCode(int codeType, qint64 id) {
-  GetMainForm()->ShowDocument(id, codeType, QDate(), QDate(), 0);
+  RequireHost().ShowDocument(id, codeType, QDate(), QDate(), 0);
 }
 
 void TfrmParentBase::ScanBarcode(const QString&) {}
@@ -538,7 +549,7 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_P) {
     // Type 0: the print command takes the active list window's document type.
-    GetMainForm()->PrintDocument(0);
+    RequireHost().PrintDocument(0);
     return true;
   }
   if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {
@@ -553,7 +564,7 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
     return true;
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_F2) {
-    TfrmParentMain* main = GetMainForm();
+    TWindowHost* main = &RequireHost();
     // The default layers are shared by every user: only a developer may regenerate them.
     if (main->UserRights() != kDeveloperRights) {
       ShowWarning(QStringLiteral("Формування конфігурації доступне лише розробнику."), this);

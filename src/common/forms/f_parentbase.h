@@ -25,6 +25,7 @@ class QLineEdit;
 class QSplitter;
 class TDBGrid;
 class TFbDataSet;
+class TWindowHost;
 struct TDataSetDecl;
 
 // The parts of an internal code (database tag + two-digit type + decimal id).
@@ -136,6 +137,10 @@ class TfrmParentBase : public QWidget {
 
   // The program's connection, transactions, settings and main window.
   const TWindowContext& Context() const { return FContext; }
+  // The program's main window as the framework sees it: the context's, else the living one (a
+  // window made outside the opener); null without one. RequireHost throws without one.
+  TWindowHost* Host() const;
+  TWindowHost& RequireHost() const;
   // A dataset on the context's connection made from its declaration, named by it.
   TFbDataSet* MakeDataSet(const TDataSetDecl& decl);
 

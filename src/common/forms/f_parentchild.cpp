@@ -20,7 +20,6 @@
 #include "d_addgroup.h"
 #include "d_corperiod.h"
 #include "d_selonegroup.h"
-#include "f_parentmain.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -32,6 +31,7 @@
 #include "u_progresspanel.h"
 #include "u_refcache.h"
 #include "u_settings.h"
+#include "u_windowhost.h"
 
 namespace {
 constexpr int kOptionsWidth = 172;
@@ -219,12 +219,12 @@ void TfrmParentChild::FormCreate() {
                   .arg(windowTitle(), ErrorForUser(e)),
               this);
   }
-  if (TfrmParentMain* main = Context().Main) main->AddFormButton(this);
+  if (TWindowHost* main = Host()) main->AddFormButton(this);
   FFullyLoaded = !FInitFailed;
 }
 
 void TfrmParentChild::FormActivate() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (!main) return;
   main->SetConvertList(fConvertDocs);
   main->ActFormButton(this);
@@ -374,7 +374,7 @@ void TfrmParentChild::InitializeForm() {
   SetStartDate(ReadWorkDate(QStringLiteral("STARTWORKDATE")));
   SetStopDate(ReadWorkDate(QStringLiteral("STOPWORKDATE")));
   BuildGroupsTree();
-  FDocumentName = Context().Main->RefCache()->DocTypeName(FDocumentType);
+  FDocumentName = RequireHost().RefCache()->DocTypeName(FDocumentType);
   // The declared data open once the period and the counterparty are known.
   if (!FDeclaredSets.isEmpty()) OpenDeclared();
 }
@@ -409,7 +409,7 @@ void TfrmParentChild::ShowOptions() {
 // --- settings ------------------------------------------------------------------------------
 
 void TfrmParentChild::LoadFormSettings() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (main && main->GenDefaultConfig()) return;
   TfrmParentBase::LoadFormSettings();
   if (!FFormSettings.IsNil()) {
@@ -454,7 +454,7 @@ QTreeWidgetItem* TfrmParentChild::FindGroupItem(int id) const {
 }
 
 void TfrmParentChild::BuildGroupsTree() {
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = Host();
   if (!main || !main->RefCache()) return;
   if (edbGroupTree->topLevelItemCount() > 0) StoreExpandedGroups();
   FBuildingTree = true;
@@ -543,7 +543,7 @@ void TfrmParentChild::btnDelNodeClick() {
                     QStringLiteral("?"),
                 this, true))
     return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbTransaction* tr = main->ftrWrite();
   // The database's refusal reaches the application handler, rolled back; the tree stays.
   TFbTransactionScope scope(*tr);
@@ -557,7 +557,7 @@ void TfrmParentChild::btnDelNodeClick() {
 
 void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId,
                                   const QString& note) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbTransaction* tr = main->ftrWrite();
   TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
@@ -573,7 +573,7 @@ void TfrmParentChild::UpdateGroup(int groupId, const QString& name, int parentId
 }
 
 void TfrmParentChild::MoveGroup(int groupId, int newParent) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbTransaction* tr = main->ftrWrite();
   TFbTransactionScope scope(*tr);
   TFbQuery q(main->fdbMain(), tr);
@@ -685,7 +685,7 @@ bool TfrmParentChild::FormKeyUp(QKeyEvent* event) {
 
 void TfrmParentChild::closeEvent(QCloseEvent* event) {
   SaveFormSettings();
-  if (TfrmParentMain* main = MainFormOrNull()) main->DelFormButton(this);
+  if (TWindowHost* main = Host()) main->DelFormButton(this);
   TfrmParentBase::closeEvent(event);
 }
 

@@ -15,9 +15,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
+#include "u_windowhost.h"
 
 namespace {
 constexpr Qt::WindowFlags kDialogFlags =
@@ -57,7 +57,7 @@ void TfrmParentDlg::Build() {
 
 TfrmParentDlg::~TfrmParentDlg() {
   if (FOnStack)
-    if (TfrmParentMain* main = MainFormOrNull()) main->DelDialog(this);
+    if (TWindowHost* main = Host()) main->DelDialog(this);
 }
 
 void TfrmParentDlg::FormCreate() {
@@ -74,7 +74,7 @@ int TfrmParentDlg::ShowModal() {
   if (FLoop) return mrNone;
   FModalResult = mrNone;
   setWindowModality(Qt::ApplicationModal);
-  if (QWidget* owner = MainFormOrNull()) {
+  if (QWidget* owner = Host() ? Host()->HostWidget() : nullptr) {
     const QRect area = owner->frameGeometry();
     move(area.center() - rect().center());
   }
@@ -83,7 +83,7 @@ int TfrmParentDlg::ShowModal() {
   raise();
   activateWindow();
   // The shown modal dialog is the one in front, whether or not the platform reports it.
-  if (TfrmParentMain* main = MainFormOrNull(); main && !FOnStack) {
+  if (TWindowHost* main = Host(); main && !FOnStack) {
     main->AddDialog(this);
     FOnStack = true;
   }
@@ -95,7 +95,7 @@ int TfrmParentDlg::ShowModal() {
   FLayoutLoaded = false;
   if (FOnStack) {
     FOnStack = false;
-    if (TfrmParentMain* main = MainFormOrNull()) main->DelDialog(this);
+    if (TWindowHost* main = Host()) main->DelDialog(this);
   }
   return FModalResult == mrNone ? mrCancel : FModalResult;
 }
@@ -111,7 +111,7 @@ void TfrmParentDlg::FormShow() { LoadFormSettings(); }
 QScreen* TfrmParentDlg::TargetScreen() const {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return nullptr;
-  const int configured = Context().Main ? Context().Main->MonitorNumber() : 0;
+  const int configured = Host() ? Host()->MonitorNumber() : 0;
   return screens.at(std::clamp(configured, 0, int(screens.size()) - 1));
 }
 
@@ -153,7 +153,7 @@ void TfrmParentDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmParentDlg::event(QEvent* event) {
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = Host();
   if (main && event->type() == QEvent::WindowActivate && !FOnStack) {
     main->AddDialog(this);
     FOnStack = true;
@@ -174,7 +174,7 @@ void TfrmParentDlg::closeEvent(QCloseEvent* event) {
 }
 
 QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name) {
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = TWindowHost::Current();
   return SaveScreenshotOf(
       form, name,
       (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +

@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "d_login.h"
-#include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -31,6 +30,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 
 namespace {
 constexpr int kHeaderFollowDelayMs = 250;  // the headers wait for the counterparty list to settle
@@ -277,7 +277,7 @@ void TfrmParentDoc::InitializeForm() {
   TfrmParentChild::InitializeForm();
   PostDefaults = true;
   IgnorePostChanges = false;
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (main && main->ContractorID() > 0) {
     const QSignalBlocker block(elcIntCagent);
     SetIntCagent(main->ContractorID());
@@ -532,7 +532,7 @@ void TfrmParentDoc::RefreshHeaderRow() {
 // --- header hooks ------------------------------------------------------------------------------
 
 void TfrmParentDoc::fdsHeadersNewRecord() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   auto set = [this](THdrCol c, const QVariant& v) {
     if (fdsHeaders->HasField(Hdr(c))) fdsHeaders->SetFieldValue(Hdr(c), v);
   };
@@ -548,7 +548,7 @@ void TfrmParentDoc::fdsHeadersAfterInsert() {
 }
 
 void TfrmParentDoc::fdsHeadersBeforePost() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   for (THdrCol c : {THdrCol::STORAGE, THdrCol::STORAGE_ID})
     if (fdsHeaders->HasField(Hdr(c)) && fdsHeaders->FieldValue(Hdr(c)).isNull() && main)
       fdsHeaders->SetFieldValue(Hdr(c), main->StorageID());
@@ -604,7 +604,7 @@ void TfrmParentDoc::SetHeaderCommitted(bool committed, int operatorId) {
 }
 
 void TfrmParentDoc::btnCommitDocClick() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (main && main->UserRights() == kManagerRights) return;
   CommitCurrentDocument();
 }
@@ -612,7 +612,7 @@ void TfrmParentDoc::btnCommitDocClick() {
 namespace {
 // "Документ «name» №number <what>" in the main window's status line (a failure never gets
 // here: it throws).
-void TellStatusLine(TfrmParentMain* main, const QString& name, const QString& number,
+void TellStatusLine(TWindowHost* main, const QString& name, const QString& number,
                     const QString& what) {
   if (!main) return;
   QString text = QStringLiteral("Документ");
@@ -629,13 +629,13 @@ void TfrmParentDoc::CommitCurrentDocument() {
   PostPending(fdsHeaders);
   SetHeaderCommitted(true);
   const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
-  TellStatusLine(Context().Main, FDocumentName,
+  TellStatusLine(Host(), FDocumentName,
                  number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
                  QStringLiteral("проведено"));
 }
 
 void TfrmParentDoc::btnRollbackDocClick() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (main && main->UserRights() == kManagerRights) return;
   RollbackCurrentDocument();
 }
@@ -647,7 +647,7 @@ void TfrmParentDoc::RollbackCurrentDocument() {
   PostPending(fdsHeaders);
   SetHeaderCommitted(false);
   const QString number = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::PAY_NUMBER, THdrCol::NUMBER});
-  TellStatusLine(Context().Main, FDocumentName,
+  TellStatusLine(Host(), FDocumentName,
                  number.isEmpty() ? QString() : fdsHeaders->FieldValue(number).toString(),
                  QStringLiteral("відкочено"));
 }

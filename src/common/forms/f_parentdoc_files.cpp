@@ -14,7 +14,6 @@
 
 #include "d_importsettings.h"
 #include "f_parentdoc.h"
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_documentfile.h"
 #include "u_documentimport.h"
@@ -26,6 +25,7 @@
 #include "u_progresspanel.h"
 #include "u_settings.h"
 #include "u_utils.h"
+#include "u_windowhost.h"
 #include "u_yamlparser.h"
 
 namespace {
@@ -80,7 +80,7 @@ class TImportCloseGuard : public QObject {
 // ---- JSON document file -------------------------------------------------------------------------
 
 void TfrmParentDoc::SaveDocument(const QString& fileName) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TDocumentFile file;
   file.DocumentType = DocumentType();
   file.AppVersion = ProgramFileVersion();
@@ -143,7 +143,7 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
       return;
     }
   }
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   // Goods ids name goods only in the database that wrote them; elsewhere the code decides.
   const bool sameDatabase =
       main && !file.DatabaseID.isEmpty() && file.DatabaseID == main->DatabaseUUID();
@@ -224,7 +224,7 @@ void TfrmParentDoc::ImportDocument() {
     ShowInformation(QStringLiteral("Імпорт документу вже виконується."), this);
     return;
   }
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const TSettingsNode host =
       main && main->HostSettings() ? main->HostSettings()->Root() : TSettingsNode();
   if (!host.GetBoolByPath(QStringLiteral("nimbrel.enabled"), false)) {
@@ -277,7 +277,7 @@ void TfrmParentDoc::ImportDocument() {
 }
 
 void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequested) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const TSettingsNode host = main->HostSettings()->Root();
   const QString url = host.GetStrByPath(QStringLiteral("nimbrel.url")).trimmed();
   const int cagent = SelectedCagentID(fdsContragents);
@@ -320,7 +320,7 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
   TFbDatabase* db = main->fdbMain();
   TFbTransaction* read = main->ftrRead();
   import.OnStatus = [self](const QString& text) {
-    if (TfrmParentMain* m = GetMainForm(); m && self) m->DrawStatusMessage(text);
+    if (TWindowHost* m = self ? self->Host() : nullptr) m->DrawStatusMessage(text);
 };
 import.EditConfig = [self](QString & text) { if (!self) return false;
 TdlgImportSettings* dlg = dlgImportSettings();
@@ -363,14 +363,14 @@ QHash<QString, QString> TfrmParentDoc::ImportFieldTitlesOfJournal() const {
   QHash<QString, QString> titles;
   for (const TGridColumnLayout& c : edbContents->GetLayout().Columns)
     if (c.Title && !c.Title->isEmpty()) titles.insert(c.FieldName.toUpper(), *c.Title);
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   if (TAppSettings* settings = main ? main->CurrentSettings() : nullptr)
     titles.insert(ImportFieldTitles(settings->FormNode(FormClassName())));
   return titles;
 }
 
 void TfrmParentDoc::LoadImportSettingsInEffect(qint64* ownRowId) {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const TImportConfig config = LoadImportConfig(main->fdbMain(), main->ftrRead(), DocumentType(),
                                                 SelectedCagentID(fdsContragents));
   ImportSettingsRaw = config.Raw;
@@ -397,7 +397,7 @@ void TfrmParentDoc::EditImportSettings() {
   dlg->SetFieldTitles(ImportFieldTitlesOfJournal());
   dlg->SetConfigString(ImportSettingsRaw);
   if (dlg->ShowModal() != mrOk) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   if (StoreImportConfig(main->fdbMain(), DocumentType(), cagent, dlg->ConfigString(), ownRow) == 0)
     ShowError(QStringLiteral("Не вдалося зберегти конфігурацію імпорту."), this);
 }

@@ -5,7 +5,6 @@
 
 #include "calculator.h"
 #include "f_parentdoc.h"
-#include "f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"

@@ -1,12 +1,12 @@
 #include "u_windowcontext.h"
 
-#include "f_parentmain.h"
+#include "u_windowhost.h"
 
-TAppSettings* TWindowContext::Settings() const { return Main ? Main->CurrentSettings() : nullptr; }
+TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
 
-TWindowContext TWindowContext::Of(TfrmParentMain* main) {
-  if (!main) return {};
-  return {main, main->fdbMain(), main->ftrRead(), main->ftrWrite()};
+TWindowContext TWindowContext::Of(TWindowHost* host) {
+  if (!host) return {};
+  return {host, host->MainForm(), host->fdbMain(), host->ftrRead(), host->ftrWrite()};
 }
 
-TWindowContext TWindowContext::Current() { return Of(MainFormOrNull()); }
+TWindowContext TWindowContext::Current() { return Of(TWindowHost::Current()); }

@@ -8,9 +8,12 @@
 class TAppSettings;
 class TFbDatabase;
 class TFbTransaction;
+class TWindowHost;
 class TfrmParentMain;
 
 struct TWindowContext {
+  // The framework reaches the program through Host; Main is the same window, for code above it.
+  TWindowHost* Host = nullptr;
   TfrmParentMain* Main = nullptr;
   TFbDatabase* Database = nullptr;
   TFbTransaction* Read = nullptr;
@@ -18,9 +21,9 @@ struct TWindowContext {
 
   // The current settings (they change with a login, so they are read when asked).
   TAppSettings* Settings() const;
-  bool IsNull() const { return Main == nullptr; }
+  bool IsNull() const { return Host == nullptr; }
 
-  static TWindowContext Of(TfrmParentMain* main);
+  static TWindowContext Of(TWindowHost* host);
   // The running program's main window, or an empty context when there is none.
   static TWindowContext Current();
 };

@@ -54,6 +54,7 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
                                QWidget* parent)
     : QMainWindow(parent), FAppCodeName(appCodeName), FAppHumanName(appHumanName) {
   GMainForm = this;
+  SetCurrent(this);
   // Remembered before self-update may move the running file aside.
   ProgramFilePath();
 
@@ -127,6 +128,7 @@ TfrmParentMain::~TfrmParentMain() {
   FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();
   if (GMainForm == this) GMainForm = nullptr;
+  if (Current() == this) SetCurrent(nullptr);
 }
 
 QString TfrmParentMain::ProgramFolder() const { return ::ProgramFolder(); }

@@ -25,6 +25,7 @@
 
 #include "u_connectsettings.h"
 #include "u_eventdispatch.h"
+#include "u_windowhost.h"
 
 class QAction;
 class QLabel;
@@ -65,7 +66,7 @@ class EStartupAbort : public std::exception {
   int FExitCode;
 };
 
-class TfrmParentMain : public QMainWindow {
+class TfrmParentMain : public QMainWindow, public TWindowHost {
   Q_OBJECT
 
  public:
@@ -88,20 +89,23 @@ class TfrmParentMain : public QMainWindow {
   // Every dialog on the stack, from the top down, gets the modal result Cancel.
   void CancelDialogs();
 
+  QWidget* HostWidget() override { return this; }
+  TfrmParentMain* MainForm() override { return this; }
+
   // --- virtual operations ---------------------------------------------------------------
   virtual QString ReadSettingsBlock(const QString& blockName, const QString& blockParam);
   virtual std::unique_ptr<TAppSettings> MakeUnregisteredSettings();
   virtual void AddProgramDefaults(TAppSettings& settings);
-  virtual void AddDialog(TfrmParentBase* dlg);
-  virtual void DelDialog(TfrmParentBase* dlg);
-  virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
-                            int storageId);
+  void AddDialog(TfrmParentBase* dlg) override;
+  void DelDialog(TfrmParentBase* dlg) override;
+  void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                    int storageId) override;
   // Any child window of the main window: the list windows and the other forms (the
   // configuration editor) alike.
-  virtual void AddFormButton(TfrmParentBase* form);
-  virtual void DelFormButton(TfrmParentBase* form);
-  virtual void ActFormButton(TfrmParentBase* form);
-  virtual void MakeDefaultConfig();
+  void AddFormButton(TfrmParentBase* form) override;
+  void DelFormButton(TfrmParentBase* form) override;
+  void ActFormButton(TfrmParentBase* form) override;
+  void MakeDefaultConfig() override;
   // "tt" + "iiiii": document type and record id of a seven-character code.
   void ShowDocument(const QString& ean8);
 
@@ -118,8 +122,8 @@ class TfrmParentMain : public QMainWindow {
   void ReloadUserLayer(const QString& blockParam = {});
   void ApplyUISettings();
   void ApplyTheme();
-  TAppSettings* CurrentSettings() const;
-  TAppSettings* HostSettings() const { return FHostSettings.get(); }
+  TAppSettings* CurrentSettings() const override;
+  TAppSettings* HostSettings() const override { return FHostSettings.get(); }
   TSettingsManager* SettingsManager() const { return FSettingsManager.get(); }
   QString HostKey() const;
   // The parameter of the user block: the user id, "unregistered", or (Vimo) the host key.
@@ -129,9 +133,9 @@ class TfrmParentMain : public QMainWindow {
   QString HostBlockType() const;
 
   // --- database ---------------------------------------------------------------------------
-  TFbDatabase* fdbMain() const { return FDatabase; }
-  TFbTransaction* ftrRead() const { return FRead; }
-  TFbTransaction* ftrWrite() const { return FWrite; }
+  TFbDatabase* fdbMain() const override { return FDatabase; }
+  TFbTransaction* ftrRead() const override { return FRead; }
+  TFbTransaction* ftrWrite() const override { return FWrite; }
   // What a worker thread needs to open a connection of its own to the main connection's
   // database (its credentials are never logged).
   struct TThreadConnection {
@@ -162,14 +166,14 @@ class TfrmParentMain : public QMainWindow {
   TfrmParentBase* TopDialog() const { return FDialogList.isEmpty() ? nullptr : FDialogList.last(); }
   // A scanned code: the top dialog, else the active list window.
   void RouteScan(const QString& code);
-  void DrawStatusMessage(const QString& message);
-  void DrawStatusScaner(const QString& status);
+  void DrawStatusMessage(const QString& message) override;
+  void DrawStatusScaner(const QString& status) override;
   void DrawStatusUser(const QString& userName);
   // The text of a status-bar panel (0 messages, 1 scanner, 2 user).
   QString StatusText(int panel) const;
   void ShowCurrentUser();
   // The access token of a service for a user (-1: this computer), cached for the run.
-  QString GetUserToken(int userId, const QString& serviceName, const QString& serviceURL);
+  QString GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) override;
   TPellixStatus* PellixStatus() const { return FPellixStatus.get(); }
   TPellixSettings* Pellix() const { return FPellix.get(); }
   TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }
@@ -182,36 +186,36 @@ class TfrmParentMain : public QMainWindow {
 
   // --- the window's named fields --------------------------------------------------------
   QString AppCodeName() const { return FAppCodeName; }
-  QString AppHumanName() const { return FAppHumanName; }
-  int UserID() const { return FUserID; }
-  int UserRights() const { return FUserRights; }
+  QString AppHumanName() const override { return FAppHumanName; }
+  int UserID() const override { return FUserID; }
+  int UserRights() const override { return FUserRights; }
   void SetUser(int userId, int rights) {
     FUserID = userId;
     FUserRights = rights;
   }
   int RROID() const { return FRROID; }
-  int StorageID() const { return FStorageID; }
+  int StorageID() const override { return FStorageID; }
   int CachedeskID() const { return FCachedeskID; }
-  int ContractorID() const { return FContractorID; }
-  int MonitorNumber() const { return FMonitorNumber; }
-  int FontSize() const { return FFontSize; }
+  int ContractorID() const override { return FContractorID; }
+  int MonitorNumber() const override { return FMonitorNumber; }
+  int FontSize() const override { return FFontSize; }
   int DoctypesCount() const { return FDoctypesCount; }
   bool ShowDBInfo() const { return FConnection.ShowDBInfo; }
-  bool GenDefaultConfig() const { return FConnection.GenDefaultConfig; }
+  bool GenDefaultConfig() const override { return FConnection.GenDefaultConfig; }
   QString ProfileName() const { return FConnection.ProfileName; }
   QString AuthToken() const { return FConnection.AuthToken; }
-  QString DatabaseUUID() const { return FDatabaseUUID; }
-  QString DatabaseUUID8() const { return FDatabaseUUID8; }
+  QString DatabaseUUID() const override { return FDatabaseUUID; }
+  QString DatabaseUUID8() const override { return FDatabaseUUID8; }
   int AccountingMethod() const { return FAccountingMethod; }
-  QString ClientIPAddress() const { return FClientIPAddress; }
-  bool BeepOnScan() const { return FBeepOnScan; }
+  QString ClientIPAddress() const override { return FClientIPAddress; }
+  bool BeepOnScan() const override { return FBeepOnScan; }
   void SetBeepOnScan(bool on) { FBeepOnScan = on; }
-  TRefCache* RefCache() const { return FRefCache.get(); }
+  TRefCache* RefCache() const override { return FRefCache.get(); }
   TEventDispatcher* EventDispatcher() const { return FEventDispatcher.get(); }
-  TIconThemeManager* IconThemeManager() const { return FIconThemeManager.get(); }
+  TIconThemeManager* IconThemeManager() const override { return FIconThemeManager.get(); }
   int PrevMessageID() const { return FPrevMessageID; }
   // The program folder (with a trailing "/") and its settings file.
-  QString ProgramFolder() const;
+  QString ProgramFolder() const override;
   QString ConfigFileName() const { return ProgramFolder() + QStringLiteral("settings.yaml"); }
   // The arguments the start-up was given (without the program itself).
   QStringList ProgramArguments() const { return FArguments; }
@@ -311,7 +315,7 @@ class TfrmParentMain : public QMainWindow {
   void MailDocument(int DocType, int ReportID);
   // Short forms: the template picker for DocType first.
   void PreviewDocument(int DocType);
-  void PrintDocument(int DocType);
+  void PrintDocument(int DocType) override;
   void DesignDocument(int DocType);
   void ExportDocument(int DocType, int ExportType, bool ShowOptions);
   void MailDocument(int DocType);
@@ -343,7 +347,7 @@ class TfrmParentMain : public QMainWindow {
   // Queues one SMS per valid number; returns how many rows were written.
   int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
   bool IsUsingScaner() const;
-  void SetConvertList(const QList<int>& L);
+  void SetConvertList(const QList<int>& L) override;
   QList<int> ConvertList() const;
   void DrawStatusRest(const QString& TovarCode, const QString& TovarName);
 

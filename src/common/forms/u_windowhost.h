@@ -1,0 +1,76 @@
+#pragma once
+// TWindowHost: what the window bases need of the program's main window (the connection, the
+// session, the status bar, the dialog stack, the buttons of open windows and the document
+// openers), so the framework reaches its program only through this interface. The program's
+// main window is the host; it registers itself while it lives. Main thread only.
+
+#include <QList>
+#include <QString>
+
+class QDate;
+class QWidget;
+class TAppSettings;
+class TFbDatabase;
+class TFbTransaction;
+class TIconThemeManager;
+class TRefCache;
+class TfrmParentBase;
+class TfrmParentMain;
+
+class TWindowHost {
+ public:
+  // The living main window, or null.
+  static TWindowHost* Current();
+
+  virtual QWidget* HostWidget() = 0;
+  // For code above the framework that needs the whole main window.
+  virtual TfrmParentMain* MainForm() = 0;
+
+  // --- connection and settings
+  virtual TFbDatabase* fdbMain() const = 0;
+  virtual TFbTransaction* ftrRead() const = 0;
+  virtual TFbTransaction* ftrWrite() const = 0;
+  virtual TAppSettings* CurrentSettings() const = 0;
+  virtual TAppSettings* HostSettings() const = 0;
+  virtual TRefCache* RefCache() const = 0;
+  virtual TIconThemeManager* IconThemeManager() const = 0;
+  virtual bool GenDefaultConfig() const = 0;
+  virtual void MakeDefaultConfig() = 0;
+  virtual QString ProgramFolder() const = 0;
+
+  // --- session
+  virtual QString AppHumanName() const = 0;
+  virtual int UserID() const = 0;
+  virtual int UserRights() const = 0;
+  virtual int StorageID() const = 0;
+  virtual int ContractorID() const = 0;
+  virtual int MonitorNumber() const = 0;
+  virtual int FontSize() const = 0;
+  virtual QString DatabaseUUID() const = 0;
+  virtual QString DatabaseUUID8() const = 0;
+  virtual QString ClientIPAddress() const = 0;
+  virtual bool BeepOnScan() const = 0;
+  virtual QString GetUserToken(int userId, const QString& serviceName,
+                               const QString& serviceURL) = 0;
+
+  // --- windows, dialogs and the status bar
+  virtual void AddDialog(TfrmParentBase* dlg) = 0;
+  virtual void DelDialog(TfrmParentBase* dlg) = 0;
+  virtual void AddFormButton(TfrmParentBase* form) = 0;
+  virtual void DelFormButton(TfrmParentBase* form) = 0;
+  virtual void ActFormButton(TfrmParentBase* form) = 0;
+  virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
+                            int storageId) = 0;
+  virtual void PrintDocument(int docType) = 0;
+  virtual void SetConvertList(const QList<int>& types) = 0;
+  virtual void DrawStatusMessage(const QString& message) = 0;
+  virtual void DrawStatusScaner(const QString& status) = 0;
+
+ protected:
+  TWindowHost() = default;
+  virtual ~TWindowHost() = default;
+  TWindowHost(const TWindowHost&) = delete;
+  TWindowHost& operator=(const TWindowHost&) = delete;
+  // The main window's constructor and destructor.
+  static void SetCurrent(TWindowHost* host);
+};
