@@ -141,9 +141,15 @@ struct TExpected {
 
 // The rules most writes follow: above a seller (and read-only for the analyst); any logged-in
 // worker; an administrator only; no one at all; everybody but the analyst.
-constexpr TExpected AboveSeller(const char* text) { return {text, nullptr, kReadOnly, nullptr, text}; }
-constexpr TExpected LoggedIn(const char* text) { return {nullptr, nullptr, kReadOnly, nullptr, text}; }
-constexpr TExpected AdministratorOnly(const char* text) { return {text, text, text, nullptr, text}; }
+constexpr TExpected AboveSeller(const char* text) {
+  return {text, nullptr, kReadOnly, nullptr, text};
+}
+constexpr TExpected LoggedIn(const char* text) {
+  return {nullptr, nullptr, kReadOnly, nullptr, text};
+}
+constexpr TExpected AdministratorOnly(const char* text) {
+  return {text, text, text, nullptr, text};
+}
 constexpr TExpected NoOne(const char* text) { return {text, text, text, text, text}; }
 constexpr TExpected kAnyone{nullptr, nullptr, kReadOnly, nullptr, nullptr};
 
@@ -170,8 +176,8 @@ const TWrite kWrites[] = {
     {"price method switch",
      "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('PREFER_FIFO_PRICE', '1')",
      NoOne(kSettings)},
-    {"settings row edited", "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'",
-     NoOne(kSettings)},
+    {"settings row edited",
+     "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'", NoOne(kSettings)},
     {"pick list value",
      "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
      LoggedIn(kSettings)},
@@ -198,9 +204,11 @@ const TWrite kWrites[] = {
     // its sell prices into the price history.
     {"close a receipt", "update OUT_CHECK set COMMITED = 1 where ID = 9100", kAnyone},
     {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101", kAnyone},
-    {"edit a committed document", "update INC_DELIVERY set NOTE = 'x' where ID = 9100",
+    {"edit a committed document",
+     "update INC_DELIVERY set NOTE = 'x' where ID = 9100",
      {nullptr, kCommitted, kReadOnly, nullptr, kCommitted}},
-    {"roll back a committed document", "update INC_DELIVERY set COMMITED = 0 where ID = 9100",
+    {"roll back a committed document",
+     "update INC_DELIVERY set COMMITED = 0 where ID = 9100",
      {nullptr, kCommitted, kReadOnly, nullptr, kCommitted}},
     {"add a line to a committed document",
      "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9100, 9100, "
@@ -217,7 +225,8 @@ const TWrite kWrites[] = {
      NoOne(kQueued)},
     {"record a sending attempt", "update RRO_DOCS set ATTEMPT_NO = ATTEMPT_NO + 1 where ID = 9100",
      kAnyone},
-    {"queue a fiscal document", "insert into RRO_DOCS (RRO_ID, DOC_TYPE) values (9100, 0)", kAnyone},
+    {"queue a fiscal document", "insert into RRO_DOCS (RRO_ID, DOC_TYPE) values (9100, 0)",
+     kAnyone},
     // Generating the default configuration attaches without a login: it adds a program's missing
     // default layer, but never replaces the one every worker's settings stand on.
     {"a program's missing default layer",
@@ -374,7 +383,8 @@ QVariant Exec(TFbDatabase& db, const QString& sql, const TFbParamList& params = 
   return q.FieldCount() > 0 && !q.Eof() ? q.Field(0).Value() : QVariant();
 }
 
-TEST(SessionRights, a_sellers_delivery_books_its_prices_but_the_sellers_own_price_write_is_refused) {
+TEST(SessionRights,
+     a_sellers_delivery_books_its_prices_but_the_sellers_own_price_write_is_refused) {
   ResetFixture();
   auto db = Connect();
   ASSERT_EQ(LogIn(*db, "r_seller"), 0);
@@ -406,8 +416,9 @@ TEST(SessionRights, a_history_row_takes_its_own_transactions_change_set_whatever
   {
     TFbTransactionScope scope(*manager->WriteTransaction());
     Exec(*manager, QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR) values "
-                                 "(9190, 46, 9106)"));
-    earlier = Exec(*manager, QStringLiteral("select CHANGESET_ID from H_DOCUM where DOC_ID = 9190"));
+                                  "(9190, 46, 9106)"));
+    earlier =
+        Exec(*manager, QStringLiteral("select CHANGESET_ID from H_DOCUM where DOC_ID = 9190"));
     scope.Commit();
   }
   ASSERT_FALSE(earlier.isNull());
@@ -417,15 +428,15 @@ TEST(SessionRights, a_history_row_takes_its_own_transactions_change_set_whatever
     TFbTransactionScope scope(*seller->WriteTransaction());
     const TFbParamList set{{QStringLiteral("S"), earlier}};
     Exec(*seller,
-        QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'KORVENA_CHANGESET', "
-                       "current_transaction || ':' || cast(:S as varchar(20))) from rdb$database"),
-        set);
+         QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'KORVENA_CHANGESET', "
+                        "current_transaction || ':' || cast(:S as varchar(20))) from rdb$database"),
+         set);
     Exec(*seller, QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR) values "
-                                "(9190, 46, 9101)"));
+                                 "(9190, 46, 9101)"));
     Exec(*seller,
-        QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR, CHANGESET_ID) values "
-                       "(9190, 46, 9101, :S)"),
-        set);
+         QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR, CHANGESET_ID) values "
+                        "(9190, 46, 9101, :S)"),
+         set);
     scope.Commit();
   }
   const QString sets = RunIsql(

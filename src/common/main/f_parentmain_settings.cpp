@@ -324,7 +324,8 @@ void TfrmParentMain::MakeDefaultConfig() {
   // A layer that was not stored ends the program with a failure, so that its caller knows.
   const int code = stored ? 0 : 1;
   QCoreApplication::exit(code);
-  QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
