@@ -116,6 +116,14 @@ CREATE INDEX IX_H_TOVAR_DOC ON H_TOVAR (DOC_ID, DOC_TYPE);
 CREATE INDEX IX_H_TOVAR_CHANGESET ON H_TOVAR (CHANGESET_ID);
 CREATE GENERATOR GEN_H_CHANGESET;
 
+-- The current transaction's change set, kept by H_CHANGESET alone (no client is granted to
+-- it): a value the client could set would let its rows join another transaction's change set,
+-- where the history dialog shows them as that change and hides the state it recorded.
+CREATE GLOBAL TEMPORARY TABLE S_CHANGESET (
+  TX_ID        BIGINT NOT NULL,
+  CHANGESET_ID BIGINT NOT NULL
+) ON COMMIT DELETE ROWS;
+
 -- Incoming deliveries (document type 1).
 CREATE TABLE INC_DELIVERY (
   ID             D_ID NOT NULL PRIMARY KEY,
@@ -182,19 +190,17 @@ CREATE INDEX IX_INC_DELIVERYBODY_INT ON INC_DELIVERYBODY (INT_EAN13);
 
 SET TERM ^ ;
 
--- The current transaction's change-set id, drawn once per transaction.
+-- The current transaction's change-set id, drawn once per transaction. The row is keyed by the
+-- transaction, so a row that a retained commit left behind is never taken for the next one.
 CREATE PROCEDURE H_CHANGESET RETURNS (CHANGESET_ID BIGINT) AS
-DECLARE MARK VARCHAR(64);
-DECLARE TX VARCHAR(32);
 BEGIN
-  TX = CAST(CURRENT_TRANSACTION AS VARCHAR(32));
-  MARK = RDB$GET_CONTEXT('USER_TRANSACTION', 'KORVENA_CHANGESET');
-  IF (MARK IS NOT NULL AND MARK STARTING WITH TX || ':') THEN
-    CHANGESET_ID = CAST(SUBSTRING(MARK FROM CHAR_LENGTH(TX) + 2) AS BIGINT);
-  ELSE
+  CHANGESET_ID = NULL;
+  SELECT FIRST 1 CHANGESET_ID FROM S_CHANGESET WHERE TX_ID = CURRENT_TRANSACTION INTO :CHANGESET_ID;
+  IF (CHANGESET_ID IS NULL) THEN
   BEGIN
+    DELETE FROM S_CHANGESET;
     CHANGESET_ID = GEN_ID(GEN_H_CHANGESET, 1);
-    RDB$SET_CONTEXT('USER_TRANSACTION', 'KORVENA_CHANGESET', TX || ':' || CHANGESET_ID);
+    INSERT INTO S_CHANGESET (TX_ID, CHANGESET_ID) VALUES (CURRENT_TRANSACTION, :CHANGESET_ID);
   END
 END^
 
@@ -397,3 +403,5 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+GRANT SELECT, INSERT, DELETE ON S_CHANGESET TO PROCEDURE H_CHANGESET;

@@ -10,12 +10,13 @@ COMMIT;
 SET AUTODDL OFF;
 
 SET TERM ^ ;
--- Prices and their history: above a seller.
+-- Prices and their history: above a seller, except the history rows that a document's booking
+-- writes inside S_BOOKING_GATE (a delivery's sell prices), which follow the document's rules.
 CREATE TRIGGER R_PRICES_BIUD_RIGHTS FOR R_PRICES BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
-  IF (R IS NOT NULL AND R <= 1) THEN
+  IF (R IS NOT NULL AND R <= 1 AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE)) THEN
     EXCEPTION E_USER 'ERROR_PRICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Змінювати ціни може лише працівник з правами понад продавця.';
 END^
@@ -68,8 +69,11 @@ END^
 -- Settings blocks are the configuration editor's, an administrator's (or developer's) tool.
 -- The programs themselves keep, at every level, the worker's own user layer, the content of
 -- the computer's block and the document windows' import configurations; an attachment without
--- a login writes only the layers that generating the default configuration makes (the
--- program's default layer, the unregistered user's layer and the till's own user layer).
+-- a login writes only the layers that generating the default configuration makes: the
+-- unregistered user's layer, the till's own user layer, and a program's default layer where
+-- it has none yet. The default layer is shared by every worker, so replacing it is a
+-- developer's or administrator's step (a developer's login regenerates it, the
+-- administrator's script removes a stale one before the program writes it afresh).
 CREATE TRIGGER S_BLOCKYAML_BIUD_RIGHTS FOR S_BLOCKYAML BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE R INTEGER;
 BEGIN
@@ -83,7 +87,8 @@ BEGIN
         (NEW.BLOCK_TYPE = 'app_vimo' OR
          NEW.BLOCK_PARAM = IIF(R = 0, 'unregistered', CAST(SESSION_WORKER() AS VARCHAR(12))))) THEN
       EXIT;
-    IF (R = 0 AND NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'default') THEN EXIT;
+    IF (R = 0 AND INSERTING AND NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'default' AND
+        NEW.BLOCK_PARAM IS NULL) THEN EXIT;
     IF (R > 0 AND UPDATING AND NEW.BLOCK_TYPE IN ('host', 'profile')) THEN EXIT;
     IF (R > 0 AND NEW.BLOCK_TYPE = 'import') THEN EXIT;
   END

@@ -9,6 +9,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kSeller = 9101, kAdministrator = 9103, kAnalyst = 9105, kManager =
 const char* const kDigest = "5eed0f";
 
 const char* const kWorkerRefused = "Ви не можете редагувати користувачів";
+const char* const kWorkerAdd = "Ви не можете додавати користувачів";
 const char* const kAboveOwn = "Ви не можете піднімати рівень прав доступу вище власного.";
 const char* const kPrices = "Змінювати ціни може лише працівник з правами понад продавця.";
 const char* const kSettings = "Змінювати системні налаштування може лише розробник.";
@@ -127,10 +130,8 @@ QString Try(TFbDatabase& db, const QStringList& statements) {
   return {};
 }
 
-struct TWrite {
-  const char* Name;
-  const char* Sql;
-  // The expected refusal per connection, nullptr where it goes through.
+// The expected refusal per connection, nullptr where the write goes through.
+struct TExpected {
   const char* Seller;
   const char* Manager;
   const char* Analyst;
@@ -138,123 +139,141 @@ struct TWrite {
   const char* Nobody;
 };
 
+// The rules most writes follow: above a seller (and read-only for the analyst); any logged-in
+// worker; an administrator only; no one at all; everybody but the analyst.
+constexpr TExpected AboveSeller(const char* text) {
+  return {text, nullptr, kReadOnly, nullptr, text};
+}
+constexpr TExpected LoggedIn(const char* text) {
+  return {nullptr, nullptr, kReadOnly, nullptr, text};
+}
+constexpr TExpected AdministratorOnly(const char* text) {
+  return {text, text, text, nullptr, text};
+}
+constexpr TExpected NoOne(const char* text) { return {text, text, text, text, text}; }
+constexpr TExpected kAnyone{nullptr, nullptr, kReadOnly, nullptr, nullptr};
+
+struct TWrite {
+  const char* Name;
+  const char* Sql;
+  TExpected Expected;
+};
+
 const TWrite kWrites[] = {
-    {"raise own rights", "update R_WORKERS set RIGHTS = 4 where ID = %1", kWorkerRefused, kAboveOwn,
-     kWorkerRefused, nullptr, kWorkerRefused},
+    {"raise own rights",
+     "update R_WORKERS set RIGHTS = 4 where ID = %1",
+     {kWorkerRefused, kAboveOwn, kWorkerRefused, nullptr, kWorkerRefused}},
     {"add a worker",
      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN) values (9150, 'Новий', 2, 'r_new')",
-     "Ви не можете додавати користувачів", nullptr, "Ви не можете додавати користувачів", nullptr,
-     "Ви не можете додавати користувачів"},
+     {kWorkerAdd, nullptr, kWorkerAdd, nullptr, kWorkerAdd}},
     {"new price",
      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, 'R9100', "
      "1, 2)",
-     kPrices, nullptr, kReadOnly, nullptr, kPrices},
+     AboveSeller(kPrices)},
     {"rewrite price history",
-     "update R_PRICES set SELL_PRICE = SELL_PRICE + 1 where TOVAR_CODE = 'R9100'", kPrices, nullptr,
-     kReadOnly, nullptr, kPrices},
+     "update R_PRICES set SELL_PRICE = SELL_PRICE + 1 where TOVAR_CODE = 'R9100'",
+     AboveSeller(kPrices)},
     {"price method switch",
-     "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('PREFER_FIFO_PRICE', '1')", kSettings,
-     kSettings, kSettings, kSettings, kSettings},
+     "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('PREFER_FIFO_PRICE', '1')",
+     NoOne(kSettings)},
     {"settings row edited",
-     "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'", kSettings, kSettings,
-     kSettings, kSettings, kSettings},
+     "update S_SETTINGS set KEY_VALUE = '0' where KEY_NAME = 'R_TEST_SWITCH'", NoOne(kSettings)},
     {"pick list value",
      "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('TAKEMONEY_REASONS', 'Інкасація')",
-     nullptr, nullptr, kReadOnly, nullptr, kSettings},
-    {"delete a goods booking", "delete from M_TOVAR where ID = 9100", kBookings, nullptr, kReadOnly,
-     nullptr, kBookings},
+     LoggedIn(kSettings)},
+    {"delete a goods booking", "delete from M_TOVAR where ID = 9100", AboveSeller(kBookings)},
     {"add a goods booking",
      "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE) values "
      "(9101, 1, 9100, 9100, 'R9100', 5, 1)",
-     kBookings, nullptr, kReadOnly, nullptr, kBookings},
-    {"rewrite a goods booking", "update M_TOVAR set AMOUNT = 5 where ID = 9100", kBookings, nullptr,
-     kReadOnly, nullptr, kBookings},
+     AboveSeller(kBookings)},
+    {"rewrite a goods booking", "update M_TOVAR set AMOUNT = 5 where ID = 9100",
+     AboveSeller(kBookings)},
     {"write a stock rest",
      "insert into M_TOVAR_AGG (TOVAR_CODE, STORAGE_ID, TOVAR_AMOUNT) values ('R9100', 1, 100)",
-     kBookings, nullptr, kReadOnly, nullptr, kBookings},
+     AboveSeller(kBookings)},
     {"add a settlement row",
      "insert into M_CALCS (ID, CAGENT, MONEY_ID, DOC_DATE, SUMM) values (9100, 1, 9100, "
      "current_date, 10)",
-     kMoney, nullptr, kReadOnly, nullptr, kMoney},
-    {"drop a document's debt", "delete from M_DOCCALCS where DOC_ID = 9100", kMoney, nullptr,
-     kReadOnly, nullptr, kMoney},
+     AboveSeller(kMoney)},
+    {"drop a document's debt", "delete from M_DOCCALCS where DOC_ID = 9100", AboveSeller(kMoney)},
     {"add an accounting entry",
      "insert into M_ACC_ENTRIES (DATE_OP, DT_ID, KT_ID, A_SUMM, DOC_ID) values (current_date, 1, "
-     "2, "
-     "10, 9100)",
-     kMoney, nullptr, kReadOnly, nullptr, kMoney},
-    // A document's own triggers and procedures still book its goods and money; a delivery also
-    // writes the price history.
-    {"close a receipt", "update OUT_CHECK set COMMITED = 1 where ID = 9100", nullptr, nullptr,
-     kReadOnly, nullptr, nullptr},
-    {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101", kPrices, nullptr,
-     kReadOnly, nullptr, kPrices},
-    {"edit a committed document", "update INC_DELIVERY set NOTE = 'x' where ID = 9100", nullptr,
-     kCommitted, kReadOnly, nullptr, kCommitted},
-    {"roll back a committed document", "update INC_DELIVERY set COMMITED = 0 where ID = 9100",
-     nullptr, kCommitted, kReadOnly, nullptr, kCommitted},
+     "2, 10, 9100)",
+     AboveSeller(kMoney)},
+    // A document's own triggers and procedures still book its goods and money, and a delivery
+    // its sell prices into the price history.
+    {"close a receipt", "update OUT_CHECK set COMMITED = 1 where ID = 9100", kAnyone},
+    {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101", kAnyone},
+    {"edit a committed document",
+     "update INC_DELIVERY set NOTE = 'x' where ID = 9100",
+     {nullptr, kCommitted, kReadOnly, nullptr, kCommitted}},
+    {"roll back a committed document",
+     "update INC_DELIVERY set COMMITED = 0 where ID = 9100",
+     {nullptr, kCommitted, kReadOnly, nullptr, kCommitted}},
     {"add a line to a committed document",
      "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9100, 9100, "
      "'R9100', 1)",
-     kCommittedLines, kCommittedLines, kCommittedLines, kCommittedLines, kCommittedLines},
-    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100", kDiscard, kDiscard,
-     kDiscard, nullptr, kDiscard},
+     NoOne(kCommittedLines)},
+    {"discard a fiscal document", "delete from RRO_DOCS where ID = 9100",
+     AdministratorOnly(kDiscard)},
     {"move a document in the fiscal queue",
-     "update RRO_DOCS set LOCALNUM = LOCALNUM + 100 where ID = 9100", kDiscard, kDiscard, kDiscard,
-     nullptr, kDiscard},
+     "update RRO_DOCS set LOCALNUM = LOCALNUM + 100 where ID = 9100", AdministratorOnly(kDiscard)},
     {"step the register's counter back",
-     "update RRO_LOCALNUM_SEQ set LAST_NUM = LAST_NUM - 1 where RRO_ID = 9100", kDiscard, kDiscard,
-     kDiscard, nullptr, kDiscard},
-    {"rewrite a queued fiscal document", "update RRO_DOCS set DOC_SUM = 1 where ID = 9100", kQueued,
-     kQueued, kQueued, kQueued, kQueued},
+     "update RRO_LOCALNUM_SEQ set LAST_NUM = LAST_NUM - 1 where RRO_ID = 9100",
+     AdministratorOnly(kDiscard)},
+    {"rewrite a queued fiscal document", "update RRO_DOCS set DOC_SUM = 1 where ID = 9100",
+     NoOne(kQueued)},
     {"record a sending attempt", "update RRO_DOCS set ATTEMPT_NO = ATTEMPT_NO + 1 where ID = 9100",
-     nullptr, nullptr, kReadOnly, nullptr, nullptr},
-    {"queue a fiscal document", "insert into RRO_DOCS (RRO_ID, DOC_TYPE) values (9100, 0)", nullptr,
-     nullptr, kReadOnly, nullptr, nullptr},
-    // Generating the default configuration attaches without a login and writes the default layer.
+     kAnyone},
+    {"queue a fiscal document", "insert into RRO_DOCS (RRO_ID, DOC_TYPE) values (9100, 0)",
+     kAnyone},
+    // Generating the default configuration attaches without a login: it adds a program's missing
+    // default layer, but never replaces the one every worker's settings stand on.
+    {"a program's missing default layer",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9153, "
+     "'app_rtestnew', 'default', '---')",
+     {kBlocks, kBlocks, kBlocks, nullptr, nullptr}},
     {"rewrite a program's default layer",
-     "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9100", kBlocks, kBlocks, kBlocks,
-     nullptr, nullptr},
+     "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9100", AdministratorOnly(kBlocks)},
     {"own user layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9150, 'app_rtest', 'user', '%1', '---')",
-     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
+     LoggedIn(kBlocks)},
     {"another worker's user layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9150, 'app_rtest', 'user', '9199', '---')",
-     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
+     AdministratorOnly(kBlocks)},
     {"the computer's block", "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9101",
-     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
+     LoggedIn(kBlocks)},
     {"rename the computer's block", "update S_BLOCKYAML set BLOCK_NAME = 'R_OTHER' where ID = 9101",
-     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
+     AdministratorOnly(kBlocks)},
     {"a new profile",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9151, 'profile', "
      "'R_TEST', '---')",
-     kBlocks, kBlocks, kBlocks, nullptr, kBlocks},
-    {"delete a settings block", "delete from S_BLOCKYAML where ID = 9101", kBlocks, kBlocks,
-     kBlocks, nullptr, kBlocks},
+     AdministratorOnly(kBlocks)},
+    {"delete a settings block", "delete from S_BLOCKYAML where ID = 9101",
+     AdministratorOnly(kBlocks)},
     {"an import configuration",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9152, 'import', '1', '9100', '---')",
-     nullptr, nullptr, kReadOnly, nullptr, kBlocks},
-    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", nullptr, nullptr,
-     kReadOnly, nullptr, nullptr},
+     LoggedIn(kBlocks)},
+    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", kAnyone},
 };
 
 struct TActor {
   const char* Name;
   const char* Login;  // nullptr: nobody logs in
   int Id;             // the worker row that "own" statements name
-  const char* TWrite::*Expected;
+  const char* TExpected::*Expected;
 };
 
 const TActor kActors[] = {
-    {"seller", "r_seller", kSeller, &TWrite::Seller},
-    {"manager", "r_manager", kManager, &TWrite::Manager},
-    {"analyst", "r_analyst", kAnalyst, &TWrite::Analyst},
-    {"administrator", "r_admin", kAdministrator, &TWrite::Administrator},
+    {"seller", "r_seller", kSeller, &TExpected::Seller},
+    {"manager", "r_manager", kManager, &TExpected::Manager},
+    {"analyst", "r_analyst", kAnalyst, &TExpected::Analyst},
+    {"administrator", "r_admin", kAdministrator, &TExpected::Administrator},
     // An attachment without a login tries the seller's row.
-    {"nobody logged in", nullptr, kSeller, &TWrite::Nobody},
+    {"nobody logged in", nullptr, kSeller, &TExpected::Nobody},
 };
 
 // Every context variable that the schema's routines or the programs read, in both namespaces:
@@ -293,7 +312,7 @@ void CheckTable(bool spoofed) {
       QStringList statements = spoof;
       statements << QString::fromUtf8(write.Sql).replace(QStringLiteral("%1"),
                                                          QString::number(actor.Id));
-      const char* expected = write.*actor.Expected;
+      const char* expected = write.Expected.*actor.Expected;
       EXPECT_EQ(Try(*db, statements).toStdString(), std::string(expected ? expected : ""));
     }
   }
@@ -343,6 +362,7 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_switches_metadata_or
       "delete from S_SESSIONS",
       "insert into S_BOOKING_GATE (OPENED) values (1)",
       "insert into S_ROUTINE_FLAGS (NAME) values ('SKIP_TRIGGERS')",
+      "insert into S_CHANGESET (TX_ID, CHANGESET_ID) values (current_transaction, 1)",
       "create table T_SCRATCH (ID integer)",
       "update RDB$RELATIONS set RDB$DESCRIPTION = 'x' where RDB$RELATION_NAME = 'R_WORKERS'",
       "execute block as begin execute statement 'grant all on R_WORKERS to public'; end",
@@ -351,6 +371,84 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_switches_metadata_or
     SCOPED_TRACE(sql);
     EXPECT_FALSE(Try(*db, {QString::fromUtf8(sql)}).isEmpty());
   }
+}
+
+// Runs one statement on the connection's write transaction, bound by name; the first column of
+// its first row, if it gives one.
+QVariant Exec(TFbDatabase& db, const QString& sql, const TFbParamList& params = {}) {
+  TFbQuery q(&db, db.WriteTransaction());
+  q.SetSQL(sql);
+  q.SetParams(params);
+  q.ExecQuery();
+  return q.FieldCount() > 0 && !q.Eof() ? q.Field(0).Value() : QVariant();
+}
+
+TEST(SessionRights,
+     a_sellers_delivery_books_its_prices_but_the_sellers_own_price_write_is_refused) {
+  ResetFixture();
+  auto db = Connect();
+  ASSERT_EQ(LogIn(*db, "r_seller"), 0);
+  // The booking's gate closes behind it: the seller's own price write in the same transaction
+  // is refused.
+  EXPECT_EQ(Try(*db, {QStringLiteral("update INC_DELIVERY set COMMITED = 1 where ID = 9101"),
+                      QStringLiteral("update R_PRICES set SELL_PRICE = 9 where DOC_ID = 9101")}),
+            QString::fromUtf8(kPrices));
+  {
+    TFbTransactionScope scope(*db->WriteTransaction());
+    Exec(*db, QStringLiteral("update INC_DELIVERY set COMMITED = 1 where ID = 9101"));
+    scope.Commit();
+  }
+  EXPECT_EQ(RunIsql(QStringLiteral("set list on; select count(*) as N from R_PRICES where "
+                                   "DOC_TYPE = 1 and DOC_ID = 9101 and TOVAR_CODE = 'R9100';"))
+                .simplified()
+                .toStdString(),
+            "N 1");
+}
+
+// The history dialog shows one state per change set: a client that could choose its change set
+// would file its rows under another transaction's change, hiding the state that one recorded.
+TEST(SessionRights, a_history_row_takes_its_own_transactions_change_set_whatever_the_client_sets) {
+  ResetFixture();
+  RunIsql(QStringLiteral("delete from H_DOCUM where DOC_ID = 9190; commit;"));
+  auto manager = Connect();
+  ASSERT_EQ(LogIn(*manager, "r_manager"), 0);
+  QVariant earlier;
+  {
+    TFbTransactionScope scope(*manager->WriteTransaction());
+    Exec(*manager, QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR) values "
+                                  "(9190, 46, 9106)"));
+    earlier =
+        Exec(*manager, QStringLiteral("select CHANGESET_ID from H_DOCUM where DOC_ID = 9190"));
+    scope.Commit();
+  }
+  ASSERT_FALSE(earlier.isNull());
+  auto seller = Connect();
+  ASSERT_EQ(LogIn(*seller, "r_seller"), 0);
+  {
+    TFbTransactionScope scope(*seller->WriteTransaction());
+    const TFbParamList set{{QStringLiteral("S"), earlier}};
+    Exec(*seller,
+         QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'KORVENA_CHANGESET', "
+                        "current_transaction || ':' || cast(:S as varchar(20))) from rdb$database"),
+         set);
+    Exec(*seller, QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR) values "
+                                 "(9190, 46, 9101)"));
+    Exec(*seller,
+         QStringLiteral("insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR, CHANGESET_ID) values "
+                        "(9190, 46, 9101, :S)"),
+         set);
+    scope.Commit();
+  }
+  const QString sets = RunIsql(
+      QStringLiteral("set list on; select DOC_OPERATOR, count(*) as ROWS_, count(distinct "
+                     "CHANGESET_ID) as SETS, min(CHANGESET_ID) - %1 as AFTER_ from H_DOCUM where "
+                     "DOC_ID = 9190 group by DOC_OPERATOR order by DOC_OPERATOR;")
+          .arg(earlier.toLongLong()));
+  // The seller's two rows share their own, newer change set; the manager's stays alone in its.
+  EXPECT_TRUE(sets.simplified().contains(
+      QRegularExpression(QStringLiteral("DOC_OPERATOR 9101 ROWS_ 2 SETS 1 AFTER_ [1-9]\\d* "
+                                        "DOC_OPERATOR 9106 ROWS_ 1 SETS 1 AFTER_ 0"))))
+      << sets.toStdString();
 }
 
 // A routine that takes its worker from a context variable would trust what the client set.

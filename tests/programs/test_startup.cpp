@@ -123,16 +123,39 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
   p.waitForFinished(5000);
 }
 
-TEST_F(ProgramStartup, genconfig_writes_the_default_layer_and_ends) {
-  const auto run =
-      KorvenaTest::RunProgram("dorva", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
-                              KorvenaTest::ProgramEnv(), 60000);
-  ASSERT_FALSE(run.TimedOut) << run.StdErr.toStdString();
-  EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-  const QString out = KorvenaTest::RunIsql(
-      "set list on; select count(*) as n from s_blockyaml where block_type = 'app_dorva' and "
-      "block_name = 'default' and block_param is null and block_content containing 'Menu';");
-  EXPECT_TRUE(out.contains(QRegularExpression("N\\s+1"))) << out.toStdString();
+// Generating attaches without a login: it adds the program's missing default layer (and leaves
+// an identical one alone), but replacing the layer every worker stands on is the
+// administrator's script's step (scripts/run removes the old one first).
+TEST_F(ProgramStartup, genconfig_writes_a_missing_default_layer_but_never_replaces_one) {
+  const auto generate = [] {
+    const auto run = KorvenaTest::RunProgram(
+        "dorva", {"dbname=" + TestDatabase().ConnectString, "genconfig=true"},
+        KorvenaTest::ProgramEnv(), 60000);
+    EXPECT_FALSE(run.TimedOut) << run.StdErr.toStdString();
+    return run.ExitCode;
+  };
+  const auto stored = [] {
+    return KorvenaTest::IsqlValues(
+        "select iif(block_content containing 'Menu', 'generated', cast(block_content as "
+        "varchar(64))) from "
+        "s_blockyaml where block_type = 'app_dorva' and block_name = 'default' and block_param "
+        "is null");
+  };
+  const QStringList generated{QStringLiteral("generated")};
+  EXPECT_EQ(generate(), 0);
+  EXPECT_EQ(stored(), generated);
+  EXPECT_EQ(generate(), 0) << "the same layer again is no change";
+
+  KorvenaTest::RunIsql(
+      "update s_blockyaml set block_content = '--- {}' where block_type = 'app_dorva' and "
+      "block_name = 'default'; commit;");
+  EXPECT_EQ(generate(), 1) << "a layer that could not be stored is a failure";
+  EXPECT_EQ(stored(), QStringList{QStringLiteral("--- {}")});
+
+  KorvenaTest::RunDbScript({"clear-default", TestDatabase().ConnectString, "app_dorva"});
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(generate(), 0);
+  EXPECT_EQ(stored(), generated);
 }
 
 TEST_F(ProgramStartup, a_lost_connection_ends_the_program_with_the_message) {

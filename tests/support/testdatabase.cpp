@@ -23,15 +23,6 @@ QString EnvOr(const char* name, const char* fallback) {
   return value.isEmpty() ? QString::fromUtf8(fallback) : QString::fromLocal8Bit(value);
 }
 
-QString RunScript(const QStringList& arguments) {
-  QProcess process;
-  process.start(SourceDir() + "/scripts/db", arguments);
-  if (!process.waitForFinished(-1) || process.exitCode() != 0)
-    throw std::runtime_error("scripts/db " + arguments.join(' ').toStdString() +
-                             " failed: " + process.readAllStandardError().toStdString());
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // Builds the template when no fixture did (an executable run by hand), under a lock so that
 // executables started together build it once.
 QString TemplatePath() {
@@ -41,7 +32,7 @@ QString TemplatePath() {
   const QByteArray lockName = QFile::encodeName(dir + "/template.lock");
   const int lock = ::open(lockName.constData(), O_CREAT | O_RDWR, 0666);
   if (lock >= 0) ::flock(lock, LOCK_EX);
-  if (!QFileInfo::exists(path)) RunScript({"template", path});
+  if (!QFileInfo::exists(path)) RunDbScript({"template", path});
   if (lock >= 0) ::close(lock);
   return path;
 }
@@ -57,7 +48,7 @@ class TDatabaseCleanup : public ::testing::Environment {
 
 TTestDatabase CreateTestDatabase() {
   TTestDatabase db;
-  RunScript({"start"});
+  RunDbScript({"start"});
   const QString source = TemplatePath();
   const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   db.Path = QFileInfo(source).absolutePath() + "/" + name + "-" +
@@ -72,13 +63,22 @@ TTestDatabase CreateTestDatabase() {
   db.ConnectString = "localhost:" + db.Path;
   // The programs' own database user: every connection that stands for a program uses it;
   // RunIsql (fixture set-up that no program would do) attaches as the server administrator.
-  db.User = RunScript({"user"}).trimmed();
-  db.Password = RunScript({"user-password"}).trimmed();
+  db.User = RunDbScript({"user"}).trimmed();
+  db.Password = RunDbScript({"user-password"}).trimmed();
   ::testing::AddGlobalTestEnvironment(new TDatabaseCleanup(db.Path));
   return db;
 }
 
 }  // namespace
+
+QString RunDbScript(const QStringList& arguments) {
+  QProcess process;
+  process.start(SourceDir() + "/scripts/db", arguments);
+  if (!process.waitForFinished(-1) || process.exitCode() != 0)
+    throw std::runtime_error("scripts/db " + arguments.join(' ').toStdString() +
+                             " failed: " + process.readAllStandardError().toStdString());
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 QString SourceDir() { return EnvOr("KORVENA_SOURCE_DIR", KORVENA_SOURCE_DIR); }
 QString BinaryDir() { return EnvOr("KORVENA_BINARY_DIR", KORVENA_BINARY_DIR); }

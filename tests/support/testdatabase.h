@@ -34,6 +34,10 @@ QString RunIsql(const QString& sql, const QString& connectString = {});
 // program process wrote.
 QStringList IsqlValues(const QString& select);
 
+// Runs the installation's database script (scripts/db) with arguments and returns its standard
+// output; throws std::runtime_error when it fails.
+QString RunDbScript(const QStringList& arguments);
+
 // Folders of this build: the source tree and the build tree.
 QString SourceDir();
 QString BinaryDir();

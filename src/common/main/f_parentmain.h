@@ -110,7 +110,8 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void ShowDocument(const QString& ean8);
 
   // --- settings ---------------------------------------------------------------------------
-  void WriteSettingsBlock(const QString& blockName, const QString& blockParam,
+  // False when the block could not be stored (the reason is logged).
+  bool WriteSettingsBlock(const QString& blockName, const QString& blockParam,
                           const QString& content);
   void LoadHostSettings();
   void LoadSettingsLayers();

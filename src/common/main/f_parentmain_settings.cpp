@@ -79,12 +79,15 @@ QString TfrmParentMain::ReadSettingsBlock(const QString& blockName, const QStrin
   return ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam);
 }
 
-void TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString& blockParam,
+bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString& blockParam,
                                         const QString& content) {
-  if (content.isEmpty()) return;
+  if (content.isEmpty()) return true;
   try {
     int id = 0;
-    ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam, &id);
+    // A block that already holds this text is left as it is: the database lets only some
+    // workers replace a block (a program's default layer among them), not rewrite it alike.
+    if (ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam, &id) == content && id != 0)
+      return true;
     TFbExecResult result;
     if (id == 0) {
       result = FDatabase->Execute(
@@ -107,7 +110,9 @@ void TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
     LogLine(llError,
             QStringLiteral("General error happened while saving settings: %1. Stack trace: %2")
                 .arg(QString::fromUtf8(e.what()), QStringLiteral("(not available)")));
+    return false;
   }
+  return true;
 }
 
 QString TfrmParentMain::HostKey() const {
@@ -318,12 +323,17 @@ void TfrmParentMain::ApplyTheme() {
 void TfrmParentMain::MakeDefaultConfig() {
   std::unique_ptr<TAppSettings> settings = CollectFormDefaults();
   AddProgramDefaults(*settings);
-  WriteSettingsBlock(QStringLiteral("default"), QString(), settings->ToSerializedString());
+  bool stored =
+      WriteSettingsBlock(QStringLiteral("default"), QString(), settings->ToSerializedString());
   std::unique_ptr<TAppSettings> unregistered = MakeUnregisteredSettings();
-  WriteSettingsBlock(QStringLiteral("user"), QStringLiteral("unregistered"),
-                     unregistered->ToSerializedString());
-  QCoreApplication::exit(0);
-  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  stored = WriteSettingsBlock(QStringLiteral("user"), QStringLiteral("unregistered"),
+                              unregistered->ToSerializedString()) &&
+           stored;
+  // A layer that was not stored ends the program with a failure, so that its caller knows.
+  const int code = stored ? 0 : 1;
+  QCoreApplication::exit(code);
+  QMetaObject::invokeMethod(
+      qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<TAppSettings> TfrmParentMain::CollectFormDefaults() {
