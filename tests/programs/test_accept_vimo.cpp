@@ -78,6 +78,10 @@ QString Committed(int id) {
   return QStringLiteral("select commited from out_check where id = %1").arg(id);
 }
 
+QString PayForm(int id) {
+  return QStringLiteral("select pay_form from out_check where id = %1").arg(id);
+}
+
 // The receipt's undeleted money rows as "form/type/sum/booked", in order.
 QString MoneyRows(int id) {
   return QStringLiteral(
@@ -364,9 +368,7 @@ TEST_F(VimoAcceptance, a_mixed_receipt_reopened_and_closed_again_has_money_rows_
   Vimo().Send(QStringLiteral("click %1/btnPayWithBonus\n").arg(kSale) +
               Retype("dlgBonusCalcs/enePayWithBonus", "30") +
               Retype("dlgBonusCalcs/enePayWithCash", "40") + "click dlgBonusCalcs/btnOK\n");
-  EXPECT_EQ(WaitValue(QStringLiteral("select pay_form from out_check where id = %1").arg(id), "5"),
-            QStringLiteral("5"))
-      << Errors();
+  EXPECT_EQ(WaitValue(PayForm(id), "5"), QStringLiteral("5")) << Errors();
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(id), "1"), QStringLiteral("1")) << Errors();
   EXPECT_EQ(Value(MoneyRows(id)), QStringLiteral("7/1/30.00/1 1/3/34.40/1"));
@@ -392,9 +394,7 @@ TEST_F(VimoAcceptance, a_card_whose_rule_changes_the_payment_method_closes_by_th
             QStringLiteral("321"))
       << Errors();
   Vimo().Send(Typed(QString::fromLatin1(kBread)));
-  EXPECT_EQ(WaitValue(QStringLiteral("select pay_form from out_check where id = %1").arg(id), "3"),
-            QStringLiteral("3"))
-      << Errors();
+  EXPECT_EQ(WaitValue(PayForm(id), "3"), QStringLiteral("3")) << Errors();
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(id), "1"), QStringLiteral("1")) << Errors();
   EXPECT_EQ(Value(MoneyRows(id)), QStringLiteral("3/1/22.05/1"));
