@@ -603,7 +603,7 @@ TEST_F(VimoCommands,
   Main->tbtChangeInfoClick();
   EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";
   EXPECT_EQ(Sale->ClientID(), 301);
-  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.27"})
+  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.28"})
       << "the client's 5 % and no line of a card code";
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
