@@ -93,9 +93,10 @@ QString MakeDesk(const QString& folder, int count) {
   std::fprintf(stderr, "making a desk of %d goods in %s (once) ...\n", count, qPrintable(path));
   const auto start = std::chrono::steady_clock::now();
   KorvenaBench::Script({"create", path});
-  const QByteArray indexes[] = {"C_AGGRTOVAR_CODE",   "C_AGGRTOVAR_TOVAR",   "C_AGGRTOVAR_TOVAR_ID",
-                                "R_PRICES_CODE_DATE", "R_PRICES_TOVAR_DATE", "R_PRICES_DOC",
-                                "R_TOVAR_NAME",       "R_TOVAR_NAME_ID"};
+  const QByteArray indexes[] = {"IX_C_AGGRTOVAR_CODE",     "IX_C_AGGRTOVAR_TOVAR",
+                                "IX_C_AGGRTOVAR_TOVAR_ID", "IX_R_PRICES_CODE_DATE",
+                                "IX_R_PRICES_TOVAR_DATE",  "IX_R_PRICES_DOC",
+                                "IX_R_TOVAR_NAME",         "IX_R_TOVAR_NAME_ID"};
   QByteArray off, on;
   for (const QByteArray& i : indexes) {
     off += "ALTER INDEX " + i + " INACTIVE;\n";

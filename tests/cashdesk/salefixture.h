@@ -1,6 +1,6 @@
 #pragma once
 // The cash desk started for real on this executable's database: desk 1 of storage 1, a small
-// catalogue with codes and prices, a client card with a discount rule, two workers with
+// catalogue with codes and prices, client cards with discount rules, two workers with
 // passwords. Each case gets a fresh main window with its sale screen.
 
 #include <QCoreApplication>
@@ -83,6 +83,20 @@ inline void SeedOnce() {
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, "
         "'Агент', 'Агент', 8, '304', 0);"
         "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE) VALUES (1, 301, 5);"
+        // A personal price of the weighed cheese; 10 % to be paid by the card terminal; 3 %
+        // to be taken on goods credit, which a till does not take.
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (305, "
+        "'Ціна', 'Ціна', 4, '305', 0);"
+        "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, TOVAR_ID, PRICE_VALUE) VALUES (20, "
+        "305, 103, 299.99);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (306, "
+        "'Термінал', 'Термінал', 4, '306', 0);"
+        "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE, REDUCE_ACTION_TYPE, "
+        "REDUCE_ACTION_PARAM) VALUES (20, 306, 10, 1, 3);"
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (307, "
+        "'Кредит', 'Кредит', 4, '307', 0);"
+        "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE, REDUCE_ACTION_TYPE, "
+        "REDUCE_ACTION_PARAM) VALUES (20, 307, 3, 1, 4);"
         "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (501, 'Оксана', 'Касир', "
         "0, 'cashier');"
         "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (502, 'Петро', 'Старший', "

@@ -168,8 +168,8 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
   Sale->ScanInput(QString::fromLatin1(kMilk));   // 39.90
   Sale->ScanInput(Card(301));                    // the client's card: 5 %
   EXPECT_EQ(Sale->ClientID(), 301);
-  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.23);  // 1.225 and 1.995, each line rounded
-  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.17);
+  EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 3.21);  // each line pays its exact 95 % rounded
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 61.19);
 
   Sale->edePercReduce->setValue(10);
   EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 6.44);
@@ -198,6 +198,115 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
       "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID",
       {{"ID", Sale->CheckID()}});
   EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
+}
+
+TEST_F(SaleScreen, a_discounted_line_pays_its_exact_sum_rounded_half_away_from_zero) {
+  // Each case on a receipt of its own: the lines (code, typed amount or none), then the
+  // discount: a client's card (its rule) or the receipt's percent.
+  struct {
+    const char* Name;
+    QList<QPair<const char*, const char*>> Lines;
+    int Card;
+    int Percent;
+    QStringList Expected;
+    double Discount;
+  } cases[] = {
+      {"5 % of 24.50 pays 23.275 rounded up",
+       {{kBread, nullptr}},
+       301,
+       0,
+       {"4820000000017 x 1 = 23.28"},
+       1.22},
+      {"5 % over two lines, each rounded on its own",
+       {{kBread, nullptr}, {kMilk, nullptr}},
+       301,
+       0,
+       {"4820000000017 x 1 = 23.28", "4820000000024 x 1 = 37.91"},
+       3.21},
+      {"15 % of the receipt: 20.825 and 33.915",
+       {{kBread, nullptr}, {kMilk, nullptr}},
+       0,
+       15,
+       {"4820000000017 x 1 = 20.83", "4820000000024 x 1 = 33.92"},
+       9.65},
+      {"a fixed price of weighed goods: 299.99 x 0.125 = 37.49875",
+       {{kCheese, "0,125"}},
+       305,
+       0,
+       {"2000000000031 x 0.125 = 37.50"},
+       8.13},
+      {"a percent that rounds down: 3 % of 39.90 pays 38.703",
+       {{kMilk, nullptr}},
+       307,
+       0,
+       {"4820000000024 x 1 = 38.70"},
+       1.20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Sale->CreateNewCheck();
+    for (const auto& [code, amount] : c.Lines) {
+      Sale->ScanInput(QString::fromLatin1(code));
+      if (amount) Sale->EnterAmount(QString::fromUtf8(amount));
+    }
+    if (c.Card) Sale->ScanInput(Card(c.Card));
+    if (c.Percent) Sale->edePercReduce->setValue(c.Percent);
+    EXPECT_EQ(Lines(), c.Expected);
+    EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), c.Discount);
+    // The header is its lines' sum, in the database as on the screen.
+    EXPECT_EQ(Scalar("select sll_summ + rdc_summ - out_summ from out_check where id = :ID",
+                     {{"ID", Sale->CheckID()}})
+                  .toDouble(),
+              0.0);
+  }
+}
+
+TEST_F(SaleScreen, a_rule_that_changes_the_payment_method_sets_the_receipts_form_once) {
+  auto form = [&] {
+    return Scalar("select pay_form from out_check where id = :ID", {{"ID", Sale->CheckID()}})
+        .toInt();
+  };
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  ASSERT_EQ(form(), 1);
+  Sale->ScanInput(Card(306));  // 10 %, then the card terminal
+  EXPECT_EQ(form(), 3);
+  EXPECT_EQ(Sale->fdsHeaders->FieldValue("PAY_FORM").toInt(), 3);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 22.05);
+
+  // The cashier's own choice afterwards stands while more goods are sold.
+  QTest::keyRelease(Sale->edbContents->View(), Qt::Key_F3);
+  ASSERT_EQ(form(), 1);
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  EXPECT_EQ(form(), 1);
+
+  // The rule is granted once the goods come after the card, too; the close books its form.
+  Sale->CreateNewCheck();
+  Sale->ScanInput(Card(306));
+  EXPECT_EQ(form(), 1) << "no line has the discount yet";
+  Sale->ScanInput(QString::fromLatin1(kMilk));
+  EXPECT_EQ(form(), 3);
+  const qint64 terminal = Sale->CheckID();
+  Sale->CommitCheck();
+  EXPECT_EQ(Scalar("select pay_form || '/' || pay_type || '/' || pay_summ from m_money where "
+                   "doc_type = 3 and doc_id = :ID and deleted = 0",
+                   {{"ID", terminal}})
+                .toString(),
+            QStringLiteral("3/1/35.91"));
+
+  // No form for goods credit; no rule's action where the receipt's own discount replaces it.
+  struct {
+    const char* Name;
+    int Card;
+    int Percent;
+  } unchanged[] = {{"goods credit", 307, 0}, {"the receipt's own percent", 306, 5}};
+  for (const auto& c : unchanged) {
+    SCOPED_TRACE(c.Name);
+    Sale->CreateNewCheck();
+    Sale->ScanInput(QString::fromLatin1(kBread));
+    if (c.Percent) Sale->edePercReduce->setValue(c.Percent);
+    Sale->ScanInput(Card(c.Card));
+    EXPECT_EQ(form(), 1);
+  }
 }
 
 TEST_F(SaleScreen,
@@ -494,7 +603,7 @@ TEST_F(VimoCommands,
   Main->tbtChangeInfoClick();
   EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";
   EXPECT_EQ(Sale->ClientID(), 301);
-  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.27"})
+  EXPECT_EQ(Lines(), QStringList{"4820000000017 x 1 = 23.28"})
       << "the client's 5 % and no line of a card code";
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }

@@ -3,7 +3,8 @@
 // printer), driven through its input script with the default layer's tool buttons. One run of
 // the program, in the order of a working day: the questions of the start (yesterday's open
 // receipt, yesterday's fiscal shift), a sale printed on close, a discounted sale returned from
-// its receipt view, a mixed receipt reopened and closed again, and the day's handover report.
+// its receipt view, a mixed receipt reopened and closed again, a card whose discount changes
+// the payment method, and the day's handover report.
 // Each outcome is read from the database and from what the double received.
 #include <QDate>
 #include <QThread>
@@ -75,6 +76,10 @@ int WaitOpenReceipt() {
 
 QString Committed(int id) {
   return QStringLiteral("select commited from out_check where id = %1").arg(id);
+}
+
+QString PayForm(int id) {
+  return QStringLiteral("select pay_form from out_check where id = %1").arg(id);
 }
 
 // The receipt's undeleted money rows as "form/type/sum/booked", in order.
@@ -149,6 +154,11 @@ void Seed() {
           "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (301, "
           "'Клієнт', 'Клієнт', 4, '301', 0);"
           "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE) VALUES (1, 301, 5);"
+          // A client whose 10 % is paid by the card terminal.
+          "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (321, "
+          "'Терміналом', 'Терміналом', 4, '321', 0);"
+          "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE, REDUCE_ACTION_TYPE, "
+          "REDUCE_ACTION_PARAM) VALUES (1, 321, 10, 1, 3);"
           "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (311, "
           "'Бонусний клієнт', 'Бонус', 4, '311', 0);"
           "INSERT INTO R_BANKS (ID, CAGENT, NAME, CURRENCY_ID) VALUES (3111, 311, 'Бонусний', "
@@ -305,8 +315,7 @@ TEST_F(VimoAcceptance, a_discounted_sale_returned_from_its_receipt_view_refunds_
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(sold), "1"), QStringLiteral("1")) << Errors();
   const QString paid = SumOf(sold);
-  EXPECT_LT(paid.toDouble(), 24.50) << "the card's discount";
-  EXPECT_GT(paid.toDouble(), 23.0);
+  EXPECT_EQ(paid, QStringLiteral("23.28")) << "24.50 less 5 %: 23.275 rounded half up";
 
   // The printed receipt's code, the database's tag first, read by the wedge scanner: the
   // receipt view, and its return.
@@ -359,9 +368,7 @@ TEST_F(VimoAcceptance, a_mixed_receipt_reopened_and_closed_again_has_money_rows_
   Vimo().Send(QStringLiteral("click %1/btnPayWithBonus\n").arg(kSale) +
               Retype("dlgBonusCalcs/enePayWithBonus", "30") +
               Retype("dlgBonusCalcs/enePayWithCash", "40") + "click dlgBonusCalcs/btnOK\n");
-  EXPECT_EQ(WaitValue(QStringLiteral("select pay_form from out_check where id = %1").arg(id), "5"),
-            QStringLiteral("5"))
-      << Errors();
+  EXPECT_EQ(WaitValue(PayForm(id), "5"), QStringLiteral("5")) << Errors();
   Vimo().Send(CommitByButton());
   ASSERT_EQ(WaitValue(Committed(id), "1"), QStringLiteral("1")) << Errors();
   EXPECT_EQ(Value(MoneyRows(id)), QStringLiteral("7/1/30.00/1 1/3/34.40/1"));
@@ -374,6 +381,23 @@ TEST_F(VimoAcceptance, a_mixed_receipt_reopened_and_closed_again_has_money_rows_
   ASSERT_EQ(WaitValue(Committed(id), "1"), QStringLiteral("1")) << Errors();
   EXPECT_EQ(Value(MoneyRows(id)), QStringLiteral("7/1/30.00/1 1/3/34.40/1"));
   EXPECT_EQ(BookedSum(id), SumOf(id)) << "the booked rows add up to the receipt";
+}
+
+TEST_F(VimoAcceptance, a_card_whose_rule_changes_the_payment_method_closes_by_the_terminal) {
+  const QString tag = DatabaseTag();
+  Vimo().Send("click frmVimoMain/tbtNew");
+  const int id = WaitOpenReceipt();
+  ASSERT_GT(id, 0) << Errors();
+  Pellix().SendScan(tag + "07321");
+  ASSERT_EQ(WaitValue(QStringLiteral("select ext_contragent from out_check where id = %1").arg(id),
+                      "321"),
+            QStringLiteral("321"))
+      << Errors();
+  Vimo().Send(Typed(QString::fromLatin1(kBread)));
+  EXPECT_EQ(WaitValue(PayForm(id), "3"), QStringLiteral("3")) << Errors();
+  Vimo().Send(CommitByButton());
+  ASSERT_EQ(WaitValue(Committed(id), "1"), QStringLiteral("1")) << Errors();
+  EXPECT_EQ(Value(MoneyRows(id)), QStringLiteral("3/1/22.05/1"));
 }
 
 TEST_F(VimoAcceptance, the_days_handover_prints_its_report_on_the_hardware_printer) {

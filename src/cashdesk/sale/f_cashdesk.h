@@ -255,6 +255,10 @@ class TfrmCashdesk : public TfrmParentChild {
   // in the commit's own transaction.
   std::optional<TPayStepChoice> AskCommitPayment();
   void WriteCommitPayment(const TPayStepChoice& choice);
+  // A discount rule granted on the receipt that changes the payment method sets the receipt's
+  // form, once per receipt and form (a form the cashier picks afterwards stands). Receipts paid
+  // through the payment step's rows (mixed, certificate, bonus) keep theirs.
+  void ApplyRulePayForm();
   // The code ellipsis of the lines grid: another code of the line's goods.
   void CorrectLineCode();
   bool LineDivisible() const;
@@ -284,6 +288,9 @@ class TfrmCashdesk : public TfrmParentChild {
   // The receipt whose paid field holds typed text not yet stored (0: none).
   qint64 FPaidTypedFor = 0;
   QString FPaidTyped;
+  // The receipt and form a discount rule last switched to.
+  qint64 FRuleFormFor = 0;
+  int FRuleForm = 0;
   std::unique_ptr<TPellixClient> FPellixClient;
   std::unique_ptr<TPRROMainCalls> FMainCalls;
   std::unique_ptr<TPRROService> FPRRO;

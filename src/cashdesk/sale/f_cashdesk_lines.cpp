@@ -174,6 +174,7 @@ void TfrmCashdesk::ScanOtherCode(const QString& code) {
 void TfrmCashdesk::AfterLinePost() {
   const QVariant line = fdsContents->FieldValue(QStringLiteral("ID"));
   if (HasCheck()) fdsHeaders->Refresh();
+  ApplyRulePayForm();
   ShowCheckTotals();
   RefreshShiftInfo();
   // A discount of the receipt is spread over its lines: then every line may have changed.
@@ -376,6 +377,7 @@ void TfrmCashdesk::SetClientID(int id) {
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   fClientName = name;
+  ApplyRulePayForm();
   ShowCheckTotals();
   fdsContents->FullRefresh();
 }

@@ -84,6 +84,26 @@ void TfrmCashdesk::WriteCommitPayment(const TPayStepChoice& choice) {
   if (r.HasPaid) edtPayed->setText(PlainNumberText(r.Paid));
 }
 
+void TfrmCashdesk::ApplyRulePayForm() {
+  if (!HasCheck() || CheckClosed() || CheckDeleted() || ClientID() <= 0) return;
+  const int current = fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt();
+  if (current == pfMixed || current == pfCertificate || current == pfBonus) return;
+  const qint64 id = CheckID();
+  const QVariant form =
+      Value1(QStringLiteral("select out_check_rule_pay_form(:ID) from rdb$database"),
+             {{QStringLiteral("ID"), id}});
+  if (form.isNull() || (FRuleFormFor == id && FRuleForm == form.toInt())) return;
+  FRuleFormFor = id;
+  FRuleForm = form.toInt();
+  if (current == FRuleForm) return;
+  LogLine(llInfo, QStringLiteral("Receipt %1: payment form %2 set by its discount rule")
+                      .arg(id)
+                      .arg(FRuleForm));
+  fdsHeaders->Edit();
+  fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), FRuleForm);
+  fdsHeaders->Post();
+}
+
 bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
   // What is shown is what counts: typing over a selected text replaces it.
   const QString current =
