@@ -641,11 +641,16 @@ TEST_F(VimoOrders, the_orders_button_opens_the_journal_only_for_the_rights_its_p
   }
 }
 
-// Last: the generated layer replaces the default layer the other cases started with.
+// Last: the generated layer replaces the default layer the other cases started with. A program
+// without a login never replaces a stored one, so the administrator's script removes it first,
+// as scripts/run does.
 using VimoGenconfig = VimoMainCase;
 
 TEST_F(VimoGenconfig,
        the_generated_defaults_hold_the_main_blocks_forms_the_orders_journal_and_the_tool_bar) {
+  KorvenaTest::RunDbScript(
+      {QStringLiteral("clear-default"), KorvenaTest::TestDatabase().ConnectString,
+       QStringLiteral("app_vimo")});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
   env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);

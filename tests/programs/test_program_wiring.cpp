@@ -63,18 +63,23 @@ void CheckProgramTables(TfrmDorvaMain& main) {
   for (const TWindowEntry& entry : main.WindowRegistry().Entries()) {
     SCOPED_TRACE(entry.ClassName.toStdString());
     if (const TDorvaMenuItem* item = DorvaMenuItemFor(entry.ClassName);
-        item && item->Window && entry.ClassName == QLatin1String(item->Window))
+        item && item->Window && entry.ClassName == QLatin1String(item->Window)) {
       EXPECT_EQ(entry.ActionName, QLatin1String(item->Name))
           << "the menu item and the registry entry disagree";
-    if (const int type = DorvaDocumentTypeOf(entry.ClassName); type != 0 && entry.DocumentType != 0)
+    }
+    if (const int type = DorvaDocumentTypeOf(entry.ClassName);
+        type != 0 && entry.DocumentType != 0) {
       EXPECT_EQ(entry.DocumentType, type) << "the kind table and the registry entry disagree";
+    }
   }
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
     if (item.Command != TDorvaCommand::OpenWindow || !item.Window) continue;
     SCOPED_TRACE(item.Name);
-    if (const TWindowEntry* entry = main.WindowRegistry().ByClass(QString::fromLatin1(item.Window)))
+    if (const TWindowEntry* entry =
+            main.WindowRegistry().ByClass(QString::fromLatin1(item.Window))) {
       EXPECT_EQ(main.WindowRegistry().ByAction(QString::fromLatin1(item.Name)), entry)
           << "the item opens another entry than its window's";
+    }
   }
 }
 

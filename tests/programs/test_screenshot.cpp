@@ -210,9 +210,10 @@ void ExpectFittingWindow(QWidget* window) {
     const QWidget* parent = w->parentWidget();
     if (parent != window && !parent->layout() && !w->isWindow() &&
         !w->objectName().startsWith(QLatin1String("qt_")) &&
-        !parent->inherits("QAbstractScrollArea") && !parent->inherits("QAbstractSpinBox"))
+        !parent->inherits("QAbstractScrollArea") && !parent->inherits("QAbstractSpinBox")) {
       EXPECT_LE(w->geometry().right(), w->parentWidget()->width() - 1)
           << NameOf(w) << " is cut by " << NameOf(w->parentWidget());
+    }
   }
   for (QWidget* w : beyond)
     if (!beyond.contains(w->parentWidget()) ||
