@@ -42,6 +42,17 @@ void FitColumns(TDBGrid* grid) {
   QHeaderView* h = grid->View()->horizontalHeader();
   const auto* view = static_cast<const QAbstractItemView*>(grid->View());
   const bool rows = grid->ViewModel()->rowCount() > 0;
+  // Past the fitting width even by their titles, the titles break onto two lines.
+  if (auto* titles = qobject_cast<TDBGridHeader*>(h)) {
+    int needed = 0;
+    for (int s = 0; s < model->columnCount(); ++s) {
+      TDBGridColumn* c = grid->Column(ModelFieldName(model, s));
+      if (c && c->SourceColumn() == s && c->Visible && !h->isSectionHidden(s))
+        needed += std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(),
+                           titles->TitleSize(s, false).width());
+    }
+    titles->SetWrapTitles(grid->FitWidth() > 0 && needed > grid->FitWidth());
+  }
   struct TFit {
     int Section, Base, Wanted;
   };
