@@ -154,13 +154,20 @@ void TfrmTouchBar::BuildLayout() {
 void TfrmTouchBar::FitTableInfo() {
   // As wide as the buttons and the grids' columns need, within what the plan's halls and bar
   // places leave of the screen; never narrower than the designed or saved width.
-  int needed = pnlTableInfo->layout()->minimumSize().width();
   const QMargins margins = pnlTableInfo->layout()->contentsMargins();
-  for (TDBGrid* grid : {edbCheckList, edbContents})
-    needed = std::max(needed, ColumnsWidth(grid) + margins.left() + margins.right());
   // The plan's own room: its controls and a margin for the window's frame and spacing.
   const int plan = std::max(pnlPlot->minimumWidth(), pnlPlot->childrenRect().right() + 32);
-  if (const QScreen* s = screen()) needed = std::min(needed, s->availableGeometry().width() - plan);
+  const QScreen* s = screen();
+  const int most = s ? s->availableGeometry().width() - plan : 0;
+  // The grids' contents give way before they would scroll sideways in that room.
+  for (TDBGrid* grid : {edbCheckList, edbContents}) {
+    const int chrome = ColumnsWidth(grid) - grid->View()->horizontalHeader()->length();
+    grid->SetFitWidth(most > 0 ? std::max(1, most - margins.left() - margins.right() - chrome) : 0);
+  }
+  int needed = pnlTableInfo->layout()->minimumSize().width();
+  for (TDBGrid* grid : {edbCheckList, edbContents})
+    needed = std::max(needed, ColumnsWidth(grid) + margins.left() + margins.right());
+  if (most > 0) needed = std::min(needed, most);
   const int width = std::max(FTableInfoWidth, needed);
   if (pnlTableInfo->width() != width || pnlTableInfo->minimumWidth() != width)
     pnlTableInfo->setFixedWidth(width);

@@ -553,6 +553,7 @@ TEST_F(Screenshot,
 
   // One window of each of the back office's areas, opened from the tool bar, maximised.
   TScriptedMessages messages;
+  const QStringList fitting = {"tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"};
   // The stock and cafe reports and the cafe's set-up come from the menu.
   for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest",
                               "tbtBarcodes", "mniRpCaffeeDay", "mniExtCabarePlaces"}) {
@@ -562,6 +563,8 @@ TEST_F(Screenshot,
     if (QMdiSubWindow* sub = main->MdiArea()->activeSubWindow()) sub->showMaximized();
     Settle(800);
     ExpectUnclippedTitles(main->MDIChildren().first());
+    // The journals and lists whose command rows wrap: each reads whole on a laptop's screen.
+    if (fitting.contains(QLatin1String(command))) ExpectFittingWindow(main.get());
     Save(GrabFromServer(main.get()),
          QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
     KorvenaTest::CloseChildWindows(main.get());
@@ -715,9 +718,10 @@ TEST_F(Screenshot, tavlin_takes_an_order_by_touch_on_the_plan_of_the_demo_cafe) 
   Save(SteadyGrab(main.get()), "tavlin-order.png");
   ExpectUnclippedTitles(screen);
   ExpectFittingWindow(main.get());
-  // The checks' grid shows every column without scrolling sideways; the lines' grid takes
-  // what the plan leaves.
+  // Both grids show every default column without scrolling sideways beside the plan.
   EXPECT_FALSE(screen->edbCheckList->View()->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(screen->edbContents->View()->horizontalScrollBar()->isVisible())
+      << "the lines scroll sideways";
   EndOnScreen(main, messages);
 }
 

@@ -57,7 +57,8 @@ TfrmReport::TfrmReport(const TReportDecl& decl, const TWindowContext& context, Q
 
   pnlBottom = new QWidget(ContentArea());
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  BottomLayout = new QHBoxLayout(pnlBottom);
+  // The commands wrap onto further rows on a narrow screen rather than widen the window.
+  BottomLayout = new TFlowLayout(pnlBottom);
   BottomLayout->setContentsMargins(2, 2, 2, 2);
   if (!decl.Storages.AllCaption.isEmpty()) {
     cmbStorages = new QComboBox(pnlBottom);

@@ -33,11 +33,11 @@
 
 #include "f_parentchild.h"
 #include "u_dbgridproxy.h"
+#include "u_flowlayout.h"
 #include "u_formdecl.h"
 #include "u_windowregistry.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -171,7 +171,7 @@ class TfrmReport : public TfrmParentChild {
   int CurrentRow(TDBGrid* grid) const;
 
   QWidget* pnlBottom = nullptr;
-  QHBoxLayout* BottomLayout = nullptr;
+  TFlowLayout* BottomLayout = nullptr;
   QComboBox* cmbStorages = nullptr;
   QLabel* lblTotal = nullptr;
 

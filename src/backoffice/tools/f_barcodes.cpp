@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "d_grouplist.h"
 #include "f_parentmain.h"
@@ -18,6 +19,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "u_flowlayout.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_settings.h"
@@ -148,7 +150,6 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent)
 
   auto* panel = new QWidget(ContentArea());
   panel->setObjectName(QStringLiteral("pnlControls"));
-  auto* grid = new QGridLayout(panel);
   btnAddGroup = ToolButton(panel, "btnAddGroup", QStringLiteral("Додати групу товару"));
   btnAddTovar = ToolButton(panel, "btnAddTovar", QStringLiteral("Додати товар"));
   btnHistory = ToolButton(panel, "btnHistory", QStringLiteral("Історія документів"));
@@ -173,20 +174,32 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent)
   edtTovarCode = new QLineEdit(panel);
   edtTovarCode->setObjectName(QStringLiteral("edtTovarCode"));
   edtTovarCode->setPlaceholderText(QStringLiteral("Код товару"));
-  int col = 0;
+  // The commands wrap onto further rows on a narrow screen; each setting keeps its caption.
+  auto* rows = new QVBoxLayout(panel);
+  auto* commands = new TFlowLayout(nullptr);
+  rows->addLayout(commands);
   for (QWidget* w :
        std::initializer_list<QWidget*>{edtTovarCode, btnAddGroup, btnAddTovar, btnHistory, btnClear,
                                        btnSaveQueue, cmbSavedQueues, btnLoadQueue, btnAddQueue})
-    grid->addWidget(w, 0, col++);
-  grid->addWidget(lblCount, 1, 0, 1, 4);
-  grid->addWidget(new QLabel(QStringLiteral("Тип друку"), panel), 1, 4);
-  grid->addWidget(cmbPrintType, 1, 5);
-  grid->addWidget(new QLabel(QStringLiteral("Розмір етикетки"), panel), 2, 0);
-  grid->addWidget(cmbLabelSize, 2, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Пропустити спочатку"), panel), 2, 2);
-  grid->addWidget(speEmpty, 2, 3);
-  grid->addWidget(new QLabel(QStringLiteral("етикеток"), panel), 2, 4);
-  grid->addWidget(chbSkipHoles, 2, 5, 1, 3);
+    commands->addWidget(w);
+  auto* print = new QHBoxLayout;
+  rows->addLayout(print);
+  print->addWidget(lblCount);
+  print->addSpacing(16);
+  print->addWidget(new QLabel(QStringLiteral("Тип друку"), panel));
+  print->addWidget(cmbPrintType);
+  print->addStretch(1);
+  auto* sheet = new QHBoxLayout;
+  rows->addLayout(sheet);
+  sheet->addWidget(new QLabel(QStringLiteral("Розмір етикетки"), panel));
+  sheet->addWidget(cmbLabelSize);
+  sheet->addSpacing(16);
+  sheet->addWidget(new QLabel(QStringLiteral("Пропустити спочатку"), panel));
+  sheet->addWidget(speEmpty);
+  sheet->addWidget(new QLabel(QStringLiteral("етикеток"), panel));
+  sheet->addSpacing(16);
+  sheet->addWidget(chbSkipHoles);
+  sheet->addStretch(1);
   ContentArea()->layout()->addWidget(panel);
 
   connect(btnAddGroup, &QToolButton::clicked, this, [this] { btnAddGroupClick(); });

@@ -5,7 +5,6 @@
 #include "f_parentdoc.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +25,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "u_flowlayout.h"
 #include "u_gridnavigator.h"
 #include "u_logger.h"
 #include "u_messages.h"
@@ -181,8 +181,8 @@ QToolButton* TfrmParentDoc::AddDocButton(const char* name, const QString& hint) 
 }
 
 void TfrmParentDoc::BuildButtons() {
-  auto* layout = new QHBoxLayout(pnlDocButtons);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The commands wrap onto a second row on a narrow screen: none is cut or pushed off the window.
+  new TFlowLayout(pnlDocButtons);
   btnSelectTovar = AddDocButton("btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
   btnHistory = AddDocButton("btnHistory", QStringLiteral("Історія документів"));
   btnEditTovar = AddDocButton("btnEditTovar", QStringLiteral("Редагувати параметри товару"));
@@ -196,7 +196,6 @@ void TfrmParentDoc::BuildButtons() {
   btnChangeContragent =
       AddDocButton("btnChangeContragent", QStringLiteral("Поміняти інформацію про контрагента"));
   btnDelContragent = AddDocButton("btnDelContragent", QStringLiteral("Видалити контрагента"));
-  layout->addStretch(1);
   const std::pair<QToolButton*, void (TfrmParentDoc::*)()> handlers[] = {
       {btnSelectTovar, &TfrmParentDoc::btnSelectTovarClick},
       {btnHistory, &TfrmParentDoc::btnHistoryClick},

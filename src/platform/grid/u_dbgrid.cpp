@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +31,8 @@ constexpr const char* kWidthFixed = "WidthFixed";
 constexpr const char* kFitting = "FittingColumns";
 
 // A column is shown at least as wide as its title needs and, until the user or a stored layout
-// fixes its width, as wide as its contents need (up to a limit); its declared width, what
+// fixes its width, as wide as its contents need (up to a limit, and within the grid's fitting
+// width when one is set: the widest contents give way first); its declared width, what
 // layouts store, stays.
 void FitColumns(TDBGrid* grid) {
   constexpr int kMaxContentWidth = 400;
@@ -40,15 +42,59 @@ void FitColumns(TDBGrid* grid) {
   QHeaderView* h = grid->View()->horizontalHeader();
   const auto* view = static_cast<const QAbstractItemView*>(grid->View());
   const bool rows = grid->ViewModel()->rowCount() > 0;
+  // Past the fitting width even by their titles, the titles break onto two lines.
+  if (auto* titles = qobject_cast<TDBGridHeader*>(h)) {
+    int needed = 0;
+    for (int s = 0; s < model->columnCount(); ++s) {
+      TDBGridColumn* c = grid->Column(ModelFieldName(model, s));
+      if (c && c->SourceColumn() == s && c->Visible && !h->isSectionHidden(s))
+        needed += std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(),
+                           titles->TitleSize(s, false).width());
+    }
+    titles->SetWrapTitles(grid->FitWidth() > 0 && needed > grid->FitWidth());
+  }
+  struct TFit {
+    int Section, Base, Wanted;
+  };
+  std::vector<TFit> fits;
+  int total = 0;
   for (int s = 0; s < model->columnCount(); ++s) {
     TDBGridColumn* c = grid->Column(ModelFieldName(model, s));
     if (!c || c->SourceColumn() != s || !c->Visible || h->isSectionHidden(s)) continue;
     // A set width is kept, but a title is never cut.
-    int width = std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(), h->sectionSizeHint(s));
+    const int base =
+        std::max(c->Width > 0 ? c->Width : h->defaultSectionSize(), h->sectionSizeHint(s));
+    int wanted = base;
     if (rows && !c->property(kWidthFixed).toBool())
-      width = std::max(width, std::min(view->sizeHintForColumn(s), kMaxContentWidth));
-    if (h->sectionSize(s) != width) h->resizeSection(s, width);
+      wanted = std::max(base, std::min(view->sizeHintForColumn(s), kMaxContentWidth));
+    fits.push_back({s, base, wanted});
+    total += wanted;
   }
+  // Over the fitting width: the contents' extra widths are capped alike, so the widest gives
+  // way first; never below a column's base.
+  if (const int room = grid->FitWidth(); room > 0 && total > room) {
+    std::vector<int> extras;
+    int budget = room;
+    for (const TFit& f : fits) {
+      budget -= f.Base;
+      extras.push_back(f.Wanted - f.Base);
+    }
+    std::sort(extras.begin(), extras.end());
+    int cap = 0;
+    budget = std::max(budget, 0);
+    for (size_t i = 0; i < extras.size(); ++i) {
+      const int left = static_cast<int>(extras.size() - i);
+      if (extras[i] * left > budget) {
+        cap = budget / left;
+        break;
+      }
+      budget -= extras[i];
+      cap = extras[i];
+    }
+    for (TFit& f : fits) f.Wanted = f.Base + std::min(f.Wanted - f.Base, cap);
+  }
+  for (const TFit& f : fits)
+    if (h->sectionSize(f.Section) != f.Wanted) h->resizeSection(f.Section, f.Wanted);
   grid->setProperty(kFitting, false);
 }
 
@@ -897,4 +943,10 @@ void TDBGrid::PressCellButton(const QModelIndex& proxyIndex) {
   const QModelIndex src = FViewModel->ToSource(proxyIndex);
   TDBGridColumn* c = FProxy->ColumnAt(src.column());
   if (c && c->OnEditButtonClick) c->OnEditButtonClick(*c, src.row());
+}
+
+void TDBGrid::SetFitWidth(int width) {
+  if (width == FFitWidth) return;
+  FFitWidth = width;
+  FitColumns(this);
 }

@@ -75,6 +75,10 @@ class TDBGrid : public QFrame {
   void SetColumns(const QList<TColumnDecl>& columns);
   // Re-applies the columns' declarations (after changing their members).
   void ApplyColumns();
+  // The width the shown columns fit their contents within (0: none): past it a column's
+  // contents are cut before a title or a set width is.
+  void SetFitWidth(int width);
+  int FitWidth() const { return FFitWidth; }
 
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const { return FReadOnly; }
@@ -203,6 +207,7 @@ class TDBGrid : public QFrame {
   QPointer<QMenu> FIndicatorMenu;
   QPointer<TDataLink> FLink;
   bool FReadOnly = false;
+  int FFitWidth = 0;
   bool FFooterVisible = false;
   std::function<void()> FCompleteRows;
   bool FSearchAlways = false;

@@ -1,5 +1,7 @@
 #include "u_dbgridparts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -44,6 +46,38 @@ void TDBGridHeader::SetFilterVisible(bool visible) {
   if (QAbstractItemView* v = qobject_cast<QAbstractItemView*>(parentWidget()))
     QMetaObject::invokeMethod(v, "updateGeometries");
   viewport()->update();
+}
+
+void TDBGridHeader::SetWrapTitles(bool wrap) {
+  if (FWrapTitles == wrap) return;
+  FWrapTitles = wrap;
+  setDefaultAlignment(wrap ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap)
+                           : Qt::Alignment(Qt::AlignCenter));
+  updateGeometry();
+  if (QAbstractItemView* v = qobject_cast<QAbstractItemView*>(parentWidget()))
+    QMetaObject::invokeMethod(v, "updateGeometries");
+  viewport()->update();
+}
+
+QSize TDBGridHeader::sectionSizeFromContents(int logicalIndex) const {
+  return TitleSize(logicalIndex, FWrapTitles);
+}
+
+QSize TDBGridHeader::TitleSize(int logicalIndex, bool wrapped) const {
+  QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+  if (!wrapped || !model()) return size;
+  const QString text = model()->headerData(logicalIndex, orientation()).toString();
+  const QFontMetrics metrics(font());
+  // The break between words that leaves the longer line shortest.
+  const int whole = metrics.horizontalAdvance(text);
+  int best = whole;
+  for (int at = text.indexOf(QLatin1Char(' ')); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1))
+    best = std::min(best, std::max(metrics.horizontalAdvance(text.left(at)),
+                                   metrics.horizontalAdvance(text.mid(at + 1))));
+  // Two lines for every title, so that the row of titles keeps one height.
+  size.setHeight(size.height() + metrics.lineSpacing());
+  size.setWidth(size.width() - whole + best);
+  return size;
 }
 
 QLineEdit* TDBGridHeader::Editor(int logical) const {

@@ -24,8 +24,14 @@ class TDBGridHeader : public QHeaderView {
   void SyncEditors();
   int TitleHeight() const;
   QSize sizeHint() const override;
+  // Titles of several words break onto two lines, so that narrow columns show them whole.
+  void SetWrapTitles(bool wrap);
+  bool WrapTitles() const { return FWrapTitles; }
+  // The room a section's title needs on one line or, wrapped, on two.
+  QSize TitleSize(int logicalIndex, bool wrapped) const;
 
  protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override;
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -38,6 +44,7 @@ class TDBGridHeader : public QHeaderView {
   void PlaceEditors();
   TDBGrid* FGrid;
   bool FFilterVisible = false;
+  bool FWrapTitles = false;
   std::vector<QLineEdit*> FEditors;
 };
 

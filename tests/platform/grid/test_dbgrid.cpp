@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <map>
+
 #include "gridfixture.h"
 #include "u_codepage.h"
 #include "u_dbgridparts.h"
@@ -264,6 +266,38 @@ TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_
                 QDate(2024, 3, 2), 1});
   Grid->ApplyColumns();
   EXPECT_EQ(size("NAME"), std::max(60, title("NAME")));
+}
+
+TEST_F(GridFixture, within_a_fitting_width_the_widest_contents_give_way_and_titles_wrap_last) {
+  Table.Append({6, QStringLiteral("Сік яблучний освітлений пастеризований 1 л"), 123456.75, 1,
+                QDate(2024, 3, 1), 1});
+  ShowGrid();
+  QHeaderView* h = View()->horizontalHeader();
+  auto size = [&](const char* field) {
+    return h->sectionSize(Table.FieldIndex(QString::fromLatin1(field)));
+  };
+  std::map<std::string, int> free;
+  for (const char* field : {"ID", "NAME", "PRICE", "AMOUNT", "DOC_DATE", "PTYPE"})
+    free[field] = size(field);
+  const int total = h->length();
+  // A little less room: only the name, the widest contents, gives way; no title is cut.
+  Grid->SetFitWidth(total - 20);
+  EXPECT_EQ(h->length(), total - 20);
+  EXPECT_EQ(size("NAME"), free["NAME"] - 20);
+  EXPECT_EQ(size("PRICE"), free["PRICE"]);
+  // No room even for the titles on one line: they break onto two, each still whole.
+  Grid->SetFitWidth(50);
+  for (const char* field : {"ID", "NAME", "PRICE", "AMOUNT", "DOC_DATE", "PTYPE"}) {
+    SCOPED_TRACE(field);
+    EXPECT_GE(size(field), h->sectionSizeHint(Table.FieldIndex(QString::fromLatin1(field))));
+  }
+  auto* titles = qobject_cast<TDBGridHeader*>(h);
+  ASSERT_NE(titles, nullptr);
+  EXPECT_TRUE(titles->WrapTitles());
+  // Room again: one line of titles and the contents whole.
+  Grid->SetFitWidth(0);
+  EXPECT_FALSE(titles->WrapTitles());
+  EXPECT_EQ(size("NAME"), free["NAME"]);
 }
 
 TEST_F(GridFixture, csv_export_writes_what_is_shown_in_code_page_1251) {
