@@ -102,10 +102,11 @@ void ScriptError(const QString& text) {
 
 void Focus(QWidget* w) {
   w->window()->activateWindow();
-  // An editor open inside the widget (the grid cell's that "cell" opened) keeps the focus:
-  // taking it away would close the editor before the keys reach it.
+  // A grid's open cell editor (the one "cell" opened) keeps the focus when the grid is named:
+  // taking it away would close the editor before the keys reach it. Any other named widget
+  // takes the focus, as a click on it would.
   QWidget* focus = w->window()->focusWidget();
-  if (focus && focus != w && w->isAncestorOf(focus)) return;
+  if (qobject_cast<QAbstractItemView*>(w) && focus && focus != w && w->isAncestorOf(focus)) return;
   w->setFocus(Qt::OtherFocusReason);
 }
 
