@@ -456,7 +456,7 @@ TSettingsNode TfrmCashdesk::Behaviour() {
 }
 
 QString TfrmCashdesk::Money(const QVariant& v) {
-  return UserMoneyText(DecimalValue(v)) + QStringLiteral(" грн");
+  return UserCurrencyText(DecimalValue(v));
 }
 
 QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {

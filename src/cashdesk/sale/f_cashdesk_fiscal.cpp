@@ -26,6 +26,7 @@
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
+#include "u_moneyinput.h"
 
 namespace {
 
@@ -467,7 +468,7 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
     if (Summ > cash)
       ShowMessageAndAbort(
           QStringLiteral("Ви намагаєтесь вилучити %1 в той час як сумарний виторг становить %2")
-              .arg(CurrencyText(Summ), CurrencyText(cash)));
+              .arg(UserCurrencyText(Summ), UserCurrencyText(cash)));
   }
   const TPRROSubmitResult r = FPRRO->ServiceCashinout(shift, Subtype, Summ);
   RefreshShiftInfo();
