@@ -20,13 +20,13 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_prro.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
-#include "u_moneyinput.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_picklists.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
 #include "u_vetcodes.h"
-#include "u_moneyinput.h"
 
 namespace {
 
@@ -419,7 +419,8 @@ void TfrmVetService::AfterHeaderScroll() {
 }
 
 void TfrmVetService::DrawCheckSumm() {
-  const QVariant summ = HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant();
+  const QVariant summ =
+      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant();
   lblCheckSumm->setText(QStringLiteral("Всього по чеку: ") + UserCurrencyText(DecimalValue(summ)));
 }
 
