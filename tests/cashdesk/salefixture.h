@@ -83,6 +83,9 @@ inline void SeedOnce() {
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (304, "
         "'Агент', 'Агент', 8, '304', 0);"
         "INSERT INTO S_REDUCESYSTEM (PRIORITY, CONTRAGENT_ID, PERCENT_VALUE) VALUES (1, 301, 5);"
+        // A printed card number with leading zeros, as the demo's cards have.
+        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (308, "
+        "'Нулі', 'Нулі', 4, '00000017', 0);"
         // A personal price of the weighed cheese; 10 % to be paid by the card terminal; 3 %
         // to be taken on goods credit, which a till does not take.
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, CODE_EAN8, DELETED) VALUES (305, "

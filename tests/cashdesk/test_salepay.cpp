@@ -241,6 +241,16 @@ TEST_F(SaleAlwaysPayForm, the_commit_pays_first_and_a_failed_booking_leaves_no_p
   EXPECT_EQ(BookedSum(id), QStringLiteral("64.40"));
 }
 
+TEST_F(SalePayment, the_sum_and_the_change_are_shown_in_one_money_format) {
+  FillReceipt();
+  QApplication::setActiveWindow(Main.get());
+  Sale->edtPayed->setFocus();
+  Sale->edtPayed->selectAll();
+  QTest::keyClicks(Sale->edtPayed, QStringLiteral("1100"));
+  EXPECT_EQ(Sale->lblCheckSumm->text(), QStringLiteral("Всього по чеку:\t64,40 грн."));
+  EXPECT_EQ(Sale->lblRest->text(), QStringLiteral("Решта: 1\u00A0035,60 грн."));
+}
+
 TEST_F(SalePayment, the_paid_field_shows_what_is_typed_and_the_change_and_stores_it_when_left) {
   FillReceipt();
   const qint64 id = Sale->CheckID();

@@ -6,6 +6,7 @@
 #include "salefixture.h"
 #include "u_cashsql.h"
 #include "u_decimal.h"
+#include "u_moneyinput.h"
 #include "u_paystep.h"
 #include "u_pellix.h"
 #include "u_saledata.h"
@@ -285,15 +286,15 @@ TEST_F(Register,
     Sale->fdsHeaders->FullRefresh();
     ASSERT_TRUE(Sale->fdsHeaders->Locate(QStringLiteral("ID"), check));
     Sale->ShowCheckTotals();
-    EXPECT_TRUE(Sale->lblCheckSumm->text().endsWith(QStringLiteral("До оплати готівкою:\t") +
-                                                    UserMoneyText(TDecimal::FromDouble(c.Cash, 2)) +
-                                                    QStringLiteral(" грн")))
+    EXPECT_TRUE(
+        Sale->lblCheckSumm->text().endsWith(QStringLiteral("До оплати готівкою:\t") +
+                                            UserCurrencyText(TDecimal::FromDouble(c.Cash, 2))))
         << Sale->lblCheckSumm->text().toStdString();
     // Without a cash row a mixed payment has no cash to give change from.
     EXPECT_EQ(PaidFieldChange(int(check), QStringLiteral("100"), false),
-              c.Cash > 0
-                  ? QStringLiteral("Решта: ") + CurrencyText(TDecimal::FromDouble(100 - c.Cash, 2))
-                  : QString());
+              c.Cash > 0 ? QStringLiteral("Решта: ") +
+                               UserCurrencyText(TDecimal::FromDouble(100 - c.Cash, 2))
+                         : QString());
     // Closed and registered: the register, the shift's totals and the reports.
     const QString dayBefore = cashOf(dayCash, {});
     const QString periodBefore = cashOf(periodCash, {});

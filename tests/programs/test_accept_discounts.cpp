@@ -186,6 +186,12 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || cast(amount as integer) || ':' || price || ':' "
                        "|| print_id from s_printing order by tovar_id"),
             (QStringList{"9101:1:10.00:1", "9103:1:30.00:1"}));
+  // The export is the tool bar's action itself, so the bar's overflow menu gives it as the
+  // button does: the report picker opens on the queue.
+  dorva.Send("click frmDorvaMain/tbtExportReport");
+  EXPECT_TRUE(dorva.Rows("dlgSelReport/edbReportList").has_value()) << dorva.Errors().toStdString();
+  dorva.Send("click dlgSelReport/btnCancel");
+  EXPECT_TRUE(dorva.Gone("dlgSelReport")) << dorva.Errors().toStdString();
   ASSERT_TRUE(Closed(dorva, labels));
 
   // Mass revaluation: the supplier's goods listed once each, raised by 10% once.

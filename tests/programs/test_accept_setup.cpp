@@ -232,6 +232,8 @@ TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is
   ExpectLists(p,
               {{"mniExtTovCategories", "frmTovCatogeires", "edbSelections",
                 "select count(*) from S_SELECTIONS", true},
+               {"mniExtCabareMenu", "frmCabareMenus", "edbMenu",
+                "select count(*) from CBR_SHOWMENU(current_date, null)", true},
                {"mniRefReceipts", "frmRefReceipts", "edbHeaders",
                 "select count(*) from VW_CBR_RECEIPT_HEAD where DELETED = 0"},
                {"mniDocIntProduce", "frmDIProduce", "edbHeaders",

@@ -107,10 +107,14 @@ void TfrmCabareMenus::InitializeForm() {
   fdsMenu->SetParam(QStringLiteral("CAFFEE_ID"), QVariant());
   fdsMenu->SetParam(QStringLiteral("MENU_DATE"), QDate::currentDate());
   TfrmParentChild::InitializeForm();
+  FPeriodStart = StartDate();
 }
 
 void TfrmCabareMenus::PeriodChanged() {
-  if (!fdsMenu->Active()) return;
+  // The start editor reports every focus change, so a window just shown would fall back from
+  // today's menu to the work period's first day: only a new start date chooses another menu.
+  if (!fdsMenu->Active() || StartDate() == FPeriodStart) return;
+  FPeriodStart = StartDate();
   // The menu of the period's first day; its end plays no part.
   SaveFormSettings();
   fdsMenu->Close();

@@ -4,6 +4,8 @@
 // menu groups, and rebuild the menu from them. The groups and the rebuild are written in one
 // transaction, so the bar never sees a partial set of groups. Main thread only.
 
+#include <QDate>
+
 #include "f_parentchild.h"
 #include "u_cafe.h"
 
@@ -48,4 +50,7 @@ class TfrmCabareMenus : public TfrmParentChild {
   // 0 or 1, rebuilds the menu, all in one transaction. False after showing the failure.
   bool StoreGroups(const QList<int>& groups, bool numbered, int available);
   void Reread();
+
+  // The period start the shown menu answers to; today's menu stands until the start changes.
+  QDate FPeriodStart;
 };

@@ -4,14 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "d_about.h"
 #include "d_selconvert.h"
@@ -26,31 +23,6 @@
 #include "u_logger.h"
 #include "u_settings.h"
 #include "u_utils.h"
-
-namespace {
-
-// Ctrl at the release of a mouse button over the export button asks for the export options.
-class TExportButtonFilter : public QObject {
- public:
-  TExportButtonFilter(QObject* parent, std::function<void(bool)> run)
-      : QObject(parent), FRun(std::move(run)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* button = qobject_cast<QToolButton*>(watched);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!button || !button->isEnabled() || !button->rect().contains(mouse->position().toPoint()))
-      return false;
-    FRun(mouse->modifiers().testFlag(Qt::ControlModifier));
-    return false;
-  }
-
- private:
-  std::function<void(bool)> FRun;
-};
-
-}  // namespace
 
 QAction* TfrmDorvaMain::Command(const QString& name) const { return findChild<QAction*>(name); }
 
@@ -118,15 +90,6 @@ void TfrmDorvaMain::BuildToolBar() {
     }
     if (button.Command == TDorvaCommand::Separator) continue;
     const TDorvaCommand command = button.Command;
-    if (command == TDorvaCommand::Export) {
-      // The export runs on the release of the mouse button, so that Ctrl can be read there.
-      tlbMain->widgetForAction(action)->installEventFilter(
-          new TExportButtonFilter(action, [this](bool ctrl) {
-            if (TfrmParentChild* child = ActiveListWindow())
-              ExportDocument(child->DocumentType(), 1, ctrl);
-          }));
-      continue;
-    }
     const QString window = button.Window ? QString::fromLatin1(button.Window) : QString();
     connect(action, &QAction::triggered, this, [this, command, action, window] {
       if (command == TDorvaCommand::OpenWindow)
@@ -223,6 +186,12 @@ void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QSt
       }
       break;
     case TDorvaCommand::Export:
+      // Ctrl held while the command is given asks for the export options; the action is what
+      // runs, so the tool bar's overflow menu and a key reach it as well as the button.
+      if (list)
+        ExportDocument(list->DocumentType(), 1,
+                       QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+      break;
     case TDorvaCommand::Separator:
       break;
   }

@@ -12,6 +12,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void TdlgChecksHistory::ShowSums() {
     full = full + CashDecimal(fdsHistory->Value(row, out));
   }
   lblSumm->setText(QStringLiteral("Оплачено клієнтом: %1, надано знижок: %2")
-                       .arg(CurrencyText(paid), CurrencyText(full - paid)));
+                       .arg(UserCurrencyText(paid), UserCurrencyText(full - paid)));
 }
 
 void TdlgChecksHistory::ScanDocumentCode(int codeType, qint64 id) {

@@ -47,12 +47,12 @@ TdlgECRCash::TdlgECRCash(QWidget* parent) : TfrmParentDlg(parent) {
 
 void TdlgECRCash::SetCashToday(const TDecimal& value) {
   FCashToday = value;
-  lblCashToday->setText(CurrencyText(value));
+  lblCashToday->setText(UserCurrencyText(value));
 }
 
 void TdlgECRCash::SetCashYestday(const TDecimal& value) {
   FCashYestday = value;
-  lblCashYesterday->setText(CurrencyText(value));
+  lblCashYesterday->setText(UserCurrencyText(value));
 }
 
 TDecimal TdlgECRCash::Summ() const {

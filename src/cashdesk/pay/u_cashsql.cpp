@@ -43,13 +43,6 @@ QString PlainNumberText(const TDecimal& value) {
   return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
-QString CurrencyText(const TDecimal& value) {
-  QString t = value.Abs().ToString(2, QLatin1Char(','));
-  for (int i = t.indexOf(QLatin1Char(',')) - 3; i > 0; i -= 3) t.insert(i, QChar(0x00A0));
-  return (value.Round(2).IsNegative() ? QStringLiteral("-") : QString()) + t +
-         QStringLiteral(" грн.");
-}
-
 TCashIdentity WorkerCardSession(qint64 card) {
   TfrmParentMain* main = GetMainForm();
   return WorkerCardSession(main->fdbMain(), main->ftrRead(), card);

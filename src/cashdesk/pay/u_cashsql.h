@@ -25,9 +25,6 @@ TDecimal MixedCashPart(qint64 checkId);
 // A plain decimal number as the system writes it: "," as the separator, no trailing zeros
 // ("150", "12,5").
 QString PlainNumberText(const TDecimal& value);
-// An amount in the system's currency format: groups of three, two decimals, the currency
-// ("1 234,50 грн.").
-QString CurrencyText(const TDecimal& value);
 
 // Who authorised an operation: by a worker card through the session procedure, or by login
 // and password through the login procedure (the password leaves only as its derived digest).

@@ -156,5 +156,5 @@ QString PaidFieldChange(int checkId, const QString& text, bool store) {
                          {{QStringLiteral("P"), QVariant::fromValue(typed.Round(2))},
                           {QStringLiteral("ID"), checkId}});
   }
-  return typed > due ? QStringLiteral("Решта: ") + CurrencyText(typed - due) : QString();
+  return typed > due ? QStringLiteral("Решта: ") + UserCurrencyText(typed - due) : QString();
 }

@@ -455,9 +455,7 @@ TSettingsNode TfrmCashdesk::Behaviour() {
   return main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
 }
 
-QString TfrmCashdesk::Money(const QVariant& v) {
-  return UserMoneyText(DecimalValue(v)) + QStringLiteral(" грн");
-}
+QString TfrmCashdesk::Money(const QVariant& v) { return UserCurrencyText(DecimalValue(v)); }
 
 QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {
   TfrmParentMain* main = GetMainForm();

@@ -20,6 +20,7 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_pellix.h"
 #include "u_pellix_client.h"
 #include "u_prro.h"
@@ -467,7 +468,7 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
     if (Summ > cash)
       ShowMessageAndAbort(
           QStringLiteral("Ви намагаєтесь вилучити %1 в той час як сумарний виторг становить %2")
-              .arg(CurrencyText(Summ), CurrencyText(cash)));
+              .arg(UserCurrencyText(Summ), UserCurrencyText(cash)));
   }
   const TPRROSubmitResult r = FPRRO->ServiceCashinout(shift, Subtype, Summ);
   RefreshShiftInfo();

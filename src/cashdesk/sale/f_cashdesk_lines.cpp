@@ -305,9 +305,13 @@ bool TfrmCashdesk::EnterPrice(const QString& text) {
 }
 
 void TfrmCashdesk::SetClientByCard(const QString& card) {
-  const QVariant id = Value1(QStringLiteral("select first 1 id from r_contragents where code_ean8 "
-                                            "= :CODE and coalesce(deleted, 0) = 0 "
-                                            "order by id"),
+  // The scanned card number is read as a number, so its leading zeros are gone: a stored code
+  // "00000017" is card 17. An exact match wins over one that differs in leading zeros.
+  const QVariant id = Value1(QStringLiteral("select first 1 id from r_contragents "
+                                            "where trim(leading '0' from code_ean8) = "
+                                            "trim(leading '0' from cast(:CODE as varchar(64))) "
+                                            "and coalesce(deleted, 0) = 0 "
+                                            "order by iif(code_ean8 = :CODE, 0, 1), id"),
                              {{QStringLiteral("CODE"), card}});
   if (id.isNull())
     ShowMessageAndAbort(QStringLiteral("Код картки ") + card +

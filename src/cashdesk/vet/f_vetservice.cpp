@@ -24,8 +24,8 @@
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_moneyinput.h"
 #include "u_picklists.h"
-#include "u_reportvalue.h"
 #include "u_saledata.h"
 #include "u_shareddialogs.h"
 #include "u_utils.h"
@@ -419,14 +419,9 @@ void TfrmVetService::AfterHeaderScroll() {
 }
 
 void TfrmVetService::DrawCheckSumm() {
-  TReportFormatSettings fs;
-  fs.ThousandSeparator = QLatin1Char(' ');
   const QVariant summ =
-      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant(0);
-  lblCheckSumm->setText(
-      QStringLiteral("Всього по чеку: ") +
-      FormatReportNumber(QStringLiteral("#,##0.00"), summ.isNull() ? QVariant(0) : summ, fs) +
-      QStringLiteral(" грн"));
+      HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("SLL_SUMM")) : QVariant();
+  lblCheckSumm->setText(QStringLiteral("Всього по чеку: ") + UserCurrencyText(DecimalValue(summ)));
 }
 
 void TfrmVetService::CreateNewCheck() {

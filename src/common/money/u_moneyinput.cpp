@@ -1,7 +1,5 @@
 #include "u_moneyinput.h"
 
-#include <QLocale>
-
 bool TryReadUserNumber(const QString& text, TDecimal& result) {
   QString t;
   t.reserve(text.size());
@@ -38,14 +36,15 @@ TDecimal DecimalValue(const QVariant& value) {
 }
 
 QString UserMoneyText(const TDecimal& value, int scale) {
-  const QLocale locale;
-  QString digits = value.Abs().ToString(scale, QLatin1Char('.'));
-  const qsizetype point = digits.indexOf(QLatin1Char('.'));
-  QString whole = point < 0 ? digits : digits.left(point);
-  const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-  if (!(locale.numberOptions() & QLocale::OmitGroupSeparator))
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, locale.groupSeparator());
-  QString text = value.Rescaled(scale).IsNegative() ? locale.negativeSign() + whole : whole;
-  if (!fraction.isEmpty()) text += locale.decimalPoint() + fraction;
-  return text;
+  // Ukrainian whatever the process locale: what a user reads does not change with the
+  // machine's settings, and a test sees what a user sees.
+  QString digits = value.Abs().ToString(scale, QLatin1Char(','));
+  const qsizetype comma = digits.indexOf(QLatin1Char(','));
+  for (qsizetype i = (comma < 0 ? digits.size() : comma) - 3; i > 0; i -= 3)
+    digits.insert(i, QChar(0x00A0));
+  return value.Rescaled(scale).IsNegative() ? QLatin1Char('-') + digits : digits;
+}
+
+QString UserCurrencyText(const TDecimal& value) {
+  return UserMoneyText(value) + QStringLiteral(" грн.");
 }

@@ -16,5 +16,7 @@ QString UserNumberText(const TDecimal& value, int scale = 2);
 // A number as a dataset field or a parameter holds it (TDecimal, an integer, or a number's
 // text); null and anything else read as 0. Never through a double.
 TDecimal DecimalValue(const QVariant& value);
-// The value with scale decimals in the user's locale, grouped ("1 234,50").
+// The value with scale decimals, grouped by no-break spaces ("1 234,50").
 QString UserMoneyText(const TDecimal& value, int scale = 2);
+// An amount as every shown text writes it: two decimals and the currency ("1 234,50 грн.").
+QString UserCurrencyText(const TDecimal& value);

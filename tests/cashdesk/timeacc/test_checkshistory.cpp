@@ -8,6 +8,7 @@
 #include "salefixture.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
+#include "u_moneyinput.h"
 
 namespace SaleTest {
 namespace {
@@ -144,8 +145,8 @@ TEST_F(ChecksHistory,
       << "open, deleted and other customers' receipts are left out; grants keep their own time";
   EXPECT_EQ(info, QStringLiteral("Марія Постійна"));
   EXPECT_EQ(summ, QStringLiteral("Оплачено клієнтом: %1, надано знижок: %2")
-                      .arg(CurrencyText(TDecimal::Parse(QStringLiteral("108.50"))),
-                           CurrencyText(TDecimal::Parse(QStringLiteral("4.90")))));
+                      .arg(UserCurrencyText(TDecimal::Parse(QStringLiteral("108.50"))),
+                           UserCurrencyText(TDecimal::Parse(QStringLiteral("4.90")))));
   EXPECT_EQ(lines, (QStringList{"4820000000017", "4820000000024"})) << "the first receipt's lines";
   EXPECT_EQ(rules, 2) << "the customer's bonus grants as its rules";
 }

@@ -157,7 +157,7 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
                    {{"ID", id}})
                 .toString(),
             QStringLiteral("101:1.000:24.50 103:1.250:456.25"));
-  EXPECT_EQ(Vet->lblCheckSumm->text(), QStringLiteral("Всього по чеку: 480,75 грн"));
+  EXPECT_EQ(Vet->lblCheckSumm->text(), QStringLiteral("Всього по чеку: 480,75 грн."));
   EXPECT_EQ(CheckValue("storage", id).toInt(), 1);
   EXPECT_EQ(CheckValue("cachedesk", id).toInt(), 1);
   EXPECT_EQ(CheckValue("ext_contragent", id).toInt(), 1);  // the system buyer
