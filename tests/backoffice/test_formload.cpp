@@ -11,6 +11,7 @@
 #include "f_diprices.h"
 #include "f_rprestsnow.h"
 #include "f_tovar.h"
+#include "testlogin.h"
 #include "u_dbgrid.h"
 #include "u_dorvatables.h"
 #include "u_logger.h"
@@ -74,7 +75,10 @@ void StoreLayouts() {
         .AddOrSetMapping(QLatin1String(l->Field))
         .SetValue(QStringLiteral("Width"), l->Width);
   }
-  Main()->WriteSettingsBlock(QStringLiteral("default"), {}, defaults->ToSerializedString());
+  // Only a developer's or an administrator's login replaces a program's default layer.
+  KorvenaTest::LogInFixtureWorker(Main()->fdbMain());
+  ASSERT_TRUE(
+      Main()->WriteSettingsBlock(QStringLiteral("default"), {}, defaults->ToSerializedString()));
   Main()->ReloadUserLayer();
 }
 

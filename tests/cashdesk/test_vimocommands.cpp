@@ -648,9 +648,8 @@ using VimoGenconfig = VimoMainCase;
 
 TEST_F(VimoGenconfig,
        the_generated_defaults_hold_the_main_blocks_forms_the_orders_journal_and_the_tool_bar) {
-  KorvenaTest::RunDbScript(
-      {QStringLiteral("clear-default"), KorvenaTest::TestDatabase().ConnectString,
-       QStringLiteral("app_vimo")});
+  KorvenaTest::RunDbScript({QStringLiteral("clear-default"),
+                            KorvenaTest::TestDatabase().ConnectString, QStringLiteral("app_vimo")});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KORVENA_DBUSER"), KorvenaTest::TestDatabase().User);
   env.insert(QStringLiteral("KORVENA_DBPASS"), KorvenaTest::TestDatabase().Password);
