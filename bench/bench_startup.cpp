@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kRuns = 5;
 const QByteArray kShown = "TEXT dlgLogin/edtUsername";
+// The cash desk logs its cashier in per receipt: its first screen is the sale screen.
+const QByteArray kSaleShown = "TEXT frmVimoMain/frmCashdesk";
 
 int RunMinimal(int argc, char** argv, const QString& path, const QString& user,
                const QString& password) {
@@ -47,20 +49,20 @@ int RunMinimal(int argc, char** argv, const QString& path, const QString& user,
 
 // Milliseconds from start to the shown line; -1 when it never came.
 double StartToShown(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                    bool script) {
+                    bool script, const QByteArray& shown = kShown) {
   QProcess p;
   p.setProcessEnvironment(env);
   QElapsedTimer timer;
   timer.start();
   p.start(program, args);
   if (!p.waitForStarted(30000)) return -1;
-  if (script) p.write("text dlgLogin/edtUsername\n");
+  if (script) p.write("text " + shown.mid(5) + "\n");
   QByteArray out;
-  while (!out.contains(kShown) && p.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+  while (!out.contains(shown) && p.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
     p.waitForReadyRead(50);
     out += p.readAllStandardOutput();
   }
-  const double ms = out.contains(kShown) ? double(timer.nsecsElapsed()) / 1e6 : -1;
+  const double ms = out.contains(shown) ? double(timer.nsecsElapsed()) / 1e6 : -1;
   p.kill();
   p.waitForFinished(10000);
   if (ms < 0)
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i)
       runs.push_back(StartToShown(bin + QLatin1String(program),
-                                  {QStringLiteral("dbname=localhost:") + path}, env, true));
+                                  {QStringLiteral("dbname=localhost:") + path}, env, true,
+                                  qstrcmp(program, "vimo") == 0 ? kSaleShown : kShown));
     if (*std::min_element(runs.begin(), runs.end()) < 0) return 1;
     const double m = Median(runs);
     worst = std::max(worst, m);
