@@ -11,6 +11,7 @@
 
 #include "d_reducedlgs.h"
 #include "f_reducesys.h"
+#include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
 #include "u_shareddialogs.h"
@@ -368,22 +369,16 @@ using namespace ToolsTest;
 // The goods and counterparty pickers stand in with fixed choices while this lives.
 struct TPickers {
   TPickers(int cagent, int goods)
-      : FCagent(SharedDialogs().PickCagent), FGoods(SharedDialogs().PickGoods) {
-    SharedDialogs().PickCagent = [cagent](int) -> std::optional<TCagentPick> {
-      return TCagentPick{cagent, 4};
-    };
-    SharedDialogs().PickGoods = [goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-      return TGoodsPick{.TovarID = goods,
-                        .TovarCode = CodeOf(goods),
-                        .TovarName = QStringLiteral("Товар %1").arg(goods)};
-    };
-  }
-  ~TPickers() {
-    SharedDialogs().PickCagent = FCagent;
-    SharedDialogs().PickGoods = FGoods;
-  }
-  std::function<std::optional<TCagentPick>(int)> FCagent;
-  std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> FGoods;
+      : FCagent([cagent](int) -> std::optional<TCagentPick> {
+          return TCagentPick{cagent, 4};
+        }),
+        FGoods([goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+          return TGoodsPick{.TovarID = goods,
+                            .TovarCode = CodeOf(goods),
+                            .TovarName = QStringLiteral("Товар %1").arg(goods)};
+        }) {}
+  KorvenaTest::TCagentPickerStandIn FCagent;
+  KorvenaTest::TGoodsPickerStandIn FGoods;
 };
 
 TEST(ReducePersonal, goods_fill_a_bare_personal_rule_and_then_make_a_second_one) {
