@@ -9,6 +9,7 @@
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "testclock.h"
+#include "testpicker.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbtransaction.h"
@@ -466,11 +467,12 @@ TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
     EXPECT_EQ(aborted, !c.Reopened);
     EXPECT_EQ(Messages.Texts(),
               c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
-    if (c.Reopened)
+    if (c.Reopened) {
       EXPECT_EQ(
           Scalar("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}})
               .toInt(),
           0);
+    }
   }
   // The database refuses too, whoever writes.
   const qint64 queued = Sale->CheckID();
@@ -597,20 +599,13 @@ namespace {
 
 using VimoCommands = TSaleCase;
 
-// The pickers of the tool bar, answered here as the program's dialogs would.
-struct TPickers {
-  TSharedDialogs Saved = SharedDialogs();
-  ~TPickers() { SharedDialogs() = Saved; }
-};
-
 TEST_F(VimoCommands,
        the_client_edited_from_the_tool_bar_becomes_the_receipts_client_not_a_goods_code) {
-  TPickers pickers;
   int editedWith = 0;
-  SharedDialogs().EditCagent = [&](int newId, int) -> std::optional<int> {
+  KorvenaTest::TCagentCardStandIn card([&](int newId, int) -> std::optional<int> {
     editedWith = newId;
     return 301;
-  };
+  });
   Sale->ScanInput(QString::fromLatin1(kBread));
   Main->tbtChangeInfoClick();
   EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";
@@ -621,12 +616,12 @@ TEST_F(VimoCommands,
 }
 
 TEST_F(VimoCommands, a_picked_goods_code_of_eleven_digits_is_scanned_with_a_leading_zero) {
-  TPickers pickers;
   Exec("insert into r_tovar (id, name) values (108, 'Товар UPC')");
   Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (8, 108, '036000291452')");
-  SharedDialogs().PickGoods = [](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-    return TGoodsPick{108, QStringLiteral("36000291452"), QStringLiteral("Товар UPC"), {}};
-  };
+  KorvenaTest::TGoodsPickerStandIn picker(
+      [](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+        return TGoodsPick{108, QStringLiteral("36000291452"), QStringLiteral("Товар UPC"), {}};
+      });
   Main->tbtSelTovarClick();
   ASSERT_EQ(Sale->fdsContents->RecordCount(), 1);
   EXPECT_EQ(Sale->TovarID(), 108);

@@ -29,5 +29,7 @@ using TGoodsPickerStandIn = TSharedDialogStandIn<&TSharedDialogs::PickGoods>;
 using TGoodsSelectionStandIn = TSharedDialogStandIn<&TSharedDialogs::SelectGoods>;
 using TCagentPickerStandIn = TSharedDialogStandIn<&TSharedDialogs::PickCagent>;
 using TGoodsCardStandIn = TSharedDialogStandIn<&TSharedDialogs::EditGoods>;
+using TCagentCardStandIn = TSharedDialogStandIn<&TSharedDialogs::EditCagent>;
+using TGoodsHistoryStandIn = TSharedDialogStandIn<&TSharedDialogs::GoodsHistory>;
 
 }  // namespace KorvenaTest

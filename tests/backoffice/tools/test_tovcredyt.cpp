@@ -8,6 +8,7 @@
 
 #include "d_paycredyt.h"
 #include "f_tovcredyt.h"
+#include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
 #include "u_shareddialogs.h"
@@ -169,27 +170,20 @@ TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
 // The counterparty card and the goods history stand in for the user while they live: the card
 // stores a new client of the type it was asked for, the history records what it was shown.
 struct TCardAndHistory {
-  TCardAndHistory() : FCard(SharedDialogs().EditCagent), FHistory(SharedDialogs().GoodsHistory) {
-    SharedDialogs().EditCagent = [this](int newId, int ctype) -> std::optional<int> {
-      AskedType = ctype;
-      if (newId != -1) return std::nullopt;
-      Sql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
-                         "VALUES (804, 'Новий Клієнт', 'Новий', %1, 0) MATCHING (ID);")
-              .arg(ctype));
-      return 804;
-    };
-    SharedDialogs().GoodsHistory = [this](int tovarId, const QString& name, const QString&) {
-      Shown << QStringLiteral("%1 %2").arg(tovarId).arg(name);
-    };
-  }
-  ~TCardAndHistory() {
-    SharedDialogs().EditCagent = FCard;
-    SharedDialogs().GoodsHistory = FHistory;
-  }
   int AskedType = -1;
   QStringList Shown;
-  std::function<std::optional<int>(int, int)> FCard;
-  std::function<void(int, const QString&, const QString&)> FHistory;
+  KorvenaTest::TCagentCardStandIn Card{[this](int newId, int ctype) -> std::optional<int> {
+    AskedType = ctype;
+    if (newId != -1) return std::nullopt;
+    Sql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
+                       "VALUES (804, 'Новий Клієнт', 'Новий', %1, 0) MATCHING (ID);")
+            .arg(ctype));
+    return 804;
+  }};
+  KorvenaTest::TGoodsHistoryStandIn History{
+      [this](int tovarId, const QString& name, const QString&) {
+        Shown << QStringLiteral("%1 %2").arg(tovarId).arg(name);
+      }};
 };
 
 TEST_F(TovCredyt, a_new_client_is_listed_and_current_and_a_rows_goods_history_opens) {

@@ -13,6 +13,7 @@
 #include "f_vetservice.h"
 #include "salefixture.h"
 #include "testgrid.h"
+#include "testpicker.h"
 #include "u_shareddialogs.h"
 #include "u_vetcodes.h"
 #include "u_windowregistry.h"
@@ -268,10 +269,11 @@ TEST_F(VetService, a_worker_closes_only_an_open_receipt_with_goods) {
     EXPECT_TRUE(ClickWorker());
     EXPECT_EQ(Messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     EXPECT_EQ(CheckValue("commited", id).toInt(), committedBefore);
-    if (committedBefore == 0)
+    if (committedBefore == 0) {
       EXPECT_EQ(CheckValue("operator", id), operatorBefore);
-    else
+    } else {
       EXPECT_EQ(CheckValue("operator", id).toInt(), 602);
+    }
   }
 }
 
@@ -313,7 +315,9 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
     EXPECT_EQ(
         Count("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}),
         c.Reopened ? 0 : 1);
-    if (c.Reopened) EXPECT_EQ(Main->UserID(), 502);
+    if (c.Reopened) {
+      EXPECT_EQ(Main->UserID(), 502);
+    }
   }
   // An open receipt is cancelled (marked deleted), with rights too.
   Vet->CreateNewCheck();
@@ -455,13 +459,14 @@ TEST_F(VetService, a_receipt_keeps_one_type_and_a_line_note_is_edited_in_a_box) 
 
 TEST_F(VetService, ctrl_i_scans_the_goods_chosen_in_the_picker_without_its_edit_buttons) {
   std::optional<TGoodsPickRequest> asked;
-  const auto saved = SharedDialogs().PickGoods;
-  SharedDialogs().PickGoods = [&](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
-    asked = request;
-    return TGoodsPick{101, QString::fromLatin1(kBread), QStringLiteral("Хліб"), {}};
-  };
-  QTest::keyClick(Vet->edbContents->View(), Qt::Key_I, Qt::ControlModifier);
-  SharedDialogs().PickGoods = saved;
+  {
+    KorvenaTest::TGoodsPickerStandIn picker(
+        [&](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+          asked = request;
+          return TGoodsPick{101, QString::fromLatin1(kBread), QStringLiteral("Хліб"), {}};
+        });
+    QTest::keyClick(Vet->edbContents->View(), Qt::Key_I, Qt::ControlModifier);
+  }
   ASSERT_TRUE(asked.has_value());
   EXPECT_FALSE(asked->AllowEdits);
   EXPECT_EQ(Scalar("select list(tovar_id) from out_checkbody where check_id = :ID",
