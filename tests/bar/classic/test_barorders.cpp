@@ -2,6 +2,8 @@
 // and the list's buttons, deposits and containers with their money rows, the daily report
 // against SQL, the inventory count made once by two connections, and moving lines between
 // tables.
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,9 +18,12 @@
 #include "d_makediscount.h"
 #include "d_orderstatus.h"
 #include "f_inventory.h"
+#include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
+#include "u_logger.h"
+#include "u_useraction.h"
 
 using namespace BarTest;
 
@@ -148,6 +153,31 @@ TEST_F(OrderLifeCycle, EachCommandInEachStateWithEachRightsDoesWhatItMayAndNothi
        nullptr},
   };
   for (const TLifeCase& c : cases) Run(c);
+}
+
+// What a deleted line was is written to the user-action log, beside the program's own log.
+TEST_F(OrderLifeCycle, ADeletedLineIsNamedInTheUserActionLogBesideTheProgramsLog) {
+  const int order = NewOrderWithLine();
+  ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
+  ASSERT_NE(Logger, nullptr);
+  const QString path = UserActionLogPath();
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(Logger->FilePath()).absolutePath());
+  const QString line =
+      QStringLiteral("З замовлення ІД=%1 видалено товар Еспресо в кількості 1,000").arg(order);
+  const auto written = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()).count(line) : 0;
+  };
+  const qsizetype before = written();
+  TAnswerNext<TdlgLogin> login(TypeLogin(4));
+  QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
+  ASSERT_TRUE(login.Shown);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and "
+                                  "deleted = 0"),
+                   {{"H", order}})
+                .toInt(),
+            0);
+  EXPECT_EQ(written(), before + 1);
 }
 
 TEST_F(OrderLifeCycle, AWorkerCardClosesTheOrderAndASumShowsItsChange) {
