@@ -79,8 +79,8 @@ class AcceptService : public ::testing::Test {
     // The dialog keeps the last login's name: it is selected and typed over.
     Program->Send("key " + dialog + "/edtUsername Ctrl+A\ntype " + dialog + "/edtUsername " +
                   login + "\nkey " + dialog + "/edtPassword Ctrl+A\ntype " + dialog +
-                  "/edtPassword " + (password.isEmpty() ? Password : password) + "\nkey " +
-                  dialog + "/edtPassword Return");
+                  "/edtPassword " + (password.isEmpty() ? Password : password) + "\nkey " + dialog +
+                  "/edtPassword Return");
     return Program->Gone(dialog);
   }
   // The row of the repair list showing the repair, read through the script (-1: not shown).

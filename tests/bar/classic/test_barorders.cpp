@@ -23,6 +23,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_logger.h"
+#include "u_settings.h"
 #include "u_useraction.h"
 
 using namespace BarTest;
@@ -201,6 +202,32 @@ class BarCommands : public TBarCase {
  protected:
   int LoginLevel() const override { return 3; }
 };
+
+// The administrator's line filter is a fixed condition on the line state switched by settings;
+// SQL text in the old setting is never run.
+TEST_F(BarCommands, TheLineFilterIsAStateRangeFromSettingsAndNeverSqlText) {
+  const int order = NewOrderWithLine();
+  ASSERT_GT(order, 0);
+  Bar->ScanInput(QStringLiteral("2000000007001"));
+  KorvenaTest::RunIsql(QStringLiteral("UPDATE CBR_ORDER_BODY SET POS_STATE = 4 WHERE ID = (SELECT "
+                                      "MAX(ID) FROM CBR_ORDER_BODY WHERE HEAD_ID = %1); COMMIT;")
+                           .arg(order));
+  TSettingsNode bar =
+      Main()->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("bar"));
+  const auto shownLines = [&](int maxState, const QString& text) {
+    bar.AddOrSetMapping(QStringLiteral("filter")).SetValue(QStringLiteral("maxposstate"), maxState);
+    bar.SetValue(QStringLiteral("filterString"), text);
+    Bar->ReloadUserSettings();
+    Bar->fdsHeaders->Locate(QStringLiteral("ID"), order);
+    return Bar->fdsContents->RecordCount();
+  };
+  Messages->Clear();
+  EXPECT_EQ(shownLines(3, QString()), 1) << "lines past state 3 are filtered out";
+  EXPECT_EQ(shownLines(-1, QStringLiteral("1=0) or (1=0")), 2)
+      << "the SQL text neither filters nor breaks the list";
+  EXPECT_EQ(Messages->Texts(), QStringList{});
+  shownLines(-1, QString());
+}
 
 TEST_F(BarCommands, ADepositMovesTheOrderAndBooksCashInWithTheOrder) {
   const int order = NewOrderWithLine();
