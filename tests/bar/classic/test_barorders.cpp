@@ -20,6 +20,7 @@
 #include "f_inventory.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_logger.h"
@@ -227,6 +228,29 @@ TEST_F(BarCommands, TheLineFilterIsAStateRangeFromSettingsAndNeverSqlText) {
       << "the SQL text neither filters nor breaks the list";
   EXPECT_EQ(Messages->Texts(), QStringList{});
   shownLines(-1, QString());
+}
+
+// The table an order may be given: this cafe's tables that are not deleted, by name.
+TEST_F(BarCommands, TheTableListOffersThisCafesLiveTablesOnly) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (70, 1, 0, 'Інше кафе', 2, 2); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (71, 2, 70, 'Їхній зал', 2, 2); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (72, 3, 71, 'Їхній столик', 2, 71); COMMIT;"));
+  // A new login opens a new order list, which reads the tables afresh.
+  TAnswerNext<TdlgLogin> login(TypeLogin(3));
+  Trigger("tbtLogin");
+  ASSERT_TRUE(login.Shown);
+  auto* list = qobject_cast<TfrmBar*>(Main()->OrderWindow());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list, Bar);
+  const TDBGridColumn* tables = list->edbHeaders->Column(QStringLiteral("TABLE_ID"));
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(tables->PickList,
+            (QStringList{QStringLiteral("Столик 1"), QStringLiteral("Столик 2")}));
+  EXPECT_EQ(tables->KeyList, (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
 }
 
 TEST_F(BarCommands, ADepositMovesTheOrderAndBooksCashInWithTheOrder) {
