@@ -71,6 +71,33 @@ TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_k
             0);
 }
 
+TEST_F(TavlinMain, a_day_row_the_database_refuses_is_reported_and_not_taken_as_opened) {
+  if (!AfterSeven()) GTEST_SKIP() << "before 07:00 database time no day row is made";
+  // While the flag is set, the database refuses this desk's day rows.
+  KorvenaTest::RunIsql(QStringLiteral(
+      "CREATE EXCEPTION E_TEST_NO_DAY 'Каса закрита для відкриття дня'; SET TERM ^ ; "
+      "CREATE TRIGGER TEST_S_CASH_REFUSE FOR S_CASH BEFORE INSERT AS BEGIN "
+      "IF (EXISTS (SELECT 1 FROM S_SETTINGS WHERE KEY_NAME = 'TEST_REFUSE_DAY')) THEN "
+      "EXCEPTION E_TEST_NO_DAY; END^ SET TERM ; ^ GRANT USAGE ON EXCEPTION E_TEST_NO_DAY TO "
+      "PUBLIC; "
+      "INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('TEST_REFUSE_DAY', '1'); COMMIT;"));
+  Exec(QStringLiteral("delete from s_cash where p_cachedesk = 1"));
+  Messages.Clear();
+  const TBarDayResult result = Main->OpenDay();
+  KorvenaTest::RunIsql(
+      QStringLiteral("DELETE FROM S_SETTINGS WHERE KEY_NAME = 'TEST_REFUSE_DAY'; COMMIT;"));
+  EXPECT_EQ(result, TBarDayResult::Failed);
+  EXPECT_EQ(DayRows(), 0);
+  ASSERT_EQ(Messages.Texts().size(), 1);
+  const QString shown = Messages.Texts().first();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Не вдалось відкрити робочий день каси:\n")) &&
+              shown.contains(QStringLiteral("Каса закрита для відкриття дня")))
+      << shown.toStdString();
+  Messages.Clear();
+  EXPECT_EQ(Main->OpenDay(), TBarDayResult::Made)
+      << "once the database allows it: " << Messages.Texts().join(" | ").toStdString();
+}
+
 TEST_F(TavlinMain, list_commands_on_the_touch_screen_say_where_they_work) {
   ASSERT_NE(Screen, nullptr);
   for (const char* action : {"tbtNewOrder", "tbtCancelOrder", "tbtPrint"}) {

@@ -14,6 +14,7 @@
 #include "d_seloptions.h"
 #include "d_seltovar_touch.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 
 namespace BarTest {
@@ -286,6 +287,49 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
   EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Ви не можете змінювати чужі позиції")});
   EXPECT_EQ(amount(), 2500);
   EXPECT_EQ(asked, 1) << "no keypad for another waiter's dish";
+  BarSlots().Calc = keypad;
+}
+
+TEST_F(TouchBarCheck, the_guests_cell_asks_for_a_login_and_a_paid_check_refuses_it) {
+  AddLine(kWaiter);
+  const auto guests = [&] {
+    return Scalar(QStringLiteral("select visitors_number from cbr_order_head where id = :ID"),
+                  {{QStringLiteral("ID"), Check}})
+        .toInt();
+  };
+  const auto keypad = BarSlots().Calc;
+  int asked = 0;
+  BarSlots().Calc = [&asked](const QPoint&, const TDecimal&) -> std::optional<TDecimal> {
+    ++asked;
+    return TDecimal::FromInt64(4);
+  };
+  // The column is hidden until the user shows it.
+  Screen->edbCheckList->Column(QStringLiteral("VISITORS_NUMBER"))->Visible = true;
+  Screen->edbCheckList->ApplyColumns();
+  const auto clickGuests = [&] {
+    ASSERT_TRUE(Screen->fdsCheckList->Locate(QStringLiteral("ID"), Check));
+    ClickCell(Screen->edbCheckList, Screen->fdsCheckList->RecNo(),
+              QStringLiteral("VISITORS_NUMBER"));
+  };
+  // A cancelled login changes nothing and asks no number.
+  int shown = Logins.Shown;
+  clickGuests();
+  EXPECT_EQ(Logins.Shown, shown + 1);
+  EXPECT_EQ(asked, 0);
+  Logins.Queue(kWaiterLogin);
+  clickGuests();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(guests(), 4);
+
+  Logins.Queue(kWaiterLogin);
+  Click(Screen->btnCloseCheck);
+  Click(Screen->btnShowClosedChecks);
+  Messages.Clear();
+  shown = Logins.Shown;
+  clickGuests();
+  EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("Чек закрито: спершу відкотіть його.")});
+  EXPECT_EQ(Logins.Shown, shown) << "refused before any login";
+  EXPECT_EQ(asked, 1);
   BarSlots().Calc = keypad;
 }
 

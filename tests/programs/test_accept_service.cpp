@@ -2,7 +2,8 @@
 // started with its input script, the administrator logged in through the login dialog, and
 // every window of the program reached through its tool bar or the repair list's buttons: the
 // list, the intake (new and edit), the completion, the hand-over, the search with its clone,
-// the refusal and the day report. Each step is checked against the database.
+// the refusal, the day report, the cash dialog and the undoing of a hand-over and a finish.
+// Each step is checked against the database.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -21,6 +22,7 @@ using KorvenaTest::IsqlValues;
 
 const QString kList = QStringLiteral("frmServiceMain/frmRepair/edbHeaders");
 const QString kSerial = QStringLiteral("356111222333444");
+const QString kTraineePassword = QString::fromUtf8("учень-3");
 
 QString Value(const QString& select) { return IsqlValues(select).value(0).trimmed(); }
 
@@ -42,6 +44,11 @@ class AcceptService : public ::testing::Test {
     }
     Password = "майстерня-" + QString::number(QRandomGenerator::system()->generate(), 16);
     KorvenaTest::SetWorkerPassword("admin", Password);
+    // A trainee: a login of rights 0, which may not step a repair back.
+    KorvenaTest::RunIsql(
+        "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) VALUES (801, 'Петро', "
+        "'Учень', 0, 'trainee'); COMMIT;");
+    KorvenaTest::SetWorkerPassword("trainee", kTraineePassword);
     const KorvenaTest::TProgramRun made = KorvenaTest::RunProgram(
         "service", {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"},
         KorvenaTest::ProgramEnv(), 120000);
@@ -67,11 +74,13 @@ class AcceptService : public ::testing::Test {
 
   // Logs the administrator in through a login dialog (or one built on it) the last command
   // opened, and waits until it is gone.
-  static bool LogIn(const QString& dialog) {
+  static bool LogIn(const QString& dialog, const QString& login = QStringLiteral("admin"),
+                    const QString& password = {}) {
     // The dialog keeps the last login's name: it is selected and typed over.
-    Program->Send("key " + dialog + "/edtUsername Ctrl+A\ntype " + dialog +
-                  "/edtUsername admin\nkey " + dialog + "/edtPassword Ctrl+A\ntype " + dialog +
-                  "/edtPassword " + Password + "\nkey " + dialog + "/edtPassword Return");
+    Program->Send("key " + dialog + "/edtUsername Ctrl+A\ntype " + dialog + "/edtUsername " +
+                  login + "\nkey " + dialog + "/edtPassword Ctrl+A\ntype " + dialog +
+                  "/edtPassword " + (password.isEmpty() ? Password : password) + "\nkey " + dialog +
+                  "/edtPassword Return");
     return Program->Gone(dialog);
   }
   // The row of the repair list showing the repair, read through the script (-1: not shown).
@@ -207,6 +216,74 @@ TEST_F(AcceptService, the_day_report_lists_this_desks_repairs_of_the_day) {
   EXPECT_GT(*rows, 0);
   Program->Send("close dlgReport");
   EXPECT_TRUE(Program->Gone("dlgReport"));
+}
+
+// The tool bar's cash command: a wrong password is refused with the dialog kept open and
+// nothing written; the operation confirmed by a right one is one committed cash-in row.
+TEST_F(AcceptService, the_cash_dialog_refuses_a_wrong_password_and_records_the_cash_taken_in) {
+  const QString last = Value("select coalesce(max(id), 0) from m_money");
+  Program->Send(
+      "click frmServiceMain/tbtMoney\ntype dlgTakeMoney/edeReason Розмін для каси"
+      "\nkey dlgTakeMoney/edtSumm Ctrl+A\ntype dlgTakeMoney/edtSumm 250,50"
+      "\nkey dlgTakeMoney/edtUser Ctrl+A\ntype dlgTakeMoney/edtUser admin"
+      "\ntype dlgTakeMoney/edtPassword не-той"
+      "\nanswer msgWarning btnOk\nclick dlgTakeMoney/btnOK");
+  EXPECT_EQ(Program->Await("ANSWER msgWarning btnOk: "),
+            QString::fromUtf8("Неправильно введені ім'я користувача або пароль доступу."))
+      << Program->Errors().toStdString();
+  EXPECT_EQ(Program->Text("dlgTakeMoney/edtSumm"), QString::fromUtf8("250,50"))
+      << "the dialog stays open with what was typed";
+  EXPECT_EQ(Value("select coalesce(max(id), 0) from m_money"), last);
+
+  Program->Send("key dlgTakeMoney/edtPassword Ctrl+A\ntype dlgTakeMoney/edtPassword " + Password +
+                "\nclick dlgTakeMoney/btnOK");
+  ASSERT_TRUE(Program->Gone("dlgTakeMoney")) << Program->Errors().toStdString();
+  EXPECT_EQ(IsqlValues("select pay_type || '|' || incoming || '|' || cast(pay_summ as "
+                       "numeric(15,2)) || '|' || operator || '|' || storage || '|' || cachedesk "
+                       "|| '|' || commited || '|' || pay_form || '|' || destination from m_money "
+                       "where id > " +
+                       last),
+            QStringList{QString::fromUtf8("3|1|250.50|1|1|1|1|1|Розмін для каси")});
+}
+
+// The tool bar's Cancel steps the handed-over repair back: the question first, then a login
+// that needs rights above 0; a hand-over undone, then the finish undone.
+TEST_F(AcceptService, undoing_a_hand_over_and_a_finish_asks_first_and_needs_a_login_with_rights) {
+  ASSERT_FALSE(TakenIn.isEmpty());
+  ASSERT_EQ(State(TakenIn), "1,1,1");
+  // The repair chosen in the list before each step: a post reloads the list.
+  const auto undo = [](const QString& answer) {
+    const int row = RowOf(TakenIn);
+    if (row < 0) return false;
+    Program->Send("cell " + kList + " " + QString::number(row) + " ID\nanswer msgQuestion " +
+                  answer + "\nclick frmServiceMain/btnCancel");
+    return true;
+  };
+  const QString undoReturn = QString::fromUtf8("Відмінити видачу виробу клієнтові?");
+
+  // No to the question: no login, nothing changed.
+  ASSERT_TRUE(undo("btnNo")) << "handed over today: still in the list";
+  EXPECT_EQ(Program->Await("ANSWER msgQuestion btnNo: "), undoReturn);
+  EXPECT_EQ(State(TakenIn), "1,1,1");
+
+  // Yes, and a trainee's login: refused.
+  ASSERT_TRUE(undo("btnYes"));
+  EXPECT_EQ(Program->Await("ANSWER msgQuestion btnYes: "), undoReturn);
+  ASSERT_TRUE(LogIn("dlgLogin", "trainee", kTraineePassword)) << Program->Errors().toStdString();
+  EXPECT_EQ(State(TakenIn), "1,1,1") << "a login of rights 0 steps nothing back";
+
+  // The administrator undoes the hand-over, then the finish.
+  ASSERT_TRUE(undo("btnYes"));
+  EXPECT_EQ(Program->Await("ANSWER msgQuestion btnYes: "), undoReturn);
+  ASSERT_TRUE(LogIn("dlgLogin")) << Program->Errors().toStdString();
+  EXPECT_EQ(State(TakenIn), "1,1,0");
+
+  ASSERT_TRUE(undo("btnYes"));
+  EXPECT_EQ(Program->Await("ANSWER msgQuestion btnYes: "),
+            QString::fromUtf8("Відмінити завершення ремонту?"));
+  ASSERT_TRUE(LogIn("dlgLogin")) << Program->Errors().toStdString();
+  EXPECT_EQ(State(TakenIn), "0,0,0");
+  EXPECT_EQ(Value("select deleted from int_repair where id = " + TakenIn), "0");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "d_addtovar.h"
@@ -17,8 +18,10 @@
 #include "testgrid.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 #include "u_fbfield.h"
 #include "u_repairsms.h"
+#include "u_settings.h"
 
 namespace ServiceTest {
 namespace {
@@ -192,6 +195,29 @@ TEST_F(RepairDesk,
   EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
   EXPECT_TRUE(Messages.Texts().contains(
       QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
+}
+
+// A template emptied in the settings queues no empty SMS, and the desk is told so.
+TEST_F(RepairDesk, an_empty_template_queues_no_sms_and_says_so) {
+  const qint64 id = TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  TSettingsNode repare =
+      Main->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("repare"));
+  const QString kept = repare.GetStrByPath(QStringLiteral("smssuccess"));
+  repare.SetValue(QStringLiteral("smssuccess"), QString());
+  Messages.Clear();
+  NextLogin<TdlgSubmitRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                              [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
+  QTest::mouseClick(Repair->btnSuccess, Qt::LeftButton);
+  EXPECT_EQ(Scalar(QStringLiteral("select finished from int_repair where id = :ID"), {{"ID", id}})
+                .toInt(),
+            1);
+  EXPECT_EQ(SmsRows(id), 0);
+  EXPECT_EQ(
+      Messages.Texts(),
+      QStringList{QStringLiteral("Шаблон повідомлення не задано: СМС не поставлено в чергу.")});
+  // Closing the window would keep the change as the user's own.
+  repare.SetValue(QStringLiteral("smssuccess"), kept);
 }
 
 // The intake's OK: a device, and a phone of ten digits or none (after a question).
@@ -464,6 +490,56 @@ TEST_F(AnalystDesk, an_analysts_device_card_is_refused_and_stores_nothing) {
   const QString refused =
       QStringLiteral("Не вдалося зберегти товар:\nАналітик може лише переглядати дані.");
   EXPECT_EQ(Messages.Texts(), (QStringList{refused, refused}));
+}
+
+// The discount typed into its field (Enter): a number between nothing and the repair's price,
+// else a warning and the price to pay unchanged; a percent past 100 cannot be entered.
+TEST_F(RepairDesk, a_discount_is_a_number_between_nothing_and_the_price_or_changes_nothing) {
+  TakeIn();
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  const auto toPay = [&] { return Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")); };
+  QTRY_COMPARE(toPay().AsDecimal().ToString(2), QStringLiteral("900.00"));
+  const struct {
+    const char* Typed;
+    const char* Warning;  // nullptr: taken
+    const char* ToPay;
+  } cases[] = {
+      {"100,50", nullptr, "799.50"},
+      // Refused entries keep the discount given.
+      {"ab", "Знижка має бути числом.", "799.50"},
+      {"-5", "Знижка має бути від нуля до вартості ремонту.", "799.50"},
+      {"900,01", "Знижка має бути від нуля до вартості ремонту.", "799.50"},
+      {"0", nullptr, "900.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Messages.Clear();
+    Repair->edtReduce->selectAll();
+    QTest::keyClicks(Repair->edtReduce, QString::fromUtf8(c.Typed));
+    QTest::keyClick(Repair->edtReduce, Qt::Key_Return);
+    EXPECT_EQ(Messages.Texts(),
+              c.Warning ? QStringList{QString::fromUtf8(c.Warning)} : QStringList{});
+    EXPECT_EQ(toPay().AsDecimal().ToString(2), QString::fromLatin1(c.ToPay));
+    EXPECT_EQ(Scalar(QStringLiteral("select cast(sll_price as numeric(15,2)) from int_repair "
+                                    "where id = :ID"),
+                     {{"ID", Repair->RepairID()}})
+                  .toString(),
+              QString::fromLatin1(c.ToPay));
+  }
+  Repair->edePercReduce->selectAll();
+  QTest::keyClicks(Repair->edePercReduce, QStringLiteral("150"));
+  EXPECT_LE(Repair->edePercReduce->value(), 100);
+}
+
+// The client's device password and cloud account are in the list's data, not on its screen.
+TEST_F(RepairDesk, the_clients_device_password_and_cloud_account_are_not_shown_by_default) {
+  for (const char* field : {"CLIENT_PASSWORD", "CLIENT_CLOUDID"}) {
+    const TDBGridColumn* column = Repair->edbHeaders->Column(QString::fromLatin1(field));
+    ASSERT_NE(column, nullptr) << field;
+    EXPECT_FALSE(column->Visible) << field;
+  }
+  ASSERT_NE(Repair->edbHeaders->Column(QStringLiteral("CLIENT_PHONE")), nullptr);
+  EXPECT_TRUE(Repair->edbHeaders->Column(QStringLiteral("CLIENT_PHONE"))->Visible);
 }
 
 TEST_F(RepairDesk, another_desks_change_is_shown_even_right_after_a_post_of_our_own) {

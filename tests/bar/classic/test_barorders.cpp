@@ -2,6 +2,8 @@
 // and the list's buttons, deposits and containers with their money rows, the daily report
 // against SQL, the inventory count made once by two connections, and moving lines between
 // tables.
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,9 +18,14 @@
 #include "d_makediscount.h"
 #include "d_orderstatus.h"
 #include "f_inventory.h"
+#include "u_codepage.h"
 #include "u_dbgrid.h"
+#include "u_dbgridcolumn.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
+#include "u_logger.h"
+#include "u_settings.h"
+#include "u_useraction.h"
 
 using namespace BarTest;
 
@@ -150,6 +157,31 @@ TEST_F(OrderLifeCycle, EachCommandInEachStateWithEachRightsDoesWhatItMayAndNothi
   for (const TLifeCase& c : cases) Run(c);
 }
 
+// What a deleted line was is written to the user-action log, beside the program's own log.
+TEST_F(OrderLifeCycle, ADeletedLineIsNamedInTheUserActionLogBesideTheProgramsLog) {
+  const int order = NewOrderWithLine();
+  ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
+  ASSERT_NE(Logger, nullptr);
+  const QString path = UserActionLogPath();
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(Logger->FilePath()).absolutePath());
+  const QString line =
+      QStringLiteral("З замовлення ІД=%1 видалено товар Еспресо в кількості 1,000").arg(order);
+  const auto written = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()).count(line) : 0;
+  };
+  const qsizetype before = written();
+  TAnswerNext<TdlgLogin> login(TypeLogin(4));
+  QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
+  ASSERT_TRUE(login.Shown);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from cbr_order_body where head_id = :H and "
+                                  "deleted = 0"),
+                   {{"H", order}})
+                .toInt(),
+            0);
+  EXPECT_EQ(written(), before + 1);
+}
+
 TEST_F(OrderLifeCycle, AWorkerCardClosesTheOrderAndASumShowsItsChange) {
   const int order = NewOrderWithLine();
   ASSERT_GT(order, 0);
@@ -171,6 +203,55 @@ class BarCommands : public TBarCase {
  protected:
   int LoginLevel() const override { return 3; }
 };
+
+// The administrator's line filter is a fixed condition on the line state switched by settings;
+// SQL text in the old setting is never run.
+TEST_F(BarCommands, TheLineFilterIsAStateRangeFromSettingsAndNeverSqlText) {
+  const int order = NewOrderWithLine();
+  ASSERT_GT(order, 0);
+  Bar->ScanInput(QStringLiteral("2000000007001"));
+  KorvenaTest::RunIsql(QStringLiteral("UPDATE CBR_ORDER_BODY SET POS_STATE = 4 WHERE ID = (SELECT "
+                                      "MAX(ID) FROM CBR_ORDER_BODY WHERE HEAD_ID = %1); COMMIT;")
+                           .arg(order));
+  TSettingsNode bar =
+      Main()->CurrentSettings()->BehaviourNode().AddOrSetMapping(QStringLiteral("bar"));
+  const auto shownLines = [&](int maxState, const QString& text) {
+    bar.AddOrSetMapping(QStringLiteral("filter")).SetValue(QStringLiteral("maxposstate"), maxState);
+    bar.SetValue(QStringLiteral("filterString"), text);
+    Bar->ReloadUserSettings();
+    Bar->fdsHeaders->Locate(QStringLiteral("ID"), order);
+    return Bar->fdsContents->RecordCount();
+  };
+  Messages->Clear();
+  EXPECT_EQ(shownLines(3, QString()), 1) << "lines past state 3 are filtered out";
+  EXPECT_EQ(shownLines(-1, QStringLiteral("1=0) or (1=0")), 2)
+      << "the SQL text neither filters nor breaks the list";
+  EXPECT_EQ(Messages->Texts(), QStringList{});
+  shownLines(-1, QString());
+}
+
+// The table an order may be given: this cafe's tables that are not deleted, by name.
+TEST_F(BarCommands, TheTableListOffersThisCafesLiveTablesOnly) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (70, 1, 0, 'Інше кафе', 2, 2); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (71, 2, 70, 'Їхній зал', 2, 2); "
+      "INSERT INTO CBR_PLACES (ID, PLACE_TYPE, PLACE_PARENT, PLACE_NAME, PLACE_CASH, "
+      "PLACE_STORAGE) VALUES (72, 3, 71, 'Їхній столик', 2, 71); COMMIT;"));
+  // A new login opens a new order list, which reads the tables afresh.
+  TAnswerNext<TdlgLogin> login(TypeLogin(3));
+  Trigger("tbtLogin");
+  ASSERT_TRUE(login.Shown);
+  auto* list = qobject_cast<TfrmBar*>(Main()->OrderWindow());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list, Bar);
+  const TDBGridColumn* tables = list->edbHeaders->Column(QStringLiteral("TABLE_ID"));
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(tables->PickList,
+            (QStringList{QStringLiteral("Столик 1"), QStringLiteral("Столик 2")}));
+  EXPECT_EQ(tables->KeyList, (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
+}
 
 TEST_F(BarCommands, ADepositMovesTheOrderAndBooksCashInWithTheOrder) {
   const int order = NewOrderWithLine();
