@@ -197,9 +197,8 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   // the file named in the file chooser; every barcode and name read back from the file.
   QStringList expected{InternalCode(9101), InternalCode(9103)};
   for (int id = 9111; id <= 9128; ++id) {
-    dorva.Send(QStringLiteral("type %1/edtTovarCode %2\nkey %1/edtTovarCode Return")
-                   .arg(labels)
-                   .arg(id));
+    dorva.Send(
+        QStringLiteral("type %1/edtTovarCode %2\nkey %1/edtTovarCode Return").arg(labels).arg(id));
     expected << InternalCode(id);
   }
   EXPECT_EQ(dorva.Rows(labels + "/edbBarcodes"), 20) << dorva.Errors().toStdString();
@@ -210,7 +209,8 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
                                   QString::fromUtf8("Етикетки зі штрих-кодом"));
   ASSERT_GE(labelTemplate, 0) << dorva.Errors().toStdString();
   dorva.Send(QStringLiteral("cell dlgSelReport/edbReportList %1 R_NAME\n").arg(labelTemplate) +
-             "click dlgSelReport/btnOK\n" + QString::fromUtf8("type dlgChooseFile/fileTypeCombo М\n") +
+             "click dlgSelReport/btnOK\n" +
+             QString::fromUtf8("type dlgChooseFile/fileTypeCombo М\n") +
              "key dlgChooseFile/fileNameEdit Ctrl+A\n"
              "type dlgChooseFile/fileNameEdit " +
              pdf + "\nclick dlgChooseFile/btnOk");

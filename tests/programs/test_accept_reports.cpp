@@ -175,8 +175,8 @@ class AcceptReportsAsAnalyst : public AcceptReports {
     ASSERT_FALSE(token.isEmpty());
     Dorva = std::make_unique<TScriptedProgram>("dorva", "app_dorva", token);
     ASSERT_TRUE(Dorva->Started());
-    ASSERT_TRUE(Dorva->Expect("frmDorvaMain/StatusPanel0",
-                              QString::fromUtf8("Зареєстровано по токену")))
+    ASSERT_TRUE(
+        Dorva->Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Зареєстровано по токену")))
         << Dorva->Errors().toStdString();
   }
 };
@@ -379,22 +379,30 @@ TEST_F(AcceptReports, a_rate_that_is_no_number_is_refused_and_nothing_is_stored)
   p.Send("click " + M + "mniExtCourses");
   const int euro = RowOf(p, grid, "NAME", "Євро");
   ASSERT_GE(euro, 0);
-  p.Send("cell " + grid + " " + QString::number(euro) + " OPERATOR_NAME\nclick " + M +
-         "frmCourses/btnNewCourse\nkey dlgNewCourse/edtValue Ctrl+A\n"
-         "type dlgNewCourse/edtValue 46,5 грн\nclick dlgNewCourse/btnOK");
-  EXPECT_EQ(Text(p, "dlgNewCourse/edtValue"), "46,5 грн") << "the dialog stays open";
-  p.Send("click dlgNewCourse/btnCancel");
-  EXPECT_TRUE(p.Gone("dlgNewCourse"));
-  Refusals << QString::fromUtf8("MESSAGE error: Не вдається перетворити 46,5 грн у число");
-
-  p.Send("click " + M +
-         "frmCourses/btnNewCurrency\ntype dlgNewCurrency/edtName Злотий\n"
-         "type dlgNewCurrency/edtCourse десять\nclick dlgNewCurrency/btnOK");
-  EXPECT_EQ(Text(p, "dlgNewCurrency/edtCourse"), "десять") << "the dialog stays open";
-  p.Send("click dlgNewCurrency/btnCancel");
-  EXPECT_TRUE(p.Gone("dlgNewCurrency"));
-  Refusals << QString::fromUtf8("MESSAGE error: Не вдається перетворити десять у число");
-
+  p.Send("cell " + grid + " " + QString::number(euro) + " OPERATOR_NAME");
+  const struct {
+    const char* Button;
+    const char* Dialog;
+    const char* Typed;  // script lines before the rate
+    const char* Rate;
+    const char* Edit;
+  } dialogs[] = {
+      {"btnNewCourse", "dlgNewCourse", "key dlgNewCourse/edtValue Ctrl+A", "46,5 грн", "edtValue"},
+      {"btnNewCurrency", "dlgNewCurrency", "type dlgNewCurrency/edtName Злотий", "десять",
+       "edtCourse"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.Dialog);
+    const QString dialog = QString::fromLatin1(d.Dialog);
+    const QString edit = dialog + "/" + d.Edit;
+    p.Send("click " + M + "frmCourses/" + d.Button + "\n" + QString::fromUtf8(d.Typed) + "\ntype " +
+           edit + " " + QString::fromUtf8(d.Rate) + "\nclick " + dialog + "/btnOK");
+    EXPECT_EQ(Text(p, edit), d.Rate) << "the dialog stays open";
+    p.Send("click " + dialog + "/btnCancel");
+    EXPECT_TRUE(p.Gone(dialog));
+    Refusals << QString::fromUtf8("MESSAGE error: Не вдається перетворити %1 у число")
+                    .arg(QString::fromUtf8(d.Rate));
+  }
   EXPECT_EQ(SqlCount(rates), ratesBefore);
   EXPECT_EQ(SqlFigure("select COURSE_VALUE from R_CURRENCIES where ID = 5801"), euroBefore);
   EXPECT_EQ(SqlCount("select count(*) from R_CURRENCIES where NAME = 'Злотий'"), 0);

@@ -341,9 +341,9 @@ void LoadWisdomFiles(TScriptedProgram& p) {
       "IF (NEW.WISDOM_TEXT = 'Відмова бази даних') THEN EXCEPTION E_USER 'ERROR_TEST' || "
       "ASCII_CHAR(13) || ASCII_CHAR(10) || 'Цей афоризм база не приймає.'; END^ SET TERM ; ^ "
       "COMMIT;"));
-  const QString refused = write(
-      "refused.txt", ToCp1251(QString::fromUtf8("Перший рядок, що пройшов би\r\nВідмова бази "
-                                                "даних\r\nОстанній рядок файлу\r\n")));
+  const QString refused =
+      write("refused.txt", ToCp1251(QString::fromUtf8("Перший рядок, що пройшов би\r\nВідмова бази "
+                                                      "даних\r\nОстанній рядок файлу\r\n")));
   LoadWisdoms(p, refused);
   p.Text(M + "StatusPanel0");
   RunIsql("DROP TRIGGER S_WISDOMS_TEST_REFUSE; COMMIT;");
