@@ -196,7 +196,12 @@ void MakeRecipeAndSheet(TScriptedProgram& p) {
                          "and DOC_ID = " +
                          sheet + " order by TOVAR_ID"),
               (QStringList{"801 1.0000 - 1", "802 0.2000 1 -"}));
+    // The window closed while the place's list still shows the stored place: nothing is
+    // written, nothing refused.
     CloseWindow(p, "frmDIProduce");
+    p.Text(M + "StatusPanel0");
+    EXPECT_FALSE(p.Errors().contains(QString::fromUtf8("Проведений виробничий лист")))
+        << p.Errors().toStdString();
   }
 }
 
