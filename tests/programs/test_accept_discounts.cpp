@@ -4,8 +4,11 @@
 // confirmed (KORVENA_AUTO_ANSWER=yes), as the user who runs a revaluation answers them.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "programrun.h"
 #include "testdatabase.h"
+#include "testpdf.h"
 #include "testprocess.h"
 
 namespace {
@@ -17,8 +20,9 @@ QString InternalCode(int id) {
   return QStringLiteral("2") + QString::number(id).rightJustified(12, QLatin1Char('0'));
 }
 
-// Goods 9101..9103 (sell prices 10.00, 20.00, 30.00); supplier 9201, which delivered 9101
-// twice and 9102 once in committed deliveries; client 9202 of type 9 with a rule at 1000.00.
+// Goods 9101..9103 (sell prices 10.00, 20.00, 30.00) and 9111..9128 for labels; supplier 9201,
+// which delivered 9101 twice and 9102 once in committed deliveries; client 9202 of type 9 with
+// a rule at 1000.00.
 void Seed() {
   QString sql = QStringLiteral(
       "insert into s_blockyaml (id, block_type, block_name, block_content) values "
@@ -32,7 +36,9 @@ void Seed() {
       "Клієнт', 'Кредитний', 9, 0); "
       "insert into s_reducesystem (priority, min_summ, percent_value, contragent_type) values "
       "(30, 1000, 3, 9); ");
-  for (int id = 9101; id <= 9103; ++id)
+  QList<int> goods{9101, 9102, 9103};
+  for (int id = 9111; id <= 9128; ++id) goods << id;
+  for (int id : goods)
     sql += QStringLiteral(
                "insert into r_tovar (id, name, sec_name, ttype) values (%1, 'Товар %1', 'Опис "
                "%1', 1); "
@@ -186,12 +192,37 @@ TEST(AcceptDiscounts, rules_credit_labels_and_revaluation_through_the_menu_in_th
   EXPECT_EQ(IsqlValues("select tovar_id || ':' || cast(amount as integer) || ':' || price || ':' "
                        "|| print_id from s_printing order by tovar_id"),
             (QStringList{"9101:1:10.00:1", "9103:1:30.00:1"}));
-  // The export is the tool bar's action itself, so the bar's overflow menu gives it as the
-  // button does: the report picker opens on the queue.
+  // Twenty labels exported to a PDF file: the export given through the tool bar's action, as
+  // the bar's overflow menu gives it (no button is pressed), the labels' template chosen, and
+  // the file named in the file chooser; every barcode and name read back from the file.
+  QStringList expected{InternalCode(9101), InternalCode(9103)};
+  for (int id = 9111; id <= 9128; ++id) {
+    dorva.Send(
+        QStringLiteral("type %1/edtTovarCode %2\nkey %1/edtTovarCode Return").arg(labels).arg(id));
+    expected << InternalCode(id);
+  }
+  EXPECT_EQ(dorva.Rows(labels + "/edbBarcodes"), 20) << dorva.Errors().toStdString();
+  QTemporaryDir folder;
+  const QString pdf = folder.filePath("labels.pdf");
   dorva.Send("click frmDorvaMain/tbtExportReport");
-  EXPECT_TRUE(dorva.Rows("dlgSelReport/edbReportList").has_value()) << dorva.Errors().toStdString();
-  dorva.Send("click dlgSelReport/btnCancel");
-  EXPECT_TRUE(dorva.Gone("dlgSelReport")) << dorva.Errors().toStdString();
+  const int labelTemplate = RowOf(dorva, "dlgSelReport/edbReportList", "R_NAME",
+                                  QString::fromUtf8("Етикетки зі штрих-кодом"));
+  ASSERT_GE(labelTemplate, 0) << dorva.Errors().toStdString();
+  dorva.Send(QStringLiteral("cell dlgSelReport/edbReportList %1 R_NAME\n").arg(labelTemplate) +
+             "click dlgSelReport/btnOK\n" +
+             QString::fromUtf8("type dlgChooseFile/fileTypeCombo М\n") +
+             "key dlgChooseFile/fileNameEdit Ctrl+A\n"
+             "type dlgChooseFile/fileNameEdit " +
+             pdf + "\nclick dlgChooseFile/btnOk");
+  EXPECT_TRUE(dorva.Gone("dlgChooseFile")) << dorva.Errors().toStdString();
+  EXPECT_TRUE(dorva.Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Експорт завершено.")))
+      << dorva.Errors().toStdString();
+  const KorvenaTest::TPdfRead read = KorvenaTest::ReadPdf(pdf);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(read.Codes, expected) << "every label's barcode, once";
+  for (int id : {9101, 9103, 9111, 9128})
+    EXPECT_TRUE(read.Text.contains(QStringLiteral("Товар %1").arg(id)))
+        << id << read.Text.toStdString();
   ASSERT_TRUE(Closed(dorva, labels));
 
   // Mass revaluation: the supplier's goods listed once each, raised by 10% once.

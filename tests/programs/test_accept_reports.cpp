@@ -22,6 +22,10 @@ const QString M = QStringLiteral("frmDorvaMain/");
 // (storage 1, sugar 1 at 26); the sale prices given are no manual prices, so closing a receipt
 // sells at the list price. Bank account 5501 of 951: 100 in, 30 out.
 void SeedReports() {
+  // The suites of this file share one database: the first to start seeds it.
+  static bool seeded = false;
+  if (seeded) return;
+  seeded = true;
   const QString sales = QStringLiteral(
       "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (960, 'Клієнт Перший', "
       "'Перший', 9); "
@@ -136,7 +140,8 @@ void SeedKnownFigures() {
       "COMMIT;"));
 }
 
-// The back office started for each case and its script's errors checked at the end.
+// The back office started for each case and its script's errors checked at the end, but for
+// the refusals a case expects.
 class AcceptReports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SeedReports(); }
@@ -146,11 +151,34 @@ class AcceptReports : public ::testing::Test {
   }
   void TearDown() override {
     if (!Dorva) return;
-    const QString err = Dorva->Errors();
+    QString err = Dorva->Errors();
+    for (const QString& refusal : Refusals) {
+      EXPECT_TRUE(err.contains(refusal)) << refusal.toStdString() << "\n" << err.toStdString();
+      err.remove(refusal);
+    }
     EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
     EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
   }
   std::unique_ptr<TScriptedProgram> Dorva;
+  QStringList Refusals;  // the error messages the case makes the program show
+};
+
+// An analyst of the same shop: the back office started by the analyst's token.
+class AcceptReportsAsAnalyst : public AcceptReports {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(AcceptanceToken().isEmpty());
+    RunIsql(
+        "update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN) values (32, "
+        "'Аналітик', 'Звітів', 5, 'reader') matching (ID); commit;");
+    const QString token = IssueWorkerToken(QStringLiteral("reader"), 2);
+    ASSERT_FALSE(token.isEmpty());
+    Dorva = std::make_unique<TScriptedProgram>("dorva", "app_dorva", token);
+    ASSERT_TRUE(Dorva->Started());
+    ASSERT_TRUE(
+        Dorva->Expect("frmDorvaMain/StatusPanel0", QString::fromUtf8("Зареєстровано по токену")))
+        << Dorva->Errors().toStdString();
+  }
 };
 
 // The work period as an SQL range.
@@ -338,6 +366,83 @@ TEST_F(AcceptReports, the_stock_and_finance_reports_show_the_databases_figures) 
     EXPECT_EQ(Figure(p.Cell(grid, RowOf(p, grid, "NAME", "Євро"), "COURSE_VALUE")), 46.5);
     CloseWindow(p, "frmCourses");
   }
+}
+
+// A rate that is no number is refused in both rate dialogs with the user's text shown; the
+// dialog stays open with what was typed, and neither the currency nor a rate is stored.
+TEST_F(AcceptReports, a_rate_that_is_no_number_is_refused_and_nothing_is_stored) {
+  TScriptedProgram& p = *Dorva;
+  const QString grid = M + "frmCourses/edbCourses";
+  const QString rates = QStringLiteral("select count(*) from R_CURRENCY_COURSES");
+  const int ratesBefore = SqlCount(rates);
+  const double euroBefore = SqlFigure("select COURSE_VALUE from R_CURRENCIES where ID = 5801");
+  p.Send("click " + M + "mniExtCourses");
+  const int euro = RowOf(p, grid, "NAME", "Євро");
+  ASSERT_GE(euro, 0);
+  p.Send("cell " + grid + " " + QString::number(euro) + " OPERATOR_NAME");
+  const struct {
+    const char* Button;
+    const char* Dialog;
+    const char* Typed;  // script lines before the rate
+    const char* Rate;
+    const char* Edit;
+  } dialogs[] = {
+      {"btnNewCourse", "dlgNewCourse", "key dlgNewCourse/edtValue Ctrl+A", "46,5 грн", "edtValue"},
+      {"btnNewCurrency", "dlgNewCurrency", "type dlgNewCurrency/edtName Злотий", "десять",
+       "edtCourse"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.Dialog);
+    const QString dialog = QString::fromLatin1(d.Dialog);
+    const QString edit = dialog + "/" + d.Edit;
+    p.Send("click " + M + "frmCourses/" + d.Button + "\n" + QString::fromUtf8(d.Typed) + "\ntype " +
+           edit + " " + QString::fromUtf8(d.Rate) + "\nclick " + dialog + "/btnOK");
+    EXPECT_EQ(Text(p, edit), d.Rate) << "the dialog stays open";
+    p.Send("click " + dialog + "/btnCancel");
+    EXPECT_TRUE(p.Gone(dialog));
+    Refusals << QString::fromUtf8("MESSAGE error: Не вдається перетворити %1 у число")
+                    .arg(QString::fromUtf8(d.Rate));
+  }
+  EXPECT_EQ(SqlCount(rates), ratesBefore);
+  EXPECT_EQ(SqlFigure("select COURSE_VALUE from R_CURRENCIES where ID = 5801"), euroBefore);
+  EXPECT_EQ(SqlCount("select count(*) from R_CURRENCIES where NAME = 'Злотий'"), 0);
+  EXPECT_EQ(Rows(p, grid), SqlCount("select count(*) from R_CURRENCIES"));
+  CloseWindow(p, "frmCourses");
+}
+
+// An analyst may read the settlements but not pay: the invoice's payment is refused with the
+// reason shown, the dialog stays open, and neither a payment nor its link is stored.
+TEST_F(AcceptReportsAsAnalyst, an_invoice_payment_refused_by_the_database_stores_nothing) {
+  TScriptedProgram& p = *Dorva;
+  const QString money = QStringLiteral("select count(*) from M_MONEY");
+  const QString links = QStringLiteral("select count(*) from C_DOCUM");
+  const int moneyBefore = SqlCount(money);
+  const int linksBefore = SqlCount(links);
+  p.Send("click " + M + "mniRepCalcs");
+  const QString cagents = M + "frmRpCCalcs/edbContragents";
+  const int supplier = RowOf(p, cagents, "EXTC_ID", "952");
+  ASSERT_GE(supplier, 0) << p.Errors().toStdString();
+  p.Send("cell " + cagents + " " + QString::number(supplier) + " EXTC_NAME");
+  const QString incoming = M + "frmRpCCalcs/edbIncoming";
+  ASSERT_TRUE(RowsBecome(p, incoming,
+                         SqlCount("select count(*) from VW_INC_DELIVERY where EXT_CONTRAGENT = "
+                                  "952 and COMMITED = 1") +
+                             SqlCount("select count(*) from M_MONEY where EXT_CONTRAGENT = 952 "
+                                      "and INCOMING = 1 and COMMITED = 1")));
+  const int invoice = RowOf(p, incoming, "DOC_ID", "5202");
+  ASSERT_GE(invoice, 0);
+  p.Send("cell " + incoming + " " + QString::number(invoice) + " DOC_NAME\nclick " + M +
+         "frmRpCCalcs/btnPayIncoming\nclick dlgPayment/btnOK");
+  EXPECT_EQ(Text(p, "dlgPayment/edtReason"), "Оплата за товар згідно накладної №П-2")
+      << "the dialog stays open";
+  p.Send("click dlgPayment/btnCancel");
+  EXPECT_TRUE(p.Gone("dlgPayment"));
+  Refusals << QString::fromUtf8(
+      "MESSAGE error: Не вдалось змінити платіж.\nВаші права доступу дозволяють лише перегляд "
+      "даних: зміни не збережено.");
+  EXPECT_EQ(SqlCount(money), moneyBefore);
+  EXPECT_EQ(SqlCount(links), linksBefore);
+  CloseWindow(p, "frmRpCCalcs");
 }
 
 // A report's figure known from the seed: the field of the row whose key field reads Key.

@@ -6,8 +6,12 @@
 // run per group of windows.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "acceptcase.h"
 #include "smtpdouble.h"
+#include "u_codepage.h"
 
 namespace {
 
@@ -119,6 +123,17 @@ void PickGoods(TScriptedProgram& p, const char* name) {
   EXPECT_TRUE(p.Gone("dlgSelTovar")) << name;
 }
 
+const QString kNoPlace = QString::fromUtf8("MESSAGE error: Вкажіть місце виготовлення.\n");
+const QString kWisdomRefused =
+    QString::fromUtf8("MESSAGE error: Афоризми не завантажено: Цей афоризм база не приймає.\n");
+
+// What the program wrote to standard error but the refusals the case made it show.
+QString UnexpectedErrors(TScriptedProgram& p, const QString& refusal) {
+  QString err = p.Errors();
+  EXPECT_TRUE(err.contains(refusal)) << err.toStdString();
+  return err.remove(refusal);
+}
+
 // A recipe of coffee made of 0.2 milk, typed in its window; a production sheet of it, whose
 // lines the database builds from that recipe.
 void MakeRecipeAndSheet(TScriptedProgram& p) {
@@ -156,7 +171,37 @@ void MakeRecipeAndSheet(TScriptedProgram& p) {
     EXPECT_TRUE(RowsBecome(p, w + "/edbContents", 1));
     EXPECT_EQ(p.Cell(w + "/edbContents", 0, "TOVAR_NAME").value_or("?"),
               QString::fromUtf8("Молоко"));
+
+    // Committed without a place of production: refused with the reason, nothing booked; with
+    // the place chosen in its list, booked: the milk out of the store, the coffee into it.
+    const QString sheet = SqlText("select ID from CBR_PRODUCTION_HEAD where PROD_TOVAR = 801");
+    const QString booked = "select count(*) from M_TOVAR where DOC_TYPE = 24 and DOC_ID = " + sheet;
+    const QString committed = "select COMMITED from CBR_PRODUCTION_HEAD where ID = " + sheet;
+    p.Send("answer msgQuestion btnYes\nclick " + w + "/btnCommitDoc");
+    // The script's next answer comes once the commit and its message are done.
+    p.Text(M + "StatusPanel0");
+    EXPECT_TRUE(p.Errors().contains(kNoPlace)) << p.Errors().toStdString();
+    EXPECT_EQ(SqlCount(booked), 0);
+    EXPECT_EQ(SqlText(committed), "0");
+    EXPECT_EQ(TypeIntoCell(p, w + "/edbHeaders", "ID", sheet, "PLC_PRODUCTION",
+                           QString::fromUtf8("Склад")),
+              "Склад");
+    EXPECT_EQ(SqlText("select PLC_PRODUCTION from CBR_PRODUCTION_HEAD where ID = " + sheet), "1");
+    EXPECT_EQ(SqlText(committed), "0") << "choosing the place commits nothing";
+    p.Send("answer msgQuestion btnYes\nclick " + w + "/btnCommitDoc");
+    EXPECT_TRUE(Text(p, M + "StatusPanel0").ends_with("проведено")) << p.Errors().toStdString();
+    EXPECT_EQ(SqlText(committed), "1");
+    EXPECT_EQ(IsqlValues("select TOVAR_ID || ' ' || AMOUNT || ' ' || coalesce(SND_STORAGE, '-') "
+                         "|| ' ' || coalesce(RCV_STORAGE, '-') from M_TOVAR where DOC_TYPE = 24 "
+                         "and DOC_ID = " +
+                         sheet + " order by TOVAR_ID"),
+              (QStringList{"801 1.0000 - 1", "802 0.2000 1 -"}));
+    // The window closed while the place's list still shows the stored place: nothing is
+    // written, nothing refused.
     CloseWindow(p, "frmDIProduce");
+    p.Text(M + "StatusPanel0");
+    EXPECT_FALSE(p.Errors().contains(QString::fromUtf8("Проведений виробничий лист")))
+        << p.Errors().toStdString();
   }
 }
 
@@ -254,9 +299,62 @@ TEST_F(AcceptSetup, the_cafe_set_up_windows_store_what_is_typed_and_list_what_is
                 "select count(*) from CBR_GET_GENERAL_REPORT(" + args + ")"},
                {"mniRepWaiters", "frmRepWaiters", "edbWaiters",
                 "select count(*) from CBR_REPORT_WAITERS(" + args + ")"}});
-  const QString err = p.Errors();
+  const QString err = UnexpectedErrors(p, kNoPlace);
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
   EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
+}
+
+// An aphorism file chosen in the file chooser, as a user picks it.
+void LoadWisdoms(TScriptedProgram& p, const QString& file) {
+  p.Send("click " + M + "frmExtWisdoms/btnLoad\nkey dlgChooseFile/fileNameEdit Ctrl+A\n" +
+         "type dlgChooseFile/fileNameEdit " + file + "\nclick dlgChooseFile/btnOk");
+  EXPECT_TRUE(p.Gone("dlgChooseFile")) << p.Errors().toStdString();
+}
+
+// A code-page 1251 file with a line holding a byte the code page leaves undefined: that line
+// is reported, the others are stored. A load the database refuses midway stores none of the
+// file's lines.
+void LoadWisdomFiles(TScriptedProgram& p) {
+  SCOPED_TRACE("aphorisms from files");
+  QTemporaryDir folder;
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(folder.filePath(QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QString stored = QStringLiteral("select count(*) from S_WISDOMS");
+  const int before = SqlCount(stored);
+  const QString mixed = write(
+      "mixed.txt", ToCp1251(QString::fromUtf8("Терпіння і праця все перетруть\r\n")) +
+                       QByteArray("\xCB\xE8\xF1\xF2 \x98 \xE7\xEB\xE0\xEC\xE0\xED\xEE\r\n") +
+                       ToCp1251(QString::fromUtf8("Не так сталося, як гадалося\r\nкоро\r\n")));
+  p.Send("click " + M + "mniExtWisdoms");
+  LoadWisdoms(p, mixed);
+  EXPECT_TRUE(p.Errors().contains(
+      QString::fromUtf8("MESSAGE information: Завантажено афоризмів: 2.\nНе завантажено рядки з "
+                        "символами, яких не можна зберегти в базі: 2.")))
+      << p.Errors().toStdString();
+  EXPECT_EQ(IsqlValues("select WISDOM_TEXT from S_WISDOMS where ID <> 9301 order by ID"),
+            (QStringList{QString::fromUtf8("Терпіння і праця все перетруть"),
+                         QString::fromUtf8("Не так сталося, як гадалося")}));
+  EXPECT_EQ(SqlCount(stored), before + 2);
+  EXPECT_TRUE(RowsBecome(p, M + "frmExtWisdoms/edbWisdoms", before + 2));
+
+  RunIsql(QString::fromUtf8(
+      "SET TERM ^ ; CREATE TRIGGER S_WISDOMS_TEST_REFUSE FOR S_WISDOMS BEFORE INSERT AS BEGIN "
+      "IF (NEW.WISDOM_TEXT = 'Відмова бази даних') THEN EXCEPTION E_USER 'ERROR_TEST' || "
+      "ASCII_CHAR(13) || ASCII_CHAR(10) || 'Цей афоризм база не приймає.'; END^ SET TERM ; ^ "
+      "COMMIT;"));
+  const QString refused =
+      write("refused.txt", ToCp1251(QString::fromUtf8("Перший рядок, що пройшов би\r\nВідмова бази "
+                                                      "даних\r\nОстанній рядок файлу\r\n")));
+  LoadWisdoms(p, refused);
+  p.Text(M + "StatusPanel0");
+  RunIsql("DROP TRIGGER S_WISDOMS_TEST_REFUSE; COMMIT;");
+  EXPECT_TRUE(p.Errors().contains(kWisdomRefused)) << p.Errors().toStdString();
+  EXPECT_EQ(SqlCount(stored), before + 2) << "nothing of the refused file is stored";
+  CloseWindow(p, "frmExtWisdoms");
 }
 
 // The online order turned into one shipment from the cockpit; a second one is refused.
@@ -394,6 +492,7 @@ TEST_F(AcceptSetup, the_shop_and_mailing_windows_store_what_is_typed_and_list_wh
     EXPECT_EQ(SqlText(e.Stored).toStdString(), e.Text);
     CloseWindow(p, e.Window);
   }
+  LoadWisdomFiles(p);
   MakeShipment(p);
   SendSms(p);
   SendMassMail(p, smtp);
@@ -414,7 +513,7 @@ TEST_F(AcceptSetup, the_shop_and_mailing_windows_store_what_is_typed_and_list_wh
            "select count(*) from R_CONTRAGENTS where CTYPE in (3, 4, 5) and DELETED = 0", true},
           {"mniExMassSendSMS", "frmMassSendSms", "edbSMSQueue",
            "select count(*) from S_SMSQUEUE Q join R_CONTRAGENTS C on C.ID = Q.CLIENT_ID", true}});
-  const QString err = p.Errors();
+  const QString err = UnexpectedErrors(p, kWisdomRefused);
   EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
   EXPECT_FALSE(err.contains("MESSAGE error")) << err.toStdString();
 }

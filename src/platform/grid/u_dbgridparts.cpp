@@ -303,14 +303,24 @@ void TDBGridDelegate::MarkError(QWidget* editor, const QString& field,
   emit FGrid->CellError(field, message);
 }
 
+namespace {
+// Whether an editor's value is what its cell holds. A pick list gives its key as text for a
+// number field: its "1" is the stored 1, and writing it again would edit the row for nothing
+// (a row that takes no edits, such as a committed document's, would refuse it).
+bool SameCellValue(const QVariant& value, const QVariant& current) {
+  if (value.isNull() != current.isNull()) return false;
+  if (value.metaType() == current.metaType()) return value == current;
+  if (value.isNull() || value.toString() != current.toString()) return false;
+  QVariant converted = value;
+  return converted.convert(current.metaType()) && converted == current;
+}
+}  // namespace
+
 void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                    const QModelIndex& index) const {
   QVariant value;
   if (!EditorValue(editor, index, &value)) return;
-  const QVariant current = index.data(Qt::EditRole);
-  if (value == current && value.isNull() == current.isNull() &&
-      value.metaType() == current.metaType())
-    return;
+  if (SameCellValue(value, index.data(Qt::EditRole))) return;
   if (!model->setData(index, value, Qt::EditRole)) {
     MarkError(editor, ModelFieldName(FGrid->Model(), index.column()),
               QStringLiteral("Значення не прийнято."));
