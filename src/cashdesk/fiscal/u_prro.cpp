@@ -369,9 +369,17 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID,
       r.Outcome = poRegistered;
       r.Message = reply.Message;
       r.OrderTaxNum = reply.OrderTaxNum.trimmed();
-      Exec(QStringLiteral(
-               "update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2 where id = :P3"),
-           {{"P1", reply.Message}, {"P2", r.OrderTaxNum}, {"P3", RRODocID}});
+      // The receipt, the fiscal number and the attempt in one statement: one commit, where
+      // each commit waits for the database's pages to reach the disk.
+      Exec(QStringLiteral("update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2, "
+                          "last_attempt_at = :P3, last_error_kind = :P4, last_error_msg = null, "
+                          "attempt_no = attempt_no + 1 where id = :P5"),
+           {{"P1", reply.Message},
+            {"P2", r.OrderTaxNum},
+            {"P3", FUkrNow()},
+            {"P4", KindRegistered},
+            {"P5", RRODocID}});
+      stored = true;
       if (Logger) Logger->Log(llInfo, "PRRO: doc %d registered as %s", RRODocID, r.OrderTaxNum);
     } else if (!recovered()) {
       r.Outcome = poRejected;
@@ -593,6 +601,8 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
       case rsNotFound:
         break;
     }
+    // The look-up was a request of its own; the send gets a lease renewed after it.
+    if (!RenewLease(id)) return drNoPending;
   }
   if (SelectXMLBuilder(type, subtype).isEmpty()) {
     if (Logger)
@@ -601,7 +611,6 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
     StoreAttempt(id, poError, QStringLiteral("Невідомий тип фіскального документа."));
     return drError;
   }
-  if (!RenewLease(id)) return drNoPending;
   const TPRROSubmitResult r =
       SubmitOrResubmit(id, ShiftID, [this](int doc) { return BuildXML(doc); });
   switch (r.Outcome) {
