@@ -52,13 +52,17 @@ TPRROService::TPRROService(TPellixClient* AClient, TFbDatabase* ADatabase, int A
       FTestMode(ATestMode),
       FUkrNow(std::move(AUkrNow)) {
   FWriteTx = std::make_unique<TFbTransaction>(FDatabase, TFbTransactionKind::Write);
+  FReadTx = std::make_unique<TFbTransaction>(FDatabase, TFbTransactionKind::Read);
   // Waiting on a lock beats failing on one: the queue's statements are short.
   FWriteTx->SetParams({QStringLiteral("write"), QStringLiteral("read_committed"),
                        QStringLiteral("rec_version"), QStringLiteral("wait")});
   if (!FUkrNow) FUkrNow = [] { return GetUkrNow(); };
 }
 
-TPRROService::~TPRROService() { FWriteTx->RollbackNoThrow(); }
+TPRROService::~TPRROService() {
+  FReadTx->RollbackNoThrow();
+  FWriteTx->RollbackNoThrow();
+}
 
 int TPRROService::LeaseMs() const {
   if (FLeaseMs > 0) return FLeaseMs;
@@ -73,11 +77,7 @@ qint64 TPRROService::ExecCount(const QString& sql, const TFbParamList& params) {
 }
 
 QVariant TPRROService::Value(const QString& sql, const TFbParamList& params) {
-  // In a scope of its own so that the read does not keep the write transaction open.
-  TFbTransactionScope scope(*FWriteTx);
-  QVariant v = TFbQuery::SelectValue(FDatabase, FWriteTx.get(), sql, params);
-  scope.Commit();
-  return v;
+  return TFbQuery::SelectValue(FDatabase, FReadTx.get(), sql, params);
 }
 
 // ---- enqueue --------------------------------------------------------------------------
@@ -244,8 +244,7 @@ TPRROSubmitResult TPRROService::WaitFrom(int RRODocID, int TimeoutMs, int StartA
   t.start();
   for (;;) {
     calls->ResetSignal();
-    TFbTransactionScope scope(*FWriteTx);
-    TFbQuery q(FDatabase, FWriteTx.get());
+    TFbQuery q(FDatabase, FReadTx.get());
     q.SetSQL(QStringLiteral(
         "select doc_status, ordertaxnum, last_error_kind, last_error_msg, attempt_no from rro_docs "
         "where id = :P1"));
@@ -269,7 +268,6 @@ TPRROSubmitResult TPRROService::WaitFrom(int RRODocID, int TimeoutMs, int StartA
       }
     }
     q.Close();
-    scope.Commit();
     const qint64 left = TimeoutMs - t.elapsed();
     if (left <= 0) {
       r.Outcome = poRetryable;
@@ -308,8 +306,7 @@ QString TPRROService::SelectXMLBuilder(int DocType, int Subtype) {
 }
 
 QString TPRROService::BuildXML(int RRODocID) {
-  TFbTransactionScope scope(*FWriteTx);
-  TFbQuery q(FDatabase, FWriteTx.get());
+  TFbQuery q(FDatabase, FReadTx.get());
   q.SetSQL(
       QStringLiteral("select doc_type, coalesce(doc_subtype, -1) from rro_docs where id = :P1"));
   q.SetParam(QStringLiteral("P1"), RRODocID);
@@ -324,7 +321,6 @@ QString TPRROService::BuildXML(int RRODocID) {
   for (q.ExecQuery(); !q.Eof(); q.Next())
     if (!q.Field(0).IsNull()) xml += q.Field(0).AsString();
   q.Close();
-  scope.Commit();
   return xml;
 }
 
@@ -373,9 +369,17 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID,
       r.Outcome = poRegistered;
       r.Message = reply.Message;
       r.OrderTaxNum = reply.OrderTaxNum.trimmed();
-      Exec(QStringLiteral(
-               "update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2 where id = :P3"),
-           {{"P1", reply.Message}, {"P2", r.OrderTaxNum}, {"P3", RRODocID}});
+      // The receipt, the fiscal number and the attempt in one statement: one commit, where
+      // each commit waits for the database's pages to reach the disk.
+      Exec(QStringLiteral("update rro_docs set doc_receipt_blob = :P1, ordertaxnum = :P2, "
+                          "last_attempt_at = :P3, last_error_kind = :P4, last_error_msg = null, "
+                          "attempt_no = attempt_no + 1 where id = :P5"),
+           {{"P1", reply.Message},
+            {"P2", r.OrderTaxNum},
+            {"P3", FUkrNow()},
+            {"P4", KindRegistered},
+            {"P5", RRODocID}});
+      stored = true;
       if (Logger) Logger->Log(llInfo, "PRRO: doc %d registered as %s", RRODocID, r.OrderTaxNum);
     } else if (!recovered()) {
       r.Outcome = poRejected;
@@ -430,8 +434,7 @@ TPRROSubmitResult TPRROService::SubmitOrResubmit(int RRODocID, int ShiftID,
 
 QString TPRROService::ShiftKey(int ShiftID) {
   // The service files a shift's documents under the fiscal number of the shift's opening.
-  TFbTransactionScope scope(*FWriteTx);
-  TFbQuery q(FDatabase, FWriteTx.get());
+  TFbQuery q(FDatabase, FReadTx.get());
   q.SetSQL(
       QStringLiteral("select first 1 d.ordertaxnum from rro_docs d where d.shift_id = :P1 "
                      "and d.rro_id = :P2 and d.doc_type = 100 order by d.localnum"));
@@ -439,7 +442,6 @@ QString TPRROService::ShiftKey(int ShiftID) {
   q.ExecQuery();
   const QString key = q.Eof() || q.Field(0).IsNull() ? QString() : q.Field(0).AsString().trimmed();
   q.Close();
-  scope.Commit();
   return key;
 }
 
@@ -463,8 +465,7 @@ TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
     const QString shiftKey = ShiftKey(ShiftID);
     int localnum = 0, type = -1;
     {
-      TFbTransactionScope scope(*FWriteTx);
-      TFbQuery q(FDatabase, FWriteTx.get());
+      TFbQuery q(FDatabase, FReadTx.get());
       q.SetSQL(QStringLiteral("select localnum, doc_type from rro_docs where id = :P1"));
       q.SetParam(QStringLiteral("P1"), RRODocID);
       q.ExecQuery();
@@ -473,7 +474,6 @@ TPRROService::TRecoverState TPRROService::Recover(int RRODocID, int ShiftID) {
         type = q.Field(1).AsInteger();
       }
       q.Close();
-      scope.Commit();
     }
     if (localnum <= 0) return rsNotFound;
     QString taxnum;
@@ -558,8 +558,7 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
   if (!AcquireLease()) return drNoPending;
   int id = 0, type = 0, subtype = -1;
   {
-    TFbTransactionScope scope(*FWriteTx);
-    TFbQuery q(FDatabase, FWriteTx.get());
+    TFbQuery q(FDatabase, FReadTx.get());
     q.SetSQL(QStringLiteral(
         "select first 1 id, doc_type, coalesce(doc_subtype, -1) from rro_docs where shift_id = :P1 "
         "and rro_id = :P2 and doc_status <> 1 order by localnum"));
@@ -570,7 +569,6 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
     type = q.Field(1).AsInteger();
     subtype = q.Field(2).AsInteger();
     q.Close();
-    scope.Commit();
   }
   struct TClear {
     TPRROService* S;
@@ -603,6 +601,8 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
       case rsNotFound:
         break;
     }
+    // The look-up was a request of its own; the send gets a lease renewed after it.
+    if (!RenewLease(id)) return drNoPending;
   }
   if (SelectXMLBuilder(type, subtype).isEmpty()) {
     if (Logger)
@@ -611,7 +611,6 @@ TPRRODrainOutcome TPRROService::DrainOneStep(int ShiftID) {
     StoreAttempt(id, poError, QStringLiteral("Невідомий тип фіскального документа."));
     return drError;
   }
-  if (!RenewLease(id)) return drNoPending;
   const TPRROSubmitResult r =
       SubmitOrResubmit(id, ShiftID, [this](int doc) { return BuildXML(doc); });
   switch (r.Outcome) {
@@ -637,8 +636,7 @@ int TPRROService::PendingCount(int ShiftID) {
 
 TPRROPendingInfo TPRROService::NextPendingInfo(int ShiftID) {
   TPRROPendingInfo info;
-  TFbTransactionScope scope(*FWriteTx);
-  TFbQuery q(FDatabase, FWriteTx.get());
+  TFbQuery q(FDatabase, FReadTx.get());
   q.SetSQL(QStringLiteral(
       "select first 1 id, localnum, doc_type, doc_subtype, last_attempt_at, last_error_kind, "
       "last_error_msg from rro_docs where shift_id = :P1 and rro_id = :P2 and doc_status <> 1 "
@@ -656,7 +654,6 @@ TPRROPendingInfo TPRROService::NextPendingInfo(int ShiftID) {
     info.LastErrorMsg = q.Field(6).IsNull() ? QString() : q.Field(6).AsString();
   }
   q.Close();
-  scope.Commit();
   return info;
 }
 

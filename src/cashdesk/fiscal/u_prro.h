@@ -185,6 +185,9 @@ class TPRROService {
   TPellixClient* FClient;
   TFbDatabase* FDatabase;
   std::unique_ptr<TFbTransaction> FWriteTx;
+  // Reads only: kept open, read only and read committed, so that a read costs the server no
+  // transaction of its own (a read-write one forces the database's pages to disk twice).
+  std::unique_ptr<TFbTransaction> FReadTx;
   int FRROID;
   QString FRRORegisterNumber;
   bool FTestMode;

@@ -18,6 +18,7 @@
 #include "u_fbdataset.h"
 #include "u_gridformat.h"
 #include "u_messages.h"
+#include "u_standardicon.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ bool TfrmParentBase::GridKeyPress(TDBGrid* grid, QObject* target, QKeyEvent* eve
 void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDataSet* dataSet,
                                           const QString& fieldName) {
   edit->setProperty("Tag", entityType * 100);
-  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+  QAction* button = edit->addAction(StandardIcon(style(), QStyle::SP_FileDialogDetailedView),
                                     QLineEdit::TrailingPosition);
   button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
   button->setToolTip(QStringLiteral("Переклади"));
@@ -312,7 +313,7 @@ void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType, TFbDa
 void TfrmParentBase::AddTranslationButton(QLineEdit* edit, int entityType,
                                           std::function<int()> entityId, const QString& fieldName) {
   edit->setProperty("Tag", entityType * 100);
-  QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+  QAction* button = edit->addAction(StandardIcon(style(), QStyle::SP_FileDialogDetailedView),
                                     QLineEdit::TrailingPosition);
   button->setObjectName(edit->objectName() + QStringLiteral("_translations"));
   button->setToolTip(QStringLiteral("Переклади"));

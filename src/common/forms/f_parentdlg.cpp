@@ -17,6 +17,7 @@
 
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
+#include "u_standardicon.h"
 #include "u_windowhost.h"
 
 namespace {
@@ -42,12 +43,12 @@ void TfrmParentDlg::Build() {
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setFixedSize(32, 32);
   btnCancel->setToolTip(QStringLiteral("Скасувати"));
-  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  btnCancel->setIcon(StandardIcon(style(), QStyle::SP_DialogCancelButton));
   btnOK = new QToolButton(this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setFixedSize(32, 32);
   btnOK->setToolTip(QStringLiteral("Застосувати"));
-  btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  btnOK->setIcon(StandardIcon(style(), QStyle::SP_DialogOkButton));
   buttons->addWidget(btnCancel);
   buttons->addWidget(btnOK);
   outer->addLayout(buttons);

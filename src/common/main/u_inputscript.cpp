@@ -181,14 +181,17 @@ TInputScript::TInputScript(int fd, QObject* parent, bool autoAnswers)
 void TInputScript::AddLine(const QString& line) {
   if (line.trimmed().isEmpty()) return;
   FQueue << line.trimmed();
-  if (!FTicking) ScheduleStep();
+  // An idle script's last command ran a full tick ago at least (its tick found the queue
+  // empty), so the first new one runs at once rather than a tick later: a command that reads
+  // what is already shown answers when it is read.
+  if (!FTicking) ScheduleStep(0);
 }
 
-void TInputScript::ScheduleStep() {
+void TInputScript::ScheduleStep(int delayMs) {
   // A fresh single-shot timer per tick: a repeating timer is not fired again while its own
   // slot runs, so a command that opened a modal dialog would stall every later one.
   FTicking = true;
-  QTimer::singleShot(kStepMs, this, &TInputScript::Step);
+  QTimer::singleShot(delayMs, this, &TInputScript::Step);
 }
 
 QWidget* TInputScript::FindWidget(const QString& path) {
@@ -220,7 +223,7 @@ void TInputScript::Step() {
   FTicking = false;
   if (FQueue.isEmpty()) return;
   const QString line = FQueue.takeFirst();
-  ScheduleStep();
+  ScheduleStep(kStepMs);
   if (Run(line)) {
     if (FWaitingFor == line) FWaitingFor.clear();
     return;

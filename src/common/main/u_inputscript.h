@@ -74,7 +74,7 @@ class TInputScript : public QObject {
 
  private:
   void ReadInput();
-  void ScheduleStep();
+  void ScheduleStep(int delayMs);
   void Step();
   // True when the command ran (or failed for good); false to try again later.
   bool Run(const QString& line);
