@@ -19,6 +19,7 @@
 #include "f_service.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
+#include "testlogin.h"
 #include "u_abort.h"
 #include "u_codeeditor.h"
 #include "u_dbgrid.h"
@@ -71,6 +72,21 @@ int Book(int tovarId, const QString& code, int amount) {
 }
 
 int Count(const QString& sql) { return Value(sql).toInt(); }
+
+// The database's side of a worker's login on an attachment.
+void LogIn(TFbDatabase* db, const QString& login, const QString& digest) {
+  TFbQuery q(db, db->ReadTransaction());
+  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:U, :P)"));
+  q.SetParam(QStringLiteral("U"), login);
+  q.SetParam(QStringLiteral("P"), digest);
+  q.ExecQuery();
+  ASSERT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << login.toStdString();
+}
+
+// The main window's attachment goes back to the fixture's developer when the case ends.
+struct TFixtureLoginBack {
+  ~TFixtureLoginBack() { KorvenaTest::LogInFixtureWorker(Main()->fdbMain()); }
+};
 
 }  // namespace
 
@@ -171,6 +187,7 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
   const KorvenaTest::TTestDatabase& db = KorvenaTest::TestDatabase();
   TFbDatabase other;
   other.Connect(db.ConnectString, db.User, db.Password);
+  KorvenaTest::LogInFixtureWorker(&other);
   {
     TFbTransaction own(&other, TFbTransactionKind::Write);
     TFbTransactionScope scope(own);
@@ -206,13 +223,17 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
             5);
   EXPECT_EQ(Count(QStringLiteral("select CHANGED_ROWS from H_REPLACE_CODE where TOVAR_ID = 901")),
             4);
+  EXPECT_EQ(Count(QStringLiteral("select USER_ID from H_REPLACE_CODE where TOVAR_ID = 901")), 9999)
+      << "the history names the attachment's worker, whatever id the caller passed";
 }
 
 TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its_triggers) {
   Main()->SetUser(701, 3);
   Exec(
-      QStringLiteral("update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS) values (701, "
-                     "'Олена', 'Коваль', 3) matching (ID)"));
+      QStringLiteral("update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
+                     "values (701, 'Олена', 'Коваль', 3, 'r_olena', '0e1e') matching (ID)"));
+  TFixtureLoginBack back;
+  LogIn(Main()->fdbMain(), QStringLiteral("r_olena"), QStringLiteral("0e1e"));
   Goods(903, QStringLiteral("Печиво"), QStringLiteral("777"));
   Goods(904, QStringLiteral("Сік"), QStringLiteral("888"));
   Book(903, QStringLiteral("777"), 1);
