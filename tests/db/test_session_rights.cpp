@@ -36,7 +36,8 @@ const char* const kCommitted =
     "Проведений документ може змінювати лише працівник з правами вищими за менеджера.";
 const char* const kCommittedLines = "Документ проведено: змінювати його рядки не можна.";
 const char* const kService = "Обслуговування бази даних доступне лише розробникам.";
-const char* const kTokens = "Токени доступу видає і відкликає лише адміністратор сервера бази даних.";
+const char* const kTokens =
+    "Токени доступу видає і відкликає лише адміністратор сервера бази даних.";
 const char* const kHistory = "Історію змін не можна змінювати чи видаляти.";
 const char* const kReplaceCode = "Замінювати коди товарів може лише адміністратор.";
 
@@ -320,8 +321,8 @@ const TWrite kWrites[] = {
      "'0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad', "
      "dateadd(1 hour to current_timestamp))",
      NoOne(kTokens)},
-    {"redirect an access token", "update S_WORKER_TOKENS set WORKER_ID = 9103 where WORKER_ID = 9101",
-     NoOne(kTokens)},
+    {"redirect an access token",
+     "update S_WORKER_TOKENS set WORKER_ID = 9103 where WORKER_ID = 9101", NoOne(kTokens)},
     {"extend an access token",
      "update S_WORKER_TOKENS set EXPIRES_AT = dateadd(1 year to EXPIRES_AT) where WORKER_ID = 9101",
      NoOne(kTokens)},
@@ -337,8 +338,8 @@ const TWrite kWrites[] = {
     {"rewrite the code replacements' history",
      "update H_REPLACE_CODE set USER_ID = %1 where ID = 9100", NoOne(kHistory)},
     // The code replacement rewrites every document's bookings: an administrator's tool.
-    {"replace a goods code in every booking",
-     "execute procedure REPLACE_CODE(%1, 9100, 'R9101')", AdministratorOnly(kReplaceCode)},
+    {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
+     AdministratorOnly(kReplaceCode)},
     {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", kAnyone},
 };
 

@@ -229,9 +229,9 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
 
 TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its_triggers) {
   Main()->SetUser(701, 3);
-  Exec(
-      QStringLiteral("update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
-                     "values (701, 'Олена', 'Коваль', 3, 'r_olena', '0e1e') matching (ID)"));
+  Exec(QStringLiteral(
+      "update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
+      "values (701, 'Олена', 'Коваль', 3, 'r_olena', '0e1e') matching (ID)"));
   TFixtureLoginBack back;
   LogIn(Main()->fdbMain(), QStringLiteral("r_olena"), QStringLiteral("0e1e"));
   Goods(903, QStringLiteral("Печиво"), QStringLiteral("777"));
