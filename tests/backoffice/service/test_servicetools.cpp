@@ -19,7 +19,6 @@
 #include "f_service.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
-#include "testlogin.h"
 #include "u_abort.h"
 #include "u_codeeditor.h"
 #include "u_dbgrid.h"
@@ -73,8 +72,12 @@ int Book(int tovarId, const QString& code, int amount) {
 
 int Count(const QString& sql) { return Value(sql).toInt(); }
 
-// The database's side of a worker's login on an attachment.
+// The database's side of a worker's login on an attachment; the worker is made active first (the
+// provisioning cases retire every worker).
 void LogIn(TFbDatabase* db, const QString& login, const QString& digest) {
+  KorvenaTest::RunIsql(QStringLiteral("update R_WORKERS set WORK_TO = null where LOGIN = '%1'; "
+                                      "commit;")
+                           .arg(login));
   TFbQuery q(db, db->ReadTransaction());
   q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:U, :P)"));
   q.SetParam(QStringLiteral("U"), login);
@@ -85,7 +88,9 @@ void LogIn(TFbDatabase* db, const QString& login, const QString& digest) {
 
 // The main window's attachment goes back to the fixture's developer when the case ends.
 struct TFixtureLoginBack {
-  ~TFixtureLoginBack() { KorvenaTest::LogInFixtureWorker(Main()->fdbMain()); }
+  ~TFixtureLoginBack() {
+    LogIn(Main()->fdbMain(), QStringLiteral("fixture_dev"), QStringLiteral("f1c7"));
+  }
 };
 
 }  // namespace
@@ -187,7 +192,7 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
   const KorvenaTest::TTestDatabase& db = KorvenaTest::TestDatabase();
   TFbDatabase other;
   other.Connect(db.ConnectString, db.User, db.Password);
-  KorvenaTest::LogInFixtureWorker(&other);
+  LogIn(&other, QStringLiteral("fixture_dev"), QStringLiteral("f1c7"));
   {
     TFbTransaction own(&other, TFbTransactionKind::Write);
     TFbTransactionScope scope(own);
