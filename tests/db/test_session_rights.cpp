@@ -176,6 +176,10 @@ constexpr TExpected AdministratorOnly(const char* text) {
   return {text, text, text, nullptr, text};
 }
 constexpr TExpected NoOne(const char* text) { return {text, text, text, text, text}; }
+// What only generating the default configuration (no login) or an administrator writes.
+constexpr TExpected GeneratedOrAdministrator(const char* text) {
+  return {text, text, text, nullptr, nullptr};
+}
 constexpr TExpected kAnyone{nullptr, nullptr, kReadOnly, nullptr, nullptr};
 
 struct TWrite {
@@ -257,7 +261,7 @@ const TWrite kWrites[] = {
     {"a program's missing default layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9153, "
      "'app_rtestnew', 'default', '---')",
-     {kBlocks, kBlocks, kBlocks, nullptr, nullptr}},
+     GeneratedOrAdministrator(kBlocks)},
     {"rewrite a program's default layer",
      "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9100", AdministratorOnly(kBlocks)},
     // ...and its missing unregistered layer, the one every program shows before a login: that
@@ -265,7 +269,7 @@ const TWrite kWrites[] = {
     {"a program's missing unregistered layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9153, 'app_rtestnew', 'user', 'unregistered', '---')",
-     {kBlocks, kBlocks, kBlocks, nullptr, nullptr}},
+     GeneratedOrAdministrator(kBlocks)},
     {"rewrite the unregistered layer",
      "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9102", AdministratorOnly(kBlocks)},
     {"take the unregistered layer as one's own",
