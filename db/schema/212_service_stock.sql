@@ -24,10 +24,18 @@ END^
 -- Gives one goods one code in every stock record: the register (whose trigger moves the stock
 -- to the new code) and the delivery lines, also those of booked documents. The delivery lines'
 -- triggers are skipped (the SKIP_TRIGGERS switch) for this update only; nothing else runs
--- without them. One history row per call.
+-- without them. One history row per call, naming the attachment's own worker (USERID counts
+-- only on the administrator's maintenance attachments). It rewrites every document's bookings,
+-- so it is an administrator's (or developer's) tool.
 CREATE PROCEDURE REPLACE_CODE (USERID INTEGER, TOVARID INTEGER, TOVARCODE VARCHAR(32))
 RETURNS (CHANGED_ROWS INTEGER) AS
+DECLARE R INTEGER;
 BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
+    EXCEPTION E_USER 'ERROR_REPLACE_CODE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Замінювати коди товарів може лише адміністратор.';
+  IF (R IS NOT NULL) THEN USERID = SESSION_WORKER();
   TOVARCODE = TRIM(TOVARCODE);
   IF (TOVARCODE IS NULL OR TOVARCODE = '') THEN
     EXCEPTION E_USER 'ERROR_EMPTY_CODE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||

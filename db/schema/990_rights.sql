@@ -68,12 +68,14 @@ END^
 
 -- Settings blocks are the configuration editor's, an administrator's (or developer's) tool.
 -- The programs themselves keep, at every level, the worker's own user layer, the content of
--- the computer's block and the document windows' import configurations; an attachment without
--- a login writes only the layers that generating the default configuration makes: the
--- unregistered user's layer, the till's own user layer, and a program's default layer where
--- it has none yet. The default layer is shared by every worker, so replacing it is a
--- developer's or administrator's step (a developer's login regenerates it, the
--- administrator's script removes a stale one before the program writes it afresh).
+-- the computer's block and the document windows' import configurations. The cash desk keeps
+-- its user layer per till, keyed by the till's own host or profile block, whoever is logged
+-- in. An attachment without a login writes no worker's layer: generating the default
+-- configuration only adds a program's default and unregistered layers where they are missing.
+-- Both are shared by every worker (the unregistered layer is what every program shows before
+-- a login), so replacing one is a developer's or administrator's step (a developer's login
+-- regenerates them, the administrator's script removes stale ones before the program writes
+-- them afresh).
 CREATE TRIGGER S_BLOCKYAML_BIUD_RIGHTS FOR S_BLOCKYAML BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE R INTEGER;
 BEGIN
@@ -83,10 +85,14 @@ BEGIN
                                       NEW.BLOCK_NAME IS NOT DISTINCT FROM OLD.BLOCK_NAME AND
                                       NEW.BLOCK_PARAM IS NOT DISTINCT FROM OLD.BLOCK_PARAM))) THEN
   BEGIN
-    IF (NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'user' AND
-        (NEW.BLOCK_TYPE = 'app_vimo' OR
-         NEW.BLOCK_PARAM = IIF(R = 0, 'unregistered', CAST(SESSION_WORKER() AS VARCHAR(12))))) THEN
-      EXIT;
+    IF (NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'user') THEN
+    BEGIN
+      IF (R > 0 AND NEW.BLOCK_PARAM = CAST(SESSION_WORKER() AS VARCHAR(12))) THEN EXIT;
+      IF (NEW.BLOCK_TYPE = 'app_vimo' AND EXISTS (SELECT 1 FROM S_BLOCKYAML H
+            WHERE H.BLOCK_TYPE IN ('host', 'profile') AND H.BLOCK_NAME = NEW.BLOCK_PARAM AND
+                  H.BLOCK_PARAM IS NULL)) THEN EXIT;
+      IF (R = 0 AND INSERTING AND NEW.BLOCK_PARAM = 'unregistered') THEN EXIT;
+    END
     IF (R = 0 AND INSERTING AND NEW.BLOCK_TYPE STARTING WITH 'app_' AND NEW.BLOCK_NAME = 'default' AND
         NEW.BLOCK_PARAM IS NULL) THEN EXIT;
     IF (R > 0 AND UPDATING AND NEW.BLOCK_TYPE IN ('host', 'profile')) THEN EXIT;
@@ -94,6 +100,60 @@ BEGIN
   END
   EXCEPTION E_USER 'ERROR_BLOCK_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
     'Змінювати блоки конфігурації може лише адміністратор.';
+END^
+
+-- The named SQL blocks are the configuration editor's too; other programs run them (the cash
+-- report mail, on an administrator's attachment as well), so only an administrator writes them.
+CREATE TRIGGER S_BLOCKEXECS_BIUD_RIGHTS FOR S_BLOCKEXECS BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
+    EXCEPTION E_USER 'ERROR_BLOCK_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Змінювати блоки конфігурації може лише адміністратор.';
+END^
+
+-- The database service commands are run by the developer who opens them: only a developer
+-- stores them (the service window's rule).
+CREATE TRIGGER S_DBSERVICE_BIUD_RIGHTS FOR S_DBSERVICE BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+DECLARE R INTEGER;
+BEGIN
+  R = SESSION_RIGHTS();
+  IF (R IS NOT NULL AND R <> 4) THEN
+    EXCEPTION E_USER 'ERROR_DBSERVICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+      'Обслуговування бази даних доступне лише розробникам.';
+END^
+
+-- An access token logs its worker in: the programs never issue one (the administrator's script
+-- does), so a token a program added or redirected would be a login of its own choosing, and
+-- one it removed a login taken from another worker. A worker's deletion takes its tokens along.
+CREATE TRIGGER S_WORKER_TOKENS_BIUD_RIGHTS FOR S_WORKER_TOKENS BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (SESSION_RIGHTS() IS NULL) THEN EXIT;
+  IF (DELETING AND NOT EXISTS (SELECT 1 FROM R_WORKERS WHERE ID = OLD.WORKER_ID)) THEN EXIT;
+  EXCEPTION E_USER 'ERROR_TOKEN_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+    'Токени доступу видає і відкликає лише адміністратор сервера бази даних.';
+END^
+
+-- The change histories are append-only: the documents' triggers and procedures (and the
+-- programs' own "save to history") add rows; nobody on the programs' attachments rewrites or
+-- removes one. A shipment's status history goes with its shipment.
+EXECUTE BLOCK AS
+DECLARE N VARCHAR(63);
+DECLARE COND VARCHAR(200);
+BEGIN
+  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0
+        AND (RDB$RELATION_NAME STARTING WITH 'H_' OR RDB$RELATION_NAME = 'ONL_SHIPMENTHISTORY')
+      INTO :N DO
+  BEGIN
+    COND = IIF(N = 'ONL_SHIPMENTHISTORY',
+               ' AND NOT (DELETING AND NOT EXISTS (SELECT 1 FROM ONL_SHIPMENT S WHERE S.ID = OLD.SHIPMENT_ID))', '');
+    EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BUD_RIGHTS FOR ' || N ||
+      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (SESSION_RIGHTS() IS NOT NULL' || COND || ') THEN ' ||
+      'EXCEPTION E_USER ''ERROR_HISTORY_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
+      '''Історію змін не можна змінювати чи видаляти.''; END';
+  END
 END^
 
 -- A committed document changes only by a worker above a manager: the manager neither edits,

@@ -35,6 +35,11 @@ const char* const kBlocks = "Змінювати блоки конфігурац�
 const char* const kCommitted =
     "Проведений документ може змінювати лише працівник з правами вищими за менеджера.";
 const char* const kCommittedLines = "Документ проведено: змінювати його рядки не можна.";
+const char* const kService = "Обслуговування бази даних доступне лише розробникам.";
+const char* const kTokens =
+    "Токени доступу видає і відкликає лише адміністратор сервера бази даних.";
+const char* const kHistory = "Історію змін не можна змінювати чи видаляти.";
+const char* const kReplaceCode = "Замінювати коди товарів може лише адміністратор.";
 
 void ResetFixture() {
   RunIsql(QStringLiteral(
@@ -66,6 +71,11 @@ void ResetFixture() {
       "delete from INC_DELIVERYBODY where DELIVERY_ID in (9100, 9101);\n"
       "delete from INC_DELIVERY where ID in (9100, 9101);\n"
       "delete from S_BLOCKYAML where ID between 9100 and 9199 or BLOCK_TYPE = 'app_rtest';\n"
+      "delete from S_BLOCKEXECS where ID between 9100 and 9199;\n"
+      "delete from S_DBSERVICE where ID between 9100 and 9199;\n"
+      "delete from H_DOCUM where ID = 9100;\n"
+      "delete from H_TOVAR where ID = 9100;\n"
+      "delete from H_REPLACE_CODE where ID = 9100;\n"
       "update or insert into R_TOVAR (ID, NAME) values (9100, 'Тест') matching (ID);\n"
       "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', "
       "1, 0, "
@@ -87,6 +97,21 @@ void ResetFixture() {
       "'default', '---');\n"
       "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9101, 'host', "
       "'R_TEST_HOST', '---');\n"
+      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+      "(9102, 'app_rtest', 'user', 'unregistered', '---');\n"
+      "insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL) values (9100, 'R_TEST', 'select 1 from "
+      "rdb$database');\n"
+      "insert into S_DBSERVICE (ID, ITEM_NAME, ITEM_SQLBLOCK) values (9100, 'Тест', 'select 1 from "
+      "rdb$database');\n"
+      "insert into S_WORKER_TOKENS (WORKER_ID, TOKEN_HASH, EXPIRES_AT) values (9101, "
+      "'5eed0f5eed0f5eed0f5eed0f5eed0f5eed0f5eed0f5eed0f5eed0f5eed0f5eed', "
+      "dateadd(1 hour to current_timestamp));\n"
+      "insert into H_DOCUM (ID, CHANGESET_ID, DOC_ID, DOC_TYPE, DOC_OPERATOR) values (9100, 1, "
+      "9100, 1, 9106);\n"
+      "insert into H_TOVAR (ID, CHANGESET_ID, DOC_ID, DOC_TYPE, TOVAR_ID, AMOUNT) values (9100, 1, "
+      "9100, 1, 9100, 1);\n"
+      "insert into H_REPLACE_CODE (ID, USER_ID, TOVAR_ID, TOVAR_CODE) values (9100, 9103, 9100, "
+      "'R9100');\n"
       "insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('R_TEST_SWITCH', '1');\n"
       "insert into M_TOVAR (ID, DOC_TYPE, DOC_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, RCV_STORAGE) "
       "values (9100, 1, 9100, 9100, 'R9100', 1, 1);\n"
@@ -151,6 +176,10 @@ constexpr TExpected AdministratorOnly(const char* text) {
   return {text, text, text, nullptr, text};
 }
 constexpr TExpected NoOne(const char* text) { return {text, text, text, text, text}; }
+// What only generating the default configuration (no login) or an administrator writes.
+constexpr TExpected GeneratedOrAdministrator(const char* text) {
+  return {text, text, text, nullptr, nullptr};
+}
 constexpr TExpected kAnyone{nullptr, nullptr, kReadOnly, nullptr, nullptr};
 
 struct TWrite {
@@ -232,9 +261,29 @@ const TWrite kWrites[] = {
     {"a program's missing default layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_CONTENT) values (9153, "
      "'app_rtestnew', 'default', '---')",
-     {kBlocks, kBlocks, kBlocks, nullptr, nullptr}},
+     GeneratedOrAdministrator(kBlocks)},
     {"rewrite a program's default layer",
      "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9100", AdministratorOnly(kBlocks)},
+    // ...and its missing unregistered layer, the one every program shows before a login: that
+    // too it never replaces, and no worker writes it as a layer of its own.
+    {"a program's missing unregistered layer",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9153, 'app_rtestnew', 'user', 'unregistered', '---')",
+     GeneratedOrAdministrator(kBlocks)},
+    {"rewrite the unregistered layer",
+     "update S_BLOCKYAML set BLOCK_CONTENT = '--- {}' where ID = 9102", AdministratorOnly(kBlocks)},
+    {"take the unregistered layer as one's own",
+     "update S_BLOCKYAML set BLOCK_PARAM = '%1' where ID = 9102", AdministratorOnly(kBlocks)},
+    // The cash desk keeps one layer per till, keyed by the till's host block, with or without a
+    // cashier logged in; never one keyed by a worker.
+    {"a till's own layer",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9154, 'app_vimo', 'user', 'R_TEST_HOST', '---')",
+     kAnyone},
+    {"a cash desk layer of a worker",
+     "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
+     "(9154, 'app_vimo', 'user', '9199', '---')",
+     AdministratorOnly(kBlocks)},
     {"own user layer",
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9150, 'app_rtest', 'user', '%1', '---')",
@@ -257,6 +306,44 @@ const TWrite kWrites[] = {
      "insert into S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) values "
      "(9152, 'import', '1', '9100', '---')",
      LoggedIn(kBlocks)},
+    // The named SQL blocks other programs run, and the developers' database service commands.
+    {"an SQL block",
+     "update S_BLOCKEXECS set BLOCK_SQL = 'delete from R_PRICES', BLOCK_ACTIVE = 1 where ID = 9100",
+     AdministratorOnly(kBlocks)},
+    {"a new SQL block",
+     "insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL) values (9151, 'CASHREPORT_MAIL', "
+     "'select 1 from rdb$database')",
+     AdministratorOnly(kBlocks)},
+    {"a database service command",
+     "update S_DBSERVICE set ITEM_SQLBLOCK = 'delete from R_PRICES' where ID = 9100",
+     NoOne(kService)},
+    {"delete a database service command", "delete from S_DBSERVICE where ID = 9100",
+     NoOne(kService)},
+    // An access token is a login: only the administrator's script issues one.
+    {"issue an access token",
+     "insert into S_WORKER_TOKENS (WORKER_ID, TOKEN_HASH, EXPIRES_AT) values (9103, "
+     "'0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad0bad', "
+     "dateadd(1 hour to current_timestamp))",
+     NoOne(kTokens)},
+    {"redirect an access token",
+     "update S_WORKER_TOKENS set WORKER_ID = 9103 where WORKER_ID = 9101", NoOne(kTokens)},
+    {"extend an access token",
+     "update S_WORKER_TOKENS set EXPIRES_AT = dateadd(1 year to EXPIRES_AT) where WORKER_ID = 9101",
+     NoOne(kTokens)},
+    {"withdraw an access token", "delete from S_WORKER_TOKENS where WORKER_ID = 9101",
+     NoOne(kTokens)},
+    // The histories take new rows (the bar saves an order's state itself) and keep them.
+    {"save an order's state to the history",
+     "insert into H_DOCUM (DOC_ID, DOC_TYPE, DOC_OPERATOR) values (9100, 46, %1)", kAnyone},
+    {"rewrite a document's history", "update H_DOCUM set DOC_OPERATOR = %1 where ID = 9100",
+     NoOne(kHistory)},
+    {"delete a document's history", "delete from H_DOCUM where ID = 9100", NoOne(kHistory)},
+    {"delete a line's history", "delete from H_TOVAR where ID = 9100", NoOne(kHistory)},
+    {"rewrite the code replacements' history",
+     "update H_REPLACE_CODE set USER_ID = %1 where ID = 9100", NoOne(kHistory)},
+    // The code replacement rewrites every document's bookings: an administrator's tool.
+    {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
+     AdministratorOnly(kReplaceCode)},
     {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", kAnyone},
 };
 

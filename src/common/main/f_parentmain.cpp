@@ -237,8 +237,15 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 void TfrmParentMain::FormClose() {
   if (!FShuttingDown && !FLostConnection && KeepsUserSettings()) {
     LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FUserID));
-    SaveUserSettings();
-    LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+    QString refusal;
+    if (SaveUserSettings(&refusal)) {
+      LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+    } else {
+      // The program closes all the same; the user learns why the layout will not come back.
+      QString text = QStringLiteral("Ваші налаштування програми не збережено.");
+      if (!refusal.isEmpty()) text += QLatin1Char('\n') + refusal;
+      ShowWarning(text);
+    }
   }
   FIconThemeManager.reset();
 }
@@ -253,10 +260,9 @@ void TfrmParentMain::SelfReload() {
 void TfrmParentMain::SelfShutdown() {
   LogLine(llInfo, QStringLiteral("Отримано команду srv_disconnect; завершуємо роботу."));
   CancelDialogs();
-  if (KeepsUserSettings()) {
-    SaveUserSettings();
+  // Asked to leave at once: a failure is only logged, no question may hold the program.
+  if (KeepsUserSettings() && SaveUserSettings())
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
-  }
   FShuttingDown = true;
   QCoreApplication::exit(0);
   QElapsedTimer waited;

@@ -110,12 +110,14 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void ShowDocument(const QString& ean8);
 
   // --- settings ---------------------------------------------------------------------------
-  // False when the block could not be stored (the reason is logged).
+  // False when the block could not be stored (the reason is logged; refusal, when given, gets
+  // the database's text for the user).
   bool WriteSettingsBlock(const QString& blockName, const QString& blockParam,
-                          const QString& content);
+                          const QString& content, QString* refusal = nullptr);
   void LoadHostSettings();
   void LoadSettingsLayers();
-  void SaveUserSettings();
+  // False when the user's layer was to be stored and could not be (logged; refusal as above).
+  bool SaveUserSettings(QString* refusal = nullptr);
   void SaveHostSettings();
   void ReloadSettings();
   // After a login: the logged-in user's layer (or the user block of blockParam) replaces the

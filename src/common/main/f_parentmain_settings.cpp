@@ -80,7 +80,7 @@ QString TfrmParentMain::ReadSettingsBlock(const QString& blockName, const QStrin
 }
 
 bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString& blockParam,
-                                        const QString& content) {
+                                        const QString& content, QString* refusal) {
   if (content.isEmpty()) return true;
   try {
     int id = 0;
@@ -105,7 +105,10 @@ bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
           QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
           {{QStringLiteral("BLOCK_CONTENT"), content}, {QStringLiteral("ID"), id}});
     }
-    if (!result) throw std::runtime_error(result.Error()->Message().toStdString());
+    if (!result) {
+      if (refusal) *refusal = result.UserMessage();
+      throw std::runtime_error(result.Error()->Message().toStdString());
+    }
   } catch (const std::exception& e) {
     LogLine(llError,
             QStringLiteral("General error happened while saving settings: %1. Stack trace: %2")
@@ -204,23 +207,27 @@ void TfrmParentMain::ReloadSettings() {
   ApplyUISettings();
 }
 
-void TfrmParentMain::SaveUserSettings() {
-  if (!FSettingsManager) return;
-  if (!KeepsUserSettings()) return;
+bool TfrmParentMain::SaveUserSettings(QString* refusal) {
+  if (!FSettingsManager) return true;
+  if (!KeepsUserSettings()) return true;
   // A difference over a layer that did not parse would store the user's whole state as
   // changes, or wipe the stored block: the block keeps what it holds.
   if (FSettingsManager->HasUnparsedLayer()) {
     LogLine(llWarn, QStringLiteral(
                         "User settings are not saved: a settings layer did not parse at start."));
-    return;
+    return true;
   }
   QString diff = FSettingsManager->BuildUserSettingsDiff();
   // A reset to the defaults is a change too: an empty difference replaces a stored one.
   if (diff.isEmpty()) {
-    if (!FSettingsManager->UserDiffMustBeStored()) return;
+    if (!FSettingsManager->UserDiffMustBeStored()) return true;
     diff = QStringLiteral("---\n...\n");
   }
-  WriteSettingsBlock(QStringLiteral("user"), UserBlockParam(), diff);
+  if (WriteSettingsBlock(QStringLiteral("user"), UserBlockParam(), diff, refusal)) return true;
+  LogLine(llError, QStringLiteral("Saving the settings of user id %1 (layer \"%2\") failed.")
+                       .arg(FUserID)
+                       .arg(UserBlockParam()));
+  return false;
 }
 
 void TfrmParentMain::SaveHostSettings() {

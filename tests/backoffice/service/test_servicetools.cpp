@@ -72,6 +72,27 @@ int Book(int tovarId, const QString& code, int amount) {
 
 int Count(const QString& sql) { return Value(sql).toInt(); }
 
+// The database's side of a worker's login on an attachment; the worker is made active first (the
+// provisioning cases retire every worker).
+void LogIn(TFbDatabase* db, const QString& login, const QString& digest) {
+  KorvenaTest::RunIsql(QStringLiteral("update R_WORKERS set WORK_TO = null where LOGIN = '%1'; "
+                                      "commit;")
+                           .arg(login));
+  TFbQuery q(db, db->ReadTransaction());
+  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:U, :P)"));
+  q.SetParam(QStringLiteral("U"), login);
+  q.SetParam(QStringLiteral("P"), digest);
+  q.ExecQuery();
+  ASSERT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << login.toStdString();
+}
+
+// The main window's attachment goes back to the fixture's developer when the case ends.
+struct TFixtureLoginBack {
+  ~TFixtureLoginBack() {
+    LogIn(Main()->fdbMain(), QStringLiteral("fixture_dev"), QStringLiteral("f1c7"));
+  }
+};
+
 }  // namespace
 
 TEST(ServiceWindow, is_refused_below_developer_rights_on_open_and_on_run) {
@@ -171,6 +192,7 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
   const KorvenaTest::TTestDatabase& db = KorvenaTest::TestDatabase();
   TFbDatabase other;
   other.Connect(db.ConnectString, db.User, db.Password);
+  LogIn(&other, QStringLiteral("fixture_dev"), QStringLiteral("f1c7"));
   {
     TFbTransaction own(&other, TFbTransactionKind::Write);
     TFbTransactionScope scope(own);
@@ -206,13 +228,17 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
             5);
   EXPECT_EQ(Count(QStringLiteral("select CHANGED_ROWS from H_REPLACE_CODE where TOVAR_ID = 901")),
             4);
+  EXPECT_EQ(Count(QStringLiteral("select USER_ID from H_REPLACE_CODE where TOVAR_ID = 901")), 9999)
+      << "the history names the attachment's worker, whatever id the caller passed";
 }
 
 TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its_triggers) {
   Main()->SetUser(701, 3);
-  Exec(
-      QStringLiteral("update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS) values (701, "
-                     "'Олена', 'Коваль', 3) matching (ID)"));
+  Exec(QStringLiteral(
+      "update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
+      "values (701, 'Олена', 'Коваль', 3, 'r_olena', '0e1e') matching (ID)"));
+  TFixtureLoginBack back;
+  LogIn(Main()->fdbMain(), QStringLiteral("r_olena"), QStringLiteral("0e1e"));
   Goods(903, QStringLiteral("Печиво"), QStringLiteral("777"));
   Goods(904, QStringLiteral("Сік"), QStringLiteral("888"));
   Book(903, QStringLiteral("777"), 1);

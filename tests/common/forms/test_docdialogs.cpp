@@ -252,9 +252,12 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
   save({"update INC_DELIVERYBODY set AMOUNT = 3 where DELIVERY_ID = 9705",
         "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT, PRICE) values "
         "(9705, 9602, '4820000000028', 1, 50)"});
-  // Both saves in the same second, whatever the machine's speed.
-  Exec("update H_DOCUM set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705");
-  Exec("update H_TOVAR set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705");
+  // Both saves in the same second, whatever the machine's speed; the history is append-only for
+  // the programs, so the administrator's maintenance moves them.
+  KorvenaTest::RunIsql(
+      "update H_DOCUM set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705; "
+      "update H_TOVAR set CHANGE_TIMESTAMP = '2026-03-05 10:00:00.2' where DOC_ID = 9705; "
+      "commit;");
 
   RegisterCommonDialogs();
   TdlgDocHistory* dlg = dlgDocHistory();

@@ -97,6 +97,32 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   main->SetUser(oldUser, oldRights);
 }
 
+// The database decides whose layer an attachment may write: when it refuses the closing
+// user's layer, the user is told why the layout will not come back, and nothing is stored.
+TEST_F(MainSettings, a_user_layer_the_database_refuses_at_close_is_told_to_the_user) {
+  TTestMain* main = Main();
+  Exec(
+      "update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9201, "
+      "'Продавець', 1, 'ms_seller', 'abc1') matching (ID)");
+  main->SetUser(78, 2);
+  {
+    // Another worker's login on the same attachment: the layer of 78 is not this worker's.
+    TFbQuery q(main->fdbMain(), main->ftrRead());
+    q.SetSQL("execute procedure LOGIN_USER_BY_CREDS('ms_seller', 'abc1')");
+    q.ExecQuery();
+    ASSERT_EQ(q.Value("STATUS").toInt(), 0);
+  }
+  main->CurrentSettings()->Root().AddOrSetMapping("TfrmOther").SetValue("Height", 300);
+  TScriptedMessages messages;
+  main->close();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(messages.Shown()[0].Text,
+            "Ваші налаштування програми не збережено.\n"
+            "Змінювати блоки конфігурації може лише адміністратор.");
+  EXPECT_TRUE(StoredBlock("user", "78").isEmpty());
+}
+
 TEST_F(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
   TTestMain* main = Main();
   const QString url = "https://tokens.example/api";
