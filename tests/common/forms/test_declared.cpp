@@ -78,7 +78,10 @@ class TfrmTestGroups : public TfrmParentChild {
  public:
   explicit TfrmTestGroups(const TWindowContext& context) : TfrmParentChild(context) {
     Declare(kGroups);
+    pnlGroup = new TRowEditPanel(kGroupPanel, DeclaredDataSet("fdsContents"), ContentArea());
+    ContentArea()->layout()->addWidget(pnlGroup);
   }
+  TRowEditPanel* pnlGroup = nullptr;
 };
 // ---- end of the declarations ------------------------------------------------------------------
 
@@ -279,8 +282,7 @@ TEST(DeclaredWindow, the_editor_panel_edits_the_current_row_in_its_dataset_which
   TfrmTestGroups* w = OpenGroups();
   ASSERT_NE(w, nullptr);
   TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
-  auto* panel = new TRowEditPanel(kGroupPanel, rows, w->ContentArea());
-  w->ContentArea()->layout()->addWidget(panel);
+  TRowEditPanel* panel = w->pnlGroup;
   auto text = [panel](const char* field) {
     return qobject_cast<QLineEdit*>(panel->Editor(field))->text();
   };
