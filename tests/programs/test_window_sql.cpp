@@ -72,10 +72,9 @@ TEST(WindowRegistry, the_back_office_checks_the_statements_of_its_reference_dial
   TfrmDorvaMain::RegisterWindows(registry);
   QStringList labels;
   for (const TDeclaredStatement& s : registry.Statements()) labels << s.Label;
-  for (const char* label :
-       {"dlgAddBonus.fdsBonus.insert", "dlgAddTag.fdsTag.insert", "dlgAddTag.fdsTagTree.insert",
-        "dlgAddGroup.fdsGroup.insert", "dlgAddGroup.fdsGroupTags.select",
-        "dlgSelAccount.fdsAccounts.update"})
+  for (const char* label : {"dlgAddBonus.fdsBonus.insert", "dlgAddTag.fdsTag.insert",
+                            "dlgAddTag.fdsTagTree.insert", "dlgAddGroup.fdsGroup.insert",
+                            "dlgAddGroup.fdsGroupTags.select", "dlgSelAccount.fdsAccounts.update"})
     EXPECT_TRUE(labels.contains(QLatin1String(label))) << label;
 }
 

@@ -11,14 +11,13 @@ const TRowEditDecl& TdlgEditAccount::Decl() {
   static const TRowEditDecl decl{
       .Name = QStringLiteral("dlgEditAccount"),
       .Title = QStringLiteral("Редагування рахунку"),
-      .Fields = {
-          {.Field = "CODE", .Caption = "Код рахунку", .Name = "edtCode", .MaxLength = 32},
-          {.Field = "NAME", .Caption = "Назва рахунку", .Name = "edtName", .MaxLength = 256},
-          {.Field = "NOTE", .Caption = "Примітка", .Name = "edtNote", .MaxLength = 256},
-          {.Field = "SUBACCOUNTS",
-           .Caption = "Створити окремі субрахунки для всіх відділів",
-           .Editor = TFieldEditor::Check,
-           .Name = "chbSubAccounts"}}};
+      .Fields = {{.Field = "CODE", .Caption = "Код рахунку", .Name = "edtCode", .MaxLength = 32},
+                 {.Field = "NAME", .Caption = "Назва рахунку", .Name = "edtName", .MaxLength = 256},
+                 {.Field = "NOTE", .Caption = "Примітка", .Name = "edtNote", .MaxLength = 256},
+                 {.Field = "SUBACCOUNTS",
+                  .Caption = "Створити окремі субрахунки для всіх відділів",
+                  .Editor = TFieldEditor::Check,
+                  .Name = "chbSubAccounts"}}};
   return decl;
 }
 

@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "d_rowedit.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
-#include "d_rowedit.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -363,36 +363,35 @@ void TfrmRTaxes::BuildLayout() {
 const TRowEditDecl& TfrmRTaxes::EditorDecl() {
   static const TRowEditDecl decl{
       .Name = QStringLiteral("pnlEditor"),
-      .Fields = {
-          {.Field = "NAME", .Caption = "Назва:", .Name = "edtName", .MaxLength = 128},
-          // Offered from the category list (FillCategories).
-          {.Field = "CATEGORY_ID",
-           .Caption = "Категорія:",
-           .Editor = TFieldEditor::Choice,
-           .Name = "cmbCategory"},
-          {.Field = "BASE_FORMULA",
-           .Caption = "База:",
-           .Editor = TFieldEditor::Choice,
-           .Name = "cmbBase",
-           .Picks = kBaseNames},
-          {.Field = "KIND",
-           .Caption = "Вид:",
-           .Editor = TFieldEditor::Choice,
-           .Name = "cmbKind",
-           .Picks = kKindNames},
-          {.Field = "COUNTRY", .Caption = "Країна:", .Name = "edtCountry", .MaxLength = 2},
-          {.Field = "REPORT_CODE",
-           .Caption = "Код (ЄС):",
-           .Name = "edtReportCode",
-           .MaxLength = 32},
-          {.Field = "FISCAL_LETTER",
-           .Caption = "Фіск. літера:",
-           .Name = "edtFiscalLetter",
-           .MaxLength = 1},
-          {.Field = "REQUIRES_MARK",
-           .Caption = "Вимагає акцизну марку",
-           .Editor = TFieldEditor::Check,
-           .Name = "chbRequiresMark"}}};
+      .Fields = {{.Field = "NAME", .Caption = "Назва:", .Name = "edtName", .MaxLength = 128},
+                 // Offered from the category list (FillCategories).
+                 {.Field = "CATEGORY_ID",
+                  .Caption = "Категорія:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbCategory"},
+                 {.Field = "BASE_FORMULA",
+                  .Caption = "База:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbBase",
+                  .Picks = kBaseNames},
+                 {.Field = "KIND",
+                  .Caption = "Вид:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbKind",
+                  .Picks = kKindNames},
+                 {.Field = "COUNTRY", .Caption = "Країна:", .Name = "edtCountry", .MaxLength = 2},
+                 {.Field = "REPORT_CODE",
+                  .Caption = "Код (ЄС):",
+                  .Name = "edtReportCode",
+                  .MaxLength = 32},
+                 {.Field = "FISCAL_LETTER",
+                  .Caption = "Фіск. літера:",
+                  .Name = "edtFiscalLetter",
+                  .MaxLength = 1},
+                 {.Field = "REQUIRES_MARK",
+                  .Caption = "Вимагає акцизну марку",
+                  .Editor = TFieldEditor::Check,
+                  .Name = "chbRequiresMark"}}};
   return decl;
 }
 

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "d_login.h"
+#include "d_rowedit.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
-#include "d_rowedit.h"
 #include "u_datasetnav.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"

@@ -43,11 +43,9 @@ const TRowEditDecl& TdlgAddGroup::Decl() {
   static const TRowEditDecl decl{
       .Name = QStringLiteral("dlgAddGroup"),
       .Title = QStringLiteral("Інформація про групу"),
-      .Fields = {{.Field = "NAME",
-                  .Caption = "Назва групи",
-                  .Name = "edeGroupName",
-                  .MaxLength = 256},
-                 {.Field = "NOTE", .Caption = "Примітка", .Name = "edeGroupNote", .MaxLength = 256}},
+      .Fields =
+          {{.Field = "NAME", .Caption = "Назва групи", .Name = "edeGroupName", .MaxLength = 256},
+           {.Field = "NOTE", .Caption = "Примітка", .Name = "edeGroupNote", .MaxLength = 256}},
       .DataSets = {
           {.Name = QStringLiteral("fdsGroup"),
            .SelectSQL = QStringLiteral(

@@ -13,8 +13,9 @@ const TListWindowDecl& TdlgSelAccount::Decl() {
       .Name = QStringLiteral("dlgSelAccount"),
       .Title = QStringLiteral("Вибір рахунку"),
       .DataSets = {{.Name = QStringLiteral("fdsAccounts"),
-                    .SelectSQL = QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS "
-                                                "where CAGENT = :P1 order by ID"),
+                    .SelectSQL =
+                        QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS "
+                                       "where CAGENT = :P1 order by ID"),
                     .InsertSQL = QStringLiteral(
                         "insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) values (:ID, "
                         ":CAGENT, :NAME, :ACCOUNT, :MFO)"),
@@ -26,17 +27,16 @@ const TListWindowDecl& TdlgSelAccount::Decl() {
                         "select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where ID = :ID"),
                     .KeyField = QStringLiteral("ID"),
                     .Generator = QStringLiteral("GEN_R_BANKS_ID")}},
-      .Grids = {{.Name = QStringLiteral("edbAccounts"),
-                 .DataSet = QStringLiteral("fdsAccounts"),
-                 .Columns = {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 80, .Visible = false},
-                             {.Field = "CAGENT",
-                              .Caption = "ІД контрагента",
-                              .Width = 80,
-                              .Visible = false},
-                             {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
-                             {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 180},
-                             {.Field = "MFO", .Caption = "МФО", .Width = 80}},
-                 .ReadOnly = false}}};
+      .Grids = {
+          {.Name = QStringLiteral("edbAccounts"),
+           .DataSet = QStringLiteral("fdsAccounts"),
+           .Columns =
+               {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 80, .Visible = false},
+                {.Field = "CAGENT", .Caption = "ІД контрагента", .Width = 80, .Visible = false},
+                {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
+                {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 180},
+                {.Field = "MFO", .Caption = "МФО", .Width = 80}},
+           .ReadOnly = false}}};
   return decl;
 }
 

@@ -69,7 +69,8 @@ QWidget* MakeEditor(const TRowFieldDecl& f, QWidget* parent, TDataLink* link) {
       if (f.MaxLength > 0) e->setMaxLength(f.MaxLength);
       if (f.Capitalize) TfrmParentBase::SetCapitalize(e);
       if (f.Digits)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
       e->SetDataField(link, f.Field);
       return e;
     }

@@ -55,20 +55,20 @@ const TRowEditDecl& TdlgAddTag::Decl() {
                     .Caption = "Обов'язковий параметр",
                     .Editor = TFieldEditor::Check,
                     .Name = "chbRequired"}},
-        .DataSets = {{.Name = QStringLiteral("fdsTag"),
-                      .InsertSQL = QStringLiteral(
-                          "insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, "
-                          ":REQUIRED) returning id")},
-                     {.Name = QStringLiteral("fdsGroupTag"),
-                      .InsertSQL = QStringLiteral("insert into cr_group_tags (group_id, tag_id) "
-                                                  "values (:GROUP_ID, :TAG_ID)")},
-                     {.Name = QStringLiteral("fdsTagValue"),
-                      .InsertSQL = QStringLiteral(
-                          "insert into tag_values (tag_id, tag_value, is_default) "
-                          "values (:TAG_ID, :TAG_VALUE, 1)")},
-                     {.Name = QStringLiteral("fdsTagTree"),
-                      .InsertSQL = QStringLiteral(
-                          "insert into r_tag_trees (tag_id, name) values (:TAG_ID, :NAME)")}}};
+        .DataSets = {
+            {.Name = QStringLiteral("fdsTag"),
+             .InsertSQL = QStringLiteral(
+                 "insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, "
+                 ":REQUIRED) returning id")},
+            {.Name = QStringLiteral("fdsGroupTag"),
+             .InsertSQL = QStringLiteral("insert into cr_group_tags (group_id, tag_id) "
+                                         "values (:GROUP_ID, :TAG_ID)")},
+            {.Name = QStringLiteral("fdsTagValue"),
+             .InsertSQL = QStringLiteral("insert into tag_values (tag_id, tag_value, is_default) "
+                                         "values (:TAG_ID, :TAG_VALUE, 1)")},
+            {.Name = QStringLiteral("fdsTagTree"),
+             .InsertSQL = QStringLiteral(
+                 "insert into r_tag_trees (tag_id, name) values (:TAG_ID, :NAME)")}}};
   }();
   return decl;
 }
@@ -82,8 +82,8 @@ TdlgAddTag::TdlgAddTag(const TWindowContext& context, QWidget* parent)
   edtDefaultValue = qobject_cast<QLineEdit*>(Editor(QStringLiteral("DEFAULT_VALUE")));
   cmbTagType = qobject_cast<QComboBox*>(Editor(QStringLiteral("TTYPE")));
   chbRequired = qobject_cast<QCheckBox*>(Editor(QStringLiteral("REQUIRED")));
-  EditValues({{QStringLiteral("TTYPE"), TagTypeNames().first().Code},
-              {QStringLiteral("REQUIRED"), 0}});
+  EditValues(
+      {{QStringLiteral("TTYPE"), TagTypeNames().first().Code}, {QStringLiteral("REQUIRED"), 0}});
   resize(400, 220);
   connect(cmbTagType, &QComboBox::currentIndexChanged, this, [this] { LockDefault(); });
 }

@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "d_rowedit.h"
-#include "u_abort.h"
 #include "f_parentchild.h"
 #include "f_parentmain.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
+#include "u_abort.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -64,15 +64,14 @@ const TRowEditDecl kGroupRow{.Name = "dlgTestGroup",
                                          .LookupSource = "fdsParents"},
                                         {.Field = "NOTE", .Caption = "Примітка"}}};
 // The same kind of field list as an editor panel inside the window.
-const TRowEditDecl kGroupPanel{
-    .Name = "pnlTestGroup",
-    .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
-               {.Field = "NOTE", .Caption = "Примітка"},
-               {.Field = "PARENT",
-                .Caption = "Входить до",
-                .Editor = TFieldEditor::Choice,
-                .Keys = {"0", "501"},
-                .Picks = {"Усі товари", "Напої"}}}};
+const TRowEditDecl kGroupPanel{.Name = "pnlTestGroup",
+                               .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
+                                          {.Field = "NOTE", .Caption = "Примітка"},
+                                          {.Field = "PARENT",
+                                           .Caption = "Входить до",
+                                           .Editor = TFieldEditor::Choice,
+                                           .Keys = {"0", "501"},
+                                           .Picks = {"Усі товари", "Напої"}}}};
 class TfrmTestGroups : public TfrmParentChild {
   Q_OBJECT
  public:
