@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "u_dbgridcolumn.h"
 #include "u_gridformat.h"
 
@@ -273,17 +275,22 @@ void TDBLookupComboBox::Fill() {
   Reload();
 }
 
+namespace {
+
+// The first item from first on whose data is value; -1 for NULL or a value not listed.
+int ItemOfValue(const QComboBox* box, const QVariant& value, int first) {
+  if (!value.isValid() || value.isNull()) return -1;
+  for (int i = first; i < box->count(); ++i)
+    if (box->itemData(i).toString() == value.toString()) return i;
+  return -1;
+}
+
+}  // namespace
+
 void TDBLookupComboBox::Reload() {
   FLoading = true;
-  const QVariant v = FBinding.Value();
-  int found = 0;
-  if (v.isValid() && !v.isNull())
-    for (int i = 1; i < count(); ++i)
-      if (itemData(i).toString() == v.toString()) {
-        found = i;
-        break;
-      }
-  setCurrentIndex(found);
+  // Item 0 stands for NULL.
+  setCurrentIndex(std::max(0, ItemOfValue(this, FBinding.Value(), 1)));
   setEnabled(FBinding.Editable());
   FLoading = false;
 }
@@ -311,14 +318,7 @@ void TDBComboBox::SetItems(const QStringList& texts, const QVariantList& values)
 
 void TDBComboBox::Reload() {
   FLoading = true;
-  const QVariant v = FBinding.Value();
-  int found = -1;
-  for (int i = 0; i < count() && v.isValid() && !v.isNull(); ++i)
-    if (itemData(i).toString() == v.toString()) {
-      found = i;
-      break;
-    }
-  setCurrentIndex(found);
+  setCurrentIndex(ItemOfValue(this, FBinding.Value(), 0));
   setEnabled(FBinding.Editable());
   FLoading = false;
 }
