@@ -67,6 +67,17 @@ TEST(WindowRegistry,
       << refused.first().toStdString();
 }
 
+TEST(WindowRegistry, the_back_office_checks_the_statements_of_its_reference_dialogs_too) {
+  TWindowRegistry registry;
+  TfrmDorvaMain::RegisterWindows(registry);
+  QStringList labels;
+  for (const TDeclaredStatement& s : registry.Statements()) labels << s.Label;
+  for (const char* label : {"dlgAddBonus.fdsBonus.insert", "dlgAddTag.fdsTag.insert",
+                            "dlgAddTag.fdsTagTree.insert", "dlgAddGroup.fdsGroup.insert",
+                            "dlgAddGroup.fdsGroupTags.select", "dlgSelAccount.fdsAccounts.update"})
+    EXPECT_TRUE(labels.contains(QLatin1String(label))) << label;
+}
+
 TEST(WindowRegistry, refuses_a_second_window_for_a_document_type_or_an_action) {
   TWindowRegistry registry;
   TfrmDorvaMain::RegisterWindows(registry);

@@ -7,42 +7,44 @@
 
 #include "u_messages.h"
 
+const TRowEditDecl& TdlgEditAccount::Decl() {
+  static const TRowEditDecl decl{
+      .Name = QStringLiteral("dlgEditAccount"),
+      .Title = QStringLiteral("Редагування рахунку"),
+      .Fields = {{.Field = "CODE", .Caption = "Код рахунку", .Name = "edtCode", .MaxLength = 32},
+                 {.Field = "NAME", .Caption = "Назва рахунку", .Name = "edtName", .MaxLength = 256},
+                 {.Field = "NOTE", .Caption = "Примітка", .Name = "edtNote", .MaxLength = 256},
+                 {.Field = "SUBACCOUNTS",
+                  .Caption = "Створити окремі субрахунки для всіх відділів",
+                  .Editor = TFieldEditor::Check,
+                  .Name = "chbSubAccounts"}}};
+  return decl;
+}
+
 TdlgEditAccount::TdlgEditAccount(const TWindowContext& context, QWidget* parent)
-    : TfrmParentDlg(context, parent) {
-  setObjectName(QStringLiteral("dlgEditAccount"));
-  setWindowTitle(QStringLiteral("Редагування рахунку"));
-  auto* form = new QFormLayout(ClientArea());
+    : TdlgRowEdit(Decl(), context, parent) {
   lblParentAcc = new QLabel(ClientArea());
   lblParentAcc->setObjectName(QStringLiteral("lblParentAcc"));
-  form->addRow(lblParentAcc);
-  auto line = [&](const char* name, const QString& label, int length) {
-    auto* e = new QLineEdit(ClientArea());
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
-    form->addRow(label, e);
-    return e;
-  };
-  edtCode = line("edtCode", QStringLiteral("Код рахунку"), 32);
-  edtName = line("edtName", QStringLiteral("Назва рахунку"), 256);
-  edtNote = line("edtNote", QStringLiteral("Примітка"), 256);
-  chbSubAccounts =
-      new QCheckBox(QStringLiteral("Створити окремі субрахунки для всіх відділів"), ClientArea());
-  chbSubAccounts->setObjectName(QStringLiteral("chbSubAccounts"));
-  form->addRow(chbSubAccounts);
+  Form()->insertRow(0, lblParentAcc);
+  edtCode = qobject_cast<QLineEdit*>(Editor(QStringLiteral("CODE")));
+  edtName = qobject_cast<QLineEdit*>(Editor(QStringLiteral("NAME")));
+  edtNote = qobject_cast<QLineEdit*>(Editor(QStringLiteral("NOTE")));
+  chbSubAccounts = qobject_cast<QCheckBox*>(Editor(QStringLiteral("SUBACCOUNTS")));
+  EditValues();
 }
 
 void TdlgEditAccount::SetAccParent(const QString& text) { lblParentAcc->setText(text); }
-QString TdlgEditAccount::AccCode() const { return edtCode->text().trimmed(); }
-QString TdlgEditAccount::AccName() const { return edtName->text().trimmed(); }
-QString TdlgEditAccount::AccNote() const { return edtNote->text().trimmed(); }
-void TdlgEditAccount::SetAccCode(const QString& text) { edtCode->setText(text); }
-void TdlgEditAccount::SetAccName(const QString& text) { edtName->setText(text); }
-void TdlgEditAccount::SetAccNote(const QString& text) { edtNote->setText(text); }
+QString TdlgEditAccount::AccCode() const { return EditorText(QStringLiteral("CODE")).trimmed(); }
+QString TdlgEditAccount::AccName() const { return EditorText(QStringLiteral("NAME")).trimmed(); }
+QString TdlgEditAccount::AccNote() const { return EditorText(QStringLiteral("NOTE")).trimmed(); }
+void TdlgEditAccount::SetAccCode(const QString& text) { SetValue(QStringLiteral("CODE"), text); }
+void TdlgEditAccount::SetAccName(const QString& text) { SetValue(QStringLiteral("NAME"), text); }
+void TdlgEditAccount::SetAccNote(const QString& text) { SetValue(QStringLiteral("NOTE"), text); }
 bool TdlgEditAccount::MakeSubAccounts() const { return chbSubAccounts->isChecked(); }
 
 void TdlgEditAccount::FormShow() {
-  TfrmParentDlg::FormShow();
-  chbSubAccounts->setChecked(false);
+  TdlgRowEdit::FormShow();
+  SetValue(QStringLiteral("SUBACCOUNTS"), 0);
   edtCode->setFocus();
 }
 
@@ -53,5 +55,5 @@ void TdlgEditAccount::btnOKClick() {
     edtCode->setFocus();
     return;
   }
-  TfrmParentDlg::btnOKClick();
+  TdlgRowEdit::btnOKClick();
 }

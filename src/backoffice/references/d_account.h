@@ -2,18 +2,19 @@
 // TdlgEditAccount: a new account's code, name and note, and whether to make one sub-account
 // per active storage under it. Shown by the chart of accounts; the code is required.
 
-#include "f_parentdlg.h"
+#include "d_rowedit.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-class TdlgEditAccount : public TfrmParentDlg {
+class TdlgEditAccount : public TdlgRowEdit {
   Q_OBJECT
 
  public:
   explicit TdlgEditAccount(const TWindowContext& context = TWindowContext::Current(),
                            QWidget* parent = nullptr);
+  static const TRowEditDecl& Decl();
 
   void SetAccParent(const QString& text);
   QString AccCode() const;

@@ -5,26 +5,37 @@
 #include <QLineEdit>
 
 #include "u_moneyinput.h"
+#include "u_windowcontext.h"
 
-TdlgAddBonus::TdlgAddBonus(QWidget* parent) : TfrmParentDlg(parent) {
-  setObjectName(QStringLiteral("dlgAddBonus"));
-  setWindowTitle(QStringLiteral("Додати бонус"));
-  auto* layout = new QFormLayout(ClientArea());
+const TRowEditDecl& TdlgAddBonus::Decl() {
+  static const TRowEditDecl decl{
+      .Name = QStringLiteral("dlgAddBonus"),
+      .Title = QStringLiteral("Додати бонус"),
+      .Fields = {{.Field = "SUMM", .Caption = "Сума", .Name = "edtSumm"},
+                 {.Field = "REASON",
+                  .Caption = "Причина/примітка",
+                  .Name = "edtReason",
+                  .MaxLength = 256}},
+      .DataSets = {{.Name = QStringLiteral("fdsBonus"),
+                    .InsertSQL = QStringLiteral(
+                        "insert into s_discounts (cagent_id, discount_summ, discount_note) "
+                        "values (:CAGENT_ID, :DISCOUNT_SUMM, :DISCOUNT_NOTE)")}}};
+  return decl;
+}
+
+TdlgAddBonus::TdlgAddBonus(const TWindowContext& context, QWidget* parent)
+    : TdlgRowEdit(Decl(), context, parent) {
+  edtSumm = qobject_cast<QLineEdit*>(Editor(QStringLiteral("SUMM")));
+  edtReason = qobject_cast<QLineEdit*>(Editor(QStringLiteral("REASON")));
   lblCagentAlias = new QLabel(ClientArea());
   lblCagentAlias->setObjectName(QStringLiteral("lblCagentAlias"));
-  edtSumm = new QLineEdit(ClientArea());
-  edtSumm->setObjectName(QStringLiteral("edtSumm"));
-  edtReason = new QLineEdit(ClientArea());
-  edtReason->setObjectName(QStringLiteral("edtReason"));
-  edtReason->setMaxLength(256);
-  layout->addRow(lblCagentAlias);
-  layout->addRow(QStringLiteral("Сума"), edtSumm);
-  layout->addRow(QStringLiteral("Причина/примітка"), edtReason);
+  Form()->insertRow(0, lblCagentAlias);
+  EditValues();
   resize(380, 140);
 }
 
 void TdlgAddBonus::FormShow() {
-  TfrmParentDlg::FormShow();
+  TdlgRowEdit::FormShow();
   edtSumm->setFocus();
   edtSumm->selectAll();
 }
@@ -33,11 +44,20 @@ void TdlgAddBonus::SetCagentAlias(const QString& alias) { lblCagentAlias->setTex
 
 TDecimal TdlgAddBonus::BonusSumm() const {
   TDecimal value;
-  return TryReadUserNumber(edtSumm->text(), value) ? value : TDecimal();
+  return TryReadUserNumber(EditorText(QStringLiteral("SUMM")), value) ? value : TDecimal();
 }
 
-void TdlgAddBonus::SetBonusSumm(const TDecimal& summ) { edtSumm->setText(summ.ToString()); }
+void TdlgAddBonus::SetBonusSumm(const TDecimal& summ) {
+  SetValue(QStringLiteral("SUMM"), summ.ToString());
+}
 
-QString TdlgAddBonus::BonusReason() const { return edtReason->text(); }
+QString TdlgAddBonus::BonusReason() const { return EditorText(QStringLiteral("REASON")); }
+
+TFbExecResult TdlgAddBonus::StoreBonus(const QVariant& cagentId) const {
+  return Context().Database->Execute(Decl().DataSets.first().InsertSQL,
+                                     {{QStringLiteral("CAGENT_ID"), cagentId},
+                                      {QStringLiteral("DISCOUNT_SUMM"), BonusSumm().ToString()},
+                                      {QStringLiteral("DISCOUNT_NOTE"), BonusReason()}});
+}
 
 TdlgAddBonus* dlgAddBonus() { return SingleDialog<TdlgAddBonus>(); }

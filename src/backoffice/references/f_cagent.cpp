@@ -5,15 +5,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "d_addbonus.h"
 #include "d_cagenthistory.h"
-#include "f_parentmain.h"
-#include "u_dataseteditors.h"
+#include "d_rowedit.h"
 #include "u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -243,14 +241,56 @@ TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent)
   });
 }
 
-QLineEdit* TfrmRCagent::AddTextEditor(QWidget* panel, QFormLayout* form, const char* name,
-                                      const QString& caption, const QString& field, int maxLength) {
-  auto* edit = new QLineEdit(panel);
-  edit->setObjectName(QLatin1String(name));
-  edit->setMaxLength(maxLength);
-  form->addRow(caption, edit);
-  Editors->AddText(edit, field);
-  return edit;
+const TRowEditDecl& TfrmRCagent::EditorDecl() {
+  static const TRowEditDecl decl{
+      .Name = QStringLiteral("pnlEditor"),
+      .Fields = {
+          {.Field = "NAME", .Caption = "Офіційна назва", .Name = "edtName", .MaxLength = 256},
+          {.Field = "ALIAS", .Caption = "Робоча назва", .Name = "edtAlias", .MaxLength = 256},
+          {.Field = "ADRESS", .Caption = "Адреса", .Name = "edtAdress", .MaxLength = 256},
+          {.Field = "PHONE", .Caption = "Телефон", .Name = "edtPhone", .MaxLength = 64},
+          {.Field = "PHAX", .Caption = "Факс", .Name = "edtPhax", .MaxLength = 64},
+          {.Field = "EMAIL", .Caption = "Е-пошта", .Name = "edtEmail", .MaxLength = 64},
+          {.Field = "IPN", .Caption = "ІПН", .Name = "edtIPN", .MaxLength = 16},
+          {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Name = "edtEDRPOU", .MaxLength = 16},
+          {.Field = "CERTIFICATE",
+           .Caption = "Номер свідоцтва",
+           .Name = "edtCertificate",
+           .MaxLength = 32},
+          {.Field = "CERTIF_PASSED",
+           .Caption = "Ким і коли видано",
+           .Name = "edtCertifPassed",
+           .MaxLength = 256},
+          {.Field = "STATEREG",
+           .Caption = "Номер держ.реєстр",
+           .Name = "edtStateReg",
+           .MaxLength = 32},
+          {.Field = "STATEREG_PASSED",
+           .Caption = "Ким і коли видано держ.реєстр",
+           .Name = "edtStateRegPassed",
+           .MaxLength = 256},
+          {.Field = "LICENSE", .Caption = "Номер ліцензії", .Name = "edtLicense", .MaxLength = 32},
+          {.Field = "LICENSE_PASSED",
+           .Caption = "Ким і коли видана ліцензія",
+           .Name = "edtLicensePassed",
+           .MaxLength = 256},
+          {.Field = "CODE_EAN8",
+           .Caption = "Код",
+           .Name = "edtCodeEAN8",
+           .MaxLength = 18,
+           .Digits = true},
+          {.Field = "CTYPE",
+           .Caption = "Тип к-агента",
+           .Editor = TFieldEditor::Choice,
+           .Name = "cmbType",
+           .Keys = TypeKeys(),
+           .Picks = TypeNames()},
+          {.Field = "MEM_DATE",
+           .Caption = "Памятна дата",
+           .Editor = TFieldEditor::Date,
+           .Name = "dtpMemDate",
+           .Format = "yyyy.MM.dd"}}};
+  return decl;
 }
 
 void TfrmRCagent::BuildLayout() {
@@ -287,51 +327,16 @@ void TfrmRCagent::BuildLayout() {
   right->setObjectName(QStringLiteral("pnlDetails"));
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
-  pnlEditor = new QWidget(right);
-  pnlEditor->setObjectName(QStringLiteral("pnlEditor"));
+  pnlEditor = new TRowEditPanel(EditorDecl(), fdsContragents, right);
   SetFormFlag(pnlEditor, TFormFlag::NeverLayoutPanel);
-  auto* form = new QFormLayout(pnlEditor);
+  QFormLayout* form = pnlEditor->Form();
   form->setContentsMargins(2, 2, 2, 2);
   form->setVerticalSpacing(1);
-  Editors = new TDataSetEditors(fdsContragents, this);
-  edtName =
-      AddTextEditor(pnlEditor, form, "edtName", QStringLiteral("Офіційна назва"), "NAME", 256);
-  edtAlias =
-      AddTextEditor(pnlEditor, form, "edtAlias", QStringLiteral("Робоча назва"), "ALIAS", 256);
-  AddTextEditor(pnlEditor, form, "edtAdress", QStringLiteral("Адреса"), "ADRESS", 256);
-  AddTextEditor(pnlEditor, form, "edtPhone", QStringLiteral("Телефон"), "PHONE", 64);
-  AddTextEditor(pnlEditor, form, "edtPhax", QStringLiteral("Факс"), "PHAX", 64);
-  AddTextEditor(pnlEditor, form, "edtEmail", QStringLiteral("Е-пошта"), "EMAIL", 64);
-  AddTextEditor(pnlEditor, form, "edtIPN", QStringLiteral("ІПН"), "IPN", 16);
-  AddTextEditor(pnlEditor, form, "edtEDRPOU", QStringLiteral("ЄДРПОУ"), "EDRPOU", 16);
-  AddTextEditor(pnlEditor, form, "edtCertificate", QStringLiteral("Номер свідоцтва"), "CERTIFICATE",
-                32);
-  AddTextEditor(pnlEditor, form, "edtCertifPassed", QStringLiteral("Ким і коли видано"),
-                "CERTIF_PASSED", 256);
-  AddTextEditor(pnlEditor, form, "edtStateReg", QStringLiteral("Номер держ.реєстр"), "STATEREG",
-                32);
-  AddTextEditor(pnlEditor, form, "edtStateRegPassed",
-                QStringLiteral("Ким і коли видано держ.реєстр"), "STATEREG_PASSED", 256);
-  AddTextEditor(pnlEditor, form, "edtLicense", QStringLiteral("Номер ліцензії"), "LICENSE", 32);
-  AddTextEditor(pnlEditor, form, "edtLicensePassed", QStringLiteral("Ким і коли видана ліцензія"),
-                "LICENSE_PASSED", 256);
-  edtCodeEAN8 =
-      AddTextEditor(pnlEditor, form, "edtCodeEAN8", QStringLiteral("Код"), "CODE_EAN8", 18);
-  edtCodeEAN8->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtCodeEAN8));
-  cmbType = new QComboBox(pnlEditor);
-  cmbType->setObjectName(QStringLiteral("cmbType"));
-  for (int i = 0; i < TypeKeys().size(); ++i)
-    cmbType->addItem(TypeNames()[i], TypeKeys()[i].toInt());
-  form->addRow(QStringLiteral("Тип к-агента"), cmbType);
-  Editors->AddChoice(cmbType, QStringLiteral("CTYPE"));
-  dtpMemDate = new QDateEdit(pnlEditor);
-  dtpMemDate->setObjectName(QStringLiteral("dtpMemDate"));
-  dtpMemDate->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-  dtpMemDate->setMinimumDate(QDate(1900, 1, 1));
-  dtpMemDate->setSpecialValueText(QStringLiteral(" "));
-  form->addRow(QStringLiteral("Памятна дата"), dtpMemDate);
-  Editors->AddDate(dtpMemDate, QStringLiteral("MEM_DATE"));
+  edtName = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("NAME"));
+  edtAlias = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("ALIAS"));
+  edtCodeEAN8 = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("CODE_EAN8"));
+  cmbType = pnlEditor->EditorAs<QComboBox>(QStringLiteral("CTYPE"));
+  dtpMemDate = pnlEditor->EditorAs<QDateEdit>(QStringLiteral("MEM_DATE"));
   auto* editButtons = new QHBoxLayout;
   btnPostChanges = CagentButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
   btnCancelChanges = CagentButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
@@ -384,7 +389,7 @@ void TfrmRCagent::InitializeForm() {
   FShowDeleted = false;
   fdsContragents->SetMacro(QStringLiteral("SHOWDEL"), QLatin1String(kHideDeleted));
   TfrmParentChild::InitializeForm();
-  Editors->Load();
+  pnlEditor->Load();
 }
 
 void TfrmRCagent::LoadFormSettings() {
@@ -435,7 +440,7 @@ void TfrmRCagent::btnShowDelClick() {
 
 void TfrmRCagent::btnUndelCAgentClick() {
   if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
-  const TFbExecResult result = GetMainForm()->fdbMain()->Execute(
+  const TFbExecResult result = Context().Database->Execute(
       QStringLiteral("update r_contragents set deleted = 0 where id = :ID"),
       {{QStringLiteral("ID"), fdsContragents->FieldValue(QStringLiteral("ID"))}});
   if (!result) {
@@ -463,12 +468,7 @@ void TfrmRCagent::btnAddBonusClick() {
     ShowWarning(QStringLiteral("Сума бонусу вказана невірно"), this);
     return;
   }
-  const TFbExecResult result = GetMainForm()->fdbMain()->Execute(
-      QStringLiteral("insert into s_discounts (cagent_id, discount_summ, discount_note) "
-                     "values (:CAGENT_ID, :DISCOUNT_SUMM, :DISCOUNT_NOTE)"),
-      {{QStringLiteral("CAGENT_ID"), fdsContragents->FieldValue(QStringLiteral("ID"))},
-       {QStringLiteral("DISCOUNT_SUMM"), summ.ToString()},
-       {QStringLiteral("DISCOUNT_NOTE"), dlg->BonusReason()}});
+  const TFbExecResult result = dlg->StoreBonus(fdsContragents->FieldValue(QStringLiteral("ID")));
   if (!result) {
     ShowError(QStringLiteral("Не вдалося додати бонус:\r\n") + result.UserMessage(), this);
     return;
@@ -485,8 +485,7 @@ void TfrmRCagent::ScanBarcode(const QString& code) {
   if (!fdsContragents->Active()) return;
   const QString trimmed = code.trimmed();
   // The holder is looked up in the table, hidden and deleted counterparties included.
-  TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
+  TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(
       QStringLiteral("select first 1 ID, coalesce(ALIAS, NAME) as HOLDER from R_CONTRAGENTS "
                      "where nullif(trim(CODE_EAN8), '') = :CODE"));

@@ -13,13 +13,12 @@
 
 class QComboBox;
 class QDateEdit;
-class QFormLayout;
 class QLineEdit;
 class QToolButton;
-class TDataSetEditors;
 class TDBGrid;
 class TDBNavigator;
 class TFbDataSet;
+class TRowEditPanel;
 
 class TfrmRCagent : public TfrmParentChild {
   Q_OBJECT
@@ -29,6 +28,8 @@ class TfrmRCagent : public TfrmParentChild {
                        QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
+  // The editor panel of the current counterparty.
+  static const TRowEditDecl& EditorDecl();
 
   void InitializeForm() override;
   void LoadFormSettings() override;
@@ -52,7 +53,6 @@ class TfrmRCagent : public TfrmParentChild {
   TDBNavigator* dnvContragents = nullptr;
   TDBNavigator* dnvAccounts = nullptr;
   TDBNavigator* dnvDiscountInfo = nullptr;
-  TDataSetEditors* Editors = nullptr;
   QLineEdit* edtName = nullptr;
   QLineEdit* edtAlias = nullptr;
   QLineEdit* edtCodeEAN8 = nullptr;
@@ -64,13 +64,11 @@ class TfrmRCagent : public TfrmParentChild {
   QToolButton* btnUndelCAgent = nullptr;
   QToolButton* btnContragentHistory = nullptr;
   QToolButton* btnAddBonus = nullptr;
-  QWidget* pnlEditor = nullptr;
+  TRowEditPanel* pnlEditor = nullptr;
   QWidget* pnlAccountsButtons = nullptr;
   QWidget* pnlDiscountButtons = nullptr;
 
  private:
   void BuildLayout();
-  QLineEdit* AddTextEditor(QWidget* panel, QFormLayout* form, const char* name,
-                           const QString& caption, const QString& field, int maxLength);
   bool FShowDeleted = false;
 };

@@ -12,9 +12,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "d_rowedit.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
-#include "u_dataseteditors.h"
+#include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
@@ -359,61 +360,72 @@ void TfrmRTaxes::BuildLayout() {
   outer->addWidget(preview);
 }
 
-QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QStringLiteral("pnlEditor"));
-  auto* form = new QFormLayout(panel);
-  auto line = [&](QLineEdit*& edit, const char* name, const QString& label, int length) {
-    edit = new QLineEdit(panel);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(length);
-    form->addRow(label, edit);
-  };
-  auto choice = [&](QComboBox*& combo, const char* name, const QString& label,
-                    const QStringList& names) {
-    combo = new QComboBox(panel);
-    combo->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < names.size(); ++i) combo->addItem(names[i], i + 1);
-    form->addRow(label, combo);
-  };
-  line(edtName, "edtName", QStringLiteral("Назва:"), 128);
-  choice(cmbCategory, "cmbCategory", QStringLiteral("Категорія:"), {});
-  cmbCategory->setToolTip(kCategoryHint);
-  choice(cmbBase, "cmbBase", QStringLiteral("База:"), kBaseNames);
-  choice(cmbKind, "cmbKind", QStringLiteral("Вид:"), kKindNames);
-  // The kind is the category's: shown, never chosen.
-  cmbKind->setEnabled(false);
-  line(edtCountry, "edtCountry", QStringLiteral("Країна:"), 2);
-  line(edtReportCode, "edtReportCode", QStringLiteral("Код (ЄС):"), 32);
-  line(edtFiscalLetter, "edtFiscalLetter", QStringLiteral("Фіск. літера:"), 1);
-  chbRequiresMark = new QCheckBox(QStringLiteral("Вимагає акцизну марку"), panel);
-  chbRequiresMark->setObjectName(QStringLiteral("chbRequiresMark"));
-  form->addRow(chbRequiresMark);
+const TRowEditDecl& TfrmRTaxes::EditorDecl() {
+  static const TRowEditDecl decl{
+      .Name = QStringLiteral("pnlEditor"),
+      .Fields = {{.Field = "NAME", .Caption = "Назва:", .Name = "edtName", .MaxLength = 128},
+                 // Offered from the category list (FillCategories).
+                 {.Field = "CATEGORY_ID",
+                  .Caption = "Категорія:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbCategory"},
+                 {.Field = "BASE_FORMULA",
+                  .Caption = "База:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbBase",
+                  .Picks = kBaseNames},
+                 {.Field = "KIND",
+                  .Caption = "Вид:",
+                  .Editor = TFieldEditor::Choice,
+                  .Name = "cmbKind",
+                  .Picks = kKindNames},
+                 {.Field = "COUNTRY", .Caption = "Країна:", .Name = "edtCountry", .MaxLength = 2},
+                 {.Field = "REPORT_CODE",
+                  .Caption = "Код (ЄС):",
+                  .Name = "edtReportCode",
+                  .MaxLength = 32},
+                 {.Field = "FISCAL_LETTER",
+                  .Caption = "Фіск. літера:",
+                  .Name = "edtFiscalLetter",
+                  .MaxLength = 1},
+                 {.Field = "REQUIRES_MARK",
+                  .Caption = "Вимагає акцизну марку",
+                  .Editor = TFieldEditor::Check,
+                  .Name = "chbRequiresMark"}}};
+  return decl;
+}
 
-  FEditors = new TDataSetEditors(fdsTaxes, this);
-  FEditors->AddText(edtName, QStringLiteral("NAME"));
-  FEditors->AddChoice(cmbCategory, QStringLiteral("CATEGORY_ID"));
-  FEditors->AddChoice(cmbBase, QStringLiteral("BASE_FORMULA"));
-  FEditors->AddChoice(cmbKind, QStringLiteral("KIND"));
-  FEditors->AddText(edtCountry, QStringLiteral("COUNTRY"));
-  FEditors->AddText(edtReportCode, QStringLiteral("REPORT_CODE"));
-  FEditors->AddText(edtFiscalLetter, QStringLiteral("FISCAL_LETTER"));
-  FEditors->AddCheck(chbRequiresMark, QStringLiteral("REQUIRES_MARK"));
+QWidget* TfrmRTaxes::BuildEditor(QWidget* parent) {
+  FEditor = new TRowEditPanel(EditorDecl(), fdsTaxes, parent);
+  edtName = FEditor->EditorAs<QLineEdit>(QStringLiteral("NAME"));
+  cmbCategory = FEditor->EditorAs<QComboBox>(QStringLiteral("CATEGORY_ID"));
+  cmbCategory->setToolTip(kCategoryHint);
+  cmbBase = FEditor->EditorAs<QComboBox>(QStringLiteral("BASE_FORMULA"));
+  cmbKind = FEditor->EditorAs<QComboBox>(QStringLiteral("KIND"));
+  // The kind is the category's: shown, never chosen.
+  FieldBindingOf(cmbKind)->SetLocked(true);
+  edtCountry = FEditor->EditorAs<QLineEdit>(QStringLiteral("COUNTRY"));
+  edtReportCode = FEditor->EditorAs<QLineEdit>(QStringLiteral("REPORT_CODE"));
+  edtFiscalLetter = FEditor->EditorAs<QLineEdit>(QStringLiteral("FISCAL_LETTER"));
+  chbRequiresMark = FEditor->EditorAs<QCheckBox>(QStringLiteral("REQUIRES_MARK"));
   // A changed or new category is offered at once.
   for (auto* hook :
        {&fdsCategories->AfterOpen, &fdsCategories->AfterPost, &fdsCategories->AfterDelete})
     hook->Add([this](TFbDataSet&) { FillCategories(); });
-  return panel;
+  return FEditor;
 }
 
 void TfrmRTaxes::FillCategories() {
-  cmbCategory->clear();
   fdsCategories->FetchAll();
   const int id = fdsCategories->FieldIndex(QStringLiteral("ID")),
             name = fdsCategories->FieldIndex(QStringLiteral("NAME"));
-  for (int row = 0; row < fdsCategories->RecordCount(); ++row)
-    cmbCategory->addItem(fdsCategories->Value(row, name).toString(), fdsCategories->Value(row, id));
-  FEditors->Load();
+  QStringList names;
+  QVariantList ids;
+  for (int row = 0; row < fdsCategories->RecordCount(); ++row) {
+    names << fdsCategories->Value(row, name).toString();
+    ids << fdsCategories->Value(row, id);
+  }
+  qobject_cast<TDBComboBox*>(cmbCategory)->SetItems(names, ids);
 }
 
 void TfrmRTaxes::BindHooks() {
@@ -442,8 +454,6 @@ void TfrmRTaxes::BindHooks() {
     const QVariant kind = categoryKind(ds.FieldValue(QStringLiteral("CATEGORY_ID")));
     if (!kind.isNull()) ds.SetFieldValue(QStringLiteral("KIND"), kind);
   });
-  // The kind shown follows the category chosen in the panel.
-  connect(cmbCategory, &QComboBox::activated, this, [this] { FEditors->Load(); });
   fdsTaxes->BeforePost.Add([this, empty, categoryKind](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("NAME")).toString().trimmed().isEmpty())
       Refuse(QStringLiteral("Вкажіть назву податку."));

@@ -19,9 +19,9 @@ class QPushButton;
 class QTabWidget;
 class TDBGrid;
 class TDBNavigator;
-class TDataSetEditors;
 class TFbDataSet;
 class TGroupAssignTree;
+class TRowEditPanel;
 
 class TfrmRTaxes : public TfrmParentChild {
   Q_OBJECT
@@ -31,6 +31,8 @@ class TfrmRTaxes : public TfrmParentChild {
                       QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
+  // The editor panel of the current tax.
+  static const TRowEditDecl& EditorDecl();
 
   void InitializeForm() override;
   void ScanBarcode(const QString& code) override;
@@ -92,5 +94,5 @@ class TfrmRTaxes : public TfrmParentChild {
   // The category choice from the category list, the current tax shown again.
   void FillCategories();
   void Refuse(const QString& text);
-  TDataSetEditors* FEditors = nullptr;
+  TRowEditPanel* FEditor = nullptr;
 };

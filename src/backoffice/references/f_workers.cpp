@@ -14,10 +14,11 @@
 #include <QVBoxLayout>
 
 #include "d_login.h"
+#include "d_rowedit.h"
 #include "f_parentmain.h"
 #include "u_abort.h"
-#include "u_dataseteditors.h"
 #include "u_datasetnav.h"
+#include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
 #include "u_fbdataset.h"
@@ -74,17 +75,6 @@ class TMaskedDelegate : public QStyledItemDelegate {
     if (!text.isEmpty()) model->setData(index, text, Qt::EditRole);
   }
 };
-
-QDateEdit* DateEditor(QWidget* parent, const char* name) {
-  auto* edit = new QDateEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setCalendarPopup(true);
-  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  // The minimum stands for an empty date.
-  edit->setMinimumDate(QDate(1900, 1, 1));
-  edit->setSpecialValueText(QStringLiteral(" "));
-  return edit;
-}
 
 }  // namespace
 
@@ -257,6 +247,46 @@ TfrmRWorkers::TfrmRWorkers(const TWindowContext& context, QWidget* parent)
   BindEditors();
 }
 
+const TRowEditDecl& TfrmRWorkers::EditorDecl() {
+  static const TRowEditDecl decl = [] {
+    QStringList levels, names;
+    for (const auto& [level, name] : RightsLevels()) {
+      levels << QString::number(level);
+      names << name;
+    }
+    return TRowEditDecl{
+        .Name = QStringLiteral("pnlEditor"),
+        .Fields = {
+            {.Field = "SURNAME", .Caption = "Прізвище", .Name = "edtSurname", .Capitalize = true},
+            {.Field = "NAME", .Caption = "Ім'я", .Name = "edtName", .Capitalize = true},
+            {.Field = "PARENT", .Caption = "По-батькові", .Name = "edtParent", .Capitalize = true},
+            {.Field = "POST", .Caption = "Посада", .Name = "edtPost"},
+            {.Field = "BIRTHDAY",
+             .Caption = "Дата народження",
+             .Editor = TFieldEditor::Date,
+             .Name = "edtBirthday"},
+            {.Field = "WORK_FROM",
+             .Caption = "Прийнято на роботу",
+             .Editor = TFieldEditor::Date,
+             .Name = "edtWorkFrom"},
+            {.Field = "WORK_TO",
+             .Caption = "Звільнено з роботи",
+             .Editor = TFieldEditor::Date,
+             .Name = "edtWorkTo"},
+            {.Field = "ADDRESS", .Caption = "Адреса", .Name = "edtAddress"},
+            {.Field = "PHONE", .Caption = "Телефон", .Name = "edtPhone", .MaxLength = 16},
+            {.Field = "RIGHTS",
+             .Caption = "Права доступу",
+             .Editor = TFieldEditor::Choice,
+             .Name = "cmbRights",
+             .Keys = levels,
+             .Picks = names},
+            {.Field = "LOGIN", .Caption = "Логін", .Name = "edtLogin", .MaxLength = 16},
+            {.Field = "OFFNAME", .Caption = "Імя на документах", .Name = "edtOffName"}}};
+  }();
+  return decl;
+}
+
 int TfrmRWorkers::UserRights() const { return Context().Main ? Context().Main->UserRights() : -1; }
 int TfrmRWorkers::UserID() const { return Context().Main ? Context().Main->UserID() : -1; }
 
@@ -294,39 +324,27 @@ void TfrmRWorkers::BuildLayout() {
 
   auto* right = new QSplitter(Qt::Vertical, split);
   right->setObjectName(QStringLiteral("splWorkerDetails"));
-  auto* editor = new QWidget(right);
-  editor->setObjectName(QStringLiteral("pnlEditor"));
-  auto* form = new QFormLayout(editor);
-  auto line = [&](const char* name, const QString& label) {
-    auto* e = new QLineEdit(editor);
-    e->setObjectName(QString::fromLatin1(name));
-    form->addRow(label, e);
-    return e;
-  };
-  edtSurname = line("edtSurname", QStringLiteral("Прізвище"));
-  edtName = line("edtName", QStringLiteral("Ім'я"));
-  edtParent = line("edtParent", QStringLiteral("По-батькові"));
-  edtPost = line("edtPost", QStringLiteral("Посада"));
-  edtBirthday = DateEditor(editor, "edtBirthday");
-  form->addRow(QStringLiteral("Дата народження"), edtBirthday);
-  edtWorkFrom = DateEditor(editor, "edtWorkFrom");
-  form->addRow(QStringLiteral("Прийнято на роботу"), edtWorkFrom);
-  edtWorkTo = DateEditor(editor, "edtWorkTo");
-  form->addRow(QStringLiteral("Звільнено з роботи"), edtWorkTo);
-  edtAddress = line("edtAddress", QStringLiteral("Адреса"));
-  edtPhone = line("edtPhone", QStringLiteral("Телефон"));
-  edtPhone->setMaxLength(16);
-  cmbRights = new QComboBox(editor);
-  cmbRights->setObjectName(QStringLiteral("cmbRights"));
-  for (const auto& [level, name] : RightsLevels()) cmbRights->addItem(name, level);
-  form->addRow(QStringLiteral("Права доступу"), cmbRights);
-  edtLogin = line("edtLogin", QStringLiteral("Логін"));
-  edtLogin->setMaxLength(16);
-  edtPass = line("edtPass", QStringLiteral("Пароль"));
+  FEditor = new TRowEditPanel(EditorDecl(), fdsWorkers, right);
+  QWidget* editor = FEditor;
+  QFormLayout* form = FEditor->Form();
+  edtSurname = FEditor->EditorAs<QLineEdit>(QStringLiteral("SURNAME"));
+  edtName = FEditor->EditorAs<QLineEdit>(QStringLiteral("NAME"));
+  edtParent = FEditor->EditorAs<QLineEdit>(QStringLiteral("PARENT"));
+  edtPost = FEditor->EditorAs<QLineEdit>(QStringLiteral("POST"));
+  edtBirthday = FEditor->EditorAs<QDateEdit>(QStringLiteral("BIRTHDAY"));
+  edtWorkFrom = FEditor->EditorAs<QDateEdit>(QStringLiteral("WORK_FROM"));
+  edtWorkTo = FEditor->EditorAs<QDateEdit>(QStringLiteral("WORK_TO"));
+  edtAddress = FEditor->EditorAs<QLineEdit>(QStringLiteral("ADDRESS"));
+  edtPhone = FEditor->EditorAs<QLineEdit>(QStringLiteral("PHONE"));
+  cmbRights = FEditor->EditorAs<QComboBox>(QStringLiteral("RIGHTS"));
+  edtLogin = FEditor->EditorAs<QLineEdit>(QStringLiteral("LOGIN"));
+  edtOffName = FEditor->EditorAs<QLineEdit>(QStringLiteral("OFFNAME"));
+  // The password is no field of the list (BindEditors): it goes in before the document name.
+  edtPass = new QLineEdit(editor);
+  edtPass->setObjectName(QStringLiteral("edtPass"));
   edtPass->setEchoMode(QLineEdit::Password);
   edtPass->setPlaceholderText(QStringLiteral("не змінено"));
-  edtOffName = line("edtOffName", QStringLiteral("Імя на документах"));
-  for (QLineEdit* e : {edtSurname, edtName, edtParent}) SetCapitalize(e);
+  form->insertRow(form->rowCount() - 1, QStringLiteral("Пароль"), edtPass);
   auto* buttons = new QHBoxLayout;
   auto button = [&](const char* name, const QString& text) {
     auto* b = new QToolButton(editor);
@@ -366,20 +384,6 @@ void TfrmRWorkers::BuildLayout() {
 }
 
 void TfrmRWorkers::BindEditors() {
-  FEditors = new TDataSetEditors(fdsWorkers, this);
-  for (const auto& [edit, field] : {std::pair{edtSurname, "SURNAME"},
-                                    {edtName, "NAME"},
-                                    {edtParent, "PARENT"},
-                                    {edtPost, "POST"},
-                                    {edtAddress, "ADDRESS"},
-                                    {edtPhone, "PHONE"},
-                                    {edtLogin, "LOGIN"},
-                                    {edtOffName, "OFFNAME"}})
-    FEditors->AddText(edit, QString::fromLatin1(field));
-  FEditors->AddDate(edtBirthday, QStringLiteral("BIRTHDAY"));
-  FEditors->AddDate(edtWorkFrom, QStringLiteral("WORK_FROM"));
-  FEditors->AddDate(edtWorkTo, QStringLiteral("WORK_TO"));
-  FEditors->AddChoice(cmbRights, QStringLiteral("RIGHTS"));
   // A typed password is a change of the row: the edit starts (and may be refused) like any other.
   connect(edtPass, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (!fdsWorkers->Active() || fdsWorkers->RecNo() < 0) return;
@@ -496,7 +500,7 @@ TWorkerChange TfrmRWorkers::ChangeOf(TWorkerAction action) const {
 }
 
 void TfrmRWorkers::LoadEditors() {
-  FEditors->Load();
+  FEditor->Load();
   if (fdsWorkers->State() == TFbDataSetState::Browse) edtPass->clear();
   UpdateEditorsEnabled();
 }
@@ -508,9 +512,9 @@ void TfrmRWorkers::UpdateEditorsEnabled() {
   const bool self = hasRow && fdsWorkers->FieldValue(QStringLiteral("ID")).toInt() == UserID();
   // A manager adding a worker sets the new worker's login and password.
   const bool credentials = IsAdmin(rights) || self || (inserting && rights == 6);
-  edtLogin->setEnabled(credentials);
+  FieldBindingOf(edtLogin)->SetLocked(!credentials);
   edtPass->setEnabled(credentials);
-  cmbRights->setEnabled(IsAdmin(rights));
+  FieldBindingOf(cmbRights)->SetLocked(!IsAdmin(rights));
 }
 
 void TfrmRWorkers::InitializeForm() {

@@ -23,8 +23,8 @@ class QTabWidget;
 class QToolButton;
 class TDBGrid;
 class TDBNavigator;
-class TDataSetEditors;
 class TFbDataSet;
+class TRowEditPanel;
 
 enum class TWorkerAction { Add, Edit, Delete };
 
@@ -56,6 +56,8 @@ class TfrmRWorkers : public TfrmParentChild {
   static const TListWindowDecl& Decl();
   // The rights levels in the order the selector offers them, with their names.
   static const QList<QPair<int, QString>>& RightsLevels();
+  // The editor panel of the current worker.
+  static const TRowEditDecl& EditorDecl();
 
   void InitializeForm() override;
   // The debts re-read for the new period, the current worker kept.
@@ -126,5 +128,5 @@ class TfrmRWorkers : public TfrmParentChild {
   int FEditRights = -1;
   QString FEditLogin;
   int FEditHasPass = 0;
-  TDataSetEditors* FEditors = nullptr;
+  TRowEditPanel* FEditor = nullptr;
 };

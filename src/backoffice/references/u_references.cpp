@@ -1,5 +1,9 @@
 #include "u_references.h"
 
+#include "d_addbonus.h"
+#include "d_addgroup.h"
+#include "d_addtag.h"
+#include "d_selaccount.h"
 #include "f_accounts.h"
 #include "f_cagent.h"
 #include "f_tagoptions.h"
@@ -33,4 +37,9 @@ void RegisterReferenceWindows(TWindowRegistry& registry) {
   registry.Register(WindowEntry<TfrmTagOptions>(
       0, {}, {}, QStringLiteral("Налаштування додаткових параметрів товару"),
       &TfrmTagOptions::Decl()));
+  // Dialogs of these windows with statements of their own.
+  registry.RegisterStatements(&TdlgAddBonus::Decl());
+  registry.RegisterStatements(&TdlgAddTag::Decl());
+  registry.RegisterStatements(&TdlgAddGroup::Decl());
+  registry.RegisterStatements(&TdlgSelAccount::Decl());
 }

@@ -15,6 +15,7 @@
 
 #include "f_parentmain.h"
 #include "u_dataseteditors.h"
+#include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_messages.h"
@@ -187,18 +188,23 @@ void TfrmOnlCockpit::BuildLayout() {
   pager->addWidget(btnNext);
   pager->addStretch();
   form->addRow(pager);
-  auto line = [&](QLineEdit*& edit, const char* name, const QString& label) {
-    edit = new QLineEdit(pnlShipment);
-    edit->setObjectName(QLatin1String(name));
+  // The shipment's editors show and edit the current shipment in its dataset.
+  TDataLink* shipment = DataSetEditorsLink(fdsShipments, this);
+  auto line = [&](QLineEdit*& edit, const char* name, const QString& label, const char* field) {
+    auto* e = new TDBEdit(pnlShipment);
+    e->setObjectName(QLatin1String(name));
+    e->SetDataField(shipment, QLatin1String(field));
+    edit = e;
     form->addRow(label, edit);
   };
-  line(edtTracking, "edtTracking", QStringLiteral("Трек-номер"));
-  line(edtCarrier, "edtCarrier", QStringLiteral("Перевізник"));
-  edtShipDate = new QDateEdit(pnlShipment);
-  edtShipDate->setObjectName(QStringLiteral("edtShipDate"));
-  edtShipDate->setCalendarPopup(true);
+  line(edtTracking, "edtTracking", QStringLiteral("Трек-номер"), "TRACKING_NUMBER");
+  line(edtCarrier, "edtCarrier", QStringLiteral("Перевізник"), "CARRIER_NAME");
+  auto* date = new TDBDateEdit(pnlShipment);
+  date->setObjectName(QStringLiteral("edtShipDate"));
+  date->SetDataField(shipment, QStringLiteral("SHIPMENT_DATE"));
+  edtShipDate = date;
   form->addRow(QStringLiteral("Дата"), edtShipDate);
-  line(edtStatus, "edtStatus", QStringLiteral("Статус"));
+  line(edtStatus, "edtStatus", QStringLiteral("Статус"), "STATUS_NAME");
   edtStatus->setReadOnly(true);
   auto* buttons = new QHBoxLayout;
   btnPostShipment =
@@ -219,12 +225,6 @@ void TfrmOnlCockpit::BuildLayout() {
   ship->addWidget(group(ship, QStringLiteral("Історія статусів"), edbHistory));
   split->addWidget(ship);
   ContentArea()->layout()->addWidget(split);
-
-  FShipmentEditors = new TDataSetEditors(fdsShipments, this);
-  FShipmentEditors->AddText(edtTracking, QStringLiteral("TRACKING_NUMBER"));
-  FShipmentEditors->AddText(edtCarrier, QStringLiteral("CARRIER_NAME"));
-  FShipmentEditors->AddDate(edtShipDate, QStringLiteral("SHIPMENT_DATE"));
-  FShipmentEditors->AddText(edtStatus, QStringLiteral("STATUS_NAME"));
 }
 
 void TfrmOnlCockpit::InitializeForm() {

@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TDataSetEditors;
 class TDBGrid;
 class TFbDataSet;
 
@@ -66,5 +65,4 @@ class TfrmOnlCockpit : public TfrmParentChild {
   void BuildLayout();
   void ShowOrderTexts();
   void PostShipment();
-  TDataSetEditors* FShipmentEditors = nullptr;
 };

@@ -7,10 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "d_selonegroup.h"
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -41,50 +39,53 @@ static void ShowTagTypeNames(TDBGrid* grid) {
   }
 }
 
-TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
-  setObjectName(QStringLiteral("dlgAddGroup"));
-  setWindowTitle(QStringLiteral("Інформація про групу"));
-  TFbDatabase* db = Context().Database;
-  fdsGroup = new TFbDataSet(db, this);
-  fdsGroup->setObjectName(QStringLiteral("fdsGroup"));
-  fdsGroup->SetSelectSQL(
-      QStringLiteral("select ID, PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, "
-                     "NOTE, DELETED, ROOTPATH "
-                     "from R_GROUPS where ID = :ID"));
-  fdsGroup->SetInsertSQL(
-      QStringLiteral("insert into R_GROUPS (PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, "
-                     "LAST_CREATE, NOTE, DELETED, ROOTPATH) "
-                     "values (:PARENT, :NAME, :ADD_PERCENT, :EXT_CHILD, :LAST_CHANGE, "
-                     ":LAST_CREATE, :NOTE, :DELETED, :ROOTPATH)"));
-  fdsGroupTags = new TFbDataSet(db, this);
-  fdsGroupTags->setObjectName(QStringLiteral("fdsGroupTags"));
-  fdsGroupTags->SetSelectSQL(QStringLiteral(
-      "with recursive up_groups (ID, PARENT, STEPS) as ("
-      " select ID, PARENT, 0 from R_GROUPS where ID = :GID"
-      " union all"
-      " select g.ID, g.PARENT, u.STEPS + 1 from R_GROUPS g join up_groups u on g.ID = u.PARENT"
-      " where u.ID <> 0 and u.STEPS < 1000) "
-      "select distinct t.ID, t.NAME, t.TTYPE from TAG_NAMES t join CR_GROUP_TAGS l on l.TAG_ID = "
-      "t.ID "
-      "where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups) order by t.ID"));
+const TRowEditDecl& TdlgAddGroup::Decl() {
+  static const TRowEditDecl decl{
+      .Name = QStringLiteral("dlgAddGroup"),
+      .Title = QStringLiteral("Інформація про групу"),
+      .Fields =
+          {{.Field = "NAME", .Caption = "Назва групи", .Name = "edeGroupName", .MaxLength = 256},
+           {.Field = "NOTE", .Caption = "Примітка", .Name = "edeGroupNote", .MaxLength = 256}},
+      .DataSets = {
+          {.Name = QStringLiteral("fdsGroup"),
+           .SelectSQL = QStringLiteral(
+               "select ID, PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, LAST_CREATE, "
+               "NOTE, DELETED, ROOTPATH from R_GROUPS where ID = :ID"),
+           .InsertSQL = QStringLiteral(
+               "insert into R_GROUPS (PARENT, NAME, ADD_PERCENT, EXT_CHILD, LAST_CHANGE, "
+               "LAST_CREATE, NOTE, DELETED, ROOTPATH) "
+               "values (:PARENT, :NAME, :ADD_PERCENT, :EXT_CHILD, :LAST_CHANGE, "
+               ":LAST_CREATE, :NOTE, :DELETED, :ROOTPATH)")},
+          {.Name = QStringLiteral("fdsGroupTags"),
+           .SelectSQL = QStringLiteral(
+               "with recursive up_groups (ID, PARENT, STEPS) as ("
+               " select ID, PARENT, 0 from R_GROUPS where ID = :GID"
+               " union all"
+               " select g.ID, g.PARENT, u.STEPS + 1 from R_GROUPS g join up_groups u on g.ID = "
+               "u.PARENT"
+               " where u.ID <> 0 and u.STEPS < 1000) "
+               "select distinct t.ID, t.NAME, t.TTYPE from TAG_NAMES t join CR_GROUP_TAGS l on "
+               "l.TAG_ID = t.ID "
+               "where l.GROUP_ID = 0 or l.GROUP_ID in (select ID from up_groups) order by t.ID")},
+          {.Name = QStringLiteral("fdsGroupTagLink"),
+           .InsertSQL = QStringLiteral(
+               "insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)")}}};
+  return decl;
+}
 
-  auto* form = new QFormLayout;
+TdlgAddGroup::TdlgAddGroup(const TWindowContext& context, QWidget* parent)
+    : TdlgRowEdit(Decl(), context, parent) {
+  fdsGroup = DeclaredDataSet(QStringLiteral("fdsGroup"));
+  fdsGroupTags = DeclaredDataSet(QStringLiteral("fdsGroupTags"));
+  edeGroupName = qobject_cast<QLineEdit*>(Editor(QStringLiteral("NAME")));
+  edeGroupNote = qobject_cast<QLineEdit*>(Editor(QStringLiteral("NOTE")));
+  QFormLayout* form = Form();
   btnParentGroup = new QPushButton(ClientArea());
   btnParentGroup->setObjectName(QStringLiteral("btnParentGroup"));
   btnParentGroup->setFlat(true);
   btnParentGroup->setAutoDefault(false);
-  form->addRow(QStringLiteral("Батьківська група"), btnParentGroup);
-  edeGroupName = new QLineEdit(ClientArea());
-  edeGroupName->setObjectName(QStringLiteral("edeGroupName"));
-  edeGroupName->setMaxLength(256);
-  form->addRow(QStringLiteral("Назва групи"), edeGroupName);
-  edeGroupNote = new QLineEdit(ClientArea());
-  edeGroupNote->setObjectName(QStringLiteral("edeGroupNote"));
-  edeGroupNote->setMaxLength(256);
-  form->addRow(QStringLiteral("Примітка"), edeGroupNote);
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(form);
+  form->insertRow(0, QStringLiteral("Батьківська група"), btnParentGroup);
+  // The tags go below the fields and the refusal line.
   auto* tagsRow = new QHBoxLayout;
   tagsRow->addWidget(new QLabel(QStringLiteral("Додаткові теги групи"), ClientArea()), 1);
   btnAddTag = new QToolButton(ClientArea());
@@ -92,7 +93,7 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   btnAddTag->setText(QStringLiteral("+"));
   btnAddTag->setToolTip(QStringLiteral("Додати тег"));
   tagsRow->addWidget(btnAddTag);
-  layout->addLayout(tagsRow);
+  form->addRow(tagsRow);
   edbGroupTags = new TDBGrid(ClientArea());
   edbGroupTags->setObjectName(QStringLiteral("edbGroupTags"));
   SetFormFlag(
@@ -104,14 +105,15 @@ TdlgAddGroup::TdlgAddGroup(QWidget* parent) : TfrmParentDlg(parent) {
   edbGroupTags->AddColumn(QStringLiteral("TTYPE"), QStringLiteral("Тип"), 140);
   ShowTagTypeNames(edbGroupTags);
   edbGroupTags->SetReadOnly(true);
-  layout->addWidget(edbGroupTags, 1);
+  form->addRow(edbGroupTags);
+  EditValues();
   resize(420, 360);
   connect(btnParentGroup, &QPushButton::clicked, this, [this] { btnParentGroupClick(); });
   connect(btnAddTag, &QToolButton::clicked, this, [this] { btnAddTagClick(); });
 }
 
 void TdlgAddGroup::FormCreate() {
-  TfrmParentDlg::FormCreate();
+  TdlgRowEdit::FormCreate();
   AddTranslationButton(edeGroupName, 2, fdsGroup, QStringLiteral("NAME"));
   AddTranslationButton(edeGroupNote, 2, fdsGroup, QStringLiteral("NOTE"));
 }
@@ -125,11 +127,10 @@ void TdlgAddGroup::SetGroupID(int id) {
   fdsGroup->Open();
   if (id <= 0) {
     fdsGroup->Append();
-    edeGroupName->clear();
-    edeGroupNote->clear();
+    EditValues();
   } else if (!fdsGroup->IsEmpty()) {
-    edeGroupName->setText(fdsGroup->FieldValue(QStringLiteral("NAME")).toString());
-    edeGroupNote->setText(fdsGroup->FieldValue(QStringLiteral("NOTE")).toString());
+    EditValues({{QStringLiteral("NAME"), fdsGroup->FieldValue(QStringLiteral("NAME"))},
+                {QStringLiteral("NOTE"), fdsGroup->FieldValue(QStringLiteral("NOTE"))}});
   }
   if (fdsGroupTags->Active()) fdsGroupTags->Close();
   fdsGroupTags->SetParam(QStringLiteral("GID"), FGroupID);
@@ -140,18 +141,18 @@ void TdlgAddGroup::SetGroupID(int id) {
 
 QString TdlgAddGroup::ParentName() const { return btnParentGroup->text(); }
 void TdlgAddGroup::SetParentName(const QString& name) { btnParentGroup->setText(name); }
-QString TdlgAddGroup::GroupName() const { return edeGroupName->text(); }
-void TdlgAddGroup::SetGroupName(const QString& name) { edeGroupName->setText(name); }
-QString TdlgAddGroup::GroupNote() const { return edeGroupNote->text(); }
-void TdlgAddGroup::SetGroupNote(const QString& note) { edeGroupNote->setText(note); }
+QString TdlgAddGroup::GroupName() const { return EditorText(QStringLiteral("NAME")); }
+void TdlgAddGroup::SetGroupName(const QString& name) { SetValue(QStringLiteral("NAME"), name); }
+QString TdlgAddGroup::GroupNote() const { return EditorText(QStringLiteral("NOTE")); }
+void TdlgAddGroup::SetGroupNote(const QString& note) { SetValue(QStringLiteral("NOTE"), note); }
 
 void TdlgAddGroup::LoadFormSettings() {
-  TfrmParentDlg::LoadFormSettings();
+  TdlgRowEdit::LoadFormSettings();
   ShowTagTypeNames(edbGroupTags);
 }
 
 void TdlgAddGroup::FormShow() {
-  TfrmParentDlg::FormShow();
+  TdlgRowEdit::FormShow();
   edeGroupName->setFocus();
 }
 
@@ -175,12 +176,10 @@ void TdlgAddGroup::btnAddTagClick() {
   if (FGroupID <= 0 || !SelectTag) return;
   const std::optional<int> tag = SelectTag(this);
   if (!tag) return;
-  TfrmParentMain* main = GetMainForm();
   // A tag linked twice: the database's refusal reaches the application handler, rolled back.
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(
-      QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
+  TFbTransactionScope scope(*Context().Write);
+  TFbQuery q(Context().Database, Context().Write);
+  q.SetSQL(Decl().DataSets.last().InsertSQL);
   q.SetParam(QStringLiteral("GROUP_ID"), FGroupID);
   q.SetParam(QStringLiteral("TAG_ID"), *tag);
   q.ExecQuery();
@@ -192,8 +191,8 @@ void TdlgAddGroup::btnOKClick() {
   if (!ParentAllowed(FParentID)) return;  // the dialog stays open
   if (fdsGroup->State() == TFbDataSetState::Insert) {
     fdsGroup->SetFieldValue(QStringLiteral("PARENT"), FParentID);
-    fdsGroup->SetFieldValue(QStringLiteral("NAME"), TextOrNull(edeGroupName->text().trimmed()));
-    fdsGroup->SetFieldValue(QStringLiteral("NOTE"), TextOrNull(edeGroupNote->text().trimmed()));
+    fdsGroup->SetFieldValue(QStringLiteral("NAME"), TextOrNull(GroupName().trimmed()));
+    fdsGroup->SetFieldValue(QStringLiteral("NOTE"), TextOrNull(GroupNote().trimmed()));
     fdsGroup->SetFieldValue(QStringLiteral("DELETED"), 0);
     try {
       fdsGroup->Post();  // committed by the dataset; the database announces the new group
@@ -202,7 +201,7 @@ void TdlgAddGroup::btnOKClick() {
       return;  // the row stays in insertion, the dialog open
     }
   }
-  TfrmParentDlg::btnOKClick();
+  TdlgRowEdit::btnOKClick();
 }
 
 TdlgAddGroup* dlgAddGroup() { return SingleDialog<TdlgAddGroup>(); }

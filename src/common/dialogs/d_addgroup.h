@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "f_parentdlg.h"
+#include "d_rowedit.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,11 +15,13 @@ class QToolButton;
 class TDBGrid;
 class TFbDataSet;
 
-class TdlgAddGroup : public TfrmParentDlg {
+class TdlgAddGroup : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddGroup(QWidget* parent = nullptr);
+  explicit TdlgAddGroup(const TWindowContext& context = TWindowContext::Current(),
+                        QWidget* parent = nullptr);
+  static const TRowEditDecl& Decl();
   void FormCreate() override;
 
   int GroupID() const { return FGroupID; }

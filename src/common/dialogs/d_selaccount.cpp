@@ -8,38 +8,52 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgSelAccount::TdlgSelAccount(QWidget* parent) : TfrmParentDlg(parent) {
-  setObjectName(QStringLiteral("dlgSelAccount"));
-  setWindowTitle(QStringLiteral("Вибір рахунку"));
-  fdsAccounts = new TFbDataSet(Context().Database, this);
-  fdsAccounts->setObjectName(QStringLiteral("fdsAccounts"));
-  fdsAccounts->SetSelectSQL(QStringLiteral(
-      "select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where CAGENT = :P1 order by ID"));
-  fdsAccounts->SetInsertSQL(
-      QStringLiteral("insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) values (:ID, :CAGENT, "
-                     ":NAME, :ACCOUNT, :MFO)"));
-  fdsAccounts->SetUpdateSQL(
-      QStringLiteral("update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, MFO = "
-                     ":MFO where ID = :OLD_ID"));
-  fdsAccounts->SetDeleteSQL(QStringLiteral("delete from R_BANKS where ID = :OLD_ID"));
-  fdsAccounts->SetRefreshSQL(
-      QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where ID = :ID"));
-  fdsAccounts->SetKeyField(QStringLiteral("ID"));
-  fdsAccounts->SetGenerator(QStringLiteral("GEN_R_BANKS_ID"), TFbKeyTaking::BeforePost);
+const TListWindowDecl& TdlgSelAccount::Decl() {
+  static const TListWindowDecl decl{
+      .Name = QStringLiteral("dlgSelAccount"),
+      .Title = QStringLiteral("Вибір рахунку"),
+      .DataSets = {{.Name = QStringLiteral("fdsAccounts"),
+                    .SelectSQL =
+                        QStringLiteral("select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS "
+                                       "where CAGENT = :P1 order by ID"),
+                    .InsertSQL = QStringLiteral(
+                        "insert into R_BANKS (ID, CAGENT, NAME, ACCOUNT, MFO) values (:ID, "
+                        ":CAGENT, :NAME, :ACCOUNT, :MFO)"),
+                    .UpdateSQL = QStringLiteral(
+                        "update R_BANKS set CAGENT = :CAGENT, NAME = :NAME, ACCOUNT = :ACCOUNT, "
+                        "MFO = :MFO where ID = :OLD_ID"),
+                    .DeleteSQL = QStringLiteral("delete from R_BANKS where ID = :OLD_ID"),
+                    .RefreshSQL = QStringLiteral(
+                        "select ID, CAGENT, NAME, ACCOUNT, MFO from R_BANKS where ID = :ID"),
+                    .KeyField = QStringLiteral("ID"),
+                    .Generator = QStringLiteral("GEN_R_BANKS_ID")}},
+      .Grids = {
+          {.Name = QStringLiteral("edbAccounts"),
+           .DataSet = QStringLiteral("fdsAccounts"),
+           .Columns =
+               {{.Field = "ID", .Caption = "Ідентифікатор", .Width = 80, .Visible = false},
+                {.Field = "CAGENT", .Caption = "ІД контрагента", .Width = 80, .Visible = false},
+                {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
+                {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 180},
+                {.Field = "MFO", .Caption = "МФО", .Width = 80}},
+           .ReadOnly = false}}};
+  return decl;
+}
+
+TdlgSelAccount::TdlgSelAccount(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
+  const TListWindowDecl& decl = Decl();
+  setObjectName(decl.Name);
+  setWindowTitle(decl.Title);
+  fdsAccounts = MakeDataSet(decl.DataSets.first());
   fdsAccounts->OnNewRecord.Add(
       [this](TFbDataSet& ds) { ds.SetFieldValue(QStringLiteral("CAGENT"), FCagent); });
   edbAccounts = new TDBGrid(ClientArea());
-  edbAccounts->setObjectName(QStringLiteral("edbAccounts"));
+  edbAccounts->setObjectName(decl.Grids.first().Name);
   SetFormFlag(edbAccounts,
               TFormFlag::KeepsDeclaredLayout);  // cells are edited in place: a double click edits
   edbAccounts->SetModel(new TFbDataSetModel(fdsAccounts, this));
-  edbAccounts->AddColumn(QStringLiteral("ID"), QStringLiteral("Ідентифікатор"), 80)->Visible =
-      false;
-  edbAccounts->AddColumn(QStringLiteral("CAGENT"), QStringLiteral("ІД контрагента"), 80)->Visible =
-      false;
-  edbAccounts->AddColumn(QStringLiteral("NAME"), QStringLiteral("Назва банку"), 200);
-  edbAccounts->AddColumn(QStringLiteral("ACCOUNT"), QStringLiteral("Рахунок"), 180);
-  edbAccounts->AddColumn(QStringLiteral("MFO"), QStringLiteral("МФО"), 80);
+  edbAccounts->SetColumns(decl.Grids.first().Columns);
   edbAccounts->SetReadOnly(false);
   dbnAccounts =
       MakeDataSetNavigator(ClientArea(), "dbnAccounts", edbAccounts,

@@ -3,6 +3,7 @@
 // Every change is stored at once. Created once and reused.
 
 #include "f_parentdlg.h"
+#include "u_formdecl.h"
 
 class QToolButton;
 class TDBNavigator;
@@ -13,7 +14,9 @@ class TdlgSelAccount : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelAccount(QWidget* parent = nullptr);
+  explicit TdlgSelAccount(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
+  static const TListWindowDecl& Decl();
 
   // Opens the list of the counterparty's accounts.
   void SetCAgentID(int id);

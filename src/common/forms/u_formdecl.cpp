@@ -19,6 +19,12 @@ QList<TDeclaredStatement> DeclaredStatements(const TListWindowDecl& window) {
   return out;
 }
 
+QList<TDeclaredStatement> DeclaredStatements(const TRowEditDecl& dialog) {
+  QList<TDeclaredStatement> out;
+  for (const TDataSetDecl& d : dialog.DataSets) out += DeclaredStatements(dialog.Name, d);
+  return out;
+}
+
 const TDataSetDecl& SettingsDataSetDecl() {
   static const TDataSetDecl decl{
       .Name = QStringLiteral("fdsSettings"),

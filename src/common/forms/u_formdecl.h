@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "u_dbgridcolumn.h"
 
@@ -44,14 +45,22 @@ struct TListWindowDecl {
   QList<TGridDecl> Grids;
 };
 
-// Editors of a row edit dialog.
-enum class TFieldEditor { Text, Money, Date, Lookup };
+// Editors of a row edit dialog or an editor panel (d_rowedit.h).
+enum class TFieldEditor { Text, Money, Date, Lookup, Choice, Check };
 
 struct TRowFieldDecl {
   QString Field;
   QString Caption;
   TFieldEditor Editor = TFieldEditor::Text;
+  QString Name;             // the editor's component name; "ed" + Field when empty
+  int MaxLength = 0;        // text: the longest text typed (0: the field's own limit)
   bool Capitalize = false;  // first letters of words typed in upper case (names)
+  bool Digits = false;      // text: decimal digits only
+  QString Format;           // date: the display format
+  // Choice: the texts offered and the values stored for them (numbers stored as numbers);
+  // without keys the values are 1, 2, ...
+  QStringList Keys;
+  QStringList Picks;
   // Lookup: a declared dataset of the owning window (or a dataset the dialog is given) and
   // its key and shown fields.
   QString LookupSource;
@@ -60,9 +69,11 @@ struct TRowFieldDecl {
 };
 
 struct TRowEditDecl {
-  QString Name;  // the component name, "dlg..."
+  QString Name;  // the component name, "dlg..." (a panel's "pnl...")
   QString Title;
   QList<TRowFieldDecl> Fields;
+  // The dialog's own datasets (their statements are checked like a window's).
+  QList<TDataSetDecl> DataSets;
 };
 
 // The statements of one dataset that exist, with a label for messages ("fdsContents.select").
@@ -72,6 +83,7 @@ struct TDeclaredStatement {
 };
 QList<TDeclaredStatement> DeclaredStatements(const QString& owner, const TDataSetDecl& dataSet);
 QList<TDeclaredStatement> DeclaredStatements(const TListWindowDecl& window);
+QList<TDeclaredStatement> DeclaredStatements(const TRowEditDecl& dialog);
 
 // The datasets every window of the framework has: the base form's fdsSettings and the list
 // window's fdsIntCagent.

@@ -47,9 +47,14 @@ QList<TDeclaredStatement> TWindowRegistry::Statements() const {
   for (const TWindowEntry& e : FEntries)
     if (e.Declaration) out += DeclaredStatements(*e.Declaration);
   for (const TListWindowDecl* decl : FStatementDecls) out += DeclaredStatements(*decl);
+  for (const TRowEditDecl* decl : FDialogDecls) out += DeclaredStatements(*decl);
   return out;
 }
 
 void TWindowRegistry::RegisterStatements(const TListWindowDecl* declaration) {
   if (declaration && !FStatementDecls.contains(declaration)) FStatementDecls << declaration;
+}
+
+void TWindowRegistry::RegisterStatements(const TRowEditDecl* declaration) {
+  if (declaration && !FDialogDecls.contains(declaration)) FDialogDecls << declaration;
 }

@@ -56,6 +56,7 @@ class TWindowRegistry {
   // The declaration of statements that no window entry carries (a main window's own, a dialog
   // made once at start): checked against the schema like a window's, never opened.
   void RegisterStatements(const TListWindowDecl* declaration);
+  void RegisterStatements(const TRowEditDecl* declaration);
   // Every declared statement of the registered windows and statement declarations, with the
   // framework's own ones.
   QList<TDeclaredStatement> Statements() const;
@@ -63,4 +64,5 @@ class TWindowRegistry {
  private:
   QList<TWindowEntry> FEntries;
   QList<const TListWindowDecl*> FStatementDecls;
+  QList<const TRowEditDecl*> FDialogDecls;
 };

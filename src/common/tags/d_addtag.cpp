@@ -5,9 +5,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "u_dbctrls.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -15,43 +14,86 @@
 #include "u_messages.h"
 #include "u_refcache.h"
 #include "u_tagui.h"
+#include "u_windowhost.h"
 
-TdlgAddTag::TdlgAddTag(QWidget* parent) : TfrmParentDlg(parent) {
-  setObjectName(QStringLiteral("dlgAddTag"));
-  setWindowTitle(QStringLiteral("Новий параметр"));
+namespace {
+
+// The statement of the dialog's dataset name.
+QString TagStatement(const char* dataSet) {
+  for (const TDataSetDecl& d : TdlgAddTag::Decl().DataSets)
+    if (d.Name == QLatin1String(dataSet)) return d.InsertSQL;
+  return {};
+}
+
+}  // namespace
+
+const TRowEditDecl& TdlgAddTag::Decl() {
+  static const TRowEditDecl decl = [] {
+    QStringList codes, names;
+    for (const TTagTypeName& t : TagTypeNames()) {
+      codes << QString::number(t.Code);
+      names << t.Name;
+    }
+    return TRowEditDecl{
+        .Name = QStringLiteral("dlgAddTag"),
+        .Title = QStringLiteral("Новий параметр"),
+        .Fields = {{.Field = "NAME",
+                    .Caption = "Назва параметра",
+                    .Name = "edeTagName",
+                    .MaxLength = 256},
+                   {.Field = "DEFAULT_VALUE",
+                    .Caption = "Типове значення",
+                    .Name = "edtDefaultValue",
+                    .MaxLength = 256},
+                   {.Field = "TTYPE",
+                    .Caption = "Тип параметра",
+                    .Editor = TFieldEditor::Choice,
+                    .Name = "cmbTagType",
+                    .Keys = codes,
+                    .Picks = names},
+                   {.Field = "REQUIRED",
+                    .Caption = "Обов'язковий параметр",
+                    .Editor = TFieldEditor::Check,
+                    .Name = "chbRequired"}},
+        .DataSets = {
+            {.Name = QStringLiteral("fdsTag"),
+             .InsertSQL = QStringLiteral(
+                 "insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, "
+                 ":REQUIRED) returning id")},
+            {.Name = QStringLiteral("fdsGroupTag"),
+             .InsertSQL = QStringLiteral("insert into cr_group_tags (group_id, tag_id) "
+                                         "values (:GROUP_ID, :TAG_ID)")},
+            {.Name = QStringLiteral("fdsTagValue"),
+             .InsertSQL = QStringLiteral("insert into tag_values (tag_id, tag_value, is_default) "
+                                         "values (:TAG_ID, :TAG_VALUE, 1)")},
+            {.Name = QStringLiteral("fdsTagTree"),
+             .InsertSQL = QStringLiteral(
+                 "insert into r_tag_trees (tag_id, name) values (:TAG_ID, :NAME)")}}};
+  }();
+  return decl;
+}
+
+TdlgAddTag::TdlgAddTag(const TWindowContext& context, QWidget* parent)
+    : TdlgRowEdit(Decl(), context, parent) {
   lblTovarGroup = new QLabel(ClientArea());
   lblTovarGroup->setObjectName(QStringLiteral("lblTovarGroup"));
-  edeTagName = new QLineEdit(ClientArea());
-  edeTagName->setObjectName(QStringLiteral("edeTagName"));
-  edeTagName->setMaxLength(256);
-  edtDefaultValue = new QLineEdit(ClientArea());
-  edtDefaultValue->setObjectName(QStringLiteral("edtDefaultValue"));
-  edtDefaultValue->setMaxLength(256);
-  cmbTagType = new QComboBox(ClientArea());
-  cmbTagType->setObjectName(QStringLiteral("cmbTagType"));
-  for (const TTagTypeName& t : TagTypeNames()) cmbTagType->addItem(t.Name, t.Code);
-  cmbTagType->setCurrentIndex(0);
-  chbRequired = new QCheckBox(QStringLiteral("Обов'язковий параметр"), ClientArea());
-  chbRequired->setObjectName(QStringLiteral("chbRequired"));
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Назва параметра"), edeTagName);
-  form->addRow(QStringLiteral("Типове значення"), edtDefaultValue);
-  form->addRow(QStringLiteral("Тип параметра"), cmbTagType);
-  auto* layout = new QVBoxLayout(ClientArea());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(lblTovarGroup);
-  layout->addLayout(form);
-  layout->addWidget(chbRequired);
-  layout->addStretch(1);
+  Form()->insertRow(0, lblTovarGroup);
+  edeTagName = qobject_cast<QLineEdit*>(Editor(QStringLiteral("NAME")));
+  edtDefaultValue = qobject_cast<QLineEdit*>(Editor(QStringLiteral("DEFAULT_VALUE")));
+  cmbTagType = qobject_cast<QComboBox*>(Editor(QStringLiteral("TTYPE")));
+  chbRequired = qobject_cast<QCheckBox*>(Editor(QStringLiteral("REQUIRED")));
+  EditValues(
+      {{QStringLiteral("TTYPE"), TagTypeNames().first().Code}, {QStringLiteral("REQUIRED"), 0}});
   resize(400, 220);
-  connect(cmbTagType, &QComboBox::currentIndexChanged, this,
-          [this] { edtDefaultValue->setEnabled(ChosenType() == 1); });
+  connect(cmbTagType, &QComboBox::currentIndexChanged, this, [this] { LockDefault(); });
 }
+
+void TdlgAddTag::LockDefault() { FieldBindingOf(edtDefaultValue)->SetLocked(ChosenType() != 1); }
 
 void TdlgAddTag::SetGroupID(int id) {
   fGroupID = id;
-  TfrmParentMain* main = MainFormOrNull();
-  const QString name = main && main->RefCache() ? main->RefCache()->GroupName(id) : QString();
+  TWindowHost* host = Host();
+  const QString name = host && host->RefCache() ? host->RefCache()->GroupName(id) : QString();
   lblTovarGroup->setText(QStringLiteral("Група товарів: ") + name);
 }
 
@@ -60,39 +102,34 @@ int TdlgAddTag::ChosenType() const {
 }
 
 void TdlgAddTag::FormShow() {
-  TfrmParentDlg::FormShow();
-  edtDefaultValue->setEnabled(ChosenType() == 1);
+  TdlgRowEdit::FormShow();
+  LockDefault();
   edeTagName->setFocus();
 }
 
 int TdlgAddTag::StoreTag(const QString& name, int type) {
-  TfrmParentMain* main = GetMainForm();
   // The tag, its link and its first value or tree are one piece of work: all or nothing.
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
-  q.SetSQL(
-      QStringLiteral("insert into tag_names (ttype, name, required) values (:TTYPE, :NAME, "
-                     ":REQUIRED) returning id"));
+  TFbTransactionScope scope(*Context().Write);
+  TFbQuery q(Context().Database, Context().Write);
+  q.SetSQL(TagStatement("fdsTag"));
   q.SetParam(QStringLiteral("TTYPE"), type);
   q.SetParam(QStringLiteral("NAME"), name);
   q.SetParam(QStringLiteral("REQUIRED"), chbRequired->isChecked() ? 1 : 0);
   q.ExecQuery();
   const int tagId = q.Value(QStringLiteral("ID")).toInt();
   q.Close();
-  q.SetSQL(
-      QStringLiteral("insert into cr_group_tags (group_id, tag_id) values (:GROUP_ID, :TAG_ID)"));
+  q.SetSQL(TagStatement("fdsGroupTag"));
   q.SetParam(QStringLiteral("GROUP_ID"), fGroupID);
   q.SetParam(QStringLiteral("TAG_ID"), tagId);
   q.ExecQuery();
   if (type == 1) {
     const QString value = edtDefaultValue->text().trimmed();
-    q.SetSQL(QStringLiteral(
-        "insert into tag_values (tag_id, tag_value, is_default) values (:TAG_ID, :TAG_VALUE, 1)"));
+    q.SetSQL(TagStatement("fdsTagValue"));
     q.SetParam(QStringLiteral("TAG_ID"), tagId);
     q.SetParam(QStringLiteral("TAG_VALUE"), value.isEmpty() ? QStringLiteral("Не вказано") : value);
     q.ExecQuery();
   } else if (type == 3) {
-    q.SetSQL(QStringLiteral("insert into r_tag_trees (tag_id, name) values (:TAG_ID, :NAME)"));
+    q.SetSQL(TagStatement("fdsTagTree"));
     q.SetParam(QStringLiteral("TAG_ID"), tagId);
     q.SetParam(QStringLiteral("NAME"), name);
     q.ExecQuery();
@@ -115,7 +152,7 @@ void TdlgAddTag::btnOKClick() {
     ShowError(QStringLiteral("Параметр не збережено: ") + e.ForUser(), this);
     return;  // nothing stored; the dialog stays open with the input
   }
-  TfrmParentDlg::btnOKClick();
+  TdlgRowEdit::btnOKClick();
 }
 
 TdlgAddTag* dlgAddTag() { return SingleDialog<TdlgAddTag>(); }

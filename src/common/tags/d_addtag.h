@@ -3,18 +3,20 @@
 // first allowed value (list tags) or its tree (tree tags) in one transaction: a refusal of any
 // step leaves nothing behind, is shown, and keeps the dialog open. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "d_rowedit.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
-class TdlgAddTag : public TfrmParentDlg {
+class TdlgAddTag : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddTag(QWidget* parent = nullptr);
+  explicit TdlgAddTag(const TWindowContext& context = TWindowContext::Current(),
+                      QWidget* parent = nullptr);
+  static const TRowEditDecl& Decl();
 
   int GroupID() const { return fGroupID; }
   // Shows "Група товарів: " and the group's name from the reference cache.
@@ -38,6 +40,8 @@ class TdlgAddTag : public TfrmParentDlg {
  private:
   // Stores the tag; its id. Throws EFbError (rolled back).
   int StoreTag(const QString& name, int type);
+  // The default value is typed for list tags only.
+  void LockDefault();
   int fGroupID = 0;
   int FTagID = 0;
 };

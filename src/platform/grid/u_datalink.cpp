@@ -113,10 +113,17 @@ QString TDataLink::FieldText(const QString& field) const {
 
 bool TDataLink::SetFieldValue(const QString& field, const QVariant& value) {
   if (!FModel || FRow < 0 || FieldColumn(field) < 0) return false;
+  if (FWriter) return FWriter(field, value);
   FBuffer.insert(field.toUpper(), value);
   if (FState == TState::Browse) SetState(TState::Edit);
   emit FieldChanged(field);
   return true;
+}
+
+void TDataLink::FollowRow(int row) {
+  FRow = FModel && row >= 0 && row < RowCount() ? row : -1;
+  emit RowChanged(FRow);
+  emit FieldChanged({});
 }
 
 bool TDataLink::First() { return SetRow(0); }

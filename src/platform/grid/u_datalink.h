@@ -6,7 +6,11 @@
 // Editors write into the buffer (state Edit); Post writes the buffered fields into the model
 // with setData(Qt::EditRole) and returns false, keeping the buffer, when the model refuses a
 // value; Cancel drops the buffer and removes a row inserted and never posted. Moving to
-// another row posts first and stays when posting fails. Main thread only.
+// another row posts first and stays when posting fails.
+//
+// A writing link (SetWriter) keeps no buffer: each change goes straight to the writer, which
+// stores it where the row lives (a dataset in its own edit state), and the row is the one the
+// owner names with FollowRow; posting and cancelling are then the owner's. Main thread only.
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -56,6 +60,14 @@ class TDataLink : public QObject {
 
   QString LastError() const { return FLastError; }
 
+  // Changes go to writer(field, value) instead of the buffer; false: refused, the editors show
+  // the stored value again. An empty writer restores buffering.
+  using TWriter = std::function<bool(const QString& field, const QVariant& value)>;
+  void SetWriter(TWriter writer) { FWriter = std::move(writer); }
+  bool Writing() const { return static_cast<bool>(FWriter); }
+  // Makes row current without posting (-1: none) and has the editors show it.
+  void FollowRow(int row);
+
   std::function<bool()> OnConfirmDelete;
   // Reloads the data; without it Refresh re-reads the current row's values.
   std::function<void()> OnRefresh;
@@ -78,4 +90,5 @@ class TDataLink : public QObject {
   bool FInsertedRow = false;
   bool FPosting = false;
   QString FLastError;
+  TWriter FWriter;
 };

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "u_dbgridcolumn.h"
 #include "u_gridformat.h"
 
@@ -36,8 +38,23 @@ bool TFieldBinding::Write(const QVariant& value) {
   FWriting = true;
   const bool ok = FLink->SetFieldValue(FField, value);
   FWriting = false;
-  if (ok) ClearError();
+  if (ok)
+    ClearError();
+  else
+    FReload();  // a refused change: the stored value again
   return ok;
+}
+
+void TFieldBinding::SetLocked(bool locked) {
+  FLocked = locked;
+  FEditor->setEnabled(Editable());
+}
+
+bool TFieldBinding::Editable() const { return !FLocked && FLink && FLink->Row() >= 0; }
+
+TFieldBinding* FieldBindingOf(const QWidget* editor) {
+  return editor ? editor->findChild<TFieldBinding*>(QString(), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 void TFieldBinding::MarkError(const QString& message) {
@@ -63,7 +80,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), FBinding(this, [this] { R
 void TDBEdit::Reload() {
   const QVariant v = FBinding.Value();
   setText(GridFormat::FormatValue(v, {}));
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
 }
 
 void TDBEdit::SetButtonVisible(bool visible, const QString& hint) {
@@ -109,7 +126,7 @@ void TDBNumberEdit::Reload() {
               : GridFormat::FormatNumberText(
                     text, FDecimals == 0 ? QStringLiteral("0")
                                          : QStringLiteral("0.") + QString(FDecimals, u'0')));
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
 }
 
 void TDBNumberEdit::OnEdited(const QString& text) {
@@ -181,7 +198,7 @@ void TDBDateEdit::Reload() {
   FLoading = true;
   const QVariant v = FBinding.Value();
   setDate(v.isValid() && !v.isNull() ? v.toDate() : minimumDate());
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
   FLoading = false;
 }
 
@@ -208,7 +225,7 @@ void TDBDateTimeEdit::Reload() {
   FLoading = true;
   const QVariant v = FBinding.Value();
   setDateTime(v.isValid() && !v.isNull() ? v.toDateTime() : minimumDateTime());
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
   FLoading = false;
 }
 
@@ -258,23 +275,52 @@ void TDBLookupComboBox::Fill() {
   Reload();
 }
 
+namespace {
+
+// The first item from first on whose data is value; -1 for NULL or a value not listed.
+int ItemOfValue(const QComboBox* box, const QVariant& value, int first) {
+  if (!value.isValid() || value.isNull()) return -1;
+  for (int i = first; i < box->count(); ++i)
+    if (box->itemData(i).toString() == value.toString()) return i;
+  return -1;
+}
+
+}  // namespace
+
 void TDBLookupComboBox::Reload() {
   FLoading = true;
-  const QVariant v = FBinding.Value();
-  int found = 0;
-  if (v.isValid() && !v.isNull())
-    for (int i = 1; i < count(); ++i)
-      if (itemData(i).toString() == v.toString()) {
-        found = i;
-        break;
-      }
-  setCurrentIndex(found);
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  // Item 0 stands for NULL.
+  setCurrentIndex(std::max(0, ItemOfValue(this, FBinding.Value(), 1)));
+  setEnabled(FBinding.Editable());
   FLoading = false;
 }
 
 QVariant TDBLookupComboBox::KeyValue() const {
   return currentIndex() <= 0 ? QVariant() : itemData(currentIndex());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDBComboBox::TDBComboBox(QWidget* parent)
+    : QComboBox(parent), FBinding(this, [this] { Reload(); }) {
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (!FLoading) FBinding.Write(index < 0 ? QVariant() : itemData(index));
+  });
+}
+
+void TDBComboBox::SetItems(const QStringList& texts, const QVariantList& values) {
+  FLoading = true;
+  clear();
+  for (int i = 0; i < texts.size(); ++i) addItem(texts[i], values.value(i));
+  FLoading = false;
+  Reload();
+}
+
+void TDBComboBox::Reload() {
+  FLoading = true;
+  setCurrentIndex(ItemOfValue(this, FBinding.Value(), 0));
+  setEnabled(FBinding.Editable());
+  FLoading = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +334,7 @@ TDBCheckBox::TDBCheckBox(const QString& text, QWidget* parent)
 void TDBCheckBox::Reload() {
   const QVariant v = FBinding.Value();
   setChecked(v.isValid() && !v.isNull() && v.toString() == ValueChecked.toString());
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,6 +349,6 @@ void TDBMemo::Reload() {
   FLoading = true;
   const QString text = FBinding.Value().toString();
   if (text != toPlainText()) setPlainText(text);
-  setEnabled(FBinding.Link() && FBinding.Link()->Row() >= 0);
+  setEnabled(FBinding.Editable());
   FLoading = false;
 }

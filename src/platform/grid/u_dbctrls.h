@@ -28,6 +28,9 @@ class TFieldBinding : public QObject {
   bool Writing() const { return FWriting; }
   void MarkError(const QString& message);
   void ClearError();
+  // A locked editor stays disabled whatever the row; otherwise it is enabled while there is one.
+  void SetLocked(bool locked);
+  bool Editable() const;
 
  private:
   QWidget* FEditor;
@@ -35,8 +38,12 @@ class TFieldBinding : public QObject {
   QPointer<TDataLink> FLink;
   QString FField;
   bool FWriting = false;
+  bool FLocked = false;
   QList<QMetaObject::Connection> FConnections;
 };
+
+// The binding of a data-aware editor (null for any other widget).
+TFieldBinding* FieldBindingOf(const QWidget* editor);
 
 // Text edit, optionally with a button inside at the right.
 class TDBEdit : public QLineEdit {
@@ -144,6 +151,22 @@ class TDBLookupComboBox : public QComboBox {
   QPointer<QAbstractItemModel> FList;
   QString FKeyField;
   QString FListField;
+  bool FLoading = false;
+};
+
+// One of a fixed list: each item's data is the stored value; NULL or a value not listed shows
+// no item, and choosing an item writes its value.
+class TDBComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TDBComboBox(QWidget* parent = nullptr);
+  void SetDataField(TDataLink* link, const QString& field) { FBinding.Bind(link, field); }
+  QString DataField() const { return FBinding.Field(); }
+  void SetItems(const QStringList& texts, const QVariantList& values);
+
+ private:
+  void Reload();
+  TFieldBinding FBinding;
   bool FLoading = false;
 };
 

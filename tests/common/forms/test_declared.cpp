@@ -18,6 +18,7 @@
 #include "f_parentmain.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
+#include "u_abort.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -62,12 +63,24 @@ const TRowEditDecl kGroupRow{.Name = "dlgTestGroup",
                                          .Editor = TFieldEditor::Lookup,
                                          .LookupSource = "fdsParents"},
                                         {.Field = "NOTE", .Caption = "Примітка"}}};
+// The same kind of field list as an editor panel inside the window.
+const TRowEditDecl kGroupPanel{.Name = "pnlTestGroup",
+                               .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
+                                          {.Field = "NOTE", .Caption = "Примітка"},
+                                          {.Field = "PARENT",
+                                           .Caption = "Входить до",
+                                           .Editor = TFieldEditor::Choice,
+                                           .Keys = {"0", "501"},
+                                           .Picks = {"Усі товари", "Напої"}}}};
 class TfrmTestGroups : public TfrmParentChild {
   Q_OBJECT
  public:
   explicit TfrmTestGroups(const TWindowContext& context) : TfrmParentChild(context) {
     Declare(kGroups);
+    pnlGroup = new TRowEditPanel(kGroupPanel, DeclaredDataSet("fdsContents"), ContentArea());
+    ContentArea()->layout()->addWidget(pnlGroup);
   }
+  TRowEditPanel* pnlGroup = nullptr;
 };
 // ---- end of the declarations ------------------------------------------------------------------
 
@@ -262,6 +275,46 @@ TEST(DeclaredWindow,
   EXPECT_EQ(rows->State(), TFbDataSetState::Browse);
   EXPECT_EQ(Scalar("select count(*) from R_GROUPS where NAME = 'Orphan'").toInt(), 0);
   EXPECT_FALSE(Main()->ftrWrite()->Active());
+}
+
+TEST(DeclaredWindow, the_editor_panel_edits_the_current_row_in_its_dataset_which_posts_it) {
+  TfrmTestGroups* w = OpenGroups();
+  ASSERT_NE(w, nullptr);
+  TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
+  TRowEditPanel* panel = w->pnlGroup;
+  auto text = [panel](const char* field) {
+    return qobject_cast<QLineEdit*>(panel->Editor(field))->text();
+  };
+  auto* parent = qobject_cast<QComboBox*>(panel->Editor("PARENT"));
+  ASSERT_TRUE(rows->Locate("ID", 502));
+  EXPECT_EQ(text("NAME"), QStringLiteral("Соки"));
+  EXPECT_EQ(parent->currentText(), QStringLiteral("Напої"));
+
+  // Typing edits the dataset's row; an emptied text is NULL; cancelling is the dataset's.
+  Type(panel->Editor("NOTE"), "fresh");
+  EXPECT_EQ(rows->State(), TFbDataSetState::Edit);
+  EXPECT_EQ(rows->FieldValue("NOTE").toString(), QStringLiteral("fresh"));
+  Type(panel->Editor("NOTE"), "");
+  EXPECT_TRUE(rows->FieldValue("NOTE").isNull());
+  Choose(parent, QStringLiteral("Усі товари"));
+  EXPECT_EQ(rows->FieldValue("PARENT").toInt(), 0);
+  rows->Cancel();
+  EXPECT_EQ(parent->currentText(), QStringLiteral("Напої"));
+
+  // Another row is shown when it becomes current; an edit a hook refuses changes nothing.
+  ASSERT_TRUE(rows->Locate("ID", 501));
+  EXPECT_EQ(text("NAME"), QStringLiteral("Напої"));
+  const int refusal = rows->BeforeEdit.Add([](TFbDataSet&) { throw EAbort(); });
+  Type(panel->Editor("NAME"), "x");
+  rows->BeforeEdit.Remove(refusal);
+  EXPECT_EQ(rows->State(), TFbDataSetState::Browse);
+  EXPECT_EQ(text("NAME"), QStringLiteral("Напої"));
+
+  Type(panel->Editor("NOTE"), "cold");
+  rows->Post();
+  EXPECT_EQ(Scalar("select NOTE from R_GROUPS where ID = 501").toString(), QStringLiteral("cold"));
+  EXPECT_EQ(text("NOTE"), QStringLiteral("cold"));
+  Exec("update R_GROUPS set NOTE = 'n' where ID = 501");
 }
 
 TEST(FormFlags, name_each_exception_and_keep_the_translation_entity_where_it_is_read) {

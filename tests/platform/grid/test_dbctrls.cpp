@@ -170,6 +170,47 @@ TEST_F(EditorsFixture, edit_button_and_check_box) {
   EXPECT_EQ(Table.Value(0, QStringLiteral("PTYPE")).toInt(), 2);
 }
 
+TEST_F(EditorsFixture, a_writing_link_hands_each_change_to_its_writer_and_follows_its_owner) {
+  TDBComboBox kind(Panel.get());
+  kind.SetItems({QStringLiteral("Штучний"), QStringLiteral("Ваговий")}, {1, 2});
+  kind.SetDataField(&Link, QStringLiteral("PTYPE"));
+  QList<QPair<QString, QVariant>> written;
+  bool accept = true;
+  Link.SetWriter([&](const QString& field, const QVariant& value) {
+    written.append({field, value});
+    return accept && Table.SetValue(Link.Row(), field, value);
+  });
+  Retype(Name, QStringLiteral("Сливи"));
+  EXPECT_FALSE(Link.Modified()) << "nothing is buffered";
+  EXPECT_EQ(Link.State(), TDataLink::TState::Browse);
+  EXPECT_EQ(written.last(), qMakePair(QStringLiteral("NAME"), QVariant(QStringLiteral("Сливи"))));
+  EXPECT_EQ(Table.Value(0, QStringLiteral("NAME")).toString(), QStringLiteral("Сливи"));
+
+  // A refused change: the editor shows the stored value again.
+  accept = false;
+  kind.setFocus();
+  QTest::keyClick(&kind, Qt::Key_Down);
+  EXPECT_EQ(written.last(), qMakePair(QStringLiteral("PTYPE"), QVariant(2)));
+  EXPECT_EQ(kind.currentIndex(), 0);
+  accept = true;
+  QTest::keyClick(&kind, Qt::Key_Down);
+  EXPECT_EQ(Table.Value(0, QStringLiteral("PTYPE")).toInt(), 2);
+
+  // The row is the owner's; a value not listed shows no item, and a locked editor stays off.
+  FieldBindingOf(Name)->SetLocked(true);
+  Link.FollowRow(3);
+  EXPECT_EQ(Name->text(), QStringLiteral("Ананас"));
+  EXPECT_EQ(kind.currentIndex(), -1);
+  EXPECT_FALSE(Name->isEnabled());
+  EXPECT_TRUE(kind.isEnabled());
+  Link.FollowRow(-1);
+  EXPECT_FALSE(kind.isEnabled()) << "no row, nothing to edit";
+  FieldBindingOf(Name)->SetLocked(false);
+  Link.FollowRow(1);
+  EXPECT_TRUE(Name->isEnabled());
+  EXPECT_EQ(kind.currentText(), QStringLiteral("Ваговий"));
+}
+
 TEST_F(GridFixture, lookup_column_shows_and_edits_through_another_model) {
   TMemTable storages;
   storages.AddField(QStringLiteral("ID"), QMetaType::Int);
