@@ -84,6 +84,7 @@ TfrmTavlinMain::TfrmTavlinMain(QWidget* parent)
   // The plain-receipt printer, made at start and kept with the window (found by its name).
   new TdtmPrintClient(this);
   RegisterProgram(WindowRegistry());
+  FillBarClassicCommands(this);
   AddRegisteredMenus();
 }
 

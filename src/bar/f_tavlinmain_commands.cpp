@@ -138,7 +138,7 @@ void TfrmTavlinMain::tbtConvertClick() {
             this);
 }
 
-void TfrmTavlinMain::tbtCashClick() { TakeMoneyCommand(); }
+void TfrmTavlinMain::tbtCashClick() { TakeMoneyCommand(this); }
 
 void TfrmTavlinMain::tbtDepositClick() {
   if (!BarSlots().Deposit)

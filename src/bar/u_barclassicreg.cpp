@@ -18,7 +18,7 @@ namespace {
 template <class T>
 TWindowEntry DialogEntry(const TListWindowDecl* declaration) {
   return {.ClassName = QString::fromLatin1(T::staticMetaObject.className()),
-          .Make = [](const TWindowContext&) -> TfrmParentBase* { return CreateForm<T>(); },
+          .Make = [](const TWindowContext& context) -> TfrmParentBase* { return new T(context); },
           .Declaration = declaration};
 }
 
@@ -53,8 +53,6 @@ void FillSlots() {
     return dlg->ExpResult().value<TDecimal>().Round(4);
   };
   s.DailyReport = [] { dlgBarDailyReport()->ShowModal(); };
-  s.Deposit = [](int orderId) { DepositCommand(GetMainForm(), orderId); };
-  s.TakeContainer = [] { TakeContainerCommand(GetMainForm()); };
 }
 
 }  // namespace
@@ -69,4 +67,10 @@ void RegisterBarClassicWindows(TWindowRegistry& registry) {
   registry.Register(DialogEntry<TdlgBarDailyReport>(&TdlgBarDailyReport::Declaration()));
   registry.Register(DialogEntry<TdlgDeposit>(&DepositStatements()));
   FillSlots();
+}
+
+void FillBarClassicCommands(TfrmParentMain* main) {
+  TBarSlots& s = BarSlots();
+  s.Deposit = [main](int orderId) { DepositCommand(main, orderId); };
+  s.TakeContainer = [main] { TakeContainerCommand(main); };
 }

@@ -62,7 +62,7 @@ void TfrmVimoMain::tbtVetServiceClick() {
 
 void TfrmVimoMain::tbtBirthdayClick() { dlgBirthdays()->ShowModal(); }
 
-void TfrmVimoMain::tbsTakeMoneyClick() { TakeMoneyCommand(); }
+void TfrmVimoMain::tbsTakeMoneyClick() { TakeMoneyCommand(this); }
 
 void TfrmVimoMain::tbtBalanceClick() { dlgCashReport()->ShowModal(); }
 

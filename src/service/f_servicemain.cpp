@@ -211,7 +211,7 @@ void TfrmServiceMain::btnSendSMSClick() {
   ShowInformation(SmsQueuedText(balance.toString()));
 }
 
-void TfrmServiceMain::tbtMoneyClick() { TakeMoneyCommand(); }
+void TfrmServiceMain::tbtMoneyClick() { TakeMoneyCommand(this); }
 
 void TfrmServiceMain::tbtSeekClick() {
   TdlgSearchRepared* dlg = SingleDialog<TdlgSearchRepared>();

@@ -291,7 +291,7 @@ TEST_F(Register,
                                             UserCurrencyText(TDecimal::FromDouble(c.Cash, 2))))
         << Sale->lblCheckSumm->text().toStdString();
     // Without a cash row a mixed payment has no cash to give change from.
-    EXPECT_EQ(PaidFieldChange(int(check), QStringLiteral("100"), false),
+    EXPECT_EQ(PaidFieldChange(Main.get(), int(check), QStringLiteral("100"), false),
               c.Cash > 0 ? QStringLiteral("Решта: ") +
                                UserCurrencyText(TDecimal::FromDouble(100 - c.Cash, 2))
                          : QString());

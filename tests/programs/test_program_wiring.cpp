@@ -1,6 +1,7 @@
 // Each program's main window made as its start-up makes it: its own registration fills every
 // shared-dialog slot and (the cash desk) every cash-desk slot, and every window class it
-// registers can be made. Nothing here fills a slot: a seam the program leaves empty fails.
+// registers can be made with the context it is handed. Nothing here fills a slot: a seam the
+// program leaves empty fails.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,9 +21,25 @@
 #include "u_dorvatables.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 #include "u_windowregistry.h"
 
 namespace {
+
+// Hides the living main window while it lives, so that what is made then reaches its program
+// only through the context it is handed: a window that took the living main window instead
+// would find none.
+class TNoLivingHost {
+ public:
+  explicit TNoLivingHost(TWindowHost* host) : FHost(host) { TSwitch::Set(nullptr); }
+  ~TNoLivingHost() { TSwitch::Set(FHost); }
+
+ private:
+  struct TSwitch : TWindowHost {
+    static void Set(TWindowHost* host) { SetCurrent(host); }
+  };
+  TWindowHost* FHost;
+};
 
 template <class TSlots>
 QStringList EmptySlots(const TSlots& seam) {
@@ -95,9 +112,15 @@ void CheckProgram() {
   for (const TWindowEntry& entry : main->WindowRegistry().Entries()) {
     SCOPED_TRACE(entry.ClassName.toStdString());
     ASSERT_TRUE(entry.Make);
-    std::unique_ptr<TfrmParentBase> window(entry.Make(TWindowContext::Of(main.get())));
+    const TWindowContext context = TWindowContext::Of(main.get());
+    std::unique_ptr<TfrmParentBase> window;
+    {
+      const TNoLivingHost hidden(main.get());
+      window.reset(entry.Make(context));
+    }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(QString::fromLatin1(window->metaObject()->className()), entry.ClassName);
+    EXPECT_EQ(window->Host(), main.get()) << "the window is not made with the opener's context";
     // The rights rule is the settings node of the window's item: an entry whose item the main
     // window never made would open for every login, by type, scan or command.
     if (!entry.ActionName.isEmpty())

@@ -35,10 +35,9 @@ QString TdlgCorBarcode::IntCode() const { return edtIntCode->text().trimmed(); }
 namespace {
 
 // The first column of the statement's first row, or an empty value (a failed read logged).
-QVariant FirstValue(const QString& sql, const TFbParamList& params) {
-  TfrmParentMain* main = GetMainForm();
+QVariant FirstValue(TWindowHost& main, const QString& sql, const TFbParamList& params) {
   try {
-    return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
+    return TFbQuery::SelectValue(main.fdbMain(), main.ftrRead(), sql, params);
   } catch (const EFbError& e) {
     LogLine(llError,
             QStringLiteral("Reading codes of a delivery line failed: %1").arg(e.Message()));
@@ -54,6 +53,7 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
   if (FPosID <= 0)
     FPosID =
         FirstValue(
+            RequireHost(),
             QStringLiteral(
                 "select first 1 id from inc_deliverybody where delivery_id = :D and tovar_id = :T "
                 "and deleted = 0 order by id"),
@@ -62,6 +62,7 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
   const QString own = FPosID > 0 ? QString::number(MakeInternalEAN13(FPosID)) : QString();
   const QString ext =
       FirstValue(
+          RequireHost(),
           QStringLiteral("select first 1 ext_ean13 from inc_deliverybody where tovar_id = :T "
                          "and delivery_id <> :D and deleted = 0 and ext_ean13 is not null "
                          "order by ext_ean13 desc"),
@@ -69,14 +70,16 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
           .toString();
   edtExtCode->setText(IsValidEAN13(ext) ? ext : own);
   const int lastPrice =
-      FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
+      FirstValue(RequireHost(),
+                 QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
                                 "where key_name = 'PREFER_LAST_PRICE'"),
                  {})
           .toString()
           .toInt();
   if (lastPrice != 1) {
     const int fifo =
-        FirstValue(QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
+        FirstValue(RequireHost(),
+                   QStringLiteral("select coalesce(max(key_value), '0') from s_settings "
                                   "where key_name = 'PREFER_FIFO_PRICE'"),
                    {})
             .toString()
@@ -86,7 +89,8 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
     return;
   }
   QString internal =
-      FirstValue(QStringLiteral("select coalesce(max(int_ean13), '0') from inc_deliverybody "
+      FirstValue(RequireHost(),
+                 QStringLiteral("select coalesce(max(int_ean13), '0') from inc_deliverybody "
                                 "where tovar_id = :T and delivery_id <> :D and deleted = 0"),
                  {{"D", FDeliveryID}, {"T", tovarId}})
           .toString();
@@ -95,7 +99,7 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
 }
 
 void TdlgCorBarcode::ScanBarcode(const QString& code) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const int method = main ? main->AccountingMethod() : 0;
   if (method == 3) {
     edtIntCode->setText(code);

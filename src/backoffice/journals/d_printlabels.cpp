@@ -14,6 +14,7 @@
 #include "u_journaldecl.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_windowhost.h"
 
 TdlgPrintLabels::TdlgPrintLabels(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgPrintLabels"));
@@ -68,13 +69,12 @@ void TdlgPrintLabels::FormShow() {
   edtAmount->selectAll();
 }
 
-int QueueLabels(const QString& code, int amount, int labelType, QString* error) {
-  TfrmParentMain* main = GetMainForm();
+int QueueLabels(TWindowHost& main, const QString& code, int amount, int labelType, QString* error) {
   try {
-    TFbTransactionScope scope(*main->ftrWrite());
+    TFbTransactionScope scope(*main.ftrWrite());
     const int queued =
         TFbQuery::SelectValue(
-            main->fdbMain(), main->ftrWrite(),
+            main.fdbMain(), main.ftrWrite(),
             QStringLiteral("EXECUTE PROCEDURE ADDLABEL_TO_SPOOL (:CODE, :AMOUNT, "
                            ":LABEL_TYPE, :PARAM)"),
             {{"CODE", code}, {"AMOUNT", amount}, {"LABEL_TYPE", labelType}, {"PARAM", QString()}})
@@ -89,7 +89,7 @@ int QueueLabels(const QString& code, int amount, int labelType, QString* error) 
 }
 
 void TdlgPrintLabels::ScanBarcode(const QString& code) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QString internal =
       TFbQuery::SelectValue(
           main->fdbMain(), main->ftrRead(),
@@ -105,7 +105,7 @@ void TdlgPrintLabels::ScanBarcode(const QString& code) {
   }
   edtTovarCode->setText(internal);
   QString error;
-  const int queued = QueueLabels(internal, TovarAmount(), LabelType(), &error);
+  const int queued = QueueLabels(RequireHost(), internal, TovarAmount(), LabelType(), &error);
   if (queued > 0)
     lblTovarName->setText(QStringLiteral("В чергу друку додано код ") + internal);
   else if (queued == 0)

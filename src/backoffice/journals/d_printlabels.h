@@ -38,8 +38,8 @@ class TdlgPrintLabels : public TfrmParentDlg {
   void FormShow() override;
 };
 
-// Queues labels of a code through ADDLABEL_TO_SPOOL in a transaction of its own: the number
-// of queue rows added, or -1 with the failure's user text.
-int QueueLabels(const QString& code, int amount, int labelType, QString* error);
+// Queues labels of a code through ADDLABEL_TO_SPOOL in a transaction of its own on main's
+// connection: the number of queue rows added, or -1 with the failure's user text.
+int QueueLabels(TWindowHost& main, const QString& code, int amount, int labelType, QString* error);
 
 TdlgPrintLabels* dlgPrintLabels();

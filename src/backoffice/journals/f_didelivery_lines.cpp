@@ -206,7 +206,8 @@ void TfrmDIDelivery::btnAddLabelClick() {
   dlg->SetTovarAmount(WholeOf(LnValue(TLnCol::AMOUNT)));
   if (dlg->ShowModal() != mrOk) return;
   QString error;
-  const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
+  const int queued =
+      QueueLabels(RequireHost(), dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
   ReportPrintQueued(queued, error, this);
 }
 

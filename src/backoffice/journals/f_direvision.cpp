@@ -407,7 +407,8 @@ void TfrmDIRevision::btnAddLabelClick() {
   dlg->SetTovarAmount(Amount(LnValue(TLnCol::AMOUNT)).ToInt64Truncated());
   if (dlg->ShowModal() != mrOk) return;
   QString error;
-  const int queued = QueueLabels(dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
+  const int queued =
+      QueueLabels(RequireHost(), dlg->TovarCode(), dlg->TovarAmount(), dlg->LabelType(), &error);
   // Only what was queued is reported as queued.
   if (queued < 0)
     return ShowError(QStringLiteral("Не вдалось додати в чергу друку: ") + error, this);

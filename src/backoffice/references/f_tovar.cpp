@@ -252,7 +252,7 @@ void TfrmRTovar::btnDeleteTovarClick() {
   if (id <= 0) return;
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити товар з бази даних?"), this)) return;
   // Archived, not removed: the row stays in the list, drawn grey.
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
                        QStringLiteral("update R_TOVAR set TTYPE = 3 where ID = :ID"),
                        {{QStringLiteral("ID"), id}});
@@ -352,7 +352,7 @@ bool TfrmRTovar::PickMoveTarget() {
   if (picker->ShowModal() != mrOk) return false;
   const int group = std::max(0, picker->GroupID());
   GroupToMoveID = group;
-  GroupToMoveName = group ? GetMainForm()->RefCache()->GroupName(group) : QString();
+  GroupToMoveName = group ? RequireHost().RefCache()->GroupName(group) : QString();
   lblGroupToMove->setText(
       group ? QStringLiteral("Товари будуть перенесені в групу ") + GroupToMoveName : QString());
   return true;
@@ -384,7 +384,7 @@ bool TfrmRTovar::MoveRows(const QList<int>& rows) {
   const QString group = TovarRename::Quoted(GroupToMoveName);
   const int nameField = fdsGroupTovar->FieldIndex(QStringLiteral("TOVAR_NAME"));
   const int idField = fdsGroupTovar->FieldIndex(QStringLiteral("TOVAR_ID"));
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   QWidget* view = edbGroupTovar->View();
   view->setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -442,7 +442,7 @@ bool TfrmRTovar::FormKeyUp(QKeyEvent* event) {
 
 void TfrmRTovar::ScanBarcode(const QString& code) {
   try {
-    TfrmParentMain* main = GetMainForm();
+    TfrmParentMain* main = RequireHost().MainForm();
     const QVariant found = TFbQuery::SelectValue(
         main->fdbMain(), main->ftrRead(),
         QStringLiteral(
@@ -454,7 +454,7 @@ void TfrmRTovar::ScanBarcode(const QString& code) {
   } catch (const std::exception& e) {
     LogLine(llWarn, QStringLiteral("Scanned code '%1' not resolved: %2")
                         .arg(code, QString::fromUtf8(e.what())));
-    if (TfrmParentMain* main = MainFormOrNull())
+    if (TWindowHost* main = Host())
       main->DrawStatusMessage(QStringLiteral("Помилка при обробці коду ") +
                               TovarRename::Quoted(code));
   }

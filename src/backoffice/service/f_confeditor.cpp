@@ -136,7 +136,7 @@ void TfrmConfEditor::Build() {
 }
 
 void TfrmConfEditor::closeEvent(QCloseEvent* event) {
-  if (TfrmParentMain* main = MainFormOrNull()) main->DelFormButton(this);
+  if (TWindowHost* main = Host()) main->DelFormButton(this);
   TfrmParentBase::closeEvent(event);
 }
 

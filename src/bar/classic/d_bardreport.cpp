@@ -19,7 +19,8 @@ const TListWindowDecl& TdlgBarDailyReport::Declaration() {
   return decl;
 }
 
-TdlgBarDailyReport::TdlgBarDailyReport(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgBarDailyReport::TdlgBarDailyReport(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgBarDailyReport"));
   setWindowTitle(QStringLiteral("Звіт по барі за зміну"));
   fdsDailyReport = MakeDataSet(Declaration().DataSets.at(0));

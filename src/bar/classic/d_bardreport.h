@@ -16,7 +16,8 @@ class TdlgBarDailyReport : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgBarDailyReport(QWidget* parent = nullptr);
+  explicit TdlgBarDailyReport(const TWindowContext& context = TWindowContext::Current(),
+                              QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void FormCreate() override;
   QDate ReportDate() const { return FReportDate; }

@@ -27,7 +27,8 @@ const TListWindowDecl& TdlgContainers::Declaration() {
   return decl;
 }
 
-TdlgContainers::TdlgContainers(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgContainers::TdlgContainers(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgContainers"));
   setWindowTitle(QStringLiteral("Виберіть контейнер"));
   fdsContainers = MakeDataSet(Declaration().DataSets.at(0));

@@ -15,7 +15,8 @@ class TdlgContainers : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgContainers(QWidget* parent = nullptr);
+  explicit TdlgContainers(const TWindowContext& context = TWindowContext::Current(),
+                          QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   // The current row's container, 0 when none.
   int ContainerID() const;

@@ -31,7 +31,8 @@ const QString kMoneySQL = QStringLiteral(
     ":DOC_ID)");
 }  // namespace
 
-TdlgDeposit::TdlgDeposit(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgDeposit::TdlgDeposit(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgDeposit"));
   setWindowTitle(QStringLiteral("Замовлення наперед"));
   auto* layout = new QVBoxLayout(ClientArea());

@@ -25,7 +25,8 @@ class TdlgDeposit : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgDeposit(QWidget* parent = nullptr);
+  explicit TdlgDeposit(const TWindowContext& context = TWindowContext::Current(),
+                       QWidget* parent = nullptr);
 
   void SetOrderNumberInfo(const QString& text);
   QDate OrderDate() const;

@@ -71,7 +71,7 @@ void TdlgAddTimeBonus::Reset() {
 
 void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
   if (code.isEmpty()) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select first 1 C.ID, C.ALIAS, T.ID as TARIFF_ID, T.NAME from R_CONTRAGENTS C "
@@ -91,7 +91,7 @@ void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
 
 void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const TCashIdentity who = WorkerCardSession(id);
+  const TCashIdentity who = WorkerCardSession(RequireHost().MainForm(), id);
   if (!who.Accepted) return;
   FCardWorker = who.UserID;
   FCardRights = who.Rights;
@@ -100,9 +100,10 @@ void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
 }
 
 bool TdlgAddTimeBonus::IdentifyAdmin() {
-  const TCashIdentity who = FCardWorker > 0
-                                ? TCashIdentity{true, FCardWorker, FCardRights}
-                                : PasswordLogin(edtAdminName->text(), edtAdminPass->text());
+  const TCashIdentity who =
+      FCardWorker > 0
+          ? TCashIdentity{true, FCardWorker, FCardRights}
+          : PasswordLogin(RequireHost().MainForm(), edtAdminName->text(), edtAdminPass->text());
   FAdminID = who.Accepted && who.Rights >= kAdminRights ? who.UserID : 0;
   return FAdminID > 0;
 }
@@ -121,11 +122,10 @@ void TdlgAddTimeBonus::btnOKClick() {
 
 TdlgAddTimeBonus* dlgAddTimeBonus() { return SingleDialog<TdlgAddTimeBonus>(); }
 
-bool AddTimeBonusCommand() {
+bool AddTimeBonusCommand(TfrmParentMain* main) {
   TdlgAddTimeBonus* d = dlgAddTimeBonus();
   d->Reset();
   if (d->ShowModal() != mrOk) return false;
-  TfrmParentMain* main = GetMainForm();
   try {
     TFbQuery::ExecScoped(
         main->fdbMain(), main->ftrWrite(),
@@ -146,8 +146,7 @@ bool AddTimeBonusCommand() {
   return true;
 }
 
-int TimeToCheckCommand(int visitId) {
-  TfrmParentMain* main = GetMainForm();
+int TimeToCheckCommand(TfrmParentMain* main, int visitId) {
   const int user = TimeReceiptUser(main->UserID());
   if (user <= 0) {
     ShowWarning(QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта."));
@@ -168,7 +167,7 @@ int TimeToCheckCommand(int visitId) {
   return check;
 }
 
-bool StoreClientPhoto(int clientId, const QString& file) {
+bool StoreClientPhoto(TfrmParentMain* main, int clientId, const QString& file) {
   QImage image;
   if (!image.load(file)) {
     ShowWarning(QStringLiteral("Файл не є зображенням: ") + file);
@@ -178,7 +177,6 @@ bool StoreClientPhoto(int clientId, const QString& file) {
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPEG", 90);
-  TfrmParentMain* main = GetMainForm();
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
                        QStringLiteral("update R_CONTRAGENTS set PHOTO = :P where ID = :ID"),
                        {{QStringLiteral("P"), jpeg}, {QStringLiteral("ID"), clientId}});

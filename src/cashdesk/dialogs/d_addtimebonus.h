@@ -9,6 +9,7 @@
 #include "f_parentdlg.h"
 
 class QLineEdit;
+class TfrmParentMain;
 
 // Seconds as whole hours, ":" and two-digit minutes; more than 24 hours stay hours ("25:00").
 QString TimeHoursText(qint64 seconds);
@@ -60,15 +61,15 @@ class TdlgAddTimeBonus : public TfrmParentDlg {
 
 TdlgAddTimeBonus* dlgAddTimeBonus();
 
-// "Нарахувати бонуси": shows the dialog and adds the hours; true when the grant was written.
-// A failed insert is shown and logged.
-bool AddTimeBonusCommand();
+// "Нарахувати бонуси": shows the dialog and adds the hours on main's connection; true when the
+// grant was written. A failed insert is shown and logged.
+bool AddTimeBonusCommand(TfrmParentMain* main);
 
 // "Розрахувати клієнта": the visit becomes a receipt (TIME_TO_CHECK) for the logged-in user of
 // the main window's storage and cash desk; its id. Refused (message, 0) when nobody is logged
 // in; EFbError of the procedure reaches the caller.
-int TimeToCheckCommand(int visitId);
+int TimeToCheckCommand(TfrmParentMain* main, int visitId);
 
 // Stores file as the client's photo when it is an image (re-encoded as JPEG, which the window
 // shows); false, with a message, for anything else.
-bool StoreClientPhoto(int clientId, const QString& file);
+bool StoreClientPhoto(TfrmParentMain* main, int clientId, const QString& file);

@@ -102,7 +102,10 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
   layout->addWidget(lblInfo);
   connect(memSMSText, &QPlainTextEdit::textChanged, this, &TdlgBirthdays::DrawInfo);
   connect(chbSendAll, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) FAllClients = CashScalar(QStringLiteral("select count(*) ") + kAllClients).toInt();
+    if (on)
+      FAllClients =
+          CashScalar(RequireHost().ftrRead(), QStringLiteral("select count(*) ") + kAllClients)
+              .toInt();
     DrawInfo();
   });
   connect(btnSend, &QPushButton::clicked, this, &TdlgBirthdays::btnSendClick);
@@ -133,10 +136,12 @@ void TdlgBirthdays::FormShow() {
 }
 
 void TdlgBirthdays::ReadCounters() {
-  FQueued = CashScalar(QStringLiteral("select count(*) from S_LOGSMS")).toInt();
+  FQueued =
+      CashScalar(RequireHost().ftrRead(), QStringLiteral("select count(*) from S_LOGSMS")).toInt();
   bool ok = false;
   FAllowed =
       CashScalar(
+          RequireHost().ftrRead(),
           QStringLiteral(
               "select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'SMS_TOTAL_AVAILABLE'"))
           .toString()
@@ -144,7 +149,9 @@ void TdlgBirthdays::ReadCounters() {
           .toInt(&ok);
   if (!ok) FAllowed = 0;
   if (chbSendAll->isChecked())
-    FAllClients = CashScalar(QStringLiteral("select count(*) ") + kAllClients).toInt();
+    FAllClients =
+        CashScalar(RequireHost().ftrRead(), QStringLiteral("select count(*) ") + kAllClients)
+            .toInt();
 }
 
 void TdlgBirthdays::SetSelected(int id, bool on) {
@@ -175,7 +182,7 @@ void TdlgBirthdays::DrawInfo() {
 QList<QPair<int, QString>> TdlgBirthdays::Recipients() const {
   QList<QPair<int, QString>> list;  // id (0: from the all-clients list) and number
   if (chbSendAll->isChecked()) {
-    TfrmParentMain* main = GetMainForm();
+    TfrmParentMain* main = RequireHost().MainForm();
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral("select PHONE ") + kAllClients + QStringLiteral(" order by ID"));
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
@@ -198,7 +205,7 @@ QList<QPair<int, QString>> TdlgBirthdays::Recipients() const {
 }
 
 bool TdlgBirthdays::Queue(const QString& text, const QString& number) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   try {
     TFbQuery::ExecScoped(
         main->fdbMain(), main->ftrWrite(),

@@ -81,7 +81,7 @@ void TdlgCashReport::FormShow() {
 }
 
 void TdlgCashReport::RefreshReport() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   FDay = CurrentCashDay();
   if (fdsGoods->Active()) fdsGoods->Close();
   fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
@@ -135,6 +135,7 @@ void TdlgCashReport::ScanBarcode(const QString& code) {
 void TdlgCashReport::ScanOtherCode(const QString& code) {
   const QString barcode =
       CashScalar(
+          RequireHost().ftrRead(),
           QStringLiteral("select first 1 EAN13 from C_EANSN where SER_NUMB = :S order by ID desc"),
           {{QStringLiteral("S"), code}})
           .toString();

@@ -116,7 +116,7 @@ TdlgChecksHistory::TdlgChecksHistory(QWidget* parent) : TfrmParentDlg(parent) {
 
 void TdlgChecksHistory::SetClientID(int id) {
   FClientID = id;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select CTYPE, NAME from R_CONTRAGENTS where ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);
@@ -171,7 +171,7 @@ void TdlgChecksHistory::ScanDocumentCode(int codeType, qint64 id) {
 }
 
 void TdlgChecksHistory::ScanBarcode(const QString& code) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QVariant check = TFbQuery::SelectValue(
       main->fdbMain(), main->ftrRead(),
       QStringLiteral("select max(C.ID) from OUT_CHECK C join OUT_CHECKBODY B on B.CHECK_ID = C.ID "

@@ -68,7 +68,7 @@ void TdlgShowCheck::SetCheckID(int id) {
   fdsLines->SetParam(QStringLiteral("CHECK_ID"), id);
   fdsLines->Open();
   ReloadFormSettings();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
       QStringLiteral("select ORDERTAXNUM, NUMBER, EXT_CALIAS from VW_OUT_CHECK where ID = :ID"));

@@ -138,7 +138,7 @@ void TdlgTakeMoney::btnContragentClick() {
 }
 
 TDecimal TdlgTakeMoney::Owed(int id, bool supplier) const {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select SALDO_INCFIN, SALDO_OUTFIN from GETCALCS_CAGENT1(null, :ID, null, null)"));
@@ -157,13 +157,16 @@ TDecimal TdlgTakeMoney::Owed(int id, bool supplier) const {
 
 TDecimal TdlgTakeMoney::DistributorOwed(int id) const {
   const TFbParamList p = {{QStringLiteral("ID"), id}};
+  TFbTransaction* read = RequireHost().ftrRead();
   const TDecimal earned = CashDecimal(CashScalar(
+      read,
       QStringLiteral(
           "select coalesce(sum(MARKETER_SUMM), 0) from S_NETMARKET where MARKETER_ID = :ID"),
       p));
   // Only what was really paid out counts: booked rows that were not deleted.
   const TDecimal paid =
-      CashDecimal(CashScalar(QStringLiteral("select coalesce(sum(PAY_SUMM), 0) from M_MONEY where "
+      CashDecimal(CashScalar(read,
+                             QStringLiteral("select coalesce(sum(PAY_SUMM), 0) from M_MONEY where "
                                             "EXT_CONTRAGENT = :ID and INCOMING = 0 and "
                                             "COMMITED = 1 and DELETED = 0"),
                              p));
@@ -208,7 +211,7 @@ void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
 
 void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const TCashIdentity who = WorkerCardSession(id);
+  const TCashIdentity who = WorkerCardSession(RequireHost().MainForm(), id);
   if (!who.Accepted || who.UserID <= 0) return;
   OperatorID = who.UserID;
   // The reason field shows its hint while empty, so a card confirms as soon as there is an
@@ -217,7 +220,8 @@ void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
 }
 
 bool TdlgTakeMoney::Identify() {
-  const TCashIdentity who = PasswordLogin(edtUser->text(), edtPassword->text());
+  const TCashIdentity who =
+      PasswordLogin(RequireHost().MainForm(), edtUser->text(), edtPassword->text());
   if (who.Accepted) OperatorID = who.UserID;
   return who.Accepted;
 }
@@ -238,7 +242,7 @@ void TdlgTakeMoney::btnOKClick() {
     return;
   }
   try {
-    SaveScreenshotOf(this, objectName(), ProgramScreenshotFolder());
+    SaveScreenshotOf(this, objectName(), ProgramScreenshotFolder(RequireHost().MainForm()));
   } catch (const std::exception& e) {
     LogLine(llWarn,
             QStringLiteral("Cash in/out screenshot not written: ") + QString::fromUtf8(e.what()));
@@ -248,16 +252,14 @@ void TdlgTakeMoney::btnOKClick() {
 
 TdlgTakeMoney* dlgTakeMoney() { return SingleDialog<TdlgTakeMoney>(); }
 
-QString ProgramScreenshotFolder() {
+QString ProgramScreenshotFolder(TfrmParentMain* main) {
   const QString base = LocalAppDataFolder();
-  TfrmParentMain* main = GetMainForm();
   if (base.isEmpty() || !main) return {};
   return QDir(base).filePath(QStringLiteral("Korvena/") + main->AppCodeName() +
                              QStringLiteral("/imglogs/"));
 }
 
-TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
-  TfrmParentMain* main = GetMainForm();
+TPaymentParams RecordTakeMoney(TfrmParentMain* main, const TdlgTakeMoney& d) {
   const bool in = d.PayType() == 0;
   TPaymentParams p;
   p.ContragentID = d.ContragentID;
@@ -303,18 +305,17 @@ TPaymentParams RecordTakeMoney(const TdlgTakeMoney& d) {
   return p;
 }
 
-std::optional<TPaymentParams> TakeMoneyCommand() {
+std::optional<TPaymentParams> TakeMoneyCommand(TfrmParentMain* main) {
   TdlgTakeMoney* d = dlgTakeMoney();
   if (d->ShowModal() != mrOk) return std::nullopt;
-  TPaymentParams p = RecordTakeMoney(*d);
-  GetMainForm()->LastPaymentParams() = p;
+  TPaymentParams p = RecordTakeMoney(main, *d);
+  main->LastPaymentParams() = p;
   // The row is committed: a failed print cannot undo it, and it is printed once.
-  AutoPrintMoneyOrder(p);
+  AutoPrintMoneyOrder(main, p);
   return p;
 }
 
-void AutoPrintMoneyOrder(const TPaymentParams& p) {
-  TfrmParentMain* main = GetMainForm();
+void AutoPrintMoneyOrder(TfrmParentMain* main, const TPaymentParams& p) {
   const TSettingsNode behaviour =
       main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
   if (!behaviour.GetBoolByPath(QStringLiteral("printer.autoprint_money_order.enabled"), false))

@@ -20,6 +20,7 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 struct TPaymentParams;
+class TfrmParentMain;
 
 class TdlgTakeMoney : public TfrmParentDlg {
   Q_OBJECT
@@ -72,20 +73,20 @@ class TdlgTakeMoney : public TfrmParentDlg {
 TdlgTakeMoney* dlgTakeMoney();
 
 // The folder of this program's screenshots: the user's data folder, "Korvena/<program>/imglogs/".
-QString ProgramScreenshotFolder();
+QString ProgramScreenshotFolder(TfrmParentMain* main);
 
 // Writes the money row of a confirmed dialog (cash in: PAY_TYPE 3, INCOMING 1; cash out:
 // PAY_TYPE 2, INCOMING 0; cash, committed) for the main window's storage and cash desk and
 // returns the last-payment record it filled. Throws EFbError (nothing written).
-TPaymentParams RecordTakeMoney(const TdlgTakeMoney& dialog);
+TPaymentParams RecordTakeMoney(TfrmParentMain* main, const TdlgTakeMoney& dialog);
 
 // The cash command: shows the dialog and records the operation on OK; nothing on Cancel.
 // Then the money order is printed (AutoPrintMoneyOrder). Returns the recorded payment, or
 // nothing when cancelled.
-std::optional<TPaymentParams> TakeMoneyCommand();
+std::optional<TPaymentParams> TakeMoneyCommand(TfrmParentMain* main);
 
 // The money order of a recorded payment when printer.autoprint_money_order.enabled (default
 // false): on the hardware-service printer when it is enabled (CashdeskSlots().
 // PrintPaymentToPellix), else the report template printer.autoprint_money_order.report_id
 // (default 0) of document type 3. Called after the payment's transaction has committed.
-void AutoPrintMoneyOrder(const TPaymentParams& payment);
+void AutoPrintMoneyOrder(TfrmParentMain* main, const TPaymentParams& payment);

@@ -2,14 +2,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
-#include "f_parentmain.h"
+#include "f_parentbase.h"
+#include "u_windowhost.h"
 
-void ResizeToMainMonitor(QWidget* dialog, double share) {
+void ResizeToMainMonitor(TfrmParentBase* dialog, double share) {
   const QList<QScreen*> screens = QGuiApplication::screens();
-  TfrmParentMain* main = GetMainForm();
-  const int monitor = main ? main->MonitorNumber() : -1;
+  TWindowHost* host = dialog->Host();
+  const int monitor = host ? host->MonitorNumber() : -1;
   QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                              : QGuiApplication::primaryScreen();
   if (screen)

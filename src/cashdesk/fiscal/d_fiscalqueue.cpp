@@ -73,7 +73,7 @@ void TdlgFiscalQueue::CloseQueue() {
 }
 
 void TdlgFiscalQueue::btnRetryClick() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   if (OnRetry) {
     OnRetry();
     main->DrawStatusMessage(

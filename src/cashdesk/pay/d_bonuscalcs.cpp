@@ -183,7 +183,7 @@ void TdlgBonusCalcs::btnOKClick() {
 }
 
 void TdlgBonusCalcs::ScanBarcode(const QString& code) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
       QStringLiteral("select first 1 T.ID, T.TTYPE, T.MIN_AMOUNT from R_TOVAR T join C_AGGRTOVAR A "

@@ -5,10 +5,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
-QVariant CashScalar(const QString& sql, const TFbParamList& params, TFbTransaction* transaction) {
-  TfrmParentMain* main = GetMainForm();
-  return TFbQuery::SelectValue(main->fdbMain(), transaction ? transaction : main->ftrRead(), sql,
-                               params);
+QVariant CashScalar(TFbTransaction* transaction, const QString& sql, const TFbParamList& params) {
+  return TFbQuery::SelectValue(transaction->Database(), transaction, sql, params);
 }
 
 qint64 CashExec(TFbTransaction* transaction, const QString& sql, const TFbParamList& params) {
@@ -28,10 +26,10 @@ TDecimal CashDecimal(const QVariant& value) {
   return TDecimal::TryParse(value.toString(), d) ? d : TDecimal();
 }
 
-TDecimal MixedCashPart(qint64 checkId) {
-  return CashDecimal(
-      CashScalar(QStringLiteral("select out_check_cash_part(:ID, 5, 0) from rdb$database"),
-                 {{QStringLiteral("ID"), checkId}}));
+TDecimal MixedCashPart(TfrmParentMain* main, qint64 checkId) {
+  return CashDecimal(CashScalar(
+      main->ftrRead(), QStringLiteral("select out_check_cash_part(:ID, 5, 0) from rdb$database"),
+      {{QStringLiteral("ID"), checkId}}));
 }
 
 QString PlainNumberText(const TDecimal& value) {
@@ -43,16 +41,15 @@ QString PlainNumberText(const TDecimal& value) {
   return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
-TCashIdentity WorkerCardSession(qint64 card) {
-  TfrmParentMain* main = GetMainForm();
+TCashIdentity WorkerCardSession(TfrmParentMain* main, qint64 card) {
   return WorkerCardSession(main->fdbMain(), main->ftrRead(), card);
 }
 
-TCashIdentity PasswordLogin(const QString& login, const QString& password) {
-  TfrmParentMain* main = GetMainForm();
-  const QString salt = CashScalar(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"),
-                                  {{QStringLiteral("USERNAME"), login}})
-                           .toString();
+TCashIdentity PasswordLogin(TfrmParentMain* main, const QString& login, const QString& password) {
+  const QString salt =
+      CashScalar(main->ftrRead(), QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"),
+                 {{QStringLiteral("USERNAME"), login}})
+          .toString();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
   q.SetParam(QStringLiteral("USERNAME"), login);

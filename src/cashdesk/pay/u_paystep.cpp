@@ -15,8 +15,7 @@ namespace {
 
 // What the receipt's own booked rows of a payment form hold: re-paying the receipt withdraws
 // them first, so they are available to it again.
-TDecimal OwnBooked(int checkId, int payForm, int* account = nullptr) {
-  TfrmParentMain* main = GetMainForm();
+TDecimal OwnBooked(TfrmParentMain* main, int checkId, int payForm, int* account = nullptr) {
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select PAY_SUMM, COMMITED, EXT_BANK_ID from M_MONEY where DOC_ID = :ID and DOC_TYPE = 3 and "
@@ -36,8 +35,7 @@ TDecimal OwnBooked(int checkId, int payForm, int* account = nullptr) {
 
 }  // namespace
 
-TPayStepChoice AskPayment(int checkId) {
-  TfrmParentMain* main = GetMainForm();
+TPayStepChoice AskPayment(TfrmParentMain* main, int checkId) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TdlgBonusCalcs* dlg = dlgBonusCalcs();
   TFbQuery buyer(main->fdbMain(), main->ftrRead());
@@ -49,7 +47,7 @@ TPayStepChoice AskPayment(int checkId) {
       buyer.Eof() ? QString() : buyer.FieldByName(QStringLiteral("NAME")).AsString();
   buyer.Close();
   if (named) {
-    dlg->SetBonusTotal(BonusBalance(main, h.Buyer) + OwnBooked(checkId, pfBonus));
+    dlg->SetBonusTotal(BonusBalance(main, h.Buyer) + OwnBooked(main, checkId, pfBonus));
     dlg->SetInfo(QStringLiteral("Клієнт ") + name);
   } else {
     dlg->SetBonusTotal({});
@@ -57,7 +55,7 @@ TPayStepChoice AskPayment(int checkId) {
   }
   // Every receipt starts without a certificate but the one it was already paid with.
   int account = 0;
-  const TDecimal ownCert = OwnBooked(checkId, pfCertificate, &account);
+  const TDecimal ownCert = OwnBooked(main, checkId, pfCertificate, &account);
   dlg->SetCertificateAcc(account);
   dlg->SetCertTotal(account > 0 ? CertificateBalance(main, account) + ownCert : TDecimal());
   dlg->SetPaySumm(h.Summ);
@@ -87,19 +85,19 @@ TPayStepChoice AskPayment(int checkId) {
   }
   if (dlg->ShowModal() != mrOk) throw EAbort();
   TPayStepChoice choice{dlg->Parts(), dlg->Limits()};
-  if (ExpectedPayment(checkId, choice).PayForm == pfNone) throw EAbort();
+  if (ExpectedPayment(main, checkId, choice).PayForm == pfNone) throw EAbort();
   return choice;
 }
 
-TPaymentPlan ExpectedPayment(int checkId, const TPayStepChoice& choice) {
-  const TReceiptHeader h = ReadReceiptHeader(GetMainForm(), checkId);
+TPaymentPlan ExpectedPayment(TfrmParentMain* main, int checkId, const TPayStepChoice& choice) {
+  const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   return PlanPayment(choice.Parts, h.Summ, h.Number, choice.Limits);
 }
 
-TPayStepResult WritePayment(int checkId, const TPayStepChoice& choice) {
+TPayStepResult WritePayment(TfrmParentMain* main, int checkId, const TPayStepChoice& choice) {
   TPaymentPlan plan;
   try {
-    plan = PayReceipt(GetMainForm(), checkId, choice.Parts, choice.Limits.CertificateAcc);
+    plan = PayReceipt(main, checkId, choice.Parts, choice.Limits.CertificateAcc);
   } catch (const EPaymentRefused& e) {
     // The balances moved since the dialog checked them.
     ShowWarning(e.Text());
@@ -109,10 +107,11 @@ TPayStepResult WritePayment(int checkId, const TPayStepChoice& choice) {
   return {plan.PayForm, plan.HasPaid, plan.Paid, plan.Change};
 }
 
-TPayStepResult RunPaymentStep(int checkId) { return WritePayment(checkId, AskPayment(checkId)); }
+TPayStepResult RunPaymentStep(TfrmParentMain* main, int checkId) {
+  return WritePayment(main, checkId, AskPayment(main, checkId));
+}
 
-nlohmann::ordered_json BuildPaymentsArray(int checkId) {
-  TfrmParentMain* main = GetMainForm();
+nlohmann::ordered_json BuildPaymentsArray(TfrmParentMain* main, int checkId) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
@@ -140,15 +139,14 @@ std::optional<QString> PaidFieldText(const QString& text, QChar key) {
   return std::nullopt;
 }
 
-QString PaidFieldChange(int checkId, const QString& text, bool store) {
+QString PaidFieldChange(TfrmParentMain* main, int checkId, const QString& text, bool store) {
   TDecimal typed;
   if (!TryReadUserNumber(text, typed)) return {};
-  TfrmParentMain* main = GetMainForm();
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
   TDecimal due = h.Summ;
   if (h.PayForm == pfMixed) {
     // A mixed payment gives change only from its cash rows; without one there is none.
-    due = MixedCashPart(checkId);
+    due = MixedCashPart(main, checkId);
     if (!(due > TDecimal())) return {};
   } else if (store) {
     TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),

@@ -136,10 +136,11 @@ const QString kMoneyCurrency =
 
 TDecimal BalanceOn(TFbTransaction* tr, const QString& where, const TFbParamList& params) {
   return CashDecimal(CashScalar(
+      tr,
       QStringLiteral("select coalesce(sum(iif(INCOMING = 1, -PAY_SUMM, PAY_SUMM)), 0) from M_MONEY "
                      "where COMMITED = 1 and DELETED = 0 and ") +
           where,
-      params, tr));
+      params));
 }
 
 TDecimal BonusBalanceOn(TFbTransaction* tr, int buyer) {

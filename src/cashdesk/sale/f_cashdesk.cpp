@@ -286,7 +286,7 @@ void TfrmCashdesk::Build() {
 
   // Receipt handlers: every posted header carries this desk; scrolling settles the lines.
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
-    TfrmParentMain* main = GetMainForm();
+    TfrmParentMain* main = RequireHost().MainForm();
     ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
     ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
     if (main->ContractorID() >= 1)
@@ -320,7 +320,7 @@ void TfrmCashdesk::Build() {
 void TfrmCashdesk::InitializeForm() {
   FDocumentType = 3;
   TfrmParentChild::InitializeForm();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
   fConvertDocs = {2, 19, 16, 9};
 
@@ -395,7 +395,7 @@ void TfrmCashdesk::InitializeForm() {
 }
 
 void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   FPeriodStart = start;
   FPeriodStop = stop;
   if (fdsHeaders->Active()) fdsHeaders->Close();
@@ -409,7 +409,7 @@ void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
 }
 
 void TfrmCashdesk::FillPickLists() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   auto fill = [&](const QString& field, const QString& sql) {
     TDBGridColumn* col = edbHeaders->Column(field);
     if (!col) return;
@@ -450,15 +450,15 @@ void TfrmCashdesk::SettleLines() { SettleReceiptLine(*fdsContents); }
 
 void TfrmCashdesk::HeaderPost() { PostPending(*fdsHeaders); }
 
-TSettingsNode TfrmCashdesk::Behaviour() {
-  TfrmParentMain* main = GetMainForm();
+TSettingsNode TfrmCashdesk::Behaviour() const {
+  TfrmParentMain* main = RequireHost().MainForm();
   return main->CurrentSettings() ? main->CurrentSettings()->BehaviourNode() : TSettingsNode();
 }
 
 QString TfrmCashdesk::Money(const QVariant& v) { return UserCurrencyText(DecimalValue(v)); }
 
-QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) {
-  TfrmParentMain* main = GetMainForm();
+QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) const {
+  TfrmParentMain* main = RequireHost().MainForm();
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
@@ -476,10 +476,10 @@ void TfrmCashdesk::CreateNewCheck() {
   fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
   if (strict)
-    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID());
   else
-    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID() > 0
-                                                              ? QVariant(GetMainForm()->UserID())
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID() > 0
+                                                              ? QVariant(RequireHost().UserID())
                                                               : QVariant());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
@@ -522,7 +522,7 @@ void TfrmCashdesk::CommitCheck() {
     TFbTransactionScope scope(*fdsHeaders->WriteTransaction());
     fdsHeaders->Edit();
     if (payment) WriteCommitPayment(*payment);
-    if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), GetMainForm()->UserID());
+    if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID());
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
     if (const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text()))
       fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QVariant::fromValue(paid->Round(2)));
@@ -559,20 +559,20 @@ void TfrmCashdesk::CommitCheck() {
     const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER"))
                                 ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
                                 : QVariant(CheckID());
-    GetMainForm()->DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
+    RequireHost().DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
   }
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
-    const TPellixSettings* pellix = GetMainForm()->Pellix();
+    const TPellixSettings* pellix = RequireHost().MainForm()->Pellix();
     if (pellix && pellix->PrinterEnabled())
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
-      GetMainForm()->PrintDocument(
+      RequireHost().MainForm()->PrintDocument(
           3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
   }
 }
 
 void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select name, surname, work_to from r_workers where id = :ID"));
   q.SetParam(QStringLiteral("ID"), WorkerID);
@@ -596,7 +596,7 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
 }
 
 void TfrmCashdesk::DeleteCheck() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
   if (strict && !LoginAsProgramUser()) return;
   if (!HasCheck()) return;
@@ -651,7 +651,7 @@ void TfrmCashdesk::SetCheckID(qint64 id) {
 }
 
 void TfrmCashdesk::MakeReturnCheck(qint64 sourceId) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const qint64 before = CheckID();
   CreateNewCheck();
   const qint64 target = CheckID();

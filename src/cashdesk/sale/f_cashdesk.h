@@ -223,10 +223,10 @@ class TfrmCashdesk : public TfrmParentChild {
   bool FormKeyUp(QKeyEvent* event) override;
 
  private:
-  static TSettingsNode Behaviour();
+  TSettingsNode Behaviour() const;
   static QString Money(const QVariant& v);
   // The first column of the first row of a select on the main read transaction.
-  static QVariant Value1(const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
+  QVariant Value1(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) const;
   void Build();
   void BuildBottomPanel();
   void SetupFiscal();

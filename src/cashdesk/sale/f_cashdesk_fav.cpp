@@ -42,7 +42,7 @@ TFavButton* TfrmCashdesk::MakeBookmark(int tovarId, const QString& name, int dbI
 void TfrmCashdesk::FavRestore() {
   const QList<TFavButton*> old = FavButtons();
   for (int i = old.size() - 1; i >= 0; --i) delete old[i];
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select f.tovar_id, f.id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
@@ -73,7 +73,7 @@ void TfrmCashdesk::FavLogSave() {
 
 void TfrmCashdesk::FavButtonClick(TFavButton* button) {
   if (!button) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QString code =
       TFbQuery::SelectValue(
           main->fdbMain(), main->ftrRead(),
@@ -90,7 +90,7 @@ void TfrmCashdesk::btnAddFavClick() {
   const std::optional<TGoodsPick> pick =
       SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
   if (!pick || pick->TovarID <= 0) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(
@@ -119,7 +119,7 @@ void TfrmCashdesk::mniDeleteBookmarkClick(TFavButton* button) {
                     QStringLiteral("?"),
                 this))
     return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral("delete from s_favourites where id = :ID"));
@@ -141,7 +141,7 @@ void TfrmCashdesk::mniReplaceBookmarkClick(TFavButton* button) {
   const std::optional<TGoodsPick> pick =
       SharedDialogs().PickGoods(TGoodsPickRequest{false, button->TovarID, {}});
   if (!pick || pick->TovarID <= 0) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral("update s_favourites set tovar_id = :NEW_TOVAR_ID where id = :ID"));

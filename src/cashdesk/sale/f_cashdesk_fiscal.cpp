@@ -30,13 +30,12 @@
 
 namespace {
 
-QVariant Read1(const QString& sql, const TFbParamList& params) {
-  TfrmParentMain* main = GetMainForm();
+QVariant Read1(TfrmParentMain* main, const QString& sql, const TFbParamList& params) {
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
-QDate KyivDay() {
-  auto* vimo = dynamic_cast<TfrmVimoMain*>(GetMainForm());
+QDate KyivDay(TfrmParentMain* main) {
+  auto* vimo = dynamic_cast<TfrmVimoMain*>(main);
   return vimo && vimo->KyivToday ? vimo->KyivToday() : GetUkrNow().date();
 }
 
@@ -48,7 +47,7 @@ void TfrmCashdesk::ConnectFiscalButtons() {
     if (CashdeskSlots().FiscalQueue) CashdeskSlots().FiscalQueue();
   });
   btnFiscalQueue->setToolTip(QStringLiteral("Черга фіскалізації"));
-  const TPellixSettings* pellix = GetMainForm()->Pellix();
+  const TPellixSettings* pellix = RequireHost().MainForm()->Pellix();
   btnPrintFiscalCheck->setVisible(pellix && pellix->Enabled() && pellix->RROEnabled());
 }
 
@@ -94,13 +93,13 @@ bool TfrmCashdesk::GetRROShiftInfo(TPellixJson& Info) {
   } catch (const std::exception& e) {
     const QString message = QString::fromUtf8(e.what());
     LogLine(llWarn, QStringLiteral("Failed to get RRO shift info: ") + message);
-    GetMainForm()->DrawStatusMessage(QStringLiteral("ПРРО: сервер ПДА недоступний: ") + message);
+    RequireHost().DrawStatusMessage(QStringLiteral("ПРРО: сервер ПДА недоступний: ") + message);
     return false;
   }
 }
 
 void TfrmCashdesk::ApplyLocalShift(int ShiftID, const QString& Cashier, const QDateTime& Start) {
-  TPRROStatus& status = GetMainForm()->PRROStatus();
+  TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
   status.SetActiveShiftID(ShiftID);
   status.SetActiveShiftCachier(Cashier);
   status.SetActiveShiftStarted(Start);
@@ -111,7 +110,7 @@ void TfrmCashdesk::ApplyLocalShift(int ShiftID, const QString& Cashier, const QD
 
 void TfrmCashdesk::CheckOpenRROShift() {
   RequirePRRO();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   int shift = 0, opening = 0, openingStatus = 0;
   QString cashier;
   QDateTime start;
@@ -122,7 +121,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
         "join rro_docs d on d.shift_id = s.id and d.doc_type = 100 where s.rro_id = :RRO_ID "
         "and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc"));
     q.SetParam(QStringLiteral("RRO_ID"), main->RROID());
-    q.SetParam(QStringLiteral("TODAY"), KyivDay().startOfDay());
+    q.SetParam(QStringLiteral("TODAY"), KyivDay(RequireHost().MainForm()).startOfDay());
     q.ExecQuery();
     if (!q.Eof()) {
       shift = q.Field(0).AsInteger();
@@ -175,7 +174,8 @@ void TfrmCashdesk::CheckOpenRROShift() {
   dlgLogin->SetMessageInfo(QString());
   if (!ok || dlgLogin->UserRights <= 0) return;
   LogLine(llInfo, QStringLiteral("Відкриваємо фіскальну зміну."));
-  cashier = Read1(QStringLiteral("select trim(coalesce(name, '') || ' ' || coalesce(surname, '')) "
+  cashier = Read1(RequireHost().MainForm(),
+                  QStringLiteral("select trim(coalesce(name, '') || ' ' || coalesce(surname, '')) "
                                  "from r_workers where id = :ID"),
                   {{QStringLiteral("ID"), dlgLogin->UserID}})
                 .toString();
@@ -198,7 +198,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
 bool TfrmCashdesk::SendShiftDocument(int ShiftID, int DocType) {
   // One Z report and one close per shift: a repeated close waits on the document it queued
   // before instead of queueing another.
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const bool z = DocType == 32768;
   int existing = 0, existingStatus = 0;
   {
@@ -248,7 +248,7 @@ void TfrmCashdesk::CloseRROShift(int ShiftID) {
   SendShiftDocument(ShiftID, 101);
   LogLine(llDebug, QStringLiteral("Shift closed successfully. Updating local state."));
   // Only the closed shift's flag: closing yesterday's shift leaves today's active.
-  TPRROStatus& status = GetMainForm()->PRROStatus();
+  TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
   if (status.IsOldShift() && status.OldShiftID() == ShiftID) status.SetIsOldShift(false);
   if (status.IsActiveShift() && status.ActiveShiftID() == ShiftID) {
     status.SetIsActiveShift(false);
@@ -258,24 +258,26 @@ void TfrmCashdesk::CloseRROShift(int ShiftID) {
 }
 
 bool TfrmCashdesk::EnsureActiveShift() {
-  const TPRROStatus& status = GetMainForm()->PRROStatus();
+  const TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
   if (!status.IsActiveShift() || status.ActiveShiftStatus() == 0) CheckOpenRROShift();
   return status.IsActiveShift() && status.ActiveShiftStatus() != 0;
 }
 
 void TfrmCashdesk::FiscalizeCheck(int CheckID, bool Return) {
   RequirePRRO();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   if (Return) {
     const QString note =
-        Read1(QStringLiteral("select trim(coalesce(note, '')) from out_check where id = :ID"),
+        Read1(RequireHost().MainForm(),
+              QStringLiteral("select trim(coalesce(note, '')) from out_check where id = :ID"),
               {{QStringLiteral("ID"), CheckID}})
             .toString();
     if (note.isEmpty())
       ShowMessageAndAbort(
           QStringLiteral("Потрібно вказати номер чеку, для якого робиться повернення"));
     // The number must be a registered sale's.
-    if (Read1(QStringLiteral("select first 1 1 from rro_docs where ordertaxnum = :N and doc_type = "
+    if (Read1(RequireHost().MainForm(),
+              QStringLiteral("select first 1 1 from rro_docs where ordertaxnum = :N and doc_type = "
                              "0 and doc_subtype = 0 "
                              "and doc_status = 1"),
               {{QStringLiteral("N"), note}})
@@ -319,7 +321,7 @@ void TfrmCashdesk::PrintRROReturnCheck(int CheckID) { FiscalizeCheck(CheckID, tr
 
 void TfrmCashdesk::btnPrintFiscalCheckClick() {
   if (!HasCheck()) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPellixSettings* pellix = main->Pellix();
   if (!CheckClosed())
     ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати незакриті чеки."));
@@ -340,7 +342,9 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
       "out_checkbody_taxes t join r_taxes x on x.id = t.tax_id join r_tax_categories c on c.id = "
       "x.category_id "
       "where t.checkbody_id = b.id and c.code in ('RETAIL_EXCISE', 'UNIT_EXCISE'))");
-  if (Read1(QStringLiteral("select count(distinct b.id) ") + exciseLines, check).toInt() > 0) {
+  if (Read1(RequireHost().MainForm(), QStringLiteral("select count(distinct b.id) ") + exciseLines,
+            check)
+          .toInt() > 0) {
     if (!pellix->RROExciseEnabled())
       ShowMessageAndAbort(QStringLiteral("Це робоче місце не може продавати фіскальні товари."));
     TFbQuery q(main->fdbMain(), main->ftrRead());
@@ -366,7 +370,8 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   if (!FiscalNumberOf(main->fdbMain(), main->ftrRead(), id).isEmpty())
     ShowMessageAndAbort(QStringLiteral("Чек уже фіскалізовано."));
   // A receipt whose document waits in the queue is registered by the queue, never a second time.
-  if (!Read1(QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "
+  if (!Read1(RequireHost().MainForm(),
+             QStringLiteral("select first 1 1 from rro_docs where check_id = :ID and doc_type = 0 "
                             "and doc_subtype in (0, 1) "
                             "and doc_status = 0"),
              check)
@@ -396,7 +401,8 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   fdsHeaders->FullRefresh();
   fdsHeaders->Locate(QStringLiteral("ID"), id);
   if (fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString().isEmpty()) {
-    if (Read1(QStringLiteral(
+    if (Read1(RequireHost().MainForm(),
+              QStringLiteral(
                   "select first 1 1 from rro_docs where check_id = :ID and doc_status = 0"),
               check)
             .isNull())
@@ -413,7 +419,7 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
 
 void TfrmCashdesk::CancelRROCheck(int CheckID) {
   RequirePRRO();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   if (!AskYesNo(
           QStringLiteral("Ви справді хочете сторнувати (скасувати фіскалізацію) поточний чек?"),
           this))
@@ -424,7 +430,8 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
     ShowMessageAndAbort(QStringLiteral("Ви не можете сторнувати нефіскалізований чек."));
   // One cancellation per receipt, and it goes into a shift that is open.
   const QVariant storno =
-      Read1(QStringLiteral(
+      Read1(RequireHost().MainForm(),
+            QStringLiteral(
                 "select first 1 doc_status from rro_docs where check_id = :ID and doc_type = 0 "
                 "and doc_subtype = 5 order by doc_status desc"),
             {{QStringLiteral("ID"), CheckID}});
@@ -457,7 +464,7 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
 
 void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
   RequirePRRO();
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   if (!EnsureActiveShift())
     ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
   const int shift = main->PRROStatus().ActiveShiftID();
@@ -500,9 +507,10 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
 
 void TfrmCashdesk::CheckPrevChecks() {
   if (fdsHeaders->Active() && fdsHeaders->RecordCount() > 0) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TFbParamList desk = {{QStringLiteral("P1"), main->CachedeskID()}};
-  if (Read1(QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
+  if (Read1(RequireHost().MainForm(),
+            QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
           .toInt() == 0)
     return;
   TdlgSelOptions* dlg = dlgSelOptions();
@@ -552,7 +560,7 @@ bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
 }
 
 void TfrmCashdesk::btnFiscalQueueClick() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPRROStatus& status = main->PRROStatus();
   if (!FPRRO || !status.Available() || !status.IsActiveShift()) return;
   TdlgFiscalQueue* dlg = dlgFiscalQueue();

@@ -52,7 +52,7 @@ void TfrmCashdesk::ScanInput(const QString& scannedCode) {
 }
 
 void TfrmCashdesk::ScanDocumentCode(int codeType, qint64 id) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   switch (codeType) {
     case 3:
       main->ShowDocument(id, 3, {}, {}, 0);
@@ -106,7 +106,7 @@ void TfrmCashdesk::ScanBarcodeNow(const QString& code) {
     if (!HasCheck() || CheckClosed() || CheckDeleted()) return;
     AppendScannedLine(fdsContents, CheckID(), code);
   }
-  const TPellixSettings* pellix = GetMainForm()->Pellix();
+  const TPellixSettings* pellix = RequireHost().MainForm()->Pellix();
   if (pellix && pellix->Enabled() && pellix->ScalesEnabled() && !ParseWeightLabel(code))
     btnRefreshWeightClick();
   ShowGoodsRest(TovarID());
@@ -320,7 +320,7 @@ void TfrmCashdesk::SetClientByCard(const QString& card) {
 }
 
 void TfrmCashdesk::SetClientID(int id) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
       QStringLiteral("select name, ctype, extract(yearday from mem_date), coalesce(disabled, 0) "
@@ -405,7 +405,7 @@ void TfrmCashdesk::SetToMarketAgent(int CID) {
       "(:MARKETER_ID, :CAGENT_ID, "
       ":DOC_ID, 3) matching (doc_id, doc_type)");
   LogLine(llDebug, sql);
-  const TFbExecResult r = GetMainForm()->fdbMain()->Execute(sql, params);
+  const TFbExecResult r = RequireHost().fdbMain()->Execute(sql, params);
   if (!r) ShowMessageAndAbort(r.UserMessage());
 }
 
@@ -459,7 +459,7 @@ void TfrmCashdesk::edePercReduceChange() {
 }
 
 void TfrmCashdesk::btnRefreshWeightClick() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPellixSettings* pellix = main->Pellix();
   // No scales on this desk: nothing is asked of the service.
   if (!pellix || !pellix->Enabled() || !pellix->ScalesEnabled() || !FPellixClient || TovarID() <= 0)
@@ -502,7 +502,7 @@ void TfrmCashdesk::btnDelPosClick() {
 
 void TfrmCashdesk::ShowGoodsRest(int tovarId) {
   if (!lblRestNow->isVisible() && !lblRestNow->isVisibleTo(this)) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   // Asked after every scan: prepared once.
   if (!FRestQuery || FRestQuery->Database() != main->fdbMain()) {
     FRestQuery = std::make_unique<TFbQuery>(main->fdbMain(), main->ftrRead());

@@ -58,7 +58,7 @@ void TfrmCashdesk::btnPayWithBonusClick() {
     ShowMessageAndAbort(QStringLiteral("Закритий чек змінювати не можна."));
   SettleLines();
   HeaderPost();
-  const TPayStepResult r = RunPaymentStep(static_cast<int>(CheckID()));
+  const TPayStepResult r = RunPaymentStep(RequireHost().MainForm(), static_cast<int>(CheckID()));
   fdsHeaders->Refresh();
   ShowCheckTotals();
   if (r.HasPaid) edtPayed->setText(PlainNumberText(r.Paid));
@@ -71,14 +71,16 @@ std::optional<TPayStepChoice> TfrmCashdesk::AskCommitPayment() {
   SettleLines();
   HeaderPost();
   const int id = static_cast<int>(CheckID());
-  TPayStepChoice choice = AskPayment(id);
-  const TPaymentPlan plan = ExpectedPayment(id, choice);
+  TfrmParentMain* main = RequireHost().MainForm();
+  TPayStepChoice choice = AskPayment(main, id);
+  const TPaymentPlan plan = ExpectedPayment(main, id, choice);
   if (plan.HasPaid) edtPayed->setText(PlainNumberText(plan.Paid));
   return choice;
 }
 
 void TfrmCashdesk::WriteCommitPayment(const TPayStepChoice& choice) {
-  const TPayStepResult r = WritePayment(static_cast<int>(CheckID()), choice);
+  const TPayStepResult r =
+      WritePayment(RequireHost().MainForm(), static_cast<int>(CheckID()), choice);
   // The header's post below writes every field: it must carry the form just written.
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), r.PayForm);
   if (r.HasPaid) edtPayed->setText(PlainNumberText(r.Paid));
@@ -118,7 +120,8 @@ bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
   FPaidTyped = *next;
   if (key == QLatin1Char(',') || key == QLatin1Char('.')) return true;
   try {
-    lblRest->setText(PaidFieldChange(static_cast<int>(CheckID()), *next, false));
+    lblRest->setText(
+        PaidFieldChange(RequireHost().MainForm(), static_cast<int>(CheckID()), *next, false));
   } catch (const std::exception& e) {
     LogLine(llWarn, QStringLiteral("Change not computed: ") + QString::fromUtf8(e.what()));
     lblRest->clear();
@@ -152,5 +155,5 @@ void TfrmCashdesk::StorePaidField() {
 }
 
 nlohmann::ordered_json TfrmCashdesk::BuildPaymentsArray(int CheckID) const {
-  return ::BuildPaymentsArray(CheckID);
+  return ::BuildPaymentsArray(RequireHost().MainForm(), CheckID);
 }

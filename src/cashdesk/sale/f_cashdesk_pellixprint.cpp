@@ -19,17 +19,15 @@
 namespace {
 
 // The tax service's check URL of a fiscal document: its own number, sum, time and date.
-QString CheckURL(const QString& fiscalNumber, const QString& registerNumber, const TDecimal& sum,
-                 const QTime& time, const QDate& date) {
-  TfrmParentMain* main = GetMainForm();
+QString CheckURL(TfrmParentMain* main, const QString& fiscalNumber, const QString& registerNumber,
+                 const TDecimal& sum, const QTime& time, const QDate& date) {
   QString url;
   FormatRROQRCodeURL(main->Pellix() ? main->Pellix()->RROQRCodeURL() : QString(), fiscalNumber,
                      registerNumber, url, sum, time, date);
   return url;
 }
 
-TPrintFiscalFields FiscalFields() {
-  TfrmParentMain* main = GetMainForm();
+TPrintFiscalFields FiscalFields(TfrmParentMain* main) {
   TPrintFiscalFields f = PrintDocs::ReadFiscalFields(*main->fdbMain(), main->RROID());
   // A register without its own point of sale prints the organisation's name there.
   if (f.OrgName.isEmpty()) f.OrgName = main->PRROStatus().OrgName();
@@ -42,7 +40,7 @@ TPrintFiscalFields FiscalFields() {
 }  // namespace
 
 void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QString text = QString::fromStdString(Doc.dump());
   LogLine(llInfo, QStringLiteral("Sending print job to pellix: ") + text);
   try {
@@ -58,7 +56,7 @@ void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
 }
 
 void TfrmCashdesk::PrintCheckToPellix(int CheckID) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TPellixJson doc =
       PrintDocs::Check(main->DatabaseUUID8(), PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
@@ -66,41 +64,43 @@ void TfrmCashdesk::PrintCheckToPellix(int CheckID) {
 }
 
 void TfrmCashdesk::PrintRROCheckToPellix(int CheckID) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPrintReceipt r = PrintDocs::ReadReceipt(*main->fdbMain(), CheckID);
-  const TPrintFiscalFields f = FiscalFields();
-  TPellixJson doc =
-      PrintDocs::RROCheck(main->DatabaseUUID8(), f, r,
-                          CheckURL(r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
+  const TPrintFiscalFields f = FiscalFields(main);
+  TPellixJson doc = PrintDocs::RROCheck(
+      main->DatabaseUUID8(), f, r,
+      CheckURL(main, r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
   PrintToPellix(doc);
 }
 
 void TfrmCashdesk::PrintPaymentToPellix(const TPaymentParams& Params) {
-  PrintToPellix(PrintDocs::Payment(GetMainForm()->DatabaseUUID8(), Params, Clock().Now().time()));
+  PrintToPellix(PrintDocs::Payment(RequireHost().DatabaseUUID8(), Params, Clock().Now().time()));
 }
 
 void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
-  const TPrintFiscalFields f = FiscalFields();
+  TfrmParentMain* main = RequireHost().MainForm();
+  const TPrintFiscalFields f = FiscalFields(main);
   const QTime now = Clock().Now().time();
   PrintToPellix(PrintDocs::RROPayment(
-      GetMainForm()->DatabaseUUID8(), f, Params, now,
-      CheckURL(Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
+      main->DatabaseUUID8(), f, Params, now,
+      CheckURL(main, Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
 }
 
 void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID) {
-  TfrmParentMain* main = GetMainForm();
-  const TPrintFiscalFields f = FiscalFields();
+  TfrmParentMain* main = RequireHost().MainForm();
+  const TPrintFiscalFields f = FiscalFields(main);
   const TDecimal sum = PrintDocs::ReadReceipt(*main->fdbMain(), CancelledCheckID).SllSumm.Abs();
   const QDate today = Clock().Now().date();
   const QTime now = Clock().Now().time();
-  PrintToPellix(PrintDocs::RROStCheck(f, RRODocumentID, sum, today, now,
-                                      CheckURL(RRODocumentID, f.RegisterNum, sum, now, today)));
+  PrintToPellix(
+      PrintDocs::RROStCheck(f, RRODocumentID, sum, today, now,
+                            CheckURL(main, RRODocumentID, f.RegisterNum, sum, now, today)));
 }
 
 void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
                                           const TDecimal& PassSumm) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   QList<TPrintReportRow> rows;
   {
     TFbTransaction tx(main->fdbMain(), TFbTransactionKind::Read);
@@ -131,7 +131,7 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
 }
 
 void TfrmCashdesk::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QList<TPrintReportRow> rows =
       PrintDocs::ReadTaxRows(*main->fdbMain(), main->RROID(), StartDate, StopDate);
   PrintToPellix(

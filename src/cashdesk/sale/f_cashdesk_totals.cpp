@@ -133,9 +133,10 @@ void TfrmCashdesk::ShowCheckTotals() {
   if (outSum.Round(2) != sllSum.Round(2)) {
     lblCheckSumm->setText(CheckSummText(false));
   } else if (payForm == 5) {
-    lblCheckSumm->setText(QStringLiteral("Всього по чеку:    \t") + Money(out) +
-                          QStringLiteral("\r\nДо оплати готівкою:\t") +
-                          Money(QVariant::fromValue(MixedCashPart(CheckID()))));
+    lblCheckSumm->setText(
+        QStringLiteral("Всього по чеку:    \t") + Money(out) +
+        QStringLiteral("\r\nДо оплати готівкою:\t") +
+        Money(QVariant::fromValue(MixedCashPart(RequireHost().MainForm(), CheckID()))));
   } else {
     lblCheckSumm->setText(QStringLiteral("Всього по чеку:\t") + Money(out));
   }
@@ -143,7 +144,7 @@ void TfrmCashdesk::ShowCheckTotals() {
 
 void TfrmCashdesk::RefreshShiftInfo() {
   if (!lblShiftInfo) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPRROStatus& status = main->PRROStatus();
   int pending = 0;
   QPalette pal = lblShiftInfo->palette();
@@ -204,7 +205,7 @@ void TfrmCashdesk::DrawFiscalQueueBadge(int Count) {
 }
 
 void TfrmCashdesk::UpdateFiscalReceiptParams() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFiscalReceiptParams& params = main->FiscalReceiptParams();
   const QString taxNum =
       HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString() : QString();
@@ -223,7 +224,7 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
 }
 
 void TfrmCashdesk::ShowBirthdayReminder() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const int count =
       TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                             QStringLiteral("select count(*) from R_CONTRAGENTS where ") +
@@ -242,7 +243,7 @@ void TfrmCashdesk::tmrCashdeskClockTimer() {
 }
 
 void TfrmCashdesk::SetupFiscal() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const TPellixSettings* pellix = main->Pellix();
   if (!pellix || !pellix->Enabled()) return;
   FPellixClient = std::make_unique<TPellixClient>(pellix);
@@ -250,11 +251,10 @@ void TfrmCashdesk::SetupFiscal() {
   // The tokens come from the main connection and the main window's cache: a request of the
   // drain thread has them looked up on the main thread and waits (empty once the queue ends).
   FMainCalls = std::make_unique<TPRROMainCalls>();
-  auto onMain = [calls = FMainCalls.get()](int userId, const QString& url) {
+  auto onMain = [calls = FMainCalls.get(), main](int userId, const QString& url) {
     QString token;
     calls->Call([&] {
-      TfrmParentMain* m = GetMainForm();
-      token = m->GetUserToken(userId < 0 ? -1 : m->UserID(), QStringLiteral("pellix"), url);
+      token = main->GetUserToken(userId < 0 ? -1 : main->UserID(), QStringLiteral("pellix"), url);
     });
     return token;
   };
@@ -320,7 +320,7 @@ void TfrmCashdesk::SetupFiscal() {
 }
 
 int TfrmCashdesk::DrainShiftID() {
-  const TPRROStatus& status = GetMainForm()->PRROStatus();
+  const TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
   return FPRRO ? FPRRO->ShiftToDrain(status.IsActiveShift() ? status.ActiveShiftID() : 0,
                                      status.ActiveShiftStatus())
                : 0;

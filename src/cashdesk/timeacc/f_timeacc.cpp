@@ -272,7 +272,7 @@ void TfrmTimeAcc::imgPhotoDblClick() {
   const QString file =
       ChooseOpenFile(QStringLiteral("Фото клієнта"), QString(),
                      QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp)"), this);
-  if (file.isEmpty() || !StoreClientPhoto(client, file)) return;
+  if (file.isEmpty() || !StoreClientPhoto(RequireHost().MainForm(), client, file)) return;
   fdsClientInfo->FullRefresh();
   ShowPhoto();
 }
@@ -280,9 +280,9 @@ void TfrmTimeAcc::imgPhotoDblClick() {
 void TfrmTimeAcc::btnCalcClientClick() {
   const int visit = VisitID();
   if (visit <= 0) return;
-  const int check = TimeToCheckCommand(visit);
+  TfrmParentMain* main = RequireHost().MainForm();
+  const int check = TimeToCheckCommand(main, visit);
   if (check <= 0) return;
-  TfrmParentMain* main = Context().Main;
   fdsActiveClients->FullRefresh();
   main->ShowDocument(check, 3, QDate(), QDate(), main->StorageID());
   if (QWidget* sub = parentWidget())
@@ -292,5 +292,5 @@ void TfrmTimeAcc::btnCalcClientClick() {
 }
 
 void TfrmTimeAcc::btnAddBonusClick() {
-  if (AddTimeBonusCommand()) fdsActiveClients->FullRefresh();
+  if (AddTimeBonusCommand(RequireHost().MainForm())) fdsActiveClients->FullRefresh();
 }

@@ -218,7 +218,7 @@ void TfrmVetService::Build() {
 
   // Every posted receipt carries this desk.
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
-    TfrmParentMain* main = GetMainForm();
+    TfrmParentMain* main = RequireHost().MainForm();
     ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
     ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
     // A changed receipt type is written first; its failure leaves the receipt as it is.
@@ -278,7 +278,7 @@ void TfrmVetService::InitializeForm() {
   TfrmParentChild::InitializeForm();
   FDocumentName = QStringLiteral("Товарний чек");
   fConvertDocs = {2, 19, 9};
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QDate today = QDate::currentDate();
   fdsHeaders->SetParam(QStringLiteral("START_DATE"), today);
   fdsHeaders->SetParam(QStringLiteral("STOP_DATE"), today.addDays(1));
@@ -310,7 +310,7 @@ void TfrmVetService::InitializeForm() {
 }
 
 void TfrmVetService::FillPickLists() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   for (TDBGrid* g : {edbHeaders, edbHistory}) {
     FillPickList(main->fdbMain(), main->ftrRead(), g, QStringLiteral("CURRENCY"),
                  QStringLiteral("select id, name from r_currencies"));
@@ -322,7 +322,7 @@ void TfrmVetService::FillPickLists() {
 }
 
 void TfrmVetService::MakeWorkerButtons() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   // Serving workers; a dismissed one has no button.
   q.SetSQL(
@@ -425,7 +425,7 @@ void TfrmVetService::DrawCheckSumm() {
 }
 
 void TfrmVetService::CreateNewCheck() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   SettleLines();
   HeaderPost();
   // The new row's moves must not clear the client the receipt is made for.
@@ -465,7 +465,7 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
   // A worker closes only an open receipt with goods; a closed one keeps its worker.
   if (CheckDeleted()) ShowMessageAndAbort(QStringLiteral("Видалений чек закрити не можна."));
   if (CheckClosed()) ShowMessageAndAbort(QStringLiteral("Чек уже закрито."));
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const int lines =
       TFbQuery::SelectValue(
           main->fdbMain(), main->ftrRead(),
@@ -487,7 +487,7 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
 void TfrmVetService::DeleteCheck() {
   if (!HasCheck()) return;
   if (!LoginAsProgramUser()) return;
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const qint64 id = CheckID();
   fdsHeaders->Refresh();
   if (CheckClosed()) {
@@ -539,7 +539,7 @@ void TfrmVetService::ScanBarcode(const QString& code) {
 }
 
 void TfrmVetService::SetClientByCard(int id, const QString& code) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = RequireHost().MainForm();
   const QVariant found =
       TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                             QStringLiteral("select id from r_contragents where id = :ID and "

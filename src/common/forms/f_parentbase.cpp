@@ -118,14 +118,15 @@ TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent,
   }
 }
 
-TWindowHost* TfrmParentBase::Host() const {
-  return FContext.Host ? FContext.Host : TWindowHost::Current();
-}
+TWindowHost* TfrmParentBase::Host() const { return FContext.Host; }
 
 TWindowHost& TfrmParentBase::RequireHost() const {
-  TWindowHost* host = Host();
-  if (!host) throw EInvalidCast("The window has no main window");
-  return *host;
+  if (!FContext.Host) {
+    LogLine(llError, QStringLiteral("%1 (%2) was made without a main window in its context")
+                         .arg(QString::fromLatin1(metaObject()->className()), objectName()));
+    throw EInvalidCast("The window has no main window");
+  }
+  return *FContext.Host;
 }
 
 TFbDataSet* TfrmParentBase::MakeDataSet(const TDataSetDecl& decl) {

@@ -137,8 +137,8 @@ class TfrmParentBase : public QWidget {
 
   // The program's connection, transactions, settings and main window.
   const TWindowContext& Context() const { return FContext; }
-  // The program's main window as the framework sees it: the context's, else the living one (a
-  // window made outside the opener); null without one. RequireHost throws without one.
+  // The program's main window as the framework sees it: the context's, null without one.
+  // RequireHost logs and throws EInvalidCast without one.
   TWindowHost* Host() const;
   TWindowHost& RequireHost() const;
   // A dataset on the context's connection made from its declaration, named by it.

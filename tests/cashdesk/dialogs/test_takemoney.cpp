@@ -241,7 +241,7 @@ TEST_F(TakeMoney, refusals_keep_the_dialog_open_and_nothing_is_recorded) {
                  open = d->IsModalRunning() && d->ModalResult() == mrNone;
                  d->CancelDialog();
                }});
-    EXPECT_FALSE(TakeMoneyCommand().has_value());
+    EXPECT_FALSE(TakeMoneyCommand(Main()).has_value());
     EXPECT_TRUE(open);
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
   }
@@ -262,7 +262,7 @@ TEST_F(TakeMoney, a_confirmed_cash_out_is_recorded_with_its_counterparty_and_a_s
                d->edtPassword->setText(QStringLiteral("Гроші-1"));
                QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
              }});
-  const std::optional<TPaymentParams> p = TakeMoneyCommand();
+  const std::optional<TPaymentParams> p = TakeMoneyCommand(Main());
   qputenv("XDG_DATA_HOME", oldData);
   ASSERT_TRUE(p.has_value());
   const TMoneyRow row = LastRow(p->PaymentID);
@@ -304,7 +304,7 @@ TEST_F(TakeMoney, a_worker_card_authorises_and_the_reason_is_still_required) {
                    // OK waits for a password; Ctrl+Enter confirms, and the card stands for it.
                    QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
                  }});
-  const std::optional<TPaymentParams> p = TakeMoneyCommand();
+  const std::optional<TPaymentParams> p = TakeMoneyCommand(Main());
   EXPECT_EQ(operatorAfterCard, 8101);
   EXPECT_TRUE(openAfterCard);
   EXPECT_EQ(messages.Texts(),

@@ -122,7 +122,7 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
           QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
           if (d->IsModalRunning() && d->ModalResult() == mrNone) d->CancelDialog();
         }});
-    AddTimeBonusCommand();
+    AddTimeBonusCommand(Main());
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
     EXPECT_EQ(Granted(), QString::fromUtf8(c.Grants));
   }
@@ -136,12 +136,12 @@ TEST_F(TimeBonus, a_visit_becomes_a_receipt_only_for_a_logged_in_user) {
       "9421, "
       "dateadd(-2 hour to current_timestamp))");
   Main()->SetUser(-1, -1);
-  EXPECT_EQ(TimeToCheckCommand(9431), 0);
+  EXPECT_EQ(TimeToCheckCommand(Main(), 9431), 0);
   EXPECT_EQ(messages.Texts(),
             QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 1);
   Main()->SetUser(9402, 2);
-  const int check = TimeToCheckCommand(9431);
+  const int check = TimeToCheckCommand(Main(), 9431);
   ASSERT_GT(check, 0);
   EXPECT_EQ(Scalar("select OPERATOR from OUT_CHECK where ID = :ID", {{"ID", check}}).toInt(), 9402);
   EXPECT_EQ(
@@ -153,7 +153,7 @@ TEST_F(TimeBonus, a_visit_becomes_a_receipt_only_for_a_logged_in_user) {
                 .toInt(),
             -7000);
   EXPECT_TRUE(DbErrorOf([] {
-                TimeToCheckCommand(9431);
+                TimeToCheckCommand(Main(), 9431);
               }).contains(QStringLiteral("Відвідування вже розраховано")));
 }
 
@@ -170,10 +170,10 @@ TEST_F(TimeBonus, only_images_are_stored_as_photos) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("not a picture");
   f.close();
-  EXPECT_FALSE(StoreClientPhoto(9411, text));
+  EXPECT_FALSE(StoreClientPhoto(Main(), 9411, text));
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Файл не є зображенням: ") + text});
   EXPECT_TRUE(Scalar("select PHOTO from R_CONTRAGENTS where ID = 9411").isNull());
-  EXPECT_TRUE(StoreClientPhoto(9411, png));
+  EXPECT_TRUE(StoreClientPhoto(Main(), 9411, png));
   const QByteArray stored = Scalar("select PHOTO from R_CONTRAGENTS where ID = 9411").toByteArray();
   EXPECT_TRUE(stored.startsWith("\xFF\xD8")) << "stored as JPEG";
   EXPECT_FALSE(QImage::fromData(stored, "JPEG").isNull());

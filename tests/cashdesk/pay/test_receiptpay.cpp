@@ -377,7 +377,7 @@ TEST_F(ReceiptPayment, the_dialog_presets_scans_a_certificate_and_confirms_throu
                              QStringLiteral("На сертифікаті 2900000073017 доступно 300 грн."));
                    QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
                  }});
-  const TPayStepResult r = RunPaymentStep(id);
+  const TPayStepResult r = RunPaymentStep(Main(), id);
   EXPECT_EQ(cash, QStringLiteral("500,00")) << "a receipt paid by cash opens with cash preset";
   EXPECT_FALSE(certUsable) << "the earlier receipt's certificate is not offered";
   EXPECT_TRUE(bonusUsable);
@@ -390,10 +390,10 @@ TEST_F(ReceiptPayment, the_dialog_presets_scans_a_certificate_and_confirms_throu
 
   // F3 pays everything in cash; Escape writes nothing and aborts silently.
   WhileModal(d, {[&] { QTest::keyClick(d->enePayWithCash, Qt::Key_F3); }});
-  EXPECT_EQ(RunPaymentStep(id).PayForm, 1);
+  EXPECT_EQ(RunPaymentStep(Main(), id).PayForm, 1);
   EXPECT_TRUE(MoneyRows(id).isEmpty());
   WhileModal(d, {[&] { QTest::keyClick(d, Qt::Key_Escape); }});
-  EXPECT_THROW(RunPaymentStep(id), EAbort);
+  EXPECT_THROW(RunPaymentStep(Main(), id), EAbort);
 }
 
 TEST_F(ReceiptPayment, the_dialog_refuses_an_unbookable_split_and_stays_open) {
@@ -409,7 +409,7 @@ TEST_F(ReceiptPayment, the_dialog_refuses_an_unbookable_split_and_stays_open) {
                open = d->IsModalRunning() && d->ModalResult() == mrNone;
                d->CancelDialog();
              }});
-  EXPECT_THROW(RunPaymentStep(id), EAbort);
+  EXPECT_THROW(RunPaymentStep(Main(), id), EAbort);
   EXPECT_TRUE(open);
   EXPECT_EQ(messages.Texts(),
             QStringList{QStringLiteral("Оплачено 60,00 з 100,00: не вистачає 40,00.")});
@@ -432,16 +432,19 @@ TEST_F(ReceiptPayment, paid_field_keys_and_change) {
     if (r) EXPECT_EQ(*r, QString::fromUtf8(k.Result));
   }
   const int cash = NewReceipt("100");
-  EXPECT_EQ(PaidFieldChange(cash, QStringLiteral("150,5")), QStringLiteral("Решта: 50,50 грн."));
+  EXPECT_EQ(PaidFieldChange(Main(), cash, QStringLiteral("150,5")),
+            QStringLiteral("Решта: 50,50 грн."));
   EXPECT_EQ(Scalar("select PAY_SUMM from OUT_CHECK where ID = :ID", {{"ID", cash}}).toString(),
             QStringLiteral("150.50"));
-  EXPECT_EQ(PaidFieldChange(cash, QStringLiteral("90")), QString());
-  EXPECT_EQ(PaidFieldChange(cash, QStringLiteral(",")), QString());
+  EXPECT_EQ(PaidFieldChange(Main(), cash, QStringLiteral("90")), QString());
+  EXPECT_EQ(PaidFieldChange(Main(), cash, QStringLiteral(",")), QString());
   const int mixed = NewReceipt("100");
   Exec("update OUT_CHECK set PAY_FORM = 5 where ID = :ID", {{"ID", mixed}});
-  EXPECT_EQ(PaidFieldChange(mixed, QStringLiteral("500")), QString()) << "no cash row, no change";
+  EXPECT_EQ(PaidFieldChange(Main(), mixed, QStringLiteral("500")), QString())
+      << "no cash row, no change";
   PayReceipt(Main(), mixed, {D("40"), D("60"), {}, {}, {}}, 0);
-  EXPECT_EQ(PaidFieldChange(mixed, QStringLiteral("50")), QStringLiteral("Решта: 10,00 грн."));
+  EXPECT_EQ(PaidFieldChange(Main(), mixed, QStringLiteral("50")),
+            QStringLiteral("Решта: 10,00 грн."));
 }
 
 TEST_F(ReceiptPayment,
@@ -484,11 +487,11 @@ TEST_F(ReceiptPayment, payments_array_lists_the_forms_and_omits_null_fields) {
   SeedPayments();
   const int id = NewReceipt("100");
   Exec("update OUT_CHECK set PAY_SUMM = 150 where ID = :ID", {{"ID", id}});
-  EXPECT_EQ(BuildPaymentsArray(id).dump(),
+  EXPECT_EQ(BuildPaymentsArray(Main(), id).dump(),
             R"([{"name":"Готівка","value":100.0,"provided":150.0,"remains":50.0}])");
   Exec("update OUT_CHECK set PAY_FORM = 3 where ID = :ID", {{"ID", id}});
-  EXPECT_EQ(BuildPaymentsArray(id).dump(), R"([{"name":"Платіжна картка","value":100.0}])");
-  EXPECT_EQ(BuildPaymentsArray(-1).dump(), "[]");
+  EXPECT_EQ(BuildPaymentsArray(Main(), id).dump(), R"([{"name":"Платіжна картка","value":100.0}])");
+  EXPECT_EQ(BuildPaymentsArray(Main(), -1).dump(), "[]");
 }
 
 }  // namespace

@@ -78,13 +78,13 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
   };
   Autoprint(Main.get(), false);
   NextCashIn(QStringLiteral("Розмінна монета"));
-  ASSERT_TRUE(TakeMoneyCommand().has_value());
+  ASSERT_TRUE(TakeMoneyCommand(Main.get()).has_value());
   EXPECT_EQ(sight.Prints, 0) << "automatic printing is off by default";
   EXPECT_TRUE(Pellix.PrintJobs().isEmpty());
 
   Autoprint(Main.get(), true);
   NextCashIn(QStringLiteral("Розмінна монета"));
-  const std::optional<TPaymentParams> p = TakeMoneyCommand();
+  const std::optional<TPaymentParams> p = TakeMoneyCommand(Main.get());
   CashdeskSlots().PrintPaymentToPellix = send;
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(sight.Prints, 1);
@@ -109,7 +109,7 @@ TEST_F(MoneyOrderOnPellix, a_printer_failure_is_shown_and_the_cash_stays_recorde
                   KorvenaTest::TPellixReply{500, R"({"result":"Error","message":"paper out"})"});
   Autoprint(Main.get(), true);
   NextCashIn(QStringLiteral("Каса на ранок"));
-  const std::optional<TPaymentParams> p = TakeMoneyCommand();
+  const std::optional<TPaymentParams> p = TakeMoneyCommand(Main.get());
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(
       Scalar("select count(*) from M_MONEY where ID = :ID and COMMITED = 1", {{"ID", p->PaymentID}})
@@ -138,7 +138,7 @@ TEST_F(MoneyOrderByTemplate,
   };
   Autoprint(Main.get(), true, 9801);
   NextCashIn(QStringLiteral("Розмінна монета"));
-  const std::optional<TPaymentParams> p = TakeMoneyCommand();
+  const std::optional<TPaymentParams> p = TakeMoneyCommand(Main.get());
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(sight.Prints, 1);
   EXPECT_EQ(sight.PaymentID, p->PaymentID) << "the template sees the recorded payment";
