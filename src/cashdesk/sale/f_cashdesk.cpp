@@ -1,7 +1,10 @@
 #include "f_cashdesk.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +186,21 @@ TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
   Build();
 }
 
+void TfrmCashdesk::FitReceiptsPanel() {
+  const TSettingsNode stored =
+      FormSettings().Node(QStringLiteral("Layout")).Node(pnlLeft->objectName());
+  if (FReceiptsPanelMoved || stored.GetInt(QStringLiteral("Fraction")) > 0) return;
+  const QList<int> sizes = splVertical->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  int wanted = std::max(pnlLeft->minimumWidth(), edbHeaders->ColumnsWidth());
+  if (total > 0) wanted = std::min(wanted, total / 2);
+  if (sizes.value(0) == wanted) return;
+  splVertical->setSizes({wanted, std::max(1, total - wanted)});
+  // The bookmarks' slots follow the narrower or wider panel beside.
+  int slot = 1;
+  for (TFavButton* b : FavButtons()) PlaceBookmark(b, slot++);
+}
+
 TfrmCashdesk::~TfrmCashdesk() {
   // The drain thread first, then the queue, then the client they share.
   FDrainThread.reset();
@@ -277,7 +295,14 @@ void TfrmCashdesk::Build() {
   pppBookMark = new QMenu(this);
   pppBookMark->setObjectName(QStringLiteral("pppBookMark"));
   splVertical->setSizes({150, 800});
-  connect(splVertical, &QSplitter::splitterMoved, this, [this] { FavRestore(); });
+  splVertical->setStretchFactor(1, 1);
+  connect(splVertical, &QSplitter::splitterMoved, this, [this] {
+    FReceiptsPanelMoved = true;
+    FavRestore();
+  });
+  QHeaderView* receipts = edbHeaders->View()->horizontalHeader();
+  connect(receipts, &QHeaderView::sectionResized, this, [this] { FitReceiptsPanel(); });
+  connect(receipts, &QHeaderView::sectionCountChanged, this, [this] { FitReceiptsPanel(); });
 
   tmrCashdeskClock = new QTimer(this);
   tmrCashdeskClock->setObjectName(QStringLiteral("tmrCashdeskClock"));
@@ -556,10 +581,10 @@ void TfrmCashdesk::CommitCheck() {
   UpdateLinesReadOnly();
   ShowCheckTotals();
   {
-    const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER"))
-                                ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
-                                : QVariant(CheckID());
-    GetMainForm()->DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
+    // The number the receipts grid shows (the id of a receipt left unnumbered).
+    QString number = fdsHeaders->FieldValue(QStringLiteral("NUMBER")).toString().trimmed();
+    if (number.isEmpty()) number = QString::number(CheckID());
+    GetMainForm()->DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number));
   }
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
     const TPellixSettings* pellix = GetMainForm()->Pellix();
