@@ -1,8 +1,10 @@
 #include "f_cashdesk.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -169,6 +172,22 @@ TListWindowDecl MakeDeclaration() {
   return d;
 }
 
+// Calls back on each resize of the widget it watches (and goes with it).
+class TResizeWatch : public QObject {
+ public:
+  TResizeWatch(QWidget* watched, std::function<void()> onResize)
+      : QObject(watched), FOnResize(std::move(onResize)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) FOnResize();
+    return false;
+  }
+
+ private:
+  std::function<void()> FOnResize;
+};
+
 }  // namespace
 
 TfrmCashdesk* frmCashdesk() { return GSaleScreen.data(); }
@@ -187,18 +206,12 @@ TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
 }
 
 void TfrmCashdesk::FitReceiptsPanel() {
-  const TSettingsNode stored =
-      FormSettings().Node(QStringLiteral("Layout")).Node(pnlLeft->objectName());
-  if (FReceiptsPanelMoved || stored.GetInt(QStringLiteral("Fraction")) > 0) return;
-  const QList<int> sizes = splVertical->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
-  int wanted = std::max(pnlLeft->minimumWidth(), edbHeaders->ColumnsWidth());
-  if (total > 0) wanted = std::min(wanted, total / 2);
-  if (sizes.value(0) == wanted) return;
-  splVertical->setSizes({wanted, std::max(1, total - wanted)});
-  // The bookmarks' slots follow the narrower or wider panel beside.
-  int slot = 1;
-  for (TFavButton* b : FavButtons()) PlaceBookmark(b, slot++);
+  // Never narrower than its grid's shown columns need, within a sixth of the screen (past
+  // it the titles wrap and the contents give way), which leaves the receipt's lines the rest.
+  const QScreen* shown = screen();
+  const int most = shown ? shown->availableGeometry().width() / 6 : 0;
+  const int needed = std::clamp(edbHeaders->ColumnsWidth(), 150, std::max(150, most));
+  if (pnlLeft->minimumWidth() != needed) pnlLeft->setMinimumWidth(needed);
 }
 
 TfrmCashdesk::~TfrmCashdesk() {
@@ -295,14 +308,20 @@ void TfrmCashdesk::Build() {
   pppBookMark = new QMenu(this);
   pppBookMark->setObjectName(QStringLiteral("pppBookMark"));
   splVertical->setSizes({150, 800});
-  splVertical->setStretchFactor(1, 1);
-  connect(splVertical, &QSplitter::splitterMoved, this, [this] {
-    FReceiptsPanelMoved = true;
-    FavRestore();
+  connect(splVertical, &QSplitter::splitterMoved, this, [this] { FavRestore(); });
+  // The bookmarks' slots follow the panel's width.
+  new TResizeWatch(pnlFavourites, [this] {
+    int slot = 1;
+    for (TFavButton* b : FavButtons()) PlaceBookmark(b, slot++);
   });
   QHeaderView* receipts = edbHeaders->View()->horizontalHeader();
   connect(receipts, &QHeaderView::sectionResized, this, [this] { FitReceiptsPanel(); });
   connect(receipts, &QHeaderView::sectionCountChanged, this, [this] { FitReceiptsPanel(); });
+  // Both grids' contents give way (and their titles wrap) before they scroll sideways.
+  for (TDBGrid* grid : {edbHeaders, edbContents})
+    new TResizeWatch(grid->View()->viewport(),
+                     [grid] { grid->SetFitWidth(grid->View()->viewport()->width()); });
+  FitReceiptsPanel();
 
   tmrCashdeskClock = new QTimer(this);
   tmrCashdeskClock->setObjectName(QStringLiteral("tmrCashdeskClock"));

@@ -263,8 +263,7 @@ class TfrmCashdesk : public TfrmParentChild {
   void CorrectLineCode();
   bool LineDivisible() const;
   void PlaceBookmark(TFavButton* button, int slot);
-  // The receipts panel as wide as its grid's shown columns (within half the screen), until the
-  // cashier moves the splitter or a stored layout sizes it.
+  // The receipts panel at least as wide as its grid's shown columns need.
   void FitReceiptsPanel();
   TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
   QString CheckSummText(bool afterDiscountEdit) const;
@@ -284,7 +283,6 @@ class TfrmCashdesk : public TfrmParentChild {
   QString FRRORegisterNumber;
   QDate FPeriodStart, FPeriodStop;
   bool FShowDeleted = false;
-  bool FReceiptsPanelMoved = false;
   bool FInScan = false;
   bool FTypedQueued = false;
   QStringList FPendingScans;
