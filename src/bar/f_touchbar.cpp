@@ -36,15 +36,6 @@ namespace {
 constexpr int kCafeOrders = 46;
 const QString kClosedCheck = QStringLiteral("Чек закрито: спершу відкотіть його.");
 
-// The width that shows every shown column of a grid whole, with its row marks and scroll bar.
-int ColumnsWidth(TDBGrid* grid) {
-  QTableView* view = grid->View();
-  int width = view->horizontalHeader()->length() + 2 * view->frameWidth() +
-              view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-  if (!view->verticalHeader()->isHidden()) width += view->verticalHeader()->sizeHint().width();
-  return width;
-}
-
 TDecimal DecimalOf(TFbDataSet* ds, const char* field) {
   return ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QLatin1String(field)).AsDecimal()
                                         : TDecimal();
@@ -161,12 +152,12 @@ void TfrmTouchBar::FitTableInfo() {
   const int most = s ? s->availableGeometry().width() - plan : 0;
   // The grids' contents give way before they would scroll sideways in that room.
   for (TDBGrid* grid : {edbCheckList, edbContents}) {
-    const int chrome = ColumnsWidth(grid) - grid->View()->horizontalHeader()->length();
+    const int chrome = grid->ColumnsWidth() - grid->View()->horizontalHeader()->length();
     grid->SetFitWidth(most > 0 ? std::max(1, most - margins.left() - margins.right() - chrome) : 0);
   }
   int needed = pnlTableInfo->layout()->minimumSize().width();
   for (TDBGrid* grid : {edbCheckList, edbContents})
-    needed = std::max(needed, ColumnsWidth(grid) + margins.left() + margins.right());
+    needed = std::max(needed, grid->ColumnsWidth() + margins.left() + margins.right());
   if (most > 0) needed = std::min(needed, most);
   const int width = std::max(FTableInfoWidth, needed);
   if (pnlTableInfo->width() != width || pnlTableInfo->minimumWidth() != width)

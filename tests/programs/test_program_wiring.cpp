@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 #include "f_dorvamain.h"
@@ -18,6 +19,7 @@
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_cashdeskslots.h"
+#include "u_commandicons.h"
 #include "u_dorvatables.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
@@ -63,6 +65,16 @@ void CheckToolBars(const TfrmParentMain& main) {
       SCOPED_TRACE(action->objectName().toStdString());
       EXPECT_FALSE(action->icon().isNull()) << "no picture";
       EXPECT_FALSE(action->icon().pixmap(24, 24).isNull()) << "the picture does not resolve";
+      // A standard picture the icon table names is in the installed theme; a misspelt name
+      // would leave the command with the lettered stand-in.
+      const QString settingsName = action->property("SettingsName").toString();
+      const QStringList standard =
+          StandardIconNames(settingsName.isEmpty() ? action->objectName() : settingsName);
+      EXPECT_TRUE(standard.isEmpty() ||
+                  std::any_of(standard.begin(), standard.end(),
+                              [](const QString& n) { return QIcon::hasThemeIcon(n); }))
+          << "none of " << standard.join(',').toStdString() << " is in the theme "
+          << QIcon::themeName().toStdString();
       EXPECT_FALSE(action->text().isEmpty());
       EXPECT_FALSE(internal.match(action->text()).hasMatch()) << action->text().toStdString();
       EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);

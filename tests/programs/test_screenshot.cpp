@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -52,6 +53,8 @@
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_dbgrid.h"
+#include "u_dbgridparts.h"
+#include "u_dbgridproxy.h"
 #include "u_fbdataset.h"
 #include "u_messages.h"
 #include "u_osshell.h"
@@ -169,6 +172,32 @@ void ExpectUnclippedTitles(QWidget* window) {
           (grid->objectName() + "." + grid->ViewModel()->headerData(s, Qt::Horizontal).toString())
               .toStdString());
       EXPECT_GE(header->sectionSize(s), header->sectionSizeHint(s)) << "the title is clipped";
+    }
+  }
+}
+
+// Every shown column of a grid lies within its view, and every cell's text fits its column
+// beside the cell button a column has on the current row: nothing is cut or scrolled away.
+void ExpectWholeCells(TDBGrid* grid) {
+  SCOPED_TRACE(grid->objectName().toStdString());
+  QTableView* view = grid->View();
+  QHeaderView* header = view->horizontalHeader();
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the grid scrolls sideways";
+  EXPECT_LE(header->length(), view->viewport()->width()) << "a column lies beyond the grid";
+  const QFontMetrics metrics(view->font());
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const QAbstractItemModel* m = view->model();
+  for (int s = 0; s < header->count(); ++s) {
+    if (header->isSectionHidden(s)) continue;
+    const TDBGridColumn* c = grid->Proxy()->ColumnAt(s);
+    const int button =
+        c && c->ButtonStyle == TColumnButton::Ellipsis ? TDBGridDelegate::kCellButtonWidth : 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QString text = m->index(r, s).data().toString();
+      EXPECT_LE(metrics.horizontalAdvance(text) + margins + button, header->sectionSize(s))
+          << m->headerData(s, Qt::Horizontal).toString().toStdString() << " cuts "
+          << text.toStdString();
     }
   }
 }
@@ -459,7 +488,7 @@ TEST_F(Screenshot,
       CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
   QImage loginShot;
-  QString loginInfo, loginTitle;
+  QString loginInfo, loginTitle, loginCaption;
   bool typed = false;
   int shownTicks = 0;
   QTimer driver;
@@ -471,6 +500,7 @@ TEST_F(Screenshot,
     if (++shownTicks < 10) return;  // painted and flushed to the server
     loginShot = GrabFromServer(dlgLogin);
     loginTitle = ServerTitle(dlgLogin);
+    loginCaption = dlgLogin->windowTitle();
     loginInfo = dlgLogin->lblInfo ? dlgLogin->lblInfo->text() : QString();
     typed = true;
     QTest::keyClicks(dlgLogin->edtUsername, "admin");
@@ -491,6 +521,10 @@ TEST_F(Screenshot,
   ASSERT_TRUE(typed) << "the login dialog was not shown";
   EXPECT_EQ(loginInfo, QString::fromUtf8("Реєстрація в програмі \"Korvena: Склад\""));
   EXPECT_GT(DistinctColours(loginShot), 8);
+  // The dialog's title bar names the dialog and the program.
+  EXPECT_FALSE(loginCaption.isEmpty());
+  EXPECT_TRUE(loginTitle.startsWith(loginCaption) && loginTitle.contains(QStringLiteral("Korvena")))
+      << loginTitle.toStdString();
   Save(loginShot, "dorva-login.png");
 
   EXPECT_EQ(main->UserID(), 1) << "the administrator did not log in";
@@ -545,30 +579,36 @@ TEST_F(Screenshot,
   main->Command(QStringLiteral("mniVTile"))->trigger();
   EXPECT_TRUE(main->tlbMain->isVisible());
   EXPECT_TRUE(main->Command(QStringLiteral("tbtRefTovar"))->isVisible());
-  Settle(1000);
-  const QImage withChildren = GrabFromServer(main.get());
-  EXPECT_GT(DistinctColours(withChildren), 8);
+  const QImage withChildren = SteadyGrab(main.get());
+  ExpectFittingWindow(main.get());
   Save(withChildren, "dorva-main-two-windows.png");
   KorvenaTest::CloseChildWindows(main.get());
 
-  // One window of each of the back office's areas, opened from the tool bar, maximised.
+  // One window of each of the back office's areas, opened from the tool bar, maximised; each
+  // reads whole on a laptop's screen.
   TScriptedMessages messages;
-  const QStringList fitting = {"tbtIncDelivery", "tbtOutCheck", "tbtTovarRest", "tbtBarcodes"};
-  // The stock and cafe reports and the cafe's set-up come from the menu.
-  for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest",
-                              "tbtBarcodes", "mniRpCaffeeDay", "mniExtCabarePlaces"}) {
-    SCOPED_TRACE(command);
-    main->Command(QString::fromLatin1(command))->trigger();
+  const auto photograph = [&](QAction* command, const QString& picture) {
+    SCOPED_TRACE(command->objectName().toStdString());
+    command->trigger();
     ASSERT_EQ(main->MDIChildren().size(), 1);
     if (QMdiSubWindow* sub = main->MdiArea()->activeSubWindow()) sub->showMaximized();
-    Settle(800);
+    const QImage shot = SteadyGrab(main.get());
     ExpectUnclippedTitles(main->MDIChildren().first());
-    // The journals and lists whose command rows wrap: each reads whole on a laptop's screen.
-    if (fitting.contains(QLatin1String(command))) ExpectFittingWindow(main.get());
-    Save(GrabFromServer(main.get()),
-         QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
+    ExpectFittingWindow(main.get());
+    Save(shot, picture);
     KorvenaTest::CloseChildWindows(main.get());
-  }
+  };
+  // The stock and cafe reports and the cafe's set-up come from the menu.
+  for (const char* command : {"tbtRefTovar", "tbtIncDelivery", "tbtOutCheck", "tbtTovarRest",
+                              "tbtBarcodes", "mniRpCaffeeDay", "mniExtCabarePlaces"})
+    photograph(main->Command(QString::fromLatin1(command)),
+               QStringLiteral("dorva-%1.png").arg(QString::fromLatin1(command).mid(3).toLower()));
+  // Every report of the menu.
+  for (QAction* report : main->TopMenu(QStringLiteral("mniReports"))->actions())
+    if (!report->isSeparator() && report->isVisible())
+      photograph(report,
+                 QStringLiteral("dorva-report-%1.png").arg(report->objectName().mid(3).toLower()));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
 
   KorvenaTest::EndMainWindow(main);
 }
@@ -644,6 +684,18 @@ TEST_F(Screenshot, vimo_sells_a_receipt_with_a_discount_and_closes_it_with_a_cas
   Save(SteadyGrab(main.get()), "vimo-sale.png");
   ExpectReadableToolBars(main.get());
   ExpectUnclippedTitles(sale);
+  // The day's receipts show their number, time and sum in view beside the lines; the lines
+  // whole, the barcodes beside their cell button.
+  {
+    QHeaderView* receipts = sale->edbHeaders->View()->horizontalHeader();
+    int shown = 0, thirdEnd = 0;
+    for (int v = 0; v < receipts->count() && shown < 3; ++v)
+      if (const int s = receipts->logicalIndex(v); !receipts->isSectionHidden(s) && ++shown == 3)
+        thirdEnd = receipts->sectionViewportPosition(s) + receipts->sectionSize(s);
+    EXPECT_EQ(shown, 3);
+    EXPECT_LE(thirdEnd, sale->edbHeaders->View()->viewport()->width()) << "the sum is cut";
+  }
+  ExpectWholeCells(sale->edbContents);
   ExpectFittingWindow(main.get());
 
   {
@@ -652,6 +704,9 @@ TEST_F(Screenshot, vimo_sells_a_receipt_with_a_discount_and_closes_it_with_a_cas
     ASSERT_TRUE(close.Done()) << "the login dialog was not shown";
   }
   EXPECT_EQ(receipt(), "4|80.40|discount|1|1");
+  EXPECT_EQ(main->StatusText(0),
+            QString::fromUtf8("Чек №%1 закрито")
+                .arg(Value("select number from out_check where id = " + check)));
   Save(SteadyGrab(main.get()), "vimo-sale-closed.png");
   EndOnScreen(main, messages);
 }

@@ -1,12 +1,18 @@
 #include "f_cashdesk.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -166,6 +172,22 @@ TListWindowDecl MakeDeclaration() {
   return d;
 }
 
+// Calls back on each resize of the widget it watches (and goes with it).
+class TResizeWatch : public QObject {
+ public:
+  TResizeWatch(QWidget* watched, std::function<void()> onResize)
+      : QObject(watched), FOnResize(std::move(onResize)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) FOnResize();
+    return false;
+  }
+
+ private:
+  std::function<void()> FOnResize;
+};
+
 }  // namespace
 
 TfrmCashdesk* frmCashdesk() { return GSaleScreen.data(); }
@@ -181,6 +203,15 @@ TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {
   GSaleScreen = this;
   Build();
+}
+
+void TfrmCashdesk::FitReceiptsPanel() {
+  // Never narrower than its grid's shown columns need, within a sixth of the screen (past
+  // it the titles wrap and the contents give way), which leaves the receipt's lines the rest.
+  const QScreen* shown = screen();
+  const int most = shown ? shown->availableGeometry().width() / 6 : 0;
+  const int needed = std::clamp(edbHeaders->ColumnsWidth(), 150, std::max(150, most));
+  if (pnlLeft->minimumWidth() != needed) pnlLeft->setMinimumWidth(needed);
 }
 
 TfrmCashdesk::~TfrmCashdesk() {
@@ -278,6 +309,19 @@ void TfrmCashdesk::Build() {
   pppBookMark->setObjectName(QStringLiteral("pppBookMark"));
   splVertical->setSizes({150, 800});
   connect(splVertical, &QSplitter::splitterMoved, this, [this] { FavRestore(); });
+  // The bookmarks' slots follow the panel's width.
+  new TResizeWatch(pnlFavourites, [this] {
+    int slot = 1;
+    for (TFavButton* b : FavButtons()) PlaceBookmark(b, slot++);
+  });
+  QHeaderView* receipts = edbHeaders->View()->horizontalHeader();
+  connect(receipts, &QHeaderView::sectionResized, this, [this] { FitReceiptsPanel(); });
+  connect(receipts, &QHeaderView::sectionCountChanged, this, [this] { FitReceiptsPanel(); });
+  // Both grids' contents give way (and their titles wrap) before they scroll sideways.
+  for (TDBGrid* grid : {edbHeaders, edbContents})
+    new TResizeWatch(grid->View()->viewport(),
+                     [grid] { grid->SetFitWidth(grid->View()->viewport()->width()); });
+  FitReceiptsPanel();
 
   tmrCashdeskClock = new QTimer(this);
   tmrCashdeskClock->setObjectName(QStringLiteral("tmrCashdeskClock"));
@@ -556,10 +600,10 @@ void TfrmCashdesk::CommitCheck() {
   UpdateLinesReadOnly();
   ShowCheckTotals();
   {
-    const QVariant number = fdsHeaders->HasField(QStringLiteral("DOC_NUMBER"))
-                                ? fdsHeaders->FieldValue(QStringLiteral("DOC_NUMBER"))
-                                : QVariant(CheckID());
-    RequireHost().DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number.toString()));
+    // The number the receipts grid shows (the id of a receipt left unnumbered).
+    QString number = fdsHeaders->FieldValue(QStringLiteral("NUMBER")).toString().trimmed();
+    if (number.isEmpty()) number = QString::number(CheckID());
+    RequireHost().DrawStatusMessage(QStringLiteral("Чек №%1 закрито").arg(number));
   }
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
     const TPellixSettings* pellix = RequireHost().MainForm()->Pellix();

@@ -263,6 +263,8 @@ class TfrmCashdesk : public TfrmParentChild {
   void CorrectLineCode();
   bool LineDivisible() const;
   void PlaceBookmark(TFavButton* button, int slot);
+  // The receipts panel at least as wide as its grid's shown columns need.
+  void FitReceiptsPanel();
   TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
   QString CheckSummText(bool afterDiscountEdit) const;
   // Fiscal helpers (f_cashdesk_fiscal.cpp).

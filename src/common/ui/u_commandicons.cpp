@@ -188,7 +188,15 @@ void UseDesktopIconTheme() {
   if (done) return;
   done = true;
   // Without a desktop session (a plain X server, offscreen) Qt names no theme, or only
-  // hicolor, which holds application icons alone.
+  // hicolor, which holds application icons alone; some platforms (offscreen, minimal) search
+  // no icon folders either.
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& data :
+       QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    const QString icons = data + QStringLiteral("/icons");
+    if (!paths.contains(icons) && QDir(icons).exists()) paths << icons;
+  }
+  QIcon::setThemeSearchPaths(paths);
   const bool hasAdwaita = QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists();
   if (hasAdwaita) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   const QString theme = QIcon::themeName();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -949,4 +950,11 @@ void TDBGrid::SetFitWidth(int width) {
   if (width == FFitWidth) return;
   FFitWidth = width;
   FitColumns(this);
+}
+
+int TDBGrid::ColumnsWidth() const {
+  int width = FView->horizontalHeader()->length() + 2 * FView->frameWidth() +
+              FView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FView);
+  if (!FView->verticalHeader()->isHidden()) width += FView->verticalHeader()->sizeHint().width();
+  return width;
 }

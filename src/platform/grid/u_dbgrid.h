@@ -79,6 +79,9 @@ class TDBGrid : public QFrame {
   // contents are cut before a title or a set width is.
   void SetFitWidth(int width);
   int FitWidth() const { return FFitWidth; }
+  // The width that shows every shown column whole, beside the indicator and a vertical
+  // scroll bar: a panel this wide never scrolls the grid sideways.
+  int ColumnsWidth() const;
 
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const { return FReadOnly; }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include "u_dbgrid.h"
@@ -218,7 +219,7 @@ TDBGridColumn* TDBGridDelegate::ColumnOf(const QModelIndex& index) const {
 }
 
 QRect TDBGridDelegate::ButtonRect(const QRect& cell) {
-  const int w = qMin(18, cell.width() / 2);
+  const int w = qMin(kCellButtonWidth, cell.width() / 2);
   return {cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2};
 }
 
@@ -370,15 +371,36 @@ bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event) {
   return QStyledItemDelegate::eventFilter(object, event);
 }
 
+QSize TDBGridDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  // The current row's cell button takes the cell's right end: the contents fit beside it.
+  const TDBGridColumn* c = ColumnOf(index);
+  if (c && c->ButtonStyle == TColumnButton::Ellipsis) size.rwidth() += kCellButtonWidth;
+  return size;
+}
+
 void TDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-  QStyledItemDelegate::paint(painter, option, index);
   const TDBGridColumn* c = ColumnOf(index);
-  if (!c || c->ButtonStyle != TColumnButton::Ellipsis) return;
   const QModelIndex current = FGrid->View()->currentIndex();
-  if (!current.isValid() || current.row() != index.row()) return;
+  if (!c || c->ButtonStyle != TColumnButton::Ellipsis || !current.isValid() ||
+      current.row() != index.row())
+    return QStyledItemDelegate::paint(painter, option, index);
+  // The contents end where the button begins, so that the button never hides them.
+  const QRect button = ButtonRect(option.rect);
+  QStyleOptionViewItem beside(option);
+  beside.rect.setRight(button.left() - 1);
+  QStyleOptionViewItem whole(option);
+  initStyleOption(&whole, index);
+  whole.text.clear();
+  whole.icon = QIcon();
+  const QWidget* view = option.widget;
+  (view ? view->style() : QApplication::style())
+      ->drawControl(QStyle::CE_ItemViewItem, &whole, painter, view);
+  QStyledItemDelegate::paint(painter, beside, index);
   QStyleOptionButton b;
-  b.rect = ButtonRect(option.rect);
+  b.rect = button;
   b.text = QStringLiteral("…");
   b.state = QStyle::State_Enabled | QStyle::State_Raised;
   QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter);

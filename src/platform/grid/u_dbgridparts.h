@@ -75,6 +75,9 @@ class TDBGridDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The cell button of an ellipsis column, at the right end of the current row's cell.
+  static constexpr int kCellButtonWidth = 18;
   static QRect ButtonRect(const QRect& cell);
 
  protected:

@@ -110,6 +110,18 @@ class TOutDocsTest : public TDocTest {
              "update or insert into S_REPORTS (ID, REPORT_NAME, REPORT_DOC, REPORT_BODY, DELETED) "
              "values (:ID, 'Бланк', :D, :B, 0) matching (ID)"),
          {{"ID", 800 + docType}, {"D", docType}, {"B", body}});
+    return PrintedWith(docType, 800 + docType);
+  }
+  // The text of the template a new database ships for document type docType, printed so.
+  static QString ShippedText(int docType) {
+    const int id = Scalar(QStringLiteral("select min(ID) from S_REPORTS where REPORT_DOC = :D and "
+                                         "ID < 100 and DELETED = 0"),
+                          {{"D", docType}})
+                       .toInt();
+    if (id <= 0) return {};
+    return PrintedWith(docType, id);
+  }
+  static QString PrintedWith(int docType, int reportId) {
     Main()
         ->CurrentSettings()
         ->Root()
@@ -121,7 +133,7 @@ class TOutDocsTest : public TDocTest {
       printed = file;
       return true;
     };
-    Main()->PrintDocument(docType, 800 + docType);
+    Main()->PrintDocument(docType, reportId);
     if (printed.isEmpty()) return {};
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printed, QStringLiteral("-")});

@@ -179,6 +179,11 @@ TEST_F(Delivery,
   // Bought at another price: the next delivery starts from it.
   TypeIntoCell(w->edbContents, 0, "PRICE", "10");
   w->btnCommitDocClick();
+  // The status line tells what was done to which document.
+  const QString told = Main()->StatusText(0);
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Документ «")) &&
+              told.endsWith(QStringLiteral("» №%1 проведено").arg(doc)))
+      << told.toStdString();
   w->btnCopyDocClick();
   const int copy = int(w->DocumentID());
   ASSERT_NE(copy, doc);

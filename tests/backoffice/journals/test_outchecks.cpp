@@ -125,6 +125,9 @@ TEST_F(SalesReceipts, delete_convert_into_a_delivery_print_and_the_cash_report) 
   const QString printed = PrintedText(3, DocumentTemplate("NUMBER"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Документ Ч-1"))) << printed.toStdString();
   EXPECT_TRUE(printed.contains(QStringLiteral("Хліб"))) << printed.toStdString();
+  const QString shipped = ShippedText(3);
+  EXPECT_TRUE(shipped.contains(QStringLiteral("№ Ч-1")) && shipped.contains(QStringLiteral("Хліб")))
+      << shipped.toStdString();
 
   TFbQuery q(Main()->fdbMain(), Main()->ftrWrite());
   q.SetSQL("execute procedure CONVERT_DOCUMENT (:DOC, 3, 2, 71, 0, 'з чеку')");

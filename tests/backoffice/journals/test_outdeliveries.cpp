@@ -121,6 +121,12 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   EXPECT_TRUE(printed.contains(QStringLiteral("Молоко")) &&
               printed.contains(QStringLiteral("Хліб")))
       << printed.toStdString();
+  // The delivery note a new database ships prints the same document.
+  const QString shipped = ShippedText(2);
+  EXPECT_TRUE(shipped.contains(QStringLiteral("№ В-1")) &&
+              shipped.contains(QStringLiteral("Молоко")) &&
+              shipped.contains(QStringLiteral("Хліб")))
+      << shipped.toStdString();
 
   w->btnCopyDocClick();
   const qint64 copy = w->DocumentID();
@@ -320,6 +326,8 @@ TEST_F(Bills, a_bill_shows_its_totals_books_nothing_and_converts_into_a_delivery
             QStringList{"Функціонал реалізовано лише для накладних і переміщень."});
   const QString printed = PrintedText(9, DocumentTemplate("DOC_NUMBER"));
   EXPECT_TRUE(printed.contains(QStringLiteral("Молоко"))) << printed.toStdString();
+  const QString shipped = ShippedText(9);
+  EXPECT_TRUE(shipped.contains(QStringLiteral("Молоко"))) << shipped.toStdString();
 }
 
 }  // namespace

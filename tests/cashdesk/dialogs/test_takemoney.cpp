@@ -279,6 +279,7 @@ TEST_F(TakeMoney, a_confirmed_cash_out_is_recorded_with_its_counterparty_and_a_s
   EXPECT_EQ(Main()->LastPaymentParams().PaymentID, p->PaymentID);
   EXPECT_FALSE(Main()->LastPaymentParams().Incoming);
   EXPECT_EQ(Main()->LastPaymentParams().ContragentID, 8201);
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Видано з каси 120,50 грн"));
   const QDir shots(data.path() + QStringLiteral("/Korvena/app_dorva/imglogs"));
   EXPECT_EQ(shots.entryList({QStringLiteral("dlgTakeMoney*.png")}, QDir::Files).size(), 1);
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();

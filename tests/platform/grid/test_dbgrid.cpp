@@ -1,8 +1,10 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include <map>
 
@@ -168,6 +170,22 @@ TEST_F(GridFixture, cell_button_calls_its_handler_with_the_row) {
   // A click on the text part only selects.
   ClickCell(2, QStringLiteral("NAME"));
   EXPECT_EQ(rows, (QList<int>{1, 1}));
+
+  // The column fits the longest name beside the button, which never covers the text.
+  Table.Append(
+      {6, QStringLiteral("Сік яблучний освітлений пастеризований"), 1.0, 1, QDate(2024, 3, 1), 1});
+  name->Width = 40;
+  Grid->ApplyColumns();
+  const int margins =
+      2 * (View()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View()) + 1);
+  const QFontMetrics metrics(View()->font());
+  const int column = Table.FieldIndex(QStringLiteral("NAME"));
+  for (int r = 0; r < Grid->ViewModel()->rowCount(); ++r) {
+    const QString text = Cell(r, QStringLiteral("NAME")).data().toString();
+    EXPECT_LE(metrics.horizontalAdvance(text) + margins + TDBGridDelegate::kCellButtonWidth,
+              View()->horizontalHeader()->sectionSize(column))
+        << text.toStdString();
+  }
 }
 
 TEST_F(GridFixture, layout_round_trips_through_a_settings_node) {
@@ -249,6 +267,11 @@ TEST_F(GridFixture, columns_fit_title_and_contents_until_a_stored_layout_or_the_
     EXPECT_GE(size(field), title(field)) << "the title is clipped";
     EXPECT_GE(size(field), std::min(content(field), 400)) << "the contents are clipped";
   }
+  // A grid as wide as its columns need shows them all without scrolling sideways.
+  Grid->resize(Grid->ColumnsWidth(), Grid->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->width() == Grid->width(); }));
+  EXPECT_FALSE(View()->horizontalScrollBar()->isVisible());
+  EXPECT_LE(h->length(), Viewport()->width());
   // A declared width that is wide enough stays.
   EXPECT_EQ(size("PTYPE"), 150);
   EXPECT_EQ(Grid->Column(QStringLiteral("NAME"))->Width, 140)
