@@ -10,12 +10,17 @@ set(KORVENA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 option(KORVENA_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(KORVENA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
-# korvena_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...] [WIDGETS])
-# WIDGETS selects the precompiled header with QtWidgets; otherwise QtCore only.
+# korvena_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...] [WIDGETS]
+#                 [INCLUDE_ROOT DIR])
+# WIDGETS selects the precompiled header with QtWidgets; otherwise QtCore only. INCLUDE_ROOT is
+# the folder the library's users include from (default: the library's own folder).
 function(korvena_library name)
-  cmake_parse_arguments(A "WIDGETS" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS" "INCLUDE_ROOT" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  if(NOT A_INCLUDE_ROOT)
+    set(A_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
   target_link_libraries(${name} PUBLIC ${A_DEPENDS} PRIVATE ${A_PRIVATE_DEPENDS})
   target_compile_options(${name} PRIVATE ${KORVENA_WARNINGS})
   korvena_pch(${name} ${A_WIDGETS})

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -22,6 +21,7 @@
 #include "u_moneyinput.h"
 #include "u_osfolders.h"
 #include "u_utils.h"
+#include "u_windowhost.h"
 
 namespace {
 const char* const kCagentTypes[] = {"Системний контрагент", "Внутрішній контрагент",
@@ -142,7 +142,7 @@ void TdlgAddCAgent::FormShow() {
   } else {
     FNewCAgent = false;
     lblInfo->setText(QStringLiteral("Редагуються дані про існуючого покупця"));
-    TfrmParentMain* main = GetMainForm();
+    TWindowHost* main = &RequireHost();
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, LICENSE, "
@@ -243,7 +243,7 @@ void TdlgAddCAgent::btnOKClick() {
   if (edtName->text().isEmpty() || edtAlias->text().isEmpty())
     ShowMessageAndAbort(
         QStringLiteral("Необхідно задати як мінімум офіційну та робочу назву контрагента."));
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   int id = NewID;
   try {
     // The counterparty, its initial debt and the debt's booking stand or fall together.

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "u_windowhost.h"
 
 TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgDocHistory"));
@@ -104,7 +104,7 @@ TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
 
   // 80 % of the monitor the main window is configured for.
   const QList<QScreen*> screens = QGuiApplication::screens();
-  TfrmParentMain* main = MainFormOrNull();
+  TWindowHost* main = Host();
   const int monitor = main ? main->MonitorNumber() : 0;
   QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                              : QGuiApplication::primaryScreen();

@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "u_checklistbox.h"
 #include "u_fbdataset.h"
+#include "u_windowhost.h"
 
 TdlgGroupList::TdlgGroupList(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgGroupList"));

@@ -14,11 +14,6 @@ class QColorDialog;
 class TCodeEditor;
 class TSynYAMLSyn;
 
-// Backslash escapes of a text as the service's analysis writes them (\" \\ \n \r \t \uXXXX
-// \UXXXXXXXX) decoded in one pass; any other backslash stays as it is. Applied to the
-// service's proposal only: stored configurations are shown as stored.
-QString DecodeConfigEscapes(const QString& text);
-
 class TdlgImportSettings : public TfrmParentDlg {
   Q_OBJECT
 

@@ -13,9 +13,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "f_parentmain.h"
 #include "u_fbquery.h"
 #include "u_messages.h"
+#include "u_windowhost.h"
 
 TdlgLogin* dlgLogin = nullptr;
 
@@ -23,7 +23,7 @@ bool LoginAsProgramUser() {
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo({});
   if (dlgLogin->ShowModal() != mrOk) return false;
-  GetMainForm()->SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  dlgLogin->RequireHost().SetUser(dlgLogin->UserID, dlgLogin->UserRights);
   return true;
 }
 
@@ -93,7 +93,7 @@ TdlgLogin::~TdlgLogin() {
 }
 
 void TdlgLogin::FormCreate() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   fspSalt = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
   fspSalt->setObjectName(QStringLiteral("fspSalt"));
   fspSalt->SetSQL(QStringLiteral("EXECUTE PROCEDURE GET_LOGIN_SALT (:USERNAME)"));

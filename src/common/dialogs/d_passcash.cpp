@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "d_login.h"
-#include "f_parentmain.h"
 #include "u_cashday.h"
 #include "u_cashreportmail.h"
 #include "u_clock.h"
@@ -16,6 +15,7 @@
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
+#include "u_windowhost.h"
 #include "u_workercard.h"
 
 namespace {
@@ -34,9 +34,8 @@ TDecimal AmountOf(const QLineEdit* editor) {
 }
 
 // The first column of a one-row query; null when there is no row.
-QVariant ScalarOf(const QString& sql, const TParams& params) {
-  TfrmParentMain* main = GetMainForm();
-  return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
+QVariant ScalarOf(const TWindowHost& main, const QString& sql, const TParams& params) {
+  return TFbQuery::SelectValue(main.fdbMain(), main.ftrRead(), sql, params);
 }
 
 TDecimal DecimalOf(const QVariant& v) {
@@ -100,7 +99,7 @@ bool TdlgPassCash::PassCashOption(const QString& key, bool def) const {
              : def;
 }
 
-QDate TdlgPassCash::CashDay() const { return CurrentCashDay(); }
+QDate TdlgPassCash::CashDay() const { return CurrentCashDay(RequireHost()); }
 
 void TdlgPassCash::FormShow() {
   TfrmParentDlg::FormShow();
@@ -115,20 +114,21 @@ void TdlgPassCash::FormShow() {
 }
 
 void TdlgPassCash::ProposeAmounts() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const QDate day = CashDay();
   const TParams where = {{QStringLiteral("D"), day},
                          {QStringLiteral("S"), main->StorageID()},
                          {QStringLiteral("C"), main->CachedeskID()}};
   TDecimal amount = DecimalOf(
-      ScalarOf(QStringLiteral(
+      ScalarOf(RequireHost(),
+               QStringLiteral(
                    "select coalesce(sum(SLL_SUMM), 0) from OUT_CHECK where DOC_DATE = :D and "
                    "COMMITED = 1 and "
                    "PAY_FORM = 1 and coalesce(DELETED, 0) = 0 and STORAGE = :S and CACHEDESK = :C"),
                where));
   const auto part = [&](const char* what, const QString& sql, bool add) {
     try {
-      const TDecimal v = DecimalOf(ScalarOf(sql, where));
+      const TDecimal v = DecimalOf(ScalarOf(RequireHost(), sql, where));
       amount = add ? amount + v : amount - v;
     } catch (const EFbError& e) {
       LogLine(
@@ -202,7 +202,7 @@ void TdlgPassCash::edtCashExit() {
 
 void TdlgPassCash::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const TWorkerIdentity who = WorkerCardSession(main->fdbMain(), main->ftrRead(), id);
   if (!who.Accepted || who.Rights <= 0) return;
   UserRights = who.Rights;
@@ -212,7 +212,7 @@ void TdlgPassCash::ScanDocumentCode(int codeType, qint64 id) {
 
 bool TdlgPassCash::Identify() {
   if (FOperator > 0) return true;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery salt(main->fdbMain(), main->ftrRead());
   salt.SetSQL(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"));
   salt.SetParam(QStringLiteral("USERNAME"), edtLogin->text());
@@ -239,6 +239,7 @@ bool TdlgPassCash::Identify() {
 bool TdlgPassCash::ConfirmUnusualHour() {
   const QDateTime now = Clock().Now();
   const QVariant average = ScalarOf(
+      RequireHost(),
       QStringLiteral("select avg(extract(hour from P_TIME)) from S_CASH where P_DATE > :FROM"),
       {{QStringLiteral("FROM"), now.date().addDays(-100)}});
   const int hour =
@@ -251,7 +252,7 @@ bool TdlgPassCash::ConfirmUnusualHour() {
 }
 
 bool TdlgPassCash::Store() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   if (edtCash->text().isEmpty()) edtCash->setText(QStringLiteral("0"));
   if (edtRest->text().isEmpty()) edtRest->setText(QStringLiteral("0"));
   TDecimal cash, rest;
@@ -293,9 +294,10 @@ bool TdlgPassCash::Store() {
 void TdlgPassCash::btnOKClick() {
   SaveFormSettings();
   if (!Identify()) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const int open =
-      ScalarOf(QStringLiteral(
+      ScalarOf(RequireHost(),
+               QStringLiteral(
                    "select count(*) from OUT_CHECK where DOC_DATE = :D and STORAGE = :S and "
                    "CACHEDESK = :C and coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0"),
                {{QStringLiteral("D"), dtpPayDate->date()},

@@ -11,13 +11,13 @@
 
 #include "d_selaccount.h"
 #include "d_selcagent.h"
-#include "f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_moneyinput.h"
+#include "u_windowhost.h"
 
 namespace {
 const QString kSaveFailed = QStringLiteral("Не вдалось змінити платіж.");
@@ -160,7 +160,7 @@ void TdlgPayment::FormCreate() {
 
 void TdlgPayment::FillAccounts() {
   if (FAccountsFilled) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE"));
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
@@ -181,7 +181,7 @@ void TdlgPayment::SetPaymentID(int id) {
   if (id < 0) {
     // A new call starts from the defaults: nothing of the previous payment carries over.
     FNew = true;
-    FPaymentID = int(GetMainForm()->fdbMain()->GenId(QStringLiteral("GEN_M_MONEY_ID")));
+    FPaymentID = int(RequireHost().fdbMain()->GenId(QStringLiteral("GEN_M_MONEY_ID")));
     SetSenderID(-1);
     SetReceiverID(-1);
     SetSumm(0);
@@ -196,13 +196,13 @@ void TdlgPayment::SetPaymentID(int id) {
     SetDtID(-1);
     SetKtID(-1);
     SetZeroCalcs(false);
-    FUserID = GetMainForm()->UserID();
+    FUserID = RequireHost().UserID();
     btnOK->setEnabled(true);
     return;
   }
   FNew = false;
   FPaymentID = id;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
       QStringLiteral("select DESTINATION, INT_CONTRAGENT, EXT_CONTRAGENT, PAY_SUMM, BANK_ID, "
@@ -244,7 +244,7 @@ void TdlgPayment::SetPaymentID(int id) {
 
 void TdlgPayment::SetSide(int id, int& field, QLineEdit* editor, bool sender) {
   field = id;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   QString alias;
   int bank = -1;
   if (id >= 0) {
@@ -275,7 +275,7 @@ void TdlgPayment::SetReceiverID(int id) { SetSide(id, FReceiverID, edeReceiver, 
 void TdlgPayment::ShowBankHint(QToolButton* button, int bank) {
   QString hint = QStringLiteral("Банк не задано");
   if (bank >= 0) {
-    TfrmParentMain* main = GetMainForm();
+    TWindowHost* main = &RequireHost();
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral("select NAME, MFO, ACCOUNT from R_BANKS where ID = :ID"));
     q.SetParam(QStringLiteral("ID"), bank);
@@ -397,7 +397,7 @@ void TdlgPayment::PickBank(bool sender) {
 }
 
 void TdlgPayment::Save() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const bool accounts = DtID() >= 0 && KtID() >= 0;
   const QList<QPair<QString, QVariant>> values = {
       {QStringLiteral("INT_CONTRAGENT"), PayIdOrNull(FSenderID)},

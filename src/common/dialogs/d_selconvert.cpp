@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 #include "f_parentdoc.h"
-#include "f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 
 namespace {
 
@@ -64,9 +64,8 @@ const T* FindType(const T (&rows)[N], int type) {
 
 }  // namespace
 
-bool DatabaseHasTable(const QString& table) {
-  TfrmParentMain* main = GetMainForm();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
+bool DatabaseHasTable(const TWindowHost& main, const QString& table) {
+  TFbQuery q(main.fdbMain(), main.ftrRead());
   q.SetSQL(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"));
   q.SetParam(QStringLiteral("NAME"), table.toUpper());
   q.ExecQuery();
@@ -122,7 +121,7 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
   resize(360, 360);
   connect(lstDoctypes, &QListWidget::currentRowChanged, this, [this] { lstDoctypesClick(); });
 
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ID, NAME from R_DOCTYPES"));
   for (q.ExecQuery(); !q.Eof(); q.Next())
@@ -134,7 +133,7 @@ TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
 }
 
 int TdlgSelConvert::SystemContragent() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const QVariant id = TfrmParentDoc::SystemCagent(main->fdbMain(), main->ftrRead());
   return id.isNull() ? 0 : id.toInt();
 }
@@ -156,8 +155,8 @@ void TdlgSelConvert::SetDocType(int type) {
   fExtContragent = SystemContragent();
   if (type <= 0 || FDocID <= 0) return;
   const TSourceColumn* source = FindType(kSources, type);
-  if (!source || !DatabaseHasTable(QLatin1String(source->Table))) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
+  if (!source || !DatabaseHasTable(*main, QLatin1String(source->Table))) return;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select %1 from %2 where id = :ID")
                .arg(QLatin1String(source->Column), QLatin1String(source->Table)));
@@ -191,7 +190,7 @@ void TdlgSelConvert::lstDoctypesClick() {
   const int type = NewDocType();
   if (type <= 0) return;
   cmbDocNumber->addItem(QStringLiteral("Новий документ"), 0);
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   AddOpenDocuments(main->fdbMain(), main->ftrRead(), cmbDocNumber, type, fExtContragent,
                    type == FDocType ? FDocID : 0);
   cmbDocNumber->setCurrentIndex(0);
@@ -215,7 +214,7 @@ void TdlgSelConvert::btnOKClick() {
 }
 
 bool TdlgSelConvert::RunConversion() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   const int user = FUserID > 0 ? FUserID : main->UserID();
   if (user <= 0) {
     LogLine(
@@ -268,12 +267,12 @@ bool TdlgSelConvert::RunConversion() {
 }
 
 bool TdlgSelConvert::PreparePayment() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TPaymentPrefill p;
   p.Incoming = FDocType == 2 || FDocType == 3;
   const char* table = FDocType == 1 ? "INC_DELIVERY" : FDocType == 2 ? "OUT_DELIVERY" : nullptr;
   const char* sum = FDocType == 1 ? "PRICE" : "SLL_SUMM";
-  if (table && DatabaseHasTable(QLatin1String(table))) {
+  if (table && DatabaseHasTable(*main, QLatin1String(table))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
                  "select int_contragent, ext_contragent, doc_number, %1 from %2 where id = :ID")
@@ -293,7 +292,7 @@ bool TdlgSelConvert::PreparePayment() {
     q.Close();
   }
   p.UserID = main->UserID();
-  if (main->IsCashDesk() && DatabaseHasTable(QStringLiteral("OUT_CHECK"))) {
+  if (main->IsCashDesk() && DatabaseHasTable(*main, QStringLiteral("OUT_CHECK"))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class TFbDatabase;
+class TWindowHost;
 class TFbTransaction;
 class QLineEdit;
 class QListWidget;
@@ -94,7 +95,7 @@ class TdlgSelConvert : public TfrmParentDlg {
 TdlgSelConvert* dlgSelConvert();
 // Whether the database has the table (documents of types whose tables are not built yet are
 // left out of the lists instead of failing).
-bool DatabaseHasTable(const QString& table);
+bool DatabaseHasTable(const TWindowHost& main, const QString& table);
 // A counterparty's open documents of a type (not committed, not deleted), oldest first, into
 // combo as number with the id for data; except, when positive, is left out (a document is never
 // converted into itself). Types of no document table give none; journals of the internal

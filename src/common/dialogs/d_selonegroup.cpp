@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdataset.h"
 #include "u_memtable.h"
 #include "u_refcache.h"
+#include "u_windowhost.h"
 
 TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelOneGroup"));
@@ -68,13 +68,7 @@ int TdlgSelOneGroup::ParentOf(int id) const {
 TdlgSelOneGroup* dlgSelOneGroup() { return SingleDialog<TdlgSelOneGroup>(); }
 
 bool GroupInBranch(int group, int root) {
-  const TRefCache* cache = GetMainForm()->RefCache();
-  // Up the parents from the group; the root of the catalogue names itself as its parent.
-  for (int steps = 0; steps <= cache->GroupCount() + 1; ++steps) {
-    if (group == root) return true;
-    TGroupInfo info;
-    if (group == 0 || !cache->TryGroupInfo(group, info) || info.ParentID == group) return false;
-    group = info.ParentID;
-  }
-  return false;
+  const TWindowHost* host = TWindowHost::Current();
+  const TRefCache* cache = host ? host->RefCache() : nullptr;
+  return cache && GroupInBranch(*cache, group, root);
 }

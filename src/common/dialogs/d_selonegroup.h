@@ -29,6 +29,6 @@ class TdlgSelOneGroup : public TfrmParentDlg {
 
 TdlgSelOneGroup* dlgSelOneGroup();
 
-// True when group lies in the branch of root (is root itself or one of its descendants), by
-// the reference cache's tree.
+// GroupInBranch by the running program's reference cache (false without one), for callers that
+// have no window of their own.
 bool GroupInBranch(int group, int root);

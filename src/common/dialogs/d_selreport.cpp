@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "d_login.h"
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -17,11 +16,12 @@
 #include "u_fbtransaction.h"
 #include "u_messages.h"
 #include "u_refcache.h"
+#include "u_windowhost.h"
 
 TdlgSelReport::TdlgSelReport(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelReport"));
   setWindowTitle(QStringLiteral("Вибір шаблону"));
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   fdsReportList = new TFbDataSet(main->fdbMain(), this);
   fdsReportList->setObjectName(QStringLiteral("fdsReportList"));
   fdsReportList->SetSelectSQL(QStringLiteral("select R_ID, R_NAME from SELECT_REPORTLIST(:ID)"));
@@ -123,7 +123,7 @@ void TdlgSelReport::ReloadList() {
 }
 
 void TdlgSelReport::btnNewReportClick() {
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery count(main->fdbMain(), main->ftrRead());
   count.SetSQL(QStringLiteral("select count(*) from S_REPORTS where REPORT_DOC = :DOC"));
   count.SetParam(QStringLiteral("DOC"), fReportType);

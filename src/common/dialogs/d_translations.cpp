@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_messages.h"
+#include "u_windowhost.h"
 
 namespace {
 QVariant TranslationOrNull(const QString& text) {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_logger.h"
 #include "u_messages.h"
+#include "u_windowhost.h"
 
 TdlgValuesList::TdlgValuesList(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgValuesList"));
@@ -47,7 +47,7 @@ void TdlgValuesList::SetValueType(const QString& keyName) {
 
 void TdlgValuesList::ReadValues() {
   lstValues->clear();
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select key_value from s_settings where key_name = :KEY_NAME"));
   q.SetParam(QStringLiteral("KEY_NAME"), PValueType);
@@ -81,7 +81,7 @@ void TdlgValuesList::btnAddClick() {
     ShowWarning(QStringLiteral("Значення '%1' вже є в переліку.").arg(value), this);
     return;
   }
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral(
@@ -99,7 +99,7 @@ void TdlgValuesList::btnDelClick() {
   if (!HasCurrentValue()) return;
   const QString value = CurrentValue();
   if (!AskYesNo(QStringLiteral("Видалити з переліку '%1'?").arg(value), this)) return;
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbTransactionScope scope(*main->ftrWrite());
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral(

@@ -1,8 +1,8 @@
 #include "u_cashday.h"
 
-#include "f_parentmain.h"
 #include "u_clock.h"
 #include "u_fbquery.h"
+#include "u_windowhost.h"
 
 QDate CashDayAt(const QDateTime& now, const QTime& shift) {
   return shift.isValid() && now.time() < shift ? now.date().addDays(-1) : now.date();
@@ -18,14 +18,21 @@ QTime ParseCashShiftTime(const QString& text) {
   return {};
 }
 
-QTime CashShiftTime() {
-  TfrmParentMain* main = GetMainForm();
+QTime CashShiftTime(const TWindowHost& main) {
   return ParseCashShiftTime(
       TFbQuery::SelectValue(
-          main->fdbMain(), main->ftrRead(),
+          main.fdbMain(), main.ftrRead(),
           QStringLiteral(
               "select first 1 KEY_VALUE from S_SETTINGS where KEY_NAME = 'CASH_SHIFT_TIME'"))
           .toString());
 }
 
-QDate CurrentCashDay() { return CashDayAt(Clock().Now(), CashShiftTime()); }
+QDate CurrentCashDay(const TWindowHost& main) {
+  return CashDayAt(Clock().Now(), CashShiftTime(main));
+}
+
+QDate CurrentCashDay() {
+  // Without a program there is no setting to read: the day changes at midnight.
+  const TWindowHost* main = TWindowHost::Current();
+  return main ? CurrentCashDay(*main) : CashDayAt(Clock().Now(), QTime());
+}

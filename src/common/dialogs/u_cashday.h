@@ -9,11 +9,15 @@
 #include <QDateTime>
 #include <QTime>
 
+class TWindowHost;
+
 // The cash day at `now` for the shift time `shift` (invalid: no shift time set).
 QDate CashDayAt(const QDateTime& now, const QTime& shift);
 // A CASH_SHIFT_TIME value ("H:mm", "H:mm:ss" or "H:mm:ss.zzz"); invalid when empty or bad.
 QTime ParseCashShiftTime(const QString& text);
 // CASH_SHIFT_TIME read from the database on the main window's read transaction.
-QTime CashShiftTime();
+QTime CashShiftTime(const TWindowHost& main);
 // The cash day now, by the setting.
+QDate CurrentCashDay(const TWindowHost& main);
+// The same for the running program (for callers without a window).
 QDate CurrentCashDay();

@@ -1,11 +1,11 @@
 #include "u_cashreportmail.h"
 
-#include "f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
 #include "u_messages.h"
 #include "u_sendmail.h"
+#include "u_windowhost.h"
 
 namespace {
 const QString kSubject = QStringLiteral("Денний касовий звіт");
@@ -40,7 +40,7 @@ std::optional<QString> CashReportMailBody(TFbDatabase* database, TFbTransaction*
   }
 }
 
-bool SendCashReportMail(TfrmParentMain& main, const QDate& date, const QString& receiver,
+bool SendCashReportMail(TWindowHost& main, const QDate& date, const QString& receiver,
                         const TInstallationMailSettings& account) {
   auto refuse = [](const QString& reason, const QString& logged) {
     LogLine(llError, QStringLiteral("Cash report mail not sent: ") + logged);

@@ -15,7 +15,7 @@
 
 class TFbDatabase;
 class TFbTransaction;
-class TfrmParentMain;
+class TWindowHost;
 
 // The report's HTML body for date; nullopt with the reason (for the user) when there is no
 // active block or its query fails.
@@ -24,5 +24,5 @@ std::optional<QString> CashReportMailBody(TFbDatabase* database, TFbTransaction*
 
 // Builds and sends the report to receiver; false with a message shown when nothing was sent
 // (no receiver, no account, no report). The sending's own result reaches the main window.
-bool SendCashReportMail(TfrmParentMain& main, const QDate& date, const QString& receiver,
+bool SendCashReportMail(TWindowHost& main, const QDate& date, const QString& receiver,
                         const TInstallationMailSettings& account);

@@ -2,11 +2,17 @@
 
 #include "d_addcagent.h"
 #include "d_addgroup.h"
+#include "d_corperiod.h"
 #include "d_dochistory.h"
+#include "d_importsettings.h"
+#include "d_login.h"
+#include "d_mngcolumns.h"
 #include "d_payment.h"
 #include "d_selcagent.h"
 #include "d_selconvert.h"
+#include "d_selonegroup.h"
 #include "d_seltag.h"
+#include "d_translations.h"
 #include "u_shareddialogs.h"
 
 void RegisterCommonDialogs() {
@@ -41,5 +47,66 @@ void RegisterCommonDialogs() {
     d->SetCurrency(p.Currency);
     d->SetUserID(p.UserID);
     d->ShowModal();
+  };
+}
+
+void RegisterFrameworkDialogs() {
+  TSharedDialogs& dialogs = SharedDialogs();
+  dialogs.ManageColumns = [](const TColumnChoice& choice) -> std::optional<QList<int>> {
+    TdlgMngColumns* dlg = dlgMngColumns();
+    dlg->FVisibleColumns = choice.Visible;
+    dlg->FUnvisibleColumns = choice.Hidden;
+    dlg->FDefaultColumns = choice.Defaults;
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    QList<int> visible;
+    for (const auto& entry : dlg->FVisibleColumns) visible << entry.second;
+    return visible;
+  };
+  dialogs.EditTranslations = [](const TTranslationRequest& request) {
+    TdlgTranslations* dlg = dlgTranslations();
+    dlg->SetEntityType(request.EntityType);
+    dlg->SetFieldName(request.FieldName);
+    dlg->SetEntityID(request.EntityID);
+    dlg->SetOriginalValue(request.OriginalValue);
+    dlg->ShowModal();
+  };
+  dialogs.EditGroup = [](const TGroupEdit& group) -> std::optional<TGroupEdit> {
+    TdlgAddGroup* dlg = dlgAddGroup();
+    dlg->SetGroupID(group.GroupID);
+    dlg->SetParentID(group.ParentID);
+    dlg->SetParentName(group.ParentName);
+    dlg->SetGroupName(group.GroupName);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return TGroupEdit{dlg->GroupID(), dlg->ParentID(), dlg->ParentName(), dlg->GroupName(),
+                      dlg->GroupNote()};
+  };
+  dialogs.PickGroup = [](int groupId) -> std::optional<int> {
+    TdlgSelOneGroup* picker = dlgSelOneGroup();
+    picker->SetGroupID(groupId);
+    if (picker->ShowModal() != mrOk) return std::nullopt;
+    return picker->GroupID();
+  };
+  dialogs.CorrectPeriod = [](const QDate& start,
+                             const QDate& stop) -> std::optional<QPair<QDate, QDate>> {
+    TdlgCorPeriod* dlg = dlgCorPeriod();
+    dlg->SetStartPeriod(start);
+    dlg->SetStopPeriod(stop);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return QPair<QDate, QDate>(dlg->StartPeriod(), dlg->StopPeriod());
+  };
+  dialogs.ConfirmByLogin = [](const QString& message) -> std::optional<int> {
+    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    dlgLogin->SetMessageInfo(message);
+    if (dlgLogin->ShowModal() != mrOk) return std::nullopt;
+    return dlgLogin->UserID;
+  };
+  dialogs.EditImportConfig =
+      [](const QString& text,
+         const QHash<QString, QString>& fieldTitles) -> std::optional<QString> {
+    TdlgImportSettings* dlg = dlgImportSettings();
+    dlg->SetFieldTitles(fieldTitles);
+    dlg->SetConfigString(text);
+    if (dlg->ShowModal() != mrOk) return std::nullopt;
+    return dlg->ConfigString();
   };
 }

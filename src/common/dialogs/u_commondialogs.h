@@ -4,3 +4,8 @@
 // dialog's payment. Called once at
 // program start (tests call it themselves). Main thread only.
 void RegisterCommonDialogs();
+
+// Fills the slots of the dialogs the window bases open (column manager, translations, group
+// editor and picker, work period, the confirming login, the import configuration editor). The
+// main-window base calls it when it is made, as every program has them. Main thread only.
+void RegisterFrameworkDialogs();

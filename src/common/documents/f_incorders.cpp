@@ -4,12 +4,12 @@
 #include <QLayout>
 #include <QToolButton>
 
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 
 const TDocWindowDecl& IncOrdersDecl() {
   static const QString headerFields = QStringLiteral(
@@ -135,7 +135,7 @@ void TfrmDIOrders::InitializeForm() {
                    QStringLiteral("Виконано"), QStringLiteral("Виконано з заміною товару")};
     edbContents->ApplyColumns();
   }
-  btnOK->setVisible(Context().Main && Context().Main->IsCashDesk());
+  btnOK->setVisible(Host() && Host()->IsCashDesk());
 }
 
 void TfrmDIOrders::btnSelectTovarClick() {
@@ -171,7 +171,7 @@ void TfrmDIOrders::fdsContentsBeforePost() {
 
 void TfrmDIOrders::fdsHeadersBeforePost() {
   TfrmParentDoc::fdsHeadersBeforePost();
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (!main) return;
   if (fdsHeaders->FieldValue(QStringLiteral("CASHDESK")).isNull())
     fdsHeaders->SetFieldValue(QStringLiteral("CASHDESK"), main->CachedeskID());

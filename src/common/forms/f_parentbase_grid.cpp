@@ -10,14 +10,13 @@
 #include <QMenu>
 #include <QStyle>
 
-#include "d_mngcolumns.h"
-#include "d_translations.h"
 #include "f_parentbase.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_gridformat.h"
 #include "u_messages.h"
+#include "u_shareddialogs.h"
 #include "u_standardicon.h"
 
 namespace {
@@ -178,22 +177,23 @@ void TfrmParentBase::ExportGrid(TDBGrid* grid, bool html) {
 
 void TfrmParentBase::ManageGridColumns(TDBGrid* grid) {
   if (!FFormSettings.IsNil() && FFormSettings.GetBool(QStringLiteral("Readonly"))) return;
-  TdlgMngColumns* dlg = dlgMngColumns();
-  dlg->FVisibleColumns.clear();
-  dlg->FUnvisibleColumns.clear();
-  dlg->FDefaultColumns.clear();
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.ManageColumns)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Налаштування стовпчиків"));
+  TColumnChoice choice;
   const QList<TDBGridColumn*>& columns = grid->Columns();
   for (int i = 0; i < columns.size(); ++i) {
     TDBGridColumn* c = columns[i];
-    (c->Visible ? dlg->FVisibleColumns : dlg->FUnvisibleColumns).append({c->Caption(), i});
+    (c->Visible ? choice.Visible : choice.Hidden).append({c->Caption(), i});
     // The default columns carry the same index as the columns, so "Вибрати типові" ticks
     // exactly the marked ones whatever the order of the fields.
-    if (c->DefaultVisible) dlg->FDefaultColumns.append({c->Caption(), i});
+    if (c->DefaultVisible) choice.Defaults.append({c->Caption(), i});
   }
-  if (dlg->ShowModal() != mrOk) return;
+  const std::optional<QList<int>> visible = dialogs.ManageColumns(choice);
+  if (!visible) return;
   for (TDBGridColumn* c : columns) c->Visible = false;
-  for (const auto& entry : dlg->FVisibleColumns)
-    if (entry.second >= 0 && entry.second < columns.size()) columns[entry.second]->Visible = true;
+  for (int index : *visible)
+    if (index >= 0 && index < columns.size()) columns[index]->Visible = true;
   grid->ApplyColumns();
 }
 
@@ -333,10 +333,7 @@ void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, int id, const QStri
     ShowInformation(QStringLiteral("Збережіть запис перед тим, як вносити переклади."), this);
     return;
   }
-  TdlgTranslations* dlg = dlgTranslations();
-  dlg->SetEntityType(TranslationEntityType(edit));
-  dlg->SetFieldName(fieldName);
-  dlg->SetEntityID(id);
-  dlg->SetOriginalValue(edit->text());
-  dlg->ShowModal();
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.EditTranslations) return TSharedDialogs::NotAvailable(QStringLiteral("Переклади"));
+  dialogs.EditTranslations({TranslationEntityType(edit), id, fieldName, edit->text()});
 }

@@ -17,9 +17,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "d_addgroup.h"
-#include "d_corperiod.h"
-#include "d_selonegroup.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -31,6 +28,7 @@
 #include "u_progresspanel.h"
 #include "u_refcache.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 #include "u_windowhost.h"
 
 namespace {
@@ -588,38 +586,38 @@ void TfrmParentChild::MoveGroup(int groupId, int newParent) {
 void TfrmParentChild::btnAddNodeClick() {
   QTreeWidgetItem* item = edbGroupTree->currentItem();
   if (!item) return;
-  TdlgAddGroup* dlg = dlgAddGroup();
-  dlg->SetGroupID(-1);
-  dlg->SetParentID(item->data(0, kOidRole).toInt());
-  dlg->SetParentName(item->text(0));
-  dlg->SetGroupName(QString());
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.EditGroup)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Інформація про групу"));
   // The editor stores the group; the tree follows the database's ref_changed_r_groups.
-  dlg->ShowModal();
+  dialogs.EditGroup({-1, item->data(0, kOidRole).toInt(), item->text(0), QString(), QString()});
 }
 
 void TfrmParentChild::btnEditNodeClick() {
   QTreeWidgetItem* item = edbGroupTree->currentItem();
   if (!item) return;
   const int id = item->data(0, kOidRole).toInt();
-  TdlgAddGroup* dlg = dlgAddGroup();
-  dlg->SetGroupID(id);
-  dlg->SetParentID(item->data(0, kParentRole).toInt());
-  dlg->SetParentName(item->parent() ? item->parent()->text(0) : QString());
-  dlg->SetGroupName(item->text(0));
-  if (dlg->ShowModal() != mrOk) return;
-  UpdateGroup(dlg->GroupID(), dlg->GroupName(), dlg->ParentID(), dlg->GroupNote());
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.EditGroup)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Інформація про групу"));
+  const std::optional<TGroupEdit> edited = dialogs.EditGroup(
+      {id, item->data(0, kParentRole).toInt(), item->parent() ? item->parent()->text(0) : QString(),
+       item->text(0), QString()});
+  if (!edited) return;
+  UpdateGroup(edited->GroupID, edited->GroupName, edited->ParentID, edited->GroupNote);
 }
 
 void TfrmParentChild::btnRefreshNodeClick() {
   QTreeWidgetItem* item = edbGroupTree->currentItem();
   if (!item) return;
   const int id = item->data(0, kOidRole).toInt();
-  TdlgSelOneGroup* picker = dlgSelOneGroup();
-  picker->SetGroupID(item->data(0, kParentRole).toInt());
-  if (picker->ShowModal() != mrOk) return;
-  const int target = picker->GroupID();
-  if (target < 0) return;
-  if (GroupInBranch(target, id)) {
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.PickGroup) return TSharedDialogs::NotAvailable(QStringLiteral("Виберіть групу"));
+  const std::optional<int> picked = dialogs.PickGroup(item->data(0, kParentRole).toInt());
+  if (!picked || *picked < 0) return;
+  const int target = *picked;
+  const TRefCache* cache = RequireHost().RefCache();
+  if (cache && GroupInBranch(*cache, target, id)) {
     ShowWarning(QStringLiteral("Групу не можна перемістити в саму себе або в її підгрупу."), this);
     return;
   }
@@ -627,12 +625,12 @@ void TfrmParentChild::btnRefreshNodeClick() {
 }
 
 void TfrmParentChild::btnCorrectPeriodClick() {
-  TdlgCorPeriod* dlg = dlgCorPeriod();
-  dlg->SetStartPeriod(StartDate());
-  dlg->SetStopPeriod(StopDate());
-  if (dlg->ShowModal() != mrOk) return;
-  SetStartDate(dlg->StartPeriod());
-  SetStopDate(dlg->StopPeriod());
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.CorrectPeriod) return TSharedDialogs::NotAvailable(QStringLiteral("Задайте період"));
+  const std::optional<QPair<QDate, QDate>> period = dialogs.CorrectPeriod(StartDate(), StopDate());
+  if (!period) return;
+  SetStartDate(period->first);
+  SetStopDate(period->second);
 }
 
 void TfrmParentChild::pnlOptionsMouseUp(int x) {

@@ -14,7 +14,6 @@
 
 #include <functional>
 
-#include "d_login.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -565,10 +564,15 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
 }
 
 void TfrmParentDoc::fdsHeadersBeforeDelete() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo(QStringLiteral("Підтвердіть видалення документу"));
-  if (dlgLogin->ShowModal() != mrOk) throw EAbort();
-  FDeleteConfirmedBy = dlgLogin->UserID;
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.ConfirmByLogin) {
+    TSharedDialogs::NotAvailable(QStringLiteral("Авторизація"));
+    throw EAbort();
+  }
+  const std::optional<int> user =
+      dialogs.ConfirmByLogin(QStringLiteral("Підтвердіть видалення документу"));
+  if (!user) throw EAbort();
+  FDeleteConfirmedBy = *user;
 }
 
 void TfrmParentDoc::WriteDeleteLog(int userId) {

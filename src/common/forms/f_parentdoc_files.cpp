@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-#include "d_importsettings.h"
 #include "f_parentdoc.h"
 #include "u_dbgrid.h"
 #include "u_documentfile.h"
@@ -24,6 +23,7 @@
 #include "u_moneyinput.h"
 #include "u_progresspanel.h"
 #include "u_settings.h"
+#include "u_shareddialogs.h"
 #include "u_utils.h"
 #include "u_windowhost.h"
 #include "u_yamlparser.h"
@@ -323,11 +323,15 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
     if (TWindowHost* m = self ? self->Host() : nullptr) m->DrawStatusMessage(text);
 };
 import.EditConfig = [self](QString & text) { if (!self) return false;
-TdlgImportSettings* dlg = dlgImportSettings();
-dlg->SetFieldTitles(self->ImportFieldTitlesOfJournal());
-dlg->SetConfigString(text);
-if (dlg->ShowModal() != mrOk) return false;
-text = dlg->ConfigString();
+const TSharedDialogs& dialogs = SharedDialogs();
+if (!dialogs.EditImportConfig) {
+  TSharedDialogs::NotAvailable(QStringLiteral("Налаштування імпорту"));
+  return false;
+}
+const std::optional<QString> edited =
+    dialogs.EditImportConfig(text, self->ImportFieldTitlesOfJournal());
+if (!edited) return false;
+text = *edited;
 return true;
 }
 ;
@@ -391,13 +395,15 @@ void TfrmParentDoc::EditImportSettings() {
     ShowWarning(kNoCagent, this);
     return;
   }
-  TdlgImportSettings* dlg = dlgImportSettings();
+  const TSharedDialogs& dialogs = SharedDialogs();
+  if (!dialogs.EditImportConfig)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Налаштування імпорту"));
   qint64 ownRow = 0;
   LoadImportSettingsInEffect(&ownRow);
-  dlg->SetFieldTitles(ImportFieldTitlesOfJournal());
-  dlg->SetConfigString(ImportSettingsRaw);
-  if (dlg->ShowModal() != mrOk) return;
+  const std::optional<QString> edited =
+      dialogs.EditImportConfig(ImportSettingsRaw, ImportFieldTitlesOfJournal());
+  if (!edited) return;
   TWindowHost* main = &RequireHost();
-  if (StoreImportConfig(main->fdbMain(), DocumentType(), cagent, dlg->ConfigString(), ownRow) == 0)
+  if (StoreImportConfig(main->fdbMain(), DocumentType(), cagent, *edited, ownRow) == 0)
     ShowError(QStringLiteral("Не вдалося зберегти конфігурацію імпорту."), this);
 }

@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-#include "d_importsettings.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_logger.h"
@@ -22,6 +21,25 @@
 #include "u_yamlparser.h"
 
 namespace {
+
+int HexValue(QChar c) {
+  if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
+  if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+  return -1;
+}
+
+// The number written by `digits` hexadecimal digits at pos, or -1.
+qint64 HexAt(const QString& text, qsizetype pos, int digits) {
+  if (pos + digits > text.size()) return -1;
+  qint64 v = 0;
+  for (int i = 0; i < digits; ++i) {
+    const int d = HexValue(text[pos + i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -59,6 +77,60 @@ QString Quoted(const QString& fileName) {
 }
 
 }  // namespace
+
+QString DecodeConfigEscapes(const QString& text) {
+  if (!text.contains(u'\\')) return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\\' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    const QChar n = text[i + 1];
+    switch (n.unicode()) {
+      case u'"':
+        out += u'"';
+        ++i;
+        continue;
+      case u'\\':
+        out += u'\\';
+        ++i;
+        continue;
+      case u'n':
+        out += u'\n';
+        ++i;
+        continue;
+      case u'r':
+        out += u'\r';
+        ++i;
+        continue;
+      case u't':
+        out += u'\t';
+        ++i;
+        continue;
+      case u'u': {
+        const qint64 v = HexAt(text, i + 2, 4);
+        if (v < 0) break;
+        out += QChar(char16_t(v));
+        i += 5;
+        continue;
+      }
+      case u'U': {
+        const qint64 v = HexAt(text, i + 2, 8);
+        if (v < 0 || v > 0x10FFFF) break;
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&v), 1);
+        i += 9;
+        continue;
+      }
+      default:
+        break;
+    }
+    out += c;  // not an escape: the backslash stays, the next character is read as usual
+  }
+  return out;
+}
 
 QString ImportContentType(const QString& fileName) {
   const QString ext = QFileInfo(fileName).suffix().toLower();

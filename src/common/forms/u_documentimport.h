@@ -25,6 +25,11 @@ class TFbTransaction;
 class TProgressPanel;
 class TSettingsNode;
 
+// Backslash escapes of a text as the service's analysis writes them (\" \\ \n \r \t \uXXXX
+// \UXXXXXXXX) decoded in one pass; any other backslash stays as it is. Applied to the
+// service's proposal only: stored configurations are shown as stored.
+QString DecodeConfigEscapes(const QString& text);
+
 // "text/csv", "application/vnd.ms-excel", ... by the extension in lower case.
 QString ImportContentType(const QString& fileName);
 

@@ -92,3 +92,14 @@ void TRefCache::EnumGroups(const TGroupVisitor& visitor) const {
     if (it != FGroups.constEnd()) visitor(*it);
   }
 }
+
+bool GroupInBranch(const TRefCache& cache, int group, int root) {
+  // Up the parents from the group; the root of the catalogue names itself as its parent.
+  for (int steps = 0; steps <= cache.GroupCount() + 1; ++steps) {
+    if (group == root) return true;
+    TGroupInfo info;
+    if (group == 0 || !cache.TryGroupInfo(group, info) || info.ParentID == group) return false;
+    group = info.ParentID;
+  }
+  return false;
+}

@@ -59,3 +59,7 @@ class TRefCache {
   bool FGroupsLoaded = false;
   int FGroupLoads = 0;
 };
+
+// True when group lies in the branch of root (is root itself or one of its descendants), by the
+// cache's tree.
+bool GroupInBranch(const TRefCache& cache, int group, int root);

@@ -1,6 +1,9 @@
 #pragma once
 // The program's shared pickers and cards that windows open without knowing their classes: the
-// goods picker, card and history, the counterparty card and picker, the document history.
+// goods picker, card and history, the counterparty card and picker, the document history, and
+// the dialogs the window bases themselves open (column manager, translations, group editor and
+// picker, work period, the confirming login, the import configuration editor), so that the
+// framework includes none of the dialogs' units.
 // Each dialog's own unit fills its slot once at program start (the dialog itself is made on
 // first use, SingleDialog); a window calls the slot. An empty slot means the program has no
 // such dialog: callers say so to the user (NotAvailable) instead of failing.
@@ -8,7 +11,10 @@
 // The requests and results carry only what callers set and read; the dialogs keep their own
 // properties. Main thread only.
 
+#include <QDate>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -39,6 +45,32 @@ struct TCagentPick {
   int CType = -1;
 };
 
+// The column manager's lists: caption and column index of each visible, hidden and default
+// column.
+struct TColumnChoice {
+  using TEntries = QList<QPair<QString, int>>;
+  TEntries Visible;
+  TEntries Hidden;
+  TEntries Defaults;
+};
+
+// The translations of one text field of one record.
+struct TTranslationRequest {
+  int EntityType = 0;  // goods: 1, goods group: 2
+  int EntityID = 0;
+  QString FieldName;
+  QString OriginalValue;
+};
+
+// A goods group as the group editor is opened with it and returns it.
+struct TGroupEdit {
+  int GroupID = -1;  // -1: a new group
+  int ParentID = 0;
+  QString ParentName;
+  QString GroupName;
+  QString GroupNote;  // returned only
+};
+
 struct TSharedDialogs {
   // The goods picker: the chosen goods item, or nothing when cancelled.
   std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> PickGoods;
@@ -59,6 +91,24 @@ struct TSharedDialogs {
   std::function<std::optional<TCagentPick>(int ctype)> PickCagent;
   // The change history of a document.
   std::function<void(int documentType, qint64 documentId)> DocumentHistory;
+  // The column manager: the indexes of the columns ticked on OK.
+  std::function<std::optional<QList<int>>(const TColumnChoice&)> ManageColumns;
+  // The translations editor of one field.
+  std::function<void(const TTranslationRequest&)> EditTranslations;
+  // The group editor (a new group is stored by the editor itself): the edited values on OK.
+  std::function<std::optional<TGroupEdit>(const TGroupEdit&)> EditGroup;
+  // The group picker positioned on a group: the chosen group on OK (-1: none chosen).
+  std::function<std::optional<int>(int groupId)> PickGroup;
+  // The work period editor: the start and stop chosen on OK.
+  std::function<std::optional<QPair<QDate, QDate>>(const QDate& start, const QDate& stop)>
+      CorrectPeriod;
+  // The login dialog asking a worker to confirm an action: the worker's id on OK.
+  std::function<std::optional<int>(const QString& message)> ConfirmByLogin;
+  // The import configuration editor over text with the journal's column titles: the edited
+  // text on OK.
+  std::function<std::optional<QString>(const QString& text,
+                                       const QHash<QString, QString>& fieldTitles)>
+      EditImportConfig;
 
   // Every slot by name (the wiring test); a slot added above without a line here fails to
   // compile.
@@ -72,13 +122,20 @@ struct TSharedDialogs {
     f("EditCagent", bool(EditCagent));
     f("PickCagent", bool(PickCagent));
     f("DocumentHistory", bool(DocumentHistory));
+    f("ManageColumns", bool(ManageColumns));
+    f("EditTranslations", bool(EditTranslations));
+    f("EditGroup", bool(EditGroup));
+    f("PickGroup", bool(PickGroup));
+    f("CorrectPeriod", bool(CorrectPeriod));
+    f("ConfirmByLogin", bool(ConfirmByLogin));
+    f("EditImportConfig", bool(EditImportConfig));
   }
 
   // "Діалог «%1» у цій програмі недоступний." shown to the user, with an English log line.
   static void NotAvailable(const QString& caption);
 };
 
-static_assert(sizeof(TSharedDialogs) == 8 * sizeof(std::function<void()>),
+static_assert(sizeof(TSharedDialogs) == 15 * sizeof(std::function<void()>),
               "list the new slot in ForEachSlot");
 
 // The one set of slots of the running program.

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QDate;
 class QWidget;
 class TAppSettings;
@@ -42,7 +44,10 @@ class TWindowHost {
   virtual QString AppHumanName() const = 0;
   virtual int UserID() const = 0;
   virtual int UserRights() const = 0;
+  // The worker a login made the program's user.
+  virtual void SetUser(int userId, int rights) = 0;
   virtual int StorageID() const = 0;
+  virtual int CachedeskID() const = 0;
   virtual int ContractorID() const = 0;
   virtual int MonitorNumber() const = 0;
   virtual int FontSize() const = 0;
@@ -50,12 +55,17 @@ class TWindowHost {
   virtual QString DatabaseUUID8() const = 0;
   virtual QString ClientIPAddress() const = 0;
   virtual bool BeepOnScan() const = 0;
+  // The cash desk: a till's user layer is its computer's, it has the fiscal register, prints
+  // what it converts and takes the till's last cashier as operator.
+  virtual bool IsCashDesk() const = 0;
   virtual QString GetUserToken(int userId, const QString& serviceName,
                                const QString& serviceURL) = 0;
 
   // --- windows, dialogs and the status bar
   virtual void AddDialog(TfrmParentBase* dlg) = 0;
   virtual void DelDialog(TfrmParentBase* dlg) = 0;
+  // The active window inside the main window, or null.
+  virtual QWidget* ActiveMDIChild() const = 0;
   virtual void AddFormButton(TfrmParentBase* form) = 0;
   virtual void DelFormButton(TfrmParentBase* form) = 0;
   virtual void ActFormButton(TfrmParentBase* form) = 0;
@@ -65,6 +75,14 @@ class TWindowHost {
   virtual void SetConvertList(const QList<int>& types) = 0;
   virtual void DrawStatusMessage(const QString& message) = 0;
   virtual void DrawStatusScaner(const QString& status) = 0;
+
+  // --- mail
+  // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
+  using TMailSentCallback = std::function<void(bool Failed)>;
+  virtual void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
+                        const QString& CCList, const QString& From, const QString& TextBody,
+                        const QString& HTMLBody, const QString& login, const QString& password,
+                        const QString& attach, TMailSentCallback OnResult = {}) = 0;
 
  protected:
   TWindowHost() = default;

@@ -14,7 +14,6 @@
 #include <cmath>
 
 #include "d_restserial.h"
-#include "f_parentmain.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
@@ -31,6 +30,7 @@
 #include "u_refcache.h"
 #include "u_settings.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
 void TdlgSelTovar::BuildGroupsTree() {
   if (mteGroupTree->RecordCount() > 0) SaveExpandedGroups();
   mteGroupTree->Clear();
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (main && main->RefCache()) {
     main->RefCache()->EnumGroups([this](const TGroupInfo& g) {
       mteGroupTree->Append({g.ID, g.ID == 0 ? -1 : g.ParentID, g.Depth, g.Name});
@@ -336,7 +336,7 @@ int TdlgSelTovar::StorageParam() const {
   TAppSettings* s = Context().Settings();
   const bool all =
       s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), false);
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   return all || !main ? 0 : main->StorageID();
 }
 
@@ -683,7 +683,7 @@ void TdlgSelTovar::GoogleSearch() {
 }
 
 void TdlgSelTovar::AppendToDocument() {
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   const QString code = TovarCode();
   if (!main || code.isEmpty()) return;
   if (auto* child = qobject_cast<TfrmParentBase*>(main->ActiveMDIChild())) child->ScanInput(code);

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "d_restserial.h"
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -18,6 +17,7 @@
 #include "u_goodsui.h"
 #include "u_logger.h"
 #include "u_shareddialogs.h"
+#include "u_windowhost.h"
 
 TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTovarHistory"));
@@ -140,7 +140,7 @@ void TdlgTovarHistory::ScanOtherCode(const QString& code) {
 
 void TdlgTovarHistory::btnGotoDocClick() {
   if (!fdsTovarHistory->Active() || fdsTovarHistory->IsEmpty()) return;
-  TfrmParentMain* main = Context().Main;
+  TWindowHost* main = Host();
   if (!main) return;
   main->ShowDocument(fdsTovarHistory->FieldValue(QStringLiteral("DOC_ID")).toLongLong(),
                      fdsTovarHistory->FieldValue(QStringLiteral("DOC_TYPE")).toInt(), {}, {}, 0);

@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-#include "f_parentmain.h"
+#include "f_parentbase.h"
+#include "u_windowhost.h"
 
 namespace GoodsUi {
 
@@ -41,9 +42,9 @@ inline QUrl WebSearchUrl(const QString& text, const QString& kind) {
   return url;
 }
 
-inline void FitToMonitor(QWidget* dialog) {
+inline void FitToMonitor(TfrmParentBase* dialog) {
   const QList<QScreen*> screens = QGuiApplication::screens();
-  TfrmParentMain* main = MainFormOrNull();
+  const TWindowHost* main = dialog->Host();
   const int monitor = main ? main->MonitorNumber() : 0;
   QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                              : QGuiApplication::primaryScreen();

@@ -19,6 +19,7 @@
 #include "f_parentchild.h"
 #include "u_application.h"
 #include "u_assert.h"
+#include "u_commondialogs.h"
 #include "u_eventsocket.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
@@ -55,6 +56,8 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
     : QMainWindow(parent), FAppCodeName(appCodeName), FAppHumanName(appHumanName) {
   GMainForm = this;
   SetCurrent(this);
+  // The dialogs the window bases open through their seams: every program has them.
+  RegisterFrameworkDialogs();
   // Remembered before self-update may move the running file aside.
   ProgramFilePath();
 

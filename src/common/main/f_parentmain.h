@@ -162,7 +162,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   QList<TfrmParentChild*> MDIChildren() const;
   // The active child window when it is a list window, else null.
   TfrmParentChild* ActiveListWindow() const;
-  QWidget* ActiveMDIChild() const;
+  QWidget* ActiveMDIChild() const override;
   // Adds a child window to the area (maximised) and shows it.
   void AddChildWindow(QWidget* window);
   const QList<TfrmParentBase*>& DialogList() const { return FDialogList; }
@@ -192,13 +192,13 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   QString AppHumanName() const override { return FAppHumanName; }
   int UserID() const override { return FUserID; }
   int UserRights() const override { return FUserRights; }
-  void SetUser(int userId, int rights) {
+  void SetUser(int userId, int rights) override {
     FUserID = userId;
     FUserRights = rights;
   }
   int RROID() const { return FRROID; }
   int StorageID() const override { return FStorageID; }
-  int CachedeskID() const { return FCachedeskID; }
+  int CachedeskID() const override { return FCachedeskID; }
   int ContractorID() const override { return FContractorID; }
   int MonitorNumber() const override { return FMonitorNumber; }
   int FontSize() const override { return FFontSize; }
@@ -228,7 +228,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // What sets the programs apart, answered by each program's main window.
   // The cash desk: a till's user layer is its computer's (whoever is on shift), it has the
   // fiscal register, prints what it converts and takes the till's last cashier as operator.
-  virtual bool IsCashDesk() const { return false; }
+  bool IsCashDesk() const override { return false; }
   // The back office, whose receipts and payments journals print the fiscal fields.
   virtual bool IsBackOffice() const { return false; }
 
@@ -339,12 +339,10 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   TPaymentParams& LastPaymentParams() const;
   TPRROStatus& PRROStatus() const;
 
-  // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
-  using TMailSentCallback = std::function<void(bool Failed)>;
   void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
                 const QString& CCList, const QString& From, const QString& TextBody,
                 const QString& HTMLBody, const QString& login, const QString& password,
-                const QString& attach, TMailSentCallback OnResult = {});
+                const QString& attach, TMailSentCallback OnResult = {}) override;
   // The result of the built-in sender: logged; a failure is shown with its reason.
   void MailSent(bool Failed, const QString& Reason = {});
   // Queues one SMS per valid number; returns how many rows were written.

@@ -5,11 +5,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
+#include "u_windowhost.h"
 
 TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTagValues"));
@@ -103,7 +103,7 @@ void TdlgTagValues::SetTagID(int id) {
   fdsTagValues->FetchAll();
   fTagID = id;
   ReloadFormSettings();
-  TfrmParentMain* main = GetMainForm();
+  TWindowHost* main = &RequireHost();
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select NAME from TAG_NAMES where ID = :ID"));
   q.SetParam(QStringLiteral("ID"), id);

@@ -14,6 +14,7 @@
 
 #include "d_importsettings.h"
 #include "u_codeeditor.h"
+#include "u_documentimport.h"
 
 namespace {
 
