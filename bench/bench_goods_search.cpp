@@ -20,14 +20,14 @@
 #include <cstring>
 
 #include "benchdatabase.h"
-#include "d_seltovar.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "goods/d_seltovar.h"
+#include "main/f_parentmain.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace {
 

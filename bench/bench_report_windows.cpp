@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "benchreportsql.h"
-#include "f_parentmain.h"
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "benchdatabase.h"
+#include "core/u_yamlparser.h"
+#include "link/u_pellix_client.h"
 #include "pellixdouble.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_pellix_client.h"
 #include "u_prro.h"
 #include "u_saledata.h"
-#include "u_yamlparser.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "u_settingsmanager.h"
-#include "u_yaml.h"
-#include "u_yamlparser.h"
+#include "core/u_settingsmanager.h"
+#include "core/u_yaml.h"
+#include "core/u_yamlparser.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 #include "u_fbquery.h"
 
 namespace KorvenaBench {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "u_yaml.h"
-#include "u_yamlparser.h"
+#include "core/u_yaml.h"
+#include "core/u_yamlparser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text =

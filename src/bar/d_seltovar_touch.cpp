@@ -15,11 +15,11 @@
 
 #include <cmath>
 
-#include "f_parentmain.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_barslots.h"
 #include "u_fbquery.h"
-#include "u_moneyinput.h"
-#include "u_shareddialogs.h"
 #include "u_touchbutton.h"
 
 namespace {

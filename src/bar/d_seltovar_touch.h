@@ -12,9 +12,9 @@
 #include <QDate>
 #include <QStringList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 #include "u_decimal.h"
-#include "u_formdecl.h"
 
 class QLabel;
 class QLineEdit;

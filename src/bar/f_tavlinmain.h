@@ -11,8 +11,8 @@
 
 #include <QPointer>
 
-#include "f_parentmain.h"
-#include "u_formdecl.h"
+#include "forms/u_formdecl.h"
+#include "main/f_parentmain.h"
 
 class QAction;
 class QToolBar;

@@ -14,22 +14,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "d_login.h"
-#include "d_seloptions.h"
 #include "d_seltovar_touch.h"
-#include "f_parentmain.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_seloptions.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowregistry.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_shareddialogs.h"
 #include "u_touchbarsql.h"
 #include "u_touchbutton.h"
-#include "u_windowregistry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QSet>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_barslots.h"
 
 class QLabel;

@@ -9,15 +9,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "d_login.h"
-#include "f_parentmain.h"
+#include "dialogs/d_login.h"
 #include "f_touchbar.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_touchbarsql.h"
 #include "u_touchbutton.h"
 

@@ -1,6 +1,6 @@
 // Program tavlin.
 #include "f_tavlinmain.h"
-#include "u_programshell.h"
+#include "main/u_programshell.h"
 
 int main(int argc, char** argv) {
   return RunProgram(argc, argv, [] { return std::make_unique<TfrmTavlinMain>(); });

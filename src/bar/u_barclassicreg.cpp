@@ -9,9 +9,9 @@
 #include "d_orderstatus.h"
 #include "f_bar.h"
 #include "f_inventory.h"
-#include "f_parentmain.h"
+#include "forms/u_windowregistry.h"
+#include "main/f_parentmain.h"
 #include "u_barslots.h"
-#include "u_windowregistry.h"
 
 namespace {
 

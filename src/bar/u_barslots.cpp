@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "u_messages.h"
-#include "u_moneyinput.h"
+#include "forms/u_messages.h"
+#include "money/u_moneyinput.h"
 
 TBarSlots& BarSlots() {
   static TBarSlots instance;

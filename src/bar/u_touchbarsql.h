@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "u_formdecl.h"
+#include "forms/u_formdecl.h"
 
 const TListWindowDecl& TouchBarWindowDecl();
 const TListWindowDecl& TouchBarStatementsDecl();

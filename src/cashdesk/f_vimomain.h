@@ -21,7 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 #include "u_decimal.h"
 
 class QAction;

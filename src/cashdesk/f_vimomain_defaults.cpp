@@ -4,9 +4,9 @@
 // those whose readers would fall back to the same value.
 #include <QStringList>
 
+#include "core/u_behaviourdefaults.h"
+#include "core/u_settings.h"
 #include "f_vimomain.h"
-#include "u_behaviourdefaults.h"
-#include "u_settings.h"
 
 namespace {
 

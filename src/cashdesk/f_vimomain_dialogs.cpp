@@ -3,19 +3,19 @@
 // purchases and the cash handover.
 #include <QAction>
 
+#include "core/u_logger.h"
 #include "d_birthdays.h"
 #include "d_cashreport.h"
-#include "d_guaranty.h"
-#include "d_passcash.h"
 #include "d_takemoney.h"
+#include "dialogs/d_passcash.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowregistry.h"
+#include "goods/d_guaranty.h"
+#include "link/u_pellix.h"
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
-#include "u_logger.h"
-#include "u_pellix.h"
-#include "u_shareddialogs.h"
-#include "u_windowregistry.h"
 
 TfrmParentBase* TfrmVimoMain::OpenButtonWindow(const char* className, const char* button,
                                                const QString& caption) {

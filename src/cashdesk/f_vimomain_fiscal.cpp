@@ -5,17 +5,17 @@
 #include <QAction>
 #include <QMenu>
 
-#include "d_corperiod.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
 #include "d_ecrcash.h"
-#include "d_seloptions.h"
+#include "dialogs/d_corperiod.h"
+#include "dialogs/d_seloptions.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_pellix.h"
-#include "u_pellix_client.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
 #include "u_prrodocs.h"
-#include "u_utils.h"
 
 namespace {
 

@@ -14,8 +14,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "d_grouplist.h"
-#include "f_parentmain.h"
+#include "core/u_settings.h"
+#include "dialogs/d_grouplist.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -23,9 +26,6 @@
 #include "u_fbfield.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

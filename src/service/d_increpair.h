@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class QCheckBox;
 class QComboBox;

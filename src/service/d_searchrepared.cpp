@@ -6,14 +6,14 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
 #include "f_repare.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
-#include "u_moneyinput.h"
 
 namespace {
 

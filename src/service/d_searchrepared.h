@@ -3,8 +3,8 @@
 // matches it), the chosen one's description and part lines, and the way back to the main
 // window for a repeat intake (result 12).
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/u_settings.h"
 #include "d_cancelrepair.h"
-#include "f_parentmain.h"
-#include "u_messages.h"
-#include "u_settings.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 
 TdlgSubmitRepair::TdlgSubmitRepair(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgSubmitRepair"));

@@ -3,7 +3,7 @@
 // that confirms a repair's outcome, with the SMS choice and, for a refusal, its reason from
 // the list Behaviour.CancelCodes (a closed list: a reason is always one of its entries).
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 
 class QCheckBox;
 class QComboBox;

@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/u_settings.h"
+#include "core/u_utils.h"
 #include "f_servicemain.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
-#include "u_moneyinput.h"
-#include "u_settings.h"
-#include "u_utils.h"
 
 namespace {
 

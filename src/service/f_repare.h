@@ -7,7 +7,7 @@
 
 #include <QVariantList>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_decimal.h"
 
 class QLabel;

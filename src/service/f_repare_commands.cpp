@@ -3,28 +3,28 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "calculator.h"
+#include "core/calculator.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
-#include "d_login.h"
 #include "d_searchrepared.h"
-#include "d_seltovar.h"
 #include "d_submitrepair.h"
+#include "dialogs/d_login.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_workercard.h"
+#include "goods/d_seltovar.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_repairsms.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
-#include "u_workercard.h"
 
 namespace {
 

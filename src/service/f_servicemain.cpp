@@ -6,26 +6,26 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
-#include "d_addtovar.h"
+#include "core/u_behaviourdefaults.h"
+#include "core/u_settings.h"
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
-#include "d_login.h"
 #include "d_searchrepared.h"
 #include "d_submitrepair.h"
 #include "d_takemoney.h"
+#include "dialogs/d_login.h"
+#include "dialogs/u_commondialogs.h"
 #include "f_repare.h"
-#include "u_behaviourdefaults.h"
-#include "u_commandbar.h"
-#include "u_commondialogs.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
+#include "goods/d_addtovar.h"
+#include "goods/u_goodsdialogs.h"
+#include "link/u_pellix.h"
+#include "main/u_commandbar.h"
 #include "u_fbdataset.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
-#include "u_goodsdialogs.h"
-#include "u_messages.h"
-#include "u_pellix.h"
 #include "u_repairsms.h"
-#include "u_settings.h"
-#include "u_windowregistry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // loads that worker's settings layer and opens a repair list, which the tool bar commands act
 // on (always the active one).
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 
 class QAction;
 class QToolBar;

@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "f_parentmain.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 
 QString RepairSmsText(const TSettingsNode& behaviour, bool success, const TDecimal& sllPrice) {
   if (!success) return behaviour.GetStrByPath(QStringLiteral("repare.smsfailure"));

@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "core/u_settings.h"
 #include "u_decimal.h"
-#include "u_settings.h"
 
 class TfrmParentMain;
 

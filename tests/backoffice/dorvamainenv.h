@@ -15,15 +15,15 @@
 #include <memory>
 #include <ostream>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_dorvamain.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_refcache.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {

@@ -13,16 +13,16 @@
 #include <functional>
 #include <memory>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "dorvamainenv.h"
 #include "f_dorvamain.h"
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_dorvatables.h"
-#include "u_messages.h"
-#include "u_windowregistry.h"
 
 // A list window standing in for a journal of a later area: it records the period and the id it
 // is given and the file commands it is asked, in order.

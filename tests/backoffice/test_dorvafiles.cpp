@@ -10,16 +10,16 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "core/u_settings.h"
 #include "d_reportfiles.h"
 #include "dorvatestenv.h"
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_windowregistry.h"
+#include "main/u_reportfunctions.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
 #include "u_report.h"
-#include "u_reportfunctions.h"
-#include "u_settings.h"
 #include "u_templatefiles.h"
-#include "u_windowregistry.h"
 
 using namespace DorvaTest;
 

@@ -20,9 +20,11 @@
 #include <memory>
 #include <vector>
 
-#include "d_login.h"
+#include "core/u_settings.h"
+#include "dialogs/d_login.h"
 #include "f_dorvamain.h"
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
@@ -31,9 +33,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 #include "u_osshell.h"
-#include "u_settings.h"
 
 // The desktop portal's settings interface on a private bus, answering on its own thread.
 class TFakePortal : public QObject {

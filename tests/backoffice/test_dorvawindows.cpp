@@ -10,15 +10,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/u_settings.h"
 #include "dorvatestenv.h"
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_windowregistry.h"
 #include "u_dorvatables.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_settings.h"
-#include "u_windowregistry.h"
 
 using namespace DorvaTest;
 

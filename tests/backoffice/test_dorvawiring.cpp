@@ -7,11 +7,11 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "d_payment.h"
-#include "d_selconvert.h"
+#include "dialogs/d_payment.h"
+#include "dialogs/d_selconvert.h"
+#include "dialogs/u_commondialogs.h"
 #include "dorvatestenv.h"
-#include "f_parentdoc.h"
-#include "u_commondialogs.h"
+#include "forms/f_parentdoc.h"
 #include "u_fbquery.h"
 
 using namespace DorvaTest;

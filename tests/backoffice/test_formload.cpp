@@ -5,17 +5,17 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "d_tovarhist.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
 #include "dorvamainenv.h"
 #include "f_cabaremenus.h"
 #include "f_diprices.h"
 #include "f_rprestsnow.h"
 #include "f_tovar.h"
+#include "goods/d_tovarhist.h"
 #include "testlogin.h"
 #include "u_dbgrid.h"
 #include "u_dorvatables.h"
-#include "u_logger.h"
-#include "u_settings.h"
 
 using namespace DorvaTest;
 using KorvenaTest::OnNextDialog;

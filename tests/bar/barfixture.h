@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_tavlinmain.h"
 #include "f_touchbar.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -25,8 +27,6 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_windowregistry.h"
 
 namespace BarTest {
 

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "barfixture.h"
+#include "core/u_logger.h"
 #include "u_dbgrid.h"
-#include "u_logger.h"
 
 namespace BarTest {
 namespace {

@@ -11,8 +11,8 @@
 #include <QtTest/QTest>
 
 #include "barfixture.h"
-#include "d_seloptions.h"
 #include "d_seltovar_touch.h"
+#include "dialogs/d_seloptions.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"

@@ -9,16 +9,16 @@
 
 #include <memory>
 
-#include "d_login.h"
+#include "core/u_utils.h"
+#include "dialogs/d_login.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
+#include "forms/u_messages.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_utils.h"
 
 namespace SaleTest {
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "d_showcheck.h"
+#include "forms/u_shareddialogs.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "testclock.h"
@@ -15,7 +16,6 @@
 #include "u_fbtransaction.h"
 #include "u_prro.h"
 #include "u_saledata.h"
-#include "u_shareddialogs.h"
 
 namespace SaleTest {
 namespace {

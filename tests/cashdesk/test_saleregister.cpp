@@ -2,13 +2,13 @@
 // server, and scans from the hardware service's event socket while the cashier types.
 #include <QTest>
 
+#include "link/u_pellix.h"
+#include "money/u_moneyinput.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "u_cashsql.h"
 #include "u_decimal.h"
-#include "u_moneyinput.h"
 #include "u_paystep.h"
-#include "u_pellix.h"
 #include "u_saledata.h"
 
 #include <vector>

@@ -8,22 +8,22 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "d_passcash.h"
-#include "d_selcagent.h"
-#include "d_selconvert.h"
-#include "d_seloptions.h"
-#include "f_incorders.h"
-#include "m_printclient.h"
+#include "core/u_settingsmanager.h"
+#include "dialogs/d_passcash.h"
+#include "dialogs/d_selcagent.h"
+#include "dialogs/d_selconvert.h"
+#include "dialogs/d_seloptions.h"
+#include "documents/f_incorders.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowregistry.h"
+#include "link/m_printclient.h"
+#include "link/u_pellix.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "testprocess.h"
 #include "u_cashdeskslots.h"
-#include "u_pellix.h"
 #include "u_prro.h"
 #include "u_saledata.h"
-#include "u_settingsmanager.h"
-#include "u_shareddialogs.h"
-#include "u_windowregistry.h"
 
 // A window of another unit as the commands reach it: by its registered class and its invokable
 // members.

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_vimomain.h"
+#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
-#include "u_messages.h"
 
 namespace {
 

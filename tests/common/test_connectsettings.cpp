@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "u_connectsettings.h"
-#include "u_logger.h"
-#include "u_utils.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "forms/u_connectsettings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
+#include "forms/u_windowregistry.h"
 #include "testdatabase.h"
 #include "u_fbdatabase.h"
-#include "u_windowregistry.h"
 
 inline std::unique_ptr<TFbDatabase> ConnectToSchema() {
   const auto& test = KorvenaTest::TestDatabase();

@@ -12,16 +12,16 @@
 
 #include <vector>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
 #include "freezingproxy.h"
+#include "main/f_parentmain.h"
+#include "main/u_shutdownsignals.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbdatabase.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_osshell.h"
-#include "u_shutdownsignals.h"
 
 #include <signal.h>
 

@@ -14,18 +14,18 @@
 #include <memory>
 #include <vector>
 
-#include "f_parentchild.h"
-#include "f_parentdlg.h"
-#include "f_parentmain.h"
+#include "core/u_settings.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdlg.h"
+#include "link/u_eventsocket.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
+#include "main/u_pellixicons.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
-#include "u_eventsocket.h"
 #include "u_fbevents.h"
 #include "u_osshell.h"
-#include "u_pellix.h"
-#include "u_pellixicons.h"
-#include "u_settings.h"
 
 using KorvenaTest::WaitUntil;
 using KorvenaTest::WhileModal;

@@ -12,19 +12,19 @@
 #include <memory>
 
 #include "f_dorvamain.h"
-#include "f_parentbase.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
+#include "forms/f_parentbase.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
+#include "forms/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_cashdeskslots.h"
-#include "u_commandicons.h"
 #include "u_dorvatables.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
-#include "u_windowregistry.h"
+#include "ui/u_commandicons.h"
 
 namespace {
 

@@ -38,17 +38,19 @@
 #include <QToolButton>
 
 #include "d_increpair.h"
-#include "d_login.h"
 #include "d_seltovar_touch.h"
 #include "d_submitrepair.h"
+#include "dialogs/d_login.h"
 #include "f_cashdesk.h"
 #include "f_dorvamain.h"
-#include "f_parentchild.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_touchbar.h"
 #include "f_vimomain.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "main/u_pellixicons.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -56,9 +58,7 @@
 #include "u_dbgridparts.h"
 #include "u_dbgridproxy.h"
 #include "u_fbdataset.h"
-#include "u_messages.h"
 #include "u_osshell.h"
-#include "u_pellixicons.h"
 #include "u_touchbutton.h"
 
 namespace {

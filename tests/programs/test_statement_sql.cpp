@@ -12,13 +12,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "forms/u_windowregistry.h"
 #include "schemaprograms.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbstatement.h"
 #include "u_fbtransaction.h"
 #include "u_sqlsources.h"
-#include "u_windowregistry.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 
 #include "d_cancelrepair.h"
 #include "d_increpair.h"
-#include "d_login.h"
 #include "d_submitrepair.h"
+#include "dialogs/d_login.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
+#include "forms/u_messages.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 
 namespace ServiceTest {
 

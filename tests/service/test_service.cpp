@@ -10,9 +10,10 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "d_addtovar.h"
-#include "d_grouplist.h"
+#include "core/u_settings.h"
 #include "d_searchrepared.h"
+#include "dialogs/d_grouplist.h"
+#include "goods/d_addtovar.h"
 #include "servicefixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
@@ -21,7 +22,6 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbfield.h"
 #include "u_repairsms.h"
-#include "u_settings.h"
 
 namespace ServiceTest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 

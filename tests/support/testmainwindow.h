@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "f_parentdlg.h"
-#include "f_parentmain.h"
+#include "forms/f_parentdlg.h"
+#include "main/f_parentmain.h"
 #include "testdatabase.h"
 #include "testlogin.h"
 

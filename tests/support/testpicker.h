@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "u_shareddialogs.h"
+#include "forms/u_shareddialogs.h"
 
 namespace KorvenaTest {
 

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
+#include "main/u_reportfunctions.h"
 #include "u_fbquery.h"
-#include "u_reportfunctions.h"
 
 namespace KorvenaTest {
 

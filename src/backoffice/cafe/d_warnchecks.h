@@ -5,7 +5,7 @@
 
 #include <QDate>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBGrid;
 class TFbDataSet;

@@ -4,7 +4,7 @@
 // goods categories (document type 63) that mark a goods item or a goods group. Both edit their
 // rows in place. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QToolButton;
 class TDBGrid;

@@ -4,7 +4,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_grouplist.h"
+#include "dialogs/d_grouplist.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
@@ -13,8 +15,6 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_journaldecl.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

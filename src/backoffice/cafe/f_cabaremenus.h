@@ -6,7 +6,7 @@
 
 #include <QDate>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_cafe.h"
 
 class QToolButton;

@@ -4,10 +4,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "forms/u_shareddialogs.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and bars, the tables of those, and the products each second-level place makes. Every grid
 // edits its rows in place; a posted row is committed at once. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class TDBGrid;
 class TFbDataSet;

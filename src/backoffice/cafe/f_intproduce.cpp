@@ -2,16 +2,16 @@
 
 #include <QToolButton>
 
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 #include "u_outdocs.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

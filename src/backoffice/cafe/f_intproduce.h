@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "forms/u_shareddialogs.h"
 #include "u_journaldecl.h"
-#include "u_shareddialogs.h"
 
 class QToolButton;
 

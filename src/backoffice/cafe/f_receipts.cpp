@@ -9,8 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_login.h"
-#include "f_parentdoc.h"
+#include "dialogs/d_login.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
@@ -20,8 +22,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_journaldecl.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // price of the recipe's goods item and of its own components. The database refuses a recipe
 // that would contain itself. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QToolButton;

@@ -4,7 +4,7 @@
 // after the handover. The day's sum is fixed-point and read again whenever the report is.
 // Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_decimal.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class TDBGrid;
 class TFbDataSet;

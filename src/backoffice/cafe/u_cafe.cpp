@@ -8,8 +8,8 @@
 #include "f_receipts.h"
 #include "f_repcaffeeday.h"
 #include "f_repproduce.h"
+#include "forms/u_windowregistry.h"
 #include "u_fbdataset.h"
-#include "u_windowregistry.h"
 
 void RegisterCafeWindows(TWindowRegistry& registry) {
   TWindowEntry receipts = WindowEntry<TfrmRefReceipts>(

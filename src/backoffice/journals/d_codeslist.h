@@ -2,7 +2,7 @@
 // TdlgCodesList ("Список невідомих кодів"): the codes a stock-taking scan did not know.
 // Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QListWidget;
 

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "d_selonegroup.h"
+#include "dialogs/d_selonegroup.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"

@@ -3,11 +3,11 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "main/f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_utils.h"
 
 bool IsValidEAN13(const QString& code) {
   if (code.size() != 13) return false;

@@ -4,7 +4,7 @@
 // the goods' earlier deliveries and the price method of the settings; scans while open go to
 // the edits by the main window's accounting method. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLineEdit;
 

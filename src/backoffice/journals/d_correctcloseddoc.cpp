@@ -5,8 +5,8 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include "forms/u_messages.h"
 #include "u_decimaledit.h"
-#include "u_messages.h"
 
 TdlgCorrectClosedDoc::TdlgCorrectClosedDoc(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgCorrectClosedDoc"));

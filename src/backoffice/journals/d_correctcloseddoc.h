@@ -4,7 +4,7 @@
 // login dialog's user name and password; UserID and UserRights are that worker's after OK).
 // The numbers are exact decimals. Created once and reused.
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "u_decimal.h"
 
 class QLineEdit;

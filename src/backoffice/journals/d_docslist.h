@@ -5,7 +5,7 @@
 // supplier's incoming deliveries (1) are listed, each with its type. Created once and reused.
 // Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class TDBGrid;

@@ -8,11 +8,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 constexpr int kCagentRole = Qt::UserRole;

@@ -6,7 +6,7 @@
 // of them were checked: a mark-up that is not a whole number is refused and nothing changes.
 // Created once and reused. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QGroupBox;
 class QLineEdit;

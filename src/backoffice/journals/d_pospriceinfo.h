@@ -4,7 +4,7 @@
 // and the supplier-order journals. Takes 80 percent of the monitor the main window is
 // configured for. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QScreen;

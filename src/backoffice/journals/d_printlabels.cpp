@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
+#include "main/f_parentmain.h"
 #include "u_decimaledit.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_journaldecl.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_windowhost.h"
 
 TdlgPrintLabels::TdlgPrintLabels(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgPrintLabels"));

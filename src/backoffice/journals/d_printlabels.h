@@ -4,7 +4,7 @@
 // dialog is open every scanned goods barcode queues labels at once (the newest incoming line
 // with that external code gives the internal code). Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QComboBox;
 class QLabel;

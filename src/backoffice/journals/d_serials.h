@@ -3,7 +3,7 @@
 // (C_EANSERIAL rows of DocID, DocType and PosID). A scanned code that is no goods code is
 // recorded at once; the delete button removes the current row. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QToolButton;
 class TDBGrid;

@@ -3,7 +3,7 @@
 // one goods item has at suppliers (CR_TOVAR_ARTICLES), edited in place; every change is stored
 // at once. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class TDBGrid;

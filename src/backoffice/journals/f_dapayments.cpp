@@ -3,10 +3,13 @@
 #include <QLayout>
 #include <QToolButton>
 
+#include "core/u_logger.h"
 #include "d_docslist.h"
-#include "d_selaccount.h"
-#include "d_valueslist.h"
-#include "f_parentmain.h"
+#include "dialogs/d_selaccount.h"
+#include "dialogs/d_valueslist.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -14,9 +17,6 @@
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_pellix.h"
 
 namespace {
 const QString kCommittedRefusal = QStringLiteral("Не можна редагувати проведений документ");

@@ -7,17 +7,17 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
-#include "d_seloptions.h"
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
+#include "dialogs/d_seloptions.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_decimaledit.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
 
 bool MayCorrectCommittedLines(int rights) { return rights == 3 || rights == 4; }
 

@@ -4,19 +4,19 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "core/u_logger.h"
 #include "d_corbarcode.h"
 #include "d_correctcloseddoc.h"
 #include "d_printlabels.h"
-#include "d_seloptions.h"
 #include "d_serials.h"
+#include "dialogs/d_seloptions.h"
 #include "f_didelivery.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_decimaledit.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // a new move, and its lines' labels in the print queue.
 #include <QToolButton>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_decimaledit.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
 #include "u_outdocs.h"
 #include "u_smalljournals.h"
 

@@ -4,17 +4,17 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "core/u_logger.h"
 #include "d_genprice.h"
 #include "d_pospriceinfo.h"
 #include "d_tovararticles.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_outdocs.h"
 
 namespace {

@@ -9,9 +9,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/u_logger.h"
 #include "d_codeslist.h"
 #include "d_printlabels.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
@@ -21,8 +23,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 // A field's value as an exact decimal, 0 for null.

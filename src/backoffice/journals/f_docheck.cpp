@@ -1,11 +1,11 @@
 #include "f_docheck.h"
 
-#include "f_parentmain.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_outdocs.h"
-#include "u_pellix.h"
 
 namespace {
 // The journal's own columns of the sale's receipt view: the change count and the change.

@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
 #include "u_outdocs.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QToolButton>
 
 #include "d_pospriceinfo.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_decimal.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 #include "u_outdocs.h"
 
 namespace {

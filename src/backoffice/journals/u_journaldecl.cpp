@@ -4,14 +4,14 @@
 
 #include <memory>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_picklists.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_picklists.h"
 
 const TListWindowDecl& JournalListDecl(const TJournalDecl& decl) {
   // Declarations are static constants, so their address names them for the program's life.

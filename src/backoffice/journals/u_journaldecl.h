@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "f_parentdoc.h"
+#include "forms/f_parentdoc.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"

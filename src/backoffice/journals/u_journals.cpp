@@ -1,5 +1,7 @@
 #include "u_journals.h"
 
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
 #include "f_dapayments.h"
 #include "f_didelivery.h"
 #include "f_diprices.h"
@@ -8,10 +10,8 @@
 #include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
+#include "forms/u_windowregistry.h"
 #include "u_smalljournals.h"
-#include "u_windowregistry.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {
   registry.Register(JournalEntry<TfrmDIDelivery>(TfrmDIDelivery::Decl()));

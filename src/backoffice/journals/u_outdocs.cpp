@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentdoc.h"
-#include "f_parentmain.h"
+#include "forms/f_parentdoc.h"
+#include "main/f_parentmain.h"
 #include "u_fbquery.h"
 
 namespace OutDocs {

@@ -2,10 +2,10 @@
 // fields, key taking and conversions.
 #include "u_smalljournals.h"
 
-#include "f_parentmain.h"
+#include "forms/u_windowregistry.h"
+#include "main/f_parentmain.h"
 #include "u_clock.h"
 #include "u_outdocs.h"
-#include "u_windowregistry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QListWidget;
 

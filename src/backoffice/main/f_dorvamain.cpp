@@ -6,29 +6,29 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "d_login.h"
+#include "core/u_logger.h"
+#include "dialogs/d_login.h"
+#include "dialogs/u_commondialogs.h"
+#include "documents/f_incorders.h"
 #include "f_codechange.h"
 #include "f_confeditor.h"
-#include "f_incorders.h"
 #include "f_options.h"
-#include "f_parentchild.h"
-#include "f_parentdlg.h"
 #include "f_service.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_windowregistry.h"
+#include "goods/u_goodsdialogs.h"
 #include "u_cafe.h"
-#include "u_commondialogs.h"
 #include "u_currencyimport.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_goodsdialogs.h"
 #include "u_journals.h"
-#include "u_logger.h"
 #include "u_marketing.h"
 #include "u_references.h"
 #include "u_reports.h"
 #include "u_shop.h"
 #include "u_tools.h"
-#include "u_windowregistry.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
     : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {

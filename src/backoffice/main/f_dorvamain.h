@@ -8,7 +8,7 @@
 
 #include <QList>
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 
 class QFrame;
 class QMenu;

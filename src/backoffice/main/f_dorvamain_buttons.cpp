@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "f_dorvamain.h"
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include "core/u_settings.h"
 #include "f_dorvamain.h"
 #include "u_dorvatables.h"
 #include "u_journals.h"
 #include "u_marketing.h"
-#include "u_settings.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
 #include "d_reportfiles.h"
 #include "f_dorvamain.h"
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_report.h"
-#include "u_settings.h"
 #include "u_templatefiles.h"
 
 namespace {

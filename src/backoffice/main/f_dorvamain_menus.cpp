@@ -10,19 +10,19 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
 #include "d_about.h"
-#include "d_selconvert.h"
-#include "d_sendmail.h"
+#include "dialogs/d_selconvert.h"
+#include "dialogs/d_sendmail.h"
 #include "f_dorvamain.h"
-#include "f_parentchild.h"
-#include "f_parentdoc.h"
-#include "u_commandicons.h"
-#include "u_connectsettings.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_connectsettings.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_settings.h"
-#include "u_utils.h"
+#include "ui/u_commandicons.h"
 
 QAction* TfrmDorvaMain::Command(const QString& name) const { return findChild<QAction*>(name); }
 

@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "u_messages.h"
-#include "u_moneyinput.h"
+#include "forms/u_messages.h"
+#include "money/u_moneyinput.h"
 
 TdlgSelCustomers::TdlgSelCustomers(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelCustomers"));

@@ -6,7 +6,7 @@
 // a sum that is not a number. Made once and kept between uses. Main thread only.
 #include <QDate>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QCalendarWidget;

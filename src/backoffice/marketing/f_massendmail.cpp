@@ -15,22 +15,22 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "d_login.h"
-#include "f_parentmain.h"
-#include "u_connectsettings.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
+#include "dialogs/d_login.h"
+#include "forms/u_connectsettings.h"
+#include "forms/u_messages.h"
+#include "link/u_mailsecret.h"
+#include "link/u_sendmail.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_mailsecret.h"
 #include "u_marketing.h"
 #include "u_massmailqueue.h"
-#include "u_messages.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
-#include "u_utils.h"
 
 namespace {
 

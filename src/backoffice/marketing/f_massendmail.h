@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -8,16 +8,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
 #include "d_selcustomers.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 #include "u_smsmailing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // message written into the SMS outbox S_LOGSMS for every distinct valid number of the list,
 // after a question that names the count. A second run of the same message needs a change of
 // the text or of the list. Main thread only.
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QPlainTextEdit;

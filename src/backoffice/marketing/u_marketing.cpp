@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/u_behaviourdefaults.h"
+#include "core/u_settings.h"
 #include "f_massendmail.h"
 #include "f_massendsms.h"
-#include "u_behaviourdefaults.h"
-#include "u_settings.h"
-#include "u_windowregistry.h"
+#include "forms/u_windowregistry.h"
 
 namespace {
 constexpr int kDefaultConnections = 3;

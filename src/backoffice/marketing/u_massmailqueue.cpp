@@ -1,7 +1,7 @@
 #include "u_massmailqueue.h"
 
-#include "u_logger.h"
-#include "u_sendmail.h"
+#include "core/u_logger.h"
+#include "link/u_sendmail.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "u_messages.h"
+#include "forms/u_messages.h"
 
 const TRowEditDecl& TdlgEditAccount::Decl() {
   static const TRowEditDecl decl{

@@ -2,7 +2,7 @@
 // TdlgEditAccount: a new account's code, name and note, and whether to make one sub-account
 // per active storage under it. Shown by the chart of accounts; the code is required.
 
-#include "d_rowedit.h"
+#include "forms/d_rowedit.h"
 
 class QCheckBox;
 class QLabel;

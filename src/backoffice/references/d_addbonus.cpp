@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "u_moneyinput.h"
-#include "u_windowcontext.h"
+#include "forms/u_windowcontext.h"
+#include "money/u_moneyinput.h"
 
 const TRowEditDecl& TdlgAddBonus::Decl() {
   static const TRowEditDecl decl{

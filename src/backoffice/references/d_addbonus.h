@@ -3,7 +3,7 @@
 // is read in the user's number format ("12,50" or "12.50"); text that is no number reads 0.
 // StoreBonus books the sum on the counterparty through the dialog's declared statement.
 
-#include "d_rowedit.h"
+#include "forms/d_rowedit.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 

@@ -3,7 +3,7 @@
 // database), with the operator who made it. Made once and reused; each showing takes 80 % of
 // the screen; hiding it closes the rows.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class TDBGrid;

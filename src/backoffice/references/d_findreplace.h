@@ -2,7 +2,7 @@
 // TdlgFindReplace: the texts of a find-and-replace ("Знайти", "Замінити на") and whether letter
 // case is ignored. Made once and reused, so it keeps its last texts. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class QLineEdit;

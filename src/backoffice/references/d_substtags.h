@@ -2,7 +2,7 @@
 // TdlgSubstTags: which tag ("Параметр") corresponds to which ("відповідає параметру"), both
 // chosen from the tags re-read at every showing. OK stays disabled until both lists have a tag.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QComboBox;
 

@@ -6,7 +6,7 @@
 // cycle). TfrmRStorages: the storages (document type 59) with their workplaces. Main thread
 // only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QToolButton;
 class TDBGrid;

@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
 #include "d_addbonus.h"
 #include "d_cagenthistory.h"
-#include "d_rowedit.h"
-#include "u_datasetnav.h"
+#include "forms/d_rowedit.h"
+#include "forms/u_datasetnav.h"
+#include "forms/u_messages.h"
+#include "goods/u_goodsui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // database refuses duplicates as well. Blank names are refused. A failed bonus insert or
 // restore is shown. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QComboBox;
 class QDateEdit;

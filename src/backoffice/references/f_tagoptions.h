@@ -4,7 +4,7 @@
 // database makes the value rows (REFRESH_TAGSUBSTITEMS); the second value of a row is chosen in
 // the tag values dialog. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QToolButton;
 class TDBGrid;

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 
-#include "f_parentmain.h"
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
+#include "tags/u_tagui.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
@@ -18,11 +22,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_gridnavigator.h"
 #include "u_groupassign.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_tagui.h"
 
 namespace {
 

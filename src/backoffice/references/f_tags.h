@@ -8,7 +8,7 @@
 // A goods link's value is shown and written at the width of the column it lives in (never cut
 // to a shorter text); a list tag's value is one of the tag's list values, chosen by its text.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 #include <vector>
 

@@ -12,18 +12,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "d_rowedit.h"
-#include "f_parentmain.h"
+#include "forms/d_rowedit.h"
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_gridnavigator.h"
 #include "u_groupassign.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QDate>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,19 +9,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "d_addtovar.h"
+#include "core/u_logger.h"
 #include "d_findreplace.h"
-#include "d_selonegroup.h"
-#include "d_tovarhist.h"
-#include "f_parentmain.h"
+#include "dialogs/d_selonegroup.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "goods/d_addtovar.h"
+#include "goods/d_tovarhist.h"
+#include "goods/u_goodsui.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_refcache.h"
 #include "u_tovarrename.h"
 
 namespace {

@@ -13,11 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_login.h"
-#include "d_rowedit.h"
-#include "f_parentmain.h"
+#include "dialogs/d_login.h"
+#include "forms/d_rowedit.h"
+#include "forms/u_datasetnav.h"
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_abort.h"
-#include "u_datasetnav.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
@@ -25,8 +27,6 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_gridnavigator.h"
-#include "u_messages.h"
 
 namespace {
 

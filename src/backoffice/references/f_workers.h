@@ -14,7 +14,7 @@
 // so and book nothing, never on somebody else's record. Each command is one transaction; a
 // refusal of the database is shown.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QComboBox;
 class QDateEdit;

@@ -6,18 +6,18 @@
 #include <QVBoxLayout>
 
 #include "d_paycredyt.h"
-#include "d_payment.h"
-#include "f_parentmain.h"
+#include "dialogs/d_payment.h"
 #include "f_workers.h"
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_gridnavigator.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "main/f_parentmain.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
 #include "u_memtable.h"
-#include "u_messages.h"
-#include "u_refcache.h"
 
 namespace {
 

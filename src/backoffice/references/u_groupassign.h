@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "u_windowcontext.h"
+#include "forms/u_windowcontext.h"
 
 class QToolButton;
 class TDBTreeGrid;

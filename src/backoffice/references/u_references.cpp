@@ -1,9 +1,8 @@
 #include "u_references.h"
 
 #include "d_addbonus.h"
-#include "d_addgroup.h"
-#include "d_addtag.h"
-#include "d_selaccount.h"
+#include "dialogs/d_addgroup.h"
+#include "dialogs/d_selaccount.h"
 #include "f_accounts.h"
 #include "f_cagent.h"
 #include "f_tagoptions.h"
@@ -11,7 +10,8 @@
 #include "f_taxes.h"
 #include "f_tovar.h"
 #include "f_workers.h"
-#include "u_windowregistry.h"
+#include "forms/u_windowregistry.h"
+#include "tags/d_addtag.h"
 
 void RegisterReferenceWindows(TWindowRegistry& registry) {
   const QString menu = QStringLiteral("mniReferences");

@@ -4,7 +4,7 @@
 // digits only, the price box digits and a comma; OK is enabled while either holds text.
 // Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QButtonGroup;

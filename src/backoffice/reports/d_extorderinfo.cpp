@@ -5,14 +5,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "forms/u_formdecl.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
-#include "u_formdecl.h"
-#include "u_messages.h"
 
 const TDataSetDecl& ExtOrderLinesDataSetDecl() {
   static const QString fields =

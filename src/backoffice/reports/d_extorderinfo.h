@@ -3,7 +3,7 @@
 // lines (each change committed at once), with three commands that end it: finish the order,
 // clear its lines, delete it. Made once and reused; callers set OrderID. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QToolButton;

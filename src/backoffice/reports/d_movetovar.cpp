@@ -4,10 +4,10 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
 
 namespace {

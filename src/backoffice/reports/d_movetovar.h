@@ -6,7 +6,7 @@
 // OK books the move through ADDITEM_TO_MOVE with the quantity to three decimals; a failure is
 // told and keeps the dialog open. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QComboBox;

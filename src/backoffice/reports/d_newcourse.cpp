@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "u_messages.h"
+#include "forms/u_messages.h"
 #include "u_reportsql.h"
 
 QString NotANumberText(const QString& text) {

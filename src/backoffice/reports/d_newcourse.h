@@ -9,7 +9,7 @@
 // Both refuse OK while the rate is not a number ("Не вдається перетворити %s у число"), so that
 // nothing is stored for a bad rate; the dialog stays open.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QButtonGroup;

@@ -4,9 +4,9 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include "forms/u_messages.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
 
 TdlgOffTovar::TdlgOffTovar(QWidget* parent) : TfrmParentDlg(parent) {

@@ -5,7 +5,7 @@
 // credentials and a failed write-off are told and keep the dialog open, so a closed dialog
 // always means the stock was written off. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QComboBox;

@@ -5,13 +5,13 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "forms/u_formdecl.h"
+#include "forms/u_messages.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_formdecl.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
 
 const TDataSetDecl& Tovar4OrderDataSetDecl() {

@@ -5,7 +5,7 @@
 // and the order and its line are stored in one transaction, so a refused quantity never
 // leaves an empty order behind. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,16 +7,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "forms/u_formdecl.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_formdecl.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
 
 const TDataSetDecl& PriceHistoryDataSetDecl() {

@@ -8,7 +8,7 @@
 // the dialog open, so OK never stands for a change that was not made. An unknown code is told
 // (SetTovarCode returns false) and the dialog is not switched. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "u_messages.h"
+#include "forms/u_messages.h"
 
 TdlgSelProviders::TdlgSelProviders(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelProviders"));

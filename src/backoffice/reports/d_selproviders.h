@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QListWidget;
 

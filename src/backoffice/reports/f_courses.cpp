@@ -4,15 +4,15 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "core/u_logger.h"
 #include "d_newcourse.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
 
 namespace {

@@ -12,24 +12,24 @@
 
 #include <memory>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
 #include "d_changeprices.h"
 #include "d_movetovar.h"
 #include "d_offtovar.h"
 #include "d_ordertovar.h"
 #include "d_pricehistory.h"
-#include "d_restserial.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "goods/d_restserial.h"
+#include "main/f_parentmain.h"
+#include "tags/u_tagui.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_tagui.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include "d_offtovar.h"
 #include "d_ordertovar.h"
 #include "d_pricehistory.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 #include "u_reportsql.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_deferredexception.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_shareddialogs.h"
 
 TDataSetDecl StatementDecl(const char* name, const QString& sql) {
   return {.Name = QLatin1String(name), .SelectSQL = sql};

@@ -31,11 +31,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_flowlayout.h"
+#include "forms/u_formdecl.h"
+#include "forms/u_windowregistry.h"
 #include "u_dbgridproxy.h"
-#include "u_flowlayout.h"
-#include "u_formdecl.h"
-#include "u_windowregistry.h"
 
 class QComboBox;
 class QLabel;

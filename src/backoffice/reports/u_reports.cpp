@@ -8,9 +8,9 @@
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
 #include "f_rpsalestat.h"
+#include "forms/u_windowregistry.h"
 #include "u_clientreports.h"
 #include "u_salesreports.h"
-#include "u_windowregistry.h"
 
 void RegisterReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpRestsNow>(TfrmRpRestsNow::Decl()));

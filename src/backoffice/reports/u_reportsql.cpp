@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 

@@ -4,8 +4,8 @@
 
 #include <QString>
 
+#include "forms/u_windowcontext.h"
 #include "u_decimal.h"
-#include "u_windowcontext.h"
 
 class QVariant;
 class EFbError;

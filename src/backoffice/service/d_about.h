@@ -2,7 +2,7 @@
 // TdlgAbout and TdlgWhatsNew: the about dialog, and the database's change log, read once per
 // run (newest first).
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QPlainTextEdit;

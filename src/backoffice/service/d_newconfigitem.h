@@ -1,7 +1,7 @@
 #pragma once
 // TdlgNewConfigItem: the program, layer name and parameter of a new configuration block.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class QLabel;

@@ -8,7 +8,7 @@
 // the call with no event processing between, so no other work of the program (nor of any
 // other connection) ever runs without its triggers.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QLineEdit;

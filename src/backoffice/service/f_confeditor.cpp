@@ -10,14 +10,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "synhighlighters.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_servicesql.h"
-#include "u_settings.h"
 
 namespace {
 

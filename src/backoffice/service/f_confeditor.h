@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 
 class QLabel;
 class QToolButton;

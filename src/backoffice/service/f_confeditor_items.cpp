@@ -4,11 +4,11 @@
 
 #include "d_newconfigitem.h"
 #include "f_confeditor.h"
+#include "forms/u_messages.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 #include "u_pellixprovision.h"
 #include "u_servicesql.h"
 

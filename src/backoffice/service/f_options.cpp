@@ -9,13 +9,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_utils.h"
 
 namespace {
 constexpr int kDeveloperRights = 4;

@@ -4,7 +4,7 @@
 // for developers, the credential tool that prepares the stored form of a database user name
 // or password.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QCalendarWidget;
 class QLabel;

@@ -3,11 +3,11 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include "core/u_logger.h"
+#include "link/u_httpclient.h"
 #include "u_codepage.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
-#include "u_httpclient.h"
-#include "u_logger.h"
 
 namespace {
 

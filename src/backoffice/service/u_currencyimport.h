@@ -19,8 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/u_settings.h"
 #include "u_decimal.h"
-#include "u_settings.h"
 
 struct TCurrencyRule {
   int ID = 0;

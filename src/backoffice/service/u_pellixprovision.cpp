@@ -3,11 +3,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "link/u_httpclient.h"
 #include "u_fberror.h"
-#include "u_httpclient.h"
-#include "u_logger.h"
 #include "u_servicesql.h"
-#include "u_settings.h"
 
 namespace {
 

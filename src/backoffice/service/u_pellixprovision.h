@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "u_windowcontext.h"
+#include "forms/u_windowcontext.h"
 
 enum class TProvisionResult { Refused, AlreadyAvailable, Failed, Done, Partial };
 

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QVariantMap>
 
+#include "forms/u_windowcontext.h"
 #include "u_fbdatabase.h"
-#include "u_windowcontext.h"
 
 // Runs one statement and commits it; returns the rows it changed.
 qint64 ExecCommitted(const TWindowContext& context, const QString& sql,

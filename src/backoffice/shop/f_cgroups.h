@@ -3,7 +3,7 @@
 // groups of the chosen type and the members of the current group. A member's type is its
 // counterparty's own (the database keeps it so); deletes ask first. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QListWidget;
 class TDBGrid;

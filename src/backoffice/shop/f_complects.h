@@ -4,7 +4,7 @@
 // than 0.01 is written in red. Deleting a set takes its parts with it; deletes ask first. For
 // printing the parts are the detail data and the sets the master data. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QPushButton;
 class TDBGrid;

@@ -6,12 +6,12 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_gridnavigator.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 #include "u_shop.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the goods card's newest prices. Goods without a card are listed too (without prices), so
 // that every member can be seen and removed. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QPushButton;
 class TDBGrid;

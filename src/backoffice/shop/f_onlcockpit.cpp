@@ -13,12 +13,12 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
-#include "u_dataseteditors.h"
+#include "forms/u_dataseteditors.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_messages.h"
 #include "u_shop.h"
 
 namespace {

@@ -8,7 +8,7 @@
 // refused are told with the reason, and the status bar counts only the shipments made. Main
 // thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QDateEdit;
 class QLabel;

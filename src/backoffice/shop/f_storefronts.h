@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QPushButton;
 class TDBGrid;

@@ -9,14 +9,14 @@
 
 #include <optional>
 
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_gridnavigator.h"
-#include "u_messages.h"
 #include "u_shop.h"
 
 const TListWindowDecl& TfrmExtWisdoms::Decl() {

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QPushButton;

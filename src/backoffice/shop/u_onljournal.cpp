@@ -2,11 +2,11 @@
 
 #include <QToolButton>
 
+#include "forms/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_shareddialogs.h"
 #include "u_shop.h"
 
 TfrmOnlJournal::TfrmOnlJournal(const TJournalDecl& decl, const QString& dateField,

@@ -10,9 +10,9 @@
 #include "f_onlshipment.h"
 #include "f_storefronts.h"
 #include "f_wisdoms.h"
+#include "forms/u_windowregistry.h"
+#include "main/u_application.h"
 #include "u_abort.h"
-#include "u_application.h"
-#include "u_windowregistry.h"
 
 void RunGuarded(QWidget* receiver, const std::function<void()>& f) {
   try {

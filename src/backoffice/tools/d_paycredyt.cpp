@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 
-#include "d_selconvert.h"
-#include "f_parentmain.h"
+#include "dialogs/d_selconvert.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Callers set ExtContragent, mark the rows (MOVEOUT = 1) and show the dialog; they read
 // nothing else from it. Created once (dlgPayCredyt). Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class QComboBox;

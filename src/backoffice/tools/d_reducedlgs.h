@@ -4,7 +4,7 @@
 // counterparty type and, with UseSubtype, one of its groups). Created once; callers set the
 // properties before use and read them after OK. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLineEdit;
 class QListWidget;

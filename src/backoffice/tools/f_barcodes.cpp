@@ -12,20 +12,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_grouplist.h"
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "dialogs/d_grouplist.h"
+#include "forms/u_flowlayout.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowcontext.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_flowlayout.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
 #include "u_tools.h"
-#include "u_windowcontext.h"
 
 namespace {
 

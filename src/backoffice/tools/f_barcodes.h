@@ -5,7 +5,7 @@
 // count line tells how many sheets the queue takes. The labels are the window's printing data
 // source and the price tags its filtered one, for the templates of type 5. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QCheckBox;
 class QComboBox;

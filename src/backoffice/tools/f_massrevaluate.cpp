@@ -11,16 +11,16 @@
 
 #include <algorithm>
 
-#include "d_grouplist.h"
-#include "d_seloptions.h"
-#include "f_parentmain.h"
+#include "dialogs/d_grouplist.h"
+#include "dialogs/d_seloptions.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 #include "u_tools.h"
 
 namespace {

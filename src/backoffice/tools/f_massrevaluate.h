@@ -5,7 +5,7 @@
 // the list (REVALUATE_BY_HANDS). Each goods item is listed and repriced once; both runs ask
 // first and report how many goods got a new price, or why none did. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_fbdatabase.h"
 
 class QSpinBox;

@@ -12,10 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_grouplist.h"
 #include "d_reducedlgs.h"
-#include "d_selonegroup.h"
-#include "f_parentmain.h"
+#include "dialogs/d_grouplist.h"
+#include "dialogs/d_selonegroup.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
@@ -23,8 +25,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 #include "u_tools.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // method and sums or numbers that are not numbers, before anything is written; every delete
 // asks first. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -6,7 +6,7 @@
 // TdlgPayCredyt. DocumentID (what ShowDocument gives it) makes that counterparty current; an
 // id not in the list leaves the current row. Main thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include "f_massrevaluate.h"
 #include "f_reducesys.h"
 #include "f_tovcredyt.h"
-#include "u_windowregistry.h"
+#include "forms/u_windowregistry.h"
 
 #include <QToolButton>
 

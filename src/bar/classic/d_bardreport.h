@@ -6,8 +6,8 @@
 
 #include <QDate>
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class TDBGrid;
 class TFbDataSet;

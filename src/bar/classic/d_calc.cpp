@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "calculator.h"
+#include "core/calculator.h"
 
 namespace {
 QChar DecimalSeparator() {

@@ -5,8 +5,8 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include "money/u_moneyinput.h"
 #include "u_keypadfield.h"
-#include "u_moneyinput.h"
 
 TdlgCloseOrder::TdlgCloseOrder(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgCloseOrder"));

@@ -6,7 +6,7 @@
 // The paid amount keeps the text as typed (a trailing separator included) and is read in the
 // user's format with "." accepted too; the change follows every edit.
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "u_decimal.h"
 
 class TdlgCloseOrder : public TdlgLogin {

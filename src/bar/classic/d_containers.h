@@ -4,8 +4,8 @@
 // the take-in at this cash desk. A failed booking is reported. Created once; the list is read
 // at the first showing only.
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class TDBGrid;
 class TFbDataSet;

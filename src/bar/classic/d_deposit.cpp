@@ -8,12 +8,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 const QString kInfoSQL = QStringLiteral(

@@ -11,9 +11,9 @@
 #include <QDate>
 #include <QTime>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 #include "u_decimal.h"
-#include "u_formdecl.h"
 
 class QCalendarWidget;
 class QLabel;

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "money/u_moneyinput.h"
 #include "u_keypadfield.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 
 TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgMakeDiscount"));

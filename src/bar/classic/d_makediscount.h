@@ -7,7 +7,7 @@
 // OK is refused while the manual amount is not a number: such a text would read as 0 and
 // wipe the check's discount.
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "u_decimal.h"
 
 class QPushButton;

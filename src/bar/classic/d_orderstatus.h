@@ -3,7 +3,7 @@
 // once; nothing is preselected. OK stays disabled until a state is chosen, so the caller
 // never receives the "none" index -1 as a state.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QListWidget;
 

@@ -8,9 +8,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "calculator.h"
-#include "d_login.h"
-#include "f_parentmain.h"
+#include "core/calculator.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
+#include "dialogs/d_login.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -18,14 +24,8 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_orderstates.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
 #include "u_useraction.h"
-#include "u_utils.h"
 
 TfrmBar::TfrmBar(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {

@@ -12,7 +12,7 @@
 
 #include <QList>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QLineEdit;

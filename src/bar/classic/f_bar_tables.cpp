@@ -5,15 +5,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "d_login.h"
+#include "core/u_logger.h"
+#include "dialogs/d_login.h"
 #include "f_bar.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_orderstates.h"
 
 namespace {

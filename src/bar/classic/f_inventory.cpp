@@ -5,7 +5,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -13,11 +18,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the goods of the storage's previous count at 0, in one database step that two desks opening
 // at once cannot duplicate. The staff type or weigh the amounts; "Закрити" may finish the count.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QPushButton;
 class TBarScale;

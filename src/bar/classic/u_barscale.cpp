@@ -3,9 +3,9 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_settings.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
 
 namespace {
 constexpr char kEnq = 5;

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "d_calc.h"
-#include "u_moneyinput.h"
+#include "money/u_moneyinput.h"
 
 QString PlainAmountText(const TDecimal& value, int scale) {
   QString text = UserNumberText(value.Round(scale), scale);

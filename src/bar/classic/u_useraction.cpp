@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/u_logger.h"
 #include "u_codepage.h"
-#include "u_logger.h"
 
 QString UserActionLogPath() {
   QString folder;

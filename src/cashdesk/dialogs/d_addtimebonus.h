@@ -6,7 +6,7 @@
 // AddTimeBonusCommand resets the dialog, shows it and writes the grant. Created once. Main
 // thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLineEdit;
 class TfrmParentMain;

@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_cashsql.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -14,9 +17,6 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_settings.h"
 #include "u_smstext.h"
 
 const char* const kMemorableTomorrowCondition =

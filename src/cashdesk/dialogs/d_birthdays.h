@@ -12,7 +12,7 @@
 #include <QSet>
 #include <QVariant>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,7 +7,7 @@
 
 #include <QDate>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QPushButton;

@@ -4,15 +4,15 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashsql.h"
 #include "u_dbgrid.h"
 #include "u_dlgscreen.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 
 namespace {
 

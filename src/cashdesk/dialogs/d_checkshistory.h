@@ -6,7 +6,7 @@
 // changes the customer; a receipt code or a goods barcode finds the receipt in the history.
 // Created once. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class TDBGrid;

@@ -5,7 +5,7 @@
 // reads TovarCode after OK (the button, Ctrl+Enter or a double click on the list). Created
 // once. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBGrid;
 class TFbDataSet;

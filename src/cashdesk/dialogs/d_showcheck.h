@@ -3,7 +3,7 @@
 // receipt (perhaps registered with the tax service) is changed only through a return, which
 // btnReturn asks for (modal result mrReturn). Created once. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QPushButton;

@@ -10,21 +10,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_selcagent.h"
-#include "d_valueslist.h"
-#include "f_parentmain.h"
-#include "u_cashday.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "dialogs/d_selcagent.h"
+#include "dialogs/d_valueslist.h"
+#include "dialogs/u_cashday.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_osfolders.h"
-#include "u_pellix.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QDate>
 #include <optional>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QDateEdit;

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "f_parentbase.h"
-#include "u_windowhost.h"
+#include "forms/f_parentbase.h"
+#include "forms/u_windowhost.h"
 
 void ResizeToMainMonitor(TfrmParentBase* dialog, double share) {
   const QList<QScreen*> screens = QGuiApplication::screens();

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "money/u_moneyinput.h"
 #include "u_cashsql.h"
-#include "u_moneyinput.h"
 
 bool ECRCashAcceptsChar(QChar c) {
   return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') ||

@@ -5,7 +5,7 @@
 // (Backspace, Delete, arrows) work as in any field. The dialog writes nothing itself. Created
 // once. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QComboBox;

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_messages.h"
 #include "u_prro.h"
 
 TdlgFiscalQueue::TdlgFiscalQueue(QWidget* parent) : TfrmParentDlg(parent) {

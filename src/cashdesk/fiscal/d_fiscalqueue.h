@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QPushButton;
 class TDBGrid;

@@ -1,9 +1,9 @@
 #include "u_prro.h"
 
+#include "core/u_logger.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

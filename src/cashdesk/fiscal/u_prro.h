@@ -12,7 +12,7 @@
 // One instance per connection and thread: the sale screen's on the main thread, the drain
 // thread's on its own connection. Each statement runs in the service's own transaction (never
 // the connection's shared write transaction). Database errors raise EFbError.
-#include "u_pellix_client.h"
+#include "link/u_pellix_client.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -4,8 +4,8 @@
 // that order (the service lays them out). The builders are pure; the readers take their data
 // from the database. Printing itself (TPellixClient::PrintDocument) happens after the
 // operation's transaction has ended, never inside it.
-#include "u_pellix.h"
-#include "u_pellix_client.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
 
 #include <QDate>
 #include <QList>

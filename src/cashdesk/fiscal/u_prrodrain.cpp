@@ -1,7 +1,7 @@
 #include "u_prrodrain.h"
 
+#include "core/u_logger.h"
 #include "u_fbdatabase.h"
-#include "u_logger.h"
 
 #include <QCoreApplication>
 

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 
 namespace {
 

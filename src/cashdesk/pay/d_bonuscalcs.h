@@ -6,7 +6,7 @@
 // starts from the values the caller set (RunPaymentStep resets all of them, the certificate
 // too). Amounts are TDecimal. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 #include "u_receiptpay.h"
 

@@ -1,7 +1,7 @@
 #include "u_cashsql.h"
 
-#include "d_login.h"
-#include "f_parentmain.h"
+#include "dialogs/d_login.h"
+#include "main/f_parentmain.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 

@@ -4,9 +4,9 @@
 
 #include <QVariant>
 
+#include "forms/u_workercard.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
-#include "u_workercard.h"
 
 class TFbTransaction;
 class TfrmParentMain;

@@ -1,14 +1,14 @@
 #include "u_paystep.h"
 
 #include "d_bonuscalcs.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix_client.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_abort.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_pellix_client.h"
 #include "u_receiptpay.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "u_receiptpay.h"
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_moneyinput.h"
 
 namespace {
 

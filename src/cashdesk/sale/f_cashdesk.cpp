@@ -18,25 +18,25 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "d_login.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
 #include "d_showcheck.h"
-#include "f_parentmain.h"
-#include "u_cashday.h"
+#include "dialogs/d_login.h"
+#include "dialogs/u_cashday.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_pellix.h"
 #include "u_prrodrain.h"
 #include "u_saledata.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
 
 namespace {
 

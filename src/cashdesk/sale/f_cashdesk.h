@@ -22,10 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "f_parentchild.h"
+#include "core/u_settings.h"
+#include "forms/f_parentchild.h"
 #include "u_decimal.h"
 #include "u_paystep.h"
-#include "u_settings.h"
 
 class QLabel;
 class QLineEdit;

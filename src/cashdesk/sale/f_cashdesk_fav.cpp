@@ -1,15 +1,15 @@
 // The sale screen's bookmarks: goods sold often, per cash desk (and optionally per computer).
 #include <QMenu>
 
+#include "core/u_logger.h"
+#include "core/u_utils.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_saledata.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
 
 QList<TFavButton*> TfrmCashdesk::FavButtons() const {
   return pnlFavourites->findChildren<TFavButton*>(QString(), Qt::FindDirectChildrenOnly);

@@ -7,26 +7,26 @@
 #include <QDateTime>
 #include <QPushButton>
 
+#include "core/u_logger.h"
+#include "core/u_utils.h"
 #include "d_fiscalqueue.h"
-#include "d_login.h"
-#include "d_seloptions.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_seloptions.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
 #include "f_vimomain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_abort.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_pellix.h"
-#include "u_pellix_client.h"
 #include "u_prro.h"
 #include "u_saledata.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
 
 namespace {
 

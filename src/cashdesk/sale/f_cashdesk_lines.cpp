@@ -12,23 +12,23 @@
 
 #include <cmath>
 
-#include "calculator.h"
+#include "core/calculator.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashdeskslots.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_pellix.h"
-#include "u_pellix_client.h"
 #include "u_saledata.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
 
 void TfrmCashdesk::ScanInput(const QString& scannedCode) {
   // A code that comes while another is handled (a scan during a message, a scan from the

@@ -4,16 +4,16 @@
 
 #include <QDateTime>
 
+#include "core/u_logger.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
+#include "main/f_parentmain.h"
 #include "u_clock.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_paystep.h"
-#include "u_pellix.h"
-#include "u_pellix_client.h"
 #include "u_prrodocs.h"
 
 namespace {

@@ -9,18 +9,18 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "core/u_logger.h"
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_cashsql.h"
 #include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_pellix.h"
-#include "u_pellix_client.h"
 #include "u_prrodrain.h"
 #include "u_saledata.h"
 

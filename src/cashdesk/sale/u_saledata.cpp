@@ -1,9 +1,9 @@
 #include "u_saledata.h"
 
+#include "core/u_utils.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_utils.h"
 
 std::optional<TWeightLabel> ParseWeightLabel(const QString& code) {
   if (code.size() != 13 || !code.startsWith(QLatin1String("29")) || !IsDigitsOnly(code))

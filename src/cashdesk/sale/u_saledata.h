@@ -15,15 +15,15 @@
 #include <QTime>
 #include <QVariant>
 
-#include "u_moneyinput.h"
+#include "money/u_moneyinput.h"
 
 #include <optional>
 
+#include "core/u_settings.h"
 #include "u_dbgridproxy.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_settings.h"
 
 class TFbTransaction;
 

@@ -6,7 +6,7 @@
 // triggers them. A child window of the cash desk, made on opening and freed on closing. Main
 // thread only.
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QLabel;
 class QPushButton;

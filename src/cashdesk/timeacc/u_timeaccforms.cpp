@@ -1,17 +1,17 @@
 #include "u_timeaccforms.h"
 
+#include "core/u_logger.h"
 #include "d_checkshistory.h"
 #include "d_correctbarcode.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
 #include "f_timeacc.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
+#include "link/u_pellix.h"
+#include "main/f_parentmain.h"
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_pellix.h"
 #include "u_prrodocs.h"
-#include "u_windowregistry.h"
 
 namespace {
 

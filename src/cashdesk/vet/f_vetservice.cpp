@@ -15,20 +15,20 @@
 
 #include <stdexcept>
 
-#include "d_login.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "dialogs/d_login.h"
 #include "f_cashdesk.h"
-#include "f_parentmain.h"
+#include "forms/u_messages.h"
+#include "forms/u_picklists.h"
+#include "forms/u_shareddialogs.h"
+#include "main/f_parentmain.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_picklists.h"
 #include "u_saledata.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
 #include "u_vetcodes.h"
 
 namespace {

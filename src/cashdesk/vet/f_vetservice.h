@@ -14,7 +14,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 class QComboBox;
 class QDateEdit;

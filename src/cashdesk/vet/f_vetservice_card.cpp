@@ -9,13 +9,13 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "f_parentmain.h"
+#include "core/u_utils.h"
 #include "f_vetservice.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_messages.h"
-#include "u_utils.h"
 
 namespace {
 

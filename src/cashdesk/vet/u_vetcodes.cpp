@@ -1,7 +1,7 @@
 #include "u_vetcodes.h"
 
+#include "core/u_utils.h"
 #include "u_saledata.h"
-#include "u_utils.h"
 
 TVetCode ClassifyVetCode(const QString& code) {
   TVetCode out;

@@ -1,8 +1,8 @@
-#include "u_behaviourdefaults.h"
+#include "core/u_behaviourdefaults.h"
 
 #include <QStringList>
 
-#include "u_settings.h"
+#include "core/u_settings.h"
 
 void AddBehaviourDefaults(TAppSettings& settings, std::span<const TBehaviourDefault> defaults) {
   const TSettingsNode behaviour = settings.Root().AddOrSetMapping(QStringLiteral("Behaviour"));

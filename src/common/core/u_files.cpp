@@ -1,4 +1,4 @@
-#include "u_files.h"
+#include "core/u_files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

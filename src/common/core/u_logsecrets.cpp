@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QVariant>
 
-#include "u_logger.h"
-#include "u_utils.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
 
 namespace {
 

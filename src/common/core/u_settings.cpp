@@ -1,4 +1,4 @@
-#include "u_settings.h"
+#include "core/u_settings.h"
 
 TYamlNode YamlNodeByPath(const TYamlNode& node, const QString& path) {
   TYamlNode cur = node;

@@ -5,8 +5,8 @@
 // "Menu", "Panel", "Behaviour" and one node per window class. Main thread only.
 //
 // Reads never throw; writes on a node of the wrong kind throw EInvalidOperation.
-#include "u_yaml.h"
-#include "u_yamlparser.h"
+#include "core/u_yaml.h"
+#include "core/u_yamlparser.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "u_settingsmanager.h"
+#include "core/u_settingsmanager.h"
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 //
 // Merge and difference walk the layers side by side: their cost is linear in the size of the
 // documents, whatever the width of a mapping.
-#include "u_settings.h"
+#include "core/u_settings.h"
 
 #include <functional>
 #include <memory>

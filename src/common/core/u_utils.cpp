@@ -1,4 +1,4 @@
-#include "u_utils.h"
+#include "core/u_utils.h"
 
 #include <QFile>
 #include <QLocale>
@@ -8,8 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/u_logger.h"
 #include "u_buildinfo.h"
-#include "u_logger.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "u_yaml.h"
+#include "core/u_yaml.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
-#include "u_yamlparser.h"
+#include "core/u_yamlparser.h"
 
 #include <QFile>
 
-#include "u_files.h"
+#include "core/u_files.h"
 
 namespace {
 

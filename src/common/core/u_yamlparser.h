@@ -5,7 +5,7 @@
 // entries, items, the head and the foot) and the "---" / "..." markers. Texts stay texts.
 //
 // Every input ends in a document or an EYamlParseError, in time linear in its length.
-#include "u_yaml.h"
+#include "core/u_yaml.h"
 
 class EYamlParseError : public std::runtime_error {
  public:

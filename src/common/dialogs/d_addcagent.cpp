@@ -1,4 +1,4 @@
-#include "d_addcagent.h"
+#include "dialogs/d_addcagent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
+#include "money/u_moneyinput.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_osfolders.h"
-#include "u_utils.h"
-#include "u_windowhost.h"
 
 namespace {
 const char* const kCagentTypes[] = {"Системний контрагент", "Внутрішній контрагент",

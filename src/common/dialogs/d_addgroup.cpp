@@ -1,4 +1,4 @@
-#include "d_addgroup.h"
+#include "dialogs/d_addgroup.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -8,14 +8,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "d_selonegroup.h"
+#include "dialogs/d_selonegroup.h"
+#include "forms/u_messages.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "d_rowedit.h"
+#include "forms/d_rowedit.h"
 
 class QLineEdit;
 class QPushButton;

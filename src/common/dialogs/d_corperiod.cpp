@@ -1,4 +1,4 @@
-#include "d_corperiod.h"
+#include "dialogs/d_corperiod.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

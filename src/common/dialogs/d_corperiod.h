@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QPair>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCalendarWidget;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "d_dochistory.h"
+#include "dialogs/d_dochistory.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,10 +7,10 @@
 
 #include <cmath>
 
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_windowhost.h"
 
 TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgDocHistory"));

@@ -4,7 +4,7 @@
 // change-set id, so that saves within one second stay apart; a save that changed the header
 // more than once shows its last state. Read only. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBGrid;
 class TFbDataSet;

@@ -1,11 +1,11 @@
-#include "d_grouplist.h"
+#include "dialogs/d_grouplist.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "forms/u_windowhost.h"
 #include "u_checklistbox.h"
 #include "u_fbdataset.h"
-#include "u_windowhost.h"
 
 TdlgGroupList::TdlgGroupList(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgGroupList"));

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TCheckListBox;
 class TFbDataSet;

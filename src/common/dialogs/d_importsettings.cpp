@@ -1,4 +1,4 @@
-#include "d_importsettings.h"
+#include "dialogs/d_importsettings.h"
 
 #include <QColorDialog>
 #include <QPainter>

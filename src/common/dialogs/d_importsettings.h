@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QColorDialog;
 class TCodeEditor;

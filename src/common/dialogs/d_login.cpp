@@ -1,4 +1,4 @@
-#include "d_login.h"
+#include "dialogs/d_login.h"
 
 #include <QCryptographicHash>
 #include <QGridLayout>
@@ -13,9 +13,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_windowhost.h"
 
 TdlgLogin* dlgLogin = nullptr;
 

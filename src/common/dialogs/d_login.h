@@ -5,7 +5,7 @@
 // Passwords never travel or rest in the clear: the salt comes from GET_LOGIN_SALT, the
 // client derives PBKDF2-HMAC-SHA256 and LOGIN_USER_BY_CREDS compares the hex digest.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QLineEdit;

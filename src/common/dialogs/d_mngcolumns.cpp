@@ -1,4 +1,4 @@
-#include "d_mngcolumns.h"
+#include "dialogs/d_mngcolumns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPair>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QToolButton;

@@ -1,22 +1,22 @@
-#include "d_passcash.h"
+#include "dialogs/d_passcash.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "d_login.h"
-#include "u_cashday.h"
-#include "u_cashreportmail.h"
+#include "core/u_logger.h"
+#include "dialogs/d_login.h"
+#include "dialogs/u_cashday.h"
+#include "dialogs/u_cashreportmail.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
+#include "forms/u_workercard.h"
+#include "money/u_moneyinput.h"
 #include "u_clock.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_windowhost.h"
-#include "u_workercard.h"
 
 namespace {
 using TParams = QList<QPair<QString, QVariant>>;

@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "f_parentdlg.h"
-#include "u_connectsettings.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_connectsettings.h"
 #include "u_decimal.h"
 
 class QCheckBox;

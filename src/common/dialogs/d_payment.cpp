@@ -1,4 +1,4 @@
-#include "d_payment.h"
+#include "dialogs/d_payment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "d_selaccount.h"
-#include "d_selcagent.h"
+#include "core/u_logger.h"
+#include "dialogs/d_selaccount.h"
+#include "dialogs/d_selcagent.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
+#include "money/u_moneyinput.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_windowhost.h"
 
 namespace {
 const QString kSaveFailed = QStringLiteral("Не вдалось змінити платіж.");

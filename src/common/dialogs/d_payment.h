@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QCheckBox;

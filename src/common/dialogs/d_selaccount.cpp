@@ -1,9 +1,9 @@
-#include "d_selaccount.h"
+#include "dialogs/d_selaccount.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "u_datasetnav.h"
+#include "forms/u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

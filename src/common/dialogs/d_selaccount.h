@@ -2,8 +2,8 @@
 // TdlgSelAccount: lists, edits and picks the bank accounts of one counterparty (R_BANKS).
 // Every change is stored at once. Created once and reused.
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class QToolButton;
 class TDBNavigator;

@@ -1,4 +1,4 @@
-#include "d_selcagent.h"
+#include "dialogs/d_selcagent.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "d_addcagent.h"
+#include "dialogs/d_addcagent.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"

@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QSet>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QToolButton;
 class TDBGrid;

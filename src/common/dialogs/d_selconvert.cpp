@@ -1,4 +1,4 @@
-#include "d_selconvert.h"
+#include "dialogs/d_selconvert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,14 +10,14 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "f_parentdoc.h"
+#include "core/u_logger.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 namespace {
 

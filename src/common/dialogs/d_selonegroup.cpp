@@ -1,14 +1,14 @@
-#include "d_selonegroup.h"
+#include "dialogs/d_selonegroup.h"
 
 #include <QHeaderView>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "forms/u_refcache.h"
+#include "forms/u_windowhost.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdataset.h"
 #include "u_memtable.h"
-#include "u_refcache.h"
-#include "u_windowhost.h"
 
 TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelOneGroup"));

@@ -2,7 +2,7 @@
 // TdlgSelOneGroup: picks one goods group from the tree (GENERATE_GROUPSTREE(0), read when the
 // dialog is made). Created once and reused; groups added later appear after a restart.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBTreeGrid;
 class TFbDataSet;

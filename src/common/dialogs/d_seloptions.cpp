@@ -1,4 +1,4 @@
-#include "d_seloptions.h"
+#include "dialogs/d_seloptions.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

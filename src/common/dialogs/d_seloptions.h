@@ -2,7 +2,7 @@
 // TdlgSelOptions: one of a few options given by the caller (a titled group of radio buttons).
 // The dialog sizes itself to its options. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "d_selreport.h"
+#include "dialogs/d_selreport.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,15 +8,15 @@
 
 #include <cmath>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_refcache.h"
-#include "u_windowhost.h"
 
 TdlgSelReport::TdlgSelReport(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelReport"));

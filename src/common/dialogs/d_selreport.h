@@ -3,7 +3,7 @@
 // and starts a new one (for design), renames or deletes (marks) one. Created once by the main
 // window and reused: set ReportType, ShowModal, then read ReportID, or IsNew and ReportName.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QPushButton;
 class TDBGrid;

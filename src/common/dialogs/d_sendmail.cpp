@@ -1,10 +1,10 @@
-#include "d_sendmail.h"
+#include "dialogs/d_sendmail.h"
 
+#include "forms/u_messages.h"
+#include "link/u_mailsecret.h"
+#include "link/u_sendmail.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_mailsecret.h"
-#include "u_messages.h"
-#include "u_sendmail.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // the fallback account are installation settings (InstallationMailSettings).
 #include <QString>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "d_translations.h"
+#include "dialogs/d_translations.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_messages.h"
-#include "u_windowhost.h"
 
 namespace {
 QVariant TranslationOrNull(const QString& text) {

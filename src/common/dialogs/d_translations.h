@@ -2,7 +2,7 @@
 // TdlgTranslations: the translations of one text field of one record (goods: entity type 1,
 // goods group: 2) in CR_TRANSLATIONS, one row per language. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "d_valueslist.h"
+#include "dialogs/d_valueslist.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_windowhost.h"
 
 TdlgValuesList::TdlgValuesList(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgValuesList"));

@@ -3,7 +3,7 @@
 // (one row per value). A value is listed once: adding one that exists is refused. Callers
 // sharing a key name share the list. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QListWidget;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "u_cashday.h"
+#include "dialogs/u_cashday.h"
 
+#include "forms/u_windowhost.h"
 #include "u_clock.h"
 #include "u_fbquery.h"
-#include "u_windowhost.h"
 
 QDate CashDayAt(const QDateTime& now, const QTime& shift) {
   return shift.isValid() && now.time() < shift ? now.date().addDays(-1) : now.date();

@@ -1,11 +1,11 @@
-#include "u_cashreportmail.h"
+#include "dialogs/u_cashreportmail.h"
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
+#include "link/u_sendmail.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_sendmail.h"
-#include "u_windowhost.h"
 
 namespace {
 const QString kSubject = QStringLiteral("Денний касовий звіт");

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "u_connectsettings.h"
+#include "forms/u_connectsettings.h"
 
 class TFbDatabase;
 class TFbTransaction;

@@ -1,15 +1,15 @@
-#include "f_incorders.h"
+#include "documents/f_incorders.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QToolButton>
 
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 const TDocWindowDecl& IncOrdersDecl() {
   static const QString headerFields = QStringLiteral(

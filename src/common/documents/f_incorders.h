@@ -7,7 +7,7 @@
 // cash desk an order without an operator takes the desk's last cashier. Orders convert into
 // outgoing deliveries (2) and sales checks (3). Main thread only.
 
-#include "f_parentdoc.h"
+#include "forms/f_parentdoc.h"
 
 class QToolButton;
 

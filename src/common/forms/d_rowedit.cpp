@@ -1,16 +1,16 @@
-#include "d_rowedit.h"
+#include "forms/d_rowedit.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 
+#include "core/u_logger.h"
+#include "forms/u_dataseteditors.h"
 #include "u_datalink.h"
-#include "u_dataseteditors.h"
 #include "u_dbctrls.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
-#include "u_logger.h"
 #include "u_memtable.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <QHash>
 #include <QPointer>
 
-#include "f_parentdlg.h"
-#include "u_formdecl.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_formdecl.h"
 
 class QFormLayout;
 class QLabel;

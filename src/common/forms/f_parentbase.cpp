@@ -1,4 +1,4 @@
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -12,18 +12,18 @@
 
 #include <cmath>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_formdecl.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowhost.h"
 #include "u_abort.h"
 #include "u_assert.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_formdecl.h"
-#include "u_icontheme.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_windowhost.h"
+#include "ui/u_icontheme.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "u_settings.h"
-#include "u_windowcontext.h"
+#include "core/u_settings.h"
+#include "forms/u_windowcontext.h"
 
 class QKeyEvent;
 class QLineEdit;

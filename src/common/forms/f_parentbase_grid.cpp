@@ -10,14 +10,14 @@
 #include <QMenu>
 #include <QStyle>
 
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_standardicon.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_gridformat.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_standardicon.h"
 
 namespace {
 

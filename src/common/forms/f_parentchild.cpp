@@ -1,4 +1,4 @@
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,19 +17,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
+#include "forms/u_progresspanel.h"
+#include "forms/u_refcache.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_progresspanel.h"
-#include "u_refcache.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 namespace {
 constexpr int kOptionsWidth = 172;

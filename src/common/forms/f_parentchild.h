@@ -15,8 +15,8 @@
 #include <QDate>
 #include <QList>
 
-#include "f_parentbase.h"
-#include "u_formdecl.h"
+#include "forms/f_parentbase.h"
+#include "forms/u_formdecl.h"
 
 class QAbstractItemModel;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +15,10 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "forms/u_standardicon.h"
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
-#include "u_standardicon.h"
-#include "u_windowhost.h"
 
 namespace {
 constexpr Qt::WindowFlags kDialogFlags =

@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 
 class QEventLoop;
 class QScreen;

@@ -2,7 +2,7 @@
 // positioning, header hooks, commit and roll back, delete, copy, show-deleted, counterparties,
 // pick lists, keys and positions. Lines (scan, typed codes, numeric entry, picker) live in
 // f_parentdoc_lines.cpp.
-#include "f_parentdoc.h"
+#include "forms/f_parentdoc.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -14,6 +14,12 @@
 
 #include <functional>
 
+#include "core/u_logger.h"
+#include "forms/u_flowlayout.h"
+#include "forms/u_gridnavigator.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -24,12 +30,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_flowlayout.h"
-#include "u_gridnavigator.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 namespace {
 constexpr int kHeaderFollowDelayMs = 250;  // the headers wait for the counterparty list to settle

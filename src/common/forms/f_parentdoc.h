@@ -17,11 +17,11 @@
 
 #include <memory>
 
-#include "f_parentchild.h"
-#include "f_parentdoc_columns.h"
+#include "core/u_yaml.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdoc_columns.h"
+#include "forms/u_windowregistry.h"
 #include "u_decimal.h"
-#include "u_windowregistry.h"
-#include "u_yaml.h"
 
 class QAction;
 class TDBGrid;

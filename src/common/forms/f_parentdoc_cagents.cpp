@@ -2,12 +2,12 @@
 // document history, the pick lists of the grids and the journal keys.
 #include <QKeyEvent>
 
-#include "f_parentdoc.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 // --- counterparties ------------------------------------------------------------------------------
 

@@ -12,21 +12,21 @@
 
 #include <cmath>
 
-#include "f_parentdoc.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
+#include "core/u_yamlparser.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_documentfile.h"
+#include "forms/u_documentimport.h"
+#include "forms/u_messages.h"
+#include "forms/u_progresspanel.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
+#include "money/u_moneyinput.h"
 #include "u_dbgrid.h"
-#include "u_documentfile.h"
-#include "u_documentimport.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_progresspanel.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
-#include "u_windowhost.h"
-#include "u_yamlparser.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "calculator.h"
-#include "f_parentdoc.h"
+#include "core/calculator.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "forms/f_parentdoc.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_workercard.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
-#include "u_utils.h"
-#include "u_workercard.h"
 
 namespace {
 constexpr double kChangeCheckLimit = 1000000.0;

@@ -1,4 +1,4 @@
-#include "u_connectsettings.h"
+#include "forms/u_connectsettings.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -7,10 +7,10 @@
 
 #include <sys/stat.h>
 
-#include "u_files.h"
+#include "core/u_files.h"
+#include "core/u_utils.h"
+#include "core/u_yamlparser.h"
 #include "u_osshell.h"
-#include "u_utils.h"
-#include "u_yamlparser.h"
 
 namespace {
 

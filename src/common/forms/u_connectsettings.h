@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 struct TConnectionSettings {
   QStringList Servers;  // tried in order; never empty

@@ -1,4 +1,4 @@
-#include "u_dataseteditors.h"
+#include "forms/u_dataseteditors.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "u_datasetnav.h"
+#include "forms/u_datasetnav.h"
 
 #include <functional>
 
-#include "f_parentbase.h"
+#include "forms/f_parentbase.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_deferredexception.h"

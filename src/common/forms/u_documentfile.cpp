@@ -1,14 +1,14 @@
-#include "u_documentfile.h"
+#include "forms/u_documentfile.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
 
-#include "calculator.h"
+#include "core/calculator.h"
+#include "money/u_moneyinput.h"
 #include "u_codepage.h"
 #include "u_fbdataset.h"
-#include "u_moneyinput.h"
 
 using json = nlohmann::ordered_json;
 

@@ -1,4 +1,4 @@
-#include "u_documentimport.h"
+#include "forms/u_documentimport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,13 +12,13 @@
 
 #include <cmath>
 
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_yamlparser.h"
+#include "forms/u_messages.h"
+#include "forms/u_progresspanel.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_progresspanel.h"
-#include "u_settings.h"
-#include "u_yamlparser.h"
 
 namespace {
 

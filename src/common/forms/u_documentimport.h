@@ -17,8 +17,8 @@
 #include <functional>
 #include <optional>
 
-#include "u_httpclient.h"
-#include "u_yaml.h"
+#include "core/u_yaml.h"
+#include "link/u_httpclient.h"
 
 class TFbDatabase;
 class TFbTransaction;

@@ -1,4 +1,4 @@
-#include "u_flowlayout.h"
+#include "forms/u_flowlayout.h"
 
 #include <QSpacerItem>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "u_formdecl.h"
+#include "forms/u_formdecl.h"
 
 QList<TDeclaredStatement> DeclaredStatements(const QString& owner, const TDataSetDecl& d) {
   QList<TDeclaredStatement> out;

@@ -1,8 +1,8 @@
-#include "u_gridnavigator.h"
+#include "forms/u_gridnavigator.h"
 
 #include <QVBoxLayout>
 
-#include "u_datasetnav.h"
+#include "forms/u_datasetnav.h"
 #include "u_dbgrid.h"
 
 QWidget* GridPanel(QWidget* parent, const char* name, TDBGrid* grid, TDBNavigator** nav,

@@ -1,4 +1,4 @@
-#include "u_messages.h"
+#include "forms/u_messages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "u_picklists.h"
+#include "forms/u_picklists.h"
 
+#include "core/u_logger.h"
 #include "u_dbgrid.h"
 #include "u_fberror.h"
-#include "u_logger.h"
 
 bool FillPickList(TFbDatabase* db, TFbTransaction* read, TDBGrid* grid, const QString& field,
                   const QString& sql, const TFbParamList& params) {

@@ -1,4 +1,4 @@
-#include "u_picturearea.h"
+#include "forms/u_picturearea.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "u_progresspanel.h"
+#include "forms/u_progresspanel.h"
 
 #include <QJsonArray>
 #include <QLabel>

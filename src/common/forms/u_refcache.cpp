@@ -1,4 +1,4 @@
-#include "u_refcache.h"
+#include "forms/u_refcache.h"
 
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"

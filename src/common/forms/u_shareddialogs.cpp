@@ -1,7 +1,7 @@
-#include "u_shareddialogs.h"
+#include "forms/u_shareddialogs.h"
 
-#include "u_logger.h"
-#include "u_messages.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
 
 void TSharedDialogs::NotAvailable(const QString& caption) {
   LogLine(llWarn,

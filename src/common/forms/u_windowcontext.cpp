@@ -1,6 +1,6 @@
-#include "u_windowcontext.h"
+#include "forms/u_windowcontext.h"
 
-#include "u_windowhost.h"
+#include "forms/u_windowhost.h"
 
 TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
 

@@ -1,4 +1,4 @@
-#include "u_windowhost.h"
+#include "forms/u_windowhost.h"
 
 namespace {
 

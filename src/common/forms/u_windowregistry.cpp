@@ -1,4 +1,4 @@
-#include "u_windowregistry.h"
+#include "forms/u_windowregistry.h"
 
 #include <stdexcept>
 

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "u_formdecl.h"
-#include "u_windowcontext.h"
+#include "forms/u_formdecl.h"
+#include "forms/u_windowcontext.h"
 
 class TfrmParentBase;
 

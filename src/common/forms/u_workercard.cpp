@@ -1,4 +1,4 @@
-#include "u_workercard.h"
+#include "forms/u_workercard.h"
 
 #include "u_fbquery.h"
 

@@ -1,4 +1,4 @@
-#include "d_addtovar.h"
+#include "goods/d_addtovar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,15 +11,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "goods/u_goodsui.h"
+#include "tags/u_tagui.h"
 #include "u_checklistbox.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_tagui.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "f_parentdlg.h"
-#include "u_picturearea.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_picturearea.h"
 
 class QCheckBox;
 class QComboBox;

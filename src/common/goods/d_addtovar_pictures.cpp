@@ -1,6 +1,6 @@
 // The goods card's pictures: the thumbnails, reading a file (turned by its EXIF orientation),
 // the clipboard and the watched folder, the web search for pictures, deleting and making main.
-#include "d_addtovar.h"
+#include "goods/d_addtovar.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -18,13 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "goods/u_goodsui.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
 

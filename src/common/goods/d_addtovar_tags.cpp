@@ -7,18 +7,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "d_addtag.h"
-#include "d_addtovar.h"
-#include "d_tagvalues.h"
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "goods/d_addtovar.h"
+#include "money/u_moneyinput.h"
+#include "tags/d_addtag.h"
+#include "tags/d_tagvalues.h"
+#include "tags/u_tagui.h"
 #include "u_dbgrid.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
 #include "u_memtable.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
-#include "u_tagui.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "d_guaranty.h"
+#include "goods/d_guaranty.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -8,14 +8,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
+#include "goods/u_goodsui.h"
 #include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 QDateEdit* DateEdit(QWidget* parent, const char* name) {

@@ -1,10 +1,10 @@
-#include "d_restserial.h"
+#include "goods/d_restserial.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "d_tovarhist.h"
+#include "goods/d_tovarhist.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

@@ -2,7 +2,7 @@
 // TdlgRestSerial: the serial numbers of one goods item that are in stock; the user picks one
 // (TovarSerial) or opens its movement history. Created once and reused. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QToolButton;
 class TDBGrid;

@@ -1,4 +1,4 @@
-#include "d_seltovar.h"
+#include "goods/d_seltovar.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,7 +13,15 @@
 
 #include <cmath>
 
-#include "d_restserial.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
+#include "goods/d_restserial.h"
+#include "goods/u_goodsui.h"
+#include "money/u_moneyinput.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
@@ -21,16 +29,8 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
 #include "u_memtable.h"
-#include "u_messages.h"
-#include "u_moneyinput.h"
 #include "u_osshell.h"
-#include "u_refcache.h"
-#include "u_settings.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 namespace {
 

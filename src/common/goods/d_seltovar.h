@@ -12,7 +12,7 @@
 
 #include "u_dbgridproxy.h"
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QLineEdit;

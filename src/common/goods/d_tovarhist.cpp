@@ -1,4 +1,4 @@
-#include "d_tovarhist.h"
+#include "goods/d_tovarhist.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,16 +8,16 @@
 
 #include <cmath>
 
-#include "d_restserial.h"
+#include "core/u_logger.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowhost.h"
+#include "goods/d_restserial.h"
+#include "goods/u_goodsui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
-#include "u_logger.h"
-#include "u_shareddialogs.h"
-#include "u_windowhost.h"
 
 TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTovarHistory"));

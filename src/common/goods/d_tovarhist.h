@@ -5,7 +5,7 @@
 // The serial filter is part of each request: ShowTovarHistory sets it for every opening, so a
 // filter one caller chose never narrows the next caller's history. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QToolButton;
 class TDBGrid;

@@ -1,4 +1,4 @@
-#include "d_tovarselection.h"
+#include "goods/d_tovarselection.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "forms/u_picturearea.h"
+#include "goods/u_goodsui.h"
+#include "tags/u_tagui.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
-#include "u_goodsui.h"
 #include "u_memtable.h"
-#include "u_picturearea.h"
-#include "u_tagui.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QCheckBox;
 class QLabel;

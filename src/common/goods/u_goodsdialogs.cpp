@@ -1,10 +1,10 @@
-#include "u_goodsdialogs.h"
+#include "goods/u_goodsdialogs.h"
 
-#include "d_addtovar.h"
-#include "d_seltovar.h"
-#include "d_tovarhist.h"
-#include "d_tovarselection.h"
-#include "u_shareddialogs.h"
+#include "forms/u_shareddialogs.h"
+#include "goods/d_addtovar.h"
+#include "goods/d_seltovar.h"
+#include "goods/d_tovarhist.h"
+#include "goods/d_tovarselection.h"
 
 void RegisterGoodsDialogs() {
   TSharedDialogs& dialogs = SharedDialogs();

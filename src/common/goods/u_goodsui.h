@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "f_parentbase.h"
-#include "u_windowhost.h"
+#include "forms/f_parentbase.h"
+#include "forms/u_windowhost.h"
 
 namespace GoodsUi {
 

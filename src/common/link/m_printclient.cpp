@@ -1,4 +1,4 @@
-#include "m_printclient.h"
+#include "link/m_printclient.h"
 
 #include <QElapsedTimer>
 #include <QFile>

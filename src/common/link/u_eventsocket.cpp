@@ -1,8 +1,8 @@
-#include "u_eventsocket.h"
+#include "link/u_eventsocket.h"
 
+#include "core/u_logger.h"
+#include "link/u_httpclient.h"
 #include "u_codepage.h"
-#include "u_httpclient.h"
-#include "u_logger.h"
 
 #include <QDeadlineTimer>
 

@@ -9,8 +9,8 @@
 // Threads: connectors and socket threads touch nothing but their own fields and the
 // thread-safe logger; results reach the hub by queued signals only, so no hand-off can
 // block a shut-down. The hub stops and joins every thread it started when it is destroyed.
-#include "u_pellix.h"
-#include "u_utils.h"  // KeepPrintableASCII
+#include "core/u_utils.h"  // KeepPrintableASCII
+#include "link/u_pellix.h"
 
 #include <QByteArray>
 #include <QHash>

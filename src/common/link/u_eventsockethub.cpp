@@ -1,9 +1,9 @@
 // The main-thread side of the event socket: TEventSocketHub.
-#include "u_eventsocket.h"
+#include "link/u_eventsocket.h"
 
+#include "core/u_logger.h"
 #include "u_abort.h"
 #include "u_codepage.h"
-#include "u_logger.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "u_httpclient.h"
+#include "link/u_httpclient.h"
 
 #include "u_curlhttp.h"
 

@@ -1,4 +1,4 @@
-#include "u_mailsecret.h"
+#include "link/u_mailsecret.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

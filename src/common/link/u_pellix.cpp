@@ -1,6 +1,6 @@
-#include "u_pellix.h"
+#include "link/u_pellix.h"
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 #include <QTimeZone>
 #include <QUrl>

@@ -10,8 +10,8 @@
 #include <QTime>
 #include <QVariantMap>
 
+#include "core/u_yaml.h"
 #include "u_decimal.h"
-#include "u_yaml.h"
 
 #include <memory>
 #include <mutex>

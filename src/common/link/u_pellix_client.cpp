@@ -1,7 +1,7 @@
-#include "u_pellix_client.h"
+#include "link/u_pellix_client.h"
 
-#include "u_httpclient.h"
-#include "u_logger.h"
+#include "core/u_logger.h"
+#include "link/u_httpclient.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -8,8 +8,8 @@
 // serialised. Token resolvers run on the thread that sends the request.
 //
 // Errors: every failure is an EPellixError (or subclass); see the classes below.
+#include "link/u_pellix.h"
 #include "u_decimal.h"
-#include "u_pellix.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "u_sendmail.h"
+#include "link/u_sendmail.h"
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 #include "u_mimemessage.h"
 #include "u_smtpclient.h"
 

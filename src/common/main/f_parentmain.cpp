@@ -1,4 +1,4 @@
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,27 +16,27 @@
 
 #include <unistd.h>
 
-#include "f_parentchild.h"
-#include "u_application.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
+#include "core/u_utils.h"
+#include "dialogs/u_commondialogs.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "link/u_eventsocket.h"
+#include "link/u_pellix.h"
+#include "main/u_application.h"
+#include "main/u_pellixicons.h"
 #include "u_assert.h"
-#include "u_commondialogs.h"
-#include "u_eventsocket.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_icontheme.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
-#include "u_pellix.h"
-#include "u_pellixicons.h"
-#include "u_refcache.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
 #include "u_systemtheme.h"
-#include "u_utils.h"
+#include "ui/u_icontheme.h"
 
 namespace {
 

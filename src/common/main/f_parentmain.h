@@ -23,9 +23,9 @@
 #include <functional>
 #include <memory>
 
-#include "u_connectsettings.h"
-#include "u_eventdispatch.h"
-#include "u_windowhost.h"
+#include "forms/u_connectsettings.h"
+#include "forms/u_windowhost.h"
+#include "main/u_eventdispatch.h"
 
 class QAction;
 class QLabel;

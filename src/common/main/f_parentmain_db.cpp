@@ -10,18 +10,18 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "f_parentchild.h"
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "main/f_parentmain.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_refcache.h"
-#include "u_settings.h"
-#include "u_utils.h"
 
 namespace {
 

@@ -6,25 +6,25 @@
 
 #include <optional>
 
-#include "d_selreport.h"
-#include "d_sendmail.h"
-#include "f_parentchild.h"
-#include "f_parentmain.h"
-#include "u_connectsettings.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "dialogs/d_selreport.h"
+#include "dialogs/d_sendmail.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_connectsettings.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "main/u_reportfunctions.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_osshell.h"
 #include "u_reportdesigner.h"
 #include "u_reportexportdialog.h"
-#include "u_reportfunctions.h"
 #include "u_reportpreview.h"
-#include "u_settings.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "d_login.h"
-#include "f_parentchild.h"
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "dialogs/d_login.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "link/u_pellix.h"
+#include "link/u_sendmail.h"
+#include "main/f_parentmain.h"
+#include "main/u_reportfunctions.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_pellix.h"
-#include "u_reportfunctions.h"
 #include "u_reportvalue.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 
 #include <algorithm>
 
-#include "f_parentbase.h"
-#include "f_parentchild.h"
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
+#include "core/u_yamlparser.h"
+#include "forms/f_parentbase.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "link/u_sendmail.h"
+#include "main/f_parentmain.h"
+#include "main/u_styles.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_icontheme.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
-#include "u_styles.h"
 #include "u_systemtheme.h"
-#include "u_yamlparser.h"
+#include "ui/u_icontheme.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "main/f_parentmain.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
 #include "u_osshell.h"
-#include "u_utils.h"
 
 namespace {
 

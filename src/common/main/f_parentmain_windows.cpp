@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "f_parentchild.h"
-#include "f_parentmain.h"
-#include "u_windowregistry.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_windowregistry.h"
+#include "main/f_parentmain.h"
 
 namespace {
 void DeleteRegistry(TWindowRegistry* registry) { delete registry; }

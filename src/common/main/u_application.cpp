@@ -1,4 +1,4 @@
-#include "u_application.h"
+#include "main/u_application.h"
 
 #include <QMetaObject>
 

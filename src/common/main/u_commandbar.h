@@ -11,7 +11,7 @@
 
 #include <span>
 
-#include "u_commandicons.h"
+#include "ui/u_commandicons.h"
 
 template <class W>
 struct TToolCommand {

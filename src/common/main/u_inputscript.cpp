@@ -1,8 +1,8 @@
-#include "u_inputscript.h"
+#include "main/u_inputscript.h"
 
+#include "forms/u_messages.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
-#include "u_messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -51,7 +51,7 @@
 
 #include <optional>
 
-#include "u_messages.h"
+#include "forms/u_messages.h"
 
 class QSocketNotifier;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "u_pellixicons.h"
+#include "main/u_pellixicons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "u_programshell.h"
+#include "main/u_programshell.h"
 
 #include <QDialog>
 #include <QLibraryInfo>
@@ -11,16 +11,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "f_parentmain.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
+#include "main/u_application.h"
+#include "main/u_inputscript.h"
+#include "main/u_shutdownsignals.h"
 #include "u_abort.h"
-#include "u_application.h"
 #include "u_fbdatabase.h"
-#include "u_inputscript.h"
 #include "u_keypadfilter.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_shutdownsignals.h"
-#include "u_utils.h"
 
 namespace {
 

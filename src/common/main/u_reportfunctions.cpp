@@ -1,12 +1,12 @@
-#include "u_reportfunctions.h"
+#include "main/u_reportfunctions.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
-#include "f_parentchild.h"
-#include "f_parentmain.h"
+#include "core/u_utils.h"
+#include "forms/f_parentchild.h"
+#include "main/f_parentmain.h"
 #include "u_reportvalue.h"
-#include "u_utils.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "u_pellix.h"
+#include "link/u_pellix.h"
 #include "u_report.h"
 
 class QProcess;

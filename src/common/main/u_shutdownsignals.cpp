@@ -1,4 +1,4 @@
-#include "u_shutdownsignals.h"
+#include "main/u_shutdownsignals.h"
 
 #include <QSocketNotifier>
 
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <thread>
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 #include <fcntl.h>
 #include <unistd.h>

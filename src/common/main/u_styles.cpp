@@ -1,4 +1,4 @@
-#include "u_styles.h"
+#include "main/u_styles.h"
 
 #include <QApplication>
 #include <QPalette>

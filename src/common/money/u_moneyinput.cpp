@@ -1,4 +1,4 @@
-#include "u_moneyinput.h"
+#include "money/u_moneyinput.h"
 
 bool TryReadUserNumber(const QString& text, TDecimal& result) {
   QString t;

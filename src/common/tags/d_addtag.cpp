@@ -1,4 +1,4 @@
-#include "d_addtag.h"
+#include "tags/d_addtag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,15 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "forms/u_windowhost.h"
+#include "tags/u_tagui.h"
 #include "u_dbctrls.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_refcache.h"
-#include "u_tagui.h"
-#include "u_windowhost.h"
 
 namespace {
 

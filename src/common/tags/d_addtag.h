@@ -3,7 +3,7 @@
 // first allowed value (list tags) or its tree (tree tags) in one transaction: a refusal of any
 // step leaves nothing behind, is shown, and keeps the dialog open. Created once and reused.
 
-#include "d_rowedit.h"
+#include "forms/d_rowedit.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "d_seltag.h"
+#include "tags/d_seltag.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,11 +7,11 @@
 
 #include <optional>
 
-#include "d_addtag.h"
+#include "tags/d_addtag.h"
+#include "tags/u_tagui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_tagui.h"
 
 TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelTag"));

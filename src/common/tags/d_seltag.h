@@ -3,7 +3,7 @@
 // creates one through TdlgAddTag for the group the last caller set and lists it, current.
 // Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QToolButton;
 class TDBGrid;

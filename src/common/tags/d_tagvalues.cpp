@@ -1,15 +1,15 @@
-#include "d_tagvalues.h"
+#include "tags/d_tagvalues.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
-#include "u_windowhost.h"
 
 TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTagValues"));

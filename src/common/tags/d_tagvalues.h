@@ -2,7 +2,7 @@
 // TdlgTagValues: the allowed values of one list tag, edited in place; every change is stored
 // at once and the list re-read. Created once and reused.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class QLabel;
 class QToolButton;

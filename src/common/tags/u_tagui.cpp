@@ -1,4 +1,4 @@
-#include "u_tagui.h"
+#include "tags/u_tagui.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "core/u_logger.h"
+#include "forms/u_messages.h"
 #include "u_checklistbox.h"
 #include "u_decimal.h"
 #include "u_fbquery.h"
-#include "u_logger.h"
-#include "u_messages.h"
 
 namespace {
 

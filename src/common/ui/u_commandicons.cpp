@@ -1,4 +1,4 @@
-#include "u_commandicons.h"
+#include "ui/u_commandicons.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QStandardPaths>
 
-#include "u_iconnaming.h"
+#include "ui/u_iconnaming.h"
 
 namespace {
 

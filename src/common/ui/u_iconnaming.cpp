@@ -1,4 +1,4 @@
-#include "u_iconnaming.h"
+#include "ui/u_iconnaming.h"
 
 namespace {
 

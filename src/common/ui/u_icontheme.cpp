@@ -1,4 +1,4 @@
-#include "u_icontheme.h"
+#include "ui/u_icontheme.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
-#include "u_iconnaming.h"
-#include "u_ziparchive.h"
+#include "ui/u_iconnaming.h"
+#include "ui/u_ziparchive.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "u_ziparchive.h"
+#include "ui/u_ziparchive.h"
 
 #include <QFile>
 

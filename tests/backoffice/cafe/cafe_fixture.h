@@ -8,12 +8,12 @@
 #include <QMdiSubWindow>
 
 #include "dorvatestenv.h"
+#include "forms/u_shareddialogs.h"
 #include "testdatabase.h"
 #include "testpicker.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_shareddialogs.h"
 
 inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().toStdString(); }
 

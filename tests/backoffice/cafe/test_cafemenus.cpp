@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "cafe_fixture.h"
-#include "d_grouplist.h"
+#include "dialogs/d_grouplist.h"
 #include "f_cabaremenus.h"
 #include "u_checklistbox.h"
 

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QProcess>
 
-#include "d_login.h"
+#include "core/u_settings.h"
+#include "dialogs/d_login.h"
 #include "doc_fixture.h"
+#include "main/u_reportfunctions.h"
 #include "testpicker.h"
 #include "u_journaldecl.h"
-#include "u_reportfunctions.h"
-#include "u_settings.h"
 
 namespace OutDocsTest {
 

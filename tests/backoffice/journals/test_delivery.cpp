@@ -4,16 +4,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "d_login.h"
-#include "d_seloptions.h"
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_seloptions.h"
 #include "f_cagent.h"
 #include "journal_fixture.h"
+#include "main/u_reportfunctions.h"
 #include "testpicker.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
-#include "u_reportfunctions.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
 
 using namespace JournalTest;
 

@@ -3,8 +3,8 @@
 // reporting what they queued.
 #include "d_correctcloseddoc.h"
 #include "d_printlabels.h"
-#include "d_seloptions.h"
 #include "d_serials.h"
+#include "dialogs/d_seloptions.h"
 #include "journal_fixture.h"
 #include "u_decimaledit.h"
 

@@ -1,10 +1,10 @@
 // What every journal shares, on the incoming delivery: its registration and menu item, the
 // counterparty condition, the conversion targets, the line's link to its header and the key
 // taking of the declaration.
+#include "forms/u_windowregistry.h"
 #include "journal_fixture.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
-#include "u_windowregistry.h"
 
 using namespace JournalTest;
 

@@ -2,13 +2,13 @@
 // delivery line, the list of unknown codes and the exact number edits.
 #include <QListWidget>
 
+#include "core/u_utils.h"
 #include "d_codeslist.h"
 #include "d_corbarcode.h"
 #include "d_printlabels.h"
 #include "d_serials.h"
 #include "journal_fixture.h"
 #include "u_decimaledit.h"
-#include "u_utils.h"
 
 using namespace JournalTest;
 

@@ -1,10 +1,10 @@
 // The sales receipts journal against the real server: a receipt built by scan, code and picker,
 // closed (stock and money booked) and reopened, deleted, converted and printed; the fiscal data
 // of the selected receipt taken from the fiscal record; the day's cash report for templates.
+#include "core/u_yamlparser.h"
 #include "f_docheck.h"
+#include "link/u_pellix.h"
 #include "outdocs_fixture.h"
-#include "u_pellix.h"
-#include "u_yamlparser.h"
 
 using namespace OutDocsTest;
 

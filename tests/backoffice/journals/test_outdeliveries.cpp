@@ -1,7 +1,7 @@
 // Outgoing deliveries and bills against the real server: lines by scan, typed code and picker,
 // booking of stock and debt on commit, roll back, delete, copy, conversion, printing, the
 // remembered buyer price, the totals by position type and the stock message.
-#include "d_selconvert.h"
+#include "dialogs/d_selconvert.h"
 #include "f_dobill.h"
 #include "f_dodelivery.h"
 #include "outdocs_fixture.h"

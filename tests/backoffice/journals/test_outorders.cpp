@@ -1,8 +1,8 @@
 // Orders to suppliers and the client orders' conversions against the real server: an order by
 // scan, code and picker, committed and rolled back, converted into an incoming delivery,
 // generated for a supplier, deleted and printed; the stock message after a line is saved.
+#include "documents/f_incorders.h"
 #include "f_doorders.h"
-#include "f_incorders.h"
 #include "outdocs_fixture.h"
 
 using namespace OutDocsTest;

@@ -6,12 +6,12 @@
 #include <QToolButton>
 
 #include "d_docslist.h"
-#include "d_login.h"
-#include "d_selaccount.h"
-#include "d_valueslist.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_selaccount.h"
+#include "dialogs/d_valueslist.h"
 #include "f_dapayments.h"
+#include "link/u_pellix.h"
 #include "revpay_fixture.h"
-#include "u_pellix.h"
 
 using namespace RevPayTest;
 

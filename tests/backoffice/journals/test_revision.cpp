@@ -9,12 +9,12 @@
 #include <QTreeWidgetItemIterator>
 
 #include "d_codeslist.h"
-#include "d_login.h"
 #include "d_printlabels.h"
+#include "dialogs/d_login.h"
 #include "f_direvision.h"
+#include "forms/u_refcache.h"
 #include "revpay_fixture.h"
 #include "testpicker.h"
-#include "u_refcache.h"
 
 using namespace RevPayTest;
 

@@ -4,9 +4,9 @@
 
 #include "f_dapayments.h"
 #include "f_direvision.h"
+#include "main/u_reportfunctions.h"
 #include "revpay_fixture.h"
 #include "testreports.h"
-#include "u_reportfunctions.h"
 
 using namespace RevPayTest;
 

@@ -2,12 +2,12 @@
 // document started by a scan, its line completed and linked by the database, committed (stock
 // and money booked), frozen, rolled back and deleted; the move's listing and print queue, the
 // repair's part lines.
+#include "forms/u_windowregistry.h"
 #include "outdocs_fixture.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
 #include "u_smalljournals.h"
-#include "u_windowregistry.h"
 
 using namespace OutDocsTest;
 

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "core/u_settings.h"
 #include "f_massendmail.h"
+#include "link/u_mailsecret.h"
+#include "link/u_sendmail.h"
 #include "marketing_fixture.h"
 #include "smtpdouble.h"
 #include "u_dbgrid.h"
-#include "u_mailsecret.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
 
 namespace {
 

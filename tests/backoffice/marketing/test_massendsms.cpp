@@ -15,9 +15,9 @@
 
 #include "d_selcustomers.h"
 #include "f_massendsms.h"
+#include "forms/u_shareddialogs.h"
 #include "marketing_fixture.h"
 #include "testpicker.h"
-#include "u_shareddialogs.h"
 #include "u_smsmailing.h"
 
 namespace {

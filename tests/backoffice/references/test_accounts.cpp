@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "d_account.h"
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_accounts.h"
 #include "f_dorvamain.h"
+#include "forms/u_messages.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
@@ -21,7 +22,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/u_settings.h"
 #include "d_addbonus.h"
 #include "d_cagenthistory.h"
 #include "f_cagent.h"
@@ -15,7 +16,6 @@
 #include "testgrid.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
-#include "u_settings.h"
 
 using namespace RefsTest;
 using KorvenaTest::OnNextDialog;

@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_dorvamain.h"
 #include "f_tags.h"
 #include "f_taxes.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "forms/u_shareddialogs.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
@@ -33,9 +36,6 @@
 #include "u_fbtransaction.h"
 #include "u_groupassign.h"
 #include "u_memtable.h"
-#include "u_messages.h"
-#include "u_refcache.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 
 #include <functional>
 
-#include "d_addtovar.h"
+#include "core/u_logger.h"
 #include "d_findreplace.h"
-#include "d_selonegroup.h"
+#include "dialogs/d_selonegroup.h"
 #include "f_tovar.h"
+#include "forms/u_messages.h"
+#include "goods/d_addtovar.h"
 #include "refs_fixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
-#include "u_logger.h"
-#include "u_messages.h"
 #include "u_tovarrename.h"
 
 using namespace RefsTest;

@@ -11,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_dorvamain.h"
 #include "f_workers.h"
+#include "forms/u_messages.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
@@ -23,7 +24,6 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace {
 

@@ -19,16 +19,16 @@
 #include <algorithm>
 
 #include "d_paycredyt.h"
-#include "d_payment.h"
+#include "dialogs/d_payment.h"
 #include "f_tovcredyt.h"
 #include "f_workers.h"
+#include "forms/u_messages.h"
+#include "forms/u_shareddialogs.h"
 #include "refsb_fixture.h"
 #include "testgrid.h"
 #include "testmainwindow.h"
 #include "testpicker.h"
 #include "u_fbdataset.h"
-#include "u_messages.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QToolButton>
 
-#include "d_tovarhist.h"
 #include "f_rpcashdesk.h"
+#include "goods/d_tovarhist.h"
 #include "reports_fixture.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "d_payment.h"
+#include "dialogs/d_payment.h"
 #include "f_rpccalcs.h"
 #include "reports_fixture.h"
 #include "u_fbdataset.h"

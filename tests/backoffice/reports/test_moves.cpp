@@ -8,12 +8,12 @@
 
 #include "d_extorderinfo.h"
 #include "f_rpresttovar.h"
+#include "forms/u_shareddialogs.h"
 #include "reports_fixture.h"
 #include "testpicker.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_reportsql.h"
-#include "u_shareddialogs.h"
 
 using namespace ReportsTest;
 

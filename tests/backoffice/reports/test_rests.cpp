@@ -15,11 +15,11 @@
 #include "d_offtovar.h"
 #include "d_ordertovar.h"
 #include "f_rprestsnow.h"
+#include "main/u_reportfunctions.h"
 #include "reports_fixture.h"
 #include "testreports.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_reportfunctions.h"
 #include "u_reportsql.h"
 
 using namespace ReportsTest;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_dorvamain.h"
+#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace ServiceTest {
 namespace {

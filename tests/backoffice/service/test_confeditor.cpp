@@ -12,17 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/u_settings.h"
 #include "d_newconfigitem.h"
 #include "d_textsearch.h"
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
 #include "pellixdouble.h"
 #include "serviceenv.h"
 #include "testmainwindow.h"
 #include "u_codeeditor.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_windowregistry.h"
 
 using namespace ServiceTest;
 

@@ -4,13 +4,13 @@
 // works on a copy of the settings taken when it starts.
 #include <gtest/gtest.h>
 
+#include "core/u_settings.h"
 #include "f_dorvamain.h"
 #include "pellixdouble.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
 #include "u_codepage.h"
 #include "u_currencyimport.h"
-#include "u_settings.h"
 
 using namespace ServiceTest;
 using TPellixReplyHeaders = QList<QPair<QByteArray, QByteArray>>;

@@ -9,12 +9,12 @@
 
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
 #include "pellixdouble.h"
 #include "serviceenv.h"
 #include "u_codeeditor.h"
-#include "u_messages.h"
 #include "u_pellixprovision.h"
-#include "u_windowregistry.h"
 
 using namespace ServiceTest;
 using KorvenaTest::TPellixDouble;

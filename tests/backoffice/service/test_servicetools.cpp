@@ -17,6 +17,8 @@
 #include "f_dorvamain.h"
 #include "f_options.h"
 #include "f_service.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
 #include "u_abort.h"
@@ -26,8 +28,6 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_windowregistry.h"
 
 using namespace ServiceTest;
 

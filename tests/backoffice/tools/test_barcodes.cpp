@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "d_grouplist.h"
+#include "dialogs/d_grouplist.h"
 #include "f_barcodes.h"
+#include "main/u_reportfunctions.h"
 #include "testpdf.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
-#include "u_reportfunctions.h"
 
 namespace {
 

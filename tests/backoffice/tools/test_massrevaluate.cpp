@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "d_seloptions.h"
+#include "dialogs/d_seloptions.h"
 #include "f_massrevaluate.h"
+#include "forms/u_shareddialogs.h"
 #include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"
-#include "u_shareddialogs.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <functional>
 #include <memory>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "f_bar.h"
 #include "f_tavlinmain.h"
+#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace BarTest {
 

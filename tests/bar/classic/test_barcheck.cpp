@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-#include "d_selreport.h"
+#include "dialogs/d_selreport.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 
 #include "barclassicenv.h"
+#include "main/u_reportfunctions.h"
 #include "u_report.h"
-#include "u_reportfunctions.h"
 
 using namespace BarTest;
 

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "barclassicenv.h"
+#include "core/u_logger.h"
+#include "core/u_settings.h"
 #include "d_bardreport.h"
 #include "d_closeorder.h"
 #include "d_containers.h"
@@ -23,8 +25,6 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
-#include "u_logger.h"
-#include "u_settings.h"
 #include "u_useraction.h"
 
 using namespace BarTest;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/u_messages.h"
 #include "scaledouble.h"
 #include "u_barscale.h"
-#include "u_messages.h"
 
 using KorvenaTest::TScaleDouble;
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "m_printclient.h"
+#include "link/m_printclient.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QToolButton>
 
 #include "d_takemoney.h"
+#include "dialogs/u_cashday.h"
+#include "link/u_pellix.h"
 #include "test_forms_fixture.h"
 #include "testprocess.h"
-#include "u_cashday.h"
 #include "u_cashsql.h"
-#include "u_pellix.h"
 
 using namespace FormsTest;
 

@@ -1,10 +1,10 @@
 // A cash desk's drain loop in a process of its own, so that the fault-injection run can kill
 // it (SIGKILL) in the middle of a send. Arguments: database, user, password, service URL,
 // register id, register number, device name, shift id.
+#include "core/u_yamlparser.h"
+#include "link/u_pellix_client.h"
 #include "u_fbdatabase.h"
-#include "u_pellix_client.h"
 #include "u_prro.h"
-#include "u_yamlparser.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,14 +1,14 @@
 #pragma once
 // A fiscal register on the test database and a hardware-service client on the double, with
 // the client's time-outs and pauses cut down so that fault cases stay fast.
+#include "core/u_yamlparser.h"
+#include "link/u_pellix_client.h"
 #include "pellixdouble.h"
 #include "testdatabase.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_pellix_client.h"
 #include "u_prro.h"
-#include "u_yamlparser.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

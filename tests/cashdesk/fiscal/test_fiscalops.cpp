@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "d_corperiod.h"
 #include "d_ecrcash.h"
 #include "d_fiscalqueue.h"
-#include "d_seloptions.h"
+#include "dialogs/d_corperiod.h"
+#include "dialogs/d_seloptions.h"
+#include "link/u_pellix_client.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
-#include "u_pellix_client.h"
 #include "u_prro.h"
 
 #include <nlohmann/json.hpp>

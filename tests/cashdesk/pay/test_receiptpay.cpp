@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "d_bonuscalcs.h"
+#include "money/u_moneyinput.h"
 #include "test_forms_fixture.h"
 #include "u_abort.h"
 #include "u_cashsql.h"
-#include "u_moneyinput.h"
 #include "u_paystep.h"
 #include "u_receiptpay.h"
 

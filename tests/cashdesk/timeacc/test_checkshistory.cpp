@@ -5,10 +5,10 @@
 
 #include "d_checkshistory.h"
 #include "d_correctbarcode.h"
+#include "money/u_moneyinput.h"
 #include "salefixture.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
-#include "u_moneyinput.h"
 
 namespace SaleTest {
 namespace {

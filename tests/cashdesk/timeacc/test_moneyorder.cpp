@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/u_settings.h"
 #include "d_takemoney.h"
+#include "main/u_reportfunctions.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
 #include "u_cashdeskslots.h"
-#include "u_reportfunctions.h"
-#include "u_settings.h"
 
 namespace SaleTest {
 namespace {

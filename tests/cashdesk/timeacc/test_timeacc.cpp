@@ -14,9 +14,9 @@
 #include "d_addtimebonus.h"
 #include "d_showcheck.h"
 #include "f_timeacc.h"
+#include "forms/u_windowregistry.h"
 #include "salefixture.h"
 #include "testgrid.h"
-#include "u_windowregistry.h"
 
 namespace SaleTest {
 namespace {

@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "f_vetservice.h"
+#include "forms/u_shareddialogs.h"
+#include "forms/u_windowregistry.h"
 #include "salefixture.h"
 #include "testgrid.h"
 #include "testpicker.h"
-#include "u_shareddialogs.h"
 #include "u_vetcodes.h"
-#include "u_windowregistry.h"
 
 namespace SaleTest {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "calculator.h"
-#include "u_utils.h"
+#include "core/calculator.h"
+#include "core/u_utils.h"
 
 TEST(Calculator, evaluates_with_precedence_and_left_grouping) {
   struct Case {

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 namespace {
 

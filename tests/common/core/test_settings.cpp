@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/u_settings.h"
+#include "core/u_settingsmanager.h"
 #include "testenv.h"
-#include "u_settings.h"
-#include "u_settingsmanager.h"
 
 using namespace KorvenaTest;
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "u_logger.h"
-#include "u_utils.h"
+#include "core/u_logger.h"
+#include "core/u_utils.h"
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }

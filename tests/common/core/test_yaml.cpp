@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/u_yaml.h"
+#include "core/u_yamlparser.h"
 #include "testenv.h"
-#include "u_yaml.h"
-#include "u_yamlparser.h"
 
 using namespace KorvenaTest;
 

@@ -10,8 +10,8 @@
 
 #include <random>
 
-#include "u_yaml.h"
-#include "u_yamlparser.h"
+#include "core/u_yaml.h"
+#include "core/u_yamlparser.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "forms/u_shareddialogs.h"
 #include "sampledelivery.h"
 #include "test_forms_fixture.h"
 #include "testgrid.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_shareddialogs.h"
 
-#include "u_utils.h"
+#include "core/u_utils.h"
 
 // Readable texts in the failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

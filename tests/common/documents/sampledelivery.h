@@ -3,7 +3,7 @@
 // window base, in the shape every real journal copies: its header and line statements, keys,
 // generators, columns and captions, its counterparty condition, and nothing of the mechanics.
 
-#include "f_parentdoc.h"
+#include "forms/f_parentdoc.h"
 
 inline const TDocWindowDecl& SampleDeliveryDecl() {
   static const QString headerFields = QStringLiteral(

@@ -1,7 +1,7 @@
 // The client orders journal over the document window base: its list and what filters it, new
 // orders from the goods button, the defaults its lines and headers take, and its conversions.
 #include "doc_fixture.h"
-#include "f_incorders.h"
+#include "documents/f_incorders.h"
 #include "testpicker.h"
 #include "u_dbgridcolumn.h"
 

@@ -4,11 +4,11 @@
 // of 5,000 lines without fetching them all.
 #include <QHeaderView>
 
-#include "d_login.h"
+#include "dialogs/d_login.h"
 #include "doc_fixture.h"
+#include "forms/u_windowregistry.h"
 #include "testpicker.h"
 #include "u_dbnavigator.h"
-#include "u_windowregistry.h"
 
 using namespace DocTest;
 

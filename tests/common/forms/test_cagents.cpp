@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "d_addcagent.h"
-#include "d_payment.h"
-#include "d_selcagent.h"
+#include "dialogs/d_addcagent.h"
+#include "dialogs/d_payment.h"
+#include "dialogs/d_selcagent.h"
+#include "dialogs/u_commondialogs.h"
+#include "forms/u_shareddialogs.h"
+#include "money/u_moneyinput.h"
 #include "test_forms_fixture.h"
-#include "u_commondialogs.h"
 #include "u_fbdataset.h"
-#include "u_moneyinput.h"
-#include "u_shareddialogs.h"
 
 using namespace FormsTest;
 

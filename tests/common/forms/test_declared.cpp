@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "d_rowedit.h"
-#include "f_parentchild.h"
-#include "f_parentmain.h"
+#include "core/u_settings.h"
+#include "forms/d_rowedit.h"
+#include "forms/f_parentchild.h"
+#include "forms/u_messages.h"
+#include "forms/u_windowregistry.h"
+#include "main/f_parentmain.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_abort.h"
@@ -24,9 +27,6 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
-#include "u_settings.h"
-#include "u_windowregistry.h"
 
 // ---- the declarations under test: a reference window and its row edit dialog -----------------
 const TListWindowDecl kGroups{

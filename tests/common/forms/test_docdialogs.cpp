@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "d_dochistory.h"
-#include "d_selaccount.h"
-#include "d_selconvert.h"
-#include "d_valueslist.h"
+#include "dialogs/d_dochistory.h"
+#include "dialogs/d_selaccount.h"
+#include "dialogs/d_selconvert.h"
+#include "dialogs/d_valueslist.h"
+#include "dialogs/u_commondialogs.h"
+#include "forms/u_shareddialogs.h"
 #include "test_forms_fixture.h"
-#include "u_commondialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_shareddialogs.h"
 
 using namespace FormsTest;
 

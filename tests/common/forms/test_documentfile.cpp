@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/u_documentfile.h"
 #include "u_codepage.h"
-#include "u_documentfile.h"
 
 namespace {
 

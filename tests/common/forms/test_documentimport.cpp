@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "../link/testlog.h"
+#include "core/u_settings.h"
+#include "forms/u_documentimport.h"
+#include "forms/u_messages.h"
+#include "forms/u_progresspanel.h"
 #include "nimbreldouble.h"
 #include "testdatabase.h"
 #include "testlogin.h"
-#include "u_documentimport.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
-#include "u_messages.h"
-#include "u_progresspanel.h"
-#include "u_settings.h"
 
 using KorvenaTest::TNimbrelDouble;
 using KorvenaTest::TNimbrelJobState;

@@ -16,15 +16,15 @@
 #include <memory>
 #include <vector>
 
-#include "f_parentdlg.h"
-#include "f_parentmain.h"
+#include "forms/f_parentdlg.h"
+#include "forms/u_messages.h"
+#include "main/f_parentmain.h"
 #include "testclock.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_messages.h"
 
 namespace FormsTest {
 
@@ -180,7 +180,7 @@ using ProgressPanel = TFormsTest;
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "f_parentchild.h"
+#include "forms/f_parentchild.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

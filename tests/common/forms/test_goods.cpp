@@ -15,19 +15,19 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
-#include "d_addtovar.h"
-#include "d_guaranty.h"
-#include "d_restserial.h"
-#include "d_seltovar.h"
-#include "d_tovarhist.h"
+#include "forms/u_refcache.h"
+#include "forms/u_shareddialogs.h"
+#include "goods/d_addtovar.h"
+#include "goods/d_guaranty.h"
+#include "goods/d_restserial.h"
+#include "goods/d_seltovar.h"
+#include "goods/d_tovarhist.h"
+#include "goods/u_goodsdialogs.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdataset.h"
-#include "u_goodsdialogs.h"
-#include "u_refcache.h"
-#include "u_shareddialogs.h"
 
 using namespace FormsTest;
 

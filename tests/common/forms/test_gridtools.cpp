@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "d_mngcolumns.h"
+#include "dialogs/d_mngcolumns.h"
 #include "test_forms_fixture.h"
 #include "u_abort.h"
 #include "u_checklistbox.h"

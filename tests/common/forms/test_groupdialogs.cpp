@@ -11,18 +11,18 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "d_addgroup.h"
-#include "d_corperiod.h"
-#include "d_grouplist.h"
-#include "d_selonegroup.h"
-#include "d_seloptions.h"
-#include "d_translations.h"
+#include "dialogs/d_addgroup.h"
+#include "dialogs/d_corperiod.h"
+#include "dialogs/d_grouplist.h"
+#include "dialogs/d_selonegroup.h"
+#include "dialogs/d_seloptions.h"
+#include "dialogs/d_translations.h"
+#include "forms/u_progresspanel.h"
+#include "forms/u_refcache.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
 #include "u_dbtreegrid.h"
 #include "u_fberror.h"
-#include "u_progresspanel.h"
-#include "u_refcache.h"
 
 using namespace FormsTest;
 

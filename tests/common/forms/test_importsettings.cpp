@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "d_importsettings.h"
+#include "dialogs/d_importsettings.h"
+#include "forms/u_documentimport.h"
 #include "u_codeeditor.h"
-#include "u_documentimport.h"
 
 namespace {
 

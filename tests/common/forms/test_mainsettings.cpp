@@ -4,11 +4,11 @@
 #include <QDateEdit>
 #include <QLocale>
 
-#include "f_parentchild.h"
+#include "core/u_settingsmanager.h"
+#include "core/u_utils.h"
+#include "forms/f_parentchild.h"
 #include "test_forms_fixture.h"
 #include "u_dbctrls.h"
-#include "u_settingsmanager.h"
-#include "u_utils.h"
 
 using namespace FormsTest;
 using MainSettings = TFormsTest;

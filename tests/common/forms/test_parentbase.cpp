@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QSplitter>
 
-#include "f_parentbase.h"
+#include "core/u_settings.h"
+#include "forms/f_parentbase.h"
 #include "test_forms_fixture.h"
-#include "u_settings.h"
 
 using namespace FormsTest;
 

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "forms/u_refcache.h"
 #include "test_forms_fixture.h"
 #include "u_fberror.h"
-#include "u_refcache.h"
 
 using namespace FormsTest;
 

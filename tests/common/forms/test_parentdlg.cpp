@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "d_login.h"
-#include "f_parentdlg.h"
+#include "dialogs/d_login.h"
+#include "forms/f_parentdlg.h"
 #include "test_forms_fixture.h"
 
 using namespace FormsTest;

@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "d_importsettings.h"
+#include "core/u_settings.h"
+#include "dialogs/d_importsettings.h"
 #include "doc_fixture.h"
+#include "forms/u_documentfile.h"
+#include "forms/u_progresspanel.h"
 #include "nimbreldouble.h"
 #include "u_codeeditor.h"
 #include "u_codepage.h"
-#include "u_documentfile.h"
-#include "u_progresspanel.h"
-#include "u_settings.h"
 
 using namespace DocTest;
 using KorvenaTest::TNimbrelDouble;

@@ -6,12 +6,12 @@
 #include <QProcess>
 #include <QToolButton>
 
-#include "d_passcash.h"
+#include "core/u_settings.h"
+#include "dialogs/d_passcash.h"
+#include "link/u_sendmail.h"
+#include "money/u_moneyinput.h"
 #include "smtpdouble.h"
 #include "test_forms_fixture.h"
-#include "u_moneyinput.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
 
 using namespace FormsTest;
 

@@ -7,17 +7,17 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "d_addgroup.h"
-#include "d_addtag.h"
-#include "d_seltag.h"
-#include "d_tagvalues.h"
+#include "dialogs/d_addgroup.h"
+#include "dialogs/u_commondialogs.h"
+#include "forms/u_refcache.h"
+#include "tags/d_addtag.h"
+#include "tags/d_seltag.h"
+#include "tags/d_tagvalues.h"
+#include "tags/u_tagui.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
-#include "u_commondialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
-#include "u_refcache.h"
-#include "u_tagui.h"
 
 using namespace FormsTest;
 

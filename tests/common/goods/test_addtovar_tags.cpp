@@ -8,14 +8,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "d_addtag.h"
-#include "d_addtovar.h"
-#include "d_tagvalues.h"
-#include "d_translations.h"
+#include "dialogs/d_translations.h"
+#include "goods/d_addtovar.h"
+#include "tags/d_addtag.h"
+#include "tags/d_tagvalues.h"
+#include "tags/u_tagui.h"
 #include "test_forms_fixture.h"
 #include "testmainwindow.h"
 #include "u_memtable.h"
-#include "u_tagui.h"
 
 using namespace FormsTest;
 

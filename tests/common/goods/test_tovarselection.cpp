@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "d_tovarselection.h"
+#include "goods/d_tovarselection.h"
+#include "tags/u_tagui.h"
 #include "test_forms_fixture.h"
 #include "u_fbdataset.h"
-#include "u_tagui.h"
 
 using namespace FormsTest;
 

@@ -1,10 +1,10 @@
 // The event socket against the hardware-service double over real loopback sockets, with a
 // hand-driven clock for the ping time-out and the reconnection delays.
+#include "core/u_yamlparser.h"
+#include "link/u_eventsocket.h"
 #include "pellixdouble.h"
 #include "testlog.h"
 #include "u_codepage.h"
-#include "u_eventsocket.h"
-#include "u_yamlparser.h"
 
 #include <QCoreApplication>
 

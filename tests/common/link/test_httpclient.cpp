@@ -1,6 +1,6 @@
 // The HTTP client against the hardware-service double over real loopback sockets.
+#include "link/u_httpclient.h"
 #include "pellixdouble.h"
-#include "u_httpclient.h"
 
 #include <QTcpServer>
 

@@ -1,6 +1,6 @@
 // Hardware-service settings, the status model's JSON and the receipt-check URL.
-#include "u_pellix.h"
-#include "u_yamlparser.h"
+#include "core/u_yamlparser.h"
+#include "link/u_pellix.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 // Background mail against the SMTP double: STARTTLS, AUTH, MIME that arrives intact.
+#include "link/u_mailsecret.h"
+#include "link/u_sendmail.h"
 #include "pellixdouble.h"
 #include "smtpdouble.h"
 #include "testlog.h"
-#include "u_mailsecret.h"
-#include "u_sendmail.h"
 
 #include <QFile>
 #include <QTemporaryDir>

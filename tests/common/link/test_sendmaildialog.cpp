@@ -1,11 +1,11 @@
 // The mail compose dialog over the test database, driven through its widgets.
-#include "d_sendmail.h"
+#include "dialogs/d_sendmail.h"
+#include "link/u_mailsecret.h"
 #include "testdatabase.h"
 #include "testlogin.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "u_mailsecret.h"
 
 #include <QApplication>
 #include <QCheckBox>

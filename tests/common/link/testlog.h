@@ -1,6 +1,6 @@
 #pragma once
 // The process logger pointed at a temporary folder, so that tests can read what was logged.
-#include "u_logger.h"
+#include "core/u_logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,14 +5,14 @@
 #include <QFile>
 #include <QTimer>
 
+#include "core/u_logger.h"
+#include "core/u_yamlparser.h"
+#include "forms/u_messages.h"
+#include "link/u_eventsocket.h"
+#include "link/u_pellix.h"
 #include "pellixdouble.h"
 #include "test_reports_fixture.h"
 #include "u_assert.h"
-#include "u_eventsocket.h"
-#include "u_logger.h"
-#include "u_messages.h"
-#include "u_pellix.h"
-#include "u_yamlparser.h"
 
 using namespace ReportsTest;
 using MainHandler = TReportsTest;

@@ -9,13 +9,13 @@
 
 #include <functional>
 
-#include "f_parentchild.h"
-#include "f_parentdlg.h"
+#include "forms/f_parentchild.h"
+#include "forms/f_parentdlg.h"
+#include "main/u_reportfunctions.h"
 #include "test_forms_fixture.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_reportfunctions.h"
 
 namespace ReportsTest {
 

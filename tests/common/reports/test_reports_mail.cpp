@@ -5,13 +5,13 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "d_login.h"
-#include "d_sendmail.h"
+#include "core/u_settings.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_sendmail.h"
+#include "forms/u_messages.h"
+#include "link/u_sendmail.h"
 #include "smtpdouble.h"
 #include "test_reports_fixture.h"
-#include "u_messages.h"
-#include "u_sendmail.h"
-#include "u_settings.h"
 
 using namespace ReportsTest;
 using namespace KorvenaTest;

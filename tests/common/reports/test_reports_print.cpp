@@ -5,15 +5,15 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "d_login.h"
-#include "d_selreport.h"
+#include "core/u_settings.h"
+#include "core/u_utils.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_selreport.h"
+#include "forms/u_messages.h"
+#include "forms/u_refcache.h"
 #include "test_reports_fixture.h"
 #include "u_codepage.h"
-#include "u_messages.h"
-#include "u_refcache.h"
 #include "u_reportdesigner.h"
-#include "u_settings.h"
-#include "u_utils.h"
 
 using namespace ReportsTest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qstring_print.h"
-#include "u_iconnaming.h"
+#include "ui/u_iconnaming.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "qstring_print.h"
-#include "u_icontheme.h"
+#include "ui/u_icontheme.h"
 #include "zip_writer.h"
 
 // Forms named like the programs' window classes: the class name is part of the icon keys.

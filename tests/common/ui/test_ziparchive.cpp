@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "qstring_print.h"
-#include "u_ziparchive.h"
+#include "ui/u_ziparchive.h"
 #include "zip_writer.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
+#include "forms/u_formdecl.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_formdecl.h"
 
 const TDataSetDecl& GuarantiesHistoryDataSetDecl() {
   static const TDataSetDecl decl{

@@ -3,7 +3,7 @@
 // one serial number. Made once; SerialNumber opens the list for that serial, OK and Cancel
 // close it. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBGrid;
 class TFbDataSet;

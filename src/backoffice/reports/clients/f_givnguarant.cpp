@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "d_guaranty.h"
+#include "goods/d_guaranty.h"
 #include "u_clientreports.h"
 #include "u_fbdataset.h"
 

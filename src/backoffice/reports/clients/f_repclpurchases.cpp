@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "d_reducedlgs.h"
-#include "d_selcagent.h"
+#include "dialogs/d_selcagent.h"
 #include "u_fbdataset.h"
 #include "u_reportsql.h"
 

@@ -2,8 +2,8 @@
 
 #include <QToolButton>
 
-#include "d_payment.h"
-#include "f_parentmain.h"
+#include "dialogs/d_payment.h"
+#include "main/f_parentmain.h"
 #include "u_clientreports.h"
 #include "u_fbdataset.h"
 

@@ -13,8 +13,8 @@
 #include "f_servclients.h"
 #include "f_servguaranties.h"
 #include "f_worktimes.h"
+#include "forms/u_windowregistry.h"
 #include "u_fbdataset.h"
-#include "u_windowregistry.h"
 
 void RegisterClientReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpClients>(TfrmRpClients::Decl()));

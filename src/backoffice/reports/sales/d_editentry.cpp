@@ -7,8 +7,8 @@
 #include <QLocale>
 #include <QToolButton>
 
+#include "money/u_moneyinput.h"
 #include "u_fbquery.h"
-#include "u_moneyinput.h"
 
 QString AccountTreeSQL() {
   return QStringLiteral("select ID, PARENT_ID, CODE, NAME from SELECT_ACCOUNT_TREE");

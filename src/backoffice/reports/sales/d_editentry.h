@@ -4,7 +4,7 @@
 // never last: the dialog shows the entry and changes nothing (its only button closes it).
 // Made once; callers set DtID, KtID and AccSumm before showing it. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 #include "u_decimal.h"
 
 class QComboBox;

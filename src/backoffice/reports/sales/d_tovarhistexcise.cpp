@@ -2,11 +2,11 @@
 
 #include <QVBoxLayout>
 
+#include "forms/u_formdecl.h"
+#include "goods/u_goodsui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
-#include "u_formdecl.h"
-#include "u_goodsui.h"
 
 const TDataSetDecl& TovarHistExciseDataSetDecl() {
   static const TDataSetDecl decl{

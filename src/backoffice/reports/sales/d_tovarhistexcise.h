@@ -3,7 +3,7 @@
 // with the running rest and each line's excise mark; read-only, on the last movement. 80 % of
 // the main window's monitor. Made once; callers set TovarID and show it. Main thread only.
 
-#include "f_parentdlg.h"
+#include "forms/f_parentdlg.h"
 
 class TDBGrid;
 class TFbDataSet;

@@ -6,7 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 
-#include "f_parentmain.h"
+#include "main/f_parentmain.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"

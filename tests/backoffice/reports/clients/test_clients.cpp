@@ -4,13 +4,13 @@
 #include <QLineEdit>
 
 #include "clients_fixture.h"
-#include "d_payment.h"
 #include "d_reducedlgs.h"
-#include "d_selcagent.h"
+#include "dialogs/d_payment.h"
+#include "dialogs/d_selcagent.h"
 #include "f_clients.h"
 #include "f_repclpurchases.h"
 #include "f_repnetmarketing.h"
-#include "u_messages.h"
+#include "forms/u_messages.h"
 
 using namespace ClientReportsTest;
 

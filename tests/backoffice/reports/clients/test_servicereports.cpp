@@ -5,11 +5,11 @@
 #include <QLineEdit>
 
 #include "clients_fixture.h"
-#include "d_guaranty.h"
 #include "d_guarhist.h"
 #include "f_givnguarant.h"
 #include "f_servclients.h"
 #include "f_servguaranties.h"
+#include "goods/d_guaranty.h"
 #include "testgrid.h"
 
 using namespace ClientReportsTest;
