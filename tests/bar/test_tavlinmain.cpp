@@ -56,7 +56,9 @@ TEST_F(TavlinMain, a_cancelled_login_changes_nothing_and_opens_no_window) {
 }
 
 TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_key) {
-  if (!AfterSeven()) GTEST_SKIP() << "before 07:00 database time no day row is made";
+  if (!AfterSeven()) {
+    GTEST_SKIP() << "before 07:00 database time no day row is made";
+  }
   Exec(QStringLiteral("delete from s_cash where p_cachedesk = 1"));
   EXPECT_EQ(Main->OpenDay(), TBarDayResult::Made);
   EXPECT_EQ(Main->OpenDay(), TBarDayResult::Found);
@@ -72,7 +74,9 @@ TEST_F(TavlinMain, the_day_row_is_found_or_made_by_one_statement_under_the_day_k
 }
 
 TEST_F(TavlinMain, a_day_row_the_database_refuses_is_reported_and_not_taken_as_opened) {
-  if (!AfterSeven()) GTEST_SKIP() << "before 07:00 database time no day row is made";
+  if (!AfterSeven()) {
+    GTEST_SKIP() << "before 07:00 database time no day row is made";
+  }
   // While the flag is set, the database refuses this desk's day rows.
   KorvenaTest::RunIsql(QStringLiteral(
       "CREATE EXCEPTION E_TEST_NO_DAY 'Каса закрита для відкриття дня'; SET TERM ^ ; "

@@ -146,7 +146,9 @@ TEST_F(SalePayment, the_payment_button_sets_the_form_and_the_rows_book_the_recei
     EXPECT_EQ(Sale->fdsHeaders->FieldValue("PAY_FORM").toInt(), c.Form);
     EXPECT_EQ(Scalar("select pay_form from out_check where id = :ID", {{"ID", id}}).toInt(),
               c.Form);
-    if (*c.Paid) EXPECT_EQ(Sale->edtPayed->text(), QString::fromUtf8(c.Paid));
+    if (*c.Paid) {
+      EXPECT_EQ(Sale->edtPayed->text(), QString::fromUtf8(c.Paid));
+    }
     EXPECT_EQ(MoneyRows(id), QString::fromLatin1(c.Before));
     Sale->CommitCheck();
     EXPECT_EQ(Scalar("select commited from out_check where id = :ID", {{"ID", id}}).toInt(), 1);

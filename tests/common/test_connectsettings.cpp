@@ -338,9 +338,9 @@ TEST_F(BadSettingsFile, a_fifo_or_a_folder_is_refused_without_waiting) {
     SCOPED_TRACE(kind);
     QDir(Folder()).rmdir("settings.yaml");
     QFile::remove(path);
-    if (QByteArray(kind) == "fifo")
+    if (QByteArray(kind) == "fifo") {
       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+    } else
       ASSERT_TRUE(QDir(Folder()).mkdir("settings.yaml"));
     const TConnectionSettings s = Load({});  // a FIFO read would block here for ever
     EXPECT_TRUE(s.SettingsError.contains("це не звичайний файл")) << s.SettingsError.toStdString();

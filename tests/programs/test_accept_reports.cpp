@@ -484,7 +484,9 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
       SCOPED_TRACE(line);
       const int row = RowOf(p, w + "edbSaleReport", "RES", QString::fromUtf8(line));
       EXPECT_GE(row, 0);
-      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(w + "edbSaleReport", row, "SUMM")), sum);
+      if (row >= 0) {
+        EXPECT_MONEY(Figure(p.Cell(w + "edbSaleReport", row, "SUMM")), sum);
+      }
     }
     CloseWindow(p, "frmRpSaleReport");
   }
@@ -596,12 +598,16 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
     SCOPED_TRACE(r.Window);
     p.Send("click " + M + r.Item);
     const QString grid = M + r.Window + "/" + r.Grid;
-    if (r.Rows >= 0) EXPECT_EQ(Rows(p, grid), r.Rows);
+    if (r.Rows >= 0) {
+      EXPECT_EQ(Rows(p, grid), r.Rows);
+    }
     for (const TKnownCell& c : r.Cells) {
       SCOPED_TRACE(std::string(c.Key) + " " + c.Field);
       const int row = RowOf(p, grid, QLatin1String(c.KeyField), QString::fromUtf8(c.Key));
       EXPECT_GE(row, 0);
-      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(grid, row, QLatin1String(c.Field))), c.Value);
+      if (row >= 0) {
+        EXPECT_MONEY(Figure(p.Cell(grid, row, QLatin1String(c.Field))), c.Value);
+      }
     }
     CloseWindow(p, r.Window);
   }
@@ -623,7 +629,9 @@ TEST_F(AcceptReports, the_sales_accounting_client_and_repair_reports_show_the_da
           {"Р-2", "REPAIR_SLL_SUMM", 0}}) {
       const int row = RowOf(p, grid, "REPAIR_NUMBER", QString::fromUtf8(repair));
       EXPECT_GE(row, 0) << repair;
-      if (row >= 0) EXPECT_MONEY(Figure(p.Cell(grid, row, field)), sum) << repair << field;
+      if (row >= 0) {
+        EXPECT_MONEY(Figure(p.Cell(grid, row, field)), sum) << repair << field;
+      }
     }
     EXPECT_EQ(RowOf(p, grid, "REPAIR_RESULT", "Відмовлено"),
               RowOf(p, grid, "REPAIR_NUMBER", "Р-2"));

@@ -69,7 +69,9 @@ class AcceptService : public ::testing::Test {
     Program.reset();
   }
   void SetUp() override {
-    if (!Program || !Program->Started()) GTEST_SKIP() << "the program did not start";
+    if (!Program || !Program->Started()) {
+      GTEST_SKIP() << "the program did not start";
+    }
   }
 
   // Logs the administrator in through a login dialog (or one built on it) the last command

@@ -135,10 +135,10 @@ void CheckProgram() {
     EXPECT_EQ(window->Host(), main.get()) << "the window is not made with the opener's context";
     // The rights rule is the settings node of the window's item: an entry whose item the main
     // window never made would open for every login, by type, scan or command.
-    if (!entry.ActionName.isEmpty())
+    if (!entry.ActionName.isEmpty()) {
       EXPECT_NE(main->RightsItem(entry), nullptr)
           << "no item " << entry.ActionName.toStdString() << " carries the window's rights rule";
-    else
+    } else
       EXPECT_EQ(entry.DocumentType, 0)
           << "a window opened by its document type has no item, so no rights rule";
   }

@@ -247,9 +247,10 @@ void ExpectFittingWindow(QWidget* window) {
   for (QWidget* w : beyond)
     if (!beyond.contains(w->parentWidget()) ||
         std::none_of(beyond.begin(), beyond.end(),
-                     [w](QWidget* other) { return other->parentWidget() == w; }))
+                     [w](QWidget* other) { return other->parentWidget() == w; })) {
       ADD_FAILURE() << NameOf(w) << " reaches beyond the window's right edge to "
                     << w->mapTo(window, QPoint(w->width(), 0)).x();
+    }
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
     if (!b->isVisible() || b->text().isEmpty() || Scrolled(b, window)) continue;
     QString caption = b->text();

@@ -691,6 +691,8 @@ TEST(RepairLines, a_typed_amount_or_price_is_a_decimal_with_either_separator_or_
     QVariant value;
     const QVariant current = QVariant::fromValue(TDecimal::Parse(QString::fromUtf8(c.Current)));
     ASSERT_EQ(TfrmRepair::CellExpression(QString::fromUtf8(c.Text), current, &value), c.Ok);
-    if (c.Ok) EXPECT_EQ(value.value<TDecimal>(), TDecimal::Parse(QString::fromUtf8(c.Value)));
+    if (c.Ok) {
+      EXPECT_EQ(value.value<TDecimal>(), TDecimal::Parse(QString::fromUtf8(c.Value)));
+    }
   }
 }

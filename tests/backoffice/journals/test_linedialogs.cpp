@@ -131,7 +131,9 @@ TEST(LineDialogsPure, the_codes_list_is_replaced_and_decimal_edits_keep_exact_va
     QTest::keyClicks(&edit, QString::fromLatin1(c.Text));  // refused characters are not typed
     TDecimal v;
     EXPECT_EQ(edit.TryValue(&v), c.Ok);
-    if (c.Ok) EXPECT_EQ(v.ToString(), QString::fromLatin1(c.Value));
+    if (c.Ok) {
+      EXPECT_EQ(v.ToString(), QString::fromLatin1(c.Value));
+    }
   }
   edit.SetValue(TDecimal::Parse("0.1"));
   edit.stepBy(2);

@@ -188,12 +188,12 @@ void RunJournalCase(TSmallJournals* t, const TJournalCase& c) {
     ASSERT_EQ(one("select commited from {H} where id = :D").toInt(), 1);
     EXPECT_EQ(TSmallJournals::StockAt(1), c.Stock1);
     EXPECT_EQ(TSmallJournals::StockAt(2), c.Stock2);
-    if (c.Owed)
+    if (c.Owed) {
       EXPECT_EQ(TSmallJournals::Dec(
                     Scalar("select summ from m_doccalcs where doc_type = :T and doc_id = :D",
                            {{"T", c.DocType}, {"D", doc}})),
                 TDecimal::Parse(QString::fromLatin1(c.Owed)));
-    else
+    } else
       EXPECT_EQ(Scalar("select count(*) from m_doccalcs where doc_id = :D and doc_type = :T",
                        {{"T", c.DocType}, {"D", doc}})
                     .toInt(),

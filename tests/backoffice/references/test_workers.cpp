@@ -239,9 +239,9 @@ TEST(Workers, rights_matrix_holds_in_the_window) {
       for (const TMsgRequest& m : Messages()->Shown())
         EXPECT_NE(m.Kind, TMsgKind::Error) << m.Text.toStdString();
       const QStringList texts = Messages()->Texts();
-      if (!texts.isEmpty())
+      if (!texts.isEmpty()) {
         EXPECT_EQ(texts.last(), QString::fromUtf8(c.Refusal));
-      else
+      } else
         EXPECT_TRUE(c.Act == TAct::Demote || c.Act == TAct::Raise || c.Act == TAct::OtherPass)
             << "refused without a message only where the control is disabled";
     } else {

@@ -97,7 +97,9 @@ class CurrencyCase : public TReportCase {
   TfrmCourses* Open() {
     SeedCurrency();
     auto* w = OpenByMenu<TfrmCourses>("mniExtCourses");
-    if (w && !w->fdsCourses->Locate("ID", 5800)) ADD_FAILURE() << "the currency is not listed";
+    if (w && !w->fdsCourses->Locate("ID", 5800)) {
+      ADD_FAILURE() << "the currency is not listed";
+    }
     return w;
   }
 };

@@ -98,7 +98,9 @@ class OrderLifeCycle : public TBarCase {
         QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
         break;
     }
-    if (login) EXPECT_TRUE(login->Shown) << "a login was asked";
+    if (login) {
+      EXPECT_TRUE(login->Shown) << "a login was asked";
+    }
     EXPECT_EQ(
         Scalar(QStringLiteral("select deleted from cbr_order_head where id = :ID"), {{"ID", order}})
             .toInt(),
@@ -124,9 +126,10 @@ class OrderLifeCycle : public TBarCase {
                {{"M", QStringLiteral("Працівник видалив документ Чек-замовлення No") + number}})
             .toInt(),
         c.LogRows);
-    if (c.Message)
+    if (c.Message) {
       EXPECT_TRUE(Messages->Texts().contains(QString::fromUtf8(c.Message)))
           << Messages->Texts().join(" | ").toStdString();
+    }
   }
 };
 

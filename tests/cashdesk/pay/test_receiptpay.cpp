@@ -187,9 +187,13 @@ TEST_F(ReceiptPayment, the_decision_table_gives_the_form_and_rows_that_add_up_to
     QStringList expected;
     for (const QString& r : c.Rows) expected << QString(r).replace(QStringLiteral("%N"), number);
     EXPECT_EQ(MoneyRows(id), expected);
-    if (!c.Rows.isEmpty()) EXPECT_EQ(MoneySum(id), QStringLiteral("100.00"));
+    if (!c.Rows.isEmpty()) {
+      EXPECT_EQ(MoneySum(id), QStringLiteral("100.00"));
+    }
     EXPECT_EQ(plan.HasPaid, *c.Paid != 0);
-    if (plan.HasPaid) EXPECT_EQ(plan.Paid.ToString(2), QString::fromLatin1(c.Paid));
+    if (plan.HasPaid) {
+      EXPECT_EQ(plan.Paid.ToString(2), QString::fromLatin1(c.Paid));
+    }
     EXPECT_EQ(plan.Change.ToString(2), QString::fromLatin1(c.Change));
   }
 }
@@ -429,7 +433,9 @@ TEST_F(ReceiptPayment, paid_field_keys_and_change) {
     SCOPED_TRACE(k.Text);
     const auto r = PaidFieldText(QString::fromUtf8(k.Text), k.Key);
     EXPECT_EQ(r.has_value(), k.Result != nullptr);
-    if (r) EXPECT_EQ(*r, QString::fromUtf8(k.Result));
+    if (r) {
+      EXPECT_EQ(*r, QString::fromUtf8(k.Result));
+    }
   }
   const int cash = NewReceipt("100");
   EXPECT_EQ(PaidFieldChange(Main(), cash, QStringLiteral("150,5")),

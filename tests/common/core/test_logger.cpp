@@ -266,9 +266,9 @@ TEST(Logger, format_follows_printf_rules_and_a_bad_format_logs_the_raw_text) {
     SCOPED_TRACE(c.name);
     QString out = "untouched";
     EXPECT_EQ(TryFormatMessage(c.fmt, c.args, out), c.ok);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(out.toStdString(), c.expected);
-    else
+    } else
       EXPECT_EQ(out, "untouched");
   }
 

@@ -103,7 +103,9 @@ class TFormsTest : public ::testing::Test {
 // The running case's main window; fails the case outside one.
 inline TTestMain* Main() {
   TTestMain* main = CaseState().Main;
-  if (!main) ADD_FAILURE() << "no main window: the case must use the TFormsTest fixture";
+  if (!main) {
+    ADD_FAILURE() << "no main window: the case must use the TFormsTest fixture";
+  }
   return main;
 }
 

@@ -446,12 +446,12 @@ TEST_F(TagDialogs, NewTagIsStoredWithItsLinkAndFirstValueOrTree) {
               c.Type);
     EXPECT_EQ(Scalar("select GROUP_ID from CR_GROUP_TAGS where TAG_ID = :I", {{"I", id}}).toInt(),
               w.Group);
-    if (c.Value)
+    if (c.Value) {
       EXPECT_EQ(Scalar("select TAG_VALUE from TAG_VALUES where TAG_ID = :I and IS_DEFAULT = 1",
                        {{"I", id}})
                     .toString(),
                 QString::fromUtf8(c.Value));
-    else
+    } else
       EXPECT_EQ(Scalar("select count(*) from TAG_VALUES where TAG_ID = :I", {{"I", id}}).toInt(),
                 0);
     EXPECT_EQ(Scalar("select count(*) from R_TAG_TREES where TAG_ID = :I and NAME = :N",

@@ -108,7 +108,9 @@ TEST_F(GoodsCardTags, values_are_stored_at_once_refused_when_invalid_and_cleared
     EXPECT_EQ(messages.Texts().isEmpty(), c.Stored) << messages.Texts().join('|').toStdString();
     const QVariant stored = Stored(851, c.Tag, c.Column);
     EXPECT_EQ(stored.isNull(), c.Expected.isNull());
-    if (!c.Expected.isNull()) EXPECT_EQ(stored.toString(), c.Expected.toString());
+    if (!c.Expected.isNull()) {
+      EXPECT_EQ(stored.toString(), c.Expected.toString());
+    }
   }
 }
 

@@ -68,9 +68,9 @@ TEST_F(MainHandler, EachExceptionClassTakesItsOwnPath) {
     TScriptedMessages messages;
     Main()->ApplicationEventsException(&sender, c.Error);
     const QString logged = LogSince(start);
-    if (c.Logged.isEmpty())
+    if (c.Logged.isEmpty()) {
       EXPECT_FALSE(logged.contains(QStringLiteral("[ERROR]"))) << logged.toStdString();
-    else
+    } else
       EXPECT_TRUE(logged.contains(c.Logged)) << logged.toStdString();
     EXPECT_EQ(messages.Texts(), c.Shown);
   }

@@ -128,11 +128,11 @@ TEST_F(FbQuery, round_trips_every_type_and_null) {
       for (const auto& [name, value] : c.values) {
         SCOPED_TRACE(name.toStdString());
         const QVariant got = select.Value(name);
-        if (name == "CH")
+        if (name == "CH") {
           EXPECT_EQ(got.toString(), QStringLiteral("ab"));
-        else if (name == "N92" || name == "M2" || name == "M4")
+        } else if (name == "N92" || name == "M2" || name == "M4") {
           EXPECT_EQ(got.value<TDecimal>(), value.value<TDecimal>());
-        else
+        } else
           EXPECT_EQ(got, value) << got.toString().toStdString();
       }
       EXPECT_EQ(select.Value("I32").metaType().id(), QMetaType::Int);
