@@ -347,9 +347,9 @@ TEST_F(SaleScreen, cards_that_are_blocked_unknown_or_of_a_supplier_leave_the_cli
 
 TEST_F(SaleScreen, a_card_number_printed_with_leading_zeros_finds_its_client) {
   Sale->ScanInput(QString::fromLatin1(kBread));
-  for (const QString number : {QStringLiteral("00000017"), QStringLiteral("17")}) {
-    SCOPED_TRACE(number.toStdString());
-    Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("07") + number);
+  for (const char* number : {"00000017", "17"}) {
+    SCOPED_TRACE(number);
+    Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("07") + QString::fromLatin1(number));
     EXPECT_EQ(Sale->ClientID(), 308);
     Sale->ScanInput(Card(301));
     EXPECT_EQ(Sale->ClientID(), 301);
