@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
@@ -127,6 +128,13 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
 }
 
 TfrmParentMain::~TfrmParentMain() {
+  // The windows reach their program through this host: they go while it is whole, not in
+  // QWidget's destructor once this object's own part is gone (a sale screen's fiscal drain
+  // still asks the host for the shift while it stops). A window deleted with its parent drops
+  // out of the list.
+  QList<QPointer<TfrmParentBase>> windows;
+  for (TfrmParentBase* w : findChildren<TfrmParentBase*>()) windows << w;
+  for (const QPointer<TfrmParentBase>& w : windows) delete w.data();
   TKorvenaApplication::SetExceptionHandler({});
   FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();

@@ -12,6 +12,7 @@
 #include "money/u_moneyinput.h"
 #include "smtpdouble.h"
 #include "test_forms_fixture.h"
+#include "testdatabase.h"
 
 using namespace FormsTest;
 
@@ -317,16 +318,17 @@ TEST_F(CashHandover,
   transport.CaFile = smtp.CertificateFile();
   transport.TimeoutMs = 15000;
   SetMailTransportSettings(transport);
-  Exec("delete from S_BLOCKEXECS where BLOCK_NAME = 'CASHREPORT_MAIL'");
-  Exec(
+  // The report's SQL blocks are an administrator's to store, as the configuration editor does.
+  KorvenaTest::RunIsql(
+      "delete from S_BLOCKEXECS where BLOCK_NAME = 'CASHREPORT_MAIL';"
       "insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL, BLOCK_ACTIVE) values (9601, "
       "'CASHREPORT_MAIL', "
-      "'select ''old'' from RDB$DATABASE', 0)");
-  Exec(
+      "'select ''old'' from RDB$DATABASE', 0);"
       "insert into S_BLOCKEXECS (ID, BLOCK_NAME, BLOCK_SQL, BLOCK_ACTIVE) values (9602, "
       "'CASHREPORT_MAIL', "
       "'select ''<b>'' || P_SUMM || ''</b>'' from S_CASH where P_DATE = :REPORT_DATE union all "
-      "select ''<i>кінець</i>'' from RDB$DATABASE', 1)");
+      "select ''<i>кінець</i>'' from RDB$DATABASE', 1);"
+      "commit;");
   SetShiftTime(true);
   TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00: the cash day is 03-02
   TAnswers answers;
@@ -359,7 +361,7 @@ TEST_F(CashHandover,
   EXPECT_EQ(QString::fromUtf8(html), QStringLiteral("<b>42.50</b>\r\n<i>кінець</i>\r\n"));
 
   // Without an active report the handover still stands; the user learns why nothing went.
-  Exec("update S_BLOCKEXECS set BLOCK_ACTIVE = 0 where ID = 9602");
+  KorvenaTest::RunIsql("update S_BLOCKEXECS set BLOCK_ACTIVE = 0 where ID = 9602; commit;");
   EXPECT_EQ(handOver(QStringLiteral("43")), mrOk);
   SetShiftTime(false);
   EXPECT_EQ(CashRow(QDate(2026, 3, 2)).Summ, QStringLiteral("43.00"));
