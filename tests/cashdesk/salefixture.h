@@ -15,10 +15,14 @@
 #include "f_vimomain.h"
 #include "forms/u_messages.h"
 #include "testmainwindow.h"
+#include "testpicker.h"
 #include "testprocess.h"
+#include "u_cashdeskslots.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+
+inline TCashdeskSlots& SlotsOf(TCashdeskSlots*) { return CashdeskSlots(); }
 
 namespace SaleTest {
 

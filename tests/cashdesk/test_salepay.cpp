@@ -321,22 +321,26 @@ TEST_F(SalePayment, the_printed_receipt_lists_its_payment_forms) {
   EXPECT_EQ(Sale->BuildPaymentsArray(-1).dump(), "[]");
 }
 
+using TCorrectBarcodeStandIn = KorvenaTest::TSharedDialogStandIn<&TCashdeskSlots::CorrectBarcode>;
+
 TEST_F(SalePayment, the_code_button_of_a_line_writes_the_chosen_code_of_its_goods) {
-  const auto saved = CashdeskSlots().CorrectBarcode;
   Sale->ScanInput(QString::fromLatin1(kBread));
   TDBGrid* grid = Sale->edbContents;
   grid->SetCurrentField(QStringLiteral("TOVAR_CODE"));
-  // No dialog in this program: the cashier is told so and the line stays.
-  CashdeskSlots().CorrectBarcode = nullptr;
-  grid->PressCellButton(grid->View()->currentIndex());
+  {
+    // No dialog in this program: the cashier is told so and the line stays.
+    TCorrectBarcodeStandIn none(nullptr);
+    grid->PressCellButton(grid->View()->currentIndex());
+  }
   EXPECT_EQ(Messages.Texts().size(), 1);
   int askedFor = 0;
-  CashdeskSlots().CorrectBarcode = [&](int tovarId) -> std::optional<QString> {
-    askedFor = tovarId;
-    return QStringLiteral("4820000001218");
-  };
-  grid->PressCellButton(grid->View()->currentIndex());
-  CashdeskSlots().CorrectBarcode = saved;
+  {
+    TCorrectBarcodeStandIn chooser([&](int tovarId) -> std::optional<QString> {
+      askedFor = tovarId;
+      return QStringLiteral("4820000001218");
+    });
+    grid->PressCellButton(grid->View()->currentIndex());
+  }
   EXPECT_EQ(askedFor, 101);
   EXPECT_EQ(Lines(), QStringList{"4820000001218 x 1 = 24.50"});
   EXPECT_EQ(Scalar("select tovar_code || '/' || tovar_id from out_checkbody where check_id = :ID",

@@ -72,10 +72,12 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
   ASSERT_TRUE(CashdeskSlots().PrintPaymentToPellix);
   const auto send = CashdeskSlots().PrintPaymentToPellix;
   TPrintSight sight;
-  CashdeskSlots().PrintPaymentToPellix = [&](const TPaymentParams& p) {
-    Look(Main.get(), sight, p.PaymentID);
-    send(p);
-  };
+  // The program's own printing, watched: the stand-in hands every order on to it.
+  KorvenaTest::TSharedDialogStandIn<&TCashdeskSlots::PrintPaymentToPellix> watched(
+      [&](const TPaymentParams& p) {
+        Look(Main.get(), sight, p.PaymentID);
+        send(p);
+      });
   Autoprint(Main.get(), false);
   NextCashIn(QStringLiteral("Розмінна монета"));
   ASSERT_TRUE(TakeMoneyCommand(Main.get()).has_value());
@@ -85,7 +87,6 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
   Autoprint(Main.get(), true);
   NextCashIn(QStringLiteral("Розмінна монета"));
   const std::optional<TPaymentParams> p = TakeMoneyCommand(Main.get());
-  CashdeskSlots().PrintPaymentToPellix = send;
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(sight.Prints, 1);
   EXPECT_FALSE(sight.InTransaction);
