@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -17,6 +18,34 @@ namespace {
 // Programs started in the same minute while another holds the file write files of their own
 // beside it ("-2", "-3", ...).
 constexpr int kInstances = 6;
+
+// The log file each started program holds, by its start: programs of other test executables
+// log to the same folders in the same minute, and their lines are not this program's.
+struct TOwnLog {
+  QString Path;
+  qint64 Offset = 0;
+};
+
+QHash<QString, TOwnLog>& OwnLogs() {
+  static QHash<QString, TOwnLog> logs;
+  return logs;
+}
+
+QString StartKey(const QString& appCode, const QDateTime& started) {
+  return appCode + started.toString(Qt::ISODateWithMs);
+}
+
+// The running program's own log file, as its open descriptors name it.
+QString HeldLogFile(qint64 pid, const QString& appCode) {
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd :
+       QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = QFile::symLinkTarget(fds + "/" + fd);
+    const QString name = QFileInfo(target).fileName();
+    if (name.startsWith(appCode) && name.endsWith(QStringLiteral(".log"))) return target;
+  }
+  return {};
+}
 }  // namespace
 
 QString& ProgramFolderOverride() {
@@ -47,6 +76,13 @@ QList<qint64> LogSizes(const QString& appCode, const QDateTime& at) {
 
 QByteArray LogSince(const QString& appCode, const QDateTime& started,
                     const QList<qint64>& offsets) {
+  const auto own = OwnLogs().constFind(StartKey(appCode, started));
+  if (own != OwnLogs().constEnd()) {
+    QFile f(own->Path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    f.seek(own->Offset);
+    return f.readAll();
+  }
   QByteArray all;
   const QStringList folders = LogFolders();
   for (int i = 0; i < folders.size(); ++i) {
@@ -98,8 +134,25 @@ void StartProgram(QProcess& p, const QString& program, const QStringList& args, 
   p.setProcessEnvironment(env);
   p.start(program.contains('/') ? program : BinaryDir() + "/bin/" + program, args);
   ASSERT_TRUE(p.waitForStarted(10000));
+  const QString key = StartKey(appCode, started);
+  OwnLogs().remove(key);
+  const QStringList folders = LogFolders();
   for (int i = 0; i < 1200; ++i) {
-    if (LogSince(appCode, started, offset).contains("Application initialised successfully."))
+    if (!OwnLogs().contains(key)) {
+      const QString path = HeldLogFile(p.processId(), appCode);
+      if (!path.isEmpty()) {
+        TOwnLog own{path, 0};
+        for (int f = 0; f < folders.size(); ++f)
+          for (int n = 1; n <= kInstances; ++n)
+            if (QFileInfo(LogName(folders[f], appCode, started, n)).absoluteFilePath() ==
+                QFileInfo(path).absoluteFilePath())
+              own.Offset = offset.value(f * kInstances + n - 1);
+        OwnLogs().insert(key, own);
+      }
+    }
+    // Only the program's own file counts: another program's start-up line proves nothing.
+    if (OwnLogs().contains(key) &&
+        LogSince(appCode, started, offset).contains("Application initialised successfully."))
       return;
     if (p.state() == QProcess::NotRunning) break;
     QThread::msleep(100);
