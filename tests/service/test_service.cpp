@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "d_searchrepared.h"
 #include "dialogs/d_grouplist.h"
@@ -173,6 +174,10 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
                 .toInt(),
             1)
       << "a refusal with lines adds no refusal service";
+  // Each step back asked before its login.
+  for (const char* asked : {"Відмінити видачу виробу клієнтові?", "Відмінити завершення ремонту?",
+                            "Видалити прийом виробу на ремонт?"})
+    EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(asked))) << asked;
 }
 
 TEST_F(RepairDesk,
@@ -198,6 +203,31 @@ TEST_F(RepairDesk,
   EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
   EXPECT_TRUE(Messages.Texts().contains(
       QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
+}
+
+// Without a refusal service set up, a refusal of a repair without lines is recorded all the
+// same, adds no line without a code, and says what is missing.
+TEST_F(RepairDesk, a_refusal_without_a_refusal_service_set_up_is_recorded_and_says_so) {
+  const qint64 id = TakeIn();
+  KorvenaTest::RunIsql(
+      QStringLiteral("DELETE FROM S_SETTINGS WHERE KEY_NAME = 'REPAIR_CANCEL_CODE'; COMMIT;"));
+  Messages.Clear();
+  NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                              [](TdlgCancelRepair* d) { d->chbSendSMS->setChecked(false); });
+  QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+  KorvenaTest::RunIsql(
+      QStringLiteral("INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('REPAIR_CANCEL_CODE', "
+                     "'2000000070102'); COMMIT;"));
+  EXPECT_EQ(Scalar(QStringLiteral("select finished || ',' || success || ',' || cancel_reason || "
+                                  "'|' || (select count(*) from int_repairbody b where "
+                                  "b.repair_id = r.id) from int_repair r where r.id = :ID"),
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("1,0,1|0"));
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral(
+                "Послугу відмови від ремонту не налаштовано (REPAIR_CANCEL_CODE): рядок послуги "
+                "не додано.")});
 }
 
 // The reasons of Behaviour.CancelCodes for one case, the default ones back afterwards:
@@ -748,8 +778,34 @@ TEST_F(RepairDesk, a_discount_is_a_number_between_nothing_and_the_price_or_chang
   EXPECT_LE(Repair->edePercReduce->value(), 100);
 }
 
-// The client's device password and cloud account are in the list's data, not on its screen.
-TEST_F(RepairDesk, the_clients_device_password_and_cloud_account_are_not_shown_by_default) {
+// The client's device password and cloud account are in the list's data, not on its screen,
+// and the statement log of the intake that writes them shows neither.
+TEST_F(RepairDesk, the_clients_device_password_and_cloud_account_are_not_shown_or_logged) {
+  const qint64 id = TakeIn();
+  TFbTransaction* write = Main->ftrWrite();
+  const TFbTransaction::TBeforeStatement kept = write->BeforeStatement();
+  QStringList logged;
+  write->SetBeforeStatement([&](const QString& sql, const TFbParamList& params) {
+    logged << StatementLogText(sql, params);
+    if (kept) kept(sql, params);
+  });
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    d->edtPassword->setText(QStringLiteral("4711-секрет"));
+    d->edtCloudID->setText(QStringLiteral("petro.cloud@example.com"));
+    d->btnOKClick();
+  }});
+  Main->Action("btnEdit")->trigger();
+  write->SetBeforeStatement(kept);
+  EXPECT_EQ(Scalar(QStringLiteral("select client_password || '|' || client_cloudid from "
+                                  "int_repair where id = :ID"),
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("4711-секрет|petro.cloud@example.com"));
+  const QString all = logged.join(QLatin1Char('\n'));
+  EXPECT_TRUE(all.contains(QLatin1String("CLIENT_PASSWORD=***"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QLatin1String("4711"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QLatin1String("petro.cloud"))) << all.toStdString();
+
   for (const char* field : {"CLIENT_PASSWORD", "CLIENT_CLOUDID"}) {
     const TDBGridColumn* column = Repair->edbHeaders->Column(QString::fromLatin1(field));
     ASSERT_NE(column, nullptr) << field;
