@@ -186,8 +186,11 @@ TEST_F(AcceptService, the_resend_asks_first_and_queues_the_finished_repairs_sms_
     SCOPED_TRACE(answer);
     const int row = RowOf(TakenIn);
     ASSERT_GE(row, 0);
+    // The confirmation follows the Yes only.
+    const QString told =
+        QLatin1String(answer) == QLatin1String("btnYes") ? "\nanswer msgInformation btnOk" : "";
     Program->Send("cell " + kList + " " + QString::number(row) + " ID\nanswer msgQuestion " +
-                  answer + "\nanswer msgInformation btnOk\nclick frmServiceMain/btnSendSMS");
+                  answer + told + "\nclick frmServiceMain/btnSendSMS");
     EXPECT_EQ(Program->Await("ANSWER msgQuestion " + QString::fromLatin1(answer) + ": "), question);
   }
   EXPECT_TRUE(Program->Await("ANSWER msgInformation btnOk: ")

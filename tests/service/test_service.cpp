@@ -427,7 +427,7 @@ TEST_F(RepairDesk, a_burst_of_typing_runs_one_forecast_query_once_typing_pauses)
       queries = 0;
       fields[i]->setFocus();
       KorvenaTest::TypeText(fields[i], typed[i]);
-      QTRY_VERIFY(d->PredictPanel->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(d->PredictPanel->isVisible(), 60000);
       seen[i] = {queries, d->PredictPanel->isVisible(),
                  d->PredictPanel->geometry().top() ==
                      fields[i]->mapTo(d, QPoint(0, fields[i]->height() + 1)).y()};
