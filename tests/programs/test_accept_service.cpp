@@ -174,6 +174,36 @@ TEST_F(AcceptService, the_repair_is_finished_through_its_dialog_and_handed_over_
   EXPECT_GE(RowOf(TakenIn), 0);
 }
 
+// The tool bar's resend asks first; No queues nothing, Yes queues the finished repair's message
+// once more and tells the balance the SMS sender keeps.
+TEST_F(AcceptService, the_resend_asks_first_and_queues_the_finished_repairs_sms_once_more) {
+  ASSERT_FALSE(TakenIn.isEmpty());
+  const QString queued =
+      "select count(*) from s_logsms where sms_type = 2 and sms_docid = " + TakenIn;
+  const int before = Value(queued).toInt();
+  const QString question = QString::fromUtf8("Підтверджуєте відправку повідомлення клієнтові?");
+  for (const char* answer : {"btnNo", "btnYes"}) {
+    SCOPED_TRACE(answer);
+    const int row = RowOf(TakenIn);
+    ASSERT_GE(row, 0);
+    // The confirmation follows the Yes only.
+    const QString told =
+        QLatin1String(answer) == QLatin1String("btnYes") ? "\nanswer msgInformation btnOk" : "";
+    Program->Send("cell " + kList + " " + QString::number(row) + " ID\nanswer msgQuestion " +
+                  answer + told + "\nclick frmServiceMain/btnSendSMS");
+    EXPECT_EQ(Program->Await("ANSWER msgQuestion " + QString::fromLatin1(answer) + ": "), question);
+  }
+  EXPECT_TRUE(Program->Await("ANSWER msgInformation btnOk: ")
+                  .value_or(QString())
+                  .startsWith(QString::fromUtf8("Повідомлення поставлено в чергу.")))
+      << Program->Errors().toStdString();
+  EXPECT_EQ(Value(queued).toInt(), before + 1) << "one row for the Yes, none for the No";
+  EXPECT_EQ(Value("select count(*) from s_logsms where sms_type = 2 and sms_docid = " + TakenIn +
+                  " and sms_number = '+380931112233' and sms_text containing 'grn'"),
+            "1")
+      << "the success template, with the sum to pay, to the client's number";
+}
+
 // The search finds the handed-over repair by its serial; its clone is a new intake, which the
 // refusal then finishes with its reason's service line.
 TEST_F(AcceptService, the_search_clones_a_repair_into_an_intake_that_is_then_refused) {
@@ -196,9 +226,15 @@ TEST_F(AcceptService, the_search_clones_a_repair_into_an_intake_that_is_then_ref
                   clone),
             "1|+380931112233|7002");
 
-  Program->Send("click frmServiceMain/frmRepair/btnNonSuccess");
+  // The reason is one of the list: typed text only picks the entry it starts.
+  Program->Send(
+      "click frmServiceMain/frmRepair/btnNonSuccess"
+      "\ntype dlgCancelRepair/cmbReason Інша причина");
+  EXPECT_EQ(Program->Text("dlgCancelRepair/cmbReason"),
+            QString::fromUtf8("Причина відмови у ремонті"));
   ASSERT_TRUE(LogIn("dlgCancelRepair")) << Program->Errors().toStdString();
   EXPECT_EQ(State(clone), "1,0,0");
+  EXPECT_EQ(Value("select cancel_reason from int_repair where id = " + clone), "1");
   EXPECT_EQ(Value("select count(*) || '|' || max(tovar_code) from int_repairbody where deleted = 0 "
                   "and repair_id = " +
                   clone),

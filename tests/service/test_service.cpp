@@ -1,5 +1,6 @@
 // The repair desk in its real main window: intake, the repair's life cycle with the SMS it
 // queues, the intake's checks, the search and the day report.
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -10,10 +11,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "d_searchrepared.h"
 #include "dialogs/d_grouplist.h"
 #include "goods/d_addtovar.h"
+#include "main/u_application.h"
 #include "servicefixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
@@ -21,6 +24,7 @@
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbfield.h"
+#include "u_fbtransaction.h"
 #include "u_repairsms.h"
 
 namespace ServiceTest {
@@ -170,6 +174,10 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
                 .toInt(),
             1)
       << "a refusal with lines adds no refusal service";
+  // Each step back asked before its login.
+  for (const char* asked : {"Відмінити видачу виробу клієнтові?", "Відмінити завершення ремонту?",
+                            "Видалити прийом виробу на ремонт?"})
+    EXPECT_TRUE(Messages.Texts().contains(QString::fromUtf8(asked))) << asked;
 }
 
 TEST_F(RepairDesk,
@@ -195,6 +203,245 @@ TEST_F(RepairDesk,
   EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
   EXPECT_TRUE(Messages.Texts().contains(
       QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу.")));
+}
+
+// Without a refusal service set up, a refusal of a repair without lines is recorded all the
+// same, adds no line without a code, and says what is missing.
+TEST_F(RepairDesk, a_refusal_without_a_refusal_service_set_up_is_recorded_and_says_so) {
+  const qint64 id = TakeIn();
+  KorvenaTest::RunIsql(
+      QStringLiteral("DELETE FROM S_SETTINGS WHERE KEY_NAME = 'REPAIR_CANCEL_CODE'; COMMIT;"));
+  Messages.Clear();
+  NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                              [](TdlgCancelRepair* d) { d->chbSendSMS->setChecked(false); });
+  QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+  KorvenaTest::RunIsql(
+      QStringLiteral("INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('REPAIR_CANCEL_CODE', "
+                     "'2000000070102'); COMMIT;"));
+  EXPECT_EQ(Scalar(QStringLiteral("select finished || ',' || success || ',' || cancel_reason || "
+                                  "'|' || (select count(*) from int_repairbody b where "
+                                  "b.repair_id = r.id) from int_repair r where r.id = :ID"),
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("1,0,1|0"));
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral(
+                "Послугу відмови від ремонту не налаштовано (REPAIR_CANCEL_CODE): рядок послуги "
+                "не додано.")});
+}
+
+// The reasons of Behaviour.CancelCodes for one case, the default ones back afterwards:
+// closing the window would keep a change as the user's own.
+class TCancelCodes {
+ public:
+  TCancelCodes(TfrmServiceMain* main, std::initializer_list<std::pair<const char*, int>> codes)
+      : FCodes(main->CurrentSettings()->BehaviourNode().AddOrSetSequence(
+            QStringLiteral("CancelCodes"))) {
+    Set(codes);
+  }
+  ~TCancelCodes() { Set({{"Причина відмови у ремонті", 1}}); }
+  void Set(std::initializer_list<std::pair<const char*, int>> codes) {
+    FCodes.Clear();
+    for (const auto& [description, index] : codes) {
+      TSettingsNode e = FCodes.AddMapping();
+      if (*description) e.SetValue(QStringLiteral("Description"), QString::fromUtf8(description));
+      e.SetValue(QStringLiteral("Index"), index);
+    }
+  }
+
+ private:
+  TSettingsNode FCodes;
+};
+
+// The refusal's reason is always one of the set-up reasons: the box takes no typed text
+// (typing picks the reason it starts), and with no reason set up OK refuses and changes nothing.
+TEST_F(RepairDesk, a_refusal_reason_is_one_of_the_set_up_reasons_and_cannot_be_typed_in) {
+  const qint64 id = TakeIn();
+  const QString outcome = QStringLiteral(
+      "select finished || ',' || success || ',' || coalesce(cancel_reason, '-') from int_repair "
+      "where id = :ID");
+  TCancelCodes codes(Main.get(), {{"", 5}});  // an entry without a text is no reason
+  Messages.Clear();
+  bool openAfterOk = false;
+  KorvenaTest::OnNextDialog<TdlgCancelRepair>({[&](TdlgCancelRepair* d) {
+    d->edtUsername->setText(QStringLiteral("master"));
+    d->edtPassword->setText(QStringLiteral("master-2"));
+    d->btnOKClick();
+    openAfterOk = d->IsModalRunning() && d->ModalResult() == mrNone;
+    d->CancelDialog();
+  }});
+  QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+  EXPECT_TRUE(openAfterOk);
+  EXPECT_EQ(Messages.Texts(),
+            QStringList{QStringLiteral("Не задано жодної причини відмови у ремонті "
+                                       "(Behaviour.CancelCodes).")});
+  EXPECT_EQ(Scalar(outcome, {{"ID", id}}).toString(), QStringLiteral("0,0,-"));
+
+  codes.Set({{"Не підлягає ремонту", 3}, {"Клієнт відмовився", 7}});
+  const struct {
+    const char* Typed;
+    const char* Stored;
+  } cases[] = {
+      {"Клієнт", "1,0,7"}, {"Інша причина", "1,0,3"},  // matches no reason: the first one stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    QStringList items;
+    bool editable = true;
+    NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                                [&](TdlgCancelRepair* d) {
+                                  editable = d->cmbReason->isEditable();
+                                  d->cmbReason->setFocus();
+                                  KorvenaTest::TypeText(d->cmbReason, QString::fromUtf8(c.Typed));
+                                  QTest::keyClick(d->cmbReason, Qt::Key_Return);
+                                  for (int i = 0; i < d->cmbReason->count(); ++i)
+                                    items << d->cmbReason->itemText(i);
+                                });
+    QTest::mouseClick(Repair->btnNonSuccess, Qt::LeftButton);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Не підлягає ремонту"),
+                                  QStringLiteral("Клієнт відмовився")}));
+    EXPECT_EQ(Scalar(outcome, {{"ID", id}}).toString(), QString::fromLatin1(c.Stored));
+  }
+}
+
+// Completion, refusal and the accepted groups write in one transaction each: a write the
+// server refuses part-way leaves nothing of the command behind. Test triggers refuse the
+// command's later write for one client's repair (or one group).
+TEST_F(RepairDesk, a_write_refused_part_way_leaves_nothing_of_the_command_half_written) {
+  // Dropped however the case ends: the other cases use these tables too.
+  struct TTestTriggers {
+    ~TTestTriggers() {
+      KorvenaTest::RunIsql(
+          QStringLiteral("DROP TRIGGER TEST_FAIL_FINISH; DROP TRIGGER TEST_FAIL_REFUSE; "
+                         "DROP TRIGGER TEST_FAIL_GROUP; COMMIT;"));
+    }
+  } triggers;
+  KorvenaTest::RunIsql(QStringLiteral(
+      "SET TERM ^;"
+      "CREATE TRIGGER TEST_FAIL_FINISH FOR INT_REPAIR BEFORE UPDATE AS BEGIN "
+      "IF (NEW.CLIENT_NAME = 'Збій Запису' AND NEW.FINISHED = 1 AND NEW.SUCCESS = 1) THEN "
+      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Збій запису.'; END^"
+      "CREATE TRIGGER TEST_FAIL_REFUSE FOR INT_REPAIRBODY BEFORE INSERT AS BEGIN "
+      "IF (EXISTS (SELECT 1 FROM INT_REPAIR WHERE ID = NEW.REPAIR_ID AND "
+      "CLIENT_NAME = 'Збій Запису' AND FINISHED = 1)) THEN "
+      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Збій запису.'; END^"
+      "CREATE TRIGGER TEST_FAIL_GROUP FOR S_SETTINGS BEFORE INSERT AS BEGIN "
+      "IF (NEW.KEY_NAME = 'REPAIR_GROUP' AND NEW.KEY_VALUE = '699') THEN "
+      "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Збій запису.'; END^"
+      "SET TERM ;^ COMMIT;"));
+  const qint64 withLine = TakeIn(QStringLiteral("0671234567"), QStringLiteral("Збій Запису"));
+  Repair->ScanInput(QString::fromLatin1(kDisplay));
+  QTRY_COMPARE(Repair->fdsHeaders->FieldByName(QStringLiteral("SLL_PRICE")).AsDecimal().ToString(2),
+               QStringLiteral("900.00"));
+  const qint64 noLines = TakeIn(QStringLiteral("0671234567"), QStringLiteral("Збій Запису"));
+  const QString written = QStringLiteral(
+      "select r.finished || ',' || r.success || ',' || coalesce(r.cancel_reason, '-') || '|' || "
+      "coalesce((select list(coalesce(b.operator_id, 0) || ':' || b.tovar_code) from "
+      "int_repairbody b where b.repair_id = r.id and b.deleted = 0), '') || '|' || "
+      "(select count(*) from s_logsms s where s.sms_type = 2 and s.sms_docid = r.id) "
+      "from int_repair r where r.id = :ID");
+  const QString lineBefore = Scalar(written, {{"ID", withLine}}).toString();
+  ASSERT_TRUE(lineBefore.startsWith(QStringLiteral("0,0,-|"))) << lineBefore.toStdString();
+  ASSERT_FALSE(lineBefore.contains(QStringLiteral("603:")));
+
+  const struct {
+    const char* Command;
+    qint64 Id;
+    QString Before;
+  } cases[] = {
+      // The lines become the finisher's before the outcome is written.
+      {"success", withLine, lineBefore},
+      // The outcome is written before the refusal service is added.
+      {"refuse", noLines, QStringLiteral("0,0,-||0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), c.Id));
+    Messages.Clear();
+    const bool success = QLatin1String(c.Command) == QLatin1String("success");
+    if (success)
+      NextLogin<TdlgSubmitRepair>(QStringLiteral("master"), QStringLiteral("master-2"),
+                                  [](TdlgSubmitRepair* d) { d->chbSendSMS->setChecked(true); });
+    else
+      NextLogin<TdlgCancelRepair>(QStringLiteral("master"), QStringLiteral("master-2"));
+    // The buttons' handlers, whose escapes the program's application object hands to the
+    // main window (a test's plain application would let them through Qt).
+    try {
+      success ? Repair->btnSuccessClick() : Repair->btnNonSuccessClick();
+    } catch (...) {
+      TKorvenaApplication::HandleException(Repair, std::current_exception());
+    }
+    EXPECT_EQ(Scalar(written, {{"ID", c.Id}}).toString(), c.Before);
+    EXPECT_TRUE(Messages.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Збій запису.")))
+        << Messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Messages.Texts().contains(QStringLiteral("Повідомлення поставлено в чергу.")));
+  }
+
+  // The accepted groups: the new choice is refused, the old one stays.
+  Messages.Clear();
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    KorvenaTest::OnNextDialog<TdlgGroupList>({[](TdlgGroupList* g) {
+      g->clbGroup->CheckAll(false);
+      g->clbGroup->SetChecked(g->clbGroup->IndexOfData(699), true);
+      g->btnOKClick();
+    }});
+    try {
+      d->btnSelGroupsClick();
+    } catch (...) {
+      TKorvenaApplication::HandleException(d, std::current_exception());
+    }
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral(
+                       "select list(key_value) from s_settings where key_name = 'REPAIR_GROUP'"))
+                .toString(),
+            QStringLiteral("700"));
+  EXPECT_TRUE(Messages.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Збій запису.")))
+      << Messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A burst of typing in the owner or the serial field runs one forecast query once typing has
+// paused, not one per key; the forecast then shows under that field.
+TEST_F(RepairDesk, a_burst_of_typing_runs_one_forecast_query_once_typing_pauses) {
+  TakeIn(QStringLiteral("0671234567"), QStringLiteral("Прогноз Остапенко"));
+  TFbTransaction* read = Main->ftrRead();
+  const TFbTransaction::TBeforeStatement kept = read->BeforeStatement();
+  int queries = 0;
+  read->SetBeforeStatement([&](const QString& sql, const TFbParamList& params) {
+    if (sql.contains(QLatin1String("from VW_INT_REPAIR"))) ++queries;
+    if (kept) kept(sql, params);
+  });
+  struct TSeen {
+    int Queries = -1;
+    bool Shown = false;
+    bool Under = false;
+  } seen[2];
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[&](TdlgIncRepair* d) {
+    QLineEdit* fields[] = {d->edtOwner, d->edtSerial};
+    const QString typed[] = {QStringLiteral("Прогноз Ост"), QStringLiteral("3560000000")};
+    for (int i = 0; i < 2; ++i) {
+      d->edtOwner->clear();
+      d->edtSerial->clear();
+      queries = 0;
+      fields[i]->setFocus();
+      KorvenaTest::TypeText(fields[i], typed[i]);
+      QTRY_VERIFY_WITH_TIMEOUT(d->PredictPanel->isVisible(), 60000);
+      seen[i] = {queries, d->PredictPanel->isVisible(),
+                 d->PredictPanel->geometry().top() ==
+                     fields[i]->mapTo(d, QPoint(0, fields[i]->height() + 1)).y()};
+    }
+    d->CancelDialog();
+  }});
+  Main->Action("btnNew")->trigger();
+  read->SetBeforeStatement(kept);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].Queries, 1) << "the keys past the fifth run one query";
+    EXPECT_TRUE(seen[i].Shown);
+    EXPECT_TRUE(seen[i].Under);
+  }
 }
 
 // A template emptied in the settings queues no empty SMS, and the desk is told so.
@@ -531,8 +778,34 @@ TEST_F(RepairDesk, a_discount_is_a_number_between_nothing_and_the_price_or_chang
   EXPECT_LE(Repair->edePercReduce->value(), 100);
 }
 
-// The client's device password and cloud account are in the list's data, not on its screen.
-TEST_F(RepairDesk, the_clients_device_password_and_cloud_account_are_not_shown_by_default) {
+// The client's device password and cloud account are in the list's data, not on its screen,
+// and the statement log of the intake that writes them shows neither.
+TEST_F(RepairDesk, the_clients_device_password_and_cloud_account_are_not_shown_or_logged) {
+  const qint64 id = TakeIn();
+  TFbTransaction* write = Main->ftrWrite();
+  const TFbTransaction::TBeforeStatement kept = write->BeforeStatement();
+  QStringList logged;
+  write->SetBeforeStatement([&](const QString& sql, const TFbParamList& params) {
+    logged << StatementLogText(sql, params);
+    if (kept) kept(sql, params);
+  });
+  KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
+    d->edtPassword->setText(QStringLiteral("4711-секрет"));
+    d->edtCloudID->setText(QStringLiteral("petro.cloud@example.com"));
+    d->btnOKClick();
+  }});
+  Main->Action("btnEdit")->trigger();
+  write->SetBeforeStatement(kept);
+  EXPECT_EQ(Scalar(QStringLiteral("select client_password || '|' || client_cloudid from "
+                                  "int_repair where id = :ID"),
+                   {{"ID", id}})
+                .toString(),
+            QStringLiteral("4711-секрет|petro.cloud@example.com"));
+  const QString all = logged.join(QLatin1Char('\n'));
+  EXPECT_TRUE(all.contains(QLatin1String("CLIENT_PASSWORD=***"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QLatin1String("4711"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QLatin1String("petro.cloud"))) << all.toStdString();
+
   for (const char* field : {"CLIENT_PASSWORD", "CLIENT_CLOUDID"}) {
     const TDBGridColumn* column = Repair->edbHeaders->Column(QString::fromLatin1(field));
     ASSERT_NE(column, nullptr) << field;
