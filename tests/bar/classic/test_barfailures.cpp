@@ -7,6 +7,7 @@
 #include "f_inventory.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
+#include "u_fberror.h"
 
 using namespace BarTest;
 
@@ -103,6 +104,83 @@ TEST_F(BarFailures, AHistoryCopyTheDatabaseRefusesIsShownAndLeavesNoHalfCopy) {
             TDecimal(70));
 }
 
+// A cancel whose log row the database refuses deletes nothing: the log row and the delete are
+// one step, and the refusal reaches the program's error handler.
+TEST_F(BarFailures, ACancelWhoseLogRowIsRefusedLeavesTheOrder) {
+  const int order = NewOrderWithLine();
+  ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
+  KorvenaTest::RunIsql(QStringLiteral(
+      "SET TERM ^ ; CREATE TRIGGER TEST_NO_LOG FOR S_LOG BEFORE INSERT POSITION 10 AS BEGIN "
+      "IF (NEW.LOG_MESSAGE STARTING WITH 'Працівник видалив документ') THEN EXCEPTION E_USER "
+      "'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Журнал подій недоступний.'; END^ "
+      "SET TERM ; ^ COMMIT;"));
+  QString refused;
+  {
+    TAnswerNext<TdlgLogin> login(TypeLogin(3));
+    try {
+      Trigger("tbtCancelOrder");
+    } catch (const EFbError& e) {
+      refused = e.ForUser();
+    }
+    EXPECT_TRUE(login.Shown);
+  }
+  KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_NO_LOG; COMMIT;"));
+  EXPECT_EQ(refused, QStringLiteral("Журнал подій недоступний."));
+  EXPECT_EQ(Count(QStringLiteral("select deleted from cbr_order_head where id = :ID"), order), 0);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from cbr_order_body where head_id = :ID and "
+                                 "deleted = 0"),
+                  order),
+            1);
+  EXPECT_EQ(Bar->CurrentOrderID(), order) << "the order stays in the list";
+}
+
+// Ticked lines move all or none: a line another desk holds keeps the others in their order
+// too, and the same move succeeds once it is free.
+TEST_F(BarFailures, TickedLinesMoveAllOrNone) {
+  const int target = NewOrderWithLine();
+  ASSERT_GT(target, 0) << Messages->Texts().join(" | ").toStdString();
+  Bar->fdsHeaders->Edit();
+  Bar->fdsHeaders->SetFieldValue(QStringLiteral("TABLE_ID"), 21);
+  Bar->fdsHeaders->Post();
+  const int from = NewOrderWithLine();
+  Bar->ScanInput(QStringLiteral("2000000007001"));
+  QTRY_COMPARE(Bar->fdsContents->RecordCount(), 2);
+  TickLine(0);
+  TickLine(1);
+  ASSERT_EQ(Bar->GlobalCheckList.size(), 2);
+  const qint64 held = Bar->GlobalCheckList.last();
+  const auto& test = KorvenaTest::TestDatabase();
+  TFbDatabase other;
+  other.Connect(test.ConnectString, test.User, test.Password);
+  auto hold = std::make_unique<TFbTransaction>(&other, TFbTransactionKind::Write);
+  auto scope = std::make_unique<TFbTransactionScope>(*hold);
+  {
+    TFbQuery q(&other, hold.get());
+    q.SetSQL(QStringLiteral("update cbr_order_body set pos_state = pos_state where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), held);
+    q.ExecQuery();
+  }
+  const QString live =
+      QStringLiteral("select count(*) from cbr_order_body where head_id = :ID and deleted = 0");
+  Messages->Clear();
+  Messages->Queue({TMsgAnswer::Yes, {}});
+  QTest::mouseClick(Bar->TableSquare(21), Qt::RightButton);
+  EXPECT_EQ(Messages->Texts(),
+            (QStringList{QStringLiteral("Поміняти столик для вибраних позицій?"),
+                         QStringLiteral("Не вдалось змінити столик для вибраних позицій. \r\n"
+                                        "Можливо ви вказали столик, на якому немає замовлення.")}));
+  EXPECT_EQ(Count(live, from), 2);
+  EXPECT_EQ(Count(live, target), 1);
+  scope.reset();
+  hold.reset();
+  other.Disconnect();
+  ASSERT_EQ(Bar->GlobalCheckList.size(), 2) << "the ticks stay for another try";
+  Messages->Queue({TMsgAnswer::Yes, {}});
+  QTest::mouseClick(Bar->TableSquare(21), Qt::RightButton);
+  EXPECT_EQ(Count(live, from), 0);
+  EXPECT_EQ(Count(live, target), 3);
+}
+
 // Today's count could not be opened (here its reopening is refused): the user is told, the
 // window holds no count, and no second count of the day is made in its place.
 TEST_F(BarFailures, AnInventoryThatCannotBeOpenedIsShownAndMakesNoSecondCount) {
@@ -120,8 +198,9 @@ TEST_F(BarFailures, AnInventoryThatCannotBeOpenedIsShownAndMakesNoSecondCount) {
   Messages->Clear();
   Trigger("tbtInventory");
   KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_NO_REOPEN; COMMIT;"));
-  EXPECT_TRUE(ShownStartingWith(QStringLiteral("Не вдалось відкрити інвентаризацію.\nІнвентаризацію "
-                                               "зараз змінює інший користувач.")))
+  EXPECT_TRUE(
+      ShownStartingWith(QStringLiteral("Не вдалось відкрити інвентаризацію.\nІнвентаризацію "
+                                       "зараз змінює інший користувач.")))
       << Messages->Texts().join(" | ").toStdString();
   auto* inventory = qobject_cast<TfrmInventory*>(Main()->ActiveMDIChild());
   ASSERT_NE(inventory, nullptr);
@@ -135,10 +214,10 @@ TEST_F(BarFailures, AnInventoryThatCannotBeOpenedIsShownAndMakesNoSecondCount) {
 // Restores the day row of today when the case ends.
 struct TTodaysDayRow {
   ~TTodaysDayRow() {
-    KorvenaTest::RunIsql(QStringLiteral(
-        "DELETE FROM S_CASH WHERE P_CACHEDESK = 1 AND P_DATE >= CURRENT_DATE - 1; "
-        "INSERT INTO S_CASH (ID, P_DATE, P_STORAGE, P_CACHEDESK, P_WORKER) VALUES "
-        "(GEN_ID(GEN_S_CASH_ID, 1), CURRENT_DATE, 1, 1, 63); COMMIT;"));
+    KorvenaTest::RunIsql(
+        QStringLiteral("DELETE FROM S_CASH WHERE P_CACHEDESK = 1 AND P_DATE >= CURRENT_DATE - 1; "
+                       "INSERT INTO S_CASH (ID, P_DATE, P_STORAGE, P_CACHEDESK, P_WORKER) VALUES "
+                       "(GEN_ID(GEN_S_CASH_ID, 1), CURRENT_DATE, 1, 1, 63); COMMIT;"));
   }
 };
 
@@ -146,10 +225,10 @@ struct TTodaysDayRow {
 // a table's open order is found there, whether an order or its ticked lines move.
 TEST_F(BarFailures, TablesAreLookedUpOnTheCashDayOfTheOrdersNotTheComputersDate) {
   TTodaysDayRow restore;
-  KorvenaTest::RunIsql(QStringLiteral(
-      "DELETE FROM S_CASH WHERE P_CACHEDESK = 1 AND P_DATE >= CURRENT_DATE - 1; "
-      "INSERT INTO S_CASH (ID, P_DATE, P_STORAGE, P_CACHEDESK, P_WORKER) VALUES "
-      "(GEN_ID(GEN_S_CASH_ID, 1), CURRENT_DATE - 1, 1, 1, 63); COMMIT;"));
+  KorvenaTest::RunIsql(
+      QStringLiteral("DELETE FROM S_CASH WHERE P_CACHEDESK = 1 AND P_DATE >= CURRENT_DATE - 1; "
+                     "INSERT INTO S_CASH (ID, P_DATE, P_STORAGE, P_CACHEDESK, P_WORKER) VALUES "
+                     "(GEN_ID(GEN_S_CASH_ID, 1), CURRENT_DATE - 1, 1, 1, 63); COMMIT;"));
   Bar->ReloadForm();
   const int target = NewOrderWithLine();
   ASSERT_GT(target, 0) << Messages->Texts().join(" | ").toStdString();
