@@ -1,6 +1,7 @@
 // What the classic list and its inventory do when the database refuses a step: the user is told,
 // nothing is half written, and the step can be repeated; and the tables found on the cash day
 // the orders belong to, whatever the computer's date.
+#include <QPointer>
 #include <QPushButton>
 
 #include "barclassicenv.h"
@@ -209,6 +210,32 @@ TEST_F(BarFailures, AnInventoryThatCannotBeOpenedIsShownAndMakesNoSecondCount) {
   EXPECT_EQ(Count(counts, 1), before);
   EXPECT_EQ(Count(QStringLiteral("select commited from int_revision where id = :ID"), count), 1);
   inventory->close();
+}
+
+// "Закрити" with a finishing the database refuses: the user is told, the count stays open and
+// the window closes as it always does.
+TEST_F(BarFailures, AnInventoryThatCannotBeFinishedIsShownAndStaysOpen) {
+  Trigger("tbtInventory");
+  auto* inventory = qobject_cast<TfrmInventory*>(Main()->ActiveMDIChild());
+  ASSERT_NE(inventory, nullptr) << Messages->Texts().join(" | ").toStdString();
+  const qint64 count = inventory->CountID();
+  ASSERT_GT(count, 0) << Messages->Texts().join(" | ").toStdString();
+  KorvenaTest::RunIsql(
+      QStringLiteral("SET TERM ^ ; CREATE TRIGGER TEST_NO_FINISH FOR INT_REVISION BEFORE UPDATE "
+                     "POSITION 10 AS BEGIN IF (NEW.COMMITED = 1 AND OLD.COMMITED = 0) THEN "
+                     "EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+                     "'Склад зараз закрито.'; END^ SET TERM ; ^ COMMIT;"));
+  QPointer<TfrmInventory> window(inventory);
+  Messages->Clear();
+  Messages->Queue({TMsgAnswer::Yes, {}});
+  QTest::mouseClick(inventory->btnOK, Qt::LeftButton);
+  KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_NO_FINISH; COMMIT;"));
+  EXPECT_EQ(Messages->Texts(),
+            (QStringList{QStringLiteral("Ви закінчили проведення інвентаризації?"),
+                         QStringLiteral("Не вдалось завершити інвентаризацію.\nСклад зараз "
+                                        "закрито.")}));
+  EXPECT_EQ(Count(QStringLiteral("select commited from int_revision where id = :ID"), count), 0);
+  QTRY_VERIFY(!window || !window->isVisible());
 }
 
 // Restores the day row of today when the case ends.
