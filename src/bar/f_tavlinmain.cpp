@@ -244,6 +244,13 @@ const TBehaviourDefault kDefaults[] = {
     {"bar.delminrights", 3},
     {"bar.delmaxstate", 4},
     {"bar.filterString", ""},
+    // Declared with their readers' defaults, so that a company or user layer can set them (a
+    // layer sets only the keys the defaults declare): the line filter's state range (-1: off)
+    // and the serial scale.
+    {"bar.filter.minposstate", -1},
+    {"bar.filter.maxposstate", -1},
+    {"cashdesk.scales.enabled", false},
+    {"cashdesk.scales.port", ""},
     // Declared with the reader's default, so that a company or user layer can switch the
     // touch screen on (a layer sets only the keys the defaults declare).
     {"using_touch_interface", false},

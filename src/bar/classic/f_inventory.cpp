@@ -11,6 +11,7 @@
 #include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "u_abort.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -141,6 +142,10 @@ TfrmInventory::TfrmInventory(const TWindowContext& context, QWidget* parent)
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  // A count that could not be opened shows no lines, so that nothing is typed into no count.
+  fdsInventory->BeforeOpen.Add([this](TFbDataSet&) {
+    if (FInitFailed) throw EAbort();
+  });
   // Every amount change is stored at once.
   fdsInventory->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
     if (ds.FieldName(field).compare(QLatin1String("AMOUNT"), Qt::CaseInsensitive) == 0)

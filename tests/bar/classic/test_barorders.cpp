@@ -174,6 +174,12 @@ TEST_F(OrderLifeCycle, ADeletedLineIsNamedInTheUserActionLogBesideTheProgramsLog
     return file.open(QIODevice::ReadOnly) ? FromCp1251(file.readAll()).count(line) : 0;
   };
   const qsizetype before = written();
+  {
+    TAnswerNext<TdlgLogin> weak(TypeLogin(2));
+    QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
+    ASSERT_TRUE(weak.Shown);
+  }
+  EXPECT_EQ(written(), before) << "a deletion refused at the login is not logged";
   TAnswerNext<TdlgLogin> login(TypeLogin(4));
   QTest::mouseClick(Bar->btnDel, Qt::LeftButton);
   ASSERT_TRUE(login.Shown);
@@ -509,6 +515,32 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
       Scalar(QStringLiteral("select commited from int_revision where id = :ID"), {{"ID", made}})
           .toInt(),
       0);
+}
+
+// A new count starts from the previous count of its own storage, even when another storage
+// counted later; one line per goods and code, at 0.
+TEST_F(BarCommands, ANewCountStartsFromThePreviousCountOfItsOwnStorage) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO INT_REVISION (STORAGE, OPERATOR, DOC_DATE) VALUES (3, 61, CURRENT_DATE - 1); "
+      "INSERT INTO CBR_INVENTORY_DAY (STORAGE, DOC_DATE, REVISION_ID) SELECT 3, CURRENT_DATE - 1, "
+      "MAX(ID) FROM INT_REVISION WHERE STORAGE = 3; "
+      "INSERT INTO INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT) SELECT MAX(ID), "
+      "7001, '2000000007001', 2 FROM INT_REVISION WHERE STORAGE = 3; "
+      "INSERT INTO INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT) SELECT MAX(ID), "
+      "7001, '2000000007001', 5 FROM INT_REVISION WHERE STORAGE = 3; "
+      "INSERT INTO INT_REVISION (STORAGE, OPERATOR, DOC_DATE) VALUES (4, 61, CURRENT_DATE - 1); "
+      "INSERT INTO CBR_INVENTORY_DAY (STORAGE, DOC_DATE, REVISION_ID) SELECT 4, CURRENT_DATE - 1, "
+      "MAX(ID) FROM INT_REVISION WHERE STORAGE = 4; "
+      "INSERT INTO INT_REVISIONBODY (REVISION_ID, TOVAR_ID, TOVAR_CODE, AMOUNT) SELECT MAX(ID), "
+      "7002, '2000000007002', 1 FROM INT_REVISION WHERE STORAGE = 4; COMMIT;"));
+  const qint64 count = TfrmInventory::OpenTodaysCount(Main()->fdbMain(), 3, WorkerOf(3));
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("select cast(list(tovar_id || 'x' || cast(amount as integer), "
+                                  "',') as varchar(100)) from int_revisionbody where "
+                                  "revision_id = :ID and deleted = 0"),
+                   {{"ID", count}})
+                .toString(),
+            QStringLiteral("7001x0"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "barclassicenv.h"
 #include "forms/u_messages.h"
 #include "scaledouble.h"
 #include "u_barscale.h"
@@ -100,3 +101,73 @@ TEST(ScaleFrames, ReadingsParseWithAPointWhateverTheLocale) {
     EXPECT_FALSE(TBarScale::ParseReading(QString::fromLatin1(bad), w)) << bad;
   QLocale::setDefault(QLocale::c());
 }
+
+// The classic list with the scale switched on by the company layer: a posted line of weighed
+// goods polls and takes the reading as its amount; other goods never poll; a zero reading
+// changes nothing.
+namespace {
+
+class ScaleInTheList : public BarTest::TBarCase {
+ protected:
+  void SetUp() override {
+    BarTest::SeedDatabase();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(Double.SlaveName().isEmpty());
+    KorvenaTest::RunIsql(
+        QStringLiteral(
+            "UPDATE OR INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (7003, "
+            "'Сир ваговий', 1, 2, 1) MATCHING (ID); "
+            "UPDATE OR INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (7003, 7003, "
+            "'2000000007003') MATCHING (ID); "
+            "UPDATE OR INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, "
+            "DATE_CHANGE) VALUES (7003, 7003, '2000000007003', 100.00, 200.00, "
+            "'2026-01-05 09:00:00') MATCHING (ID); "
+            "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_tavlin' AND BLOCK_NAME = 'company'; "
+            "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_tavlin', 'company', NULL, "
+            "'Behaviour:\n  cashdesk:\n    scales:\n      enabled: true\n      port: %1\n'); "
+            "COMMIT;")
+            .arg(Double.SlaveName()));
+    BarTest::TBarCase::SetUp();
+  }
+  void TearDown() override {
+    BarTest::TBarCase::TearDown();
+    KorvenaTest::RunIsql(
+        QStringLiteral("DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_tavlin' "
+                       "AND BLOCK_NAME = 'company'; COMMIT;"));
+  }
+  QString Amount(int line) {
+    return BarTest::Scalar(QStringLiteral("select cast(tovar_amount as numeric(15,3)) from "
+                                          "cbr_order_body where id = :ID"),
+                           {{"ID", line}})
+        .value<TDecimal>()
+        .ToString(3);
+  }
+  TScaleDouble Double;
+};
+
+TEST_F(ScaleInTheList, AWeighedLineTakesTheScalesReadingAndOtherGoodsNeverPoll) {
+  ASSERT_NE(Bar->Weight, nullptr) << Messages->Texts().join(" | ").toStdString();
+  EXPECT_FALSE(Bar->btnRefreshWeight->isHidden());
+  const int order = NewOrderWithLine();  // an espresso, counted in pieces
+  ASSERT_GT(order, 0) << Messages->Texts().join(" | ").toStdString();
+  EXPECT_EQ(Double.Polls(), 0);
+  QSignalSpy readings(Bar->Weight, &TBarScale::ReadingReceived);
+  Double.QueueReply(TScaleDouble::Frame("  0.750"));
+  Bar->ScanInput(QStringLiteral("2000000007003"));
+  const int line = BarTest::Scalar(QStringLiteral("select max(id) from cbr_order_body where "
+                                                  "head_id = :ID and tovar_id = 7003"),
+                                   {{"ID", order}})
+                       .toInt();
+  ASSERT_GT(line, 0) << Messages->Texts().join(" | ").toStdString();
+  QTRY_COMPARE(Amount(line), QStringLiteral("0.750"));
+  EXPECT_EQ(Double.Polls(), 1) << "the weighed amount is not weighed again";
+  // "Обновити вагу" polls again; a zero reading leaves the amount.
+  Double.QueueReply(TScaleDouble::Frame("  0.000"));
+  QTest::mouseClick(Bar->btnRefreshWeight, Qt::LeftButton);
+  QTRY_COMPARE(readings.count(), 2);
+  EXPECT_EQ(Amount(line), QStringLiteral("0.750"));
+  EXPECT_EQ(Messages->Texts(), QStringList{});
+}
+
+}  // namespace
