@@ -67,6 +67,12 @@ TColumnDecl Col(const char* field, const char* caption, int width, bool byDefaul
   return c;
 }
 
+// A receipt's time reads to the minute.
+TColumnDecl TimeCol(TColumnDecl c) {
+  c.Format = QStringLiteral("hh:nn");
+  return c;
+}
+
 TListWindowDecl MakeDeclaration() {
   TListWindowDecl d;
   d.Name = QStringLiteral("frmCashdesk");
@@ -139,7 +145,7 @@ TListWindowDecl MakeDeclaration() {
   hg.Columns = {Col("ID", "ІД", 50),
                 Col("NUMBER", "Номер", 60, true),
                 Col("DOC_DATE", "Дата", 70),
-                Col("DOC_TIME", "Час", 45, true),
+                TimeCol(Col("DOC_TIME", "Час", 45, true)),
                 Col("EXT_CALIAS", "Покупець", 100),
                 Col("SLL_SUMM", "Продажна сума", 70, true),
                 Col("RDC_SUMM", "Знижка", 60, true),
