@@ -407,7 +407,7 @@ void TfrmCashdesk::InitializeForm() {
     btnCloseCheck->setGeometry(lblCheckSumm->x() + lblCheckSumm->width(),
                                lblCheckSumm->geometry().bottom() + 50, 200, 80);
     const int worker =
-        behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), 0);
+        behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), -1);
     connect(btnCloseCheck, &QPushButton::clicked, this,
             [this, worker] { CloseCheckByWorker(worker); });
   }
@@ -513,7 +513,8 @@ QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) co
 }
 
 void TfrmCashdesk::CreateNewCheck() {
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
+  // The receipt rules fall back to what the generated default layer writes: off.
+  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
   if (strict && !LoginAsProgramUser()) return;
   SettleLines();
   fdsHeaders->FullRefresh();
@@ -548,8 +549,8 @@ void TfrmCashdesk::CommitCheck() {
   if (!HasCheck() || CheckClosed()) return;
   TSettingsNode b = Behaviour();
   const std::optional<TPayStepChoice> payment = AskCommitPayment();
-  const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
-  if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
+  const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
+  if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), false)) {
     const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text());
     const TDecimal sum =
         paid ? *paid : DecimalValue(fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")));
@@ -617,7 +618,7 @@ void TfrmCashdesk::CommitCheck() {
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
       RequireHost().MainForm()->PrintDocument(
-          3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
+          3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), -1));
   }
 }
 
@@ -647,7 +648,8 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
 
 void TfrmCashdesk::DeleteCheck() {
   TfrmParentMain* main = RequireHost().MainForm();
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
+  // The receipt rules fall back to what the generated default layer writes: off.
+  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
   if (strict && !LoginAsProgramUser()) return;
   if (!HasCheck()) return;
   const qint64 id = CheckID();
