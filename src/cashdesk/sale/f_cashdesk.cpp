@@ -160,20 +160,16 @@ TListWindowDecl MakeDeclaration() {
   lg.Name = QStringLiteral("edbContents");
   lg.DataSet = l.Name;
   lg.ReadOnly = false;
-  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true),
-                Col("TOVAR_CODE", "Код товару", 110, true),
-                Col("TOVAR_NAME", "Назва товару", 330, true),
-                Col("AMOUNT", "Кількість", 70, true),
+  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true), Col("TOVAR_CODE", "Код товару", 110, true),
+                // Widened by its contents where the screen has room: at 1366 px a wider
+                // start would cut the codes beside the receipts.
+                Col("TOVAR_NAME", "Назва товару", 250, true), Col("AMOUNT", "Кількість", 70, true),
                 Col("OUT_PRICE", "Відпускна ціна", 80, true),
                 Col("SLL_PRICE", "Продажна ціна", 80, true),
-                Col("OUT_SUMM", "Відпускна сума", 80, true),
-                Col("SLL_SUMM", "Продажна сума", 80),
-                Col("RDC_SUMM", "Знижка", 60),
-                Col("SER_NUMB", "Серійний номер", 100),
-                Col("PTYPE", "Тип позиції", 80),
-                Col("PERCREDUCE", "Знижка", 50),
-                Col("NOTE", "Примітка", 110, true),
-                Col("TOVAR_ID", "ІД товару", 60)};
+                Col("OUT_SUMM", "Відпускна сума", 80, true), Col("SLL_SUMM", "Продажна сума", 80),
+                Col("RDC_SUMM", "Знижка", 60), Col("SER_NUMB", "Серійний номер", 100),
+                Col("PTYPE", "Тип позиції", 80), Col("PERCREDUCE", "Знижка", 50),
+                Col("NOTE", "Примітка", 110, true), Col("TOVAR_ID", "ІД товару", 60)};
   d.Grids = {hg, lg};
   return d;
 }
@@ -212,10 +208,11 @@ TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
 }
 
 void TfrmCashdesk::FitReceiptsPanel() {
-  // Never narrower than its grid's shown columns need, within a sixth of the screen (past
+  // Never narrower than its grid's shown columns need, within a fifth of the screen (past
   // it the titles wrap and the contents give way), which leaves the receipt's lines the rest.
+  // A laptop's 1366 px give the four default columns their declared widths whole.
   const QScreen* shown = screen();
-  const int most = shown ? shown->availableGeometry().width() / 6 : 0;
+  const int most = shown ? shown->availableGeometry().width() / 5 : 0;
   const int needed = std::clamp(edbHeaders->ColumnsWidth(), 150, std::max(150, most));
   if (pnlLeft->minimumWidth() != needed) pnlLeft->setMinimumWidth(needed);
 }
