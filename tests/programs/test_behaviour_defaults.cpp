@@ -1,7 +1,7 @@
 // A program behaves alike with and without its generated default layer: each behaviour key
-// its readers ask while the program starts, makes every window it registers and loads every
-// dialog's settings (the cash desk also opens and closes a receipt) falls back, when missing,
-// to the value the generated layer writes for it.
+// its readers ask while the program starts and logs in, makes every window it registers and
+// shows each dialog it keeps (the cash desk also opens and closes a receipt) falls back, when
+// missing, to the value the generated layer writes for it.
 #include <QApplication>
 #include <QSet>
 
@@ -19,6 +19,7 @@
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
 #include "forms/f_parentbase.h"
+#include "forms/f_parentdlg.h"
 #include "forms/u_messages.h"
 #include "forms/u_shareddialogs.h"
 #include "forms/u_windowregistry.h"
@@ -118,6 +119,16 @@ void CheckFallbacks(const QString& program, const QStringList& known = {}) {
     windows.emplace_back(entry.Make(TWindowContext::Of(main.get())));
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* form = qobject_cast<TfrmParentBase*>(w)) form->LoadFormSettings();
+  // Each dialog the program keeps reads its own keys as it shows: shown once and closed.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dlg = qobject_cast<TfrmParentDlg*>(w); dlg && !dlg->isVisible()) {
+      KorvenaTest::WhileModal(dlg, {[dlg] { dlg->CancelDialog(); }});
+      try {
+        KorvenaTest::RunModal(dlg);
+      } catch (const std::exception&) {
+        // A dialog that needs what no command handed it refuses; what it read counts.
+      }
+    }
   Exercise(*main);
   SetSettingsReadObserver({});
 
