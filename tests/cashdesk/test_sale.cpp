@@ -37,6 +37,18 @@ TEST_F(SaleScreen,
   EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
 }
 
+// The receipts grid shows a receipt's time to the minute, as a cashier reads a clock.
+TEST_F(SaleScreen, the_receipts_time_reads_in_hours_and_minutes) {
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  const QTime at = Sale->fdsHeaders->FieldValue(QStringLiteral("DOC_TIME")).toTime();
+  ASSERT_TRUE(at.isValid());
+  const QAbstractItemModel* m = Sale->edbHeaders->ViewModel();
+  const int column = Sale->fdsHeaders->FieldIndex(QStringLiteral("DOC_TIME"));
+  EXPECT_EQ(m->headerData(column, Qt::Horizontal).toString(), QStringLiteral("Час"));
+  EXPECT_EQ(m->index(Sale->fdsHeaders->RecNo(), column).data().toString(),
+            at.toString(QStringLiteral("HH:mm")));
+}
+
 TEST_F(SaleScreen, an_unknown_code_is_reported_and_leaves_no_line) {
   Sale->ScanInput(QString::fromLatin1(kMilk));
   EXPECT_TRUE(Aborted([&] { Sale->ScanInput(QStringLiteral("4820000099999")); }));

@@ -330,6 +330,20 @@ void LoadWisdomFiles(TScriptedProgram& p) {
                        QByteArray("\xCB\xE8\xF1\xF2 \x98 \xE7\xEB\xE0\xEC\xE0\xED\xEE\r\n") +
                        ToCp1251(QString::fromUtf8("Не так сталося, як гадалося\r\nкоро\r\n")));
   p.Send("click " + M + "mniExtWisdoms");
+  {
+    // The file chooser speaks Ukrainian: its buttons and labels come from Qt's translations.
+    p.Send("click " + M + "frmExtWisdoms/btnLoad");
+    for (const auto& [widget, text] :
+         {std::pair{"btnOk", "Відкрити"}, std::pair{"btnCancel", "Скасувати"},
+          std::pair{"lookInLabel", "Перегляд в:"}, std::pair{"fileNameLabel", "Ім'я файлу:"},
+          std::pair{"fileTypeLabel", "Тип файлів:"}}) {
+      const std::optional<QString> shown = p.Text("dlgChooseFile/" + QString::fromLatin1(widget));
+      EXPECT_EQ(shown.value_or(QString()).remove(QLatin1Char('&')), QString::fromUtf8(text))
+          << widget;
+    }
+    p.Send("click dlgChooseFile/btnCancel");
+    EXPECT_TRUE(p.Gone("dlgChooseFile")) << p.Errors().toStdString();
+  }
   LoadWisdoms(p, mixed);
   EXPECT_TRUE(p.Errors().contains(
       QString::fromUtf8("MESSAGE information: Завантажено афоризмів: 2.\nНе завантажено рядки з "

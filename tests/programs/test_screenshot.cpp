@@ -51,6 +51,7 @@
 #include "forms/f_parentchild.h"
 #include "forms/u_messages.h"
 #include "main/u_pellixicons.h"
+#include "main/u_programshell.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -473,6 +474,12 @@ class Screenshot : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    // The language and looks a program's start gives its application.
+    static const bool looks = [] {
+      ApplyProgramLooks(*qApp);
+      return true;
+    }();
+    (void)looks;
     Password = PreparedDemo();
     ASSERT_FALSE(Password.isEmpty());
   }
@@ -628,6 +635,7 @@ void PhotographCounterProgram(const QString& program) {
       << ServerTitle(main.get()).toStdString();
   ExpectReadableToolBars(main.get());
   ExpectFittingWindow(main.get());
+  EXPECT_EQ(main->windowIcon().name(), QStringLiteral("applications-office")) << "Qt's logo";
   const QImage shot = GrabFromServer(main.get());
   EXPECT_GT(DistinctColours(shot), 8);
   Save(shot, program + "-main.png");
@@ -685,18 +693,18 @@ TEST_F(Screenshot, vimo_sells_a_receipt_with_a_discount_and_closes_it_with_a_cas
   Save(SteadyGrab(main.get()), "vimo-sale.png");
   ExpectReadableToolBars(main.get());
   ExpectUnclippedTitles(sale);
-  // The day's receipts show their number, time and sum in view beside the lines; the lines
-  // whole, the barcodes beside their cell button.
+  // The day's receipts show every default column (number, time, sum, discount) whole in view
+  // beside the lines; the lines whole, the barcodes beside their cell button.
   {
     QHeaderView* receipts = sale->edbHeaders->View()->horizontalHeader();
-    int shown = 0, thirdEnd = 0;
-    for (int v = 0; v < receipts->count() && shown < 3; ++v)
-      if (const int s = receipts->logicalIndex(v); !receipts->isSectionHidden(s) && ++shown == 3)
-        thirdEnd = receipts->sectionViewportPosition(s) + receipts->sectionSize(s);
-    EXPECT_EQ(shown, 3);
-    EXPECT_LE(thirdEnd, sale->edbHeaders->View()->viewport()->width()) << "the sum is cut";
+    int shown = 0;
+    for (int s = 0; s < receipts->count(); ++s) shown += receipts->isSectionHidden(s) ? 0 : 1;
+    EXPECT_EQ(shown, 4);
   }
+  ExpectWholeCells(sale->edbHeaders);
   ExpectWholeCells(sale->edbContents);
+  // Prices read with the decimal comma, as every number of the programs.
+  EXPECT_GE(RowShowing(sale->edbContents, QString::fromUtf8("Відпускна ціна"), "24,50"), 0);
   ExpectFittingWindow(main.get());
 
   {

@@ -111,8 +111,8 @@ TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
   connect(btnSend, &QPushButton::clicked, this, &TdlgBirthdays::btnSendClick);
   // The greeting text of the settings, once: the memo keeps what the cashier writes.
   if (TAppSettings* settings = Context().Settings())
-    memSMSText->setPlainText(
-        settings->BehaviourNode().GetStrByPath(QStringLiteral("birthday.greeting")));
+    memSMSText->setPlainText(settings->BehaviourNode().GetStrByPath(
+        QStringLiteral("birthday.greeting"), QStringLiteral("Текст СМС")));
 }
 
 void TdlgBirthdays::FormShow() {

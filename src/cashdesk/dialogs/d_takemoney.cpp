@@ -327,5 +327,5 @@ void AutoPrintMoneyOrder(TfrmParentMain* main, const TPaymentParams& p) {
     return;
   }
   main->PrintDocument(
-      3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), 0));
+      3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), -1));
 }

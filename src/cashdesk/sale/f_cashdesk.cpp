@@ -67,6 +67,12 @@ TColumnDecl Col(const char* field, const char* caption, int width, bool byDefaul
   return c;
 }
 
+// A receipt's time reads to the minute.
+TColumnDecl TimeCol(TColumnDecl c) {
+  c.Format = QStringLiteral("hh:nn");
+  return c;
+}
+
 TListWindowDecl MakeDeclaration() {
   TListWindowDecl d;
   d.Name = QStringLiteral("frmCashdesk");
@@ -139,7 +145,7 @@ TListWindowDecl MakeDeclaration() {
   hg.Columns = {Col("ID", "ІД", 50),
                 Col("NUMBER", "Номер", 60, true),
                 Col("DOC_DATE", "Дата", 70),
-                Col("DOC_TIME", "Час", 45, true),
+                TimeCol(Col("DOC_TIME", "Час", 45, true)),
                 Col("EXT_CALIAS", "Покупець", 100),
                 Col("SLL_SUMM", "Продажна сума", 70, true),
                 Col("RDC_SUMM", "Знижка", 60, true),
@@ -154,20 +160,16 @@ TListWindowDecl MakeDeclaration() {
   lg.Name = QStringLiteral("edbContents");
   lg.DataSet = l.Name;
   lg.ReadOnly = false;
-  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true),
-                Col("TOVAR_CODE", "Код товару", 110, true),
-                Col("TOVAR_NAME", "Назва товару", 330, true),
-                Col("AMOUNT", "Кількість", 70, true),
+  lg.Columns = {Col("PAPER_POS", "No п/п", 40, true), Col("TOVAR_CODE", "Код товару", 110, true),
+                // Widened by its contents where the screen has room: at 1366 px a wider
+                // start would cut the codes beside the receipts.
+                Col("TOVAR_NAME", "Назва товару", 250, true), Col("AMOUNT", "Кількість", 70, true),
                 Col("OUT_PRICE", "Відпускна ціна", 80, true),
                 Col("SLL_PRICE", "Продажна ціна", 80, true),
-                Col("OUT_SUMM", "Відпускна сума", 80, true),
-                Col("SLL_SUMM", "Продажна сума", 80),
-                Col("RDC_SUMM", "Знижка", 60),
-                Col("SER_NUMB", "Серійний номер", 100),
-                Col("PTYPE", "Тип позиції", 80),
-                Col("PERCREDUCE", "Знижка", 50),
-                Col("NOTE", "Примітка", 110, true),
-                Col("TOVAR_ID", "ІД товару", 60)};
+                Col("OUT_SUMM", "Відпускна сума", 80, true), Col("SLL_SUMM", "Продажна сума", 80),
+                Col("RDC_SUMM", "Знижка", 60), Col("SER_NUMB", "Серійний номер", 100),
+                Col("PTYPE", "Тип позиції", 80), Col("PERCREDUCE", "Знижка", 50),
+                Col("NOTE", "Примітка", 110, true), Col("TOVAR_ID", "ІД товару", 60)};
   d.Grids = {hg, lg};
   return d;
 }
@@ -206,10 +208,11 @@ TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
 }
 
 void TfrmCashdesk::FitReceiptsPanel() {
-  // Never narrower than its grid's shown columns need, within a sixth of the screen (past
+  // Never narrower than its grid's shown columns need, within a fifth of the screen (past
   // it the titles wrap and the contents give way), which leaves the receipt's lines the rest.
+  // A laptop's 1366 px give the four default columns their declared widths whole.
   const QScreen* shown = screen();
-  const int most = shown ? shown->availableGeometry().width() / 6 : 0;
+  const int most = shown ? shown->availableGeometry().width() / 5 : 0;
   const int needed = std::clamp(edbHeaders->ColumnsWidth(), 150, std::max(150, most));
   if (pnlLeft->minimumWidth() != needed) pnlLeft->setMinimumWidth(needed);
 }
@@ -401,7 +404,7 @@ void TfrmCashdesk::InitializeForm() {
     btnCloseCheck->setGeometry(lblCheckSumm->x() + lblCheckSumm->width(),
                                lblCheckSumm->geometry().bottom() + 50, 200, 80);
     const int worker =
-        behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), 0);
+        behaviour.GetIntByPath(QStringLiteral("cashdesk.buttonclosecheck.userid"), -1);
     connect(btnCloseCheck, &QPushButton::clicked, this,
             [this, worker] { CloseCheckByWorker(worker); });
   }
@@ -507,7 +510,8 @@ QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) co
 }
 
 void TfrmCashdesk::CreateNewCheck() {
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
+  // The receipt rules fall back to what the generated default layer writes: off.
+  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
   if (strict && !LoginAsProgramUser()) return;
   SettleLines();
   fdsHeaders->FullRefresh();
@@ -542,8 +546,8 @@ void TfrmCashdesk::CommitCheck() {
   if (!HasCheck() || CheckClosed()) return;
   TSettingsNode b = Behaviour();
   const std::optional<TPayStepChoice> payment = AskCommitPayment();
-  const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
-  if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), true)) {
+  const bool strictNew = b.GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
+  if (b.GetBoolByPath(QStringLiteral("cashdesk.strict_close_check"), false)) {
     const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text());
     const TDecimal sum =
         paid ? *paid : DecimalValue(fdsHeaders->FieldValue(QStringLiteral("PAY_SUMM")));
@@ -611,7 +615,7 @@ void TfrmCashdesk::CommitCheck() {
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
       RequireHost().MainForm()->PrintDocument(
-          3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), 0));
+          3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), -1));
   }
 }
 
@@ -641,7 +645,8 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
 
 void TfrmCashdesk::DeleteCheck() {
   TfrmParentMain* main = RequireHost().MainForm();
-  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), true);
+  // The receipt rules fall back to what the generated default layer writes: off.
+  const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
   if (strict && !LoginAsProgramUser()) return;
   if (!HasCheck()) return;
   const qint64 id = CheckID();

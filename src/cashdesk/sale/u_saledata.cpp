@@ -150,9 +150,10 @@ QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 
 
 TReceiptPaint ReadReceiptPaint(const TSettingsNode& cashdesk) {
   TReceiptPaint p;
-  p.Enabled = cashdesk.GetBoolByPath(QStringLiteral("paint_checks.enabled"), true);
+  // Missing keys read as the generated default layer writes them.
+  p.Enabled = cashdesk.GetBoolByPath(QStringLiteral("paint_checks.enabled"), false);
   p.HighlightFiscals = cashdesk.GetBoolByPath(QStringLiteral("highlight_fiscals"), false);
-  p.HighlightNoncash = cashdesk.GetBoolByPath(QStringLiteral("highlight_noncash"), true);
+  p.HighlightNoncash = cashdesk.GetBoolByPath(QStringLiteral("highlight_noncash"), false);
   const TSettingsNode users =
       cashdesk.Node(QStringLiteral("paint_checks")).Node(QStringLiteral("users"));
   if (users.IsSequence())

@@ -54,6 +54,12 @@ TColumnDecl Col(const char* field, const char* caption, int width, bool readOnly
   return c;
 }
 
+// The receipts' time reads to the minute, as on the sale screen.
+TColumnDecl TimeCol(TColumnDecl c) {
+  c.Format = QStringLiteral("hh:nn");
+  return c;
+}
+
 TListWindowDecl MakeDeclaration() {
   const TListWindowDecl& sale = TfrmCashdesk::Declaration();
   TListWindowDecl d;
@@ -106,7 +112,7 @@ TListWindowDecl MakeDeclaration() {
   const QList<TColumnDecl> receipts = {Col("ID", "ІД", 50),
                                        Col("NUMBER", "Номер", 60),
                                        Col("DOC_DATE", "Дата", 70),
-                                       Col("DOC_TIME", "Час", 45),
+                                       TimeCol(Col("DOC_TIME", "Час", 45)),
                                        Col("EXT_CALIAS", "Покупець", 120),
                                        Col("SLL_SUMM", "Продажна сума", 70),
                                        Col("CHECK_TYPE", "Тип чека", 100, false),

@@ -1,5 +1,7 @@
 #include "core/u_settings.h"
 
+#include "core/u_settingsreads.h"
+
 TYamlNode YamlNodeByPath(const TYamlNode& node, const QString& path) {
   TYamlNode cur = node;
   qsizetype from = 0;
@@ -12,22 +14,42 @@ TYamlNode YamlNodeByPath(const TYamlNode& node, const QString& path) {
   }
 }
 
+namespace {
+TSettingsReadObserver& ReadObserver() {
+  static TSettingsReadObserver observer;
+  return observer;
+}
+void Observe(const TYamlNode& node, const QString& path, const QVariant& fallback) {
+  if (const TSettingsReadObserver& o = ReadObserver()) o(node, path, fallback);
+}
+}  // namespace
+
+void SetSettingsReadObserver(TSettingsReadObserver observer) {
+  ReadObserver() = std::move(observer);
+}
+
 QString TSettingsNode::GetStr(const QString& key, const QString& def) const {
+  Observe(FNode, key, def);
   return FNode.GetChild(key).ToString(def);
 }
 int TSettingsNode::GetInt(const QString& key, int def) const {
+  Observe(FNode, key, def);
   return FNode.GetChild(key).ToInteger(def);
 }
 bool TSettingsNode::GetBool(const QString& key, bool def) const {
+  Observe(FNode, key, def);
   return FNode.GetChild(key).ToBoolean(def);
 }
 QString TSettingsNode::GetStrByPath(const QString& path, const QString& def) const {
+  Observe(FNode, path, def);
   return YamlNodeByPath(FNode, path).ToString(def);
 }
 int TSettingsNode::GetIntByPath(const QString& path, int def) const {
+  Observe(FNode, path, def);
   return YamlNodeByPath(FNode, path).ToInteger(def);
 }
 bool TSettingsNode::GetBoolByPath(const QString& path, bool def) const {
+  Observe(FNode, path, def);
   return YamlNodeByPath(FNode, path).ToBoolean(def);
 }
 TSettingsNode TSettingsNode::Node(const QString& key) const { return FNode.GetChild(key); }

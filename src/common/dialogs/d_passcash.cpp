@@ -137,14 +137,14 @@ void TdlgPassCash::ProposeAmounts() {
     }
   };
   // The previous handover's rest: the latest one before the day handed over now.
-  if (PassCashOption(QStringLiteral("previousdayinclude")))
+  if (PassCashOption(QStringLiteral("previousdayinclude"), true))
     part("previous rest",
          QStringLiteral("select first 1 P_REST from S_CASH where P_STORAGE = :S and P_CACHEDESK = "
                         ":C and P_DATE < :D "
                         "order by P_DATE desc"),
          true);
   // Movements other than the receipts' own payment rows (DOC_TYPE 3), which the sales count.
-  if (PassCashOption(QStringLiteral("moneyinclude")))
+  if (PassCashOption(QStringLiteral("moneyinclude"), true))
     part(
         "cash movements",
         QStringLiteral(
@@ -153,7 +153,7 @@ void TdlgPassCash::ProposeAmounts() {
             "and PAY_FORM = 1 and COMMITED = 1 and DELETED = 0 and STORAGE = :S and CACHEDESK = :C "
             "and coalesce(DOC_TYPE, 0) <> 3"),
         true);
-  if (PassCashOption(QStringLiteral("serviceinclude")))
+  if (PassCashOption(QStringLiteral("serviceinclude"), true))
     part("service sales",
          QStringLiteral(
              "select coalesce(sum(B.AMOUNT * B.SLL_PRICE), 0) from OUT_CHECKBODY B "

@@ -161,7 +161,8 @@ void TfrmParentBase::FormCreate() {
   TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
   QString amountFormat;
   if (settings && !settings->Root().IsNil() && settings->Root().Count() > 0)
-    amountFormat = settings->BehaviourNode().GetStrByPath(QStringLiteral("screen.amountformat"));
+    amountFormat = settings->BehaviourNode().GetStrByPath(QStringLiteral("screen.amountformat"),
+                                                          QStringLiteral("#.000"));
   for (QObject* component : findChildren<QObject*>()) {
     try {
       if (auto* grid = qobject_cast<TDBGrid*>(component)) {

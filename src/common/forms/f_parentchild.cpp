@@ -420,7 +420,7 @@ void TfrmParentChild::LoadFormSettings() {
     FirstRun = false;
     if (TAppSettings* settings = main->CurrentSettings())
       FHighlightParentGroups = settings->BehaviourNode().GetBoolByPath(
-          QStringLiteral("screen.highlightparentgroups"), true);
+          QStringLiteral("screen.highlightparentgroups"), false);
     // The tree was built during the opening, before the setting was known.
     PaintGroupsTree();
     RestoreExpandedGroups();

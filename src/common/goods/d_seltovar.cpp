@@ -268,10 +268,10 @@ void TdlgSelTovar::LoadFormSettings() {
   if (TAppSettings* s = Context().Settings()) {
     const TSettingsNode behaviour = s->BehaviourNode();
     FHighlightParentGroups =
-        behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), true);
+        behaviour.GetBoolByPath(QStringLiteral("screen.highlightparentgroups"), false);
     FHighlightNewPrice = behaviour.GetIntByPath(QStringLiteral("seltovar.highlightnewprice"), -1);
     FHighlightZeroAmount =
-        behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), true);
+        behaviour.GetBoolByPath(QStringLiteral("seltovar.highlightzeroamount"), false);
   }
   edbGroupTree->viewport()->update();
   edbSelectTovar->View()->viewport()->update();
@@ -335,7 +335,7 @@ void TdlgSelTovar::SetGroupID(int id) {
 int TdlgSelTovar::StorageParam() const {
   TAppSettings* s = Context().Settings();
   const bool all =
-      s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), false);
+      s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), true);
   TWindowHost* main = Host();
   return all || !main ? 0 : main->StorageID();
 }

@@ -1,6 +1,8 @@
 #include "main/u_programshell.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
@@ -21,6 +23,7 @@
 #include "u_abort.h"
 #include "u_fbdatabase.h"
 #include "u_keypadfilter.h"
+#include "ui/u_commandicons.h"
 
 namespace {
 
@@ -127,16 +130,7 @@ int RunProgramLoop(int argc, char** argv,
   GPreviousHandler = qInstallMessageHandler(ForwardToLog);
   TSignalShutdown shutdown;
   QObject::connect(&relay, &TShutdownSignals::Received, &shutdown, &TSignalShutdown::Begin);
-  ApplyProgramLocale();
-  // Qt's own dialogs and buttons (file dialogs, context menus) speak the programs' language.
-  auto* qtTranslator = new QTranslator(&app);
-  if (qtTranslator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(qtTranslator);
-  else
-    LogLine(llWarn,
-            QStringLiteral(
-                "Qt's Ukrainian translations are not installed; its own dialogs stay in English."));
+  ApplyProgramLooks(app);
   // Unattended runs: "1" presses each dialog's own default button, "yes" confirms every
   // question (and takes a prompt's proposed text), so that a run can confirm what it must.
   const QString autoAnswer = qEnvironmentVariable("KORVENA_AUTO_ANSWER");
@@ -196,6 +190,24 @@ int RunProgramLoop(int argc, char** argv,
 }
 
 }  // namespace
+
+void ApplyProgramLooks(QApplication& app) {
+  ApplyProgramLocale();
+  // Qt's own dialogs and buttons (file dialogs, context menus) speak the programs' language.
+  auto* qtTranslator = new QTranslator(&app);
+  if (qtTranslator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTranslator);
+  else
+    LogLine(llWarn,
+            QStringLiteral(
+                "Qt's Ukrainian translations are not installed; its own dialogs stay in English."));
+  // Every window, inner ones included, shows an office picture of the theme, never Qt's logo.
+  UseDesktopIconTheme();
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("applications-office"),
+                       QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"))));
+}
 
 int RunProgram(int argc, char** argv,
                const std::function<std::unique_ptr<TfrmParentMain>()>& create) {

@@ -7,7 +7,12 @@
 #include <functional>
 #include <memory>
 
+class QApplication;
 class TfrmParentMain;
+
+// The programs' language and looks: the Ukrainian locale (decimal comma), Qt's own Ukrainian
+// translations and the window icon from the desktop's theme.
+void ApplyProgramLooks(QApplication& app);
 
 // Runs a program whose main window `create` makes (the window's constructor only); returns
 // the process's exit code. KORVENA_AUTO_ANSWER=1 in the environment answers every message

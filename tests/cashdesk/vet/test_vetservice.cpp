@@ -168,6 +168,11 @@ TEST_F(VetService, a_receipt_sold_through_the_form_is_closed_by_a_worker_and_boo
     return st;
   };
   EXPECT_EQ(style().Foreground, QColor(255, 0, 0));  // open: red text
+  // Both receipt lists read the time to the minute.
+  for (TDBGrid* grid : {Vet->edbHeaders, Vet->edbHistory})
+    EXPECT_EQ(grid->Column(QStringLiteral("DOC_TIME"))->DisplayText(QTime(9, 5, 42)),
+              QStringLiteral("09:05"))
+        << grid->objectName().toStdString();
 
   EXPECT_FALSE(ClickWorker());
   EXPECT_EQ(CheckValue("commited", id).toInt(), 1);

@@ -431,6 +431,13 @@ TEST_F(GoodsPicker, rows_are_coloured_by_rest_best_before_warning_and_new_price)
   TSettingsNode behaviour =
       Main()->CurrentSettings()->Root().AddOrSetMapping("Behaviour").AddOrSetMapping("seltovar");
   behaviour.SetValue("all_storages", true);
+  behaviour.SetValue("highlightzeroamount", true);
+  Main()
+      ->CurrentSettings()
+      ->Root()
+      .AddOrSetMapping("Behaviour")
+      .AddOrSetMapping("screen")
+      .SetValue("highlightparentgroups", true);
 
   TdlgSelTovar* dlg = FreshPicker();
   Type(dlg->edtSearch, QStringLiteral("Колір"));
