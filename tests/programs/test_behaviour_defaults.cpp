@@ -90,7 +90,7 @@ void Exercise(TfrmVimoMain& main) {
   }
 }
 
-// `known`: the keys whose difference is not this program's to mend yet.
+// `known`: the keys whose readers are meant to fall back apart from the generated layer.
 template <class TMain>
 void CheckFallbacks(const QString& program, const QStringList& known = {}) {
   GenerateDefaults(program);
@@ -172,7 +172,8 @@ TEST(BehaviourDefaults, each_key_a_program_reads_falls_back_to_what_its_generate
   }
   {
     SCOPED_TRACE("tavlin");
-    // The bar's readers keep their own defaults for its keys for now: the bar decides them.
+    // The bar's readers are meant to default apart from its layer: a missing key hides closed
+    // orders, as a missing bar.readonly locks order states.
     CheckFallbacks<TfrmTavlinMain>("tavlin",
                                    {"bar.showclosedorders: written true, missing reads false"});
   }
