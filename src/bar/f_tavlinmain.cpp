@@ -99,7 +99,13 @@ void TfrmTavlinMain::RegisterWindows(TWindowRegistry& registry) {
 }
 
 void TfrmTavlinMain::CreateProgramForms() {
-  // The main block's order; the bar's own dialogs of other units are made by their slots.
+  // A start makes only the login; every other dialog is made on first use. The generated
+  // defaults list the forms that exist, so that run makes them all, in the main block's
+  // order; the bar's own dialogs of other units are made by their slots.
+  if (!GenDefaultConfig()) {
+    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    return;
+  }
   SelReportDialog();
   dlgSelConvert();
   dlgSelTovar();

@@ -165,8 +165,14 @@ TDecimal TfrmVimoMain::PreviousShiftCash() {
 }
 
 void TfrmVimoMain::CreateProgramForms() {
-  // The main block's order; each lives until exit. The sale screen is made among them, so
-  // its initialisation sees the dialogs made before it.
+  // A start makes what its first screen needs (the cashier logs in per receipt, so not even
+  // the login); every other dialog is made on first use. The generated defaults list the forms
+  // that exist, so that run makes them all, in the main block's order; each lives until exit.
+  if (!GenDefaultConfig()) {
+    if (!frmCashdesk()) AddChildWindow(CreateForm<TfrmCashdesk>(TWindowContext::Of(this)));
+    if (!dtmPrintClient) dtmPrintClient = new TdtmPrintClient(this);
+    return;
+  }
   dlgMngColumns();
   SelReportDialog();
   dlgSelConvert();

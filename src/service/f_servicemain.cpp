@@ -116,7 +116,14 @@ void TfrmServiceMain::MakeDefaultConfig() {
 }
 
 void TfrmServiceMain::CreateProgramForms() {
-  // The intake's new-device and edit-device commands open the goods card.
+  // A start makes the login and the intake (its bookmarks are restored at once); every other
+  // dialog is made on first use. The generated defaults list the forms that exist, so that run
+  // makes them all; the intake's new-device and edit-device commands open the goods card.
+  if (!GenDefaultConfig()) {
+    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    SingleDialog<TdlgIncRepair>();
+    return;
+  }
   dlgAddTovar();
   if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   SingleDialog<TdlgIncRepair>();

@@ -365,7 +365,8 @@ class VimoStart : public VimoMainCase {
   }
 };
 
-TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_days_receipts) {
+TEST_F(VimoStart,
+       a_start_makes_no_dialog_before_its_first_use_and_checks_the_earlier_days_receipts) {
   // A desk of its own, so that no receipt of today's list hides yesterday's open one.
   UseOwnDesk(9);
   KorvenaTest::RunIsql(QStringLiteral(
@@ -389,7 +390,7 @@ TEST_F(VimoStart, the_main_block_makes_each_dialog_once_and_checks_the_earlier_d
         "TdlgDocHistory", "TdlgValuesList",   "TdlgRestSerial", "TdlgTagValues",
         "TdlgAddTag",     "TdlgBirthdays",    "TdlgGuaranty",   "TdlgTovarSelection",
         "TdlgBonusCalcs", "TdlgAddTimeBonus", "TdlgShowCheck"})
-    EXPECT_EQ(made.count(QString::fromLatin1(cls)), 1) << cls;
+    EXPECT_EQ(made.count(QString::fromLatin1(cls)), 0) << cls;
   EXPECT_EQ(made.count(QStringLiteral("TdlgSelOptions")), 1)
       << "the option dialog is made on first use, by the question";
 }

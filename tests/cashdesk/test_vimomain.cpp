@@ -29,9 +29,10 @@ TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   main->DoStuffAfterLoad();
   EXPECT_TRUE(poll->isActive());
   EXPECT_EQ(poll->interval(), 10000);
-  EXPECT_NE(dlgLogin, nullptr)
-      << "the login dialog exists from the start, as the main block makes it";
+  EXPECT_EQ(dlgLogin, nullptr) << "the cashier logs in per receipt: the login is made on first use";
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
+  // Made later, as its first use makes it, it still ends with its main window.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   KorvenaTest::EndMainWindow(main);
   EXPECT_EQ(dlgLogin, nullptr) << "the login dialog ends with its main window";
 }

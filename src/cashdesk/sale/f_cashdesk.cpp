@@ -637,7 +637,9 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
   SettleLines();
   HeaderPost();
   main->SetUser(WorkerID, main->UserRights());
-  if (dlgLogin) dlgLogin->UserID = WorkerID;
+  // The login remembers the worker, so that the next receipt of theirs needs no login.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  dlgLogin->UserID = WorkerID;
   CommitCheck();
   edtPayed->setFocus();
   edtPayed->selectAll();

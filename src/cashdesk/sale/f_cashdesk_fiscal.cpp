@@ -167,6 +167,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
         QStringLiteral("Не можна відкривати фіскальну зміну після того як ви здали касу."), this);
     return;
   }
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo(QStringLiteral("Вкажіть касира що відкриває фіскальну зміну"));
   dlgLogin->UserID = -1;
   dlgLogin->UserRights = -1;
@@ -532,6 +533,7 @@ void TfrmCashdesk::CheckPrevChecks() {
 bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
   if (!FPRRO) return false;
   // Dropping a fiscal document is an administrator's decision, and its reason is kept.
+  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
   dlgLogin->SetMessageInfo(
       QStringLiteral("Вкажіть адміністратора, що видаляє документ з черги фіскалізації"));
   dlgLogin->UserID = -1;

@@ -65,9 +65,40 @@ QSize TDBGridHeader::sectionSizeFromContents(int logicalIndex) const {
 }
 
 QSize TDBGridHeader::TitleSize(int logicalIndex, bool wrapped) const {
+  const QAbstractItemModel* m = model();
+  if (!m) return QHeaderView::sectionSizeFromContents(logicalIndex);
+  ensurePolished();  // the style may set the font
+  // Every move, resize or reset of the sections measures all titles again, and measuring lays
+  // each text out: a plain title's size is kept by its text, the font and the style. A title
+  // with a size, font or icon of its own is measured each time.
+  const auto role = [&](Qt::ItemDataRole r) {
+    return m->headerData(logicalIndex, orientation(), r);
+  };
+  const bool plain = !role(Qt::SizeHintRole).isValid() && !role(Qt::FontRole).isValid() &&
+                     !role(Qt::DecorationRole).isValid();
+  const QString text = role(Qt::DisplayRole).toString();
+  QHash<QString, QSize>& sizes = FTitleSizes[int(wrapped) | int(isSortIndicatorShown()) << 1];
+  if (plain) {
+    if (FTitleFont != font()) {
+      for (auto& s : FTitleSizes) s.clear();
+      FTitleFont = font();
+    }
+    if (const auto it = sizes.constFind(text); it != sizes.cend()) return *it;
+  }
+  QSize size = MeasureTitle(logicalIndex, text, wrapped);
+  if (plain) sizes.insert(text, size);
+  return size;
+}
+
+void TDBGridHeader::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+    for (auto& s : FTitleSizes) s.clear();
+  QHeaderView::changeEvent(event);
+}
+
+QSize TDBGridHeader::MeasureTitle(int logicalIndex, const QString& text, bool wrapped) const {
   QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-  if (!wrapped || !model()) return size;
-  const QString text = model()->headerData(logicalIndex, orientation()).toString();
+  if (!wrapped) return size;
   const QFontMetrics metrics(font());
   // The break between words that leaves the longer line shortest.
   const int whole = metrics.horizontalAdvance(text);

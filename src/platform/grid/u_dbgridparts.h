@@ -2,6 +2,8 @@
 // Inner parts of TDBGrid: the title row with the filter row under it, the footer of sums and
 // the cell delegate (editors, pick lists, cell buttons, errors shown in place).
 
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -38,14 +40,20 @@ class TDBGridHeader : public QHeaderView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   int FilterHeight() const;
   void PlaceEditors();
+  QSize MeasureTitle(int logicalIndex, const QString& text, bool wrapped) const;
   TDBGrid* FGrid;
   bool FFilterVisible = false;
   bool FWrapTitles = false;
   std::vector<QLineEdit*> FEditors;
+  // TitleSize's measured plain titles, for the font they were measured in (a change of style
+  // or font forgets them), by title, one table per wrapping and sort indicator.
+  mutable QHash<QString, QSize> FTitleSizes[4];
+  mutable QFont FTitleFont;
 };
 
 class TDBGridFooter : public QWidget {

@@ -1,13 +1,66 @@
 #include "u_curlhttp.h"
 
-#include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
-void CurlGlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#include "u_curlapi.h"
+
+namespace {
+
+struct TLoadedCurl {
+  TCurlApi Api{};
+  bool Loaded = false;
+  QString Error;
+};
+
+template <class F>
+bool Resolve(void* library, const char* name, F& function, QString& error) {
+  function = reinterpret_cast<F>(dlsym(library, name));
+  if (!function && error.isEmpty()) error = QStringLiteral("libcurl lacks %1").arg(name);
+  return function != nullptr;
 }
+
+const TLoadedCurl& LoadedCurl() {
+  static const TLoadedCurl loaded = [] {
+    TLoadedCurl l;
+    // Never unloaded: libcurl's global state lives until the process ends.
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      l.Error =
+          QStringLiteral("Cannot load libcurl.so.4: %1").arg(QString::fromLocal8Bit(dlerror()));
+      return l;
+    }
+    CURLcode (*globalInit)(long) = nullptr;
+    TCurlApi& a = l.Api;
+    bool ok = Resolve(library, "curl_global_init", globalInit, l.Error);
+    ok = Resolve(library, "curl_easy_init", a.EasyInit, l.Error) && ok;
+    ok = Resolve(library, "curl_easy_setopt", a.EasySetopt, l.Error) && ok;
+    ok = Resolve(library, "curl_easy_perform", a.EasyPerform, l.Error) && ok;
+    ok = Resolve(library, "curl_easy_getinfo", a.EasyGetinfo, l.Error) && ok;
+    ok = Resolve(library, "curl_easy_cleanup", a.EasyCleanup, l.Error) && ok;
+    ok = Resolve(library, "curl_easy_strerror", a.EasyStrerror, l.Error) && ok;
+    ok = Resolve(library, "curl_slist_append", a.SlistAppend, l.Error) && ok;
+    ok = Resolve(library, "curl_slist_free_all", a.SlistFreeAll, l.Error) && ok;
+    if (ok && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      l.Error = QStringLiteral("libcurl's initialisation failed");
+      ok = false;
+    }
+    l.Loaded = ok;
+    return l;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+const TCurlApi* CurlApi(QString* error) {
+  const TLoadedCurl& l = LoadedCurl();
+  if (!l.Loaded && error) *error = l.Error;
+  return l.Loaded ? &l.Api : nullptr;
+}
+
+void CurlGlobalInit() { CurlApi(); }
 
 QByteArray TCurlHttpReply::Header(const QByteArray& name) const {
   for (const auto& h : Headers)
@@ -48,9 +101,10 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 TCurlHttpReply CurlHttpPerform(const TCurlHttpRequest& request) {
-  CurlGlobalInit();
   TCurlHttpReply reply;
-  CURL* curl = curl_easy_init();
+  const TCurlApi* api = CurlApi(&reply.ErrorString);
+  if (!api) return reply;
+  CURL* curl = api->EasyInit();
   if (!curl) {
     reply.ErrorString = QStringLiteral("Cannot create an HTTP client.");
     return reply;
@@ -58,47 +112,47 @@ TCurlHttpReply CurlHttpPerform(const TCurlHttpRequest& request) {
   TExchange ex{&request, &reply};
   char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_slist* headers = nullptr;
-  for (const QByteArray& h : request.Headers) headers = curl_slist_append(headers, h.constData());
+  for (const QByteArray& h : request.Headers) headers = api->SlistAppend(headers, h.constData());
 
   QByteArray url = request.URL.toUtf8();
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.TimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.TimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->EasySetopt(curl, CURLOPT_URL, url.constData());
+  api->EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api->EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->EasySetopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  api->EasySetopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  api->EasySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  api->EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api->EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.TimeoutMs));
+  api->EasySetopt(curl, CURLOPT_TIMEOUT_MS, long(request.TimeoutMs));
+  api->EasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+  api->EasySetopt(curl, CURLOPT_WRITEDATA, &ex);
+  api->EasySetopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+  api->EasySetopt(curl, CURLOPT_HEADERDATA, &ex);
+  api->EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  api->EasySetopt(curl, CURLOPT_XFERINFODATA, &ex);
+  api->EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
   if (request.HasBody) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.constData());
-    headers = curl_slist_append(headers, "Expect:");
+    api->EasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+    api->EasySetopt(curl, CURLOPT_POSTFIELDS, request.Body.constData());
+    headers = api->SlistAppend(headers, "Expect:");
   }
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.Method.constData());
-  if (request.Method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  api->EasySetopt(curl, CURLOPT_CUSTOMREQUEST, request.Method.constData());
+  if (request.Method == "HEAD") api->EasySetopt(curl, CURLOPT_NOBODY, 1L);
+  api->EasySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = api->EasyPerform(curl);
   if (rc == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     reply.Received = status > 0;
     reply.StatusCode = int(status);
   } else {
     reply.Body.clear();
     reply.Headers.clear();
-    reply.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    reply.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->EasyStrerror(rc));
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  api->SlistFreeAll(headers);
+  api->EasyCleanup(curl);
   return reply;
 }

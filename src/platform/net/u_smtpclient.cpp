@@ -1,8 +1,6 @@
 #include "u_smtpclient.h"
 
-#include "u_curlhttp.h"
-
-#include <curl/curl.h>
+#include "u_curlapi.h"
 
 namespace {
 
@@ -43,9 +41,10 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 
 TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
                      const QStringList& envelopeTo, const QByteArray& data) {
-  CurlGlobalInit();
   TSmtpResult result;
-  CURL* curl = curl_easy_init();
+  const TCurlApi* api = CurlApi(&result.ErrorString);
+  if (!api) return result;
+  CURL* curl = api->EasyInit();
   if (!curl) {
     result.ErrorString = QStringLiteral("Cannot create an SMTP client.");
     return result;
@@ -62,46 +61,46 @@ TSmtpResult SmtpSend(const TSmtpAccount& account, const QString& envelopeFrom,
   QByteArray caFile = account.CaFile.toUtf8();
   curl_slist* rcpt = nullptr;
   for (const QString& to : envelopeTo)
-    rcpt = curl_slist_append(rcpt, ("<" + to.toUtf8() + ">").constData());
+    rcpt = api->SlistAppend(rcpt, ("<" + to.toUtf8() + ">").constData());
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(
+  api->EasySetopt(curl, CURLOPT_URL, url.constData());
+  api->EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api->EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  api->EasySetopt(
       curl, CURLOPT_USE_SSL,
       long(account.RequireTls || account.ImplicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-  if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+  if (!caFile.isEmpty()) api->EasySetopt(curl, CURLOPT_CAINFO, caFile.constData());
   if (!user.isEmpty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    api->EasySetopt(curl, CURLOPT_USERNAME, user.constData());
+    api->EasySetopt(curl, CURLOPT_PASSWORD, password.constData());
   }
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadData);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, SmtpProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(account.TimeoutMs, 30000)));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(account.TimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Debug);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &trace);
-  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+  api->EasySetopt(curl, CURLOPT_MAIL_FROM, from.constData());
+  api->EasySetopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  api->EasySetopt(curl, CURLOPT_UPLOAD, 1L);
+  api->EasySetopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+  api->EasySetopt(curl, CURLOPT_READFUNCTION, ReadData);
+  api->EasySetopt(curl, CURLOPT_READDATA, &upload);
+  api->EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, SmtpProgress);
+  api->EasySetopt(curl, CURLOPT_XFERINFODATA, &upload);
+  api->EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(account.TimeoutMs, 30000)));
+  api->EasySetopt(curl, CURLOPT_TIMEOUT_MS, long(account.TimeoutMs));
+  api->EasySetopt(curl, CURLOPT_DEBUGFUNCTION, Debug);
+  api->EasySetopt(curl, CURLOPT_DEBUGDATA, &trace);
+  api->EasySetopt(curl, CURLOPT_VERBOSE, 1L);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = api->EasyPerform(curl);
   if (rc == CURLE_OK) {
     result.Sent = true;
   } else {
-    result.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    result.ErrorString = QString::fromUtf8(errorBuffer[0] ? errorBuffer : api->EasyStrerror(rc));
     // An AUTH exchange's lines carry the credentials in Base64: never echo those.
     if (!trace.LastReply.isEmpty() && !trace.LastReply.startsWith("334"))
       result.ErrorString +=
           QStringLiteral(" (") + QString::fromUtf8(trace.LastReply) + QStringLiteral(")");
   }
-  curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
+  api->SlistFreeAll(rcpt);
+  api->EasyCleanup(curl);
   return result;
 }

@@ -323,6 +323,28 @@ TEST_F(GridFixture, within_a_fitting_width_the_widest_contents_give_way_and_titl
   EXPECT_EQ(size("NAME"), free["NAME"]);
 }
 
+TEST_F(GridFixture, a_title_is_measured_again_when_its_text_the_font_or_the_style_changes) {
+  ShowGrid();
+  auto* titles = qobject_cast<TDBGridHeader*>(View()->horizontalHeader());
+  ASSERT_NE(titles, nullptr);
+  const int name = Table.FieldIndex(QStringLiteral("NAME"));
+  const QSize first = titles->TitleSize(name, false);
+  Grid->Column(QStringLiteral("NAME"))->Title = QStringLiteral("Назва товару в чеку покупця");
+  Grid->ApplyColumns();
+  const QSize longer = titles->TitleSize(name, false);
+  EXPECT_GT(longer.width(), first.width());
+  EXPECT_LT(titles->TitleSize(name, true).width(), longer.width()) << "two lines are narrower";
+  QFont font = titles->font();
+  font.setPointSize(font.pointSize() * 2);
+  titles->setFont(font);
+  const QSize larger = titles->TitleSize(name, false);
+  EXPECT_GT(larger.width(), longer.width());
+  EXPECT_GT(larger.height(), longer.height());
+  // A style with wider section margins: the size follows it.
+  titles->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0 40px; }"));
+  EXPECT_GE(titles->TitleSize(name, false).width(), larger.width() + 60);
+}
+
 TEST_F(GridFixture, csv_export_writes_what_is_shown_in_code_page_1251) {
   ShowGrid();
   Grid->Column(QStringLiteral("DOC_DATE"))->Visible = false;
