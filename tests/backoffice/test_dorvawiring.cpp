@@ -9,7 +9,6 @@
 
 #include "dialogs/d_payment.h"
 #include "dialogs/d_selconvert.h"
-#include "dialogs/u_commondialogs.h"
 #include "dorvatestenv.h"
 #include "forms/f_parentdoc.h"
 #include "u_fbquery.h"
@@ -39,7 +38,6 @@ TEST_F(DorvaWiring,
     return true;
   }();
   (void)seeded;
-  RegisterCommonDialogs();  // as the program's start-up does
   LoginAs(4);
   Main()->ShowDocument(601, 1, {}, {}, 0);
   auto* journal = qobject_cast<TfrmParentDoc*>(Main()->ActiveMDIChild());
