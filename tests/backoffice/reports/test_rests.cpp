@@ -425,7 +425,10 @@ int NewPrices(const char* reason) {
       .toInt();
 }
 
-TEST_F(RestsReport, a_new_price_needs_a_managers_login_and_a_refused_or_failed_one_writes_nothing) {
+TEST_F(RestsReport,
+       a_new_price_needs_a_managers_login_or_card_and_a_refused_or_failed_one_writes_nothing) {
+  KorvenaTest::RunIsql(
+      QStringLiteral("UPDATE R_WORKERS SET CARD_NO = ID + 7700 WHERE ID IN (41, 44); COMMIT;"));
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
   TdlgPriceHistory* dlg = dlgPriceHistory();
@@ -464,11 +467,18 @@ TEST_F(RestsReport, a_new_price_needs_a_managers_login_and_a_refused_or_failed_o
             },
             [&] {
               stayedOpen = stayedOpen && dlg->IsModalRunning();
-              typed("r4", "r4-pw");
+              dlg->ScanDocumentCode(13, WorkerOf(1));  // a seller's card
+            },
+            [&] {
+              stayedOpen = stayedOpen && dlg->IsModalRunning();
+              dlg->ScanDocumentCode(13, WorkerOf(4));
             }});
   OpenSugarHistory(w);
   EXPECT_TRUE(stayedOpen) << "a refusal or a failed write closes nothing";
-  EXPECT_EQ(Messages()->Texts(), (QStringList{refused, refused, failed}));
+  EXPECT_EQ(Messages()->Texts(),
+            (QStringList{refused, refused, failed,
+                         QStringLiteral("Картку не прийнято: змінювати ціни може лише працівник з "
+                                        "правами понад продавця.")}));
   // One price row for every internal code the goods were delivered under, none more.
   EXPECT_EQ(NewPrices("15% націнки"),
             Scalar("select count(distinct INT_EAN13) from INC_DELIVERYBODY where TOVAR_ID = 5001 "
