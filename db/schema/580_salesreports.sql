@@ -110,14 +110,26 @@ BEGIN
   END
 END^
 
--- The supplier's open order (uncommitted, live, newest first), made when there is none.
+-- The supplier's open order (uncommitted, live, newest first), made when there is none. The
+-- orders journal lists a supplier's orders per internal counterparty, so a new one is made for
+-- the internal counterparty that received the supplier's last delivery, else the first one.
 CREATE PROCEDURE SUPPLIER_OPEN_ORDER (SUPPLIER INTEGER, USER_ID INTEGER) RETURNS (ORDER_ID INTEGER) AS
+DECLARE INT_CA INTEGER;
 BEGIN
   ORDER_ID = NULL;
   SELECT FIRST 1 ID FROM OUT_ORDER WHERE EXT_CONTRAGENT = :SUPPLIER AND COMMITED = 0 AND DELETED = 0
     ORDER BY ID DESC INTO :ORDER_ID;
   IF (ORDER_ID IS NULL) THEN
-    INSERT INTO OUT_ORDER (EXT_CONTRAGENT, OPERATOR) VALUES (:SUPPLIER, :USER_ID) RETURNING ID INTO :ORDER_ID;
+  BEGIN
+    INT_CA = NULL;
+    SELECT FIRST 1 INT_CONTRAGENT FROM INC_DELIVERY
+      WHERE EXT_CONTRAGENT = :SUPPLIER AND DELETED = 0 AND INT_CONTRAGENT IS NOT NULL
+      ORDER BY DOC_DATE DESC, ID DESC INTO :INT_CA;
+    IF (INT_CA IS NULL) THEN
+      SELECT FIRST 1 ID FROM R_CONTRAGENTS WHERE CTYPE = 1 AND DELETED = 0 ORDER BY ID INTO :INT_CA;
+    INSERT INTO OUT_ORDER (INT_CONTRAGENT, EXT_CONTRAGENT, OPERATOR) VALUES (:INT_CA, :SUPPLIER, :USER_ID)
+      RETURNING ID INTO :ORDER_ID;
+  END
 END^
 
 -- The quantity of a goods item on the supplier's open order is set to AMOUNT (never added:

@@ -9,7 +9,6 @@
 
 #include "dialogs/d_payment.h"
 #include "dialogs/d_selconvert.h"
-#include "dialogs/u_commondialogs.h"
 #include "dorvatestenv.h"
 #include "forms/f_parentdoc.h"
 #include "u_fbquery.h"
@@ -39,7 +38,6 @@ TEST_F(DorvaWiring,
     return true;
   }();
   (void)seeded;
-  RegisterCommonDialogs();  // as the program's start-up does
   LoginAs(4);
   Main()->ShowDocument(601, 1, {}, {}, 0);
   auto* journal = qobject_cast<TfrmParentDoc*>(Main()->ActiveMDIChild());
@@ -78,6 +76,44 @@ TEST_F(DorvaWiring,
   Main()->Command(QStringLiteral("tbtConvertDoc"))->trigger();
   EXPECT_EQ(receiver, 502);
   EXPECT_EQ(reason, QStringLiteral("Оплата за товар згідно накладної №П-9"));
+}
+
+TEST_F(DorvaWiring, an_outgoing_delivery_converts_into_a_bill_through_the_offered_types) {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Основний склад') MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (521, "
+      "'Своя фірма 2', 'Своя 2', 1, 0) MATCHING (ID); "
+      "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (522, "
+      "'Покупець', 'Покупець', 3, 0) MATCHING (ID); "
+      "INSERT INTO R_TOVAR (ID, NAME) VALUES (6201, 'Папір'); "
+      "INSERT INTO C_AGGRTOVAR (ID, TOVAR_ID, TOVAR_CODE) VALUES (6201, 6201, '2000000062010'); "
+      "INSERT INTO VW_OUT_DELIVERY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_NUMBER, DOC_DATE, "
+      "STORAGE) VALUES (621, 521, 522, 'В-9', '2026-03-02', 1); "
+      "INSERT INTO VW_OUT_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, SLL_PRICE) VALUES (621, "
+      "6201, 3, 12.5); COMMIT;"));
+  LoginAs(4);
+  Main()->ShowDocument(621, 2, {}, {}, 0);
+  auto* journal = qobject_cast<TfrmParentDoc*>(Main()->ActiveMDIChild());
+  ASSERT_TRUE(journal);
+  ASSERT_EQ(journal->DocumentID(), 621);
+  int offered = 0, chosen = 0, made = 0;
+  KorvenaTest::OnNextDialog<TdlgSelConvert>({[&](TdlgSelConvert* d) {
+    offered = d->lstDoctypes->count();
+    d->lstDoctypes->setCurrentRow(2);  // incoming delivery, payment, bill, transfer act
+    d->lstDoctypesClick();
+    chosen = d->NewDocType();
+    d->btnOKClick();
+    made = d->NewDocID();
+  }});
+  Main()->Command(QStringLiteral("tbtConvertDoc"))->trigger();
+  EXPECT_EQ(offered, 4);
+  EXPECT_EQ(chosen, 9);
+  ASSERT_GT(made, 0);
+  EXPECT_EQ(Value(QStringLiteral("select ext_contragent || '/' || cast(sll_summ as numeric(15, "
+                                 "2)) from vw_out_bill where id = %1")
+                      .arg(made))
+                .toString(),
+            QStringLiteral("522/37.50"));
 }
 
 TEST_F(DorvaWiring,

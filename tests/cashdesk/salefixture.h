@@ -175,10 +175,14 @@ class TSaleCase : public ::testing::Test {
  protected:
   virtual QString HostExtra() const { return {}; }
   virtual int HostRRO() const { return 0; }
+  // The program's main window; a case may watch it through a subclass.
+  virtual std::unique_ptr<TfrmVimoMain> MakeMain() {
+    return CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
+  }
   void SetUp() override {
     SeedOnce();
     SetHostBlock(HostExtra(), HostRRO());
-    Main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
+    Main = MakeMain();
     Main->show();
     Main->DoStuffAfterLoad();
     Sale = frmCashdesk();

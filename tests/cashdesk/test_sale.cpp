@@ -639,5 +639,17 @@ TEST_F(VimoCommands, a_picked_goods_code_of_eleven_digits_is_scanned_with_a_lead
   EXPECT_EQ(Sale->TovarID(), 108);
 }
 
+TEST_F(SaleScreen, a_code_linked_to_two_goods_sells_the_goods_of_its_first_link) {
+  // Linked to milk first in time, to water by the lower link id: the link id decides.
+  Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (9302, 102, '4829990009994')");
+  Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (9301, 104, '4829990009994')");
+  for (int i = 0; i < 2; ++i) {
+    Sale->CreateNewCheck();
+    Sale->ScanInput(QStringLiteral("4829990009994"));
+    EXPECT_EQ(Sale->TovarID(), 104);
+  }
+  Exec("delete from c_aggrtovar where tovar_code = '4829990009994'");
+}
+
 }  // namespace
 }  // namespace SaleTest

@@ -1,8 +1,10 @@
 // The sale's rules without a window, the fiscal register's cash and shifts against the real
 // server, and scans from the hardware service's event socket while the cashier types.
 #include <QTest>
+#include <QThread>
 
 #include "link/u_pellix.h"
+#include "link/u_pellix_client.h"
 #include "money/u_moneyinput.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
@@ -11,6 +13,8 @@
 #include "u_paystep.h"
 #include "u_saledata.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace SaleTest {
@@ -421,6 +425,44 @@ class SocketScans : public TSaleCase {
         QStringLiteral("UPDATE R_CACHEDESKS SET RRO_ID = NULL WHERE ID = 1; COMMIT;"));
   }
 };
+
+// The main window, watched: the thread each token look-up ran on.
+class TTokenWatchMain : public TfrmVimoMain {
+ public:
+  QString GetUserToken(int userId, const QString& serviceName, const QString& url) override {
+    Threads << QThread::currentThread();
+    return TfrmVimoMain::GetUserToken(userId, serviceName, url);
+  }
+  QList<QThread*> Threads;
+};
+
+class TokenThreads : public SocketScans {
+ protected:
+  std::unique_ptr<TfrmVimoMain> MakeMain() override {
+    return CreateMainForm<TTokenWatchMain>(KorvenaTest::DatabaseInputs());
+  }
+};
+
+TEST_F(TokenThreads, a_request_of_another_thread_looks_its_token_up_on_the_main_thread) {
+  auto* main = static_cast<TTokenWatchMain*>(Main.get());
+  TPellixClient* client = Sale->PellixClient();
+  ASSERT_NE(client, nullptr);
+  main->Threads.clear();
+  std::atomic<bool> done = false;
+  std::thread sender([&] {
+    try {
+      client->GetShiftInfo(QStringLiteral("4000000072"));
+    } catch (const std::exception&) {
+      // the reply does not matter here, only where the token came from
+    }
+    done = true;
+  });
+  const bool served = QTest::qWaitFor([&] { return done.load(); }, 60000);
+  sender.join();
+  ASSERT_TRUE(served);
+  ASSERT_FALSE(main->Threads.isEmpty()) << "the request asked for no token";
+  for (QThread* t : main->Threads) EXPECT_EQ(t, QCoreApplication::instance()->thread());
+}
 
 TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisation) {
   EXPECT_EQ(Sale->PRRO(), nullptr);

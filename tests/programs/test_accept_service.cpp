@@ -98,6 +98,13 @@ class AcceptService : public ::testing::Test {
   static inline QString TakenIn;  // the repair the intake case took in
 };
 
+// The demo's barcodes: each names one goods item, so a scan never sells either of two.
+TEST_F(AcceptService, the_demo_gives_each_barcode_one_goods_item) {
+  EXPECT_EQ(IsqlValues("select tovar_code from c_aggrtovar group by tovar_code "
+                       "having count(distinct tovar_id) > 1"),
+            QStringList{});
+}
+
 // The login opens the list: the workshop's open repairs, as the database holds them.
 TEST_F(AcceptService, the_login_opens_the_repair_list_with_the_workshops_open_repairs) {
   const std::optional<int> rows = Program->Rows(kList);

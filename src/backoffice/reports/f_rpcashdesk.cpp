@@ -121,6 +121,16 @@ void TfrmRpCashdesk::PeriodChanged() {
   if (Opened()) Reread();
 }
 
+void TfrmRpCashdesk::SetStorage(int id) {
+  for (int at = 1; at < cmbPlaces->count(); ++at) {
+    if (cmbPlaces->itemData(at, kPlaceTypeRole).toInt() == 1 &&
+        cmbPlaces->itemData(at).toInt() == id) {
+      cmbPlaces->setCurrentIndex(at);  // re-reads an open report
+      return;
+    }
+  }
+}
+
 TfrmRpCashdesk::TPlaceInputs TfrmRpCashdesk::PlaceInputs() const {
   TPlaceInputs in;
   const int at = cmbPlaces->currentIndex();

@@ -25,6 +25,9 @@ class TfrmRpCashdesk : public TfrmReport {
   TPlaceInputs PlaceInputs() const;
   // Both lists follow the new day.
   void PeriodChanged() override;
+  // A caller's storage (the day opened from the cash report of a period) is chosen in the place
+  // list and both lists are read for it; an unknown storage leaves the choice as it was.
+  void SetStorage(int id) override;
 
   TFbDataSet* fdsTotal = nullptr;
   TFbDataSet* fdsDetailed = nullptr;

@@ -442,8 +442,9 @@ void TfrmRpRestsNow::TagFilterSwitched(bool on) {
     for (QWidget* w : FTagArea ? FTagArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
                                : QList<QWidget*>())
       delete w;
-    // Switched off means not filtered: the last tag condition goes with the panel.
-    fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), QString());
+    // Switched off means not filtered: the last tag condition goes with the panel. The macro
+    // stays a condition, else the statement would end in a bare "and".
+    fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), QStringLiteral("1 = 1"));
     if (Opened()) ReloadForm();
     return;
   }
@@ -469,7 +470,8 @@ void TfrmRpRestsNow::TagFilterChanged() {
       text += QStringLiteral(" and (") + conditions[i] + QLatin1Char(')');
     if (chbInvertFilter->isChecked()) text = QStringLiteral("not (") + text + QLatin1Char(')');
   }
-  fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"), text);
+  fdsRestsNow->SetMacro(QStringLiteral("TAGFILTER"),
+                        text.isEmpty() ? QStringLiteral("1 = 1") : text);
   TTagPanelBuilder::BindActiveFilters(*fdsRestsNow, ids, values);
   ReloadForm();
 }

@@ -1,7 +1,6 @@
 // Outgoing deliveries and bills against the real server: lines by scan, typed code and picker,
 // booking of stock and debt on commit, roll back, delete, copy, conversion, printing, the
 // remembered buyer price, the totals by position type and the stock message.
-#include "dialogs/d_selconvert.h"
 #include "f_dobill.h"
 #include "f_dodelivery.h"
 #include "outdocs_fixture.h"
@@ -135,18 +134,8 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", copy}}).toInt(),
             kBuyer);
 
-  TdlgSelConvert* dlg = dlgSelConvert();
-  dlg->SetDocID(int(doc));
-  dlg->SetDocType(2);
-  dlg->SetUserID(71);
-  dlg->SetVisibled(w->ConvertDocs());
-  WhileModal(dlg, {[&] {
-               dlg->lstDoctypes->setCurrentRow(2);  // 1, 8, 9, 19: the bill
-               EXPECT_EQ(dlg->NewDocType(), 9);
-               QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
-             }});
-  ASSERT_EQ(RunModal(dlg), mrOk);
-  const qint64 bill = dlg->NewDocID();
+  // Into a bill (the command's dialog is driven in Dorva's own main window, test_dorvawiring).
+  const qint64 bill = Convert(doc, 2, 9).toLongLong();
   EXPECT_EQ(LinesOf("out_billbody", "bill_id", bill), 2);
   EXPECT_EQ(Scalar("select ext_contragent from out_bill where id = :B", {{"B", bill}}).toInt(),
             kBuyer);

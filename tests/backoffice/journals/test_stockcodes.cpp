@@ -18,8 +18,9 @@ class StockCodes : public TOutDocsTest {
   void SetUp() override {
     TOutDocsTest::SetUp();
     Exec("update or insert into r_storages (id, name) values (2, 'Другий склад') matching (id)");
-    for (const char* table : {"out_returnbody", "out_return", "int_offbody", "int_off",
-                              "int_movebody", "int_move", "int_revisionbody", "int_revision"})
+    for (const char* table :
+         {"out_returnbody", "out_return", "inc_returnbody", "inc_return", "int_offbody", "int_off",
+          "int_movebody", "int_move", "int_revisionbody", "int_revision"})
       Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
   }
   static double Rest(const QString& code, int storage) {
@@ -57,6 +58,13 @@ const TScannedDoc kScanned[] = {
      "null, :C, 1, 10)",
      "update VW_OUT_RETURN set COMMITED = 1 where ID = :D",
      "select tovar_code from out_returnbody where return_id = :D", 9, 0},
+    {"return from a buyer",
+     "insert into VW_INC_RETURN (ID, INT_CONTRAGENT, EXT_CONTRAGENT, DOC_DATE, STORAGE) values "
+     "(:D, 901, 931, '2026-03-02', 1)",
+     "insert into VW_INC_RETURNBODY (RETURN_ID, TOVAR_ID, TOVAR_CODE, AMOUNT) values (:D, 1001, "
+     ":C, 1)",
+     "update VW_INC_RETURN set COMMITED = 1 where ID = :D",
+     "select tovar_code from inc_returnbody where return_id = :D", 11, 0},
     {"write-off",
      "insert into VW_INT_OFF (ID, INT_CONTRAGENT, STORAGE, DOC_DATE) values (:D, 901, 1, "
      "'2026-03-02')",

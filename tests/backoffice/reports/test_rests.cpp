@@ -1,6 +1,8 @@
 // The current rests report opened from Dorva's menu: its figures against the movement
 // register, the mass price change in one transaction, and the write-off, move and order
-// dialogs booking in the database, refusals and injected failures included.
+// dialogs booking in the database, refusals and injected failures included, the tag filter and
+// the price history.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include "d_movetovar.h"
 #include "d_offtovar.h"
 #include "d_ordertovar.h"
+#include "d_pricehistory.h"
 #include "f_rprestsnow.h"
 #include "main/u_reportfunctions.h"
 #include "reports_fixture.h"
@@ -357,6 +360,143 @@ TEST_F(RestsReport, printing_while_the_rows_still_come_prints_every_row) {
   EXPECT_EQ(codes.size(), kManyRests);
   EXPECT_FALSE(w->FetchPending());
   EXPECT_FALSE(w->lblTotal->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A tag of every group whose value only sugar has.
+struct TPackTag {
+  TPackTag() {
+    KorvenaTest::RunIsql(QStringLiteral(
+        "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (5190, 'Фасовка', 5); "
+        "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 5190); "
+        "INSERT INTO CR_TOVAR_TAGS (TOVAR_ID, TAG_ID, VAL_STR) VALUES (5001, 5190, 'box5'); "
+        "COMMIT;"));
+    Main()->ftrRead()->Commit();
+  }
+  ~TPackTag() {
+    try {
+      KorvenaTest::RunIsql(QStringLiteral(
+          "DELETE FROM CR_TOVAR_TAGS WHERE TAG_ID = 5190; DELETE FROM CR_GROUP_TAGS WHERE TAG_ID "
+          "= 5190; DELETE FROM TAG_NAMES WHERE ID = 5190; COMMIT;"));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+};
+
+TEST_F(RestsReport, the_tag_filter_narrows_the_rows_and_switched_off_no_longer_applies) {
+  const TPackTag tag;
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  ChooseStorage(w, 1);
+  const QStringList all = Rows(w->fdsRestsNow);
+  ASSERT_GT(all.filter(QStringLiteral("2000000005002@1=")).size(), 0)
+      << all.join(' ').toStdString();
+  auto* on = w->findChild<QCheckBox*>(QStringLiteral("chbFilterTags"));
+  ASSERT_NE(on, nullptr);
+  on->click();
+  QLineEdit* value = nullptr;
+  for (QLineEdit* e : w->findChildren<QLineEdit*>())
+    if (e->property("Tag").toInt() == 5190) value = e;
+  ASSERT_NE(value, nullptr);
+  QTest::keyClicks(value, QStringLiteral("box5"));
+  const QStringList packed = Rows(w->fdsRestsNow);
+  EXPECT_EQ(packed.size(), 1) << packed.join(' ').toStdString();
+  EXPECT_EQ(packed.filter(QStringLiteral("2000000005001@1=")).size(), 1);
+  // Switched off, the panel goes and so does its condition.
+  on->click();
+  EXPECT_EQ(Rows(w->fdsRestsNow), all);
+}
+
+// A price history row of sugar from the rests report.
+void OpenSugarHistory(TfrmRpRestsNow* w) {
+  ChooseStorage(w, 1);
+  ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 1));
+  w->edbRestsNow->SetCurrentSourceRow(w->fdsRestsNow->RecNo());
+  w->Button("btnPriceHistory")->click();
+}
+
+int NewPrices(const char* reason) {
+  return Scalar("select count(*) from R_PRICES where TOVAR_ID = 5001 and REASON = :R",
+                {{"R", QString::fromUtf8(reason)}})
+      .toInt();
+}
+
+TEST_F(RestsReport,
+       a_new_price_needs_a_managers_login_or_card_and_a_refused_or_failed_one_writes_nothing) {
+  KorvenaTest::RunIsql(
+      QStringLiteral("UPDATE R_WORKERS SET CARD_NO = ID + 7700 WHERE ID IN (41, 44); COMMIT;"));
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  TdlgPriceHistory* dlg = dlgPriceHistory();
+  const auto typed = [dlg](const char* user, const char* password) {
+    dlg->edtUser->setText(QString::fromUtf8(user));
+    dlg->edtPassword->setText(QString::fromUtf8(password));
+    QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+  };
+  const QString refused = QStringLiteral(
+      "Ціну не змінено: неправильні ім'я менеджера або пароль, або недостатньо прав.");
+  const QString failed = QStringLiteral("Ціну для товару 'Цукор' змінити не вдалось.");
+  bool stayedOpen = true;
+  KorvenaTest::WhileModal(
+      dlg, {[&] {
+              EXPECT_EQ(dlg->TovarID(), 5001);
+              dlg->edtOutPrice->setText(QStringLiteral("31"));
+              // A whole number is no reason.
+              dlg->edtReason->setText(QStringLiteral("15"));
+              EXPECT_FALSE(dlg->btnOK->isEnabled());
+              dlg->edtReason->setText(QStringLiteral("15% націнки"));
+              EXPECT_TRUE(dlg->btnOK->isEnabled());
+              typed("r4", "wrong");
+            },
+            [&] {
+              stayedOpen = stayedOpen && dlg->IsModalRunning();
+              typed("r1", "r1-pw");  // a seller
+            },
+            [&] {
+              stayedOpen = stayedOpen && dlg->IsModalRunning();
+              KorvenaTest::RunIsql(QStringLiteral(
+                  "SET TERM ^ ; CREATE TRIGGER TEST_FAIL_PRICE FOR R_PRICES BEFORE INSERT "
+                  "POSITION 30 AS BEGIN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
+                  "ASCII_CHAR(10) || 'Збій'; END^ SET TERM ; ^ COMMIT;"));
+              typed("r4", "r4-pw");
+              KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_FAIL_PRICE; COMMIT;"));
+            },
+            [&] {
+              stayedOpen = stayedOpen && dlg->IsModalRunning();
+              dlg->ScanDocumentCode(13, WorkerOf(1));  // a seller's card
+            },
+            [&] {
+              stayedOpen = stayedOpen && dlg->IsModalRunning();
+              dlg->ScanDocumentCode(13, WorkerOf(4));
+            }});
+  OpenSugarHistory(w);
+  EXPECT_TRUE(stayedOpen) << "a refusal or a failed write closes nothing";
+  EXPECT_EQ(Messages()->Texts(),
+            (QStringList{refused, refused, failed,
+                         QStringLiteral("Картку не прийнято: змінювати ціни може лише працівник з "
+                                        "правами понад продавця.")}));
+  // One price row for every internal code the goods were delivered under, none more.
+  EXPECT_EQ(NewPrices("15% націнки"),
+            Scalar("select count(distinct INT_EAN13) from INC_DELIVERYBODY where TOVAR_ID = 5001 "
+                   "and DELETED = 0")
+                .toInt());
+  EXPECT_EQ(Scalar("select first 1 OPERATOR || '/' || cast(SELL_PRICE as numeric(15, 2)) from "
+                   "R_PRICES where TOVAR_ID = 5001 and REASON = '15% націнки'")
+                .toString(),
+            QStringLiteral("%1/31.00").arg(WorkerOf(4)));
+  EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Ціну для товару 'Цукор' змінено успішно."));
+
+  // A code no delivery carries is told and leaves the dialog as it was.
+  Messages()->Clear();
+  EXPECT_FALSE(dlg->SetTovarCode(QStringLiteral("2999999999999")));
+  EXPECT_EQ(Messages()->Texts(),
+            QStringList{QStringLiteral(
+                "Товар з кодом \"2999999999999\" не знайдено серед поставлених товарів.")});
+  EXPECT_EQ(dlg->TovarID(), 5001);
 }
 
 }  // namespace

@@ -503,6 +503,31 @@ TEST_F(PaymentEditor, settlement_closes_the_ledger_and_a_new_call_starts_clean) 
   EXPECT_EQ(d->PayDate(), QDate::currentDate());
 }
 
+TEST_F(PaymentEditor, settlement_books_the_queued_goods_credit_and_says_how_many_rows) {
+  Seed();
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO R_TOVAR (ID, NAME) VALUES (9751, 'Кредитний товар'); "
+      "INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, "
+      "TOVAR_SLL, MOVEOUT) VALUES (9711, 911, 9751, 2, 1, 5, 5, 1); "
+      "INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, "
+      "TOVAR_SLL, MOVEOUT) VALUES (9712, 911, 9751, 1, 1, 5, 5, 0); COMMIT;"));
+  TdlgPayment* d = dlgPayment();
+  d->SetPaymentID(-1);
+  d->SetReceiverID(911);
+  d->SetSumm(TDecimal(10));
+  d->SetZeroCalcs(true);
+  WhileModal(d, {[&] { QTest::mouseClick(d->btnOK, Qt::LeftButton); }});
+  EXPECT_EQ(RunModal(d), mrOk);
+  // The queued row became a closed outgoing delivery of the client; the unqueued one stays.
+  EXPECT_EQ(CountOf("select count(*) from OUT_DELIVERYBODY B join OUT_DELIVERY D on D.ID = "
+                    "B.DELIVERY_ID where D.EXT_CONTRAGENT = 911 and D.COMMITED = 1 and "
+                    "B.TOVAR_ID = 9751 and B.AMOUNT = 2"),
+            1);
+  EXPECT_EQ(CountOf("select list(ID) from S_TOVARCREDYT where CAGENT_ID = 911"), 9712);
+  EXPECT_EQ(Main()->StatusText(0),
+            QStringLiteral("Товарний кредит у документ: перетворено позицій 1"));
+}
+
 TEST(MoneyInput, reads_the_user_format_one_way) {
   const struct {
     const char* Text;

@@ -194,11 +194,8 @@ TEST_F(DocumentFiles, an_unreadable_file_is_shown_to_the_user_and_creates_nothin
 
 TEST_F(DocumentFiles, loading_needs_a_counterparty_and_saving_without_one_writes_undefined) {
   TScriptedMessages messages;
-  Exec(
-      QStringLiteral("update or insert into R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
-                     "values (-1, 'Усі', 'Усі', 0, 0) matching (ID)"));
   TfrmSampleDelivery* w = Open();
-  // The row of all counterparties (-1) is no counterparty.
+  // The row of all counterparties (-1, from the seed) is no counterparty.
   ASSERT_TRUE(w->fdsContragents->Locate("ID", -1));
   w->fdsHeaders->SyncWithMaster();
   w->SaveDocument(FilePath(QStringLiteral("nobody.json")));

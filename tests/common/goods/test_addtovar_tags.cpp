@@ -1,7 +1,8 @@
 // The goods card's tag and storefront tabs: values written at once and refused when their kind
 // cannot hold them, an empty value clearing the stored one, a new card that neither shows nor
 // writes the previous card's tags, goods without a group that take the root group's tags, the tab's
-// commands (a list's values, removing a tag, a new tag) and the names' translation buttons.
+// commands (a list's values, removing a tag, a new tag, a tree's ticks) and the names' translation
+// buttons.
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "tags/u_tagui.h"
 #include "test_forms_fixture.h"
 #include "testmainwindow.h"
+#include "u_checklistbox.h"
 #include "u_memtable.h"
 
 using namespace FormsTest;
@@ -264,4 +266,52 @@ TEST_F(GoodsCardTags, the_names_translation_buttons_open_the_stored_goods_transl
     EXPECT_EQ(entity, 851);
     EXPECT_EQ(asked, QString::fromLatin1(field));
   }
+}
+
+TEST_F(GoodsCardTags, a_tree_tags_ticks_are_stored_at_once_and_its_edit_button_is_not_available) {
+  TScriptedMessages messages;
+  for (const char* sql :
+       {"update or insert into TAG_NAMES (ID, NAME, TTYPE) values (956, 'Сумісність', 3) "
+        "matching (ID)",
+        "update or insert into R_TAG_TREES (ID, TAG_ID, NAME) values (9561, 956, 'Сумісність') "
+        "matching (ID)",
+        "update or insert into R_TAG_NODES (ID, TREE_ID, NAME, PATH) values (9562, 9561, "
+        "'Телефони', '/9562/') matching (ID)",
+        "update or insert into R_TAG_NODES (ID, TREE_ID, NAME, PATH) values (9563, 9561, "
+        "'Смартфони', '/9562/9563/') matching (ID)",
+        "update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (751, 956) matching "
+        "(GROUP_ID, TAG_ID)"})
+    Exec(QString::fromUtf8(sql));
+  Card->SetTovarID(851);
+  Card->SetGroups({751});
+  TCheckListBox* tree = nullptr;
+  for (TCheckListBox* l : Card->pnlTags->findChildren<TCheckListBox*>(Qt::FindDirectChildrenOnly))
+    if (l->property("Tag").toInt() == 956) tree = l;
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->Count(), 2);
+  const auto nodes = [] {
+    return Scalar("select coalesce(list(NODE_ID), '') from CR_TOVAR_NODES where TOVAR_ID = 851")
+        .toString();
+  };
+  // Space ticks the current line and the link is written at once; again unticks it.
+  tree->setFocus();
+  tree->setCurrentRow(1);
+  QTest::keyClick(tree, Qt::Key_Space);
+  EXPECT_TRUE(tree->Checked(1));
+  EXPECT_EQ(nodes(), QStringLiteral("9563"));
+  QTest::keyClick(tree, Qt::Key_Space);
+  EXPECT_EQ(nodes(), QString());
+
+  // The tree's edit button: the nodes are edited elsewhere.
+  QToolButton* edit = TagButton(Card->pnlTags, 956, QStringLiteral("≡"));
+  ASSERT_TRUE(edit);
+  messages.Clear();
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Наразі недоступно.")});
+
+  for (const char* sql :
+       {"delete from CR_GROUP_TAGS where TAG_ID = 956",
+        "delete from R_TAG_NODES where TREE_ID = 9561", "delete from R_TAG_TREES where ID = 9561",
+        "delete from TAG_NAMES where ID = 956"})
+    Exec(QString::fromUtf8(sql));
 }

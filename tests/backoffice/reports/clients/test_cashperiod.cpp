@@ -4,6 +4,7 @@
 
 #include "clients_fixture.h"
 #include "f_cashperiod.h"
+#include "f_rpcashdesk.h"
 #include "f_worktimes.h"
 #include "u_dbgrid.h"
 
@@ -67,17 +68,17 @@ TEST_F(CashPeriod, a_place_is_told_by_its_type_and_a_cash_desk_brings_its_own_st
   EXPECT_EQ(w->fdsReport->FieldValue("CASHDESK_ID").toInt(), 21);
 
   // "Всього" opens that day's cash-desk report for the row's storage.
-  RegisterProbe("TfrmRpCashdesk");
   TDBGridColumn* total = w->edbReport->Column(QStringLiteral("TOTAL_SUM"));
   ASSERT_NE(total, nullptr);
   ASSERT_TRUE(total->OnEditButtonClick);
   total->OnEditButtonClick(*total, 0);
-  auto* probe = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
-  ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(probe->StartDate(), QDate(2026, 4, 1));
-  EXPECT_EQ(probe->StopDate(), QDate(2026, 4, 1));
-  EXPECT_TRUE(probe->Events.contains(QStringLiteral("storage 2")))
-      << probe->Events.join(" | ").toStdString();
+  auto* day = qobject_cast<TfrmRpCashdesk*>(Main()->ActiveMDIChild());
+  ASSERT_NE(day, nullptr);
+  EXPECT_EQ(day->StartDate(), QDate(2026, 4, 1));
+  EXPECT_EQ(day->StopDate(), QDate(2026, 4, 1));
+  EXPECT_EQ(day->cmbPlaces->currentText(), QStringLiteral("Другий склад"));
+  EXPECT_EQ(day->PlaceInputs().DetailStorage, 2);
+  EXPECT_EQ(day->PlaceInputs().DetailCashdesk, 0);
 }
 
 using WorkTimes = TClientCase;

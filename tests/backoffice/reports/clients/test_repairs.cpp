@@ -8,6 +8,7 @@
 #include "f_reprepairs.h"
 #include "f_reprepairsdaily.h"
 #include "f_repreparers.h"
+#include "u_smalljournals.h"
 
 using namespace ClientReportsTest;
 
@@ -140,15 +141,13 @@ TEST_F(RepairReports, masters_list_their_repairs_which_open_in_the_repair_journa
   ASSERT_TRUE(w->fdsReparers->Locate("REPARER_ID", 44));
   EXPECT_TRUE(detailIs(7002));
 
-  RegisterProbe("TfrmDIRepair");
   QToolButton* go = w->Button("btnGotoDoc");
   ASSERT_TRUE(go->isEnabled());
   QTest::mouseClick(go, Qt::LeftButton);
-  auto* probe = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
-  ASSERT_NE(probe, nullptr);
-  EXPECT_TRUE(probe->Events.contains(QStringLiteral("id 7002")))
-      << probe->Events.join(" | ").toStdString();
-  probe->close();
+  auto* journal = qobject_cast<TfrmDIRepair*>(Main()->ActiveMDIChild());
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->DocumentID(), 7002);
+  journal->close();
 
   // A period without repairs: no repair to open.
   w->SetStartDate(QDate(2026, 5, 1));

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "d_editentry.h"
+#include "f_dapayments.h"
 #include "f_repbalancesheet.h"
 #include "f_repbuhacc.h"
 #include "salesreports_fixture.h"
@@ -17,7 +18,8 @@ using namespace SalesReportsTest;
 namespace {
 
 // Synthetic 30 with sub-account 301 (cash), 63 suppliers; cash 100 in (Dt 301 Kt 63) on
-// 10 March and 30 out on 20 March (Dt 63 Kt 301), 5 in before the period and an uncommitted row.
+// 10 March and 30 out on 20 March (Dt 63 Kt 301, paid to the sugar supplier), 5 in before the
+// period and an uncommitted row.
 void SeedAccountsOnce() {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(QStringLiteral(
@@ -32,8 +34,8 @@ void SeedAccountsOnce() {
         "COMMITED, DELETED) "
         "  VALUES (5912, '2026-03-10', 100, 1, 3, 1, 5902, 5903, 1, 0); "
         "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
-        "COMMITED, DELETED) "
-        "  VALUES (5913, '2026-03-20', 30, 1, 2, 0, 5903, 5902, 1, 0); "
+        "INT_CONTRAGENT, EXT_CONTRAGENT, COMMITED, DELETED) "
+        "  VALUES (5913, '2026-03-20', 30, 1, 2, 0, 5903, 5902, 951, 952, 1, 0); "
         "INSERT INTO M_MONEY (ID, PAY_DATE, PAY_SUMM, PAY_FORM, PAY_TYPE, INCOMING, DT_ID, KT_ID, "
         "COMMITED, DELETED) "
         "  VALUES (5914, '2026-03-21', 999, 1, 3, 1, 5902, 5903, 0, 0); "
@@ -140,12 +142,10 @@ TEST_F(Accounting,
   EXPECT_EQ(DecimalOf(entries->fdsAccEntries->FieldValue("R_SUMM")), TDecimal::FromInt64(-70));
 
   // "Перейти до обраного документу" opens the payment of the entry.
-  RegisterProbe("TfrmDAPayments");
   entries->Button("btnGotoDoc")->click();
-  auto* payments = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
+  auto* payments = qobject_cast<TfrmDAPayments*>(Main()->ActiveMDIChild());
   ASSERT_NE(payments, nullptr);
-  EXPECT_TRUE(payments->Events.contains(QStringLiteral("id 5913")))
-      << payments->Events.join(",").toStdString();
+  EXPECT_EQ(payments->DocumentID(), 5913);
 }
 
 }  // namespace

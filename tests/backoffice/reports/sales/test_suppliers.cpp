@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "f_doorders.h"
 #include "f_repsalesbyprov.h"
 #include "salesreports_fixture.h"
 #include "u_dbgrid.h"
@@ -92,18 +93,20 @@ TEST_F(SupplierStatistics, an_order_typed_twice_is_set_not_added_and_the_totals_
       QStringLiteral("Сума товарного залишку від постачальника: прихідна 62.52, ")))
       << w->lblTotals->text().toStdString();
 
-  // The order the report made is the one "Перейти до замовлення" opens; 31 days old, none.
-  RegisterProbe("TfrmDOOrders");
+  // The order the report made is the one "Перейти до замовлення" opens in the orders journal.
   const int order = Scalar("select max(ID) from OUT_ORDER where EXT_CONTRAGENT = 5850").toInt();
   w->Button("btnGotoOrder")->click();
-  auto* journal = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
-  ASSERT_NE(journal, nullptr);
-  EXPECT_TRUE(journal->Events.contains(QStringLiteral("id %1").arg(order)))
-      << journal->Events.join(",").toStdString();
-  Exec("update OUT_ORDER set DOC_DATE = current_date - 31 where ID = :ID", {{"ID", order}});
+  auto* orders = qobject_cast<TfrmDOOrders*>(Main()->ActiveMDIChild());
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->DocumentID(), order);
+  orders->close();
+  // 31 days old, it is no longer asked for: the journal is asked for no document (a probe in
+  // its place shows what it was asked, which the real journal cannot tell apart).
   Main()->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  RegisterProbe("TfrmDOOrders");
+  Exec("update OUT_ORDER set DOC_DATE = current_date - 31 where ID = :ID", {{"ID", order}});
   w->Button("btnGotoOrder")->click();
-  journal = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
+  auto* journal = qobject_cast<TfrmProbeJournal*>(Main()->ActiveMDIChild());
   ASSERT_NE(journal, nullptr);
   EXPECT_TRUE(journal->Events.contains(QStringLiteral("id 0")))
       << journal->Events.join(",").toStdString();
