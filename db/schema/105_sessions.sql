@@ -32,11 +32,13 @@ SET TERM ; ^
 
 GRANT SELECT ON S_SESSIONS TO FUNCTION SESSION_WORKER;
 
--- Open while a document's own procedure or trigger rewrites its goods bookings (M_TOVAR): a
--- row stands for one open gate. Only procedures and triggers are granted to it, so a client's
--- own statement never finds it open.
+-- Open while a document's own procedure or trigger rewrites its goods bookings (M_TOVAR): one
+-- row per transaction counts the gates open, nested ones included. A row per opening, deleted
+-- on closing, left the deleted rows to every later look-up of a long transaction, so a bulk
+-- booking slowed with the square of its rows. Only procedures and triggers are granted to it,
+-- so a client's own statement never finds it open.
 CREATE GLOBAL TEMPORARY TABLE S_BOOKING_GATE (
-  OPENED SMALLINT DEFAULT 1 NOT NULL
+  DEPTH INTEGER DEFAULT 0 NOT NULL
 ) ON COMMIT DELETE ROWS;
 
 -- Switches that a routine sets for the routines it calls (skip a recalculation, a history row,

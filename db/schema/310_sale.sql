@@ -329,12 +329,13 @@ BEGIN
   IF (NEW.COMMITED = 1 AND OLD.COMMITED = 0) THEN
   BEGIN
     -- Goods leave the storage; a return line (negative amount) comes back into it.
-    INSERT INTO S_BOOKING_GATE (OPENED) VALUES (1);
+    UPDATE S_BOOKING_GATE SET DEPTH = DEPTH + 1;
+    IF (ROW_COUNT = 0) THEN INSERT INTO S_BOOKING_GATE (DEPTH) VALUES (1);
     INSERT INTO M_TOVAR (ID, DOC_TYPE, DOC_ID, POS_ID, TOVAR_ID, TOVAR_CODE, AMOUNT, PRICE, SND_STORAGE, RCV_STORAGE)
       SELECT GEN_ID(GEN_M_TOVAR_ID, 1), 3, B.CHECK_ID, B.ID, B.TOVAR_ID, COALESCE(B.TOVAR_CODE, ''), B.AMOUNT,
              B.SLL_PRICE, NEW.STORAGE, NULL
         FROM OUT_CHECKBODY B WHERE B.CHECK_ID = NEW.ID AND COALESCE(B.DELETED, 0) = 0 AND B.TOVAR_ID IS NOT NULL;
-    DELETE FROM S_BOOKING_GATE ROWS 1;
+    UPDATE S_BOOKING_GATE SET DEPTH = DEPTH - 1;
     -- The payment: the payment step's rows (mixed, bonus, certificate, or any form paid
     -- through it), else one row of the receipt's form written here. The rows must still add up
     -- to the receipt (lines may have changed since it was paid).
@@ -356,9 +357,10 @@ BEGIN
   END
   IF (NEW.COMMITED = 0 AND OLD.COMMITED = 1) THEN
   BEGIN
-    INSERT INTO S_BOOKING_GATE (OPENED) VALUES (1);
+    UPDATE S_BOOKING_GATE SET DEPTH = DEPTH + 1;
+    IF (ROW_COUNT = 0) THEN INSERT INTO S_BOOKING_GATE (DEPTH) VALUES (1);
     DELETE FROM M_TOVAR WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID;
-    DELETE FROM S_BOOKING_GATE ROWS 1;
+    UPDATE S_BOOKING_GATE SET DEPTH = DEPTH - 1;
     -- The payment is un-booked; only the close's own row goes (the next close writes it anew).
     UPDATE M_MONEY SET COMMITED = 0 WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND COMMITED = 1;
     DELETE FROM M_MONEY WHERE DOC_TYPE = 3 AND DOC_ID = NEW.ID AND AUTO_ROW = 1;
