@@ -29,8 +29,8 @@
 namespace {
 
 // A login for an undo or a delete: its rights must be above 0.
-bool LoginWithRights() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+bool LoginWithRights(const TWindowContext& context) {
+  TdlgLogin* dlgLogin = ProgramLoginDialog(context);
   dlgLogin->SetMessageInfo({});
   return dlgLogin->ShowModal() == mrOk && dlgLogin->UserRights > 0;
 }
@@ -167,19 +167,22 @@ void TfrmRepair::DelRepair() {
   if (!HasRepair()) return;
   SettlePendingLine();
   if (fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1) {
-    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) || !LoginWithRights())
+    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) ||
+        !LoginWithRights(Context()))
       return;
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
     fdsHeaders->Post();
   } else if (fdsHeaders->FieldValue(QStringLiteral("FINISHED")).toInt() == 1) {
-    if (!AskYesNo(QStringLiteral("Відмінити завершення ремонту?")) || !LoginWithRights()) return;
+    if (!AskYesNo(QStringLiteral("Відмінити завершення ремонту?")) || !LoginWithRights(Context()))
+      return;
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("FINISHED"), 0);
     fdsHeaders->SetFieldValue(QStringLiteral("SUCCESS"), 0);
     fdsHeaders->Post();
   } else {
-    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) || !LoginWithRights())
+    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) ||
+        !LoginWithRights(Context()))
       return;
     fdsHeaders->Delete();
   }

@@ -513,7 +513,7 @@ void TfrmCashdesk::CheckPrevChecks() {
             QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
           .toInt() == 0)
     return;
-  TdlgSelOptions* dlg = dlgSelOptions();
+  TdlgSelOptions* dlg = dlgSelOptions(Context());
   dlg->SetOptionsTitle(QStringLiteral("Що робити з вчорашніми чеками?"));
   dlg->SetOptionsItems(
       QStringList{QStringLiteral("Перемістити чеки на сьогодні"),

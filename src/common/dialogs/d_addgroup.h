@@ -19,8 +19,7 @@ class TdlgAddGroup : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddGroup(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TdlgAddGroup(const TWindowContext& context, QWidget* parent = nullptr);
   static const TRowEditDecl& Decl();
   void FormCreate() override;
 
@@ -63,4 +62,4 @@ class TdlgAddGroup : public TdlgRowEdit {
   int FParentID = 0;
 };
 
-TdlgAddGroup* dlgAddGroup();
+TdlgAddGroup* dlgAddGroup(const TWindowContext& context);

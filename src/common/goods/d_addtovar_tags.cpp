@@ -124,13 +124,30 @@ bool TdlgAddTovar::TagEdited(int tagId, int tagType, int valueId, const QString&
   }
   TFbParamList withValue = params;
   withValue << qMakePair(QStringLiteral("TVAL"), value);
-  TFbQuery::ExecScoped(
-      Context().Database, Context().Write,
-      QStringLiteral(
-          "update or insert into cr_tovar_tags(tovar_id, tag_id, %1) values(:TID, :TAGID, :TVAL) "
-          "matching (tovar_id, tag_id)")
-          .arg(TagValueColumn(tagType)),
-      withValue);
+  // The value's column by the tag's type (TagValueColumn), each statement whole.
+  const char* store = nullptr;
+  switch (tagType) {
+    case 2:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_int) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    case 5:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_str) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    case 6:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_num) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    default:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_ref) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+  }
+  TFbQuery::ExecScoped(Context().Database, Context().Write, QString::fromLatin1(store), withValue);
   return true;
 }
 

@@ -135,7 +135,7 @@ TEST_F(OutDeliveries, delete_marks_copy_duplicates_convert_makes_a_bill_and_prin
   EXPECT_EQ(Scalar("select ext_contragent from out_delivery where id = :D", {{"D", copy}}).toInt(),
             kBuyer);
 
-  TdlgSelConvert* dlg = dlgSelConvert();
+  TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Current());
   dlg->SetDocID(int(doc));
   dlg->SetDocType(2);
   dlg->SetUserID(71);

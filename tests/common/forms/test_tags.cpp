@@ -503,7 +503,7 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
 TEST_F(TagDialogs, GroupEditorLinksATagPickedOrCreatedInThePicker) {
   const TTagWorld& w = World();
   RegisterCommonDialogs();
-  TdlgAddGroup* editor = dlgAddGroup();
+  TdlgAddGroup* editor = dlgAddGroup(TWindowContext::Current());
   editor->SetGroupID(w.Other);
   ASSERT_TRUE(editor->btnAddTag->isEnabled());
   TdlgSelTag* picker = dlgSelTag();
