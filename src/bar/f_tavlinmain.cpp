@@ -118,14 +118,14 @@ void TfrmTavlinMain::CreateProgramForms() {
   dlgDocHistory(TWindowContext::Of(this));
   dlgValuesList(TWindowContext::Of(this));
   dlgRestSerial();
-  dlgAddTag();
-  dlgTagValues();
+  dlgAddTag(TWindowContext::Of(this));
+  dlgTagValues(TWindowContext::Of(this));
   dlgImportSettings(TWindowContext::Of(this));
   dlgSelOneGroup(TWindowContext::Of(this));
   // Made after the settings of this computer are loaded: it takes its menu and cafe then.
   dlgSelTovarTouch();
   dlgSelOptions(TWindowContext::Of(this));
-  dlgSelTag();
+  dlgSelTag(TWindowContext::Of(this));
   dlgTranslations(TWindowContext::Of(this));
 }
 

@@ -188,8 +188,8 @@ void TfrmVimoMain::CreateProgramForms() {
   dlgDocHistory(TWindowContext::Of(this));
   dlgValuesList(TWindowContext::Of(this));
   dlgRestSerial();
-  dlgTagValues();
-  dlgAddTag();
+  dlgTagValues(TWindowContext::Of(this));
+  dlgAddTag(TWindowContext::Of(this));
   dlgBirthdays();
   dlgGuaranty();
   dlgTovarSelection();

@@ -30,9 +30,9 @@ namespace {
 
 // A login for an undo or a delete: its rights must be above 0.
 bool LoginWithRights(const TWindowContext& context) {
-  TdlgLogin* dlgLogin = ProgramLoginDialog(context);
-  dlgLogin->SetMessageInfo({});
-  return dlgLogin->ShowModal() == mrOk && dlgLogin->UserRights > 0;
+  TdlgLogin* login = ProgramLoginDialog(context);
+  login->SetMessageInfo({});
+  return login->ShowModal() == mrOk && login->UserRights > 0;
 }
 
 QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }

@@ -177,7 +177,7 @@ void TdlgAddGroup::btnParentGroupClick() {
 
 void TdlgAddGroup::btnAddTagClick() {
   if (FGroupID <= 0 || !SelectTag) return;
-  const std::optional<int> tag = SelectTag(this);
+  const std::optional<int> tag = SelectTag(Context());
   if (!tag) return;
   // A tag linked twice: the database's refusal reaches the application handler, rolled back.
   TFbTransactionScope scope(*Context().Write);

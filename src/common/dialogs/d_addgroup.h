@@ -38,7 +38,7 @@ class TdlgAddGroup : public TdlgRowEdit {
   void btnParentGroupClick();
   void btnAddTagClick();
   // The tag picker (built with the tag dialogs); without one the tags can only be listed.
-  static inline std::function<std::optional<int>(QWidget* parent)> SelectTag;
+  static inline std::function<std::optional<int>(const TWindowContext& context)> SelectTag;
 
   QPushButton* btnParentGroup = nullptr;
   QLineEdit* edeGroupName = nullptr;

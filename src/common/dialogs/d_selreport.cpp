@@ -18,7 +18,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
-TdlgSelReport::TdlgSelReport(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelReport::TdlgSelReport(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelReport"));
   setWindowTitle(QStringLiteral("Вибір шаблону"));
   TWindowHost* main = &RequireHost();

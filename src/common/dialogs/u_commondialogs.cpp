@@ -34,7 +34,7 @@ void RegisterCommonDialogs() {
     if (picker->ShowModal() != mrOk || picker->CID() < 0) return std::nullopt;
     return TCagentPick{picker->CID(), picker->CType().toInt()};
   };
-  TdlgAddGroup::SelectTag = [](QWidget*) { return SelectTagModal(); };
+  TdlgAddGroup::SelectTag = [](const TWindowContext& context) { return SelectTagModal(context); };
   TdlgSelConvert::ShowPayment = [](const TWindowContext& context, const TPaymentPrefill& p) {
     TdlgPayment* d = dlgPayment(context);
     d->SetPaymentID(p.PaymentID);

@@ -164,7 +164,7 @@ bool TdlgAddTovar::TagTreeToggled(int nodeId, bool checked) {
 }
 
 void TdlgAddTovar::AddTagValues(int tagId, QComboBox* combo) {
-  TdlgTagValues* dlg = dlgTagValues();
+  TdlgTagValues* dlg = dlgTagValues(Context());
   dlg->SetTagID(tagId);
   if (dlg->ShowModal() != mrOk || !combo) return;
   // Reloaded as the list was built: sorted, the default chosen; choosing it writes nothing.
@@ -207,7 +207,7 @@ void TdlgAddTovar::RemoveTag(int tagId) {
 }
 
 void TdlgAddTovar::AddNewTag() {
-  TdlgAddTag* dlg = dlgAddTag();
+  TdlgAddTag* dlg = dlgAddTag(Context());
   dlg->SetGroupID(FGroups.isEmpty() ? 0 : FGroups.first());
   if (dlg->ShowModal() != mrOk) return;
   QTimer::singleShot(0, this, [this] { BuildTagEditor(); });

@@ -278,7 +278,7 @@ TEST_F(GroupDialogs, TagsOfAGroupItsAncestorsAndTheGlobalOnes) {
             QStringLiteral("Перелік значень"));
   EXPECT_FALSE(editor->btnAddTag->isEnabled());  // no tag picker here
 
-  TdlgAddGroup::SelectTag = [](QWidget*) -> std::optional<int> { return 3; };
+  TdlgAddGroup::SelectTag = [](const TWindowContext&) -> std::optional<int> { return 3; };
   editor->SetGroupID(g.A11);
   EXPECT_TRUE(editor->btnAddTag->isEnabled());
   editor->btnAddTagClick();
