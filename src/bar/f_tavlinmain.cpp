@@ -103,36 +103,36 @@ void TfrmTavlinMain::CreateProgramForms() {
   // defaults list the forms that exist, so that run makes them all, in the main block's
   // order; the bar's own dialogs of other units are made by their slots.
   if (!GenDefaultConfig()) {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    ProgramLoginDialog(TWindowContext::Of(this));
     return;
   }
   SelReportDialog();
-  dlgSelConvert();
+  dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar();
   dlgAddTovar();
-  dlgSelCAgent();
-  dlgAddCAgent();
+  dlgSelCAgent(TWindowContext::Of(this));
+  dlgAddCAgent(TWindowContext::Of(this));
   dlgTovarHistory();
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgAddGroup();
-  dlgCorPeriod();
-  dlgMngColumns();
+  ProgramLoginDialog(TWindowContext::Of(this));
+  dlgAddGroup(TWindowContext::Of(this));
+  dlgCorPeriod(TWindowContext::Of(this));
+  dlgMngColumns(TWindowContext::Of(this));
   dlgTakeMoney();
-  dlgPayment();
-  dlgSelAccount();
-  dlgPassCash();
-  dlgDocHistory();
-  dlgValuesList();
+  dlgPayment(TWindowContext::Of(this));
+  dlgSelAccount(TWindowContext::Of(this));
+  dlgPassCash(TWindowContext::Of(this));
+  dlgDocHistory(TWindowContext::Of(this));
+  dlgValuesList(TWindowContext::Of(this));
   dlgRestSerial();
-  dlgAddTag();
-  dlgTagValues();
-  dlgImportSettings();
-  dlgSelOneGroup();
+  dlgAddTag(TWindowContext::Of(this));
+  dlgTagValues(TWindowContext::Of(this));
+  dlgImportSettings(TWindowContext::Of(this));
+  dlgSelOneGroup(TWindowContext::Of(this));
   // Made after the settings of this computer are loaded: it takes its menu and cafe then.
   dlgSelTovarTouch();
-  dlgSelOptions();
-  dlgSelTag();
-  dlgTranslations();
+  dlgSelOptions(TWindowContext::Of(this));
+  dlgSelTag(TWindowContext::Of(this));
+  dlgTranslations(TWindowContext::Of(this));
 }
 
 void TfrmTavlinMain::RegisterProgram(TWindowRegistry& registry) {
@@ -157,10 +157,10 @@ void TfrmTavlinMain::MakeDefaultConfig() {
 }
 
 void TfrmTavlinMain::tbtLoginClick() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   // A cancelled login, or one without rights, changes nothing.
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
-  SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
+  SetUser(login->UserID, login->UserRights);
   ShowCurrentUser();
   OpenDay();
   ApplyUISettings();

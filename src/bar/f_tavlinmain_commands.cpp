@@ -102,7 +102,7 @@ void TfrmTavlinMain::tbtPrintClick() {
 }
 
 void TfrmTavlinMain::tbtSelectClientClick() {
-  TdlgSelCAgent* picker = dlgSelCAgent();
+  TdlgSelCAgent* picker = dlgSelCAgent(TWindowContext::Of(this));
   picker->SetCType(QStringLiteral("0,4"));
   if (picker->ShowModal() != mrOk) return;
   // The card code as a scanned code, sorted by the active window like any scan.
@@ -159,7 +159,7 @@ void TfrmTavlinMain::tbtShowReportClick() {
 }
 
 void TfrmTavlinMain::tbtPassCashClick() {
-  TdlgPassCash* pass = dlgPassCash();
+  TdlgPassCash* pass = dlgPassCash(TWindowContext::Of(this));
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
   const TFbExecResult r =
       fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), StorageID()}});

@@ -296,11 +296,10 @@ void TfrmTouchBar::UpdateCloseCaption() {
 }
 
 std::optional<TBarLogin> TfrmTouchBar::LoginStep(int minRights) {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0 ||
-      dlgLogin->UserRights < minRights)
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  if (login->ShowModal() != mrOk || login->UserRights <= 0 || login->UserRights < minRights)
     return std::nullopt;
-  return TBarLogin{dlgLogin->UserID, dlgLogin->UserRights};
+  return TBarLogin{login->UserID, login->UserRights};
 }
 
 bool TfrmTouchBar::AppendCheck(int waiterId) {
@@ -394,7 +393,8 @@ void TfrmTouchBar::btnChangeCheckClick() {
                    .toString();
     ids << fdsCheckList->Value(row, fdsCheckList->FieldIndex(QStringLiteral("ID"))).toInt();
   }
-  const int chosen = ChooseOption(QStringLiteral("У який чек перенести страви?"), numbers);
+  const int chosen =
+      ChooseOption(Context(), QStringLiteral("У який чек перенести страви?"), numbers);
   // The ticked lines first, then one transaction moves them all: none is skipped, and a refusal
   // (a paid target) leaves every line where it was.
   QList<int> lines;
@@ -512,8 +512,8 @@ void TfrmTouchBar::btnCloseCheckClick() {
     }
   };
   if (CheckClosed()) {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-    if (dlgLogin->ShowModal() == mrOk && dlgLogin->UserRights > 2)
+    TdlgLogin* login = ProgramLoginDialog(Context());
+    if (login->ShowModal() == mrOk && login->UserRights > 2)
       setState(2);
     else
       ShowInformation(QStringLiteral("Ви не можете відкочувати проведені чеки"), this);
@@ -523,11 +523,11 @@ void TfrmTouchBar::btnCloseCheckClick() {
       login = BarSlots().CloseOrder(DecimalOf(fdsCheckList, "SLL_SUMM"), TDecimal());
     } else {
       // Without the closing dialog the plain login confirms it; the sum is shown above it.
-      if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-      dlgLogin->SetMessageInfo(QStringLiteral("До оплати: ") +
-                               UserNumberText(DecimalOf(fdsCheckList, "SLL_SUMM")));
-      if (dlgLogin->ShowModal() == mrOk) login = TBarLogin{dlgLogin->UserID, dlgLogin->UserRights};
-      dlgLogin->SetMessageInfo({});
+      TdlgLogin* dialog = ProgramLoginDialog(Context());
+      dialog->SetMessageInfo(QStringLiteral("До оплати: ") +
+                             UserNumberText(DecimalOf(fdsCheckList, "SLL_SUMM")));
+      if (dialog->ShowModal() == mrOk) login = TBarLogin{dialog->UserID, dialog->UserRights};
+      dialog->SetMessageInfo({});
     }
     if (login && login->UserRights > 0) {
       if (CurrentOrderWaiterID() == login->UserID || login->UserRights > 2)

@@ -175,8 +175,8 @@ void TfrmTouchBar::BuildPlotMenu() {
 
 void TfrmTouchBar::SetEditPlotAllowed(bool on) {
   if (on) {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-    if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserID < 1 || dlgLogin->UserRights < 3) return;
+    TdlgLogin* login = ProgramLoginDialog(Context());
+    if (login->ShowModal() != mrOk || login->UserID < 1 || login->UserRights < 3) return;
   }
   FEditPlotAllowed = on;
   for (QAction* a : pppPlot->actions()) {

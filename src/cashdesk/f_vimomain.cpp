@@ -173,29 +173,29 @@ void TfrmVimoMain::CreateProgramForms() {
     if (!dtmPrintClient) dtmPrintClient = new TdtmPrintClient(this);
     return;
   }
-  dlgMngColumns();
+  dlgMngColumns(TWindowContext::Of(this));
   SelReportDialog();
-  dlgSelConvert();
+  dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar();
   dlgAddTovar();
-  dlgSelCAgent();
-  dlgAddCAgent();
+  dlgSelCAgent(TWindowContext::Of(this));
+  dlgAddCAgent(TWindowContext::Of(this));
   dlgTovarHistory();
-  dlgAddGroup();
-  dlgCorPeriod();
-  dlgPassCash();
+  dlgAddGroup(TWindowContext::Of(this));
+  dlgCorPeriod(TWindowContext::Of(this));
+  dlgPassCash(TWindowContext::Of(this));
   dlgCashReport();
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(TWindowContext::Of(this));
   dlgTakeMoney();
   if (!frmCashdesk()) AddChildWindow(CreateForm<TfrmCashdesk>(TWindowContext::Of(this)));
-  dlgPayment();
-  dlgSelAccount();
+  dlgPayment(TWindowContext::Of(this));
+  dlgSelAccount(TWindowContext::Of(this));
   if (!dtmPrintClient) dtmPrintClient = new TdtmPrintClient(this);
-  dlgDocHistory();
-  dlgValuesList();
+  dlgDocHistory(TWindowContext::Of(this));
+  dlgValuesList(TWindowContext::Of(this));
   dlgRestSerial();
-  dlgTagValues();
-  dlgAddTag();
+  dlgTagValues(TWindowContext::Of(this));
+  dlgAddTag(TWindowContext::Of(this));
   dlgBirthdays();
   dlgGuaranty();
   dlgTovarSelection();
@@ -224,7 +224,8 @@ void TfrmVimoMain::DoStuffAfterLoad() {
 
 void TfrmVimoMain::OfferOldShiftClose() {
   const int choice =
-      ChooseOption(QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"),
+      ChooseOption(TWindowContext::Of(this),
+                   QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"),
                    {QStringLiteral("Спробувати автоматично закрити"),
                     QStringLiteral("Не закривати, я проаналізую її вручну")});
   if (choice != 0) {
@@ -253,7 +254,7 @@ bool TfrmVimoMain::FormCloseQuery() {
                         .arg(PRROStatus().ActiveShiftID()));
     return true;
   }
-  return ChooseOption(QStringLiteral("Ви не закінчили фіскальну зміну!"),
+  return ChooseOption(TWindowContext::Of(this), QStringLiteral("Ви не закінчили фіскальну зміну!"),
                       {QStringLiteral("Все одно закрити програму"),
                        QStringLiteral("Не закривати програму")}) == 0;
 }

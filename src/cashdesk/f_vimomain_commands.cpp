@@ -108,13 +108,13 @@ void TfrmVimoMain::tbtNewClick() {
 }
 
 void TfrmVimoMain::tbtCommitClick() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo({});
+  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (child)
     child->ScanInput(
-        QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(dlgLogin->UserID));
+        QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(login->UserID));
 }
 
 void TfrmVimoMain::tbtDropClick() {
@@ -163,7 +163,7 @@ void TfrmVimoMain::tbtChangeReceiverClick() {
   const QString types = vet                       ? QStringLiteral("9")
                         : ActiveChildOf(kTimeAcc) ? QStringLiteral("4,9")
                                                   : QStringLiteral("1,3,4,5,6,7,8,9");
-  TdlgSelCAgent* picker = dlgSelCAgent();
+  TdlgSelCAgent* picker = dlgSelCAgent(TWindowContext::Of(this));
   picker->SetCType(types);
   if (picker->ShowModal() != mrOk || picker->CID() <= 0) return;
   if (vet) {
@@ -188,7 +188,7 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   if (timeAcc) {
     auto* form = qobject_cast<TfrmTimeAcc*>(timeAcc);
     const int client = form ? form->ClientID() : -1;
-    SharedDialogs().EditCagent(client > 0 ? client : -1, -1);
+    SharedDialogs().EditCagent(TWindowContext::Of(this), client > 0 ? client : -1, -1);
     return;
   }
   int ctype = 0;
@@ -200,8 +200,8 @@ void TfrmVimoMain::tbtChangeInfoClick() {
   } catch (const std::exception&) {
     ctype = 0;
   }
-  const std::optional<int> saved =
-      SharedDialogs().EditCagent(ctype != 0 ? sale->ClientID() : -1, ctype != 0 ? ctype : 4);
+  const std::optional<int> saved = SharedDialogs().EditCagent(
+      TWindowContext::Of(this), ctype != 0 ? sale->ClientID() : -1, ctype != 0 ? ctype : 4);
   if (!saved || *saved <= 0) return;
   // The edited counterparty becomes the receipt's client directly (its card code is not a
   // goods code).
@@ -211,11 +211,11 @@ void TfrmVimoMain::tbtChangeInfoClick() {
 void TfrmVimoMain::tbtConvertDocClick() {
   TfrmCashdesk* sale = Cashdesk();
   if (!sale) return;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights < 1) return;
-  TdlgSelConvert* convert = dlgSelConvert();
-  convert->SetUserID(dlgLogin->UserID);
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo({});
+  if (login->ShowModal() != mrOk || login->UserRights < 1) return;
+  TdlgSelConvert* convert = dlgSelConvert(TWindowContext::Of(this));
+  convert->SetUserID(login->UserID);
   convert->SetDocID(static_cast<int>(sale->CheckID()));
   convert->SetDocType(3);
   convert->SetVisibled(sale->ConvertDocs());

@@ -73,7 +73,7 @@ void TfrmVimoMain::tbtCheckHistoryClick() {
 }
 
 void TfrmVimoMain::tbtPassCashClick() {
-  TdlgPassCash* pass = dlgPassCash();
+  TdlgPassCash* pass = dlgPassCash(TWindowContext::Of(this));
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
   // Today's handover ends today's receipts list; an earlier day's leaves it as it is.
   if (pass->ReportDate() == Clock().Now().date() && Cashdesk()) Cashdesk()->SetCashPassed(true);

@@ -20,8 +20,8 @@
 namespace {
 
 // The option dialog; true when OK came with the first item.
-bool FirstOption(const QString& title, const QStringList& items) {
-  TdlgSelOptions* dlg = dlgSelOptions();
+bool FirstOption(const TWindowContext& context, const QString& title, const QStringList& items) {
+  TdlgSelOptions* dlg = dlgSelOptions(context);
   dlg->SetOptionsTitle(title);
   dlg->SetOptionsItems(items);
   dlg->SetSelectedOption(0);
@@ -96,7 +96,7 @@ void TfrmVimoMain::mniECRZReportClick() {
                 .arg(shift)
                 .arg(RROID())
                 .arg(cash.ToString(2), 8));
-    if (!FirstOption(QStringLiteral("Ви не здали готівку з каси!"),
+    if (!FirstOption(TWindowContext::Of(this), QStringLiteral("Ви не здали готівку з каси!"),
                      {QStringLiteral("Все одно зробити Z-звіт"),
                       QStringLiteral("Не робити Z-звіт, я спершу здам готівку")}))
       return;
@@ -113,7 +113,7 @@ void TfrmVimoMain::mniRROTaxReportClick() {
     PreviewDocument(3, Pellix()->RROTaxreportTemplate());
     return;
   }
-  TdlgCorPeriod* period = dlgCorPeriod();
+  TdlgCorPeriod* period = dlgCorPeriod(TWindowContext::Of(this));
   if (period->ShowModal() != mrOk) return;
   if (TfrmCashdesk* sale = Cashdesk())
     sale->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
@@ -126,7 +126,7 @@ void TfrmVimoMain::mniECRMoveCashClick() {
   if (!sale) return;
   const TPRROStatus& status = PRROStatus();
   if (!status.IsActiveShift()) {
-    if (!FirstOption(QStringLiteral("Немає активної фіскальної зміни"),
+    if (!FirstOption(TWindowContext::Of(this), QStringLiteral("Немає активної фіскальної зміни"),
                      {QStringLiteral("Створити нову фіскальну зміну"),
                       QStringLiteral("Не створювати фіскальну зміну і скасувати операцію")}))
       return;

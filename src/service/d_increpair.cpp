@@ -468,7 +468,7 @@ void TdlgIncRepair::egrPredictionsDblClick() {
 // ---- devices and groups ------------------------------------------------------------------
 
 void TdlgIncRepair::btnSelGroupsClick() {
-  TdlgGroupList* dlg = dlgGroupList();
+  TdlgGroupList* dlg = dlgGroupList(Context());
   QList<int> ids;
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(IncSql("qryGroups"));

@@ -29,10 +29,10 @@
 namespace {
 
 // A login for an undo or a delete: its rights must be above 0.
-bool LoginWithRights() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  return dlgLogin->ShowModal() == mrOk && dlgLogin->UserRights > 0;
+bool LoginWithRights(const TWindowContext& context) {
+  TdlgLogin* login = ProgramLoginDialog(context);
+  login->SetMessageInfo({});
+  return login->ShowModal() == mrOk && login->UserRights > 0;
 }
 
 QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -167,19 +167,22 @@ void TfrmRepair::DelRepair() {
   if (!HasRepair()) return;
   SettlePendingLine();
   if (fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1) {
-    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) || !LoginWithRights())
+    if (!AskYesNo(QStringLiteral("Відмінити видачу виробу клієнтові?")) ||
+        !LoginWithRights(Context()))
       return;
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
     fdsHeaders->Post();
   } else if (fdsHeaders->FieldValue(QStringLiteral("FINISHED")).toInt() == 1) {
-    if (!AskYesNo(QStringLiteral("Відмінити завершення ремонту?")) || !LoginWithRights()) return;
+    if (!AskYesNo(QStringLiteral("Відмінити завершення ремонту?")) || !LoginWithRights(Context()))
+      return;
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("FINISHED"), 0);
     fdsHeaders->SetFieldValue(QStringLiteral("SUCCESS"), 0);
     fdsHeaders->Post();
   } else {
-    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) || !LoginWithRights())
+    if (!AskYesNo(QStringLiteral("Видалити прийом виробу на ремонт?")) ||
+        !LoginWithRights(Context()))
       return;
     fdsHeaders->Delete();
   }

@@ -120,12 +120,12 @@ void TfrmServiceMain::CreateProgramForms() {
   // dialog is made on first use. The generated defaults list the forms that exist, so that run
   // makes them all; the intake's new-device and edit-device commands open the goods card.
   if (!GenDefaultConfig()) {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    ProgramLoginDialog(TWindowContext::Of(this));
     SingleDialog<TdlgIncRepair>();
     return;
   }
   dlgAddTovar();
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(TWindowContext::Of(this));
   SingleDialog<TdlgIncRepair>();
   SingleDialog<TdlgSearchRepared>();
   SingleDialog<TdlgCancelRepair>();
@@ -158,11 +158,11 @@ TfrmRepair* TfrmServiceMain::OpenRepairList() {
 }
 
 void TfrmServiceMain::tbtLoginClick() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk) return;
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo({});
+  if (login->ShowModal() != mrOk) return;
   CloseWindowsForNewUser();
-  SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  SetUser(login->UserID, login->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();
   OpenRepairList();
 }
@@ -192,10 +192,10 @@ void TfrmServiceMain::btnCancelClick() {
 void TfrmServiceMain::btnApplyClick() {
   TfrmRepair* r = ActiveRepair();
   if (!r) return;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
-  r->ReturnRepair(dlgLogin->UserID, -1);
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo({});
+  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
+  r->ReturnRepair(login->UserID, -1);
 }
 
 void TfrmServiceMain::btnSendSMSClick() {

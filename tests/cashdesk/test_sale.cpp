@@ -614,10 +614,11 @@ using VimoCommands = TSaleCase;
 TEST_F(VimoCommands,
        the_client_edited_from_the_tool_bar_becomes_the_receipts_client_not_a_goods_code) {
   int editedWith = 0;
-  KorvenaTest::TCagentCardStandIn card([&](int newId, int) -> std::optional<int> {
-    editedWith = newId;
-    return 301;
-  });
+  KorvenaTest::TCagentCardStandIn card(
+      [&](const TWindowContext&, int newId, int) -> std::optional<int> {
+        editedWith = newId;
+        return 301;
+      });
   Sale->ScanInput(QString::fromLatin1(kBread));
   Main->tbtChangeInfoClick();
   EXPECT_EQ(editedWith, -1) << "a receipt without a client opens an empty card";

@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
 
 #include <algorithm>
 #include <memory>
 
+#include "dialogs/d_corperiod.h"
+#include "dialogs/d_login.h"
+#include "dialogs/d_selcagent.h"
 #include "f_dorvamain.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
 #include "forms/f_parentbase.h"
+#include "forms/f_parentdlg.h"
 #include "forms/u_messages.h"
 #include "forms/u_shareddialogs.h"
 #include "forms/u_windowhost.h"
@@ -143,7 +149,27 @@ void CheckProgram() {
           << "a window opened by its document type has no item, so no rights rule";
   }
   CheckProgramTables(*main);
-  KorvenaTest::EndMainWindow(main);
+  // The program's single dialogs are made with the asking window's context, not the living
+  // main window's, and go with the program they serve: none is left holding a dead one.
+  QList<QPointer<TfrmParentBase>> singles;
+  {
+    const TNoLivingHost hidden(main.get());
+    const TWindowContext context = TWindowContext::Of(main.get());
+    singles << ProgramLoginDialog(context) << dlgSelCAgent(context) << dlgCorPeriod(context);
+  }
+  for (const QPointer<TfrmParentBase>& dialog : singles) {
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(dialog->Host(), main.get()) << dialog->objectName().toStdString();
+  }
+  KorvenaTest::CloseChildWindows(main.get());
+  main.reset();
+  for (const QPointer<TfrmParentBase>& dialog : singles)
+    EXPECT_TRUE(dialog.isNull()) << "a single dialog outlives its program";
+  QList<QWidget*> left;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("TfrmParentDlg")) left << w;
+  qDeleteAll(left);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ProgramWiring,

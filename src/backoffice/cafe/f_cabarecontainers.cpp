@@ -290,7 +290,7 @@ void TfrmTovCatogeires::NameButtonClick() {
     if (!pick) return;
     id = pick->TovarID;
   } else {
-    TdlgGroupList* dialog = dlgGroupList();
+    TdlgGroupList* dialog = dlgGroupList(Context());
     const QVariant current = fdsSelections->FieldValue(QStringLiteral("SELECTION_ID"));
     dialog->clbGroup->CheckAll(false);
     dialog->clbGroup->clearSelection();

@@ -172,7 +172,7 @@ QList<int> TfrmCabareMenus::StoredGroups() {
 }
 
 std::optional<QList<int>> TfrmCabareMenus::AskGroups() {
-  TdlgGroupList* dialog = dlgGroupList();
+  TdlgGroupList* dialog = dlgGroupList(Context());
   // The stored groups exactly, not what the dialog was last left with.
   dialog->clbGroup->CheckAll(false);
   dialog->clbGroup->clearSelection();

@@ -420,9 +420,9 @@ void TfrmRefReceipts::btnCloneReceiptClick() {
 
 void TfrmRefReceipts::btnDelReceiptClick() {
   if (fdsHeaders->RecNo() < 0) return;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo(QString());
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 1) return;
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  login->SetMessageInfo(QString());
+  if (login->ShowModal() != mrOk || login->UserRights <= 1) return;
   Try([&] { fdsHeaders->Delete(); });
 }
 

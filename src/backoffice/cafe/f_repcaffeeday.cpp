@@ -165,7 +165,7 @@ void TfrmRpCaffeeDay::btnCloseClick() {
                 this);
     return;
   }
-  TdlgPassCash* pass = dlgPassCash();
+  TdlgPassCash* pass = dlgPassCash(Context());
   pass->SetPassSumm(DaySumm);
   pass->SetRestSumm(TDecimal());
   pass->SetReportDate(StartDate());

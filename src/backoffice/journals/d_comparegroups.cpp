@@ -47,7 +47,7 @@ TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
   name->ReadOnly = true;
   name->ButtonStyle = TColumnButton::Ellipsis;
   name->OnEditButtonClick = [this](TDBGridColumn&, int) {
-    TdlgSelOneGroup* picker = dlgSelOneGroup();
+    TdlgSelOneGroup* picker = dlgSelOneGroup(Context());
     if (!fdsGroups->FieldValue(QStringLiteral("GROUP_ID")).isNull())
       picker->SetGroupID(fdsGroups->FieldValue(QStringLiteral("GROUP_ID")).toInt());
     if (picker->ShowModal() == mrOk) MapCurrentRow(picker->GroupID());

@@ -175,7 +175,7 @@ void TfrmDAPayments::ChoosePayeeAccount() {
   PostPending(fdsHeaders);
   if (DocumentID() < 0) return;
   RefuseCommitted();
-  TdlgSelAccount* dlg = dlgSelAccount();
+  TdlgSelAccount* dlg = dlgSelAccount(Context());
   dlg->SetCAgentID(fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt());
   if (dlg->ShowModal() != mrOk || dlg->AccountID() <= 0) return;
   SetPaymentField(QStringLiteral("EXT_BANK_ID"), dlg->AccountID());
@@ -186,7 +186,7 @@ void TfrmDAPayments::btnSetReasonClick() {
   PostPending(fdsHeaders);
   if (DocumentID() < 0) return;
   RefuseCommitted();
-  TdlgValuesList* dlg = dlgValuesList();
+  TdlgValuesList* dlg = dlgValuesList(Context());
   dlg->SetValueType(QStringLiteral("TAKEMONEY_REASONS"));
   if (dlg->ShowModal() != mrOk || !dlg->HasCurrentValue()) return;
   SetPaymentField(QStringLiteral("DESTINATION"), dlg->CurrentValue());

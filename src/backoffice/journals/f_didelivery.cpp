@@ -130,7 +130,7 @@ void TfrmDIDelivery::HeaderFieldChanged(int field) {
 void TfrmDIDelivery::ApplyMarkup() {
   const QVariant value = fdsHeaders->FieldValue(QStringLiteral("AVGADDON"));
   const QString text = QString::number(value.toInt());
-  TdlgSelOptions* dlg = dlgSelOptions();
+  TdlgSelOptions* dlg = dlgSelOptions(Context());
   dlg->SetOptionsTitle(QStringLiteral("Націнку ") + text + QStringLiteral("% застосувати до"));
   dlg->SetOptionsItems(
       QStringList{QStringLiteral("всіх позицій накладної"),

@@ -215,7 +215,7 @@ void TfrmDIDelivery::btnPrintQueueClick() {
   const QVariant id = HeaderID();
   if (id.isNull()) return;
   PostPending(fdsContents);
-  TdlgSelOptions* dlg = dlgSelOptions();
+  TdlgSelOptions* dlg = dlgSelOptions(Context());
   dlg->SetOptionsTitle(QStringLiteral("Формування черги друку"));
   dlg->SetOptionsItems(QStringList{QStringLiteral("додати етикетки для товарів з внутрішнім кодом"),
                                    QStringLiteral("додати цінники для товарів з зміненою ціною"),

@@ -171,7 +171,7 @@ void TfrmDorvaMain::ShowDocument(qint64 id, int dtype, const QDate& startDate,
 
 void TfrmDorvaMain::DoStuffAfterLoad() {
   // Made before the base's step, as the main block makes it: the generated defaults include it.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(TWindowContext::Of(this));
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
   if (AuthToken().isEmpty() || !LoginByToken(AuthToken())) LoginByDialog();
@@ -202,11 +202,12 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
 }
 
 void TfrmDorvaMain::LoginByDialog() {
-  dlgLogin->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
-  if (dlgLogin->ShowModal() != mrOk) return;
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
+  if (login->ShowModal() != mrOk) return;
   // The configuration editor closes too, though it is no list window.
   CloseWindowsForNewUser();
-  SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+  SetUser(login->UserID, login->UserRights);
   ShowCurrentUser();
   static const char* const roles[] = {"",          "Продавець", "Оператор", "Адміністратор",
                                       "Розробник", "Аналітик"};

@@ -177,7 +177,7 @@ void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QSt
       break;
     case TDorvaCommand::ConvertDoc:
       if (auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild())) {
-        TdlgSelConvert* dlg = SingleDialog<TdlgSelConvert>();
+        TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Of(this));
         dlg->SetUserID(UserID());
         dlg->SetDocID(static_cast<int>(doc->DocumentID()));
         dlg->SetDocType(doc->DocumentType());

@@ -353,15 +353,15 @@ void TfrmMassSendMail::btnStartClick() {
   }
 
   // The sender proves himself before his account changes or a letter goes.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo(QString());
-  dlgLogin->UserID = -1;
-  dlgLogin->UserRights = -1;
-  if (dlgLogin->ShowModal() != mrOk) return;
-  if (dlgLogin->UserID != Context().Main->UserID()) {
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  login->SetMessageInfo(QString());
+  login->UserID = -1;
+  login->UserRights = -1;
+  if (login->ShowModal() != mrOk) return;
+  if (login->UserID != Context().Main->UserID()) {
     LogLine(llWarn,
             QStringLiteral("Mass mail refused: login of worker %1 in the session of worker %2")
-                .arg(dlgLogin->UserID)
+                .arg(login->UserID)
                 .arg(Context().Main->UserID()));
     ShowError(QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз "
                              "працює в програмі."),

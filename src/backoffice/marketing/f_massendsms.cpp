@@ -134,7 +134,7 @@ void TfrmMassSendSms::btnAddClientClick() {
   if (!SharedDialogs().PickCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
   // Every type: the picker keeps no other caller's restriction.
-  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
+  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(Context(), -1);
   if (!pick || pick->ID <= 0) return;
   fdsSMSQueue->FetchAll();
   if (fdsSMSQueue->Locate(QStringLiteral("CLIENT_ID"), pick->ID)) {

@@ -89,7 +89,7 @@ void TfrmTagOptions::InitializeForm() {
     column->ButtonStyle = TColumnButton::Ellipsis;
     column->OnEditButtonClick = [this](TDBGridColumn&, int row) {
       fdsCompare->SetRecNo(row);
-      TdlgTagValues* dialog = dlgTagValues();
+      TdlgTagValues* dialog = dlgTagValues(Context());
       dialog->SetTagID(fdsCompare->FieldValue(QStringLiteral("TAG_ID2")).toInt());
       if (dialog->ShowModal() == mrOk) SetSecondValue(dialog->ValueID());
     };

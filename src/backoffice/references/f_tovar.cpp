@@ -348,7 +348,7 @@ TRenameOutcome TfrmRTovar::ReplaceInNames(const QString& FindText, const QString
 // --- moving goods between groups ------------------------------------------------------------
 
 bool TfrmRTovar::PickMoveTarget() {
-  TdlgSelOneGroup* picker = dlgSelOneGroup();
+  TdlgSelOneGroup* picker = dlgSelOneGroup(Context());
   if (picker->ShowModal() != mrOk) return false;
   const int group = std::max(0, picker->GroupID());
   GroupToMoveID = group;

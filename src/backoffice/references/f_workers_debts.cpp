@@ -123,7 +123,7 @@ int TfrmRWorkers::WorkerCagent(bool byAlias, bool refuse) {
 void TfrmRWorkers::btnAvansClick() {
   const int cagent = WorkerCagent(false, true);
   if (cagent <= 0) return;
-  TdlgPayment* d = dlgPayment();
+  TdlgPayment* d = dlgPayment(Context());
   d->SetPaymentID(-1);
   d->SetSenderID(IntCagent());
   d->SetReceiverID(cagent);

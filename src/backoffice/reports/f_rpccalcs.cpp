@@ -224,7 +224,7 @@ void TfrmRpCCalcs::EvenOut() {
   if (!fdsContragents->Active() || fdsContragents->IsEmpty()) return;
   const TDecimal saldo = DecimalOf(fdsContragents->FieldValue(QStringLiteral("SALDO_HUMAN")));
   const TfrmParentMain* main = Context().Main;
-  TdlgPayment* dlg = dlgPayment();
+  TdlgPayment* dlg = dlgPayment(Context());
   dlg->SetPaymentID(-1);
   dlg->SetSenderID(IntCagent());
   dlg->SetReceiverID(fdsContragents->FieldValue(QStringLiteral("EXTC_ID")).toInt());
@@ -246,7 +246,7 @@ void TfrmRpCCalcs::PaySelected(bool incoming) {
   const int invoiceType = incoming ? 1 : 2;
   const int type = docs->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
   const TfrmParentMain* main = Context().Main;
-  TdlgPayment* dlg = dlgPayment();
+  TdlgPayment* dlg = dlgPayment(Context());
   if (type == invoiceType) {
     const int invoice = docs->FieldValue(QStringLiteral("DOC_ID")).toInt();
     dlg->SetPaymentID(-1);

@@ -304,7 +304,7 @@ void TfrmRpRestTovar::SelectSupplier() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
     return;
   }
-  const auto pick = SharedDialogs().PickCagent(-1);
+  const auto pick = SharedDialogs().PickCagent(Context(), -1);
   if (!pick || pick->ID <= 0) return;
   SupplierID = pick->ID;
   SupplierFilter = pick->ID;

@@ -182,7 +182,7 @@ void TfrmCGroups::SelectType(int ctype) {
 void TfrmCGroups::PickMember() {
   if (!SharedDialogs().PickCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
-  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
+  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(Context(), -1);
   if (!pick || pick->ID <= 0) return;
   if (fdsContragents->State() != TFbDataSetState::Edit &&
       fdsContragents->State() != TFbDataSetState::Insert)

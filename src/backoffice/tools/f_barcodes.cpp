@@ -400,7 +400,7 @@ void TfrmBarcodes::btnAddTovarClick() {
 }
 
 void TfrmBarcodes::btnAddGroupClick() {
-  TdlgGroupList* dialog = SingleDialog<TdlgGroupList>();
+  TdlgGroupList* dialog = dlgGroupList(Context());
   if (dialog->ShowModal() != mrOk) return;
   QStringList failed;
   qint64 added = 0;

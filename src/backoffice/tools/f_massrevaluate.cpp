@@ -207,7 +207,7 @@ bool TfrmMassRevaluate::InsertMissing(const QString& select, const TFbParamList&
 }
 
 void TfrmMassRevaluate::btnAddGroupClick() {
-  TdlgGroupList* dialog = SingleDialog<TdlgGroupList>();
+  TdlgGroupList* dialog = dlgGroupList(Context());
   if (dialog->ShowModal() != mrOk) return;
   QStringList failed;
   for (int group : dialog->GroupList()) {
@@ -228,7 +228,7 @@ void TfrmMassRevaluate::btnAddGroupClick() {
 void TfrmMassRevaluate::btnAddSupplierClick() {
   if (!SharedDialogs().PickCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
-  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
+  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(Context(), -1);
   if (!pick || pick->ID <= 0) return;
   QString error;
   const bool ok =
@@ -289,7 +289,7 @@ void TfrmMassRevaluate::btnRevaluatePercentClick() {
     ShowWarning(QStringLiteral("Відсоток дооцінки має бути більшим за 0."), this);
     return;
   }
-  TdlgSelOptions* options = SingleDialog<TdlgSelOptions>();
+  TdlgSelOptions* options = dlgSelOptions(Context());
   options->SetOptionsTitle(QStringLiteral("Уточніть заокруглення при дооцінці"));
   options->SetOptionsItems(kRoundings);
   options->SetSelectedOption(0);

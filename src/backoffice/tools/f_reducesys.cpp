@@ -407,7 +407,7 @@ void TfrmReduceSystem::btnAddGoodsClick() {
 }
 
 void TfrmReduceSystem::btnAddGroupClick() {
-  TdlgSelOneGroup* dialog = SingleDialog<TdlgSelOneGroup>();
+  TdlgSelOneGroup* dialog = dlgSelOneGroup(Context());
   if (dialog->ShowModal() != mrOk || dialog->GroupID() <= 0) return;
   if (fdsReduceGoods->State() != TFbDataSetState::Browse) fdsReduceGoods->Post();
   fdsReduceGoods->Append();
@@ -420,7 +420,7 @@ void TfrmReduceSystem::btnAddGroupClick() {
 void TfrmReduceSystem::btnAddPersonClick() {
   if (!SharedDialogs().PickCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
-  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
+  const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(Context(), -1);
   if (!pick || pick->ID <= 0) return;
   fdsReducePersonal->Append();
   fdsReducePersonal->SetFieldValue(QStringLiteral("PRIORITY"), 20);
@@ -565,7 +565,7 @@ void TfrmReduceSystem::btnForWhatClick() {
       break;
     }
     case 1: {
-      TdlgGroupList* dialog = SingleDialog<TdlgGroupList>();
+      TdlgGroupList* dialog = dlgGroupList(Context());
       if (dialog->ShowModal() != mrOk || dialog->GroupList().isEmpty()) return;
       ReduceGroupID = dialog->GroupList().first();
       ReduceTovarID = -1;
@@ -587,7 +587,7 @@ void TfrmReduceSystem::btnForWhomClick() {
     case 0: {
       if (!SharedDialogs().PickCagent)
         return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
-      const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(-1);
+      const std::optional<TCagentPick> pick = SharedDialogs().PickCagent(Context(), -1);
       if (!pick || pick->ID <= 0) return;
       ReduceCagentID = pick->ID;
       ReduceCagentGroup = ReduceCagentType = -1;

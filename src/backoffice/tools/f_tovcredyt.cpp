@@ -372,7 +372,7 @@ void TfrmTovCredyt::btnAddCagentClick() {
   if (!SharedDialogs().EditCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Додати контрагента"));
   // A new client (type 4); the list is read again so that the new row is in it.
-  const std::optional<int> id = SharedDialogs().EditCagent(-1, 4);
+  const std::optional<int> id = SharedDialogs().EditCagent(Context(), -1, 4);
   if (!id || *id <= 0) return;
   fdsContragents->FullRefresh();
   fdsContragents->FetchAll();

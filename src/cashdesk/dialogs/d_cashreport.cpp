@@ -82,7 +82,7 @@ void TdlgCashReport::FormShow() {
 
 void TdlgCashReport::RefreshReport() {
   TfrmParentMain* main = RequireHost().MainForm();
-  FDay = CurrentCashDay();
+  FDay = CurrentCashDay(RequireHost());
   if (fdsGoods->Active()) fdsGoods->Close();
   fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
   fdsGoods->SetParam(QStringLiteral("STORAGE"), main->StorageID());

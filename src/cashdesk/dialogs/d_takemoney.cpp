@@ -106,7 +106,7 @@ QString TdlgTakeMoney::PayReason() const { return edeReason->text(); }
 void TdlgTakeMoney::FormShow() {
   TfrmParentDlg::FormShow();
   btnOK->setEnabled(false);
-  dtpPayDate->setDate(CurrentCashDay());
+  dtpPayDate->setDate(CurrentCashDay(RequireHost()));
   ContragentID = -1;
   ContragentType = -1;
   OperatorID = 0;
@@ -121,14 +121,14 @@ void TdlgTakeMoney::edtUserChange() {
 }
 
 void TdlgTakeMoney::btnReasonClick() {
-  TdlgValuesList* list = dlgValuesList();
+  TdlgValuesList* list = dlgValuesList(Context());
   list->SetValueType(QStringLiteral("TAKEMONEY_REASONS"));
   if (list->ShowModal() == mrOk && list->HasCurrentValue())
     edeReason->setText(list->CurrentValue());
 }
 
 void TdlgTakeMoney::btnContragentClick() {
-  TdlgSelCAgent* picker = dlgSelCAgent();
+  TdlgSelCAgent* picker = dlgSelCAgent(Context());
   TAppSettings* settings = Context().Settings();
   picker->SetCType(settings
                        ? settings->BehaviourNode().GetStrByPath(QStringLiteral("takemoney.ctype"))

@@ -371,7 +371,7 @@ void TfrmCashdesk::InitializeForm() {
   txtClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
   fConvertDocs = {2, 19, 16, 9};
 
-  const QDate day = CurrentCashDay();
+  const QDate day = CurrentCashDay(RequireHost());
   OpenHeaders(day, day.addDays(1));
   fdsHeaders->Last();
   SyncLines();
@@ -512,7 +512,7 @@ QVariant TfrmCashdesk::Value1(const QString& sql, const TFbParamList& params) co
 void TfrmCashdesk::CreateNewCheck() {
   // The receipt rules fall back to what the generated default layer writes: off.
   const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
-  if (strict && !LoginAsProgramUser()) return;
+  if (strict && !LoginAsProgramUser(Context())) return;
   SettleLines();
   fdsHeaders->FullRefresh();
   fdsHeaders->Append();
@@ -560,7 +560,7 @@ void TfrmCashdesk::CommitCheck() {
     const int op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR")).toInt();
     const int last = dlgLogin ? dlgLogin->UserID : -1;
     if (op != last) {
-      if (!LoginAsProgramUser() || dlgLogin->UserID != op) return;
+      if (!LoginAsProgramUser(Context()) || dlgLogin->UserID != op) return;
     }
   }
   SettleLines();
@@ -638,7 +638,7 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
   HeaderPost();
   main->SetUser(WorkerID, main->UserRights());
   // The login remembers the worker, so that the next receipt of theirs needs no login.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(Context());
   dlgLogin->UserID = WorkerID;
   CommitCheck();
   edtPayed->setFocus();
@@ -649,7 +649,7 @@ void TfrmCashdesk::DeleteCheck() {
   TfrmParentMain* main = RequireHost().MainForm();
   // The receipt rules fall back to what the generated default layer writes: off.
   const bool strict = Behaviour().GetBoolByPath(QStringLiteral("cashdesk.strict_new_check"), false);
-  if (strict && !LoginAsProgramUser()) return;
+  if (strict && !LoginAsProgramUser(Context())) return;
   if (!HasCheck()) return;
   const qint64 id = CheckID();
   if (CheckClosed()) {
@@ -657,7 +657,7 @@ void TfrmCashdesk::DeleteCheck() {
     // queue (the database refuses too), and only with a login of rights above 0.
     if (HasFiscalDocument(main->fdbMain(), main->ftrRead(), id))
       ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
-    if (!strict && main->UserRights() <= 0 && !LoginAsProgramUser()) return;
+    if (!strict && main->UserRights() <= 0 && !LoginAsProgramUser(Context())) return;
     if (main->UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
@@ -683,7 +683,7 @@ void TfrmCashdesk::DeleteCheck() {
     fdsHeaders->Post();
   }
   // Deleting asks for a login again: only rights above 0 delete a receipt.
-  if (!LoginAsProgramUser() || main->UserRights() <= 0) throw EAbort();
+  if (!LoginAsProgramUser(Context()) || main->UserRights() <= 0) throw EAbort();
   fdsHeaders->Delete();
   SyncLines();
   main->SetUser(0, -1);

@@ -167,7 +167,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
         QStringLiteral("Не можна відкривати фіскальну зміну після того як ви здали касу."), this);
     return;
   }
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(Context());
   dlgLogin->SetMessageInfo(QStringLiteral("Вкажіть касира що відкриває фіскальну зміну"));
   dlgLogin->UserID = -1;
   dlgLogin->UserRights = -1;
@@ -514,7 +514,7 @@ void TfrmCashdesk::CheckPrevChecks() {
             QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
           .toInt() == 0)
     return;
-  TdlgSelOptions* dlg = dlgSelOptions();
+  TdlgSelOptions* dlg = dlgSelOptions(Context());
   dlg->SetOptionsTitle(QStringLiteral("Що робити з вчорашніми чеками?"));
   dlg->SetOptionsItems(
       QStringList{QStringLiteral("Перемістити чеки на сьогодні"),
@@ -533,7 +533,7 @@ void TfrmCashdesk::CheckPrevChecks() {
 bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
   if (!FPRRO) return false;
   // Dropping a fiscal document is an administrator's decision, and its reason is kept.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(Context());
   dlgLogin->SetMessageInfo(
       QStringLiteral("Вкажіть адміністратора, що видаляє документ з черги фіскалізації"));
   dlgLogin->UserID = -1;

@@ -492,7 +492,7 @@ void TfrmVetService::CloseCheckByWorker(int workerId) {
 
 void TfrmVetService::DeleteCheck() {
   if (!HasCheck()) return;
-  if (!LoginAsProgramUser()) return;
+  if (!LoginAsProgramUser(Context())) return;
   TfrmParentMain* main = RequireHost().MainForm();
   const qint64 id = CheckID();
   fdsHeaders->Refresh();

@@ -63,7 +63,8 @@ const TTextColumn kTextColumns[] = {
 };
 }  // namespace
 
-TdlgAddCAgent::TdlgAddCAgent(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgAddCAgent::TdlgAddCAgent(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgAddCAgent"));
   setWindowTitle(QStringLiteral("Новий контрагент"));
   QWidget* area = ClientArea();
@@ -313,4 +314,6 @@ void TdlgAddCAgent::btnOKClick() {
   Accept();
 }
 
-TdlgAddCAgent* dlgAddCAgent() { return SingleDialog<TdlgAddCAgent>(); }
+TdlgAddCAgent* dlgAddCAgent(const TWindowContext& context) {
+  return SingleDialog<TdlgAddCAgent>(context);
+}

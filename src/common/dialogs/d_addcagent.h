@@ -22,7 +22,7 @@ class TdlgAddCAgent : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgAddCAgent(QWidget* parent = nullptr);
+  explicit TdlgAddCAgent(const TWindowContext& context, QWidget* parent = nullptr);
 
   // The type list's position (the counterparty type).
   int CType() const;
@@ -79,4 +79,4 @@ class TdlgAddCAgent : public TfrmParentDlg {
   bool FPhotoChanged = false;
 };
 
-TdlgAddCAgent* dlgAddCAgent();
+TdlgAddCAgent* dlgAddCAgent(const TWindowContext& context);

@@ -10,6 +10,8 @@
 
 #include "dialogs/d_selonegroup.h"
 #include "forms/u_messages.h"
+#include "forms/u_refcache.h"
+#include "forms/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -157,13 +159,14 @@ void TdlgAddGroup::FormShow() {
 }
 
 bool TdlgAddGroup::ParentAllowed(int parentId) {
-  if (FGroupID <= 0 || !GroupInBranch(parentId, FGroupID)) return true;
+  const TRefCache* cache = RequireHost().RefCache();
+  if (FGroupID <= 0 || !cache || !GroupInBranch(*cache, parentId, FGroupID)) return true;
   ShowWarning(kCycleRefused, this);
   return false;
 }
 
 void TdlgAddGroup::btnParentGroupClick() {
-  TdlgSelOneGroup* picker = dlgSelOneGroup();
+  TdlgSelOneGroup* picker = dlgSelOneGroup(Context());
   picker->SetGroupID(FParentID);
   if (picker->ShowModal() != mrOk) return;
   const int picked = picker->GroupID();
@@ -174,7 +177,7 @@ void TdlgAddGroup::btnParentGroupClick() {
 
 void TdlgAddGroup::btnAddTagClick() {
   if (FGroupID <= 0 || !SelectTag) return;
-  const std::optional<int> tag = SelectTag(this);
+  const std::optional<int> tag = SelectTag(Context());
   if (!tag) return;
   // A tag linked twice: the database's refusal reaches the application handler, rolled back.
   TFbTransactionScope scope(*Context().Write);
@@ -204,4 +207,6 @@ void TdlgAddGroup::btnOKClick() {
   TdlgRowEdit::btnOKClick();
 }
 
-TdlgAddGroup* dlgAddGroup() { return SingleDialog<TdlgAddGroup>(); }
+TdlgAddGroup* dlgAddGroup(const TWindowContext& context) {
+  return SingleDialog<TdlgAddGroup>(context);
+}

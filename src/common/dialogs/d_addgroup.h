@@ -19,8 +19,7 @@ class TdlgAddGroup : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddGroup(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TdlgAddGroup(const TWindowContext& context, QWidget* parent = nullptr);
   static const TRowEditDecl& Decl();
   void FormCreate() override;
 
@@ -39,7 +38,7 @@ class TdlgAddGroup : public TdlgRowEdit {
   void btnParentGroupClick();
   void btnAddTagClick();
   // The tag picker (built with the tag dialogs); without one the tags can only be listed.
-  static inline std::function<std::optional<int>(QWidget* parent)> SelectTag;
+  static inline std::function<std::optional<int>(const TWindowContext& context)> SelectTag;
 
   QPushButton* btnParentGroup = nullptr;
   QLineEdit* edeGroupName = nullptr;
@@ -63,4 +62,4 @@ class TdlgAddGroup : public TdlgRowEdit {
   int FParentID = 0;
 };
 
-TdlgAddGroup* dlgAddGroup();
+TdlgAddGroup* dlgAddGroup(const TWindowContext& context);

@@ -72,7 +72,8 @@ QPair<QDate, QDate> StandardPeriod(TStandardPeriod period, const QDate& t) {
   return {t, t};
 }
 
-TdlgCorPeriod::TdlgCorPeriod(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCorPeriod::TdlgCorPeriod(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCorPeriod"));
   setWindowTitle(QStringLiteral("Задайте період"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -120,4 +121,6 @@ void TdlgCorPeriod::SetStandardPeriod(TStandardPeriod period, const QDate& today
   SetStopPeriod(stop);
 }
 
-TdlgCorPeriod* dlgCorPeriod() { return SingleDialog<TdlgCorPeriod>(); }
+TdlgCorPeriod* dlgCorPeriod(const TWindowContext& context) {
+  return SingleDialog<TdlgCorPeriod>(context);
+}

@@ -32,7 +32,7 @@ class TdlgCorPeriod : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCorPeriod(QWidget* parent = nullptr);
+  explicit TdlgCorPeriod(const TWindowContext& context, QWidget* parent = nullptr);
 
   QDate StartPeriod() const;
   QDate StopPeriod() const;
@@ -46,4 +46,4 @@ class TdlgCorPeriod : public TfrmParentDlg {
   QList<QPushButton*> PeriodButtons;  // in the order of TStandardPeriod
 };
 
-TdlgCorPeriod* dlgCorPeriod();
+TdlgCorPeriod* dlgCorPeriod(const TWindowContext& context);

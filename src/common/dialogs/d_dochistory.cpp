@@ -12,7 +12,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgDocHistory::TdlgDocHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgDocHistory::TdlgDocHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgDocHistory"));
   setWindowTitle(QStringLiteral("Історія змін документу"));
   TFbDatabase* db = Context().Database;
@@ -140,10 +141,12 @@ void TdlgDocHistory::ScanBarcode(const QString& code) {
   if (fdsContentsHistory->Active()) fdsContentsHistory->Locate(QStringLiteral("TOVAR_CODE"), code);
 }
 
-TdlgDocHistory* dlgDocHistory() { return SingleDialog<TdlgDocHistory>(); }
+TdlgDocHistory* dlgDocHistory(const TWindowContext& context) {
+  return SingleDialog<TdlgDocHistory>(context);
+}
 
-void ShowDocumentHistory(int documentType, qint64 documentId) {
-  TdlgDocHistory* dlg = dlgDocHistory();
+void ShowDocumentHistory(const TWindowContext& context, int documentType, qint64 documentId) {
+  TdlgDocHistory* dlg = dlgDocHistory(context);
   dlg->SetDocumentType(documentType);
   dlg->SetDocumentID(documentId);
   dlg->ShowModal();

@@ -13,7 +13,7 @@ class TdlgDocHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgDocHistory(QWidget* parent = nullptr);
+  explicit TdlgDocHistory(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Set the type first, then the id (which opens the history).
   void SetDocumentType(int type);
@@ -26,6 +26,6 @@ class TdlgDocHistory : public TfrmParentDlg {
   TFbDataSet* fdsContentsHistory = nullptr;
 };
 
-TdlgDocHistory* dlgDocHistory();
+TdlgDocHistory* dlgDocHistory(const TWindowContext& context);
 // Shows the history of a document (the shared dialogs' DocumentHistory slot).
-void ShowDocumentHistory(int documentType, qint64 documentId);
+void ShowDocumentHistory(const TWindowContext& context, int documentType, qint64 documentId);

@@ -7,7 +7,8 @@
 #include "u_checklistbox.h"
 #include "u_fbdataset.h"
 
-TdlgGroupList::TdlgGroupList(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgGroupList::TdlgGroupList(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgGroupList"));
   setWindowTitle(QStringLiteral("Виберіть список груп"));
   fdsRGroup = new TFbDataSet(Context().Database, this);
@@ -56,4 +57,6 @@ void TdlgGroupList::SetGroupList(const QList<int>& ids) {
   }
 }
 
-TdlgGroupList* dlgGroupList() { return SingleDialog<TdlgGroupList>(); }
+TdlgGroupList* dlgGroupList(const TWindowContext& context) {
+  return SingleDialog<TdlgGroupList>(context);
+}

@@ -13,7 +13,7 @@ class TdlgGroupList : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgGroupList(QWidget* parent = nullptr);
+  explicit TdlgGroupList(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   // The ticked groups in list order; with nothing ticked, the highlighted lines.
@@ -28,4 +28,4 @@ class TdlgGroupList : public TfrmParentDlg {
   QList<int> fGroupList;
 };
 
-TdlgGroupList* dlgGroupList();
+TdlgGroupList* dlgGroupList(const TWindowContext& context);

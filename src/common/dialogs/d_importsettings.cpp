@@ -40,7 +40,8 @@ bool BlankOrComment(const QString& line) {
 
 }  // namespace
 
-TdlgImportSettings::TdlgImportSettings(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgImportSettings::TdlgImportSettings(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgImportSettings"));
   setWindowTitle(QStringLiteral("Налаштування імпорту"));
   resize(800, 600);
@@ -203,4 +204,6 @@ void TdlgImportSettings::PaintNote(QPainter& painter, const QTextBlock& block,
   painter.restore();
 }
 
-TdlgImportSettings* dlgImportSettings() { return SingleDialog<TdlgImportSettings>(); }
+TdlgImportSettings* dlgImportSettings(const TWindowContext& context) {
+  return SingleDialog<TdlgImportSettings>(context);
+}

@@ -18,7 +18,7 @@ class TdlgImportSettings : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgImportSettings(QWidget* parent = nullptr);
+  explicit TdlgImportSettings(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Read: the editor's lines, each followed by CR LF. Write: line breaks made CR LF, the
   // note layout worked out again at the next paint.
@@ -56,4 +56,4 @@ class TdlgImportSettings : public TfrmParentDlg {
   QColorDialog* FColorDialog = nullptr;
 };
 
-TdlgImportSettings* dlgImportSettings();
+TdlgImportSettings* dlgImportSettings(const TWindowContext& context);

@@ -19,11 +19,20 @@
 
 TdlgLogin* dlgLogin = nullptr;
 
-bool LoginAsProgramUser() {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo({});
-  if (dlgLogin->ShowModal() != mrOk) return false;
-  dlgLogin->RequireHost().SetUser(dlgLogin->UserID, dlgLogin->UserRights);
+TdlgLogin* ProgramLoginDialog(const TWindowContext& context) {
+  if (dlgLogin && dlgLogin->Host() == context.Host) return dlgLogin;
+  // One made for another program no longer serves: its program may be gone.
+  if (dlgLogin) dlgLogin->deleteLater();
+  dlgLogin = CreateForm<TdlgLogin>(context);
+  KeepAsSingleDialog(dlgLogin);
+  return dlgLogin;
+}
+
+bool LoginAsProgramUser(const TWindowContext& context) {
+  TdlgLogin* login = ProgramLoginDialog(context);
+  login->SetMessageInfo({});
+  if (login->ShowModal() != mrOk) return false;
+  login->RequireHost().SetUser(login->UserID, login->UserRights);
   return true;
 }
 
@@ -57,7 +66,10 @@ QString WorkerTokenDigest(const QString& token) {
       QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-TdlgLogin::TdlgLogin(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgLogin::TdlgLogin(QWidget* parent) : TdlgLogin(TWindowContext::Current(), parent) {}
+
+TdlgLogin::TdlgLogin(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgLogin"));
   setWindowTitle(QStringLiteral("Авторизація"));
   auto* layout = new QVBoxLayout(ClientArea());

@@ -1,6 +1,7 @@
 #pragma once
 // TdlgLogin: asks for a user name and password, or takes a scanned worker card, checks them
-// in the database and returns the user's id and rights level. Created once and reused.
+// in the database and returns the user's id and rights level. Made once per program, on first
+// use, against the program that asks for it (ProgramLoginDialog), and reused.
 //
 // Passwords never travel or rest in the clear: the salt comes from GET_LOGIN_SALT, the
 // client derives PBKDF2-HMAC-SHA256 and LOGIN_USER_BY_CREDS compares the hex digest.
@@ -15,6 +16,7 @@ class TdlgLogin : public TfrmParentDlg {
   Q_OBJECT
 
  public:
+  TdlgLogin(const TWindowContext& context, QWidget* parent = nullptr);
   explicit TdlgLogin(QWidget* parent = nullptr);
   ~TdlgLogin() override;
 
@@ -57,8 +59,13 @@ QString NewLoginSalt(int iterations = 100000);
 // token's UTF-8 text (S_WORKER_TOKENS keeps only that).
 QString WorkerTokenDigest(const QString& token);
 
+// The program's one login dialog, kept here once made (null before).
 extern TdlgLogin* dlgLogin;
 
-// The counter windows' login step: shows the login dialog (made on first use) without a
-// message and, when it is accepted, makes its worker the program's user. False when cancelled.
-bool LoginAsProgramUser();
+// The program's login dialog: made on first use against context's program, and made again
+// when asked for by another program (a test's next main window) than the one it serves.
+TdlgLogin* ProgramLoginDialog(const TWindowContext& context);
+
+// The counter windows' login step: shows context's login dialog without a message and, when
+// it is accepted, makes its worker the program's user. False when cancelled.
+bool LoginAsProgramUser(const TWindowContext& context);

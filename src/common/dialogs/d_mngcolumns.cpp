@@ -19,7 +19,8 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint,
 }
 }  // namespace
 
-TdlgMngColumns::TdlgMngColumns(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgMngColumns::TdlgMngColumns(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgMngColumns"));
   setWindowTitle(QStringLiteral("Налаштування стовпчиків"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -82,4 +83,6 @@ void TdlgMngColumns::btnSelDefaultsClick() {
       if (entry.second == clbColumns->Data(line)) clbColumns->SetChecked(line, true);
 }
 
-TdlgMngColumns* dlgMngColumns() { return SingleDialog<TdlgMngColumns>(); }
+TdlgMngColumns* dlgMngColumns(const TWindowContext& context) {
+  return SingleDialog<TdlgMngColumns>(context);
+}

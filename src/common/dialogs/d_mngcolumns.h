@@ -16,7 +16,7 @@ class TdlgMngColumns : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgMngColumns(QWidget* parent = nullptr);
+  explicit TdlgMngColumns(const TWindowContext& context, QWidget* parent = nullptr);
 
   using TEntries = QList<QPair<QString, int>>;
   TEntries FVisibleColumns;
@@ -42,4 +42,4 @@ class TdlgMngColumns : public TfrmParentDlg {
 };
 
 // The shared instance, made on first use.
-TdlgMngColumns* dlgMngColumns();
+TdlgMngColumns* dlgMngColumns(const TWindowContext& context);

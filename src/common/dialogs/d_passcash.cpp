@@ -46,7 +46,8 @@ TDecimal DecimalOf(const QVariant& v) {
 }
 }  // namespace
 
-TdlgPassCash::TdlgPassCash(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPassCash::TdlgPassCash(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPassCash"));
   setWindowTitle(QStringLiteral("Здати касу"));
   QWidget* area = ClientArea();
@@ -329,4 +330,6 @@ void TdlgPassCash::btnOKClick() {
   Accept();
 }
 
-TdlgPassCash* dlgPassCash() { return SingleDialog<TdlgPassCash>(); }
+TdlgPassCash* dlgPassCash(const TWindowContext& context) {
+  return SingleDialog<TdlgPassCash>(context);
+}

@@ -26,7 +26,7 @@ class TdlgPassCash : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPassCash(QWidget* parent = nullptr);
+  explicit TdlgPassCash(const TWindowContext& context, QWidget* parent = nullptr);
 
   QDate ReportDate() const;
   void SetReportDate(const QDate& date);
@@ -80,4 +80,4 @@ class TdlgPassCash : public TfrmParentDlg {
   TDecimal FDaySum;
 };
 
-TdlgPassCash* dlgPassCash();
+TdlgPassCash* dlgPassCash(const TWindowContext& context);

@@ -65,7 +65,8 @@ QVariant PayMoney(const TDecimal& v, int scale) { return QVariant::fromValue(v.R
 QVariant PayIdOrNull(int id) { return id < 0 ? QVariant() : QVariant(id); }
 }  // namespace
 
-TdlgPayment::TdlgPayment(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPayment::TdlgPayment(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPayment"));
   setWindowTitle(QStringLiteral("Оплата"));
   QWidget* area = ClientArea();
@@ -375,7 +376,7 @@ void TdlgPayment::chbOutcomingClick() {
 }
 
 void TdlgPayment::PickCounterparty(bool sender) {
-  TdlgSelCAgent* picker = dlgSelCAgent();
+  TdlgSelCAgent* picker = dlgSelCAgent(Context());
   picker->SetCType(sender ? QStringLiteral("1") : QStringLiteral("2,3,4,5,6,7"));
   if (picker->ShowModal() != mrOk) return;
   if (sender)
@@ -387,7 +388,7 @@ void TdlgPayment::PickCounterparty(bool sender) {
 void TdlgPayment::PickBank(bool sender) {
   const int owner = sender ? FSenderID : FReceiverID;
   if (owner < 0) return;
-  TdlgSelAccount* picker = dlgSelAccount();
+  TdlgSelAccount* picker = dlgSelAccount(Context());
   picker->SetCAgentID(owner);
   if (picker->ShowModal() != mrOk || picker->AccountID() <= 0) return;
   if (sender)
@@ -506,4 +507,6 @@ void TdlgPayment::btnOKClick() {
   Accept();
 }
 
-TdlgPayment* dlgPayment() { return SingleDialog<TdlgPayment>(); }
+TdlgPayment* dlgPayment(const TWindowContext& context) {
+  return SingleDialog<TdlgPayment>(context);
+}

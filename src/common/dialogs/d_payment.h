@@ -28,7 +28,7 @@ class TdlgPayment : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPayment(QWidget* parent = nullptr);
+  explicit TdlgPayment(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   int PaymentID() const { return FPaymentID; }
@@ -133,4 +133,4 @@ class TdlgPayment : public TfrmParentDlg {
   bool FAccountsFilled = false;
 };
 
-TdlgPayment* dlgPayment();
+TdlgPayment* dlgPayment(const TWindowContext& context);

@@ -113,4 +113,6 @@ void TdlgSelAccount::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgSelAccount* dlgSelAccount() { return SingleDialog<TdlgSelAccount>(); }
+TdlgSelAccount* dlgSelAccount(const TWindowContext& context) {
+  return SingleDialog<TdlgSelAccount>(context);
+}

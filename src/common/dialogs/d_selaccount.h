@@ -14,8 +14,7 @@ class TdlgSelAccount : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelAccount(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TdlgSelAccount(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   // Opens the list of the counterparty's accounts.
@@ -45,4 +44,4 @@ class TdlgSelAccount : public TfrmParentDlg {
   int FCagent = 0;
 };
 
-TdlgSelAccount* dlgSelAccount();
+TdlgSelAccount* dlgSelAccount(const TWindowContext& context);

@@ -20,7 +20,8 @@ const QString kCagentSelect = QStringLiteral(
     "from R_CONTRAGENTS where DELETED = 0%1 order by CTYPE, ALIAS");
 }
 
-TdlgSelCAgent::TdlgSelCAgent(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelCAgent::TdlgSelCAgent(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelCAgent"));
   setWindowTitle(QStringLiteral("Виберіть контрагента"));
   fdsCAgents = new TFbDataSet(Context().Database, this);
@@ -190,11 +191,13 @@ void TdlgSelCAgent::FormShow() {
 }
 
 void TdlgSelCAgent::btnAddCAgentClick() {
-  TdlgAddCAgent* card = dlgAddCAgent();
+  TdlgAddCAgent* card = dlgAddCAgent(Context());
   card->NewID = -1;
   card->SetCType(4);
   if (card->ShowModal() != mrOk) return;
   ReopenKeeping(card->NewID);
 }
 
-TdlgSelCAgent* dlgSelCAgent() { return SingleDialog<TdlgSelCAgent>(); }
+TdlgSelCAgent* dlgSelCAgent(const TWindowContext& context) {
+  return SingleDialog<TdlgSelCAgent>(context);
+}

@@ -18,7 +18,7 @@ class TdlgSelCAgent : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelCAgent(QWidget* parent = nullptr);
+  explicit TdlgSelCAgent(const TWindowContext& context, QWidget* parent = nullptr);
 
   int CID() const;
   void SetCID(int id);
@@ -57,4 +57,4 @@ class TdlgSelCAgent : public TfrmParentDlg {
   QSet<int> FMarked;
 };
 
-TdlgSelCAgent* dlgSelCAgent();
+TdlgSelCAgent* dlgSelCAgent(const TWindowContext& context);

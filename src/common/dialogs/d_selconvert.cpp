@@ -41,19 +41,67 @@ constexpr TSourceColumn kSources[] = {
 
 struct TTargetTable {
   int Type;
-  const char* Table;
-  const char* Number;
+  const char* Select;  // id and number of the kind's open documents; the statement test reads it
   bool ByContragent;
 };
 // The open documents a conversion may fill.
 constexpr TTargetTable kTargets[] = {
-    {1, "INC_DELIVERY", "DOC_NUMBER", true}, {2, "OUT_DELIVERY", "DOC_NUMBER", true},
-    {3, "OUT_CHECK", "NUMBER", true},        {4, "INT_REVISION", "DOC_NUMBER", false},
-    {6, "OUT_ORDER", "DOC_NUMBER", true},    {9, "OUT_BILL", "DOC_NUMBER", true},
-    {10, "INT_MOVE", "DOC_NUMBER", false},   {11, "INC_RETURN", "DOC_NUMBER", true},
-    {12, "OUT_RETURN", "DOC_NUMBER", true},  {14, "INC_ORDER", "DOC_NUMBER", true},
-    {16, "INT_OFF", "DOC_NUMBER", false},    {18, "INC_PRICE", "DOC_NUMBER", true},
+    {1,
+     "select id, DOC_NUMBER from INC_DELIVERY where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {2,
+     "select id, DOC_NUMBER from OUT_DELIVERY where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {3,
+     "select id, NUMBER from OUT_CHECK where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {4,
+     "select id, DOC_NUMBER from INT_REVISION where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     false},
+    {6,
+     "select id, DOC_NUMBER from OUT_ORDER where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {9,
+     "select id, DOC_NUMBER from OUT_BILL where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {10,
+     "select id, DOC_NUMBER from INT_MOVE where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     false},
+    {11,
+     "select id, DOC_NUMBER from INC_RETURN where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {12,
+     "select id, DOC_NUMBER from OUT_RETURN where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {14,
+     "select id, DOC_NUMBER from INC_ORDER where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
+    {16,
+     "select id, DOC_NUMBER from INT_OFF where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     false},
+    {18,
+     "select id, DOC_NUMBER from INC_PRICE where coalesce(commited, 0) = 0 and "
+     "coalesce(deleted, 0) = 0",
+     true},
 };
+
+// The sender, receiver, number and sum of the delivery a payment is prepared from.
+constexpr const char* kIncDeliveryPayment =
+    "select int_contragent, ext_contragent, doc_number, PRICE from INC_DELIVERY where id = :ID";
+constexpr const char* kOutDeliveryPayment =
+    "select int_contragent, ext_contragent, doc_number, SLL_SUMM from OUT_DELIVERY where id = "
+    ":ID";
 
 template <class T, size_t N>
 const T* FindType(const T (&rows)[N], int type) {
@@ -79,10 +127,7 @@ void AddOpenDocuments(TFbDatabase* database, TFbTransaction* read, QComboBox* co
   const TTargetTable* target = FindType(kTargets, docType);
   if (!target) return;
   TFbQuery q(database, read);
-  QString sql =
-      QStringLiteral(
-          "select id, %1 from %2 where coalesce(commited, 0) = 0 and coalesce(deleted, 0) = 0")
-          .arg(QLatin1String(target->Number), QLatin1String(target->Table));
+  QString sql = QString::fromLatin1(target->Select);
   if (target->ByContragent) sql += QStringLiteral(" and ext_contragent = :CAGENT");
   if (except > 0) sql += QStringLiteral(" and id <> :SELF");
   q.SetSQL(sql + QStringLiteral(" order by id"));
@@ -93,7 +138,8 @@ void AddOpenDocuments(TFbDatabase* database, TFbTransaction* read, QComboBox* co
   q.Close();
 }
 
-TdlgSelConvert::TdlgSelConvert(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelConvert::TdlgSelConvert(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelConvert"));
   setWindowTitle(QStringLiteral("Вибір типу документу"));
   lstDoctypes = new QListWidget(ClientArea());
@@ -271,12 +317,9 @@ bool TdlgSelConvert::PreparePayment() {
   TPaymentPrefill p;
   p.Incoming = FDocType == 2 || FDocType == 3;
   const char* table = FDocType == 1 ? "INC_DELIVERY" : FDocType == 2 ? "OUT_DELIVERY" : nullptr;
-  const char* sum = FDocType == 1 ? "PRICE" : "SLL_SUMM";
   if (table && DatabaseHasTable(*main, QLatin1String(table))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
-    q.SetSQL(QStringLiteral(
-                 "select int_contragent, ext_contragent, doc_number, %1 from %2 where id = :ID")
-                 .arg(QLatin1String(sum), QLatin1String(table)));
+    q.SetSQL(QString::fromLatin1(FDocType == 1 ? kIncDeliveryPayment : kOutDeliveryPayment));
     q.SetParam(QStringLiteral("ID"), FDocID);
     q.ExecQuery();
     if (!q.Eof()) {
@@ -308,8 +351,10 @@ bool TdlgSelConvert::PreparePayment() {
     TSharedDialogs::NotAvailable(QStringLiteral("Платіжний документ"));
     return false;
   }
-  ShowPayment(p);
+  ShowPayment(Context(), p);
   return true;
 }
 
-TdlgSelConvert* dlgSelConvert() { return SingleDialog<TdlgSelConvert>(); }
+TdlgSelConvert* dlgSelConvert(const TWindowContext& context) {
+  return SingleDialog<TdlgSelConvert>(context);
+}

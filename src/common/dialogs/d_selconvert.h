@@ -43,7 +43,7 @@ class TdlgSelConvert : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelConvert(QWidget* parent = nullptr);
+  explicit TdlgSelConvert(const TWindowContext& context, QWidget* parent = nullptr);
 
   int DocID() const { return FDocID; }
   void SetDocID(int id) { FDocID = id; }
@@ -64,7 +64,7 @@ class TdlgSelConvert : public TfrmParentDlg {
   void lstDoctypesClick();
 
   // The payment dialog's unit fills this; without it the payment target says it is missing.
-  static inline std::function<void(const TPaymentPrefill&)> ShowPayment;
+  static inline std::function<void(const TWindowContext&, const TPaymentPrefill&)> ShowPayment;
 
   QListWidget* lstDoctypes = nullptr;
   QLineEdit* edtNote = nullptr;
@@ -92,7 +92,7 @@ class TdlgSelConvert : public TfrmParentDlg {
   int fNewDocID = 0;
 };
 
-TdlgSelConvert* dlgSelConvert();
+TdlgSelConvert* dlgSelConvert(const TWindowContext& context);
 // Whether the database has the table (documents of types whose tables are not built yet are
 // left out of the lists instead of failing).
 bool DatabaseHasTable(const TWindowHost& main, const QString& table);

@@ -10,7 +10,8 @@
 #include "u_fbdataset.h"
 #include "u_memtable.h"
 
-TdlgSelOneGroup::TdlgSelOneGroup(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelOneGroup::TdlgSelOneGroup(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelOneGroup"));
   setWindowTitle(QStringLiteral("Виберіть групу"));
   fdsGroupTree = new TFbDataSet(Context().Database, this);
@@ -65,10 +66,6 @@ int TdlgSelOneGroup::ParentOf(int id) const {
   return row < 0 ? -1 : mteGroupTree->Value(row, QStringLiteral("OPARENT")).toInt();
 }
 
-TdlgSelOneGroup* dlgSelOneGroup() { return SingleDialog<TdlgSelOneGroup>(); }
-
-bool GroupInBranch(int group, int root) {
-  const TWindowHost* host = TWindowHost::Current();
-  const TRefCache* cache = host ? host->RefCache() : nullptr;
-  return cache && GroupInBranch(*cache, group, root);
+TdlgSelOneGroup* dlgSelOneGroup(const TWindowContext& context) {
+  return SingleDialog<TdlgSelOneGroup>(context);
 }

@@ -12,7 +12,7 @@ class TdlgSelOneGroup : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelOneGroup(QWidget* parent = nullptr);
+  explicit TdlgSelOneGroup(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   int GroupID() const;
@@ -27,8 +27,4 @@ class TdlgSelOneGroup : public TfrmParentDlg {
   TDBTreeGrid* edbGroupTree = nullptr;
 };
 
-TdlgSelOneGroup* dlgSelOneGroup();
-
-// GroupInBranch by the running program's reference cache (false without one), for callers that
-// have no window of their own.
-bool GroupInBranch(int group, int root);
+TdlgSelOneGroup* dlgSelOneGroup(const TWindowContext& context);

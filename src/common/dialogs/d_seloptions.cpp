@@ -39,7 +39,8 @@ QStringList SplitCommaText(const QString& commaText) {
   return items;
 }
 
-TdlgSelOptions::TdlgSelOptions(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelOptions::TdlgSelOptions(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelOptions"));
   setWindowTitle(QStringLiteral("Виберіть варіант"));
   rgrOptions = new QGroupBox(ClientArea());
@@ -99,10 +100,12 @@ void TdlgSelOptions::FormShow() {
   rgrOptions->setFocus();
 }
 
-TdlgSelOptions* dlgSelOptions() { return SingleDialog<TdlgSelOptions>(); }
+TdlgSelOptions* dlgSelOptions(const TWindowContext& context) {
+  return SingleDialog<TdlgSelOptions>(context);
+}
 
-int ChooseOption(const QString& title, const QStringList& items) {
-  TdlgSelOptions* d = dlgSelOptions();
+int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items) {
+  TdlgSelOptions* d = dlgSelOptions(context);
   d->SetOptionsTitle(title);
   d->SetOptionsItems(items);
   d->SetSelectedOption(-1);

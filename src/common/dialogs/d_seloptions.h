@@ -11,7 +11,7 @@ class TdlgSelOptions : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelOptions(QWidget* parent = nullptr);
+  explicit TdlgSelOptions(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetOptionsTitle(const QString& title);
   // The options as comma text: items separated by ",", an item holding blanks or commas in
@@ -35,8 +35,8 @@ class TdlgSelOptions : public TfrmParentDlg {
 // Splits comma text into items (quoted items keep their blanks and commas; "" is one quote).
 QStringList SplitCommaText(const QString& commaText);
 
-TdlgSelOptions* dlgSelOptions();
+TdlgSelOptions* dlgSelOptions(const TWindowContext& context);
 
 // The option dialog titled `title` with `items` and none of them chosen, so that every answer
 // is an explicit choice: the chosen item's position on OK, -1 on Cancel or OK without a choice.
-int ChooseOption(const QString& title, const QStringList& items);
+int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items);

@@ -18,7 +18,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
-TdlgSelReport::TdlgSelReport(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelReport::TdlgSelReport(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelReport"));
   setWindowTitle(QStringLiteral("Вибір шаблону"));
   TWindowHost* main = &RequireHost();
@@ -143,11 +144,11 @@ void TdlgSelReport::btnDelReportClick() {
   const int row = CurrentRow();
   if (row < 0) return;
   const int id = ReportID();
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo(QString());
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  login->SetMessageInfo(QString());
   if (!AskYesNo(QStringLiteral("Ви справді хочете видалити шаблон з бази даних?"), this, true))
     return;
-  if (dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 2) return;
+  if (login->ShowModal() != mrOk || login->UserRights <= 2) return;
   TFbTransactionScope scope(*FIBQuery->Transaction());
   FIBQuery->SetSQL(QStringLiteral("update S_REPORTS set DELETED = 1 where ID = :P1"));
   FIBQuery->SetParam(QStringLiteral("P1"), id);

@@ -14,7 +14,7 @@ class TdlgSelReport : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelReport(QWidget* parent = nullptr);
+  explicit TdlgSelReport(const TWindowContext& context, QWidget* parent = nullptr);
   ~TdlgSelReport() override;
 
   void FormCreate() override;

@@ -20,7 +20,8 @@ QVariant TranslationOrNull(const QString& text) {
 }
 }  // namespace
 
-TdlgTranslations::TdlgTranslations(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTranslations::TdlgTranslations(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTranslations"));
   setWindowTitle(QStringLiteral("Переклади"));
   fdsTranslations = new TFbDataSet(Context().Database, this);
@@ -162,4 +163,6 @@ void TdlgTranslations::btnDeleteClick() {
   ShowCurrent();
 }
 
-TdlgTranslations* dlgTranslations() { return SingleDialog<TdlgTranslations>(); }
+TdlgTranslations* dlgTranslations(const TWindowContext& context) {
+  return SingleDialog<TdlgTranslations>(context);
+}

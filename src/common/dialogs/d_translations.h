@@ -14,7 +14,7 @@ class TdlgTranslations : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTranslations(QWidget* parent = nullptr);
+  explicit TdlgTranslations(const TWindowContext& context, QWidget* parent = nullptr);
 
   int EntityType() const { return FEntityType; }
   void SetEntityType(int type) { FEntityType = type; }
@@ -51,4 +51,4 @@ class TdlgTranslations : public TfrmParentDlg {
   bool FShowing = false;
 };
 
-TdlgTranslations* dlgTranslations();
+TdlgTranslations* dlgTranslations(const TWindowContext& context);

@@ -12,7 +12,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
-TdlgValuesList::TdlgValuesList(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgValuesList::TdlgValuesList(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgValuesList"));
   setWindowTitle(QStringLiteral("Виберіть значення"));
   lstValues = new QListWidget(ClientArea());
@@ -111,4 +112,6 @@ void TdlgValuesList::btnDelClick() {
   delete lstValues->currentItem();
 }
 
-TdlgValuesList* dlgValuesList() { return SingleDialog<TdlgValuesList>(); }
+TdlgValuesList* dlgValuesList(const TWindowContext& context) {
+  return SingleDialog<TdlgValuesList>(context);
+}

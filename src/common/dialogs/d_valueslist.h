@@ -12,7 +12,7 @@ class TdlgValuesList : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgValuesList(QWidget* parent = nullptr);
+  explicit TdlgValuesList(const TWindowContext& context, QWidget* parent = nullptr);
 
   QString ValueType() const { return PValueType; }
   // Stores the key name and reads its values, sorted.
@@ -33,4 +33,4 @@ class TdlgValuesList : public TfrmParentDlg {
   QString PValueType;
 };
 
-TdlgValuesList* dlgValuesList();
+TdlgValuesList* dlgValuesList(const TWindowContext& context);

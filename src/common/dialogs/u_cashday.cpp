@@ -30,9 +30,3 @@ QTime CashShiftTime(const TWindowHost& main) {
 QDate CurrentCashDay(const TWindowHost& main) {
   return CashDayAt(Clock().Now(), CashShiftTime(main));
 }
-
-QDate CurrentCashDay() {
-  // Without a program there is no setting to read: the day changes at midnight.
-  const TWindowHost* main = TWindowHost::Current();
-  return main ? CurrentCashDay(*main) : CashDayAt(Clock().Now(), QTime());
-}

@@ -19,5 +19,3 @@ QTime ParseCashShiftTime(const QString& text);
 QTime CashShiftTime(const TWindowHost& main);
 // The cash day now, by the setting.
 QDate CurrentCashDay(const TWindowHost& main);
-// The same for the running program (for callers without a window).
-QDate CurrentCashDay();

@@ -5,7 +5,6 @@
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_dochistory.h"
 #include "dialogs/d_importsettings.h"
-#include "dialogs/d_login.h"
 #include "dialogs/d_mngcolumns.h"
 #include "dialogs/d_payment.h"
 #include "dialogs/d_selcagent.h"
@@ -16,25 +15,28 @@
 #include "tags/d_seltag.h"
 
 void RegisterCommonDialogs() {
-  SharedDialogs().DocumentHistory = [](int documentType, qint64 documentId) {
-    ShowDocumentHistory(documentType, documentId);
+  SharedDialogs().DocumentHistory = [](const TWindowContext& context, int documentType,
+                                       qint64 documentId) {
+    ShowDocumentHistory(context, documentType, documentId);
   };
-  SharedDialogs().EditCagent = [](int newId, int ctype) -> std::optional<int> {
-    TdlgAddCAgent* card = dlgAddCAgent();
+  SharedDialogs().EditCagent = [](const TWindowContext& context, int newId,
+                                  int ctype) -> std::optional<int> {
+    TdlgAddCAgent* card = dlgAddCAgent(context);
     card->NewID = newId;
     if (ctype >= 0) card->SetCType(ctype);
     if (card->ShowModal() != mrOk) return std::nullopt;
     return card->NewID;
   };
-  SharedDialogs().PickCagent = [](int ctype) -> std::optional<TCagentPick> {
-    TdlgSelCAgent* picker = dlgSelCAgent();
+  SharedDialogs().PickCagent = [](const TWindowContext& context,
+                                  int ctype) -> std::optional<TCagentPick> {
+    TdlgSelCAgent* picker = dlgSelCAgent(context);
     picker->SetCType(ctype < 0 ? QString() : QString::number(ctype));
     if (picker->ShowModal() != mrOk || picker->CID() < 0) return std::nullopt;
     return TCagentPick{picker->CID(), picker->CType().toInt()};
   };
-  TdlgAddGroup::SelectTag = [](QWidget*) { return SelectTagModal(); };
-  TdlgSelConvert::ShowPayment = [](const TPaymentPrefill& p) {
-    TdlgPayment* d = dlgPayment();
+  TdlgAddGroup::SelectTag = [](const TWindowContext& context) { return SelectTagModal(context); };
+  TdlgSelConvert::ShowPayment = [](const TWindowContext& context, const TPaymentPrefill& p) {
+    TdlgPayment* d = dlgPayment(context);
     d->SetPaymentID(p.PaymentID);
     d->SetSenderID(p.SenderID);
     d->SetReceiverID(p.ReceiverID);
@@ -52,8 +54,9 @@ void RegisterCommonDialogs() {
 
 void RegisterFrameworkDialogs() {
   TSharedDialogs& dialogs = SharedDialogs();
-  dialogs.ManageColumns = [](const TColumnChoice& choice) -> std::optional<QList<int>> {
-    TdlgMngColumns* dlg = dlgMngColumns();
+  dialogs.ManageColumns = [](const TWindowContext& context,
+                             const TColumnChoice& choice) -> std::optional<QList<int>> {
+    TdlgMngColumns* dlg = dlgMngColumns(context);
     dlg->FVisibleColumns = choice.Visible;
     dlg->FUnvisibleColumns = choice.Hidden;
     dlg->FDefaultColumns = choice.Defaults;
@@ -62,16 +65,17 @@ void RegisterFrameworkDialogs() {
     for (const auto& entry : dlg->FVisibleColumns) visible << entry.second;
     return visible;
   };
-  dialogs.EditTranslations = [](const TTranslationRequest& request) {
-    TdlgTranslations* dlg = dlgTranslations();
+  dialogs.EditTranslations = [](const TWindowContext& context, const TTranslationRequest& request) {
+    TdlgTranslations* dlg = dlgTranslations(context);
     dlg->SetEntityType(request.EntityType);
     dlg->SetFieldName(request.FieldName);
     dlg->SetEntityID(request.EntityID);
     dlg->SetOriginalValue(request.OriginalValue);
     dlg->ShowModal();
   };
-  dialogs.EditGroup = [](const TGroupEdit& group) -> std::optional<TGroupEdit> {
-    TdlgAddGroup* dlg = dlgAddGroup();
+  dialogs.EditGroup = [](const TWindowContext& context,
+                         const TGroupEdit& group) -> std::optional<TGroupEdit> {
+    TdlgAddGroup* dlg = dlgAddGroup(context);
     dlg->SetGroupID(group.GroupID);
     dlg->SetParentID(group.ParentID);
     dlg->SetParentName(group.ParentName);
@@ -80,30 +84,24 @@ void RegisterFrameworkDialogs() {
     return TGroupEdit{dlg->GroupID(), dlg->ParentID(), dlg->ParentName(), dlg->GroupName(),
                       dlg->GroupNote()};
   };
-  dialogs.PickGroup = [](int groupId) -> std::optional<int> {
-    TdlgSelOneGroup* picker = dlgSelOneGroup();
+  dialogs.PickGroup = [](const TWindowContext& context, int groupId) -> std::optional<int> {
+    TdlgSelOneGroup* picker = dlgSelOneGroup(context);
     picker->SetGroupID(groupId);
     if (picker->ShowModal() != mrOk) return std::nullopt;
     return picker->GroupID();
   };
-  dialogs.CorrectPeriod = [](const QDate& start,
+  dialogs.CorrectPeriod = [](const TWindowContext& context, const QDate& start,
                              const QDate& stop) -> std::optional<QPair<QDate, QDate>> {
-    TdlgCorPeriod* dlg = dlgCorPeriod();
+    TdlgCorPeriod* dlg = dlgCorPeriod(context);
     dlg->SetStartPeriod(start);
     dlg->SetStopPeriod(stop);
     if (dlg->ShowModal() != mrOk) return std::nullopt;
     return QPair<QDate, QDate>(dlg->StartPeriod(), dlg->StopPeriod());
   };
-  dialogs.ConfirmByLogin = [](const QString& message) -> std::optional<int> {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-    dlgLogin->SetMessageInfo(message);
-    if (dlgLogin->ShowModal() != mrOk) return std::nullopt;
-    return dlgLogin->UserID;
-  };
   dialogs.EditImportConfig =
-      [](const QString& text,
+      [](const TWindowContext& context, const QString& text,
          const QHash<QString, QString>& fieldTitles) -> std::optional<QString> {
-    TdlgImportSettings* dlg = dlgImportSettings();
+    TdlgImportSettings* dlg = dlgImportSettings(context);
     dlg->SetFieldTitles(fieldTitles);
     dlg->SetConfigString(text);
     if (dlg->ShowModal() != mrOk) return std::nullopt;

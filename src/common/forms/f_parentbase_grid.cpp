@@ -189,7 +189,7 @@ void TfrmParentBase::ManageGridColumns(TDBGrid* grid) {
     // exactly the marked ones whatever the order of the fields.
     if (c->DefaultVisible) choice.Defaults.append({c->Caption(), i});
   }
-  const std::optional<QList<int>> visible = dialogs.ManageColumns(choice);
+  const std::optional<QList<int>> visible = dialogs.ManageColumns(Context(), choice);
   if (!visible) return;
   for (TDBGridColumn* c : columns) c->Visible = false;
   for (int index : *visible)
@@ -335,5 +335,5 @@ void TfrmParentBase::TranslationButtonClick(QLineEdit* edit, int id, const QStri
   }
   const TSharedDialogs& dialogs = SharedDialogs();
   if (!dialogs.EditTranslations) return TSharedDialogs::NotAvailable(QStringLiteral("Переклади"));
-  dialogs.EditTranslations({TranslationEntityType(edit), id, fieldName, edit->text()});
+  dialogs.EditTranslations(Context(), {TranslationEntityType(edit), id, fieldName, edit->text()});
 }

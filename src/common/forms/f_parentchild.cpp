@@ -590,7 +590,8 @@ void TfrmParentChild::btnAddNodeClick() {
   if (!dialogs.EditGroup)
     return TSharedDialogs::NotAvailable(QStringLiteral("Інформація про групу"));
   // The editor stores the group; the tree follows the database's ref_changed_r_groups.
-  dialogs.EditGroup({-1, item->data(0, kOidRole).toInt(), item->text(0), QString(), QString()});
+  dialogs.EditGroup(Context(),
+                    {-1, item->data(0, kOidRole).toInt(), item->text(0), QString(), QString()});
 }
 
 void TfrmParentChild::btnEditNodeClick() {
@@ -601,8 +602,8 @@ void TfrmParentChild::btnEditNodeClick() {
   if (!dialogs.EditGroup)
     return TSharedDialogs::NotAvailable(QStringLiteral("Інформація про групу"));
   const std::optional<TGroupEdit> edited = dialogs.EditGroup(
-      {id, item->data(0, kParentRole).toInt(), item->parent() ? item->parent()->text(0) : QString(),
-       item->text(0), QString()});
+      Context(), {id, item->data(0, kParentRole).toInt(),
+                  item->parent() ? item->parent()->text(0) : QString(), item->text(0), QString()});
   if (!edited) return;
   UpdateGroup(edited->GroupID, edited->GroupName, edited->ParentID, edited->GroupNote);
 }
@@ -613,7 +614,8 @@ void TfrmParentChild::btnRefreshNodeClick() {
   const int id = item->data(0, kOidRole).toInt();
   const TSharedDialogs& dialogs = SharedDialogs();
   if (!dialogs.PickGroup) return TSharedDialogs::NotAvailable(QStringLiteral("Виберіть групу"));
-  const std::optional<int> picked = dialogs.PickGroup(item->data(0, kParentRole).toInt());
+  const std::optional<int> picked =
+      dialogs.PickGroup(Context(), item->data(0, kParentRole).toInt());
   if (!picked || *picked < 0) return;
   const int target = *picked;
   const TRefCache* cache = RequireHost().RefCache();
@@ -627,7 +629,8 @@ void TfrmParentChild::btnRefreshNodeClick() {
 void TfrmParentChild::btnCorrectPeriodClick() {
   const TSharedDialogs& dialogs = SharedDialogs();
   if (!dialogs.CorrectPeriod) return TSharedDialogs::NotAvailable(QStringLiteral("Задайте період"));
-  const std::optional<QPair<QDate, QDate>> period = dialogs.CorrectPeriod(StartDate(), StopDate());
+  const std::optional<QPair<QDate, QDate>> period =
+      dialogs.CorrectPeriod(Context(), StartDate(), StopDate());
   if (!period) return;
   SetStartDate(period->first);
   SetStopDate(period->second);

@@ -56,6 +56,18 @@ void TfrmParentDlg::Build() {
   connect(btnCancel, &QToolButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
+namespace {
+constexpr const char* kSingleDialogProperty = "SingleDialog";
+}  // namespace
+
+void KeepAsSingleDialog(QWidget* dialog) {
+  if (dialog) dialog->setProperty(kSingleDialogProperty, true);
+}
+
+bool IsSingleDialog(const QObject* dialog) {
+  return dialog && dialog->property(kSingleDialogProperty).toBool();
+}
+
 TfrmParentDlg::~TfrmParentDlg() {
   if (FOnStack)
     if (TWindowHost* main = Host()) main->DelDialog(this);
@@ -175,7 +187,9 @@ void TfrmParentDlg::closeEvent(QCloseEvent* event) {
 }
 
 QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name) {
-  TWindowHost* main = TWindowHost::Current();
+  // The program of the window drawn: a window's host, or the main window itself.
+  auto* window = qobject_cast<TfrmParentBase*>(form);
+  TWindowHost* main = window ? window->Host() : dynamic_cast<TWindowHost*>(form);
   return SaveScreenshotOf(
       form, name,
       (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
@@ -203,5 +217,9 @@ QString TfrmParentDlg::SaveScreenshotOf(QWidget* form, const QString& name, cons
 
 QString TfrmParentDlg::SaveScreenshot() {
   QWidget* active = QApplication::activeWindow();
-  return SaveScreenshotOf(active ? active : this, objectName());
+  TWindowHost* main = Host();
+  return SaveScreenshotOf(
+      active ? active : this, objectName(),
+      (main ? main->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/')) +
+          QStringLiteral("imglogs/"));
 }

@@ -76,11 +76,36 @@ class TfrmParentDlg : public TfrmParentBase {
   bool FOnStack = false;
 };
 
+// Marks dialog as one of its program's single dialogs: the program's main window deletes it
+// when it goes, so that no dialog outlives the program it reaches through its context.
+void KeepAsSingleDialog(QWidget* dialog);
+bool IsSingleDialog(const QObject* dialog);
+
 // The one instance of a dialog that exists once per program (the programs' global dialogs), made
-// on first use; a dialog deleted with its owner is made again when next asked for.
+// on first use against the asking window's program. It goes with that program; asked for by
+// another program (a test's next main window), it is made again for that one.
+template <class T>
+T* SingleDialog(const TWindowContext& context) {
+  static QPointer<T> instance;
+  if (instance && instance->Host() != context.Host) {
+    instance->deleteLater();
+    instance = nullptr;
+  }
+  if (!instance) {
+    instance = CreateForm<T>(context);
+    KeepAsSingleDialog(instance);
+  }
+  return instance;
+}
+
+// The same for a dialog whose constructor takes no context yet: it is made against the living
+// main window.
 template <class T>
 T* SingleDialog() {
   static QPointer<T> instance;
-  if (!instance) instance = CreateForm<T>();
+  if (!instance) {
+    instance = CreateForm<T>();
+    KeepAsSingleDialog(instance);
+  }
   return instance;
 }

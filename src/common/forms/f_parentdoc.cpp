@@ -564,13 +564,8 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
 }
 
 void TfrmParentDoc::fdsHeadersBeforeDelete() {
-  const TSharedDialogs& dialogs = SharedDialogs();
-  if (!dialogs.ConfirmByLogin) {
-    TSharedDialogs::NotAvailable(QStringLiteral("Авторизація"));
-    throw EAbort();
-  }
   const std::optional<int> user =
-      dialogs.ConfirmByLogin(QStringLiteral("Підтвердіть видалення документу"));
+      RequireHost().ConfirmByLogin(QStringLiteral("Підтвердіть видалення документу"));
   if (!user) throw EAbort();
   FDeleteConfirmedBy = *user;
 }

@@ -38,7 +38,7 @@ void TfrmParentDoc::btnAddContragentClick() {
   auto& dialogs = SharedDialogs();
   if (!dialogs.EditCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
-  const std::optional<int> id = dialogs.EditCagent(-1, PresetCagentType(false));
+  const std::optional<int> id = dialogs.EditCagent(Context(), -1, PresetCagentType(false));
   if (!id || *id <= 0) return;
   fdsContragents->FullRefresh();
   fdsContragents->Locate(QStringLiteral("ID"), *id);
@@ -50,7 +50,7 @@ void TfrmParentDoc::btnChangeContragentClick() {
   auto& dialogs = SharedDialogs();
   if (!dialogs.EditCagent)
     return TSharedDialogs::NotAvailable(QStringLiteral("Картка контрагента"));
-  if (dialogs.EditCagent(current, PresetCagentType(true))) fdsContragents->Refresh();
+  if (dialogs.EditCagent(Context(), current, PresetCagentType(true))) fdsContragents->Refresh();
 }
 
 void TfrmParentDoc::btnDelContragentClick() {
@@ -65,7 +65,7 @@ void TfrmParentDoc::btnSelCagentClick() {
   if (DocumentID() < 0) return;
   auto& dialogs = SharedDialogs();
   if (!dialogs.PickCagent) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір контрагента"));
-  const std::optional<TCagentPick> pick = dialogs.PickCagent(-1);
+  const std::optional<TCagentPick> pick = dialogs.PickCagent(Context(), -1);
   if (!pick || pick->ID < 0) return;
   const bool internal = pick->CType == 1;
   const bool external = pick->CType == 0 || (pick->CType >= 2 && pick->CType <= 7);
@@ -104,7 +104,7 @@ void TfrmParentDoc::btnDocHistoryClick() {
   auto& dialogs = SharedDialogs();
   if (!dialogs.DocumentHistory)
     return TSharedDialogs::NotAvailable(QStringLiteral("Історія змін документу"));
-  dialogs.DocumentHistory(FDocumentType, DocumentID());
+  dialogs.DocumentHistory(Context(), FDocumentType, DocumentID());
 }
 
 // --- pick lists and keys -------------------------------------------------------------------------

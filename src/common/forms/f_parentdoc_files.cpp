@@ -329,7 +329,7 @@ if (!dialogs.EditImportConfig) {
   return false;
 }
 const std::optional<QString> edited =
-    dialogs.EditImportConfig(text, self->ImportFieldTitlesOfJournal());
+    dialogs.EditImportConfig(self->Context(), text, self->ImportFieldTitlesOfJournal());
 if (!edited) return false;
 text = *edited;
 return true;
@@ -401,7 +401,7 @@ void TfrmParentDoc::EditImportSettings() {
   qint64 ownRow = 0;
   LoadImportSettingsInEffect(&ownRow);
   const std::optional<QString> edited =
-      dialogs.EditImportConfig(ImportSettingsRaw, ImportFieldTitlesOfJournal());
+      dialogs.EditImportConfig(Context(), ImportSettingsRaw, ImportFieldTitlesOfJournal());
   if (!edited) return;
   TWindowHost* main = &RequireHost();
   if (StoreImportConfig(main->fdbMain(), DocumentType(), cagent, *edited, ownRow) == 0)

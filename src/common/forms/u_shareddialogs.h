@@ -2,14 +2,15 @@
 // The program's shared pickers and cards that windows open without knowing their classes: the
 // goods picker, card and history, the counterparty card and picker, the document history, and
 // the dialogs the window bases themselves open (column manager, translations, group editor and
-// picker, work period, the confirming login, the import configuration editor), so that the
+// picker, work period, the import configuration editor), so that the
 // framework includes none of the dialogs' units.
 // Each dialog's own unit fills its slot once at program start (the dialog itself is made on
 // first use, SingleDialog); a window calls the slot. An empty slot means the program has no
 // such dialog: callers say so to the user (NotAvailable) instead of failing.
 //
 // The requests and results carry only what callers set and read; the dialogs keep their own
-// properties. Main thread only.
+// properties. The counterparty, history and framework slots take the asking window's context,
+// which their dialog is made with (the goods slots do not yet). Main thread only.
 
 #include <QDate>
 #include <QHash>
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <optional>
+
+struct TWindowContext;
 
 struct TGoodsPickRequest {
   bool AllowEdits = false;
@@ -86,27 +89,27 @@ struct TSharedDialogs {
   std::function<void(int tovarId, const QString& name, const QString& serial)> GoodsHistory;
   // The counterparty card: newId -1 makes a new counterparty of type ctype; returns the
   // stored counterparty's id on OK.
-  std::function<std::optional<int>(int newId, int ctype)> EditCagent;
+  std::function<std::optional<int>(const TWindowContext&, int newId, int ctype)> EditCagent;
   // The counterparty picker limited to ctype (-1: any type).
-  std::function<std::optional<TCagentPick>(int ctype)> PickCagent;
+  std::function<std::optional<TCagentPick>(const TWindowContext&, int ctype)> PickCagent;
   // The change history of a document.
-  std::function<void(int documentType, qint64 documentId)> DocumentHistory;
+  std::function<void(const TWindowContext&, int documentType, qint64 documentId)> DocumentHistory;
   // The column manager: the indexes of the columns ticked on OK.
-  std::function<std::optional<QList<int>>(const TColumnChoice&)> ManageColumns;
+  std::function<std::optional<QList<int>>(const TWindowContext&, const TColumnChoice&)>
+      ManageColumns;
   // The translations editor of one field.
-  std::function<void(const TTranslationRequest&)> EditTranslations;
+  std::function<void(const TWindowContext&, const TTranslationRequest&)> EditTranslations;
   // The group editor (a new group is stored by the editor itself): the edited values on OK.
-  std::function<std::optional<TGroupEdit>(const TGroupEdit&)> EditGroup;
+  std::function<std::optional<TGroupEdit>(const TWindowContext&, const TGroupEdit&)> EditGroup;
   // The group picker positioned on a group: the chosen group on OK (-1: none chosen).
-  std::function<std::optional<int>(int groupId)> PickGroup;
+  std::function<std::optional<int>(const TWindowContext&, int groupId)> PickGroup;
   // The work period editor: the start and stop chosen on OK.
-  std::function<std::optional<QPair<QDate, QDate>>(const QDate& start, const QDate& stop)>
+  std::function<std::optional<QPair<QDate, QDate>>(const TWindowContext&, const QDate& start,
+                                                   const QDate& stop)>
       CorrectPeriod;
-  // The login dialog asking a worker to confirm an action: the worker's id on OK.
-  std::function<std::optional<int>(const QString& message)> ConfirmByLogin;
   // The import configuration editor over text with the journal's column titles: the edited
   // text on OK.
-  std::function<std::optional<QString>(const QString& text,
+  std::function<std::optional<QString>(const TWindowContext&, const QString& text,
                                        const QHash<QString, QString>& fieldTitles)>
       EditImportConfig;
 
@@ -127,7 +130,6 @@ struct TSharedDialogs {
     f("EditGroup", bool(EditGroup));
     f("PickGroup", bool(PickGroup));
     f("CorrectPeriod", bool(CorrectPeriod));
-    f("ConfirmByLogin", bool(ConfirmByLogin));
     f("EditImportConfig", bool(EditImportConfig));
   }
 
@@ -135,7 +137,7 @@ struct TSharedDialogs {
   static void NotAvailable(const QString& caption);
 };
 
-static_assert(sizeof(TSharedDialogs) == 15 * sizeof(std::function<void()>),
+static_assert(sizeof(TSharedDialogs) == 14 * sizeof(std::function<void()>),
               "list the new slot in ForEachSlot");
 
 // The one set of slots of the running program.

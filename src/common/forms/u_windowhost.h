@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDate;
 class QWidget;
@@ -60,6 +61,9 @@ class TWindowHost {
   virtual bool IsCashDesk() const = 0;
   virtual QString GetUserToken(int userId, const QString& serviceName,
                                const QString& serviceURL) = 0;
+  // The program's login dialog asking a worker to confirm an action: the worker's id on OK,
+  // nothing when cancelled. The program's user stays.
+  virtual std::optional<int> ConfirmByLogin(const QString& message) = 0;
 
   // --- windows, dialogs and the status bar
   virtual void AddDialog(TfrmParentBase* dlg) = 0;

@@ -124,13 +124,30 @@ bool TdlgAddTovar::TagEdited(int tagId, int tagType, int valueId, const QString&
   }
   TFbParamList withValue = params;
   withValue << qMakePair(QStringLiteral("TVAL"), value);
-  TFbQuery::ExecScoped(
-      Context().Database, Context().Write,
-      QStringLiteral(
-          "update or insert into cr_tovar_tags(tovar_id, tag_id, %1) values(:TID, :TAGID, :TVAL) "
-          "matching (tovar_id, tag_id)")
-          .arg(TagValueColumn(tagType)),
-      withValue);
+  // The value's column by the tag's type (TagValueColumn), each statement whole.
+  const char* store = nullptr;
+  switch (tagType) {
+    case 2:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_int) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    case 5:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_str) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    case 6:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_num) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+      break;
+    default:
+      store =
+          "update or insert into cr_tovar_tags(tovar_id, tag_id, val_ref) values(:TID, :TAGID, "
+          ":TVAL) matching (tovar_id, tag_id)";
+  }
+  TFbQuery::ExecScoped(Context().Database, Context().Write, QString::fromLatin1(store), withValue);
   return true;
 }
 
@@ -147,7 +164,7 @@ bool TdlgAddTovar::TagTreeToggled(int nodeId, bool checked) {
 }
 
 void TdlgAddTovar::AddTagValues(int tagId, QComboBox* combo) {
-  TdlgTagValues* dlg = dlgTagValues();
+  TdlgTagValues* dlg = dlgTagValues(Context());
   dlg->SetTagID(tagId);
   if (dlg->ShowModal() != mrOk || !combo) return;
   // Reloaded as the list was built: sorted, the default chosen; choosing it writes nothing.
@@ -190,7 +207,7 @@ void TdlgAddTovar::RemoveTag(int tagId) {
 }
 
 void TdlgAddTovar::AddNewTag() {
-  TdlgAddTag* dlg = dlgAddTag();
+  TdlgAddTag* dlg = dlgAddTag(Context());
   dlg->SetGroupID(FGroups.isEmpty() ? 0 : FGroups.first());
   if (dlg->ShowModal() != mrOk) return;
   QTimer::singleShot(0, this, [this] { BuildTagEditor(); });

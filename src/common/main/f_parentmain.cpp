@@ -23,6 +23,7 @@
 #include "core/u_utils.h"
 #include "dialogs/u_commondialogs.h"
 #include "forms/f_parentchild.h"
+#include "forms/f_parentdlg.h"
 #include "forms/u_messages.h"
 #include "forms/u_refcache.h"
 #include "link/u_eventsocket.h"
@@ -135,6 +136,12 @@ TfrmParentMain::~TfrmParentMain() {
   QList<QPointer<TfrmParentBase>> windows;
   for (TfrmParentBase* w : findChildren<TfrmParentBase*>()) windows << w;
   for (const QPointer<TfrmParentBase>& w : windows) delete w.data();
+  // The program's single dialogs are no children: they go with the program they serve.
+  QList<QPointer<TfrmParentBase>> dialogs;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TfrmParentBase*>(w); d && d->Host() == this && IsSingleDialog(d))
+      dialogs << d;
+  for (const QPointer<TfrmParentBase>& d : dialogs) delete d.data();
   TKorvenaApplication::SetExceptionHandler({});
   FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();

@@ -177,6 +177,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void ShowCurrentUser();
   // The access token of a service for a user (-1: this computer), cached for the run.
   QString GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) override;
+  std::optional<int> ConfirmByLogin(const QString& message) override;
   TPellixStatus* PellixStatus() const { return FPellixStatus.get(); }
   TPellixSettings* Pellix() const { return FPellix.get(); }
   TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }

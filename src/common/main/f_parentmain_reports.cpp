@@ -261,7 +261,7 @@ TPRROStatus& TfrmParentMain::PRROStatus() const { return Reports().PRROStatus; }
 
 TdlgSelReport* TfrmParentMain::SelReportDialog() {
   TMainReports& r = Reports();
-  if (!r.SelReport) r.SelReport = CreateForm<TdlgSelReport>(this);
+  if (!r.SelReport) r.SelReport = CreateForm<TdlgSelReport>(TWindowContext::Of(this), this);
   return r.SelReport;
 }
 

@@ -244,15 +244,22 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
 
 // --- window openers -------------------------------------------------------------------------
 
+std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo(message);
+  if (login->ShowModal() != mrOk) return std::nullopt;
+  return login->UserID;
+}
+
 bool TfrmParentMain::RightsByLogin(const QString& allowed, const QString& message) {
   if (RightsAllow(allowed, FUserRights)) return true;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  dlgLogin->SetMessageInfo(message);
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
+  login->SetMessageInfo(message);
   // The login answers for this opening only: the main window's user stays.
-  dlgLogin->UserID = -1;
-  dlgLogin->UserRights = -1;
-  if (dlgLogin->ShowModal() != mrOk) return false;
-  const int rights = dlgLogin->UserRights;
+  login->UserID = -1;
+  login->UserRights = -1;
+  if (login->ShowModal() != mrOk) return false;
+  const int rights = login->UserRights;
   // An empty or "all" list never gets here, so a rights level must be listed.
   return rights >= 0 &&
          allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));

@@ -155,4 +155,4 @@ void TdlgAddTag::btnOKClick() {
   TdlgRowEdit::btnOKClick();
 }
 
-TdlgAddTag* dlgAddTag() { return SingleDialog<TdlgAddTag>(); }
+TdlgAddTag* dlgAddTag(const TWindowContext& context) { return SingleDialog<TdlgAddTag>(context); }

@@ -14,8 +14,7 @@ class TdlgAddTag : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddTag(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TdlgAddTag(const TWindowContext& context, QWidget* parent = nullptr);
   static const TRowEditDecl& Decl();
 
   int GroupID() const { return fGroupID; }
@@ -46,4 +45,4 @@ class TdlgAddTag : public TdlgRowEdit {
   int FTagID = 0;
 };
 
-TdlgAddTag* dlgAddTag();
+TdlgAddTag* dlgAddTag(const TWindowContext& context);

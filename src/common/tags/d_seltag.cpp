@@ -13,7 +13,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgSelTag::TdlgSelTag(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelTag::TdlgSelTag(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelTag"));
   setWindowTitle(QStringLiteral("Виберіть тег"));
   fdsTags = new TFbDataSet(Context().Database, this);
@@ -76,17 +77,17 @@ int TdlgSelTag::TagID() const {
 }
 
 void TdlgSelTag::btnNewTagClick() {
-  TdlgAddTag* add = dlgAddTag();
+  TdlgAddTag* add = dlgAddTag(Context());
   if (add->ShowModal() != mrOk) return;
   fdsTags->FullRefresh();
   fdsTags->FetchAll();
   fdsTags->Locate(QStringLiteral("ID"), add->TagID());
 }
 
-TdlgSelTag* dlgSelTag() { return SingleDialog<TdlgSelTag>(); }
+TdlgSelTag* dlgSelTag(const TWindowContext& context) { return SingleDialog<TdlgSelTag>(context); }
 
-std::optional<int> SelectTagModal() {
-  TdlgSelTag* dlg = dlgSelTag();
+std::optional<int> SelectTagModal(const TWindowContext& context) {
+  TdlgSelTag* dlg = dlgSelTag(context);
   if (dlg->ShowModal() != mrOk || dlg->TagID() <= 0) return std::nullopt;
   return dlg->TagID();
 }

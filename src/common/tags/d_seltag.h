@@ -13,7 +13,7 @@ class TdlgSelTag : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelTag(QWidget* parent = nullptr);
+  explicit TdlgSelTag(const TWindowContext& context, QWidget* parent = nullptr);
 
   // The current row's tag; 0 on an empty list.
   int TagID() const;
@@ -28,6 +28,6 @@ class TdlgSelTag : public TfrmParentDlg {
   void LoadFormSettings() override;
 };
 
-TdlgSelTag* dlgSelTag();
+TdlgSelTag* dlgSelTag(const TWindowContext& context);
 // Shows the picker; the chosen tag, or nothing when cancelled or on an empty list.
-std::optional<int> SelectTagModal();
+std::optional<int> SelectTagModal(const TWindowContext& context);

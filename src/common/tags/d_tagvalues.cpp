@@ -11,7 +11,8 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 
-TdlgTagValues::TdlgTagValues(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTagValues::TdlgTagValues(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTagValues"));
   setWindowTitle(QStringLiteral("Можливі значення тега"));
   fdsTagValues = new TFbDataSet(Context().Database, this);
@@ -128,4 +129,6 @@ void TdlgTagValues::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgTagValues* dlgTagValues() { return SingleDialog<TdlgTagValues>(); }
+TdlgTagValues* dlgTagValues(const TWindowContext& context) {
+  return SingleDialog<TdlgTagValues>(context);
+}

@@ -13,7 +13,7 @@ class TdlgTagValues : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTagValues(QWidget* parent = nullptr);
+  explicit TdlgTagValues(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TagID() const { return fTagID; }
   // Reopens the list for the tag and shows its name.
@@ -35,4 +35,4 @@ class TdlgTagValues : public TfrmParentDlg {
   int fTagID = 0;
 };
 
-TdlgTagValues* dlgTagValues();
+TdlgTagValues* dlgTagValues(const TWindowContext& context);

@@ -87,7 +87,7 @@ void SeedSmsClients() {
 // The counterparty picker stands in with a fixed choice while it lives.
 struct TCagentChoice {
   explicit TCagentChoice(int id)
-      : StandIn([id](int ctype) -> std::optional<TCagentPick> {
+      : StandIn([id](const TWindowContext&, int ctype) -> std::optional<TCagentPick> {
           EXPECT_EQ(ctype, -1) << "every type";
           return TCagentPick{id, 4};
         }) {}

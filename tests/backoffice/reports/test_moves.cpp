@@ -121,7 +121,7 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
       Messages()->Texts(),
       QStringList{QStringLiteral("Спершу виберіть постачальника (\"Вибрати постачальника\").")});
   // The counterparty picker stands in with the supplier.
-  const KorvenaTest::TCagentPickerStandIn picker([](int) {
+  const KorvenaTest::TCagentPickerStandIn picker([](const TWindowContext&, int) {
     return std::optional<TCagentPick>(TCagentPick{952, 2});
   });
   w->Button("btnSelectSupplier")->click();

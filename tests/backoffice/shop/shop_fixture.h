@@ -63,10 +63,11 @@ class TPickers {
     if (Goods.isEmpty()) return std::nullopt;
     return Goods.takeFirst();
   }};
-  KorvenaTest::TCagentPickerStandIn FCagent{[this](int) -> std::optional<TCagentPick> {
-    if (Cagents.isEmpty()) return std::nullopt;
-    return TCagentPick{Cagents.takeFirst(), -1};
-  }};
+  KorvenaTest::TCagentPickerStandIn FCagent{
+      [this](const TWindowContext&, int) -> std::optional<TCagentPick> {
+        if (Cagents.isEmpty()) return std::nullopt;
+        return TCagentPick{Cagents.takeFirst(), -1};
+      }};
 };
 
 }  // namespace ShopTest

@@ -22,7 +22,7 @@ using namespace ToolsTest;
 // The counterparty picker stands in with a fixed choice while it lives.
 struct TCagentChoice {
   explicit TCagentChoice(int id)
-      : StandIn([id](int) -> std::optional<TCagentPick> {
+      : StandIn([id](const TWindowContext&, int) -> std::optional<TCagentPick> {
           return TCagentPick{id, 2};
         }) {}
   KorvenaTest::TCagentPickerStandIn StandIn;

@@ -369,7 +369,7 @@ using namespace ToolsTest;
 // The goods and counterparty pickers stand in with fixed choices while this lives.
 struct TPickers {
   TPickers(int cagent, int goods)
-      : FCagent([cagent](int) -> std::optional<TCagentPick> {
+      : FCagent([cagent](const TWindowContext&, int) -> std::optional<TCagentPick> {
           return TCagentPick{cagent, 4};
         }),
         FGoods([goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {

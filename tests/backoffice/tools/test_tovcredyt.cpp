@@ -172,14 +172,15 @@ TEST_F(TovCredyt, the_queued_rows_are_booked_as_a_closed_outgoing_delivery) {
 struct TCardAndHistory {
   int AskedType = -1;
   QStringList Shown;
-  KorvenaTest::TCagentCardStandIn Card{[this](int newId, int ctype) -> std::optional<int> {
-    AskedType = ctype;
-    if (newId != -1) return std::nullopt;
-    Sql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
-                       "VALUES (804, 'Новий Клієнт', 'Новий', %1, 0) MATCHING (ID);")
-            .arg(ctype));
-    return 804;
-  }};
+  KorvenaTest::TCagentCardStandIn Card{
+      [this](const TWindowContext&, int newId, int ctype) -> std::optional<int> {
+        AskedType = ctype;
+        if (newId != -1) return std::nullopt;
+        Sql(QStringLiteral("UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) "
+                           "VALUES (804, 'Новий Клієнт', 'Новий', %1, 0) MATCHING (ID);")
+                .arg(ctype));
+        return 804;
+      }};
   KorvenaTest::TGoodsHistoryStandIn History{
       [this](int tovarId, const QString& name, const QString&) {
         Shown << QStringLiteral("%1 %2").arg(tovarId).arg(name);

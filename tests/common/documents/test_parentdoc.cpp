@@ -235,7 +235,7 @@ TEST_F(Documents, document_counterparty_changes_to_suppliers_only) {
   TfrmSampleDelivery* w = OpenOn(this, doc, Open());
   TCagentPick pick{903, 9};
   const KorvenaTest::TCagentPickerStandIn picker(
-      [&](int) { return std::optional<TCagentPick>(pick); });
+      [&](const TWindowContext&, int) { return std::optional<TCagentPick>(pick); });
   Act([&] { w->btnSelCagentClick(); });
   EXPECT_EQ(messages.Texts(), QStringList{"Контрагента такого типу не можна вказати в документі."});
   EXPECT_EQ(Scalar("select ext_contragent from inc_delivery where id = :D", {{"D", doc}}).toInt(),

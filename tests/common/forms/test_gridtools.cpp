@@ -176,7 +176,7 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
   node.Clear();
   TfrmSampleAmounts* w = OpenAmounts();
   TDBGrid* grid = w->edbContents;
-  TdlgMngColumns* dlg = dlgMngColumns();
+  TdlgMngColumns* dlg = dlgMngColumns(TWindowContext::Current());
   QStringList shown;
   WhileModal(dlg, {[&] {
                for (int i = 0; i < dlg->clbColumns->Count(); ++i) shown << dlg->clbColumns->Text(i);

@@ -19,7 +19,8 @@
 namespace {
 
 struct TEditorRig {
-  std::unique_ptr<TdlgImportSettings> Dlg = std::make_unique<TdlgImportSettings>();
+  std::unique_ptr<TdlgImportSettings> Dlg =
+      std::make_unique<TdlgImportSettings>(TWindowContext::Current());
   TEditorRig() {
     Dlg->show();
     Dlg->edtConfig->setFocus();

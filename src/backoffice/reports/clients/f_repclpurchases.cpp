@@ -75,7 +75,7 @@ void TfrmRpClientsPurchases::ButtonClick(const QString& name) {
 }
 
 void TfrmRpClientsPurchases::btnSelCagentClick() {
-  TdlgSelCAgent* picker = dlgSelCAgent();
+  TdlgSelCAgent* picker = dlgSelCAgent(Context());
   picker->SetCType(QString());
   if (picker->ShowModal() != mrOk) return;
   FCType = QVariant();

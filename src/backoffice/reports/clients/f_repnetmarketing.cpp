@@ -117,7 +117,7 @@ void TfrmRpNetMarketing::ButtonClick(const QString& name) {
 void TfrmRpNetMarketing::btnAddZeroDebetClick() {
   if (!fdsReport->Active() || fdsReport->IsEmpty()) return;
   const TfrmParentMain* main = Context().Main;
-  TdlgPayment* dlg = dlgPayment();
+  TdlgPayment* dlg = dlgPayment(Context());
   // The dialog inserts the payment at the main window's storage and cash desk and books it in
   // one transaction: nothing is left unbooked or at another place when a step fails.
   dlg->SetPaymentID(-1);
