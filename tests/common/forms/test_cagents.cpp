@@ -511,7 +511,7 @@ TEST_F(PaymentEditor, settlement_books_the_queued_goods_credit_and_says_how_many
       "TOVAR_SLL, MOVEOUT) VALUES (9711, 911, 9751, 2, 1, 5, 5, 1); "
       "INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, "
       "TOVAR_SLL, MOVEOUT) VALUES (9712, 911, 9751, 1, 1, 5, 5, 0); COMMIT;"));
-  TdlgPayment* d = dlgPayment();
+  TdlgPayment* d = dlgPayment(TWindowContext::Current());
   d->SetPaymentID(-1);
   d->SetReceiverID(911);
   d->SetSumm(TDecimal(10));
