@@ -19,6 +19,7 @@
 #include "f_service.h"
 #include "forms/u_messages.h"
 #include "forms/u_windowregistry.h"
+#include "pellixdouble.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
 #include "u_abort.h"
