@@ -129,7 +129,9 @@ class TPellixDouble {
   std::unique_ptr<TPellixDoubleEngine> FEngine;
 };
 
-// Runs the caller's event loop until pred() holds or timeoutMs passes; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Runs the caller's event loop until pred() holds or timeoutMs passes; returns pred(). The
+// default is only a cap for a condition that never comes: on a loaded machine a few seconds
+// are no margin, and a condition that holds ends the wait at once.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 60000);
 
 }  // namespace KorvenaTest
