@@ -189,8 +189,8 @@ BEGIN
   END
 END^
 
--- The back office's documents and lines, its storages, document types and outside services'
--- tokens are written only by a logged-in worker: Dorva logs in at start, the cash desk converts
+-- The back office's documents and lines, its storages, document types, outside services'
+-- tokens and the workers (their mail settings too) are written only by a logged-in worker: Dorva logs in at start, the cash desk converts
 -- a receipt into a document after a login, and no background connection writes them. An
 -- attachment of the programs' user without a login is refused, after the tables' own rules
 -- (a committed document answers with its own text first). The cash desk's sale, its fiscal
@@ -207,7 +207,7 @@ BEGIN
                                   'INT_OFF', 'INT_OFFBODY', 'INT_MOVE', 'INT_MOVEBODY',
                                   'INC_RETURNG', 'INC_RETURNGBODY', 'OUT_RETURNG', 'OUT_RETURNGBODY',
                                   'CBR_PRODUCTION_HEAD', 'CBR_PRODUCTION_BODY', 'R_STORAGES',
-                                  'R_DOCTYPES', 'S_TOKENS')
+                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS')
       INTO :N DO
     EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_LOGIN FOR ' || N ||
       ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_RIGHTS() = 0) THEN ' ||

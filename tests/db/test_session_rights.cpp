@@ -371,7 +371,8 @@ const TWrite kWrites[] = {
     // The code replacement rewrites every document's bookings: an administrator's tool.
     {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
      AdministratorOnly(kReplaceCode)},
-    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", kAnyone},
+    {"own mail settings", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", LoggedIn(kNoLogin)},
+    {"any other table", "update R_TOVAR set NAME = 'Інший' where ID = 9100", kAnyone},
 };
 
 struct TActor {
