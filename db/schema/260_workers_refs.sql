@@ -53,8 +53,9 @@ BEGIN
       EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете піднімати рівень прав доступу вище власного.';
     EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете змінювати рівень прав доступу.';
   END
+  -- A card number logs its worker in as a password does.
   IF (OLD.ID <> ACTOR AND (NEW.LOGIN IS DISTINCT FROM OLD.LOGIN OR NEW.PASS_HASH IS DISTINCT FROM OLD.PASS_HASH
-                           OR NEW.PASS_SALT IS DISTINCT FROM OLD.PASS_SALT)) THEN
+                           OR NEW.PASS_SALT IS DISTINCT FROM OLD.PASS_SALT OR NEW.CARD_NO IS DISTINCT FROM OLD.CARD_NO)) THEN
     EXCEPTION E_USER 'ERROR_WORKER_LOGIN' || CRLF || 'Ви не можете змінювати логін і пароль інших користувачів.';
 END^
 SET TERM ; ^

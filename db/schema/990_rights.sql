@@ -189,6 +189,32 @@ BEGIN
   END
 END^
 
+-- The back office's documents and lines, its storages, document types, outside services'
+-- tokens and the workers (their mail settings too) are written only by a logged-in worker: Dorva logs in at start, the cash desk converts
+-- a receipt into a document after a login, and no background connection writes them. An
+-- attachment of the programs' user without a login is refused, after the tables' own rules
+-- (a committed document answers with its own text first). The cash desk's sale, its fiscal
+-- queue, the currency rates and the generated settings layers are written without a login.
+EXECUTE BLOCK AS
+DECLARE N VARCHAR(63);
+BEGIN
+  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+      WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_DELIVERYBODY', 'INC_ORDER', 'INC_ORDERBODY',
+                                  'OUT_DELIVERY', 'OUT_DELIVERYBODY', 'OUT_BILL', 'OUT_BILLBODY',
+                                  'OUT_ORDER', 'OUT_ORDERBODY', 'INC_PRICE', 'INC_PRICEBODY',
+                                  'INT_REVISION', 'INT_REVISIONPARTS', 'INT_REVISIONBODY',
+                                  'INC_RETURN', 'INC_RETURNBODY', 'OUT_RETURN', 'OUT_RETURNBODY',
+                                  'INT_OFF', 'INT_OFFBODY', 'INT_MOVE', 'INT_MOVEBODY',
+                                  'INC_RETURNG', 'INC_RETURNGBODY', 'OUT_RETURNG', 'OUT_RETURNGBODY',
+                                  'CBR_PRODUCTION_HEAD', 'CBR_PRODUCTION_BODY', 'R_STORAGES',
+                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS')
+      INTO :N DO
+    EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_LOGIN FOR ' || N ||
+      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_RIGHTS() = 0) THEN ' ||
+      'EXCEPTION E_USER ''ERROR_NO_LOGIN'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
+      '''Змінювати ці дані може лише працівник, що увійшов до програми.''; END';
+END^
+
 -- A fiscal document leaves the queue unregistered only by an administrator's (or developer's)
 -- decision.
 CREATE TRIGGER RRO_DOCS_BD_RIGHTS FOR RRO_DOCS BEFORE DELETE POSITION 0 AS

@@ -40,6 +40,8 @@ const char* const kTokens =
     "Токени доступу видає і відкликає лише адміністратор сервера бази даних.";
 const char* const kHistory = "Історію змін не можна змінювати чи видаляти.";
 const char* const kReplaceCode = "Замінювати коди товарів може лише адміністратор.";
+const char* const kOthersLogin = "Ви не можете змінювати логін і пароль інших користувачів.";
+const char* const kNoLogin = "Змінювати ці дані може лише працівник, що увійшов до програми.";
 
 void ResetFixture() {
   RunIsql(QStringLiteral(
@@ -192,6 +194,13 @@ const TWrite kWrites[] = {
     {"raise own rights",
      "update R_WORKERS set RIGHTS = 4 where ID = %1",
      {kWorkerRefused, kAboveOwn, kWorkerRefused, nullptr, kWorkerRefused}},
+    // A password digest and a card number log their worker in.
+    {"set another worker's password",
+     "update R_WORKERS set PASS_HASH = '0bad' where ID = 9105",
+     {kWorkerRefused, kOthersLogin, kWorkerRefused, nullptr, kWorkerRefused}},
+    {"set another worker's card",
+     "update R_WORKERS set CARD_NO = 123 where ID = 9105",
+     {kWorkerRefused, kOthersLogin, kWorkerRefused, nullptr, kWorkerRefused}},
     {"add a worker",
      "insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN) values (9150, 'Новий', 2, 'r_new')",
      {kWorkerAdd, nullptr, kWorkerAdd, nullptr, kWorkerAdd}},
@@ -232,7 +241,25 @@ const TWrite kWrites[] = {
     // A document's own triggers and procedures still book its goods and money, and a delivery
     // its sell prices into the price history.
     {"close a receipt", "update OUT_CHECK set COMMITED = 1 where ID = 9100", kAnyone},
-    {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101", kAnyone},
+    {"commit a delivery", "update INC_DELIVERY set COMMITED = 1 where ID = 9101",
+     LoggedIn(kNoLogin)},
+    // The back office's documents are a logged-in worker's; the cash desk sells without one.
+    {"a back-office document",
+     "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9102, 'R3', "
+     "1, 0, 0)",
+     LoggedIn(kNoLogin)},
+    {"edit a back-office document", "update INC_DELIVERY set NOTE = 'x' where ID = 9101",
+     LoggedIn(kNoLogin)},
+    {"a back-office document's line",
+     "insert into INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, INT_EAN13, AMOUNT) values (9101, 9100, "
+     "'R9100', 2)",
+     LoggedIn(kNoLogin)},
+    {"an outside service's token",
+     "insert into S_TOKENS (ID, USER_ID, SERVICE_NAME, TOKEN) values (9100, %1, 'R', 'x')",
+     LoggedIn(kNoLogin)},
+    {"a new receipt",
+     "insert into OUT_CHECK (ID, STORAGE, PAY_FORM, COMMITED, DELETED) values (9101, 1, 1, 0, 0)",
+     kAnyone},
     {"edit a committed document",
      "update INC_DELIVERY set NOTE = 'x' where ID = 9100",
      {nullptr, kCommitted, kReadOnly, nullptr, kCommitted}},
@@ -344,7 +371,8 @@ const TWrite kWrites[] = {
     // The code replacement rewrites every document's bookings: an administrator's tool.
     {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
      AdministratorOnly(kReplaceCode)},
-    {"any other table", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", kAnyone},
+    {"own mail settings", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", LoggedIn(kNoLogin)},
+    {"any other table", "update R_TOVAR set NAME = 'Інший' where ID = 9100", kAnyone},
 };
 
 struct TActor {
@@ -491,6 +519,80 @@ TEST(SessionRights,
                 .simplified()
                 .toStdString(),
             "N 1");
+}
+
+// Whoever reads a worker's password digest or card number logs in as that worker: the programs'
+// user reads neither, yet the logins by password and by card find them, and the workers
+// window's own writes (an administrator's) replace them.
+TEST(SessionRights, the_programs_user_reads_no_password_digest_or_card_but_logs_in_by_them) {
+  ResetFixture();
+  const qint64 card =
+      KorvenaTest::IsqlValues(
+          QStringLiteral("select CARD_NO from R_WORKER_SECRETS where WORKER_ID = 9103"))
+          .value(0)
+          .toLongLong();
+  ASSERT_GT(card, 0) << "a new worker gets a card";
+  auto seller = Connect();
+  ASSERT_EQ(LogIn(*seller, "r_seller"), 0);
+  const auto value = [](TFbDatabase& db, const QString& sql, const TFbParamList& params = {}) {
+    return TFbQuery::SelectValue(&db, db.ReadTransaction(), sql, params);
+  };
+  for (const char* sql : {"select PASS_HASH from R_WORKER_SECRETS where WORKER_ID = 9103",
+                          "select WORKER_ID from R_WORKER_SECRETS where CARD_NO is not null"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_THROW(value(*seller, QString::fromUtf8(sql)), EFbError);
+  }
+  EXPECT_EQ(value(*seller, QStringLiteral("select count(*) from R_WORKERS where PASS_HASH is not "
+                                          "null or CARD_NO is not null"))
+                .toInt(),
+            0);
+  // The card is printed by an administrator; nobody else is told it.
+  const QString cardOf = QStringLiteral("select WORKER_CARD_NO(9103) from rdb$database");
+  EXPECT_TRUE(value(*seller, cardOf).isNull());
+  auto admin = Connect();
+  ASSERT_EQ(LogIn(*admin, "r_admin"), 0);
+  EXPECT_EQ(value(*admin, cardOf).toLongLong(), card);
+
+  // The card logs its worker in; a worker's id or another number does not.
+  auto byCard = [&](qint64 number) {
+    auto db = Connect();
+    TFbQuery q(db.get(), db->ReadTransaction());
+    q.SetSQL(QStringLiteral("select STATUS, WORKER_ID from GET_WORKER_SESSION(:C, null)"));
+    q.SetParam(QStringLiteral("C"), number);
+    q.ExecQuery();
+    return std::pair(q.Value(QStringLiteral("STATUS")).toInt(),
+                     q.Value(QStringLiteral("WORKER_ID")).toInt());
+  };
+  EXPECT_EQ(byCard(card), std::pair(0, kAdministrator));
+  EXPECT_EQ(byCard(kAdministrator).first, 1);
+
+  // The administrator sets a password the way the workers window writes it.
+  {
+    TFbTransactionScope scope(*admin->WriteTransaction());
+    Exec(*admin,
+         QStringLiteral("update R_WORKERS set PASS_HASH = coalesce(:P_HASH, PASS_HASH) where ID "
+                        "= 9101"),
+         {{QStringLiteral("P_HASH"), QStringLiteral("a11ce")}});
+    scope.Commit();
+  }
+  EXPECT_EQ(LogIn(*Connect(), "r_seller", "a11ce"), 0);
+  EXPECT_EQ(LogIn(*Connect(), "r_seller"), 2) << "the old digest no longer logs in";
+  // Editing anything else keeps the password and the card.
+  {
+    TFbTransactionScope scope(*admin->WriteTransaction());
+    Exec(*admin,
+         QStringLiteral("update R_WORKERS set POST = 'x', PASS_HASH = coalesce(:P_HASH, "
+                        "PASS_HASH) where ID = 9103"),
+         {{QStringLiteral("P_HASH"), QVariant()}});
+    scope.Commit();
+  }
+  EXPECT_EQ(LogIn(*Connect(), "r_admin"), 0);
+  EXPECT_EQ(byCard(card).first, 0);
+  // A deleted worker takes the secrets along.
+  RunIsql(QStringLiteral("delete from R_WORKERS where ID = 9105; commit;"));
+  EXPECT_EQ(KorvenaTest::IsqlValues(
+                QStringLiteral("select count(*) from R_WORKER_SECRETS where WORKER_ID = 9105")),
+            QStringList{QStringLiteral("0")});
 }
 
 // The history dialog shows one state per change set: a client that could choose its change set

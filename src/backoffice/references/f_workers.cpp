@@ -38,7 +38,7 @@ const QString kHideDismissedHint = QStringLiteral("Не показувати з�
 const QString kWorkerFields = QStringLiteral(
     "ID, NAME, SURNAME, PARENT, OFFNAME, POST, BIRTHDAY, WORK_FROM, WORK_TO, ADDRESS, PHONE, "
     "RIGHTS, LOGIN, FNAME, "
-    "iif(PASS_HASH is null, 0, 1) as HAS_PASS");
+    "WORKER_HAS_PASS(ID) as HAS_PASS, WORKER_CARD_NO(ID) as CARD_NO");
 const QString kTokenFields =
     QStringLiteral("ID, USER_ID, SERVICE_NAME, TOKEN, SERVICE_URL, PROFILE_NAME");
 

@@ -10,6 +10,7 @@
 #include "core/u_logger.h"
 #include "forms/u_formdecl.h"
 #include "forms/u_messages.h"
+#include "forms/u_workercard.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -188,29 +189,16 @@ void TdlgPriceHistory::UpdateOK() {
 
 void TdlgPriceHistory::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const QVariant card = TFbQuery::SelectValue(
-      Context().Database, Context().Read,
-      QStringLiteral("select CARD_NO from R_WORKERS where ID = :ID"), {{QStringLiteral("ID"), id}});
-  int status = 1, rights = 0;
-  if (!card.isNull()) {
-    TFbQuery q(Context().Database, Context().Read);
-    q.SetSQL(QStringLiteral("execute procedure GET_WORKER_SESSION(:CARD_NO)"));
-    q.SetParam(QStringLiteral("CARD_NO"), card);
-    q.ExecQuery();
-    if (!q.Eof()) {
-      status = q.Value(QStringLiteral("STATUS")).toInt();
-      rights = q.Value(QStringLiteral("RIGHTS")).toInt();
-    }
-    q.Close();
-  }
-  if (status != 0 || rights <= 1) {
+  // The scanned number is the card's, resolved by the database: a worker's id is no card.
+  const TWorkerIdentity who = WorkerCardSession(Context().Database, Context().Read, id);
+  if (!who.Accepted || who.Rights <= 1) {
     ShowWarning(
         QStringLiteral(
             "Картку не прийнято: змінювати ціни може лише працівник з правами понад продавця."),
         this);
     return;
   }
-  fOperatorID = int(id);
+  fOperatorID = who.UserID;
   btnOKClick();
 }
 

@@ -150,7 +150,10 @@ QVariant Observed(const TRightsCase& c) {
       return Stored(QStringLiteral("select RIGHTS from R_WORKERS where ID = %1").arg(c.Target));
     case TAct::OtherPass:
     case TAct::SelfPass:
-      return Stored(QStringLiteral("select PASS_HASH from R_WORKERS where ID = %1").arg(c.Target));
+      return KorvenaTest::IsqlValues(
+                 QStringLiteral("select PASS_HASH from R_WORKER_SECRETS where WORKER_ID = %1")
+                     .arg(c.Target))
+          .join(QLatin1Char('\n'));
   }
   return {};
 }
@@ -283,8 +286,9 @@ TEST(Workers, a_password_is_stored_as_the_login_digest_and_never_listed) {
   const QString salt =
       Stored(QStringLiteral("select PASS_SALT from R_WORKERS where ID = 202")).toString();
   EXPECT_NE(salt, kSalt) << "a new password gets a new salt";
-  EXPECT_EQ(Stored(QStringLiteral("select PASS_HASH from R_WORKERS where ID = 202")).toString(),
-            LoginPasswordDigest(QStringLiteral("New-pass1"), salt));
+  EXPECT_EQ(KorvenaTest::IsqlValues(
+                QStringLiteral("select PASS_HASH from R_WORKER_SECRETS where WORKER_ID = 202")),
+            QStringList{LoginPasswordDigest(QStringLiteral("New-pass1"), salt)});
   EXPECT_TRUE(w->edtPass->text().isEmpty());
   // Editing anything else keeps the password.
   Type(w->edtPost, QStringLiteral("!"));

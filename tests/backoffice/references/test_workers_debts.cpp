@@ -29,6 +29,7 @@
 #include "testmainwindow.h"
 #include "testpicker.h"
 #include "u_fbdataset.h"
+#include "u_fbquery.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void SeedDebts() {
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (403, 'Анна', 'Двійко', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (404, '%', 'Коваль', 2); "
       "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS) VALUES (405, 'Іра', 'Відмова', 2); "
+      "INSERT INTO R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) VALUES (1, 'Адмін', "
+      "'Тест', 3, 'debts_admin', 'd0e5'); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (953, 'Іра "
       "Відмова', 'Іра Відмова', 6, 0) MATCHING (ID); "
       "UPDATE OR INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE, DELETED) VALUES (901, 'Своя "
@@ -62,6 +65,13 @@ void SeedDebts() {
       "'2000000000611') MATCHING (ID); "
       "UPDATE OR INSERT INTO R_PRICES (ID, TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) "
       "VALUES (611, 611, '2000000000611', 20, 25.50) MATCHING (ID);"));
+  // The administrator the window is opened as, logged in on the main attachment as Dorva's
+  // start-up would: the back office's documents are written only under a login.
+  TFbQuery login(Main()->fdbMain(), Main()->ftrRead());
+  login.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('debts_admin', 'd0e5')"));
+  login.ExecQuery();
+  ASSERT_EQ(login.Value(QStringLiteral("STATUS")).toInt(), 0);
+  login.Close();
   Main()->SetUser(1, 3);
 }
 

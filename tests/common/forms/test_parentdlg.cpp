@@ -184,8 +184,8 @@ TEST_F(LoginDialog, NameAndPasswordAgainstTheDatabase) {
   EXPECT_EQ(dlg->UserID, 501);
   EXPECT_EQ(dlg->UserRights, 1);
   // Nothing of the password is kept in the database in the clear.
-  EXPECT_NE(Scalar("select PASS_HASH from R_WORKERS where ID = 501").toString(),
-            QStringLiteral("Сонце-42"));
+  EXPECT_NE(KorvenaTest::IsqlValues("select PASS_HASH from R_WORKER_SECRETS where WORKER_ID = 501"),
+            QStringList{QStringLiteral("Сонце-42")});
 }
 
 TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
@@ -216,7 +216,10 @@ TEST_F(LoginDialog, SecondShowingKeepsTheNameAndClearsThePassword) {
 TEST_F(LoginDialog, WorkerCardsResolveByTheirRandomNumber) {
   TdlgLogin* dlg = Login();
   TTestMain* main = Main();
-  const qint64 card = Scalar("select CARD_NO from R_WORKERS where ID = 501").toLongLong();
+  const qint64 card =
+      KorvenaTest::IsqlValues("select CARD_NO from R_WORKER_SECRETS where WORKER_ID = 501")
+          .value(0)
+          .toLongLong();
   ASSERT_GT(card, 0);
   const QString tag = main->DatabaseUUID8();
   dlg->SetMessageInfo("Підтвердіть видалення документу");

@@ -243,7 +243,10 @@ TEST_F(CashHandover, refusals_keep_the_dialog_open_and_store_nothing) {
 TEST_F(CashHandover, a_worker_card_hands_over_without_a_password_for_the_set_day_only_once) {
   SeedCashDays();
   TAnswers answers;
-  const qint64 card = Scalar("select CARD_NO from R_WORKERS where ID = 781").toLongLong();
+  const qint64 card =
+      KorvenaTest::IsqlValues("select CARD_NO from R_WORKER_SECRETS where WORKER_ID = 781")
+          .value(0)
+          .toLongLong();
   ASSERT_GT(card, 0);
   TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
   // The caller's values hold for this showing: no proposal replaces them.

@@ -483,7 +483,8 @@ TEST_F(Reports, ShippedTemplatesRender) {
   TReport& report = Main()->Report();
   TFbDataSet ds(Main()->fdbMain());
   ds.SetSelectSQL(
-      QStringLiteral("select ID, FNAME, POST, PHONE, CARD_NO from R_WORKERS where ID = 601"));
+      QStringLiteral("select ID, FNAME, POST, PHONE, WORKER_CARD_NO(ID) as CARD_NO from R_WORKERS "
+                     "where ID = 601"));
   ds.Open();
   TFbDataSetModel model(&ds);
   report.ClearDataSources();
