@@ -15,12 +15,12 @@
 
 #include "benchdatabase.h"
 #include "f_didelivery.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include <cstring>
 
 #include "benchdatabase.h"
-#include "forms/u_messages.h"
 #include "goods/d_seltovar.h"
 #include "main/f_parentmain.h"
 #include "u_codepage.h"
@@ -28,6 +27,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

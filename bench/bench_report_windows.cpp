@@ -18,11 +18,11 @@
 #include "benchreportsql.h"
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

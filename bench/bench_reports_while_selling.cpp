@@ -23,8 +23,8 @@
 #include "benchtills.h"
 #include "f_cashperiod.h"
 #include "f_salesreport.h"
-#include "forms/u_messages.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

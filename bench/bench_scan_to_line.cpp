@@ -29,11 +29,11 @@
 #include "benchdatabase.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

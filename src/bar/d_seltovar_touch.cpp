@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_barslots.h"
 #include "u_fbquery.h"
 #include "u_touchbutton.h"

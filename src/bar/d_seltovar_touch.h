@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 #include "u_decimal.h"
 
 class QLabel;

@@ -11,8 +11,8 @@
 
 #include <QPointer>
 
-#include "forms/u_formdecl.h"
 #include "main/f_parentmain.h"
+#include "registry/u_formdecl.h"
 
 class QAction;
 class QToolBar;

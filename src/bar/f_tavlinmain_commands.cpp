@@ -5,20 +5,20 @@
 #include <QApplication>
 #include <QToolBar>
 
+#include "cagents/d_selcagent.h"
+#include "cash/d_passcash.h"
 #include "core/u_logger.h"
 #include "d_takemoney.h"
-#include "dialogs/d_passcash.h"
-#include "dialogs/d_selcagent.h"
 #include "f_tavlinmain.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
 #include "link/u_pellix.h"
 #include "main/u_commandbar.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "u_barslots.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -17,11 +17,10 @@
 #include "d_seltovar_touch.h"
 #include "dialogs/d_login.h"
 #include "dialogs/d_seloptions.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -30,6 +29,7 @@
 #include "u_fbtransaction.h"
 #include "u_touchbarsql.h"
 #include "u_touchbutton.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

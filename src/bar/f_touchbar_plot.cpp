@@ -11,7 +11,6 @@
 
 #include "dialogs/d_login.h"
 #include "f_touchbar.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_fbdatabase.h"
@@ -20,6 +19,7 @@
 #include "u_fbtransaction.h"
 #include "u_touchbarsql.h"
 #include "u_touchbutton.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

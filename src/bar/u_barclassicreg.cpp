@@ -9,8 +9,8 @@
 #include "d_orderstatus.h"
 #include "f_bar.h"
 #include "f_inventory.h"
-#include "forms/u_windowregistry.h"
 #include "main/f_parentmain.h"
+#include "registry/u_windowregistry.h"
 #include "u_barslots.h"
 
 namespace {

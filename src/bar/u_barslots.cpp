@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "forms/u_messages.h"
 #include "money/u_moneyinput.h"
+#include "widgets/u_messages.h"
 
 TBarSlots& BarSlots() {
   static TBarSlots instance;

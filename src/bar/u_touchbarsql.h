@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 const TListWindowDecl& TouchBarWindowDecl();
 const TListWindowDecl& TouchBarStatementsDecl();

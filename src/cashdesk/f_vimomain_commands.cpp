@@ -5,21 +5,21 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "cagents/d_selcagent.h"
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
-#include "dialogs/d_selcagent.h"
 #include "dialogs/d_selconvert.h"
 #include "f_cashdesk.h"
 #include "f_timeacc.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "link/u_pellix.h"
 #include "main/u_commandbar.h"
+#include "registry/u_shareddialogs.h"
 #include "u_cashdeskslots.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // purchases and the cash handover.
 #include <QAction>
 
+#include "cash/d_passcash.h"
 #include "core/u_logger.h"
 #include "d_birthdays.h"
 #include "d_cashreport.h"
 #include "d_takemoney.h"
-#include "dialogs/d_passcash.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
 #include "goods/d_guaranty.h"
 #include "link/u_pellix.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
 

@@ -12,10 +12,10 @@
 #include "dialogs/d_seloptions.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "u_prrodocs.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

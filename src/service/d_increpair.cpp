@@ -15,10 +15,9 @@
 #include <QVBoxLayout>
 
 #include "core/u_settings.h"
-#include "dialogs/d_grouplist.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_grouplist.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -26,6 +25,7 @@
 #include "u_fbfield.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class QCheckBox;
 class QComboBox;

@@ -4,7 +4,7 @@
 // window for a repeat intake (result 12).
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class QLabel;
 class QLineEdit;

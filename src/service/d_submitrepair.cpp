@@ -7,8 +7,8 @@
 
 #include "core/u_settings.h"
 #include "d_cancelrepair.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
+#include "widgets/u_messages.h"
 
 TdlgSubmitRepair::TdlgSubmitRepair(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgSubmitRepair"));

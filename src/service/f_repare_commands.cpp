@@ -13,11 +13,10 @@
 #include "dialogs/d_login.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_workercard.h"
 #include "goods/d_seltovar.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
+#include "session/u_workercard.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -25,6 +24,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_repairsms.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

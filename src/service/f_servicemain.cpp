@@ -16,16 +16,16 @@
 #include "dialogs/d_login.h"
 #include "dialogs/u_commondialogs.h"
 #include "f_repare.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "goods/d_addtovar.h"
 #include "goods/u_goodsdialogs.h"
 #include "link/u_pellix.h"
 #include "main/u_commandbar.h"
+#include "registry/u_windowregistry.h"
 #include "u_fbdataset.h"
 #include "u_fbfield.h"
 #include "u_fbquery.h"
 #include "u_repairsms.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "widgets/u_messages.h"
 
 QString RepairSmsText(const TSettingsNode& behaviour, bool success, const TDecimal& sllPrice) {
   if (!success) return behaviour.GetStrByPath(QStringLiteral("repare.smsfailure"));

@@ -17,13 +17,13 @@
 
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
+#include "session/u_refcache.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {

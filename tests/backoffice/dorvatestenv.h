@@ -17,12 +17,12 @@
 #include "dorvamainenv.h"
 #include "f_dorvamain.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_dorvatables.h"
+#include "widgets/u_messages.h"
 
 // A list window standing in for a journal of a later area: it records the period and the id it
 // is given and the file commands it is asked, in order.

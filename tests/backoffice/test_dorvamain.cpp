@@ -24,7 +24,6 @@
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_dbgrid.h"
@@ -34,6 +33,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_osshell.h"
+#include "widgets/u_messages.h"
 
 // The desktop portal's settings interface on a private bus, answering on its own thread.
 class TFakePortal : public QObject {

@@ -13,7 +13,7 @@
 #include "core/u_settings.h"
 #include "dorvatestenv.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_dorvatables.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"

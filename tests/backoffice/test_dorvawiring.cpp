@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "dialogs/d_payment.h"
+#include "cagents/d_payment.h"
 #include "dialogs/d_selconvert.h"
 #include "dorvatestenv.h"
 #include "forms/f_parentdoc.h"

@@ -18,8 +18,7 @@
 #include "dialogs/d_login.h"
 #include "f_tavlinmain.h"
 #include "f_touchbar.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
@@ -27,6 +26,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace BarTest {
 

@@ -5,9 +5,9 @@
 #include <QToolBar>
 
 #include "barfixture.h"
+#include "cagents/d_selcagent.h"
+#include "cash/d_passcash.h"
 #include "core/u_settings.h"
-#include "dialogs/d_passcash.h"
-#include "dialogs/d_selcagent.h"
 
 namespace BarTest {
 namespace {

@@ -13,7 +13,6 @@
 #include "dialogs/d_login.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
 #include "testmainwindow.h"
 #include "testpicker.h"
 #include "testprocess.h"
@@ -21,6 +20,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 inline TCashdeskSlots& SlotsOf(TCashdeskSlots*) { return CashdeskSlots(); }
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "d_showcheck.h"
-#include "forms/u_shareddialogs.h"
 #include "pellixdouble.h"
+#include "registry/u_shareddialogs.h"
 #include "salefixture.h"
 #include "testclock.h"
 #include "testpicker.h"

@@ -8,17 +8,17 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "cagents/d_selcagent.h"
+#include "cash/d_passcash.h"
 #include "core/u_settingsmanager.h"
-#include "dialogs/d_passcash.h"
-#include "dialogs/d_selcagent.h"
 #include "dialogs/d_selconvert.h"
 #include "dialogs/d_seloptions.h"
 #include "documents/f_incorders.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
 #include "link/m_printclient.h"
 #include "link/u_pellix.h"
 #include "pellixdouble.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "salefixture.h"
 #include "testprocess.h"
 #include "u_cashdeskslots.h"

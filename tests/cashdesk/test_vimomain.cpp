@@ -7,9 +7,9 @@
 
 #include "dialogs/d_login.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

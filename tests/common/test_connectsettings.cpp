@@ -14,7 +14,7 @@
 
 #include "core/u_logger.h"
 #include "core/u_utils.h"
-#include "forms/u_connectsettings.h"
+#include "session/u_connectsettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "forms/u_messages.h"
+#include "widgets/u_messages.h"
 
 TEST(Messages, scripted_answers_record_texts_and_reply_in_order) {
   TScriptedMessages script;

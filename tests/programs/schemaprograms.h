@@ -8,7 +8,7 @@
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "u_fbdatabase.h"
 

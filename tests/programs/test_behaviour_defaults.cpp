@@ -20,13 +20,13 @@
 #include "f_vimomain.h"
 #include "forms/f_parentbase.h"
 #include "forms/f_parentdlg.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_cashdeskslots.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "freezingproxy.h"
 #include "main/f_parentmain.h"
 #include "main/u_shutdownsignals.h"
@@ -22,6 +21,7 @@
 #include "testmainwindow.h"
 #include "u_fbdatabase.h"
 #include "u_osshell.h"
+#include "widgets/u_messages.h"
 
 #include <signal.h>
 

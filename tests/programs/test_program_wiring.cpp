@@ -13,24 +13,24 @@
 #include <algorithm>
 #include <memory>
 
+#include "cagents/d_selcagent.h"
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_login.h"
-#include "dialogs/d_selcagent.h"
 #include "f_dorvamain.h"
 #include "f_servicemain.h"
 #include "f_tavlinmain.h"
 #include "f_vimomain.h"
 #include "forms/f_parentbase.h"
 #include "forms/f_parentdlg.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_cashdeskslots.h"
 #include "u_dorvatables.h"
 #include "ui/u_commandicons.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -49,7 +49,6 @@
 #include "f_touchbar.h"
 #include "f_vimomain.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
 #include "main/u_pellixicons.h"
 #include "main/u_programshell.h"
 #include "testdatabase.h"
@@ -61,6 +60,7 @@
 #include "u_fbdataset.h"
 #include "u_osshell.h"
 #include "u_touchbutton.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "schemaprograms.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"

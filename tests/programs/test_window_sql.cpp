@@ -3,7 +3,7 @@
 // change that breaks a window fails here at once, without opening the window.
 #include <gtest/gtest.h>
 
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "schemaprograms.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"

@@ -19,12 +19,12 @@
 #include "dialogs/d_login.h"
 #include "f_repare.h"
 #include "f_servicemain.h"
-#include "forms/u_messages.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace ServiceTest {
 

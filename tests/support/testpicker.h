@@ -5,7 +5,7 @@
 // Header-only: the including target links korvena_common.
 #include <utility>
 
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 
 // The one instance of a table of slots, found by the table's type (an overload beside the
 // table, so that a program's own table, such as the cash desk's, gets stand-ins too).

@@ -4,15 +4,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "dialogs/d_grouplist.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_grouplist.h"
+#include "registry/u_shareddialogs.h"
 #include "u_cafe.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_journaldecl.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

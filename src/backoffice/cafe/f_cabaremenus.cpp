@@ -4,9 +4,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "dialogs/d_grouplist.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_grouplist.h"
+#include "registry/u_shareddialogs.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
@@ -15,6 +14,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_journaldecl.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

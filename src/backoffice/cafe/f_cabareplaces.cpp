@@ -4,7 +4,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"

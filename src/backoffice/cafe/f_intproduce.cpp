@@ -2,9 +2,8 @@
 
 #include <QToolButton>
 
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
@@ -12,6 +11,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_outdocs.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_journaldecl.h"
 
 class QToolButton;

@@ -11,8 +11,7 @@
 
 #include "dialogs/d_login.h"
 #include "forms/f_parentdoc.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
@@ -22,6 +21,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_journaldecl.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cash/d_passcash.h"
 #include "d_warnchecks.h"
-#include "dialogs/d_passcash.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_cafe.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "f_receipts.h"
 #include "f_repcaffeeday.h"
 #include "f_repproduce.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_fbdataset.h"
 
 void RegisterCafeWindows(TWindowRegistry& registry) {

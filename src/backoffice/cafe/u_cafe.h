@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class TFbDataSet;
 class TWindowRegistry;

@@ -10,7 +10,7 @@
 #include "f_docheck.h"
 #include "f_dodelivery.h"
 #include "f_doorders.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_smalljournals.h"
 
 void RegisterJournalWindows(TWindowRegistry& registry) {

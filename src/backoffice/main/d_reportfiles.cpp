@@ -5,8 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "forms/u_messages.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

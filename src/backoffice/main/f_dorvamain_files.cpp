@@ -11,12 +11,12 @@
 #include "d_reportfiles.h"
 #include "f_dorvamain.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_report.h"
 #include "u_templatefiles.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "f_dorvamain.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdoc.h"
-#include "forms/u_connectsettings.h"
+#include "session/u_connectsettings.h"
 #include "u_dorvatables.h"
 #include "u_fbquery.h"
 #include "ui/u_commandicons.h"

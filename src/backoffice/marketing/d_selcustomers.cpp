@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "forms/u_messages.h"
 #include "money/u_moneyinput.h"
+#include "widgets/u_messages.h"
 
 TdlgSelCustomers::TdlgSelCustomers(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSelCustomers"));

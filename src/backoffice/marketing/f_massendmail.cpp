@@ -19,11 +19,10 @@
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
-#include "forms/u_connectsettings.h"
-#include "forms/u_messages.h"
 #include "link/u_mailsecret.h"
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
+#include "session/u_connectsettings.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
@@ -31,6 +30,7 @@
 #include "u_fbtransaction.h"
 #include "u_marketing.h"
 #include "u_massmailqueue.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 
 #include "core/u_logger.h"
 #include "d_selcustomers.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_smsmailing.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/u_settings.h"
 #include "f_massendmail.h"
 #include "f_massendsms.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 
 namespace {
 constexpr int kDefaultConnections = 3;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "forms/u_messages.h"
+#include "widgets/u_messages.h"
 
 const TRowEditDecl& TdlgEditAccount::Decl() {
   static const TRowEditDecl decl{

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "forms/u_windowcontext.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_windowcontext.h"
 
 const TRowEditDecl& TdlgAddBonus::Decl() {
   static const TRowEditDecl decl{

@@ -8,12 +8,12 @@
 #include "d_account.h"
 #include "forms/u_datasetnav.h"
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "d_cagenthistory.h"
 #include "forms/d_rowedit.h"
 #include "forms/u_datasetnav.h"
-#include "forms/u_messages.h"
 #include "goods/u_goodsui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

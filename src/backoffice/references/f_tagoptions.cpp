@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "d_substtags.h"
-#include "forms/u_messages.h"
 #include "tags/d_tagvalues.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -11,9 +11,8 @@
 #include <algorithm>
 
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "tags/u_tagui.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
@@ -23,6 +22,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_groupassign.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -14,9 +14,8 @@
 
 #include "forms/d_rowedit.h"
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
@@ -24,6 +23,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_groupassign.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 
 #include "core/u_logger.h"
 #include "d_findreplace.h"
-#include "dialogs/d_selonegroup.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_tovarhist.h"
 #include "goods/u_goodsui.h"
+#include "groups/d_selonegroup.h"
 #include "main/f_parentmain.h"
+#include "session/u_refcache.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tovarrename.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "forms/d_rowedit.h"
 #include "forms/u_datasetnav.h"
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbctrls.h"
@@ -27,6 +26,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cagents/d_payment.h"
 #include "d_paycredyt.h"
-#include "dialogs/d_payment.h"
 #include "f_workers.h"
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_dbnavigator.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
 #include "main/f_parentmain.h"
+#include "session/u_refcache.h"
 #include "u_dbtreegrid.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_memtable.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "forms/u_windowcontext.h"
+#include "registry/u_windowcontext.h"
 
 class QToolButton;
 class TDBTreeGrid;

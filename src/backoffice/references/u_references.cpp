@@ -1,8 +1,7 @@
 #include "u_references.h"
 
+#include "cagents/d_selaccount.h"
 #include "d_addbonus.h"
-#include "dialogs/d_addgroup.h"
-#include "dialogs/d_selaccount.h"
 #include "f_accounts.h"
 #include "f_cagent.h"
 #include "f_tagoptions.h"
@@ -10,7 +9,8 @@
 #include "f_taxes.h"
 #include "f_tovar.h"
 #include "f_workers.h"
-#include "forms/u_windowregistry.h"
+#include "groups/d_addgroup.h"
+#include "registry/u_windowregistry.h"
 #include "tags/d_addtag.h"
 
 void RegisterReferenceWindows(TWindowRegistry& registry) {

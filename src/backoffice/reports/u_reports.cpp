@@ -8,7 +8,7 @@
 #include "f_rprestsnow.h"
 #include "f_rpresttovar.h"
 #include "f_rpsalestat.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_clientreports.h"
 #include "u_salesreports.h"
 

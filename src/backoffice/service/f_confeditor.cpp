@@ -12,12 +12,12 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "synhighlighters.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
 #include "u_servicesql.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "d_newconfigitem.h"
 #include "f_confeditor.h"
-#include "forms/u_messages.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_pellixprovision.h"
 #include "u_servicesql.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

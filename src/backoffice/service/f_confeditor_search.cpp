@@ -6,8 +6,8 @@
 
 #include "d_textsearch.h"
 #include "f_confeditor.h"
-#include "forms/u_messages.h"
 #include "u_codeeditor.h"
+#include "widgets/u_messages.h"
 
 bool TfrmConfEditor::FormKeyUp(QKeyEvent* event) {
   if (TfrmParentBase::FormKeyUp(event)) return true;

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_codeeditor.h"
@@ -17,6 +16,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

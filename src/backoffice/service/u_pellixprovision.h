@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "forms/u_windowcontext.h"
+#include "registry/u_windowcontext.h"
 
 enum class TProvisionResult { Refused, AlreadyAvailable, Failed, Done, Partial };
 

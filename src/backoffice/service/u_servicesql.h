@@ -6,7 +6,7 @@
 #include <QList>
 #include <QVariantMap>
 
-#include "forms/u_windowcontext.h"
+#include "registry/u_windowcontext.h"
 #include "u_fbdatabase.h"
 
 // Runs one statement and commits it; returns the rows it changed.

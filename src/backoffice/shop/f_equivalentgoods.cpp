@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_shop.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

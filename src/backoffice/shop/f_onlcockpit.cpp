@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "forms/u_dataseteditors.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbctrls.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_shop.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_shop.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

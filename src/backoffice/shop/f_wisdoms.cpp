@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
 #include "u_codepage.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -18,6 +17,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_shop.h"
+#include "widgets/u_messages.h"
 
 const TListWindowDecl& TfrmExtWisdoms::Decl() {
   static const TListWindowDecl decl{

@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"

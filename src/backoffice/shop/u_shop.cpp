@@ -10,8 +10,8 @@
 #include "f_onlshipment.h"
 #include "f_storefronts.h"
 #include "f_wisdoms.h"
-#include "forms/u_windowregistry.h"
 #include "main/u_application.h"
+#include "registry/u_windowregistry.h"
 #include "u_abort.h"
 
 void RunGuarded(QWidget* receiver, const std::function<void()>& f) {

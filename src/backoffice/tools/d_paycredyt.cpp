@@ -5,9 +5,9 @@
 #include <QFormLayout>
 
 #include "dialogs/d_selconvert.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

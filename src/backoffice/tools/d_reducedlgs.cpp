@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "forms/u_messages.h"
-#include "forms/u_windowcontext.h"
+#include "registry/u_windowcontext.h"
 #include "u_decimal.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

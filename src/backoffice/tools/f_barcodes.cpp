@@ -14,18 +14,18 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "dialogs/d_grouplist.h"
-#include "forms/u_flowlayout.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowcontext.h"
+#include "groups/d_grouplist.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowcontext.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_tools.h"
+#include "widgets/u_flowlayout.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 
 #include <algorithm>
 
-#include "dialogs/d_grouplist.h"
 #include "dialogs/d_seloptions.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_grouplist.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tools.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

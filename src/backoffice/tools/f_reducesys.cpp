@@ -13,11 +13,10 @@
 #include <QVBoxLayout>
 
 #include "d_reducedlgs.h"
-#include "dialogs/d_grouplist.h"
-#include "dialogs/d_selonegroup.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_grouplist.h"
+#include "groups/d_selonegroup.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
@@ -26,6 +25,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tools.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include "core/u_logger.h"
 #include "d_paycredyt.h"
 #include "f_barcodes.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_outdocs.h"
 #include "u_tools.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

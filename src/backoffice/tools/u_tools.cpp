@@ -4,7 +4,7 @@
 #include "f_massrevaluate.h"
 #include "f_reducesys.h"
 #include "f_tovcredyt.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 
 #include <QToolButton>
 

@@ -7,7 +7,7 @@
 #include <QDate>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class TDBGrid;
 class TFbDataSet;

@@ -5,7 +5,7 @@
 // at the first showing only.
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class TDBGrid;
 class TFbDataSet;

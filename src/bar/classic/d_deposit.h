@@ -12,7 +12,7 @@
 #include <QTime>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 #include "u_decimal.h"
 
 class QCalendarWidget;

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "money/u_moneyinput.h"
 #include "u_keypadfield.h"
+#include "widgets/u_messages.h"
 
 TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
   setObjectName(QStringLiteral("dlgMakeDiscount"));

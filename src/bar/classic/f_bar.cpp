@@ -13,10 +13,9 @@
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -26,6 +25,7 @@
 #include "u_fbtransaction.h"
 #include "u_orderstates.h"
 #include "u_useraction.h"
+#include "widgets/u_messages.h"
 
 TfrmBar::TfrmBar(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {

@@ -8,13 +8,13 @@
 #include "core/u_logger.h"
 #include "dialogs/d_login.h"
 #include "f_bar.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_orderstates.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

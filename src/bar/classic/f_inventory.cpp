@@ -7,10 +7,9 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_barscale.h"
 #include "u_dbgrid.h"
@@ -19,6 +18,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

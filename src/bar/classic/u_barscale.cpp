@@ -5,7 +5,7 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
+#include "widgets/u_messages.h"
 
 namespace {
 constexpr char kEnq = 5;

@@ -6,12 +6,12 @@
 #include <QLineEdit>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_cashsql.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 constexpr int kAdminRights = 3;

@@ -8,7 +8,6 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_cashsql.h"
 #include "u_clock.h"
@@ -18,6 +17,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_smstext.h"
+#include "widgets/u_messages.h"
 
 const char* const kMemorableTomorrowCondition =
     "DELETED = 0 and MEM_DATE is not null and ((extract(month from MEM_DATE) = :M and extract(day "

@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialogs/u_cashday.h"
-#include "forms/u_messages.h"
+#include "cash/u_cashday.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_cashsql.h"
@@ -14,6 +13,7 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

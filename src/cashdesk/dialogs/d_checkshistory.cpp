@@ -4,7 +4,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_cashsql.h"
@@ -13,6 +12,7 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

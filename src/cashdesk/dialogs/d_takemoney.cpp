@@ -10,21 +10,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cagents/d_selcagent.h"
+#include "cash/u_cashday.h"
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "dialogs/d_selcagent.h"
 #include "dialogs/d_valueslist.h"
-#include "dialogs/u_cashday.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_osfolders.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "forms/f_parentbase.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 
 void ResizeToMainMonitor(TfrmParentBase* dialog, double share) {
   const QList<QScreen*> screens = QGuiApplication::screens();

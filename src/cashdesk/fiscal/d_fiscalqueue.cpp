@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_prro.h"
+#include "widgets/u_messages.h"
 
 TdlgFiscalQueue::TdlgFiscalQueue(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgFiscalQueue"));

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_cashsql.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QVariant>
 
-#include "forms/u_workercard.h"
+#include "session/u_workercard.h"
 #include "u_decimal.h"
 #include "u_fbdatabase.h"
 

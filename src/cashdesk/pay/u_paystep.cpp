@@ -1,7 +1,6 @@
 #include "u_paystep.h"
 
 #include "d_bonuscalcs.h"
-#include "forms/u_messages.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
@@ -10,6 +9,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_receiptpay.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

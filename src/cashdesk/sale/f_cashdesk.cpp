@@ -18,17 +18,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "cash/u_cashday.h"
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "d_showcheck.h"
 #include "dialogs/d_login.h"
-#include "dialogs/u_cashday.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -37,6 +36,7 @@
 #include "u_fbtransaction.h"
 #include "u_prrodrain.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

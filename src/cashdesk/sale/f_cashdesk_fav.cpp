@@ -4,12 +4,12 @@
 #include "core/u_logger.h"
 #include "core/u_utils.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
+#include "registry/u_shareddialogs.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 QList<TFavButton*> TfrmCashdesk::FavButtons() const {
   return pnlFavourites->findChildren<TFavButton*>(QString(), Qt::FindDirectChildrenOnly);

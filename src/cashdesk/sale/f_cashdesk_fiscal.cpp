@@ -14,12 +14,11 @@
 #include "dialogs/d_seloptions.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_abort.h"
 #include "u_cashdeskslots.h"
 #include "u_cashsql.h"
@@ -27,6 +26,7 @@
 #include "u_fbquery.h"
 #include "u_prro.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -17,18 +17,18 @@
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_cashdeskslots.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 void TfrmCashdesk::ScanInput(const QString& scannedCode) {
   // A code that comes while another is handled (a scan during a message, a scan from the

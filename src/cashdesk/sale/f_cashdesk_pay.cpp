@@ -9,13 +9,13 @@
 #include "core/u_logger.h"
 #include "core/u_utils.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_abort.h"
 #include "u_cashsql.h"
 #include "u_fbdataset.h"
 #include "u_paystep.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "core/u_logger.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
@@ -15,6 +14,7 @@
 #include "u_fbtransaction.h"
 #include "u_paystep.h"
 #include "u_prrodocs.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

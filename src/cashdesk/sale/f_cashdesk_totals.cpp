@@ -12,7 +12,6 @@
 #include "core/u_logger.h"
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
@@ -23,6 +22,7 @@
 #include "u_fbquery.h"
 #include "u_prrodrain.h"
 #include "u_saledata.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

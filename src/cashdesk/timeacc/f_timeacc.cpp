@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "d_addtimebonus.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "d_correctbarcode.h"
 #include "f_cashdesk.h"
 #include "f_timeacc.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
+#include "registry/u_windowregistry.h"
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
 #include "u_prrodocs.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

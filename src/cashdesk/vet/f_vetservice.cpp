@@ -19,17 +19,17 @@
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
 #include "f_cashdesk.h"
-#include "forms/u_messages.h"
 #include "forms/u_picklists.h"
-#include "forms/u_shareddialogs.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_saledata.h"
 #include "u_vetcodes.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "core/u_utils.h"
 #include "f_vetservice.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

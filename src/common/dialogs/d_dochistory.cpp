@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

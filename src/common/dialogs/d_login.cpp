@@ -13,9 +13,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "forms/u_messages.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 TdlgLogin* dlgLogin = nullptr;
 

@@ -12,12 +12,12 @@
 
 #include "core/u_logger.h"
 #include "forms/f_parentdoc.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "dialogs/d_login.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
+#include "session/u_refcache.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 TdlgSelReport::TdlgSelReport(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {

@@ -1,10 +1,10 @@
 #include "dialogs/d_sendmail.h"
 
-#include "forms/u_messages.h"
 #include "link/u_mailsecret.h"
 #include "link/u_sendmail.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/u_messages.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "widgets/u_messages.h"
 
 namespace {
 QVariant TranslationOrNull(const QString& text) {

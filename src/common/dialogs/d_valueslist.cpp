@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 TdlgValuesList::TdlgValuesList(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {

@@ -1,17 +1,17 @@
 #include "dialogs/u_commondialogs.h"
 
-#include "dialogs/d_addcagent.h"
-#include "dialogs/d_addgroup.h"
+#include "cagents/d_addcagent.h"
+#include "cagents/d_payment.h"
+#include "cagents/d_selcagent.h"
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_dochistory.h"
 #include "dialogs/d_importsettings.h"
 #include "dialogs/d_mngcolumns.h"
-#include "dialogs/d_payment.h"
-#include "dialogs/d_selcagent.h"
 #include "dialogs/d_selconvert.h"
-#include "dialogs/d_selonegroup.h"
 #include "dialogs/d_translations.h"
-#include "forms/u_shareddialogs.h"
+#include "groups/d_addgroup.h"
+#include "groups/d_selonegroup.h"
+#include "registry/u_shareddialogs.h"
 #include "tags/d_seltag.h"
 
 void RegisterCommonDialogs() {

@@ -4,8 +4,8 @@
 #include <QLayout>
 #include <QToolButton>
 
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"

@@ -15,7 +15,7 @@
 #include <QPointer>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class QFormLayout;
 class QLabel;

@@ -14,9 +14,8 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_formdecl.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_formdecl.h"
+#include "registry/u_windowhost.h"
 #include "u_abort.h"
 #include "u_assert.h"
 #include "u_clock.h"
@@ -24,6 +23,7 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "ui/u_icontheme.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

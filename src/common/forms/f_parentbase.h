@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "core/u_settings.h"
-#include "forms/u_windowcontext.h"
+#include "registry/u_windowcontext.h"
 
 class QKeyEvent;
 class QLineEdit;

@@ -11,13 +11,13 @@
 #include <QStyle>
 
 #include "forms/f_parentbase.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "forms/u_standardicon.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
 #include "u_gridformat.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -19,17 +19,17 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
-#include "forms/u_progresspanel.h"
-#include "forms/u_refcache.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
+#include "session/u_refcache.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
+#include "widgets/u_progresspanel.h"
 
 namespace {
 constexpr int kOptionsWidth = 172;

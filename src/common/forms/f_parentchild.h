@@ -16,7 +16,7 @@
 #include <QList>
 
 #include "forms/f_parentbase.h"
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 
 class QAbstractItemModel;
 class QComboBox;

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "forms/u_standardicon.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
 

@@ -15,11 +15,9 @@
 #include <functional>
 
 #include "core/u_logger.h"
-#include "forms/u_flowlayout.h"
 #include "forms/u_gridnavigator.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -30,6 +28,8 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_flowlayout.h"
+#include "widgets/u_messages.h"
 
 namespace {
 constexpr int kHeaderFollowDelayMs = 250;  // the headers wait for the counterparty list to settle

@@ -20,7 +20,7 @@
 #include "core/u_yaml.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdoc_columns.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_decimal.h"
 
 class QAction;

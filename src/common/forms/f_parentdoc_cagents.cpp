@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 
 #include "forms/f_parentdoc.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 // --- counterparties ------------------------------------------------------------------------------
 

@@ -16,17 +16,17 @@
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "core/u_yamlparser.h"
+#include "docfiles/u_documentfile.h"
+#include "docfiles/u_documentimport.h"
 #include "forms/f_parentdoc.h"
-#include "forms/u_documentfile.h"
-#include "forms/u_documentimport.h"
-#include "forms/u_messages.h"
-#include "forms/u_progresspanel.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "widgets/u_messages.h"
+#include "widgets/u_progresspanel.h"
 
 namespace {
 

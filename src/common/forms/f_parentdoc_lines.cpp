@@ -7,14 +7,14 @@
 #include "core/u_logger.h"
 #include "core/u_utils.h"
 #include "forms/f_parentdoc.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_workercard.h"
+#include "registry/u_shareddialogs.h"
+#include "session/u_workercard.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 constexpr double kChangeCheckLimit = 1000000.0;

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "goods/u_goodsui.h"
 #include "tags/u_tagui.h"
 #include "u_checklistbox.h"
@@ -20,6 +19,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_picturearea.h"
+#include "widgets/u_picturearea.h"
 
 class QCheckBox;
 class QComboBox;

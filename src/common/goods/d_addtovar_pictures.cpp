@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "goods/u_goodsui.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
@@ -27,6 +26,7 @@
 #include "u_fbtransaction.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

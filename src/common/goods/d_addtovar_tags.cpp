@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "goods/d_addtovar.h"
 #include "money/u_moneyinput.h"
 #include "tags/d_addtag.h"
@@ -19,6 +18,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_memtable.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

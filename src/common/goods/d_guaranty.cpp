@@ -9,13 +9,13 @@
 #include <QToolButton>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "goods/u_goodsui.h"
+#include "registry/u_shareddialogs.h"
 #include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 QDateEdit* DateEdit(QWidget* parent, const char* name) {

@@ -15,13 +15,12 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
 #include "goods/d_restserial.h"
 #include "goods/u_goodsui.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
+#include "session/u_refcache.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
@@ -31,6 +30,7 @@
 #include "u_fbquery.h"
 #include "u_memtable.h"
 #include "u_osshell.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "core/u_logger.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowhost.h"
 #include "goods/d_restserial.h"
 #include "goods/u_goodsui.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

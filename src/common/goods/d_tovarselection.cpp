@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "forms/u_picturearea.h"
 #include "goods/u_goodsui.h"
 #include "tags/u_tagui.h"
 #include "u_dbgrid.h"
@@ -20,6 +19,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_memtable.h"
+#include "widgets/u_picturearea.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "goods/u_goodsdialogs.h"
 
-#include "forms/u_shareddialogs.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_seltovar.h"
 #include "goods/d_tovarhist.h"
 #include "goods/d_tovarselection.h"
+#include "registry/u_shareddialogs.h"
 
 void RegisterGoodsDialogs() {
   TSharedDialogs& dialogs = SharedDialogs();

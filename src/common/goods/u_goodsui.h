@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "forms/f_parentbase.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
 
 namespace GoodsUi {
 

@@ -24,12 +24,11 @@
 #include "dialogs/u_commondialogs.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdlg.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
 #include "link/u_eventsocket.h"
 #include "link/u_pellix.h"
 #include "main/u_application.h"
 #include "main/u_pellixicons.h"
+#include "session/u_refcache.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
@@ -39,6 +38,7 @@
 #include "u_osshell.h"
 #include "u_systemtheme.h"
 #include "ui/u_icontheme.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

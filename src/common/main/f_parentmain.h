@@ -23,9 +23,9 @@
 #include <functional>
 #include <memory>
 
-#include "forms/u_connectsettings.h"
-#include "forms/u_windowhost.h"
 #include "main/u_eventdispatch.h"
+#include "registry/u_windowhost.h"
+#include "session/u_connectsettings.h"
 
 class QAction;
 class QLabel;

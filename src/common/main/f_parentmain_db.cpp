@@ -14,14 +14,14 @@
 #include "core/u_settings.h"
 #include "core/u_utils.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
 #include "main/f_parentmain.h"
+#include "session/u_refcache.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

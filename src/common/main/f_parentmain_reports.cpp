@@ -11,10 +11,9 @@
 #include "dialogs/d_selreport.h"
 #include "dialogs/d_sendmail.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_connectsettings.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
+#include "session/u_connectsettings.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -25,6 +24,7 @@
 #include "u_reportdesigner.h"
 #include "u_reportexportdialog.h"
 #include "u_reportpreview.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

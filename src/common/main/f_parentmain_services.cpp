@@ -16,7 +16,6 @@
 #include "core/u_settings.h"
 #include "dialogs/d_login.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
 #include "link/u_pellix.h"
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
@@ -25,6 +24,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_reportvalue.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "core/u_yamlparser.h"
 #include "forms/f_parentbase.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
 #include "main/u_styles.h"
@@ -26,6 +25,7 @@
 #include "u_fbtransaction.h"
 #include "u_systemtheme.h"
 #include "ui/u_icontheme.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

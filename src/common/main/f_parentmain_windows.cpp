@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "forms/f_parentchild.h"
-#include "forms/u_windowregistry.h"
 #include "main/f_parentmain.h"
+#include "registry/u_windowregistry.h"
 
 namespace {
 void DeleteRegistry(TWindowRegistry* registry) { delete registry; }

@@ -1,8 +1,8 @@
 #include "main/u_inputscript.h"
 
-#include "forms/u_messages.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
+#include "widgets/u_messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -51,7 +51,7 @@
 
 #include <optional>
 
-#include "forms/u_messages.h"
+#include "widgets/u_messages.h"
 
 class QSocketNotifier;
 class QWidget;

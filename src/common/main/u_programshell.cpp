@@ -15,7 +15,6 @@
 
 #include "core/u_logger.h"
 #include "core/u_utils.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "main/u_application.h"
 #include "main/u_inputscript.h"
@@ -24,6 +23,7 @@
 #include "u_fbdatabase.h"
 #include "u_keypadfilter.h"
 #include "ui/u_commandicons.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

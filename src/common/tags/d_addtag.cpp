@@ -7,14 +7,14 @@
 #include <QLineEdit>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
-#include "forms/u_windowhost.h"
+#include "registry/u_windowhost.h"
+#include "session/u_refcache.h"
 #include "tags/u_tagui.h"
 #include "u_dbctrls.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QToolButton>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "u_checklistbox.h"
 #include "u_decimal.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QMdiSubWindow>
 
 #include "dorvatestenv.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "testdatabase.h"
 #include "testpicker.h"
 #include "u_fbdataset.h"

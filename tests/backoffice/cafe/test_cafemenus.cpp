@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "cafe_fixture.h"
-#include "dialogs/d_grouplist.h"
 #include "f_cabaremenus.h"
+#include "groups/d_grouplist.h"
 #include "u_checklistbox.h"
 
 using namespace CafeTest;

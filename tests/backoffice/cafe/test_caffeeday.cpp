@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "cafe_fixture.h"
-#include "dialogs/d_passcash.h"
+#include "cash/d_passcash.h"
 #include "f_repcaffeeday.h"
 #include "u_decimal.h"
 

@@ -1,8 +1,8 @@
 // The containers and goods categories: rows edited in place, goods and groups picked into
 // them, names read back from the catalogue.
 #include "cafe_fixture.h"
-#include "dialogs/d_grouplist.h"
 #include "f_cabarecontainers.h"
+#include "groups/d_grouplist.h"
 #include "u_dbgrid.h"
 
 using namespace CafeTest;

@@ -1,8 +1,8 @@
 // What every journal shares, on the incoming delivery: its registration and menu item, the
 // counterparty condition, the conversion targets, the line's link to its header and the key
 // taking of the declaration.
-#include "forms/u_windowregistry.h"
 #include "journal_fixture.h"
+#include "registry/u_windowregistry.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"
 

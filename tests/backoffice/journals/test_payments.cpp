@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QToolButton>
 
+#include "cagents/d_selaccount.h"
 #include "d_docslist.h"
 #include "dialogs/d_login.h"
-#include "dialogs/d_selaccount.h"
 #include "dialogs/d_valueslist.h"
 #include "f_dapayments.h"
 #include "link/u_pellix.h"

@@ -12,8 +12,8 @@
 #include "d_printlabels.h"
 #include "dialogs/d_login.h"
 #include "f_direvision.h"
-#include "forms/u_refcache.h"
 #include "revpay_fixture.h"
+#include "session/u_refcache.h"
 #include "testpicker.h"
 
 using namespace RevPayTest;

@@ -2,8 +2,8 @@
 // document started by a scan, its line completed and linked by the database, committed (stock
 // and money booked), frozen, rolled back and deleted; the move's listing and print queue, the
 // repair's part lines.
-#include "forms/u_windowregistry.h"
 #include "outdocs_fixture.h"
+#include "registry/u_windowregistry.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_journals.h"

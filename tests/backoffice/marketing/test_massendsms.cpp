@@ -15,8 +15,8 @@
 
 #include "d_selcustomers.h"
 #include "f_massendsms.h"
-#include "forms/u_shareddialogs.h"
 #include "marketing_fixture.h"
+#include "registry/u_shareddialogs.h"
 #include "testpicker.h"
 #include "u_smsmailing.h"
 

@@ -12,7 +12,6 @@
 #include "dialogs/d_login.h"
 #include "f_accounts.h"
 #include "f_dorvamain.h"
-#include "forms/u_messages.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
@@ -22,6 +21,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

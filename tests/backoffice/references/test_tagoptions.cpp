@@ -10,12 +10,12 @@
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
 #include "f_tagoptions.h"
-#include "forms/u_messages.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -20,10 +20,9 @@
 #include "f_dorvamain.h"
 #include "f_tags.h"
 #include "f_taxes.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
-#include "forms/u_shareddialogs.h"
 #include "refsb_fixture.h"
+#include "registry/u_shareddialogs.h"
+#include "session/u_refcache.h"
 #include "testdatabase.h"
 #include "testgrid.h"
 #include "testmainwindow.h"
@@ -36,6 +35,7 @@
 #include "u_fbtransaction.h"
 #include "u_groupassign.h"
 #include "u_memtable.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -12,10 +12,9 @@
 
 #include "core/u_logger.h"
 #include "d_findreplace.h"
-#include "dialogs/d_selonegroup.h"
 #include "f_tovar.h"
-#include "forms/u_messages.h"
 #include "goods/d_addtovar.h"
+#include "groups/d_selonegroup.h"
 #include "refs_fixture.h"
 #include "testdatabase.h"
 #include "testgrid.h"
@@ -23,6 +22,7 @@
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_tovarrename.h"
+#include "widgets/u_messages.h"
 
 using namespace RefsTest;
 using KorvenaTest::OnNextDialog;

@@ -14,7 +14,6 @@
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
 #include "f_workers.h"
-#include "forms/u_messages.h"
 #include "refsb_fixture.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
@@ -24,6 +23,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -18,18 +18,18 @@
 
 #include <algorithm>
 
+#include "cagents/d_payment.h"
 #include "d_paycredyt.h"
-#include "dialogs/d_payment.h"
 #include "f_tovcredyt.h"
 #include "f_workers.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
 #include "refsb_fixture.h"
+#include "registry/u_shareddialogs.h"
 #include "testgrid.h"
 #include "testmainwindow.h"
 #include "testpicker.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "dialogs/d_payment.h"
+#include "cagents/d_payment.h"
 #include "f_rpccalcs.h"
 #include "reports_fixture.h"
 #include "u_fbdataset.h"

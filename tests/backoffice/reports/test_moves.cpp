@@ -8,7 +8,7 @@
 
 #include "d_extorderinfo.h"
 #include "f_rpresttovar.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "reports_fixture.h"
 #include "testpicker.h"
 #include "u_dbgrid.h"

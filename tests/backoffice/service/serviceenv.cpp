@@ -4,11 +4,11 @@
 
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
-#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace ServiceTest {
 namespace {

@@ -17,12 +17,12 @@
 #include "d_textsearch.h"
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "pellixdouble.h"
+#include "registry/u_windowregistry.h"
 #include "serviceenv.h"
 #include "testmainwindow.h"
 #include "u_codeeditor.h"
+#include "widgets/u_messages.h"
 
 using namespace ServiceTest;
 

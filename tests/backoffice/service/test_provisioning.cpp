@@ -9,12 +9,12 @@
 
 #include "f_confeditor.h"
 #include "f_dorvamain.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "pellixdouble.h"
+#include "registry/u_windowregistry.h"
 #include "serviceenv.h"
 #include "u_codeeditor.h"
 #include "u_pellixprovision.h"
+#include "widgets/u_messages.h"
 
 using namespace ServiceTest;
 using KorvenaTest::TPellixDouble;

@@ -17,9 +17,8 @@
 #include "f_dorvamain.h"
 #include "f_options.h"
 #include "f_service.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "pellixdouble.h"
+#include "registry/u_windowregistry.h"
 #include "serviceenv.h"
 #include "testdatabase.h"
 #include "u_abort.h"
@@ -29,6 +28,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 using namespace ServiceTest;
 

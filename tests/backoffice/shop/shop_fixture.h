@@ -5,7 +5,7 @@
 // (type 9) and 803 (wholesale buyer, type 3). Include once per test executable: it registers
 // the environment.
 #include "dorvamainenv.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "testpicker.h"
 
 namespace ShopTest {

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "dialogs/d_grouplist.h"
 #include "f_barcodes.h"
+#include "groups/d_grouplist.h"
 #include "main/u_reportfunctions.h"
 #include "testpdf.h"
 #include "tools_fixture.h"

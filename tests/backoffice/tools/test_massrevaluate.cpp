@@ -10,7 +10,7 @@
 
 #include "dialogs/d_seloptions.h"
 #include "f_massrevaluate.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"

@@ -11,7 +11,7 @@
 
 #include "d_reducedlgs.h"
 #include "f_reducesys.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"

@@ -8,7 +8,7 @@
 
 #include "d_paycredyt.h"
 #include "f_tovcredyt.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "testpicker.h"
 #include "tools_fixture.h"
 #include "u_dbgrid.h"

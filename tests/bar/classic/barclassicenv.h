@@ -14,13 +14,13 @@
 #include "dialogs/d_login.h"
 #include "f_bar.h"
 #include "f_tavlinmain.h"
-#include "forms/u_messages.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "testprocess.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace BarTest {
 

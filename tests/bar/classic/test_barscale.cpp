@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "barclassicenv.h"
-#include "forms/u_messages.h"
 #include "scaledouble.h"
 #include "u_barscale.h"
+#include "widgets/u_messages.h"
 
 using KorvenaTest::TScaleDouble;
 

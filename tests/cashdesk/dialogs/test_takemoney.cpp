@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "cash/u_cashday.h"
 #include "d_takemoney.h"
-#include "dialogs/u_cashday.h"
 #include "link/u_pellix.h"
 #include "test_forms_fixture.h"
 #include "testprocess.h"

@@ -14,7 +14,7 @@
 #include "d_addtimebonus.h"
 #include "d_showcheck.h"
 #include "f_timeacc.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "salefixture.h"
 #include "testgrid.h"
 

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "f_vetservice.h"
-#include "forms/u_shareddialogs.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_shareddialogs.h"
+#include "registry/u_windowregistry.h"
 #include "salefixture.h"
 #include "testgrid.h"
 #include "testpicker.h"

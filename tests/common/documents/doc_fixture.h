@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "sampledelivery.h"
 #include "test_forms_fixture.h"
 #include "testgrid.h"

@@ -6,7 +6,7 @@
 
 #include "dialogs/d_login.h"
 #include "doc_fixture.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "testpicker.h"
 #include "u_dbnavigator.h"
 

@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "dialogs/d_addcagent.h"
-#include "dialogs/d_payment.h"
-#include "dialogs/d_selcagent.h"
+#include "cagents/d_addcagent.h"
+#include "cagents/d_payment.h"
+#include "cagents/d_selcagent.h"
 #include "dialogs/u_commondialogs.h"
-#include "forms/u_shareddialogs.h"
 #include "money/u_moneyinput.h"
+#include "registry/u_shareddialogs.h"
 #include "test_forms_fixture.h"
 #include "u_fbdataset.h"
 

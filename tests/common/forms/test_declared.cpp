@@ -16,9 +16,8 @@
 #include "core/u_settings.h"
 #include "forms/d_rowedit.h"
 #include "forms/f_parentchild.h"
-#include "forms/u_messages.h"
-#include "forms/u_windowregistry.h"
 #include "main/f_parentmain.h"
+#include "registry/u_windowregistry.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_abort.h"
@@ -27,6 +26,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 // ---- the declarations under test: a reference window and its row edit dialog -----------------
 const TListWindowDecl kGroups{

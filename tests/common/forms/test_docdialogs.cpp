@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "cagents/d_selaccount.h"
 #include "dialogs/d_dochistory.h"
-#include "dialogs/d_selaccount.h"
 #include "dialogs/d_selconvert.h"
 #include "dialogs/d_valueslist.h"
 #include "dialogs/u_commondialogs.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "test_forms_fixture.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"

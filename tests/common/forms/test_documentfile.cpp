@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/u_documentfile.h"
+#include "docfiles/u_documentfile.h"
 #include "u_codepage.h"
 
 namespace {

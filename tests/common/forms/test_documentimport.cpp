@@ -9,14 +9,14 @@
 
 #include "../link/testlog.h"
 #include "core/u_settings.h"
-#include "forms/u_documentimport.h"
-#include "forms/u_messages.h"
-#include "forms/u_progresspanel.h"
+#include "docfiles/u_documentimport.h"
 #include "nimbreldouble.h"
 #include "testdatabase.h"
 #include "testlogin.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
+#include "widgets/u_progresspanel.h"
 
 using KorvenaTest::TNimbrelDouble;
 using KorvenaTest::TNimbrelJobState;

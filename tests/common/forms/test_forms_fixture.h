@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "forms/f_parentdlg.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "testclock.h"
 #include "testdatabase.h"
@@ -25,6 +24,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "widgets/u_messages.h"
 
 namespace FormsTest {
 

@@ -15,14 +15,14 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
-#include "forms/u_refcache.h"
-#include "forms/u_shareddialogs.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_guaranty.h"
 #include "goods/d_restserial.h"
 #include "goods/d_seltovar.h"
 #include "goods/d_tovarhist.h"
 #include "goods/u_goodsdialogs.h"
+#include "registry/u_shareddialogs.h"
+#include "session/u_refcache.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
 #include "u_dbgrid.h"

@@ -11,18 +11,18 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "dialogs/d_addgroup.h"
 #include "dialogs/d_corperiod.h"
-#include "dialogs/d_grouplist.h"
-#include "dialogs/d_selonegroup.h"
 #include "dialogs/d_seloptions.h"
 #include "dialogs/d_translations.h"
-#include "forms/u_progresspanel.h"
-#include "forms/u_refcache.h"
+#include "groups/d_addgroup.h"
+#include "groups/d_grouplist.h"
+#include "groups/d_selonegroup.h"
+#include "session/u_refcache.h"
 #include "test_forms_fixture.h"
 #include "u_checklistbox.h"
 #include "u_dbtreegrid.h"
 #include "u_fberror.h"
+#include "widgets/u_progresspanel.h"
 
 using namespace FormsTest;
 

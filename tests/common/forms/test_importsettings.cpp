@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "dialogs/d_importsettings.h"
-#include "forms/u_documentimport.h"
+#include "docfiles/u_documentimport.h"
 #include "u_codeeditor.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "forms/u_refcache.h"
+#include "session/u_refcache.h"
 #include "test_forms_fixture.h"
 #include "u_fberror.h"
 

@@ -10,11 +10,11 @@
 #include "core/u_settings.h"
 #include "dialogs/d_importsettings.h"
 #include "doc_fixture.h"
-#include "forms/u_documentfile.h"
-#include "forms/u_progresspanel.h"
+#include "docfiles/u_documentfile.h"
 #include "nimbreldouble.h"
 #include "u_codeeditor.h"
 #include "u_codepage.h"
+#include "widgets/u_progresspanel.h"
 
 using namespace DocTest;
 using KorvenaTest::TNimbrelDouble;

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QToolButton>
 
+#include "cash/d_passcash.h"
 #include "core/u_settings.h"
-#include "dialogs/d_passcash.h"
 #include "link/u_sendmail.h"
 #include "money/u_moneyinput.h"
 #include "smtpdouble.h"

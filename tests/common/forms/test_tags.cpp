@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "dialogs/d_addgroup.h"
 #include "dialogs/u_commondialogs.h"
-#include "forms/u_refcache.h"
+#include "groups/d_addgroup.h"
+#include "session/u_refcache.h"
 #include "tags/d_addtag.h"
 #include "tags/d_seltag.h"
 #include "tags/d_tagvalues.h"

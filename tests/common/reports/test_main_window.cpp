@@ -7,12 +7,12 @@
 
 #include "core/u_logger.h"
 #include "core/u_yamlparser.h"
-#include "forms/u_messages.h"
 #include "link/u_eventsocket.h"
 #include "link/u_pellix.h"
 #include "pellixdouble.h"
 #include "test_reports_fixture.h"
 #include "u_assert.h"
+#include "widgets/u_messages.h"
 
 using namespace ReportsTest;
 using MainHandler = TReportsTest;

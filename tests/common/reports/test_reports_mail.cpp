@@ -8,10 +8,10 @@
 #include "core/u_settings.h"
 #include "dialogs/d_login.h"
 #include "dialogs/d_sendmail.h"
-#include "forms/u_messages.h"
 #include "link/u_sendmail.h"
 #include "smtpdouble.h"
 #include "test_reports_fixture.h"
+#include "widgets/u_messages.h"
 
 using namespace ReportsTest;
 using namespace KorvenaTest;

@@ -9,11 +9,11 @@
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
 #include "dialogs/d_selreport.h"
-#include "forms/u_messages.h"
-#include "forms/u_refcache.h"
+#include "session/u_refcache.h"
 #include "test_reports_fixture.h"
 #include "u_codepage.h"
 #include "u_reportdesigner.h"
+#include "widgets/u_messages.h"
 
 using namespace ReportsTest;
 

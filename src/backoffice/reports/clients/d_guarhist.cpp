@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "forms/u_formdecl.h"
+#include "registry/u_formdecl.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "cagents/d_selcagent.h"
 #include "d_reducedlgs.h"
-#include "dialogs/d_selcagent.h"
 #include "u_fbdataset.h"
 #include "u_reportsql.h"
 

@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-#include "dialogs/d_payment.h"
+#include "cagents/d_payment.h"
 #include "main/f_parentmain.h"
 #include "u_clientreports.h"
 #include "u_fbdataset.h"

@@ -13,7 +13,7 @@
 #include "f_servclients.h"
 #include "f_servguaranties.h"
 #include "f_worktimes.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 #include "u_fbdataset.h"
 
 void RegisterClientReportWindows(TWindowRegistry& registry) {

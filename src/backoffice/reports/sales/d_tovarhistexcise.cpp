@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "forms/u_formdecl.h"
 #include "goods/u_goodsui.h"
+#include "registry/u_formdecl.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"

@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 
 #include "d_pricehistory.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "widgets/u_messages.h"
 
 namespace {
 const QString kOffsetStorages =

@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
@@ -11,6 +10,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_reportsql.h"
+#include "widgets/u_messages.h"
 
 namespace {
 const QString kReset =

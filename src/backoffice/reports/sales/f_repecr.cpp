@@ -1,7 +1,6 @@
 #include "f_repecr.h"
 
 #include "core/u_logger.h"
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_abort.h"
 #include "u_dbgrid.h"
@@ -10,6 +9,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_reportsql.h"
+#include "widgets/u_messages.h"
 
 namespace {
 const QString kRemoveSale =

@@ -4,11 +4,11 @@
 
 #include "d_pricehistory.h"
 #include "d_tovarhistexcise.h"
-#include "forms/u_messages.h"
-#include "forms/u_shareddialogs.h"
+#include "registry/u_shareddialogs.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "widgets/u_messages.h"
 
 namespace {
 const char* const kExciseFields =

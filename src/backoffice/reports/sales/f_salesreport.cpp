@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "forms/u_messages.h"
 #include "main/f_parentmain.h"
 #include "u_fbdataset.h"
+#include "widgets/u_messages.h"
 
 const TReportDecl& TfrmRpSaleReport::Decl() {
   static const TReportDecl decl{

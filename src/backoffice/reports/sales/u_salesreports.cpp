@@ -8,7 +8,7 @@
 #include "f_repsalesgraph.h"
 #include "f_restexcise.h"
 #include "f_salesreport.h"
-#include "forms/u_windowregistry.h"
+#include "registry/u_windowregistry.h"
 
 void RegisterSalesReportWindows(TWindowRegistry& registry) {
   registry.Register(ReportEntry<TfrmRpSaleReport>(TfrmRpSaleReport::Decl()));

@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "cagents/d_payment.h"
+#include "cagents/d_selcagent.h"
 #include "clients_fixture.h"
 #include "d_reducedlgs.h"
-#include "dialogs/d_payment.h"
-#include "dialogs/d_selcagent.h"
 #include "f_clients.h"
 #include "f_repclpurchases.h"
 #include "f_repnetmarketing.h"
-#include "forms/u_messages.h"
+#include "widgets/u_messages.h"
 
 using namespace ClientReportsTest;
 

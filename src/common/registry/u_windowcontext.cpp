@@ -1,0 +1,12 @@
+#include "registry/u_windowcontext.h"
+
+#include "registry/u_windowhost.h"
+
+TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
+
+TWindowContext TWindowContext::Of(TWindowHost* host) {
+  if (!host) return {};
+  return {host, host->MainForm(), host->fdbMain(), host->ftrRead(), host->ftrWrite()};
+}
+
+TWindowContext TWindowContext::Current() { return Of(TWindowHost::Current()); }
