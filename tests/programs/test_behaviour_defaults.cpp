@@ -30,17 +30,6 @@
 
 namespace {
 
-// The default layers, written as scripts/run writes them.
-void GenerateDefaults(const QString& program) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
-  env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
-  const auto run = KorvenaTest::RunProgram(
-      program, {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"}, env,
-      60000);
-  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-}
-
 // The dotted path from root to the mapping `target` ("" for root itself); null when it is not
 // below root.
 QString PathOf(const TSettingsNode& root, const void* target, const QString& path = QString()) {
@@ -93,7 +82,7 @@ void Exercise(TfrmVimoMain& main) {
 // `known`: the keys whose readers are meant to fall back apart from the generated layer.
 template <class TMain>
 void CheckFallbacks(const QString& program, const QStringList& known = {}) {
-  GenerateDefaults(program);
+  KorvenaTest::GenerateDefaultLayers(program);
   SharedDialogs() = TSharedDialogs();
   CashdeskSlots() = TCashdeskSlots();
   std::vector<TRead> reads;

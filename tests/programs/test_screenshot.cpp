@@ -288,17 +288,6 @@ void ExpectFittingWindow(QWidget* window) {
   }
 }
 
-// The default layers of a program, written as scripts/run writes them.
-void GenerateDefaults(const QString& program) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KORVENA_DBUSER", KorvenaTest::TestDatabase().User);
-  env.insert("KORVENA_DBPASS", KorvenaTest::TestDatabase().Password);
-  const auto run = KorvenaTest::RunProgram(
-      program, {"dbname=" + KorvenaTest::TestDatabase().ConnectString, "genconfig=true"}, env,
-      60000);
-  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-}
-
 QString PreparedDemo() {
   static const QString password = PrepareDemoDatabase();
   return password;
@@ -439,7 +428,7 @@ struct TStart {
 // A counter program started on the demo data as scripts/run starts it, on the whole screen.
 template <class TMain>
 std::unique_ptr<TMain> StartOnScreen(const QString& program, const TStart& how) {
-  GenerateDefaults(program);
+  KorvenaTest::GenerateDefaultLayers(program);
   if (!how.CompanyLayer.isEmpty())
     KorvenaTest::RunIsql(QStringLiteral("delete from s_blockyaml where block_type = 'app_%1' and "
                                         "block_name = 'company';"
@@ -491,7 +480,7 @@ class Screenshot : public ::testing::Test {
 TEST_F(Screenshot,
        dorva_logs_the_administrator_in_and_shows_its_title_and_status_bar_on_the_x_server) {
   // scripts/run generates the program's default layers before it starts the program.
-  GenerateDefaults("dorva");
+  KorvenaTest::GenerateDefaultLayers("dorva");
   std::unique_ptr<TfrmDorvaMain> main =
       CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
   // The login dialog is driven from the event loop while it runs modal, as a user would.
@@ -624,7 +613,7 @@ TEST_F(Screenshot,
 // The three counter programs' main windows as they open on the demo data, before a login.
 template <class TMain>
 void PhotographCounterProgram(const QString& program) {
-  GenerateDefaults(program);
+  KorvenaTest::GenerateDefaultLayers(program);
   std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
   main->show();
   main->setGeometry(main->screen()->availableGeometry());

@@ -69,4 +69,13 @@ QString IssueWorkerToken(const QString& login, int hours) {
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+void GenerateDefaultLayers(const QString& program) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVENA_DBUSER", TestDatabase().User);
+  env.insert("KORVENA_DBPASS", TestDatabase().Password);
+  const TProgramRun run =
+      RunProgram(program, {"dbname=" + TestDatabase().ConnectString, "genconfig=true"}, env, 60000);
+  ASSERT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+}
+
 }  // namespace KorvenaTest

@@ -33,4 +33,8 @@ QString ReadTextFile(const QString& path);
 void SetWorkerPassword(const QString& login, const QString& password);
 QString IssueWorkerToken(const QString& login, int hours);
 
+// The default layers of `program` in this executable's test database, written as scripts/run
+// writes them (a failure fails the test).
+void GenerateDefaultLayers(const QString& program);
+
 }  // namespace KorvenaTest

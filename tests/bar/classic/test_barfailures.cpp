@@ -14,6 +14,32 @@ using namespace BarTest;
 
 namespace {
 
+// Another desk holding an order line: its uncommitted update keeps every other writer of the
+// line waiting, until it is let go (destroyed).
+class THeldLine {
+ public:
+  explicit THeldLine(qint64 lineId) {
+    const auto& test = KorvenaTest::TestDatabase();
+    FDb.Connect(test.ConnectString, test.User, test.Password);
+    FTx = std::make_unique<TFbTransaction>(&FDb, TFbTransactionKind::Write);
+    FScope = std::make_unique<TFbTransactionScope>(*FTx);
+    TFbQuery q(&FDb, FTx.get());
+    q.SetSQL(QStringLiteral("update cbr_order_body set pos_state = pos_state where id = :ID"));
+    q.SetParam(QStringLiteral("ID"), lineId);
+    q.ExecQuery();
+  }
+  ~THeldLine() {
+    FScope.reset();
+    FTx.reset();
+    FDb.Disconnect();
+  }
+
+ private:
+  TFbDatabase FDb;
+  std::unique_ptr<TFbTransaction> FTx;
+  std::unique_ptr<TFbTransactionScope> FScope;
+};
+
 class BarFailures : public TBarCase {
  protected:
   int LoginLevel() const override { return 3; }
@@ -42,17 +68,7 @@ TEST_F(BarFailures, APaidMarkTheDatabaseRefusesIsShownAndMarksNoLine) {
   const int held = Scalar(QStringLiteral("select max(id) from cbr_order_body where head_id = :ID"),
                           {{"ID", order}})
                        .toInt();
-  const auto& test = KorvenaTest::TestDatabase();
-  TFbDatabase other;
-  other.Connect(test.ConnectString, test.User, test.Password);
-  auto hold = std::make_unique<TFbTransaction>(&other, TFbTransactionKind::Write);
-  auto scope = std::make_unique<TFbTransactionScope>(*hold);
-  {
-    TFbQuery q(&other, hold.get());
-    q.SetSQL(QStringLiteral("update cbr_order_body set pos_state = pos_state where id = :ID"));
-    q.SetParam(QStringLiteral("ID"), held);
-    q.ExecQuery();
-  }
+  auto other = std::make_unique<THeldLine>(held);
   const QString paidLines = QStringLiteral(
       "select count(*) from cbr_order_body where head_id = :ID and deleted = 0 and pos_state = 5");
   Messages->Clear();
@@ -61,9 +77,7 @@ TEST_F(BarFailures, APaidMarkTheDatabaseRefusesIsShownAndMarksNoLine) {
   EXPECT_TRUE(ShownStartingWith(QStringLiteral("Не вдалось позначити замовлення оплаченим.\n")))
       << Messages->Texts().join(" | ").toStdString();
   EXPECT_EQ(Count(paidLines, order), 0);
-  scope.reset();
-  hold.reset();
-  other.Disconnect();
+  other.reset();
   Messages->Clear();
   Messages->Queue({TMsgAnswer::Yes, {}});
   QTest::mouseClick(Bar->btnPaid, Qt::LeftButton);
@@ -150,17 +164,7 @@ TEST_F(BarFailures, TickedLinesMoveAllOrNone) {
   TickLine(1);
   ASSERT_EQ(Bar->GlobalCheckList.size(), 2);
   const qint64 held = Bar->GlobalCheckList.last();
-  const auto& test = KorvenaTest::TestDatabase();
-  TFbDatabase other;
-  other.Connect(test.ConnectString, test.User, test.Password);
-  auto hold = std::make_unique<TFbTransaction>(&other, TFbTransactionKind::Write);
-  auto scope = std::make_unique<TFbTransactionScope>(*hold);
-  {
-    TFbQuery q(&other, hold.get());
-    q.SetSQL(QStringLiteral("update cbr_order_body set pos_state = pos_state where id = :ID"));
-    q.SetParam(QStringLiteral("ID"), held);
-    q.ExecQuery();
-  }
+  auto other = std::make_unique<THeldLine>(held);
   const QString live =
       QStringLiteral("select count(*) from cbr_order_body where head_id = :ID and deleted = 0");
   Messages->Clear();
@@ -172,9 +176,7 @@ TEST_F(BarFailures, TickedLinesMoveAllOrNone) {
                                         "Можливо ви вказали столик, на якому немає замовлення.")}));
   EXPECT_EQ(Count(live, from), 2);
   EXPECT_EQ(Count(live, target), 1);
-  scope.reset();
-  hold.reset();
-  other.Disconnect();
+  other.reset();
   ASSERT_EQ(Bar->GlobalCheckList.size(), 2) << "the ticks stay for another try";
   Messages->Queue({TMsgAnswer::Yes, {}});
   QTest::mouseClick(Bar->TableSquare(21), Qt::RightButton);

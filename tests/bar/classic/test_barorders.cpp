@@ -457,6 +457,26 @@ TEST_F(BarCommands, TicketLinesMoveToTheOpenOrderOfATableAllAtOnce) {
       22);
 }
 
+// A desk's connection stands for its logged-in worker: the database refuses stock counts to a
+// connection without a login.
+void LogInAs(TFbDatabase& db, int level) {
+  const QString login = QStringLiteral("b%1").arg(level);
+  TFbQuery salt(&db, db.ReadTransaction());
+  salt.SetSQL(QStringLiteral("EXECUTE PROCEDURE GET_LOGIN_SALT (:USERNAME)"));
+  salt.SetParam(QStringLiteral("USERNAME"), login);
+  salt.ExecQuery();
+  const QString digest = LoginPasswordDigest(login + QStringLiteral("-pw"),
+                                             salt.Value(QStringLiteral("SALT")).toString());
+  salt.Close();
+  TFbQuery logIn(&db, db.ReadTransaction());
+  logIn.SetSQL(QStringLiteral("EXECUTE PROCEDURE LOGIN_USER_BY_CREDS (:USERNAME, :USERPASS)"));
+  logIn.SetParam(QStringLiteral("USERNAME"), login);
+  logIn.SetParam(QStringLiteral("USERPASS"), digest);
+  logIn.ExecQuery();
+  ASSERT_EQ(logIn.Value(QStringLiteral("STATUS")).toInt(), 0) << login.toStdString();
+  logIn.Close();
+}
+
 TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoeverOpensIt) {
   // A back-office revision of today on another storage is none of the bar's.
   KorvenaTest::RunIsql(
@@ -466,6 +486,8 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
   const auto& test = KorvenaTest::TestDatabase();
   TFbDatabase first;
   first.Connect(test.ConnectString, test.User, test.Password);
+  LogInAs(first, 1);
+  if (HasFatalFailure()) return;
   TFbTransaction hold(&first, TFbTransactionKind::Write);
   auto scope = std::make_unique<TFbTransactionScope>(hold);
   TFbQuery open(&first, &hold);
@@ -477,6 +499,7 @@ TEST_F(BarCommands, TheInventoryOfTheDayIsOneCountOfTheMainWindowsStorageWhoever
   std::thread second([&] {
     TFbDatabase db;
     db.Connect(test.ConnectString, test.User, test.Password);
+    LogInAs(db, 2);
     seen = TfrmInventory::OpenTodaysCount(&db, 1, 62);
     db.Disconnect();
   });
