@@ -427,6 +427,8 @@ int NewPrices(const char* reason) {
 
 TEST_F(RestsReport,
        a_new_price_needs_a_managers_login_or_card_and_a_refused_or_failed_one_writes_nothing) {
+  // A scanned card carries its card number, never the worker's id.
+  constexpr int kCardBase = 7700;
   KorvenaTest::RunIsql(
       QStringLiteral("UPDATE R_WORKERS SET CARD_NO = ID + 7700 WHERE ID IN (41, 44); COMMIT;"));
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
@@ -467,11 +469,11 @@ TEST_F(RestsReport,
             },
             [&] {
               stayedOpen = stayedOpen && dlg->IsModalRunning();
-              dlg->ScanDocumentCode(13, WorkerOf(1));  // a seller's card
+              dlg->ScanDocumentCode(13, kCardBase + WorkerOf(1));  // a seller's card
             },
             [&] {
               stayedOpen = stayedOpen && dlg->IsModalRunning();
-              dlg->ScanDocumentCode(13, WorkerOf(4));
+              dlg->ScanDocumentCode(13, kCardBase + WorkerOf(4));
             }});
   OpenSugarHistory(w);
   EXPECT_TRUE(stayedOpen) << "a refusal or a failed write closes nothing";
