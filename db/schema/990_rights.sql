@@ -190,18 +190,20 @@ BEGIN
 END^
 
 -- The back office's documents and lines, its storages, document types, outside services'
--- tokens and the workers (their mail settings too) are written only by a logged-in worker: Dorva logs in at start, the cash desk converts
--- a receipt into a document after a login, and no background connection writes them. An
--- attachment of the programs' user without a login is refused, after the tables' own rules
--- (a committed document answers with its own text first). The cash desk's sale, its fiscal
--- queue, the currency rates and the generated settings layers are written without a login.
+-- tokens and the workers (their mail settings too) are written only by a logged-in worker:
+-- Dorva logs in at start, the cash desk converts a receipt into a document after a login, and
+-- no background connection writes them. An attachment of the programs' user without a login
+-- is refused, after the tables' own rules (a committed document answers with its own text
+-- first). The cash desk's sale, its fiscal queue, its client orders journal (a cashier logs in
+-- per receipt, not to take an order), the currency rates and the generated settings layers are
+-- written without a login.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 BEGIN
   FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
-      WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_DELIVERYBODY', 'INC_ORDER', 'INC_ORDERBODY',
-                                  'OUT_DELIVERY', 'OUT_DELIVERYBODY', 'OUT_BILL', 'OUT_BILLBODY',
-                                  'OUT_ORDER', 'OUT_ORDERBODY', 'INC_PRICE', 'INC_PRICEBODY',
+      WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_DELIVERYBODY', 'OUT_DELIVERY',
+                                  'OUT_DELIVERYBODY', 'OUT_BILL', 'OUT_BILLBODY', 'OUT_ORDER',
+                                  'OUT_ORDERBODY', 'INC_PRICE', 'INC_PRICEBODY',
                                   'INT_REVISION', 'INT_REVISIONPARTS', 'INT_REVISIONBODY',
                                   'INC_RETURN', 'INC_RETURNBODY', 'OUT_RETURN', 'OUT_RETURNBODY',
                                   'INT_OFF', 'INT_OFFBODY', 'INT_MOVE', 'INT_MOVEBODY',

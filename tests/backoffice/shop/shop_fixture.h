@@ -39,7 +39,12 @@ inline QString SeedSql() {
   return sql;
 }
 
+// The back office logs its worker in at start; the server refuses a token or a document to a
+// connection without a login.
 class TEnvironment : public TMainEnvironment {
+ public:
+  TEnvironment() : TMainEnvironment(TMainStart{true, true}) {}
+
  protected:
   QString Seed() const override { return SeedSql(); }
 };
