@@ -249,14 +249,17 @@ void TfrmVimoMain::MakeDefaultConfig() {
 
 bool TfrmVimoMain::FormCloseQuery() {
   if (!Pellix() || !Pellix()->Enabled() || !PRROStatus().IsActiveShift()) return true;
-  if (TShutdownSignals::Closing()) {
+  // Its default (what a signal's close answers) closes: the shift stays open, and the next
+  // start goes on draining its queue, or offers to close it on a later day.
+  const bool close =
+      ChooseOption(
+          TWindowContext::Of(this), QStringLiteral("Ви не закінчили фіскальну зміну!"),
+          {QStringLiteral("Все одно закрити програму"), QStringLiteral("Не закривати програму")},
+          0) == 0;
+  if (close && TShutdownSignals::Closing())
     LogLine(llInfo, QStringLiteral("Closing by a signal with the fiscal shift %1 still open")
                         .arg(PRROStatus().ActiveShiftID()));
-    return true;
-  }
-  return ChooseOption(TWindowContext::Of(this), QStringLiteral("Ви не закінчили фіскальну зміну!"),
-                      {QStringLiteral("Все одно закрити програму"),
-                       QStringLiteral("Не закривати програму")}) == 0;
+  return close;
 }
 
 void TfrmVimoMain::closeEvent(QCloseEvent* event) {

@@ -97,12 +97,15 @@ class TAnswer {
   QTimer FTimer;
 };
 
-// The option dialog answered with an item (-1: none) and OK or Cancel; it keeps what it showed.
+// The option dialog answered with an item (-1: none) and OK or Cancel, or (kDefault) as an
+// unattended close answers it; it keeps what it showed.
+constexpr int kDefault = -2;
 struct TOptionAnswer : TAnswer<TdlgSelOptions> {
   TOptionAnswer(int item, bool ok)
       : TAnswer<TdlgSelOptions>([this, item, ok](TdlgSelOptions* d) {
           Title = d->rgrOptions->title();
           Items = d->OptionsItems();
+          if (item == kDefault) return d->AnswerDefault();
           if (item >= 0)
             d->findChild<QRadioButton*>(QStringLiteral("rbOption%1").arg(item))->setChecked(true);
           if (ok)
@@ -453,6 +456,7 @@ TEST_F(VimoStart, closing_with_an_active_fiscal_shift_needs_the_explicit_choice)
       {"OK without a choice", -1, true, false},
       {"cancel", 0, false, false},
       {"close anyway", 0, true, true},
+      {"its default, as a signal's close answers", kDefault, true, true},
   };
   Start();
   ASSERT_TRUE(Main->PRROStatus().IsActiveShift());
@@ -463,6 +467,10 @@ TEST_F(VimoStart, closing_with_an_active_fiscal_shift_needs_the_explicit_choice)
     EXPECT_EQ(answer.Shown, 1);
     EXPECT_EQ(answer.Title, QStringLiteral("Ви не закінчили фіскальну зміну!"));
     EXPECT_EQ(answer.Items, (QStringList{"Все одно закрити програму", "Не закривати програму"}));
+    if (!c.Closes) continue;
+    // A closed window asks no more: the next case starts the program again.
+    KorvenaTest::EndMainWindow(Main);
+    Start();
   }
 }
 

@@ -7,12 +7,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include "freezingproxy.h"
+#include "pellixdouble.h"
 #include "testdatabase.h"
 #include "testprocess.h"
 
@@ -199,15 +201,18 @@ TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does)
 }
 
 // Nobody answers: the login dialog, then a message box over it, wait for a person when the
-// signal comes. Both are answered with Cancel and the program ends.
+// signal comes. Each is answered with its default button (the login's Cancel, the box's OK) and
+// the program ends.
 TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_for_a_person) {
   const struct {
     const char* Name;
     const char* Input;
-  } cases[] = {{"login dialog open", ""},
+    const char* Shown;  // the widget that waits when the signal comes
+  } cases[] = {{"login dialog open", "", "dlgLogin/edtUsername"},
                {"message box over the login dialog",
                 "type dlgLogin/edtUsername barman\ntype dlgLogin/edtPassword wrong\nkey "
-                "dlgLogin/edtPassword Return\n"}};
+                "dlgLogin/edtPassword Return\n",
+                "msgError/btnOk"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QProcess p;
@@ -217,10 +222,11 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
       p.waitForFinished(5000);
       continue;
     }
-    p.write(QByteArray("text dlgLogin/edtUsername\n") + c.Input);
-    EXPECT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername").contains("TEXT dlgLogin/edtUsername"));
-    // The wrong password's message box opens as the script's last key is handled.
-    QThread::msleep(1000);
+    // The wrong password's message box opens as the script's last key is handled; the script's
+    // next command runs inside its loop once it is shown.
+    const QString shown = QStringLiteral("TEXT %1").arg(QLatin1String(c.Shown));
+    p.write(QByteArray(c.Input) + "text " + c.Shown + "\n");
+    EXPECT_TRUE(ReadUntil(p, shown).contains(shown));
     ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
     const bool ended = p.waitForFinished(5000);
     EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
@@ -237,6 +243,71 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
     // Nobody logged in: nothing to save.
     EXPECT_FALSE(text.contains("Saved settings for user id")) << text.toStdString();
   }
+}
+
+// With today's fiscal shift open, Vimo's close asks "Ви не закінчили фіскальну зміну!". A signal
+// answers it with its default, which closes: the settings are saved, the code is 0, and the
+// shift stays open (nothing goes to the fiscal service) for the next start to go on with.
+TEST_F(ProgramShutdown, a_signal_answers_vimos_open_fiscal_shift_question_with_its_default) {
+  KorvenaTest::TPellixDouble pellix;
+  constexpr int kShift = 9401;
+  // The shift's start in the register's own time, as the program writes it.
+  const QString now = QDateTime::currentDateTime()
+                          .toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Kyiv")))
+                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  KorvenaTest::RunIsql(
+      QStringLiteral(
+          "update or insert into r_rro (id, name, orgnm, cashregisternum) values (74, 'ПРРО 74', "
+          "'Демо', '4000000074') matching (id); "
+          "update or insert into r_cachedesks (id, name) values (1, 'Каса 1') matching (id); "
+          "update s_blockyaml set block_content = 'location:\n  storage: 1\n  cashdesk: 1\n  "
+          "rro: 74\npellix:\n  enabled: true\n  url: %1/\n' where id = 800; "
+          "update or insert into rro_shifts (id, rro_id, shift_start, shift_end) values (%2, 74, "
+          "'%3', null) matching (id); commit;")
+          .arg(pellix.BaseURL())
+          .arg(kShift)
+          .arg(now));
+  struct TRestore {
+    ~TRestore() {
+      KorvenaTest::RunIsql(
+          "update s_blockyaml set block_content = 'location:\n  storage: 1\n' where id = 800; "
+          "update rro_shifts set shift_end = current_timestamp where id = 9401; commit;");
+    }
+  } restore;
+  QProcess p;
+  const QString log = Start(p, "vimo", "app_vimo", Env(true));
+  if (log.isEmpty()) {
+    p.kill();
+    p.waitForFinished(5000);
+    return;
+  }
+  p.write("text frmVimoMain/StatusPanel0\n");
+  ASSERT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
+  ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+  const bool ended = p.waitForFinished(5000);
+  EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(5000);
+    return;
+  }
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QString text = RunText(log);
+  EXPECT_TRUE(text.contains(QString::fromUtf8(
+      "\"Ви не закінчили фіскальну зміну!\" answered with its default \"Все одно закрити "
+      "програму\"")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("Closing by a signal with the fiscal shift %1 still open").arg(kShift)))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Saved settings for user id -1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[INFO ] Program closed with exit code 0.")) << text.toStdString();
+  EXPECT_EQ(
+      KorvenaTest::IsqlValues(
+          QStringLiteral("select count(*) from rro_shifts where id = %1 and shift_end is null")
+              .arg(kShift)),
+      QStringList{QStringLiteral("1")});
+  EXPECT_TRUE(pellix.FiscalDocs().isEmpty()) << "the shift was closed on the service";
 }
 
 // A database file removed under the running server goes on being served from the open file,

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/u_logger.h"
+
 QStringList SplitCommaText(const QString& commaText) {
   QStringList items;
   QString current;
@@ -95,6 +97,15 @@ void TdlgSelOptions::SetSelectedOption(int index) {
   }
 }
 
+void TdlgSelOptions::AnswerDefault() {
+  QAbstractButton* option = FButtons->button(FDefaultOption);
+  if (!option) return CancelDialog();
+  LogLine(llInfo, QStringLiteral("\"%1\" answered with its default \"%2\"")
+                      .arg(rgrOptions->title(), option->text()));
+  SetSelectedOption(FDefaultOption);
+  btnOKClick();
+}
+
 void TdlgSelOptions::FormShow() {
   TfrmParentDlg::FormShow();
   rgrOptions->setFocus();
@@ -104,10 +115,12 @@ TdlgSelOptions* dlgSelOptions(const TWindowContext& context) {
   return SingleDialog<TdlgSelOptions>(context);
 }
 
-int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items) {
+int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items,
+                 int defaultItem) {
   TdlgSelOptions* d = dlgSelOptions(context);
   d->SetOptionsTitle(title);
   d->SetOptionsItems(items);
   d->SetSelectedOption(-1);
+  d->SetDefaultOption(defaultItem);
   return d->ShowModal() == mrOk ? d->SelectedOption() : -1;
 }

@@ -22,6 +22,10 @@ class TdlgSelOptions : public TfrmParentDlg {
   // The chosen option's index, -1 when none.
   int SelectedOption() const;
   void SetSelectedOption(int index);
+  // The option an unattended answer takes (AnswerDefault: it is chosen and OK pressed); -1,
+  // the default, answers with Cancel. A user still starts with what SetSelectedOption chose.
+  void SetDefaultOption(int index) { FDefaultOption = index; }
+  void AnswerDefault() override;
 
   QGroupBox* rgrOptions = nullptr;
 
@@ -30,6 +34,7 @@ class TdlgSelOptions : public TfrmParentDlg {
 
  private:
   QButtonGroup* FButtons = nullptr;
+  int FDefaultOption = -1;
 };
 
 // Splits comma text into items (quoted items keep their blanks and commas; "" is one quote).
@@ -39,4 +44,6 @@ TdlgSelOptions* dlgSelOptions(const TWindowContext& context);
 
 // The option dialog titled `title` with `items` and none of them chosen, so that every answer
 // is an explicit choice: the chosen item's position on OK, -1 on Cancel or OK without a choice.
-int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items);
+// `defaultItem` is the answer an unattended close gives (SetDefaultOption).
+int ChooseOption(const TWindowContext& context, const QString& title, const QStringList& items,
+                 int defaultItem = -1);

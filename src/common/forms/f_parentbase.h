@@ -90,6 +90,9 @@ class TfrmParentBase : public QWidget {
   virtual void ProvideDefaults(TSettingsNode formNode);
   // Ends a modal dialog with Cancel (server shut-down); nothing for other windows.
   virtual void CancelDialog() {}
+  // What an unattended close answers (a signal ending the program): the dialog's own default,
+  // Cancel unless the dialog names another.
+  virtual void AnswerDefault() { CancelDialog(); }
 
   // The form node: the settings node named after the window's class; nil when absent.
   TSettingsNode FormSettings() const { return FFormSettings; }

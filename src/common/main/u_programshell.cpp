@@ -15,6 +15,7 @@
 
 #include "core/u_logger.h"
 #include "core/u_utils.h"
+#include "forms/f_parentbase.h"
 #include "main/f_parentmain.h"
 #include "main/u_application.h"
 #include "main/u_inputscript.h"
@@ -63,8 +64,10 @@ void ForwardToLog(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 // Ends the program on TERM, INT or HUP as a user's close ends it: every open dialog and message
-// box is answered with Cancel, and once the nested event loops they ran have unwound, the main
-// window is closed (its close saves the user's settings) and the event loop ends with 0.
+// box is answered with its own default button (a message box's, the login's Cancel), and once
+// the nested event loops they ran have unwound, the main window is closed (its close saves the
+// user's settings) and the event loop ends with 0. A question the close itself asks (Vimo's
+// open fiscal shift) is answered the same way while the close runs.
 class TSignalShutdown : public QObject {
  public:
   TSignalShutdown() = default;
@@ -87,7 +90,7 @@ class TSignalShutdown : public QObject {
   // a repeating timer is not fired again while its own slot runs, so a question opened by the
   // close would never be answered.
   void Step() {
-    CloseModals();
+    AnswerModals();
     // The main loop alone: no dialog's loop is still on the stack.
     if (!FMainLoopRunning || QThread::currentThread()->loopLevel() > 1) {
       QTimer::singleShot(20, this, &TSignalShutdown::Step);
@@ -95,19 +98,28 @@ class TSignalShutdown : public QObject {
     }
     if (FClosing) return;
     FClosing = true;
-    QTimer::singleShot(20, this, [this] { CloseModals(); });
+    FInClose = true;
+    QTimer::singleShot(20, this, &TSignalShutdown::AnswerDuringClose);
     if (FWindow) FWindow->close();
+    FInClose = false;
     QCoreApplication::exit(0);
   }
 
-  void CloseModals() {
-    if (FWindow) FWindow->CancelDialogs();
+  void AnswerDuringClose() {
+    if (!FInClose) return;
+    QTimer::singleShot(20, this, &TSignalShutdown::AnswerDuringClose);
+    AnswerModals();
+  }
+
+  void AnswerModals() {
     for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
       QApplication::activePopupWidget()->close();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (!widget->isVisible() || widget == FWindow.data() || !widget->isModal()) continue;
-      if (auto* dialog = qobject_cast<QDialog*>(widget))
-        dialog->reject();
+      if (auto* form = qobject_cast<TfrmParentBase*>(widget))
+        form->AnswerDefault();
+      else if (auto* dialog = qobject_cast<QDialog*>(widget))
+        dialog->reject();  // a message box's Escape: its default button (u_messages.cpp)
       else
         widget->close();
     }
@@ -116,6 +128,7 @@ class TSignalShutdown : public QObject {
   QPointer<TfrmParentMain> FWindow;
   bool FRequested = false;
   bool FClosing = false;
+  bool FInClose = false;
   bool FMainLoopRunning = false;
 };
 
@@ -143,7 +156,9 @@ int RunProgramLoop(int argc, char** argv,
       std::fprintf(stderr, "MESSAGE %s: %s\n", KindWord(request.Kind),
                    request.Text.toUtf8().constData());
       std::fflush(stderr);
-      if (!confirm) return TMsgReply{DefaultAnswerOf(request.Kind), {}};
+      // A signal's close confirms nothing: every question takes its default.
+      if (!confirm || TShutdownSignals::Closing())
+        return TMsgReply{DefaultAnswerOf(request.Kind), {}};
       switch (request.Kind) {
         case TMsgKind::YesNo:
         case TMsgKind::YesNoCancel:

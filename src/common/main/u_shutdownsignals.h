@@ -33,8 +33,8 @@ class TShutdownSignals : public QObject {
   // The program's exit code, once it is known: the process ends with it at the latest GraceMs
   // later.
   static void NoteExitCode(int code);
-  // True once a signal has begun closing the program: a close question then takes the answer
-  // that closes, since a signal must end the program with its settings saved. Main thread.
+  // True once a signal has begun closing the program: every question is then answered with
+  // its own default button, whatever KORVENA_AUTO_ANSWER says. Main thread.
   static bool Closing();
   static void SetClosing();
 
