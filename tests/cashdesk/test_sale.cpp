@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QTest>
+#include <QTimer>
 
 #include "d_showcheck.h"
 #include "pellixdouble.h"
@@ -581,8 +582,12 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() == 2; }, 60000))
       << Lines().join(" | ").toStdString();
-  QTest::qWait(200);
-  EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00"}))
+  // A code queued behind whatever the typing set off: once it is a line, the rest was done.
+  QTimer::singleShot(0, Sale, [this] { Sale->ScanInput(QString::fromLatin1(kWater8)); });
+  ASSERT_TRUE(KorvenaTest::WaitUntil([&] { return Lines().size() >= 3; }, 60000))
+      << Lines().join(" | ").toStdString();
+  EXPECT_EQ(Lines(), (QStringList{"4820000000024 x 1 = 39.90", "2000000000123 x 1 = 10.00",
+                                  "48200011 x 1 = 14.00"}))
       << "the typed text is no code of the milk";
 }
 

@@ -481,20 +481,21 @@ TEST_F(SocketScans, thirty_scans_80_ms_apart_while_the_cashier_types_give_thirty
     QTest::keyClicks(Sale->edtPayed, QString::number(i % 10));
     QTest::qWait(80);
   }
+  // A last scan behind the thirty: once it is a line, every scan before it was handled.
+  Pellix.SendScan(QString::fromLatin1(kBread));
   ASSERT_TRUE(
-      KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 30; }, 120000))
+      KorvenaTest::WaitUntil([&] { return Sale->fdsContents->RecordCount() >= 31; }, 120000))
       << Sale->fdsContents->RecordCount();
-  QTest::qWait(300);
-  EXPECT_EQ(Sale->fdsContents->RecordCount(), 30);
+  EXPECT_EQ(Sale->fdsContents->RecordCount(), 31);
   EXPECT_EQ(
       Scalar("select count(*) from out_checkbody where check_id = :ID", {{"ID", Sale->CheckID()}})
           .toInt(),
-      30);
+      31);
   EXPECT_EQ(Scalar("select count(distinct paper_pos) from out_checkbody where check_id = :ID",
                    {{"ID", Sale->CheckID()}})
                 .toInt(),
-            30);
-  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 8 * (24.50 + 39.90) + 7 * (10.00 + 14.00) - 0.0);
+            31);
+  EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 9 * 24.50 + 8 * 39.90 + 7 * (10.00 + 14.00));
 }
 
 }  // namespace

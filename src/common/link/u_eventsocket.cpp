@@ -220,12 +220,18 @@ void TSocketThread::run() {
             break;
           }
           emit DataReceived(QByteArray(buffer.constData(), qsizetype(n)));
-        } else if (ready == 0 && PingTimedOut()) {
-          Log(QStringLiteral(
-              "Ping timeout: no ping received for 2.5× average interval. Disconnecting."));
-          CloseSocket();
-          emit Disconnected();
-          break;
+        } else if (ready == 0) {
+          const bool timedOut = PingTimedOut();
+          if (timedOut) {
+            Log(QStringLiteral(
+                "Ping timeout: no ping received for 2.5× average interval. Disconnecting."));
+            CloseSocket();
+          }
+          ++FIdleChecks;
+          if (timedOut) {
+            emit Disconnected();
+            break;
+          }
         }
       }
     }

@@ -74,6 +74,9 @@ class TSocketThread : public QThread {
   bool IsTerminated() const { return FTerminated.load(); }
   bool IsConnected() const;
   int PingCount() const;
+  // How many waits for data have ended without data and checked the ping time-out: a test
+  // that moved the clock waits for two more to know the new time was looked at.
+  int IdleChecks() const { return FIdleChecks.load(); }
 
   // How long one wait for data lasts (1000 ms; tests shorten it).
   void SetPollIntervalMs(int ms) { FPollIntervalMs = ms; }
@@ -108,6 +111,7 @@ class TSocketThread : public QThread {
   mutable std::mutex FPingLock;
   qint64 FConnectedAt = 0, FLastPingAt = 0;
   int FPingCount = 0;
+  std::atomic<int> FIdleChecks{0};
 };
 
 // Asks the service for the event socket's address: the main connector repeats every 5 s

@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -20,6 +21,7 @@ TMailTransportSettings Settings;
 
 std::mutex ThreadsLock;
 std::set<TSendMailThread*> Running;
+std::atomic<int> Made{0};
 
 }  // namespace
 
@@ -173,6 +175,7 @@ TSendMailThread::TSendMailThread(bool CreateSuspended, const QString& Host, cons
     std::lock_guard l(ThreadsLock);
     Running.insert(this);
   }
+  ++Made;
   connect(this, &QThread::finished, this, &QObject::deleteLater);
   if (!CreateSuspended) start();
 }
@@ -185,6 +188,8 @@ TSendMailThread::~TSendMailThread() {
   FCancel = true;
   wait();
 }
+
+int TSendMailThread::MadeCount() { return Made.load(); }
 
 void TSendMailThread::StopAndWaitAll() {
   std::vector<QPointer<TSendMailThread>> threads;

@@ -59,6 +59,9 @@ class TSendMailThread : public QThread {
 
   // At exit: asks every running mail thread to stop and joins them.
   static void StopAndWaitAll();
+  // How many mail threads this process has made: a caller that decided to send nothing can
+  // be seen to have made none.
+  static int MadeCount();
 
  protected:
   void run() override;

@@ -10,6 +10,7 @@
 #include "../link/testlog.h"
 #include "core/u_settings.h"
 #include "docfiles/u_documentimport.h"
+#include "link/u_httpclient.h"
 #include "nimbreldouble.h"
 #include "testdatabase.h"
 #include "testlogin.h"
@@ -351,7 +352,10 @@ TEST(DocumentImport, a_stuck_job_is_cancelled_with_the_panel_button_and_nothing_
   EXPECT_EQ(rig.Service.RequestCount("/import"), 1);
   EXPECT_TRUE(rig.StatusTexts.last().contains(QStringLiteral("перервано користувачем")));
   const int polls = rig.Service.StatusRequestCount();
-  QTest::qWait(50);
+  // The service has answered a request of ours made after the run: a poll sent before it
+  // would have been counted by then.
+  HttpPostJSON(rig.Service.BaseURL() + QStringLiteral("/after-run"), QStringLiteral("{}"), {});
+  ASSERT_EQ(rig.Service.RequestCount("/after-run"), 1);
   EXPECT_EQ(rig.Service.StatusRequestCount(), polls);
 }
 

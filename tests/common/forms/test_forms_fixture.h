@@ -219,6 +219,10 @@ class TfrmSampleStorages : public TfrmParentChild {
     fdsContents->Open();
   }
   void ReloadForm() override { ++Reloads; }
+  void ProcessEvent(const QString& eventName, int eventCount) override {
+    Events << eventName;
+    TfrmParentChild::ProcessEvent(eventName, eventCount);
+  }
   void ScanBarcode(const QString& code) override { Barcodes << code; }
   void ScanOtherCode(const QString& code) override { Others << code; }
 
@@ -230,6 +234,7 @@ class TfrmSampleStorages : public TfrmParentChild {
   int PeriodReloads = 0;
   int Reloads = 0;
   QStringList Barcodes, Others;
+  QStringList Events;  // the database events passed on to the window, in order
 };
 
 }  // namespace FormsTest

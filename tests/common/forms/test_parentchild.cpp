@@ -171,7 +171,15 @@ TEST_F(ListWindow, OneGroupChangeReadsTheGroupsOnceForEveryOpenWindow) {
   waited.start();
   while (!shownEverywhere() && waited.elapsed() < 10000) QTest::qWait(20);
   ASSERT_TRUE(shownEverywhere());
-  QTest::qWait(200);  // anything else the event set off
+  // Anything else the change set off comes before an event posted after it.
+  Exec("execute block as begin post_event 'ref_changed_r_storages'; end");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (TfrmSampleStorages* w : windows)
+          if (!w->Events.contains(QStringLiteral("ref_changed_r_storages"))) return false;
+        return true;
+      },
+      60000));
   EXPECT_EQ(Main()->RefCache()->GroupLoads(), loads + 1);
   CloseAll();
 }

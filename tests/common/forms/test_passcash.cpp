@@ -365,14 +365,15 @@ TEST_F(CashHandover,
 
   // Without an active report the handover still stands; the user learns why nothing went.
   KorvenaTest::RunIsql("update S_BLOCKEXECS set BLOCK_ACTIVE = 0 where ID = 9602; commit;");
+  const int mails = TSendMailThread::MadeCount();
   EXPECT_EQ(handOver(QStringLiteral("43")), mrOk);
+  EXPECT_EQ(TSendMailThread::MadeCount(), mails) << "a mail went on its way";
   SetShiftTime(false);
   EXPECT_EQ(CashRow(QDate(2026, 3, 2)).Summ, QStringLiteral("43.00"));
   ASSERT_FALSE(answers.Texts.isEmpty());
   EXPECT_EQ(answers.Texts.last(),
             QStringLiteral("Денний касовий звіт не надіслано: у базі даних немає активного запиту "
                            "звіту (CASHREPORT_MAIL)."));
-  QTest::qWait(200);
   EXPECT_EQ(smtp.Messages().size(), 1);
   d->MailAccount = [] { return InstallationMailSettings(); };
 }

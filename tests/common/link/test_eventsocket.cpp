@@ -54,6 +54,14 @@ class EventSocket : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Hub.SocketThread()->PingCount() == n; }));
   }
 
+  // Waits until the socket thread has checked the ping time-out at the clock's present time:
+  // two more checks, since the one under way may have read the time before it was moved.
+  void IdleChecked() {
+    TSocketThread* t = Hub.SocketThread();
+    const int seen = t->IdleChecks();
+    ASSERT_TRUE(WaitUntil([&] { return t->IdleChecks() >= seen + 2 || !t->IsConnected(); }));
+  }
+
   IYamlDocumentPtr Doc;
   TManualEventSocketClock Clock;
   TPellixDouble Pellix;
@@ -137,8 +145,8 @@ TEST_F(EventSocket, pings_are_answered_and_three_pings_then_silence_drop_the_con
   ASSERT_TRUE(WaitUntil(
       [&] { return Pellix.ReceivedLines().count(QStringLiteral("{\"type\":\"pong\"}")) == 3; }));
   Clock.Advance(24000);  // below 2.5 x 10 s
-  QThread::msleep(100);
-  QCoreApplication::processEvents();
+  IdleChecked();
+  EXPECT_TRUE(Hub.SocketThread()->IsConnected());
   EXPECT_EQ(Pellix.ClientCount(), 1);
   Clock.Advance(2000);  // 26 s of silence
   ASSERT_TRUE(WaitUntil([&] { return Pellix.ClientCount() == 0; }));
@@ -160,10 +168,9 @@ TEST_F(EventSocket, two_pings_never_time_out) {
   Clock.Advance(10000);
   Ping(2);
   Clock.Advance(3600 * 1000);
-  QThread::msleep(200);  // several waits for data pass
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Pellix.ClientCount(), 1);
+  IdleChecked();
   EXPECT_TRUE(Hub.SocketThread()->IsConnected());
+  EXPECT_EQ(Pellix.ClientCount(), 1);
 }
 
 TEST_F(EventSocket, status_sets_the_icon_and_shutdown_or_a_drop_resets_it) {
@@ -234,7 +241,9 @@ TEST_F(EventSocket, connector_gives_up_on_404) {
     return Log().contains(QStringLiteral("Сокет подій не підтримується цим Пеліксом."));
   }));
   Clock.Advance(60000);
-  QThread::msleep(100);
+  // The connector has ended for good (or, wrongly, asked again).
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Hub.ConnectorCount() == 0 || Pellix.RequestCount("/api/events") > 1; }));
   EXPECT_EQ(Pellix.RequestCount("/api/events"), 1);
   EXPECT_EQ(Hub.SocketThread(), nullptr);
 }
@@ -270,9 +279,12 @@ TEST_F(EventSocket, redirect_scanners_get_their_own_socket_once) {
   Pellix.SendStatus(
       RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));  // before the first answer
   ASSERT_TRUE(WaitUntil([&] { return remote.ReceivedLines().size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Hub.ConnectorCount() == 0; }));
+  // A scan behind the third status: once it is handled, so is the status.
   Pellix.SendStatus(RedirectStatus(remote.BaseURL(), QStringLiteral("Front")));
-  QThread::msleep(100);
-  QCoreApplication::processEvents();
+  Pellix.SendScan(QStringLiteral("after-status"));
+  ASSERT_TRUE(WaitUntil([&] { return Scans.contains(QStringLiteral("after-status")); }));
+  EXPECT_EQ(Hub.ConnectorCount(), 0) << "the status asked for a second socket";
   EXPECT_EQ(remote.AcceptedCount(), 1);
   EXPECT_EQ(remote.RequestCount("/api/events"), 1);
   EXPECT_EQ(Hub.RedirectSocketThreads().size(), 1);

@@ -402,7 +402,9 @@ TEST_F(GridFixture, screenshot_with_filter_row_sums_and_coloured_rows) {
   });
   Grid->SetColumnFilter(QStringLiteral("AMOUNT"), QStringLiteral(">=1"));
   Grid->SetTitleColor(QStringLiteral("AMOUNT"), QApplication::palette().highlight().color());
-  QTest::qWait(50);
+  // The layout the new rows ask for, done before the picture is taken.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
   const QString dir =
       qEnvironmentVariable("KORVENA_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
