@@ -122,12 +122,6 @@ void Save(const QImage& image, const QString& name) {
   EXPECT_TRUE(image.save(dir + "/" + name)) << (dir + "/" + name).toStdString();
 }
 
-void Settle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // The window's title as the X server keeps it (_NET_WM_NAME), read by xprop.
 QString ServerTitle(QWidget* window) {
   QProcess xprop;
@@ -308,6 +302,13 @@ QImage SteadyGrab(QWidget* window) {
   }
   ADD_FAILURE() << window->objectName().toStdString() << " never showed steadily";
   return last;
+}
+
+// A window the server shows as it is now: its title there and its painting steady.
+void Settled(QWidget* window) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ServerTitle(window) == window->windowTitle(); }, 20000))
+      << ServerTitle(window).toStdString();
+  SteadyGrab(window);
 }
 
 // Steps taken from the event loop, each once its condition holds (it returns false until
@@ -527,7 +528,7 @@ TEST_F(Screenshot,
   EXPECT_EQ(main->UserID(), 1) << "the administrator did not log in";
   EXPECT_EQ(main->UserRights(), 3);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
-  Settle(1000);
+  Settled(main.get());
 
   const QString title = main->windowTitle();
   EXPECT_TRUE(title.startsWith(QString::fromUtf8("Korvena: склад в."))) << title.toStdString();
@@ -540,7 +541,7 @@ TEST_F(Screenshot,
   // A laptop's screen: the tool bar still shows every button whole.
   main->showNormal();
   main->setGeometry(main->screen()->availableGeometry());
-  Settle(500);
+  Settled(main.get());
   ExpectReadableToolBars(main.get());
   ExpectFittingWindow(main.get());
   const QImage shot = GrabFromServer(main.get());
@@ -618,9 +619,13 @@ void PhotographCounterProgram(const QString& program) {
   main->show();
   main->setGeometry(main->screen()->availableGeometry());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
-  Settle(800);
-  EXPECT_TRUE(
-      ServerTitle(main.get()).startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1)))
+  SteadyGrab(main.get());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return ServerTitle(main.get())
+            .startsWith(main->windowTitle().section(QLatin1Char(' '), 0, 1));
+      },
+      20000))
       << ServerTitle(main.get()).toStdString();
   ExpectReadableToolBars(main.get());
   ExpectFittingWindow(main.get());
