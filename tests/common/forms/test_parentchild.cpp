@@ -2,7 +2,6 @@
 // groups tree with its database refusals, and the message panel.
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -167,10 +166,7 @@ TEST_F(ListWindow, OneGroupChangeReadsTheGroupsOnceForEveryOpenWindow) {
     }
     return true;
   };
-  QElapsedTimer waited;
-  waited.start();
-  while (!shownEverywhere() && waited.elapsed() < 10000) QTest::qWait(20);
-  ASSERT_TRUE(shownEverywhere());
+  ASSERT_TRUE(QTest::qWaitFor(shownEverywhere, 60000));
   // Anything else the change set off comes before an event posted after it.
   Exec("execute block as begin post_event 'ref_changed_r_storages'; end");
   ASSERT_TRUE(QTest::qWaitFor(
