@@ -341,3 +341,51 @@ TEST_F(ProgramStartup,
       << rows.toStdString()
       << KorvenaTest::RunIsql("select id, name from TAG_NAMES;").toStdString();
 }
+
+// Unattended runs: KORVENA_AUTO_ANSWER=1 answers a question with its own default button (No:
+// the tag stays), "yes" confirms it (the tag goes); both write the question to standard error.
+TEST_F(ProgramStartup, an_unattended_run_answers_a_question_with_its_default_or_confirms_it) {
+  KorvenaTest::RunIsql(
+      "update or insert into r_workers (id, name, surname, rights, login) values "
+      "(25, 'Адміністратор', 'Скриптовий', 4, 'scripted') matching (id); commit;");
+  const QString token = KorvenaTest::IssueWorkerToken("scripted", 2);
+  ASSERT_FALSE(token.isEmpty());
+  const struct {
+    const char* Answer;
+    const char* Tag;
+    int Left;
+  } cases[] = {{"1", "Без відповіді", 1}, {"yes", "Підтверджений", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    const QString tag = QString::fromUtf8(c.Tag);
+    QProcess p;
+    QDateTime started;
+    QList<qint64> offset;
+    QProcessEnvironment extra = Scripted(token);
+    extra.insert("KORVENA_AUTO_ANSWER", c.Answer);
+    KorvenaTest::StartProgram(p, "dorva", {"dbname=" + TestDatabase().ConnectString}, started,
+                              offset, "app_dorva", extra);
+    if (HasFatalFailure()) return;
+    // The rows command runs once the delete, its question answered, has been handled.
+    p.write(QString::fromUtf8("expect frmDorvaMain/StatusPanel0 Зареєстровано по токену\n"
+                              "click frmDorvaMain/mniRefTags\n"
+                              "click frmDorvaMain/frmRTags/btnNewTag\n"
+                              "type frmDorvaMain/frmRTags/edbTags %1\n"
+                              "key frmDorvaMain/frmRTags/edbTags Return\n"
+                              "click frmDorvaMain/frmRTags/btnDeleteTag\n"
+                              "rows frmDorvaMain/frmRTags/edbTags\n")
+                .arg(tag)
+                .toUtf8());
+    QString out;
+    ReadUntil(p, "ROWS frmDorvaMain/frmRTags/edbTags", &out);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(out.contains("ROWS frmDorvaMain/frmRTags/edbTags")) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("MESSAGE yesno: Видалити тег \"%1\" разом").arg(tag)))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("SCRIPT ERROR")) << err.toStdString();
+    KorvenaTest::DisconnectProgram(p, "app_dorva", started, offset);
+    EXPECT_EQ(KorvenaTest::IsqlValues(
+                  QStringLiteral("select count(*) from TAG_NAMES where NAME = '%1'").arg(tag)),
+              QStringList{QString::number(c.Left)});
+  }
+}
