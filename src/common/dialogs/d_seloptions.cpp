@@ -62,6 +62,7 @@ void TdlgSelOptions::SetOptionsItems(const QString& commaText) {
 }
 
 void TdlgSelOptions::SetOptionsItems(const QStringList& items) {
+  FDefaultOption = -1;  // a default belongs to the question it was given with
   for (QAbstractButton* b : FButtons->buttons()) {
     FButtons->removeButton(b);
     delete b;

@@ -23,7 +23,8 @@ class TdlgSelOptions : public TfrmParentDlg {
   int SelectedOption() const;
   void SetSelectedOption(int index);
   // The option an unattended answer takes (AnswerDefault: it is chosen and OK pressed); -1,
-  // the default, answers with Cancel. A user still starts with what SetSelectedOption chose.
+  // as new items set it, answers with Cancel. A user still starts with what SetSelectedOption
+  // chose.
   void SetDefaultOption(int index) { FDefaultOption = index; }
   void AnswerDefault() override;
 
