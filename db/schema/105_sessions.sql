@@ -10,6 +10,29 @@ CREATE GLOBAL TEMPORARY TABLE S_SESSIONS (
   LOGGED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 ) ON COMMIT PRESERVE ROWS;
 
+-- A worker's confirmation of one operation (a manager's password or card at another
+-- worker's desk): each check by CONFIRM_WORKER replaces the attachment's one row (a refused
+-- check leaves a row with no worker, and so does a login or a logout). The confirmation never
+-- changes the attachment's worker: the rights checks and routines honour it, through
+-- CONFIRMED_WORKER, for the one transaction that claims it within two minutes; its claim
+-- (S_CONFIRMATION_USES) is kept in a transaction of its own, so rows are never changed and a
+-- check never waits on a write transaction. Only the routines are granted to either table.
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATIONS (
+  ID           BIGINT NOT NULL PRIMARY KEY,
+  WORKER_ID    INTEGER,
+  CONFIRMED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
+) ON COMMIT PRESERVE ROWS;
+CREATE GENERATOR GEN_S_CONFIRMATIONS_ID;
+
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATION_USES (
+  CONFIRMATION_ID BIGINT NOT NULL PRIMARY KEY,
+  TX_ID           BIGINT NOT NULL
+) ON COMMIT PRESERVE ROWS;
+
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATION_CLAIM (
+  CONFIRMATION_ID BIGINT NOT NULL PRIMARY KEY
+) ON COMMIT DELETE ROWS;
+
 SET TERM ^ ;
 -- 1 for the server administrator's attachments (the schema, scripts/db, maintenance), whose
 -- writes no worker's rights limit; 0 for everyone else, the programs' user included.

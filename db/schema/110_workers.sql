@@ -125,20 +125,16 @@ BEGIN
   SELECT FIRST 1 PASS_SALT FROM R_WORKERS WHERE UPPER(LOGIN) = UPPER(:USERNAME) INTO SALT;
 END^
 
--- Checks a login and, when it holds, records its worker as this attachment's worker
--- (S_SESSIONS): by login name and the derived password digest (USERNAME, USERPASS), by worker
--- card (CARD_NO) or by the SHA-256 of an access token (TOKEN_HASH, lower-case hex). STATUS 0
--- logged in, 1 unknown user, card or token, 2 wrong password, 3 account not active, 4 token
--- expired. A failed login leaves the attachment's worker as it was. The record is kept in a
--- transaction of its own (the login dialogs call on the read-only read transaction), so it
--- stays whatever becomes of the caller's.
-CREATE PROCEDURE SESSION_LOGIN (USERNAME VARCHAR(64), USERPASS VARCHAR(128), CARD_NO BIGINT,
-                                TOKEN_HASH VARCHAR(64))
+-- Checks a login without recording anything: by login name and the derived password digest
+-- (USERNAME, USERPASS), by worker card (CARD_NO) or by the SHA-256 of an access token
+-- (TOKEN_HASH, lower-case hex). STATUS 0 holds, 1 unknown user, card or token, 2 wrong password,
+-- 3 account not active, 4 token expired; WORKER_ID and RIGHTS only when it holds.
+CREATE PROCEDURE CHECK_WORKER_LOGIN (USERNAME VARCHAR(64), USERPASS VARCHAR(128), CARD_NO BIGINT,
+                                     TOKEN_HASH VARCHAR(64))
   RETURNS (STATUS INTEGER, WORKER_ID INTEGER, RIGHTS INTEGER) AS
 DECLARE STORED VARCHAR(128);
 DECLARE WORK_TO DATE;
 DECLARE EXPIRES_AT TIMESTAMP;
-DECLARE W INTEGER;
 BEGIN
   STATUS = 1;
   WORKER_ID = NULL;
@@ -179,12 +175,57 @@ BEGIN
     WORKER_ID = NULL;
     RIGHTS = NULL;
   END
-  ELSE
+  SUSPEND;
+END^
+
+-- Checks a login and, when it holds, records its worker as this attachment's worker
+-- (S_SESSIONS), with CHECK_WORKER_LOGIN's arguments and answers. A failed login leaves the
+-- attachment's worker as it was. The record is kept in a transaction of its own (the login
+-- dialogs call on the read-only read transaction), so it stays whatever becomes of the
+-- caller's. A login ends any confirmation given before it.
+CREATE PROCEDURE SESSION_LOGIN (USERNAME VARCHAR(64), USERPASS VARCHAR(128), CARD_NO BIGINT,
+                                TOKEN_HASH VARCHAR(64))
+  RETURNS (STATUS INTEGER, WORKER_ID INTEGER, RIGHTS INTEGER) AS
+DECLARE W INTEGER;
+BEGIN
+  SELECT STATUS, WORKER_ID, RIGHTS FROM CHECK_WORKER_LOGIN(:USERNAME, :USERPASS, :CARD_NO, :TOKEN_HASH)
+    INTO :STATUS, :WORKER_ID, :RIGHTS;
+  IF (STATUS = 0) THEN
   BEGIN
     W = WORKER_ID;
     IN AUTONOMOUS TRANSACTION DO
+    BEGIN
       UPDATE OR INSERT INTO S_SESSIONS (ATT_ID, WORKER_ID, LOGGED_AT)
         VALUES (CURRENT_CONNECTION, :W, CURRENT_TIMESTAMP) MATCHING (ATT_ID);
+      DELETE FROM S_CONFIRMATIONS;
+      INSERT INTO S_CONFIRMATIONS (ID, WORKER_ID) VALUES (GEN_ID(GEN_S_CONFIRMATIONS_ID, 1), NULL);
+    END
+  END
+  SUSPEND;
+END^
+
+-- A worker's confirmation of one operation at another worker's desk (the login dialog asked
+-- for a confirmation, a manager's password in a dialog, a scanned card): the arguments and
+-- answers of CHECK_WORKER_LOGIN without the token. The attachment's worker stays as it is; the
+-- confirmation is recorded for the rights checks of the one transaction that claims it
+-- (CONFIRMED_RIGHTS), a failed one voids the one before.
+CREATE PROCEDURE CONFIRM_WORKER (USERNAME VARCHAR(64), USERPASS VARCHAR(128), CARD_NO BIGINT)
+  RETURNS (STATUS INTEGER, WORKER_ID INTEGER, RIGHTS INTEGER) AS
+DECLARE W INTEGER;
+BEGIN
+  STATUS = 1;
+  WORKER_ID = NULL;
+  RIGHTS = NULL;
+  IF (USERNAME IS NOT NULL OR CARD_NO IS NOT NULL) THEN
+    SELECT STATUS, WORKER_ID, RIGHTS
+      FROM CHECK_WORKER_LOGIN(:USERNAME, IIF(:USERNAME IS NULL, NULL, COALESCE(:USERPASS, '')),
+                              IIF(:USERNAME IS NULL, :CARD_NO, NULL), NULL)
+      INTO :STATUS, :WORKER_ID, :RIGHTS;
+  W = WORKER_ID;
+  IN AUTONOMOUS TRANSACTION DO
+  BEGIN
+    DELETE FROM S_CONFIRMATIONS;
+    INSERT INTO S_CONFIRMATIONS (ID, WORKER_ID) VALUES (GEN_ID(GEN_S_CONFIRMATIONS_ID, 1), :W);
   END
   SUSPEND;
 END^
@@ -226,7 +267,11 @@ END^
 CREATE PROCEDURE LOGOUT_SESSION AS
 BEGIN
   IN AUTONOMOUS TRANSACTION DO
+  BEGIN
     DELETE FROM S_SESSIONS WHERE ATT_ID = CURRENT_CONNECTION;
+    DELETE FROM S_CONFIRMATIONS;
+    INSERT INTO S_CONFIRMATIONS (ID, WORKER_ID) VALUES (GEN_ID(GEN_S_CONFIRMATIONS_ID, 1), NULL);
+  END
 END^
 
 -- The rights level of this attachment's worker: NULL for the administrator (not checked), 0
@@ -240,6 +285,52 @@ BEGIN
   R = NULL;
   SELECT RIGHTS FROM R_WORKERS WHERE ID = :W INTO R;
   RETURN COALESCE(R, 0);
+END^
+
+-- The worker whose confirmation this transaction acts on: the attachment's confirmation, given
+-- within two minutes, that no other transaction claimed; the first write or routine that looks
+-- claims it for its transaction. NULL when there is none, or
+-- when its worker is no longer active.
+CREATE FUNCTION CONFIRMED_WORKER RETURNS INTEGER AS
+DECLARE C BIGINT;
+DECLARE W INTEGER;
+DECLARE GIVEN TIMESTAMP;
+DECLARE TX BIGINT;
+DECLARE T BIGINT;
+BEGIN
+  C = NULL;
+  SELECT FIRST 1 ID, WORKER_ID, CONFIRMED_AT FROM S_CONFIRMATIONS ORDER BY ID DESC INTO C, W, GIVEN;
+  IF (C IS NULL OR W IS NULL OR GIVEN < DATEADD(-2 MINUTE TO CURRENT_TIMESTAMP)) THEN RETURN NULL;
+  IF (NOT EXISTS (SELECT 1 FROM R_WORKERS WHERE ID = :W AND (WORK_TO IS NULL OR WORK_TO > CURRENT_DATE))) THEN
+    RETURN NULL;
+  IF (EXISTS (SELECT 1 FROM S_CONFIRMATION_CLAIM WHERE CONFIRMATION_ID = :C)) THEN RETURN W;
+  T = CURRENT_TRANSACTION;
+  TX = NULL;
+  SELECT TX_ID FROM S_CONFIRMATION_USES WHERE CONFIRMATION_ID = :C INTO TX;
+  IF (TX IS NOT NULL) THEN RETURN NULL;
+  BEGIN
+    -- The claim holds whatever becomes of the transaction: a refused or failed operation uses
+    -- its confirmation up too. Of two transactions claiming it at once, one loses.
+    IN AUTONOMOUS TRANSACTION DO
+      INSERT INTO S_CONFIRMATION_USES (CONFIRMATION_ID, TX_ID) VALUES (:C, :T);
+    WHEN ANY DO
+      RETURN NULL;
+  END
+  -- The transaction's own mark, which it sees whatever its isolation.
+  INSERT INTO S_CONFIRMATION_CLAIM (CONFIRMATION_ID) VALUES (:C);
+  RETURN W;
+END^
+
+-- The rights of CONFIRMED_WORKER (claiming the confirmation as it does); NULL without one.
+CREATE FUNCTION CONFIRMED_RIGHTS RETURNS INTEGER AS
+DECLARE W INTEGER;
+DECLARE R INTEGER;
+BEGIN
+  W = CONFIRMED_WORKER();
+  IF (W IS NULL) THEN RETURN NULL;
+  R = NULL;
+  SELECT RIGHTS FROM R_WORKERS WHERE ID = :W INTO R;
+  RETURN R;
 END^
 
 -- A worker's card number, for printing the card: only to an administrator or a developer (and
@@ -258,7 +349,18 @@ SET TERM ; ^
 
 GRANT INSERT, UPDATE, SELECT ON S_SESSIONS TO PROCEDURE SESSION_LOGIN;
 GRANT DELETE, SELECT ON S_SESSIONS TO PROCEDURE LOGOUT_SESSION;
-GRANT SELECT ON R_WORKER_SECRETS TO PROCEDURE SESSION_LOGIN;
+GRANT SELECT ON R_WORKER_SECRETS TO PROCEDURE CHECK_WORKER_LOGIN;
+GRANT EXECUTE ON PROCEDURE CHECK_WORKER_LOGIN TO PROCEDURE SESSION_LOGIN;
+GRANT EXECUTE ON PROCEDURE CHECK_WORKER_LOGIN TO PROCEDURE CONFIRM_WORKER;
+GRANT SELECT, INSERT, DELETE ON S_CONFIRMATIONS TO PROCEDURE SESSION_LOGIN;
+GRANT SELECT, INSERT, DELETE ON S_CONFIRMATIONS TO PROCEDURE LOGOUT_SESSION;
+GRANT SELECT, INSERT, DELETE ON S_CONFIRMATIONS TO PROCEDURE CONFIRM_WORKER;
+GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE SESSION_LOGIN;
+GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE LOGOUT_SESSION;
+GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE CONFIRM_WORKER;
+GRANT SELECT ON S_CONFIRMATIONS TO FUNCTION CONFIRMED_WORKER;
+GRANT SELECT, INSERT ON S_CONFIRMATION_USES TO FUNCTION CONFIRMED_WORKER;
+GRANT SELECT, INSERT ON S_CONFIRMATION_CLAIM TO FUNCTION CONFIRMED_WORKER;
 GRANT SELECT, INSERT, UPDATE, DELETE ON R_WORKER_SECRETS TO TRIGGER R_WORKERS_SECRETS_BIU;
 GRANT SELECT, DELETE ON R_WORKER_SECRETS TO TRIGGER R_WORKERS_SECRETS_AD;
 GRANT SELECT ON R_WORKER_SECRETS TO FUNCTION WORKER_HAS_PASS;

@@ -12,13 +12,16 @@ SET AUTODDL OFF;
 SET TERM ^ ;
 -- Prices and their history: above a seller, except the history rows that a document's booking
 -- writes inside S_BOOKING_GATE (a delivery's sell prices), which follow the document's rules.
+-- A worker above a seller who confirmed the change (CONFIRMED_RIGHTS) allows it too; so do the
+-- confirmations of the committed-document and fiscal-queue rules below.
 CREATE TRIGGER R_PRICES_BIUD_RIGHTS FOR R_PRICES BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R <= 1 AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE WHERE DEPTH > 0)) THEN
-    EXCEPTION E_USER 'ERROR_PRICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Змінювати ціни може лише працівник з правами понад продавця.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) <= 1) THEN
+      EXCEPTION E_USER 'ERROR_PRICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Змінювати ціни може лише працівник з правами понад продавця.';
 END^
 
 -- System settings: only the developer, except the pick lists, the price generation
@@ -184,7 +187,7 @@ BEGIN
     IF (N = 'M_MONEY') THEN COND = '(' || COND || ') AND OLD.DOC_ID IS NULL';
     EXECUTE STATEMENT 'CREATE TRIGGER COMMITTED_' || I || ' FOR ' || N ||
       ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND SESSION_RIGHTS() IN (0, 6) AND (' ||
-      COND || ')) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
+      COND || ')) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Проведений документ може змінювати лише працівник з правами вищими за менеджера.''; END';
   END
 END^
@@ -224,8 +227,9 @@ DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
 -- What a queued fiscal document is (its register, shift, receipt, kind, sum and identifier)
@@ -244,8 +248,9 @@ BEGIN
     EXCEPTION E_USER 'ERROR_FISCAL_QUEUED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ у черзі фіскалізації змінювати не можна.';
   IF (NEW.LOCALNUM IS DISTINCT FROM OLD.LOCALNUM AND R NOT IN (3, 4)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
 CREATE TRIGGER RRO_LOCALNUM_SEQ_BUD_RIGHTS FOR RRO_LOCALNUM_SEQ BEFORE UPDATE OR DELETE POSITION 0 AS
@@ -253,14 +258,15 @@ DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4) AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE WHERE DEPTH > 0)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
--- The analyst only reads: every table of the schema refuses the analyst's writes, last, so
--- that a table's own rule answers first with the text its window shows. Every procedure and
--- trigger may use the booking gate and the routines' switches (the client's own statements
--- may not).
+-- The analyst only reads, and confirms no one's write: every table of the schema refuses the
+-- writes of an analyst's attachment or confirmation, last, so that a table's own rule answers
+-- first with the text its window shows. Every procedure and trigger may use the booking gate
+-- and the routines' switches (the client's own statements may not).
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -269,7 +275,7 @@ BEGIN
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER READONLY_' || I || ' FOR "' || N ||
-      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5) THEN ' ||
+      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5 OR CONFIRMED_RIGHTS() = 5) THEN ' ||
       'EXCEPTION E_USER ''ERROR_READONLY'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Аналітик може лише переглядати дані.''; END';
 END^

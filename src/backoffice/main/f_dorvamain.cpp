@@ -204,7 +204,7 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
 void TfrmDorvaMain::LoginByDialog() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
-  if (login->ShowModal() != mrOk) return;
+  if (login->ShowAsLogin() != mrOk) return;
   // The configuration editor closes too, though it is no list window.
   CloseWindowsForNewUser();
   SetUser(login->UserID, login->UserRights);
