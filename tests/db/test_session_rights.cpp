@@ -590,6 +590,30 @@ TEST(SessionRights, the_programs_user_reads_no_password_digest_or_card_but_logs_
   }
   EXPECT_EQ(LogIn(*Connect(), "r_admin"), 0);
   EXPECT_EQ(byCard(card).first, 0);
+  // A mail password is written as the others are, read by its own worker alone.
+  RunIsql(
+      QStringLiteral("update R_WORKERS set EMAILPASS = 'enc1:m' where ID in (9101, 9103); "
+                     "commit;"));
+  const QString mailOf = QStringLiteral(
+      "select coalesce(OWN_MAIL_PASSWORD(%1), '-') || '/' || coalesce((select "
+      "EMAILPASS from R_WORKERS where ID = %1), '-') from rdb$database");
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("enc1:m/-"));
+  EXPECT_EQ(value(*seller, mailOf.arg(kAdministrator)).toString(), QStringLiteral("-/-"));
+  EXPECT_EQ(value(*admin, mailOf.arg(kSeller)).toString(), QStringLiteral("-/-"));
+  {
+    TFbTransactionScope scope(*seller->WriteTransaction());
+    Exec(*seller, QStringLiteral("update R_WORKERS set EMAIL = 'x@y' where ID = 9101"));
+    scope.Commit();
+  }
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("enc1:m/-"))
+      << "another mail setting keeps the password";
+  {
+    TFbTransactionScope scope(*seller->WriteTransaction());
+    Exec(*seller, QStringLiteral("update R_WORKERS set EMAILPASS = '' where ID = 9101"));
+    scope.Commit();
+  }
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("-/-"))
+      << "an empty one removes it";
   // A deleted worker takes the secrets along.
   RunIsql(QStringLiteral("delete from R_WORKERS where ID = 9105; commit;"));
   EXPECT_EQ(KorvenaTest::IsqlValues(
