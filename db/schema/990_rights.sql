@@ -193,17 +193,22 @@ BEGIN
 END^
 
 -- The back office's documents and lines, its storages, document types, outside services'
--- tokens and the workers (their mail settings too) are written only by a logged-in worker:
--- Dorva logs in at start, the cash desk converts a receipt into a document after a login, and
--- no background connection writes them. An attachment of the programs' user without a login
--- is refused, after the tables' own rules (a committed document answers with its own text
--- first). The cash desk's sale, its fiscal queue, its client orders journal (a cashier logs in
--- per receipt, not to take an order), the currency rates and the generated settings layers are
--- written without a login.
+-- tokens and the workers (their mail settings too), the repairs, the cafe's tables and the SMS
+-- queue are written only by a logged-in worker: Dorva logs in at start, the repair desk and
+-- the bar open their windows only after a login, the cash desk converts a receipt into a
+-- document after a login and writes none of the others, and no background connection writes
+-- them. An attachment of the programs' user without a login is refused (a worker of rights 0,
+-- a repair desk's or a waiter's, is logged in all the same), after the tables' own rules (a
+-- committed document answers with its own text first). The cash desk sells, takes
+-- payments, cash and client orders, adds goods and clients and prints with no one logged in,
+-- so its receipts, payments, cash, orders, goods, groups, counterparties and report templates
+-- stay open; so do its fiscal queue and shifts (its drain runs on a connection of its own),
+-- the currency rates and the generated settings layers.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
+DECLARE I INTEGER;
 BEGIN
-  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+  FOR SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_ID FROM RDB$RELATIONS
       WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_DELIVERYBODY', 'OUT_DELIVERY',
                                   'OUT_DELIVERYBODY', 'OUT_BILL', 'OUT_BILLBODY', 'OUT_ORDER',
                                   'OUT_ORDERBODY', 'INC_PRICE', 'INC_PRICEBODY',
@@ -212,10 +217,14 @@ BEGIN
                                   'INT_OFF', 'INT_OFFBODY', 'INT_MOVE', 'INT_MOVEBODY',
                                   'INC_RETURNG', 'INC_RETURNGBODY', 'OUT_RETURNG', 'OUT_RETURNGBODY',
                                   'CBR_PRODUCTION_HEAD', 'CBR_PRODUCTION_BODY', 'R_STORAGES',
-                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS')
-      INTO :N DO
-    EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_LOGIN FOR ' || N ||
-      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_RIGHTS() = 0) THEN ' ||
+                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS', 'INT_REPAIR', 'INT_REPAIRBODY',
+                                  'INT_REPAIR_HIDDEN', 'CBR_PLACES', 'CBR_PRODUCTION_PLACES',
+                                  'CBR_CONTAINERS', 'CBR_RECEIPT_HEAD', 'CBR_RECEIPT_BODY',
+                                  'CBR_MENU_BUILDS', 'CBR_MENUS', 'CBR_ORDER_HEAD', 'CBR_ORDER_BODY',
+                                  'CBR_INVENTORY_DAY', 'CBR_CONTAINER_TAKES', 'S_SMSQUEUE')
+      INTO :N, :I DO
+    EXECUTE STATEMENT 'CREATE TRIGGER ' || IIF(CHAR_LENGTH(N) <= 20, N || '_BIUD_LOGIN', 'LOGIN_' || I) || ' FOR ' || N ||
+      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_WORKER() = 0) THEN ' ||
       'EXCEPTION E_USER ''ERROR_NO_LOGIN'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Змінювати ці дані може лише працівник, що увійшов до програми.''; END';
 END^

@@ -79,6 +79,8 @@ void ResetFixture() {
       "delete from H_TOVAR where ID = 9100;\n"
       "delete from H_REPLACE_CODE where ID = 9100;\n"
       "update or insert into R_TOVAR (ID, NAME) values (9100, 'Тест') matching (ID);\n"
+      "update or insert into R_CONTRAGENTS (ID, NAME, ALIAS) values (9100, 'Тест', 'Тест') "
+      "matching (ID);\n"
       "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', "
       "1, 0, "
       "0);\n"
@@ -372,6 +374,15 @@ const TWrite kWrites[] = {
     {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
      AdministratorOnly(kReplaceCode)},
     {"own mail settings", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", LoggedIn(kNoLogin)},
+    // The repair desk and the bar work after a login, the back office logs in at start, and the
+    // cash desk writes none of these.
+    {"a repair", "insert into INT_REPAIR (ID, CLIENT_NAME) values (9100, 'Клієнт')",
+     LoggedIn(kNoLogin)},
+    {"a cafe order",
+     "insert into CBR_ORDER_HEAD (ID, SHIFT_DATE, ORDER_NUMBER) values (9100, current_date, 'R1')",
+     LoggedIn(kNoLogin)},
+    {"a client to send an SMS", "insert into S_SMSQUEUE (CLIENT_ID) values (9100)",
+     LoggedIn(kNoLogin)},
     {"any other table", "update R_TOVAR set NAME = 'Інший' where ID = 9100", kAnyone},
 };
 
