@@ -17,6 +17,18 @@ CREATE GLOBAL TEMPORARY TABLE S_SESSIONS (
 -- CONFIRMED_WORKER, for the one transaction that claims it within two minutes; its claim
 -- (S_CONFIRMATION_USES) is kept in a transaction of its own, so rows are never changed and a
 -- check never waits on a write transaction. Only the routines are granted to either table.
+-- A login handed from a logged-in attachment to another attachment of the same database user
+-- (a program's background connection): ISSUE_LOGIN_TICKET makes one for the issuer's worker,
+-- REDEEM_LOGIN_TICKET logs another attachment in by it, once, within a minute. Only the two
+-- routines are granted to it.
+CREATE TABLE S_LOGIN_TICKETS (
+  TICKET     CHAR(64) CHARACTER SET ASCII NOT NULL PRIMARY KEY,
+  WORKER_ID  INTEGER NOT NULL,
+  ISSUED_ATT BIGINT NOT NULL,
+  DB_USER    VARCHAR(63) NOT NULL,
+  EXPIRES_AT TIMESTAMP NOT NULL
+);
+
 CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATIONS (
   ID           BIGINT NOT NULL PRIMARY KEY,
   WORKER_ID    INTEGER,

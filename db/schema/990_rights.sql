@@ -196,14 +196,14 @@ END^
 -- tokens and the workers (their mail settings too), the repairs, the cafe's tables and the SMS
 -- queue are written only by a logged-in worker: Dorva logs in at start, the repair desk and
 -- the bar open their windows only after a login, the cash desk converts a receipt into a
--- document after a login and writes none of the others, and no background connection writes
--- them. An attachment of the programs' user without a login is refused (a worker of rights 0,
+-- document after a login and writes none of the others; the back office's currency import,
+-- on a connection of its own, logs in by a ticket its main connection issues. An attachment of the programs' user without a login is refused (a worker of rights 0,
 -- a repair desk's or a waiter's, is logged in all the same), after the tables' own rules (a
 -- committed document answers with its own text first). The cash desk sells, takes
 -- payments, cash and client orders, adds goods and clients and prints with no one logged in,
 -- so its receipts, payments, cash, orders, goods, groups, counterparties and report templates
--- stay open; so do its fiscal queue and shifts (its drain runs on a connection of its own),
--- the currency rates and the generated settings layers.
+-- stay open; so do its fiscal queue and shifts (it queues a receipt's fiscal document as it
+-- sells) and the generated settings layers.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -221,7 +221,8 @@ BEGIN
                                   'INT_REPAIR_HIDDEN', 'CBR_PLACES', 'CBR_PRODUCTION_PLACES',
                                   'CBR_CONTAINERS', 'CBR_RECEIPT_HEAD', 'CBR_RECEIPT_BODY',
                                   'CBR_MENU_BUILDS', 'CBR_MENUS', 'CBR_ORDER_HEAD', 'CBR_ORDER_BODY',
-                                  'CBR_INVENTORY_DAY', 'CBR_CONTAINER_TAKES', 'S_SMSQUEUE')
+                                  'CBR_INVENTORY_DAY', 'CBR_CONTAINER_TAKES', 'S_SMSQUEUE',
+                                  'R_CURRENCY_COURSES')
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER ' || IIF(CHAR_LENGTH(N) <= 20, N || '_BIUD_LOGIN', 'LOGIN_' || I) || ' FOR ' || N ||
       ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_WORKER() = 0) THEN ' ||

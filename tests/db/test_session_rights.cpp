@@ -790,6 +790,54 @@ TEST(SessionRights, a_confirmation_leaves_the_attachments_worker_and_serves_one_
   EXPECT_EQ(Try(*seller, spoofed), QString::fromUtf8(kPrices));
 }
 
+// A background connection of a program takes its main connection's login by a ticket: once,
+// for the same database user, never its issuer's own, never after its minute.
+TEST(SessionRights, a_login_ticket_logs_one_other_attachment_in_once) {
+  ResetFixture();
+  const auto issue = [](TFbDatabase& db) {
+    TFbTransactionScope scope(*db.WriteTransaction());
+    const QVariant ticket = TFbQuery::SelectValue(
+        &db, db.WriteTransaction(), QStringLiteral("execute procedure ISSUE_LOGIN_TICKET"));
+    scope.Commit();
+    return ticket;
+  };
+  const auto redeem = [](TFbDatabase& db, const QVariant& ticket) {
+    TFbTransactionScope scope(*db.WriteTransaction());
+    const int status =
+        TFbQuery::SelectValue(&db, db.WriteTransaction(),
+                              QStringLiteral("execute procedure REDEEM_LOGIN_TICKET(:T)"),
+                              {{QStringLiteral("T"), ticket}})
+            .toInt();
+    scope.Commit();
+    return status;
+  };
+  auto main = Connect();
+  EXPECT_TRUE(issue(*main).isNull()) << "nobody logged in hands on nobody";
+  ASSERT_EQ(LogIn(*main, "r_manager"), 0);
+  const QVariant ticket = issue(*main);
+  ASSERT_EQ(ticket.toString().size(), 64);
+  auto background = Connect();
+  EXPECT_EQ(SessionOf(*background), QStringLiteral("0/0"));
+  EXPECT_EQ(redeem(*background, ticket), 0);
+  EXPECT_EQ(SessionOf(*background), QStringLiteral("%1/6").arg(kManager));
+  EXPECT_EQ(redeem(*Connect(), ticket), 1) << "a ticket serves once";
+  EXPECT_THROW(TFbQuery::SelectValue(background.get(), background->ReadTransaction(),
+                                     QStringLiteral("select TICKET from S_LOGIN_TICKETS")),
+               EFbError)
+      << "the programs' user reads no ticket";
+  const QVariant own = issue(*main);
+  EXPECT_EQ(redeem(*main, own), 1) << "the issuer's own";
+  EXPECT_EQ(redeem(*background, own), 1) << "used up by the issuer's try";
+  const QVariant late = issue(*main);
+  RunIsql(
+      QStringLiteral("update S_LOGIN_TICKETS set EXPIRES_AT = dateadd(-1 second to "
+                     "current_timestamp); commit;"));
+  auto other = Connect();
+  EXPECT_EQ(redeem(*other, late), 4);
+  EXPECT_EQ(SessionOf(*other), QStringLiteral("0/0"));
+  EXPECT_EQ(SessionOf(*main), QStringLiteral("%1/6").arg(kManager));
+}
+
 // A routine that takes its worker from a context variable would trust what the client set.
 TEST(SessionRights, no_routine_reads_the_worker_from_a_context_variable) {
   const QString found = RunIsql(

@@ -252,6 +252,14 @@ void TfrmDorvaMain::UpdateCurrencyCourses() {
   job.DatabaseName = connection.DatabaseName;
   job.UserName = connection.UserName;
   job.Password = connection.Password;
+  {
+    // The ticket is kept in a table of the database: a write transaction's work.
+    TFbTransactionScope scope(*ftrWrite());
+    job.LoginTicket = TFbQuery::SelectValue(fdbMain(), ftrWrite(),
+                                            QStringLiteral("execute procedure ISSUE_LOGIN_TICKET"))
+                          .toString();
+    scope.Commit();
+  }
   auto* thread = new TUpdateCoursesThread(std::move(job), this,
                                           [this](const QString& text) { DrawStatusMessage(text); });
   thread->start(QThread::LowPriority);
