@@ -2,8 +2,9 @@
 -- of a connection is what its last successful login recorded here. The rows belong to their
 -- attachment (a temporary table keeps each attachment's rows apart and drops them when it
 -- ends, so a closed connection's row is never seen by another), keyed by CURRENT_CONNECTION.
--- The client may read this table but never write it: only SESSION_LOGIN and LOGOUT_SESSION
--- are granted to. A context variable the client sets never counts as identity.
+-- The client may read this table but never write it: only SESSION_LOGIN, REDEEM_LOGIN_TICKET
+-- and LOGOUT_SESSION are granted to. A context variable the client sets never counts as
+-- identity, nor does a confirmation (S_CONFIRMATIONS).
 CREATE GLOBAL TEMPORARY TABLE S_SESSIONS (
   ATT_ID    BIGINT NOT NULL PRIMARY KEY,
   WORKER_ID INTEGER NOT NULL,
