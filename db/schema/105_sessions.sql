@@ -2,13 +2,49 @@
 -- of a connection is what its last successful login recorded here. The rows belong to their
 -- attachment (a temporary table keeps each attachment's rows apart and drops them when it
 -- ends, so a closed connection's row is never seen by another), keyed by CURRENT_CONNECTION.
--- The client may read this table but never write it: only SESSION_LOGIN and LOGOUT_SESSION
--- are granted to. A context variable the client sets never counts as identity.
+-- The client may read this table but never write it: only SESSION_LOGIN, REDEEM_LOGIN_TICKET
+-- and LOGOUT_SESSION are granted to. A context variable the client sets never counts as
+-- identity, nor does a confirmation (S_CONFIRMATIONS).
 CREATE GLOBAL TEMPORARY TABLE S_SESSIONS (
   ATT_ID    BIGINT NOT NULL PRIMARY KEY,
   WORKER_ID INTEGER NOT NULL,
   LOGGED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 ) ON COMMIT PRESERVE ROWS;
+
+-- A worker's confirmation of one operation (a manager's password or card at another
+-- worker's desk): each check by CONFIRM_WORKER replaces the attachment's one row (a refused
+-- check leaves a row with no worker, and so does a login or a logout). The confirmation never
+-- changes the attachment's worker: the rights checks and routines honour it, through
+-- CONFIRMED_WORKER, for the one transaction that claims it within two minutes; its claim
+-- (S_CONFIRMATION_USES) is kept in a transaction of its own, so rows are never changed and a
+-- check never waits on a write transaction. Only the routines are granted to either table.
+-- A login handed from a logged-in attachment to another attachment of the same database user
+-- (a program's background connection): ISSUE_LOGIN_TICKET makes one for the issuer's worker,
+-- REDEEM_LOGIN_TICKET logs another attachment in by it, once, within a minute. Only the two
+-- routines are granted to it.
+CREATE TABLE S_LOGIN_TICKETS (
+  TICKET     CHAR(64) CHARACTER SET ASCII NOT NULL PRIMARY KEY,
+  WORKER_ID  INTEGER NOT NULL,
+  ISSUED_ATT BIGINT NOT NULL,
+  DB_USER    VARCHAR(63) NOT NULL,
+  EXPIRES_AT TIMESTAMP NOT NULL
+);
+
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATIONS (
+  ID           BIGINT NOT NULL PRIMARY KEY,
+  WORKER_ID    INTEGER,
+  CONFIRMED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
+) ON COMMIT PRESERVE ROWS;
+CREATE GENERATOR GEN_S_CONFIRMATIONS_ID;
+
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATION_USES (
+  CONFIRMATION_ID BIGINT NOT NULL PRIMARY KEY,
+  TX_ID           BIGINT NOT NULL
+) ON COMMIT PRESERVE ROWS;
+
+CREATE GLOBAL TEMPORARY TABLE S_CONFIRMATION_CLAIM (
+  CONFIRMATION_ID BIGINT NOT NULL PRIMARY KEY
+) ON COMMIT DELETE ROWS;
 
 SET TERM ^ ;
 -- 1 for the server administrator's attachments (the schema, scripts/db, maintenance), whose

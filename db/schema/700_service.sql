@@ -71,8 +71,9 @@ BEGIN
     SUSPEND;
 END^
 
--- The worker a finishing step is done for: the attachment's logged-in worker (the login of the
--- finishing dialog) when there is one, and that worker needs a rights level above 0.
+-- The worker a finishing step is done for: the worker who confirmed it in the finishing dialog,
+-- else the attachment's logged-in worker, when there is one; that worker needs a rights level
+-- above 0.
 CREATE PROCEDURE REPAIR_ACTOR (OPERATOR_ID INTEGER) RETURNS (ACTOR INTEGER) AS
 DECLARE RIGHTS INTEGER;
 BEGIN
@@ -82,6 +83,7 @@ BEGIN
     ACTOR = OPERATOR_ID;
     EXIT;
   END
+  ACTOR = COALESCE(CONFIRMED_WORKER(), ACTOR);
   SELECT RIGHTS FROM R_WORKERS WHERE ID = :ACTOR INTO :RIGHTS;
   IF (COALESCE(RIGHTS, 0) <= 0) THEN
     EXCEPTION E_USER 'ERROR_REPAIR_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
@@ -151,7 +153,7 @@ BEGIN
   UPDATE INT_REPAIR SET SLL_PRICE = :SLL_PRICE WHERE ID = :REPAIR_ID;
 END^
 
--- Deleting an intake needs a login with rights above 0.
+-- Deleting an intake needs a login, or a confirmation, with rights above 0.
 CREATE TRIGGER INT_REPAIR_BU_RIGHTS FOR INT_REPAIR BEFORE UPDATE POSITION 5 AS
 DECLARE ACTOR INTEGER;
 DECLARE RIGHTS INTEGER;
@@ -159,6 +161,7 @@ BEGIN
   IF (NOT (NEW.DELETED = 1 AND OLD.DELETED = 0)) THEN EXIT;
   ACTOR = SESSION_WORKER();
   IF (ACTOR IS NULL) THEN EXIT;
+  ACTOR = COALESCE(CONFIRMED_WORKER(), ACTOR);
   SELECT RIGHTS FROM R_WORKERS WHERE ID = :ACTOR INTO :RIGHTS;
   IF (COALESCE(RIGHTS, 0) <= 0) THEN
     EXCEPTION E_USER 'ERROR_REPAIR_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||

@@ -12,13 +12,16 @@ SET AUTODDL OFF;
 SET TERM ^ ;
 -- Prices and their history: above a seller, except the history rows that a document's booking
 -- writes inside S_BOOKING_GATE (a delivery's sell prices), which follow the document's rules.
+-- A worker above a seller who confirmed the change (CONFIRMED_RIGHTS) allows it too; so do the
+-- confirmations of the committed-document and fiscal-queue rules below.
 CREATE TRIGGER R_PRICES_BIUD_RIGHTS FOR R_PRICES BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R <= 1 AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE WHERE DEPTH > 0)) THEN
-    EXCEPTION E_USER 'ERROR_PRICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Змінювати ціни може лише працівник з правами понад продавця.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) <= 1) THEN
+      EXCEPTION E_USER 'ERROR_PRICE_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Змінювати ціни може лише працівник з правами понад продавця.';
 END^
 
 -- System settings: only the developer, except the pick lists, the price generation
@@ -184,23 +187,28 @@ BEGIN
     IF (N = 'M_MONEY') THEN COND = '(' || COND || ') AND OLD.DOC_ID IS NULL';
     EXECUTE STATEMENT 'CREATE TRIGGER COMMITTED_' || I || ' FOR ' || N ||
       ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND SESSION_RIGHTS() IN (0, 6) AND (' ||
-      COND || ')) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
+      COND || ')) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Проведений документ може змінювати лише працівник з правами вищими за менеджера.''; END';
   END
 END^
 
 -- The back office's documents and lines, its storages, document types, outside services'
--- tokens and the workers (their mail settings too) are written only by a logged-in worker:
--- Dorva logs in at start, the cash desk converts a receipt into a document after a login, and
--- no background connection writes them. An attachment of the programs' user without a login
--- is refused, after the tables' own rules (a committed document answers with its own text
--- first). The cash desk's sale, its fiscal queue, its client orders journal (a cashier logs in
--- per receipt, not to take an order), the currency rates and the generated settings layers are
--- written without a login.
+-- tokens and the workers (their mail settings too), the repairs, the cafe's tables and the SMS
+-- queue are written only by a logged-in worker: Dorva logs in at start, the repair desk and
+-- the bar open their windows only after a login, the cash desk converts a receipt into a
+-- document after a login and writes none of the others; the back office's currency import,
+-- on a connection of its own, logs in by a ticket its main connection issues. An attachment of the programs' user without a login is refused (a worker of rights 0,
+-- a repair desk's or a waiter's, is logged in all the same), after the tables' own rules (a
+-- committed document answers with its own text first). The cash desk sells, takes
+-- payments, cash and client orders, adds goods and clients and prints with no one logged in,
+-- so its receipts, payments, cash, orders, goods, groups, counterparties and report templates
+-- stay open; so do its fiscal queue and shifts (it queues a receipt's fiscal document as it
+-- sells) and the generated settings layers.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
+DECLARE I INTEGER;
 BEGIN
-  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+  FOR SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_ID FROM RDB$RELATIONS
       WHERE RDB$RELATION_NAME IN ('INC_DELIVERY', 'INC_DELIVERYBODY', 'OUT_DELIVERY',
                                   'OUT_DELIVERYBODY', 'OUT_BILL', 'OUT_BILLBODY', 'OUT_ORDER',
                                   'OUT_ORDERBODY', 'INC_PRICE', 'INC_PRICEBODY',
@@ -209,10 +217,15 @@ BEGIN
                                   'INT_OFF', 'INT_OFFBODY', 'INT_MOVE', 'INT_MOVEBODY',
                                   'INC_RETURNG', 'INC_RETURNGBODY', 'OUT_RETURNG', 'OUT_RETURNGBODY',
                                   'CBR_PRODUCTION_HEAD', 'CBR_PRODUCTION_BODY', 'R_STORAGES',
-                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS')
-      INTO :N DO
-    EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_LOGIN FOR ' || N ||
-      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_RIGHTS() = 0) THEN ' ||
+                                  'R_DOCTYPES', 'S_TOKENS', 'R_WORKERS', 'INT_REPAIR', 'INT_REPAIRBODY',
+                                  'INT_REPAIR_HIDDEN', 'CBR_PLACES', 'CBR_PRODUCTION_PLACES',
+                                  'CBR_CONTAINERS', 'CBR_RECEIPT_HEAD', 'CBR_RECEIPT_BODY',
+                                  'CBR_MENU_BUILDS', 'CBR_MENUS', 'CBR_ORDER_HEAD', 'CBR_ORDER_BODY',
+                                  'CBR_INVENTORY_DAY', 'CBR_CONTAINER_TAKES', 'S_SMSQUEUE',
+                                  'R_CURRENCY_COURSES')
+      INTO :N, :I DO
+    EXECUTE STATEMENT 'CREATE TRIGGER ' || IIF(CHAR_LENGTH(N) <= 20, N || '_BIUD_LOGIN', 'LOGIN_' || I) || ' FOR ' || N ||
+      ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_WORKER() = 0) THEN ' ||
       'EXCEPTION E_USER ''ERROR_NO_LOGIN'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Змінювати ці дані може лише працівник, що увійшов до програми.''; END';
 END^
@@ -224,8 +237,9 @@ DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
 -- What a queued fiscal document is (its register, shift, receipt, kind, sum and identifier)
@@ -244,8 +258,9 @@ BEGIN
     EXCEPTION E_USER 'ERROR_FISCAL_QUEUED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
       'Документ у черзі фіскалізації змінювати не можна.';
   IF (NEW.LOCALNUM IS DISTINCT FROM OLD.LOCALNUM AND R NOT IN (3, 4)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
 CREATE TRIGGER RRO_LOCALNUM_SEQ_BUD_RIGHTS FOR RRO_LOCALNUM_SEQ BEFORE UPDATE OR DELETE POSITION 0 AS
@@ -253,14 +268,15 @@ DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4) AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE WHERE DEPTH > 0)) THEN
-    EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Видалити документ з черги фіскалізації може лише адміністратор.';
+    IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
+      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
+        'Видалити документ з черги фіскалізації може лише адміністратор.';
 END^
 
--- The analyst only reads: every table of the schema refuses the analyst's writes, last, so
--- that a table's own rule answers first with the text its window shows. Every procedure and
--- trigger may use the booking gate and the routines' switches (the client's own statements
--- may not).
+-- The analyst only reads, and confirms no one's write: every table of the schema refuses the
+-- writes of an analyst's attachment or confirmation, last, so that a table's own rule answers
+-- first with the text its window shows. Every procedure and trigger may use the booking gate
+-- and the routines' switches (the client's own statements may not).
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -269,7 +285,7 @@ BEGIN
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER READONLY_' || I || ' FOR "' || N ||
-      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5) THEN ' ||
+      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5 OR CONFIRMED_RIGHTS() = 5) THEN ' ||
       'EXCEPTION E_USER ''ERROR_READONLY'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
       '''Аналітик може лише переглядати дані.''; END';
 END^

@@ -159,7 +159,7 @@ void TfrmTavlinMain::MakeDefaultConfig() {
 void TfrmTavlinMain::tbtLoginClick() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   // A cancelled login, or one without rights, changes nothing.
-  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
+  if (login->ShowAsLogin() != mrOk || login->UserRights <= 0) return;
   SetUser(login->UserID, login->UserRights);
   ShowCurrentUser();
   OpenDay();

@@ -110,7 +110,8 @@ void TfrmVimoMain::tbtNewClick() {
 void TfrmVimoMain::tbtCommitClick() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo({});
-  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
+  // The receipt's cashier becomes the till's user when the receipt closes.
+  if (login->ShowAsLogin() != mrOk || login->UserRights <= 0) return;
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (child)
     child->ScanInput(

@@ -160,7 +160,7 @@ TfrmRepair* TfrmServiceMain::OpenRepairList() {
 void TfrmServiceMain::tbtLoginClick() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo({});
-  if (login->ShowModal() != mrOk) return;
+  if (login->ShowAsLogin() != mrOk) return;
   CloseWindowsForNewUser();
   SetUser(login->UserID, login->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();

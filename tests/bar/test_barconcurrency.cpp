@@ -47,6 +47,8 @@ class TTerminal : public QThread {
     const auto& test = KorvenaTest::TestDatabase();
     TFbDatabase db;
     db.Connect(test.ConnectString, test.User, test.Password);
+    // Each terminal works after its own login, as the bar does.
+    KorvenaTest::LogInFixtureWorker(&db);
     const QString insert = DeclaredInsert("fdsContents");
     for (int i = 0; i < FLines; ++i) {
       const qint64 id = db.GenId(QStringLiteral("GEN_CBR_ORDER_BODY_ID"));

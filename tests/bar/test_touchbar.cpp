@@ -13,6 +13,7 @@
 #include "barfixture.h"
 #include "d_seltovar_touch.h"
 #include "dialogs/d_seloptions.h"
+#include "testlogin.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
@@ -440,6 +441,7 @@ TEST_F(TouchBar, a_check_changed_on_another_terminal_appears_here_through_the_ev
   const auto& test = KorvenaTest::TestDatabase();
   TFbDatabase other;
   other.Connect(test.ConnectString, test.User, test.Password);
+  KorvenaTest::LogInFixtureWorker(&other);  // a terminal works after its login
   for (int tovar : {5001, 5004})
     ASSERT_TRUE(other
                     .Execute(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, "

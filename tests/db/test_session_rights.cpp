@@ -79,6 +79,8 @@ void ResetFixture() {
       "delete from H_TOVAR where ID = 9100;\n"
       "delete from H_REPLACE_CODE where ID = 9100;\n"
       "update or insert into R_TOVAR (ID, NAME) values (9100, 'Тест') matching (ID);\n"
+      "update or insert into R_CONTRAGENTS (ID, NAME, ALIAS) values (9100, 'Тест', 'Тест') "
+      "matching (ID);\n"
       "insert into INC_DELIVERY (ID, DOC_NUMBER, STORAGE, COMMITED, DELETED) values (9100, 'R1', "
       "1, 0, "
       "0);\n"
@@ -372,6 +374,15 @@ const TWrite kWrites[] = {
     {"replace a goods code in every booking", "execute procedure REPLACE_CODE(%1, 9100, 'R9101')",
      AdministratorOnly(kReplaceCode)},
     {"own mail settings", "update R_WORKERS set EMAIL = 'x@y' where ID = %1", LoggedIn(kNoLogin)},
+    // The repair desk and the bar work after a login, the back office logs in at start, and the
+    // cash desk writes none of these.
+    {"a repair", "insert into INT_REPAIR (ID, CLIENT_NAME) values (9100, 'Клієнт')",
+     LoggedIn(kNoLogin)},
+    {"a cafe order",
+     "insert into CBR_ORDER_HEAD (ID, SHIFT_DATE, ORDER_NUMBER) values (9100, current_date, 'R1')",
+     LoggedIn(kNoLogin)},
+    {"a client to send an SMS", "insert into S_SMSQUEUE (CLIENT_ID) values (9100)",
+     LoggedIn(kNoLogin)},
     {"any other table", "update R_TOVAR set NAME = 'Інший' where ID = 9100", kAnyone},
 };
 
@@ -475,6 +486,8 @@ TEST(SessionRights, the_programs_user_cannot_write_identity_switches_metadata_or
       "insert into S_SESSIONS (ATT_ID, WORKER_ID) values (current_connection, 9103)",
       "update S_SESSIONS set WORKER_ID = 9103",
       "delete from S_SESSIONS",
+      "insert into S_CONFIRMATIONS (ID, WORKER_ID) values (99999, 9103)",
+      "insert into S_CONFIRMATION_USES (CONFIRMATION_ID, TX_ID) values (99999, 1)",
       "insert into S_BOOKING_GATE (DEPTH) values (1)",
       "update S_BOOKING_GATE set DEPTH = DEPTH + 1",
       "insert into S_ROUTINE_FLAGS (NAME) values ('SKIP_TRIGGERS')",
@@ -588,6 +601,30 @@ TEST(SessionRights, the_programs_user_reads_no_password_digest_or_card_but_logs_
   }
   EXPECT_EQ(LogIn(*Connect(), "r_admin"), 0);
   EXPECT_EQ(byCard(card).first, 0);
+  // A mail password is written as the others are, read by its own worker alone.
+  RunIsql(
+      QStringLiteral("update R_WORKERS set EMAILPASS = 'enc1:m' where ID in (9101, 9103); "
+                     "commit;"));
+  const QString mailOf = QStringLiteral(
+      "select coalesce(OWN_MAIL_PASSWORD(%1), '-') || '/' || coalesce((select "
+      "EMAILPASS from R_WORKERS where ID = %1), '-') from rdb$database");
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("enc1:m/-"));
+  EXPECT_EQ(value(*seller, mailOf.arg(kAdministrator)).toString(), QStringLiteral("-/-"));
+  EXPECT_EQ(value(*admin, mailOf.arg(kSeller)).toString(), QStringLiteral("-/-"));
+  {
+    TFbTransactionScope scope(*seller->WriteTransaction());
+    Exec(*seller, QStringLiteral("update R_WORKERS set EMAIL = 'x@y' where ID = 9101"));
+    scope.Commit();
+  }
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("enc1:m/-"))
+      << "another mail setting keeps the password";
+  {
+    TFbTransactionScope scope(*seller->WriteTransaction());
+    Exec(*seller, QStringLiteral("update R_WORKERS set EMAILPASS = '' where ID = 9101"));
+    scope.Commit();
+  }
+  EXPECT_EQ(value(*seller, mailOf.arg(kSeller)).toString(), QStringLiteral("-/-"))
+      << "an empty one removes it";
   // A deleted worker takes the secrets along.
   RunIsql(QStringLiteral("delete from R_WORKERS where ID = 9105; commit;"));
   EXPECT_EQ(KorvenaTest::IsqlValues(
@@ -639,6 +676,166 @@ TEST(SessionRights, a_history_row_takes_its_own_transactions_change_set_whatever
       QRegularExpression(QStringLiteral("DOC_OPERATOR 9101 ROWS_ 2 SETS 1 AFTER_ [1-9]\\d* "
                                         "DOC_OPERATOR 9106 ROWS_ 1 SETS 1 AFTER_ 0"))))
       << sets.toStdString();
+}
+
+// A confirmation (a manager's password or card at another worker's desk), as the dialogs ask
+// for it: status, worker and rights; the card form passes only the card's number.
+struct TConfirmed {
+  int Status, Worker, Rights;
+  bool operator==(const TConfirmed&) const = default;
+};
+TConfirmed Confirm(TFbDatabase& db, const char* login, const char* digest = kDigest,
+                   const QVariant& card = {}) {
+  TFbQuery q(&db, db.ReadTransaction());
+  q.SetSQL(QStringLiteral("select STATUS, WORKER_ID, RIGHTS from CONFIRM_WORKER(:U, :P, :C)"));
+  q.SetParam(QStringLiteral("U"), login ? QVariant(QString::fromUtf8(login)) : QVariant());
+  q.SetParam(QStringLiteral("P"), login ? QVariant(QString::fromUtf8(digest)) : QVariant());
+  q.SetParam(QStringLiteral("C"), card);
+  q.ExecQuery();
+  const TConfirmed c{q.Value(QStringLiteral("STATUS")).toInt(),
+                     q.Value(QStringLiteral("WORKER_ID")).toInt(),
+                     q.Value(QStringLiteral("RIGHTS")).toInt()};
+  q.Close();
+  return c;
+}
+
+// "worker/rights" of the attachment as the rights checks see it.
+QString SessionOf(TFbDatabase& db) {
+  return TFbQuery::SelectValue(
+             &db, db.ReadTransaction(),
+             QStringLiteral("select SESSION_WORKER() || '/' || SESSION_RIGHTS() from rdb$database"))
+      .toString();
+}
+
+// Statements in one write transaction that is committed; the refusal's text, empty when none.
+QString Commit(TFbDatabase& db, const QStringList& statements) {
+  try {
+    TFbTransactionScope scope(*db.WriteTransaction());
+    for (const QString& sql : statements) Exec(db, sql);
+    scope.Commit();
+  } catch (const EFbError& e) {
+    return e.ForUser();
+  }
+  return {};
+}
+
+// A confirmation never makes its worker the attachment's: a refused one leaves a manager's
+// desk a manager's, an accepted one leaves a seller's a seller's. The rights checks honour an
+// accepted one for the one transaction that needs it, never for the next.
+TEST(SessionRights, a_confirmation_leaves_the_attachments_worker_and_serves_one_transaction) {
+  ResetFixture();
+  const QString price = QStringLiteral(
+      "insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE) values (9100, "
+      "'R9100', 1, 3)");
+  const QString rollBack = QStringLiteral("update INC_DELIVERY set COMMITED = 0 where ID = 9100");
+  const QString managerDesk = QStringLiteral("%1/6").arg(kManager);
+  const QString sellerDesk = QStringLiteral("%1/1").arg(kSeller);
+
+  auto manager = Connect();
+  ASSERT_EQ(LogIn(*manager, "r_manager"), 0);
+  EXPECT_EQ(Confirm(*manager, "r_seller", "0bad"), (TConfirmed{2, 0, 0}));
+  EXPECT_EQ(SessionOf(*manager), managerDesk) << "a refused confirmation";
+  EXPECT_EQ(Confirm(*manager, "r_seller"), (TConfirmed{0, kSeller, 1}));
+  EXPECT_EQ(SessionOf(*manager), managerDesk) << "an accepted seller's confirmation";
+  EXPECT_EQ(Try(*manager, {price}), QString()) << "the manager's own right stays";
+
+  auto seller = Connect();
+  ASSERT_EQ(LogIn(*seller, "r_seller"), 0);
+  EXPECT_EQ(Confirm(*seller, "r_manager"), (TConfirmed{0, kManager, 6}));
+  EXPECT_EQ(SessionOf(*seller), sellerDesk) << "an accepted manager's confirmation";
+  // The transaction that takes the confirmation writes twice; the next one is the seller's.
+  EXPECT_EQ(Commit(*seller, {price, price}), QString());
+  EXPECT_EQ(Commit(*seller, {price}), QString::fromUtf8(kPrices));
+  EXPECT_EQ(SessionOf(*seller), sellerDesk);
+  // A rolled-back transaction uses its confirmation up as well.
+  EXPECT_EQ(Confirm(*seller, "r_manager").Status, 0);
+  EXPECT_EQ(Try(*seller, {price}), QString());
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
+  // An analyst confirms no one's write; the refused write used the confirmation up.
+  const QString anyTable = QStringLiteral("update R_TOVAR set NAME = 'Інший' where ID = 9100");
+  EXPECT_EQ(Confirm(*seller, "r_analyst").Status, 0);
+  EXPECT_EQ(Try(*seller, {anyTable}), QString::fromUtf8(kReadOnly));
+  EXPECT_EQ(Try(*seller, {anyTable}), QString());
+  // A refused confirmation voids the accepted one before it; a login does too.
+  EXPECT_EQ(Confirm(*seller, "r_manager"), (TConfirmed{0, kManager, 6}));
+  EXPECT_EQ(Confirm(*seller, "r_admin", "0bad").Status, 2);
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
+  EXPECT_EQ(Confirm(*seller, "r_manager").Status, 0);
+  ASSERT_EQ(LogIn(*seller, "r_seller"), 0);
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
+  // A confirmation lends only its worker's rights: a seller's does not raise the seller.
+  EXPECT_EQ(Confirm(*seller, "r_seller").Status, 0);
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
+
+  // A card confirms as a password does; an administrator's card lets a manager roll back a
+  // committed document, once, and the manager stays a manager.
+  const qint64 card =
+      KorvenaTest::IsqlValues(
+          QStringLiteral("select CARD_NO from R_WORKER_SECRETS where WORKER_ID = 9103"))
+          .value(0)
+          .toLongLong();
+  EXPECT_EQ(Confirm(*manager, nullptr, nullptr, card), (TConfirmed{0, kAdministrator, 3}));
+  EXPECT_EQ(Confirm(*manager, nullptr, nullptr, kAdministrator).Status, 1)
+      << "a worker's id is no card";
+  EXPECT_EQ(Try(*manager, {rollBack}), QString::fromUtf8(kCommitted));
+  EXPECT_EQ(Confirm(*manager, nullptr, nullptr, card).Status, 0);
+  EXPECT_EQ(Try(*manager, {rollBack}), QString());
+  EXPECT_EQ(SessionOf(*manager), managerDesk);
+  // Another attachment of the same user never sees it.
+  EXPECT_EQ(Confirm(*manager, nullptr, nullptr, card).Status, 0);
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
+  // Nor does a context variable naming a worker count as a confirmation.
+  QStringList spoofed = SpoofContext();
+  spoofed << price;
+  EXPECT_EQ(Try(*seller, spoofed), QString::fromUtf8(kPrices));
+}
+
+// A background connection of a program takes its main connection's login by a ticket: once,
+// for the same database user, never its issuer's own, never after its minute.
+TEST(SessionRights, a_login_ticket_logs_one_other_attachment_in_once) {
+  ResetFixture();
+  const auto issue = [](TFbDatabase& db) {
+    TFbTransactionScope scope(*db.WriteTransaction());
+    const QVariant ticket = TFbQuery::SelectValue(
+        &db, db.WriteTransaction(), QStringLiteral("execute procedure ISSUE_LOGIN_TICKET"));
+    scope.Commit();
+    return ticket;
+  };
+  const auto redeem = [](TFbDatabase& db, const QVariant& ticket) {
+    TFbTransactionScope scope(*db.WriteTransaction());
+    const int status =
+        TFbQuery::SelectValue(&db, db.WriteTransaction(),
+                              QStringLiteral("execute procedure REDEEM_LOGIN_TICKET(:T)"),
+                              {{QStringLiteral("T"), ticket}})
+            .toInt();
+    scope.Commit();
+    return status;
+  };
+  auto main = Connect();
+  EXPECT_TRUE(issue(*main).isNull()) << "nobody logged in hands on nobody";
+  ASSERT_EQ(LogIn(*main, "r_manager"), 0);
+  const QVariant ticket = issue(*main);
+  ASSERT_EQ(ticket.toString().size(), 64);
+  auto background = Connect();
+  EXPECT_EQ(SessionOf(*background), QStringLiteral("0/0"));
+  EXPECT_EQ(redeem(*background, ticket), 0);
+  EXPECT_EQ(SessionOf(*background), QStringLiteral("%1/6").arg(kManager));
+  EXPECT_EQ(redeem(*Connect(), ticket), 1) << "a ticket serves once";
+  EXPECT_THROW(TFbQuery::SelectValue(background.get(), background->ReadTransaction(),
+                                     QStringLiteral("select TICKET from S_LOGIN_TICKETS")),
+               EFbError)
+      << "the programs' user reads no ticket";
+  const QVariant own = issue(*main);
+  EXPECT_EQ(redeem(*main, own), 1) << "the issuer's own";
+  EXPECT_EQ(redeem(*background, own), 1) << "used up by the issuer's try";
+  const QVariant late = issue(*main);
+  RunIsql(
+      QStringLiteral("update S_LOGIN_TICKETS set EXPIRES_AT = dateadd(-1 second to "
+                     "current_timestamp); commit;"));
+  auto other = Connect();
+  EXPECT_EQ(redeem(*other, late), 4);
+  EXPECT_EQ(SessionOf(*other), QStringLiteral("0/0"));
+  EXPECT_EQ(SessionOf(*main), QStringLiteral("%1/6").arg(kManager));
 }
 
 // A routine that takes its worker from a context variable would trust what the client set.

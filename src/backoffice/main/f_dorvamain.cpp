@@ -204,7 +204,7 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
 void TfrmDorvaMain::LoginByDialog() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(QStringLiteral("Реєстрація в програмі \"Korvena: Склад\""));
-  if (login->ShowModal() != mrOk) return;
+  if (login->ShowAsLogin() != mrOk) return;
   // The configuration editor closes too, though it is no list window.
   CloseWindowsForNewUser();
   SetUser(login->UserID, login->UserRights);
@@ -252,6 +252,14 @@ void TfrmDorvaMain::UpdateCurrencyCourses() {
   job.DatabaseName = connection.DatabaseName;
   job.UserName = connection.UserName;
   job.Password = connection.Password;
+  {
+    // The ticket is kept in a table of the database: a write transaction's work.
+    TFbTransactionScope scope(*ftrWrite());
+    job.LoginTicket = TFbQuery::SelectValue(fdbMain(), ftrWrite(),
+                                            QStringLiteral("execute procedure ISSUE_LOGIN_TICKET"))
+                          .toString();
+    scope.Commit();
+  }
   auto* thread = new TUpdateCoursesThread(std::move(job), this,
                                           [this](const QString& text) { DrawStatusMessage(text); });
   thread->start(QThread::LowPriority);

@@ -214,7 +214,10 @@ void TfrmMassSendMail::ToggleSendMail(int row) {
 
 void TfrmMassSendMail::LoadAccount() {
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select EMAIL, EMAILPASS, EMAILSMTP from R_WORKERS where ID = :WID"));
+  // The database gives the mail password to its own worker's attachment only.
+  q.SetSQL(
+      QStringLiteral("select EMAIL, OWN_MAIL_PASSWORD(ID) as EMAILPASS, EMAILSMTP from R_WORKERS "
+                     "where ID = :WID"));
   q.SetParam(QStringLiteral("WID"), Context().Main->UserID());
   q.ExecQuery();
   if (!q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull()) {
@@ -282,7 +285,9 @@ bool TfrmMassSendMail::SaveAccount() {
         QStringLiteral("update R_WORKERS set EMAIL = :EMAIL, EMAILPASS = :EPASS, EMAILSMTP = "
                        ":ESMTP where ID = :WID"));
     q.SetParam(QStringLiteral("EMAIL"), edtSender->text().trimmed());
-    q.SetParam(QStringLiteral("EPASS"), stored.isEmpty() ? QVariant() : QVariant(stored));
+    // An empty password removes the stored one (the database keeps it on NULL).
+    q.SetParam(QStringLiteral("EPASS"),
+               stored.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(stored));
     q.SetParam(QStringLiteral("ESMTP"), edtServer->text().trimmed());
     q.SetParam(QStringLiteral("WID"), Context().Main->UserID());
     q.ExecQuery();

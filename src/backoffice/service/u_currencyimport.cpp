@@ -8,6 +8,8 @@
 #include "u_codepage.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
 
 namespace {
 
@@ -117,6 +119,19 @@ TCourseImportResult RunCourseImport(const TCourseImportJob& job,
   QString connectError;
   try {
     db.Connect(job.DatabaseName, job.UserName, job.Password);
+    // The rates are a logged-in worker's to write: the connection logs in by the ticket.
+    TFbTransactionScope scope(*db.WriteTransaction());
+    TFbQuery login(&db, db.WriteTransaction());
+    login.SetSQL(QStringLiteral("execute procedure REDEEM_LOGIN_TICKET(:T)"));
+    login.SetParam(QStringLiteral("T"), job.LoginTicket);
+    login.ExecQuery();
+    const int status = login.Eof() ? 1 : login.Value(QStringLiteral("STATUS")).toInt();
+    login.Close();
+    scope.Commit();
+    if (status != 0)
+      LogLine(
+          llWarn,
+          QStringLiteral("Currency import: the login ticket was refused (status %1)").arg(status));
   } catch (const EFbError& e) {
     connectError = e.Message();
     LogLine(llError, QStringLiteral("Currency import: no connection: %1").arg(e.Message()));

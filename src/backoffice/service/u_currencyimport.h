@@ -37,6 +37,8 @@ struct TCourseImportJob {
   QString DatabaseName;
   QString UserName;
   QString Password;
+  // The one-time login the main connection issued (ISSUE_LOGIN_TICKET) for the thread's.
+  QString LoginTicket;
 };
 
 // The job of the node `courseimport` (its `currency` entries in document order); a nil node

@@ -91,7 +91,7 @@ void TdlgAddTimeBonus::ScanBarcode(const QString& code) {
 
 void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const TCashIdentity who = WorkerCardSession(RequireHost().MainForm(), id);
+  const TCashIdentity who = CardConfirmation(RequireHost().MainForm(), id);
   if (!who.Accepted) return;
   FCardWorker = who.UserID;
   FCardRights = who.Rights;
@@ -100,10 +100,10 @@ void TdlgAddTimeBonus::ScanDocumentCode(int codeType, qint64 id) {
 }
 
 bool TdlgAddTimeBonus::IdentifyAdmin() {
-  const TCashIdentity who =
-      FCardWorker > 0
-          ? TCashIdentity{true, FCardWorker, FCardRights}
-          : PasswordLogin(RequireHost().MainForm(), edtAdminName->text(), edtAdminPass->text());
+  const TCashIdentity who = FCardWorker > 0
+                                ? TCashIdentity{true, FCardWorker, FCardRights}
+                                : PasswordConfirmation(RequireHost().MainForm(),
+                                                       edtAdminName->text(), edtAdminPass->text());
   FAdminID = who.Accepted && who.Rights >= kAdminRights ? who.UserID : 0;
   return FAdminID > 0;
 }

@@ -211,7 +211,7 @@ void TdlgTakeMoney::ApplyContragent(int id, int ctype, const QString& alias) {
 
 void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
-  const TCashIdentity who = WorkerCardSession(RequireHost().MainForm(), id);
+  const TCashIdentity who = CardConfirmation(RequireHost().MainForm(), id);
   if (!who.Accepted || who.UserID <= 0) return;
   OperatorID = who.UserID;
   // The reason field shows its hint while empty, so a card confirms as soon as there is an
@@ -221,7 +221,7 @@ void TdlgTakeMoney::ScanDocumentCode(int codeType, qint64 id) {
 
 bool TdlgTakeMoney::Identify() {
   const TCashIdentity who =
-      PasswordLogin(RequireHost().MainForm(), edtUser->text(), edtPassword->text());
+      PasswordConfirmation(RequireHost().MainForm(), edtUser->text(), edtPassword->text());
   if (who.Accepted) OperatorID = who.UserID;
   return who.Accepted;
 }

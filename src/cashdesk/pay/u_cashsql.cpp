@@ -41,23 +41,11 @@ QString PlainNumberText(const TDecimal& value) {
   return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
-TCashIdentity WorkerCardSession(TfrmParentMain* main, qint64 card) {
-  return WorkerCardSession(main->fdbMain(), main->ftrRead(), card);
+TCashIdentity CardConfirmation(TfrmParentMain* main, qint64 card) {
+  return ConfirmWorkerByCard(main->fdbMain(), main->ftrRead(), card);
 }
 
-TCashIdentity PasswordLogin(TfrmParentMain* main, const QString& login, const QString& password) {
-  const QString salt =
-      CashScalar(main->ftrRead(), QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"),
-                 {{QStringLiteral("USERNAME"), login}})
-          .toString();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
-  q.SetParam(QStringLiteral("USERNAME"), login);
-  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(password, salt));
-  q.ExecQuery();
-  TCashIdentity who;
-  if (!q.Eof() && q.Value("STATUS").toInt() == 0)
-    who = {true, q.Value("USERID").toInt(), q.Value("RIGHTS").toInt()};
-  q.Close();
-  return who;
+TCashIdentity PasswordConfirmation(TfrmParentMain* main, const QString& login,
+                                   const QString& password) {
+  return ConfirmWorkerByPassword(main->fdbMain(), main->ftrRead(), login, password);
 }

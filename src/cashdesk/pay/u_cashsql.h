@@ -26,8 +26,9 @@ TDecimal MixedCashPart(TfrmParentMain* main, qint64 checkId);
 // ("150", "12,5").
 QString PlainNumberText(const TDecimal& value);
 
-// Who authorised an operation: by a worker card through the session procedure, or by login
-// and password through the login procedure (the password leaves only as its derived digest).
+// Who authorised an operation: by a worker card or by login and password (the password leaves
+// only as its derived digest), as a confirmation: the till's logged-in worker stays.
 using TCashIdentity = TWorkerIdentity;
-TCashIdentity WorkerCardSession(TfrmParentMain* main, qint64 card);
-TCashIdentity PasswordLogin(TfrmParentMain* main, const QString& login, const QString& password);
+TCashIdentity CardConfirmation(TfrmParentMain* main, qint64 card);
+TCashIdentity PasswordConfirmation(TfrmParentMain* main, const QString& login,
+                                   const QString& password);

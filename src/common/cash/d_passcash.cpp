@@ -204,7 +204,7 @@ void TdlgPassCash::edtCashExit() {
 void TdlgPassCash::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
   TWindowHost* main = &RequireHost();
-  const TWorkerIdentity who = WorkerCardSession(main->fdbMain(), main->ftrRead(), id);
+  const TWorkerIdentity who = ConfirmWorkerByCard(main->fdbMain(), main->ftrRead(), id);
   if (!who.Accepted || who.Rights <= 0) return;
   UserRights = who.Rights;
   FOperator = who.UserID;
@@ -214,24 +214,13 @@ void TdlgPassCash::ScanDocumentCode(int codeType, qint64 id) {
 bool TdlgPassCash::Identify() {
   if (FOperator > 0) return true;
   TWindowHost* main = &RequireHost();
-  TFbQuery salt(main->fdbMain(), main->ftrRead());
-  salt.SetSQL(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"));
-  salt.SetParam(QStringLiteral("USERNAME"), edtLogin->text());
-  salt.ExecQuery();
-  const QString stored = salt.Eof() ? QString() : salt.Value("SALT").toString();
-  salt.Close();
-  TFbQuery q(main->fdbMain(), main->ftrRead());
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
-  q.SetParam(QStringLiteral("USERNAME"), edtLogin->text());
-  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(edtPassword->text(), stored));
-  q.ExecQuery();
-  const bool accepted =
-      !q.Eof() && q.Value("STATUS").toInt() == 0 && q.Value("RIGHTS").toInt() >= 1;
+  const TWorkerIdentity who = ConfirmWorkerByPassword(main->fdbMain(), main->ftrRead(),
+                                                      edtLogin->text(), edtPassword->text());
+  const bool accepted = who.Accepted && who.Rights >= 1;
   if (accepted) {
-    UserRights = q.Value("RIGHTS").toInt();
-    FOperator = q.Value("USERID").toInt();
+    UserRights = who.Rights;
+    FOperator = who.UserID;
   }
-  q.Close();
   if (!accepted)
     ShowWarning(QStringLiteral("Неправильно введені ім'я користувача або пароль доступу."), this);
   return accepted;

@@ -122,7 +122,8 @@ namespace {
 // Statements that pass a password or an access token: every parameter is masked.
 bool IsSecretStatement(const QString& sql) {
   static const QRegularExpression secret(
-      QStringLiteral(R"(\b(S_TOKENS|LOGIN_USER_BY_CREDS|GET_WORKER_SESSION|GET_LOGIN_SALT)\b)"),
+      QStringLiteral(
+          R"(\b(S_TOKENS|LOGIN_USER_BY_CREDS|GET_WORKER_SESSION|GET_LOGIN_SALT|SESSION_LOGIN|CHECK_WORKER_LOGIN|CONFIRM_WORKER|ISSUE_LOGIN_TICKET|REDEEM_LOGIN_TICKET)\b)"),
       QRegularExpression::CaseInsensitiveOption);
   return secret.match(sql).hasMatch();
 }

@@ -31,9 +31,32 @@ TdlgLogin* ProgramLoginDialog(const TWindowContext& context) {
 bool LoginAsProgramUser(const TWindowContext& context) {
   TdlgLogin* login = ProgramLoginDialog(context);
   login->SetMessageInfo({});
-  if (login->ShowModal() != mrOk) return false;
+  if (login->ShowAsLogin() != mrOk) return false;
   login->RequireHost().SetUser(login->UserID, login->UserRights);
   return true;
+}
+
+TWorkerIdentity ConfirmWorkerByPassword(TFbDatabase* database, TFbTransaction* read,
+                                        const QString& login, const QString& password) {
+  TWorkerIdentity who;
+  if (login.isEmpty() || password.isEmpty()) return who;
+  TFbQuery salt(database, read);
+  salt.SetSQL(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"));
+  salt.SetParam(QStringLiteral("USERNAME"), login);
+  salt.ExecQuery();
+  const QString stored = salt.Eof() ? QString() : salt.Value(QStringLiteral("SALT")).toString();
+  salt.Close();
+  TFbQuery q(database, read);
+  q.SetSQL(QStringLiteral(
+      "select STATUS, WORKER_ID, RIGHTS from CONFIRM_WORKER(:USERNAME, :USERPASS, null)"));
+  q.SetParam(QStringLiteral("USERNAME"), login);
+  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(password, stored));
+  q.ExecQuery();
+  if (!q.Eof() && q.Value(QStringLiteral("STATUS")).toInt() == 0)
+    who = {true, q.Value(QStringLiteral("WORKER_ID")).toInt(),
+           q.Value(QStringLiteral("RIGHTS")).toInt()};
+  q.Close();
+  return who;
 }
 
 QString LoginPasswordDigest(const QString& password, const QString& storedSalt) {
@@ -115,7 +138,23 @@ void TdlgLogin::FormCreate() {
   fspWorkerSession = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
   fspWorkerSession->setObjectName(QStringLiteral("fspWorkerSession"));
   fspWorkerSession->SetSQL(QStringLiteral("EXECUTE PROCEDURE GET_WORKER_SESSION (:CARD_NO)"));
+  fspConfirm = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
+  fspConfirm->setObjectName(QStringLiteral("fspConfirm"));
+  fspConfirm->SetSQL(
+      QStringLiteral("SELECT STATUS, WORKER_ID AS USERID, RIGHTS FROM CONFIRM_WORKER (:USERNAME, "
+                     ":USERPASS, NULL)"));
+  fspConfirmCard = new TFbQuery(main->fdbMain(), main->ftrRead(), this);
+  fspConfirmCard->setObjectName(QStringLiteral("fspConfirmCard"));
+  fspConfirmCard->SetSQL(QStringLiteral(
+      "SELECT STATUS, WORKER_ID, RIGHTS FROM CONFIRM_WORKER (NULL, NULL, :CARD_NO)"));
   TfrmParentDlg::FormCreate();
+}
+
+int TdlgLogin::ShowAsLogin() {
+  fLogsIn = true;
+  const int result = ShowModal();
+  fLogsIn = false;
+  return result;
 }
 
 void TdlgLogin::SetMessageInfo(const QString& text) {
@@ -157,13 +196,14 @@ void TdlgLogin::btnOKClick() {
   // An unknown login has no salt: an empty digest, and the database answers "unknown user".
   const QString digest =
       salt.isNull() ? QString() : LoginPasswordDigest(edtPassword->text(), salt.toString());
-  fspLogin->SetParam(QStringLiteral("USERNAME"), edtUsername->text());
-  fspLogin->SetParam(QStringLiteral("USERPASS"), digest);
-  fspLogin->ExecQuery();
-  const int status = fspLogin->Value(QStringLiteral("STATUS")).toInt();
-  const int userId = fspLogin->Value(QStringLiteral("USERID")).toInt();
-  const int rights = fspLogin->Value(QStringLiteral("RIGHTS")).toInt();
-  fspLogin->Close();
+  TFbQuery* check = fLogsIn ? fspLogin : fspConfirm;
+  check->SetParam(QStringLiteral("USERNAME"), edtUsername->text());
+  check->SetParam(QStringLiteral("USERPASS"), digest);
+  check->ExecQuery();
+  const int status = check->Value(QStringLiteral("STATUS")).toInt();
+  const int userId = check->Value(QStringLiteral("USERID")).toInt();
+  const int rights = check->Value(QStringLiteral("RIGHTS")).toInt();
+  check->Close();
   switch (status) {
     case 0:
       UserID = userId;
@@ -187,12 +227,13 @@ void TdlgLogin::btnOKClick() {
 void TdlgLogin::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
   // The card carries a random number that the database resolves to the worker.
-  fspWorkerSession->SetParam(QStringLiteral("CARD_NO"), id);
-  fspWorkerSession->ExecQuery();
-  const int status = fspWorkerSession->Value(QStringLiteral("STATUS")).toInt();
-  const int rights = fspWorkerSession->Value(QStringLiteral("RIGHTS")).toInt();
-  const int workerId = fspWorkerSession->Value(QStringLiteral("WORKER_ID")).toInt();
-  fspWorkerSession->Close();
+  TFbQuery* check = fLogsIn ? fspWorkerSession : fspConfirmCard;
+  check->SetParam(QStringLiteral("CARD_NO"), id);
+  check->ExecQuery();
+  const int status = check->Value(QStringLiteral("STATUS")).toInt();
+  const int rights = check->Value(QStringLiteral("RIGHTS")).toInt();
+  const int workerId = check->Value(QStringLiteral("WORKER_ID")).toInt();
+  check->Close();
   if (status != 0) return;
   UserID = workerId;
   UserRights = rights;

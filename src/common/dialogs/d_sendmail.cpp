@@ -88,7 +88,10 @@ void TdlgSendMail::showEvent(QShowEvent* event) {
 void TdlgSendMail::LoadAccount() {
   FAutoSetFileName = false;
   TFbQuery q(FDatabase, FDatabase->ReadTransaction());
-  q.SetSQL(QStringLiteral("select email, emailsmtp, emailpass from r_workers where id = :WID"));
+  // The database gives the mail password to its own worker's attachment only.
+  q.SetSQL(
+      QStringLiteral("select email, emailsmtp, own_mail_password(id) as emailpass from r_workers "
+                     "where id = :WID"));
   q.SetParam(QStringLiteral("WID"), FUserID);
   q.Open();
   if (!q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull()) {
@@ -157,7 +160,9 @@ void TdlgSendMail::btnOKClick() {
     fbqMailParams->SetParam(QStringLiteral("EMAIL"), edtSender->text());
     fbqMailParams->SetParam(
         QStringLiteral("EPASS"),
-        typed.isEmpty() ? QVariant() : QVariant(EncryptMailPassword(typed, FSecret)));
+        // An empty password removes the stored one (the database keeps it on NULL).
+        typed.isEmpty() ? QVariant(QStringLiteral(""))
+                        : QVariant(EncryptMailPassword(typed, FSecret)));
     fbqMailParams->SetParam(QStringLiteral("ESMTP"), edtServer->text());
     fbqMailParams->SetParam(QStringLiteral("WID"), FUserID);
     fbqMailParams->ExecQuery();

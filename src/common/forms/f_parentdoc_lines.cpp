@@ -344,7 +344,7 @@ void TfrmParentDoc::ScanDocumentCode(int codeType, qint64 id) {
 
 void TfrmParentDoc::WorkerCardScanned(qint64 cardNo) {
   if (DocumentID() < 0 || HeaderCommitted()) return;
-  const TWorkerIdentity who = WorkerCardSession(Context().Database, Context().Read, cardNo);
+  const TWorkerIdentity who = ConfirmWorkerByCard(Context().Database, Context().Read, cardNo);
   if (!who.Accepted) Refuse(QStringLiteral("Картку працівника не розпізнано."));
   const int worker = who.UserID;
   const int rights = who.Rights;

@@ -54,8 +54,18 @@ class TEnvironment : public TMainEnvironment {
                "ASCII_CHAR(13) || "
                "ASCII_CHAR(10) || 'Номер заблоковано.'; END^ SET TERM ; ^ ");
   }
-  // The mail worker is the user: its own mail account is the one the mailings send from.
-  void LogIn(TfrmDorvaMain* main) override { main->SetUser(kMailWorker, 3); }
+  // The mail worker is the user, logged in on the database too: its own mail account is the
+  // one the mailings send from, and the database gives its password to it alone.
+  void LogIn(TfrmDorvaMain* main) override {
+    const QString salt = QStringLiteral("pbkdf2_sha256$1000$00112233445566778899aabbccddeeff");
+    TFbQuery q(main->fdbMain(), main->ftrRead());
+    q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('mail', :P)"));
+    q.SetParam(QStringLiteral("P"), LoginPasswordDigest(QStringLiteral("mail-pw"), salt));
+    q.ExecQuery();
+    EXPECT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << "the mail worker's login";
+    q.Close();
+    main->SetUser(kMailWorker, 3);
+  }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
 

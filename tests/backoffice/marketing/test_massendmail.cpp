@@ -207,7 +207,8 @@ TEST_F(MassSendMail,
   ASSERT_EQ(Smtp->Messages().size(), 1) << Messages()->Texts().join(" | ").toStdString();
   EXPECT_EQ(Smtp->Messages().first().RcptTo, QStringList{QStringLiteral("c1001@example.test")});
   EXPECT_EQ(Messages()->Texts(), QStringList{QStringLiteral("Надіслано 1 лист")});
-  const QString stored = Stored(QStringLiteral("select EMAILPASS from R_WORKERS where ID = :ID"),
+  const QString stored = Stored(QStringLiteral("select OWN_MAIL_PASSWORD(ID) from R_WORKERS "
+                                               "where ID = :ID"),
                                 {{"ID", kMailWorker}})
                              .toString();
   EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:"))) << stored.toStdString();

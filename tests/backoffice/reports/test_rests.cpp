@@ -23,6 +23,7 @@
 #include "testreports.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
+#include "u_fberror.h"
 #include "u_reportsql.h"
 
 using namespace ReportsTest;
@@ -419,6 +420,14 @@ void OpenSugarHistory(TfrmRpRestsNow* w) {
   w->Button("btnPriceHistory")->click();
 }
 
+// The connection's worker and rights as the database's checks see them ("worker/rights").
+QString Session() {
+  return TFbQuery::SelectValue(
+             Main()->fdbMain(), Main()->ftrRead(),
+             QStringLiteral("select SESSION_WORKER() || '/' || SESSION_RIGHTS() from rdb$database"))
+      .toString();
+}
+
 int NewPrices(const char* reason) {
   return Scalar("select count(*) from R_PRICES where TOVAR_ID = 5001 and REASON = :R",
                 {{"R", QString::fromUtf8(reason)}})
@@ -443,6 +452,7 @@ TEST_F(RestsReport,
       "Ціну не змінено: неправильні ім'я менеджера або пароль, або недостатньо прав.");
   const QString failed = QStringLiteral("Ціну для товару 'Цукор' змінити не вдалось.");
   bool stayedOpen = true;
+  QString afterSeller;
   KorvenaTest::WhileModal(
       dlg, {[&] {
               EXPECT_EQ(dlg->TovarID(), 5001);
@@ -460,6 +470,7 @@ TEST_F(RestsReport,
             },
             [&] {
               stayedOpen = stayedOpen && dlg->IsModalRunning();
+              afterSeller = Session();
               KorvenaTest::RunIsql(QStringLiteral(
                   "SET TERM ^ ; CREATE TRIGGER TEST_FAIL_PRICE FOR R_PRICES BEFORE INSERT "
                   "POSITION 30 AS BEGIN EXCEPTION E_USER 'ERROR_TEST' || ASCII_CHAR(13) || "
@@ -477,6 +488,8 @@ TEST_F(RestsReport,
             }});
   OpenSugarHistory(w);
   EXPECT_TRUE(stayedOpen) << "a refusal or a failed write closes nothing";
+  // The seller's confirmation, refused, made no seller of the window's developer.
+  EXPECT_EQ(afterSeller, QStringLiteral("%1/4").arg(WorkerOf(4)));
   EXPECT_EQ(Messages()->Texts(),
             (QStringList{refused, refused, failed,
                          QStringLiteral("Картку не прийнято: змінювати ціни може лише працівник з "
@@ -499,6 +512,38 @@ TEST_F(RestsReport,
             QStringList{QStringLiteral(
                 "Товар з кодом \"2999999999999\" не знайдено серед поставлених товарів.")});
   EXPECT_EQ(dlg->TovarID(), 5001);
+}
+
+// A manager's confirmation at a seller's back office allows the one price change it was given
+// for; the connection stays the seller's, as the window shows.
+TEST_F(RestsReport, a_confirmed_price_change_leaves_the_sellers_connection_a_sellers) {
+  LoginAs(1);
+  TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
+  ASSERT_NE(w, nullptr);
+  TdlgPriceHistory* dlg = dlgPriceHistory();
+  KorvenaTest::WhileModal(dlg, {[dlg] {
+                            dlg->edtOutPrice->setText(QStringLiteral("33"));
+                            dlg->edtReason->setText(QStringLiteral("Підтверджено"));
+                            dlg->edtUser->setText(QStringLiteral("r4"));
+                            dlg->edtPassword->setText(QStringLiteral("r4-pw"));
+                            QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+                          }});
+  OpenSugarHistory(w);
+  EXPECT_EQ(Messages()->Texts(), QStringList{});
+  EXPECT_GT(NewPrices("Підтверджено"), 0);
+  EXPECT_EQ(Session(), QStringLiteral("%1/1").arg(WorkerOf(1)));
+  EXPECT_EQ(Main()->UserRights(), 1);
+  // Its one change made, the confirmation lends nothing more: the seller's own write is refused.
+  try {
+    Exec(
+        QStringLiteral("insert into R_PRICES (TOVAR_ID, TOVAR_CODE, TOVAR_PRICE, SELL_PRICE, "
+                       "REASON) values (5001, '2000000005001', 1, 2, 'Сам')"));
+    ADD_FAILURE() << "the seller's own price write went through";
+  } catch (const EFbError& e) {
+    Main()->ftrWrite()->Rollback();
+    EXPECT_EQ(e.ForUser(),
+              QStringLiteral("Змінювати ціни може лише працівник з правами понад продавця."));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "testdatabase.h"
 #include "u_codepage.h"
 #include "u_currencyimport.h"
+#include "u_fbquery.h"
+#include "u_fbtransaction.h"
 
 using namespace ServiceTest;
 using TPellixReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -36,6 +38,12 @@ TCourseImportJob Job(const QString& url, const QList<TCurrencyRule>& rules) {
   job.DatabaseName = db.ConnectString;
   job.UserName = db.User;
   job.Password = db.Password;
+  // The program's logged-in connection hands its login to the import's, as Dorva does.
+  TFbTransactionScope scope(*Main()->ftrWrite());
+  job.LoginTicket = TFbQuery::SelectValue(Main()->fdbMain(), Main()->ftrWrite(),
+                                          QStringLiteral("execute procedure ISSUE_LOGIN_TICKET"))
+                        .toString();
+  scope.Commit();
   return job;
 }
 
@@ -122,6 +130,30 @@ TEST(CurrencyImport, cuts_parses_and_stores_each_currency_or_reports_why_not) {
         << shown[1].toStdString();
     EXPECT_EQ(result.Succeeded(),
               QString::fromUtf8(c.Summary) == QStringLiteral("Імпорт курсів валют завершено."));
+  }
+}
+
+// The rates are a logged-in worker's: without the ticket, or with one already used, the
+// import's connection is nobody and stores nothing, and the status says why.
+TEST(CurrencyImport, a_job_without_a_valid_login_ticket_stores_nothing_and_says_why) {
+  KorvenaTest::TPellixDouble page;
+  const QString url = page.BaseURL() + QStringLiteral("/rates");
+  page.SetReply("GET", "/rates", {200, QByteArray("USD:41.2345")});
+  TCourseImportJob job = Job(url, {kUsd});
+  EnsureCurrencies();
+  RunCourseImport(job, [](const QString&) {});
+  EXPECT_EQ(Stored(840), QStringLiteral("41.2345"));
+  for (const QString& ticket : {job.LoginTicket, QString()}) {
+    SCOPED_TRACE(ticket.isEmpty() ? "no ticket" : "a used ticket");
+    EnsureCurrencies();
+    job.LoginTicket = ticket;
+    QStringList shown;
+    RunCourseImport(job, [&](const QString& s) { shown << s; });
+    EXPECT_EQ(Stored(840), QStringLiteral("-"));
+    EXPECT_EQ(shown.value(1),
+              QStringLiteral("Імпорт курсів валют завершено з помилками: валюта 840 — база даних "
+                             "не прийняла курс: Змінювати ці дані може лише працівник, що увійшов "
+                             "до програми."));
   }
 }
 

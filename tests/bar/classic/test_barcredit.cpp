@@ -2,6 +2,7 @@
 // tool bar: the credit rows against the order's lines, the order leaving the list for good,
 // and the refusals, each of which leaves the order and the goods credit as they were.
 #include "barclassicenv.h"
+#include "testlogin.h"
 #include "u_fbdatabase.h"
 #include "u_fbtransaction.h"
 
@@ -202,6 +203,7 @@ TEST_F(OrderCredit, AConversionIsAllOrNothing) {
     const auto& test = KorvenaTest::TestDatabase();
     TFbDatabase other;
     other.Connect(test.ConnectString, test.User, test.Password);
+    KorvenaTest::LogInFixtureWorker(&other);  // another desk, logged in as desks are
     TFbTransaction hold(&other, TFbTransactionKind::Write);
     TFbTransactionScope scope(hold);
     TFbQuery::ExecScoped(&other, &hold,

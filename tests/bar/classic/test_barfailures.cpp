@@ -6,6 +6,7 @@
 
 #include "barclassicenv.h"
 #include "f_inventory.h"
+#include "testlogin.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fberror.h"
@@ -21,6 +22,7 @@ class THeldLine {
   explicit THeldLine(qint64 lineId) {
     const auto& test = KorvenaTest::TestDatabase();
     FDb.Connect(test.ConnectString, test.User, test.Password);
+    KorvenaTest::LogInFixtureWorker(&FDb);  // another desk, logged in as desks are
     FTx = std::make_unique<TFbTransaction>(&FDb, TFbTransactionKind::Write);
     FScope = std::make_unique<TFbTransactionScope>(*FTx);
     TFbQuery q(&FDb, FTx.get());

@@ -554,18 +554,16 @@ TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_the
   EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
   EXPECT_EQ(Messages.Texts().last(),
             QStringLiteral("Підприємець ніколи не купував товар \"Хліб\""));
+  // The delivery is the back office's: the till, with no one logged in, writes none.
   const int delivery = Scalar("select gen_id(gen_inc_delivery_id, 1) from rdb$database").toInt();
-  Exec(
-      "insert into inc_delivery (id, int_contragent, storage, doc_date) values (:D, 304, 1, "
-      "current_date)",
-      {{"D", delivery}});
   // Booking the delivery writes its prices (the sale seed numbers its prices by hand).
-  KorvenaTest::RunIsql(QStringLiteral("SET GENERATOR GEN_R_PRICES_ID TO 1000; COMMIT;"));
-  Exec(
-      "insert into inc_deliverybody (delivery_id, tovar_id, amount, price, sell_price) values (:D, "
-      "101, 10, 18, 24.50)",
-      {{"D", delivery}});
-  Exec("update inc_delivery set commited = 1 where id = :D", {{"D", delivery}});
+  KorvenaTest::RunIsql(
+      QStringLiteral(
+          "insert into inc_delivery (id, int_contragent, storage, doc_date) values (%1, 304, 1, "
+          "current_date); SET GENERATOR GEN_R_PRICES_ID TO 1000; insert into inc_deliverybody "
+          "(delivery_id, tovar_id, amount, price, sell_price) values (%1, 101, 10, 18, 24.50); "
+          "update inc_delivery set commited = 1 where id = %1; COMMIT;")
+          .arg(delivery));
   Sale->btnPrintFiscalCheckClick();
   EXPECT_FALSE(TaxNum(check).isEmpty());
 }

@@ -47,9 +47,9 @@ class SendMailDialog : public ::testing::Test {
     ASSERT_TRUE(Db->Execute(QStringLiteral(
         "insert into R_WORKERS (ID, NAME, LOGIN) values (901, 'Без пошти', 'nomail')")));
     ASSERT_TRUE(Db->Execute(
-        QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, EMAIL, EMAILPASS, EMAILSMTP) "
-                       "values (902, 'Ольга', "
-                       "'olga', 'Ольга <olga@shop.test>', :P, 'mail.shop.test:587')"),
+        QStringLiteral("insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS, EMAIL, EMAILPASS, "
+                       "EMAILSMTP, PASS_HASH) values (902, 'Ольга', 'olga', 1, "
+                       "'Ольга <olga@shop.test>', :P, 'mail.shop.test:587', '01a')"),
         {{QStringLiteral("P"), EncryptMailPassword(QStringLiteral("olga-pass"), Secret)}}));
   }
   static void TearDownTestSuite() {
@@ -67,6 +67,26 @@ class SendMailDialog : public ::testing::Test {
     q.Close();
     Db->ReadTransaction()->Commit();
     return v;
+  }
+
+  // The stored mail password, as the server administrator reads it ("-" for none).
+  static QString MailPassword(int id) {
+    return IsqlValues(QStringLiteral("select coalesce(MAIL_PASS, '-') from R_WORKER_SECRETS "
+                                     "where WORKER_ID = %1 union all select '-' from rdb$database "
+                                     "where not exists (select 1 from R_WORKER_SECRETS where "
+                                     "WORKER_ID = %1)")
+                          .arg(id))
+        .value(0);
+  }
+
+  static void LogIn(const char* login, const char* digest) {
+    TFbQuery q(Db, Db->ReadTransaction());
+    q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:U, :P)"));
+    q.SetParam(QStringLiteral("U"), QString::fromLatin1(login));
+    q.SetParam(QStringLiteral("P"), QString::fromLatin1(digest));
+    q.ExecQuery();
+    EXPECT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << login;
+    q.Close();
   }
 
   static TFbDatabase* Db;
@@ -101,7 +121,8 @@ TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_s
 
   EXPECT_EQ(Stored(901, "EMAIL").toString(), QStringLiteral("Іван <ivan@shop.test>"));
   EXPECT_EQ(Stored(901, "EMAILSMTP").toString(), QStringLiteral("smtp.gmail.com:587"));
-  const QString stored = Stored(901, "EMAILPASS").toString();
+  EXPECT_TRUE(Stored(901, "EMAILPASS").isNull()) << "the programs' user reads no mail password";
+  const QString stored = MailPassword(901);
   EXPECT_FALSE(stored.contains(QStringLiteral("ivan")));
   QString plain;
   ASSERT_TRUE(DecryptMailPassword(stored, Secret, plain));
@@ -111,6 +132,14 @@ TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_s
 TEST_F(SendMailDialog,
        a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
   {
+    // Another worker's attachment is not told the password.
+    TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    dlg.show();
+    EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
+    EXPECT_TRUE(dlg.MailSenderPassw().isEmpty());
+  }
+  LogIn("olga", "01a");
+  {
     TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
     dlg.show();
     EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
@@ -119,13 +148,14 @@ TEST_F(SendMailDialog,
     dlg.btnOK->click();  // without the tick nothing is written
   }
   ASSERT_TRUE(Db->Execute(
-      QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = null where ID = 902")));
+      QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = '' where ID = 902")));
   TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
   dlg.show();
   dlg.chbChangeSettings->click();
   dlg.btnOK->click();
   EXPECT_EQ(Stored(902, "EMAIL").toString(), Fallback.Sender);
-  EXPECT_TRUE(Stored(902, "EMAILPASS").isNull());
+  EXPECT_EQ(MailPassword(902), QStringLiteral("-"));
+  LogInFixtureWorker(Db);
 }
 
 TEST_F(SendMailDialog, the_attachment_tick_follows_the_file) {

@@ -41,9 +41,9 @@ class TMail : public TReportsTest {
     // The sender's own account (an older clear-text password row reads as it is).
     Exec(QStringLiteral(
              "update or insert into R_WORKERS (ID, NAME, LOGIN, RIGHTS, EMAIL, EMAILPASS, "
-             "EMAILSMTP) "
-             "values (701, 'Марія', 'maria', 3, 'Магазин <shop@example.test>', 'shop-pass', :S) "
-             "matching (ID)"),
+             "EMAILSMTP, PASS_HASH) "
+             "values (701, 'Марія', 'maria', 3, 'Магазин <shop@example.test>', 'shop-pass', :S, "
+             "'5eed') matching (ID)"),
          {{"S", QStringLiteral("127.0.0.1:%1").arg(Smtp->Port())}});
     Exec(
         QStringLiteral("update R_CONTRAGENTS set EMAIL = 'kolos@example.test', "
@@ -51,6 +51,8 @@ class TMail : public TReportsTest {
     Exec(QStringLiteral(
         "update OUT_DELIVERY set EMAIL_SENT = 0, EMAIL_OPERATOR = null, EMAIL_USER = null"));
     Main()->SetUser(701, 3);
+    // The database gives a mail password to its own worker's attachment only.
+    Exec(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('maria', '5eed')"));
     PutTemplate(50, QStringLiteral("Накладна"), 2, ListTemplate());
     Window = OpenCagents(2);
     Window->DocID = 55;

@@ -10,26 +10,9 @@ QString FbUserMessage(const EFbError& error) { return error.ForUser(); }
 
 TCredentials CheckCredentials(const TWindowContext& context, const QString& user,
                               const QString& password) {
-  TCredentials result;
-  if (user.isEmpty() || password.isEmpty()) return result;
-  TFbQuery salt(context.Database, context.Read);
-  salt.SetSQL(QStringLiteral("execute procedure GET_LOGIN_SALT(:USERNAME)"));
-  salt.SetParam(QStringLiteral("USERNAME"), user);
-  salt.ExecQuery();
-  const QString stored = salt.Eof() ? QString() : salt.Value(QStringLiteral("SALT")).toString();
-  salt.Close();
-  TFbQuery q(context.Database, context.Read);
-  q.SetSQL(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS(:USERNAME, :USERPASS)"));
-  q.SetParam(QStringLiteral("USERNAME"), user);
-  q.SetParam(QStringLiteral("USERPASS"), LoginPasswordDigest(password, stored));
-  q.ExecQuery();
-  if (!q.Eof() && q.Value(QStringLiteral("STATUS")).toInt() == 0) {
-    result.Passed = true;
-    result.UserID = q.Value(QStringLiteral("USERID")).toInt();
-    result.Rights = q.Value(QStringLiteral("RIGHTS")).toInt();
-  }
-  q.Close();
-  return result;
+  const TWorkerIdentity who =
+      ConfirmWorkerByPassword(context.Database, context.Read, user, password);
+  return {who.Accepted, who.UserID, who.Rights};
 }
 
 bool ReadDecimal(const QString& text, TDecimal* value) {

@@ -18,8 +18,8 @@ struct TCredentials {
   int UserID = 0;
   int Rights = 0;
 };
-// LOGIN_USER_BY_CREDS with the digest of the password (the salt from GET_LOGIN_SALT); empty
-// name or password never pass.
+// A confirmation by name and password (ConfirmWorkerByPassword): the connection's worker stays
+// the window's user; empty name or password never pass.
 TCredentials CheckCredentials(const TWindowContext& context, const QString& user,
                               const QString& password);
 

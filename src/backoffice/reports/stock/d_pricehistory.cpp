@@ -190,7 +190,7 @@ void TdlgPriceHistory::UpdateOK() {
 void TdlgPriceHistory::ScanDocumentCode(int codeType, qint64 id) {
   if (codeType != 13) return;
   // The scanned number is the card's, resolved by the database: a worker's id is no card.
-  const TWorkerIdentity who = WorkerCardSession(Context().Database, Context().Read, id);
+  const TWorkerIdentity who = ConfirmWorkerByCard(Context().Database, Context().Read, id);
   if (!who.Accepted || who.Rights <= 1) {
     ShowWarning(
         QStringLiteral(
