@@ -4,7 +4,8 @@ table is altered only in the file that creates it, a later file gives a procedur
 where the earlier one declares it ahead of the tables it reads, no two files share a number, and a
 refusal text is written out once: a text raised in more than one place is kept in REFUSAL_TEXT
 and raised by its name there, and every name raised is one REFUSAL_TEXT knows. Indexes are named
-IX_<table>_... (UX_ where unique) and named constraints PK_, UQ_, CK_ or FK_<table>_...
+IX_<table>_... (UX_ where unique) and named constraints PK_, UQ_, CK_ or FK_<table>_..., and a
+trigger gives a new row its id in one form: IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
 Usage: test_schema_once.py [SCHEMA_DIR]; prints each fault and fails on any."""
 import collections
 import os
@@ -74,6 +75,29 @@ INDEX = re.compile(r"^\s*create\s+(unique\s+)?(?:(?:asc|desc)\w*\s+)?index\s+(\w
                    re.I | re.M)
 TABLE = re.compile(r"^\s*create\s+table\s+(\w+)\s*\((.*?)\n\s*\)\s*;", re.I | re.M | re.S)
 ADDED = re.compile(r"^\s*alter\s+table\s+(\w+)\s+add\s+constraint\s+(\w+)", re.I | re.M)
+
+
+# Triggers whose id rule differs on purpose: the trigger and why.
+OWN_ID_RULE = {
+    "R_GROUPS_BI": "0 is the catalogue's root, taken as given until it exists",
+}
+TRIGGER = re.compile(r"^\s*create\s+(?:or\s+alter\s+)?trigger\s+(\w+)(.*?)^end\^", re.I | re.M | re.S)
+GIVES_ID = re.compile(r"[^\n;]*?\bnew\.id\s*=\s*gen_id\s*\(", re.I)
+ID_RULE = re.compile(r"^\s*if\s*\((?:inserting\s+and\s+)?\(?new\.id\s+is\s+null\s+or\s+new\.id\s*=\s*0\)?\)"
+                     r"\s*then\s+new\.id\s*=\s*gen_id\s*\($", re.I)
+
+
+def id_faults(f, text):
+    faults = []
+    for m in TRIGGER.finditer(text):
+        if m.group(1).upper() in OWN_ID_RULE:
+            continue
+        for g in GIVES_ID.finditer(m.group(2)):
+            if not ID_RULE.match(g.group(0)):
+                faults.append("%s: trigger %s gives an id as %s...: write IF (NEW.ID IS NULL OR "
+                              "NEW.ID = 0) THEN NEW.ID = GEN_ID(..)" %
+                              (f, m.group(1), " ".join(g.group(0).split())))
+    return faults
 
 
 def naming_faults(f, text):
@@ -167,7 +191,7 @@ def main():
             made[(m.group(2).lower(), m.group(3).upper())].append(f)
         for m in ALTER.finditer(text):
             altered.append(((m.group(1).lower(), m.group(2).upper()), f))
-        faults += naming_faults(f, text)
+        faults += naming_faults(f, text) + id_faults(f, text)
     for key, where in sorted(made.items()):
         if len(where) > 1:
             faults.append("%s %s is created in %s" % (key[0], key[1], ", ".join(where)))
@@ -178,6 +202,10 @@ def main():
         if DECLARED_AHEAD.get(key) == (home, f):
             continue
         faults.append("%s %s, created in %s, is altered in %s" % (key[0], key[1], home, f))
+    for trigger in sorted(OWN_ID_RULE):
+        if not any(re.search(r"(?im)^\s*create\s+trigger\s+%s\b" % trigger, statements(
+                open(os.path.join(schema, f), encoding="utf-8").read())) for f in files):
+            faults.append("trigger %s is gone: drop it from OWN_ID_RULE" % trigger)
     for key, (home, later) in sorted(DECLARED_AHEAD.items()):
         if (key, later) not in altered or made.get(key) != [home]:
             faults.append("%s %s is no longer declared in %s and completed in %s: drop it from "
