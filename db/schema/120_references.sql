@@ -54,13 +54,11 @@ DECLARE STEPS INTEGER = 0;
 BEGIN
   IF (NEW.PARENT IS NULL) THEN NEW.PARENT = 0;
   IF (NEW.ID = 0 AND NEW.PARENT <> 0) THEN
-    EXCEPTION E_USER 'ERROR_GROUP_ROOT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Кореневу групу перемістити не можна.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_GROUP_ROOT.MOVE');
   -- A new or moved group goes under a live parent only.
   IF ((INSERTING OR NEW.PARENT IS DISTINCT FROM OLD.PARENT) AND NEW.PARENT <> 0 AND
       NOT EXISTS (SELECT 1 FROM R_GROUPS WHERE ID = NEW.PARENT AND COALESCE(DELETED, 0) = 0)) THEN
-    EXCEPTION E_USER 'ERROR_GROUP_PARENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Батьківської групи не існує.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_GROUP_PARENT');
   P = NEW.PARENT;
   WHILE (P <> 0 AND STEPS < 10000) DO
   BEGIN
@@ -69,8 +67,7 @@ BEGIN
         'Групу не можна перемістити в саму себе або в її підгрупу.';
     P = (SELECT PARENT FROM R_GROUPS WHERE ID = :P);
     IF (P IS NULL) THEN
-      EXCEPTION E_USER 'ERROR_GROUP_PARENT' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-        'Батьківської групи не існує.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_GROUP_PARENT');
     STEPS = STEPS + 1;
   END
 END^

@@ -36,9 +36,9 @@ BEGIN
     IF (ACTOR_RIGHTS IS DISTINCT FROM 6) THEN
       EXCEPTION E_USER 'ERROR_WORKER_ADD' || CRLF || 'Ви не можете додавати користувачів';
     IF (NEW.RIGHTS IN (3, 4)) THEN
-      EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете піднімати рівень прав доступу вище власного.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_WORKER_RIGHTS.ABOVE_OWN');
     IF (NEW.RIGHTS IS DISTINCT FROM 2) THEN
-      EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете змінювати рівень прав доступу.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_WORKER_RIGHTS.CHANGE');
     EXIT;
   END
   IF (ACTOR_RIGHTS IS DISTINCT FROM 6) THEN
@@ -50,8 +50,8 @@ BEGIN
   IF (NEW.RIGHTS IS DISTINCT FROM OLD.RIGHTS) THEN
   BEGIN
     IF (NEW.RIGHTS IN (3, 4)) THEN
-      EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете піднімати рівень прав доступу вище власного.';
-    EXCEPTION E_USER 'ERROR_WORKER_RIGHTS' || CRLF || 'Ви не можете змінювати рівень прав доступу.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_WORKER_RIGHTS.ABOVE_OWN');
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_WORKER_RIGHTS.CHANGE');
   END
   -- A card number logs its worker in as a password does.
   IF (OLD.ID <> ACTOR AND (NEW.LOGIN IS DISTINCT FROM OLD.LOGIN OR NEW.PASS_HASH IS DISTINCT FROM OLD.PASS_HASH

@@ -386,8 +386,7 @@ END^
 CREATE PROCEDURE STOCKDOC_OPEN_CHECK (DOC_TYPE INTEGER, DOC_ID INTEGER) AS
 BEGIN
   IF ((SELECT COMMITED FROM STOCKDOC_COMMITED (:DOC_TYPE, :DOC_ID)) = 1) THEN
-    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ проведено: змінювати його рядки не можна.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_COMMITED.LINES');
 END^
 
 -- What a line takes before it is stored: an open header, its goods (IS_NEW 0: resolved again
@@ -402,8 +401,7 @@ DECLARE SLL NUMERIC(15, 4);
 BEGIN
   SELECT COMMITED FROM STOCKDOC_COMMITED (:DOC_TYPE, :DOC_ID) INTO :COMMITED;
   IF (COMMITED IS NULL) THEN
-    EXCEPTION E_USER 'ERROR_DOC_NOT_FOUND' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ не знайдено: рядок не збережено.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_NOT_FOUND.LINE');
   EXECUTE PROCEDURE STOCKDOC_OPEN_CHECK (:DOC_TYPE, :DOC_ID);
   GOODS_ID = TOVAR_ID;
   GOODS_CODE = TOVAR_CODE;
@@ -445,8 +443,7 @@ END^
 CREATE PROCEDURE STOCKDOC_NEW_CHECK (COMMITED SMALLINT) AS
 BEGIN
   IF (COMMITED = 1) THEN
-    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Новий документ не може бути одразу проведеним.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_COMMITED.NEW');
 END^
 
 -- Books (BOOK = 1) or unbooks (0) a document's stock: receipts into the storage (returns from
@@ -488,8 +485,7 @@ BEGIN
         'У переміщенні потрібно вказати два різні склади: звідки і куди.';
   END
   IF (STORAGE IS NULL) THEN
-    EXCEPTION E_USER 'ERROR_DOC_NO_STORAGE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'У документі не вказано склад: провести його неможливо.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_NO_STORAGE');
   UPDATE S_BOOKING_GATE SET DEPTH = DEPTH + 1;
   IF (ROW_COUNT = 0) THEN INSERT INTO S_BOOKING_GATE (DEPTH) VALUES (1);
   IF (DOC_TYPE = 11) THEN

@@ -15,8 +15,7 @@ BEGIN
   ELSE IF (DOC_TYPE = 10) THEN SELECT DELETED FROM INT_MOVE WHERE ID = :DOC_ID INTO :DELETED;
   ELSE IF (DOC_TYPE = 16) THEN SELECT DELETED FROM INT_OFF WHERE ID = :DOC_ID INTO :DELETED;
   IF (DELETED IS NULL OR DELETED = 1) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_NO_SOURCE' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ, який потрібно перетворити, не знайдено.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_CONVERT_NO_SOURCE');
 END^
 
 -- Refuses a missing, deleted or committed open target among the small journals and payments.
@@ -28,11 +27,9 @@ BEGIN
   IF (OUT_TYPE = 10) THEN SELECT COMMITED, DELETED FROM INT_MOVE WHERE ID = :OUT_ID INTO :COMMITED, :DELETED;
   ELSE IF (OUT_TYPE = 8) THEN SELECT COMMITED, DELETED FROM M_MONEY WHERE ID = :OUT_ID INTO :COMMITED, :DELETED;
   IF (COMMITED IS NULL OR DELETED = 1) THEN
-    EXCEPTION E_USER 'ERROR_CONVERT_NO_TARGET' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ, до якого потрібно додати рядки, не знайдено.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_CONVERT_NO_TARGET');
   IF (COMMITED = 1) THEN
-    EXCEPTION E_USER 'ERROR_DOC_COMMITED' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Документ проведено: змінювати його рядки не можна.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_DOC_COMMITED.LINES');
 END^
 
 -- The supplier is paid the delivery's purchase sum by transfer; the payment names the delivery

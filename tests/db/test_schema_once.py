@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Each object of db/schema is made once, in its area's file: no object is created twice, a
 table is altered only in the file that creates it, a later file gives a procedure its body only
-where the earlier one declares it ahead of the tables it reads, and no two files share a number.
+where the earlier one declares it ahead of the tables it reads, no two files share a number, and a
+refusal text is written out once: a text raised in more than one place is kept in REFUSAL_TEXT
+and raised by its name there, and every name raised is one REFUSAL_TEXT knows. Indexes are named
+IX_<table>_... (UX_ where unique) and named constraints PK_, UQ_, CK_ or FK_<table>_..., and a
+trigger gives a new row its id in one form: IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
 Usage: test_schema_once.py [SCHEMA_DIR]; prints each fault and fails on any."""
 import collections
 import os
@@ -13,6 +17,13 @@ import sys
 DECLARED_AHEAD = {
     ("procedure", "CAGENT_IN_GROUP"): ("310_sale.sql", "614_shop_refs.sql"),
     ("procedure", "OUTDOC_LINE_PRICES"): ("280_outdocs.sql", "420_outchecks.sql"),
+}
+
+# Refusals still written out in files that are being reworked elsewhere: the file and the names
+# of REFUSAL_TEXT whose texts it still spells. Each is to be raised by its name.
+PENDING = {
+    "310_sale.sql": {"ERROR_CLOSED_CHECK.CHANGE"},
+    "990_rights.sql": {"ERROR_BLOCK_RIGHTS", "ERROR_FISCAL_DISCARD"},
 }
 
 KIND = r"(table|view|procedure|trigger|generator|sequence|domain|exception|index|function|package)"
@@ -27,6 +38,137 @@ def statements(text):
     text = re.sub(r"--[^\n]*", " ", text)
     # Quoted texts may hold anything, a "create" of a message included.
     return re.sub(r"'(?:[^']|'')*'", "''", text)
+
+
+TOKEN = re.compile(r"'(?:[^']|'')*'|--[^\n]*|/\*.*?\*/", re.S)
+RAISE = re.compile(r"\bexception\s+e_user\b", re.I)
+# 'KEY' || CR LF || text, the line break as ASCII_CHAR(13) || ASCII_CHAR(10) or a variable.
+WRITTEN = re.compile(r"^'(ERROR_\w+)'\s*\|\|\s*(?:ascii_char\(13\)\s*\|\|\s*ascii_char\(10\)"
+                     r"|\w+)\s*\|\|\s*(.+)$", re.I | re.S)
+BY_NAME = re.compile(r"^refusal_text\s*\(\s*'([\w.]+)'\s*\)$", re.I)
+NAMED = re.compile(r"^\s*when\s+'([\w.]+)'\s+then\s+('(?:[^']|'')*')\s*$", re.I | re.M)
+
+
+def masked(text):
+    """The text with comments blanked and the insides of quoted texts masked, lengths kept."""
+    def blank(m):
+        s = m.group(0)
+        if s.startswith("'"):
+            return "'" + re.sub(r"[^\n]", "x", s[1:-1]) + "'"
+        return re.sub(r"[^\n]", " ", s)
+    return TOKEN.sub(blank, text)
+
+
+def raises(text):
+    """(line, message expression) of each EXCEPTION E_USER raise outside quoted texts."""
+    mask = masked(text)
+    for m in RAISE.finditer(mask):
+        if re.search(r"(\bwhen|,)\s*$", mask[:m.start()], re.I):
+            continue  # a handler
+        end = mask.find(";", m.end())
+        expr = TOKEN.sub(lambda t: t.group(0) if t.group(0).startswith("'") else " ",
+                         text[m.end():end])
+        yield text.count("\n", 0, m.start()) + 1, " ".join(expr.split())
+
+
+INDEX = re.compile(r"^\s*create\s+(unique\s+)?(?:(?:asc|desc)\w*\s+)?index\s+(\w+)\s+on\s+(\w+)",
+                   re.I | re.M)
+TABLE = re.compile(r"^\s*create\s+table\s+(\w+)\s*\((.*?)\n\s*\)\s*;", re.I | re.M | re.S)
+ADDED = re.compile(r"^\s*alter\s+table\s+(\w+)\s+add\s+constraint\s+(\w+)", re.I | re.M)
+
+
+# Triggers whose id rule differs on purpose: the trigger and why.
+OWN_ID_RULE = {
+    "R_GROUPS_BI": "0 is the catalogue's root, taken as given until it exists",
+}
+TRIGGER = re.compile(r"^\s*create\s+(?:or\s+alter\s+)?trigger\s+(\w+)(.*?)^end\^", re.I | re.M | re.S)
+GIVES_ID = re.compile(r"[^\n;]*?\bnew\.id\s*=\s*gen_id\s*\(", re.I)
+ID_RULE = re.compile(r"^\s*if\s*\((?:inserting\s+and\s+)?\(?new\.id\s+is\s+null\s+or\s+new\.id\s*=\s*0\)?\)"
+                     r"\s*then\s+new\.id\s*=\s*gen_id\s*\($", re.I)
+
+
+def id_faults(f, text):
+    faults = []
+    for m in TRIGGER.finditer(text):
+        if m.group(1).upper() in OWN_ID_RULE:
+            continue
+        for g in GIVES_ID.finditer(m.group(2)):
+            if not ID_RULE.match(g.group(0)):
+                faults.append("%s: trigger %s gives an id as %s...: write IF (NEW.ID IS NULL OR "
+                              "NEW.ID = 0) THEN NEW.ID = GEN_ID(..)" %
+                              (f, m.group(1), " ".join(g.group(0).split())))
+    return faults
+
+
+def naming_faults(f, text):
+    faults = []
+    for m in INDEX.finditer(text):
+        prefix = "UX" if m.group(1) else "IX"
+        if not re.match(r"%s_%s(_\w+)?$" % (prefix, m.group(3)), m.group(2), re.I):
+            faults.append("%s: index %s on %s is not named %s_%s_..." %
+                          (f, m.group(2), m.group(3), prefix, m.group(3).upper()))
+    named = [(m.group(1), c) for m in TABLE.finditer(text)
+             for c in re.findall(r"\bconstraint\s+(\w+)", m.group(2), re.I)]
+    named += [(m.group(1), m.group(2)) for m in ADDED.finditer(text)]
+    for table, constraint in named:
+        if not re.match(r"(PK|UQ|CK|FK)_%s(_\w+)?$" % table, constraint, re.I):
+            faults.append("%s: constraint %s of %s is not named PK_, UQ_, CK_ or FK_%s_..." %
+                          (f, constraint, table, table.upper()))
+    return faults
+
+
+def refusal_faults(schema, files):
+    texts = {}  # name -> the text REFUSAL_TEXT gives
+    home = None
+    faults = []
+    for f in files:
+        with open(os.path.join(schema, f), encoding="utf-8") as handle:
+            text = handle.read()
+        m = re.search(r"^create\s+function\s+refusal_text\b(.*?)^end\^", text, re.I | re.M | re.S)
+        if m:
+            home = f
+            for name, said in NAMED.findall(m.group(1)):
+                key = name.split(".", 1)[0]
+                if name in texts:
+                    faults.append("REFUSAL_TEXT names %s twice" % name)
+                elif (key, said) in {(n.split(".", 1)[0], s) for n, s in texts.items()}:
+                    faults.append("REFUSAL_TEXT gives %s the text of another name" % name)
+                texts[name] = said
+    spelled = {(n.split(".", 1)[0], s): n for n, s in texts.items()}
+    written = collections.defaultdict(list)
+    pending = collections.defaultdict(set)
+    for f in files:
+        with open(os.path.join(schema, f), encoding="utf-8") as handle:
+            text = handle.read()
+        for line, expr in raises(text):
+            where = "%s:%d" % (f, line)
+            by_name = BY_NAME.match(expr)
+            if by_name:
+                if by_name.group(1) not in texts:
+                    faults.append("%s raises REFUSAL_TEXT('%s'), which has no text" %
+                                  (where, by_name.group(1)))
+                continue
+            w = WRITTEN.match(expr)
+            if not w:
+                continue  # the two-line form itself is test_schema's check
+            key, said = w.group(1), " ".join(w.group(2).split())
+            name = spelled.get((key, said))
+            if name and name in PENDING.get(f, ()):
+                pending[f].add(name)
+            elif name:
+                faults.append("%s writes out the text of REFUSAL_TEXT('%s'): raise it by name" %
+                              (where, name))
+            else:
+                written[(key, said)].append(where)
+    for (key, said), where in sorted(written.items()):
+        if len(where) > 1:
+            faults.append("the refusal %s %s is written out in %s: give it a name in REFUSAL_TEXT%s"
+                          % (key, said, ", ".join(where), " (%s)" % home if home else ""))
+    for f, names in sorted(PENDING.items()):
+        for name in sorted(names - pending[f]):
+            faults.append("%s no longer writes out REFUSAL_TEXT('%s'): drop it from PENDING" %
+                          (f, name))
+    return faults
 
 
 def main():
@@ -49,6 +191,7 @@ def main():
             made[(m.group(2).lower(), m.group(3).upper())].append(f)
         for m in ALTER.finditer(text):
             altered.append(((m.group(1).lower(), m.group(2).upper()), f))
+        faults += naming_faults(f, text) + id_faults(f, text)
     for key, where in sorted(made.items()):
         if len(where) > 1:
             faults.append("%s %s is created in %s" % (key[0], key[1], ", ".join(where)))
@@ -59,10 +202,15 @@ def main():
         if DECLARED_AHEAD.get(key) == (home, f):
             continue
         faults.append("%s %s, created in %s, is altered in %s" % (key[0], key[1], home, f))
+    for trigger in sorted(OWN_ID_RULE):
+        if not any(re.search(r"(?im)^\s*create\s+trigger\s+%s\b" % trigger, statements(
+                open(os.path.join(schema, f), encoding="utf-8").read())) for f in files):
+            faults.append("trigger %s is gone: drop it from OWN_ID_RULE" % trigger)
     for key, (home, later) in sorted(DECLARED_AHEAD.items()):
         if (key, later) not in altered or made.get(key) != [home]:
             faults.append("%s %s is no longer declared in %s and completed in %s: drop it from "
                           "DECLARED_AHEAD" % (key[0], key[1], home, later))
+    faults += refusal_faults(schema, files)
     for fault in faults:
         print("db/schema: " + fault, file=sys.stderr)
     if not made:

@@ -1,10 +1,12 @@
 // Every refusal the schema raises has the two-line form the programs read: a key line, then the
-// user's text ('ERROR_KEY' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'text'). A raise of another
-// shape shows the user the server's whole message instead of the text. The sources are read
+// user's text ('ERROR_KEY' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'text'), or a text the schema
+// keeps once and raises by name (REFUSAL_TEXT('ERROR_KEY.VARIANT')). A raise of another shape
+// shows the user the server's whole message instead of the text. The sources are read
 // from the database itself, so triggers that the schema's scripts generate are held to it too.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "fbtestutil.h"
 #include "u_fberror.h"
@@ -82,8 +84,18 @@ QStringList RaisedMessages(const QString& source, QString* code) {
 }
 
 // True when a raise's message is 'ERROR_KEY' || CR LF || text: the line break written as
-// ASCII_CHAR(13) || ASCII_CHAR(10), or as a local variable the source sets to exactly that.
-bool HasTwoLineForm(const QString& message, const QString& code) {
+// ASCII_CHAR(13) || ASCII_CHAR(10), or as a local variable the source sets to exactly that; or
+// a named text whose value (`named`, null for a name the schema does not know) has that form.
+bool HasTwoLineForm(const QString& message, const QString& code,
+                    const std::function<QString(const QString&)>& named) {
+  static const QRegularExpression byName(
+      QStringLiteral("^REFUSAL_TEXT\\s*\\(\\s*'(?<name>[A-Z0-9_.]+)'\\s*\\)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (const QRegularExpressionMatch n = byName.match(message); n.hasMatch()) {
+    static const QRegularExpression text(QStringLiteral("^ERROR_[A-Z0-9_]+\\r\\n\\S.*$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return text.match(named(n.captured(QStringLiteral("name")))).hasMatch();
+  }
   static const QRegularExpression form(
       QStringLiteral("^'ERROR_[A-Z0-9_]+'\\s*\\|\\|\\s*"
                      "(?:ASCII_CHAR\\s*\\(\\s*13\\s*\\)\\s*\\|\\|\\s*ASCII_CHAR\\s*\\(\\s*10\\s*\\)"
@@ -131,13 +143,21 @@ TEST(SchemaRefusals, the_form_check_tells_two_line_raises_from_others) {
        false},
       {"the bare exception", "EXCEPTION E_USER;", false},
       {"an unset variable", "EXCEPTION E_USER 'ERROR_X' || NL || 'Текст.';", false},
+      {"a named text", "EXCEPTION E_USER REFUSAL_TEXT('ERROR_X.A');", true},
+      {"a name with no text", "EXCEPTION E_USER REFUSAL_TEXT('ERROR_Y');", false},
+      {"a named text without its key", "EXCEPTION E_USER REFUSAL_TEXT('ERROR_Z');", false},
+  };
+  const auto named = [](const QString& name) {
+    if (name == QLatin1String("ERROR_X.A")) return QStringLiteral("ERROR_X\r\nТекст.");
+    if (name == QLatin1String("ERROR_Z")) return QStringLiteral("\r\nТекст.");
+    return QString();
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QString code;
     bool ok = true;
     for (const QString& message : RaisedMessages(QString::fromUtf8(c.Source), &code))
-      ok = ok && HasTwoLineForm(message, code);
+      ok = ok && HasTwoLineForm(message, code, named);
     EXPECT_EQ(ok, c.Ok);
   }
 }
@@ -157,6 +177,16 @@ TEST(SchemaRefusals, every_raise_of_E_USER_in_the_database_has_a_key_line_and_a_
       "union all select 'package', trim(RDB$PACKAGE_NAME), RDB$PACKAGE_BODY_SOURCE from "
       "RDB$PACKAGES "
       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+  // A named text as the server gives it; null where the name is unknown.
+  TFbQuery text(db.get(), db->ReadTransaction());
+  text.SetSQL(QStringLiteral("select REFUSAL_TEXT(:NAME) T from RDB$DATABASE"));
+  const auto named = [&text](const QString& name) {
+    text.SetParam(QStringLiteral("NAME"), name);
+    text.ExecQuery();
+    const QString value = text.Value(QStringLiteral("T")).toString();
+    text.Close();
+    return value;
+  };
   int raises = 0;
   QStringList wrong;
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
@@ -166,7 +196,7 @@ TEST(SchemaRefusals, every_raise_of_E_USER_in_the_database_has_a_key_line_and_a_
     for (const QString& message :
          RaisedMessages(q.Value(QStringLiteral("SRC")).toString(), &code)) {
       ++raises;
-      if (!HasTwoLineForm(message, code))
+      if (!HasTwoLineForm(message, code, named))
         wrong << object + QStringLiteral(": ") + message.simplified();
     }
   }
