@@ -101,8 +101,7 @@ BEGIN
     IF (R > 0 AND UPDATING AND NEW.BLOCK_TYPE IN ('host', 'profile')) THEN EXIT;
     IF (R > 0 AND NEW.BLOCK_TYPE = 'import') THEN EXIT;
   END
-  EXCEPTION E_USER 'ERROR_BLOCK_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-    'Змінювати блоки конфігурації може лише адміністратор.';
+  EXCEPTION E_USER REFUSAL_TEXT('ERROR_BLOCK_RIGHTS');
 END^
 
 -- The named SQL blocks are the configuration editor's too; other programs run them (the cash
@@ -112,8 +111,7 @@ DECLARE R INTEGER;
 BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
-    EXCEPTION E_USER 'ERROR_BLOCK_RIGHTS' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-      'Змінювати блоки конфігурації може лише адміністратор.';
+    EXCEPTION E_USER REFUSAL_TEXT('ERROR_BLOCK_RIGHTS');
 END^
 
 -- The database service commands are run by the developer who opens them: only a developer
@@ -238,8 +236,7 @@ BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4)) THEN
     IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
-      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-        'Видалити документ з черги фіскалізації може лише адміністратор.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_FISCAL_DISCARD');
 END^
 
 -- What a queued fiscal document is (its register, shift, receipt, kind, sum and identifier)
@@ -259,8 +256,7 @@ BEGIN
       'Документ у черзі фіскалізації змінювати не можна.';
   IF (NEW.LOCALNUM IS DISTINCT FROM OLD.LOCALNUM AND R NOT IN (3, 4)) THEN
     IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
-      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-        'Видалити документ з черги фіскалізації може лише адміністратор.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_FISCAL_DISCARD');
 END^
 
 CREATE TRIGGER RRO_LOCALNUM_SEQ_BUD_RIGHTS FOR RRO_LOCALNUM_SEQ BEFORE UPDATE OR DELETE POSITION 0 AS
@@ -269,8 +265,7 @@ BEGIN
   R = SESSION_RIGHTS();
   IF (R IS NOT NULL AND R NOT IN (3, 4) AND NOT EXISTS (SELECT 1 FROM S_BOOKING_GATE WHERE DEPTH > 0)) THEN
     IF (COALESCE(CONFIRMED_RIGHTS(), 0) NOT IN (3, 4)) THEN
-      EXCEPTION E_USER 'ERROR_FISCAL_DISCARD' || ASCII_CHAR(13) || ASCII_CHAR(10) ||
-        'Видалити документ з черги фіскалізації може лише адміністратор.';
+      EXCEPTION E_USER REFUSAL_TEXT('ERROR_FISCAL_DISCARD');
 END^
 
 -- The analyst only reads, and confirms no one's write: every table of the schema refuses the

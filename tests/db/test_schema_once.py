@@ -23,7 +23,6 @@ DECLARED_AHEAD = {
 # of REFUSAL_TEXT whose texts it still spells. Each is to be raised by its name.
 PENDING = {
     "310_sale.sql": {"ERROR_CLOSED_CHECK.CHANGE"},
-    "990_rights.sql": {"ERROR_BLOCK_RIGHTS", "ERROR_FISCAL_DISCARD"},
 }
 
 KIND = r"(table|view|procedure|trigger|generator|sequence|domain|exception|index|function|package)"
