@@ -35,10 +35,10 @@ struct TCommand {
   void (W::*Click)() = nullptr;   // null: it opens Window, or the window connects it itself
   const char* Window = nullptr;   // the registered window class it opens through the opener
   TCommandRights Rights = TCommandRights::None;
-  const char* Key = nullptr;       // the shortcut, portable text ("Ctrl+N")
-  const char* Settings = nullptr;  // Latin-1: the settings name ("ButtonLogin"), its icon name
-  bool Separator = false;          // a named separator, no command
-  bool SeparatorAfter = false;     // an unnamed separator follows (tool bars)
+  const char* Key = nullptr;          // the shortcut, portable text ("Ctrl+N")
+  const char* Settings = nullptr;     // Latin-1: the settings name ("ButtonLogin"), its icon name
+  bool Separator = false;             // a named separator, no command
+  bool SeparatorAfter = false;        // an unnamed separator follows (tool bars)
   QToolButton* W::*Button = nullptr;  // the window's member that keeps the made button
 };
 
@@ -65,7 +65,7 @@ void Connect(W* window, TSender* sender, const TCommand<W>& c) {
       return &QToolButton::clicked;
   }();
   if (c.Window) {
-    if constexpr (requires(W* w) { w->OpenCommandWindow(QString(), sender); })
+    if constexpr (requires(W * w) { w->OpenCommandWindow(QString(), sender); })
       QObject::connect(sender, signal, window,
                        [window, sender, cls = QString::fromLatin1(c.Window)] {
                          window->OpenCommandWindow(cls, sender);
@@ -74,7 +74,7 @@ void Connect(W* window, TSender* sender, const TCommand<W>& c) {
   }
   if (!c.Click) return;
   if (c.Rights == TCommandRights::Checked) {
-    if constexpr (requires(W* w) { w->CommandAllowed(sender); })
+    if constexpr (requires(W * w) { w->CommandAllowed(sender); })
       QObject::connect(sender, signal, window, [window, sender, click = c.Click] {
         if (window->CommandAllowed(sender)) (window->*click)();
       });
@@ -122,11 +122,10 @@ void AddToolBarCommands(W* window, QToolBar* bar, std::span<const TCommand<W>> c
 // top item's node under Menu.
 template <class W>
 void AddMenuCommands(W* window, QMenu* menu, std::span<const TCommand<W>> commands) {
-  const QString node = CommandDetail::RightsKey(QStringLiteral("Menu"),
-                                                menu->objectName().toLatin1().constData());
+  const QString node =
+      CommandDetail::RightsKey(QStringLiteral("Menu"), menu->objectName().toLatin1().constData());
   for (const TCommand<W>& c : commands) {
-    QAction* a =
-        c.Separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(c.Caption));
+    QAction* a = c.Separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(c.Caption));
     if (c.Separator) {
       a->setObjectName(QString::fromLatin1(c.Name));
       continue;
