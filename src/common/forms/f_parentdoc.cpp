@@ -169,14 +169,6 @@ void TfrmParentDoc::BuildDocLayout() {
   delete stacked;
 }
 
-QToolButton* TfrmParentDoc::AddDocButton(const char* name, const QString& hint) {
-  const QByteArray text = hint.toUtf8();
-  const TCommand<TfrmParentDoc> command{.Name = name, .Hint = text.constData()};
-  AddDocCommands<TfrmParentDoc>(this, {&command, 1});
-  return pnlDocButtons->findChild<QToolButton*>(QString::fromLatin1(name),
-                                                Qt::FindDirectChildrenOnly);
-}
-
 void TfrmParentDoc::BuildButtons() {
   // The commands wrap onto a second row on a narrow screen: none is cut or pushed off the window.
   new TFlowLayout(pnlDocButtons);

@@ -141,8 +141,6 @@ class TfrmParentDoc : public TfrmParentChild {
   TDBNavigator* dbnHeaders = nullptr;
   TDBNavigator* dbnContents = nullptr;
   QWidget* pnlDocButtons = nullptr;
-  // A command button at the end of the journal's button row; its hint is also its text.
-  QToolButton* AddDocButton(const char* name, const QString& hint);
   // The journal's declared commands at the end of the button row, each hint also its text.
   template <class W>
   void AddDocCommands(W* window, std::span<const TCommand<W>> commands) {
