@@ -141,10 +141,12 @@ void CheckCommands(QWidget* window, const TAppSettings& rules) {
         qobject_cast<QToolBar*>(button->parentWidget()))
       continue;
     SCOPED_TRACE(button->objectName().toStdString());
-    if (button->property(kRightsKeyProperty).isValid() ||
-        button->objectName().startsWith(QLatin1String("btn")))
+    // A button the window hides for good (a command never given an action) is no command;
+    // pressed() is the tool button's own connection, so it tells nothing.
+    if (!button->isHidden() && (button->property(kRightsKeyProperty).isValid() ||
+                                button->objectName().startsWith(QLatin1String("btn"))))
       EXPECT_TRUE(button->menu() || Connected(button, SIGNAL(clicked(bool))) ||
-                  Connected(button, SIGNAL(pressed())) || Connected(button, SIGNAL(toggled(bool))))
+                  Connected(button, SIGNAL(toggled(bool))))
           << "a command button that runs nothing";
     checkKey(button->shortcut(), button->objectName());
     checkRights(button);
