@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <span>
+#include <type_traits>
 
 #include "ui/u_commandicons.h"
 
@@ -55,7 +56,9 @@ struct TCommandLook {
 namespace CommandDetail {
 
 // The window's connection of a made command: the window opener for Window, else the handler,
-// after the rights check when the row asks for it.
+// after the rights check when the row asks for it. A window without the opener or the check
+// such a row needs gets no connection, which the programs' wiring test reports as a command
+// that runs nothing.
 template <class W, class TSender>
 void Connect(W* window, TSender* sender, const TCommand<W>& c) {
   auto signal = [] {
@@ -91,7 +94,8 @@ void Describe(QObject* made, const TCommand<W>& c, const QString& rightsKey) {
 }
 
 inline QString RightsKey(const QString& node, const char* name) {
-  return node + QLatin1Char('.') + QString::fromLatin1(name);
+  return node.isEmpty() ? QString::fromLatin1(name)
+                        : node + QLatin1Char('.') + QString::fromLatin1(name);
 }
 
 }  // namespace CommandDetail
