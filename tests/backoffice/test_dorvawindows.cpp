@@ -41,7 +41,7 @@ TEST_F(DorvaCommands,
   const auto defaults = StoredBlock(QStringLiteral("default"), {});
   const TSettingsNode menu = defaults->MenuNode();
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
-    if (item.Command == TDorvaCommand::Separator) continue;
+    if (item.Separator) continue;
     SCOPED_TRACE(item.Name);
     const TSettingsNode node = menu.Node(QLatin1String(item.Top)).Node(QLatin1String(item.Name));
     EXPECT_EQ(node.GetStr(QStringLiteral("Title")), QString::fromUtf8(item.Caption));

@@ -173,7 +173,7 @@ TEST_F(FormLoad, a_dialog_a_window_opens_loads_its_stored_layout_once_per_showin
 TEST_F(FormLoad, every_window_of_the_menu_loads_its_layout_once_when_its_item_opens_it) {
   QStringList wrong;
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
-    if (item.Command != TDorvaCommand::OpenWindow || !item.Window) continue;
+    if (!item.Window) continue;
     // The database service window is a developer's: its rights check asks for another login.
     if (qstrcmp(item.Window, "TfrmService") == 0) continue;
     const QString cls = QString::fromLatin1(item.Window);

@@ -1,19 +1,25 @@
 // Each program's main window made as its start-up makes it: its own registration fills every
-// shared-dialog slot and (the cash desk) every cash-desk slot, and every window class it
-// registers can be made with the context it is handed. Nothing here fills a slot: a seam the
+// shared-dialog slot and (the cash desk) every cash-desk slot, every window class it
+// registers can be made with the context it is handed, and every command it builds runs
+// something, has its own shortcut and finds its rights rule. Nothing here fills a slot: a seam the
 // program leaves empty fails.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
 
 #include "cagents/d_selcagent.h"
+#include "core/u_settings.h"
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
@@ -30,6 +36,7 @@
 #include "u_cashdeskslots.h"
 #include "u_dorvatables.h"
 #include "ui/u_commandicons.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -88,6 +95,64 @@ void CheckToolBars(const TfrmParentMain& main) {
   }
 }
 
+// Whether a command runs anything when given: a connection to its signal, or a popup of its own.
+bool Connected(QObject* command, const char* signal) {
+  struct TPeek : QObject {
+    using QObject::receivers;
+  };
+  return static_cast<TPeek*>(command)->receivers(signal) > 0;
+}
+
+// Every command of the program's tool bars and menus, and of the command rows of a window
+// made from its registry, runs something; no two share a shortcut within their window; and a
+// command with a rights key finds its rule in the program's generated default layer, which is
+// where an administrator edits it (a key naming no node there would open for everybody).
+void CheckCommands(QWidget* window, const TAppSettings& rules) {
+  QHash<QKeySequence, QString> keys;
+  auto checkKey = [&](const QKeySequence& key, const QString& name) {
+    if (key.isEmpty()) return;
+    EXPECT_FALSE(keys.contains(key))
+        << name.toStdString() << " shares its shortcut " << key.toString().toStdString() << " with "
+        << keys.value(key).toStdString();
+    keys.insert(key, name);
+  };
+  auto checkRights = [&](const QObject* command) {
+    const QString key = command->property(kRightsKeyProperty).toString();
+    if (key.isEmpty()) return;
+    const TSettingsNode rule = rules.Root().NodeByPath(key);
+    EXPECT_FALSE(rule.IsNil()) << "no rights rule " << key.toStdString();
+    EXPECT_FALSE(rule.GetStr(QStringLiteral("Allowed")).isEmpty())
+        << "the rule " << key.toStdString() << " has no Allowed";
+  };
+  QList<QAction*> actions;
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) actions << bar->actions();
+  for (QMenu* menu : window->findChildren<QMenu*>()) actions << menu->actions();
+  for (QAction* action : actions) {
+    if (action->isSeparator() || action->objectName().isEmpty()) continue;
+    SCOPED_TRACE(action->objectName().toStdString());
+    EXPECT_TRUE(action->menu() || Connected(action, SIGNAL(triggered(bool))))
+        << "a command that runs nothing";
+    checkKey(action->shortcut(), action->objectName());
+    checkRights(action);
+  }
+  for (QToolButton* button : window->findChildren<QToolButton*>()) {
+    // The buttons a tool bar makes for its actions are the actions'.
+    if (button->defaultAction() || button->objectName().isEmpty() ||
+        qobject_cast<QToolBar*>(button->parentWidget()))
+      continue;
+    SCOPED_TRACE(button->objectName().toStdString());
+    // A button the window hides for good (a command never given an action) is no command;
+    // pressed() is the tool button's own connection, so it tells nothing.
+    if (!button->isHidden() && (button->property(kRightsKeyProperty).isValid() ||
+                                button->objectName().startsWith(QLatin1String("btn"))))
+      EXPECT_TRUE(button->menu() || Connected(button, SIGNAL(clicked(bool))) ||
+                  Connected(button, SIGNAL(toggled(bool))))
+          << "a command button that runs nothing";
+    checkKey(button->shortcut(), button->objectName());
+    checkRights(button);
+  }
+}
+
 template <class TMain>
 void CheckProgramTables(TMain&) {}
 
@@ -108,7 +173,7 @@ void CheckProgramTables(TfrmDorvaMain& main) {
     }
   }
   for (const TDorvaMenuItem& item : DorvaMenuItems()) {
-    if (item.Command != TDorvaCommand::OpenWindow || !item.Window) continue;
+    if (!item.Window) continue;
     SCOPED_TRACE(item.Name);
     if (const TWindowEntry* entry =
             main.WindowRegistry().ByClass(QString::fromLatin1(item.Window))) {
@@ -127,6 +192,12 @@ void CheckProgram() {
   std::unique_ptr<TMain> main = CreateMainForm<TMain>(KorvenaTest::DatabaseInputs());
   EXPECT_EQ(EmptySlots(SharedDialogs()), QStringList()) << "shared-dialog slots left empty";
   CheckToolBars(*main);
+  std::unique_ptr<TAppSettings> rules = main->CollectFormDefaults();
+  main->AddProgramDefaults(*rules);
+  {
+    SCOPED_TRACE("main window");
+    CheckCommands(main.get(), *rules);
+  }
   for (const TWindowEntry& entry : main->WindowRegistry().Entries()) {
     SCOPED_TRACE(entry.ClassName.toStdString());
     ASSERT_TRUE(entry.Make);
@@ -139,6 +210,7 @@ void CheckProgram() {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(QString::fromLatin1(window->metaObject()->className()), entry.ClassName);
     EXPECT_EQ(window->Host(), main.get()) << "the window is not made with the opener's context";
+    CheckCommands(window.get(), *rules);
     // The rights rule is the settings node of the window's item: an entry whose item the main
     // window never made would open for every login, by type, scan or command.
     if (!entry.ActionName.isEmpty()) {

@@ -28,7 +28,7 @@ template <class TRows>
 QList<TMenuWindow> WindowsOf(const TRows& rows) {
   QList<TMenuWindow> windows;
   for (const auto& row : rows)
-    if (row.Command == TDorvaCommand::OpenWindow && row.Window)
+    if (row.Window)
       windows << TMenuWindow{QString::fromLatin1(row.Name), QString::fromLatin1(row.Window + 1)};
   return windows;
 }

@@ -12,6 +12,7 @@
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_journaldecl.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -43,18 +44,8 @@ QHBoxLayout* ButtonBar(QWidget* content, TDBGrid* grid) {
   return bar;
 }
 
-template <class W>
-QToolButton* Button(W* owner, QHBoxLayout* bar, const char* name, const QString& hint,
-                    void (W::*handler)()) {
-  auto* b = new QToolButton(bar->parentWidget());
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(hint);
-  b->setToolTip(hint);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  bar->addWidget(b);
-  QObject::connect(b, &QToolButton::clicked, owner, [owner, handler] { (owner->*handler)(); });
-  return b;
-}
+// The windows' command rows show their hints as text.
+constexpr TCommandLook kTextLook{.Style = Qt::ToolButtonTextOnly};
 
 }  // namespace
 
@@ -133,15 +124,25 @@ TfrmCabareContainers::TfrmCabareContainers(const TWindowContext& context, QWidge
   fdsContainers->SetGenerator(QStringLiteral("GEN_CBR_CONTAINERS_ID"), TFbKeyTaking::OnNewRecord);
   fdsContainers->SetUpdateOnlyModified(true);
   QHBoxLayout* bar = ButtonBar(ContentArea(), edbContainers);
-  btnAdd = Button(this, bar, "btnAdd", QStringLiteral("Додати запис"),
-                  &TfrmCabareContainers::btnAddClick);
-  btnDel = Button(this, bar, "btnDel", QStringLiteral("Видалити запис"),
-                  &TfrmCabareContainers::btnDelClick);
-  btnChangeContainer = Button(this, bar, "btnChangeContainer", QStringLiteral("Поміняти контейнер"),
-                              &TfrmCabareContainers::btnChangeContainerClick);
-  btnChangeContent =
-      Button(this, bar, "btnChangeContent", QStringLiteral("Поміняти вміст контейнера"),
-             &TfrmCabareContainers::btnChangeContentClick);
+  static const TCommand<TfrmCabareContainers> kCommands[] = {
+      {.Name = "btnAdd",
+       .Hint = "Додати запис",
+       .Click = &TfrmCabareContainers::btnAddClick,
+       .Button = &TfrmCabareContainers::btnAdd},
+      {.Name = "btnDel",
+       .Hint = "Видалити запис",
+       .Click = &TfrmCabareContainers::btnDelClick,
+       .Button = &TfrmCabareContainers::btnDel},
+      {.Name = "btnChangeContainer",
+       .Hint = "Поміняти контейнер",
+       .Click = &TfrmCabareContainers::btnChangeContainerClick,
+       .Button = &TfrmCabareContainers::btnChangeContainer},
+      {.Name = "btnChangeContent",
+       .Hint = "Поміняти вміст контейнера",
+       .Click = &TfrmCabareContainers::btnChangeContentClick,
+       .Button = &TfrmCabareContainers::btnChangeContent},
+  };
+  AddCommandButtons<TfrmCabareContainers>(this, bar->parentWidget(), bar, kCommands, kTextLook);
   // The storage of a container is typed as an id; this command was never given an action.
   btnContainerPlace = new QToolButton(bar->parentWidget());
   btnContainerPlace->setObjectName(QStringLiteral("btnContainerPlace"));
@@ -241,11 +242,21 @@ TfrmTovCatogeires::TfrmTovCatogeires(const TWindowContext& context, QWidget* par
   fdsSelections = DeclaredDataSet(QStringLiteral("fdsSelections"));
   edbSelections = DeclaredGrid(QStringLiteral("edbSelections"));
   QHBoxLayout* bar = ButtonBar(ContentArea(), edbSelections);
-  btnNewTovar = Button(this, bar, "btnNewTovar", QStringLiteral("Додати"),
-                       &TfrmTovCatogeires::btnNewTovarClick);
-  btnDeleteTovar = Button(this, bar, "btnDeleteTovar", QStringLiteral("Видалити"),
-                          &TfrmTovCatogeires::btnDeleteTovarClick);
-  btnOK = Button(this, bar, "btnOK", QStringLiteral("Зафіксувати"), &TfrmTovCatogeires::btnOKClick);
+  static const TCommand<TfrmTovCatogeires> kCommands[] = {
+      {.Name = "btnNewTovar",
+       .Hint = "Додати",
+       .Click = &TfrmTovCatogeires::btnNewTovarClick,
+       .Button = &TfrmTovCatogeires::btnNewTovar},
+      {.Name = "btnDeleteTovar",
+       .Hint = "Видалити",
+       .Click = &TfrmTovCatogeires::btnDeleteTovarClick,
+       .Button = &TfrmTovCatogeires::btnDeleteTovar},
+      {.Name = "btnOK",
+       .Hint = "Зафіксувати",
+       .Click = &TfrmTovCatogeires::btnOKClick,
+       .Button = &TfrmTovCatogeires::btnOK},
+  };
+  AddCommandButtons<TfrmTovCatogeires>(this, bar->parentWidget(), bar, kCommands, kTextLook);
   bar->addStretch();
   // A changed type, name or category is stored at once, and the name re-read with it.
   fdsSelections->OnFieldChange.Add([](TFbDataSet& ds, int field) {

@@ -14,6 +14,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_journaldecl.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -79,25 +80,30 @@ TfrmCabareMenus::TfrmCabareMenus(const TWindowContext& context, QWidget* parent)
   edbMenu->setParent(panel);
   layout->addWidget(edbMenu, 1);
   auto* bar = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& hint, void (TfrmCabareMenus::*handler)()) {
-    auto* b = new QToolButton(panel);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return b;
+  static const TCommand<TfrmCabareMenus> kCommands[] = {
+      {.Name = "btnSelMenu",
+       .Hint = "Вибрати групи товарів, що входять в меню",
+       .Click = &TfrmCabareMenus::btnSelMenuClick,
+       .Button = &TfrmCabareMenus::btnSelMenu},
+      {.Name = "btnAdd",
+       .Hint = "Додати товар в меню",
+       .Click = &TfrmCabareMenus::btnAddClick,
+       .Button = &TfrmCabareMenus::btnAdd},
+      {.Name = "btnDel",
+       .Hint = "Забрати товар з меню",
+       .Click = &TfrmCabareMenus::btnDelClick,
+       .Button = &TfrmCabareMenus::btnDel},
+      {.Name = "btnNewMenuAvailable",
+       .Hint = "Сформувати нове меню з наявних товарів",
+       .Click = &TfrmCabareMenus::btnNewMenuAvailableClick,
+       .Button = &TfrmCabareMenus::btnNewMenuAvailable},
+      {.Name = "btnNewMenuAll",
+       .Hint = "Сформувати нове меню з усіх товарів",
+       .Click = &TfrmCabareMenus::btnNewMenuAllClick,
+       .Button = &TfrmCabareMenus::btnNewMenuAll},
   };
-  btnSelMenu = button("btnSelMenu", QStringLiteral("Вибрати групи товарів, що входять в меню"),
-                      &TfrmCabareMenus::btnSelMenuClick);
-  btnAdd = button("btnAdd", QStringLiteral("Додати товар в меню"), &TfrmCabareMenus::btnAddClick);
-  btnDel = button("btnDel", QStringLiteral("Забрати товар з меню"), &TfrmCabareMenus::btnDelClick);
-  btnNewMenuAvailable =
-      button("btnNewMenuAvailable", QStringLiteral("Сформувати нове меню з наявних товарів"),
-             &TfrmCabareMenus::btnNewMenuAvailableClick);
-  btnNewMenuAll = button("btnNewMenuAll", QStringLiteral("Сформувати нове меню з усіх товарів"),
-                         &TfrmCabareMenus::btnNewMenuAllClick);
+  AddCommandButtons<TfrmCabareMenus>(this, panel, bar, kCommands,
+                                     {.Style = Qt::ToolButtonTextOnly});
   bar->addStretch();
   layout->addLayout(bar);
   ContentArea()->layout()->addWidget(panel);

@@ -126,10 +126,17 @@ const TListWindowDecl& TfrmDIProduce::RegistryDecl() {
 TfrmDIProduce::TfrmDIProduce(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIProduce"));
-  btnAddProduce = AddDocButton("btnAddProduce", QStringLiteral("Вибрати товар зі списку"));
-  btnMakeList = AddDocButton("btnMakeList", QStringLiteral("Переглянути рецепт"));
-  connect(btnAddProduce, &QToolButton::clicked, this, &TfrmDIProduce::btnAddProduceClick);
-  connect(btnMakeList, &QToolButton::clicked, this, &TfrmDIProduce::btnMakeListClick);
+  static const TCommand<TfrmDIProduce> kCommands[] = {
+      {.Name = "btnAddProduce",
+       .Hint = "Вибрати товар зі списку",
+       .Click = &TfrmDIProduce::btnAddProduceClick,
+       .Button = &TfrmDIProduce::btnAddProduce},
+      {.Name = "btnMakeList",
+       .Hint = "Переглянути рецепт",
+       .Click = &TfrmDIProduce::btnMakeListClick,
+       .Button = &TfrmDIProduce::btnMakeList},
+  };
+  AddDocCommands<TfrmDIProduce>(this, kCommands);
   fdsHeaders->BeforeEdit.Add([this](TFbDataSet&) { FEditOfCommitted = HeaderCommitted(); });
   fdsHeaders->BeforeInsert.Add([this](TFbDataSet&) { FEditOfCommitted = false; });
   // The quantity posts at once; the database has rebuilt the lines by then.

@@ -21,6 +21,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_journaldecl.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -215,17 +216,6 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
   fdsHeaders->SetUpdateOnlyModified(true);
 
   auto* split = qobject_cast<QSplitter*>(edbHeaders->parentWidget());
-  auto button = [this](QWidget* panel, QHBoxLayout* bar, const char* name, const QString& hint,
-                       void (TfrmRefReceipts::*handler)()) {
-    auto* b = new QToolButton(panel);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return b;
-  };
   auto panelOf = [&](const char* name, TDBGrid* grid, QHBoxLayout** bar) {
     auto* panel = new QWidget(split);
     panel->setObjectName(QString::fromLatin1(name));
@@ -243,20 +233,39 @@ TfrmRefReceipts::TfrmRefReceipts(const TWindowContext& context, QWidget* parent)
   lblCakePrice = new QLabel(split);
   lblCakePrice->setObjectName(QStringLiteral("lblCakePrice"));
   QWidget* bottom = panelOf("pnlComponents", edbComponents, &lineBar);
-  btnaddReceipt = button(top, headerBar, "btnaddReceipt", QStringLiteral("Додати новий рецепт"),
-                         &TfrmRefReceipts::btnaddReceiptClick);
-  btnChangeReceipt = button(top, headerBar, "btnChangeReceipt", QStringLiteral("Змінити рецепт"),
-                            &TfrmRefReceipts::btnChangeReceiptClick);
-  btnCloneReceipt = button(top, headerBar, "btnCloneReceipt", QStringLiteral("Здублювати рецепт"),
-                           &TfrmRefReceipts::btnCloneReceiptClick);
-  btnDelReceipt = button(top, headerBar, "btnDelReceipt", QStringLiteral("Видалити рецепт"),
-                         &TfrmRefReceipts::btnDelReceiptClick);
+  static const TCommand<TfrmRefReceipts> kHeaderCommands[] = {
+      {.Name = "btnaddReceipt",
+       .Hint = "Додати новий рецепт",
+       .Click = &TfrmRefReceipts::btnaddReceiptClick,
+       .Button = &TfrmRefReceipts::btnaddReceipt},
+      {.Name = "btnChangeReceipt",
+       .Hint = "Змінити рецепт",
+       .Click = &TfrmRefReceipts::btnChangeReceiptClick,
+       .Button = &TfrmRefReceipts::btnChangeReceipt},
+      {.Name = "btnCloneReceipt",
+       .Hint = "Здублювати рецепт",
+       .Click = &TfrmRefReceipts::btnCloneReceiptClick,
+       .Button = &TfrmRefReceipts::btnCloneReceipt},
+      {.Name = "btnDelReceipt",
+       .Hint = "Видалити рецепт",
+       .Click = &TfrmRefReceipts::btnDelReceiptClick,
+       .Button = &TfrmRefReceipts::btnDelReceipt},
+  };
+  AddCommandButtons<TfrmRefReceipts>(this, top, headerBar, kHeaderCommands,
+                                     {.Style = Qt::ToolButtonTextOnly});
   headerBar->addStretch();
-  btnAddComponent =
-      button(bottom, lineBar, "btnAddComponent", QStringLiteral("Додати новий компонент"),
-             &TfrmRefReceipts::btnAddComponentClick);
-  btnDelComponent = button(bottom, lineBar, "btnDelComponent", QStringLiteral("Видалити компонент"),
-                           &TfrmRefReceipts::btnDelComponentClick);
+  static const TCommand<TfrmRefReceipts> kLineCommands[] = {
+      {.Name = "btnAddComponent",
+       .Hint = "Додати новий компонент",
+       .Click = &TfrmRefReceipts::btnAddComponentClick,
+       .Button = &TfrmRefReceipts::btnAddComponent},
+      {.Name = "btnDelComponent",
+       .Hint = "Видалити компонент",
+       .Click = &TfrmRefReceipts::btnDelComponentClick,
+       .Button = &TfrmRefReceipts::btnDelComponent},
+  };
+  AddCommandButtons<TfrmRefReceipts>(this, bottom, lineBar, kLineCommands,
+                                     {.Style = Qt::ToolButtonTextOnly});
   lineBar->addStretch();
   if (split) {
     split->addWidget(top);

@@ -13,6 +13,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -66,19 +67,18 @@ TfrmRpCaffeeDay::TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent)
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   bar->addWidget(lblStatus);
   bar->addStretch();
-  auto button = [&](const char* name, const QString& text, void (TfrmRpCaffeeDay::*handler)()) {
-    auto* b = new QToolButton(panel);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return b;
+  static const TCommand<TfrmRpCaffeeDay> kCommands[] = {
+      {.Name = "btnWarnChecks",
+       .Hint = "Тривожні чеки",
+       .Click = &TfrmRpCaffeeDay::btnWarnChecksClick,
+       .Button = &TfrmRpCaffeeDay::btnWarnChecks},
+      {.Name = "btnClose",
+       .Hint = "Закрити зміну",
+       .Click = &TfrmRpCaffeeDay::btnCloseClick,
+       .Button = &TfrmRpCaffeeDay::btnClose},
   };
-  btnWarnChecks = button("btnWarnChecks", QStringLiteral("Тривожні чеки"),
-                         &TfrmRpCaffeeDay::btnWarnChecksClick);
-  btnClose = button("btnClose", QStringLiteral("Закрити зміну"), &TfrmRpCaffeeDay::btnCloseClick);
+  AddCommandButtons<TfrmRpCaffeeDay>(this, panel, bar, kCommands,
+                                     {.Style = Qt::ToolButtonTextOnly});
   layout->addLayout(bar);
   ContentArea()->layout()->addWidget(panel);
   // The sum follows every reading of the report, the reload command's included.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -22,14 +23,8 @@ void AddUnticked(QListWidget* list, const QString& text) {
   item->setCheckState(Qt::Unchecked);
 }
 
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hint) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setText(hint);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return button;
-}
+// The dialogs' command rows show their hints as text.
+constexpr TCommandLook kTextLook{.Style = Qt::ToolButtonTextOnly};
 
 }  // namespace
 
@@ -42,16 +37,19 @@ TdlgExportReports::TdlgExportReports(const TWindowContext& context, QWidget* par
   clbReportList = MakeCheckList(ClientArea(), QStringLiteral("clbReportList"));
   layout->addWidget(clbReportList, 1);
   auto* buttons = new QHBoxLayout;
-  btnSelDir =
-      MakeButton(ClientArea(), QStringLiteral("btnSelDir"), QStringLiteral("Вибрати каталог"));
-  btnSelectAll =
-      MakeButton(ClientArea(), QStringLiteral("btnSelectAll"), QStringLiteral("Вибрати всі звіти"));
-  buttons->addWidget(btnSelDir);
-  buttons->addWidget(btnSelectAll);
+  static const TCommand<TdlgExportReports> kCommands[] = {
+      {.Name = "btnSelDir",
+       .Hint = "Вибрати каталог",
+       .Click = &TdlgExportReports::btnSelDirClick,
+       .Button = &TdlgExportReports::btnSelDir},
+      {.Name = "btnSelectAll",
+       .Hint = "Вибрати всі звіти",
+       .Click = &TdlgExportReports::btnSelectAllClick,
+       .Button = &TdlgExportReports::btnSelectAll},
+  };
+  AddCommandButtons<TdlgExportReports>(this, ClientArea(), buttons, kCommands, kTextLook);
   buttons->addStretch(1);
   layout->addLayout(buttons);
-  connect(btnSelDir, &QToolButton::clicked, this, &TdlgExportReports::btnSelDirClick);
-  connect(btnSelectAll, &QToolButton::clicked, this, &TdlgExportReports::btnSelectAllClick);
   resize(420, 460);
 }
 
@@ -103,15 +101,15 @@ TdlgComposite::TdlgComposite(const TWindowContext& context, QWidget* parent)
   layout->addWidget(label);
   clbReports = MakeCheckList(ClientArea(), QStringLiteral("clbReports"));
   layout->addWidget(clbReports, 1);
-  // Saving and deleting selections as templates are not offered yet.
+  // Saving and deleting selections as templates are not offered yet: shown disabled.
   auto* buttons = new QHBoxLayout;
-  for (const auto& [name, hint] :
-       {std::pair{"btnSaveTemplate", "Зберегти виділені звіти як шаблон"},
-        std::pair{"btnDeleteTemplate", "Видалити поточний шаблон"}}) {
-    QToolButton* b = MakeButton(ClientArea(), QString::fromLatin1(name), QString::fromUtf8(hint));
-    b->setEnabled(false);
-    buttons->addWidget(b);
-  }
+  static const TCommand<TdlgComposite> kCommands[] = {
+      {.Name = "btnSaveTemplate", .Hint = "Зберегти виділені звіти як шаблон"},
+      {.Name = "btnDeleteTemplate", .Hint = "Видалити поточний шаблон"},
+  };
+  AddCommandButtons<TdlgComposite>(this, ClientArea(), buttons, kCommands, kTextLook);
+  for (const TCommand<TdlgComposite>& c : kCommands)
+    ClientArea()->findChild<QToolButton*>(QLatin1String(c.Name))->setEnabled(false);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   resize(420, 460);

@@ -14,7 +14,6 @@ class QFrame;
 class QMenu;
 class QToolBar;
 class QToolButton;
-enum class TDorvaCommand;
 struct TDorvaWindowKind;
 struct TWindowEntry;
 
@@ -89,6 +88,26 @@ class TfrmDorvaMain : public TfrmParentMain {
   void ImportTemplates();
   void CompositeReport();
 
+  // The commands of the menu and tool-bar tables that open no window (f_dorvamain_menus.cpp).
+  // The checked ones refuse with a log line and a status message.
+  bool CommandAllowed(QAction* action);
+  // A table row's window through the rights check of its item (menu) or button (tool bar).
+  void OpenCommandWindow(const QString& windowClass, QAction* action);
+  void tbtShowOptionsClick();
+  void tbtReloadFormClick();
+  void tbtPreviewReportClick();
+  void tbtPrintReportClick();
+  void tbtDesignReportClick();
+  void tbtMailReportClick();
+  void tbtConvertDocClick();
+  void tbtExportReportClick();
+  void ShowAbout();
+  void ShowWhatsNew();
+  void FileExit();
+  void CascadeChildren();
+  void TileChildrenHorizontally();
+  void TileChildrenVertically();
+
  protected:
   QList<QToolBar*> ProgramToolBars() const override;
   QList<QMenu*> ProgramMenus() const override;
@@ -103,8 +122,6 @@ class TfrmDorvaMain : public TfrmParentMain {
   void BuildFormButtonPanel();
   void BuildMainMenu();
   void BuildToolBar();
-  void RunCommand(TDorvaCommand command, QAction* action, const QString& window);
-  bool CommandAllowed(QAction* action);
   void RefreshWindowList();
   void ArrangeFormButtons();
   void DropFormButton(QObject* form);

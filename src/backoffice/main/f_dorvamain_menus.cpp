@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <vector>
+
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_utils.h"
@@ -44,22 +46,10 @@ void TfrmDorvaMain::BuildMainMenu() {
   for (const TDorvaMenuTop& top : DorvaMenuTops()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.Caption));
     menu->setObjectName(QString::fromLatin1(top.Name));
-  }
-  for (const TDorvaMenuItem& item : DorvaMenuItems()) {
-    QMenu* menu = TopMenu(QString::fromLatin1(item.Top));
-    QAction* action = item.Command == TDorvaCommand::Separator
-                          ? menu->addSeparator()
-                          : menu->addAction(QString::fromUtf8(item.Caption));
-    action->setObjectName(QString::fromLatin1(item.Name));
-    action->setEnabled(item.Enabled);
-    if (item.Command == TDorvaCommand::Separator) continue;
-    const TDorvaCommand command = item.Command;
-    const QString window = item.Window ? QString::fromLatin1(item.Window) : QString();
-    const bool checked = item.Checked && command != TDorvaCommand::OpenWindow;
-    connect(action, &QAction::triggered, this, [this, command, action, window, checked] {
-      if (checked && !CommandAllowed(action)) return;
-      RunCommand(command, action, window);
-    });
+    std::vector<TCommand<TfrmDorvaMain>> commands;
+    for (const TDorvaMenuItem& item : DorvaMenuItems())
+      if (qstrcmp(item.Top, top.Name) == 0) commands.push_back(item);
+    AddMenuCommands<TfrmDorvaMain>(this, menu, commands);
   }
   FWindowsMenu = TopMenu(QStringLiteral("mniWindows"));
   connect(FWindowsMenu, &QMenu::aboutToShow, this, &TfrmDorvaMain::RefreshWindowList);
@@ -74,34 +64,16 @@ void TfrmDorvaMain::BuildToolBar() {
   // The buttons are 39 pixels wide: a caption does not fit, the hint says what they do.
   tlbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
   addToolBar(Qt::TopToolBarArea, tlbMain);
-  for (const TDorvaToolButton& button : DorvaToolButtons()) {
-    const QString name = QString::fromLatin1(button.Name);
-    QAction* action = nullptr;
-    if (button.Command == TDorvaCommand::Separator) {
-      action = tlbMain->addSeparator();
-    } else {
-      action = tlbMain->addAction(CommandIcon(name), QString::fromUtf8(button.Hint));
-      action->setToolTip(QString::fromUtf8(button.Hint));
-    }
-    action->setObjectName(name);
+  AddToolBarCommands(this, tlbMain, DorvaToolButtons());
+  for (QAction* action : tlbMain->actions())
     if (QWidget* widget = tlbMain->widgetForAction(action)) {
-      widget->setObjectName(name + QStringLiteral("Button"));
-      if (button.Command != TDorvaCommand::Separator) widget->setFixedSize(39, 36);
+      widget->setObjectName(action->objectName() + QStringLiteral("Button"));
+      if (!action->isSeparator()) widget->setFixedSize(39, 36);
     }
-    if (button.Command == TDorvaCommand::Separator) continue;
-    const TDorvaCommand command = button.Command;
-    const QString window = button.Window ? QString::fromLatin1(button.Window) : QString();
-    connect(action, &QAction::triggered, this, [this, command, action, window] {
-      if (command == TDorvaCommand::OpenWindow)
-        OpenWindowByClass(window, action, TOpenVia::Button);
-      else
-        RunCommand(command, action, window);
-    });
-  }
 }
 
 bool TfrmDorvaMain::CommandAllowed(QAction* action) {
-  if (MenuFormAllowed(action)) return true;
+  if (TfrmParentMain::CommandAllowed(action)) return true;
   LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2")
                       .arg(action->objectName())
                       .arg(UserRights()));
@@ -109,93 +81,67 @@ bool TfrmDorvaMain::CommandAllowed(QAction* action) {
   return false;
 }
 
-void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QString& window) {
-  TfrmParentChild* list = ActiveListWindow();
-  switch (command) {
-    case TDorvaCommand::OpenWindow:
-      OpenWindowByClass(window, action, TOpenVia::Menu);
-      break;
-    case TDorvaCommand::FileOpen:
-      FileOpen();
-      break;
-    case TDorvaCommand::FileSave:
-      FileSave();
-      break;
-    case TDorvaCommand::FileImport:
-      FileImport();
-      break;
-    case TDorvaCommand::FileExit:
-      close();
-      break;
-    case TDorvaCommand::TemplateExport:
-      ExportTemplates();
-      break;
-    case TDorvaCommand::TemplateImport:
-      ImportTemplates();
-      break;
-    case TDorvaCommand::SendMail:
-      SendSupportLetter();
-      break;
-    case TDorvaCommand::About:
-      SingleDialog<TdlgAbout>()->ShowModal();
-      break;
-    case TDorvaCommand::WhatsNew:
-      SingleDialog<TdlgWhatsNew>()->ShowModal();
-      break;
-    case TDorvaCommand::Cascade:
-      MdiArea()->cascadeSubWindows();
-      break;
-    case TDorvaCommand::TileHorizontal:
-      TileChildren(Qt::Horizontal);
-      break;
-    case TDorvaCommand::TileVertical:
-      TileChildren(Qt::Vertical);
-      break;
-    case TDorvaCommand::Login:
-      LoginByDialog();
-      break;
-    case TDorvaCommand::ShowOptions:
-      if (list) list->ShowOptions();
-      break;
-    case TDorvaCommand::ReloadForm:
-      if (list) list->ReloadForm();
-      break;
-    case TDorvaCommand::Preview:
-      if (list) PreviewDocument(list->DocumentType());
-      break;
-    case TDorvaCommand::Print:
-      if (list) PrintDocument(list->DocumentType());
-      break;
-    case TDorvaCommand::Design:
-      if (list) DesignDocument(list->DocumentType());
-      break;
-    case TDorvaCommand::Mail:
-      if (list) MailDocument(list->DocumentType());
-      break;
-    case TDorvaCommand::Composite:
-      if (ButtonFormAllowed(action)) CompositeReport();
-      break;
-    case TDorvaCommand::ConvertDoc:
-      if (auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild())) {
-        TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Of(this));
-        dlg->SetUserID(UserID());
-        dlg->SetDocID(static_cast<int>(doc->DocumentID()));
-        dlg->SetDocType(doc->DocumentType());
-        dlg->SetVisibled(ConvertList());  // what the active journal offers
-        dlg->ShowModal();
-      }
-      break;
-    case TDorvaCommand::Export:
-      // Ctrl held while the command is given asks for the export options; the action is what
-      // runs, so the tool bar's overflow menu and a key reach it as well as the button.
-      if (list)
-        ExportDocument(list->DocumentType(), 1,
-                       QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
-      break;
-    case TDorvaCommand::Separator:
-      break;
-  }
+void TfrmDorvaMain::OpenCommandWindow(const QString& windowClass, QAction* action) {
+  const bool button =
+      action->property(kRightsKeyProperty).toString().startsWith(QLatin1String("Panel."));
+  OpenWindowByClass(windowClass, action, button ? TOpenVia::Button : TOpenVia::Menu);
 }
+
+// The commands on the active window's templates and data.
+void TfrmDorvaMain::tbtShowOptionsClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) list->ShowOptions();
+}
+
+void TfrmDorvaMain::tbtReloadFormClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) list->ReloadForm();
+}
+
+void TfrmDorvaMain::tbtPreviewReportClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) PreviewDocument(list->DocumentType());
+}
+
+void TfrmDorvaMain::tbtPrintReportClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) PrintDocument(list->DocumentType());
+}
+
+void TfrmDorvaMain::tbtDesignReportClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) DesignDocument(list->DocumentType());
+}
+
+void TfrmDorvaMain::tbtMailReportClick() {
+  if (TfrmParentChild* list = ActiveListWindow()) MailDocument(list->DocumentType());
+}
+
+void TfrmDorvaMain::tbtConvertDocClick() {
+  auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild());
+  if (!doc) return;
+  TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Of(this));
+  dlg->SetUserID(UserID());
+  dlg->SetDocID(static_cast<int>(doc->DocumentID()));
+  dlg->SetDocType(doc->DocumentType());
+  dlg->SetVisibled(ConvertList());  // what the active journal offers
+  dlg->ShowModal();
+}
+
+void TfrmDorvaMain::tbtExportReportClick() {
+  // Ctrl held while the command is given asks for the export options; the action is what
+  // runs, so the tool bar's overflow menu and a key reach it as well as the button.
+  if (TfrmParentChild* list = ActiveListWindow())
+    ExportDocument(list->DocumentType(), 1,
+                   QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>()->ShowModal(); }
+
+void TfrmDorvaMain::ShowWhatsNew() { SingleDialog<TdlgWhatsNew>()->ShowModal(); }
+
+void TfrmDorvaMain::FileExit() { close(); }
+
+void TfrmDorvaMain::CascadeChildren() { MdiArea()->cascadeSubWindows(); }
+
+void TfrmDorvaMain::TileChildrenHorizontally() { TileChildren(Qt::Horizontal); }
+
+void TfrmDorvaMain::TileChildrenVertically() { TileChildren(Qt::Vertical); }
 
 void TfrmDorvaMain::TileChildren(Qt::Orientation orientation) {
   QList<QMdiSubWindow*> windows;

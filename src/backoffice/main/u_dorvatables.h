@@ -1,64 +1,29 @@
 #pragma once
-// The back office's commands as data: the main menu, the tool bar and the window table by
-// document type. The main window builds its menus and tool bar from these tables and resolves
-// every window by class through the window registry, so a window that no area has registered
-// yet is reported instead of failing, and a newly registered one is reached without a change
-// here.
+// The back office's commands as data (ui/u_commands.h): the main menu, the tool bar and the
+// window table by document type. The main window builds its menus and tool bar from these
+// tables and resolves every window by class through the window registry, so a window that no
+// area has registered yet is reported instead of failing, and a newly registered one is
+// reached without a change here.
 
 #include <QString>
 
 #include <span>
 
-// What a command that opens no window does.
-enum class TDorvaCommand {
-  OpenWindow,  // creates a new window of Window (through the rights check)
-  Separator,
-  FileOpen,
-  FileSave,
-  FileImport,
-  FileExit,
-  TemplateExport,
-  TemplateImport,
-  SendMail,
-  About,
-  Cascade,
-  TileHorizontal,
-  TileVertical,
-  Login,
-  ShowOptions,
-  ReloadForm,
-  Preview,
-  Composite,
-  Print,
-  Design,
-  ConvertDoc,
-  Export,
-  Mail,
-  WhatsNew,
-};
+#include "ui/u_commands.h"
+
+class TfrmDorvaMain;
 
 struct TDorvaMenuTop {
   const char* Name;
   const char* Caption;
 };
 
-struct TDorvaMenuItem {
-  const char* Top;      // the top item's component name
-  const char* Name;     // the item's component name
-  const char* Caption;  // empty for separators
-  TDorvaCommand Command;
-  const char* Window = nullptr;  // the window class of OpenWindow
-  bool Enabled = true;
-  // The template and report commands check the item's Allowed rule like the window items.
-  bool Checked = true;
+// A main-menu command and the top item it is under.
+struct TDorvaMenuItem : TCommand<TfrmDorvaMain> {
+  const char* Top;
 };
 
-struct TDorvaToolButton {
-  const char* Name;
-  const char* Hint;  // empty for separators
-  TDorvaCommand Command;
-  const char* Window = nullptr;
-};
+using TDorvaToolButton = TCommand<TfrmDorvaMain>;
 
 // A window kind that ShowDocument opens: its class, the caption of its definition, and
 // whether the period is given before the id (the account entries report).

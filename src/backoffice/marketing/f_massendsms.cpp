@@ -18,6 +18,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_smsmailing.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -25,14 +26,6 @@ namespace {
 const QString kQueueSelect = QStringLiteral(
     "select Q.ID, Q.CLIENT_ID, C.NAME, C.PHONE, C.MEM_DATE from S_SMSQUEUE Q join R_CONTRAGENTS C "
     "on C.ID = Q.CLIENT_ID");
-
-QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(text);
-  b->setToolTip(text);
-  return b;
-}
 
 }  // namespace
 
@@ -76,34 +69,48 @@ TfrmMassSendSms::TfrmMassSendSms(const TWindowContext& context, QWidget* parent)
   auto* panel = new QWidget(ContentArea());
   auto* column = new QVBoxLayout(panel);
   auto* row = new QHBoxLayout;
-  btnAddClient = Button(panel, "btnAddClient", QStringLiteral("Додати клієнта в чергу"));
-  btnAddClients =
-      Button(panel, "btnAddClients", QStringLiteral("Додати клієнтів по даті та сумі покупок"));
-  btnDelete = Button(panel, "btnDelete", QStringLiteral("Видалити"));
-  btnClear = Button(panel, "btnClear", QStringLiteral("Очистити чергу"));
-  for (QToolButton* b : {btnAddClient, btnAddClients, btnDelete, btnClear}) row->addWidget(b);
+  using C = TCommand<TfrmMassSendSms>;
+  static const C kQueueCommands[] = {
+      {.Name = "btnAddClient",
+       .Hint = "Додати клієнта в чергу",
+       .Click = &TfrmMassSendSms::btnAddClientClick,
+       .Button = &TfrmMassSendSms::btnAddClient},
+      {.Name = "btnAddClients",
+       .Hint = "Додати клієнтів по даті та сумі покупок",
+       .Click = &TfrmMassSendSms::btnAddClientsClick,
+       .Button = &TfrmMassSendSms::btnAddClients},
+      {.Name = "btnDelete",
+       .Hint = "Видалити",
+       .Click = &TfrmMassSendSms::btnDeleteClick,
+       .Button = &TfrmMassSendSms::btnDelete},
+      {.Name = "btnClear",
+       .Hint = "Очистити чергу",
+       .Click = &TfrmMassSendSms::btnClearClick,
+       .Button = &TfrmMassSendSms::btnClear},
+  };
+  AddCommandButtons<TfrmMassSendSms>(this, panel, row, kQueueCommands);
   row->addStretch(1);
   memSMSText = new QPlainTextEdit(panel);
   memSMSText->setObjectName(QStringLiteral("memSMSText"));
   // A hint, not a text: an untouched box sends nothing.
   memSMSText->setPlaceholderText(QStringLiteral("Текст повідомлення"));
   memSMSText->setMaximumHeight(120);
-  btnSend = Button(panel, "btnSend", QStringLiteral("Відправити СМС"));
   lblCount = new QLabel(QStringLiteral("Кількість СМС"), panel);
   lblCount->setObjectName(QStringLiteral("lblCount"));
   column->addLayout(row);
   column->addWidget(memSMSText);
   auto* sendRow = new QHBoxLayout;
-  sendRow->addWidget(btnSend);
+  static const C kSendCommands[] = {
+      {.Name = "btnSend",
+       .Hint = "Відправити СМС",
+       .Click = &TfrmMassSendSms::btnSendClick,
+       .Button = &TfrmMassSendSms::btnSend},
+  };
+  AddCommandButtons<TfrmMassSendSms>(this, panel, sendRow, kSendCommands);
   sendRow->addWidget(lblCount, 1);
   column->addLayout(sendRow);
   ContentArea()->layout()->addWidget(panel);
 
-  connect(btnAddClient, &QToolButton::clicked, this, [this] { btnAddClientClick(); });
-  connect(btnAddClients, &QToolButton::clicked, this, [this] { btnAddClientsClick(); });
-  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
-  connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnSend, &QToolButton::clicked, this, [this] { btnSendClick(); });
   connect(memSMSText, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
   connect(fdsSMSQueue, &TFbDataSet::ResetDone, this, [this] { Changed(); });
   connect(fdsSMSQueue, &TFbDataSet::RowsInserted, this, [this] { Changed(); });

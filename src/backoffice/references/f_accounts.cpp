@@ -13,6 +13,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -82,22 +83,21 @@ TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent)
   edbAccounts->setParent(panel);
   layout->addWidget(edbAccounts, 1);
   auto* bar = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& hint, void (TfrmRAccounts::*handler)()) {
-    auto* b = new QToolButton(panel);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return b;
+  static const TCommand<TfrmRAccounts> kCommands[] = {
+      {.Name = "btnAddAccount",
+       .Hint = "Додати рахунок",
+       .Click = &TfrmRAccounts::btnAddAccountClick,
+       .Button = &TfrmRAccounts::btnAddAccount},
+      {.Name = "btnAddSubAccount",
+       .Hint = "Додати субрахунок",
+       .Click = &TfrmRAccounts::btnAddSubAccountClick,
+       .Button = &TfrmRAccounts::btnAddSubAccount},
+      {.Name = "btnDelAccount",
+       .Hint = "Видалити рахунок",
+       .Click = &TfrmRAccounts::btnDelAccountClick,
+       .Button = &TfrmRAccounts::btnDelAccount},
   };
-  btnAddAccount =
-      button("btnAddAccount", QStringLiteral("Додати рахунок"), &TfrmRAccounts::btnAddAccountClick);
-  btnAddSubAccount = button("btnAddSubAccount", QStringLiteral("Додати субрахунок"),
-                            &TfrmRAccounts::btnAddSubAccountClick);
-  btnDelAccount = button("btnDelAccount", QStringLiteral("Видалити рахунок"),
-                         &TfrmRAccounts::btnDelAccountClick);
+  AddCommandButtons<TfrmRAccounts>(this, panel, bar, kCommands, {.Style = Qt::ToolButtonTextOnly});
   bar->addStretch();
   layout->addLayout(bar);
   ContentArea()->layout()->addWidget(panel);

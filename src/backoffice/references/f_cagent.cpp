@@ -14,19 +14,13 @@
 #include "d_cagenthistory.h"
 #include "forms/d_rowedit.h"
 #include "forms/u_datasetnav.h"
-#include "goods/u_goodsui.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
-
-// A command button showing its hint as its text (named apart from the goods window's helper:
-// both land in one unity batch).
-QToolButton* CagentButton(QWidget* parent, const char* name, const QString& hint) {
-  return GoodsUi::Button(parent, name, hint, hint);
-}
 
 const char* const kListFields =
     "ID, NAME, ALIAS, ADRESS, PHONE, PHAX, EMAIL, IPN, EDRPOU, CERTIFICATE, CERTIF_PASSED, "
@@ -313,12 +307,23 @@ void TfrmRCagent::BuildLayout() {
                       dnvContragents, nullptr);
   connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this,
           [this] { btnPostChangesClick(); });
-  btnContragentHistory =
-      CagentButton(left, "btnContragentHistory", QStringLiteral("Подивитись історію змін"));
-  btnUndelCAgent = CagentButton(left, "btnUndelCAgent", QStringLiteral("Відновити контрагента"));
-  btnShowDel = CagentButton(left, "btnShowDel", QStringLiteral("Показати видалених контрагентів"));
   listTools->addWidget(dnvContragents);
-  for (QToolButton* b : {btnContragentHistory, btnUndelCAgent, btnShowDel}) listTools->addWidget(b);
+  using C = TCommand<TfrmRCagent>;
+  static const C kListCommands[] = {
+      {.Name = "btnContragentHistory",
+       .Hint = "Подивитись історію змін",
+       .Click = &TfrmRCagent::btnContragentHistoryClick,
+       .Button = &TfrmRCagent::btnContragentHistory},
+      {.Name = "btnUndelCAgent",
+       .Hint = "Відновити контрагента",
+       .Click = &TfrmRCagent::btnUndelCAgentClick,
+       .Button = &TfrmRCagent::btnUndelCAgent},
+      {.Name = "btnShowDel",
+       .Hint = "Показати видалених контрагентів",
+       .Click = &TfrmRCagent::btnShowDelClick,
+       .Button = &TfrmRCagent::btnShowDel},
+  };
+  AddCommandButtons<TfrmRCagent>(this, left, listTools, kListCommands);
   listTools->addStretch(1);
   leftLayout->addLayout(listTools);
   leftLayout->addWidget(edbContragents, 1);
@@ -338,10 +343,17 @@ void TfrmRCagent::BuildLayout() {
   cmbType = pnlEditor->EditorAs<QComboBox>(QStringLiteral("CTYPE"));
   dtpMemDate = pnlEditor->EditorAs<QDateEdit>(QStringLiteral("MEM_DATE"));
   auto* editButtons = new QHBoxLayout;
-  btnPostChanges = CagentButton(pnlEditor, "btnPostChanges", QStringLiteral("Записати зміни"));
-  btnCancelChanges = CagentButton(pnlEditor, "btnCancelChanges", QStringLiteral("Відхилити зміни"));
-  editButtons->addWidget(btnPostChanges);
-  editButtons->addWidget(btnCancelChanges);
+  static const C kEditorCommands[] = {
+      {.Name = "btnPostChanges",
+       .Hint = "Записати зміни",
+       .Click = &TfrmRCagent::btnPostChangesClick,
+       .Button = &TfrmRCagent::btnPostChanges},
+      {.Name = "btnCancelChanges",
+       .Hint = "Відхилити зміни",
+       .Click = &TfrmRCagent::btnCancelChangesClick,
+       .Button = &TfrmRCagent::btnCancelChanges},
+  };
+  AddCommandButtons<TfrmRCagent>(this, pnlEditor, editButtons, kEditorCommands);
   form->addRow(editButtons);
   rightLayout->addWidget(pnlEditor);
 
@@ -365,23 +377,19 @@ void TfrmRCagent::BuildLayout() {
   auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
   dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
                                          {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  btnAddBonus =
-      CagentButton(pnlDiscountButtons, "btnAddBonus", QStringLiteral("Додати бонусну суму"));
   discountTools->addWidget(dnvDiscountInfo);
-  discountTools->addWidget(btnAddBonus);
+  static const C kDiscountCommands[] = {
+      {.Name = "btnAddBonus",
+       .Hint = "Додати бонусну суму",
+       .Click = &TfrmRCagent::btnAddBonusClick,
+       .Button = &TfrmRCagent::btnAddBonus},
+  };
+  AddCommandButtons<TfrmRCagent>(this, pnlDiscountButtons, discountTools, kDiscountCommands);
   discountTools->addStretch(1);
   rightLayout->addWidget(pnlDiscountButtons);
 
   ContentArea()->layout()->addWidget(split);
   delete old;
-
-  connect(btnPostChanges, &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  connect(btnCancelChanges, &QToolButton::clicked, this, [this] { btnCancelChangesClick(); });
-  connect(btnShowDel, &QToolButton::clicked, this, [this] { btnShowDelClick(); });
-  connect(btnUndelCAgent, &QToolButton::clicked, this, [this] { btnUndelCAgentClick(); });
-  connect(btnContragentHistory, &QToolButton::clicked, this,
-          [this] { btnContragentHistoryClick(); });
-  connect(btnAddBonus, &QToolButton::clicked, this, [this] { btnAddBonusClick(); });
 }
 
 void TfrmRCagent::InitializeForm() {

@@ -10,6 +10,7 @@
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -76,11 +77,13 @@ TfrmTagOptions::TfrmTagOptions(const TWindowContext& context, QWidget* parent)
   Declare(Decl());
   fdsCompare = DeclaredDataSet(QStringLiteral("fdsCompare"));
   edbCompare = DeclaredGrid(QStringLiteral("edbCompare"));
-  btnAdd = new QToolButton(ContentArea());
-  btnAdd->setObjectName(QStringLiteral("btnAdd"));
-  btnAdd->setText(QStringLiteral("+"));
-  ContentArea()->layout()->addWidget(btnAdd);
-  connect(btnAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
+  static const TCommand<TfrmTagOptions> kCommands[] = {
+      {.Name = "btnAdd",
+       .Caption = "+",
+       .Click = &TfrmTagOptions::btnAddClick,
+       .Button = &TfrmTagOptions::btnAdd},
+  };
+  AddCommandButtons<TfrmTagOptions>(this, ContentArea(), ContentArea()->layout(), kCommands);
 }
 
 void TfrmTagOptions::InitializeForm() {

@@ -13,7 +13,6 @@
 #include "d_findreplace.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_tovarhist.h"
-#include "goods/u_goodsui.h"
 #include "groups/d_selonegroup.h"
 #include "main/f_parentmain.h"
 #include "session/u_refcache.h"
@@ -22,14 +21,10 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tovarrename.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
-
-// A command button showing its hint as its text.
-QToolButton* Button(QWidget* parent, const char* name, const QString& hint) {
-  return GoodsUi::Button(parent, name, hint, hint);
-}
 
 constexpr int kBottomPanelHeight = 59;
 constexpr int kArchivedType = 3;
@@ -140,27 +135,38 @@ TfrmRTovar::TfrmRTovar(const TWindowContext& context, QWidget* parent)
   labels->addWidget(lblMoveLog, 1);
   bottom->addLayout(labels);
   auto* buttons = new QHBoxLayout;
-  btnNewTovar = Button(pnlBottom, "btnNewTovar", QStringLiteral("Додати"));
-  btnEditTovar = Button(pnlBottom, "btnEditTovar", QStringLiteral("Редагувати"));
-  btnDeleteTovar = Button(pnlBottom, "btnDeleteTovar", QStringLiteral("Видалити товар"));
-  btnFindRename = Button(pnlBottom, "btnFindRename", QStringLiteral("Масове перейменування"));
-  btnMoreInfo = Button(pnlBottom, "btnMoreInfo", QStringLiteral("Історія руху товару"));
-  btnSwitchMoveCat = Button(pnlBottom, "btnSwitchMoveCat",
-                            QStringLiteral("Увімкнути режим перенесення товару в іншу групу"));
-  for (QToolButton* b :
-       {btnNewTovar, btnEditTovar, btnDeleteTovar, btnFindRename, btnMoreInfo, btnSwitchMoveCat})
-    buttons->addWidget(b);
+  static const TCommand<TfrmRTovar> kCommands[] = {
+      {.Name = "btnNewTovar",
+       .Hint = "Додати",
+       .Click = &TfrmRTovar::btnNewTovarClick,
+       .Button = &TfrmRTovar::btnNewTovar},
+      {.Name = "btnEditTovar",
+       .Hint = "Редагувати",
+       .Click = &TfrmRTovar::btnEditTovarClick,
+       .Button = &TfrmRTovar::btnEditTovar},
+      {.Name = "btnDeleteTovar",
+       .Hint = "Видалити товар",
+       .Click = &TfrmRTovar::btnDeleteTovarClick,
+       .Button = &TfrmRTovar::btnDeleteTovar},
+      {.Name = "btnFindRename",
+       .Hint = "Масове перейменування",
+       .Click = &TfrmRTovar::btnFindRenameClick,
+       .Button = &TfrmRTovar::btnFindRename},
+      {.Name = "btnMoreInfo",
+       .Hint = "Історія руху товару",
+       .Click = &TfrmRTovar::btnMoreInfoClick,
+       .Button = &TfrmRTovar::btnMoreInfo},
+      {.Name = "btnSwitchMoveCat",
+       .Hint = "Увімкнути режим перенесення товару в іншу групу",
+       .Click = &TfrmRTovar::btnSwitchMoveCatClick,
+       .Button = &TfrmRTovar::btnSwitchMoveCat},
+  };
+  AddCommandButtons<TfrmRTovar>(this, pnlBottom, buttons, kCommands);
   buttons->addStretch(1);
   bottom->addLayout(buttons);
   SetFormFlag(pnlBottom, TFormFlag::NeverLayoutPanel);
   ContentArea()->layout()->addWidget(pnlBottom);
 
-  connect(btnNewTovar, &QToolButton::clicked, this, [this] { btnNewTovarClick(); });
-  connect(btnEditTovar, &QToolButton::clicked, this, [this] { btnEditTovarClick(); });
-  connect(btnDeleteTovar, &QToolButton::clicked, this, [this] { btnDeleteTovarClick(); });
-  connect(btnFindRename, &QToolButton::clicked, this, [this] { btnFindRenameClick(); });
-  connect(btnMoreInfo, &QToolButton::clicked, this, [this] { btnMoreInfoClick(); });
-  connect(btnSwitchMoveCat, &QToolButton::clicked, this, [this] { btnSwitchMoveCatClick(); });
   // A delete from the grid archives, as the button does.
   edbGroupTovar->OnConfirmDelete = [this](int) {
     btnDeleteTovarClick();

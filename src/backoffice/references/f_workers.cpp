@@ -26,6 +26,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -346,19 +347,18 @@ void TfrmRWorkers::BuildLayout() {
   edtPass->setPlaceholderText(QStringLiteral("не змінено"));
   form->insertRow(form->rowCount() - 1, QStringLiteral("Пароль"), edtPass);
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& text) {
-    auto* b = new QToolButton(editor);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    buttons->addWidget(b);
-    return b;
+  static const TCommand<TfrmRWorkers> kEditorCommands[] = {
+      {.Name = "btnPostChanges",
+       .Hint = "Записати зміни",
+       .Click = &TfrmRWorkers::btnPostChangesClick,
+       .Button = &TfrmRWorkers::btnPostChanges},
+      {.Name = "btnCancelChanges",
+       .Hint = "Відхилити зміни",
+       .Click = &TfrmRWorkers::btnCancelChangesClick,
+       .Button = &TfrmRWorkers::btnCancelChanges},
   };
-  btnPostChanges = button("btnPostChanges", QStringLiteral("Записати зміни"));
-  btnCancelChanges = button("btnCancelChanges", QStringLiteral("Відхилити зміни"));
-  connect(btnPostChanges, &QToolButton::clicked, this, [this] { btnPostChangesClick(); });
-  connect(btnCancelChanges, &QToolButton::clicked, this, [this] { btnCancelChangesClick(); });
+  AddCommandButtons<TfrmRWorkers>(this, editor, buttons, kEditorCommands,
+                                  {.Style = Qt::ToolButtonTextOnly});
   form->addRow(buttons);
 
   pgcDetails = new QTabWidget(right);

@@ -17,6 +17,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -45,24 +46,29 @@ QWidget* TfrmRWorkers::BuildDebtsPage(QWidget* parent) {
   QWidget* page = GridPanel(parent, "tsCredits", edbCredits, &navCredits, "navCredits",
                             {TDBNavigator::nbFirst, TDBNavigator::nbLast});
   auto* bar = new QHBoxLayout;
-  auto button = [&](QToolButton*& b, const char* name, const QString& text, const QString& hint,
-                    void (TfrmRWorkers::*handler)()) {
-    b = new QToolButton(page);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    bar->addWidget(b);
+  static const TCommand<TfrmRWorkers> kCommands[] = {
+      {.Name = "btnAvans",
+       .Caption = "Аванс",
+       .Hint = "Аванс",
+       .Click = &TfrmRWorkers::btnAvansClick,
+       .Button = &TfrmRWorkers::btnAvans},
+      {.Name = "btnClearAll",
+       .Caption = "Розрахувати",
+       .Hint = "Розрахувати",
+       .Click = &TfrmRWorkers::btnClearAllClick,
+       .Button = &TfrmRWorkers::btnClearAll},
+      {.Name = "btnSelectTovar",
+       .Caption = "Товар у кредит",
+       .Hint = "Вибрати товар зі списку",
+       .Click = &TfrmRWorkers::btnSelectTovarClick,
+       .Button = &TfrmRWorkers::btnSelectTovar},
+      {.Name = "btnGotoCredits",
+       .Caption = "Товарний кредит",
+       .Hint = "Дивитись товарний кредит",
+       .Click = &TfrmRWorkers::btnGotoCreditsClick,
+       .Button = &TfrmRWorkers::btnGotoCredits},
   };
-  button(btnAvans, "btnAvans", QStringLiteral("Аванс"), QStringLiteral("Аванс"),
-         &TfrmRWorkers::btnAvansClick);
-  button(btnClearAll, "btnClearAll", QStringLiteral("Розрахувати"), QStringLiteral("Розрахувати"),
-         &TfrmRWorkers::btnClearAllClick);
-  button(btnSelectTovar, "btnSelectTovar", QStringLiteral("Товар у кредит"),
-         QStringLiteral("Вибрати товар зі списку"), &TfrmRWorkers::btnSelectTovarClick);
-  button(btnGotoCredits, "btnGotoCredits", QStringLiteral("Товарний кредит"),
-         QStringLiteral("Дивитись товарний кредит"), &TfrmRWorkers::btnGotoCreditsClick);
+  AddCommandButtons<TfrmRWorkers>(this, page, bar, kCommands, {.Style = Qt::ToolButtonTextOnly});
   bar->addStretch();
   static_cast<QVBoxLayout*>(page->layout())->addLayout(bar);
   return page;

@@ -16,6 +16,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_memtable.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -82,18 +83,22 @@ TGroupAssignTree::TGroupAssignTree(const TGroupAssignConfig& config, const TWind
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& text) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
+  static const TCommand<TGroupAssignTree> kCommands[] = {
+      {.Name = "btnExpandAll",
+       .Hint = "Розгорнути все",
+       .Click = &TGroupAssignTree::btnExpandAllClick,
+       .Button = &TGroupAssignTree::btnExpandAll},
+      {.Name = "btnCollapseAll",
+       .Hint = "Згорнути все",
+       .Click = &TGroupAssignTree::btnCollapseAllClick,
+       .Button = &TGroupAssignTree::btnCollapseAll},
+      {.Name = "btnRefresh",
+       .Hint = "Оновити",
+       .Click = &TGroupAssignTree::btnRefreshClick,
+       .Button = &TGroupAssignTree::btnRefresh},
   };
-  btnExpandAll = button("btnExpandAll", QStringLiteral("Розгорнути все"));
-  btnCollapseAll = button("btnCollapseAll", QStringLiteral("Згорнути все"));
-  btnRefresh = button("btnRefresh", QStringLiteral("Оновити"));
+  AddCommandButtons<TGroupAssignTree>(this, this, bar, kCommands,
+                                      {.Style = Qt::ToolButtonTextOnly});
   bar->addStretch();
   layout->addLayout(bar);
 
@@ -127,12 +132,15 @@ TGroupAssignTree::TGroupAssignTree(const TGroupAssignConfig& config, const TWind
   connect(edbTree, &QAbstractItemView::clicked, this,
           [this](const QModelIndex& index) { CellClicked(index); });
   connect(edbTree, &QTreeView::expanded, this, [this](const QModelIndex&) { RefreshMarks(); });
-  connect(btnExpandAll, &QToolButton::clicked, edbTree, &QTreeView::expandAll);
-  connect(btnCollapseAll, &QToolButton::clicked, edbTree, &QTreeView::collapseAll);
-  connect(btnRefresh, &QToolButton::clicked, this, [this] {
-    BuildTree();
-    RefreshMarks();
-  });
+}
+
+void TGroupAssignTree::btnExpandAllClick() { edbTree->expandAll(); }
+
+void TGroupAssignTree::btnCollapseAllClick() { edbTree->collapseAll(); }
+
+void TGroupAssignTree::btnRefreshClick() {
+  BuildTree();
+  RefreshMarks();
 }
 
 void TGroupAssignTree::BuildTree() {

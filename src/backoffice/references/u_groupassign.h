@@ -75,6 +75,9 @@ class TGroupAssignTree : public QWidget {
 
  private:
   void Run(const QString& sql, const QVariantList& values);
+  void btnExpandAllClick();
+  void btnCollapseAllClick();
+  void btnRefreshClick();
   void CellClicked(const QModelIndex& index);
   TGroupAssignConfig FConfig;
   TWindowContext FContext;

@@ -17,18 +17,10 @@
 #include "u_codeeditor.h"
 #include "u_fberror.h"
 #include "u_servicesql.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
-
-QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const char* hint) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QLatin1String(name));
-  button->setFixedSize(32, 32);
-  button->setToolTip(QString::fromUtf8(hint));
-  layout->addWidget(button);
-  return button;
-}
 
 bool IsDefaultName(const QString& name) {
   return name.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
@@ -58,10 +50,14 @@ void TfrmConfEditor::Build() {
       QStringLiteral(
           "УВАГА! Конфігурації хостів застаріли. Рекомендується перетворити їх на профілі."),
       pnlDeprecated));
-  btnConvert = new QToolButton(pnlDeprecated);
-  btnConvert->setObjectName(QStringLiteral("btnConvert"));
-  btnConvert->setText(QStringLiteral("Перетворити хост на профіль"));
-  deprecated->addWidget(btnConvert);
+  using C = TCommand<TfrmConfEditor>;
+  static const C kConvert[] = {
+      {.Name = "btnConvert",
+       .Caption = "Перетворити хост на профіль",
+       .Click = &TfrmConfEditor::btnConvertClick,
+       .Button = &TfrmConfEditor::btnConvert},
+  };
+  AddCommandButtons<TfrmConfEditor>(this, pnlDeprecated, deprecated, kConvert);
   pnlDeprecated->hide();
   layout->addWidget(pnlDeprecated);
 
@@ -79,15 +75,43 @@ void TfrmConfEditor::Build() {
   pnlBottom = new QWidget(this);
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
   auto* bottom = new QHBoxLayout(pnlBottom);
-  btnNewHost = MakeButton(pnlBottom, bottom, "btnNewHost", "Додати елемент конфігурації");
-  btnLoadFromFile = MakeButton(pnlBottom, bottom, "btnLoadFromFile", "Відкрити з файлу");
-  btnSaveToFile = MakeButton(pnlBottom, bottom, "btnSaveToFile", "Зберегти у файл");
-  btnSaveToDB = MakeButton(pnlBottom, bottom, "btnSaveToDB", "Зберегти зміни в базі даних");
-  btnCancel = MakeButton(pnlBottom, bottom, "btnCancel", "Відхилити всі зміни");
-  btnDelete = MakeButton(pnlBottom, bottom, "btnDelete", "Видалити з бази даних");
-  btnActivatePellix =
-      MakeButton(pnlBottom, bottom, "btnActivatePellix", "Активувати Пелікс для обраного хоста");
-  btnCloneProfile = MakeButton(pnlBottom, bottom, "btnCloneProfile", "Клонувати профіль");
+  // The bottom row's commands are pictures only; their hints say what they do.
+  static const C kCommands[] = {
+      {.Name = "btnNewHost",
+       .Hint = "Додати елемент конфігурації",
+       .Click = &TfrmConfEditor::btnNewHostClick,
+       .Button = &TfrmConfEditor::btnNewHost},
+      {.Name = "btnLoadFromFile",
+       .Hint = "Відкрити з файлу",
+       .Click = &TfrmConfEditor::btnLoadFromFileClick,
+       .Button = &TfrmConfEditor::btnLoadFromFile},
+      {.Name = "btnSaveToFile",
+       .Hint = "Зберегти у файл",
+       .Click = &TfrmConfEditor::btnSaveToFileClick,
+       .Button = &TfrmConfEditor::btnSaveToFile},
+      {.Name = "btnSaveToDB",
+       .Hint = "Зберегти зміни в базі даних",
+       .Click = &TfrmConfEditor::btnSaveToDBClick,
+       .Button = &TfrmConfEditor::btnSaveToDB},
+      {.Name = "btnCancel",
+       .Hint = "Відхилити всі зміни",
+       .Click = &TfrmConfEditor::btnCancelClick,
+       .Button = &TfrmConfEditor::btnCancel},
+      {.Name = "btnDelete",
+       .Hint = "Видалити з бази даних",
+       .Click = &TfrmConfEditor::btnDeleteClick,
+       .Button = &TfrmConfEditor::btnDelete},
+      {.Name = "btnActivatePellix",
+       .Hint = "Активувати Пелікс для обраного хоста",
+       .Click = &TfrmConfEditor::btnActivatePellixClick,
+       .Button = &TfrmConfEditor::btnActivatePellix},
+      {.Name = "btnCloneProfile",
+       .Hint = "Клонувати профіль",
+       .Click = &TfrmConfEditor::btnCloneProfileClick,
+       .Button = &TfrmConfEditor::btnCloneProfile},
+  };
+  AddCommandButtons<TfrmConfEditor>(this, pnlBottom, bottom, kCommands,
+                                    {.Size = QSize(32, 32), .HintAsText = false});
   lblInfo = new QLabel(pnlBottom);
   lblInfo->setObjectName(QStringLiteral("lblInfo"));
   QFont big = lblInfo->font();
@@ -112,27 +136,22 @@ void TfrmConfEditor::Build() {
   });
   connect(trvConfig, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { SelectNode(current); });
-  connect(btnSaveToDB, &QToolButton::clicked, this, &TfrmConfEditor::btnSaveToDBClick);
-  connect(btnCancel, &QToolButton::clicked, this, &TfrmConfEditor::btnCancelClick);
-  connect(btnDelete, &QToolButton::clicked, this, &TfrmConfEditor::btnDeleteClick);
-  connect(btnNewHost, &QToolButton::clicked, this, &TfrmConfEditor::btnNewHostClick);
-  connect(btnCloneProfile, &QToolButton::clicked, this, &TfrmConfEditor::btnCloneProfileClick);
-  connect(btnConvert, &QToolButton::clicked, this, &TfrmConfEditor::btnConvertClick);
-  connect(btnActivatePellix, &QToolButton::clicked, this, &TfrmConfEditor::btnActivatePellixClick);
-  connect(btnLoadFromFile, &QToolButton::clicked, this, [this] {
-    const TConfigItem* item = SelectedItem();
-    const QString filter =
-        item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
-    const QString name = ChooseOpenFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
-    if (!name.isEmpty()) LoadFromFile(name);
-  });
-  connect(btnSaveToFile, &QToolButton::clicked, this, [this] {
-    const TConfigItem* item = SelectedItem();
-    const QString filter =
-        item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
-    const QString name = ChooseSaveFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
-    if (!name.isEmpty()) SaveToFile(name);
-  });
+}
+
+void TfrmConfEditor::btnLoadFromFileClick() {
+  const TConfigItem* item = SelectedItem();
+  const QString filter =
+      item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
+  const QString name = ChooseOpenFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
+  if (!name.isEmpty()) LoadFromFile(name);
+}
+
+void TfrmConfEditor::btnSaveToFileClick() {
+  const TConfigItem* item = SelectedItem();
+  const QString filter =
+      item && item->ItemSyntax == 1 ? TSynSQLSyn::DefaultFilter() : TSynJSONSyn::DefaultFilter();
+  const QString name = ChooseSaveFile({}, {}, filter.section(QLatin1Char('|'), 0, 0), this);
+  if (!name.isEmpty()) SaveToFile(name);
 }
 
 void TfrmConfEditor::closeEvent(QCloseEvent* event) {

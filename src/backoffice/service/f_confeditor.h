@@ -61,6 +61,8 @@ class TfrmConfEditor : public TfrmParentBase {
   void btnCloneProfileClick();
   void btnConvertClick();
   void btnActivatePellixClick();
+  void btnLoadFromFileClick();
+  void btnSaveToFileClick();
   // Ctrl+F and Ctrl+R: the dialog, then the search (or replacement) it asks for; F3: the
   // remembered search again, forward.
   void ShowSearchDialog(bool replace);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +23,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_tools.h"
+#include "ui/u_commands.h"
 #include "widgets/u_flowlayout.h"
 #include "widgets/u_messages.h"
 
@@ -150,15 +150,40 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent)
 
   auto* panel = new QWidget(ContentArea());
   panel->setObjectName(QStringLiteral("pnlControls"));
-  btnAddGroup = ToolButton(panel, "btnAddGroup", QStringLiteral("Додати групу товару"));
-  btnAddTovar = ToolButton(panel, "btnAddTovar", QStringLiteral("Додати товар"));
-  btnHistory = ToolButton(panel, "btnHistory", QStringLiteral("Історія документів"));
-  btnClear = ToolButton(panel, "btnClear", QStringLiteral("Очистити список етикеток"));
-  btnSaveQueue = ToolButton(panel, "btnSaveQueue", QStringLiteral("Зберегти поточну чергу друку"));
+  static const TCommand<TfrmBarcodes> kCommands[] = {
+      {.Name = "btnAddGroup",
+       .Hint = "Додати групу товару",
+       .Click = &TfrmBarcodes::btnAddGroupClick,
+       .Button = &TfrmBarcodes::btnAddGroup},
+      {.Name = "btnAddTovar",
+       .Hint = "Додати товар",
+       .Click = &TfrmBarcodes::btnAddTovarClick,
+       .Key = "Ctrl+I",
+       .Button = &TfrmBarcodes::btnAddTovar},
+      {.Name = "btnHistory",
+       .Hint = "Історія документів",
+       .Click = &TfrmBarcodes::btnHistoryClick,
+       .Button = &TfrmBarcodes::btnHistory},
+      {.Name = "btnClear",
+       .Hint = "Очистити список етикеток",
+       .Click = &TfrmBarcodes::btnClearClick,
+       .Button = &TfrmBarcodes::btnClear},
+      {.Name = "btnSaveQueue",
+       .Hint = "Зберегти поточну чергу друку",
+       .Click = &TfrmBarcodes::btnSaveQueueClick,
+       .Button = &TfrmBarcodes::btnSaveQueue},
+      {.Name = "btnLoadQueue",
+       .Hint = "Завантажити чергу друку",
+       .Click = &TfrmBarcodes::btnLoadQueueClick,
+       .Button = &TfrmBarcodes::btnLoadQueue},
+      {.Name = "btnAddQueue",
+       .Hint = "Додати чергу до поточної",
+       .Click = &TfrmBarcodes::btnAddQueueClick,
+       .Button = &TfrmBarcodes::btnAddQueue},
+  };
+  AddCommandButtons<TfrmBarcodes>(this, panel, nullptr, kCommands);
   cmbSavedQueues = new QComboBox(panel);
   cmbSavedQueues->setObjectName(QStringLiteral("cmbSavedQueues"));
-  btnLoadQueue = ToolButton(panel, "btnLoadQueue", QStringLiteral("Завантажити чергу друку"));
-  btnAddQueue = ToolButton(panel, "btnAddQueue", QStringLiteral("Додати чергу до поточної"));
   lblCount = new QLabel(QStringLiteral("Всього етикеток"), panel);
   lblCount->setObjectName(QStringLiteral("lblCount"));
   cmbPrintType = new QComboBox(panel);
@@ -202,15 +227,6 @@ TfrmBarcodes::TfrmBarcodes(const TWindowContext& context, QWidget* parent)
   sheet->addStretch(1);
   ContentArea()->layout()->addWidget(panel);
 
-  connect(btnAddGroup, &QToolButton::clicked, this, [this] { btnAddGroupClick(); });
-  connect(btnAddTovar, &QToolButton::clicked, this, [this] { btnAddTovarClick(); });
-  auto* addTovar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
-  connect(addTovar, &QShortcut::activated, this, [this] { btnAddTovarClick(); });
-  connect(btnHistory, &QToolButton::clicked, this, [this] { btnHistoryClick(); });
-  connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnSaveQueue, &QToolButton::clicked, this, [this] { btnSaveQueueClick(); });
-  connect(btnLoadQueue, &QToolButton::clicked, this, [this] { btnLoadQueueClick(); });
-  connect(btnAddQueue, &QToolButton::clicked, this, [this] { btnAddQueueClick(); });
   connect(cmbPrintType, &QComboBox::activated, this, [this](int index) { PrintTypeChosen(index); });
   connect(cmbLabelSize, &QComboBox::currentIndexChanged, this, [this] { RecountLabels(); });
   connect(speEmpty, &QSpinBox::valueChanged, this, [this] { ReopenPrintSets(); });

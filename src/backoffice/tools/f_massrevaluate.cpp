@@ -21,6 +21,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tools.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -113,33 +114,61 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
 
   auto* panel = new QWidget(ContentArea());
   auto* grid = new QGridLayout(panel);
-  btnDelete = ToolButton(panel, "btnDelete", QStringLiteral("Видалити товар"));
-  btnAddGroup = ToolButton(panel, "btnAddGroup", QStringLiteral("Додати групу товарів"));
-  btnAddSupplier =
-      ToolButton(panel, "btnAddSupplier", QStringLiteral("Додати товари від постачальника"));
-  btnAddTovar = ToolButton(panel, "btnAddTovar", QStringLiteral("Додати товар"));
-  btnClear = ToolButton(panel, "btnClear", QStringLiteral("Очистити список товару"));
-  btnToPrintQueue =
-      ToolButton(panel, "btnToPrintQueue", QStringLiteral("Додати переоцінені коди в чергу друку"));
+  using C = TCommand<TfrmMassRevaluate>;
+  static const C kCommands[] = {
+      {.Name = "btnDelete",
+       .Hint = "Видалити товар",
+       .Click = &TfrmMassRevaluate::btnDeleteClick,
+       .Button = &TfrmMassRevaluate::btnDelete},
+      {.Name = "btnAddGroup",
+       .Hint = "Додати групу товарів",
+       .Click = &TfrmMassRevaluate::btnAddGroupClick,
+       .Button = &TfrmMassRevaluate::btnAddGroup},
+      {.Name = "btnAddSupplier",
+       .Hint = "Додати товари від постачальника",
+       .Click = &TfrmMassRevaluate::btnAddSupplierClick,
+       .Button = &TfrmMassRevaluate::btnAddSupplier},
+      {.Name = "btnAddTovar",
+       .Hint = "Додати товар",
+       .Click = &TfrmMassRevaluate::btnAddTovarClick,
+       .Button = &TfrmMassRevaluate::btnAddTovar},
+      {.Name = "btnClear",
+       .Hint = "Очистити список товару",
+       .Click = &TfrmMassRevaluate::btnClearClick,
+       .Button = &TfrmMassRevaluate::btnClear},
+      {.Name = "btnToPrintQueue",
+       .Hint = "Додати переоцінені коди в чергу друку",
+       .Click = &TfrmMassRevaluate::btnToPrintQueueClick,
+       .Button = &TfrmMassRevaluate::btnToPrintQueue},
+  };
+  AddCommandButtons<TfrmMassRevaluate>(this, panel, nullptr, kCommands);
   int col = 0;
   for (QToolButton* b :
        {btnDelete, btnAddGroup, btnAddSupplier, btnAddTovar, btnClear, btnToPrintQueue})
     grid->addWidget(b, 0, col++);
   auto* prices = new QGroupBox(QStringLiteral("Поміняти ціни"), panel);
   auto* pricesRow = new QHBoxLayout(prices);
-  btnRevaluatePrices =
-      ToolButton(prices, "btnRevaluatePrices", QStringLiteral("Переоцінити згідно вказаних цін"));
-  pricesRow->addWidget(btnRevaluatePrices);
+  static const C kPrices[] = {
+      {.Name = "btnRevaluatePrices",
+       .Hint = "Переоцінити згідно вказаних цін",
+       .Click = &TfrmMassRevaluate::btnRevaluatePricesClick,
+       .Button = &TfrmMassRevaluate::btnRevaluatePrices},
+  };
+  AddCommandButtons<TfrmMassRevaluate>(this, prices, pricesRow, kPrices);
   auto* percent = new QGroupBox(QStringLiteral("Вказати відсоток дооцінки"), panel);
   auto* percentRow = new QHBoxLayout(percent);
   edtPercent = new QSpinBox(percent);
   edtPercent->setObjectName(QStringLiteral("edtPercent"));
   edtPercent->setRange(-100, 1000);
   edtPercent->setValue(1);
-  btnRevaluatePercent =
-      ToolButton(percent, "btnRevaluatePercent", QStringLiteral("Запустити переоцінку"));
   percentRow->addWidget(edtPercent);
-  percentRow->addWidget(btnRevaluatePercent);
+  static const C kPercent[] = {
+      {.Name = "btnRevaluatePercent",
+       .Hint = "Запустити переоцінку",
+       .Click = &TfrmMassRevaluate::btnRevaluatePercentClick,
+       .Button = &TfrmMassRevaluate::btnRevaluatePercent},
+  };
+  AddCommandButtons<TfrmMassRevaluate>(this, percent, percentRow, kPercent);
   grid->addWidget(prices, 1, 0, 1, 3);
   grid->addWidget(percent, 1, 3, 1, 3);
   ContentArea()->layout()->addWidget(panel);
@@ -161,14 +190,6 @@ TfrmMassRevaluate::TfrmMassRevaluate(const TWindowContext& context, QWidget* par
                 },
                 Qt::QueuedConnection);
           });
-  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
-  connect(btnAddGroup, &QToolButton::clicked, this, [this] { btnAddGroupClick(); });
-  connect(btnAddSupplier, &QToolButton::clicked, this, [this] { btnAddSupplierClick(); });
-  connect(btnAddTovar, &QToolButton::clicked, this, [this] { btnAddTovarClick(); });
-  connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnToPrintQueue, &QToolButton::clicked, this, [this] { btnToPrintQueueClick(); });
-  connect(btnRevaluatePrices, &QToolButton::clicked, this, [this] { btnRevaluatePricesClick(); });
-  connect(btnRevaluatePercent, &QToolButton::clicked, this, [this] { btnRevaluatePercentClick(); });
 }
 
 bool TfrmMassRevaluate::AddRow(int tovarId, const QString& code) {

@@ -25,6 +25,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_tools.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -244,26 +245,53 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
 
   pgcReduce = new QTabWidget(ContentArea());
   pgcReduce->setObjectName(QStringLiteral("pgcReduce"));
-  btnAddGoods = ToolButton(pgcReduce, "btnAddGoods", QStringLiteral("Додати знижку"));
-  btnAddGroup =
-      ToolButton(pgcReduce, "btnAddGroup", QStringLiteral("Додати знижку на групу товарів"));
-  btnDelGoods = ToolButton(pgcReduce, "btnDelGoods", QStringLiteral("Видалити знижку"));
+  // The pages' commands; each page takes its own from here.
+  using C = TCommand<TfrmReduceSystem>;
+  static const C kPageCommands[] = {
+      {.Name = "btnAddGoods",
+       .Hint = "Додати знижку",
+       .Click = &TfrmReduceSystem::btnAddGoodsClick,
+       .Button = &TfrmReduceSystem::btnAddGoods},
+      {.Name = "btnAddGroup",
+       .Hint = "Додати знижку на групу товарів",
+       .Click = &TfrmReduceSystem::btnAddGroupClick,
+       .Button = &TfrmReduceSystem::btnAddGroup},
+      {.Name = "btnDelGoods",
+       .Hint = "Видалити знижку",
+       .Click = &TfrmReduceSystem::DeleteCurrent,
+       .Button = &TfrmReduceSystem::btnDelGoods},
+      {.Name = "btnAddPerson",
+       .Hint = "Додати клієнта",
+       .Click = &TfrmReduceSystem::btnAddPersonClick,
+       .Button = &TfrmReduceSystem::btnAddPerson},
+      {.Name = "btnAddPersonGoods",
+       .Hint = "Додати товар клієнту",
+       .Click = &TfrmReduceSystem::btnAddPersonGoodsClick,
+       .Button = &TfrmReduceSystem::btnAddPersonGoods},
+      {.Name = "btnDelPerson",
+       .Hint = "Видалити знижку",
+       .Click = &TfrmReduceSystem::DeleteCurrent,
+       .Button = &TfrmReduceSystem::btnDelPerson},
+      {.Name = "btnAddAccum",
+       .Hint = "Додати знижку",
+       .Click = &TfrmReduceSystem::btnAddAccumClick,
+       .Button = &TfrmReduceSystem::btnAddAccum},
+      {.Name = "btnDelAccum",
+       .Hint = "Видалити знижку",
+       .Click = &TfrmReduceSystem::DeleteCurrent,
+       .Button = &TfrmReduceSystem::btnDelAccum},
+  };
+  AddCommandButtons<TfrmReduceSystem>(this, pgcReduce, nullptr, kPageCommands);
   Tab(pgcReduce, QStringLiteral("Знижки на окремі товари"),
       QStringLiteral("Знижки на нижчеперелічені товари і групи товарів надаються всім власникам "
                      "дисконтних карток "
                      "незалежно від інших налаштувань системи знижок."),
       edbReduceGoods, {btnAddGoods, btnAddGroup, btnDelGoods});
-  btnAddPerson = ToolButton(pgcReduce, "btnAddPerson", QStringLiteral("Додати клієнта"));
-  btnAddPersonGoods =
-      ToolButton(pgcReduce, "btnAddPersonGoods", QStringLiteral("Додати товар клієнту"));
-  btnDelPerson = ToolButton(pgcReduce, "btnDelPerson", QStringLiteral("Видалити знижку"));
   Tab(pgcReduce, QStringLiteral("Персональні знижки"),
       QStringLiteral("Вказані клієнти мають персональні знижки на перераховані товари чи групи "
                      "товарів незалежно від "
                      "суми їхніх покупок."),
       edbReducePersonal, {btnAddPerson, btnAddPersonGoods, btnDelPerson});
-  btnAddAccum = ToolButton(pgcReduce, "btnAddAccum", QStringLiteral("Додати знижку"));
-  btnDelAccum = ToolButton(pgcReduce, "btnDelAccum", QStringLiteral("Видалити знижку"));
   Tab(pgcReduce, QStringLiteral("Накопичувальні знижки"),
       QStringLiteral("Система накопичувальних знижок. \"Знижки на окремі товари\" та \"Персональні "
                      "знижки\", якщо задані, "
@@ -300,7 +328,29 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
     rgrForWhat->addButton(r, i);
     editor->addWidget(r, 1, 1 + i);
   }
-  btnForWhat = ToolButton(page, "btnForWhat", QStringLiteral("..."));
+  static const C kEditorCommands[] = {
+      {.Name = "btnForWhat",
+       .Hint = "...",
+       .Click = &TfrmReduceSystem::btnForWhatClick,
+       .Button = &TfrmReduceSystem::btnForWhat},
+      {.Name = "btnForWhom",
+       .Hint = "...",
+       .Click = &TfrmReduceSystem::btnForWhomClick,
+       .Button = &TfrmReduceSystem::btnForWhom},
+      {.Name = "btnEditAdd",
+       .Hint = "Додати знижку",
+       .Click = &TfrmReduceSystem::btnEditAddClick,
+       .Button = &TfrmReduceSystem::btnEditAdd},
+      {.Name = "btnEditDelete",
+       .Hint = "Видалити знижку",
+       .Click = &TfrmReduceSystem::DeleteCurrent,
+       .Button = &TfrmReduceSystem::btnEditDelete},
+      {.Name = "btnApply",
+       .Hint = "Застосувати",
+       .Click = &TfrmReduceSystem::btnApplyClick,
+       .Button = &TfrmReduceSystem::btnApply},
+  };
+  AddCommandButtons<TfrmReduceSystem>(this, page, nullptr, kEditorCommands);
   lblForWhat = new QLabel(QStringLiteral("Усі товари"), page);
   lblForWhat->setObjectName(QStringLiteral("lblForWhat"));
   editor->addWidget(btnForWhat, 1, 4);
@@ -317,7 +367,6 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
     whomRow->addWidget(r);
   }
   editor->addLayout(whomRow, 2, 1, 1, 3);
-  btnForWhom = ToolButton(page, "btnForWhom", QStringLiteral("..."));
   lblForWhom = new QLabel(QStringLiteral("Усі контрагенти"), page);
   lblForWhom->setObjectName(QStringLiteral("lblForWhom"));
   editor->addWidget(btnForWhom, 2, 4);
@@ -333,9 +382,6 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   editor->addWidget(cmbActionParam, 3, 2, 1, 2);
   editor->addWidget(new QLabel(QStringLiteral("Примітка"), page), 4, 0);
   editor->addWidget(edtNote, 4, 1, 1, 5);
-  btnEditAdd = ToolButton(page, "btnEditAdd", QStringLiteral("Додати знижку"));
-  btnEditDelete = ToolButton(page, "btnEditDelete", QStringLiteral("Видалити знижку"));
-  btnApply = ToolButton(page, "btnApply", QStringLiteral("Застосувати"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnEditAdd);
   buttons->addWidget(btnEditDelete);
@@ -349,18 +395,7 @@ TfrmReduceSystem::TfrmReduceSystem(const TWindowContext& context, QWidget* paren
   rgrForWhom->button(3)->setChecked(true);
   cmbActionParam->setEnabled(false);
 
-  connect(btnAddGoods, &QToolButton::clicked, this, [this] { btnAddGoodsClick(); });
-  connect(btnAddGroup, &QToolButton::clicked, this, [this] { btnAddGroupClick(); });
-  connect(btnAddPerson, &QToolButton::clicked, this, [this] { btnAddPersonClick(); });
-  connect(btnAddPersonGoods, &QToolButton::clicked, this, [this] { btnAddPersonGoodsClick(); });
-  connect(btnAddAccum, &QToolButton::clicked, this, [this] { btnAddAccumClick(); });
-  for (QToolButton* b : {btnDelGoods, btnDelPerson, btnDelAccum, btnEditDelete})
-    connect(b, &QToolButton::clicked, this, [this] { DeleteCurrent(); });
-  connect(btnForWhat, &QToolButton::clicked, this, [this] { btnForWhatClick(); });
-  connect(btnForWhom, &QToolButton::clicked, this, [this] { btnForWhomClick(); });
   connect(cmbAction, &QComboBox::currentIndexChanged, this, [this] { ActionChanged(!FLoading); });
-  connect(btnEditAdd, &QToolButton::clicked, this, [this] { btnEditAddClick(); });
-  connect(btnApply, &QToolButton::clicked, this, [this] { btnApplyClick(); });
   fdsReduceSystem->AfterScroll.Add([this](TFbDataSet&) { LoadEditor(); });
   connect(edbReduceSystem, &TDBGrid::CurrentRowChanged, this, [this](int row) {
     if (row >= 0 && row != fdsReduceSystem->RecNo()) fdsReduceSystem->SetRecNo(row);

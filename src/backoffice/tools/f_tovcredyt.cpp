@@ -21,6 +21,7 @@
 #include "u_fbquery.h"
 #include "u_outdocs.h"
 #include "u_tools.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -147,11 +148,30 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   edtTovarCode = new QLineEdit(right);
   edtTovarCode->setObjectName(QStringLiteral("edtTovarCode"));
   edtTovarCode->setPlaceholderText(QStringLiteral("Код товару"));
-  btnPickTovar = ToolButton(right, "btnPickTovar", QStringLiteral("Вибрати товар зі списку"));
-  btnSelectAll = ToolButton(right, "btnSelectAll", QStringLiteral("Вибрати все"));
-  btnDelete = ToolButton(right, "btnDelete", QStringLiteral("Видалити товар"));
-  btnConvert = ToolButton(right, "btnConvert", QStringLiteral("Перетворити в накладну"));
-  btnHistory = ToolButton(right, "btnHistory", QStringLiteral("Історія руху товару"));
+  using C = TCommand<TfrmTovCredyt>;
+  static const C kContentCommands[] = {
+      {.Name = "btnPickTovar",
+       .Hint = "Вибрати товар зі списку",
+       .Click = &TfrmTovCredyt::btnPickTovarClick,
+       .Button = &TfrmTovCredyt::btnPickTovar},
+      {.Name = "btnSelectAll",
+       .Hint = "Вибрати все",
+       .Click = &TfrmTovCredyt::btnSelectAllClick,
+       .Button = &TfrmTovCredyt::btnSelectAll},
+      {.Name = "btnDelete",
+       .Hint = "Видалити товар",
+       .Click = &TfrmTovCredyt::btnDeleteClick,
+       .Button = &TfrmTovCredyt::btnDelete},
+      {.Name = "btnConvert",
+       .Hint = "Перетворити в накладну",
+       .Click = &TfrmTovCredyt::btnConvertClick,
+       .Button = &TfrmTovCredyt::btnConvert},
+      {.Name = "btnHistory",
+       .Hint = "Історія руху товару",
+       .Click = &TfrmTovCredyt::btnHistoryClick,
+       .Button = &TfrmTovCredyt::btnHistory},
+  };
+  AddCommandButtons<TfrmTovCredyt>(this, right, nullptr, kContentCommands);
   for (QWidget* w : std::initializer_list<QWidget*>{edtTovarCode, btnPickTovar, btnSelectAll,
                                                     btnDelete, btnConvert, btnHistory})
     row->addWidget(w);
@@ -163,8 +183,13 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   auto* left = new QWidget(ContentArea());
   auto* leftBox = new QVBoxLayout(left);
   leftBox->setContentsMargins(0, 0, 0, 0);
-  btnAddCagent = ToolButton(left, "btnAddCagent", QStringLiteral("Додати контрагента"));
-  leftBox->addWidget(btnAddCagent);
+  static const C kCagentCommands[] = {
+      {.Name = "btnAddCagent",
+       .Hint = "Додати контрагента",
+       .Click = &TfrmTovCredyt::btnAddCagentClick,
+       .Button = &TfrmTovCredyt::btnAddCagent},
+  };
+  AddCommandButtons<TfrmTovCredyt>(this, left, leftBox, kCagentCommands);
   leftBox->addWidget(edbContragents);
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splCredits"));
@@ -210,19 +235,15 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
     if (!code.isEmpty() && !AddCode(code)) return;
     edtTovarCode->clear();
   });
-  connect(btnPickTovar, &QToolButton::clicked, this, [this] {
-    edbContents->setFocus();
-    if (!SharedDialogs().PickGoods)
-      return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-    const std::optional<TGoodsPick> pick =
-        SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
-    if (pick && !pick->TovarCode.isEmpty()) AddCode(pick->TovarCode);
-  });
-  connect(btnSelectAll, &QToolButton::clicked, this, [this] { btnSelectAllClick(); });
-  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
-  connect(btnConvert, &QToolButton::clicked, this, [this] { btnConvertClick(); });
-  connect(btnHistory, &QToolButton::clicked, this, [this] { btnHistoryClick(); });
-  connect(btnAddCagent, &QToolButton::clicked, this, [this] { btnAddCagentClick(); });
+}
+
+void TfrmTovCredyt::btnPickTovarClick() {
+  edbContents->setFocus();
+  if (!SharedDialogs().PickGoods)
+    return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+  if (pick && !pick->TovarCode.isEmpty()) AddCode(pick->TovarCode);
 }
 
 void TfrmTovCredyt::InitializeForm() {

@@ -39,6 +39,7 @@ class TfrmTovCredyt : public TfrmParentChild {
   bool AddCode(const QString& code);
   void RefreshTotals();
   // "Вибрати все": every row of the client takes the opposite of the current row's mark.
+  void btnPickTovarClick();
   void btnSelectAllClick();
   // The mark of every row of the client whose note is the current row's (a null note
   // included), then the list again.

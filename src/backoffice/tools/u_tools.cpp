@@ -6,16 +6,6 @@
 #include "f_tovcredyt.h"
 #include "registry/u_windowregistry.h"
 
-#include <QToolButton>
-
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(text);
-  b->setToolTip(text);
-  return b;
-}
-
 void RegisterToolWindows(TWindowRegistry& registry) {
   const QString menu = QStringLiteral("mniExtensions");
   registry.Register(WindowEntry<TfrmBarcodes>(5, QStringLiteral("mniExtSpooler"), menu,

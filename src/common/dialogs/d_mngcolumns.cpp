@@ -7,17 +7,7 @@
 #include <QVBoxLayout>
 
 #include "u_checklistbox.h"
-
-namespace {
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint,
-                        const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setText(text);
-  return b;
-}
-}  // namespace
+#include "ui/u_commands.h"
 
 TdlgMngColumns::TdlgMngColumns(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {
@@ -31,25 +21,33 @@ TdlgMngColumns::TdlgMngColumns(const TWindowContext& context, QWidget* parent)
   clbColumns->setObjectName(QStringLiteral("clbColumns"));
   row->addWidget(clbColumns, 1);
   auto* buttons = new QVBoxLayout;
-  btnSelAll =
-      MakeButton(ClientArea(), "btnSelAll", QStringLiteral("Вибрати все"), QStringLiteral("✓"));
-  btnUncheckID =
-      MakeButton(ClientArea(), "btnUncheckID", QStringLiteral("Зняти помітку з ідентифікаторів"),
-                 QStringLiteral("ІД"));
-  btnUncheckAll = MakeButton(ClientArea(), "btnUncheckAll",
-                             QStringLiteral("Зняти помітку з усього"), QStringLiteral("✗"));
-  btnSelDefaults = MakeButton(ClientArea(), "btnSelDefaults", QStringLiteral("Вибрати типові"),
-                              QStringLiteral("★"));
-  for (QToolButton* b : {btnSelAll, btnUncheckID, btnUncheckAll, btnSelDefaults})
-    buttons->addWidget(b);
+  static const TCommand<TdlgMngColumns> kCommands[] = {
+      {.Name = "btnSelAll",
+       .Caption = "✓",
+       .Hint = "Вибрати все",
+       .Click = &TdlgMngColumns::btnSelAllClick,
+       .Button = &TdlgMngColumns::btnSelAll},
+      {.Name = "btnUncheckID",
+       .Caption = "ІД",
+       .Hint = "Зняти помітку з ідентифікаторів",
+       .Click = &TdlgMngColumns::btnUncheckIDClick,
+       .Button = &TdlgMngColumns::btnUncheckID},
+      {.Name = "btnUncheckAll",
+       .Caption = "✗",
+       .Hint = "Зняти помітку з усього",
+       .Click = &TdlgMngColumns::btnUncheckAllClick,
+       .Button = &TdlgMngColumns::btnUncheckAll},
+      {.Name = "btnSelDefaults",
+       .Caption = "★",
+       .Hint = "Вибрати типові",
+       .Click = &TdlgMngColumns::btnSelDefaultsClick,
+       .Button = &TdlgMngColumns::btnSelDefaults},
+  };
+  AddCommandButtons<TdlgMngColumns>(this, ClientArea(), buttons, kCommands);
   buttons->addStretch(1);
   row->addLayout(buttons);
   layout->addLayout(row, 1);
   resize(360, 420);
-  connect(btnSelAll, &QToolButton::clicked, this, [this] { btnSelAllClick(); });
-  connect(btnUncheckID, &QToolButton::clicked, this, [this] { btnUncheckIDClick(); });
-  connect(btnUncheckAll, &QToolButton::clicked, this, [this] { btnUncheckAllClick(); });
-  connect(btnSelDefaults, &QToolButton::clicked, this, [this] { btnSelDefaultsClick(); });
 }
 
 void TdlgMngColumns::FormShow() {

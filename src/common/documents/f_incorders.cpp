@@ -116,8 +116,13 @@ const TListWindowDecl& TfrmDIOrders::Decl() {
 TfrmDIOrders::TfrmDIOrders(const TWindowContext& context)
     : TfrmParentDoc(IncOrdersDecl(), context) {
   setObjectName(QStringLiteral("frmDIOrders"));
-  btnOK = AddDocButton("btnOK", QStringLiteral("Застосувати"));
-  connect(btnOK, &QToolButton::clicked, this, &TfrmDIOrders::btnOKClick);
+  static const TCommand<TfrmDIOrders> kCommands[] = {
+      {.Name = "btnOK",
+       .Hint = "Застосувати",
+       .Click = &TfrmDIOrders::btnOKClick,
+       .Button = &TfrmDIOrders::btnOK},
+  };
+  AddDocCommands<TfrmDIOrders>(this, kCommands);
   // The journal's own goods button: the base's handler is not wired to it.
   disconnect(btnSelectTovar, nullptr, this, nullptr);
   connect(btnSelectTovar, &QToolButton::clicked, this, &TfrmDIOrders::btnSelectTovarClick);

@@ -28,6 +28,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 #include "widgets/u_progresspanel.h"
 
@@ -35,14 +36,6 @@ namespace {
 constexpr int kOptionsWidth = 172;
 constexpr int kOidRole = Qt::UserRole;
 constexpr int kParentRole = Qt::UserRole + 1;
-
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setText(hint.left(1));
-  return b;
-}
 
 // An internal failure that must not be mistaken for a user's mistake.
 class EInitError : public std::runtime_error {
@@ -141,8 +134,16 @@ void TfrmParentChild::Build() {
   edtStop->setCalendarPopup(true);
   edtStop->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   period2->addWidget(edtStop);
-  btnCorrectPeriod = MakeButton(top, "btnCorrectPeriod", QStringLiteral("Задати робочий період"));
-  period2->addWidget(btnCorrectPeriod);
+  // The options panel's commands show the first letter of their hint.
+  using C = TCommand<TfrmParentChild>;
+  static const C kPeriodCommands[] = {
+      {.Name = "btnCorrectPeriod",
+       .Caption = "З",
+       .Hint = "Задати робочий період",
+       .Click = &TfrmParentChild::btnCorrectPeriodClick,
+       .Button = &TfrmParentChild::btnCorrectPeriod},
+  };
+  AddCommandButtons<TfrmParentChild>(this, top, period2, kPeriodCommands);
   topLayout->addLayout(period2);
   options->addWidget(top);
 
@@ -158,14 +159,34 @@ void TfrmParentChild::Build() {
   ctrls->setObjectName(QStringLiteral("pnlGroupCtrls"));
   auto* ctrlLayout = new QHBoxLayout(ctrls);
   ctrlLayout->setContentsMargins(0, 0, 0, 0);
-  btnAddNode =
-      MakeButton(ctrls, "btnAddNode", QStringLiteral("Додати нову підгрупу у поточну групу"));
-  btnDelNode = MakeButton(ctrls, "btnDelNode", QStringLiteral("Видалити поточну групу"));
-  btnEditNode = MakeButton(ctrls, "btnEditNode", QStringLiteral("Редагувати поточну групу"));
-  btnRefreshNode = MakeButton(ctrls, "btnRefreshNode", QStringLiteral("Перенести групу"));
-  btnCollapse = MakeButton(ctrls, "btnCollapse", QStringLiteral("Згорнути групи"));
-  for (QToolButton* b : {btnAddNode, btnDelNode, btnEditNode, btnRefreshNode, btnCollapse})
-    ctrlLayout->addWidget(b);
+  static const C kGroupCommands[] = {
+      {.Name = "btnAddNode",
+       .Caption = "Д",
+       .Hint = "Додати нову підгрупу у поточну групу",
+       .Click = &TfrmParentChild::btnAddNodeClick,
+       .Button = &TfrmParentChild::btnAddNode},
+      {.Name = "btnDelNode",
+       .Caption = "В",
+       .Hint = "Видалити поточну групу",
+       .Click = &TfrmParentChild::btnDelNodeClick,
+       .Button = &TfrmParentChild::btnDelNode},
+      {.Name = "btnEditNode",
+       .Caption = "Р",
+       .Hint = "Редагувати поточну групу",
+       .Click = &TfrmParentChild::btnEditNodeClick,
+       .Button = &TfrmParentChild::btnEditNode},
+      {.Name = "btnRefreshNode",
+       .Caption = "П",
+       .Hint = "Перенести групу",
+       .Click = &TfrmParentChild::btnRefreshNodeClick,
+       .Button = &TfrmParentChild::btnRefreshNode},
+      {.Name = "btnCollapse",
+       .Caption = "З",
+       .Hint = "Згорнути групи",
+       .Click = &TfrmParentChild::btnCollapseClick,
+       .Button = &TfrmParentChild::btnCollapse},
+  };
+  AddCommandButtons<TfrmParentChild>(this, ctrls, ctrlLayout, kGroupCommands);
   groupsLayout->addWidget(ctrls);
   options->addWidget(groups, 1);
 
@@ -185,12 +206,6 @@ void TfrmParentChild::Build() {
   FContent->setObjectName(QStringLiteral("pnlContent"));
   outer->addWidget(FContent, 1);
 
-  connect(btnAddNode, &QToolButton::clicked, this, [this] { btnAddNodeClick(); });
-  connect(btnEditNode, &QToolButton::clicked, this, [this] { btnEditNodeClick(); });
-  connect(btnRefreshNode, &QToolButton::clicked, this, [this] { btnRefreshNodeClick(); });
-  connect(btnCorrectPeriod, &QToolButton::clicked, this, [this] { btnCorrectPeriodClick(); });
-  connect(btnDelNode, &QToolButton::clicked, this, [this] { btnDelNodeClick(); });
-  connect(btnCollapse, &QToolButton::clicked, this, [this] { btnCollapseClick(); });
   connect(edtStart, &QDateEdit::editingFinished, this, [this] { PeriodChanged(); });
   connect(elcIntCagent, &QComboBox::currentIndexChanged, this, [this](int) {
     if (!elcIntCagent->signalsBlocked()) IntCagentChanged();

@@ -19,6 +19,7 @@
 #include "registry/u_windowhost.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
+#include "ui/u_commands.h"
 
 namespace {
 constexpr Qt::WindowFlags kDialogFlags =
@@ -39,21 +40,21 @@ void TfrmParentDlg::Build() {
   outer->addWidget(FClient, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  btnCancel = new QToolButton(this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setFixedSize(32, 32);
-  btnCancel->setToolTip(QStringLiteral("Скасувати"));
+  static const TCommand<TfrmParentDlg> kCommands[] = {
+      {.Name = "btnCancel",
+       .Hint = "Скасувати",
+       .Click = &TfrmParentDlg::btnCancelClick,
+       .Button = &TfrmParentDlg::btnCancel},
+      {.Name = "btnOK",
+       .Hint = "Застосувати",
+       .Click = &TfrmParentDlg::btnOKClick,
+       .Button = &TfrmParentDlg::btnOK},
+  };
+  AddCommandButtons<TfrmParentDlg>(this, this, buttons, kCommands,
+                                   {.Size = QSize(32, 32), .HintAsText = false});
   btnCancel->setIcon(StandardIcon(style(), QStyle::SP_DialogCancelButton));
-  btnOK = new QToolButton(this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setFixedSize(32, 32);
-  btnOK->setToolTip(QStringLiteral("Застосувати"));
   btnOK->setIcon(StandardIcon(style(), QStyle::SP_DialogOkButton));
-  buttons->addWidget(btnCancel);
-  buttons->addWidget(btnOK);
   outer->addLayout(buttons);
-  connect(btnOK, &QToolButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnCancel, &QToolButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 namespace {

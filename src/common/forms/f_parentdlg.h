@@ -69,6 +69,8 @@ class TfrmParentDlg : public TfrmParentBase {
   void DialogGridDblClick();
 
  private:
+  // The Cancel button: closes with mrCancel, whatever a descendant does on other cancels.
+  void btnCancelClick() { SetModalResult(mrCancel); }
   void Build();
   QWidget* FClient = nullptr;
   QEventLoop* FLoop = nullptr;

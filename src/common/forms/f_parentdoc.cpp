@@ -169,47 +169,60 @@ void TfrmParentDoc::BuildDocLayout() {
   delete stacked;
 }
 
-QToolButton* TfrmParentDoc::AddDocButton(const char* name, const QString& hint) {
-  auto* b = new QToolButton(pnlDocButtons);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(hint);
-  b->setText(hint);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  pnlDocButtons->layout()->addWidget(b);
-  return b;
-}
-
 void TfrmParentDoc::BuildButtons() {
   // The commands wrap onto a second row on a narrow screen: none is cut or pushed off the window.
   new TFlowLayout(pnlDocButtons);
-  btnSelectTovar = AddDocButton("btnSelectTovar", QStringLiteral("Вибрати товар зі списку"));
-  btnHistory = AddDocButton("btnHistory", QStringLiteral("Історія документів"));
-  btnEditTovar = AddDocButton("btnEditTovar", QStringLiteral("Редагувати параметри товару"));
-  btnCommitDoc = AddDocButton("btnCommitDoc", QStringLiteral("Провести документ"));
-  btnRollbackDoc = AddDocButton("btnRollbackDoc", QStringLiteral("Відкотити документ"));
-  btnSelCagent = AddDocButton("btnSelCagent", QStringLiteral("Змінити контрагента"));
-  btnDocHistory = AddDocButton("btnDocHistory", QStringLiteral("Історія змін документу"));
-  btnCopyDoc = AddDocButton("btnCopyDoc", QStringLiteral("Продублювати документ"));
-  btnShowDel = AddDocButton("btnShowDel", QStringLiteral("Показати видалені документи"));
-  btnAddContragent = AddDocButton("btnAddContragent", QStringLiteral("Додати контрагента"));
-  btnChangeContragent =
-      AddDocButton("btnChangeContragent", QStringLiteral("Поміняти інформацію про контрагента"));
-  btnDelContragent = AddDocButton("btnDelContragent", QStringLiteral("Видалити контрагента"));
-  const std::pair<QToolButton*, void (TfrmParentDoc::*)()> handlers[] = {
-      {btnSelectTovar, &TfrmParentDoc::btnSelectTovarClick},
-      {btnHistory, &TfrmParentDoc::btnHistoryClick},
-      {btnEditTovar, &TfrmParentDoc::btnEditTovarClick},
-      {btnCommitDoc, &TfrmParentDoc::btnCommitDocClick},
-      {btnRollbackDoc, &TfrmParentDoc::btnRollbackDocClick},
-      {btnSelCagent, &TfrmParentDoc::btnSelCagentClick},
-      {btnDocHistory, &TfrmParentDoc::btnDocHistoryClick},
-      {btnCopyDoc, &TfrmParentDoc::btnCopyDocClick},
-      {btnShowDel, &TfrmParentDoc::btnShowDelClick},
-      {btnAddContragent, &TfrmParentDoc::btnAddContragentClick},
-      {btnChangeContragent, &TfrmParentDoc::btnChangeContragentClick},
-      {btnDelContragent, &TfrmParentDoc::btnDelContragentClick}};
-  for (const auto& [button, handler] : handlers)
-    connect(button, &QToolButton::clicked, this, handler);
+  static const TCommand<TfrmParentDoc> kCommands[] = {
+      {.Name = "btnSelectTovar",
+       .Hint = "Вибрати товар зі списку",
+       .Click = &TfrmParentDoc::btnSelectTovarClick,
+       .Button = &TfrmParentDoc::btnSelectTovar},
+      {.Name = "btnHistory",
+       .Hint = "Історія документів",
+       .Click = &TfrmParentDoc::btnHistoryClick,
+       .Button = &TfrmParentDoc::btnHistory},
+      {.Name = "btnEditTovar",
+       .Hint = "Редагувати параметри товару",
+       .Click = &TfrmParentDoc::btnEditTovarClick,
+       .Button = &TfrmParentDoc::btnEditTovar},
+      {.Name = "btnCommitDoc",
+       .Hint = "Провести документ",
+       .Click = &TfrmParentDoc::btnCommitDocClick,
+       .Button = &TfrmParentDoc::btnCommitDoc},
+      {.Name = "btnRollbackDoc",
+       .Hint = "Відкотити документ",
+       .Click = &TfrmParentDoc::btnRollbackDocClick,
+       .Button = &TfrmParentDoc::btnRollbackDoc},
+      {.Name = "btnSelCagent",
+       .Hint = "Змінити контрагента",
+       .Click = &TfrmParentDoc::btnSelCagentClick,
+       .Button = &TfrmParentDoc::btnSelCagent},
+      {.Name = "btnDocHistory",
+       .Hint = "Історія змін документу",
+       .Click = &TfrmParentDoc::btnDocHistoryClick,
+       .Button = &TfrmParentDoc::btnDocHistory},
+      {.Name = "btnCopyDoc",
+       .Hint = "Продублювати документ",
+       .Click = &TfrmParentDoc::btnCopyDocClick,
+       .Button = &TfrmParentDoc::btnCopyDoc},
+      {.Name = "btnShowDel",
+       .Hint = "Показати видалені документи",
+       .Click = &TfrmParentDoc::btnShowDelClick,
+       .Button = &TfrmParentDoc::btnShowDel},
+      {.Name = "btnAddContragent",
+       .Hint = "Додати контрагента",
+       .Click = &TfrmParentDoc::btnAddContragentClick,
+       .Button = &TfrmParentDoc::btnAddContragent},
+      {.Name = "btnChangeContragent",
+       .Hint = "Поміняти інформацію про контрагента",
+       .Click = &TfrmParentDoc::btnChangeContragentClick,
+       .Button = &TfrmParentDoc::btnChangeContragent},
+      {.Name = "btnDelContragent",
+       .Hint = "Видалити контрагента",
+       .Click = &TfrmParentDoc::btnDelContragentClick,
+       .Button = &TfrmParentDoc::btnDelContragent},
+  };
+  AddDocCommands<TfrmParentDoc>(this, kCommands);
 }
 
 void TfrmParentDoc::WireHooks() {

@@ -17,11 +17,14 @@
 
 #include <memory>
 
+#include <span>
+
 #include "core/u_yaml.h"
 #include "forms/f_parentchild.h"
 #include "forms/f_parentdoc_columns.h"
 #include "registry/u_windowregistry.h"
 #include "u_decimal.h"
+#include "ui/u_commands.h"
 
 class QAction;
 class TDBGrid;
@@ -138,8 +141,12 @@ class TfrmParentDoc : public TfrmParentChild {
   TDBNavigator* dbnHeaders = nullptr;
   TDBNavigator* dbnContents = nullptr;
   QWidget* pnlDocButtons = nullptr;
-  // A command button at the end of the journal's button row; its hint is also its text.
-  QToolButton* AddDocButton(const char* name, const QString& hint);
+  // The journal's declared commands at the end of the button row, each hint also its text.
+  template <class W>
+  void AddDocCommands(W* window, std::span<const TCommand<W>> commands) {
+    AddCommandButtons(window, pnlDocButtons, pnlDocButtons->layout(), commands,
+                      TCommandLook{.Style = Qt::ToolButtonTextOnly});
+  }
   QToolButton* btnSelectTovar = nullptr;
   QToolButton* btnHistory = nullptr;
   QToolButton* btnEditTovar = nullptr;

@@ -54,12 +54,14 @@ class TdlgAddTovar : public TfrmParentDlg {
   // Pictures: false with the user told when nothing was stored.
   bool LoadPictureFile(const QString& fileName);
   bool StorePicture(const QByteArray& jpeg);
+  void btnLoadPictClick();
   void btnDelPictClick();
   void btnMainPictClick();
   void LoadPictures();
   // The clipboard's picture stored as JPEG; anything else on the clipboard is refused in the
   // picture area and nothing is stored.
   bool btnPasteClick();
+  void btnPasteCommand() { btnPasteClick(); }
   // The desktop's browser on a web image search for the goods name.
   void btnSearchGoogleClick();
   // The folder watch: while the picture tab of the shown card is active, each tick takes the

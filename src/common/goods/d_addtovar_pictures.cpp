@@ -26,6 +26,7 @@
 #include "u_fbtransaction.h"
 #include "u_osfolders.h"
 #include "u_osshell.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -54,19 +55,36 @@ void TdlgAddTovar::BuildPicturesTab() {
   lbxImages->setObjectName(QStringLiteral("lbxImages"));
   lbxImages->setIconSize(QSize(kThumb - 8, kThumb - 8));
   lbxImages->setFixedWidth(kThumb + 24);
-  btnLoadPict = GoodsUi::Button(pictures, "btnLoadPict", QStringLiteral("Файл…"),
-                                QStringLiteral("Завантажити малюнок з файлу"));
-  btnDelPict = GoodsUi::Button(pictures, "btnDelPict", QStringLiteral("Видалити"),
-                               QStringLiteral("Видалити це зображення"));
-  btnMainPict = GoodsUi::Button(pictures, "btnMainPict", QStringLiteral("Головне"),
-                                QStringLiteral("Зробити головним зображенням"));
+  // In the side column in the order the user needs them: load, paste, search, delete, main.
+  static const TCommand<TdlgAddTovar> kCommands[] = {
+      {.Name = "btnLoadPict",
+       .Caption = "Файл…",
+       .Hint = "Завантажити малюнок з файлу",
+       .Click = &TdlgAddTovar::btnLoadPictClick,
+       .Button = &TdlgAddTovar::btnLoadPict},
+      {.Name = "btnPaste",
+       .Caption = "Вставити",
+       .Hint = "Вставити малюнок з буферу обміну",
+       .Click = &TdlgAddTovar::btnPasteCommand,
+       .Button = &TdlgAddTovar::btnPaste},
+      {.Name = "btnSearchGoogle",
+       .Caption = "Пошук…",
+       .Hint = "Шукати малюнок в Google",
+       .Click = &TdlgAddTovar::btnSearchGoogleClick,
+       .Button = &TdlgAddTovar::btnSearchGoogle},
+      {.Name = "btnDelPict",
+       .Caption = "Видалити",
+       .Hint = "Видалити це зображення",
+       .Click = &TdlgAddTovar::btnDelPictClick,
+       .Button = &TdlgAddTovar::btnDelPict},
+      {.Name = "btnMainPict",
+       .Caption = "Головне",
+       .Hint = "Зробити головним зображенням",
+       .Click = &TdlgAddTovar::btnMainPictClick,
+       .Button = &TdlgAddTovar::btnMainPict},
+  };
   side->addWidget(lbxImages, 1);
-  btnPaste = GoodsUi::Button(pictures, "btnPaste", QStringLiteral("Вставити"),
-                             QStringLiteral("Вставити малюнок з буферу обміну"));
-  btnSearchGoogle = GoodsUi::Button(pictures, "btnSearchGoogle", QStringLiteral("Пошук…"),
-                                    QStringLiteral("Шукати малюнок в Google"));
-  for (QToolButton* b : {btnLoadPict, btnPaste, btnSearchGoogle, btnDelPict, btnMainPict})
-    side->addWidget(b);
+  AddCommandButtons<TdlgAddTovar>(this, pictures, side, kCommands);
   dbiPhoto = new QLabel(pictures);
   dbiPhoto->setObjectName(QStringLiteral("dbiPhoto"));
   dbiPhoto->setAlignment(Qt::AlignCenter);
@@ -82,17 +100,6 @@ void TdlgAddTovar::BuildPicturesTab() {
   tmrSearchPic = FPictureWatch->Timer();
 
   connect(lbxImages, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedPicture(); });
-  connect(btnDelPict, &QToolButton::clicked, this, &TdlgAddTovar::btnDelPictClick);
-  connect(btnMainPict, &QToolButton::clicked, this, &TdlgAddTovar::btnMainPictClick);
-  connect(btnLoadPict, &QToolButton::clicked, this, [this] {
-    if (!CardIsSaved()) return;
-    const QString file =
-        ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
-                       QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
-    if (!file.isEmpty()) LoadPictureFile(file);
-  });
-  connect(btnPaste, &QToolButton::clicked, this, &TdlgAddTovar::btnPasteClick);
-  connect(btnSearchGoogle, &QToolButton::clicked, this, &TdlgAddTovar::btnSearchGoogleClick);
   connect(pgcMain, &QTabWidget::currentChanged, this, [this](int) {
     if (pgcMain->currentWidget() == tshPicture && isVisible())
       tshPictureEnter();
@@ -213,6 +220,14 @@ void TdlgAddTovar::ShowSelectedPicture() {
   if (!image.isNull())
     dbiPhoto->setPixmap(QPixmap::fromImage(
         image.scaled(dbiPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TdlgAddTovar::btnLoadPictClick() {
+  if (!CardIsSaved()) return;
+  const QString file =
+      ChooseOpenFile(QStringLiteral("Малюнок товару"), {},
+                     QStringLiteral("Зображення (*.jpg *.jpeg *.png *.bmp *.gif)"), this);
+  if (!file.isEmpty()) LoadPictureFile(file);
 }
 
 void TdlgAddTovar::btnDelPictClick() {

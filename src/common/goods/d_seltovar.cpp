@@ -30,6 +30,7 @@
 #include "u_fbquery.h"
 #include "u_memtable.h"
 #include "u_osshell.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -120,29 +121,59 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setPlaceholderText(QStringLiteral("Назва, частина назви або штрих-код"));
   bar->addWidget(edtSearch, 1);
-  btnCollapse =
-      GoodsUi::Button(right, "btnCollapse", QStringLiteral("⊟"), QStringLiteral("Згорнути групи"));
-  btnRefresh =
-      GoodsUi::Button(right, "btnRefresh", QStringLiteral("⟳"), QStringLiteral("Оновити список"));
-  btnFirst =
-      GoodsUi::Button(right, "btnFirst", QStringLiteral("⇤"), QStringLiteral("На початок списку"));
-  btnLast =
-      GoodsUi::Button(right, "btnLast", QStringLiteral("⇥"), QStringLiteral("В кінець списку"));
-  btnDeleteTovar = GoodsUi::Button(right, "btnDeleteTovar", QStringLiteral("✕"),
-                                   QStringLiteral("Видалити товар"));
-  btnNewTovar =
-      GoodsUi::Button(right, "btnNewTovar", QStringLiteral("+"), QStringLiteral("Новий товар"));
-  btnEditTovar = GoodsUi::Button(right, "btnEditTovar", QStringLiteral("✎"),
-                                 QStringLiteral("Редагувати товар"));
-  btnShowRestSerial = GoodsUi::Button(right, "btnShowRestSerial", QStringLiteral("SN"),
-                                      QStringLiteral("Залишок по серійних номерах"));
-  btnGoogleSearch = GoodsUi::Button(right, "btnGoogleSearch", QStringLiteral("G"),
-                                    QStringLiteral("Шукати в гуглі"));
-  btnAppend = GoodsUi::Button(right, "btnAppend", QStringLiteral("↧"),
-                              QStringLiteral("Докинути в документ не закриваючи діалог"));
-  for (QToolButton* b : {btnCollapse, btnRefresh, btnFirst, btnLast, btnDeleteTovar, btnNewTovar,
-                         btnEditTovar, btnShowRestSerial, btnGoogleSearch, btnAppend})
-    bar->addWidget(b);
+  static const TCommand<TdlgSelTovar> kCommands[] = {
+      {.Name = "btnCollapse",
+       .Caption = "⊟",
+       .Hint = "Згорнути групи",
+       .Click = &TdlgSelTovar::btnCollapseClick,
+       .Button = &TdlgSelTovar::btnCollapse},
+      {.Name = "btnRefresh",
+       .Caption = "⟳",
+       .Hint = "Оновити список",
+       .Click = &TdlgSelTovar::RefreshList,
+       .Button = &TdlgSelTovar::btnRefresh},
+      {.Name = "btnFirst",
+       .Caption = "⇤",
+       .Hint = "На початок списку",
+       .Click = &TdlgSelTovar::btnFirstClick,
+       .Button = &TdlgSelTovar::btnFirst},
+      {.Name = "btnLast",
+       .Caption = "⇥",
+       .Hint = "В кінець списку",
+       .Click = &TdlgSelTovar::btnLastClick,
+       .Button = &TdlgSelTovar::btnLast},
+      {.Name = "btnDeleteTovar",
+       .Caption = "✕",
+       .Hint = "Видалити товар",
+       .Click = &TdlgSelTovar::DeleteTovar,
+       .Button = &TdlgSelTovar::btnDeleteTovar},
+      {.Name = "btnNewTovar",
+       .Caption = "+",
+       .Hint = "Новий товар",
+       .Click = &TdlgSelTovar::btnNewTovarClick,
+       .Button = &TdlgSelTovar::btnNewTovar},
+      {.Name = "btnEditTovar",
+       .Caption = "✎",
+       .Hint = "Редагувати товар",
+       .Click = &TdlgSelTovar::EditTovar,
+       .Button = &TdlgSelTovar::btnEditTovar},
+      {.Name = "btnShowRestSerial",
+       .Caption = "SN",
+       .Hint = "Залишок по серійних номерах",
+       .Click = &TdlgSelTovar::ShowRestSerial,
+       .Button = &TdlgSelTovar::btnShowRestSerial},
+      {.Name = "btnGoogleSearch",
+       .Caption = "G",
+       .Hint = "Шукати в гуглі",
+       .Click = &TdlgSelTovar::GoogleSearch,
+       .Button = &TdlgSelTovar::btnGoogleSearch},
+      {.Name = "btnAppend",
+       .Caption = "↧",
+       .Hint = "Докинути в документ не закриваючи діалог",
+       .Click = &TdlgSelTovar::AppendToDocument,
+       .Button = &TdlgSelTovar::btnAppend},
+  };
+  AddCommandButtons<TdlgSelTovar>(this, right, bar, kCommands);
   rl->addLayout(bar);
   edbSelectTovar = new TDBGrid(right);
   edbSelectTovar->setObjectName(QStringLiteral("edbSelectTovar"));
@@ -183,20 +214,6 @@ TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
   connect(edbSelectTovar, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
   connect(edbGroupTree, &TDBTreeGrid::CurrentRowChanged, this,
           [this](int) { mteGroupTreeAfterScroll(); });
-  connect(btnCollapse, &QToolButton::clicked, this, &TdlgSelTovar::btnCollapseClick);
-  connect(btnRefresh, &QToolButton::clicked, this, &TdlgSelTovar::RefreshList);
-  connect(btnFirst, &QToolButton::clicked, this, [this] {
-    if (fdsSelectTovar->Active()) fdsSelectTovar->First();
-  });
-  connect(btnLast, &QToolButton::clicked, this, [this] {
-    if (fdsSelectTovar->Active()) fdsSelectTovar->Last();
-  });
-  connect(btnDeleteTovar, &QToolButton::clicked, this, &TdlgSelTovar::DeleteTovar);
-  connect(btnNewTovar, &QToolButton::clicked, this, [this] { NewTovar(); });
-  connect(btnEditTovar, &QToolButton::clicked, this, &TdlgSelTovar::EditTovar);
-  connect(btnShowRestSerial, &QToolButton::clicked, this, &TdlgSelTovar::ShowRestSerial);
-  connect(btnGoogleSearch, &QToolButton::clicked, this, &TdlgSelTovar::GoogleSearch);
-  connect(btnAppend, &QToolButton::clicked, this, &TdlgSelTovar::AppendToDocument);
 
   GoodsUi::FitToMonitor(this);
   SetAllowEdits(false);
@@ -249,6 +266,14 @@ void TdlgSelTovar::RestoreExpandedGroups() {
     }
   }
   edbGroupTree->SetExpandedKeys(keys);
+}
+
+void TdlgSelTovar::btnFirstClick() {
+  if (fdsSelectTovar->Active()) fdsSelectTovar->First();
+}
+
+void TdlgSelTovar::btnLastClick() {
+  if (fdsSelectTovar->Active()) fdsSelectTovar->Last();
 }
 
 void TdlgSelTovar::btnCollapseClick() {

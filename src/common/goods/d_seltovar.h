@@ -70,6 +70,9 @@ class TdlgSelTovar : public TfrmParentDlg {
   // Toggles the tree between only the root open and every node open, judged by the last saved
   // list, and saves the new state.
   void btnCollapseClick();
+  void btnFirstClick();
+  void btnLastClick();
+  void btnNewTovarClick() { NewTovar(); }
   // The colours of a goods row by its state (new price, zero rest, warning and best-before
   // dates); invalid colours leave the grid's own.
   void edbSelectTovarAdvDrawDataCell(int row, TCellStyle& style) const;

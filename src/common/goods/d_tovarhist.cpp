@@ -18,6 +18,7 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 
 TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgTovarHistory"));
@@ -30,14 +31,29 @@ TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
                      "SEND_STORAGE, RECEIVE_STORAGE, CAGENT_INT, CAGENT_EXT, CURRENT_AMOUNT, NOTE, "
                      "SERIAL_NUMB, OPERATOR_NAME "
                      "from GET_TOVARHISTORY(:TOVAR_ID, :TOVAR_SERIAL)"));
-  btnGotoDoc = GoodsUi::Button(ClientArea(), "btnGotoDoc", QStringLiteral("До документу"),
-                               QStringLiteral("Перейти до виділеного документу"));
-  btnSelectTovar = GoodsUi::Button(ClientArea(), "btnSelectTovar", QStringLiteral("Товар…"),
-                                   QStringLiteral("Вибрати товар зі списку"));
-  btnResetSerial = GoodsUi::Button(ClientArea(), "btnResetSerial", QStringLiteral("Усі номери"),
-                                   QStringLiteral("Скинути фільтр по серійному номеру"));
-  btnShowRestSerial = GoodsUi::Button(ClientArea(), "btnShowRestSerial", QStringLiteral("SN"),
-                                      QStringLiteral("Залишок по серійних номерах"));
+  static const TCommand<TdlgTovarHistory> kCommands[] = {
+      {.Name = "btnGotoDoc",
+       .Caption = "До документу",
+       .Hint = "Перейти до виділеного документу",
+       .Click = &TdlgTovarHistory::btnGotoDocClick,
+       .Button = &TdlgTovarHistory::btnGotoDoc},
+      {.Name = "btnSelectTovar",
+       .Caption = "Товар…",
+       .Hint = "Вибрати товар зі списку",
+       .Click = &TdlgTovarHistory::btnSelectTovarClick,
+       .Button = &TdlgTovarHistory::btnSelectTovar},
+      {.Name = "btnResetSerial",
+       .Caption = "Усі номери",
+       .Hint = "Скинути фільтр по серійному номеру",
+       .Click = &TdlgTovarHistory::btnResetSerialClick,
+       .Button = &TdlgTovarHistory::btnResetSerial},
+      {.Name = "btnShowRestSerial",
+       .Caption = "SN",
+       .Hint = "Залишок по серійних номерах",
+       .Click = &TdlgTovarHistory::btnShowRestSerialClick,
+       .Button = &TdlgTovarHistory::btnShowRestSerial},
+  };
+  AddCommandButtons<TdlgTovarHistory>(this, ClientArea(), nullptr, kCommands);
   edbTovarHistory = new TDBGrid(ClientArea());
   edbTovarHistory->setObjectName(QStringLiteral("edbTovarHistory"));
   edbTovarHistory->SetModel(new TFbDataSetModel(fdsTovarHistory, this));
@@ -69,11 +85,6 @@ TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
   bar->addStretch();
   layout->addLayout(bar);
   layout->addWidget(edbTovarHistory);
-  connect(btnGotoDoc, &QToolButton::clicked, this, &TdlgTovarHistory::btnGotoDocClick);
-  connect(btnSelectTovar, &QToolButton::clicked, this, &TdlgTovarHistory::btnSelectTovarClick);
-  connect(btnResetSerial, &QToolButton::clicked, this, &TdlgTovarHistory::btnResetSerialClick);
-  connect(btnShowRestSerial, &QToolButton::clicked, this,
-          &TdlgTovarHistory::btnShowRestSerialClick);
 
   GoodsUi::FitToMonitor(this);
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Small builders the goods dialogs share: named buttons and editors, and the size of 80 % of
+// Small builders the goods dialogs share: named editors, and the size of 80 % of
 // the monitor the main window is configured for.
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -14,15 +13,6 @@
 #include "registry/u_windowhost.h"
 
 namespace GoodsUi {
-
-inline QToolButton* Button(QWidget* parent, const char* name, const QString& text,
-                           const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(text);
-  b->setToolTip(hint);
-  return b;
-}
 
 inline QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 256) {
   auto* e = new QLineEdit(parent);

@@ -378,6 +378,9 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   }
   bool MenuFormAllowed(QAction* MenuItem);
   bool ButtonFormAllowed(QAction* ToolButton);
+  // The rights check of a declared command (ui/u_commands.h) by the rights key it carries:
+  // true for a command without one.
+  bool CommandAllowed(QObject* command);
 
   // The program's windows (f_parentmain_windows.cpp). Every opening goes through
   // OpenRegisteredWindow: the rights check of the entry's menu item (Menu, Document) or tool

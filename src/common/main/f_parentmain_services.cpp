@@ -24,6 +24,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_reportvalue.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -265,6 +266,19 @@ bool TfrmParentMain::RightsByLogin(const QString& allowed, const QString& messag
          allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));
 }
 
+namespace {
+// The rule a command declared (its rights key on the action), else the node of its own name
+// under `fallback`.
+QString DeclaredAllowed(const TAppSettings* settings, const QObject* command,
+                        const QString& fallback) {
+  if (!settings) return {};
+  const QString key = command->property(kRightsKeyProperty).toString();
+  return settings->Root()
+      .NodeByPath(key.isEmpty() ? fallback : key)
+      .GetStr(QStringLiteral("Allowed"));
+}
+}  // namespace
+
 bool TfrmParentMain::MenuFormAllowed(QAction* MenuItem) {
   QString parentName;
   for (QObject* o : MenuItem->associatedObjects())
@@ -272,22 +286,28 @@ bool TfrmParentMain::MenuFormAllowed(QAction* MenuItem) {
       parentName = menu->objectName();
       break;
     }
-  TAppSettings* settings = CurrentSettings();
-  const QString allowed = settings ? settings->MenuNode()
-                                         .Node(parentName)
-                                         .Node(MenuItem->objectName())
-                                         .GetStr(QStringLiteral("Allowed"))
-                                   : QString();
+  const QString allowed =
+      DeclaredAllowed(CurrentSettings(), MenuItem,
+                      QStringLiteral("Menu.%1.%2").arg(parentName, MenuItem->objectName()));
   return RightsByLogin(allowed, QStringLiteral("Доступ до меню \"%1\"").arg(MenuItem->text()));
 }
 
 bool TfrmParentMain::ButtonFormAllowed(QAction* ToolButton) {
-  TAppSettings* settings = CurrentSettings();
-  const QString allowed =
-      settings
-          ? settings->PanelNode().Node(ToolButton->objectName()).GetStr(QStringLiteral("Allowed"))
-          : QString();
+  const QString allowed = DeclaredAllowed(CurrentSettings(), ToolButton,
+                                          QStringLiteral("Panel.") + ToolButton->objectName());
   return RightsByLogin(allowed, QString());
+}
+
+bool TfrmParentMain::CommandAllowed(QObject* command) {
+  const QString key = command->property(kRightsKeyProperty).toString();
+  if (key.isEmpty()) return true;
+  const QString allowed = DeclaredAllowed(CurrentSettings(), command, key);
+  // A menu item's login names the item; a tool button's asks without a message.
+  return RightsByLogin(
+      allowed,
+      key.startsWith(QLatin1String("Menu."))
+          ? QStringLiteral("Доступ до меню \"%1\"").arg(command->property("text").toString())
+          : QString());
 }
 
 void TfrmParentMain::CreateFormLogged(const char* className, bool menu,

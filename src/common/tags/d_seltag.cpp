@@ -12,6 +12,7 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "ui/u_commands.h"
 
 TdlgSelTag::TdlgSelTag(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {
@@ -33,18 +34,20 @@ TdlgSelTag::TdlgSelTag(const TWindowContext& context, QWidget* parent)
   edbTags->AddColumn(QStringLiteral("PREDEFINED"), QStringLiteral("Вбудований"), 90)->CheckBox =
       true;
   edbTags->SetReadOnly(true);
-  btnNewTag = new QToolButton(ClientArea());
-  btnNewTag->setObjectName(QStringLiteral("btnNewTag"));
-  btnNewTag->setText(QStringLiteral("Новий параметр"));
   auto* top = new QHBoxLayout;
   top->addStretch(1);
-  top->addWidget(btnNewTag);
+  static const TCommand<TdlgSelTag> kCommands[] = {
+      {.Name = "btnNewTag",
+       .Caption = "Новий параметр",
+       .Click = &TdlgSelTag::btnNewTagClick,
+       .Button = &TdlgSelTag::btnNewTag},
+  };
+  AddCommandButtons<TdlgSelTag>(this, ClientArea(), top, kCommands);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(top);
   layout->addWidget(edbTags, 1);
   resize(480, 400);
-  connect(btnNewTag, &QToolButton::clicked, this, [this] { btnNewTagClick(); });
 }
 
 void TdlgSelTag::FormShow() {

@@ -106,16 +106,25 @@ TfrmDIPrices::TfrmDIPrices(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIPrices"));
   OutDocs::ContentsInfoLabel(this);
-  btnCleanPrices =
-      AddDocButton("btnCleanPrices", QStringLiteral("Очистити базу від видалених прайсів"));
-  btnPosInfo = AddDocButton("btnPosInfo", QStringLiteral("Показати додаткову інформацію"));
-  btnArticles = AddDocButton("btnArticles",
-                             QStringLiteral("Показати артикули і назви товару у постачальників"));
-  btnGenPrice = AddDocButton("btnGenPrice", QStringLiteral("Формування оптимального прайсу"));
-  connect(btnCleanPrices, &QToolButton::clicked, this, &TfrmDIPrices::btnCleanPricesClick);
-  connect(btnPosInfo, &QToolButton::clicked, this, &TfrmDIPrices::btnPosInfoClick);
-  connect(btnArticles, &QToolButton::clicked, this, &TfrmDIPrices::btnArticlesClick);
-  connect(btnGenPrice, &QToolButton::clicked, this, [this] { GenerateOptimalPrice(); });
+  static const TCommand<TfrmDIPrices> kCommands[] = {
+      {.Name = "btnCleanPrices",
+       .Hint = "Очистити базу від видалених прайсів",
+       .Click = &TfrmDIPrices::btnCleanPricesClick,
+       .Button = &TfrmDIPrices::btnCleanPrices},
+      {.Name = "btnPosInfo",
+       .Hint = "Показати додаткову інформацію",
+       .Click = &TfrmDIPrices::btnPosInfoClick,
+       .Button = &TfrmDIPrices::btnPosInfo},
+      {.Name = "btnArticles",
+       .Hint = "Показати артикули і назви товару у постачальників",
+       .Click = &TfrmDIPrices::btnArticlesClick,
+       .Button = &TfrmDIPrices::btnArticles},
+      {.Name = "btnGenPrice",
+       .Hint = "Формування оптимального прайсу",
+       .Click = &TfrmDIPrices::btnGenPriceClick,
+       .Button = &TfrmDIPrices::btnGenPrice},
+  };
+  AddDocCommands<TfrmDIPrices>(this, kCommands);
   fdsContents->OnFieldChange.Add([this](TFbDataSet& ds, int field) {
     if (ds.FieldName(field) == QLatin1String("MULTICHECK")) TickChanged();
   });

@@ -33,6 +33,7 @@ class TfrmDIPrices : public TfrmJournal {
   // The optimal price list: the generation dialog, then GENERATE_PRICE; false when it was
   // cancelled or failed (the failure is shown).
   bool GenerateOptimalPrice();
+  void btnGenPriceClick() { GenerateOptimalPrice(); }
 
   QToolButton* btnCleanPrices = nullptr;
   QToolButton* btnPosInfo = nullptr;

@@ -95,14 +95,21 @@ const TJournalDecl& TfrmDOOrders::Decl() {
 TfrmDOOrders::TfrmDOOrders(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDOOrders"));
-  btnGenerateAuto =
-      AddDocButton("btnGenerateAuto", QStringLiteral("Згенерувати замовлення автоматично"));
-  btnGenerateBlank =
-      AddDocButton("btnGenerateBlank", QStringLiteral("Згенерувати бланк замовлення"));
-  btnPosInfo = AddDocButton("btnPosInfo", QStringLiteral("Показати додаткову інформацію"));
-  connect(btnGenerateAuto, &QToolButton::clicked, this, &TfrmDOOrders::btnGenerateAutoClick);
-  connect(btnGenerateBlank, &QToolButton::clicked, this, &TfrmDOOrders::btnGenerateBlankClick);
-  connect(btnPosInfo, &QToolButton::clicked, this, &TfrmDOOrders::btnPosInfoClick);
+  static const TCommand<TfrmDOOrders> kCommands[] = {
+      {.Name = "btnGenerateAuto",
+       .Hint = "Згенерувати замовлення автоматично",
+       .Click = &TfrmDOOrders::btnGenerateAutoClick,
+       .Button = &TfrmDOOrders::btnGenerateAuto},
+      {.Name = "btnGenerateBlank",
+       .Hint = "Згенерувати бланк замовлення",
+       .Click = &TfrmDOOrders::btnGenerateBlankClick,
+       .Button = &TfrmDOOrders::btnGenerateBlank},
+      {.Name = "btnPosInfo",
+       .Hint = "Показати додаткову інформацію",
+       .Click = &TfrmDOOrders::btnPosInfoClick,
+       .Button = &TfrmDOOrders::btnPosInfo},
+  };
+  AddDocCommands<TfrmDOOrders>(this, kCommands);
   fdsContents->AfterPost.Add([this](TFbDataSet& ds) {
     OutDocs::StatusMessage(
         this, StockMessage(ds.FieldByName(QStringLiteral("CURRENT_AMOUNT")).AsDecimal(),

@@ -25,8 +25,13 @@ const QString kCommittedRefusal = QStringLiteral("Не можна редагув
 TfrmDAPayments::TfrmDAPayments(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDAPayments"));
-  btnSetReason = AddDocButton("btnSetReason", QStringLiteral("Задати причину витрат"));
-  connect(btnSetReason, &QToolButton::clicked, this, &TfrmDAPayments::btnSetReasonClick);
+  static const TCommand<TfrmDAPayments> kCommands[] = {
+      {.Name = "btnSetReason",
+       .Hint = "Задати причину витрат",
+       .Click = &TfrmDAPayments::btnSetReasonClick,
+       .Button = &TfrmDAPayments::btnSetReason},
+  };
+  AddDocCommands<TfrmDAPayments>(this, kCommands);
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { PaymentScrolled(); });
   fdsHeaders->AfterPost.Add([this](TFbDataSet&) { PaymentScrolled(); });
 }

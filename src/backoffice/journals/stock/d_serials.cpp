@@ -6,6 +6,7 @@
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "ui/u_commands.h"
 
 TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgSerials"));
@@ -37,15 +38,18 @@ TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
        {.Field = "DOC_ID", .Caption = "ІД документу", .DefaultVisible = false},
        {.Field = "DOC_TYPE", .Caption = "Тип документу", .DefaultVisible = false},
        {.Field = "POS_ID", .Caption = "ІД позиції", .DefaultVisible = false}});
-  btnDelete = new QToolButton(ClientArea());
-  btnDelete->setObjectName(QStringLiteral("btnDelete"));
-  btnDelete->setText(QStringLiteral("Видалити"));
-  btnDelete->setToolTip(QStringLiteral("Видалити серійний номер"));
+  static const TCommand<TdlgSerials> kCommands[] = {
+      {.Name = "btnDelete",
+       .Caption = "Видалити",
+       .Hint = "Видалити серійний номер",
+       .Click = &TdlgSerials::btnDeleteClick,
+       .Button = &TdlgSerials::btnDelete},
+  };
+  AddCommandButtons<TdlgSerials>(this, ClientArea(), nullptr, kCommands);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(btnDelete, 0, Qt::AlignLeft);
   layout->addWidget(edbSerials, 1);
-  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
   resize(420, 360);
 }
 

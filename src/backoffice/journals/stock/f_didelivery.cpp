@@ -45,22 +45,25 @@ TfrmDIDelivery::TfrmDIDelivery(const TWindowContext& context, QWidget* parent)
 }
 
 void TfrmDIDelivery::BuildDeliveryButtons() {
-  auto add = [this](const char* name, const QString& hint, void (TfrmDIDelivery::*handler)()) {
-    QToolButton* b = AddDocButton(name, hint);
-    connect(b, &QToolButton::clicked, this, handler);
-    return b;
+  static const TCommand<TfrmDIDelivery> kCommands[] = {
+      {.Name = "btnAddLabel",
+       .Hint = "Додати етикетку в чергу друку",
+       .Click = &TfrmDIDelivery::btnAddLabelClick,
+       .Button = &TfrmDIDelivery::btnAddLabel},
+      {.Name = "btnPrintQueue",
+       .Hint = "Додати етикетки та цінники з накладної в чергу друку",
+       .Click = &TfrmDIDelivery::btnPrintQueueClick,
+       .Button = &TfrmDIDelivery::btnPrintQueue},
+      {.Name = "btnFillFromCagent",
+       .Hint = "Сформувати накладну з усіх товарів, котрі привозить обраний постачальник",
+       .Click = &TfrmDIDelivery::btnFillFromCagentClick,
+       .Button = &TfrmDIDelivery::btnFillFromCagent},
+      {.Name = "btnCorBarcode",
+       .Hint = "Отримати попередній код товару",
+       .Click = &TfrmDIDelivery::btnCorBarcodeClick,
+       .Button = &TfrmDIDelivery::btnCorBarcode},
   };
-  btnAddLabel = add("btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"),
-                    &TfrmDIDelivery::btnAddLabelClick);
-  btnPrintQueue =
-      add("btnPrintQueue", QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"),
-          &TfrmDIDelivery::btnPrintQueueClick);
-  btnFillFromCagent = add(
-      "btnFillFromCagent",
-      QStringLiteral("Сформувати накладну з усіх товарів, котрі привозить обраний постачальник"),
-      &TfrmDIDelivery::btnFillFromCagentClick);
-  btnCorBarcode = add("btnCorBarcode", QStringLiteral("Отримати попередній код товару"),
-                      &TfrmDIDelivery::btnCorBarcodeClick);
+  AddDocCommands<TfrmDIDelivery>(this, kCommands);
   btnCorBarcode->hide();
 }
 

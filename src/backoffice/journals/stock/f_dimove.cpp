@@ -87,9 +87,13 @@ const TJournalDecl& TfrmDIMove::Decl() {
 TfrmDIMove::TfrmDIMove(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIMove"));
-  btnAddToPrintQueue = AddDocButton(
-      "btnAddToPrintQueue", QStringLiteral("Додати етикетки та цінники з накладної в чергу друку"));
-  connect(btnAddToPrintQueue, &QToolButton::clicked, this, &TfrmDIMove::btnAddToPrintQueueClick);
+  static const TCommand<TfrmDIMove> kCommands[] = {
+      {.Name = "btnAddToPrintQueue",
+       .Hint = "Додати етикетки та цінники з накладної в чергу друку",
+       .Click = &TfrmDIMove::btnAddToPrintQueueClick,
+       .Button = &TfrmDIMove::btnAddToPrintQueue},
+  };
+  AddDocCommands<TfrmDIMove>(this, kCommands);
 }
 
 void TfrmDIMove::FillHeaderPickLists() {

@@ -37,28 +37,43 @@ TfrmDIRevision::TfrmDIRevision(const TWindowContext& context, QWidget* parent)
     : TfrmJournal(Decl(), context, parent) {
   setObjectName(QStringLiteral("frmDIRevision"));
   QWidget* p = pnlDocButtons;
-  btnGenerateRevision = AddDocButton("btnGenerateRevision",
-                                     QStringLiteral("Сформувати порожній інвентаризаційний акт"));
-  btnCheckRevision = AddDocButton("btnCheckRevision", QStringLiteral("Перевірити інвентаризацію"));
-  btnAddLabel = AddDocButton("btnAddLabel", QStringLiteral("Додати етикетку в чергу друку"));
-  btnAllOneMode = AddDocButton("btnAllOneMode", QStringLiteral("1"));
-  btnAllOneMode->setToolTip(QStringLiteral("Режим \"Все по одному\""));
+  using C = TCommand<TfrmDIRevision>;
+  static const C kCommands[] = {
+      {.Name = "btnGenerateRevision",
+       .Hint = "Сформувати порожній інвентаризаційний акт",
+       .Click = &TfrmDIRevision::btnGenerateRevisionClick,
+       .Button = &TfrmDIRevision::btnGenerateRevision},
+      {.Name = "btnCheckRevision",
+       .Hint = "Перевірити інвентаризацію",
+       .Click = &TfrmDIRevision::btnCheckRevisionClick,
+       .Button = &TfrmDIRevision::btnCheckRevision},
+      {.Name = "btnAddLabel",
+       .Hint = "Додати етикетку в чергу друку",
+       .Click = &TfrmDIRevision::btnAddLabelClick,
+       .Button = &TfrmDIRevision::btnAddLabel},
+      {.Name = "btnAllOneMode",
+       .Caption = "1",
+       .Hint = "Режим \"Все по одному\"",
+       .Click = &TfrmDIRevision::btnAllOneModeClick,
+       .Button = &TfrmDIRevision::btnAllOneMode},
+  };
+  AddDocCommands<TfrmDIRevision>(this, kCommands);
   cmbParts = new QComboBox(p);
   cmbParts->setObjectName(QStringLiteral("cmbParts"));
   cmbParts->setPlaceholderText(QStringLiteral("Вкажіть частину"));
   cmbParts->setMinimumWidth(140);
   p->layout()->addWidget(cmbParts);
-  btnAddPart = AddDocButton("btnAddPart", QStringLiteral("+"));
-  btnAddPart->setToolTip(QString());
+  // The part's "+" has no hint.
+  static const C kPartCommands[] = {
+      {.Name = "btnAddPart",
+       .Caption = "+",
+       .Click = &TfrmDIRevision::btnAddPartClick,
+       .Button = &TfrmDIRevision::btnAddPart},
+  };
+  AddDocCommands<TfrmDIRevision>(this, kPartCommands);
   chbOnePart = new QCheckBox(QStringLiteral("Показувати лише одну частину"), p);
   chbOnePart->setObjectName(QStringLiteral("chbOnePart"));
   p->layout()->addWidget(chbOnePart);
-  connect(btnGenerateRevision, &QToolButton::clicked, this,
-          &TfrmDIRevision::btnGenerateRevisionClick);
-  connect(btnCheckRevision, &QToolButton::clicked, this, &TfrmDIRevision::btnCheckRevisionClick);
-  connect(btnAddLabel, &QToolButton::clicked, this, &TfrmDIRevision::btnAddLabelClick);
-  connect(btnAllOneMode, &QToolButton::clicked, this, &TfrmDIRevision::btnAllOneModeClick);
-  connect(btnAddPart, &QToolButton::clicked, this, &TfrmDIRevision::btnAddPartClick);
   connect(chbOnePart, &QCheckBox::clicked, this, &TfrmDIRevision::chbOnePartClick);
 
   fdsContents->AfterScroll.Add([this](TFbDataSet&) { ShowLinePart(); });

@@ -12,6 +12,7 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 const TDataSetDecl& ExtOrderLinesDataSetDecl() {
@@ -47,15 +48,6 @@ QString ExtOrderClearSQL() {
 }
 QString ExtOrderDeleteSQL() { return QStringLiteral("delete from VW_OUT_ORDER where ID = :ID"); }
 
-namespace {
-QToolButton* Command(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(caption);
-  return b;
-}
-}  // namespace
-
 TdlgExtOrderInfo::TdlgExtOrderInfo(QWidget* parent) : TfrmParentDlg(parent) {
   setObjectName(QStringLiteral("dlgExtOrderInfo"));
   setWindowTitle(QStringLiteral("Інформація про замовлення"));
@@ -67,15 +59,23 @@ TdlgExtOrderInfo::TdlgExtOrderInfo(QWidget* parent) : TfrmParentDlg(parent) {
   edbLines->setObjectName(QStringLiteral("edbLines"));
   layout->addWidget(edbLines, 1);
   auto* row = new QHBoxLayout;
-  btnFinish = Command(ClientArea(), "btnFinish", QStringLiteral("Закінчити замовлення"));
-  btnClear = Command(ClientArea(), "btnClear", QStringLiteral("Очистити замовлення"));
-  btnDelete = Command(ClientArea(), "btnDelete", QStringLiteral("Видалити замовлення"));
-  for (QToolButton* b : {btnFinish, btnClear, btnDelete}) row->addWidget(b);
+  static const TCommand<TdlgExtOrderInfo> kCommands[] = {
+      {.Name = "btnFinish",
+       .Caption = "Закінчити замовлення",
+       .Click = &TdlgExtOrderInfo::btnFinishClick,
+       .Button = &TdlgExtOrderInfo::btnFinish},
+      {.Name = "btnClear",
+       .Caption = "Очистити замовлення",
+       .Click = &TdlgExtOrderInfo::btnClearClick,
+       .Button = &TdlgExtOrderInfo::btnClear},
+      {.Name = "btnDelete",
+       .Caption = "Видалити замовлення",
+       .Click = &TdlgExtOrderInfo::btnDeleteClick,
+       .Button = &TdlgExtOrderInfo::btnDelete},
+  };
+  AddCommandButtons<TdlgExtOrderInfo>(this, ClientArea(), row, kCommands);
   row->addStretch(1);
   layout->addLayout(row);
-  connect(btnFinish, &QToolButton::clicked, this, [this] { btnFinishClick(); });
-  connect(btnClear, &QToolButton::clicked, this, [this] { btnClearClick(); });
-  connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
 }
 
 void TdlgExtOrderInfo::FormCreate() {
