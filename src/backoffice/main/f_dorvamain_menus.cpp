@@ -137,10 +137,10 @@ void TfrmDorvaMain::RunCommand(TDorvaCommand command, QAction* action, const QSt
       SendSupportLetter();
       break;
     case TDorvaCommand::About:
-      SingleDialog<TdlgAbout>()->ShowModal();
+      SingleDialog<TdlgAbout>(TWindowContext::Of(this))->ShowModal();
       break;
     case TDorvaCommand::WhatsNew:
-      SingleDialog<TdlgWhatsNew>()->ShowModal();
+      SingleDialog<TdlgWhatsNew>(TWindowContext::Of(this))->ShowModal();
       break;
     case TDorvaCommand::Cascade:
       MdiArea()->cascadeSubWindows();

@@ -161,7 +161,7 @@ void TfrmRWorkers::btnClearAllClick() {
             }
           }))
     return;
-  TdlgPayCredyt* d = dlgPayCredyt();
+  TdlgPayCredyt* d = dlgPayCredyt(Context());
   d->SetExtContragent(cagent);
   if (d->ShowModal() == mrOk) {
     fdsCredits->FullRefresh();
@@ -186,7 +186,7 @@ void TfrmRWorkers::btnSelectTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick || pick->TovarID <= 0) return;
   InOneTransaction(Context(), this, QStringLiteral("Товар не додано до товарного кредиту."), [&] {
     TFbQuery::ExecScoped(

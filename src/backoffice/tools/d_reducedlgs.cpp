@@ -21,7 +21,8 @@ const char* const kTypes[] = {"Системний",          "Внутрішні
 
 }  // namespace
 
-TdlgNewDiscount::TdlgNewDiscount(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgNewDiscount::TdlgNewDiscount(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgNewDiscount"));
   setWindowTitle(QStringLiteral("Додати знижку"));
   auto* form = new QFormLayout(ClientArea());
@@ -58,7 +59,8 @@ void TdlgNewDiscount::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgSelCAgentType::TdlgSelCAgentType(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelCAgentType::TdlgSelCAgentType(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelCAgentType"));
   setWindowTitle(QStringLiteral("Виберіть тип"));
   auto* row = new QHBoxLayout(ClientArea());

@@ -571,7 +571,8 @@ void TfrmVetService::EditLineNote() {
 void TfrmVetService::PickGoods() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> r = SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
+  const std::optional<TGoodsPick> r =
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{false, -1, {}});
   if (r && !r->TovarCode.isEmpty()) ScanInput(r->TovarCode);
 }
 

@@ -97,15 +97,3 @@ T* SingleDialog(const TWindowContext& context) {
   }
   return instance;
 }
-
-// The same for a dialog whose constructor takes no context yet: it is made against the living
-// main window.
-template <class T>
-T* SingleDialog() {
-  static QPointer<T> instance;
-  if (!instance) {
-    instance = CreateForm<T>();
-    KeepAsSingleDialog(instance);
-  }
-  return instance;
-}

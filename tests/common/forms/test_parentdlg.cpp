@@ -129,8 +129,7 @@ TdlgLogin* Login() {
     return true;
   }();
   (void)once;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  return dlgLogin;
+  return ProgramLoginDialog(KorvenaTest::LivingContext());
 }
 
 struct TLoginResult {
