@@ -269,7 +269,7 @@ TEST_F(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
 class TfrmDefaultsSample : public TfrmParentChild {
   Q_OBJECT
  public:
-  TfrmDefaultsSample() {
+  TfrmDefaultsSample() : TfrmParentChild(KorvenaTest::LivingContext()) {
     setObjectName(QStringLiteral("frmDefaultsSample"));
     setWindowTitle(QStringLiteral("Склади"));
     fdsStorages = new TFbDataSet(GetMainForm()->fdbMain(), this);

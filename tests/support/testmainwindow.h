@@ -73,7 +73,7 @@ T* MadeDialog() {
 }
 
 // The context of the case's living main window (the one the program's start-up made last).
-inline TWindowContext LivingContext() { return TWindowContext::Current(); }
+inline TWindowContext LivingContext() { return TWindowContext::Of(TWindowHost::Current()); }
 
 // Closes the child windows of a main window and delivers their deletion.
 inline void CloseChildWindows(TfrmParentMain* main) {

@@ -244,7 +244,7 @@ void TfrmDorvaMain::RefreshWindowList() {
 void TfrmDorvaMain::SendSupportLetter() {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      fdbMain(), ftrWrite(), UserID(),
+      TWindowContext::Of(this), fdbMain(), ftrWrite(), UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));

@@ -116,7 +116,7 @@ QString TdlgSelCAgentType::SubTypeName() const {
 
 void TdlgSelCAgentType::FillSubtypes() {
   lstSubtypes->clear();
-  const TWindowContext context = TWindowContext::Current();
+  const TWindowContext& context = Context();
   if (!context.Database || CTypeID() < 0) return;
   TFbQuery q(context.Database, context.Read);
   q.SetSQL(QStringLiteral("select ID, NAME from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT"));

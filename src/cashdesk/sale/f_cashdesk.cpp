@@ -199,8 +199,6 @@ const TListWindowDecl& TfrmCashdesk::Declaration() {
   return decl;
 }
 
-TfrmCashdesk::TfrmCashdesk(QWidget* parent) : TfrmCashdesk(TWindowContext::Current(), parent) {}
-
 TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {
   GSaleScreen = this;

@@ -151,9 +151,6 @@ const TListWindowDecl& TfrmVetService::Declaration() {
   return decl;
 }
 
-TfrmVetService::TfrmVetService(QWidget* parent)
-    : TfrmVetService(TWindowContext::Current(), parent) {}
-
 TfrmVetService::TfrmVetService(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {
   Build();

@@ -21,7 +21,6 @@ class TfrmParentDlg : public TfrmParentBase {
   Q_OBJECT
 
  public:
-  explicit TfrmParentDlg(QWidget* parent = nullptr);
   TfrmParentDlg(const TWindowContext& context, QWidget* parent);
   ~TfrmParentDlg() override;
 

@@ -77,7 +77,7 @@ TFbDatabase* SendMailDialog::Db = nullptr;
 }  // namespace
 
 TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_store_his_own) {
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 901, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 901, Fallback, Secret);
   dlg.show();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Відправка пошти"));
   EXPECT_EQ(dlg.edtSender->text(), Fallback.Sender);
@@ -111,7 +111,7 @@ TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_s
 TEST_F(SendMailDialog,
        a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
   {
-    TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
     dlg.show();
     EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
     EXPECT_EQ(dlg.MailSenderPassw(), QStringLiteral("olga-pass"));
@@ -120,7 +120,7 @@ TEST_F(SendMailDialog,
   }
   ASSERT_TRUE(Db->Execute(
       QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = null where ID = 902")));
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
   dlg.show();
   dlg.chbChangeSettings->click();
   dlg.btnOK->click();
@@ -129,7 +129,7 @@ TEST_F(SendMailDialog,
 }
 
 TEST_F(SendMailDialog, the_attachment_tick_follows_the_file) {
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
   QStringList chooser{QString(), QStringLiteral("/tmp/звіт.pdf")};
   dlg.dlgOpen = [&] { return chooser.takeFirst(); };
   dlg.show();
