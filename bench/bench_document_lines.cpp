@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
            "price) "
            "values (:D, 1001, 1, 2); i = i + 1; end end"),
        {{"D", GDoc}, {"N", KLines}});
-  GJournal = CreateForm<TfrmDIDelivery>();
+  GJournal = CreateForm<TfrmDIDelivery>(TWindowContext::Of(GMain));
   main->AddChildWindow(GJournal);
   GJournal->SetDocumentID(GDoc);
   QCoreApplication::processEvents();

@@ -118,7 +118,7 @@ QByteArray RawStatement(const TdlgSelTovar* picker, QStringList* params) {
 
 // The same statement alone: prepared, bound and fetched for KRows rows on the client's API.
 void BM_RawQuery(benchmark::State& state) {
-  auto* picker = dlgSelTovar();
+  auto* picker = dlgSelTovar(TWindowContext::Of(GMain));
   QStringList names;
   const QByteArray sql = RawStatement(picker, &names);
   const QByteArray fragment = ToCp1251(QString::fromUtf8(KFragment));
@@ -167,7 +167,7 @@ void BM_RawQuery(benchmark::State& state) {
 
 // Typing the fragment into the picker: its dataset reopens and its model shows the rows.
 void BM_PickerSearch(benchmark::State& state) {
-  auto* picker = dlgSelTovar();
+  auto* picker = dlgSelTovar(TWindowContext::Of(GMain));
   QAbstractItemModel* model = picker->edbSelectTovar->Model();
   for (auto _ : state) {
     state.PauseTiming();
@@ -186,7 +186,7 @@ void BM_PickerSearch(benchmark::State& state) {
 // From a reopened, unfiltered list to the first rows painted.
 double FirstRowsMs(TBenchMain* main) {
   (void)main;
-  TdlgSelTovar* picker = dlgSelTovar();
+  TdlgSelTovar* picker = dlgSelTovar(TWindowContext::Of(GMain));
   picker->show();
   QCoreApplication::processEvents();
   double best = 1e9;
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TBenchMain> main = OpenMain(small);
     GMain = main.get();
     smallMs = FirstRowsMs(main.get());
-    delete dlgSelTovar();
+    delete dlgSelTovar(TWindowContext::Of(GMain));
   }
   std::unique_ptr<TBenchMain> main = OpenMain(large);
   GMain = main.get();
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
-  delete dlgSelTovar();
+  delete dlgSelTovar(TWindowContext::Of(GMain));
   main.reset();
   std::printf("goods in the catalogue: 1000000, matches read: %d\n", KRows);
   std::printf("first rows 10k/1M: %.1f ms / %.1f ms\n", smallMs, largeMs);

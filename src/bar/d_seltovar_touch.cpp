@@ -310,7 +310,7 @@ void TdlgSelTovarTouch::edtCountClick() {
   TDecimal value;
   if (!TryReadUserNumber(edtCount->text(), value)) value = TDecimal::FromInt64(1);
   const std::optional<TDecimal> result =
-      AskBarNumber(edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
+      AskBarNumber(Context(), edtCount->mapToGlobal(QPoint(0, edtCount->height())), value, this);
   // An amount is above zero.
   if (result && *result > TDecimal()) SetCount(*result);
   WriteCurrentEntry();
@@ -331,4 +331,6 @@ bool TdlgSelTovarTouch::eventFilter(QObject* watched, QEvent* event) {
   return TfrmParentDlg::eventFilter(watched, event);
 }
 
-TdlgSelTovarTouch* dlgSelTovarTouch() { return SingleDialog<TdlgSelTovarTouch>(); }
+TdlgSelTovarTouch* dlgSelTovarTouch(const TWindowContext& context) {
+  return SingleDialog<TdlgSelTovarTouch>(context);
+}

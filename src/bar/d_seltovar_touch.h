@@ -35,8 +35,7 @@ class TdlgSelTovarTouch : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelTovarTouch(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TdlgSelTovarTouch(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Declaration();
 
@@ -85,4 +84,4 @@ class TdlgSelTovarTouch : public TfrmParentDlg {
   QList<QPushButton*> FGroupButtons;
 };
 
-TdlgSelTovarTouch* dlgSelTovarTouch();
+TdlgSelTovarTouch* dlgSelTovarTouch(const TWindowContext& context);

@@ -108,28 +108,28 @@ void TfrmTavlinMain::CreateProgramForms() {
   }
   SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
-  dlgSelTovar();
-  dlgAddTovar();
+  dlgSelTovar(TWindowContext::Of(this));
+  dlgAddTovar(TWindowContext::Of(this));
   dlgSelCAgent(TWindowContext::Of(this));
   dlgAddCAgent(TWindowContext::Of(this));
-  dlgTovarHistory();
+  dlgTovarHistory(TWindowContext::Of(this));
   ProgramLoginDialog(TWindowContext::Of(this));
   dlgAddGroup(TWindowContext::Of(this));
   dlgCorPeriod(TWindowContext::Of(this));
   dlgMngColumns(TWindowContext::Of(this));
-  dlgTakeMoney();
+  dlgTakeMoney(TWindowContext::Of(this));
   dlgPayment(TWindowContext::Of(this));
   dlgSelAccount(TWindowContext::Of(this));
   dlgPassCash(TWindowContext::Of(this));
   dlgDocHistory(TWindowContext::Of(this));
   dlgValuesList(TWindowContext::Of(this));
-  dlgRestSerial();
+  dlgRestSerial(TWindowContext::Of(this));
   dlgAddTag(TWindowContext::Of(this));
   dlgTagValues(TWindowContext::Of(this));
   dlgImportSettings(TWindowContext::Of(this));
   dlgSelOneGroup(TWindowContext::Of(this));
   // Made after the settings of this computer are loaded: it takes its menu and cafe then.
-  dlgSelTovarTouch();
+  dlgSelTovarTouch(TWindowContext::Of(this));
   dlgSelOptions(TWindowContext::Of(this));
   dlgSelTag(TWindowContext::Of(this));
   dlgTranslations(TWindowContext::Of(this));

@@ -119,7 +119,7 @@ void TfrmTavlinMain::tbtApplyOrderClick() {
   if (!FOrderWindow) return;
   if (!BarSlots().ChooseOrderState)
     return TSharedDialogs::NotAvailable(QStringLiteral("Статус замовлення"));
-  const std::optional<int> state = BarSlots().ChooseOrderState();
+  const std::optional<int> state = BarSlots().ChooseOrderState(TWindowContext::Of(this));
   if (!state || *state < 0 || *state > 5) return;
   if (!InvokeOrderWindow(FOrderWindow, "ChangeOrderState", *state))
     ShowInformation(QStringLiteral(
@@ -198,7 +198,7 @@ void TfrmTavlinMain::tbtTakeContainerClick() {
 
 void TfrmTavlinMain::tbtShowReportClick() {
   if (!BarSlots().DailyReport) return TSharedDialogs::NotAvailable(QStringLiteral("Денний звіт"));
-  BarSlots().DailyReport();
+  BarSlots().DailyReport(TWindowContext::Of(this));
 }
 
 void TfrmTavlinMain::tbtPassCashClick() {

@@ -334,7 +334,7 @@ void TfrmTouchBar::btnAddDishClick() {
     return ShowInformation(QStringLiteral("Виберіть столик перш ніж створювати замовлення"), this);
   const std::optional<TBarLogin> login = LoginStep();
   if (!login) return RefreshPlot();
-  TdlgSelTovarTouch* picker = dlgSelTovarTouch();
+  TdlgSelTovarTouch* picker = dlgSelTovarTouch(Context());
   picker->TovarList.clear();
   if (picker->ShowModal() != mrOk) return RefreshPlot();
   if (!HasCheck() || CheckClosed()) AppendCheck(login->UserID);
@@ -480,7 +480,7 @@ void TfrmTouchBar::btnMakeDiscountClick() {
   if (!BarSlots().MakeDiscount) return TSharedDialogs::NotAvailable(QStringLiteral("Знижка"));
   const TDecimal out = DecimalOf(fdsCheckList, "OUT_SUMM");
   const std::optional<TBarDiscount> d =
-      BarSlots().MakeDiscount(out, out - DecimalOf(fdsCheckList, "SLL_SUMM"));
+      BarSlots().MakeDiscount(Context(), out, out - DecimalOf(fdsCheckList, "SLL_SUMM"));
   if (d && d->Login.UserRights > 0) {
     if (!d->DiscountCode.isEmpty()) {
       ScanDocumentCode(-1, -1);
@@ -520,7 +520,7 @@ void TfrmTouchBar::btnCloseCheckClick() {
   } else {
     std::optional<TBarLogin> login;
     if (BarSlots().CloseOrder) {
-      login = BarSlots().CloseOrder(DecimalOf(fdsCheckList, "SLL_SUMM"), TDecimal());
+      login = BarSlots().CloseOrder(Context(), DecimalOf(fdsCheckList, "SLL_SUMM"), TDecimal());
     } else {
       // Without the closing dialog the plain login confirms it; the sum is shown above it.
       TdlgLogin* dialog = ProgramLoginDialog(Context());
@@ -611,7 +611,7 @@ void TfrmTouchBar::CheckCellClick(const QString& field, const QPoint& globalPos)
   if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep()) return;
   const std::optional<TDecimal> guests =
-      AskBarNumber(globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
+      AskBarNumber(Context(), globalPos, DecimalOf(fdsCheckList, "VISITORS_NUMBER"), this);
   if (!guests || guests->IsNegative()) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("VISITORS_NUMBER"), int(guests->ToInt64()));
@@ -636,8 +636,8 @@ void TfrmTouchBar::DishCellClick(const QString& field, const QPoint& globalPos) 
         if (fdsContents->FieldValue(QStringLiteral("WAITER_ID")).toInt() != login->UserID &&
             login->UserRights < 3) {
           ShowInformation(QStringLiteral("Ви не можете змінювати чужі позиції"), this);
-        } else if (const std::optional<TDecimal> amount =
-                       AskBarNumber(globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
+        } else if (const std::optional<TDecimal> amount = AskBarNumber(
+                       Context(), globalPos, DecimalOf(fdsContents, "TOVAR_AMOUNT"), this)) {
           fdsContents->Edit();
           fdsContents->SetFieldValue(QStringLiteral("TOVAR_AMOUNT"), QVariant::fromValue(*amount));
           try {

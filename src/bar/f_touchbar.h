@@ -29,8 +29,7 @@ class TfrmTouchBar : public TfrmParentChild {
   Q_PROPERTY(bool EditPlotAllowed READ EditPlotAllowed WRITE SetEditPlotAllowed)
 
  public:
-  explicit TfrmTouchBar(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmTouchBar(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmTouchBar() override;
 
   static const TListWindowDecl& Declaration();

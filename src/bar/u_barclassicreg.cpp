@@ -26,33 +26,34 @@ std::optional<TBarLogin> LoginOf(TdlgLogin* dlg) { return TBarLogin{dlg->UserID,
 
 void FillSlots() {
   TBarSlots& s = BarSlots();
-  s.ChooseOrderState = []() -> std::optional<int> {
-    TdlgOrderState* dlg = dlgOrderState();
+  s.ChooseOrderState = [](const TWindowContext& context) -> std::optional<int> {
+    TdlgOrderState* dlg = dlgOrderState(context);
     if (dlg->ShowModal() != mrOk || dlg->OrderState() < 0) return std::nullopt;
     return dlg->OrderState();
   };
-  s.CloseOrder = [](const TDecimal& orderSumm,
+  s.CloseOrder = [](const TWindowContext& context, const TDecimal& orderSumm,
                     const TDecimal& payedSumm) -> std::optional<TBarLogin> {
-    TdlgCloseOrder* dlg = dlgCloseOrder();
+    TdlgCloseOrder* dlg = dlgCloseOrder(context);
     dlg->SetOrderSumm(orderSumm);
     dlg->SetPayedSumm(payedSumm);
     if (dlg->ShowModal() != mrOk) return std::nullopt;
     return LoginOf(dlg);
   };
-  s.MakeDiscount = [](const TDecimal& docSumm,
+  s.MakeDiscount = [](const TWindowContext& context, const TDecimal& docSumm,
                       const TDecimal& discountSumm) -> std::optional<TBarDiscount> {
-    TdlgMakeDiscount* dlg = dlgMakeDiscount();
+    TdlgMakeDiscount* dlg = dlgMakeDiscount(context);
     dlg->SetDocSumm(docSumm);
     dlg->SetDiscountSumm(discountSumm);
     if (dlg->ShowModal() != mrOk) return std::nullopt;
     return TBarDiscount{*LoginOf(dlg), dlg->DiscountSumm(), dlg->DiscountCode()};
   };
-  s.Calc = [](const QPoint& at, const TDecimal&) -> std::optional<TDecimal> {
-    TdlgCalc* dlg = dlgCalc();
+  s.Calc = [](const TWindowContext& context, const QPoint& at,
+              const TDecimal&) -> std::optional<TDecimal> {
+    TdlgCalc* dlg = dlgCalc(context);
     if (dlg->Popup(at.x(), at.y()) != mrOk || !dlg->HasResult()) return std::nullopt;
     return dlg->ExpResult().value<TDecimal>().Round(4);
   };
-  s.DailyReport = [] { dlgBarDailyReport()->ShowModal(); };
+  s.DailyReport = [](const TWindowContext& context) { dlgBarDailyReport(context)->ShowModal(); };
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ int OrderWindowValue(QObject* window, const char* member, int fallback) {
   return value;
 }
 
-std::optional<TDecimal> AskBarNumber(const QPoint& at, const TDecimal& value, QWidget* parent) {
-  if (BarSlots().Calc) return BarSlots().Calc(at, value);
+std::optional<TDecimal> AskBarNumber(const TWindowContext& context, const QPoint& at,
+                                     const TDecimal& value, QWidget* parent) {
+  if (BarSlots().Calc) return BarSlots().Calc(context, at, value);
   QString shown = UserNumberText(value, 3);
   while (shown.contains(QLatin1Char(',')) &&
          (shown.endsWith(QLatin1Char('0')) || shown.endsWith(QLatin1Char(','))))

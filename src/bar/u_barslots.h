@@ -24,6 +24,7 @@
 #include "u_decimal.h"
 
 class QObject;
+struct TWindowContext;
 
 // The worker who confirmed a dialog that logs in (its base is the login dialog).
 struct TBarLogin {
@@ -39,17 +40,21 @@ struct TBarDiscount {
 
 struct TBarSlots {
   // TdlgOrderState: the chosen state 0..5, nothing on Cancel (or OK without a choice).
-  std::function<std::optional<int>()> ChooseOrderState;
+  std::function<std::optional<int>(const TWindowContext&)> ChooseOrderState;
   // TdlgCloseOrder with the order's sum and the paid sum: the login on OK, nothing on Cancel.
-  std::function<std::optional<TBarLogin>(const TDecimal& orderSumm, const TDecimal& payedSumm)>
+  std::function<std::optional<TBarLogin>(const TWindowContext&, const TDecimal& orderSumm,
+                                         const TDecimal& payedSumm)>
       CloseOrder;
   // TdlgMakeDiscount with the document's sum and the discount so far.
-  std::function<std::optional<TBarDiscount>(const TDecimal& docSumm, const TDecimal& discountSumm)>
+  std::function<std::optional<TBarDiscount>(const TWindowContext&, const TDecimal& docSumm,
+                                            const TDecimal& discountSumm)>
       MakeDiscount;
   // TdlgCalc popped up at a global position with a start value: the result on OK.
-  std::function<std::optional<TDecimal>(const QPoint& at, const TDecimal& value)> Calc;
+  std::function<std::optional<TDecimal>(const TWindowContext&, const QPoint& at,
+                                        const TDecimal& value)>
+      Calc;
   // TdlgBarDailyReport, modal.
-  std::function<void()> DailyReport;
+  std::function<void(const TWindowContext&)> DailyReport;
   // Advance payment of an order (its id), and the container take-in.
   std::function<void(int orderId)> Deposit;
   std::function<void()> TakeContainer;
@@ -60,7 +65,8 @@ TBarSlots& BarSlots();
 class QWidget;
 // The keypad at a global position, or a typed number where the program has no keypad; nothing
 // when cancelled or not a number.
-std::optional<TDecimal> AskBarNumber(const QPoint& at, const TDecimal& value, QWidget* parent);
+std::optional<TDecimal> AskBarNumber(const TWindowContext& context, const QPoint& at,
+                                     const TDecimal& value, QWidget* parent);
 
 // Calls a member of an order window by name; false when the window lacks it.
 bool InvokeOrderWindow(QObject* window, const char* member);

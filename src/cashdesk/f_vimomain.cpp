@@ -176,32 +176,32 @@ void TfrmVimoMain::CreateProgramForms() {
   dlgMngColumns(TWindowContext::Of(this));
   SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
-  dlgSelTovar();
-  dlgAddTovar();
+  dlgSelTovar(TWindowContext::Of(this));
+  dlgAddTovar(TWindowContext::Of(this));
   dlgSelCAgent(TWindowContext::Of(this));
   dlgAddCAgent(TWindowContext::Of(this));
-  dlgTovarHistory();
+  dlgTovarHistory(TWindowContext::Of(this));
   dlgAddGroup(TWindowContext::Of(this));
   dlgCorPeriod(TWindowContext::Of(this));
   dlgPassCash(TWindowContext::Of(this));
-  dlgCashReport();
+  dlgCashReport(TWindowContext::Of(this));
   ProgramLoginDialog(TWindowContext::Of(this));
-  dlgTakeMoney();
+  dlgTakeMoney(TWindowContext::Of(this));
   if (!frmCashdesk()) AddChildWindow(CreateForm<TfrmCashdesk>(TWindowContext::Of(this)));
   dlgPayment(TWindowContext::Of(this));
   dlgSelAccount(TWindowContext::Of(this));
   if (!dtmPrintClient) dtmPrintClient = new TdtmPrintClient(this);
   dlgDocHistory(TWindowContext::Of(this));
   dlgValuesList(TWindowContext::Of(this));
-  dlgRestSerial();
+  dlgRestSerial(TWindowContext::Of(this));
   dlgTagValues(TWindowContext::Of(this));
   dlgAddTag(TWindowContext::Of(this));
-  dlgBirthdays();
-  dlgGuaranty();
-  dlgTovarSelection();
-  dlgBonusCalcs();
-  dlgAddTimeBonus();
-  dlgShowCheck();
+  dlgBirthdays(TWindowContext::Of(this));
+  dlgGuaranty(TWindowContext::Of(this));
+  dlgTovarSelection(TWindowContext::Of(this));
+  dlgBonusCalcs(TWindowContext::Of(this));
+  dlgAddTimeBonus(TWindowContext::Of(this));
+  dlgShowCheck(TWindowContext::Of(this));
 }
 
 void TfrmVimoMain::DoStuffAfterLoad() {

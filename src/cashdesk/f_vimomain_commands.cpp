@@ -211,6 +211,7 @@ void TfrmVimoMain::tbtSelTovarClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(
+      TWindowContext::Of(this),
       TGoodsPickRequest{false, Cashdesk() ? Cashdesk()->TovarID() : -1, {}});
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (!pick || !child) return;
@@ -293,6 +294,6 @@ void TfrmVimoMain::tbtTovarHistoryClick() {
   if (!Cashdesk()) return;
   if (!SharedDialogs().GoodsHistory)
     return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
-  SharedDialogs().GoodsHistory(Cashdesk()->TovarID(), Cashdesk()->TovarName(),
-                               Cashdesk()->TovarSerial());
+  SharedDialogs().GoodsHistory(TWindowContext::Of(this), Cashdesk()->TovarID(),
+                               Cashdesk()->TovarName(), Cashdesk()->TovarSerial());
 }

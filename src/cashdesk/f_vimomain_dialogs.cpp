@@ -33,7 +33,7 @@ TfrmParentBase* TfrmVimoMain::OpenButtonWindow(const char* className, const char
 void TfrmVimoMain::tbtGuarantyClick() {
   TfrmCashdesk* sale = Cashdesk();
   if (!sale) return;
-  TdlgGuaranty* card = dlgGuaranty();
+  TdlgGuaranty* card = dlgGuaranty(TWindowContext::Of(this));
   // Every issue is a new card, never the last one edited.
   card->SetGuarantyID(-1);
   card->SetTovarName(sale->TovarName());
@@ -60,16 +60,16 @@ void TfrmVimoMain::tbtVetServiceClick() {
     LogLine(llWarn, QStringLiteral("The vet-service form took no client (%1)").arg(client));
 }
 
-void TfrmVimoMain::tbtBirthdayClick() { dlgBirthdays()->ShowModal(); }
+void TfrmVimoMain::tbtBirthdayClick() { dlgBirthdays(TWindowContext::Of(this))->ShowModal(); }
 
 void TfrmVimoMain::tbsTakeMoneyClick() { TakeMoneyCommand(this); }
 
-void TfrmVimoMain::tbtBalanceClick() { dlgCashReport()->ShowModal(); }
+void TfrmVimoMain::tbtBalanceClick() { dlgCashReport(TWindowContext::Of(this))->ShowModal(); }
 
 void TfrmVimoMain::tbtCheckHistoryClick() {
   if (!CashdeskSlots().ChecksHistory)
     return TSharedDialogs::NotAvailable(QStringLiteral("Список покупок постійного клієнта"));
-  CashdeskSlots().ChecksHistory(Cashdesk() ? Cashdesk()->ClientID() : 0);
+  CashdeskSlots().ChecksHistory(TWindowContext::Of(this), Cashdesk() ? Cashdesk()->ClientID() : 0);
 }
 
 void TfrmVimoMain::tbtPassCashClick() {

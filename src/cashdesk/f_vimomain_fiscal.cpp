@@ -136,7 +136,7 @@ void TfrmVimoMain::mniECRMoveCashClick() {
   }
   if (!status.IsActiveShift() || status.ActiveShiftStatus() == 0)
     ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
-  TdlgECRCash* dlg = dlgECRCash();
+  TdlgECRCash* dlg = dlgECRCash(TWindowContext::Of(this));
   dlg->SetCashToday(ActiveShiftCash());
   // The previous shift is the same register's newest earlier one (shift ids are shared by all
   // registers).

@@ -4,7 +4,7 @@
 class TdlgCancelRepair : public TdlgLogin {
   Q_OBJECT
  public:
-  explicit TdlgCancelRepair(QWidget* parent = nullptr);
+  explicit TdlgCancelRepair(const TWindowContext& context, QWidget* parent = nullptr);
   bool SendSMS() const;
   // Writing fills the box once per run from the settings and selects the first reason;
   // reading gives the Index of the selected one.

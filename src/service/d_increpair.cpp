@@ -143,7 +143,8 @@ const TListWindowDecl& TdlgIncRepair::Declaration() {
   return d;
 }
 
-TdlgIncRepair::TdlgIncRepair(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgIncRepair::TdlgIncRepair(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   const TListWindowDecl& decl = Declaration();
   setObjectName(decl.Name);
   setWindowTitle(decl.Title);
@@ -519,7 +520,7 @@ void TdlgIncRepair::btnAddTovarClick() {
   if (current > 0)
     request.NewName = fdsTovarList->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
   if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
-  const std::optional<int> stored = card(request);
+  const std::optional<int> stored = card(Context(), request);
   if (stored) {
     SaveGridLayout(edbTovarList);
     fdsTovarList->Close();
@@ -539,7 +540,7 @@ void TdlgIncRepair::btnEditTovarClick() {
   TGoodsCardRequest request;
   request.TovarID = current;
   if (const std::optional<int> group = DeviceGroup(current)) request.Groups = QList<int>{*group};
-  if (card(request)) fdsTovarList->Refresh();
+  if (card(Context(), request)) fdsTovarList->Refresh();
   edbTovarList->View()->setFocus();
 }
 

@@ -26,7 +26,7 @@ class TFbDataSet;
 class TdlgIncRepair : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgIncRepair(QWidget* parent = nullptr);
+  explicit TdlgIncRepair(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void FormCreate() override;
 

@@ -117,7 +117,8 @@ const TListWindowDecl& TdlgSearchRepared::Declaration() {
   return d;
 }
 
-TdlgSearchRepared::TdlgSearchRepared(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSearchRepared::TdlgSearchRepared(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   const TListWindowDecl& decl = Declaration();
   setObjectName(decl.Name);
   setWindowTitle(decl.Title);
@@ -240,7 +241,8 @@ const TListWindowDecl& TdlgReport::Declaration() {
   return d;
 }
 
-TdlgReport::TdlgReport(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgReport::TdlgReport(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   const TListWindowDecl& decl = Declaration();
   setObjectName(decl.Name);
   setWindowTitle(decl.Title);

@@ -16,7 +16,7 @@ class TdlgSearchRepared : public TfrmParentDlg {
   Q_OBJECT
  public:
   static constexpr int mrCloneRepair = 12;
-  explicit TdlgSearchRepared(QWidget* parent = nullptr);
+  explicit TdlgSearchRepared(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   // The text into the search field, the search, and the dialog shown.
   int DoSearch(const QString& SearchText);
@@ -46,7 +46,7 @@ class TdlgSearchRepared : public TfrmParentDlg {
 class TdlgReport : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgReport(QWidget* parent = nullptr);
+  explicit TdlgReport(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   static QString ResultsText(int paid, int free, int refused, int givenOut, const QString& summ);
   QLabel* lblResults = nullptr;

@@ -10,7 +10,8 @@
 #include "main/f_parentmain.h"
 #include "widgets/u_messages.h"
 
-TdlgSubmitRepair::TdlgSubmitRepair(QWidget* parent) : TdlgLogin(parent) {
+TdlgSubmitRepair::TdlgSubmitRepair(const TWindowContext& context, QWidget* parent)
+    : TdlgLogin(context, parent) {
   setObjectName(QStringLiteral("dlgSubmitRepair"));
   setWindowTitle(QStringLiteral("Ремонт завершено"));
   chbSendSMS = new QCheckBox(QStringLiteral("Відправити СМС клієнтові"), ClientArea());
@@ -21,7 +22,8 @@ TdlgSubmitRepair::TdlgSubmitRepair(QWidget* parent) : TdlgLogin(parent) {
 
 bool TdlgSubmitRepair::SendSMS() const { return chbSendSMS->isChecked(); }
 
-TdlgCancelRepair::TdlgCancelRepair(QWidget* parent) : TdlgLogin(parent) {
+TdlgCancelRepair::TdlgCancelRepair(const TWindowContext& context, QWidget* parent)
+    : TdlgLogin(context, parent) {
   setObjectName(QStringLiteral("dlgCancelRepair"));
   setWindowTitle(QStringLiteral("Ремонт відхилено"));
   auto* layout = qobject_cast<QVBoxLayout*>(ClientArea()->layout());

@@ -11,7 +11,7 @@ class QComboBox;
 class TdlgSubmitRepair : public TdlgLogin {
   Q_OBJECT
  public:
-  explicit TdlgSubmitRepair(QWidget* parent = nullptr);
+  explicit TdlgSubmitRepair(const TWindowContext& context, QWidget* parent = nullptr);
   bool SendSMS() const;
   QCheckBox* chbSendSMS = nullptr;
 };

@@ -58,11 +58,11 @@ bool TfrmRepair::CellExpression(const QString& text, const QVariant& current, QV
 
 bool TfrmRepair::FillIntake(bool clone) {
   (void)clone;
-  return SingleDialog<TdlgIncRepair>()->ShowModal() == mrOk;
+  return SingleDialog<TdlgIncRepair>(Context())->ShowModal() == mrOk;
 }
 
 void TfrmRepair::WriteIntake(bool keepIntakeOperator) {
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(Context());
   auto set = [&](const char* f, const QVariant& v) {
     fdsHeaders->SetFieldValue(QString::fromLatin1(f), v);
   };
@@ -88,7 +88,7 @@ void TfrmRepair::WriteIntake(bool keepIntakeOperator) {
 }
 
 void TfrmRepair::NewRepair() {
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(Context());
   d->SetTovarSerial({});
   d->SetTovarState({});
   d->SetDefect({});
@@ -111,7 +111,7 @@ void TfrmRepair::NewRepair() {
 }
 
 void TfrmRepair::NewCloneRepair(const QVariantList& Repair) {
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(Context());
   d->SetTovarOwnerCoords({});
   d->SetTovarOwnerPassword({});
   d->SetTovarOwnerCloudID({});
@@ -136,7 +136,7 @@ void TfrmRepair::NewCloneRepair(const QVariantList& Repair) {
 
 void TfrmRepair::EditRepair() {
   if (!HasRepair()) return;
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(Context());
   auto v = [&](const char* f) { return fdsHeaders->FieldValue(QString::fromLatin1(f)); };
   d->SetTovarID(v("TOVAR_ID").toInt());
   d->SetTovarSerial(Text(v("TOVAR_SERIAL")));
@@ -223,7 +223,7 @@ void TfrmRepair::ScanDocumentCode(int codeType, qint64 id) {
   }
   if (codeType == 32) {
     if (fdsHeaders->Locate(QStringLiteral("ID"), id)) return AfterHeaderScroll();
-    SingleDialog<TdlgSearchRepared>()->DoSearch(QString::number(id));
+    SingleDialog<TdlgSearchRepared>(Context())->DoSearch(QString::number(id));
   }
 }
 
@@ -249,13 +249,13 @@ void TfrmRepair::ScanOtherCode(const QString& code) {
   if (fdsHeaders->Locate(QStringLiteral("TOVAR_SERIAL"), code) ||
       fdsHeaders->Locate(QStringLiteral("TOVAR_SERIAL_NEW"), code))
     return AfterHeaderScroll();
-  SingleDialog<TdlgSearchRepared>()->DoSearch(code);
+  SingleDialog<TdlgSearchRepared>(Context())->DoSearch(code);
 }
 
 // ---- part lines ----------------------------------------------------------------------------
 
 void TfrmRepair::btnAddClick() {
-  TdlgSelTovar* picker = dlgSelTovar();
+  TdlgSelTovar* picker = dlgSelTovar(Context());
   picker->SetAllowEdits(false);
   if (picker->ShowModal() == mrOk) ScanBarcode(picker->TovarCode());
 }
@@ -330,7 +330,7 @@ void TfrmRepair::QueueStatusSMS(bool success) {
 }
 
 void TfrmRepair::btnSuccessClick() {
-  TdlgSubmitRepair* dlg = SingleDialog<TdlgSubmitRepair>();
+  TdlgSubmitRepair* dlg = SingleDialog<TdlgSubmitRepair>(Context());
   dlg->SetMessageInfo({});
   if (dlg->ShowModal() != mrOk || dlg->UserRights <= 0 || !HasRepair()) return;
   SettlePendingLine();
@@ -343,7 +343,7 @@ void TfrmRepair::btnSuccessClick() {
 }
 
 void TfrmRepair::btnNonSuccessClick() {
-  TdlgCancelRepair* dlg = SingleDialog<TdlgCancelRepair>();
+  TdlgCancelRepair* dlg = SingleDialog<TdlgCancelRepair>(Context());
   dlg->SetMessageInfo({});
   dlg->SetCancelReason(0);
   if (dlg->ShowModal() != mrOk || dlg->UserRights <= 0 || !HasRepair()) return;

@@ -166,17 +166,17 @@ void TfrmServiceMain::CreateProgramForms() {
   // makes them all; the intake's new-device and edit-device commands open the goods card.
   if (!GenDefaultConfig()) {
     ProgramLoginDialog(TWindowContext::Of(this));
-    SingleDialog<TdlgIncRepair>();
+    SingleDialog<TdlgIncRepair>(TWindowContext::Of(this));
     return;
   }
-  dlgAddTovar();
+  dlgAddTovar(TWindowContext::Of(this));
   ProgramLoginDialog(TWindowContext::Of(this));
-  SingleDialog<TdlgIncRepair>();
-  SingleDialog<TdlgSearchRepared>();
-  SingleDialog<TdlgCancelRepair>();
-  SingleDialog<TdlgReport>();
-  dlgTakeMoney();
-  SingleDialog<TdlgSubmitRepair>();
+  SingleDialog<TdlgIncRepair>(TWindowContext::Of(this));
+  SingleDialog<TdlgSearchRepared>(TWindowContext::Of(this));
+  SingleDialog<TdlgCancelRepair>(TWindowContext::Of(this));
+  SingleDialog<TdlgReport>(TWindowContext::Of(this));
+  dlgTakeMoney(TWindowContext::Of(this));
+  SingleDialog<TdlgSubmitRepair>(TWindowContext::Of(this));
 }
 
 void TfrmServiceMain::RegisterProgram(TWindowRegistry& registry) {
@@ -190,7 +190,7 @@ void TfrmServiceMain::DoStuffAfterLoad() {
   CreateProgramForms();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
-  SingleDialog<TdlgIncRepair>()->BookmarksRestore();
+  SingleDialog<TdlgIncRepair>(TWindowContext::Of(this))->BookmarksRestore();
   QCoreApplication::processEvents();
   tbtLoginClick();
 }
@@ -266,7 +266,7 @@ void TfrmServiceMain::btnSendSMSClick() {
 void TfrmServiceMain::tbtMoneyClick() { TakeMoneyCommand(this); }
 
 void TfrmServiceMain::tbtSeekClick() {
-  TdlgSearchRepared* dlg = SingleDialog<TdlgSearchRepared>();
+  TdlgSearchRepared* dlg = SingleDialog<TdlgSearchRepared>(TWindowContext::Of(this));
   if (dlg->ShowModal() != TdlgSearchRepared::mrCloneRepair || dlg->ResultID() <= 0) return;
   TfrmRepair* r = ActiveRepair();
   if (!r) return;
@@ -281,7 +281,9 @@ void TfrmServiceMain::tbtSeekClick() {
   r->NewCloneRepair(repair);
 }
 
-void TfrmServiceMain::tbtReportClick() { SingleDialog<TdlgReport>()->ShowModal(); }
+void TfrmServiceMain::tbtReportClick() {
+  SingleDialog<TdlgReport>(TWindowContext::Of(this))->ShowModal();
+}
 
 void TfrmServiceMain::tbtPreviewClick() {
   if (ActiveListWindow()) PreviewDocument(32);

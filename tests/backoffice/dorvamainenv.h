@@ -155,8 +155,6 @@ class TMainEnvironment : public ::testing::Environment {
   void TearDown() override {
     KorvenaTest::EndMainWindow(FMain);
     CurrentMain() = nullptr;
-    delete dlgLogin;
-    dlgLogin = nullptr;
     Messages().reset();
   }
 

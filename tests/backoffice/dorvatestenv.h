@@ -134,7 +134,7 @@ class TDorvaCase : public ::testing::Test {
     FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
     KorvenaTest::LogInFixtureWorker(FMain.get());
     FMain->show();
-    dlgLogin = CreateForm<TdlgLogin>();
+    ProgramLoginDialog(TWindowContext::Of(FMain.get()));
     CurrentMain() = FMain.get();
     Messages()->Clear();
   }
@@ -149,13 +149,16 @@ class TDorvaCase : public ::testing::Test {
 
 // The dialog login of a level with real keys.
 inline void LoginAs(int level) {
-  KorvenaTest::WhileModal(
-      dlgLogin, {[level] {
-        QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dlgLogin->edtUsername, QStringLiteral("r%1").arg(level));
-        QTest::keyClicks(dlgLogin->edtPassword, QStringLiteral("r%1-pw").arg(level));
-        QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
-      }});
+  KorvenaTest::WhileModal(KorvenaTest::MadeDialog<TdlgLogin>(), {[level] {
+                            QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>()->edtUsername,
+                                            Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtUsername,
+                                             QStringLiteral("r%1").arg(level));
+                            QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword,
+                                             QStringLiteral("r%1-pw").arg(level));
+                            QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword,
+                                            Qt::Key_Return);
+                          }});
   Main()->LoginByDialog();
   EXPECT_EQ(Main()->UserRights(), level) << Messages()->Texts().join(" | ").toStdString();
 }
@@ -166,9 +169,11 @@ inline bool CancellingLogin(const std::function<void()>& f) {
   QTimer timer;
   timer.setInterval(10);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!dlgLogin || !dlgLogin->IsModalRunning()) return;
+    if (!KorvenaTest::MadeDialog<TdlgLogin>() ||
+        !KorvenaTest::MadeDialog<TdlgLogin>()->IsModalRunning())
+      return;
     shown = true;
-    QTest::keyClick(dlgLogin, Qt::Key_Escape);
+    QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>(), Qt::Key_Escape);
   });
   timer.start();
   f();

@@ -159,7 +159,7 @@ class TDorvaTest : public ::testing::Test {
   void SetUp() override {
     FMain = CreateMainForm<TfrmDorvaMain>(KorvenaTest::DatabaseInputs());
     FMain->show();
-    dlgLogin = CreateForm<TdlgLogin>();
+    ProgramLoginDialog(TWindowContext::Of(FMain.get()));
     CurrentMain() = FMain.get();
   }
   void TearDown() override {
@@ -176,17 +176,19 @@ using DorvaTheme = TDorvaTest;
 
 // Answers the login dialog with real keys once it is shown, then runs the dialog login.
 void LoginThroughDialog(const QString& login, const QString& password) {
-  auto* typing = new QTimer(dlgLogin);
+  auto* typing = new QTimer(KorvenaTest::MadeDialog<TdlgLogin>());
   QObject::connect(typing, &QTimer::timeout, typing, [=] {
-    if (!dlgLogin->IsModalRunning()) return;
+    if (!KorvenaTest::MadeDialog<TdlgLogin>()->IsModalRunning()) return;
     typing->stop();
-    QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dlgLogin->edtUsername, login);
-    QTest::keyClicks(dlgLogin->edtPassword, password);
-    QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
+    QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>()->edtUsername, Qt::Key_A,
+                    Qt::ControlModifier);
+    QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtUsername, login);
+    QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword, password);
+    QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword, Qt::Key_Return);
     // A refused login keeps the dialog open: it is cancelled then.
-    QTimer::singleShot(200, dlgLogin, [] {
-      if (dlgLogin->IsModalRunning()) QTest::keyClick(dlgLogin, Qt::Key_Escape);
+    QTimer::singleShot(200, KorvenaTest::MadeDialog<TdlgLogin>(), [] {
+      if (KorvenaTest::MadeDialog<TdlgLogin>()->IsModalRunning())
+        QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>(), Qt::Key_Escape);
     });
     typing->deleteLater();
   });
@@ -267,7 +269,7 @@ TEST_F(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
 class TfrmDefaultsSample : public TfrmParentChild {
   Q_OBJECT
  public:
-  TfrmDefaultsSample() {
+  TfrmDefaultsSample() : TfrmParentChild(KorvenaTest::LivingContext()) {
     setObjectName(QStringLiteral("frmDefaultsSample"));
     setWindowTitle(QStringLiteral("Склади"));
     fdsStorages = new TFbDataSet(GetMainForm()->fdbMain(), this);

@@ -269,7 +269,8 @@ TEST_F(TouchBarCheck, the_amount_cell_asks_for_a_login_and_changes_only_the_wait
   // A stand-in for the keypad: the waiter enters 2.5.
   const auto keypad = BarSlots().Calc;
   int asked = 0;
-  BarSlots().Calc = [&asked](const QPoint&, const TDecimal& value) -> std::optional<TDecimal> {
+  BarSlots().Calc = [&asked](const TWindowContext&, const QPoint&,
+                             const TDecimal& value) -> std::optional<TDecimal> {
     ++asked;
     EXPECT_EQ(value, TDecimal::FromInt64(1)) << "the keypad starts from the present amount";
     return TDecimal::Parse(QStringLiteral("2.5"));
@@ -300,7 +301,8 @@ TEST_F(TouchBarCheck, the_guests_cell_asks_for_a_login_and_a_paid_check_refuses_
   };
   const auto keypad = BarSlots().Calc;
   int asked = 0;
-  BarSlots().Calc = [&asked](const QPoint&, const TDecimal&) -> std::optional<TDecimal> {
+  BarSlots().Calc = [&asked](const TWindowContext&, const QPoint&,
+                             const TDecimal&) -> std::optional<TDecimal> {
     ++asked;
     return TDecimal::FromInt64(4);
   };

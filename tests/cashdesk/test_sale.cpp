@@ -637,7 +637,7 @@ TEST_F(VimoCommands, a_picked_goods_code_of_eleven_digits_is_scanned_with_a_lead
   Exec("insert into r_tovar (id, name) values (108, 'Товар UPC')");
   Exec("insert into c_aggrtovar (id, tovar_id, tovar_code) values (8, 108, '036000291452')");
   KorvenaTest::TGoodsPickerStandIn picker(
-      [](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+      [](const TWindowContext&, const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
         return TGoodsPick{108, QStringLiteral("36000291452"), QStringLiteral("Товар UPC"), {}};
       });
   Main->tbtSelTovarClick();

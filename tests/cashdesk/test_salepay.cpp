@@ -335,10 +335,11 @@ TEST_F(SalePayment, the_code_button_of_a_line_writes_the_chosen_code_of_its_good
   EXPECT_EQ(Messages.Texts().size(), 1);
   int askedFor = 0;
   {
-    TCorrectBarcodeStandIn chooser([&](int tovarId) -> std::optional<QString> {
-      askedFor = tovarId;
-      return QStringLiteral("4820000001218");
-    });
+    TCorrectBarcodeStandIn chooser(
+        [&](const TWindowContext&, int tovarId) -> std::optional<QString> {
+          askedFor = tovarId;
+          return QStringLiteral("4820000001218");
+        });
     grid->PressCellButton(grid->View()->currentIndex());
   }
   EXPECT_EQ(askedFor, 101);

@@ -288,9 +288,9 @@ TEST_F(VimoCommandTable, conversion_needs_a_login_with_rights_and_offers_the_rec
   EXPECT_EQ(docId, check);
   EXPECT_EQ(docType, 3);
   EXPECT_EQ(userId, 502);
-  EXPECT_EQ(dlgSelConvert(TWindowContext::Current())->UserID(), 0)
+  EXPECT_EQ(dlgSelConvert(KorvenaTest::LivingContext())->UserID(), 0)
       << "the worker is asked again next time";
-  EXPECT_EQ(dlgSelConvert(TWindowContext::Current())->Visibled(), (QList<int>{2, 19, 16, 9}));
+  EXPECT_EQ(dlgSelConvert(KorvenaTest::LivingContext())->Visibled(), (QList<int>{2, 19, 16, 9}));
 }
 
 TEST_F(VimoCommandTable,

@@ -29,12 +29,13 @@ TEST(VimoMain, the_after_load_step_starts_the_database_message_poll) {
   main->DoStuffAfterLoad();
   EXPECT_TRUE(poll->isActive());
   EXPECT_EQ(poll->interval(), 10000);
-  EXPECT_EQ(dlgLogin, nullptr) << "the cashier logs in per receipt: the login is made on first use";
+  EXPECT_EQ(KorvenaTest::MadeDialog<TdlgLogin>(), nullptr)
+      << "the cashier logs in per receipt: the login is made on first use";
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(" | ").toStdString();
   // Made later, as its first use makes it, it still ends with its main window.
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  QPointer<TdlgLogin> login = ProgramLoginDialog(TWindowContext::Of(main.get()));
   KorvenaTest::EndMainWindow(main);
-  EXPECT_EQ(dlgLogin, nullptr) << "the login dialog ends with its main window";
+  EXPECT_TRUE(login.isNull()) << "the login dialog ends with its main window";
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ class TTestMain : public KorvenaTest::TBackOfficeTestMain {
 // The smallest list window: it records the codes it is handed.
 class TfrmSampleList : public TfrmParentChild {
  public:
-  TfrmSampleList() { setObjectName(QStringLiteral("frmSampleList")); }
+  TfrmSampleList() : TfrmParentChild(KorvenaTest::LivingContext()) {
+    setObjectName(QStringLiteral("frmSampleList"));
+  }
   void InitializeForm() override {
     FDocumentType = 1;
     TfrmParentChild::InitializeForm();
@@ -52,7 +54,9 @@ class TfrmSampleList : public TfrmParentChild {
 
 class TdlgSample : public TfrmParentDlg {
  public:
-  TdlgSample() { setObjectName(QStringLiteral("dlgSample")); }
+  TdlgSample() : TfrmParentDlg(KorvenaTest::LivingContext(), nullptr) {
+    setObjectName(QStringLiteral("dlgSample"));
+  }
   void ScanOtherCode(const QString& code) override { Others << code; }
   QStringList Others;
 };

@@ -16,10 +16,25 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "cagents/d_selcagent.h"
 #include "core/u_settings.h"
+#include "d_about.h"
+#include "d_bonuscalcs.h"
+#include "d_calc.h"
+#include "d_closeorder.h"
+#include "d_containers.h"
+#include "d_docslist.h"
+#include "d_fiscalqueue.h"
+#include "d_increpair.h"
+#include "d_pricehistory.h"
+#include "d_searchrepared.h"
+#include "d_seltovar_touch.h"
+#include "d_showcheck.h"
+#include "d_submitrepair.h"
+#include "d_takemoney.h"
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_login.h"
 #include "f_dorvamain.h"
@@ -28,6 +43,10 @@
 #include "f_vimomain.h"
 #include "forms/f_parentbase.h"
 #include "forms/f_parentdlg.h"
+#include "goods/d_addtovar.h"
+#include "goods/d_guaranty.h"
+#include "goods/d_seltovar.h"
+#include "goods/d_tovarhist.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
 #include "registry/u_windowregistry.h"
@@ -183,9 +202,18 @@ void CheckProgramTables(TfrmDorvaMain& main) {
   }
 }
 
-// A program's main window as its start-up makes it (the constructor runs the registration).
+// One of a program's single dialogs, made as the asking window of that program makes it.
+using TDialogMaker = std::function<TfrmParentBase*(const TWindowContext&)>;
+
+template <class T>
+TDialogMaker Single() {
+  return [](const TWindowContext& context) { return SingleDialog<T>(context); };
+}
+
+// A program's main window as its start-up makes it (the constructor runs the registration);
+// ownDialogs are single dialogs of that program beside the ones every program has.
 template <class TMain>
-void CheckProgram() {
+void CheckProgram(const QList<TDialogMaker>& ownDialogs) {
   // What an earlier program of this process filled must not count for this one.
   SharedDialogs() = TSharedDialogs();
   CashdeskSlots() = TCashdeskSlots();
@@ -227,7 +255,9 @@ void CheckProgram() {
   {
     const TNoLivingHost hidden(main.get());
     const TWindowContext context = TWindowContext::Of(main.get());
-    singles << ProgramLoginDialog(context) << dlgSelCAgent(context) << dlgCorPeriod(context);
+    singles << ProgramLoginDialog(context) << dlgSelCAgent(context) << dlgCorPeriod(context)
+            << dlgSelTovar(context) << dlgAddTovar(context) << dlgTovarHistory(context);
+    for (const TDialogMaker& make : ownDialogs) singles << make(context);
   }
   for (const QPointer<TfrmParentBase>& dialog : singles) {
     ASSERT_FALSE(dialog.isNull());
@@ -250,21 +280,26 @@ TEST(ProgramWiring,
   KorvenaTest::InsertHostBlock();
   {
     SCOPED_TRACE("dorva");
-    CheckProgram<TfrmDorvaMain>();
+    CheckProgram<TfrmDorvaMain>({Single<TdlgAbout>(), Single<TdlgPriceHistory>(),
+                                 Single<TdlgDocsList>(), Single<TdlgGuaranty>()});
   }
   {
     SCOPED_TRACE("vimo");
-    CheckProgram<TfrmVimoMain>();
+    CheckProgram<TfrmVimoMain>({Single<TdlgTakeMoney>(), Single<TdlgShowCheck>(),
+                                Single<TdlgFiscalQueue>(), Single<TdlgBonusCalcs>(),
+                                Single<TdlgGuaranty>()});
     // The program that has the sale screen and its dialogs fills their seam as well.
     EXPECT_EQ(EmptySlots(CashdeskSlots()), QStringList()) << "cash-desk slots left empty";
   }
   {
     SCOPED_TRACE("tavlin");
-    CheckProgram<TfrmTavlinMain>();
+    CheckProgram<TfrmTavlinMain>({Single<TdlgCalc>(), Single<TdlgCloseOrder>(),
+                                  Single<TdlgContainers>(), Single<TdlgSelTovarTouch>()});
   }
   {
     SCOPED_TRACE("service");
-    CheckProgram<TfrmServiceMain>();
+    CheckProgram<TfrmServiceMain>({Single<TdlgIncRepair>(), Single<TdlgSearchRepared>(),
+                                   Single<TdlgSubmitRepair>(), Single<TdlgReport>()});
   }
   SharedDialogs() = TSharedDialogs();
   CashdeskSlots() = TCashdeskSlots();

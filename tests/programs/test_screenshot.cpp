@@ -492,24 +492,30 @@ TEST_F(Screenshot,
   QTimer driver;
   driver.setInterval(50);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (typed || !dlgLogin || !dlgLogin->IsModalRunning() || !dlgLogin->windowHandle() ||
-        !dlgLogin->windowHandle()->isExposed())
+    if (typed || !KorvenaTest::MadeDialog<TdlgLogin>() ||
+        !KorvenaTest::MadeDialog<TdlgLogin>()->IsModalRunning() ||
+        !KorvenaTest::MadeDialog<TdlgLogin>()->windowHandle() ||
+        !KorvenaTest::MadeDialog<TdlgLogin>()->windowHandle()->isExposed())
       return;
     if (++shownTicks < 10) return;  // painted and flushed to the server
-    loginShot = GrabFromServer(dlgLogin);
-    loginTitle = ServerTitle(dlgLogin);
-    loginCaption = dlgLogin->windowTitle();
-    loginInfo = dlgLogin->lblInfo ? dlgLogin->lblInfo->text() : QString();
+    loginShot = GrabFromServer(KorvenaTest::MadeDialog<TdlgLogin>());
+    loginTitle = ServerTitle(KorvenaTest::MadeDialog<TdlgLogin>());
+    loginCaption = KorvenaTest::MadeDialog<TdlgLogin>()->windowTitle();
+    loginInfo = KorvenaTest::MadeDialog<TdlgLogin>()->lblInfo
+                    ? KorvenaTest::MadeDialog<TdlgLogin>()->lblInfo->text()
+                    : QString();
     typed = true;
-    QTest::keyClicks(dlgLogin->edtUsername, "admin");
-    QTest::keyClicks(dlgLogin->edtPassword, Password);
-    QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
+    QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtUsername, "admin");
+    QTest::keyClicks(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword, Password);
+    QTest::keyClick(KorvenaTest::MadeDialog<TdlgLogin>()->edtPassword, Qt::Key_Return);
   });
   driver.start();
   QTimer giveUp;
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [] {
-    if (dlgLogin && dlgLogin->IsModalRunning()) dlgLogin->CancelDialog();
+    if (KorvenaTest::MadeDialog<TdlgLogin>() &&
+        KorvenaTest::MadeDialog<TdlgLogin>()->IsModalRunning())
+      KorvenaTest::MadeDialog<TdlgLogin>()->CancelDialog();
   });
   giveUp.start(60000);
   main->DoStuffAfterLoad();

@@ -484,7 +484,7 @@ TEST_F(RepairDesk, the_intake_accepts_a_device_with_ten_digits_or_no_phone) {
        "Телефон клієнта не задано: клієнт не отримає СМС. Прийняти виріб без телефону?"},
       {true, "0671234567", true, true, ""},
   };
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(KorvenaTest::LivingContext());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Phone);
     Messages.Clear();
@@ -538,7 +538,7 @@ TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps
           .toInt(),
       601);
 
-  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>();
+  TdlgIncRepair* d = SingleDialog<TdlgIncRepair>(KorvenaTest::LivingContext());
   d->SetTovarCode(QString::fromLatin1(kDevice));
   d->btnDeleteClick();
   EXPECT_EQ(Scalar(QStringLiteral("select ttype from r_tovar where id = 7001")).toInt(), 1)
@@ -906,7 +906,7 @@ TEST_F(RepairDesk, the_day_report_counts_and_sums_this_desks_repairs_only) {
           Scalar(QStringLiteral("select sum(coalesce(sll_price, 0))") + where).toDouble(), 'f', 2)
           .replace(QLatin1Char('.'), QLatin1Char(','));
   ASSERT_EQ(std::tuple(paid, free, refused), std::tuple(1, 1, 1));
-  TdlgReport* r = SingleDialog<TdlgReport>();
+  TdlgReport* r = SingleDialog<TdlgReport>(KorvenaTest::LivingContext());
   QString shown;
   KorvenaTest::OnNextDialog<TdlgReport>({[&](TdlgReport* d) {
     shown = d->lblResults->text();

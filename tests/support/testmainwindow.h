@@ -63,6 +63,18 @@ inline void InsertHostBlock(const QString& content = QStringLiteral("location:\n
               .arg(sql));
 }
 
+// The program's single dialog of exactly class T once it is made (null before): a case reads
+// what the program made, as the user sees it, without making one.
+template <class T>
+T* MadeDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->metaObject() == &T::staticMetaObject && IsSingleDialog(w)) return static_cast<T*>(w);
+  return nullptr;
+}
+
+// The context of the case's living main window (the one the program's start-up made last).
+inline TWindowContext LivingContext() { return TWindowContext::Of(TWindowHost::Current()); }
+
 // Closes the child windows of a main window and delivers their deletion.
 inline void CloseChildWindows(TfrmParentMain* main) {
   main->MdiArea()->closeAllSubWindows();

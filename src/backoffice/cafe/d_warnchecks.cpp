@@ -50,7 +50,8 @@ const QString& TdlgWarnChecks::LineHistorySQL() {
   return sql;
 }
 
-TdlgWarnChecks::TdlgWarnChecks(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgWarnChecks::TdlgWarnChecks(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgWarnChecks"));
   setWindowTitle(QStringLiteral("Тривожні чеки"));
 }
@@ -136,4 +137,6 @@ void TdlgWarnChecks::SetCheckDate(const QDate& date) {
   ReloadFormSettings();
 }
 
-TdlgWarnChecks* dlgWarnChecks() { return SingleDialog<TdlgWarnChecks>(); }
+TdlgWarnChecks* dlgWarnChecks(const TWindowContext& context) {
+  return SingleDialog<TdlgWarnChecks>(context);
+}

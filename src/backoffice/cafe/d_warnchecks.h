@@ -14,7 +14,7 @@ class TdlgWarnChecks : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgWarnChecks(QWidget* parent = nullptr);
+  explicit TdlgWarnChecks(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   // The shift whose alarming orders are listed.
@@ -32,4 +32,4 @@ class TdlgWarnChecks : public TfrmParentDlg {
   TDBGrid* edbLineHistory = nullptr;
 };
 
-TdlgWarnChecks* dlgWarnChecks();
+TdlgWarnChecks* dlgWarnChecks(const TWindowContext& context);

@@ -160,7 +160,7 @@ bool TfrmCabareContainers::PickInto(const QString& field) {
     return false;
   }
   if (fdsContainers->RecNo() < 0) return false;
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick) return false;
   if (fdsContainers->State() == TFbDataSetState::Browse) fdsContainers->Edit();
   fdsContainers->SetFieldValue(field, pick->TovarID);
@@ -297,7 +297,8 @@ void TfrmTovCatogeires::NameButtonClick() {
   if (type == 1) {
     if (!SharedDialogs().PickGoods)
       return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-    const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+    const std::optional<TGoodsPick> pick =
+        SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
     if (!pick) return;
     id = pick->TovarID;
   } else {

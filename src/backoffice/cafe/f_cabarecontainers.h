@@ -14,8 +14,7 @@ class TfrmCabareContainers : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmCabareContainers(const TWindowContext& context = TWindowContext::Current(),
-                                QWidget* parent = nullptr);
+  explicit TfrmCabareContainers(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
@@ -42,8 +41,7 @@ class TfrmTovCatogeires : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmTovCatogeires(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TfrmTovCatogeires(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;

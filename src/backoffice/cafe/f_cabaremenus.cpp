@@ -141,7 +141,8 @@ void TfrmCabareMenus::Reread() {
 void TfrmCabareMenus::btnAddClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = false});
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(Context(), {.AllowEdits = false});
   if (!pick) return;
   const TFbExecResult r = Context().Database->Execute(
       kMenuAdd, {{QStringLiteral("TOVAR_ID"), pick->TovarID},

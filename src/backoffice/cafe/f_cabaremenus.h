@@ -17,8 +17,7 @@ class TfrmCabareMenus : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmCabareMenus(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmCabareMenus(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // Decl() with the window's single statements, for the registry.

@@ -212,7 +212,8 @@ void TfrmCabarePlaces::AddProductClick() {
     return;
   }
   if (fdsHalls->RecNo() < 0) return;
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = false});
+  const std::optional<TGoodsPick> pick =
+      SharedDialogs().PickGoods(Context(), {.AllowEdits = false});
   if (!pick) return;
   Cafe::PostPending(fdsReceipts);
   fdsReceipts->Append();

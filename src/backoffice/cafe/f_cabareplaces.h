@@ -12,8 +12,7 @@ class TfrmCabarePlaces : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmCabarePlaces(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmCabarePlaces(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;

@@ -186,7 +186,7 @@ std::optional<TGoodsPick> TfrmDIProduce::PickProduct() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return std::nullopt;
   }
-  std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {});
   if (!pick) return std::nullopt;
   const int receipts = TFbQuery::SelectValue(Context().Database, Context().Read, kReceiptCount,
                                              {{QStringLiteral("TOVAR_ID"), pick->TovarID}})

@@ -15,8 +15,7 @@ class TfrmDIProduce : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIProduce(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmDIProduce(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TJournalDecl& Decl();
   static const TListWindowDecl& RegistryDecl();

@@ -8,8 +8,7 @@ class TfrmDOCheckOrder : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOCheckOrder(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmDOCheckOrder(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TJournalDecl& Decl();
   static const TListWindowDecl& RegistryDecl();

@@ -383,7 +383,7 @@ bool TfrmRefReceipts::Try(const std::function<void()>& work) {
 void TfrmRefReceipts::btnaddReceiptClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick) return;
   if (fdsHeaders->Locate(QStringLiteral("TOVAR_ID"), pick->TovarID)) return;
   Try([&] {
@@ -400,6 +400,7 @@ void TfrmRefReceipts::btnChangeReceiptClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(
+      Context(),
       {.AllowEdits = true, .TovarID = fdsHeaders->FieldValue(QStringLiteral("TOVAR_ID")).toInt()});
   if (!pick) return;
   if (!Try([&] {
@@ -439,7 +440,7 @@ void TfrmRefReceipts::btnAddComponentClick() {
   if (fdsHeaders->RecNo() < 0) return;
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick) return;
   Cafe::PostPending(fdsHeaders);
   if (!Try([&] {

@@ -16,8 +16,7 @@ class TfrmRefReceipts : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRefReceipts(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmRefReceipts(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;

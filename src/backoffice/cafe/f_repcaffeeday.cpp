@@ -151,7 +151,7 @@ void TfrmRpCaffeeDay::UpdateWarnButton() {
 }
 
 void TfrmRpCaffeeDay::btnWarnChecksClick() {
-  TdlgWarnChecks* dialog = dlgWarnChecks();
+  TdlgWarnChecks* dialog = dlgWarnChecks(Context());
   dialog->SetCheckDate(StartDate());
   dialog->ShowModal();
 }

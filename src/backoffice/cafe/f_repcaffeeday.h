@@ -16,8 +16,7 @@ class TfrmRpCaffeeDay : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRpCaffeeDay(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   static const TListWindowDecl& RegistryDecl();

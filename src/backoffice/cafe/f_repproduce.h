@@ -39,24 +39,21 @@ class TfrmRpProduceBase : public TfrmParentChild {
 class TfrmRpProduce : public TfrmRpProduceBase {
   Q_OBJECT
  public:
-  explicit TfrmRpProduce(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmRpProduce(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 };
 
 class TfrmRpProduceRaw : public TfrmRpProduceBase {
   Q_OBJECT
  public:
-  explicit TfrmRpProduceRaw(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmRpProduceRaw(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 };
 
 class TfrmRpCaffeGen : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmRpCaffeGen(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRpCaffeGen(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
   QAbstractItemModel* FilteredDS() const override;
@@ -70,8 +67,7 @@ class TfrmRpCaffeGen : public TfrmParentChild {
 class TfrmRepWaiters : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmRepWaiters(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRepWaiters(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
   void InitializeForm() override;
   void PeriodChanged() override;

@@ -11,8 +11,7 @@ class QListWidget;
 class TdlgExportReports : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgExportReports(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TdlgExportReports(const TWindowContext& context, QWidget* parent = nullptr);
   // The target folder: empty until the user chooses one, kept for the rest of the run.
   QString ExportDir;
   // Replaces the list by the names, all unticked (one entry per template, in its order).
@@ -33,8 +32,7 @@ class TdlgExportReports : public TfrmParentDlg {
 class TdlgComposite : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgComposite(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TdlgComposite(const TWindowContext& context, QWidget* parent = nullptr);
   // Parallel to the list: "D_ID=R_ID" of each entry.
   QStringList IDs;
   // After OK: the IDs texts of the ticked entries, in list order.

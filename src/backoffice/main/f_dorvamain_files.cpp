@@ -86,7 +86,7 @@ void TfrmDorvaMain::ExportTemplates() {
   const QList<TStoredTemplate> live = LiveTemplates(*this);
   QStringList names;
   for (const TStoredTemplate& t : live) names << t.Name;
-  TdlgExportReports* dlg = SingleDialog<TdlgExportReports>();
+  TdlgExportReports* dlg = SingleDialog<TdlgExportReports>(TWindowContext::Of(this));
   dlg->SetReportList(names);
   if (dlg->ShowModal() != mrOk) return;
   QList<TStoredTemplate> chosen;
@@ -187,7 +187,7 @@ void TfrmDorvaMain::CompositeReport() {
     start = list->StartDate();
     stop = list->StopDate();
   }
-  TdlgComposite* dlg = SingleDialog<TdlgComposite>();
+  TdlgComposite* dlg = SingleDialog<TdlgComposite>(TWindowContext::Of(this));
   if (dlg->ShowModal() != mrOk) return;
   const QStringList entries = dlg->Composites;
   auto nameOf = [dlg](const QString& entry) {

@@ -131,9 +131,9 @@ void TfrmDorvaMain::tbtExportReportClick() {
                    QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
-void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>()->ShowModal(); }
+void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>(TWindowContext::Of(this))->ShowModal(); }
 
-void TfrmDorvaMain::ShowWhatsNew() { SingleDialog<TdlgWhatsNew>()->ShowModal(); }
+void TfrmDorvaMain::ShowWhatsNew() { SingleDialog<TdlgWhatsNew>(TWindowContext::Of(this))->ShowModal(); }
 
 void TfrmDorvaMain::FileExit() { close(); }
 
@@ -190,7 +190,7 @@ void TfrmDorvaMain::RefreshWindowList() {
 void TfrmDorvaMain::SendSupportLetter() {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      fdbMain(), ftrWrite(), UserID(),
+      TWindowContext::Of(this), fdbMain(), ftrWrite(), UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));

@@ -11,7 +11,8 @@
 #include "money/u_moneyinput.h"
 #include "widgets/u_messages.h"
 
-TdlgSelCustomers::TdlgSelCustomers(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelCustomers::TdlgSelCustomers(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelCustomers"));
   setWindowTitle(QStringLiteral("Вкажіть параметри відбору клієнтів"));
   auto named = [](auto* w, const char* name) {

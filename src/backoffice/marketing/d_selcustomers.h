@@ -17,7 +17,7 @@ class QSpinBox;
 class TdlgSelCustomers : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgSelCustomers(QWidget* parent = nullptr);
+  explicit TdlgSelCustomers(const TWindowContext& context, QWidget* parent = nullptr);
 
   bool MemDateUsed() const;
   QDate MemDateFrom() const;

@@ -35,8 +35,7 @@ bool IsMailAddress(const QString& address);
 class TfrmMassSendMail : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmMassSendMail(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmMassSendMail(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmMassSendMail() override;
 
   static const TListWindowDecl& Decl();

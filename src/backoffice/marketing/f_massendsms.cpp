@@ -156,7 +156,7 @@ void TfrmMassSendSms::btnAddClientClick() {
 }
 
 void TfrmMassSendSms::btnAddClientsClick() {
-  TdlgSelCustomers* dialog = SingleDialog<TdlgSelCustomers>();
+  TdlgSelCustomers* dialog = SingleDialog<TdlgSelCustomers>(Context());
   if (dialog->ShowModal() != mrOk) return;
   QVariant added;
   try {

@@ -15,8 +15,7 @@ class TFbDataSet;
 class TfrmMassSendSms : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmMassSendSms(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmMassSendSms(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

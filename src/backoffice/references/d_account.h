@@ -12,8 +12,7 @@ class TdlgEditAccount : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgEditAccount(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TdlgEditAccount(const TWindowContext& context, QWidget* parent = nullptr);
   static const TRowEditDecl& Decl();
 
   void SetAccParent(const QString& text);

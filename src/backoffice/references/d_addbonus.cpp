@@ -60,4 +60,6 @@ TFbExecResult TdlgAddBonus::StoreBonus(const QVariant& cagentId) const {
                                       {QStringLiteral("DISCOUNT_NOTE"), BonusReason()}});
 }
 
-TdlgAddBonus* dlgAddBonus() { return SingleDialog<TdlgAddBonus>(); }
+TdlgAddBonus* dlgAddBonus(const TWindowContext& context) {
+  return SingleDialog<TdlgAddBonus>(context);
+}

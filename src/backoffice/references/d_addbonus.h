@@ -14,8 +14,7 @@ class TdlgAddBonus : public TdlgRowEdit {
   Q_OBJECT
 
  public:
-  explicit TdlgAddBonus(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TdlgAddBonus(const TWindowContext& context, QWidget* parent = nullptr);
   static const TRowEditDecl& Decl();
 
   void SetCagentAlias(const QString& alias);
@@ -33,4 +32,4 @@ class TdlgAddBonus : public TdlgRowEdit {
   void FormShow() override;
 };
 
-TdlgAddBonus* dlgAddBonus();
+TdlgAddBonus* dlgAddBonus(const TWindowContext& context);

@@ -11,7 +11,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgCagentHistory::TdlgCagentHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCagentHistory::TdlgCagentHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCagentHistory"));
   setWindowTitle(QStringLiteral("Історія змін інформації про контрагента"));
   fdsHistory = new TFbDataSet(Context().Database, this);
@@ -95,4 +96,6 @@ void TdlgCagentHistory::hideEvent(QHideEvent* event) {
   TfrmParentDlg::hideEvent(event);
 }
 
-TdlgCagentHistory* dlgCagentHistory() { return SingleDialog<TdlgCagentHistory>(); }
+TdlgCagentHistory* dlgCagentHistory(const TWindowContext& context) {
+  return SingleDialog<TdlgCagentHistory>(context);
+}

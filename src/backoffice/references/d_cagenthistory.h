@@ -13,7 +13,7 @@ class TdlgCagentHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCagentHistory(QWidget* parent = nullptr);
+  explicit TdlgCagentHistory(const TWindowContext& context, QWidget* parent = nullptr);
 
   int ContragentID() const { return FContragentID; }
   void SetContragentID(int id);
@@ -30,4 +30,4 @@ class TdlgCagentHistory : public TfrmParentDlg {
   int FContragentID = 0;
 };
 
-TdlgCagentHistory* dlgCagentHistory();
+TdlgCagentHistory* dlgCagentHistory(const TWindowContext& context);

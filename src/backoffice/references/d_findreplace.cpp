@@ -4,7 +4,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-TdlgFindReplace::TdlgFindReplace(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgFindReplace::TdlgFindReplace(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgFindReplace"));
   setWindowTitle(QStringLiteral("Пошук і заміна"));
   auto* layout = new QFormLayout(ClientArea());
@@ -27,4 +28,6 @@ void TdlgFindReplace::SetTextReplace(const QString& text) { edtReplace->setText(
 bool TdlgFindReplace::IgnoreCase() const { return chbIgnoreCase->isChecked(); }
 void TdlgFindReplace::SetIgnoreCase(bool on) { chbIgnoreCase->setChecked(on); }
 
-TdlgFindReplace* dlgFindReplace() { return SingleDialog<TdlgFindReplace>(); }
+TdlgFindReplace* dlgFindReplace(const TWindowContext& context) {
+  return SingleDialog<TdlgFindReplace>(context);
+}

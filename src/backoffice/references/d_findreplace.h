@@ -11,7 +11,7 @@ class TdlgFindReplace : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgFindReplace(QWidget* parent = nullptr);
+  explicit TdlgFindReplace(const TWindowContext& context, QWidget* parent = nullptr);
 
   QString TextFind() const;
   void SetTextFind(const QString& text);
@@ -25,4 +25,4 @@ class TdlgFindReplace : public TfrmParentDlg {
   QCheckBox* chbIgnoreCase = nullptr;
 };
 
-TdlgFindReplace* dlgFindReplace();
+TdlgFindReplace* dlgFindReplace(const TWindowContext& context);

@@ -8,7 +8,8 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 
-TdlgSubstTags::TdlgSubstTags(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSubstTags::TdlgSubstTags(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSubstTags"));
   setWindowTitle(QStringLiteral("Співставлення параметрів товару"));
   auto* row = new QHBoxLayout(ClientArea());

@@ -10,7 +10,7 @@ class TdlgSubstTags : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSubstTags(QWidget* parent = nullptr);
+  explicit TdlgSubstTags(const TWindowContext& context, QWidget* parent = nullptr);
 
   // The ids of the chosen tags (0: none).
   int Tag1() const;

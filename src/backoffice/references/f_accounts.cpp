@@ -113,7 +113,7 @@ TfrmRAccounts::TfrmRAccounts(const TWindowContext& context, QWidget* parent)
 
 QAbstractItemModel* TfrmRAccounts::PrintingDS() const { return edbAccounts->Model(); }
 
-TdlgEditAccount* TfrmRAccounts::Dialog() const { return SingleDialog<TdlgEditAccount>(); }
+TdlgEditAccount* TfrmRAccounts::Dialog() const { return SingleDialog<TdlgEditAccount>(Context()); }
 
 void TfrmRAccounts::InsertAccount(int parentId) {
   TdlgEditAccount* dialog = Dialog();

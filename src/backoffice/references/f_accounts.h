@@ -18,8 +18,7 @@ class TfrmRAccounts : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRAccounts(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmRAccounts(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   QAbstractItemModel* PrintingDS() const override;
@@ -46,8 +45,7 @@ class TfrmRStorages : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRStorages(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmRStorages(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

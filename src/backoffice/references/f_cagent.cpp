@@ -460,14 +460,14 @@ void TfrmRCagent::btnUndelCAgentClick() {
 
 void TfrmRCagent::btnContragentHistoryClick() {
   if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
-  TdlgCagentHistory* dlg = dlgCagentHistory();
+  TdlgCagentHistory* dlg = dlgCagentHistory(Context());
   dlg->SetContragentID(fdsContragents->FieldValue(QStringLiteral("ID")).toInt());
   dlg->ShowModal();
 }
 
 void TfrmRCagent::btnAddBonusClick() {
   if (!fdsContragents->Active() || fdsContragents->RecNo() < 0) return;
-  TdlgAddBonus* dlg = dlgAddBonus();
+  TdlgAddBonus* dlg = dlgAddBonus(Context());
   dlg->SetCagentAlias(fdsContragents->FieldValue(QStringLiteral("ALIAS")).toString());
   dlg->SetBonusSumm(TDecimal());
   if (dlg->ShowModal() != mrOk) return;

@@ -24,8 +24,7 @@ class TfrmRCagent : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRCagent(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmRCagent(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // The editor panel of the current counterparty.

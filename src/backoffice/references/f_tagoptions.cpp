@@ -107,7 +107,7 @@ void TfrmTagOptions::SetSecondValue(int valueId) {
 }
 
 void TfrmTagOptions::btnAddClick() {
-  TdlgSubstTags* dialog = SingleDialog<TdlgSubstTags>();
+  TdlgSubstTags* dialog = SingleDialog<TdlgSubstTags>(Context());
   if (dialog->ShowModal() != mrOk || dialog->Tag1() <= 0 || dialog->Tag2() <= 0) return;
   const TFbExecResult pair = Context().Database->Execute(
       QStringLiteral("insert into TAG_SUBSTITUTES (TAG1_ID, TAG2_ID) values (:TAG1, :TAG2)"),

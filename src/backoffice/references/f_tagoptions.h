@@ -14,8 +14,7 @@ class TfrmTagOptions : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmTagOptions(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmTagOptions(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   void InitializeForm() override;

@@ -538,7 +538,7 @@ void TfrmRTags::AddTovar(int tovarId) {
       TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
       return;
     }
-    if (SharedDialogs().EditGoods(tovarId)) OpenTagItems();
+    if (SharedDialogs().EditGoods(Context(), tovarId)) OpenTagItems();
     return;
   }
   if (!result.Ok()) ShowError(result.UserMessage(), this);
@@ -557,7 +557,7 @@ void TfrmRTags::btnAddTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {});
   if (pick) AddTovar(pick->TovarID);
 }
 
@@ -568,7 +568,7 @@ void TfrmRTags::btnEditTovarClick() {
     return;
   }
   const int tovarId = fdsItems->FieldValue(QStringLiteral("TOVAR_ID")).toInt();
-  if (!SharedDialogs().EditGoods(tovarId)) return;
+  if (!SharedDialogs().EditGoods(Context(), tovarId)) return;
   OpenTagItems();
   fdsItems->Locate(QStringLiteral("TOVAR_ID"), tovarId);
 }

@@ -32,8 +32,7 @@ class TfrmRTags : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRTags(const TWindowContext& context = TWindowContext::Current(),
-                     QWidget* parent = nullptr);
+  explicit TfrmRTags(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

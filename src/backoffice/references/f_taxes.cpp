@@ -567,7 +567,7 @@ void TfrmRTaxes::btnPickTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {});
   if (!pick || pick->TovarID <= 0) return;
   edtTovarID->setText(QString::number(pick->TovarID));
   lblTovarName->setText(pick->TovarName);
@@ -579,7 +579,7 @@ void TfrmRTaxes::btnAddOverrideClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {});
   if (!pick || pick->TovarID <= 0) return;
   // One override per goods item and tax: an existing one is shown instead of a refusal.
   fdsTovarTaxes->FetchAll();

@@ -27,8 +27,7 @@ class TfrmRTaxes : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRTaxes(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TfrmRTaxes(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // The editor panel of the current tax.

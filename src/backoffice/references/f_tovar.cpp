@@ -229,7 +229,7 @@ int TfrmRTovar::CurrentTovarID() const {
 
 void TfrmRTovar::btnNewTovarClick() {
   SyncWithTree();
-  TdlgAddTovar* dlg = dlgAddTovar();
+  TdlgAddTovar* dlg = dlgAddTovar(Context());
   dlg->SetTovarID(0);
   // The group shown, so that the new goods item appears in this list.
   dlg->SetGroups({std::max(0, SelectedGroupID())});
@@ -248,7 +248,7 @@ void TfrmRTovar::RefreshFormData() {
 void TfrmRTovar::btnEditTovarClick() {
   const int id = CurrentTovarID();
   if (id <= 0) return;
-  TdlgAddTovar* dlg = dlgAddTovar();
+  TdlgAddTovar* dlg = dlgAddTovar(Context());
   dlg->SetTovarID(id);
   if (dlg->ShowModal() == mrOk) fdsGroupTovar->Refresh();
 }
@@ -268,12 +268,12 @@ void TfrmRTovar::btnDeleteTovarClick() {
 void TfrmRTovar::btnMoreInfoClick() {
   const int id = CurrentTovarID();
   if (id <= 0) return;
-  ShowTovarHistory(id, fdsGroupTovar->FieldValue(QStringLiteral("TOVAR_NAME")).toString(),
-                   QString());
+  ShowTovarHistory(Context(), id,
+                   fdsGroupTovar->FieldValue(QStringLiteral("TOVAR_NAME")).toString(), QString());
 }
 
 void TfrmRTovar::btnFindRenameClick() {
-  TdlgFindReplace* dlg = dlgFindReplace();
+  TdlgFindReplace* dlg = dlgFindReplace(Context());
   if (dlg->ShowModal() != mrOk || dlg->TextFind().isEmpty()) return;
   ReplaceInNames(dlg->TextFind(), dlg->TextReplace(), dlg->IgnoreCase());
 }

@@ -31,8 +31,7 @@ class TfrmRTovar : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRTovar(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TfrmRTovar(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

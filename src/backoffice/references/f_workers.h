@@ -50,8 +50,7 @@ class TfrmRWorkers : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRWorkers(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmRWorkers(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
   // The rights levels in the order the selector offers them, with their names.

@@ -167,7 +167,7 @@ void TfrmRWorkers::btnClearAllClick() {
             }
           }))
     return;
-  TdlgPayCredyt* d = dlgPayCredyt();
+  TdlgPayCredyt* d = dlgPayCredyt(Context());
   d->SetExtContragent(cagent);
   if (d->ShowModal() == mrOk) {
     fdsCredits->FullRefresh();
@@ -192,7 +192,7 @@ void TfrmRWorkers::btnSelectTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;
   }
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick || pick->TovarID <= 0) return;
   InOneTransaction(Context(), this, QStringLiteral("Товар не додано до товарного кредиту."), [&] {
     TFbQuery::ExecScoped(

@@ -10,8 +10,7 @@ class QPlainTextEdit;
 class TdlgAbout : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgAbout(const TWindowContext& context = TWindowContext::Current(),
-                     QWidget* parent = nullptr);
+  explicit TdlgAbout(const TWindowContext& context, QWidget* parent = nullptr);
   // The link label's address, opened with the system shell on a click.
   static QString SiteAddress();
   QLabel* lblLink = nullptr;
@@ -20,8 +19,7 @@ class TdlgAbout : public TfrmParentDlg {
 class TdlgWhatsNew : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgWhatsNew(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TdlgWhatsNew(const TWindowContext& context, QWidget* parent = nullptr);
   // The change log's text (also what the memo shows).
   static QString HistoryText(const TWindowContext& context);
   QPlainTextEdit* mmoWhatsNew = nullptr;

@@ -11,8 +11,7 @@ class TdlgNewConfigItem : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgNewConfigItem(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TdlgNewConfigItem(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Empty when the control is disabled.
   QString ConfType() const;

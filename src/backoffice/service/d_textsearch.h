@@ -35,8 +35,7 @@ QString PushHistory(const QString& history, const QString& text);
 class TdlgTextSearch : public TfrmParentDlg {
   Q_OBJECT
  public:
-  explicit TdlgTextSearch(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TdlgTextSearch(const TWindowContext& context, QWidget* parent = nullptr);
   // Fills the controls from the state, and the state from the controls.
   virtual void LoadState(const TTextSearchState& state);
   virtual void StoreState(TTextSearchState& state) const;
@@ -57,8 +56,7 @@ class TdlgTextSearch : public TfrmParentDlg {
 class TdlgTextReplace : public TdlgTextSearch {
   Q_OBJECT
  public:
-  explicit TdlgTextReplace(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TdlgTextReplace(const TWindowContext& context, QWidget* parent = nullptr);
   void LoadState(const TTextSearchState& state) override;
   void StoreState(TTextSearchState& state) const override;
 
@@ -74,8 +72,7 @@ class TdlgConfirmReplace : public TfrmParentDlg {
  public:
   static constexpr int mrNo = 3;
   static constexpr int mrYesToAll = 4;
-  explicit TdlgConfirmReplace(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TdlgConfirmReplace(const TWindowContext& context, QWidget* parent = nullptr);
   // The question for text, the dialog placed next to the point (global coordinates).
   void Prepare(const QString& text, const QPoint& nearPoint);
 

@@ -111,9 +111,9 @@ TfrmCodeChange::TfrmCodeChange(const TWindowContext& context, QWidget* parent)
         TSharedDialogs::NotAvailable(QStringLiteral("Історія товару"));
         return;
       }
-      SharedDialogs().GoodsHistory(fdsDoubleCodes->FieldValue(QStringLiteral("ID")).toInt(),
-                                   fdsDoubleCodes->FieldValue(QStringLiteral("NAME")).toString(),
-                                   QString());
+      SharedDialogs().GoodsHistory(
+          Context(), fdsDoubleCodes->FieldValue(QStringLiteral("ID")).toInt(),
+          fdsDoubleCodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
     };
   }
 }
@@ -140,7 +140,7 @@ void TfrmCodeChange::eneTovarButtonClick() {
   }
   TGoodsPickRequest request;
   request.TovarID = eneTovar->text().toInt();
-  const std::optional<TGoodsPick> picked = SharedDialogs().PickGoods(request);
+  const std::optional<TGoodsPick> picked = SharedDialogs().PickGoods(Context(), request);
   if (!picked) return;
   eneTovar->setText(QString::number(picked->TovarID));
   lblTovarName->setText(picked->TovarName);

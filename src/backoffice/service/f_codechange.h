@@ -19,8 +19,7 @@ class TfrmCodeChange : public TfrmParentChild {
 
  public:
   static constexpr int kDocumentType = 65;
-  explicit TfrmCodeChange(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmCodeChange(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -39,8 +39,7 @@ class TfrmConfEditor : public TfrmParentBase {
 
  public:
   static constexpr int kDocumentType = 52;
-  explicit TfrmConfEditor(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmConfEditor(const TWindowContext& context, QWidget* parent = nullptr);
 
   void FormCreate() override;
 

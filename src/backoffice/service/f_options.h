@@ -17,8 +17,7 @@ class TfrmOptions : public TfrmParentChild {
 
  public:
   static constexpr int kDocumentType = 57;
-  explicit TfrmOptions(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmOptions(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -28,8 +28,7 @@ class TfrmService : public TfrmParentChild {
  public:
   static constexpr int kDocumentType = 64;
   static constexpr int kDeveloperRights = 4;
-  explicit TfrmService(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmService(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void FormCreate() override;

@@ -14,8 +14,7 @@ class TfrmCGroups : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmCGroups(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmCGroups(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -27,12 +27,12 @@ const QString kItemFields = QStringLiteral(
 
 bool HasRow(TFbDataSet* ds) { return ds->Active() && !ds->IsEmpty() && ds->RecNo() >= 0; }
 
-std::optional<TGoodsPick> PickGoods() {
+std::optional<TGoodsPick> PickGoods(const TWindowContext& context) {
   if (!SharedDialogs().PickGoods) {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return std::nullopt;
   }
-  std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(context, {});
   if (!pick || pick->TovarID <= 0) return std::nullopt;
   return pick;
 }
@@ -197,7 +197,7 @@ bool TfrmComplects::SumDiffers(const QVariant& calcSumm, const QVariant& price) 
 }
 
 void TfrmComplects::btnAddHeadClick() {
-  const std::optional<TGoodsPick> pick = PickGoods();
+  const std::optional<TGoodsPick> pick = PickGoods(Context());
   if (!pick) return;
   fdsHeads->Append();
   fdsHeads->SetFieldValue(QStringLiteral("TOVAR_ID"), pick->TovarID);
@@ -214,7 +214,7 @@ void TfrmComplects::btnAddItemClick() {
     ShowInformation(QStringLiteral("Спершу додайте комплект."), this);
     return;
   }
-  const std::optional<TGoodsPick> pick = PickGoods();
+  const std::optional<TGoodsPick> pick = PickGoods(Context());
   if (!pick) return;
   fdsItems->Append();
   fdsItems->SetFieldValue(QStringLiteral("TOVAR_ID"), pick->TovarID);

@@ -14,8 +14,7 @@ class TfrmComplects : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmComplects(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmComplects(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   QAbstractItemModel* PrintingDS() const override;

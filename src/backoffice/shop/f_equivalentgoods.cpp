@@ -136,7 +136,7 @@ TfrmEquivalentGoods::TfrmEquivalentGoods(const TWindowContext& context, QWidget*
 void TfrmEquivalentGoods::btnAddGroupClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick || pick->TovarID <= 0) return;
   fdsEquivalents->Append();
   fdsEquivalents->SetFieldValue(QStringLiteral("EQUI_NAME"), pick->TovarName);
@@ -161,7 +161,7 @@ void TfrmEquivalentGoods::btnAddTovarClick() {
   }
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({.AllowEdits = true});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {.AllowEdits = true});
   if (!pick || pick->TovarID <= 0) return;
   fdsEquiTovar->Append();
   fdsEquiTovar->SetFieldValue(QStringLiteral("TOVAR_ID"), pick->TovarID);

@@ -14,8 +14,7 @@ class TfrmEquivalentGoods : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmEquivalentGoods(const TWindowContext& context = TWindowContext::Current(),
-                               QWidget* parent = nullptr);
+  explicit TfrmEquivalentGoods(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   // "Додати нову групу товарів": a group named after the chosen goods item, filled by the

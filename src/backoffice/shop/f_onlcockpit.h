@@ -22,8 +22,7 @@ class TfrmOnlCockpit : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmOnlCockpit(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmOnlCockpit(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -8,7 +8,6 @@ class TfrmOnlOrder : public TfrmOnlJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmOnlOrder(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmOnlOrder(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };

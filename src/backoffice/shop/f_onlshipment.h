@@ -8,7 +8,6 @@ class TfrmOnlShipment : public TfrmOnlJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmOnlShipment(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmOnlShipment(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };

@@ -318,7 +318,7 @@ void TfrmRStorefronts::btnAddTovarClick() {
   const int storefront = CurrentStorefront();
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods({});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), {});
   if (!pick || pick->TovarID <= 0) return;
   // Once per shop: a goods item already there keeps its row and price.
   const TFbExecResult result = Context().Database->Execute(

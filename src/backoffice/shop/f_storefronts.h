@@ -20,8 +20,7 @@ class TfrmRStorefronts : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmRStorefronts(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmRStorefronts(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   // The address a shop's token is shown under: the admin URL, else the main URL, else the name

@@ -19,8 +19,7 @@ class TfrmExtWisdoms : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmExtWisdoms(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmExtWisdoms(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -53,7 +53,7 @@ void TfrmOnlJournal::fdsContentsBeforePost() {
 void TfrmOnlJournal::btnSelectTovarClick() {
   if (!SharedDialogs().SelectGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<int> tovar = SharedDialogs().SelectGoods(-1);
+  const std::optional<int> tovar = SharedDialogs().SelectGoods(Context(), -1);
   if (!tovar || *tovar <= 0) return;
   PostPending(fdsHeaders);
   if (DocumentID() < 0) {

@@ -24,7 +24,8 @@ const TDocKind kKinds[] = {
 
 }  // namespace
 
-TdlgPayCredyt::TdlgPayCredyt(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPayCredyt::TdlgPayCredyt(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPayCredyt"));
   setWindowTitle(QStringLiteral("Погашення товарного кредиту"));
   auto* form = new QFormLayout(ClientArea());
@@ -85,4 +86,6 @@ void TdlgPayCredyt::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgPayCredyt* dlgPayCredyt() { return SingleDialog<TdlgPayCredyt>(); }
+TdlgPayCredyt* dlgPayCredyt(const TWindowContext& context) {
+  return SingleDialog<TdlgPayCredyt>(context);
+}

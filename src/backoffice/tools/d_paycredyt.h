@@ -15,7 +15,7 @@ class TdlgPayCredyt : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPayCredyt(QWidget* parent = nullptr);
+  explicit TdlgPayCredyt(const TWindowContext& context, QWidget* parent = nullptr);
 
   int ExtContragent() const { return FExtContragent; }
   // Stores the counterparty and refills the document numbers of the selected kind.
@@ -37,4 +37,4 @@ class TdlgPayCredyt : public TfrmParentDlg {
   int FExtContragent = -1;
 };
 
-TdlgPayCredyt* dlgPayCredyt();
+TdlgPayCredyt* dlgPayCredyt(const TWindowContext& context);

@@ -21,7 +21,8 @@ const char* const kTypes[] = {"Системний",          "Внутрішні
 
 }  // namespace
 
-TdlgNewDiscount::TdlgNewDiscount(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgNewDiscount::TdlgNewDiscount(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgNewDiscount"));
   setWindowTitle(QStringLiteral("Додати знижку"));
   auto* form = new QFormLayout(ClientArea());
@@ -58,7 +59,8 @@ void TdlgNewDiscount::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgSelCAgentType::TdlgSelCAgentType(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelCAgentType::TdlgSelCAgentType(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelCAgentType"));
   setWindowTitle(QStringLiteral("Виберіть тип"));
   auto* row = new QHBoxLayout(ClientArea());
@@ -114,7 +116,7 @@ QString TdlgSelCAgentType::SubTypeName() const {
 
 void TdlgSelCAgentType::FillSubtypes() {
   lstSubtypes->clear();
-  const TWindowContext context = TWindowContext::Current();
+  const TWindowContext& context = Context();
   if (!context.Database || CTypeID() < 0) return;
   TFbQuery q(context.Database, context.Read);
   q.SetSQL(QStringLiteral("select ID, NAME from R_CONTRAGENTS_SUBTYPES where PARENT = :PARENT"));

@@ -13,7 +13,7 @@ class TdlgNewDiscount : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgNewDiscount(QWidget* parent = nullptr);
+  explicit TdlgNewDiscount(const TWindowContext& context, QWidget* parent = nullptr);
   QString DiscountSumm() const;
   void SetDiscountSumm(const QString& summ);
   int DiscountPercent() const;
@@ -31,7 +31,7 @@ class TdlgSelCAgentType : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelCAgentType(QWidget* parent = nullptr);
+  explicit TdlgSelCAgentType(const TWindowContext& context, QWidget* parent = nullptr);
   int CTypeID() const;
   void SetCTypeID(int type);
   QString CTypeName() const;

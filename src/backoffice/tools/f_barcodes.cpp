@@ -403,7 +403,7 @@ void TfrmBarcodes::btnAddTovarClick() {
     return;
   }
   const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{.AllowEdits = true});
   if (pick && !pick->TovarCode.isEmpty()) {
     if (fdsBarcodes->State() != TFbDataSetState::Browse) fdsBarcodes->Post();
     AppendRow(pick->TovarCode, pick->TovarName, QVariant(), pick->TovarID);
@@ -463,7 +463,7 @@ void TfrmBarcodes::btnHistoryClick() {
     return;
   }
   SharedDialogs().GoodsHistory(
-      id.toInt(), fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
+      Context(), id.toInt(), fdsBarcodes->FieldValue(QStringLiteral("NAME")).toString(), QString());
 }
 
 void TfrmBarcodes::btnClearClick() {

@@ -29,8 +29,7 @@ class TfrmBarcodes : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmBarcodes(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmBarcodes(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

@@ -216,7 +216,7 @@ void TfrmMassRevaluate::btnAddTovarClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{.AllowEdits = true});
   if (pick && pick->TovarID > 0) AddRow(pick->TovarID, pick->TovarCode);
 }
 

@@ -17,8 +17,7 @@ class TfrmMassRevaluate : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmMassRevaluate(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TfrmMassRevaluate(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

@@ -430,7 +430,7 @@ void TfrmReduceSystem::PostSoon(TFbDataSet* ds) {
 void TfrmReduceSystem::btnAddGoodsClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), TGoodsPickRequest{});
   if (!pick || pick->TovarID <= 0) return;
   if (fdsReduceGoods->State() != TFbDataSetState::Browse) fdsReduceGoods->Post();
   fdsReduceGoods->Append();
@@ -468,7 +468,7 @@ void TfrmReduceSystem::btnAddPersonGoodsClick() {
   if (fdsReducePersonal->RecNo() < 0) return;
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(TGoodsPickRequest{});
+  const std::optional<TGoodsPick> pick = SharedDialogs().PickGoods(Context(), TGoodsPickRequest{});
   if (!pick || pick->TovarID <= 0) return;
   // A row that is only a counterparty so far takes the goods; otherwise a new row is added.
   const bool bare = fdsReducePersonal->FieldValue(QStringLiteral("PERCENT_VALUE")).isNull() &&
@@ -488,7 +488,7 @@ void TfrmReduceSystem::btnAddPersonGoodsClick() {
 }
 
 void TfrmReduceSystem::btnAddAccumClick() {
-  TdlgNewDiscount* dialog = SingleDialog<TdlgNewDiscount>();
+  TdlgNewDiscount* dialog = SingleDialog<TdlgNewDiscount>(Context());
   dialog->SetDiscountSumm(QStringLiteral("0"));
   dialog->SetDiscountPercent(0);
   if (dialog->ShowModal() != mrOk) return;
@@ -592,7 +592,7 @@ void TfrmReduceSystem::btnForWhatClick() {
       if (!SharedDialogs().PickGoods)
         return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
       const std::optional<TGoodsPick> pick =
-          SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+          SharedDialogs().PickGoods(Context(), TGoodsPickRequest{.AllowEdits = true});
       if (!pick || pick->TovarID <= 0) return;
       ReduceTovarID = pick->TovarID;
       ReduceGroupID = -1;
@@ -636,7 +636,7 @@ void TfrmReduceSystem::btnForWhomClick() {
     case 1:
     case 2: {
       const bool groups = rgrForWhom->checkedId() == 1;
-      TdlgSelCAgentType* dialog = SingleDialog<TdlgSelCAgentType>();
+      TdlgSelCAgentType* dialog = SingleDialog<TdlgSelCAgentType>(Context());
       dialog->SetUseSubtype(groups);
       if (dialog->ShowModal() != mrOk) return;
       if (groups) {

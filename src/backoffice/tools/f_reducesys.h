@@ -22,8 +22,7 @@ class TfrmReduceSystem : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmReduceSystem(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmReduceSystem(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

@@ -242,7 +242,7 @@ void TfrmTovCredyt::btnPickTovarClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{.AllowEdits = true});
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{.AllowEdits = true});
   if (pick && !pick->TovarCode.isEmpty()) AddCode(pick->TovarCode);
 }
 
@@ -373,7 +373,7 @@ void TfrmTovCredyt::btnDeleteClick() {
 void TfrmTovCredyt::btnConvertClick() {
   if (DocumentID() <= 0) return;
   if (fdsContents->State() != TFbDataSetState::Browse) fdsContents->Post();
-  TdlgPayCredyt* dialog = dlgPayCredyt();
+  TdlgPayCredyt* dialog = dlgPayCredyt(Context());
   dialog->SetExtContragent(int(DocumentID()));
   if (dialog->ShowModal() != mrOk) return;
   ReloadForm();
@@ -385,8 +385,9 @@ void TfrmTovCredyt::btnHistoryClick() {
   if (tovar.isNull()) return;
   if (!SharedDialogs().GoodsHistory)
     return TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
-  SharedDialogs().GoodsHistory(
-      tovar.toInt(), fdsContents->FieldValue(QStringLiteral("NAME")).toString(), QString());
+  SharedDialogs().GoodsHistory(Context(), tovar.toInt(),
+                               fdsContents->FieldValue(QStringLiteral("NAME")).toString(),
+                               QString());
 }
 
 void TfrmTovCredyt::btnAddCagentClick() {

@@ -18,8 +18,7 @@ class TfrmTovCredyt : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmTovCredyt(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmTovCredyt(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

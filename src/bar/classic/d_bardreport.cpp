@@ -56,4 +56,6 @@ void TdlgBarDailyReport::FormShow() {
   fdsDailyReport->FetchAll();
 }
 
-TdlgBarDailyReport* dlgBarDailyReport() { return SingleDialog<TdlgBarDailyReport>(); }
+TdlgBarDailyReport* dlgBarDailyReport(const TWindowContext& context) {
+  return SingleDialog<TdlgBarDailyReport>(context);
+}

@@ -16,8 +16,7 @@ class TdlgBarDailyReport : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgBarDailyReport(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TdlgBarDailyReport(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   void FormCreate() override;
   QDate ReportDate() const { return FReportDate; }
@@ -32,4 +31,4 @@ class TdlgBarDailyReport : public TfrmParentDlg {
   QDate FReportDate;
 };
 
-TdlgBarDailyReport* dlgBarDailyReport();
+TdlgBarDailyReport* dlgBarDailyReport(const TWindowContext& context);

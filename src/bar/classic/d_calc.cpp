@@ -18,7 +18,8 @@ QChar DecimalSeparator() {
 }
 }  // namespace
 
-TdlgCalc::TdlgCalc(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCalc::TdlgCalc(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCalc"));
   setWindowTitle(QStringLiteral("Калькулятор"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -169,4 +170,4 @@ bool TdlgCalc::event(QEvent* event) {
   return TfrmParentDlg::event(event);
 }
 
-TdlgCalc* dlgCalc() { return SingleDialog<TdlgCalc>(); }
+TdlgCalc* dlgCalc(const TWindowContext& context) { return SingleDialog<TdlgCalc>(context); }

@@ -22,7 +22,7 @@ class TdlgCalc : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCalc(QWidget* parent = nullptr);
+  explicit TdlgCalc(const TWindowContext& context, QWidget* parent = nullptr);
 
   QString Expression() const;
   // Shows the text and evaluates it.
@@ -55,4 +55,4 @@ class TdlgCalc : public TfrmParentDlg {
   QList<QToolButton*> FKeys;
 };
 
-TdlgCalc* dlgCalc();
+TdlgCalc* dlgCalc(const TWindowContext& context);

@@ -8,7 +8,8 @@
 #include "money/u_moneyinput.h"
 #include "u_keypadfield.h"
 
-TdlgCloseOrder::TdlgCloseOrder(QWidget* parent) : TdlgLogin(parent) {
+TdlgCloseOrder::TdlgCloseOrder(const TWindowContext& context, QWidget* parent)
+    : TdlgLogin(context, parent) {
   setObjectName(QStringLiteral("dlgCloseOrder"));
   setWindowTitle(QStringLiteral("Закриваємо замовлення"));
   auto* form = new QFormLayout;
@@ -24,7 +25,7 @@ TdlgCloseOrder::TdlgCloseOrder(QWidget* parent) : TdlgLogin(parent) {
   edtRestSumm = field("edtRestSumm", "Решта:", true);
   static_cast<QBoxLayout*>(ClientArea()->layout())->insertLayout(0, form);
   connect(edtPayedSumm, &QLineEdit::textEdited, this, &TdlgCloseOrder::PayedEdited);
-  AttachKeypad(edtPayedSumm, [this](const TDecimal& value) {
+  AttachKeypad(Context(), edtPayedSumm, [this](const TDecimal& value) {
     SetPayedSumm(value);
     SetRestSumm(FPayedSumm - FOrderSumm);
   });
@@ -60,4 +61,6 @@ void TdlgCloseOrder::PayedEdited(const QString& text) {
   SetRestSumm(FPayedSumm - FOrderSumm);
 }
 
-TdlgCloseOrder* dlgCloseOrder() { return SingleDialog<TdlgCloseOrder>(); }
+TdlgCloseOrder* dlgCloseOrder(const TWindowContext& context) {
+  return SingleDialog<TdlgCloseOrder>(context);
+}

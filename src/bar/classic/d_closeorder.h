@@ -13,7 +13,7 @@ class TdlgCloseOrder : public TdlgLogin {
   Q_OBJECT
 
  public:
-  explicit TdlgCloseOrder(QWidget* parent = nullptr);
+  explicit TdlgCloseOrder(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetOrderSumm(const TDecimal& value);
   TDecimal OrderSumm() const { return FOrderSumm; }
@@ -36,4 +36,4 @@ class TdlgCloseOrder : public TdlgLogin {
   TDecimal FRestSumm;
 };
 
-TdlgCloseOrder* dlgCloseOrder();
+TdlgCloseOrder* dlgCloseOrder(const TWindowContext& context);

@@ -57,12 +57,15 @@ int TdlgContainers::ContainerID() const {
   return fdsContainers->FieldValue(QStringLiteral("T_CONTAINER")).toInt();
 }
 
-TdlgContainers* dlgContainers() { return SingleDialog<TdlgContainers>(); }
+TdlgContainers* dlgContainers(const TWindowContext& context) {
+  return SingleDialog<TdlgContainers>(context);
+}
 
 bool TakeContainerCommand(TfrmParentMain* main) {
-  if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return false;
-  const int userId = dlgLogin->UserID;
-  TdlgContainers* dlg = dlgContainers();
+  TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(main));
+  if (login->ShowModal() != mrOk || login->UserRights <= 0) return false;
+  const int userId = login->UserID;
+  TdlgContainers* dlg = dlgContainers(TWindowContext::Of(main));
   if (dlg->ShowModal() != mrOk || dlg->ContainerID() <= 0) return false;
   const int container = dlg->ContainerID();
   const TFbExecResult result =

@@ -15,8 +15,7 @@ class TdlgContainers : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgContainers(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TdlgContainers(const TWindowContext& context, QWidget* parent = nullptr);
   static const TListWindowDecl& Declaration();
   // The current row's container, 0 when none.
   int ContainerID() const;
@@ -28,7 +27,7 @@ class TdlgContainers : public TfrmParentDlg {
   void FormShow() override;
 };
 
-TdlgContainers* dlgContainers();
+TdlgContainers* dlgContainers(const TWindowContext& context);
 
 // "Прийняти контейнер"; true when the take-in was booked.
 bool TakeContainerCommand(TfrmParentMain* main);

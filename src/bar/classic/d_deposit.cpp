@@ -95,7 +95,9 @@ void TdlgDeposit::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgDeposit* dlgDeposit() { return SingleDialog<TdlgDeposit>(); }
+TdlgDeposit* dlgDeposit(const TWindowContext& context) {
+  return SingleDialog<TdlgDeposit>(context);
+}
 
 const TListWindowDecl& DepositStatements() {
   static const TListWindowDecl decl{
@@ -121,7 +123,7 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
     ShowInformation(QStringLiteral("Завдаток можна вносити лише для необслужених замовлень."));
     return false;
   }
-  TdlgDeposit* dlg = dlgDeposit();
+  TdlgDeposit* dlg = dlgDeposit(TWindowContext::Of(main));
   dlg->SetOrderTime(QTime(18, 0));
   dlg->SetOrderDate(QDate::currentDate().addDays(1));
   dlg->SetOrderNumberInfo(table.isNull() ? QString()

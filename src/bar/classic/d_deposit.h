@@ -25,8 +25,7 @@ class TdlgDeposit : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgDeposit(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TdlgDeposit(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetOrderNumberInfo(const QString& text);
   QDate OrderDate() const;
@@ -48,7 +47,7 @@ class TdlgDeposit : public TfrmParentDlg {
   void btnOKClick() override;
 };
 
-TdlgDeposit* dlgDeposit();
+TdlgDeposit* dlgDeposit(const TWindowContext& context);
 
 // The statements of the command (checked against the schema with the program's windows).
 const TListWindowDecl& DepositStatements();

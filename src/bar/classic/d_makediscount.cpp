@@ -12,7 +12,8 @@
 #include "u_keypadfield.h"
 #include "widgets/u_messages.h"
 
-TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
+TdlgMakeDiscount::TdlgMakeDiscount(const TWindowContext& context, QWidget* parent)
+    : TdlgLogin(context, parent) {
   setObjectName(QStringLiteral("dlgMakeDiscount"));
   setWindowTitle(QStringLiteral("Знижка"));
   auto* grid = new QGridLayout;
@@ -45,7 +46,7 @@ TdlgMakeDiscount::TdlgMakeDiscount(QWidget* parent) : TdlgLogin(parent) {
   percents->addStretch(1);
   grid->addLayout(percents, 2, 1);
   static_cast<QBoxLayout*>(ClientArea()->layout())->insertLayout(0, grid);
-  AttachKeypad(edtDiscountManual,
+  AttachKeypad(Context(), edtDiscountManual,
                [this](const TDecimal& value) { SetDiscountSumm(value.Round(2)); });
   resize(340, 260);
 }
@@ -85,4 +86,6 @@ void TdlgMakeDiscount::btnOKClick() {
   TdlgLogin::btnOKClick();
 }
 
-TdlgMakeDiscount* dlgMakeDiscount() { return SingleDialog<TdlgMakeDiscount>(); }
+TdlgMakeDiscount* dlgMakeDiscount(const TWindowContext& context) {
+  return SingleDialog<TdlgMakeDiscount>(context);
+}

@@ -16,7 +16,7 @@ class TdlgMakeDiscount : public TdlgLogin {
   Q_OBJECT
 
  public:
-  explicit TdlgMakeDiscount(QWidget* parent = nullptr);
+  explicit TdlgMakeDiscount(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetDocSumm(const TDecimal& value) { FDocSumm = value; }
   // The manual field's amount (4 decimals), 0 when it is not a number.
@@ -44,4 +44,4 @@ class TdlgMakeDiscount : public TdlgLogin {
   TDecimal FDiscountSumm;
 };
 
-TdlgMakeDiscount* dlgMakeDiscount();
+TdlgMakeDiscount* dlgMakeDiscount(const TWindowContext& context);

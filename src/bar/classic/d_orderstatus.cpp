@@ -6,7 +6,8 @@
 
 #include "u_orderstates.h"
 
-TdlgOrderState::TdlgOrderState(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgOrderState::TdlgOrderState(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgOrderState"));
   setWindowTitle(QStringLiteral("Статус замовлення"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -31,4 +32,6 @@ void TdlgOrderState::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgOrderState* dlgOrderState() { return SingleDialog<TdlgOrderState>(); }
+TdlgOrderState* dlgOrderState(const TWindowContext& context) {
+  return SingleDialog<TdlgOrderState>(context);
+}

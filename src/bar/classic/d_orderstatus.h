@@ -11,7 +11,7 @@ class TdlgOrderState : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgOrderState(QWidget* parent = nullptr);
+  explicit TdlgOrderState(const TWindowContext& context, QWidget* parent = nullptr);
   // The index of the chosen line, -1 when none.
   int OrderState() const;
   QListWidget* lstStatus = nullptr;
@@ -20,4 +20,4 @@ class TdlgOrderState : public TfrmParentDlg {
   void btnOKClick() override;
 };
 
-TdlgOrderState* dlgOrderState();
+TdlgOrderState* dlgOrderState(const TWindowContext& context);

@@ -412,8 +412,9 @@ bool TfrmBar::DelOrder() {
     ShowWarning(QStringLiteral("Оплачене замовлення видалити не можна."));
     return false;
   }
-  if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 2) return false;
-  const int userId = dlgLogin->UserID;
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  if (login->ShowModal() != mrOk || login->UserRights <= 2) return false;
+  const int userId = login->UserID;
   const QString message = QStringLiteral("Працівник видалив документ ") + FDocumentName +
                           QStringLiteral(" No") +
                           fdsHeaders->FieldValue(QStringLiteral("ORDER_NUMBER")).toString();
@@ -449,12 +450,13 @@ bool TfrmBar::ChangeOrderState(int NewState) {
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("ORDER_STATE"), NewState);
   if (NewState == kOrderStatePaid && fdsHeaders->FieldValue(QStringLiteral("WAITER_ID")).isNull()) {
-    if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserID <= 0) {
+    TdlgLogin* login = ProgramLoginDialog(Context());
+    if (login->ShowModal() != mrOk || login->UserID <= 0) {
       fdsHeaders->Cancel();
       return false;
     }
     fdsHeaders->SetFieldValue(QStringLiteral("HALL_ID"), Context().Main->CachedeskID());
-    fdsHeaders->SetFieldValue(QStringLiteral("WAITER_ID"), dlgLogin->UserID);
+    fdsHeaders->SetFieldValue(QStringLiteral("WAITER_ID"), login->UserID);
   }
   const qint64 id = CurrentOrderID();
   fdsHeaders->Post();
@@ -581,7 +583,7 @@ void TfrmBar::btnAddClick() {
   }
   TGoodsPickRequest request;
   request.AllowEdits = false;
-  const std::optional<TGoodsPick> chosen = SharedDialogs().PickGoods(request);
+  const std::optional<TGoodsPick> chosen = SharedDialogs().PickGoods(Context(), request);
   if (!chosen) {
     LogUserAction(QStringLiteral("Додавання нового товару скасовано"));
     return;
@@ -596,7 +598,8 @@ void TfrmBar::btnDelClick() {
   const int maxState = b.GetIntByPath(QStringLiteral("bar.delmaxstate"), 3);
   const int state = fdsContents->FieldValue(QStringLiteral("POS_STATE")).toInt();
   if (state > maxState) return;
-  if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights < minRights) return;
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  if (login->ShowModal() != mrOk || login->UserRights < minRights) return;
   const qint64 id = CurrentOrderID();
   const QString name = fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString();
   const QString amount =

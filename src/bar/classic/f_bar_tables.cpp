@@ -161,7 +161,8 @@ void TfrmBar::MoveOrder(int tableId) {
     return;
   }
   if (!AskYesNo(QStringLiteral("Поміняти столик для вибраного замовлення?"))) return;
-  if (!dlgLogin || dlgLogin->ShowModal() != mrOk || dlgLogin->UserRights <= 0) return;
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  if (login->ShowModal() != mrOk || login->UserRights <= 0) return;
   PostPending();
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("TABLE_ID"), tableId);

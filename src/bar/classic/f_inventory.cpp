@@ -218,7 +218,7 @@ void TfrmInventory::btnAddClick() {
   }
   TGoodsPickRequest request;
   request.AllowEdits = false;
-  const std::optional<TGoodsPick> chosen = SharedDialogs().PickGoods(request);
+  const std::optional<TGoodsPick> chosen = SharedDialogs().PickGoods(Context(), request);
   if (!chosen) return;
   fdsInventory->Append();
   fdsInventory->SetFieldValue(QStringLiteral("REVISION_ID"), FCountID);

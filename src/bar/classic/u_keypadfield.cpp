@@ -19,15 +19,16 @@ QString PlainAmountText(const TDecimal& value, int scale) {
 namespace {
 class TKeypadClick : public QObject {
  public:
-  TKeypadClick(QLineEdit* field, std::function<void(const TDecimal&)> accepted)
-      : QObject(field), FField(field), FAccepted(std::move(accepted)) {}
+  TKeypadClick(const TWindowContext& context, QLineEdit* field,
+               std::function<void(const TDecimal&)> accepted)
+      : QObject(field), FContext(context), FField(field), FAccepted(std::move(accepted)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == FField && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
       const QPoint at = FField->mapToGlobal(QPoint(0, FField->height()));
-      TdlgCalc* calc = dlgCalc();
+      TdlgCalc* calc = dlgCalc(FContext);
       if (calc->Popup(at.x(), at.y()) == mrOk && calc->HasResult())
         FAccepted(calc->ExpResult().value<TDecimal>().Round(4));
     }
@@ -35,11 +36,13 @@ class TKeypadClick : public QObject {
   }
 
  private:
+  TWindowContext FContext;
   QLineEdit* FField;
   std::function<void(const TDecimal&)> FAccepted;
 };
 }  // namespace
 
-void AttachKeypad(QLineEdit* field, std::function<void(const TDecimal&)> accepted) {
-  field->installEventFilter(new TKeypadClick(field, std::move(accepted)));
+void AttachKeypad(const TWindowContext& context, QLineEdit* field,
+                  std::function<void(const TDecimal&)> accepted) {
+  field->installEventFilter(new TKeypadClick(context, field, std::move(accepted)));
 }

@@ -31,7 +31,8 @@ int WholeHoursOf(const QString& text) {
 
 int TimeReceiptUser(int mainUserId) { return mainUserId > 0 ? mainUserId : 0; }
 
-TdlgAddTimeBonus::TdlgAddTimeBonus(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgAddTimeBonus::TdlgAddTimeBonus(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgAddTimeBonus"));
   setWindowTitle(QStringLiteral("Нарахувати бонуси"));
   auto* form = new QFormLayout(ClientArea());
@@ -120,10 +121,12 @@ void TdlgAddTimeBonus::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgAddTimeBonus* dlgAddTimeBonus() { return SingleDialog<TdlgAddTimeBonus>(); }
+TdlgAddTimeBonus* dlgAddTimeBonus(const TWindowContext& context) {
+  return SingleDialog<TdlgAddTimeBonus>(context);
+}
 
 bool AddTimeBonusCommand(TfrmParentMain* main) {
-  TdlgAddTimeBonus* d = dlgAddTimeBonus();
+  TdlgAddTimeBonus* d = dlgAddTimeBonus(TWindowContext::Of(main));
   d->Reset();
   if (d->ShowModal() != mrOk) return false;
   try {

@@ -22,7 +22,7 @@ class TdlgAddTimeBonus : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgAddTimeBonus(QWidget* parent = nullptr);
+  explicit TdlgAddTimeBonus(const TWindowContext& context, QWidget* parent = nullptr);
 
   QString ClientCode;
   int ClientID = 0;
@@ -59,7 +59,7 @@ class TdlgAddTimeBonus : public TfrmParentDlg {
   int FAdminID = 0;
 };
 
-TdlgAddTimeBonus* dlgAddTimeBonus();
+TdlgAddTimeBonus* dlgAddTimeBonus(const TWindowContext& context);
 
 // "Нарахувати бонуси": shows the dialog and adds the hours on main's connection; true when the
 // grant was written. A failed insert is shown and logged.

@@ -45,7 +45,8 @@ const QString kAllClients = QStringLiteral(
 
 }  // namespace
 
-TdlgBirthdays::TdlgBirthdays(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgBirthdays::TdlgBirthdays(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgBirthdays"));
   setWindowTitle(QStringLiteral("Завтрашні іменинники"));
   fdsBirthdays = new TFbDataSet(Context().Database, this);
@@ -241,4 +242,6 @@ void TdlgBirthdays::btnSendClick() {
                    QStringLiteral(" повідомлень."));
 }
 
-TdlgBirthdays* dlgBirthdays() { return SingleDialog<TdlgBirthdays>(); }
+TdlgBirthdays* dlgBirthdays(const TWindowContext& context) {
+  return SingleDialog<TdlgBirthdays>(context);
+}

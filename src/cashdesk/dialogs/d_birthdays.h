@@ -25,7 +25,7 @@ class TdlgBirthdays : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgBirthdays(QWidget* parent = nullptr);
+  explicit TdlgBirthdays(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Ticks or unticks the row of counterparty id in tomorrow's list.
   void SetSelected(int id, bool on);
@@ -61,7 +61,7 @@ class TdlgBirthdays : public TfrmParentDlg {
   int FAllowed = 0;
 };
 
-TdlgBirthdays* dlgBirthdays();
+TdlgBirthdays* dlgBirthdays(const TWindowContext& context);
 
 // The one rule of tomorrow's memorable dates (this dialog and the sale screen's reminder): the
 // condition on R_CONTRAGENTS (undeleted, MEM_DATE of tomorrow's month and day, and 29 February

@@ -28,7 +28,8 @@ QLabel* ReportLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TdlgCashReport::TdlgCashReport(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCashReport::TdlgCashReport(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCashReport"));
   setWindowTitle(QStringLiteral("Звіт по касі за день"));
   fdsGoods = new TFbDataSet(Context().Database, this);
@@ -146,4 +147,6 @@ void TdlgCashReport::ScanOtherCode(const QString& code) {
   ScanBarcode(barcode);
 }
 
-TdlgCashReport* dlgCashReport() { return SingleDialog<TdlgCashReport>(); }
+TdlgCashReport* dlgCashReport(const TWindowContext& context) {
+  return SingleDialog<TdlgCashReport>(context);
+}

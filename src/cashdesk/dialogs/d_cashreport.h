@@ -18,7 +18,7 @@ class TdlgCashReport : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCashReport(QWidget* parent = nullptr);
+  explicit TdlgCashReport(const TWindowContext& context, QWidget* parent = nullptr);
 
   // The day the report shows.
   QDate ReportDay() const { return FDay; }
@@ -42,4 +42,4 @@ class TdlgCashReport : public TfrmParentDlg {
   QDate FDay;
 };
 
-TdlgCashReport* dlgCashReport();
+TdlgCashReport* dlgCashReport(const TWindowContext& context);

@@ -47,7 +47,8 @@ TDBGrid* Grid(QWidget* parent, const char* name, TFbDataSet* ds, QObject* owner,
 
 }  // namespace
 
-TdlgChecksHistory::TdlgChecksHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgChecksHistory::TdlgChecksHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgChecksHistory"));
   setWindowTitle(QStringLiteral("Список покупок постійного клієнта"));
   fdsHistory = new TFbDataSet(Context().Database, this);
@@ -183,4 +184,6 @@ void TdlgChecksHistory::ScanBarcode(const QString& code) {
     ShowWarning(QStringLiteral("Клієнт не купував даний товар."), this);
 }
 
-TdlgChecksHistory* dlgChecksHistory() { return SingleDialog<TdlgChecksHistory>(); }
+TdlgChecksHistory* dlgChecksHistory(const TWindowContext& context) {
+  return SingleDialog<TdlgChecksHistory>(context);
+}

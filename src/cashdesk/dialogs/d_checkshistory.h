@@ -16,7 +16,7 @@ class TdlgChecksHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgChecksHistory(QWidget* parent = nullptr);
+  explicit TdlgChecksHistory(const TWindowContext& context, QWidget* parent = nullptr);
 
   int ClientID() const { return FClientID; }
   // Loads the customer's history, rules and sums (a customer of type 0 is no regular one).
@@ -41,4 +41,4 @@ class TdlgChecksHistory : public TfrmParentDlg {
   int FClientID = 0;
 };
 
-TdlgChecksHistory* dlgChecksHistory();
+TdlgChecksHistory* dlgChecksHistory(const TWindowContext& context);

@@ -6,7 +6,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgCorrectBarcode::TdlgCorrectBarcode(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCorrectBarcode::TdlgCorrectBarcode(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCorrectBarcode"));
   setWindowTitle(QStringLiteral("Уточнення коду товару"));
   fdsCodes = new TFbDataSet(Context().Database, this);
@@ -42,4 +43,6 @@ QString TdlgCorrectBarcode::TovarCode() const {
              : QString();
 }
 
-TdlgCorrectBarcode* dlgCorrectBarcode() { return SingleDialog<TdlgCorrectBarcode>(); }
+TdlgCorrectBarcode* dlgCorrectBarcode(const TWindowContext& context) {
+  return SingleDialog<TdlgCorrectBarcode>(context);
+}

@@ -14,7 +14,7 @@ class TdlgCorrectBarcode : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCorrectBarcode(QWidget* parent = nullptr);
+  explicit TdlgCorrectBarcode(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
   // Reopens the list for the goods item.
@@ -29,4 +29,4 @@ class TdlgCorrectBarcode : public TfrmParentDlg {
   int FTovarID = 0;
 };
 
-TdlgCorrectBarcode* dlgCorrectBarcode();
+TdlgCorrectBarcode* dlgCorrectBarcode(const TWindowContext& context);

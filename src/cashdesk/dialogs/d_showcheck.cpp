@@ -12,7 +12,8 @@
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
 
-TdlgShowCheck::TdlgShowCheck(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgShowCheck::TdlgShowCheck(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgShowCheck"));
   setWindowTitle(QStringLiteral("Перегляд чеку"));
   pnlHeaderinfo = new QLabel(ClientArea());
@@ -96,4 +97,6 @@ void TdlgShowCheck::FormShow() {
   TfrmParentDlg::FormShow();
 }
 
-TdlgShowCheck* dlgShowCheck() { return SingleDialog<TdlgShowCheck>(); }
+TdlgShowCheck* dlgShowCheck(const TWindowContext& context) {
+  return SingleDialog<TdlgShowCheck>(context);
+}

@@ -17,7 +17,7 @@ class TdlgShowCheck : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgShowCheck(QWidget* parent = nullptr);
+  explicit TdlgShowCheck(const TWindowContext& context, QWidget* parent = nullptr);
 
   int CheckID() const { return FCheckID; }
   // Reads the receipt's lines and its header line.
@@ -35,4 +35,4 @@ class TdlgShowCheck : public TfrmParentDlg {
   int FCheckID = 0;
 };
 
-TdlgShowCheck* dlgShowCheck();
+TdlgShowCheck* dlgShowCheck(const TWindowContext& context);

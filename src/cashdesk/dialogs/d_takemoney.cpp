@@ -32,7 +32,8 @@ TDecimal NotBelowZero(const TDecimal& v) { return v.IsNegative() ? TDecimal() : 
 
 }  // namespace
 
-TdlgTakeMoney::TdlgTakeMoney(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTakeMoney::TdlgTakeMoney(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTakeMoney"));
   setWindowTitle(QStringLiteral("Прийом і видача готівки"));
   auto* outer = new QVBoxLayout(ClientArea());
@@ -250,7 +251,9 @@ void TdlgTakeMoney::btnOKClick() {
   Accept();
 }
 
-TdlgTakeMoney* dlgTakeMoney() { return SingleDialog<TdlgTakeMoney>(); }
+TdlgTakeMoney* dlgTakeMoney(const TWindowContext& context) {
+  return SingleDialog<TdlgTakeMoney>(context);
+}
 
 QString ProgramScreenshotFolder(TfrmParentMain* main) {
   const QString base = LocalAppDataFolder();
@@ -306,7 +309,7 @@ TPaymentParams RecordTakeMoney(TfrmParentMain* main, const TdlgTakeMoney& d) {
 }
 
 std::optional<TPaymentParams> TakeMoneyCommand(TfrmParentMain* main) {
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(TWindowContext::Of(main));
   if (d->ShowModal() != mrOk) return std::nullopt;
   TPaymentParams p = RecordTakeMoney(main, *d);
   main->LastPaymentParams() = p;

@@ -26,7 +26,7 @@ class TdlgTakeMoney : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTakeMoney(QWidget* parent = nullptr);
+  explicit TdlgTakeMoney(const TWindowContext& context, QWidget* parent = nullptr);
 
   // 0 cash in, 1 cash out.
   int PayType() const;
@@ -70,7 +70,7 @@ class TdlgTakeMoney : public TfrmParentDlg {
   TDecimal DistributorOwed(int id) const;
 };
 
-TdlgTakeMoney* dlgTakeMoney();
+TdlgTakeMoney* dlgTakeMoney(const TWindowContext& context);
 
 // The folder of this program's screenshots: the user's data folder, "Korvena/<program>/imglogs/".
 QString ProgramScreenshotFolder(TfrmParentMain* main);

@@ -13,6 +13,7 @@
 
 class TDecimal;
 struct TPaymentParams;
+struct TWindowContext;
 
 struct TCashdeskSlots {
   // The sale screen's fiscal unit as the main window reaches it: receipts left open on earlier
@@ -24,9 +25,9 @@ struct TCashdeskSlots {
   std::function<void(const QDate& reportDate, const TDecimal& restSumm, const TDecimal& passSumm)>
       PrintDayreportToPellix;
   // The purchases and bonus grants of a regular customer.
-  std::function<void(int clientId)> ChecksHistory;
+  std::function<void(const TWindowContext&, int clientId)> ChecksHistory;
   // Which of a goods item's codes a receipt line carries: the chosen code, or nothing.
-  std::function<std::optional<QString>(int tovarId)> CorrectBarcode;
+  std::function<std::optional<QString>(const TWindowContext&, int tovarId)> CorrectBarcode;
   // The fiscal document queue of this register.
   std::function<void()> FiscalQueue;
   // The money order of a recorded payment on the hardware-service printer.

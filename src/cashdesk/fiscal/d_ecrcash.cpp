@@ -14,7 +14,8 @@ bool ECRCashAcceptsChar(QChar c) {
          c == QLatin1Char('.');
 }
 
-TdlgECRCash::TdlgECRCash(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgECRCash::TdlgECRCash(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgECRCash"));
   setWindowTitle(QStringLiteral("Готівка в касовому реєстраторі"));
   auto* form = new QFormLayout(ClientArea());
@@ -89,4 +90,6 @@ bool TdlgECRCash::eventFilter(QObject* watched, QEvent* event) {
   return TfrmParentDlg::eventFilter(watched, event);
 }
 
-TdlgECRCash* dlgECRCash() { return SingleDialog<TdlgECRCash>(); }
+TdlgECRCash* dlgECRCash(const TWindowContext& context) {
+  return SingleDialog<TdlgECRCash>(context);
+}

@@ -16,7 +16,7 @@ class TdlgECRCash : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgECRCash(QWidget* parent = nullptr);
+  explicit TdlgECRCash(const TWindowContext& context, QWidget* parent = nullptr);
 
   TDecimal CashToday() const { return FCashToday; }
   void SetCashToday(const TDecimal& value);
@@ -46,4 +46,4 @@ class TdlgECRCash : public TfrmParentDlg {
 // Whether a typed character may enter the amount field.
 bool ECRCashAcceptsChar(QChar c);
 
-TdlgECRCash* dlgECRCash();
+TdlgECRCash* dlgECRCash(const TWindowContext& context);

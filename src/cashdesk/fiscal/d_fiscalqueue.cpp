@@ -12,7 +12,8 @@
 #include "u_prro.h"
 #include "widgets/u_messages.h"
 
-TdlgFiscalQueue::TdlgFiscalQueue(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgFiscalQueue::TdlgFiscalQueue(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgFiscalQueue"));
   setWindowTitle(QStringLiteral("Черга фіскалізації"));
   fdsFiscalQueue = new TFbDataSet(Context().Database, this);
@@ -97,4 +98,6 @@ void TdlgFiscalQueue::btnDelPosClick() {
   fdsFiscalQueue->FullRefresh();
 }
 
-TdlgFiscalQueue* dlgFiscalQueue() { return SingleDialog<TdlgFiscalQueue>(); }
+TdlgFiscalQueue* dlgFiscalQueue(const TWindowContext& context) {
+  return SingleDialog<TdlgFiscalQueue>(context);
+}

@@ -17,7 +17,7 @@ class TdlgFiscalQueue : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgFiscalQueue(QWidget* parent = nullptr);
+  explicit TdlgFiscalQueue(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Opens the list of shift `shiftId` of register `rroId`.
   void OpenQueue(int shiftId, int rroId);
@@ -37,4 +37,4 @@ class TdlgFiscalQueue : public TfrmParentDlg {
   void btnDelPosClick();
 };
 
-TdlgFiscalQueue* dlgFiscalQueue();
+TdlgFiscalQueue* dlgFiscalQueue(const TWindowContext& context);

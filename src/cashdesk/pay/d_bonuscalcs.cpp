@@ -24,7 +24,8 @@ QString Shown(const TDecimal& v) { return UserNumberText(v, 2); }
 
 }  // namespace
 
-TdlgBonusCalcs::TdlgBonusCalcs(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgBonusCalcs::TdlgBonusCalcs(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgBonusCalcs"));
   setWindowTitle(QStringLiteral("Спосіб оплати"));
   auto* grid = new QGridLayout(ClientArea());
@@ -212,4 +213,6 @@ void TdlgBonusCalcs::ScanBarcode(const QString& code) {
           PlainNumberText(FCertTotal.Round(2)) + QStringLiteral(" грн."));
 }
 
-TdlgBonusCalcs* dlgBonusCalcs() { return SingleDialog<TdlgBonusCalcs>(); }
+TdlgBonusCalcs* dlgBonusCalcs(const TWindowContext& context) {
+  return SingleDialog<TdlgBonusCalcs>(context);
+}

@@ -18,7 +18,7 @@ class TdlgBonusCalcs : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgBonusCalcs(QWidget* parent = nullptr);
+  explicit TdlgBonusCalcs(const TWindowContext& context, QWidget* parent = nullptr);
 
   TDecimal PaySumm() const { return FPaySumm; }
   void SetPaySumm(const TDecimal& v);
@@ -83,4 +83,4 @@ class TdlgBonusCalcs : public TfrmParentDlg {
   int FCertificateAcc = 0;
 };
 
-TdlgBonusCalcs* dlgBonusCalcs();
+TdlgBonusCalcs* dlgBonusCalcs(const TWindowContext& context);

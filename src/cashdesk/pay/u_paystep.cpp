@@ -37,7 +37,7 @@ TDecimal OwnBooked(TfrmParentMain* main, int checkId, int payForm, int* account 
 
 TPayStepChoice AskPayment(TfrmParentMain* main, int checkId) {
   const TReceiptHeader h = ReadReceiptHeader(main, checkId);
-  TdlgBonusCalcs* dlg = dlgBonusCalcs();
+  TdlgBonusCalcs* dlg = dlgBonusCalcs(TWindowContext::Of(main));
   TFbQuery buyer(main->fdbMain(), main->ftrRead());
   buyer.SetSQL(QStringLiteral("select NAME, CTYPE from R_CONTRAGENTS where ID = :ID"));
   buyer.SetParam(QStringLiteral("ID"), h.Buyer);

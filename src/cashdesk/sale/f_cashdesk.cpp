@@ -199,8 +199,6 @@ const TListWindowDecl& TfrmCashdesk::Declaration() {
   return decl;
 }
 
-TfrmCashdesk::TfrmCashdesk(QWidget* parent) : TfrmCashdesk(TWindowContext::Current(), parent) {}
-
 TfrmCashdesk::TfrmCashdesk(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {
   GSaleScreen = this;
@@ -558,9 +556,9 @@ void TfrmCashdesk::CommitCheck() {
   }
   if (strictNew) {
     const int op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR")).toInt();
-    const int last = dlgLogin ? dlgLogin->UserID : -1;
-    if (op != last) {
-      if (!LoginAsProgramUser(Context()) || dlgLogin->UserID != op) return;
+    // The receipt's operator must be the worker of the session (the last one logged in).
+    if (op != RequireHost().UserID()) {
+      if (!LoginAsProgramUser(Context()) || RequireHost().UserID() != op) return;
     }
   }
   SettleLines();
@@ -636,10 +634,8 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
     ShowMessageAndAbort(QStringLiteral("Працівника %1 %2 звільнено.").arg(name, surname));
   SettleLines();
   HeaderPost();
+  // The session remembers the worker, so that the next receipt of theirs needs no login.
   main->SetUser(WorkerID, main->UserRights());
-  // The login remembers the worker, so that the next receipt of theirs needs no login.
-  ProgramLoginDialog(Context());
-  dlgLogin->UserID = WorkerID;
   CommitCheck();
   edtPayed->setFocus();
   edtPayed->selectAll();
@@ -696,7 +692,7 @@ void TfrmCashdesk::DeleteCheck() {
 
 void TfrmCashdesk::SetCheckID(qint64 id) {
   // The receipt view: a past receipt is only looked at, or returned.
-  TdlgShowCheck* dlg = dlgShowCheck();
+  TdlgShowCheck* dlg = dlgShowCheck(Context());
   dlg->SetCheckID(static_cast<int>(id));
   if (dlg->ShowModal() == mrReturn) MakeReturnCheck(id);
 }
@@ -823,7 +819,7 @@ bool TfrmCashdesk::FormKeyUp(QKeyEvent* event) {
     if (!SharedDialogs().PickGoods)
       return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     const std::optional<TGoodsPick> r =
-        SharedDialogs().PickGoods(TGoodsPickRequest{false, TovarID(), {}});
+        SharedDialogs().PickGoods(Context(), TGoodsPickRequest{false, TovarID(), {}});
     if (r && !r->TovarCode.isEmpty()) ScanInput(r->TovarCode);
   };
   auto payForm = [this](int form) {

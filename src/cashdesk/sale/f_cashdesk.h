@@ -56,7 +56,6 @@ class TfrmCashdesk : public TfrmParentChild {
 
  public:
   explicit TfrmCashdesk(const TWindowContext& context, QWidget* parent = nullptr);
-  explicit TfrmCashdesk(QWidget* parent = nullptr);
   ~TfrmCashdesk() override;
   // The screen's statements (the schema test prepares them).
   static const TListWindowDecl& Declaration();

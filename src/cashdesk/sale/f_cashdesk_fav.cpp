@@ -88,7 +88,7 @@ void TfrmCashdesk::btnAddFavClick() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{false, -1, {}});
   if (!pick || pick->TovarID <= 0) return;
   TfrmParentMain* main = RequireHost().MainForm();
   TFbTransactionScope scope(*main->ftrWrite());
@@ -139,7 +139,7 @@ void TfrmCashdesk::mniReplaceBookmarkClick(TFavButton* button) {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick =
-      SharedDialogs().PickGoods(TGoodsPickRequest{false, button->TovarID, {}});
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{false, button->TovarID, {}});
   if (!pick || pick->TovarID <= 0) return;
   TfrmParentMain* main = RequireHost().MainForm();
   TFbTransactionScope scope(*main->ftrWrite());

@@ -167,18 +167,18 @@ void TfrmCashdesk::CheckOpenRROShift() {
         QStringLiteral("Не можна відкривати фіскальну зміну після того як ви здали касу."), this);
     return;
   }
-  ProgramLoginDialog(Context());
-  dlgLogin->SetMessageInfo(QStringLiteral("Вкажіть касира що відкриває фіскальну зміну"));
-  dlgLogin->UserID = -1;
-  dlgLogin->UserRights = -1;
-  const bool ok = dlgLogin->ShowModal() == mrOk;
-  dlgLogin->SetMessageInfo(QString());
-  if (!ok || dlgLogin->UserRights <= 0) return;
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  login->SetMessageInfo(QStringLiteral("Вкажіть касира що відкриває фіскальну зміну"));
+  login->UserID = -1;
+  login->UserRights = -1;
+  const bool ok = login->ShowModal() == mrOk;
+  login->SetMessageInfo(QString());
+  if (!ok || login->UserRights <= 0) return;
   LogLine(llInfo, QStringLiteral("Відкриваємо фіскальну зміну."));
   cashier = Read1(RequireHost().MainForm(),
                   QStringLiteral("select trim(coalesce(name, '') || ' ' || coalesce(surname, '')) "
                                  "from r_workers where id = :ID"),
-                  {{QStringLiteral("ID"), dlgLogin->UserID}})
+                  {{QStringLiteral("ID"), login->UserID}})
                 .toString();
   start = GetUkrNow();
   // The shift, its opening document and the opening's number in one transaction.
@@ -533,13 +533,13 @@ void TfrmCashdesk::CheckPrevChecks() {
 bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
   if (!FPRRO) return false;
   // Dropping a fiscal document is an administrator's decision, and its reason is kept.
-  ProgramLoginDialog(Context());
-  dlgLogin->SetMessageInfo(
+  TdlgLogin* login = ProgramLoginDialog(Context());
+  login->SetMessageInfo(
       QStringLiteral("Вкажіть адміністратора, що видаляє документ з черги фіскалізації"));
-  dlgLogin->UserID = -1;
-  dlgLogin->UserRights = -1;
-  const bool ok = dlgLogin->ShowModal() == mrOk;
-  dlgLogin->SetMessageInfo(QString());
+  login->UserID = -1;
+  login->UserRights = -1;
+  const bool ok = login->ShowModal() == mrOk;
+  login->SetMessageInfo(QString());
   if (!ok) return false;
   const std::optional<QString> reason =
       InputText(QStringLiteral("Черга фіскалізації"),
@@ -549,8 +549,7 @@ bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
     ShowWarning(QStringLiteral("Вкажіть причину видалення документа з черги."), this);
     return false;
   }
-  if (!FPRRO->DiscardPending(RRODocID,
-                             {dlgLogin->UserID, dlgLogin->UserRights, reason->trimmed()})) {
+  if (!FPRRO->DiscardPending(RRODocID, {login->UserID, login->UserRights, reason->trimmed()})) {
     ShowWarning(QStringLiteral("Документ №%1 не видалено з черги: це може зробити лише "
                                "адміністратор, і лише з документом, "
                                "який не потрапив на сервер ПДА.")
@@ -565,7 +564,7 @@ void TfrmCashdesk::btnFiscalQueueClick() {
   TfrmParentMain* main = RequireHost().MainForm();
   const TPRROStatus& status = main->PRROStatus();
   if (!FPRRO || !status.Available() || !status.IsActiveShift()) return;
-  TdlgFiscalQueue* dlg = dlgFiscalQueue();
+  TdlgFiscalQueue* dlg = dlgFiscalQueue(Context());
   auto cleanup = [this, dlg] {
     dlg->OnRetry = nullptr;
     dlg->OnDiscard = nullptr;

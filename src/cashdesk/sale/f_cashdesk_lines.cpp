@@ -549,7 +549,7 @@ void TfrmCashdesk::CorrectLineCode() {
   if (!HasCheck() || CheckClosed() || CheckDeleted() || TovarID() <= 0) return;
   if (!CashdeskSlots().CorrectBarcode)
     return TSharedDialogs::NotAvailable(QStringLiteral("Уточнення коду товару"));
-  const std::optional<QString> code = CashdeskSlots().CorrectBarcode(TovarID());
+  const std::optional<QString> code = CashdeskSlots().CorrectBarcode(Context(), TovarID());
   if (!code || code->isEmpty()) return;
   if (fdsContents->State() == TFbDataSetState::Browse) fdsContents->Edit();
   fdsContents->SetFieldValue(QStringLiteral("TOVAR_CODE"), *code);

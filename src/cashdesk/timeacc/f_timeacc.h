@@ -18,8 +18,7 @@ class TfrmTimeAcc : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  explicit TfrmTimeAcc(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmTimeAcc(const TWindowContext& context, QWidget* parent = nullptr);
 
   static const TListWindowDecl& Decl();
 

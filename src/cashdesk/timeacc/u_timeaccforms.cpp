@@ -30,13 +30,14 @@ void RegisterTimeAccForms(TWindowRegistry& registry) {
 }
 
 void RegisterCashdeskDialogSlots() {
-  CashdeskSlots().ChecksHistory = [](int clientId) {
-    TdlgChecksHistory* d = dlgChecksHistory();
+  CashdeskSlots().ChecksHistory = [](const TWindowContext& context, int clientId) {
+    TdlgChecksHistory* d = dlgChecksHistory(context);
     d->SetClientID(clientId);
     d->ShowModal();
   };
-  CashdeskSlots().CorrectBarcode = [](int tovarId) -> std::optional<QString> {
-    TdlgCorrectBarcode* d = dlgCorrectBarcode();
+  CashdeskSlots().CorrectBarcode = [](const TWindowContext& context,
+                                      int tovarId) -> std::optional<QString> {
+    TdlgCorrectBarcode* d = dlgCorrectBarcode(context);
     d->SetTovarID(tovarId);
     if (d->ShowModal() != mrOk || d->TovarCode().isEmpty()) return std::nullopt;
     return d->TovarCode();

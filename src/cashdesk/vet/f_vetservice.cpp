@@ -151,9 +151,6 @@ const TListWindowDecl& TfrmVetService::Declaration() {
   return decl;
 }
 
-TfrmVetService::TfrmVetService(QWidget* parent)
-    : TfrmVetService(TWindowContext::Current(), parent) {}
-
 TfrmVetService::TfrmVetService(const TWindowContext& context, QWidget* parent)
     : TfrmParentChild(context, parent) {
   Build();
@@ -571,7 +568,8 @@ void TfrmVetService::EditLineNote() {
 void TfrmVetService::PickGoods() {
   if (!SharedDialogs().PickGoods)
     return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
-  const std::optional<TGoodsPick> r = SharedDialogs().PickGoods(TGoodsPickRequest{false, -1, {}});
+  const std::optional<TGoodsPick> r =
+      SharedDialogs().PickGoods(Context(), TGoodsPickRequest{false, -1, {}});
   if (r && !r->TovarCode.isEmpty()) ScanInput(r->TovarCode);
 }
 

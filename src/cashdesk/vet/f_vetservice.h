@@ -40,7 +40,6 @@ class TfrmVetService : public TfrmParentChild {
 
  public:
   explicit TfrmVetService(const TWindowContext& context, QWidget* parent = nullptr);
-  explicit TfrmVetService(QWidget* parent = nullptr);
   ~TfrmVetService() override;
   static const TListWindowDecl& Declaration();
 

@@ -17,15 +17,8 @@
 #include "u_fbquery.h"
 #include "widgets/u_messages.h"
 
-TdlgLogin* dlgLogin = nullptr;
-
 TdlgLogin* ProgramLoginDialog(const TWindowContext& context) {
-  if (dlgLogin && dlgLogin->Host() == context.Host) return dlgLogin;
-  // One made for another program no longer serves: its program may be gone.
-  if (dlgLogin) dlgLogin->deleteLater();
-  dlgLogin = CreateForm<TdlgLogin>(context);
-  KeepAsSingleDialog(dlgLogin);
-  return dlgLogin;
+  return SingleDialog<TdlgLogin>(context);
 }
 
 bool LoginAsProgramUser(const TWindowContext& context) {
@@ -89,8 +82,6 @@ QString WorkerTokenDigest(const QString& token) {
       QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-TdlgLogin::TdlgLogin(QWidget* parent) : TdlgLogin(TWindowContext::Current(), parent) {}
-
 TdlgLogin::TdlgLogin(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgLogin"));
@@ -123,9 +114,7 @@ TdlgLogin::TdlgLogin(const TWindowContext& context, QWidget* parent)
   resize(320, 170);
 }
 
-TdlgLogin::~TdlgLogin() {
-  if (dlgLogin == this) dlgLogin = nullptr;
-}
+TdlgLogin::~TdlgLogin() = default;
 
 void TdlgLogin::FormCreate() {
   TWindowHost* main = &RequireHost();

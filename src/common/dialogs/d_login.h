@@ -23,8 +23,7 @@ class TdlgLogin : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  TdlgLogin(const TWindowContext& context, QWidget* parent = nullptr);
-  explicit TdlgLogin(QWidget* parent = nullptr);
+  explicit TdlgLogin(const TWindowContext& context, QWidget* parent = nullptr);
   ~TdlgLogin() override;
 
   void FormCreate() override;
@@ -75,9 +74,6 @@ QString NewLoginSalt(int iterations = 100000);
 // The form in which an access token reaches the database: lower-case hex SHA-256 of the
 // token's UTF-8 text (S_WORKER_TOKENS keeps only that).
 QString WorkerTokenDigest(const QString& token);
-
-// The program's one login dialog, kept here once made (null before).
-extern TdlgLogin* dlgLogin;
 
 // The program's login dialog: made on first use against context's program, and made again
 // when asked for by another program (a test's next main window) than the one it serves.

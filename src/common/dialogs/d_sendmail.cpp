@@ -17,10 +17,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TdlgSendMail::TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
+TdlgSendMail::TdlgSendMail(const TWindowContext& context, TFbDatabase* database,
+                           TFbTransaction* writeTransaction, int userID,
                            const TFallbackMailAccount& fallback, const QString& installationSecret,
                            QWidget* parent)
-    : TfrmParentDlg(parent),
+    : TfrmParentDlg(context, parent),
       FDatabase(database),
       FWriteTransaction(writeTransaction),
       FUserID(userID),

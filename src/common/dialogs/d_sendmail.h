@@ -28,9 +28,9 @@ struct TFallbackMailAccount {
 class TdlgSendMail : public TfrmParentDlg {
   Q_OBJECT
  public:
-  TdlgSendMail(TFbDatabase* database, TFbTransaction* writeTransaction, int userID,
-               const TFallbackMailAccount& fallback, const QString& installationSecret,
-               QWidget* parent = nullptr);
+  TdlgSendMail(const TWindowContext& context, TFbDatabase* database,
+               TFbTransaction* writeTransaction, int userID, const TFallbackMailAccount& fallback,
+               const QString& installationSecret, QWidget* parent = nullptr);
 
   QString MailSubject() const;
   void SetMailSubject(const QString& value);

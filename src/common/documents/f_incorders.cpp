@@ -149,7 +149,7 @@ void TfrmDIOrders::btnSelectTovarClick() {
     TSharedDialogs::NotAvailable(QStringLiteral("Підбір товару"));
     return;
   }
-  const std::optional<int> pick = SharedDialogs().SelectGoods(0);
+  const std::optional<int> pick = SharedDialogs().SelectGoods(Context(), 0);
   if (!pick || *pick <= 0) return;
   PostPending(fdsHeaders);
   // A committed order is never changed: the goods start a new one.

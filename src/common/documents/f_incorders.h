@@ -17,7 +17,7 @@ class TfrmDIOrders : public TfrmParentDoc {
   Q_OBJECT
 
  public:
-  explicit TfrmDIOrders(const TWindowContext& context = TWindowContext::Current());
+  explicit TfrmDIOrders(const TWindowContext& context);
   static const TListWindowDecl& Decl();
 
   void InitializeForm() override;

@@ -57,8 +57,7 @@ class TdlgRowEdit : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgRowEdit(const TRowEditDecl& decl,
-                       const TWindowContext& context = TWindowContext::Current(),
+  explicit TdlgRowEdit(const TRowEditDecl& decl, const TWindowContext& context,
                        QWidget* parent = nullptr);
   ~TdlgRowEdit() override;
 

@@ -103,9 +103,6 @@ TFbDataSet* GridDataSet(const TDBGrid* grid) {
   return model ? model->DataSet() : nullptr;
 }
 
-TfrmParentBase::TfrmParentBase(QWidget* parent, Qt::WindowFlags flags)
-    : TfrmParentBase(TWindowContext::Current(), parent, flags) {}
-
 TfrmParentBase::TfrmParentBase(const TWindowContext& context, QWidget* parent,
                                Qt::WindowFlags flags)
     : QWidget(parent, flags), FContext(context) {

@@ -10,8 +10,8 @@
 //
 // Component conventions: objects carry their component names (objectName) and named flags
 // (TFormFlag) for the exceptions to the base's treatment. Layout panels are the named
-// children of QSplitters. A window is handed its TWindowContext when made; windows made
-// without one take the running main window's.
+// children of QSplitters. A window is handed its TWindowContext when made, by the window or
+// the program that makes it; there is no constructor without one.
 
 #include <QPointer>
 #include <QWidget>
@@ -63,7 +63,6 @@ class TfrmParentBase : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TfrmParentBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
   TfrmParentBase(const TWindowContext& context, QWidget* parent, Qt::WindowFlags flags = {});
   ~TfrmParentBase() override;
 

@@ -93,8 +93,6 @@ void TMessagePanel::Tick() {
 
 // --- the window ----------------------------------------------------------------------------
 
-TfrmParentChild::TfrmParentChild(QWidget* parent) : TfrmParentBase(parent) { Build(); }
-
 TfrmParentChild::TfrmParentChild(const TWindowContext& context, QWidget* parent)
     : TfrmParentBase(context, parent) {
   Build();

@@ -55,7 +55,6 @@ class TfrmParentChild : public TfrmParentBase {
   Q_OBJECT
 
  public:
-  explicit TfrmParentChild(QWidget* parent = nullptr);
   explicit TfrmParentChild(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmParentChild() override;
 

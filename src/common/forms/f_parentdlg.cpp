@@ -26,8 +26,6 @@ constexpr Qt::WindowFlags kDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }
 
-TfrmParentDlg::TfrmParentDlg(QWidget* parent) : TfrmParentBase(parent, kDialogFlags) { Build(); }
-
 TfrmParentDlg::TfrmParentDlg(const TWindowContext& context, QWidget* parent)
     : TfrmParentBase(context, parent, kDialogFlags) {
   Build();

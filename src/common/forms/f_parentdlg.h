@@ -21,7 +21,6 @@ class TfrmParentDlg : public TfrmParentBase {
   Q_OBJECT
 
  public:
-  explicit TfrmParentDlg(QWidget* parent = nullptr);
   TfrmParentDlg(const TWindowContext& context, QWidget* parent);
   ~TfrmParentDlg() override;
 
@@ -95,18 +94,6 @@ T* SingleDialog(const TWindowContext& context) {
   }
   if (!instance) {
     instance = CreateForm<T>(context);
-    KeepAsSingleDialog(instance);
-  }
-  return instance;
-}
-
-// The same for a dialog whose constructor takes no context yet: it is made against the living
-// main window.
-template <class T>
-T* SingleDialog() {
-  static QPointer<T> instance;
-  if (!instance) {
-    instance = CreateForm<T>();
     KeepAsSingleDialog(instance);
   }
   return instance;

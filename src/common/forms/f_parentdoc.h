@@ -61,8 +61,7 @@ class TfrmParentDoc : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  TfrmParentDoc(const TDocWindowDecl& decl,
-                const TWindowContext& context = TWindowContext::Current(),
+  TfrmParentDoc(const TDocWindowDecl& decl, const TWindowContext& context,
                 QWidget* parent = nullptr);
   ~TfrmParentDoc() override;
 

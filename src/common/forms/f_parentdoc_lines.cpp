@@ -297,7 +297,7 @@ void TfrmParentDoc::ScanBarcode(const QString& code) {
         return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
       }
       const std::optional<TGoodsPick> pick =
-          dialogs.PickGoods({.AllowEdits = true, .QueryText = code});
+          dialogs.PickGoods(Context(), {.AllowEdits = true, .QueryText = code});
       if (!pick || pick->TovarID < 0) {
         fdsContents->Cancel();
         return;
@@ -422,6 +422,7 @@ void TfrmParentDoc::btnSelectTovarClick() {
   auto& dialogs = SharedDialogs();
   if (!dialogs.PickGoods) return TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
   const std::optional<TGoodsPick> pick = dialogs.PickGoods(
+      Context(),
       {.AllowEdits = true,
        .TovarID = LnValue(TLnCol::TOVAR_ID).isNull() ? -1 : LnValue(TLnCol::TOVAR_ID).toInt()});
   if (!pick || pick->TovarID < 0) return;
@@ -477,7 +478,7 @@ void TfrmParentDoc::btnEditTovarClick() {
     auto& dialogs = SharedDialogs();
     if (!dialogs.EditGoods) {
       TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
-    } else if (dialogs.EditGoods(LnValue(TLnCol::TOVAR_ID).toInt())) {
+    } else if (dialogs.EditGoods(Context(), LnValue(TLnCol::TOVAR_ID).toInt())) {
       PostPending(fdsContents);
       fdsContents->Refresh();
     }
@@ -502,5 +503,5 @@ void TfrmParentDoc::btnHistoryClick() {
     if (LnHas(TLnCol::TOVAR_NAME)) name = LnValue(TLnCol::TOVAR_NAME).toString();
     if (LnHas(TLnCol::NAME)) name = LnValue(TLnCol::NAME).toString();
   }
-  dialogs.GoodsHistory(tovar, name, serial);
+  dialogs.GoodsHistory(Context(), tovar, name, serial);
 }

@@ -64,7 +64,8 @@ QString Text(const QVariant& v, bool decimal = false) {
 
 }  // namespace
 
-TdlgAddTovar::TdlgAddTovar(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgAddTovar::TdlgAddTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgAddTovar"));
   setWindowTitle(QStringLiteral("Редагування інформації про товар"));
   pgcMain = new QTabWidget(ClientArea());
@@ -370,10 +371,12 @@ void TdlgAddTovar::btnOKClick() {
 
 TdlgAddTovar::~TdlgAddTovar() = default;
 
-TdlgAddTovar* dlgAddTovar() { return SingleDialog<TdlgAddTovar>(); }
+TdlgAddTovar* dlgAddTovar(const TWindowContext& context) {
+  return SingleDialog<TdlgAddTovar>(context);
+}
 
-bool EditTovarCard(int tovarId) {
-  TdlgAddTovar* dlg = dlgAddTovar();
+bool EditTovarCard(const TWindowContext& context, int tovarId) {
+  TdlgAddTovar* dlg = dlgAddTovar(context);
   dlg->SetTovarID(tovarId);
   return dlg->ShowModal() == mrOk;
 }

@@ -34,7 +34,7 @@ class TdlgAddTovar : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgAddTovar(QWidget* parent = nullptr);
+  explicit TdlgAddTovar(const TWindowContext& context, QWidget* parent = nullptr);
   ~TdlgAddTovar() override;
 
   int TovarID() const { return FTovarID; }
@@ -155,6 +155,6 @@ class TdlgAddTovar : public TfrmParentDlg {
   TPictureFolderWatch* FPictureWatch = nullptr;
 };
 
-TdlgAddTovar* dlgAddTovar();
+TdlgAddTovar* dlgAddTovar(const TWindowContext& context);
 // The shared EditGoods slot: the card on a goods item, true on OK.
-bool EditTovarCard(int tovarId);
+bool EditTovarCard(const TWindowContext& context, int tovarId);

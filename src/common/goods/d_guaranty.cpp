@@ -27,7 +27,8 @@ QDateEdit* DateEdit(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TdlgGuaranty::TdlgGuaranty(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgGuaranty::TdlgGuaranty(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgGuaranty"));
   setWindowTitle(QStringLiteral("Гарантійний талон"));
   fdsGuaranty = new TFbDataSet(Context().Database, this);
@@ -158,7 +159,7 @@ void TdlgGuaranty::btnSelTovarClick() {
   TGoodsPickRequest request;
   request.AllowEdits = false;  // a warranty picks a sold item; it never creates or edits goods
   request.TovarID = FTovarID;
-  if (const auto picked = pick(request)) {
+  if (const auto picked = pick(Context(), request)) {
     FTovarID = picked->TovarID;
     SetTovarName(picked->TovarName);
   }
@@ -207,4 +208,6 @@ void TdlgGuaranty::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgGuaranty* dlgGuaranty() { return SingleDialog<TdlgGuaranty>(); }
+TdlgGuaranty* dlgGuaranty(const TWindowContext& context) {
+  return SingleDialog<TdlgGuaranty>(context);
+}

@@ -18,7 +18,7 @@ class TdlgGuaranty : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgGuaranty(QWidget* parent = nullptr);
+  explicit TdlgGuaranty(const TWindowContext& context, QWidget* parent = nullptr);
 
   int GuarantyID() const { return FGuarantyID; }
   void SetGuarantyID(int id);
@@ -61,4 +61,4 @@ class TdlgGuaranty : public TfrmParentDlg {
   bool FFound = false;
 };
 
-TdlgGuaranty* dlgGuaranty();
+TdlgGuaranty* dlgGuaranty(const TWindowContext& context);

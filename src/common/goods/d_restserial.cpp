@@ -9,7 +9,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgRestSerial::TdlgRestSerial(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgRestSerial::TdlgRestSerial(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgRestSerial"));
   setWindowTitle(QStringLiteral("Залишок по серійних номерах"));
   fdsRestSerial = new TFbDataSet(Context().Database, this);
@@ -64,11 +65,13 @@ QString TdlgRestSerial::TovarSerial() const {
 }
 
 void TdlgRestSerial::btnDocHistoryClick() {
-  TdlgTovarHistory* dlg = dlgTovarHistory();
+  TdlgTovarHistory* dlg = dlgTovarHistory(Context());
   dlg->SetTovarSerial(TovarSerial());
   dlg->SetTovarName(FTovarName);
   dlg->SetTovarID(FTovarID);
   dlg->ShowModal();
 }
 
-TdlgRestSerial* dlgRestSerial() { return SingleDialog<TdlgRestSerial>(); }
+TdlgRestSerial* dlgRestSerial(const TWindowContext& context) {
+  return SingleDialog<TdlgRestSerial>(context);
+}

@@ -12,7 +12,7 @@ class TdlgRestSerial : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgRestSerial(QWidget* parent = nullptr);
+  explicit TdlgRestSerial(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
   void SetTovarID(int id);
@@ -31,4 +31,4 @@ class TdlgRestSerial : public TfrmParentDlg {
   QString FTovarName;
 };
 
-TdlgRestSerial* dlgRestSerial();
+TdlgRestSerial* dlgRestSerial(const TWindowContext& context);

@@ -89,7 +89,8 @@ bool AllDigits(const QString& text) {
 
 }  // namespace
 
-TdlgSelTovar::TdlgSelTovar(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelTovar::TdlgSelTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelTovar"));
   setWindowTitle(QStringLiteral("Пошук товару"));
   fdsSelectTovar = new TFbDataSet(Context().Database, this);
@@ -643,7 +644,7 @@ bool TdlgSelTovar::NewTovar() {
     }
   }
   const auto card = EditCard ? EditCard : SharedDialogs().EditGoods;
-  const bool ok = card && card(newId);
+  const bool ok = card && card(Context(), newId);
   if (!ok) {
     dropDraft();
     RefreshList();
@@ -678,7 +679,7 @@ void TdlgSelTovar::EditTovar() {
   const auto card = EditCard ? EditCard : SharedDialogs().EditGoods;
   if (!card)
     return TSharedDialogs::NotAvailable(QStringLiteral("Редагування інформації про товар"));
-  if (card(id)) {
+  if (card(Context(), id)) {
     RefreshList();
     SetTovarID(id);
   }
@@ -687,7 +688,7 @@ void TdlgSelTovar::EditTovar() {
 
 void TdlgSelTovar::ShowRestSerial() {
   if (TovarCode().isEmpty()) return;
-  TdlgRestSerial* dlg = dlgRestSerial();
+  TdlgRestSerial* dlg = dlgRestSerial(Context());
   dlg->SetTovarName(TovarName());
   dlg->SetTovarID(TovarID());
   if (dlg->ShowModal() == mrOk) {
@@ -714,4 +715,6 @@ void TdlgSelTovar::AppendToDocument() {
   if (auto* child = qobject_cast<TfrmParentBase*>(main->ActiveMDIChild())) child->ScanInput(code);
 }
 
-TdlgSelTovar* dlgSelTovar() { return SingleDialog<TdlgSelTovar>(); }
+TdlgSelTovar* dlgSelTovar(const TWindowContext& context) {
+  return SingleDialog<TdlgSelTovar>(context);
+}

@@ -27,7 +27,7 @@ class TdlgSelTovar : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSelTovar(QWidget* parent = nullptr);
+  explicit TdlgSelTovar(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TovarID() const;
   void SetTovarID(int id);
@@ -95,7 +95,7 @@ class TdlgSelTovar : public TfrmParentDlg {
 
   // The card the new-goods and edit commands open (the shared EditGoods slot by default);
   // tests put a scripted card here.
-  std::function<bool(int tovarId)> EditCard;
+  std::function<bool(const TWindowContext&, int tovarId)> EditCard;
 
  protected:
   void FormShow() override;
@@ -129,4 +129,4 @@ class TdlgSelTovar : public TfrmParentDlg {
   bool FHighlightZeroAmount = true;
 };
 
-TdlgSelTovar* dlgSelTovar();
+TdlgSelTovar* dlgSelTovar(const TWindowContext& context);

@@ -20,7 +20,8 @@
 #include "u_fbquery.h"
 #include "ui/u_commands.h"
 
-TdlgTovarHistory::TdlgTovarHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTovarHistory::TdlgTovarHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTovarHistory"));
   setWindowTitle(QStringLiteral("Історія руху товару"));
   fdsTovarHistory = new TFbDataSet(Context().Database, this);
@@ -164,7 +165,7 @@ void TdlgTovarHistory::btnSelectTovarClick() {
   TGoodsPickRequest request;
   request.AllowEdits = true;
   request.TovarID = FTovarID;
-  if (const auto picked = pick(request)) ScanBarcode(picked->TovarCode);
+  if (const auto picked = pick(Context(), request)) ScanBarcode(picked->TovarCode);
 }
 
 void TdlgTovarHistory::btnResetSerialClick() {
@@ -174,16 +175,19 @@ void TdlgTovarHistory::btnResetSerialClick() {
 }
 
 void TdlgTovarHistory::btnShowRestSerialClick() {
-  TdlgRestSerial* dlg = dlgRestSerial();
+  TdlgRestSerial* dlg = dlgRestSerial(Context());
   dlg->SetTovarName(FTovarName);
   dlg->SetTovarID(FTovarID);
   if (dlg->ShowModal() == mrOk) ScanOtherCode(dlg->TovarSerial());
 }
 
-TdlgTovarHistory* dlgTovarHistory() { return SingleDialog<TdlgTovarHistory>(); }
+TdlgTovarHistory* dlgTovarHistory(const TWindowContext& context) {
+  return SingleDialog<TdlgTovarHistory>(context);
+}
 
-void ShowTovarHistory(int tovarId, const QString& name, const QString& serial) {
-  TdlgTovarHistory* dlg = dlgTovarHistory();
+void ShowTovarHistory(const TWindowContext& context, int tovarId, const QString& name,
+                      const QString& serial) {
+  TdlgTovarHistory* dlg = dlgTovarHistory(context);
   dlg->SetTovarSerial(serial);
   dlg->SetTovarName(name);
   dlg->SetTovarID(tovarId);

@@ -15,7 +15,7 @@ class TdlgTovarHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTovarHistory(QWidget* parent = nullptr);
+  explicit TdlgTovarHistory(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
   // Reopens the history for the goods item with the current serial filter.
@@ -47,6 +47,7 @@ class TdlgTovarHistory : public TfrmParentDlg {
   QString FTovarSerial;
 };
 
-TdlgTovarHistory* dlgTovarHistory();
+TdlgTovarHistory* dlgTovarHistory(const TWindowContext& context);
 // The shared GoodsHistory slot: the history of a goods item, filtered to serial when given.
-void ShowTovarHistory(int tovarId, const QString& name, const QString& serial);
+void ShowTovarHistory(const TWindowContext& context, int tovarId, const QString& name,
+                      const QString& serial);

@@ -49,7 +49,8 @@ QLabel* PictureArea(QWidget* parent) {
 
 }  // namespace
 
-TdlgTovarSelection::TdlgTovarSelection(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTovarSelection::TdlgTovarSelection(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTovarSelection"));
   setWindowTitle(QStringLiteral("Підбір товару"));
   mteGroupTree = new TMemTable(this);
@@ -328,10 +329,12 @@ void TdlgTovarSelection::ShowGoodsDetails(int id) {
   ShowPictureError(imgPhoto, QStringLiteral("EInvalidGraphic"), reader.errorString());
 }
 
-TdlgTovarSelection* dlgTovarSelection() { return SingleDialog<TdlgTovarSelection>(); }
+TdlgTovarSelection* dlgTovarSelection(const TWindowContext& context) {
+  return SingleDialog<TdlgTovarSelection>(context);
+}
 
-std::optional<int> SelectTovar(int tovarId) {
-  TdlgTovarSelection* dlg = dlgTovarSelection();
+std::optional<int> SelectTovar(const TWindowContext& context, int tovarId) {
+  TdlgTovarSelection* dlg = dlgTovarSelection(context);
   if (tovarId > 0) dlg->SetTovarID(tovarId);
   if (dlg->ShowModal() != mrOk || dlg->TovarID() <= 0) return std::nullopt;
   return dlg->TovarID();

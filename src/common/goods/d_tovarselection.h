@@ -24,7 +24,7 @@ class TdlgTovarSelection : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTovarSelection(QWidget* parent = nullptr);
+  explicit TdlgTovarSelection(const TWindowContext& context, QWidget* parent = nullptr);
   ~TdlgTovarSelection() override;
   void FormCreate() override;
 
@@ -69,6 +69,6 @@ class TdlgTovarSelection : public TfrmParentDlg {
   int FShownGroup = -1;
 };
 
-TdlgTovarSelection* dlgTovarSelection();
+TdlgTovarSelection* dlgTovarSelection(const TWindowContext& context);
 // The shared SelectGoods slot: the chosen goods id on OK.
-std::optional<int> SelectTovar(int tovarId);
+std::optional<int> SelectTovar(const TWindowContext& context, int tovarId);

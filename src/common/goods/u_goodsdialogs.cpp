@@ -8,8 +8,9 @@
 
 void RegisterGoodsDialogs() {
   TSharedDialogs& dialogs = SharedDialogs();
-  dialogs.PickGoods = [](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
-    TdlgSelTovar* dlg = dlgSelTovar();
+  dialogs.PickGoods = [](const TWindowContext& context,
+                         const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+    TdlgSelTovar* dlg = dlgSelTovar(context);
     dlg->SetAllowEdits(request.AllowEdits);
     dlg->SetQueryCode(request.QueryText);
     if (request.TovarID > 0) dlg->SetTovarID(request.TovarID);
@@ -17,17 +18,23 @@ void RegisterGoodsDialogs() {
     if (dlg->ShowModal() != mrOk || dlg->TovarID() <= 0) return std::nullopt;
     return TGoodsPick{dlg->TovarID(), dlg->TovarCode(), dlg->TovarName(), dlg->TovarSerial()};
   };
-  dialogs.SelectGoods = [](int tovarId) { return SelectTovar(tovarId); };
-  dialogs.EditGoods = [](int tovarId) { return EditTovarCard(tovarId); };
-  dialogs.GoodsCard = [](const TGoodsCardRequest& request) -> std::optional<int> {
-    TdlgAddTovar* dlg = dlgAddTovar();
+  dialogs.SelectGoods = [](const TWindowContext& context, int tovarId) {
+    return SelectTovar(context, tovarId);
+  };
+  dialogs.EditGoods = [](const TWindowContext& context, int tovarId) {
+    return EditTovarCard(context, tovarId);
+  };
+  dialogs.GoodsCard = [](const TWindowContext& context,
+                         const TGoodsCardRequest& request) -> std::optional<int> {
+    TdlgAddTovar* dlg = dlgAddTovar(context);
     dlg->SetTovarID(request.TovarID);
     if (request.TovarID == 0) dlg->SetNewName(request.NewName);
     if (request.Groups) dlg->SetGroups(*request.Groups);
     if (dlg->ShowModal() != mrOk) return std::nullopt;
     return dlg->TovarID();
   };
-  dialogs.GoodsHistory = [](int tovarId, const QString& name, const QString& serial) {
-    ShowTovarHistory(tovarId, name, serial);
+  dialogs.GoodsHistory = [](const TWindowContext& context, int tovarId, const QString& name,
+                            const QString& serial) {
+    ShowTovarHistory(context, tovarId, name, serial);
   };
 }

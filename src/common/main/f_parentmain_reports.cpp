@@ -519,7 +519,7 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      FDatabase, FWrite, FUserID,
+      TWindowContext::Of(this), FDatabase, FWrite, FUserID,
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));

@@ -76,17 +76,20 @@ struct TGroupEdit {
 
 struct TSharedDialogs {
   // The goods picker: the chosen goods item, or nothing when cancelled.
-  std::function<std::optional<TGoodsPick>(const TGoodsPickRequest&)> PickGoods;
+  std::function<std::optional<TGoodsPick>(const TWindowContext&, const TGoodsPickRequest&)>
+      PickGoods;
   // The goods selection list (groups, tag filter, offers, picture): the chosen goods id, or
   // nothing when cancelled; tovarId > 0 positions it first.
-  std::function<std::optional<int>(int tovarId)> SelectGoods;
+  std::function<std::optional<int>(const TWindowContext&, int tovarId)> SelectGoods;
   // The goods card on a goods item: true on OK.
-  std::function<bool(int tovarId)> EditGoods;
+  std::function<bool(const TWindowContext&, int tovarId)> EditGoods;
   // The goods card with the caller's proposals: the stored card's id on OK (a new card's new
   // id), nothing when cancelled.
-  std::function<std::optional<int>(const TGoodsCardRequest&)> GoodsCard;
+  std::function<std::optional<int>(const TWindowContext&, const TGoodsCardRequest&)> GoodsCard;
   // The goods movement history of a goods item (and serial).
-  std::function<void(int tovarId, const QString& name, const QString& serial)> GoodsHistory;
+  std::function<void(const TWindowContext&, int tovarId, const QString& name,
+                     const QString& serial)>
+      GoodsHistory;
   // The counterparty card: newId -1 makes a new counterparty of type ctype; returns the
   // stored counterparty's id on OK.
   std::function<std::optional<int>(const TWindowContext&, int newId, int ctype)> EditCagent;

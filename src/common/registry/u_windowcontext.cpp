@@ -8,5 +8,3 @@ TWindowContext TWindowContext::Of(TWindowHost* host) {
   if (!host) return {};
   return {host, host->MainForm(), host->fdbMain(), host->ftrRead(), host->ftrWrite()};
 }
-
-TWindowContext TWindowContext::Current() { return Of(TWindowHost::Current()); }

@@ -23,7 +23,7 @@ struct TWindowContext {
   TAppSettings* Settings() const;
   bool IsNull() const { return Host == nullptr; }
 
+  // Every window and dialog is handed its context by the window or program that makes it;
+  // there is no way to take the living main window's.
   static TWindowContext Of(TWindowHost* host);
-  // The running program's main window, or an empty context when there is none.
-  static TWindowContext Current();
 };

@@ -22,7 +22,8 @@ class TfrmParentMain;
 
 class TWindowHost {
  public:
-  // The living main window, or null.
+  // The living main window, or null: set by the main window's constructor (the program's
+  // start-up) and read by no window or dialog, which take their context from their maker.
   static TWindowHost* Current();
 
   virtual QWidget* HostWidget() = 0;

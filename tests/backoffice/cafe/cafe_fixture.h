@@ -83,7 +83,8 @@ class TPickerStandIn {
  public:
   explicit TPickerStandIn(QList<int> answers)
       : FAnswers(std::move(answers)),
-        FStandIn([this](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+        FStandIn([this](const TWindowContext&,
+                        const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
           AllowEdits << request.AllowEdits;
           if (FAnswers.isEmpty()) return std::nullopt;
           const int id = FAnswers.takeFirst();

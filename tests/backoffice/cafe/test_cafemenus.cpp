@@ -15,7 +15,7 @@ using CafeMenus = TCafeCase;
 
 // Answers the group dialog: records the groups it started with, ticks groups and confirms.
 QList<int> AnswerGroups(const QList<int>& ticked, const std::function<void()>& command) {
-  TdlgGroupList* dialog = dlgGroupList(TWindowContext::Current());
+  TdlgGroupList* dialog = dlgGroupList(KorvenaTest::LivingContext());
   QList<int> started;
   KorvenaTest::WhileModal(dialog, {[&] {
                             started = dialog->GroupList();

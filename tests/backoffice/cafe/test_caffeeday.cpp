@@ -57,7 +57,7 @@ TEST_F(CafeDay, the_day_sum_follows_the_report_and_the_day_is_closed_once_after_
   EXPECT_EQ(w->DaySumm - first, TDecimal::Parse(QStringLiteral("0.80")));
 
   // The handover: the dialog starts with the day's sum and records the day; then the day closes.
-  TdlgPassCash* pass = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* pass = dlgPassCash(KorvenaTest::LivingContext());
   QString offered;
   KorvenaTest::WhileModal(pass, {[pass, &offered] {
                             offered = pass->edtCash->text();

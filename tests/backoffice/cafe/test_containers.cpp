@@ -75,7 +75,7 @@ TEST_F(
             QStringLiteral("Група 805"));
 
   w->btnNewTovar->click();
-  TdlgGroupList* dialog = dlgGroupList(TWindowContext::Current());
+  TdlgGroupList* dialog = dlgGroupList(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dialog, {[dialog] {
                             dialog->SetGroupList({702});
                             QTest::keyClick(dialog, Qt::Key_Return, Qt::ControlModifier);

@@ -60,7 +60,7 @@ TEST_F(
   ASSERT_TRUE(DetailFollows(w->fdsContents, 9201));
   EXPECT_EQ(Ids(w->fdsContents, QStringLiteral("ID")), QList<int>{92011});
 
-  TdlgWarnChecks* dialog = dlgWarnChecks();
+  TdlgWarnChecks* dialog = dlgWarnChecks(KorvenaTest::LivingContext());
   dialog->SetCheckDate(QDate::currentDate());
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Тривожні чеки"));
   // The recorded state of the reduced order, once, with the lines recorded with it.

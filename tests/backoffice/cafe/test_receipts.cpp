@@ -215,13 +215,14 @@ namespace {
 
 // Answers the next login dialog with a worker of the level.
 void AnswerLogin(int level) {
-  KorvenaTest::WhileModal(
-      dlgLogin, {[level] {
-        QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dlgLogin->edtUsername, QStringLiteral("r%1").arg(level));
-        QTest::keyClicks(dlgLogin->edtPassword, QStringLiteral("r%1-pw").arg(level));
-        QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
-      }});
+  KorvenaTest::WhileModal(ProgramLoginDialog(KorvenaTest::LivingContext()), {[level] {
+                            TdlgLogin* login = KorvenaTest::MadeDialog<TdlgLogin>();
+                            QTest::keyClick(login->edtUsername, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(login->edtUsername, QStringLiteral("r%1").arg(level));
+                            QTest::keyClicks(login->edtPassword,
+                                             QStringLiteral("r%1-pw").arg(level));
+                            QTest::keyClick(login->edtPassword, Qt::Key_Return);
+                          }});
 }
 
 TEST_F(CafeReceipts, a_recipe_is_deleted_only_with_credentials_above_a_seller) {

@@ -79,7 +79,8 @@ class TOutDocsTest : public TDocTest {
   // The goods picker answers with goods id and its code, until the case ends.
   void PickerGives(int tovar, const QString& code) {
     FPicker.reset();
-    FPicker.emplace([tovar, code](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+    FPicker.emplace([tovar, code](const TWindowContext&,
+                                  const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
       return TGoodsPick{.TovarID = tovar, .TovarCode = code};
     });
   }
@@ -99,7 +100,7 @@ class TOutDocsTest : public TDocTest {
   }
   // Deletes the current document, confirmed by worker 71's card.
   static void DeleteConfirmed(TfrmParentDoc* w) {
-    if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+    ProgramLoginDialog(w->Context());
     OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550001); }});
     w->fdsHeaders->Delete();
   }

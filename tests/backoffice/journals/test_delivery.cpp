@@ -88,10 +88,11 @@ TEST_F(Delivery, the_shipped_counterparty_list_prints_the_rows_the_window_shows)
 
 TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_prices) {
   TScriptedMessages messages;
-  const KorvenaTest::TGoodsPickerStandIn picker([](const TGoodsPickRequest&) {
-    return std::optional<TGoodsPick>(
-        TGoodsPick{.TovarID = 1003, .TovarCode = "2000000001003", .TovarName = "Сир"});
-  });
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [](const TWindowContext&, const TGoodsPickRequest&) {
+        return std::optional<TGoodsPick>(
+            TGoodsPick{.TovarID = 1003, .TovarCode = "2000000001003", .TovarName = "Сир"});
+      });
   TfrmDIDelivery* w = OpenDelivery();
   w->ScanInput(QStringLiteral("4820000000011"));  // a scan makes the delivery and its first line
   const int doc = int(w->DocumentID());
@@ -137,7 +138,7 @@ TEST_F(Delivery, a_delivery_made_by_scan_code_and_picker_books_stock_money_and_p
   EXPECT_NE(copy, doc);
   EXPECT_EQ(LineCount(copy), 3);
 
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(KorvenaTest::LivingContext());
   ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));
   // A manager's card confirms: the analyst only reads, in the database too.
   OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});

@@ -28,7 +28,7 @@ const TJournalDecl& AlwaysLinkedDecl() {
 
 class TfrmAlwaysLinked : public TfrmJournal {
  public:
-  explicit TfrmAlwaysLinked(const TWindowContext& context = TWindowContext::Current())
+  explicit TfrmAlwaysLinked(const TWindowContext& context = KorvenaTest::LivingContext())
       : TfrmJournal(AlwaysLinkedDecl(), context) {}
   using TfrmJournal::FillPickList;
   using TfrmParentDoc::PostDefaults;  // the new header stays open when false

@@ -25,7 +25,7 @@ TEST_F(LineDialogs, a_scan_in_the_labels_dialog_queues_known_codes_and_refuses_u
   const int doc = MakeDelivery({{1002, 1, 5}});
   Exec("update inc_deliverybody set ext_ean13 = '4820000000028' where delivery_id = :D",
        {{"D", doc}});
-  TdlgPrintLabels* dlg = dlgPrintLabels();
+  TdlgPrintLabels* dlg = dlgPrintLabels(KorvenaTest::LivingContext());
   dlg->SetTovarAmount(3);
   dlg->ScanBarcode(QStringLiteral("4820000009999"));
   EXPECT_EQ(Scalar("select count(*) from s_printing").toInt(), 0);
@@ -47,7 +47,7 @@ TEST_F(LineDialogs, a_serial_scanned_into_the_serials_dialog_is_listed_at_once_u
   const int doc = MakeDelivery({{1001, 2, 10}});
   const int pos =
       Scalar("select id from inc_deliverybody where delivery_id = :D", {{"D", doc}}).toInt();
-  TdlgSerials* dlg = dlgSerials();
+  TdlgSerials* dlg = dlgSerials(KorvenaTest::LivingContext());
   dlg->SetDocID(doc);
   dlg->SetDocType(1);
   dlg->SetTovarCode(QStringLiteral("4820000000011"));
@@ -100,7 +100,7 @@ TEST_F(LineDialogs, codes_for_a_delivery_line_follow_the_history_and_the_price_m
     auto expected = [&](const QString& e) {
       return e == made ? own : e == kept ? QStringLiteral("typed") : e;
     };
-    TdlgCorBarcode* dlg = dlgCorBarcode();
+    TdlgCorBarcode* dlg = dlgCorBarcode(KorvenaTest::LivingContext());
     dlg->edtIntCode->setText(QStringLiteral("typed"));
     dlg->SetDeliveryID(doc);
     dlg->SetTovarID(1002);
@@ -111,7 +111,7 @@ TEST_F(LineDialogs, codes_for_a_delivery_line_follow_the_history_and_the_price_m
 }
 
 TEST(LineDialogsPure, the_codes_list_is_replaced_and_decimal_edits_keep_exact_values) {
-  TdlgCodesList list;
+  TdlgCodesList list(KorvenaTest::LivingContext());
   list.SetCodesList({"1", "2"});
   list.SetCodesList({});
   EXPECT_EQ(list.lbxCodes->count(), 0);

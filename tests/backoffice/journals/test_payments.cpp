@@ -72,7 +72,7 @@ TEST_F(Payments, a_payment_is_written_when_posted_booked_on_commit_and_taken_bac
   w->btnRollbackDocClick();
   EXPECT_EQ(Scalar("select count(*) from m_calcs where money_id = :I", {{"I", id}}).toInt(), 0);
 
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(w->Context());
   // A manager's card confirms: the analyst only reads, in the database too.
   OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});
   w->fdsHeaders->Delete();

@@ -161,7 +161,7 @@ TEST_F(PriceLists,
       "insert into s_settings (key_name, key_value, key_comment) values ('PRICEPROVIDER', :S, '2')",
       {{"S", kSupplier}});
   Exec("insert into s_settings (key_name, key_value, key_comment) values ('PRICEADDIT', '5', '1')");
-  TdlgGenPrice* dlg = dlgGenPrice();
+  TdlgGenPrice* dlg = dlgGenPrice(KorvenaTest::LivingContext());
   EXPECT_EQ(dlg->PriceMethod(), TdlgGenPrice::kNoMethod);
   QListWidgetItem* supplier = nullptr;
   for (int i = 0; i < dlg->lstProviders->count(); ++i)
@@ -186,7 +186,7 @@ TEST_F(PriceLists,
             (QList<QPair<QString, QString>>{{QString::number(kSupplier), "3"}}));
 
   // A mark-up that is no whole number: refused, nothing stored, the dialog stays open.
-  dlg = dlgGenPrice();
+  dlg = dlgGenPrice(KorvenaTest::LivingContext());
   bool stayedOpen = false;
   WhileModal(dlg, {[&] {
                      Type(dlg->edtAddon1, "10");
@@ -268,7 +268,7 @@ TEST_F(PriceLists, the_price_history_lists_the_suppliers_prices_on_most_of_the_c
   TScriptedMessages messages;
   MakePriceList(kSupplier, "2026-03-02", {{1001, 9}});
   MakePriceList(kSystem, "2026-03-05", {{1001, 8.5}});
-  auto* dlg = CreateForm<TdlgPosPriceInfo>();
+  auto* dlg = CreateForm<TdlgPosPriceInfo>(KorvenaTest::LivingContext());
   dlg->SetTovarID(1001);
   dlg->SetTovarName(QStringLiteral("Молоко"));
   EXPECT_EQ(dlg->pnlTovarName->text(), QStringLiteral("     Молоко"));
@@ -291,7 +291,7 @@ TEST_F(PriceLists, unknown_supplier_groups_are_listed_for_mapping_and_a_mapping_
   TScriptedMessages messages;
   Exec("delete from cr_group_articles");
   const int own = InsertGroup(QStringLiteral("Молочні продукти"), 0);
-  auto* dlg = CreateForm<TdlgCompareGroups>();
+  auto* dlg = CreateForm<TdlgCompareGroups>(KorvenaTest::LivingContext());
   dlg->SetCAgentID(kSupplier);
   ASSERT_TRUE(dlg->SetUnknownGroupsList({QStringLiteral("MILK-01"), QStringLiteral("BREAD-02")}));
   QStringList articles, names;

@@ -55,10 +55,11 @@ class Revision : public TRevPayTest {
 TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll_back) {
   TScriptedMessages messages;
   PutStock(1, {{1001, 5, 10}, {1002, 3, 4}});
-  const KorvenaTest::TGoodsPickerStandIn picker([](const TGoodsPickRequest&) {
-    return std::optional<TGoodsPick>(
-        TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
-  });
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [](const TWindowContext&, const TGoodsPickRequest&) {
+        return std::optional<TGoodsPick>(
+            TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
+      });
   TfrmDIRevision* w = OpenWithRevision(1);
   const qint64 doc = w->DocumentID();
 
@@ -100,7 +101,7 @@ TEST_F(Revision, lines_by_scan_code_and_picker_commit_the_counted_stock_and_roll
                 .toInt(),
             0);
 
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(KorvenaTest::LivingContext());
   // A manager's card confirms: the analyst only reads, in the database too.
   OnNextDialog<TdlgLogin>({[](TdlgLogin* d) { d->ScanDocumentCode(13, 5550002); }});
   w->fdsHeaders->Delete();
@@ -228,10 +229,11 @@ TEST_F(Revision, prepared_from_the_rests_and_checked_against_the_books_with_colo
   w->fdsHeaders->Locate("ID", first);
   w->fdsContents->SyncWithMaster();
   TypeIntoCell(w->edbContents, 0, "AMOUNT", "3");
-  const KorvenaTest::TGoodsPickerStandIn picker2([](const TGoodsPickRequest&) {
-    return std::optional<TGoodsPick>(
-        TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
-  });
+  const KorvenaTest::TGoodsPickerStandIn picker2(
+      [](const TWindowContext&, const TGoodsPickRequest&) {
+        return std::optional<TGoodsPick>(
+            TGoodsPick{.TovarID = 1003, .TovarCode = kCheese, .TovarName = "Сир"});
+      });
   w->btnSelectTovarClick();
   TypeIntoCell(w->edbContents, w->fdsContents->RecNo(), "AMOUNT", "3");
   w->btnCheckRevisionClick();

@@ -72,16 +72,16 @@ inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new 
 // The login dialog, when it shows next, gets login and password typed and Enter (or Escape
 // when login is empty).
 inline void AnswerLogin(const QString& login) {
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  KorvenaTest::WhileModal(dlgLogin, {[login] {
+  TdlgLogin* dialog = ProgramLoginDialog(KorvenaTest::LivingContext());
+  KorvenaTest::WhileModal(dialog, {[login, dialog] {
                             if (login.isEmpty()) {
-                              QTest::keyClick(dlgLogin, Qt::Key_Escape);
+                              QTest::keyClick(dialog, Qt::Key_Escape);
                               return;
                             }
-                            QTest::keyClick(dlgLogin->edtUsername, Qt::Key_A, Qt::ControlModifier);
-                            QTest::keyClicks(dlgLogin->edtUsername, login);
-                            QTest::keyClicks(dlgLogin->edtPassword, login + QStringLiteral("-pw"));
-                            QTest::keyClick(dlgLogin->edtPassword, Qt::Key_Return);
+                            QTest::keyClick(dialog->edtUsername, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(dialog->edtUsername, login);
+                            QTest::keyClicks(dialog->edtPassword, login + QStringLiteral("-pw"));
+                            QTest::keyClick(dialog->edtPassword, Qt::Key_Return);
                           }});
 }
 

@@ -36,9 +36,10 @@ QList<int> Listed(TfrmRCagent* w) { return Ids(w->fdsContragents, QStringLiteral
 struct TLoginRefusal {
   TLoginRefusal() {
     QObject::connect(&Timer, &QTimer::timeout, [this] {
-      if (!dlgLogin || !dlgLogin->IsModalRunning()) return;
-      Messages << dlgLogin->MessageInfo();
-      dlgLogin->CancelDialog();
+      TdlgLogin* login = KorvenaTest::MadeDialog<TdlgLogin>();
+      if (!login || !login->IsModalRunning()) return;
+      Messages << login->MessageInfo();
+      login->CancelDialog();
     });
     Timer.start(10);
   }
@@ -221,7 +222,7 @@ TEST_F(CagentsReference,
 
   Type(w->edtAlias, QStringLiteral("Нова2"));
   w->btnPostChanges->click();
-  TdlgCagentHistory* history = dlgCagentHistory();
+  TdlgCagentHistory* history = dlgCagentHistory(KorvenaTest::LivingContext());
   history->SetContragentID(id);
   history->fdsHistory->FetchAll();
   ASSERT_EQ(history->fdsHistory->RecordCount(), 2);

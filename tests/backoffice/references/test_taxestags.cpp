@@ -510,7 +510,7 @@ TEST(Tags, a_tree_tag_shows_its_nodes_with_the_current_goods_items_own_in_bold) 
   // "Редагувати товар": the card of the current goods item; what it stores is read back.
   {
     int edited = 0;
-    const KorvenaTest::TGoodsCardStandIn card([&](int tovarId) {
+    const KorvenaTest::TGoodsCardStandIn card([&](const TWindowContext&, int tovarId) {
       edited = tovarId;
       Sql(QStringLiteral("INSERT INTO CR_TOVAR_NODES (TOVAR_ID, NODE_ID) VALUES (602, 6101);"));
       return true;
@@ -594,7 +594,7 @@ TEST(Taxes, goods_overrides_are_added_through_the_picker_once_and_removed_on_yes
   TfrmRTaxes* w = opened.W;
   int picks = 0;
   const KorvenaTest::TGoodsPickerStandIn picker(
-      [&](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+      [&](const TWindowContext&, const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
         ++picks;
         return TGoodsPick{.TovarID = 601, .TovarName = QStringLiteral("Сік яблучний")};
       });

@@ -118,7 +118,7 @@ struct TDialogWatch {
 
 struct TPickerStub {
   explicit TPickerStub(std::optional<TGoodsPick> pick)
-      : StandIn([this, pick](const TGoodsPickRequest& r) {
+      : StandIn([this, pick](const TWindowContext&, const TGoodsPickRequest& r) {
           ++Calls;
           AllowEdits = r.AllowEdits;
           return pick;

@@ -105,7 +105,7 @@ class CurrencyCase : public TReportCase {
 };
 
 TEST_F(CurrencyCase, the_dialog_couples_the_price_options_to_recalculation) {
-  TdlgNewCourse* d = dlgNewCourse();
+  TdlgNewCourse* d = dlgNewCourse(KorvenaTest::LivingContext());
   const struct {
     const char* name;
     bool recalc;

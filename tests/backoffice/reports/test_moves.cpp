@@ -140,7 +140,7 @@ TEST_F(MovesReport, the_suppliers_goods_need_a_chosen_supplier_and_its_order_get
 
   // Finishing it from its button removes the button (the order is no longer open).
   Messages()->Queue({TMsgAnswer::Yes});
-  TdlgExtOrderInfo* dlg = dlgExtOrderInfo();
+  TdlgExtOrderInfo* dlg = dlgExtOrderInfo(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] { dlg->btnFinish->click(); }});
   button->click();
   EXPECT_EQ(Scalar("select FINISHED from OUT_ORDER where ID = :O", {{"O", order}}).toInt(), 1);

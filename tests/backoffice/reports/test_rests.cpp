@@ -157,7 +157,7 @@ TEST_F(RestsReport, the_mass_price_change_writes_every_listed_row_at_once_or_non
 
   // Through the dialog: one price row per listed storage with its rest; the rows show it.
   Messages()->Clear();
-  TdlgChangePrices* dlg = dlgChangePrices();
+  TdlgChangePrices* dlg = dlgChangePrices(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] {
                             dlg->edtPercent->clear();
                             QTest::keyClicks(dlg->edtPercent, "15");
@@ -188,7 +188,7 @@ TEST_F(RestsReport,
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 2));
   const double before = RegisterRest("2000000005001", 2);
   const int acts = Scalar("select count(*) from INT_OFF").toInt();
-  TdlgOffTovar* dlg = dlgOffTovar();
+  TdlgOffTovar* dlg = dlgOffTovar(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] {
                                   // Wrong password: told, nothing written, still open.
                                   dlg->edtUser->setText("r4");
@@ -225,7 +225,7 @@ TEST_F(RestsReport, a_move_leaves_from_the_rows_storage_with_three_decimals) {
   ChooseStorage(w, 0);
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005002", 2));
   const double at2 = RegisterRest("2000000005002", 2), at1 = RegisterRest("2000000005002", 1);
-  TdlgMoveTovar* dlg = dlgMoveTovar();
+  TdlgMoveTovar* dlg = dlgMoveTovar(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] {
                                   EXPECT_EQ(dlg->SndStorage(), 2);
                                   // Sender and receiver the same storage: refused, still open.
@@ -253,7 +253,7 @@ TEST_F(RestsReport,
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(LocateRow(w->fdsRestsNow, "2000000005001", 1));
   const int orders = Scalar("select count(*) from OUT_ORDER").toInt();
-  TdlgOrderTovar* dlg = dlgOrderTovar();
+  TdlgOrderTovar* dlg = dlgOrderTovar(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); },
                                 [dlg, orders] {
                                   EXPECT_TRUE(dlg->IsModalRunning());
@@ -442,7 +442,7 @@ TEST_F(RestsReport,
       QStringLiteral("UPDATE R_WORKERS SET CARD_NO = ID + 7700 WHERE ID IN (41, 44); COMMIT;"));
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
-  TdlgPriceHistory* dlg = dlgPriceHistory();
+  TdlgPriceHistory* dlg = dlgPriceHistory(KorvenaTest::LivingContext());
   const auto typed = [dlg](const char* user, const char* password) {
     dlg->edtUser->setText(QString::fromUtf8(user));
     dlg->edtPassword->setText(QString::fromUtf8(password));
@@ -520,7 +520,7 @@ TEST_F(RestsReport, a_confirmed_price_change_leaves_the_sellers_connection_a_sel
   LoginAs(1);
   TfrmRpRestsNow* w = OpenByMenu<TfrmRpRestsNow>("mniRepRestsNow");
   ASSERT_NE(w, nullptr);
-  TdlgPriceHistory* dlg = dlgPriceHistory();
+  TdlgPriceHistory* dlg = dlgPriceHistory(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(dlg, {[dlg] {
                             dlg->edtOutPrice->setText(QStringLiteral("33"));
                             dlg->edtReason->setText(QStringLiteral("Підтверджено"));

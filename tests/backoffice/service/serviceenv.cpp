@@ -38,8 +38,6 @@ class TServiceEnvironment : public ::testing::Environment {
     MainPtr()->show();
   }
   void TearDown() override {
-    delete dlgLogin;
-    dlgLogin = nullptr;
     KorvenaTest::EndMainWindow(MainPtr());
     MessagesPtr().reset();
   }

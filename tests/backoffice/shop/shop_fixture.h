@@ -59,15 +59,16 @@ class TPickers {
 
  private:
   KorvenaTest::TGoodsPickerStandIn FGoods{
-      [this](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+      [this](const TWindowContext&, const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
         if (Goods.isEmpty()) return std::nullopt;
         const int id = Goods.takeFirst();
         return TGoodsPick{id, CodeOf(id), QStringLiteral("Товар %1").arg(id), {}};
       }};
-  KorvenaTest::TGoodsSelectionStandIn FSelect{[this](int) -> std::optional<int> {
-    if (Goods.isEmpty()) return std::nullopt;
-    return Goods.takeFirst();
-  }};
+  KorvenaTest::TGoodsSelectionStandIn FSelect{
+      [this](const TWindowContext&, int) -> std::optional<int> {
+        if (Goods.isEmpty()) return std::nullopt;
+        return Goods.takeFirst();
+      }};
   KorvenaTest::TCagentPickerStandIn FCagent{
       [this](const TWindowContext&, int) -> std::optional<TCagentPick> {
         if (Cagents.isEmpty()) return std::nullopt;

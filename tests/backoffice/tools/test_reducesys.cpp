@@ -372,11 +372,12 @@ struct TPickers {
       : FCagent([cagent](const TWindowContext&, int) -> std::optional<TCagentPick> {
           return TCagentPick{cagent, 4};
         }),
-        FGoods([goods](const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
-          return TGoodsPick{.TovarID = goods,
-                            .TovarCode = CodeOf(goods),
-                            .TovarName = QStringLiteral("Товар %1").arg(goods)};
-        }) {}
+        FGoods(
+            [goods](const TWindowContext&, const TGoodsPickRequest&) -> std::optional<TGoodsPick> {
+              return TGoodsPick{.TovarID = goods,
+                                .TovarCode = CodeOf(goods),
+                                .TovarName = QStringLiteral("Товар %1").arg(goods)};
+            }) {}
   KorvenaTest::TCagentPickerStandIn FCagent;
   KorvenaTest::TGoodsPickerStandIn FGoods;
 };

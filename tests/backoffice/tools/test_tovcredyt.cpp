@@ -182,7 +182,7 @@ struct TCardAndHistory {
         return 804;
       }};
   KorvenaTest::TGoodsHistoryStandIn History{
-      [this](int tovarId, const QString& name, const QString&) {
+      [this](const TWindowContext&, int tovarId, const QString& name, const QString&) {
         Shown << QStringLiteral("%1 %2").arg(tovarId).arg(name);
       }};
 };

@@ -572,7 +572,7 @@ namespace {
 
 // The touch screen's dialogs of this unit, as the program makes them (through its slots).
 TEST_F(BarCommands, DiscountsAreTakenOfTheSumAndANonNumberNeverWipesTheDiscount) {
-  TdlgMakeDiscount* dlg = dlgMakeDiscount();
+  TdlgMakeDiscount* dlg = dlgMakeDiscount(KorvenaTest::LivingContext());
   dlg->SetDocSumm(TDecimal::Parse("255.55"));
   dlg->SetDiscountSumm(TDecimal::Parse("5"));
   QTest::mouseClick(dlg->btn10prc, Qt::LeftButton);
@@ -599,7 +599,7 @@ TEST_F(BarCommands, DiscountsAreTakenOfTheSumAndANonNumberNeverWipesTheDiscount)
 }
 
 TEST_F(BarCommands, TheCloseDialogShowsTheChangeOfWhatTheGuestPays) {
-  TdlgCloseOrder* dlg = dlgCloseOrder();
+  TdlgCloseOrder* dlg = dlgCloseOrder(KorvenaTest::LivingContext());
   dlg->SetOrderSumm(TDecimal::Parse("437.50"));
   TAnswerNext<TdlgCloseOrder> pay([](TdlgCloseOrder* d) {
     EXPECT_FALSE(d->btnOK->isEnabled()) << "no login yet";

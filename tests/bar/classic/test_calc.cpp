@@ -13,7 +13,7 @@ namespace {
 
 struct Keypad : ::testing::Test {
   TdlgCalc* Dlg = nullptr;
-  void SetUp() override { Dlg = CreateForm<TdlgCalc>(); }
+  void SetUp() override { Dlg = CreateForm<TdlgCalc>(KorvenaTest::LivingContext()); }
   void TearDown() override { delete Dlg; }
   void Tap(const QString& keys) {
     for (const QString& k : keys.split(QLatin1Char(' '))) {

@@ -111,7 +111,7 @@ TEST_F(Birthdays, tomorrow_lists_the_leap_day_on_the_last_day_of_february) {
                {QDate(2027, 2, 28), {9105}},
                {QDate(2028, 2, 28), {9105}},
                {QDate(2028, 2, 29), {}}};
-  TdlgBirthdays* d = dlgBirthdays();
+  TdlgBirthdays* d = dlgBirthdays(KorvenaTest::LivingContext());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Today.toString(Qt::ISODate).toStdString());
     TestClock().Advance(Clock().Now().msecsTo(QDateTime(c.Today, QTime(12, 0))));
@@ -130,7 +130,7 @@ TEST_F(Birthdays, sending_stays_within_the_allowance_and_unticks_what_was_queued
   TScriptedMessages messages;
   Exec("delete from S_LOGSMS");
   TestClock().Advance(Clock().Now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(12, 0))));
-  TdlgBirthdays* d = dlgBirthdays();
+  TdlgBirthdays* d = dlgBirthdays(KorvenaTest::LivingContext());
   // No allowance: nothing can be sent.
   SetAllowance(0);
   QString info;

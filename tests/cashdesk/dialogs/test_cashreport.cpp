@@ -50,7 +50,7 @@ TEST_F(CashReport, one_day_for_every_part_of_the_report_and_the_day_turns_on_ref
       "COMMIT;"));
   TScriptedMessages messages;
   TestClock().Advance(qint64(41) * 1800 * 1000);  // 2026-03-03 05:30
-  TdlgCashReport* d = dlgCashReport();
+  TdlgCashReport* d = dlgCashReport(KorvenaTest::LivingContext());
   QStringList goodsBefore, goodsAfter;
   QString figuresBefore, cashiersBefore, sumsBefore, figuresAfter, cashiersAfter;
   QDate dayBefore, dayAfter;

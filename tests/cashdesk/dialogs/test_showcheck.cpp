@@ -33,7 +33,7 @@ TEST_F(ShowCheck, shows_the_numbers_lists_undeleted_lines_read_only_and_asks_for
       "INSERT INTO RRO_DOCS (RRO_ID, CHECK_ID, DOC_TYPE, DOC_SUBTYPE, ORDERTAXNUM) VALUES (9321, "
       "9312, 0, 0, '4000123'); "
       "COMMIT;"));
-  TdlgShowCheck* d = dlgShowCheck();
+  TdlgShowCheck* d = dlgShowCheck(KorvenaTest::LivingContext());
   d->SetCheckID(9311);
   EXPECT_EQ(d->pnlHeaderinfo->text(), QStringLiteral("Нефіскальний чек №A-11. Клієнт Оксана"));
   EXPECT_EQ(d->fdsLines->RecordCount(), 1);

@@ -108,7 +108,7 @@ TEST_F(TakeMoney, the_dialog_opens_on_the_cash_day_of_the_setting) {
   Exec(
       "update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE) values ('CASH_SHIFT_TIME', '08:00') "
       "matching (KEY_NAME)");
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
   QDate early, late;
   QString amount;
   bool okEnabled = true;
@@ -160,7 +160,7 @@ TEST_F(TakeMoney, a_counterparty_proposes_direction_reason_and_amount_by_its_typ
        "Розрахунки з дистриб'ютором Дистр2", "0,00"},
       {"another type changes nothing else", 8207, 1, "Своя", "Внесок", "5", 0, "Внесок", "5"},
   };
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     d->SetPayType(0);
@@ -230,7 +230,7 @@ TEST_F(TakeMoney, refusals_keep_the_dialog_open_and_nothing_is_recorded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TScriptedMessages messages;
-    TdlgTakeMoney* d = dlgTakeMoney();
+    TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
     bool open = false;
     WhileModal(d, {[&] {
                  d->edeReason->setText(QString::fromUtf8(c.Reason));
@@ -254,7 +254,7 @@ TEST_F(TakeMoney, a_confirmed_cash_out_is_recorded_with_its_counterparty_and_a_s
   const QByteArray oldData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data.path().toUtf8());
   TScriptedMessages messages;
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
   WhileModal(d, {[&] {
                d->ApplyContragent(8201, 2, QStringLiteral("Постач"));
                d->edtSumm->setText(QStringLiteral("120,5"));
@@ -288,7 +288,7 @@ TEST_F(TakeMoney, a_confirmed_cash_out_is_recorded_with_its_counterparty_and_a_s
 TEST_F(TakeMoney, a_worker_card_authorises_and_the_reason_is_still_required) {
   SeedTakeMoney();
   TScriptedMessages messages;
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
   bool openAfterCard = false;
   int operatorAfterCard = 0;
   WhileModal(d, {[&] {

@@ -66,7 +66,7 @@ QString Granted() {
 
 TEST_F(TimeBonus, a_client_card_finds_only_an_active_tariff) {
   SeedTime();
-  TdlgAddTimeBonus* d = dlgAddTimeBonus();
+  TdlgAddTimeBonus* d = dlgAddTimeBonus(KorvenaTest::LivingContext());
   d->Reset();
   d->ScanBarcode(QStringLiteral("20009412"));
   EXPECT_EQ(d->ClientID, 0) << "no active tariff: nothing changes";
@@ -110,7 +110,7 @@ TEST_F(TimeBonus, only_administrators_grant_and_a_grant_needs_a_client) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TScriptedMessages messages;
-    TdlgAddTimeBonus* d = dlgAddTimeBonus();
+    TdlgAddTimeBonus* d = dlgAddTimeBonus(KorvenaTest::LivingContext());
     WhileModal(
         d, {[&] {
           if (c.ScanClient) d->ScanBarcode(QStringLiteral("20009411"));

@@ -594,7 +594,7 @@ TEST_F(NoFiscal, fiscal_commands_refuse_without_reaching_a_register) {
 }
 
 TEST(ECRCash, the_amount_reads_either_separator_and_typing_keeps_editing_keys) {
-  TdlgECRCash d;
+  TdlgECRCash d(KorvenaTest::LivingContext());
   struct {
     const char* Text;
     const char* Summ;

@@ -361,7 +361,7 @@ TEST_F(ReceiptPayment, the_dialog_presets_scans_a_certificate_and_confirms_throu
   SeedPayments();
   const int id = NewReceipt("500");
   Exec("update OUT_CHECK set PAY_FORM = 1 where ID = :ID", {{"ID", id}});
-  TdlgBonusCalcs* d = dlgBonusCalcs();
+  TdlgBonusCalcs* d = dlgBonusCalcs(KorvenaTest::LivingContext());
   d->SetCertificateAcc(kCertAccount);  // left from an earlier receipt
   QString info, cash, cert, total;
   bool certUsable = true, bonusUsable = false;
@@ -404,7 +404,7 @@ TEST_F(ReceiptPayment, the_dialog_refuses_an_unbookable_split_and_stays_open) {
   SeedPayments();
   TScriptedMessages messages;
   const int id = NewReceipt("100", 7102);
-  TdlgBonusCalcs* d = dlgBonusCalcs();
+  TdlgBonusCalcs* d = dlgBonusCalcs(KorvenaTest::LivingContext());
   bool open = false;
   WhileModal(d, {[&] {
                EXPECT_TRUE(d->enePayWithBonus->isReadOnly()) << "no named client, no bonus";

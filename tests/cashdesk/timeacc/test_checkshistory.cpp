@@ -124,7 +124,7 @@ class ChecksHistory : public TSaleCase {
 TEST_F(ChecksHistory,
        a_customers_receipts_and_grants_in_time_order_and_the_paid_sum_counts_receipts_only) {
   ASSERT_TRUE(CashdeskSlots().ChecksHistory) << "filled when the cash desk registers its windows";
-  TdlgChecksHistory* d = dlgChecksHistory();
+  TdlgChecksHistory* d = dlgChecksHistory(KorvenaTest::LivingContext());
   QStringList rows, lines;
   QString info, summ;
   int rules = 0;
@@ -139,7 +139,7 @@ TEST_F(ChecksHistory,
                               .toString();
                d->CancelDialog();
              }});
-  CashdeskSlots().ChecksHistory(9701);
+  CashdeskSlots().ChecksHistory(KorvenaTest::LivingContext(), 9701);
   EXPECT_EQ(rows, (QStringList{"А-1 2026-03-01 10:00 84.00", "Бонус 2026-03-03 09:00 25.00",
                                "А-2 2026-03-05 12:00 24.50", "Акція 2026-03-06 08:00 10.00"}))
       << "open, deleted and other customers' receipts are left out; grants keep their own time";
@@ -152,7 +152,7 @@ TEST_F(ChecksHistory,
 }
 
 TEST_F(ChecksHistory, scans_find_the_receipt_or_change_the_customer) {
-  TdlgChecksHistory* d = dlgChecksHistory();
+  TdlgChecksHistory* d = dlgChecksHistory(KorvenaTest::LivingContext());
   d->SetClientID(9701);
   struct TScan {
     const char* Name;
@@ -190,7 +190,7 @@ TEST_F(ChecksHistory, scans_find_the_receipt_or_change_the_customer) {
 
 TEST_F(ChecksHistory, the_code_choice_lists_every_code_of_the_goods_and_gives_the_chosen_one) {
   ASSERT_TRUE(CashdeskSlots().CorrectBarcode);
-  TdlgCorrectBarcode* d = dlgCorrectBarcode();
+  TdlgCorrectBarcode* d = dlgCorrectBarcode(KorvenaTest::LivingContext());
   QStringList rows;
   WhileModal(
       d, {[&] {
@@ -214,7 +214,7 @@ TEST_F(ChecksHistory, the_code_choice_lists_every_code_of_the_goods_and_gives_th
         c->SetRecNo(1);
         QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
       }});
-  EXPECT_EQ(CashdeskSlots().CorrectBarcode(9751),
+  EXPECT_EQ(CashdeskSlots().CorrectBarcode(KorvenaTest::LivingContext(), 9751),
             std::optional<QString>(QStringLiteral("2000000097628")));
   EXPECT_EQ(rows,
             (QStringList{"2000000097611 2026-02-01 30.00 50.00 4",
@@ -223,9 +223,10 @@ TEST_F(ChecksHistory, the_code_choice_lists_every_code_of_the_goods_and_gives_th
          "lines are left out";
 
   WhileModal(d, {[&] { d->CancelDialog(); }});
-  EXPECT_EQ(CashdeskSlots().CorrectBarcode(9751), std::nullopt) << "cancelled";
+  EXPECT_EQ(CashdeskSlots().CorrectBarcode(KorvenaTest::LivingContext(), 9751), std::nullopt)
+      << "cancelled";
   WhileModal(d, {[&] { QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier); }});
-  EXPECT_EQ(CashdeskSlots().CorrectBarcode(123456), std::nullopt)
+  EXPECT_EQ(CashdeskSlots().CorrectBarcode(KorvenaTest::LivingContext(), 123456), std::nullopt)
       << "a goods item without codes gives none";
 }
 

@@ -28,7 +28,7 @@ void Autoprint(TfrmParentMain* main, bool enabled, int reportId = 0) {
 
 // Confirms the next cash dialog: cash in of 150 with a reason, by the senior's password.
 void NextCashIn(const QString& reason) {
-  TdlgTakeMoney* d = dlgTakeMoney();
+  TdlgTakeMoney* d = dlgTakeMoney(KorvenaTest::LivingContext());
   KorvenaTest::WhileModal(d, {[d, reason] {
                             d->SetPayType(0);
                             d->edeReason->setText(reason);

@@ -194,7 +194,7 @@ TEST_F(TimeAcc, bonus_hours_only_by_an_administrator_and_the_list_shows_them) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Messages.Clear();
-    TdlgAddTimeBonus* d = dlgAddTimeBonus();
+    TdlgAddTimeBonus* d = dlgAddTimeBonus(KorvenaTest::LivingContext());
     WhileModal(d, {[&] {
                  d->ScanBarcode(QStringLiteral("20009611"));
                  d->edtAdminName->setText(QString::fromUtf8(c.Login));

@@ -466,7 +466,7 @@ TEST_F(VetService, ctrl_i_scans_the_goods_chosen_in_the_picker_without_its_edit_
   std::optional<TGoodsPickRequest> asked;
   {
     KorvenaTest::TGoodsPickerStandIn picker(
-        [&](const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
+        [&](const TWindowContext&, const TGoodsPickRequest& request) -> std::optional<TGoodsPick> {
           asked = request;
           return TGoodsPick{101, QString::fromLatin1(kBread), QStringLiteral("Хліб"), {}};
         });

@@ -4,6 +4,7 @@
 // generators, columns and captions, its counterparty condition, and nothing of the mechanics.
 
 #include "forms/f_parentdoc.h"
+#include "testmainwindow.h"
 
 inline const TDocWindowDecl& SampleDeliveryDecl() {
   static const QString headerFields = QStringLiteral(
@@ -95,7 +96,7 @@ inline const TDocWindowDecl& SampleDeliveryDecl() {
 class TfrmSampleDelivery : public TfrmParentDoc {
   Q_OBJECT
  public:
-  explicit TfrmSampleDelivery(const TWindowContext& context = TWindowContext::Current())
+  explicit TfrmSampleDelivery(const TWindowContext& context = KorvenaTest::LivingContext())
       : TfrmParentDoc(SampleDeliveryDecl(), context) {}
   using TfrmParentDoc::PostDefaults;
 };

@@ -98,7 +98,7 @@ TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks
   // The goods come from the selection list, not from the picker.
   const KorvenaTest::TGoodsPickerStandIn noPicker(nullptr);
   const KorvenaTest::TGoodsSelectionStandIn selection(
-      [](int) -> std::optional<int> { return 1002; });
+      [](const TWindowContext&, int) -> std::optional<int> { return 1002; });
   TfrmDIOrders* w = OpenOrders(921);
   ASSERT_TRUE(w->fdsHeaders->Locate(QStringLiteral("ID"), committed));
   QTest::mouseClick(w->btnSelectTovar, Qt::LeftButton);

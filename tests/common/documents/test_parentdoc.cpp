@@ -98,7 +98,7 @@ TEST_F(Documents, delete_needs_a_login_and_logs_who_confirmed) {
   TScriptedMessages messages;
   const int doc = MakeDelivery({{1001, 1, 10}}, QStringLiteral("D-77"));
   TfrmSampleDelivery* w = OpenOn(this, doc, Open());
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
+  ProgramLoginDialog(w->Context());
   auto logRows = [] { return Scalar("select count(*) from s_log").toInt(); };
   const int logged = logRows();
 

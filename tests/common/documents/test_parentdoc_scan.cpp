@@ -69,11 +69,12 @@ TEST_F(Scan, unknown_code_opens_the_picker_with_the_code_and_adds_nothing_when_c
   TScriptedMessages messages;
   QStringList queries;
   std::optional<TGoodsPick> answer;
-  const KorvenaTest::TGoodsPickerStandIn picker([&](const TGoodsPickRequest& r) {
-    queries << r.QueryText;
-    EXPECT_TRUE(r.AllowEdits);
-    return answer;
-  });
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [&](const TWindowContext&, const TGoodsPickRequest& r) {
+        queries << r.QueryText;
+        EXPECT_TRUE(r.AllowEdits);
+        return answer;
+      });
   TfrmSampleDelivery* w = Open();
   w->ScanInput(QStringLiteral("4820000009999"));
   const qint64 doc = w->DocumentID();
@@ -296,11 +297,12 @@ TEST_F(Typing, codes_typed_into_a_line_become_scans_and_empty_text_does_nothing)
 TEST_F(Scan, goods_from_the_picker_by_ctrl_i_get_one_piece_and_the_duplicate_question) {
   TScriptedMessages messages;
   int pickedFrom = 0;
-  const KorvenaTest::TGoodsPickerStandIn picker([&](const TGoodsPickRequest& r) {
-    pickedFrom = r.TovarID;
-    return std::optional<TGoodsPick>(
-        TGoodsPick{.TovarID = 1002, .TovarCode = "4820000000011", .TovarName = "Хліб"});
-  });
+  const KorvenaTest::TGoodsPickerStandIn picker(
+      [&](const TWindowContext&, const TGoodsPickRequest& r) {
+        pickedFrom = r.TovarID;
+        return std::optional<TGoodsPick>(
+            TGoodsPick{.TovarID = 1002, .TovarCode = "4820000000011", .TovarName = "Хліб"});
+      });
   const int doc = MakeDelivery({{1001, 2, 10}});
   TfrmSampleDelivery* w = Open();
   ASSERT_TRUE(w->fdsHeaders->Locate("ID", doc));

@@ -121,7 +121,7 @@ TEST_F(CounterpartyCard, new_card_follows_the_name_and_books_the_initial_debt_wi
     TypeText(d->edtDebt, QStringLiteral("150,50"));
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
-  saved = SharedDialogs().EditCagent(TWindowContext::Current(), -1, 3);
+  saved = SharedDialogs().EditCagent(KorvenaTest::LivingContext(), -1, 3);
   EXPECT_EQ(aliasAfterTyping, QStringLiteral("Кав"));
   EXPECT_EQ(aliasAfterBackspace, QStringLiteral("Ка"));
   EXPECT_EQ(aliasAfterPaste, QStringLiteral("Кав'ярня «Ранок»"));
@@ -149,7 +149,7 @@ TEST_F(CounterpartyCard, typing_into_the_alias_first_stops_it_following) {
     EXPECT_EQ(d->edtAlias->text(), QStringLiteral("Своя"));
     d->CancelDialog();
   }});
-  EXPECT_FALSE(SharedDialogs().EditCagent(TWindowContext::Current(), -1, 4).has_value());
+  EXPECT_FALSE(SharedDialogs().EditCagent(KorvenaTest::LivingContext(), -1, 4).has_value());
 }
 
 TEST_F(CounterpartyCard, editing_keeps_the_stored_type_and_an_empty_debt_books_nothing) {
@@ -169,7 +169,8 @@ TEST_F(CounterpartyCard, editing_keeps_the_stored_type_and_an_empty_debt_books_n
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
   }});
   // The caller asks for type 7: an existing counterparty keeps its own.
-  EXPECT_EQ(SharedDialogs().EditCagent(TWindowContext::Current(), 931, 7), std::optional<int>(931));
+  EXPECT_EQ(SharedDialogs().EditCagent(KorvenaTest::LivingContext(), 931, 7),
+            std::optional<int>(931));
   const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), 931}};
   EXPECT_EQ(info, QStringLiteral("Редагуються дані про існуючого покупця"));
   EXPECT_TRUE(dateTicked);
@@ -198,7 +199,7 @@ TEST_F(CounterpartyCard, a_failed_debt_booking_stores_nothing_and_keeps_the_card
     idAfterFailure = d->NewID;
     d->CancelDialog();
   }});
-  EXPECT_FALSE(SharedDialogs().EditCagent(TWindowContext::Current(), -1, 4).has_value());
+  EXPECT_FALSE(SharedDialogs().EditCagent(KorvenaTest::LivingContext(), -1, 4).has_value());
   EXPECT_TRUE(openAfterFailure);
   EXPECT_EQ(idAfterFailure, -1);
   ASSERT_EQ(shown.Texts.size(), 1);
@@ -212,7 +213,7 @@ TEST_F(CounterpartyCard, a_failed_debt_booking_stores_nothing_and_keeps_the_card
 TEST_F(CounterpartyCard, scanned_client_cards) {
   Seed();
   TShownMessages shown;
-  TdlgAddCAgent* card = dlgAddCAgent(TWindowContext::Current());
+  TdlgAddCAgent* card = dlgAddCAgent(KorvenaTest::LivingContext());
   const struct {
     const char* Name;
     const char* Code;
@@ -245,7 +246,7 @@ QList<int> ListedIds(TdlgSelCAgent* picker) {
 
 TEST_F(CounterpartyPicker, type_filter_lists_only_those_types_and_never_deleted_rows) {
   Seed();
-  TdlgSelCAgent* picker = dlgSelCAgent(TWindowContext::Current());
+  TdlgSelCAgent* picker = dlgSelCAgent(KorvenaTest::LivingContext());
   const struct {
     const char* Name;
     const char* Filter;
@@ -267,7 +268,7 @@ TEST_F(CounterpartyPicker, type_filter_lists_only_those_types_and_never_deleted_
 
 TEST_F(CounterpartyPicker, marks_are_kept_by_id_and_start_empty_for_every_caller) {
   Seed();
-  TdlgSelCAgent* picker = dlgSelCAgent(TWindowContext::Current());
+  TdlgSelCAgent* picker = dlgSelCAgent(KorvenaTest::LivingContext());
   picker->SetCType(QStringLiteral("4"));
   QList<QPair<QString, int>> marked, clicked;
   int column = -1;
@@ -315,7 +316,7 @@ TEST_F(CounterpartyPicker, new_counterparty_from_the_picker_becomes_current) {
     OnNextDialog<TdlgSelCAgent>(
         {[](TdlgSelCAgent* p) { QTest::mouseClick(p->btnOK, Qt::LeftButton); }});
   }});
-  pick = SharedDialogs().PickCagent(TWindowContext::Current(), 4);
+  pick = SharedDialogs().PickCagent(KorvenaTest::LivingContext(), 4);
   ASSERT_TRUE(pick.has_value());
   EXPECT_EQ(pick->CType, 4);
   EXPECT_EQ(
@@ -383,7 +384,7 @@ int NewPayment(TdlgPayment* d, const QString& summ) {
 
 TEST_F(PaymentEditor, a_new_payment_is_stored_rounded_and_booked) {
   Seed();
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   EXPECT_EQ(d->cmbDt->itemText(0), QStringLiteral("30     Каса"));
   EXPECT_EQ(d->cmbDt->itemText(1), QStringLiteral("301    Каса в гривнях"));
   EXPECT_EQ(d->cmbKt->count(), 3);
@@ -407,7 +408,7 @@ TEST_F(PaymentEditor, a_new_payment_is_stored_rounded_and_booked) {
 
 TEST_F(PaymentEditor, editing_reads_the_stored_row_and_books_it_again) {
   Seed();
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   const int id = NewPayment(d, QStringLiteral("250"));
   // Another payment in between leaves stale values in the dialog.
   NewPayment(d, QStringLiteral("1"));
@@ -439,7 +440,7 @@ TEST_F(PaymentEditor, editing_reads_the_stored_row_and_books_it_again) {
 TEST_F(PaymentEditor, a_failure_between_unbooking_and_booking_leaves_the_booking_as_it_was) {
   Seed();
   TShownMessages shown;
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   const int id = NewPayment(d, QStringLiteral("300"));
   d->SetPaymentID(id);
   bool stayedOpen = false;
@@ -464,7 +465,7 @@ TEST_F(PaymentEditor, a_failure_between_unbooking_and_booking_leaves_the_booking
 TEST_F(PaymentEditor, a_failed_insert_is_reported_and_nothing_is_stored) {
   Seed();
   TShownMessages shown;
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   d->SetPaymentID(-1);
   const int id = d->PaymentID();
   d->SetReceiverID(915);
@@ -485,7 +486,7 @@ TEST_F(PaymentEditor, a_failed_insert_is_reported_and_nothing_is_stored) {
 
 TEST_F(PaymentEditor, settlement_closes_the_ledger_and_a_new_call_starts_clean) {
   Seed();
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   d->SetPaymentID(-1);
   d->SetReceiverID(911);
   d->SetSumm(TDecimal(40));
@@ -511,7 +512,7 @@ TEST_F(PaymentEditor, settlement_books_the_queued_goods_credit_and_says_how_many
       "TOVAR_SLL, MOVEOUT) VALUES (9711, 911, 9751, 2, 1, 5, 5, 1); "
       "INSERT INTO S_TOVARCREDYT (ID, CAGENT_ID, TOVAR_ID, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT, "
       "TOVAR_SLL, MOVEOUT) VALUES (9712, 911, 9751, 1, 1, 5, 5, 0); COMMIT;"));
-  TdlgPayment* d = dlgPayment(TWindowContext::Current());
+  TdlgPayment* d = dlgPayment(KorvenaTest::LivingContext());
   d->SetPaymentID(-1);
   d->SetReceiverID(911);
   d->SetSumm(TDecimal(10));

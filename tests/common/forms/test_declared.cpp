@@ -188,7 +188,8 @@ void Type(QWidget* editor, const QString& text) {
 }
 
 std::unique_ptr<TdlgRowEdit> RowDialog(TfrmTestGroups* w) {
-  std::unique_ptr<TdlgRowEdit> dlg(CreateForm<TdlgRowEdit>(kGroupRow));
+  std::unique_ptr<TdlgRowEdit> dlg(
+      CreateForm<TdlgRowEdit>(kGroupRow, KorvenaTest::LivingContext()));
   dlg->SetLookupSource("fdsParents", w->DeclaredDataSet("fdsParents"));
   return dlg;
 }

@@ -100,7 +100,7 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   TScriptedMessages messages;
   TTestMain* main = Main();
   main->SetUser(5, 4);
-  TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Current());
+  TdlgSelConvert* dlg = dlgSelConvert(KorvenaTest::LivingContext());
   dlg->SetDocID(kSource);
   dlg->SetDocType(1);
   dlg->SetUserID(7);
@@ -186,7 +186,7 @@ TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
   SeedDocuments();
   TScriptedMessages messages;
   TTestMain* main = Main();
-  TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Current());
+  TdlgSelConvert* dlg = dlgSelConvert(KorvenaTest::LivingContext());
   // A first caller: a delivery of the wholesaler.
   dlg->SetDocID(kSource);
   dlg->SetDocType(1);
@@ -260,7 +260,7 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
       "commit;");
 
   RegisterCommonDialogs();
-  TdlgDocHistory* dlg = dlgDocHistory(TWindowContext::Current());
+  TdlgDocHistory* dlg = dlgDocHistory(KorvenaTest::LivingContext());
   int states = 0;
   QList<int> newest, older;
   QString scanned, moment;
@@ -297,7 +297,7 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
                      scanned = dlg->fdsContentsHistory->FieldValue("TOVAR_CODE").toString();
                      dlg->CancelDialog();
                    }});
-  SharedDialogs().DocumentHistory(TWindowContext::Current(), 1, kEdited);
+  SharedDialogs().DocumentHistory(KorvenaTest::LivingContext(), 1, kEdited);
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Історія змін документу"));
   EXPECT_EQ(states, 2);
   EXPECT_EQ(moment, QStringLiteral("2026.03.05 10:00:00"));
@@ -308,7 +308,7 @@ TEST_F(History, TwoSavesWithinOneSecondKeepTheirOwnLines) {
 
 TEST_F(Accounts, PickAnAccountOrAddANewOne) {
   SeedDocuments();
-  TdlgSelAccount* dlg = dlgSelAccount(TWindowContext::Current());
+  TdlgSelAccount* dlg = dlgSelAccount(KorvenaTest::LivingContext());
   dlg->SetCAgentID(kBuyer);
   ASSERT_EQ(dlg->fdsAccounts->RecordCount(), 1);
   WhileModal(dlg, {[&] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); }});
@@ -369,7 +369,7 @@ TEST_F(ValuesList, ValuesAreAddedOnceAndDeletedWhole) {
         .toInt();
   };
   TScriptedMessages messages;
-  TdlgValuesList* dlg = dlgValuesList(TWindowContext::Current());
+  TdlgValuesList* dlg = dlgValuesList(KorvenaTest::LivingContext());
   dlg->SetValueType("TAKEMONEY_REASONS");
   EXPECT_EQ(ListTexts(dlg->lstValues), (QStringList{"Інкасація", "Ремонт"}));
   EXPECT_EQ(dlg->lstValues->font().pixelSize(), 16);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "forms/f_parentdlg.h"
@@ -151,11 +152,15 @@ inline QString DbErrorOf(const std::function<void()>& action) {
   return {};
 }
 
-// A list window of class T made (FormCreate) with `args`, added to the main window with its
-// stored layout loaded.
+// A list window of class T made (FormCreate) with `args` (none: the main window's context
+// for a window that takes one), added to the main window with its stored layout loaded.
 template <class T, class... A>
 T* OpenChild(A&&... args) {
-  auto* w = CreateForm<T>(std::forward<A>(args)...);
+  T* w = nullptr;
+  if constexpr (sizeof...(A) == 0 && std::is_constructible_v<T, const TWindowContext&>)
+    w = CreateForm<T>(TWindowContext::Of(Main()));
+  else
+    w = CreateForm<T>(std::forward<A>(args)...);
   Main()->AddChildWindow(w);
   w->LoadFormSettings();
   QCoreApplication::processEvents();
@@ -192,7 +197,8 @@ namespace FormsTest {
 class TfrmSampleStorages : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmSampleStorages(int documentType = 1) : FType(documentType) {
+  explicit TfrmSampleStorages(int documentType = 1)
+      : TfrmParentChild(KorvenaTest::LivingContext()), FType(documentType) {
     setObjectName(QStringLiteral("frmSampleStorages"));
     setWindowTitle(QStringLiteral("Склади"));
     fdsContents = new TFbDataSet(GetMainForm()->fdbMain(), this);

@@ -105,7 +105,7 @@ QList<int> ShownIds(TdlgSelTovar* dlg) {
 }
 
 TdlgSelTovar* FreshPicker() {
-  auto* dlg = CreateForm<TdlgSelTovar>();
+  auto* dlg = CreateForm<TdlgSelTovar>(KorvenaTest::LivingContext());
   dlg->show();
   dlg->SetSearchText({});
   return dlg;
@@ -313,7 +313,7 @@ TEST_F(GoodsPicker, a_cancelled_new_item_leaves_nothing_behind) {
   dlg->SetTovarID(kGouda);
   int seen = 0;
   QString seenName;
-  dlg->EditCard = [&](int id) {
+  dlg->EditCard = [&](const TWindowContext&, int id) {
     seen = id;
     seenName = Scalar("select NAME from R_TOVAR where ID = :ID", {{"ID", id}}).toString();
     return false;
@@ -333,7 +333,7 @@ TEST_F(GoodsPicker, a_new_item_copies_the_highlighted_one_and_is_selected_on_ok)
   TdlgSelTovar* dlg = FreshPicker();
   dlg->SetTovarID(kGouda);
   int made = 0;
-  dlg->EditCard = [&](int id) {
+  dlg->EditCard = [&](const TWindowContext&, int id) {
     made = id;
     Exec("update R_TOVAR set NAME = 'Сир Голландський копія' where ID = :ID", {{"ID", id}});
     return true;
@@ -375,7 +375,7 @@ TEST_F(GoodsPicker, the_web_search_opens_the_encoded_code_then_starts_a_new_item
   dlg->SetAllowEdits(true);
   dlg->SetQueryCode(QStringLiteral("48&20 #1+2"));
   int cards = 0;
-  dlg->EditCard = [&](int) {
+  dlg->EditCard = [&](const TWindowContext&, int) {
     ++cards;
     return false;
   };
@@ -555,7 +555,7 @@ TEST(GoodsPictures, exif_orientation_turns_the_picture) {
 TEST_F(GoodsCard, the_third_picture_made_main_goes_first_and_the_others_shift) {
   World();
   TScriptedMessages messages;
-  auto* dlg = CreateForm<TdlgAddTovar>();
+  auto* dlg = CreateForm<TdlgAddTovar>(KorvenaTest::LivingContext());
   dlg->SetTovarID(kKefir);
   for (QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
     ASSERT_TRUE(dlg->StorePicture(Jpeg(c, c)));
@@ -579,7 +579,7 @@ TEST_F(GoodsCard, the_third_picture_made_main_goes_first_and_the_others_shift) {
 TEST_F(GoodsCard, a_new_card_refuses_pictures_and_stores_one_group_on_ok) {
   World();
   TScriptedMessages messages;
-  auto* dlg = CreateForm<TdlgAddTovar>();
+  auto* dlg = CreateForm<TdlgAddTovar>(KorvenaTest::LivingContext());
   dlg->SetTovarID(0);
   EXPECT_FALSE(dlg->StorePicture(Jpeg(Qt::red, Qt::red)));
   ASSERT_EQ(messages.Texts(), QStringList{QStringLiteral("Спершу збережіть товар.")});
@@ -615,7 +615,7 @@ TEST_F(
   TScriptedMessages messages;
   QTemporaryDir folder;
   Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
-  auto* dlg = CreateForm<TdlgAddTovar>();
+  auto* dlg = CreateForm<TdlgAddTovar>(KorvenaTest::LivingContext());
   dlg->SetPicturesFolder(folder.path());
   dlg->SetTovarID(kKefir);
   dlg->show();
@@ -664,7 +664,7 @@ TEST_F(GoodsCard,
   TScriptedMessages messages;
   TUrlRecorder browser(QStringLiteral("https"));
   Exec("delete from CR_TOVAR_IMAGES where TOVAR_ID = :ID", {{"ID", kKefir}});
-  auto* dlg = CreateForm<TdlgAddTovar>();
+  auto* dlg = CreateForm<TdlgAddTovar>(KorvenaTest::LivingContext());
   dlg->SetTovarID(kKefir);
   QGuiApplication::clipboard()->setText(QStringLiteral("Кефір"));
   EXPECT_FALSE(dlg->btnPasteClick());
@@ -700,7 +700,7 @@ TEST_F(GoodsCard,
 
 TEST_F(GoodsHistory, two_deliveries_their_serials_and_a_filter_that_does_not_outlive_its_caller) {
   World();
-  TdlgTovarHistory* dlg = dlgTovarHistory();
+  TdlgTovarHistory* dlg = dlgTovarHistory(KorvenaTest::LivingContext());
   dlg->SetTovarSerial({});
   dlg->SetTovarName(QStringLiteral("Молоко 'Галичина'"));
   dlg->SetTovarID(kMilk);
@@ -716,7 +716,7 @@ TEST_F(GoodsHistory, two_deliveries_their_serials_and_a_filter_that_does_not_out
   dlg->btnResetSerial->click();
   EXPECT_EQ(ds->RecordCount(), 2);
 
-  TdlgRestSerial* serials = dlgRestSerial();
+  TdlgRestSerial* serials = dlgRestSerial(KorvenaTest::LivingContext());
   serials->SetTovarID(kMilk);
   ASSERT_EQ(serials->fdsRestSerial->RecordCount(), 2);
   serials->fdsRestSerial->First();
@@ -729,17 +729,18 @@ TEST_F(GoodsHistory, two_deliveries_their_serials_and_a_filter_that_does_not_out
     dlg->CancelDialog();
   };
   OnNextDialog<TdlgTovarHistory>({[&](TdlgTovarHistory*) { count(); }});
-  SharedDialogs().GoodsHistory(kMilk, QStringLiteral("Молоко"), QStringLiteral("SN-B"));
+  SharedDialogs().GoodsHistory(KorvenaTest::LivingContext(), kMilk, QStringLiteral("Молоко"),
+                               QStringLiteral("SN-B"));
   EXPECT_EQ(rows, 1);
   OnNextDialog<TdlgTovarHistory>({[&](TdlgTovarHistory*) { count(); }});
-  SharedDialogs().GoodsHistory(kMilk, QStringLiteral("Молоко"), {});
+  SharedDialogs().GoodsHistory(KorvenaTest::LivingContext(), kMilk, QStringLiteral("Молоко"), {});
   EXPECT_EQ(rows, 2);
 }
 
 TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
   World();
   TScriptedMessages messages;
-  auto* dlg = CreateForm<TdlgGuaranty>();
+  auto* dlg = CreateForm<TdlgGuaranty>(KorvenaTest::LivingContext());
   dlg->SetGuarantyID(0);
   dlg->SetTovarID(kGouda);
   dlg->SetTovarName(QStringLiteral("Сир Голландський"));
@@ -796,8 +797,9 @@ TEST_F(Warranty, a_new_card_round_trip_and_an_unknown_id_refused) {
 
 TEST_F(Warranty, the_goods_button_opens_the_picker_without_edits_and_takes_its_choice) {
   World();
-  dlgSelTovar()->SetAllowEdits(true);  // a previous caller's setting must not carry over
-  auto* dlg = CreateForm<TdlgGuaranty>();
+  dlgSelTovar(KorvenaTest::LivingContext())
+      ->SetAllowEdits(true);  // a previous caller's setting must not carry over
+  auto* dlg = CreateForm<TdlgGuaranty>(KorvenaTest::LivingContext());
   dlg->SetTovarID(kMilk);
   dlg->SetTovarName(QStringLiteral("Молоко Галичина 2,5%"));
   bool allowEdits = true, editButtons = true;

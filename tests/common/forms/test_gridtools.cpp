@@ -19,7 +19,7 @@ class TfrmSampleAmounts : public TfrmParentChild {
   Q_OBJECT
 
  public:
-  TfrmSampleAmounts() {
+  TfrmSampleAmounts() : TfrmParentChild(KorvenaTest::LivingContext()) {
     setObjectName("frmSampleAmounts");
     setWindowTitle("Суми");
     fdsContents = new TFbDataSet(GetMainForm()->fdbMain(), this);
@@ -176,7 +176,7 @@ TEST_F(GridTools, ColumnManagerByCtrlD) {
   node.Clear();
   TfrmSampleAmounts* w = OpenAmounts();
   TDBGrid* grid = w->edbContents;
-  TdlgMngColumns* dlg = dlgMngColumns(TWindowContext::Current());
+  TdlgMngColumns* dlg = dlgMngColumns(KorvenaTest::LivingContext());
   QStringList shown;
   WhileModal(dlg, {[&] {
                for (int i = 0; i < dlg->clbColumns->Count(); ++i) shown << dlg->clbColumns->Text(i);

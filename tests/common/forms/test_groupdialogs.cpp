@@ -100,7 +100,7 @@ TEST_F(PeriodDialog, StandardPeriods) {
 
 TEST_F(PeriodDialog, ThePeriodButtonOfAListWindow) {
   TfrmSampleStorages* w = OpenList();
-  TdlgCorPeriod* dlg = dlgCorPeriod(TWindowContext::Current());
+  TdlgCorPeriod* dlg = dlgCorPeriod(KorvenaTest::LivingContext());
   EXPECT_EQ(dlg->PeriodButtons.at(4)->text(), QStringLiteral("Поточний\nмісяць"));
   const int before = w->PeriodReloads;
   QDate shownStart;
@@ -131,7 +131,7 @@ TEST_F(OptionsDialog, SizesToItsItems) {
       "\"\"лапками\"\"\"");
   EXPECT_EQ(parsed, (QStringList{"не заокруглювати ціну", "заокруглювати ціну до 10 коп вгору",
                                  "a, b", "простий", "з \"лапками\""}));
-  TdlgSelOptions* dlg = dlgSelOptions(TWindowContext::Current());
+  TdlgSelOptions* dlg = dlgSelOptions(KorvenaTest::LivingContext());
   dlg->SetOptionsTitle("Уточніть заокруглення при дооцінці");
   dlg->SetOptionsItems(
       QStringLiteral("\"не заокруглювати ціну\",\"заокруглювати ціну до 10 коп "
@@ -154,7 +154,7 @@ TEST_F(OptionsDialog, SizesToItsItems) {
 
 TEST_F(GroupDialogs, GroupListIndentsAndReadsTicksOrHighlights) {
   const TGroups& g = Groups();
-  TdlgGroupList* dlg = dlgGroupList(TWindowContext::Current());
+  TdlgGroupList* dlg = dlgGroupList(KorvenaTest::LivingContext());
   TCheckListBox* list = dlg->clbGroup;
   ASSERT_GE(list->Count(), 5);
   EXPECT_EQ(list->Data(0), 0);  // the root of the catalogue comes first, unindented
@@ -177,8 +177,8 @@ TEST_F(GroupDialogs, AddEditMoveWithTheRefusals) {
   TScriptedMessages messages;
   TfrmSampleStorages* w = OpenList();
   ASSERT_NE(TreeItem(w, g.A11), nullptr);
-  TdlgAddGroup* editor = dlgAddGroup(TWindowContext::Current());
-  TdlgSelOneGroup* picker = dlgSelOneGroup(TWindowContext::Current());
+  TdlgAddGroup* editor = dlgAddGroup(KorvenaTest::LivingContext());
+  TdlgSelOneGroup* picker = dlgSelOneGroup(KorvenaTest::LivingContext());
 
   // A new subgroup: an empty name is refused by the database and the editor stays open; the
   // stored group reaches the tree through the database's event.
@@ -265,7 +265,7 @@ TEST_F(GroupDialogs, TagsOfAGroupItsAncestorsAndTheGlobalOnes) {
     return true;
   }();
   (void)tags;
-  TdlgAddGroup* editor = dlgAddGroup(TWindowContext::Current());
+  TdlgAddGroup* editor = dlgAddGroup(KorvenaTest::LivingContext());
   editor->SetGroupID(g.A11);
   EXPECT_EQ(editor->edeGroupName->text(), QStringLiteral("Чохли"));
   TFbDataSet* ds = editor->fdsGroupTags;
@@ -371,7 +371,7 @@ TEST_F(DialogBase, ScreenshotOfTheActiveWindow) {
 TEST_F(GroupDialogs, TranslationsOfAGroupName) {
   const TGroups& g = Groups();
   TScriptedMessages messages;
-  TdlgAddGroup* editor = dlgAddGroup(TWindowContext::Current());
+  TdlgAddGroup* editor = dlgAddGroup(KorvenaTest::LivingContext());
   auto* button = editor->edeGroupName->findChild<QAction*>("edeGroupName_translations");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->toolTip(), QStringLiteral("Переклади"));
@@ -382,7 +382,7 @@ TEST_F(GroupDialogs, TranslationsOfAGroupName) {
   EXPECT_EQ(messages.Texts(), QStringList{"Збережіть запис перед тим, як вносити переклади."});
 
   editor->SetGroupID(g.B);
-  TdlgTranslations* dlg = dlgTranslations(TWindowContext::Current());
+  TdlgTranslations* dlg = dlgTranslations(KorvenaTest::LivingContext());
   QString caption;
   QStringList languages;
   bool duplicateRefused = false;

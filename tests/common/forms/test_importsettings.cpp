@@ -14,13 +14,14 @@
 
 #include "dialogs/d_importsettings.h"
 #include "docfiles/u_documentimport.h"
+#include "testmainwindow.h"
 #include "u_codeeditor.h"
 
 namespace {
 
 struct TEditorRig {
   std::unique_ptr<TdlgImportSettings> Dlg =
-      std::make_unique<TdlgImportSettings>(TWindowContext::Current());
+      std::make_unique<TdlgImportSettings>(KorvenaTest::LivingContext());
   TEditorRig() {
     Dlg->show();
     Dlg->edtConfig->setFocus();

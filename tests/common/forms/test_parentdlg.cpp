@@ -18,7 +18,9 @@ namespace {
 // A dialog whose OK handler validates and stores, as real dialogs do.
 class TdlgSample : public TfrmParentDlg {
  public:
-  TdlgSample() { setObjectName("dlgSample"); }
+  TdlgSample() : TfrmParentDlg(KorvenaTest::LivingContext(), nullptr) {
+    setObjectName("dlgSample");
+  }
   void btnOKClick() override {
     ++OkRuns;
     if (!Valid) return;  // stays open
@@ -129,8 +131,7 @@ TdlgLogin* Login() {
     return true;
   }();
   (void)once;
-  if (!dlgLogin) dlgLogin = CreateForm<TdlgLogin>();
-  return dlgLogin;
+  return ProgramLoginDialog(KorvenaTest::LivingContext());
 }
 
 struct TLoginResult {

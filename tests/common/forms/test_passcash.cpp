@@ -147,7 +147,7 @@ TEST_F(CashHandover, today_proposes_sales_rest_and_movements_and_stores_the_day)
                       {"serviceinclude", true},
                       {"passallcash", false}});
   TAnswers answers;
-  TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
   QString proposed, rest;
   QDate day;
   WhileModal(d, {[&] {
@@ -183,7 +183,7 @@ TEST_F(CashHandover, before_the_shift_time_the_previous_cash_day_is_handed_over_
   SetShiftTime(true);
   TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00
   TAnswers answers;
-  TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
   QString proposedCash, proposedRest;
   QDate day;
   WhileModal(d, {[&] {
@@ -223,7 +223,7 @@ TEST_F(CashHandover, refusals_keep_the_dialog_open_and_store_nothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TAnswers answers;
-    TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+    TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
     d->SetReportDate(c.Day);
     d->SetPassSumm(TDecimal(12));
     bool open = false;
@@ -248,7 +248,7 @@ TEST_F(CashHandover, a_worker_card_hands_over_without_a_password_for_the_set_day
           .value(0)
           .toLongLong();
   ASSERT_GT(card, 0);
-  TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
   // The caller's values hold for this showing: no proposal replaces them.
   d->SetReportDate(QDate(2026, 2, 27));
   d->SetPassSumm(TDecimal::Parse("55.10"));
@@ -275,7 +275,7 @@ TEST_F(CashHandover, a_worker_card_hands_over_without_a_password_for_the_set_day
 TEST_F(CashHandover, a_failed_save_is_shown_and_the_dialog_stays_open) {
   SeedCashDays();
   TAnswers answers;
-  TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
   d->SetReportDate(QDate(2026, 2, 20));
   d->SetPassSumm(TDecimal(100));
   bool open = false;
@@ -335,7 +335,7 @@ TEST_F(CashHandover,
   SetShiftTime(true);
   TestClock().Advance(qint64(17) * 3600 * 1000);  // 2026-03-03 02:00: the cash day is 03-02
   TAnswers answers;
-  TdlgPassCash* d = dlgPassCash(TWindowContext::Current());
+  TdlgPassCash* d = dlgPassCash(KorvenaTest::LivingContext());
   d->MailAccount = [&] {
     TInstallationMailSettings account;
     account.ReportSender = QStringLiteral("Каса <cash@example.test>");

@@ -419,7 +419,7 @@ TEST_F(TagDialogs, NewTagIsStoredWithItsLinkAndFirstValueOrTree) {
       {"Розміри", 2, "", 3, nullptr, true},
       {"Примітка виробника", 3, "", 5, nullptr, false},
   };
-  TdlgAddTag* dlg = dlgAddTag(TWindowContext::Current());
+  TdlgAddTag* dlg = dlgAddTag(KorvenaTest::LivingContext());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     dlg->SetGroupID(w.Group);
@@ -473,7 +473,7 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
   TScriptedMessages messages;
   const int tagsBefore = Scalar("select count(*) from TAG_NAMES").toInt();
   const int valuesBefore = Scalar("select count(*) from TAG_VALUES").toInt();
-  TdlgAddTag* dlg = dlgAddTag(TWindowContext::Current());
+  TdlgAddTag* dlg = dlgAddTag(KorvenaTest::LivingContext());
   dlg->SetGroupID(777);
   bool stillOpen = false;
   WhileModal(dlg, {[&] {
@@ -503,11 +503,11 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
 TEST_F(TagDialogs, GroupEditorLinksATagPickedOrCreatedInThePicker) {
   const TTagWorld& w = World();
   RegisterCommonDialogs();
-  TdlgAddGroup* editor = dlgAddGroup(TWindowContext::Current());
+  TdlgAddGroup* editor = dlgAddGroup(KorvenaTest::LivingContext());
   editor->SetGroupID(w.Other);
   ASSERT_TRUE(editor->btnAddTag->isEnabled());
-  TdlgSelTag* picker = dlgSelTag(TWindowContext::Current());
-  TdlgAddTag* adder = dlgAddTag(TWindowContext::Current());
+  TdlgSelTag* picker = dlgSelTag(KorvenaTest::LivingContext());
+  TdlgAddTag* adder = dlgAddTag(KorvenaTest::LivingContext());
   adder->SetGroupID(0);
 
   // Pick "Матеріал" with the keys.
@@ -554,7 +554,7 @@ TEST_F(TagDialogs, GroupEditorLinksATagPickedOrCreatedInThePicker) {
 
 TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
   World();
-  TdlgTagValues* dlg = dlgTagValues(TWindowContext::Current());
+  TdlgTagValues* dlg = dlgTagValues(KorvenaTest::LivingContext());
   dlg->SetTagID(kColour);
   EXPECT_EQ(dlg->lblTagName->text(), QStringLiteral("Колір"));
   ASSERT_EQ(dlg->fdsTagValues->RecordCount(), 3);

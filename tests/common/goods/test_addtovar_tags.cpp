@@ -56,7 +56,7 @@ class GoodsCardTags : public TFormsTest {
   void SetUp() override {
     SeedTags();
     TFormsTest::SetUp();
-    Card = dlgAddTovar();
+    Card = dlgAddTovar(KorvenaTest::LivingContext());
   }
   QVariant Stored(int tovar, int tag, const char* column) {
     return Scalar(QStringLiteral("select %1 from CR_TOVAR_TAGS where TOVAR_ID = :T and TAG_ID = :G")

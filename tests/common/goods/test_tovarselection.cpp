@@ -76,7 +76,7 @@ class GoodsSelection : public TFormsTest {
   void SetUp() override {
     SeedCatalogue();
     TFormsTest::SetUp();
-    Dlg = dlgTovarSelection();
+    Dlg = dlgTovarSelection(KorvenaTest::LivingContext());
   }
   QList<int> Listed() {
     QList<int> ids;

@@ -97,7 +97,7 @@ TFbDatabase* SendMailDialog::Db = nullptr;
 }  // namespace
 
 TEST_F(SendMailDialog, a_worker_without_mail_gets_the_fallback_account_and_can_store_his_own) {
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 901, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 901, Fallback, Secret);
   dlg.show();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Відправка пошти"));
   EXPECT_EQ(dlg.edtSender->text(), Fallback.Sender);
@@ -133,14 +133,14 @@ TEST_F(SendMailDialog,
        a_worker_with_mail_sees_his_account_and_the_fallback_password_is_never_stored) {
   {
     // Another worker's attachment is not told the password.
-    TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
     dlg.show();
     EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
     EXPECT_TRUE(dlg.MailSenderPassw().isEmpty());
   }
   LogIn("olga", "01a");
   {
-    TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+    TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
     dlg.show();
     EXPECT_EQ(dlg.edtSender->text(), QStringLiteral("Ольга <olga@shop.test>"));
     EXPECT_EQ(dlg.MailSenderPassw(), QStringLiteral("olga-pass"));
@@ -149,7 +149,7 @@ TEST_F(SendMailDialog,
   }
   ASSERT_TRUE(Db->Execute(
       QStringLiteral("update R_WORKERS set EMAIL = null, EMAILPASS = '' where ID = 902")));
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
   dlg.show();
   dlg.chbChangeSettings->click();
   dlg.btnOK->click();
@@ -159,7 +159,7 @@ TEST_F(SendMailDialog,
 }
 
 TEST_F(SendMailDialog, the_attachment_tick_follows_the_file) {
-  TdlgSendMail dlg(Db, Db->WriteTransaction(), 902, Fallback, Secret);
+  TdlgSendMail dlg(TWindowContext{}, Db, Db->WriteTransaction(), 902, Fallback, Secret);
   QStringList chooser{QString(), QStringLiteral("/tmp/звіт.pdf")};
   dlg.dlgOpen = [&] { return chooser.takeFirst(); };
   dlg.show();

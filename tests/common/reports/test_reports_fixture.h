@@ -24,7 +24,8 @@ using namespace FormsTest;
 class TfrmSampleCagents : public TfrmParentChild {
   Q_OBJECT
  public:
-  explicit TfrmSampleCagents(int documentType = 7) : FType(documentType) {
+  explicit TfrmSampleCagents(int documentType = 7)
+      : TfrmParentChild(KorvenaTest::LivingContext()), FType(documentType) {
     setObjectName(QStringLiteral("frmSampleCagents"));
     setWindowTitle(QStringLiteral("Контрагенти"));
     fdsCagents = new TFbDataSet(GetMainForm()->fdbMain(), this);

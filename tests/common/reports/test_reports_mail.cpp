@@ -260,7 +260,9 @@ namespace {
 class TfrmOpened : public TfrmParentChild {
   Q_OBJECT
  public:
-  TfrmOpened() { setObjectName(QStringLiteral("frmOpened")); }
+  TfrmOpened() : TfrmParentChild(KorvenaTest::LivingContext()) {
+    setObjectName(QStringLiteral("frmOpened"));
+  }
   void InitializeForm() override {
     FDocumentType = 13;
     TfrmParentChild::InitializeForm();

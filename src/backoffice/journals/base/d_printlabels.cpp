@@ -16,7 +16,8 @@
 #include "u_journaldecl.h"
 #include "widgets/u_messages.h"
 
-TdlgPrintLabels::TdlgPrintLabels(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPrintLabels::TdlgPrintLabels(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPrintLabels"));
   setWindowTitle(QStringLiteral("Друк етикеток"));
   auto* form = new QFormLayout(ClientArea());
@@ -114,4 +115,6 @@ void TdlgPrintLabels::ScanBarcode(const QString& code) {
     ShowError(QStringLiteral("Не вдалось додати етикетки в чергу друку: ") + error, this);
 }
 
-TdlgPrintLabels* dlgPrintLabels() { return SingleDialog<TdlgPrintLabels>(); }
+TdlgPrintLabels* dlgPrintLabels(const TWindowContext& context) {
+  return SingleDialog<TdlgPrintLabels>(context);
+}

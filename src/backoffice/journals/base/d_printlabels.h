@@ -14,7 +14,7 @@ class TdlgPrintLabels : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPrintLabels(QWidget* parent = nullptr);
+  explicit TdlgPrintLabels(const TWindowContext& context, QWidget* parent = nullptr);
 
   QString TovarCode() const;
   void SetTovarCode(const QString& code);
@@ -42,4 +42,4 @@ class TdlgPrintLabels : public TfrmParentDlg {
 // connection: the number of queue rows added, or -1 with the failure's user text.
 int QueueLabels(TWindowHost& main, const QString& code, int amount, int labelType, QString* error);
 
-TdlgPrintLabels* dlgPrintLabels();
+TdlgPrintLabels* dlgPrintLabels(const TWindowContext& context);

@@ -46,8 +46,7 @@ class TfrmJournal : public TfrmParentDoc {
   Q_OBJECT
 
  public:
-  TfrmJournal(const TJournalDecl& decl, const TWindowContext& context = TWindowContext::Current(),
-              QWidget* parent = nullptr);
+  TfrmJournal(const TJournalDecl& decl, const TWindowContext& context, QWidget* parent = nullptr);
 
   void InitializeForm() override;
   const TJournalDecl& JournalDecl() const { return FJournal; }

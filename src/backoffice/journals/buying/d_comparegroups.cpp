@@ -19,7 +19,8 @@ const QString kGroupsSelect = QStringLiteral(
     "left join R_GROUPS G on G.ID = A.GROUP_ID");
 }  // namespace
 
-TdlgCompareGroups::TdlgCompareGroups(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCompareGroups::TdlgCompareGroups(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCompareGroups"));
   setWindowTitle(QStringLiteral("Співставте групи товарів постачальника зі своїми"));
   fdsGroups = new TFbDataSet(Context().Database, this);

@@ -15,7 +15,7 @@ class TdlgCompareGroups : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCompareGroups(QWidget* parent = nullptr);
+  explicit TdlgCompareGroups(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetCAgentID(int id) { FCagent = id; }
   int CAgentID() const { return FCagent; }

@@ -19,7 +19,8 @@ constexpr int kCagentRole = Qt::UserRole;
 constexpr int kColumnRole = Qt::UserRole + 1;
 }  // namespace
 
-TdlgGenPrice::TdlgGenPrice(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgGenPrice::TdlgGenPrice(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgGenPrice"));
   setWindowTitle(QStringLiteral("Формування оптимального прайсу"));
   grbPriceLists = new QGroupBox(QStringLiteral("На основі прайс-листів"), ClientArea());
@@ -158,10 +159,12 @@ void TdlgGenPrice::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgGenPrice* dlgGenPrice() {
+TdlgGenPrice* dlgGenPrice(const TWindowContext& context) {
   static QPointer<TdlgGenPrice> dialog;
+  // One made for another program (a test's earlier main window) no longer serves.
+  if (dialog && dialog->Host() != context.Host) delete dialog;
   if (!dialog)
-    dialog = CreateForm<TdlgGenPrice>();
+    dialog = CreateForm<TdlgGenPrice>(context);
   else
     dialog->LoadSettings();
   return dialog;

@@ -19,7 +19,7 @@ class TdlgGenPrice : public TfrmParentDlg {
  public:
   static constexpr int kNoMethod = 0, kFromDeliveries = 1, kFromPriceLists = 16;
 
-  explicit TdlgGenPrice(QWidget* parent = nullptr);
+  explicit TdlgGenPrice(const TWindowContext& context, QWidget* parent = nullptr);
 
   int PriceMethod() const { return FPriceMethod; }
   // Re-reads the suppliers and the stored parameters; the method starts at none.
@@ -45,4 +45,4 @@ class TdlgGenPrice : public TfrmParentDlg {
   bool FLoading = false;
 };
 
-TdlgGenPrice* dlgGenPrice();
+TdlgGenPrice* dlgGenPrice(const TWindowContext& context);

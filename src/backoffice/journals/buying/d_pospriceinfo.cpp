@@ -9,7 +9,8 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 
-TdlgPosPriceInfo::TdlgPosPriceInfo(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPosPriceInfo::TdlgPosPriceInfo(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPosPriceInfo"));
   setWindowTitle(QStringLiteral("Інформація про рух позиції"));
   fdsPriceInfo = new TFbDataSet(Context().Database, this);
@@ -63,8 +64,9 @@ int TdlgPosPriceInfo::ShowModal() {
 
 void TdlgPosPriceInfo::btnOKClick() { TfrmParentDlg::btnOKClick(); }
 
-void ShowPosPriceInfo(QWidget* parent, int tovarId, const QString& tovarName) {
-  auto* dlg = CreateForm<TdlgPosPriceInfo>(parent);
+void ShowPosPriceInfo(const TWindowContext& context, QWidget* parent, int tovarId,
+                      const QString& tovarName) {
+  auto* dlg = CreateForm<TdlgPosPriceInfo>(context, parent);
   dlg->SetTovarID(tovarId);
   dlg->SetTovarName(tovarName);
   dlg->ShowModal();

@@ -15,7 +15,7 @@ class TdlgPosPriceInfo : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPosPriceInfo(QWidget* parent = nullptr);
+  explicit TdlgPosPriceInfo(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Opens the goods item's price history.
   void SetTovarID(int id);
@@ -40,4 +40,5 @@ class TdlgPosPriceInfo : public TfrmParentDlg {
 };
 
 // Shows the dialog for one goods item, modal.
-void ShowPosPriceInfo(QWidget* parent, int tovarId, const QString& tovarName);
+void ShowPosPriceInfo(const TWindowContext& context, QWidget* parent, int tovarId,
+                      const QString& tovarName);

@@ -15,7 +15,8 @@ const QString kArticleSelect = QStringLiteral(
     "on T.ID = A.TOVAR_ID");
 }  // namespace
 
-TdlgTovarArticles::TdlgTovarArticles(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTovarArticles::TdlgTovarArticles(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTovarArticles"));
   setWindowTitle(QStringLiteral("Артикули і назви товару у постачальників"));
   fdsArticles = new TFbDataSet(Context().Database, this);
@@ -87,8 +88,9 @@ void TdlgTovarArticles::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-void ShowTovarArticles(QWidget* parent, int tovarId, const QString& tovarName) {
-  auto* dlg = CreateForm<TdlgTovarArticles>(parent);
+void ShowTovarArticles(const TWindowContext& context, QWidget* parent, int tovarId,
+                       const QString& tovarName) {
+  auto* dlg = CreateForm<TdlgTovarArticles>(context, parent);
   dlg->SetTovarID(tovarId);
   dlg->SetTovarName(tovarName);
   dlg->ShowModal();

@@ -14,7 +14,7 @@ class TdlgTovarArticles : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTovarArticles(QWidget* parent = nullptr);
+  explicit TdlgTovarArticles(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Re-opens the goods item's articles; new rows belong to it.
   void SetTovarID(int id);
@@ -33,4 +33,5 @@ class TdlgTovarArticles : public TfrmParentDlg {
   int FTovarID = 0;
 };
 
-void ShowTovarArticles(QWidget* parent, int tovarId, const QString& tovarName);
+void ShowTovarArticles(const TWindowContext& context, QWidget* parent, int tovarId,
+                       const QString& tovarName);

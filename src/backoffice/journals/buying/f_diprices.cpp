@@ -201,18 +201,18 @@ void TfrmDIPrices::btnCleanPricesClick() {
 
 void TfrmDIPrices::btnPosInfoClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
-  ShowPosPriceInfo(this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
+  ShowPosPriceInfo(Context(), this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
                    fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
 }
 
 void TfrmDIPrices::btnArticlesClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
-  ShowTovarArticles(this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
+  ShowTovarArticles(Context(), this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
                     fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
 }
 
 bool TfrmDIPrices::GenerateOptimalPrice() {
-  TdlgGenPrice* dlg = dlgGenPrice();
+  TdlgGenPrice* dlg = dlgGenPrice(Context());
   if (dlg->ShowModal() != mrOk || dlg->PriceMethod() == TdlgGenPrice::kNoMethod) return false;
   TfrmParentMain* main = Context().Main;
   OutDocs::StatusMessage(this, QStringLiteral("Формується оптимальний прайс-лист."));

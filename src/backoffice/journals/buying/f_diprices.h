@@ -15,8 +15,7 @@ class TfrmDIPrices : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIPrices(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmDIPrices(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

@@ -158,6 +158,6 @@ void TfrmDOOrders::Generate(const char* procedure) {
 
 void TfrmDOOrders::btnPosInfoClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
-  ShowPosPriceInfo(this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
+  ShowPosPriceInfo(Context(), this, fdsContents->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
                    fdsContents->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
 }

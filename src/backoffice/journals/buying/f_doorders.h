@@ -14,8 +14,7 @@ class TfrmDOOrders : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOOrders(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmDOOrders(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   // The status text after a line of goodsName with present stock rest was saved.

@@ -9,8 +9,7 @@ class TfrmDOBill : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOBill(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TfrmDOBill(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

@@ -14,8 +14,7 @@ class TfrmDOCheck : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOCheck(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmDOCheck(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

@@ -13,8 +13,7 @@ class TfrmDODelivery : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDODelivery(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmDODelivery(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

@@ -24,7 +24,8 @@ QString TdlgDocsList::ListSQL() {
       "order by DOC_DATE desc, DOC_TYPE desc, ID desc");
 }
 
-TdlgDocsList::TdlgDocsList(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgDocsList::TdlgDocsList(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgDocsList"));
   setWindowTitle(QStringLiteral("Список документів"));
   fdsDocs = new TFbDataSet(Context().Database, this);
@@ -91,4 +92,6 @@ int TdlgDocsList::DocumentType() const {
   return fdsDocs->FieldValue(QStringLiteral("DOC_TYPE")).toInt();
 }
 
-TdlgDocsList* dlgDocsList() { return SingleDialog<TdlgDocsList>(); }
+TdlgDocsList* dlgDocsList(const TWindowContext& context) {
+  return SingleDialog<TdlgDocsList>(context);
+}

@@ -15,7 +15,7 @@ class TdlgDocsList : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgDocsList(QWidget* parent = nullptr);
+  explicit TdlgDocsList(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Re-reads the list of counterparty id (layout kept).
   void SetExtCagentID(int id);
@@ -38,4 +38,4 @@ class TdlgDocsList : public TfrmParentDlg {
   int FShowUncommited = 1;
 };
 
-TdlgDocsList* dlgDocsList();
+TdlgDocsList* dlgDocsList(const TWindowContext& context);

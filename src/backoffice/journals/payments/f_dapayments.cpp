@@ -145,7 +145,7 @@ void TfrmDAPayments::LinkDocuments() {
   const qint64 payment = DocumentID();
   if (payment < 0) return;
   RefuseCommitted();
-  TdlgDocsList* dlg = dlgDocsList();
+  TdlgDocsList* dlg = dlgDocsList(Context());
   dlg->SetShowUncommited(1);
   dlg->SetExtCagentID(fdsHeaders->FieldValue(QStringLiteral("EXT_CONTRAGENT")).toInt());
   if (dlg->ShowModal() != mrOk || dlg->DocumentID() < 0) return;

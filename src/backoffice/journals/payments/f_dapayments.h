@@ -16,8 +16,7 @@ class TfrmDAPayments : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDAPayments(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmDAPayments(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

@@ -3,7 +3,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-TdlgCodesList::TdlgCodesList(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCodesList::TdlgCodesList(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCodesList"));
   setWindowTitle(QStringLiteral("Список невідомих кодів"));
   lbxCodes = new QListWidget(ClientArea());
@@ -25,4 +26,6 @@ QStringList TdlgCodesList::CodesList() const {
   return out;
 }
 
-TdlgCodesList* dlgCodesList() { return SingleDialog<TdlgCodesList>(); }
+TdlgCodesList* dlgCodesList(const TWindowContext& context) {
+  return SingleDialog<TdlgCodesList>(context);
+}

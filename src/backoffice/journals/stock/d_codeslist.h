@@ -10,7 +10,7 @@ class TdlgCodesList : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCodesList(QWidget* parent = nullptr);
+  explicit TdlgCodesList(const TWindowContext& context, QWidget* parent = nullptr);
   // Replaces the listed codes.
   void SetCodesList(const QStringList& codes);
   QStringList CodesList() const;
@@ -18,4 +18,4 @@ class TdlgCodesList : public TfrmParentDlg {
   QListWidget* lbxCodes = nullptr;
 };
 
-TdlgCodesList* dlgCodesList();
+TdlgCodesList* dlgCodesList(const TWindowContext& context);

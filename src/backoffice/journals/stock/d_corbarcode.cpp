@@ -16,7 +16,8 @@ bool IsValidEAN13(const QString& code) {
   return AppendEANCheckDigit(code.left(12)) == code;
 }
 
-TdlgCorBarcode::TdlgCorBarcode(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgCorBarcode::TdlgCorBarcode(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgCorBarcode"));
   setWindowTitle(QStringLiteral("Уточнення штрих-коду"));
   auto* form = new QFormLayout(ClientArea());
@@ -111,4 +112,6 @@ void TdlgCorBarcode::ScanBarcode(const QString& code) {
   }
 }
 
-TdlgCorBarcode* dlgCorBarcode() { return SingleDialog<TdlgCorBarcode>(); }
+TdlgCorBarcode* dlgCorBarcode(const TWindowContext& context) {
+  return SingleDialog<TdlgCorBarcode>(context);
+}

@@ -12,7 +12,7 @@ class TdlgCorBarcode : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgCorBarcode(QWidget* parent = nullptr);
+  explicit TdlgCorBarcode(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetDeliveryID(qint64 id) { FDeliveryID = id; }
   // posId names the line when the caller knows it (the goods may be on two lines); 0 looks
@@ -36,4 +36,4 @@ class TdlgCorBarcode : public TfrmParentDlg {
 // True when code is 13 digits whose last is the check digit of the twelve before it.
 bool IsValidEAN13(const QString& code);
 
-TdlgCorBarcode* dlgCorBarcode();
+TdlgCorBarcode* dlgCorBarcode(const TWindowContext& context);

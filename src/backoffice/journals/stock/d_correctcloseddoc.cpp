@@ -8,7 +8,8 @@
 #include "u_decimaledit.h"
 #include "widgets/u_messages.h"
 
-TdlgCorrectClosedDoc::TdlgCorrectClosedDoc(QWidget* parent) : TdlgLogin(parent) {
+TdlgCorrectClosedDoc::TdlgCorrectClosedDoc(const TWindowContext& context, QWidget* parent)
+    : TdlgLogin(context, parent) {
   setObjectName(QStringLiteral("dlgCorrectClosedDoc"));
   setWindowTitle(QStringLiteral("Виправлення проведеного документу"));
   auto* form = new QFormLayout;
@@ -60,4 +61,6 @@ void TdlgCorrectClosedDoc::btnOKClick() {
   TdlgLogin::btnOKClick();
 }
 
-TdlgCorrectClosedDoc* dlgCorrectClosedDoc() { return SingleDialog<TdlgCorrectClosedDoc>(); }
+TdlgCorrectClosedDoc* dlgCorrectClosedDoc(const TWindowContext& context) {
+  return SingleDialog<TdlgCorrectClosedDoc>(context);
+}

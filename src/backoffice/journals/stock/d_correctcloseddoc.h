@@ -14,7 +14,7 @@ class TdlgCorrectClosedDoc : public TdlgLogin {
   Q_OBJECT
 
  public:
-  explicit TdlgCorrectClosedDoc(QWidget* parent = nullptr);
+  explicit TdlgCorrectClosedDoc(const TWindowContext& context, QWidget* parent = nullptr);
 
   TDecimal Amount() const;
   TDecimal IncPrice() const;
@@ -38,4 +38,4 @@ class TdlgCorrectClosedDoc : public TdlgLogin {
   void FormShow() override;
 };
 
-TdlgCorrectClosedDoc* dlgCorrectClosedDoc();
+TdlgCorrectClosedDoc* dlgCorrectClosedDoc(const TWindowContext& context);

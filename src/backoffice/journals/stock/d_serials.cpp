@@ -8,7 +8,8 @@
 #include "u_fbdatasetmodel.h"
 #include "ui/u_commands.h"
 
-TdlgSerials::TdlgSerials(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSerials::TdlgSerials(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSerials"));
   setWindowTitle(QStringLiteral("Серійні номери"));
   const QString fields = QStringLiteral("ID, EAN13, SERIAL, DOC_ID, DOC_TYPE, POS_ID");
@@ -83,4 +84,6 @@ void TdlgSerials::btnDeleteClick() {
   if (fdsSerials->Active() && fdsSerials->RecNo() >= 0) fdsSerials->Delete();
 }
 
-TdlgSerials* dlgSerials() { return SingleDialog<TdlgSerials>(); }
+TdlgSerials* dlgSerials(const TWindowContext& context) {
+  return SingleDialog<TdlgSerials>(context);
+}

@@ -13,7 +13,7 @@ class TdlgSerials : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgSerials(QWidget* parent = nullptr);
+  explicit TdlgSerials(const TWindowContext& context, QWidget* parent = nullptr);
 
   void SetDocID(qint64 id) { FDocID = id; }
   void SetDocType(int type) { FDocType = type; }
@@ -38,4 +38,4 @@ class TdlgSerials : public TfrmParentDlg {
   QString FTovarCode;
 };
 
-TdlgSerials* dlgSerials();
+TdlgSerials* dlgSerials(const TWindowContext& context);

@@ -40,8 +40,7 @@ class TfrmDIDelivery : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIDelivery(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmDIDelivery(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

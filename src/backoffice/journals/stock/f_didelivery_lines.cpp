@@ -139,7 +139,7 @@ void TfrmDIDelivery::StoreSerialRun(const TSerialRun& run) {
 void TfrmDIDelivery::SerialsButtonClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
   PostPending(fdsContents);
-  TdlgSerials* dlg = dlgSerials();
+  TdlgSerials* dlg = dlgSerials(Context());
   dlg->SetDocID(HeaderID().toLongLong());
   dlg->SetDocType(1);
   dlg->SetTovarCode(LnValue(TLnCol::EXT_EAN13).toString());
@@ -199,7 +199,7 @@ void TfrmDIDelivery::CalcPrintLabels() {
 void TfrmDIDelivery::btnAddLabelClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
   PostPending(fdsContents);
-  TdlgPrintLabels* dlg = dlgPrintLabels();
+  TdlgPrintLabels* dlg = dlgPrintLabels(Context());
   dlg->SetTovarCode(LnValue(TLnCol::INT_EAN13).toString());
   dlg->SetTovarName(LnValue(TLnCol::NAME).toString());
   dlg->SetTovarPrice(LnValue(TLnCol::SELL_PRICE));
@@ -288,7 +288,7 @@ void TfrmDIDelivery::btnFillFromCagentClick() {
 void TfrmDIDelivery::btnCorBarcodeClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
   PostPending(fdsContents);
-  TdlgCorBarcode* dlg = dlgCorBarcode();
+  TdlgCorBarcode* dlg = dlgCorBarcode(Context());
   dlg->SetDeliveryID(HeaderID().toLongLong());
   dlg->SetTovarID(LnValue(TLnCol::TOVAR_ID).toLongLong(), LnValue(TLnCol::ID).toLongLong());
   if (dlg->ShowModal() != mrOk) return;
@@ -307,7 +307,7 @@ void TfrmDIDelivery::CorrectClosedLine() {
   DecimalOf(LnValue(TLnCol::AMOUNT), &amount);
   DecimalOf(LnValue(TLnCol::PRICE), &price);
   DecimalOf(LnValue(TLnCol::SELL_PRICE), &sell);
-  TdlgCorrectClosedDoc* dlg = dlgCorrectClosedDoc();
+  TdlgCorrectClosedDoc* dlg = dlgCorrectClosedDoc(Context());
   dlg->SetAmount(amount);
   dlg->SetIncPrice(price);
   dlg->SetOutPrice(sell);

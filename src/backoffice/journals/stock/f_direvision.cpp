@@ -415,7 +415,7 @@ void TfrmDIRevision::btnAddLabelClick() {
   if (!fdsContents->Active() || fdsContents->RecNo() < 0) return;
   SettlePendingLine();
   if (fdsContents->RecNo() < 0) return;
-  TdlgPrintLabels* dlg = dlgPrintLabels();
+  TdlgPrintLabels* dlg = dlgPrintLabels(Context());
   dlg->SetTovarCode(LnValue(TLnCol::TOVAR_CODE).toString());
   dlg->SetTovarName(LnValue(TLnCol::TOVAR_NAME).toString());
   dlg->SetTovarPrice(LnValue(TLnCol::PRICE));
@@ -435,7 +435,7 @@ void TfrmDIRevision::btnAddLabelClick() {
 }
 
 void TfrmDIRevision::ShowUnknownCodes() {
-  TdlgCodesList* dlg = dlgCodesList();
+  TdlgCodesList* dlg = dlgCodesList(Context());
   dlg->SetCodesList(FUnknownCodes);
   // OK confirms the codes were seen: the list starts again.
   if (dlg->ShowModal() == mrOk) FUnknownCodes.clear();

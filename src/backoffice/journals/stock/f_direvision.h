@@ -22,8 +22,7 @@ class TfrmDIRevision : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIRevision(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmDIRevision(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void InitializeForm() override;

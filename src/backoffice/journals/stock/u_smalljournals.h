@@ -14,8 +14,7 @@ class TfrmDIReturn : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIReturn(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmDIReturn(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
@@ -23,8 +22,7 @@ class TfrmDOReturn : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOReturn(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmDOReturn(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
@@ -32,8 +30,7 @@ class TfrmDIOff : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIOff(const TWindowContext& context = TWindowContext::Current(),
-                     QWidget* parent = nullptr);
+  explicit TfrmDIOff(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
@@ -41,8 +38,7 @@ class TfrmDIReturnG : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIReturnG(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmDIReturnG(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
@@ -50,8 +46,7 @@ class TfrmDOReturnG : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDOReturnG(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmDOReturnG(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 };
 
@@ -59,8 +54,7 @@ class TfrmDIRepair : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIRepair(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmDIRepair(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
  protected:
@@ -72,8 +66,7 @@ class TfrmDIMove : public TfrmJournal {
   Q_OBJECT
 
  public:
-  explicit TfrmDIMove(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TfrmDIMove(const TWindowContext& context, QWidget* parent = nullptr);
   static const TJournalDecl& Decl();
 
   void FillHeaderPickLists() override;

@@ -385,7 +385,8 @@ void TfrmReport::RunButton(const TReportButton& button) {
         TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
         return;
       }
-      SharedDialogs().GoodsHistory(id, ds->FieldValue(button.NameField).toString(), QString());
+      SharedDialogs().GoodsHistory(Context(), id, ds->FieldValue(button.NameField).toString(),
+                                   QString());
       grid->setFocus();
       break;
     }

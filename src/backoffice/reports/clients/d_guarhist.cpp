@@ -14,7 +14,8 @@ const TDataSetDecl& GuarantiesHistoryDataSetDecl() {
   return decl;
 }
 
-TdlgGuarantiesHistory::TdlgGuarantiesHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgGuarantiesHistory::TdlgGuarantiesHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgGuarantiesHistory"));
   setWindowTitle(QStringLiteral("Історія гарантійних обслуговувань"));
   auto* layout = new QVBoxLayout(ClientArea());

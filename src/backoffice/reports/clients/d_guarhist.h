@@ -13,7 +13,7 @@ class TdlgGuarantiesHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgGuarantiesHistory(QWidget* parent = nullptr);
+  explicit TdlgGuarantiesHistory(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
   void SetSerialNumber(const QString& serial);
 

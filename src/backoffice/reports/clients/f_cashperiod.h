@@ -11,8 +11,7 @@ class TfrmRpCashPeriod : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpCashPeriod(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmRpCashPeriod(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override { return FStorage; }

@@ -10,8 +10,7 @@ class TfrmRpClients : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpClients(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmRpClients(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsClients = nullptr;

@@ -85,7 +85,7 @@ void TfrmGivenGuaranties::ButtonClick(const QString& name) {
 }
 
 void TfrmGivenGuaranties::btnNewGuarantyClick() {
-  TdlgGuaranty* dlg = dlgGuaranty();
+  TdlgGuaranty* dlg = dlgGuaranty(Context());
   // A new card each time, for the goods and receipt of the current row: the dialog keeps the
   // card of a cancelled edit, which "new" would otherwise write over.
   dlg->SetGuarantyID(-1);
@@ -99,7 +99,7 @@ void TfrmGivenGuaranties::btnNewGuarantyClick() {
 
 void TfrmGivenGuaranties::btnEditGuarantyClick() {
   if (!fdsGivenGuaranties->Active() || fdsGivenGuaranties->IsEmpty()) return;
-  TdlgGuaranty* dlg = dlgGuaranty();
+  TdlgGuaranty* dlg = dlgGuaranty(Context());
   dlg->SetGuarantyID(fdsGivenGuaranties->FieldValue(QStringLiteral("ID")).toInt());
   if (dlg->ShowModal() == mrOk) fdsGivenGuaranties->Refresh();
 }

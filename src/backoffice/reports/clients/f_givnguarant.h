@@ -11,8 +11,7 @@ class TfrmGivenGuaranties : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmGivenGuaranties(const TWindowContext& context = TWindowContext::Current(),
-                               QWidget* parent = nullptr);
+  explicit TfrmGivenGuaranties(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnNewGuarantyClick();

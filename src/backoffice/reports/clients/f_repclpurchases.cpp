@@ -84,7 +84,7 @@ void TfrmRpClientsPurchases::btnSelCagentClick() {
 }
 
 void TfrmRpClientsPurchases::btnSelGroupClick() {
-  auto* picker = SingleDialog<TdlgSelCAgentType>();
+  auto* picker = SingleDialog<TdlgSelCAgentType>(Context());
   picker->SetUseSubtype(false);
   if (picker->ShowModal() != mrOk) return;
   FCAgent = QVariant();

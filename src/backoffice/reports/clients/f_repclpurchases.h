@@ -13,8 +13,7 @@ class TfrmRpClientsPurchases : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpClientsPurchases(const TWindowContext& context = TWindowContext::Current(),
-                                  QWidget* parent = nullptr);
+  explicit TfrmRpClientsPurchases(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnSelCagentClick();

@@ -12,8 +12,7 @@ class TfrmRpNetMarketing : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpNetMarketing(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TfrmRpNetMarketing(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void PeriodChanged() override;

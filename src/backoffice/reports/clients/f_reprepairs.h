@@ -9,8 +9,7 @@ class TfrmRpRepairs : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpRepairs(const TWindowContext& context = TWindowContext::Current(),
-                         QWidget* parent = nullptr);
+  explicit TfrmRpRepairs(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsGeneral = nullptr;

@@ -10,8 +10,7 @@ class TfrmRpRepairsDaily : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpRepairsDaily(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TfrmRpRepairsDaily(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void cmbStoragesChange();

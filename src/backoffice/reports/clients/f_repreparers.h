@@ -9,8 +9,7 @@ class TfrmRpReparers : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpReparers(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRpReparers(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsReparers = nullptr;

@@ -12,8 +12,7 @@ class TfrmServClients : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmServClients(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmServClients(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   // The text colour of a state; invalid for a value outside 0..4 (the grid's own).
   QColor StateColor(const QVariant& state) const;

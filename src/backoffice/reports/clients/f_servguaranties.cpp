@@ -74,7 +74,7 @@ void TfrmServGuaranties::btnDocHistoryClick() {
       fdsServices->FieldValue(QStringLiteral("TOVAR_SERIAL")).toString().trimmed();
   if (serial.isEmpty()) return;
   // The dialog lives on between uses: it is always given the serial of the row it is shown for.
-  auto* dlg = SingleDialog<TdlgGuarantiesHistory>();
+  auto* dlg = SingleDialog<TdlgGuarantiesHistory>(Context());
   dlg->SetSerialNumber(serial);
   dlg->ShowModal();
 }

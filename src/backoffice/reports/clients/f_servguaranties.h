@@ -10,8 +10,7 @@ class TfrmServGuaranties : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmServGuaranties(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TfrmServGuaranties(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void btnDocHistoryClick();

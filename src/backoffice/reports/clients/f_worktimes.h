@@ -12,8 +12,7 @@ class TfrmWorkTimesReport : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmWorkTimesReport(const TWindowContext& context = TWindowContext::Current(),
-                               QWidget* parent = nullptr);
+  explicit TfrmWorkTimesReport(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   QAbstractItemModel* FilteredDS() const override;

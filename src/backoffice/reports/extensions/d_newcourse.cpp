@@ -23,7 +23,8 @@ bool ReadRate(const QString& text, TDecimal* value) {
   return true;
 }
 
-TdlgNewCurrency::TdlgNewCurrency(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgNewCurrency::TdlgNewCurrency(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgNewCurrency"));
   setWindowTitle(QStringLiteral("Нова валюта"));
   auto* layout = new QFormLayout(ClientArea());
@@ -59,7 +60,8 @@ void TdlgNewCurrency::btnOKClick() {
   Accept();
 }
 
-TdlgNewCourse::TdlgNewCourse(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgNewCourse::TdlgNewCourse(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgNewCourse"));
   setWindowTitle(QStringLiteral("Нове значення курсу валюти"));
   auto* layout = new QFormLayout(ClientArea());
@@ -142,5 +144,9 @@ void TdlgNewCourse::btnOKClick() {
   Accept();
 }
 
-TdlgNewCurrency* dlgNewCurrency() { return SingleDialog<TdlgNewCurrency>(); }
-TdlgNewCourse* dlgNewCourse() { return SingleDialog<TdlgNewCourse>(); }
+TdlgNewCurrency* dlgNewCurrency(const TWindowContext& context) {
+  return SingleDialog<TdlgNewCurrency>(context);
+}
+TdlgNewCourse* dlgNewCourse(const TWindowContext& context) {
+  return SingleDialog<TdlgNewCourse>(context);
+}

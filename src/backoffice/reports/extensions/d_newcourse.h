@@ -27,7 +27,7 @@ class TdlgNewCurrency : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgNewCurrency(QWidget* parent = nullptr);
+  explicit TdlgNewCurrency(const TWindowContext& context, QWidget* parent = nullptr);
   QString CurrencyName() const;
   // The starting rate; valid after OK.
   TDecimal CurrencyCourse() const;
@@ -44,7 +44,7 @@ class TdlgNewCourse : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgNewCourse(QWidget* parent = nullptr);
+  explicit TdlgNewCourse(const TWindowContext& context, QWidget* parent = nullptr);
   QString CurrencyName() const;
   void SetCurrencyName(const QString& name);
   // The new rate; valid after OK.
@@ -68,5 +68,5 @@ class TdlgNewCourse : public TfrmParentDlg {
   QCheckBox* chbAddPricetags = nullptr;
 };
 
-TdlgNewCurrency* dlgNewCurrency();
-TdlgNewCourse* dlgNewCourse();
+TdlgNewCurrency* dlgNewCurrency(const TWindowContext& context);
+TdlgNewCourse* dlgNewCourse(const TWindowContext& context);

@@ -5,7 +5,8 @@
 
 #include "widgets/u_messages.h"
 
-TdlgSelProviders::TdlgSelProviders(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgSelProviders::TdlgSelProviders(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgSelProviders"));
   setWindowTitle(QStringLiteral("Постачальники прайсів"));
   auto* layout = new QVBoxLayout(ClientArea());

@@ -14,7 +14,7 @@ class TdlgSelProviders : public TfrmParentDlg {
 
  public:
   static constexpr int MaxProviders = 9;
-  explicit TdlgSelProviders(QWidget* parent = nullptr);
+  explicit TdlgSelProviders(const TWindowContext& context, QWidget* parent = nullptr);
 
   // Lists the suppliers (id, alias) with the chosen ones ticked.
   void SetProviders(const QList<QPair<int, QString>>& suppliers, const QList<int>& chosen);

@@ -161,7 +161,7 @@ void TfrmCourses::ShowCurrency(int id) {
 }
 
 void TfrmCourses::AddCurrency() {
-  TdlgNewCurrency* dlg = dlgNewCurrency();
+  TdlgNewCurrency* dlg = dlgNewCurrency(Context());
   if (dlg->ShowModal() != mrOk) return;
   const int user = Context().Main ? Context().Main->UserID() : 0;
   int id = 0;
@@ -191,7 +191,7 @@ void TfrmCourses::AddCurrency() {
 void TfrmCourses::NewCourse() {
   if (!fdsCourses->Active() || fdsCourses->IsEmpty()) return;
   const int id = fdsCourses->FieldValue(QStringLiteral("ID")).toInt();
-  TdlgNewCourse* dlg = dlgNewCourse();
+  TdlgNewCourse* dlg = dlgNewCourse(Context());
   dlg->SetCurrencyName(fdsCourses->FieldValue(QStringLiteral("NAME")).toString());
   dlg->SetCurrencyValue(DecimalOf(fdsCourses->FieldValue(QStringLiteral("COURSE_VALUE"))));
   dlg->SetRecalcPrices(true);

@@ -14,8 +14,7 @@ class TfrmCourses : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmCourses(const TWindowContext& context = TWindowContext::Current(),
-                       QWidget* parent = nullptr);
+  explicit TfrmCourses(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void AddCurrency();

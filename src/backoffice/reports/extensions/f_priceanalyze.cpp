@@ -67,7 +67,7 @@ TfrmPriceAnalyze::TfrmPriceAnalyze(const TWindowContext& context, QWidget* paren
     : TfrmReport(Decl(), context, parent) {
   fdsPriceAnalyze = DeclaredDataSet(QStringLiteral("fdsPriceAnalyze"));
   edbPriceAnalyze = DeclaredGrid(QStringLiteral("edbPriceAnalyze"));
-  dlgSelProviders = new TdlgSelProviders(this);
+  dlgSelProviders = new TdlgSelProviders(Context(), this);
 }
 
 QVariant TfrmPriceAnalyze::OwnInput(const QString&, const QString& param) const {

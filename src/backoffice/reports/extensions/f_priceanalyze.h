@@ -16,8 +16,7 @@ class TfrmPriceAnalyze : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmPriceAnalyze(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmPriceAnalyze(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The suppliers of the columns PRICE1.. in order (at most nine); re-reads the list.

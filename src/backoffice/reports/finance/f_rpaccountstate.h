@@ -10,8 +10,7 @@ class TfrmRpAccountState : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpAccountState(const TWindowContext& context = TWindowContext::Current(),
-                              QWidget* parent = nullptr);
+  explicit TfrmRpAccountState(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsAccountInfo = nullptr;

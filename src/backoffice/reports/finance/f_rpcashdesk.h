@@ -10,8 +10,7 @@ class TfrmRpCashdesk : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpCashdesk(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRpCashdesk(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The inputs of the chosen place: detail (STORAGE_ID, CACHEDESK_ID) and summary (STORAGE,

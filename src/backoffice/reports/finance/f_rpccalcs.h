@@ -15,8 +15,7 @@ class TfrmRpCCalcs : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpCCalcs(const TWindowContext& context = TWindowContext::Current(),
-                        QWidget* parent = nullptr);
+  explicit TfrmRpCCalcs(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void IntCagentChanged() override;

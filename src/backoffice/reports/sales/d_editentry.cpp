@@ -18,7 +18,8 @@ QString AccountText(const QString& code, const QString& name) {
   return code.leftJustified(10, QLatin1Char(' ')) + QLatin1Char(' ') + name;
 }
 
-TdlgEditEntry::TdlgEditEntry(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgEditEntry::TdlgEditEntry(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgEditEntry"));
   setWindowTitle(QStringLiteral("Редагування проводки"));
   auto* form = new QFormLayout(ClientArea());
@@ -66,4 +67,6 @@ void TdlgEditEntry::SetAccSumm(const TDecimal& summ) {
   edtSumm->setText(UserMoneyText(summ));
 }
 
-TdlgEditEntry* dlgEditEntry() { return SingleDialog<TdlgEditEntry>(); }
+TdlgEditEntry* dlgEditEntry(const TWindowContext& context) {
+  return SingleDialog<TdlgEditEntry>(context);
+}

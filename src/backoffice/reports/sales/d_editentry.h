@@ -15,7 +15,7 @@ class TdlgEditEntry : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgEditEntry(QWidget* parent = nullptr);
+  explicit TdlgEditEntry(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   int DtID() const;
@@ -38,4 +38,4 @@ class TdlgEditEntry : public TfrmParentDlg {
 QString AccountTreeSQL();
 QString AccountText(const QString& code, const QString& name);
 
-TdlgEditEntry* dlgEditEntry();
+TdlgEditEntry* dlgEditEntry(const TWindowContext& context);

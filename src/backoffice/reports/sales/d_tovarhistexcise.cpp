@@ -15,7 +15,8 @@ const TDataSetDecl& TovarHistExciseDataSetDecl() {
   return decl;
 }
 
-TdlgTovarHistExcise::TdlgTovarHistExcise(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgTovarHistExcise::TdlgTovarHistExcise(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgTovarHistExcise"));
   setWindowTitle(QStringLiteral("Історія руху акцизного товару"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -64,4 +65,6 @@ void TdlgTovarHistExcise::SetTovarID(int id) {
   LoadGridLayout(edbHistory);
 }
 
-TdlgTovarHistExcise* dlgTovarHistExcise() { return SingleDialog<TdlgTovarHistExcise>(); }
+TdlgTovarHistExcise* dlgTovarHistExcise(const TWindowContext& context) {
+  return SingleDialog<TdlgTovarHistExcise>(context);
+}

@@ -13,7 +13,7 @@ class TdlgTovarHistExcise : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgTovarHistExcise(QWidget* parent = nullptr);
+  explicit TdlgTovarHistExcise(const TWindowContext& context, QWidget* parent = nullptr);
   void FormCreate() override;
 
   int TovarID() const { return fTovarID; }
@@ -29,4 +29,4 @@ class TdlgTovarHistExcise : public TfrmParentDlg {
 
 const TDataSetDecl& TovarHistExciseDataSetDecl();
 
-TdlgTovarHistExcise* dlgTovarHistExcise();
+TdlgTovarHistExcise* dlgTovarHistExcise(const TWindowContext& context);

@@ -130,13 +130,13 @@ void TfrmRpPriceOffset::MoreInfo() {
     TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
     return;
   }
-  SharedDialogs().GoodsHistory(id.toInt(), name, QString());
+  SharedDialogs().GoodsHistory(Context(), id.toInt(), name, QString());
   edbPriceOffset->setFocus();
 }
 
 void TfrmRpPriceOffset::PriceHistory() {
   if (CurrentRow(edbPriceOffset) < 0) return;
-  TdlgPriceHistory* dlg = dlgPriceHistory();
+  TdlgPriceHistory* dlg = dlgPriceHistory(Context());
   dlg->SetTovarName(fdsPriceOffset->FieldValue(QStringLiteral("T_NAME")).toString());
   if (!dlg->SetTovarCode(fdsPriceOffset->FieldValue(QStringLiteral("T_CODE")).toString())) return;
   dlg->ShowModal();

@@ -9,8 +9,7 @@ class TfrmRpPriceOffset : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpPriceOffset(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TfrmRpPriceOffset(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override;

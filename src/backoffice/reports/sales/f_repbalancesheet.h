@@ -10,8 +10,7 @@ class TfrmRepBalanceSheet : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRepBalanceSheet(const TWindowContext& context = TWindowContext::Current(),
-                               QWidget* parent = nullptr);
+  explicit TfrmRepBalanceSheet(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // Asks, then rebuilds the period's entries and re-reads the sheet; false when declined or failed.

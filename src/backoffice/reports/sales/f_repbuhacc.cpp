@@ -104,7 +104,7 @@ void TfrmRpBuhAccState::ButtonClick(const QString& name) {
 void TfrmRpBuhAccState::EditEntry() {
   if (CurrentRow(edbAccEntries) < 0 || fdsAccEntries->FieldValue(QStringLiteral("DT_ID")).isNull())
     return;
-  TdlgEditEntry* dlg = dlgEditEntry();
+  TdlgEditEntry* dlg = dlgEditEntry(Context());
   dlg->SetDtID(fdsAccEntries->FieldValue(QStringLiteral("DT_ID")).toInt());
   dlg->SetKtID(fdsAccEntries->FieldValue(QStringLiteral("KT_ID")).toInt());
   dlg->SetAccSumm(DecimalOf(fdsAccEntries->FieldValue(QStringLiteral("A_SUMM"))));

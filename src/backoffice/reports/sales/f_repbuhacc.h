@@ -11,8 +11,7 @@ class TfrmRpBuhAccState : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpBuhAccState(const TWindowContext& context = TWindowContext::Current(),
-                             QWidget* parent = nullptr);
+  explicit TfrmRpBuhAccState(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int AccID() const { return fAccID; }

@@ -12,8 +12,7 @@ class TfrmRepECR : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRepECR(const TWindowContext& context = TWindowContext::Current(),
-                      QWidget* parent = nullptr);
+  explicit TfrmRepECR(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   void InitializeForm() override;
 

@@ -13,8 +13,7 @@ class TfrmRpSalesByProvider : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpSalesByProvider(const TWindowContext& context = TWindowContext::Current(),
-                                 QWidget* parent = nullptr);
+  explicit TfrmRpSalesByProvider(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   int GetStorage() override;

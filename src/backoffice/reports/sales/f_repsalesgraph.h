@@ -40,8 +40,7 @@ class TfrmGrGroupSales : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmGrGroupSales(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmGrGroupSales(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   TFbDataSet* fdsChart = nullptr;

@@ -125,7 +125,7 @@ void TfrmRpRestExcise::ButtonClick(const QString& name) {
 
 void TfrmRpRestExcise::DocHistory() {
   if (CurrentRow(edbRestExcise) < 0) return;
-  TdlgTovarHistExcise* dlg = dlgTovarHistExcise();
+  TdlgTovarHistExcise* dlg = dlgTovarHistExcise(Context());
   dlg->SetTovarID(fdsRestExcise->FieldValue(QStringLiteral("TOVAR_ID")).toInt());
   dlg->ShowModal();
   edbRestExcise->setFocus();
@@ -133,7 +133,7 @@ void TfrmRpRestExcise::DocHistory() {
 
 void TfrmRpRestExcise::PriceHistory() {
   if (CurrentRow(edbRestExcise) < 0) return;
-  ShowRowPriceHistory(fdsRestExcise, this);
+  ShowRowPriceHistory(Context(), fdsRestExcise, this);
   edbRestExcise->setFocus();
 }
 
@@ -143,7 +143,8 @@ void TfrmRpRestExcise::EditGoods() {
     TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
     return;
   }
-  if (SharedDialogs().EditGoods(fdsRestExcise->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
+  if (SharedDialogs().EditGoods(Context(),
+                                fdsRestExcise->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
     fdsRestExcise->Refresh();
   edbRestExcise->setFocus();
 }

@@ -11,8 +11,7 @@ class TfrmRpRestExcise : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpRestExcise(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmRpRestExcise(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
   void InitializeForm() override;
 

@@ -11,8 +11,7 @@ class TfrmRpSaleStat : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpSaleStat(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRpSaleStat(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   void IntCagentChanged() override;

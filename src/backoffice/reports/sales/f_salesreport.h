@@ -11,8 +11,7 @@ class TfrmRpSaleReport : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpSaleReport(const TWindowContext& context = TWindowContext::Current(),
-                            QWidget* parent = nullptr);
+  explicit TfrmRpSaleReport(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // Builds the report for the window's period; false when the user declined a long period.

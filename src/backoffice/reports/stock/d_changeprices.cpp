@@ -11,7 +11,8 @@
 
 #include "u_reportsql.h"
 
-TdlgChangePrices::TdlgChangePrices(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgChangePrices::TdlgChangePrices(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgChangePrices"));
   setWindowTitle(QStringLiteral("Масова переоцінка товарів"));
   auto* layout = new QFormLayout(ClientArea());
@@ -74,4 +75,6 @@ void TdlgChangePrices::FormShow() {
   UpdateOK();
 }
 
-TdlgChangePrices* dlgChangePrices() { return SingleDialog<TdlgChangePrices>(); }
+TdlgChangePrices* dlgChangePrices(const TWindowContext& context) {
+  return SingleDialog<TdlgChangePrices>(context);
+}

@@ -15,7 +15,7 @@ class TdlgChangePrices : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgChangePrices(QWidget* parent = nullptr);
+  explicit TdlgChangePrices(const TWindowContext& context, QWidget* parent = nullptr);
 
   int Percent() const;        // 0 when the box holds no whole number
   TDecimal NewPrice() const;  // 0 when the box holds no number; four decimals
@@ -35,4 +35,4 @@ class TdlgChangePrices : public TfrmParentDlg {
   void UpdateOK();
 };
 
-TdlgChangePrices* dlgChangePrices();
+TdlgChangePrices* dlgChangePrices(const TWindowContext& context);

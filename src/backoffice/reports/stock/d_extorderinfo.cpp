@@ -48,7 +48,8 @@ QString ExtOrderClearSQL() {
 }
 QString ExtOrderDeleteSQL() { return QStringLiteral("delete from VW_OUT_ORDER where ID = :ID"); }
 
-TdlgExtOrderInfo::TdlgExtOrderInfo(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgExtOrderInfo::TdlgExtOrderInfo(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgExtOrderInfo"));
   setWindowTitle(QStringLiteral("Інформація про замовлення"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -146,4 +147,6 @@ void TdlgExtOrderInfo::btnDeleteClick() {
   SetModalResult(mrOrderDeleted);
 }
 
-TdlgExtOrderInfo* dlgExtOrderInfo() { return SingleDialog<TdlgExtOrderInfo>(); }
+TdlgExtOrderInfo* dlgExtOrderInfo(const TWindowContext& context) {
+  return SingleDialog<TdlgExtOrderInfo>(context);
+}

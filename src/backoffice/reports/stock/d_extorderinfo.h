@@ -18,7 +18,7 @@ class TdlgExtOrderInfo : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgExtOrderInfo(QWidget* parent = nullptr);
+  explicit TdlgExtOrderInfo(const TWindowContext& context, QWidget* parent = nullptr);
 
   void FormCreate() override;
   int OrderID() const { return FOrderID; }
@@ -47,4 +47,4 @@ QString ExtOrderFinishSQL();
 QString ExtOrderClearSQL();
 QString ExtOrderDeleteSQL();
 
-TdlgExtOrderInfo* dlgExtOrderInfo();
+TdlgExtOrderInfo* dlgExtOrderInfo(const TWindowContext& context);

@@ -24,7 +24,8 @@ void Choose(QComboBox* c, int id) {
 }
 }  // namespace
 
-TdlgMoveTovar::TdlgMoveTovar(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgMoveTovar::TdlgMoveTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgMoveTovar"));
   setWindowTitle(QStringLiteral("Передача товару"));
   auto* layout = new QFormLayout(ClientArea());
@@ -104,4 +105,6 @@ void TdlgMoveTovar::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgMoveTovar* dlgMoveTovar() { return SingleDialog<TdlgMoveTovar>(); }
+TdlgMoveTovar* dlgMoveTovar(const TWindowContext& context) {
+  return SingleDialog<TdlgMoveTovar>(context);
+}

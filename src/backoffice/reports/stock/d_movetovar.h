@@ -16,7 +16,7 @@ class TdlgMoveTovar : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgMoveTovar(QWidget* parent = nullptr);
+  explicit TdlgMoveTovar(const TWindowContext& context, QWidget* parent = nullptr);
 
   int SndCAgent() const;
   void SetSndCAgent(int id);
@@ -44,4 +44,4 @@ class TdlgMoveTovar : public TfrmParentDlg {
   bool FFilled = false;
 };
 
-TdlgMoveTovar* dlgMoveTovar();
+TdlgMoveTovar* dlgMoveTovar(const TWindowContext& context);

@@ -9,7 +9,8 @@
 #include "u_reportsql.h"
 #include "widgets/u_messages.h"
 
-TdlgOffTovar::TdlgOffTovar(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgOffTovar::TdlgOffTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgOffTovar"));
   setWindowTitle(QStringLiteral("Списання товару"));
   auto* layout = new QFormLayout(ClientArea());
@@ -75,4 +76,6 @@ void TdlgOffTovar::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgOffTovar* dlgOffTovar() { return SingleDialog<TdlgOffTovar>(); }
+TdlgOffTovar* dlgOffTovar(const TWindowContext& context) {
+  return SingleDialog<TdlgOffTovar>(context);
+}

@@ -15,7 +15,7 @@ class TdlgOffTovar : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgOffTovar(QWidget* parent = nullptr);
+  explicit TdlgOffTovar(const TWindowContext& context, QWidget* parent = nullptr);
 
   int TovarID() const { return FTovarID; }
   // Refills the code list with the goods' distinct delivery codes (disabled when none).
@@ -39,4 +39,4 @@ class TdlgOffTovar : public TfrmParentDlg {
   int FTovarID = 0;
 };
 
-TdlgOffTovar* dlgOffTovar();
+TdlgOffTovar* dlgOffTovar(const TWindowContext& context);

@@ -22,7 +22,8 @@ const TDataSetDecl& Tovar4OrderDataSetDecl() {
   return decl;
 }
 
-TdlgOrderTovar::TdlgOrderTovar(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgOrderTovar::TdlgOrderTovar(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgOrderTovar"));
   setWindowTitle(QStringLiteral("Замовлення товару"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -123,4 +124,6 @@ void TdlgOrderTovar::btnOKClick() {
   TfrmParentDlg::btnOKClick();
 }
 
-TdlgOrderTovar* dlgOrderTovar() { return SingleDialog<TdlgOrderTovar>(); }
+TdlgOrderTovar* dlgOrderTovar(const TWindowContext& context) {
+  return SingleDialog<TdlgOrderTovar>(context);
+}

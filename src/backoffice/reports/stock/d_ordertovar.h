@@ -17,7 +17,7 @@ class TdlgOrderTovar : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgOrderTovar(QWidget* parent = nullptr);
+  explicit TdlgOrderTovar(const TWindowContext& context, QWidget* parent = nullptr);
 
   void FormCreate() override;
   int TovarID() const { return FTovarID; }
@@ -43,4 +43,4 @@ class TdlgOrderTovar : public TfrmParentDlg {
 // The deliveries list's dataset (the rests report declares it for the window SQL test).
 const TDataSetDecl& Tovar4OrderDataSetDecl();
 
-TdlgOrderTovar* dlgOrderTovar();
+TdlgOrderTovar* dlgOrderTovar(const TWindowContext& context);

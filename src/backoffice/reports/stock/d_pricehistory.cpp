@@ -47,7 +47,8 @@ QLineEdit* Box(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TdlgPriceHistory::TdlgPriceHistory(QWidget* parent) : TfrmParentDlg(parent) {
+TdlgPriceHistory::TdlgPriceHistory(const TWindowContext& context, QWidget* parent)
+    : TfrmParentDlg(context, parent) {
   setObjectName(QStringLiteral("dlgPriceHistory"));
   setWindowTitle(QStringLiteral("Історія зміни цін товару"));
   auto* layout = new QVBoxLayout(ClientArea());
@@ -271,16 +272,18 @@ void TdlgPriceHistory::closeEvent(QCloseEvent* event) {
   TfrmParentDlg::closeEvent(event);
 }
 
-TdlgPriceHistory* dlgPriceHistory() { return SingleDialog<TdlgPriceHistory>(); }
+TdlgPriceHistory* dlgPriceHistory(const TWindowContext& context) {
+  return SingleDialog<TdlgPriceHistory>(context);
+}
 
-void ShowRowPriceHistory(TFbDataSet* rows, QWidget* owner) {
+void ShowRowPriceHistory(const TWindowContext& context, TFbDataSet* rows, QWidget* owner) {
   const QString code = rows->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
   if (code.isEmpty()) {
     ShowWarning(QStringLiteral("Для товарів без коду історію зміни цін відобразити неможливо."),
                 owner);
     return;
   }
-  TdlgPriceHistory* dlg = dlgPriceHistory();
+  TdlgPriceHistory* dlg = dlgPriceHistory(context);
   dlg->SetTovarName(rows->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
   if (!dlg->SetTovarCode(code)) return;
   if (dlg->ShowModal() == mrOk) rows->Refresh();

@@ -21,7 +21,7 @@ class TdlgPriceHistory : public TfrmParentDlg {
   Q_OBJECT
 
  public:
-  explicit TdlgPriceHistory(QWidget* parent = nullptr);
+  explicit TdlgPriceHistory(const TWindowContext& context, QWidget* parent = nullptr);
 
   void FormCreate() override;
   void ScanBarcode(const QString& code) override;
@@ -69,9 +69,9 @@ const TDataSetDecl& PriceHistoryDataSetDecl();
 // The price statement: one row per distinct live delivery code of :TOVAR_ID.
 QString PriceHistoryInsertSQL();
 
-TdlgPriceHistory* dlgPriceHistory();
+TdlgPriceHistory* dlgPriceHistory(const TWindowContext& context);
 
 // The price history of a report row's goods (its TOVAR_CODE and TOVAR_NAME fields), opened from
 // `owner`; a goods item without a code is told and nothing opens. Re-reads `rows` when a price
 // was set.
-void ShowRowPriceHistory(TFbDataSet* rows, QWidget* owner);
+void ShowRowPriceHistory(const TWindowContext& context, TFbDataSet* rows, QWidget* owner);

@@ -281,7 +281,8 @@ void TfrmRpRestsNow::EditTovar() {
     TSharedDialogs::NotAvailable(QStringLiteral("Картка товару"));
     return;
   }
-  if (SharedDialogs().EditGoods(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
+  if (SharedDialogs().EditGoods(Context(),
+                                fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt()))
     fdsRestsNow->Refresh();
 }
 
@@ -299,28 +300,28 @@ void TfrmRpRestsNow::TovarHistory() {
     TSharedDialogs::NotAvailable(QStringLiteral("Історія руху товару"));
     return;
   }
-  SharedDialogs().GoodsHistory(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
-                               fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString(),
-                               QString());
+  SharedDialogs().GoodsHistory(
+      Context(), fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt(),
+      fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString(), QString());
   edbRestsNow->setFocus();
 }
 
 void TfrmRpRestsNow::PriceHistory() {
   if (!CurrentRowValid()) return;
-  ShowRowPriceHistory(fdsRestsNow, this);
+  ShowRowPriceHistory(Context(), fdsRestsNow, this);
   edbRestsNow->setFocus();
 }
 
 void TfrmRpRestsNow::SerialRests() {
   if (!CurrentRowValid()) return;
-  TdlgRestSerial* dlg = dlgRestSerial();
+  TdlgRestSerial* dlg = dlgRestSerial(Context());
   dlg->SetTovarName(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_NAME")).toString());
   dlg->SetTovarID(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt());
   dlg->ShowModal();
 }
 
 void TfrmRpRestsNow::MassRevaluation() {
-  TdlgChangePrices* dlg = dlgChangePrices();
+  TdlgChangePrices* dlg = dlgChangePrices(Context());
   if (dlg->ShowModal() != mrOk) return;
   ChangePrices(dlg->Percent(), dlg->RoundUp(), dlg->NewPrice(), dlg->Reason());
 }
@@ -387,7 +388,7 @@ int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPr
 
 void TfrmRpRestsNow::WriteOff() {
   if (!CurrentRowValid()) return;
-  TdlgOffTovar* dlg = dlgOffTovar();
+  TdlgOffTovar* dlg = dlgOffTovar(Context());
   dlg->SetTovarID(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt());
   dlg->SetAmount(DecimalOf(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_AMOUNT"))));
   // The row's own storage: with "Всі склади" the list gives no storage to write off from.
@@ -398,7 +399,7 @@ void TfrmRpRestsNow::WriteOff() {
 
 void TfrmRpRestsNow::MoveTovar() {
   if (!CurrentRowValid()) return;
-  TdlgMoveTovar* dlg = dlgMoveTovar();
+  TdlgMoveTovar* dlg = dlgMoveTovar(Context());
   dlg->SetSndCAgent(IntCagent());
   dlg->SetSndStorage(fdsRestsNow->FieldValue(QStringLiteral("STOR_ID")).toInt());
   dlg->TovarCode = fdsRestsNow->FieldValue(QStringLiteral("TOVAR_CODE")).toString();
@@ -408,7 +409,7 @@ void TfrmRpRestsNow::MoveTovar() {
 
 void TfrmRpRestsNow::OrderTovar() {
   if (!CurrentRowValid()) return;
-  TdlgOrderTovar* dlg = dlgOrderTovar();
+  TdlgOrderTovar* dlg = dlgOrderTovar(Context());
   dlg->SetTovarID(fdsRestsNow->FieldValue(QStringLiteral("TOVAR_ID")).toInt());
   dlg->ShowModal();
 }

@@ -22,8 +22,7 @@ class TfrmRpRestsNow : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpRestsNow(const TWindowContext& context = TWindowContext::Current(),
-                          QWidget* parent = nullptr);
+  explicit TfrmRpRestsNow(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmRpRestsNow() override;
   static const TReportDecl& Decl();
 

@@ -230,7 +230,8 @@ void TfrmRpRestTovar::ButtonClick(const QString& name) {
 bool TfrmRpRestTovar::FormKeyUp(QKeyEvent* event) {
   if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_E) {
     if (fdsTovarMove->Active() && !fdsTovarMove->IsEmpty() && SharedDialogs().EditGoods)
-      SharedDialogs().EditGoods(fdsTovarMove->FieldValue(QStringLiteral("T_ID")).toInt());
+      SharedDialogs().EditGoods(Context(),
+                                fdsTovarMove->FieldValue(QStringLiteral("T_ID")).toInt());
     return true;
   }
   if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_H) {
@@ -285,7 +286,7 @@ void TfrmRpRestTovar::BuildOrderButtons() {
 }
 
 void TfrmRpRestTovar::OrderButtonClick(int orderId) {
-  TdlgExtOrderInfo* dlg = dlgExtOrderInfo();
+  TdlgExtOrderInfo* dlg = dlgExtOrderInfo(Context());
   dlg->SetOrderID(orderId);
   const int result = dlg->ShowModal();
   if (result == mrOk) {
@@ -449,7 +450,7 @@ void TfrmRpRestTovar::OrderSelected() {
 
 void TfrmRpRestTovar::WriteOff() {
   if (!fdsTovarMove->Active() || fdsTovarMove->IsEmpty()) return;
-  TdlgOffTovar* dlg = dlgOffTovar();
+  TdlgOffTovar* dlg = dlgOffTovar(Context());
   dlg->SetTovarID(fdsTovarMove->FieldValue(QStringLiteral("T_ID")).toInt());
   dlg->SetAmount(DecimalOf(fdsTovarMove->FieldValue(QStringLiteral("FIN_AMOUNT"))));
   dlg->Storage = GetStorage();
@@ -465,7 +466,7 @@ void TfrmRpRestTovar::MoveTovar() {
                 this);
     return;
   }
-  TdlgMoveTovar* dlg = dlgMoveTovar();
+  TdlgMoveTovar* dlg = dlgMoveTovar(Context());
   dlg->SetSndCAgent(IntCagent());
   dlg->SetSndStorage(GetStorage());
   dlg->TovarCode = fdsTovarMove->FieldValue(QStringLiteral("T_EAN13")).toString();
@@ -475,7 +476,7 @@ void TfrmRpRestTovar::MoveTovar() {
 
 void TfrmRpRestTovar::PriceHistory() {
   if (!fdsTovarMove->Active() || fdsTovarMove->IsEmpty()) return;
-  TdlgPriceHistory* dlg = dlgPriceHistory();
+  TdlgPriceHistory* dlg = dlgPriceHistory(Context());
   dlg->SetTovarID(fdsTovarMove->FieldValue(QStringLiteral("T_ID")).toInt());
   dlg->SetTovarName(fdsTovarMove->FieldValue(QStringLiteral("T_NAME")).toString());
   dlg->ShowModal();

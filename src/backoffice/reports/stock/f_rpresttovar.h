@@ -23,8 +23,7 @@ class TfrmRpRestTovar : public TfrmReport {
   Q_OBJECT
 
  public:
-  explicit TfrmRpRestTovar(const TWindowContext& context = TWindowContext::Current(),
-                           QWidget* parent = nullptr);
+  explicit TfrmRpRestTovar(const TWindowContext& context, QWidget* parent = nullptr);
   static const TReportDecl& Decl();
 
   // The order buttons: the open supplier orders of the period, rebuilt.
