@@ -237,9 +237,10 @@ struct TFbLivenessCheck::TState {
       return true;
     };
 
-    // Connected at once, so that a stall later finds an attachment that can be aborted.
-    bool running = connect();
-    while (running && WaitInterval()) {
+    // The own attachment is opened by the first round, not at once: the owner's start-up (the
+    // program's first screen) has the server to itself. A stall while connecting is judged as
+    // any other call's is, by aborting the watched attachment.
+    while (WaitInterval()) {
       if (!db.Connected()) {
         if (!connect()) break;
         if (!db.Connected()) continue;
