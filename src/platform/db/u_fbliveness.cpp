@@ -205,6 +205,9 @@ struct TFbLivenessCheck::TState {
   void RunProber() {
     TFbDatabase db;
     db.setObjectName(QStringLiteral("fdbLivenessCheck"));
+    // A connect on a frozen path is judged at the call's deadline; the attach itself then gives
+    // up soon after, so that the thread ends with its owner.
+    db.SetConnectTimeout((Options.TimeoutMs + 999) / 1000 + 1);
     {
       std::lock_guard lock(Mutex);
       Own = db.Aborter();
