@@ -113,6 +113,7 @@ class TWindowSuite : public ::testing::Test {
 using DatabaseMessages = TWindowSuite;
 using StatusIcon = TWindowSuite;
 using SocketScans = TWindowSuite;
+using DatabaseValues = TWindowSuite;
 
 TfrmSampleList* OpenList() {
   auto* w = CreateForm<TfrmSampleList>();
@@ -319,4 +320,38 @@ TEST_F(SocketScans, a_scan_goes_to_the_open_dialog_not_to_the_window_behind_it) 
   EXPECT_EQ(dlg->Others, QStringList{"SN-200"});
   delete dlg;
   CloseAll();
+}
+
+// The accounting method is the first price switch whose row holds its value, read with the
+// database tag at start and on a reload of the settings.
+TEST_F(DatabaseValues, the_accounting_method_is_the_first_price_switch_that_holds) {
+  struct {
+    const char* Name;
+    const char* Rows;  // the switches' values, as "KEY=VALUE;..."
+    int Method;
+  } cases[] = {
+      {"no switch", "", 0},
+      {"fifo", "PREFER_FIFO_PRICE=1", 1},
+      {"lifo", "PREFER_LIFO_PRICE=1", 2},
+      {"last price", "PREFER_LAST_PRICE=1", 3},
+      {"last price, second kind", "PREFER_LAST_PRICE=2", 4},
+      {"mild", "PREFER_MILD_PRICE=1", 5},
+      {"an earlier switch wins", "PREFER_MILD_PRICE=1;PREFER_LIFO_PRICE=1", 2},
+      {"a switch off is passed over", "PREFER_FIFO_PRICE=0;PREFER_LAST_PRICE=2", 4},
+      {"a value no test names counts as off", "PREFER_FIFO_PRICE=2", 0},
+  };
+  const QString clear = QStringLiteral(
+      "delete from s_settings where key_name in ('PREFER_FIFO_PRICE', 'PREFER_LIFO_PRICE', "
+      "'PREFER_LAST_PRICE', 'PREFER_MILD_PRICE'); ");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QString sql = clear;
+    for (const QString& row : QString::fromLatin1(c.Rows).split(';', Qt::SkipEmptyParts))
+      sql += QStringLiteral("insert into s_settings (key_name, key_value) values ('%1', '%2'); ")
+                 .arg(row.section('=', 0, 0), row.section('=', 1));
+    KorvenaTest::RunIsql(sql + QStringLiteral("commit;"));
+    Main()->ReloadSettings();
+    EXPECT_EQ(Main()->AccountingMethod(), c.Method);
+  }
+  KorvenaTest::RunIsql(clear + QStringLiteral("commit;"));
 }

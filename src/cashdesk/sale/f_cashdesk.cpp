@@ -449,8 +449,16 @@ void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
   fdsHeaders->SetParam(QStringLiteral("STORAGE"), main->StorageID());
   fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
   fdsHeaders->SetParam(QStringLiteral("SHOWDEL"), FShowDeleted ? 1 : 0);
+  const QVariant linesOf =
+      fdsContents->Active() ? fdsContents->Param(QStringLiteral("MAS_ID")) : QVariant();
   fdsHeaders->Open();
-  SyncLines(true);
+  // The headers' first scroll reads the current receipt's lines, unless they were open on it
+  // already: only then are they read again here.
+  const qint64 id = CheckID();
+  const bool fresh = fdsContents->Active() &&
+                     fdsContents->Param(QStringLiteral("MAS_ID")).toLongLong() == id &&
+                     !(linesOf.isValid() && linesOf.toLongLong() == id);
+  if (!fresh) SyncLines(true);
 }
 
 void TfrmCashdesk::FillPickLists() {

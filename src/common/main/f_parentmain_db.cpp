@@ -8,6 +8,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <typeinfo>
 
 #include "core/u_logger.h"
@@ -124,21 +125,29 @@ void TfrmParentMain::ReadDatabaseInfo() {
                                      {"PREFER_LAST_PRICE", "1", 3},
                                      {"PREFER_LAST_PRICE", "2", 4},
                                      {"PREFER_MILD_PRICE", "1", 5}};
+  // Every switch's count in one statement: a start-up asks the server once for them all.
   FAccountingMethod = 0;
   TFbQuery q(FDatabase, FRead);
   q.SetSQL(QStringLiteral(
-      "select count(*) from s_settings where key_name = :KEY_NAME and key_value = :KEY_VALUE"));
-  for (const auto& s : switches) {
-    q.SetParam(QStringLiteral("KEY_NAME"), QString::fromLatin1(s.Key));
-    q.SetParam(QStringLiteral("KEY_VALUE"), QString::fromLatin1(s.Value));
-    q.ExecQuery();
-    const qint64 count = q.Field(0).Value().toLongLong();
-    q.Close();
-    if (count == 1) {
-      FAccountingMethod = s.Method;
+      "select "
+      "(select count(*) from s_settings where key_name = :KEY_NAME0 and key_value = :KEY_VALUE0), "
+      "(select count(*) from s_settings where key_name = :KEY_NAME1 and key_value = :KEY_VALUE1), "
+      "(select count(*) from s_settings where key_name = :KEY_NAME2 and key_value = :KEY_VALUE2), "
+      "(select count(*) from s_settings where key_name = :KEY_NAME3 and key_value = :KEY_VALUE3), "
+      "(select count(*) from s_settings where key_name = :KEY_NAME4 and key_value = :KEY_VALUE4) "
+      "from rdb$database"));
+  for (size_t i = 0; i < std::size(switches); ++i) {
+    q.SetParam(QStringLiteral("KEY_NAME%1").arg(i), QString::fromLatin1(switches[i].Key));
+    q.SetParam(QStringLiteral("KEY_VALUE%1").arg(i), QString::fromLatin1(switches[i].Value));
+  }
+  q.ExecQuery();
+  for (size_t i = 0; i < std::size(switches); ++i) {
+    if (q.Field(int(i)).Value().toLongLong() == 1) {
+      FAccountingMethod = switches[i].Method;
       break;
     }
   }
+  q.Close();
 }
 
 QString TfrmParentMain::DatabaseInfoText() {

@@ -94,6 +94,7 @@ void TFbDatabase::Connect(const QString& databaseName, const QString& user,
   dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
   dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1251");
   dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+  if (FConnectTimeout > 0) dpb->insertInt(&status, isc_dpb_connect_timeout, FConnectTimeout);
   const QByteArray name = databaseName.toLocal8Bit();
   Firebird::IAttachment* attachment = FProvider->attachDatabase(
       &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));

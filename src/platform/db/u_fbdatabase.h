@@ -98,6 +98,9 @@ class TFbDatabase : public QObject {
   // databaseName is "server:path" (or a path or alias). Throws EFbError; a failed attach leaves
   // the object disconnected.
   void Connect(const QString& databaseName, const QString& user, const QString& password);
+  // Seconds an attach may wait for the server before it fails with a network error (0: the
+  // client's default): an attach cannot be aborted from another thread.
+  void SetConnectTimeout(int seconds) { FConnectTimeout = seconds; }
   // Rolls back both default transactions and detaches; never throws.
   void Disconnect() noexcept;
   bool Connected() const { return FAttachment != nullptr; }
@@ -187,6 +190,7 @@ class TFbDatabase : public QObject {
   bool FReadOnly = false;
   QString FLostReason;
   std::shared_ptr<TFbAttachmentAborter> FAborter = std::make_shared<TFbAttachmentAborter>();
+  int FConnectTimeout = 0;
   std::unique_ptr<TFbLivenessCheck> FLiveness;
   TFbTransaction* FGenerators = nullptr;
   std::map<QString, std::unique_ptr<FbDetail::TFbStatement>> FGenStatements;

@@ -205,6 +205,9 @@ struct TFbLivenessCheck::TState {
   void RunProber() {
     TFbDatabase db;
     db.setObjectName(QStringLiteral("fdbLivenessCheck"));
+    // A connect on a frozen path is judged at the call's deadline; the attach itself then gives
+    // up soon after, so that the thread ends with its owner.
+    db.SetConnectTimeout((Options.TimeoutMs + 999) / 1000 + 1);
     {
       std::lock_guard lock(Mutex);
       Own = db.Aborter();
@@ -237,9 +240,10 @@ struct TFbLivenessCheck::TState {
       return true;
     };
 
-    // Connected at once, so that a stall later finds an attachment that can be aborted.
-    bool running = connect();
-    while (running && WaitInterval()) {
+    // The own attachment is opened by the first round, not at once: the owner's start-up (the
+    // program's first screen) has the server to itself. A stall while connecting is judged as
+    // any other call's is, by aborting the watched attachment.
+    while (WaitInterval()) {
       if (!db.Connected()) {
         if (!connect()) break;
         if (!db.Connected()) continue;

@@ -2,7 +2,8 @@
 // TFbLivenessCheck: the periodic check of one connection, run on threads of its own so that
 // the owner's thread never waits on the network (TFbDatabase::StartLivenessCheck).
 //
-// Every round, on the check's own attachment to the same database as the same user:
+// Every round, on the check's own attachment to the same database as the same user (opened by
+// the first round, one interval after the start, and again whenever it is gone):
 //   1. a ping: the server and the network path answer;
 //   2. the watched attachment is still listed in MON$ATTACHMENTS (the server may drop it);
 //   3. the server's service manager can still open the database file (a file removed under a

@@ -119,7 +119,9 @@ QLineEdit* TDBGridHeader::Editor(int logical) const {
 }
 
 void TDBGridHeader::SyncEditors() {
-  const int n = count();
+  // The editors are made when the filter row is first shown: most grids never show it, and a
+  // window's start would make one editor for every column of every grid.
+  const int n = FFilterVisible || !FEditors.empty() ? count() : 0;
   while (static_cast<int>(FEditors.size()) > n) {
     delete FEditors.back();
     FEditors.pop_back();
@@ -130,6 +132,8 @@ void TDBGridHeader::SyncEditors() {
     e->setFrame(false);
     e->setObjectName(QStringLiteral("filter_%1").arg(logical));
     e->setPlaceholderText(QStringLiteral("…"));
+    // A filter set while the row was hidden shows in its editor.
+    e->setText(FGrid->Proxy()->ColumnFilter(logical));
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       const auto it = std::find(FEditors.begin(), FEditors.end(), e);
       if (it != FEditors.end())

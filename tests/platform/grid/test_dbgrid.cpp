@@ -57,6 +57,23 @@ TEST_F(GridFixture, filter_row_filters_locally_as_typed) {
   }
 }
 
+// The filter row's editors come with the row: a filter set while it was hidden shows in its
+// editor once shown, and typing there still filters.
+TEST_F(GridFixture, a_filter_set_while_the_row_is_hidden_shows_in_its_editor) {
+  ShowGrid();
+  Grid->SetColumnFilter(QStringLiteral("NAME"), QStringLiteral("ан"));
+  EXPECT_EQ(ShownNames(), QStringList{QStringLiteral("Ананас")});
+  Grid->SetFilterRowVisible(true);
+  QLineEdit* e = Grid->FilterEdit(QStringLiteral("NAME"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(e->text(), QStringLiteral("ан"));
+  QTest::keyClick(e, Qt::Key_Escape);
+  EXPECT_EQ(Grid->VisibleRowCount(), Table.RecordCount());
+  Grid->SetFilterRowVisible(false);
+  EXPECT_FALSE(e->isVisible());
+}
+
 TEST_F(GridFixture, search_panel_finds_rows_incrementally) {
   ShowGrid();
   ClickCell(0, QStringLiteral("NAME"));
