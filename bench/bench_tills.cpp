@@ -9,7 +9,8 @@
 // Tills are operated by people: a scanner gives a till a few scans a second at most. The
 // measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
 // of its scans; the scan-to-line time is from the scan to the line and header shown, the pause
-// not included. For comparison a run without pauses comes first (twenty back-to-back loops
+// not included; one till and twenty take turns in kRounds rounds, so that both see the machine's
+// load as it changes. For comparison a run without pauses comes first (twenty back-to-back loops
 // measure how many cores the machine has free more than the server's work per scan).
 // Last line: the median scan-to-line time of 20 tills against that of one till, at the pace.
 #include <QCoreApplication>
@@ -25,23 +26,24 @@ namespace {
 constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
 constexpr std::chrono::milliseconds kPace{250};
+constexpr int kRounds = 3;
 
 using KorvenaBench::TTill;
 
 struct TRunFigures {
   int Receipts = 0, Lost = 0, Doubled = 0, Errors = 0;
-  double MedianMs = 0;
+  std::vector<double> ScanMs;
+  double MedianMs() const { return KorvenaBench::Median(ScanMs); }
 };
 
-// Runs n tills for the fixed time at pace; what became of their receipts.
-TRunFigures Run(const QString& database, const QString& user, const QString& password, int n,
-                std::chrono::milliseconds pace) {
+// Runs n tills for `seconds` at pace; what became of their receipts, added to f.
+void Run(const QString& database, const QString& user, const QString& password, int n, int seconds,
+         std::chrono::milliseconds pace, TRunFigures& f) {
   const std::vector<TTill> tills =
-      KorvenaBench::RunTills(database, user, password, n, kSecondsPerRun, {}, pace);
+      KorvenaBench::RunTills(database, user, password, n, seconds, {}, pace);
 
   TFbDatabase db;
   db.Connect(database, user, password);
-  TRunFigures f;
   for (const TTill& t : tills) {
     f.Errors += t.Errors;
     for (qint64 id : t.Closed) {
@@ -72,12 +74,12 @@ TRunFigures Run(const QString& database, const QString& user, const QString& pas
         ++f.Doubled;
     }
   }
-  f.MedianMs = KorvenaBench::Median(KorvenaBench::ScanTimes(tills));
-  return f;
+  const std::vector<double> scans = KorvenaBench::ScanTimes(tills);
+  f.ScanMs.insert(f.ScanMs.end(), scans.begin(), scans.end());
 }
 
 double Ratio(const TRunFigures& one, const TRunFigures& many) {
-  return one.MedianMs > 0 ? many.MedianMs / one.MedianMs : 0.0;
+  return one.MedianMs() > 0 ? many.MedianMs() / one.MedianMs() : 0.0;
 }
 
 }  // namespace
@@ -92,22 +94,26 @@ int main(int argc, char** argv) {
   const QString& password = inputs.DbPass;
 
   const std::chrono::milliseconds none{0};
-  const TRunFigures loopOne = Run(database, user, password, 1, none);
-  const TRunFigures loopMany = Run(database, user, password, kMaxTills, none);
+  TRunFigures loopOne, loopMany;
+  Run(database, user, password, 1, kSecondsPerRun, none, loopOne);
+  Run(database, user, password, kMaxTills, kSecondsPerRun, none, loopMany);
   for (const auto* f : {&loopOne, &loopMany})
     std::printf("back-to-back: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &loopOne ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
   std::printf("back-to-back scan-to-line median: 1 till %.2f ms, %d tills %.2f ms, ratio %.2f\n",
-              loopOne.MedianMs, kMaxTills, loopMany.MedianMs, Ratio(loopOne, loopMany));
+              loopOne.MedianMs(), kMaxTills, loopMany.MedianMs(), Ratio(loopOne, loopMany));
   std::fflush(stdout);
 
-  const TRunFigures one = Run(database, user, password, 1, kPace);
-  const TRunFigures many = Run(database, user, password, kMaxTills, kPace);
+  TRunFigures one, many;
+  for (int round = 0; round < kRounds; ++round) {
+    Run(database, user, password, 1, kSecondsPerRun / 2, kPace, one);
+    Run(database, user, password, kMaxTills, kSecondsPerRun / 2, kPace, many);
+  }
   for (const auto* f : {&one, &many})
     std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &one ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
   std::printf("scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms\n",
-              static_cast<long long>(kPace.count()), one.MedianMs, kMaxTills, many.MedianMs);
+              static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs());
   std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", Ratio(one, many));
   return 0;
 }
