@@ -4,10 +4,18 @@
 // paid and closed. Half the scans are of ten popular goods every till sells. Each N runs for a
 // fixed time. Afterwards the database is asked what became of every receipt a till closed: lost
 // (not closed in the database), doubled (booked twice: money or goods rows more than once) and
-// the errors a cashier would have been shown. Last line: the median scan-to-line time of 20
-// tills against that of one till.
+// the errors a cashier would have been shown.
+//
+// Tills are operated by people: a scanner gives a till a few scans a second at most. The
+// measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
+// of its scans; the scan-to-line time is from the scan to the line and header shown, the pause
+// not included; one till and twenty take turns in kRounds rounds, so that both see the machine's
+// load as it changes. For comparison a run without pauses comes first (twenty back-to-back loops
+// measure how many cores the machine has free more than the server's work per scan).
+// Last line: the median scan-to-line time of 20 tills against that of one till, at the pace.
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -17,21 +25,29 @@ namespace {
 
 constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
+constexpr std::chrono::milliseconds kPace{250};
+constexpr int kRounds = 3;
 
 using KorvenaBench::TTill;
 
-// Runs n tills for the fixed time; the median scan-to-line time in ms.
-double Run(const QString& database, const QString& user, const QString& password, int n) {
+struct TRunFigures {
+  int Receipts = 0, Lost = 0, Doubled = 0, Errors = 0;
+  std::vector<double> ScanMs;
+  double MedianMs() const { return KorvenaBench::Median(ScanMs); }
+};
+
+// Runs n tills for `seconds` at pace; what became of their receipts, added to f.
+void Run(const QString& database, const QString& user, const QString& password, int n, int seconds,
+         std::chrono::milliseconds pace, TRunFigures& f) {
   const std::vector<TTill> tills =
-      KorvenaBench::RunTills(database, user, password, n, kSecondsPerRun);
+      KorvenaBench::RunTills(database, user, password, n, seconds, {}, pace);
 
   TFbDatabase db;
   db.Connect(database, user, password);
-  int receipts = 0, lost = 0, doubled = 0, errors = 0;
   for (const TTill& t : tills) {
-    errors += t.Errors;
+    f.Errors += t.Errors;
     for (qint64 id : t.Closed) {
-      ++receipts;
+      ++f.Receipts;
       TFbTransaction tr(&db, TFbTransactionKind::Read);
       const TFbParamList p = {{QStringLiteral("ID"), id}};
       const bool closed =
@@ -53,15 +69,17 @@ double Run(const QString& database, const QString& user, const QString& password
                             .toInt();
       tr.Commit();
       if (!closed)
-        ++lost;
+        ++f.Lost;
       else if (money > 1 || goods > 0)
-        ++doubled;
+        ++f.Doubled;
     }
   }
-  std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n", n, receipts,
-              lost, doubled, errors);
-  std::fflush(stdout);
-  return KorvenaBench::Median(KorvenaBench::ScanTimes(tills));
+  const std::vector<double> scans = KorvenaBench::ScanTimes(tills);
+  f.ScanMs.insert(f.ScanMs.end(), scans.begin(), scans.end());
+}
+
+double Ratio(const TRunFigures& one, const TRunFigures& many) {
+  return one.MedianMs() > 0 ? many.MedianMs() / one.MedianMs() : 0.0;
 }
 
 }  // namespace
@@ -72,9 +90,30 @@ int main(int argc, char** argv) {
       KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills));
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
-  const double one = Run(database, inputs.DbUser, inputs.DbPass, 1);
-  const double twenty = Run(database, inputs.DbUser, inputs.DbPass, kMaxTills);
-  std::printf("scan-to-line median: 1 till %.2f ms, %d tills %.2f ms\n", one, kMaxTills, twenty);
-  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", one > 0 ? twenty / one : 0.0);
+  const QString& user = inputs.DbUser;
+  const QString& password = inputs.DbPass;
+
+  const std::chrono::milliseconds none{0};
+  TRunFigures loopOne, loopMany;
+  Run(database, user, password, 1, kSecondsPerRun, none, loopOne);
+  Run(database, user, password, kMaxTills, kSecondsPerRun, none, loopMany);
+  for (const auto* f : {&loopOne, &loopMany})
+    std::printf("back-to-back: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
+                f == &loopOne ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
+  std::printf("back-to-back scan-to-line median: 1 till %.2f ms, %d tills %.2f ms, ratio %.2f\n",
+              loopOne.MedianMs(), kMaxTills, loopMany.MedianMs(), Ratio(loopOne, loopMany));
+  std::fflush(stdout);
+
+  TRunFigures one, many;
+  for (int round = 0; round < kRounds; ++round) {
+    Run(database, user, password, 1, kSecondsPerRun / 2, kPace, one);
+    Run(database, user, password, kMaxTills, kSecondsPerRun / 2, kPace, many);
+  }
+  for (const auto* f : {&one, &many})
+    std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
+                f == &one ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
+  std::printf("scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms\n",
+              static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs());
+  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", Ratio(one, many));
   return 0;
 }

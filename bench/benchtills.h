@@ -1,9 +1,13 @@
 #pragma once
 // Simulated tills, shared by the benchmarks that sell: each till is a thread with its own
 // connection, its own desk and storage rows, and sells through the sale screen's own datasets
-// (its declared SQL): a scanned code becomes a committed line read back with the receipt's
-// header, the receipt is paid and closed. Half the scans are of ten popular goods every till
-// sells. Header-only, with benchdatabase.h; links the cash desk's library.
+// (its declared SQL) as the screen does: a scanned code becomes a committed line through the
+// screen's own AppendScannedLine (whose post reads the line back), then the receipt's header is
+// read back; the lines follow the receipt by hand, not as a detail, so a header re-read does not
+// re-read every line. The receipt is paid and closed. Half the scans are of ten popular goods
+// every till sells. A till may scan at a cashier's pace: a fixed pause before each of its scans,
+// not counted in the scan-to-line time. Header-only, with benchdatabase.h; links the
+// cash desk's library.
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -22,6 +26,7 @@
 #include "f_cashdesk.h"
 #include "u_fbdataset.h"
 #include "u_fbtransaction.h"
+#include "u_saledata.h"
 
 namespace KorvenaBench {
 
@@ -91,9 +96,10 @@ inline QString TillCode(int goods) {
   return QStringLiteral("4%1").arg(goods, 12, 10, QLatin1Char('0'));
 }
 
-// One till selling receipts of kTillLinesPerReceipt lines until stop.
+// One till selling receipts of kTillLinesPerReceipt lines until stop, pausing `pace` before
+// each scan (none when zero).
 inline void Sell(const QString& database, const QString& user, const QString& password, TTill& till,
-                 const std::atomic<bool>& stop) {
+                 const std::atomic<bool>& stop, std::chrono::milliseconds pace) {
   TFbDatabase db;
   db.Connect(database, user, password);
   TFbTransaction read(&db, TFbTransactionKind::Read), write(&db, TFbTransactionKind::Write);
@@ -107,9 +113,7 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
   headers->SetParam(QStringLiteral("CACHEDESK"), till.Desk);
   headers->SetParam(QStringLiteral("SHOWDEL"), 0);
   headers->Open();
-  lines->SetMaster(headers.get());
   lines->SetParam(QStringLiteral("SHOWDEL"), 0);
-  lines->Open();
   std::mt19937 random(unsigned(till.Desk));
   std::uniform_int_distribution<int> any(kTillPopular + 1, kTillGoods), popular(1, kTillPopular),
       coin(0, 1);
@@ -127,18 +131,15 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
       headers->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
       headers->Post();
       write.Commit();
-      headers->Refresh();
-      lines->SyncWithMaster();
+      // The screen's SyncLines: the new receipt's lines.
+      if (lines->Active()) lines->Close();
+      lines->SetParam(QStringLiteral("MAS_ID"), id);
+      lines->Open();
       for (int i = 0; i < kTillLinesPerReceipt; ++i) {
         const QString code = TillCode(coin(random) ? popular(random) : any(random));
+        if (pace.count() > 0) std::this_thread::sleep_for(pace);
         const auto start = std::chrono::steady_clock::now();
-        lines->Append();
-        lines->SetFieldValue(QStringLiteral("CHECK_ID"), id);
-        lines->SetFieldValue(QStringLiteral("TOVAR_CODE"), code);
-        lines->SetFieldValue(QStringLiteral("AMOUNT"), 1);
-        lines->Post();
-        write.Commit();
-        lines->Refresh();
+        AppendScannedLine(lines.get(), id, code);
         headers->Refresh();
         till.ScanMs.push_back(Seconds(start) * 1000);
       }
@@ -164,17 +165,18 @@ inline void Sell(const QString& database, const QString& user, const QString& pa
   read.RollbackNoThrow();
 }
 
-// Tills 1..n sell on their threads for `seconds`; meanwhile the calling thread runs `meanwhile`
-// again and again (sleeps when there is none). The tills as they ended.
+// Tills 1..n sell on their threads for `seconds`, at `pace` (Sell); meanwhile the calling thread
+// runs `meanwhile` again and again (sleeps when there is none). The tills as they ended.
 inline std::vector<TTill> RunTills(const QString& database, const QString& user,
                                    const QString& password, int n, int seconds,
-                                   const std::function<void()>& meanwhile = {}) {
+                                   const std::function<void()>& meanwhile = {},
+                                   std::chrono::milliseconds pace = {}) {
   std::vector<TTill> tills(static_cast<size_t>(n));
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < n; ++i) {
     tills[size_t(i)].Desk = i + 1;
-    threads.emplace_back([&, i] { Sell(database, user, password, tills[size_t(i)], stop); });
+    threads.emplace_back([&, i] { Sell(database, user, password, tills[size_t(i)], stop, pace); });
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   if (meanwhile)

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "d_showcheck.h"
 #include "pellixdouble.h"
 #include "registry/u_shareddialogs.h"
@@ -212,6 +214,57 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
       "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID",
       {{"ID", Sale->CheckID()}});
   EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
+}
+
+// A changed line is recalculated alone while no other line can change with it: each step must
+// still give the new line the receipt's discount and leave the header its lines' sums.
+TEST_F(SaleScreen, lines_changed_after_a_receipts_percent_take_it_and_the_totals_follow) {
+  const auto totalsAreTheLines = [&] {
+    const TFbParamList id = {{"ID", Sale->CheckID()}};
+    EXPECT_EQ(Scalar("select (select sum(sll_summ) from out_checkbody where check_id = c.id and "
+                     "coalesce(deleted, 0) = 0) - c.sll_summ from out_check c where c.id = :ID",
+                     id)
+                  .toDouble(),
+              0.0);
+    EXPECT_EQ(Scalar("select sll_summ + rdc_summ - out_summ from out_check where id = :ID", id)
+                  .toDouble(),
+              0.0);
+  };
+  Sale->ScanInput(QString::fromLatin1(kBread));
+  Sale->edePercReduce->setValue(10);
+  struct {
+    const char* Name;
+    std::function<void()> Step;
+    QStringList Expected;
+    double Paid;
+  } steps[] = {
+      {"a scanned line",
+       [&] { Sale->ScanInput(QString::fromLatin1(kMilk)); },
+       {"4820000000017 x 1 = 22.05", "4820000000024 x 1 = 35.91"},
+       57.96},
+      {"a new amount",
+       [&] { Sale->EnterAmount(QStringLiteral("3")); },
+       {"4820000000017 x 1 = 22.05", "4820000000024 x 3 = 107.73"},
+       129.78},
+      {"a typed price",
+       [&] { Sale->EnterPrice(QStringLiteral("30")); },
+       {"4820000000017 x 1 = 22.05", "4820000000024 x 3 = 90.00"},
+       112.05},
+      {"a deleted line",
+       [&] {
+         Sale->fdsContents->Locate("TOVAR_CODE", QString::fromLatin1(kBread));
+         Sale->btnDelPosClick();
+       },
+       {"4820000000024 x 3 = 90.00"},
+       90.00},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Step();
+    EXPECT_EQ(Lines(), s.Expected);
+    EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), s.Paid);
+    totalsAreTheLines();
+  }
 }
 
 TEST_F(SaleScreen, a_discounted_line_pays_its_exact_sum_rounded_half_away_from_zero) {
