@@ -19,12 +19,6 @@ DECLARED_AHEAD = {
     ("procedure", "OUTDOC_LINE_PRICES"): ("280_outdocs.sql", "420_outchecks.sql"),
 }
 
-# Refusals still written out in files that are being reworked elsewhere: the file and the names
-# of REFUSAL_TEXT whose texts it still spells. Each is to be raised by its name.
-PENDING = {
-    "310_sale.sql": {"ERROR_CLOSED_CHECK.CHANGE"},
-}
-
 KIND = r"(table|view|procedure|trigger|generator|sequence|domain|exception|index|function|package)"
 CREATE = re.compile(
     r"^\s*(create\s+or\s+alter|recreate|create)\s+(?:unique\s+)?(?:(?:asc|desc)\w*\s+)?" + KIND +
@@ -135,7 +129,6 @@ def refusal_faults(schema, files):
                 texts[name] = said
     spelled = {(n.split(".", 1)[0], s): n for n, s in texts.items()}
     written = collections.defaultdict(list)
-    pending = collections.defaultdict(set)
     for f in files:
         with open(os.path.join(schema, f), encoding="utf-8") as handle:
             text = handle.read()
@@ -152,9 +145,7 @@ def refusal_faults(schema, files):
                 continue  # the two-line form itself is test_schema's check
             key, said = w.group(1), " ".join(w.group(2).split())
             name = spelled.get((key, said))
-            if name and name in PENDING.get(f, ()):
-                pending[f].add(name)
-            elif name:
+            if name:
                 faults.append("%s writes out the text of REFUSAL_TEXT('%s'): raise it by name" %
                               (where, name))
             else:
@@ -163,10 +154,6 @@ def refusal_faults(schema, files):
         if len(where) > 1:
             faults.append("the refusal %s %s is written out in %s: give it a name in REFUSAL_TEXT%s"
                           % (key, said, ", ".join(where), " (%s)" % home if home else ""))
-    for f, names in sorted(PENDING.items()):
-        for name in sorted(names - pending[f]):
-            faults.append("%s no longer writes out REFUSAL_TEXT('%s'): drop it from PENDING" %
-                          (f, name))
     return faults
 
 
