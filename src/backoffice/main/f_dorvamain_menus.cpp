@@ -133,7 +133,9 @@ void TfrmDorvaMain::tbtExportReportClick() {
 
 void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>(TWindowContext::Of(this))->ShowModal(); }
 
-void TfrmDorvaMain::ShowWhatsNew() { SingleDialog<TdlgWhatsNew>(TWindowContext::Of(this))->ShowModal(); }
+void TfrmDorvaMain::ShowWhatsNew() {
+  SingleDialog<TdlgWhatsNew>(TWindowContext::Of(this))->ShowModal();
+}
 
 void TfrmDorvaMain::FileExit() { close(); }
 
