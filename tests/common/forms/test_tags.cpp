@@ -567,7 +567,15 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
                      grid->View()->setCurrentIndex(cell);
                      grid->View()->setFocus();
                      QTest::keyClick(grid->View(), Qt::Key_F2);
-                     QWidget* editor = QApplication::focusWidget();
+                     // The editor takes the focus only once the dialog's window is active, which
+                     // a loaded machine may not have made it yet: find the editor itself.
+                     QWidget* editor = nullptr;
+                     QTest::qWaitFor(
+                         [&] {
+                           editor = grid->View()->viewport()->findChild<QLineEdit*>();
+                           return editor != nullptr && editor->isVisible();
+                         },
+                         60000);
                      if (!editor) {
                        ADD_FAILURE() << "no editor";
                        return;
@@ -581,7 +589,7 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
                    "and IS_DEFAULT = 0")
                 .toInt(),
             1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->fdsTagValues->RecordCount() == 4; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->fdsTagValues->RecordCount() == 4; }, 60000));
   dlg->fdsTagValues->First();
   EXPECT_EQ(dlg->ValueStr(), QStringLiteral("Білий"));
 }
