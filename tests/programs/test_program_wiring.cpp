@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "cagents/d_payment.h"
 #include "cagents/d_selcagent.h"
 #include "core/u_settings.h"
 #include "d_about.h"
@@ -45,11 +46,14 @@
 #include "forms/f_parentdlg.h"
 #include "goods/d_addtovar.h"
 #include "goods/d_guaranty.h"
+#include "goods/d_restserial.h"
 #include "goods/d_seltovar.h"
 #include "goods/d_tovarhist.h"
+#include "groups/d_addgroup.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
 #include "registry/u_windowregistry.h"
+#include "tags/d_tagvalues.h"
 #include "testdatabase.h"
 #include "testmainwindow.h"
 #include "u_cashdeskslots.h"
@@ -123,9 +127,10 @@ bool Connected(QObject* command, const char* signal) {
 }
 
 // Every command of the program's tool bars and menus, and of the command rows of a window
-// made from its registry, runs something; no two share a shortcut within their window; and a
-// command with a rights key finds its rule in the program's generated default layer, which is
-// where an administrator edits it (a key naming no node there would open for everybody).
+// made from its registry or of one of its single dialogs, runs something; no two share a shortcut
+// within their window; and a command with a rights key finds its rule in the program's generated
+// default layer, which is where an administrator edits it (a key naming no node there would open
+// for everybody).
 void CheckCommands(QWidget* window, const TAppSettings& rules) {
   QHash<QKeySequence, QString> keys;
   auto checkKey = [&](const QKeySequence& key, const QString& name) {
@@ -261,7 +266,9 @@ void CheckProgram(const QList<TDialogMaker>& ownDialogs) {
   }
   for (const QPointer<TfrmParentBase>& dialog : singles) {
     ASSERT_FALSE(dialog.isNull());
-    EXPECT_EQ(dialog->Host(), main.get()) << dialog->objectName().toStdString();
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    EXPECT_EQ(dialog->Host(), main.get());
+    CheckCommands(dialog, *rules);
   }
   KorvenaTest::CloseChildWindows(main.get());
   main.reset();
@@ -281,7 +288,9 @@ TEST(ProgramWiring,
   {
     SCOPED_TRACE("dorva");
     CheckProgram<TfrmDorvaMain>({Single<TdlgAbout>(), Single<TdlgPriceHistory>(),
-                                 Single<TdlgDocsList>(), Single<TdlgGuaranty>()});
+                                 Single<TdlgDocsList>(), Single<TdlgGuaranty>(),
+                                 Single<TdlgPayment>(), Single<TdlgRestSerial>(),
+                                 Single<TdlgAddGroup>(), Single<TdlgTagValues>()});
   }
   {
     SCOPED_TRACE("vimo");

@@ -44,6 +44,19 @@ QString RunText(const QString& logFile) {
   return start < 0 ? text : text.mid(text.lastIndexOf(QLatin1Char('\n'), start) + 1);
 }
 
+struct TProgram {
+  const char* Program;
+  const char* AppCode;
+  const char* Window;
+  int UserID;  // the worker logged in before the signal (Vimo saves for its computer: -1)
+};
+
+constexpr TProgram kVimo = {"vimo", "app_vimo", "frmVimoMain", -1};
+const TProgram kPrograms[] = {{"dorva", "app_dorva", "frmDorvaMain", 23},
+                              kVimo,
+                              {"tavlin", "app_tavlin", "frmTavlinMain", 21},
+                              {"service", "app_service", "frmServiceMain", 23}};
+
 class ProgramShutdown : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -70,7 +83,8 @@ class ProgramShutdown : public ::testing::Test {
     return env;
   }
 
-  // Starts a program and waits until its start-up is logged as done; returns its log file.
+  // Starts a program and waits until its start-up is logged as done; returns its log file, or
+  // nothing (a test failure, the program ended) when it does not get there.
   static QString Start(QProcess& p, const QString& program, const QString& appCode,
                        const QProcessEnvironment& env,
                        const QString& database = TestDatabase().ConnectString) {
@@ -89,7 +103,58 @@ class ProgramShutdown : public ::testing::Test {
     ADD_FAILURE() << program.toStdString()
                   << ": start-up not finished: " << p.readAllStandardError().toStdString()
                   << (log.isEmpty() ? std::string("(no log file)") : RunText(log).toStdString());
+    Stop(p);
     return {};
+  }
+
+  // Starts a program as the signal cases find it: logged in (Dorva by the token in env, the bar
+  // and the repair desk through their login dialog) or, for Vimo, past the after-load step.
+  static QString StartLoggedIn(QProcess& p, const TProgram& program,
+                               const QProcessEnvironment& env) {
+    const QString log = Start(p, program.Program, program.AppCode, env);
+    if (log.isEmpty()) return {};
+    QString command;
+    QString answer = QStringLiteral("TEXT ");
+    const QLatin1String app(program.AppCode);
+    if (app == QLatin1String("app_tavlin") || app == QLatin1String("app_service")) {
+      const QString login =
+          program.UserID == 21 ? QStringLiteral("barman") : QStringLiteral("master");
+      command = QStringLiteral(
+                    "type dlgLogin/edtUsername %1\ntype dlgLogin/edtPassword %2\n"
+                    "key dlgLogin/edtPassword Return\ngone dlgLogin\n")
+                    .arg(login, Password(login));
+      answer = QStringLiteral("GONE dlgLogin");
+    } else if (program.UserID == 23) {
+      command =
+          QString::fromUtf8("expect %1/StatusPanel0 Зареєстровано по токену\n").arg(program.Window);
+    } else {
+      command = QStringLiteral("text %1/StatusPanel0\n").arg(program.Window);
+    }
+    p.write(command.toUtf8());
+    if (ReadUntil(p, answer).contains(answer)) return log;
+    ADD_FAILURE() << program.Program << ": no " << answer.toStdString() << " after "
+                  << command.toStdString();
+    Stop(p);
+    return {};
+  }
+
+  // Sends the signal; true when the program then ends within 5 s with exit code 0. A program
+  // still running then is killed.
+  static bool EndsBySignal(QProcess& p, int signal, const char* name) {
+    EXPECT_EQ(::kill(pid_t(p.processId()), signal), 0);
+    if (!p.waitForFinished(5000)) {
+      ADD_FAILURE() << "still running 5 s after " << name;
+      Stop(p);
+      return false;
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return true;
+  }
+
+  static void Stop(QProcess& p) {
+    p.kill();
+    p.waitForFinished(5000);
   }
 
   // What the program wrote to standard output until `marker` appeared (or timeoutMs passed).
@@ -109,10 +174,7 @@ class ProgramShutdown : public ::testing::Test {
                                         const QString& log) {
     const bool ended = p.waitForFinished(timeoutMs);
     EXPECT_TRUE(ended) << why;
-    if (!ended) {
-      p.kill();
-      p.waitForFinished(5000);
-    }
+    if (!ended) Stop(p);
     EXPECT_EQ(p.exitCode(), 3);
     EXPECT_TRUE(
         QString::fromUtf8(p.readAllStandardError())
@@ -121,18 +183,6 @@ class ProgramShutdown : public ::testing::Test {
     return RunText(log);
   }
 };
-
-struct TProgram {
-  const char* Program;
-  const char* AppCode;
-  const char* Window;
-  int UserID;  // the worker logged in before the signal (Vimo saves for its computer: -1)
-};
-
-const TProgram kPrograms[] = {{"dorva", "app_dorva", "frmDorvaMain", 23},
-                              {"vimo", "app_vimo", "frmVimoMain", -1},
-                              {"tavlin", "app_tavlin", "frmTavlinMain", 21},
-                              {"service", "app_service", "frmServiceMain", 23}};
 
 }  // namespace
 
@@ -152,41 +202,8 @@ TEST_F(ProgramShutdown, term_int_and_hup_end_each_program_as_a_users_close_does)
       if (program.UserID == 23 && QLatin1String(program.AppCode) == QLatin1String("app_dorva"))
         env.insert("KORVENA_TOKEN", token);
       QProcess p;
-      const QString log = Start(p, program.Program, program.AppCode, env);
-      if (log.isEmpty()) {
-        p.kill();
-        p.waitForFinished(5000);
-        continue;
-      }
-      // Logged in (or, for Vimo, past the after-load step) before the signal.
-      if (QLatin1String(program.AppCode) == QLatin1String("app_tavlin") ||
-          QLatin1String(program.AppCode) == QLatin1String("app_service")) {
-        const QString login =
-            program.UserID == 21 ? QStringLiteral("barman") : QStringLiteral("master");
-        p.write(QStringLiteral("type dlgLogin/edtUsername %1\ntype dlgLogin/edtPassword %2\n"
-                               "key dlgLogin/edtPassword Return\ngone dlgLogin\n")
-                    .arg(login, Password(login))
-                    .toUtf8());
-        EXPECT_TRUE(ReadUntil(p, "GONE dlgLogin").contains("GONE dlgLogin"));
-      } else if (program.UserID == 23) {
-        p.write(QString::fromUtf8("expect %1/StatusPanel0 Зареєстровано по токену\n")
-                    .arg(program.Window)
-                    .toUtf8());
-        EXPECT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
-      } else {
-        p.write(QStringLiteral("text %1/StatusPanel0\n").arg(program.Window).toUtf8());
-        EXPECT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
-      }
-      ASSERT_EQ(::kill(pid_t(p.processId()), sig.Signal), 0);
-      const bool ended = p.waitForFinished(5000);
-      EXPECT_TRUE(ended) << "still running 5 s after " << sig.Name;
-      if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-        continue;
-      }
-      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+      const QString log = StartLoggedIn(p, program, env);
+      if (log.isEmpty() || !EndsBySignal(p, sig.Signal, sig.Name)) continue;
       const QString text = RunText(log);
       EXPECT_TRUE(
           text.contains(QStringLiteral("[INFO ] Received %1; closing the program.").arg(sig.Name)))
@@ -217,25 +234,13 @@ TEST_F(ProgramShutdown, a_signal_closes_the_dialogs_and_message_boxes_that_wait_
     SCOPED_TRACE(c.Name);
     QProcess p;
     const QString log = Start(p, "tavlin", "app_tavlin", Env(false));
-    if (log.isEmpty()) {
-      p.kill();
-      p.waitForFinished(5000);
-      continue;
-    }
+    if (log.isEmpty()) continue;
     // The wrong password's message box opens as the script's last key is handled; the script's
     // next command runs inside its loop once it is shown.
     const QString shown = QStringLiteral("TEXT %1").arg(QLatin1String(c.Shown));
     p.write(QByteArray(c.Input) + "text " + c.Shown + "\n");
     EXPECT_TRUE(ReadUntil(p, shown).contains(shown));
-    ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
-    const bool ended = p.waitForFinished(5000);
-    EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
-    if (!ended) {
-      p.kill();
-      p.waitForFinished(5000);
-      continue;
-    }
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (!EndsBySignal(p, SIGTERM, "SIGTERM")) continue;
     const QString text = RunText(log);
     EXPECT_TRUE(text.contains("[INFO ] Received SIGTERM; closing the program."))
         << text.toStdString();
@@ -275,23 +280,8 @@ TEST_F(ProgramShutdown, a_signal_answers_vimos_open_fiscal_shift_question_with_i
     }
   } restore;
   QProcess p;
-  const QString log = Start(p, "vimo", "app_vimo", Env(true));
-  if (log.isEmpty()) {
-    p.kill();
-    p.waitForFinished(5000);
-    return;
-  }
-  p.write("text frmVimoMain/StatusPanel0\n");
-  ASSERT_TRUE(ReadUntil(p, "TEXT ").contains("TEXT "));
-  ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
-  const bool ended = p.waitForFinished(5000);
-  EXPECT_TRUE(ended) << "still running 5 s after SIGTERM";
-  if (!ended) {
-    p.kill();
-    p.waitForFinished(5000);
-    return;
-  }
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QString log = StartLoggedIn(p, kVimo, Env(true));
+  if (log.isEmpty() || !EndsBySignal(p, SIGTERM, "SIGTERM")) return;
   const QString text = RunText(log);
   EXPECT_TRUE(text.contains(QString::fromUtf8(
       "\"Ви не закінчили фіскальну зміну!\" answered with its default \"Все одно закрити "
@@ -324,8 +314,6 @@ TEST_F(ProgramShutdown,
   QProcess p;
   const QString log = Start(p, "dorva", "app_dorva", Env(true), "localhost:" + path);
   if (log.isEmpty()) {
-    p.kill();
-    p.waitForFinished(5000);
     QFile::remove(path);
     return;
   }
@@ -348,11 +336,7 @@ TEST_F(ProgramShutdown, a_frozen_network_path_is_reported_in_time_while_the_prog
   const QString log =
       Start(p, "tavlin", "app_tavlin", Env(true),
             QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Port()).arg(TestDatabase().Path));
-  if (log.isEmpty()) {
-    p.kill();
-    p.waitForFinished(5000);
-    return;
-  }
+  if (log.isEmpty()) return;
   p.write("text dlgLogin/edtUsername\n");
   ASSERT_TRUE(ReadUntil(p, "TEXT dlgLogin/edtUsername").contains("TEXT dlgLogin/edtUsername"));
   proxy.Freeze();

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/u_logger.h"
@@ -16,6 +15,7 @@
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "ui/u_commands.h"
 
 namespace {
 constexpr int kDeveloperRights = 4;
@@ -90,17 +90,20 @@ TfrmOptions::TfrmOptions(const TWindowContext& context, QWidget* parent)
   edtDecrypted->setObjectName(QStringLiteral("edtDecrypted"));
   edtEncrypted = new QLineEdit(pnlCrypter);
   edtEncrypted->setObjectName(QStringLiteral("edtEncrypted"));
-  btnCrypter = new QToolButton(pnlCrypter);
-  btnCrypter->setObjectName(QStringLiteral("btnCrypter"));
-  btnCrypter->setToolTip(QStringLiteral("Зашифрувати"));
   crypter->addWidget(edtDecrypted);
   crypter->addWidget(edtEncrypted);
-  crypter->addWidget(btnCrypter);
+  static const TCommand<TfrmOptions> kCrypterCommands[] = {
+      {.Name = "btnCrypter",
+       .Hint = "Зашифрувати",
+       .Click = &TfrmOptions::btnCrypterClick,
+       .Button = &TfrmOptions::btnCrypter},
+  };
+  AddCommandButtons<TfrmOptions>(this, pnlCrypter, crypter, kCrypterCommands,
+                                 {.HintAsText = false});
   row->addWidget(pnlCrypter);
   qobject_cast<QVBoxLayout*>(ContentArea()->layout())->insertWidget(0, top);
 
   connect(btnPeriodOK, &QPushButton::clicked, this, &TfrmOptions::btnPeriodOKClick);
-  connect(btnCrypter, &QToolButton::clicked, this, &TfrmOptions::btnCrypterClick);
 }
 
 void TfrmOptions::InitializeForm() {

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "cagents/d_selcagent.h"
@@ -24,6 +23,7 @@
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_osfolders.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -55,17 +55,20 @@ TdlgTakeMoney::TdlgTakeMoney(const TWindowContext& context, QWidget* parent)
   edeReason = new QLineEdit(ClientArea());
   edeReason->setObjectName(QStringLiteral("edeReason"));
   edeReason->setPlaceholderText(QStringLiteral("Вкажіть причину операції"));
-  btnReason = new QToolButton(ClientArea());
-  btnReason->setObjectName(QStringLiteral("btnReason"));
-  btnReason->setText(QStringLiteral("…"));
-  btnReason->setToolTip(QStringLiteral("Вибрати причину для видачі готівки"));
-  btnContragent = new QToolButton(ClientArea());
-  btnContragent->setObjectName(QStringLiteral("btnContragent"));
-  btnContragent->setText(QStringLiteral("👤"));
-  btnContragent->setToolTip(QStringLiteral("Вказати людину що отримує готівку"));
   reasonRow->addWidget(edeReason, 1);
-  reasonRow->addWidget(btnReason);
-  reasonRow->addWidget(btnContragent);
+  static const TCommand<TdlgTakeMoney> kReasonCommands[] = {
+      {.Name = "btnReason",
+       .Caption = "…",
+       .Hint = "Вибрати причину для видачі готівки",
+       .Click = &TdlgTakeMoney::btnReasonClick,
+       .Button = &TdlgTakeMoney::btnReason},
+      {.Name = "btnContragent",
+       .Caption = "👤",
+       .Hint = "Вказати людину що отримує готівку",
+       .Click = &TdlgTakeMoney::btnContragentClick,
+       .Button = &TdlgTakeMoney::btnContragent},
+  };
+  AddCommandButtons<TdlgTakeMoney>(this, ClientArea(), reasonRow, kReasonCommands);
   form->addRow(QStringLiteral("Причина:"), reasonRow);
   dtpPayDate = new QDateEdit(ClientArea());
   dtpPayDate->setObjectName(QStringLiteral("dtpPayDate"));
@@ -89,8 +92,6 @@ TdlgTakeMoney::TdlgTakeMoney(const TWindowContext& context, QWidget* parent)
   setTabOrder(edtSumm, edtUser);
   setTabOrder(edtUser, edtPassword);
 
-  connect(btnReason, &QToolButton::clicked, this, &TdlgTakeMoney::btnReasonClick);
-  connect(btnContragent, &QToolButton::clicked, this, &TdlgTakeMoney::btnContragentClick);
   connect(edtUser, &QLineEdit::textChanged, this, &TdlgTakeMoney::edtUserChange);
   connect(edtPassword, &QLineEdit::textChanged, this, &TdlgTakeMoney::edtUserChange);
 }

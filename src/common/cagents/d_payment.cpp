@@ -17,6 +17,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -27,13 +28,6 @@ QComboBox* PayCodeList(QWidget* parent, const char* name, const QStringList& ite
   c->setObjectName(QLatin1String(name));
   c->addItems(items);
   return c;
-}
-
-QToolButton* PayButton(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setText(text);
-  return b;
 }
 
 // A code k is list position k - 1; a code without an item leaves no selection.
@@ -72,23 +66,35 @@ TdlgPayment::TdlgPayment(const TWindowContext& context, QWidget* parent)
   QWidget* area = ClientArea();
   auto* form = new QFormLayout(area);
   form->setContentsMargins(0, 0, 0, 0);
-  const auto sideRow = [&](QLineEdit*& editor, QToolButton*& pick, QToolButton*& bank,
-                           const char* e, const char* p, const char* b) {
+  // Each side's row: its counterparty, the button that picks it and the one that picks its bank.
+  using TSideCommands = TCommand<TdlgPayment>[2];
+  static const TSideCommands kSender = {{.Name = "btnSender",
+                                         .Caption = "…",
+                                         .Click = &TdlgPayment::btnSenderClick,
+                                         .Button = &TdlgPayment::btnSender},
+                                        {.Name = "btnSendBank",
+                                         .Caption = "Банк",
+                                         .Click = &TdlgPayment::btnSendBankClick,
+                                         .Button = &TdlgPayment::btnSendBank}};
+  static const TSideCommands kReceiver = {{.Name = "btnReceiver",
+                                           .Caption = "…",
+                                           .Click = &TdlgPayment::btnReceiverClick,
+                                           .Button = &TdlgPayment::btnReceiver},
+                                          {.Name = "btnRecvBank",
+                                           .Caption = "Банк",
+                                           .Click = &TdlgPayment::btnRecvBankClick,
+                                           .Button = &TdlgPayment::btnRecvBank}};
+  const auto sideRow = [&](QLineEdit*& editor, const char* name, const TSideCommands& commands) {
     auto* row = new QHBoxLayout;
     editor = new QLineEdit(area);
-    editor->setObjectName(QLatin1String(e));
+    editor->setObjectName(QLatin1String(name));
     editor->setReadOnly(true);
-    pick = PayButton(area, p, QStringLiteral("…"));
-    bank = PayButton(area, b, QStringLiteral("Банк"));
     row->addWidget(editor, 1);
-    row->addWidget(pick);
-    row->addWidget(bank);
+    AddCommandButtons<TdlgPayment>(this, area, row, commands);
     return row;
   };
-  form->addRow(QStringLiteral("Відправник"),
-               sideRow(edeSender, btnSender, btnSendBank, "edeSender", "btnSender", "btnSendBank"));
-  form->addRow(QStringLiteral("Одержувач"), sideRow(edeReceiver, btnReceiver, btnRecvBank,
-                                                    "edeReceiver", "btnReceiver", "btnRecvBank"));
+  form->addRow(QStringLiteral("Відправник"), sideRow(edeSender, "edeSender", kSender));
+  form->addRow(QStringLiteral("Одержувач"), sideRow(edeReceiver, "edeReceiver", kReceiver));
   edtSumm = new QLineEdit(area);
   edtSumm->setObjectName(QStringLiteral("edtSumm"));
   form->addRow(QStringLiteral("Сума"), edtSumm);
@@ -148,11 +154,12 @@ TdlgPayment::TdlgPayment(const TWindowContext& context, QWidget* parent)
   connect(chbIncoming, &QCheckBox::clicked, this, &TdlgPayment::chbIncomingClick);
   connect(chbOutcoming, &QCheckBox::clicked, this, &TdlgPayment::chbOutcomingClick);
   connect(chbZeroCalcs, &QCheckBox::toggled, this, [this](bool on) { FZeroCalcs = on; });
-  connect(btnSender, &QToolButton::clicked, this, [this] { PickCounterparty(true); });
-  connect(btnReceiver, &QToolButton::clicked, this, [this] { PickCounterparty(false); });
-  connect(btnSendBank, &QToolButton::clicked, this, [this] { PickBank(true); });
-  connect(btnRecvBank, &QToolButton::clicked, this, [this] { PickBank(false); });
 }
+
+void TdlgPayment::btnSenderClick() { PickCounterparty(true); }
+void TdlgPayment::btnReceiverClick() { PickCounterparty(false); }
+void TdlgPayment::btnSendBankClick() { PickBank(true); }
+void TdlgPayment::btnRecvBankClick() { PickBank(false); }
 
 void TdlgPayment::FormCreate() {
   TfrmParentDlg::FormCreate();

@@ -102,6 +102,11 @@ class TdlgPayment : public TfrmParentDlg {
   void edtCourceChange();
   void chbIncomingClick();
   void chbOutcomingClick();
+  // Each side's counterparty and bank pickers.
+  void btnSenderClick();
+  void btnReceiverClick();
+  void btnSendBankClick();
+  void btnRecvBankClick();
 
  private:
   void FillAccounts();

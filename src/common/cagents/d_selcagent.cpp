@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "ui/u_commands.h"
 
 namespace {
 const QString kCagentSelect = QStringLiteral(
@@ -72,11 +72,14 @@ TdlgSelCAgent::TdlgSelCAgent(const TWindowContext& context, QWidget* parent)
     const int id = CID();
     SetMultiCheck(id, FMarked.contains(id) ? 0 : 1);
   });
-  btnAddCAgent = new QToolButton(ClientArea());
-  btnAddCAgent->setObjectName(QStringLiteral("btnAddCAgent"));
-  btnAddCAgent->setText(QStringLiteral("+"));
-  btnAddCAgent->setToolTip(QStringLiteral("Додати нового контрагента"));
-  connect(btnAddCAgent, &QToolButton::clicked, this, &TdlgSelCAgent::btnAddCAgentClick);
+  static const TCommand<TdlgSelCAgent> kCommands[] = {
+      {.Name = "btnAddCAgent",
+       .Caption = "+",
+       .Hint = "Додати нового контрагента",
+       .Click = &TdlgSelCAgent::btnAddCAgentClick,
+       .Button = &TdlgSelCAgent::btnAddCAgent},
+  };
+  AddCommandButtons<TdlgSelCAgent>(this, ClientArea(), nullptr, kCommands);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(btnAddCAgent, 0, Qt::AlignLeft);

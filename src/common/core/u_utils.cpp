@@ -334,16 +334,6 @@ QString StripQuotes(const QString& text) {
   return text;
 }
 
-QString ExtractDBExceptionMessage(const QString& text) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  const QStringList lines = text.split(breaks);
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (lines[i].startsWith(QLatin1String("ERROR_")))
-      return i + 1 < lines.size() ? lines[i + 1].trimmed() : QString();
-  }
-  return {};
-}
-
 // ---- Credential scrambler -----------------------------------------------------------------
 
 namespace {

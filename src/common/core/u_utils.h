@@ -82,8 +82,6 @@ QString StripTrailingCRLF(const QString& text);
 QString KeepPrintableASCII(const QString& text);
 bool IsDigitsOnly(const QString& text);
 QString StripQuotes(const QString& text);
-// The trimmed line after the first line that begins with "ERROR_"; empty when none.
-QString ExtractDBExceptionMessage(const QString& text);
 
 // ---- Credential scrambler -----------------------------------------------------------------
 // A reversible obfuscation of the database credentials in the settings file, so that they

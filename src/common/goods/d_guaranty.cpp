@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 
 #include "core/u_logger.h"
 #include "goods/u_goodsui.h"
@@ -15,6 +14,7 @@
 #include "u_fbdataset.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -58,9 +58,15 @@ TdlgGuaranty::TdlgGuaranty(const TWindowContext& context, QWidget* parent)
 
   lblTitle = new QLabel(ClientArea());
   lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  btnSelTovar = new QToolButton(ClientArea());
-  btnSelTovar->setObjectName(QStringLiteral("btnSelTovar"));
-  btnSelTovar->setText(QStringLiteral("…"));
+  auto* title = new QHBoxLayout;
+  title->addWidget(lblTitle, 1);
+  static const TCommand<TdlgGuaranty> kCommands[] = {
+      {.Name = "btnSelTovar",
+       .Caption = "…",
+       .Click = &TdlgGuaranty::btnSelTovarClick,
+       .Button = &TdlgGuaranty::btnSelTovar},
+  };
+  AddCommandButtons<TdlgGuaranty>(this, ClientArea(), title, kCommands);
   edtSerial = GoodsUi::Edit(ClientArea(), "edtSerial");
   edtSerial->setMaxLength(32);
   edtName = GoodsUi::Edit(ClientArea(), "edtName");
@@ -73,9 +79,6 @@ TdlgGuaranty::TdlgGuaranty(const TWindowContext& context, QWidget* parent)
   chbExtended->setObjectName(QStringLiteral("chbExtended"));
   dtpExtended = DateEdit(ClientArea(), "dtpExtended");
   auto* form = new QFormLayout(ClientArea());
-  auto* title = new QHBoxLayout;
-  title->addWidget(lblTitle, 1);
-  title->addWidget(btnSelTovar);
   form->addRow(title);
   form->addRow(QStringLiteral("Заводський номер виробу"), edtSerial);
   form->addRow(QStringLiteral("Прізвище, ім'я, по-батькові клієнта"), edtName);
@@ -87,7 +90,6 @@ TdlgGuaranty::TdlgGuaranty(const TWindowContext& context, QWidget* parent)
   for (QLineEdit* e : {edtSerial, edtName, edtAddress})
     connect(e, &QLineEdit::textChanged, this, &TdlgGuaranty::edtOnChange);
   connect(chbExtended, &QCheckBox::clicked, this, &TdlgGuaranty::chbExtendedClick);
-  connect(btnSelTovar, &QToolButton::clicked, this, &TdlgGuaranty::btnSelTovarClick);
 }
 
 void TdlgGuaranty::SetTovarName(const QString& name) {

@@ -1,13 +1,13 @@
 #include "goods/d_restserial.h"
 
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "goods/d_tovarhist.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
+#include "ui/u_commands.h"
 
 TdlgRestSerial::TdlgRestSerial(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {
@@ -18,10 +18,16 @@ TdlgRestSerial::TdlgRestSerial(const TWindowContext& context, QWidget* parent)
   fdsRestSerial->SetSelectSQL(
       QStringLiteral("select TOVAR_SERIAL, TOVAR_DATE, TOVAR_AMOUNT, TOVAR_INC, TOVAR_OUT from "
                      "SELECT_REST_SERIAL(:TOVAR_CODE)"));
-  btnDocHistory = new QToolButton(ClientArea());
-  btnDocHistory->setObjectName(QStringLiteral("btnDocHistory"));
-  btnDocHistory->setText(QStringLiteral("Історія"));
-  btnDocHistory->setToolTip(QStringLiteral("Історія документів"));
+  auto* bar = new QHBoxLayout;
+  static const TCommand<TdlgRestSerial> kCommands[] = {
+      {.Name = "btnDocHistory",
+       .Caption = "Історія",
+       .Hint = "Історія документів",
+       .Click = &TdlgRestSerial::btnDocHistoryClick,
+       .Button = &TdlgRestSerial::btnDocHistory},
+  };
+  AddCommandButtons<TdlgRestSerial>(this, ClientArea(), bar, kCommands);
+  bar->addStretch();
   edbRestSerial = new TDBGrid(ClientArea());
   edbRestSerial->setObjectName(QStringLiteral("edbRestSerial"));
   edbRestSerial->SetModel(new TFbDataSetModel(fdsRestSerial, this));
@@ -35,12 +41,8 @@ TdlgRestSerial::TdlgRestSerial(const TWindowContext& context, QWidget* parent)
   edbRestSerial->SetReadOnly(true);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->addWidget(btnDocHistory);
-  bar->addStretch();
   layout->addLayout(bar);
   layout->addWidget(edbRestSerial);
-  connect(btnDocHistory, &QToolButton::clicked, this, &TdlgRestSerial::btnDocHistoryClick);
   connect(edbRestSerial, &TDBGrid::DoubleClicked, this, [this](int) { DialogGridDblClick(); });
 }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "groups/d_selonegroup.h"
 #include "registry/u_windowhost.h"
@@ -17,6 +16,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -90,11 +90,14 @@ TdlgAddGroup::TdlgAddGroup(const TWindowContext& context, QWidget* parent)
   // The tags go below the fields and the refusal line.
   auto* tagsRow = new QHBoxLayout;
   tagsRow->addWidget(new QLabel(QStringLiteral("Додаткові теги групи"), ClientArea()), 1);
-  btnAddTag = new QToolButton(ClientArea());
-  btnAddTag->setObjectName(QStringLiteral("btnAddTag"));
-  btnAddTag->setText(QStringLiteral("+"));
-  btnAddTag->setToolTip(QStringLiteral("Додати тег"));
-  tagsRow->addWidget(btnAddTag);
+  static const TCommand<TdlgAddGroup> kTagCommands[] = {
+      {.Name = "btnAddTag",
+       .Caption = "+",
+       .Hint = "Додати тег",
+       .Click = &TdlgAddGroup::btnAddTagClick,
+       .Button = &TdlgAddGroup::btnAddTag},
+  };
+  AddCommandButtons<TdlgAddGroup>(this, ClientArea(), tagsRow, kTagCommands);
   form->addRow(tagsRow);
   edbGroupTags = new TDBGrid(ClientArea());
   edbGroupTags->setObjectName(QStringLiteral("edbGroupTags"));
@@ -111,7 +114,6 @@ TdlgAddGroup::TdlgAddGroup(const TWindowContext& context, QWidget* parent)
   EditValues();
   resize(420, 360);
   connect(btnParentGroup, &QPushButton::clicked, this, [this] { btnParentGroupClick(); });
-  connect(btnAddTag, &QToolButton::clicked, this, [this] { btnAddTagClick(); });
 }
 
 void TdlgAddGroup::FormCreate() {

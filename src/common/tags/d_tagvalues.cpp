@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "registry/u_windowhost.h"
@@ -10,6 +9,7 @@
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 
 TdlgTagValues::TdlgTagValues(const TWindowContext& context, QWidget* parent)
     : TfrmParentDlg(context, parent) {
@@ -62,35 +62,40 @@ TdlgTagValues::TdlgTagValues(const TWindowContext& context, QWidget* parent)
   edbTagValues->AddColumn(QStringLiteral("NUM"), QStringLiteral("NUM"), 60)->Visible = false;
   edbTagValues->AddColumn(QStringLiteral("CODE"), QStringLiteral("CODE"), 80);
   edbTagValues->SetReadOnly(false);
-  btnAddValue = new QToolButton(ClientArea());
-  btnAddValue->setObjectName(QStringLiteral("btnAddValue"));
-  btnAddValue->setText(QStringLiteral("+"));
-  btnAddValue->setToolTip(QStringLiteral("Додати значення"));
-  btnDelValue = new QToolButton(ClientArea());
-  btnDelValue->setObjectName(QStringLiteral("btnDelValue"));
-  btnDelValue->setText(QStringLiteral("-"));
-  btnDelValue->setToolTip(QStringLiteral("Видалити значення"));
   auto* top = new QHBoxLayout;
   top->addWidget(lblTagName, 1);
-  top->addWidget(btnAddValue);
-  top->addWidget(btnDelValue);
+  static const TCommand<TdlgTagValues> kCommands[] = {
+      {.Name = "btnAddValue",
+       .Caption = "+",
+       .Hint = "Додати значення",
+       .Click = &TdlgTagValues::btnAddValueClick,
+       .Button = &TdlgTagValues::btnAddValue},
+      {.Name = "btnDelValue",
+       .Caption = "-",
+       .Hint = "Видалити значення",
+       .Click = &TdlgTagValues::btnDelValueClick,
+       .Button = &TdlgTagValues::btnDelValue},
+  };
+  AddCommandButtons<TdlgTagValues>(this, ClientArea(), top, kCommands);
   auto* layout = new QVBoxLayout(ClientArea());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(top);
   layout->addWidget(edbTagValues, 1);
   resize(420, 360);
-  connect(btnAddValue, &QToolButton::clicked, this, [this] {
-    if (fdsTagValues->Active() && fdsTagValues->State() == TFbDataSetState::Browse)
-      fdsTagValues->Append();
-    edbTagValues->setFocus();
-  });
-  connect(btnDelValue, &QToolButton::clicked, this, [this] {
-    if (!fdsTagValues->Active() || fdsTagValues->IsEmpty()) return;
-    if (fdsTagValues->State() == TFbDataSetState::Insert)
-      fdsTagValues->Cancel();
-    else
-      fdsTagValues->Delete();
-  });
+}
+
+void TdlgTagValues::btnAddValueClick() {
+  if (fdsTagValues->Active() && fdsTagValues->State() == TFbDataSetState::Browse)
+    fdsTagValues->Append();
+  edbTagValues->setFocus();
+}
+
+void TdlgTagValues::btnDelValueClick() {
+  if (!fdsTagValues->Active() || fdsTagValues->IsEmpty()) return;
+  if (fdsTagValues->State() == TFbDataSetState::Insert)
+    fdsTagValues->Cancel();
+  else
+    fdsTagValues->Delete();
 }
 
 void TdlgTagValues::SetTagID(int id) {

@@ -21,6 +21,9 @@ class TdlgTagValues : public TfrmParentDlg {
   // The current row's ID and TAG_VALUE (0 and empty on an empty list).
   int ValueID() const;
   QString ValueStr() const;
+  // Appends a row to edit in the grid; removes the current row, or drops the one being added.
+  void btnAddValueClick();
+  void btnDelValueClick();
 
   QLabel* lblTagName = nullptr;
   TDBGrid* edbTagValues = nullptr;

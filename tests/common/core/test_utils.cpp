@@ -101,11 +101,6 @@ TEST(Utils, codes_dates_initials_and_text_helpers) {
   EXPECT_EQ(StripQuotes("'a'"), "a");
   EXPECT_EQ(StripQuotes("\"a'"), "\"a'");
   EXPECT_EQ(StripQuotes("'"), "'");
-  EXPECT_EQ(
-      ExtractDBExceptionMessage(U("exception 1\nERROR_STOCK\n  Немає товару  \nAt procedure")),
-      U("Немає товару"));
-  EXPECT_EQ(ExtractDBExceptionMessage("exception\n  ERROR_X\ntext"), "");
-  EXPECT_EQ(ExtractDBExceptionMessage("a\nERROR_X"), "");
   qputenv("KORVENA_UTILS_TEST", "v=1");
   EXPECT_TRUE(GetEnvironmentList().contains("KORVENA_UTILS_TEST=v=1"));
   EXPECT_FALSE(IsRunningUnderWine());

@@ -37,6 +37,11 @@ TEST_F(MainHandler, EachExceptionClassTakesItsOwnPath) {
                            {QStringLiteral("exception 1"), QStringLiteral("ERROR_"),
                             QStringLiteral("  Документ уже проведено.  ")},
                            QStringLiteral("frmX.fdsLines"));
+  // No user text: an indented key is no key, and the last key has no text after it.
+  const QStringList serverLines = {QStringLiteral("exception 2"), QStringLiteral("  ERROR_X"),
+                                   QStringLiteral("text"), QStringLiteral("ERROR_Y")};
+  const EFbError serverError(QStringLiteral("exception 2"), -836, {335544517}, serverLines,
+                             QStringLiteral("frmX.fdsLines"));
   struct TCase {
     const char* Name;
     std::exception_ptr Error;
@@ -61,6 +66,10 @@ TEST_F(MainHandler, EachExceptionClassTakesItsOwnPath) {
        std::make_exception_ptr(userError),
        "QObject from unitTest raised EFbError; IBCode = 335544517;",
        {QStringLiteral("Документ уже проведено.")}},
+      {"database error without a user text",
+       std::make_exception_ptr(serverError),
+       "QObject from unitTest raised EFbError; IBCode = 335544517;",
+       {serverLines.join(QLatin1Char('\n'))}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
