@@ -65,9 +65,9 @@ SET TERM ; ^
 -- for conversion and the operator; the database resolves the goods item and its prices and
 -- stamps the time. A row names a live counterparty and a known goods item, or it is refused.
 CREATE TABLE S_TOVARCREDYT (
-  ID           D_ID NOT NULL PRIMARY KEY,
-  CAGENT_ID    D_ID NOT NULL REFERENCES R_CONTRAGENTS (ID),
-  TOVAR_ID     D_ID NOT NULL REFERENCES R_TOVAR (ID),
+  ID           D_ID NOT NULL CONSTRAINT PK_S_TOVARCREDYT PRIMARY KEY,
+  CAGENT_ID    D_ID NOT NULL CONSTRAINT FK_S_TOVARCREDYT_CAGENT_ID REFERENCES R_CONTRAGENTS (ID),
+  TOVAR_ID     D_ID NOT NULL CONSTRAINT FK_S_TOVARCREDYT_TOVAR_ID REFERENCES R_TOVAR (ID),
   TOVAR_CODE   VARCHAR(32),
   TOVAR_INC    D_MONEY,
   TOVAR_OUT    D_MONEY,

@@ -4,7 +4,7 @@
 -- Devices the desk no longer offers: hidden from its list, the goods card itself untouched
 -- (a device may be a stocked goods item that the shop still sells).
 CREATE TABLE INT_REPAIR_HIDDEN (
-  TOVAR_ID D_ID NOT NULL PRIMARY KEY REFERENCES R_TOVAR (ID) ON DELETE CASCADE
+  TOVAR_ID D_ID NOT NULL CONSTRAINT PK_INT_REPAIR_HIDDEN PRIMARY KEY CONSTRAINT FK_INT_REPAIR_HIDDEN_TOVAR_ID REFERENCES R_TOVAR (ID) ON DELETE CASCADE
 );
 
 SET TERM ^ ;
