@@ -3,7 +3,8 @@
 table is altered only in the file that creates it, a later file gives a procedure its body only
 where the earlier one declares it ahead of the tables it reads, no two files share a number, and a
 refusal text is written out once: a text raised in more than one place is kept in REFUSAL_TEXT
-and raised by its name there, and every name raised is one REFUSAL_TEXT knows. Indexes are named
+and raised by its name there (the DDL an EXECUTE STATEMENT builds raises by name too), and every
+name raised is one REFUSAL_TEXT knows. Indexes are named
 IX_<table>_... (UX_ where unique), every key and check has a name, PK_, UQ_, CK_ or FK_<table>_...
 by its kind (the server's own names change from one database to the next), and a
 trigger gives a new row its id in one form: IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
@@ -63,6 +64,19 @@ def raises(text):
         expr = TOKEN.sub(lambda t: t.group(0) if t.group(0).startswith("'") else " ",
                          text[m.end():end])
         yield text.count("\n", 0, m.start()) + 1, " ".join(expr.split())
+
+
+def dynamic_raises(text):
+    """(line, what follows) of each EXCEPTION E_USER raise inside a quoted text: the DDL that an
+    EXECUTE STATEMENT builds, whose refusal texts only the database shows once it is made."""
+    for t in TOKEN.finditer(text):
+        if not t.group(0).startswith("'"):
+            continue
+        inner = t.group(0)[1:-1].replace("''", "'")
+        for m in RAISE.finditer(inner):
+            if re.search(r"(\bwhen|,)\s*$", inner[:m.start()], re.I):
+                continue
+            yield text.count("\n", 0, t.start()) + 1, inner[m.end():].strip()
 
 
 INDEX = re.compile(r"^\s*create\s+(unique\s+)?(?:(?:asc|desc)\w*\s+)?index\s+(\w+)\s+on\s+(\w+)",
@@ -156,6 +170,16 @@ def refusal_faults(schema, files):
     for f in files:
         with open(os.path.join(schema, f), encoding="utf-8") as handle:
             text = handle.read()
+        for line, after in dynamic_raises(text):
+            where = "%s:%d" % (f, line)
+            if not re.match(r"refusal_text\s*\(", after, re.I):
+                faults.append("%s builds a refusal text into dynamic SQL, where this check cannot "
+                              "read it: raise it as REFUSAL_TEXT('NAME') there" % where)
+                continue
+            by_name = re.match(r"refusal_text\s*\(\s*'([\w.]+)'\s*\)", after, re.I)
+            if by_name and by_name.group(1) not in texts:
+                faults.append("%s raises REFUSAL_TEXT('%s'), which has no text" %
+                              (where, by_name.group(1)))
         for line, expr in raises(text):
             where = "%s:%d" % (f, line)
             by_name = BY_NAME.match(expr)
