@@ -158,7 +158,8 @@ END^
 -- A committed document changes only by a worker above a manager: the manager neither edits,
 -- rolls back nor deletes it (the journals' rule), nor does an attachment without a login. The
 -- bookkeeping columns that the documents' own procedures keep (totals, conversion and payment
--- marks) are not compared.
+-- marks) are not compared. The row's own columns are compared first, the worker's rights next
+-- and a confirmation last, so that a write the rule lets through looks nothing up it need not.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -182,8 +183,8 @@ BEGIN
     -- A receipt's or an order's own money rows follow their document, not the payments journal.
     IF (N = 'M_MONEY') THEN COND = '(' || COND || ') AND OLD.DOC_ID IS NULL';
     EXECUTE STATEMENT 'CREATE TRIGGER COMMITTED_' || I || ' FOR ' || N ||
-      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND SESSION_RIGHTS() IN (0, 6) AND (' ||
-      COND || ')) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN ' ||
+      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND (' || COND ||
+      ') AND SESSION_RIGHTS() IN (0, 6)) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN ' ||
       'EXCEPTION E_USER REFUSAL_TEXT(''ERROR_COMMITTED_RIGHTS''); END';
   END
 END^
