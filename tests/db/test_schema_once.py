@@ -4,10 +4,10 @@ table is altered only in the file that creates it, a later file gives a procedur
 where the earlier one declares it ahead of the tables it reads, no two files share a number, and a
 refusal text is written out once: a text raised in more than one place is kept in REFUSAL_TEXT
 and raised by its name there (the DDL an EXECUTE STATEMENT builds raises by name too), and every
-name raised is one REFUSAL_TEXT knows. Indexes are named
-IX_<table>_... (UX_ where unique), every key and check has a name, PK_, UQ_, CK_ or FK_<table>_...
-by its kind (the server's own names change from one database to the next), and a
-trigger gives a new row its id in one form: IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
+name raised is one REFUSAL_TEXT knows. Indexes are named IX_<table>_... (UX_ where unique), every
+key and check has a name, PK_, UQ_, CK_ or FK_<table>_... by its kind (the server's own names
+change from one database to the next), and a trigger gives a new row its id in one form:
+IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
 Usage: test_schema_once.py [SCHEMA_DIR]; prints each fault and fails on any."""
 import collections
 import os
@@ -85,8 +85,8 @@ TABLE = re.compile(r"^\s*create\s+(?:global\s+temporary\s+)?table\s+(\w+)\s*\((.
                    r"(?:on\s+commit\s+\w+\s+rows\s*)?;", re.I | re.M | re.S)
 ALTERED = re.compile(r"^\s*alter\s+table\s+(\w+)\b([^;]*);", re.I | re.M)
 # A key or check, and the name given to it (CONSTRAINT name right before it), if any.
-KEY = re.compile(r"(?:\bconstraint\s+(\w+)\s+)?\b(primary\s+key|unique|check|foreign\s+key|references)\b",
-                 re.I)
+KEY = re.compile(r"(?:\bconstraint\s+(\w+)\s+)?"
+                 r"\b(primary\s+key|unique|check|foreign\s+key|references)\b", re.I)
 PREFIX = {"primary": "PK", "unique": "UQ", "check": "CK", "foreign": "FK", "references": "FK"}
 
 
@@ -114,8 +114,8 @@ def id_faults(f, text):
 
 
 def keys(body):
-    """(name or None, kind, its words) of each key and check a table's body or an ALTER TABLE declares:
-    those outside parentheses, the REFERENCES of a FOREIGN KEY (...) left to the key itself."""
+    """(name or None, kind, its words) of each key and check that a table's body or an ALTER
+    TABLE declares: those outside parentheses, a FOREIGN KEY's REFERENCES left to the key."""
     found = []
     for m in KEY.finditer(body):
         before = body[:m.start()]
