@@ -13,7 +13,7 @@
 -- granted. Writing NULL keeps the secret; an empty EMAILPASS removes the mail password. A
 -- worker reads only their own mail password (OWN_MAIL_PASSWORD).
 CREATE TABLE R_WORKERS (
-  ID        D_ID NOT NULL PRIMARY KEY,
+  ID        D_ID NOT NULL CONSTRAINT PK_R_WORKERS PRIMARY KEY,
   TTYPE     INTEGER DEFAULT 0,
   NAME      VARCHAR(256),
   SURNAME   VARCHAR(256),
@@ -41,7 +41,7 @@ CREATE GENERATOR GEN_R_WORKERS_ID;
 -- No foreign key: the row is written before its worker's (in the worker's BEFORE trigger) and
 -- goes with it (R_WORKERS_SECRETS_AD).
 CREATE TABLE R_WORKER_SECRETS (
-  WORKER_ID INTEGER NOT NULL PRIMARY KEY,
+  WORKER_ID INTEGER NOT NULL CONSTRAINT PK_R_WORKER_SECRETS PRIMARY KEY,
   PASS_HASH VARCHAR(128),
   CARD_NO   BIGINT,
   MAIL_PASS VARCHAR(1024)
@@ -51,8 +51,8 @@ CREATE UNIQUE INDEX UX_R_WORKER_SECRETS_CARD ON R_WORKER_SECRETS (CARD_NO);
 -- Access tokens of workers (the back office's login by token). Only the SHA-256 of a token is
 -- kept (lower-case hex), with its expiry; scripts/issue-token makes one.
 CREATE TABLE S_WORKER_TOKENS (
-  ID         D_ID NOT NULL PRIMARY KEY,
-  WORKER_ID  INTEGER NOT NULL REFERENCES R_WORKERS (ID) ON DELETE CASCADE,
+  ID         D_ID NOT NULL CONSTRAINT PK_S_WORKER_TOKENS PRIMARY KEY,
+  WORKER_ID  INTEGER NOT NULL CONSTRAINT FK_S_WORKER_TOKENS_WORKER_ID REFERENCES R_WORKERS (ID) ON DELETE CASCADE,
   TOKEN_HASH CHAR(64) CHARACTER SET ASCII NOT NULL,
   CREATED_AT TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
   EXPIRES_AT TIMESTAMP NOT NULL
@@ -367,17 +367,22 @@ BEGIN
   END
 END^
 
--- The rights level of this attachment's worker: NULL for the administrator (not checked), 0
--- when nobody is logged in, else R_WORKERS.RIGHTS as it is now.
-CREATE FUNCTION SESSION_RIGHTS RETURNS INTEGER AS
-DECLARE W INTEGER;
+-- A worker's rights level as R_WORKERS has it now, 0 for no worker (0) or none set; NULL for
+-- NULL (no worker to check). The one look-up of the attachment's and the confirmation's rights.
+CREATE FUNCTION WORKER_RIGHTS (W INTEGER) RETURNS INTEGER AS
 DECLARE R INTEGER;
 BEGIN
-  W = SESSION_WORKER();
   IF (W IS NULL) THEN RETURN NULL;
   R = NULL;
   SELECT RIGHTS FROM R_WORKERS WHERE ID = :W INTO R;
   RETURN COALESCE(R, 0);
+END^
+
+-- The rights level of this attachment's worker: NULL for the administrator (not checked), 0
+-- when nobody is logged in.
+CREATE FUNCTION SESSION_RIGHTS RETURNS INTEGER AS
+BEGIN
+  RETURN WORKER_RIGHTS(SESSION_WORKER());
 END^
 
 -- The worker whose confirmation this transaction acts on: the attachment's confirmation, given
@@ -416,14 +421,22 @@ END^
 
 -- The rights of CONFIRMED_WORKER (claiming the confirmation as it does); NULL without one.
 CREATE FUNCTION CONFIRMED_RIGHTS RETURNS INTEGER AS
-DECLARE W INTEGER;
-DECLARE R INTEGER;
 BEGIN
-  W = CONFIRMED_WORKER();
-  IF (W IS NULL) THEN RETURN NULL;
-  R = NULL;
-  SELECT RIGHTS FROM R_WORKERS WHERE ID = :W INTO R;
-  RETURN R;
+  RETURN WORKER_RIGHTS(CONFIRMED_WORKER());
+END^
+
+-- 1 when this transaction acts on an analyst's confirmation, which leaves every write refused
+-- (READONLY_ triggers of the rights file). Only an analyst's is claimed here, and only after
+-- a look at the attachment's last confirmation: another worker's stays for the rule that needs
+-- it, and a write with no confirmation given pays one read of the attachment's own row.
+CREATE FUNCTION CONFIRMED_BY_ANALYST RETURNS SMALLINT AS
+DECLARE W INTEGER;
+BEGIN
+  W = NULL;
+  SELECT FIRST 1 WORKER_ID FROM S_CONFIRMATIONS ORDER BY ID DESC INTO W;
+  IF (W IS NULL) THEN RETURN 0;
+  IF (WORKER_RIGHTS(W) IS DISTINCT FROM 5) THEN RETURN 0;
+  RETURN IIF(CONFIRMED_RIGHTS() = 5, 1, 0);
 END^
 
 -- A worker's card number, for printing the card: only to an administrator or a developer (and
@@ -457,6 +470,7 @@ GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE SESSION_LOGIN;
 GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE LOGOUT_SESSION;
 GRANT USAGE ON SEQUENCE GEN_S_CONFIRMATIONS_ID TO PROCEDURE CONFIRM_WORKER;
 GRANT SELECT ON S_CONFIRMATIONS TO FUNCTION CONFIRMED_WORKER;
+GRANT SELECT ON S_CONFIRMATIONS TO FUNCTION CONFIRMED_BY_ANALYST;
 GRANT SELECT, INSERT ON S_CONFIRMATION_USES TO FUNCTION CONFIRMED_WORKER;
 GRANT SELECT, INSERT ON S_CONFIRMATION_CLAIM TO FUNCTION CONFIRMED_WORKER;
 GRANT SELECT, INSERT, UPDATE, DELETE ON R_WORKER_SECRETS TO TRIGGER R_WORKERS_SECRETS_BIU;

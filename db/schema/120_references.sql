@@ -1,7 +1,7 @@
 -- Storages and goods groups, cached by the programs and reloaded on their events.
 
 CREATE TABLE R_STORAGES (
-  ID        D_ID NOT NULL PRIMARY KEY,
+  ID        D_ID NOT NULL CONSTRAINT PK_R_STORAGES PRIMARY KEY,
   NAME      D_NAME NOT NULL,
   DELETED   D_BOOL,
   ANSWERER  INTEGER,
@@ -25,7 +25,7 @@ SET TERM ; ^
 
 -- Goods groups form a tree under the root 0.
 CREATE TABLE R_GROUPS (
-  ID      D_ID NOT NULL PRIMARY KEY,
+  ID      D_ID NOT NULL CONSTRAINT PK_R_GROUPS PRIMARY KEY,
   PARENT  D_ID DEFAULT 0 NOT NULL,
   NAME    D_NAME NOT NULL,
   NOTE    VARCHAR(1024),

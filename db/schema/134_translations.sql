@@ -1,6 +1,6 @@
 -- Translations of goods and goods-group texts: one row per record, field and language.
 CREATE TABLE CR_TRANSLATIONS (
-  ID          D_ID NOT NULL PRIMARY KEY,
+  ID          D_ID NOT NULL CONSTRAINT PK_CR_TRANSLATIONS PRIMARY KEY,
   ENTITY_TYPE INTEGER NOT NULL,
   ENTITY_ID   INTEGER NOT NULL,
   FIELD_NAME  VARCHAR(32) NOT NULL,

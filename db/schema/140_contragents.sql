@@ -1,6 +1,6 @@
 -- Counterparties: CTYPE 1 marks the company's own (internal) counterparties.
 CREATE TABLE R_CONTRAGENTS (
-  ID              D_ID NOT NULL PRIMARY KEY,
+  ID              D_ID NOT NULL CONSTRAINT PK_R_CONTRAGENTS PRIMARY KEY,
   NAME            VARCHAR(256) NOT NULL,
   ALIAS           VARCHAR(256),
   ADRESS          VARCHAR(512),

@@ -1,7 +1,7 @@
 -- Report templates: REPORT_BODY is the template's XML (UTF-8 bytes, kept as written by the
 -- designer), REPORT_DOC the document type it prints. Deleted templates are only marked.
 CREATE TABLE S_REPORTS (
-  ID          D_ID NOT NULL PRIMARY KEY,
+  ID          D_ID NOT NULL CONSTRAINT PK_S_REPORTS PRIMARY KEY,
   REPORT_NAME VARCHAR(256) NOT NULL,
   REPORT_BODY BLOB SUB_TYPE 0,
   REPORT_DOC  INTEGER DEFAULT 0 NOT NULL,

@@ -1,7 +1,7 @@
 -- SMS waiting for the outside SMS sender: one row per number, in international form ("+380...").
 -- SENT_AT and SEND_RESULT belong to the sender.
 CREATE TABLE S_LOGSMS (
-  ID          D_ID NOT NULL PRIMARY KEY,
+  ID          D_ID NOT NULL CONSTRAINT PK_S_LOGSMS PRIMARY KEY,
   SMS_TYPE    INTEGER,
   SMS_DOCID   INTEGER,
   SMS_TEXT    VARCHAR(1024),

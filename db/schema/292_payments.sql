@@ -6,7 +6,7 @@
 --   * a committed payment takes no new payee account, reason, form or link: un-book it first.
 
 CREATE TABLE C_DOCUM (
-  ID          D_ID NOT NULL PRIMARY KEY,
+  ID          D_ID NOT NULL CONSTRAINT PK_C_DOCUM PRIMARY KEY,
   PARENT_ID   D_ID NOT NULL,
   PARENT_TYPE D_ID NOT NULL,
   CHILD_TYPE  D_ID NOT NULL,

@@ -5,7 +5,7 @@
 --     the list; CHANGED is how many goods items got a new price.
 
 CREATE TABLE S_MASSREVALUATE (
-  ID             D_ID NOT NULL PRIMARY KEY,
+  ID             D_ID NOT NULL CONSTRAINT PK_S_MASSREVALUATE PRIMARY KEY,
   TOVAR_ID       INTEGER,
   TOVAR_CODE     VARCHAR(32),
   NEW_SELL_PRICE D_MONEY

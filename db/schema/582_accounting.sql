@@ -2,7 +2,7 @@
 -- that name both accounts (RESET_ACC_ENTRIES), and the balance sheet and account statements
 -- read from them. A synthetic account's figures include every sub-account under it.
 CREATE TABLE M_ACC_ENTRIES (
-  ID       D_ID NOT NULL PRIMARY KEY,
+  ID       D_ID NOT NULL CONSTRAINT PK_M_ACC_ENTRIES PRIMARY KEY,
   DATE_OP  DATE NOT NULL,
   DT_ID    INTEGER NOT NULL,
   KT_ID    INTEGER NOT NULL,

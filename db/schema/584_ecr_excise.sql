@@ -4,7 +4,7 @@
 
 -- One report a register handed in (number, time, total and the sums of its five tax groups).
 CREATE TABLE ECR_REPORTS (
-  ID          D_ID NOT NULL PRIMARY KEY,
+  ID          D_ID NOT NULL CONSTRAINT PK_ECR_REPORTS PRIMARY KEY,
   ECR_ID      INTEGER,
   REPORT_ID   INTEGER,
   REPORT_TS   TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,

@@ -1,8 +1,8 @@
 -- The back office's mass SMS: the list of clients to write to (one row per client) and the
 -- selection of clients by memorable date, memorable year, last purchase and total purchases.
 CREATE TABLE S_SMSQUEUE (
-  ID        D_ID NOT NULL PRIMARY KEY,
-  CLIENT_ID INTEGER NOT NULL REFERENCES R_CONTRAGENTS (ID) ON DELETE CASCADE
+  ID        D_ID NOT NULL CONSTRAINT PK_S_SMSQUEUE PRIMARY KEY,
+  CLIENT_ID INTEGER NOT NULL CONSTRAINT FK_S_SMSQUEUE_CLIENT_ID REFERENCES R_CONTRAGENTS (ID) ON DELETE CASCADE
 );
 -- A client is listed once, so that nobody gets the same message twice.
 CREATE UNIQUE INDEX UX_S_SMSQUEUE_CLIENT ON S_SMSQUEUE (CLIENT_ID);

@@ -61,11 +61,10 @@ BEGIN
       WHERE RDB$RELATION_NAME IN ('M_TOVAR', 'M_TOVAR_AGG_MOVES', 'M_CALCS', 'M_DOCCALCS', 'M_ACC_ENTRIES')
       INTO :N DO
   BEGIN
-    T = IIF(N STARTING WITH 'M_TOVAR', 'Рух товару змінюється лише проведенням документів.',
-            'Розрахунки змінюються лише проведенням документів.');
+    T = IIF(N STARTING WITH 'M_TOVAR', 'ERROR_BOOKING_RIGHTS.GOODS', 'ERROR_BOOKING_RIGHTS.MONEY');
     EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BIUD_RIGHTS FOR ' || N ||
       ' BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN IF (BOOKING_WRITE_REFUSED() = 1) THEN ' ||
-      'EXCEPTION E_USER ''ERROR_BOOKING_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ''' || T || '''; END';
+      'EXCEPTION E_USER REFUSAL_TEXT(''' || T || '''); END';
   END
 END^
 
@@ -152,15 +151,15 @@ BEGIN
                ' AND NOT (DELETING AND NOT EXISTS (SELECT 1 FROM ONL_SHIPMENT S WHERE S.ID = OLD.SHIPMENT_ID))', '');
     EXECUTE STATEMENT 'CREATE TRIGGER ' || N || '_BUD_RIGHTS FOR ' || N ||
       ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (SESSION_RIGHTS() IS NOT NULL' || COND || ') THEN ' ||
-      'EXCEPTION E_USER ''ERROR_HISTORY_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
-      '''Історію змін не можна змінювати чи видаляти.''; END';
+      'EXCEPTION E_USER REFUSAL_TEXT(''ERROR_HISTORY_RIGHTS''); END';
   END
 END^
 
 -- A committed document changes only by a worker above a manager: the manager neither edits,
 -- rolls back nor deletes it (the journals' rule), nor does an attachment without a login. The
 -- bookkeeping columns that the documents' own procedures keep (totals, conversion and payment
--- marks) are not compared.
+-- marks) are not compared. The row's own columns are compared first, the worker's rights next
+-- and a confirmation last, so that a write the rule lets through looks nothing up it need not.
 EXECUTE BLOCK AS
 DECLARE N VARCHAR(63);
 DECLARE I INTEGER;
@@ -184,9 +183,9 @@ BEGIN
     -- A receipt's or an order's own money rows follow their document, not the payments journal.
     IF (N = 'M_MONEY') THEN COND = '(' || COND || ') AND OLD.DOC_ID IS NULL';
     EXECUTE STATEMENT 'CREATE TRIGGER COMMITTED_' || I || ' FOR ' || N ||
-      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND SESSION_RIGHTS() IN (0, 6) AND (' ||
-      COND || ')) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN EXCEPTION E_USER ''ERROR_COMMITTED_RIGHTS'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
-      '''Проведений документ може змінювати лише працівник з правами вищими за менеджера.''; END';
+      ' BEFORE UPDATE OR DELETE POSITION 0 AS BEGIN IF (OLD.COMMITED = 1 AND (' || COND ||
+      ') AND SESSION_RIGHTS() IN (0, 6)) THEN IF (COALESCE(CONFIRMED_RIGHTS(), 0) IN (0, 6)) THEN ' ||
+      'EXCEPTION E_USER REFUSAL_TEXT(''ERROR_COMMITTED_RIGHTS''); END';
   END
 END^
 
@@ -224,8 +223,7 @@ BEGIN
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER ' || IIF(CHAR_LENGTH(N) <= 20, N || '_BIUD_LOGIN', 'LOGIN_' || I) || ' FOR ' || N ||
       ' BEFORE INSERT OR UPDATE OR DELETE POSITION 31000 AS BEGIN IF (SESSION_WORKER() = 0) THEN ' ||
-      'EXCEPTION E_USER ''ERROR_NO_LOGIN'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
-      '''Змінювати ці дані може лише працівник, що увійшов до програми.''; END';
+      'EXCEPTION E_USER REFUSAL_TEXT(''ERROR_NO_LOGIN''); END';
 END^
 
 -- A fiscal document leaves the queue unregistered only by an administrator's (or developer's)
@@ -280,9 +278,8 @@ BEGIN
       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0
       INTO :N, :I DO
     EXECUTE STATEMENT 'CREATE TRIGGER READONLY_' || I || ' FOR "' || N ||
-      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5 OR CONFIRMED_RIGHTS() = 5) THEN ' ||
-      'EXCEPTION E_USER ''ERROR_READONLY'' || ASCII_CHAR(13) || ASCII_CHAR(10) || ' ||
-      '''Аналітик може лише переглядати дані.''; END';
+      '" BEFORE INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN IF (SESSION_RIGHTS() = 5 OR CONFIRMED_BY_ANALYST() = 1) THEN ' ||
+      'EXCEPTION E_USER REFUSAL_TEXT(''ERROR_READONLY''); END';
 END^
 
 EXECUTE BLOCK AS

@@ -3,9 +3,11 @@
 table is altered only in the file that creates it, a later file gives a procedure its body only
 where the earlier one declares it ahead of the tables it reads, no two files share a number, and a
 refusal text is written out once: a text raised in more than one place is kept in REFUSAL_TEXT
-and raised by its name there, and every name raised is one REFUSAL_TEXT knows. Indexes are named
-IX_<table>_... (UX_ where unique) and named constraints PK_, UQ_, CK_ or FK_<table>_..., and a
-trigger gives a new row its id in one form: IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
+and raised by its name there (the DDL an EXECUTE STATEMENT builds raises by name too), and every
+name raised is one REFUSAL_TEXT knows. Indexes are named IX_<table>_... (UX_ where unique), every
+key and check has a name, PK_, UQ_, CK_ or FK_<table>_... by its kind (the server's own names
+change from one database to the next), and a trigger gives a new row its id in one form:
+IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(..).
 Usage: test_schema_once.py [SCHEMA_DIR]; prints each fault and fails on any."""
 import collections
 import os
@@ -64,10 +66,28 @@ def raises(text):
         yield text.count("\n", 0, m.start()) + 1, " ".join(expr.split())
 
 
+def dynamic_raises(text):
+    """(line, what follows) of each EXCEPTION E_USER raise inside a quoted text: the DDL that an
+    EXECUTE STATEMENT builds, whose refusal texts only the database shows once it is made."""
+    for t in TOKEN.finditer(text):
+        if not t.group(0).startswith("'"):
+            continue
+        inner = t.group(0)[1:-1].replace("''", "'")
+        for m in RAISE.finditer(inner):
+            if re.search(r"(\bwhen|,)\s*$", inner[:m.start()], re.I):
+                continue
+            yield text.count("\n", 0, t.start()) + 1, inner[m.end():].strip()
+
+
 INDEX = re.compile(r"^\s*create\s+(unique\s+)?(?:(?:asc|desc)\w*\s+)?index\s+(\w+)\s+on\s+(\w+)",
                    re.I | re.M)
-TABLE = re.compile(r"^\s*create\s+table\s+(\w+)\s*\((.*?)\n\s*\)\s*;", re.I | re.M | re.S)
-ADDED = re.compile(r"^\s*alter\s+table\s+(\w+)\s+add\s+constraint\s+(\w+)", re.I | re.M)
+TABLE = re.compile(r"^\s*create\s+(?:global\s+temporary\s+)?table\s+(\w+)\s*\((.*?)\n\s*\)\s*"
+                   r"(?:on\s+commit\s+\w+\s+rows\s*)?;", re.I | re.M | re.S)
+ALTERED = re.compile(r"^\s*alter\s+table\s+(\w+)\b([^;]*);", re.I | re.M)
+# A key or check, and the name given to it (CONSTRAINT name right before it), if any.
+KEY = re.compile(r"(?:\bconstraint\s+(\w+)\s+)?"
+                 r"\b(primary\s+key|unique|check|foreign\s+key|references)\b", re.I)
+PREFIX = {"primary": "PK", "unique": "UQ", "check": "CK", "foreign": "FK", "references": "FK"}
 
 
 # Triggers whose id rule differs on purpose: the trigger and why.
@@ -93,6 +113,21 @@ def id_faults(f, text):
     return faults
 
 
+def keys(body):
+    """(name or None, kind, its words) of each key and check that a table's body or an ALTER
+    TABLE declares: those outside parentheses, a FOREIGN KEY's REFERENCES left to the key."""
+    found = []
+    for m in KEY.finditer(body):
+        before = body[:m.start()]
+        if before.count("(") != before.count(")"):
+            continue  # inside a check's condition or a column list
+        kind = m.group(2).split()[0].lower()
+        if kind == "references" and re.search(r"\bforeign\s+key\s*\([^()]*\)\s*$", before, re.I):
+            continue
+        found.append((m.group(1), kind, " ".join(m.group(2).split()).upper()))
+    return found
+
+
 def naming_faults(f, text):
     faults = []
     for m in INDEX.finditer(text):
@@ -100,13 +135,16 @@ def naming_faults(f, text):
         if not re.match(r"%s_%s(_\w+)?$" % (prefix, m.group(3)), m.group(2), re.I):
             faults.append("%s: index %s on %s is not named %s_%s_..." %
                           (f, m.group(2), m.group(3), prefix, m.group(3).upper()))
-    named = [(m.group(1), c) for m in TABLE.finditer(text)
-             for c in re.findall(r"\bconstraint\s+(\w+)", m.group(2), re.I)]
-    named += [(m.group(1), m.group(2)) for m in ADDED.finditer(text)]
-    for table, constraint in named:
-        if not re.match(r"(PK|UQ|CK|FK)_%s(_\w+)?$" % table, constraint, re.I):
-            faults.append("%s: constraint %s of %s is not named PK_, UQ_, CK_ or FK_%s_..." %
-                          (f, constraint, table, table.upper()))
+    declared = [(m.group(1), k) for m in TABLE.finditer(text) for k in keys(m.group(2))]
+    declared += [(m.group(1), k) for m in ALTERED.finditer(text) for k in keys(m.group(2))]
+    for table, (constraint, kind, said) in declared:
+        prefix = PREFIX[kind]
+        if not constraint:
+            faults.append("%s: a %s of %s has no name: write CONSTRAINT %s_%s_... before it" %
+                          (f, said, table, prefix, table.upper()))
+        elif not re.match(r"%s_%s(_\w+)?$" % (prefix, table), constraint, re.I):
+            faults.append("%s: constraint %s of %s is not named %s_%s_..." %
+                          (f, constraint, table, prefix, table.upper()))
     return faults
 
 
@@ -132,6 +170,16 @@ def refusal_faults(schema, files):
     for f in files:
         with open(os.path.join(schema, f), encoding="utf-8") as handle:
             text = handle.read()
+        for line, after in dynamic_raises(text):
+            where = "%s:%d" % (f, line)
+            if not re.match(r"refusal_text\s*\(", after, re.I):
+                faults.append("%s builds a refusal text into dynamic SQL, where this check cannot "
+                              "read it: raise it as REFUSAL_TEXT('NAME') there" % where)
+                continue
+            by_name = re.match(r"refusal_text\s*\(\s*'([\w.]+)'\s*\)", after, re.I)
+            if by_name and by_name.group(1) not in texts:
+                faults.append("%s raises REFUSAL_TEXT('%s'), which has no text" %
+                              (where, by_name.group(1)))
         for line, expr in raises(text):
             where = "%s:%d" % (f, line)
             by_name = BY_NAME.match(expr)

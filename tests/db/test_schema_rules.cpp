@@ -74,46 +74,50 @@ TEST(SchemaRules, a_settings_key_or_a_settings_block_is_stored_once) {
   }
 }
 
-// Indexes are IX_<table>_... (UX_ when unique), named constraints PK_, UQ_, FK_ and CK_ of their
-// table: a name tells what it guards, and the server's refusal names it.
+// Indexes are IX_<table>_... (UX_ when unique), and every key and check has a name of its own,
+// PK_, UQ_, FK_ or CK_ of its table, which its index carries too: a name tells what it guards and
+// the server's refusal names it, where the server's own (INTEG_nn, RDB$PRIMARYnn) would differ
+// from one database to the next. A column's NOT NULL is no key and keeps the server's name.
 TEST(SchemaRules, indexes_and_constraints_are_named_after_their_table) {
   auto db = FbTest::Connect();
   TFbQuery q(db.get());
   q.SetSQL(QStringLiteral(
-      "select trim(i.RDB$INDEX_NAME) NAME, trim(i.RDB$RELATION_NAME) TAB, "
-      "coalesce(i.RDB$UNIQUE_FLAG, 0) UNIQ, trim(c.RDB$CONSTRAINT_TYPE) KIND "
-      "from RDB$INDICES i left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = "
-      "i.RDB$INDEX_NAME where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 "
-      "union all select trim(c.RDB$CONSTRAINT_NAME), trim(c.RDB$RELATION_NAME), 0, 'CHECK' "
-      "from RDB$RELATION_CONSTRAINTS c where c.RDB$CONSTRAINT_TYPE = 'CHECK'"));
+      "select trim(c.RDB$CONSTRAINT_NAME) NAME, trim(c.RDB$RELATION_NAME) TAB, 0 UNIQ, "
+      "trim(c.RDB$CONSTRAINT_TYPE) KIND, trim(c.RDB$INDEX_NAME) IDX "
+      "from RDB$RELATION_CONSTRAINTS c where c.RDB$CONSTRAINT_TYPE <> 'NOT NULL' "
+      "union all select trim(i.RDB$INDEX_NAME), trim(i.RDB$RELATION_NAME), "
+      "coalesce(i.RDB$UNIQUE_FLAG, 0), 'INDEX', null from RDB$INDICES i "
+      "where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 and not exists (select 1 from "
+      "RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)"));
   QStringList wrong;
-  int named = 0;
+  int constraints = 0;
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     const QString name = q.Value(QStringLiteral("NAME")).toString();
     const QString table = q.Value(QStringLiteral("TAB")).toString();
     const QString kind = q.Value(QStringLiteral("KIND")).toString();
-    // The server's own names of unnamed keys (a column's NOT NULL is a check of its own).
-    if (name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("INTEG_")))
-      continue;
+    const QString index = q.Value(QStringLiteral("IDX")).toString();
     if (table.startsWith(QLatin1String("RDB$")) || table.startsWith(QLatin1String("MON$")) ||
         table.startsWith(QLatin1String("SEC$")))
       continue;
-    ++named;
     QString prefix =
         q.Value(QStringLiteral("UNIQ")).toInt() ? QStringLiteral("UX_") : QStringLiteral("IX_");
     if (kind == QLatin1String("PRIMARY KEY")) prefix = QStringLiteral("PK_");
     if (kind == QLatin1String("UNIQUE")) prefix = QStringLiteral("UQ_");
     if (kind == QLatin1String("FOREIGN KEY")) prefix = QStringLiteral("FK_");
     if (kind == QLatin1String("CHECK")) prefix = QStringLiteral("CK_");
+    if (kind != QLatin1String("INDEX")) ++constraints;
     // The table's whole name where it fits the server's 31 characters, else its start.
     const QString full = prefix + table;
     const bool fits = full.size() < 31;
     const bool ok = name.startsWith(prefix) &&
                     (fits ? name == full || name.startsWith(full + QLatin1Char('_')) : true);
     if (!ok) wrong << table + QStringLiteral(": ") + name + QStringLiteral(" (") + kind + ')';
+    if (!index.isEmpty() && index != name)
+      wrong << table + QStringLiteral(": ") + name + QStringLiteral(" kept by index ") + index;
   }
   q.Close();
-  EXPECT_GT(named, 0);
+  // Every table has its primary key: none found means the catalogue was not read.
+  EXPECT_GT(constraints, 100);
   EXPECT_TRUE(wrong.isEmpty()) << "named against the rule:\n"
                                << wrong.join(QLatin1Char('\n')).toStdString();
 }

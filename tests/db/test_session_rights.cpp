@@ -756,6 +756,11 @@ TEST(SessionRights, a_confirmation_leaves_the_attachments_worker_and_serves_one_
   EXPECT_EQ(Confirm(*seller, "r_analyst").Status, 0);
   EXPECT_EQ(Try(*seller, {anyTable}), QString::fromUtf8(kReadOnly));
   EXPECT_EQ(Try(*seller, {anyTable}), QString());
+  // Another worker's is left by a write that needs none to the one that needs it.
+  EXPECT_EQ(Confirm(*seller, "r_manager").Status, 0);
+  EXPECT_EQ(Commit(*seller, {anyTable}), QString());
+  EXPECT_EQ(Try(*seller, {price}), QString());
+  EXPECT_EQ(Try(*seller, {price}), QString::fromUtf8(kPrices));
   // A refused confirmation voids the accepted one before it; a login does too.
   EXPECT_EQ(Confirm(*seller, "r_manager"), (TConfirmed{0, kManager, 6}));
   EXPECT_EQ(Confirm(*seller, "r_admin", "0bad").Status, 2);
