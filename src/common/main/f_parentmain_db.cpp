@@ -1,6 +1,7 @@
 // TfrmParentMain: the connection, the values read after connecting, the write-statement log,
 // lost connections, the application's exception handler and database events.
 #include <QApplication>
+#include <QIcon>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTimer>
@@ -40,15 +41,27 @@ QString ExceptionClassName(const std::exception& e) {
   return result;
 }
 
+// The dialogs' OK and Cancel ask the icon theme for these names through the style; the first
+// name a theme lacks makes Qt read the index of every theme it inherits (hicolor's is large).
+// Asking once while the connection is still being opened leaves the same answers, cached.
+void WarmDialogIconLookups() {
+  for (const char* name : {"dialog-ok", "dialog-cancel"})
+    QIcon::hasThemeIcon(QString::fromLatin1(name));
+}
+
 }  // namespace
 
 void TfrmParentMain::ConnectDatabase() {
   // A program's start began the attempts while its window was built; a test's start makes
   // them here. Either way they are logged and reported here, in the order they were made.
-  if (!FStartupConnect)
+  if (!FStartupConnect) {
     FStartupConnect = std::make_unique<TStartupConnect>(
         FDatabase, ConnectionNames(FConnection.Servers, FConnection.Database), FConnection.UserName,
         FConnection.Password, false);
+  } else if (FStartupConnect->OnThread()) {
+    // The main thread has nothing else to do until the connection is open.
+    WarmDialogIconLookups();
+  }
   const std::vector<TConnectAttempt> attempts = FStartupConnect->Attempts();
   FStartupConnect.reset();
   std::intptr_t code = 0;

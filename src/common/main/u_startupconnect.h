@@ -33,6 +33,8 @@ class TStartupConnect {
   TStartupConnect(const TStartupConnect&) = delete;
   TStartupConnect& operator=(const TStartupConnect&) = delete;
 
+  // Whether the attempts run on their own thread (and may still be under way).
+  bool OnThread() const { return FThread.joinable(); }
   // Waits for the attempts; the last one made is the one that connected, if any did.
   const std::vector<TConnectAttempt>& Attempts();
 
