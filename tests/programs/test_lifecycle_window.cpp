@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -354,4 +355,19 @@ TEST_F(DatabaseValues, the_accounting_method_is_the_first_price_switch_that_hold
     EXPECT_EQ(Main()->AccountingMethod(), c.Method);
   }
   KorvenaTest::RunIsql(clear + QStringLiteral("commit;"));
+}
+
+// The statement that reads the switches also reads the client's address (without a port) and
+// the database tag, at start and on a reload.
+TEST_F(DatabaseValues, the_client_address_and_the_database_tag_come_with_the_switches) {
+  for (int reload = 0; reload < 2; ++reload) {
+    SCOPED_TRACE(reload ? "after a reload" : "at start");
+    if (reload) Main()->ReloadSettings();
+    EXPECT_EQ(Main()->ClientIPAddress(), QStringLiteral("127.0.0.1"));
+    const QString tag = Main()->DatabaseUUID();
+    ASSERT_GE(tag.size(), 8);
+    QString reversed = tag.left(8);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Main()->DatabaseUUID8(), reversed);
+  }
 }

@@ -123,6 +123,33 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
   p.waitForFinished(5000);
 }
 
+// A settings file that cannot be used is reported before any server is tried, although a
+// program's start reads it while its window is still being made.
+TEST_F(ProgramStartup, an_unusable_settings_file_is_shown_and_no_server_is_tried) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(KorvenaTest::BinaryDir() + "/bin/dorva", dir.path() + "/dorva"));
+  QFile::setPermissions(dir.path() + "/dorva",
+                        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+  QFile settings(dir.path() + "/settings.yaml");
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("database: [unclosed\n");
+  settings.close();
+  KorvenaTest::ProgramFolderOverride() = dir.path();
+  const QDateTime started = QDateTime::currentDateTime();
+  const QList<qint64> offsets = KorvenaTest::LogSizes("app_dorva", started);
+  const auto run =
+      KorvenaTest::RunProgram(dir.path() + "/dorva", {}, KorvenaTest::ProgramEnv(), 60000);
+  const QString log = QString::fromUtf8(LogSince("app_dorva", started, offsets));
+  KorvenaTest::ProgramFolderOverride().clear();
+  ASSERT_FALSE(run.TimedOut);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.StdErr.contains(QString::fromUtf8("MESSAGE error: Файл налаштувань \"") +
+                                  dir.path() + "/settings.yaml\" не прочитано"))
+      << run.StdErr.toStdString();
+  EXPECT_TRUE(log.contains("[INFO ] Starting program")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Connecting to")) << log.toStdString();
+}
+
 // Generating attaches without a login: it adds the program's missing default layer (and leaves
 // an identical one alone), but replacing the layer every worker stands on is the
 // administrator's script's step (scripts/run removes the old one first).

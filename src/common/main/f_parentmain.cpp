@@ -17,6 +17,9 @@
 
 #include <unistd.h>
 
+#include <optional>
+#include <utility>
+
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_settingsmanager.h"
@@ -28,6 +31,7 @@
 #include "link/u_pellix.h"
 #include "main/u_application.h"
 #include "main/u_pellixicons.h"
+#include "main/u_startupconnect.h"
 #include "session/u_refcache.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
@@ -43,6 +47,8 @@
 namespace {
 
 TfrmParentMain* GMainForm = nullptr;
+// The inputs of the program's own start, for the next main window made (RunProgram).
+std::optional<TStartupInputs> GEarlyInputs;
 
 }  // namespace
 
@@ -62,6 +68,36 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   RegisterFrameworkDialogs();
   // Remembered before self-update may move the running file aside.
   ProgramFilePath();
+
+  // The connection first: a program's start opens it while the widgets are made.
+  FDatabase = new TFbDatabase(this);
+  FDatabase->setObjectName(QStringLiteral("fdbMain"));
+  // What a user whose rights allow only browsing sees when the database refuses a write.
+  TFbDatabase::SetReadOnlyRefusalText(
+      QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено."));
+  FRead = new TFbTransaction(FDatabase, TFbTransactionKind::Read, this);
+  FRead->setObjectName(QStringLiteral("ftrRead"));
+  FWrite = new TFbTransaction(FDatabase, TFbTransactionKind::Write, this);
+  FWrite->setObjectName(QStringLiteral("ftrWrite"));
+  FDatabase->SetReadTransaction(FRead);
+  FDatabase->SetWriteTransaction(FWrite);
+  connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
+          Qt::QueuedConnection);
+  feaMain = new TFbEvents(FDatabase, this);
+  feaMain->setObjectName(QStringLiteral("feaMain"));
+  connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
+  if (GEarlyInputs) {
+    const TStartupInputs inputs = *std::exchange(GEarlyInputs, std::nullopt);
+    // The program's own constructor has not run yet: the settings are read as for a program
+    // with profiles, and FormCreate applies the program's own answer (only the profile name
+    // and the substituted address depend on it, never the database or the credentials).
+    BeginStartup(inputs, true);
+    FStartedEarly = true;
+    if (FConnection.SettingsError.isEmpty())
+      FStartupConnect = std::make_unique<TStartupConnect>(
+          FDatabase, ConnectionNames(FConnection.Servers, FConnection.Database),
+          FConnection.UserName, FConnection.Password, true);
+  }
 
   FMdiArea = new QMdiArea(this);
   FMdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -106,27 +142,12 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
     if (!useEvents) CheckDBMessages();
   });
 
-  FDatabase = new TFbDatabase(this);
-  FDatabase->setObjectName(QStringLiteral("fdbMain"));
-  // What a user whose rights allow only browsing sees when the database refuses a write.
-  TFbDatabase::SetReadOnlyRefusalText(
-      QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено."));
-  FRead = new TFbTransaction(FDatabase, TFbTransactionKind::Read, this);
-  FRead->setObjectName(QStringLiteral("ftrRead"));
-  FWrite = new TFbTransaction(FDatabase, TFbTransactionKind::Write, this);
-  FWrite->setObjectName(QStringLiteral("ftrWrite"));
-  FDatabase->SetReadTransaction(FRead);
-  FDatabase->SetWriteTransaction(FWrite);
-  connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
-          Qt::QueuedConnection);
-  feaMain = new TFbEvents(FDatabase, this);
-  feaMain->setObjectName(QStringLiteral("feaMain"));
-  connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
-
   TKorvenaApplication::SetExceptionHandler([this](QObject* sender, std::exception_ptr error) {
     ApplicationEventsException(sender, error);
   });
 }
+
+void TfrmParentMain::StartConnectingEarly(const TStartupInputs& inputs) { GEarlyInputs = inputs; }
 
 TfrmParentMain::~TfrmParentMain() {
   // The windows reach their program through this host: they go while it is whole, not in
@@ -142,6 +163,8 @@ TfrmParentMain::~TfrmParentMain() {
     if (auto* d = qobject_cast<TfrmParentBase*>(w); d && d->Host() == this && IsSingleDialog(d))
       dialogs << d;
   for (const QPointer<TfrmParentBase>& d : dialogs) delete d.data();
+  // An attempt still under way uses the connection, which goes with this window.
+  FStartupConnect.reset();
   TKorvenaApplication::SetExceptionHandler({});
   FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();
@@ -152,24 +175,12 @@ TfrmParentMain::~TfrmParentMain() {
 QString TfrmParentMain::ProgramFolder() const { return ::ProgramFolder(); }
 
 void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
-  FArguments = inputs.Arguments;
-  // 1. The log.
-  InitLogger(FAppCodeName + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) +
-                 QStringLiteral(".log"),
-             llDebug);
-  // 2. The icon theme manager.
-  FIconThemeManager = std::make_unique<TIconThemeManager>();
-  FIconThemeManager->SetOnLog([](const QString& msg, int) { LogLine(llInfo, msg); });
-  // 3. The caption.
-  setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() +
-                 QStringLiteral("-БЕТА"));
-  QApplication::setApplicationDisplayName(windowTitle());
-  // 4. Connection settings and the database.
-  FConnection = LoadConnectionSettings(
-      {ProgramFolder(), inputs, UsesProfiles(), InstallationDefaultPassword()});
-  if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
-  LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"")
-                      .arg(windowTitle(), ProgramFolder()));
+  if (!FStartedEarly) {
+    BeginStartup(inputs, UsesProfiles());
+  } else if (!UsesProfiles()) {
+    FConnection.ProfileName.clear();
+    FConnection.SubstIP = inputs.SubstIP;
+  }
   // A settings file that cannot be used names a database we do not know: none is opened.
   if (!FConnection.SettingsError.isEmpty()) {
     ShowError(FConnection.SettingsError);
@@ -187,7 +198,6 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
   FRefCache->PreloadAll();
   FDoctypesCount = FRefCache->MaxDocTypeID();
   // 9, 10. Client address, database tag and accounting method.
-  ReadClientAddress();
   ReadDatabaseInfo();
   // 11-13. Settings.
   LoadHostSettings();
@@ -205,6 +215,27 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
   feaMain->SetEvents(DatabaseEventNames());
   feaMain->RegisterEvents();
   LogLine(llInfo, QStringLiteral("Application initialised successfully."));
+}
+
+void TfrmParentMain::BeginStartup(const TStartupInputs& inputs, bool usesProfiles) {
+  FArguments = inputs.Arguments;
+  // 1. The log.
+  InitLogger(FAppCodeName + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) +
+                 QStringLiteral(".log"),
+             llDebug);
+  // 2. The icon theme manager.
+  FIconThemeManager = std::make_unique<TIconThemeManager>();
+  FIconThemeManager->SetOnLog([](const QString& msg, int) { LogLine(llInfo, msg); });
+  // 3. The caption.
+  setWindowTitle(FAppHumanName + QStringLiteral(" в.") + ProgramFileVersion() +
+                 QStringLiteral("-БЕТА"));
+  QApplication::setApplicationDisplayName(windowTitle());
+  // 4. Connection settings (the database follows in FormCreate).
+  FConnection = LoadConnectionSettings(
+      {ProgramFolder(), inputs, usesProfiles, InstallationDefaultPassword()});
+  if (FConnection.LogLevel && Logger) Logger->SetMinLevel(*FConnection.LogLevel);
+  LogLine(llInfo, QStringLiteral("Starting program \"%1\" from working dir \"%2\"")
+                      .arg(windowTitle(), ProgramFolder()));
 }
 
 void TfrmParentMain::WatchSystemTheme() {

@@ -43,6 +43,7 @@ class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
 class TSettingsManager;
+class TStartupConnect;
 class TfrmParentBase;
 class TfrmParentChild;
 // Reports, mail and window openers.
@@ -80,6 +81,10 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void FormCreate(const TStartupInputs& inputs);
   // The same on this process's own inputs.
   void FormCreate() { FormCreate(TStartupInputs::FromProcess()); }
+  // RunProgram, before it makes its main window: that window's constructor starts the log,
+  // reads the connection settings of these inputs and opens the connection on a thread while
+  // the program's constructor builds the window; FormCreate (on the same inputs) takes it over.
+  static void StartConnectingEarly(const TStartupInputs& inputs);
   // Called by the program's main block after its dialogs exist.
   virtual void DoStuffAfterLoad();
   // Restart with the original arguments without saving; ends the process.
@@ -260,9 +265,10 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   QTimer* tmrDBMessage = nullptr;
 
  private:
+  // Steps 1 to 4 up to the connection settings; usesProfiles is the program's UsesProfiles().
+  void BeginStartup(const TStartupInputs& inputs, bool usesProfiles);
   void ConnectDatabase();
   void InitStartupState();
-  void ReadClientAddress();
   void PlaceOnMonitor();
   void WatchSystemTheme();
   int UpdateSelf();
@@ -303,6 +309,8 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   std::unique_ptr<TRefCache> FRefCache;
   std::unique_ptr<TEventDispatcher> FEventDispatcher;
   std::unique_ptr<TIconThemeManager> FIconThemeManager;
+  std::unique_ptr<TStartupConnect> FStartupConnect;
+  bool FStartedEarly = false;
   std::unique_ptr<TPellixStatus> FPellixStatus;
   std::unique_ptr<TPellixSettings> FPellix;
   std::unique_ptr<TEventSocketHub> FEventSocketHub;

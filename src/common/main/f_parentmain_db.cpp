@@ -1,6 +1,7 @@
 // TfrmParentMain: the connection, the values read after connecting, the write-statement log,
 // lost connections, the application's exception handler and database events.
 #include <QApplication>
+#include <QIcon>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "core/u_utils.h"
 #include "forms/f_parentchild.h"
 #include "main/f_parentmain.h"
+#include "main/u_startupconnect.h"
 #include "session/u_refcache.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
@@ -39,33 +41,51 @@ QString ExceptionClassName(const std::exception& e) {
   return result;
 }
 
+// The dialogs' OK and Cancel ask the icon theme for these names through the style; the first
+// name a theme lacks makes Qt read the index of every theme it inherits (hicolor's is large).
+// Asking once while the connection is still being opened leaves the same answers, cached.
+void WarmDialogIconLookups() {
+  for (const char* name : {"dialog-ok", "dialog-cancel"})
+    QIcon::hasThemeIcon(QString::fromLatin1(name));
+}
+
 }  // namespace
 
 void TfrmParentMain::ConnectDatabase() {
+  // A program's start began the attempts while its window was built; a test's start makes
+  // them here. Either way they are logged and reported here, in the order they were made.
+  if (!FStartupConnect) {
+    FStartupConnect = std::make_unique<TStartupConnect>(
+        FDatabase, ConnectionNames(FConnection.Servers, FConnection.Database), FConnection.UserName,
+        FConnection.Password, false);
+  } else if (FStartupConnect->OnThread()) {
+    // The main thread has nothing else to do until the connection is open.
+    WarmDialogIconLookups();
+  }
+  const std::vector<TConnectAttempt> attempts = FStartupConnect->Attempts();
+  FStartupConnect.reset();
   std::intptr_t code = 0;
   QString message;
-  for (const QString& server : FConnection.Servers) {
-    const QString name = server.trimmed() + QLatin1Char(':') + FConnection.Database;
+  for (const TConnectAttempt& attempt : attempts) {
+    const QString& name = attempt.Name;
     LogLine(llInfo, QStringLiteral("Connecting to %1").arg(name));
-    try {
-      FDatabase->Connect(name, FConnection.UserName, FConnection.Password);
+    if (attempt.Connected) {
       LogLine(llInfo, QStringLiteral("Connected to %1").arg(name));
       // The check runs on threads of its own: a frozen network never blocks this thread.
       FDatabase->StartLivenessCheck(FConnection.UserName, FConnection.Password);
       if (ShowDBInfo()) setWindowTitle(windowTitle() + QStringLiteral(". ") + DatabaseInfoText());
       return;
-    } catch (const EFbError& e) {
+    }
+    if (attempt.FbError) {
       LogLine(llError, QStringLiteral("Connection to %1 failed (IBError %2): %3")
                            .arg(name)
-                           .arg(static_cast<qint64>(e.ErrorCode()))
-                           .arg(e.Message()));
-      code = e.ErrorCode();
-      message = e.Message();
-    } catch (const std::exception& e) {
-      LogLine(llError,
-              QStringLiteral("Connection to %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
-      message = QString::fromUtf8(e.what());
+                           .arg(static_cast<qint64>(attempt.Code))
+                           .arg(attempt.Message));
+      code = attempt.Code;
+    } else {
+      LogLine(llError, QStringLiteral("Connection to %1 failed: %2").arg(name, attempt.Message));
     }
+    message = attempt.Message;
   }
   if (code == isc_io_error) {
     ShowError(QStringLiteral("База даних недоступна."));
@@ -94,27 +114,7 @@ void TfrmParentMain::InstallWriteStatementLog() {
   });
 }
 
-void TfrmParentMain::ReadClientAddress() {
-  TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','CLIENT_ADDRESS') FROM RDB$DATABASE"));
-  q.ExecQuery();
-  QString address = q.Eof() ? QString() : q.Field(0).Value().toString();
-  const int slash = address.indexOf('/');
-  if (slash >= 0) address = address.left(slash);
-  FClientIPAddress = address;
-}
-
 void TfrmParentMain::ReadDatabaseInfo() {
-  {
-    TFbQuery q(FDatabase, FRead);
-    q.SetSQL(QStringLiteral("select db_uuid from s_dbsettings"));
-    q.ExecQuery();
-    FDatabaseUUID = q.Eof() ? QString() : q.Value("DB_UUID").toString();
-  }
-  const QString first8 = FDatabaseUUID.left(8);
-  FDatabaseUUID8.clear();
-  for (auto it = first8.rbegin(); it != first8.rend(); ++it) FDatabaseUUID8 += *it;
-
   struct TSwitch {
     const char* Key;
     const char* Value;
@@ -125,11 +125,12 @@ void TfrmParentMain::ReadDatabaseInfo() {
                                      {"PREFER_LAST_PRICE", "1", 3},
                                      {"PREFER_LAST_PRICE", "2", 4},
                                      {"PREFER_MILD_PRICE", "1", 5}};
-  // Every switch's count in one statement: a start-up asks the server once for them all.
-  FAccountingMethod = 0;
+  // The client address, the database tag and every switch's count in one statement: a start-up
+  // asks the server once for them all.
   TFbQuery q(FDatabase, FRead);
   q.SetSQL(QStringLiteral(
-      "select "
+      "select RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'), "
+      "(select first 1 db_uuid from s_dbsettings), "
       "(select count(*) from s_settings where key_name = :KEY_NAME0 and key_value = :KEY_VALUE0), "
       "(select count(*) from s_settings where key_name = :KEY_NAME1 and key_value = :KEY_VALUE1), "
       "(select count(*) from s_settings where key_name = :KEY_NAME2 and key_value = :KEY_VALUE2), "
@@ -141,8 +142,19 @@ void TfrmParentMain::ReadDatabaseInfo() {
     q.SetParam(QStringLiteral("KEY_VALUE%1").arg(i), QString::fromLatin1(switches[i].Value));
   }
   q.ExecQuery();
+  QString address = q.Field(0).Value().toString();
+  const int slash = address.indexOf('/');
+  if (slash >= 0) address = address.left(slash);
+  FClientIPAddress = address;
+
+  FDatabaseUUID = q.Field(1).Value().toString();
+  const QString first8 = FDatabaseUUID.left(8);
+  FDatabaseUUID8.clear();
+  for (auto it = first8.rbegin(); it != first8.rend(); ++it) FDatabaseUUID8 += *it;
+
+  FAccountingMethod = 0;
   for (size_t i = 0; i < std::size(switches); ++i) {
-    if (q.Field(int(i)).Value().toLongLong() == 1) {
+    if (q.Field(int(i) + 2).Value().toLongLong() == 1) {
       FAccountingMethod = switches[i].Method;
       break;
     }

@@ -178,9 +178,12 @@ int RunProgramLoop(int argc, char** argv,
   SetShowMessageHook([](const QString& text) { ShowInformation(text); });
   std::unique_ptr<TfrmParentMain> window;
   try {
+    // The connection is opened while the window is built.
+    const TStartupInputs inputs = TStartupInputs::FromProcess();
+    TfrmParentMain::StartConnectingEarly(inputs);
     window = create();
     shutdown.SetWindow(window.get());
-    window->FormCreate(TStartupInputs::FromProcess());
+    window->FormCreate(inputs);
   } catch (const EStartupAbort& e) {
     return e.ExitCode();
   } catch (const EAbort&) {
