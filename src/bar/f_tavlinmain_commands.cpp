@@ -205,10 +205,10 @@ void TfrmTavlinMain::tbtPassCashClick() {
   TdlgPassCash* pass = dlgPassCash(TWindowContext::Of(this));
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
   const TFbExecResult r =
-      fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), StorageID()}});
+      fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), Session().StorageID()}});
   if (r.Ok()) return;
   LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2")
-                       .arg(StorageID())
+                       .arg(Session().StorageID())
                        .arg(r.UserMessage()));
   ShowError(QStringLiteral("Касу здано, але день не закрито:\n") + r.UserMessage(), this);
 }

@@ -173,8 +173,9 @@ void TfrmVimoMain::tbtCommitClick() {
   if (login->ShowAsLogin() != mrOk || login->UserRights <= 0) return;
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (child)
-    child->ScanInput(
-        QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(login->UserID));
+    child->ScanInput(QStringLiteral("%1%2%3")
+                         .arg(Session().DatabaseUUID8(), QStringLiteral("13"))
+                         .arg(login->UserID));
 }
 
 void TfrmVimoMain::tbtDropClick() {

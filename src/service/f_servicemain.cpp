@@ -207,7 +207,7 @@ void TfrmServiceMain::tbtLoginClick() {
   login->SetMessageInfo({});
   if (login->ShowAsLogin() != mrOk) return;
   CloseWindowsForNewUser();
-  SetUser(login->UserID, login->UserRights);
+  Session().SetUser(login->UserID, login->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();
   OpenRepairList();
 }

@@ -351,7 +351,7 @@ TEST_F(DatabaseValues, the_accounting_method_is_the_first_price_switch_that_hold
                  .arg(row.section('=', 0, 0), row.section('=', 1));
     KorvenaTest::RunIsql(sql + QStringLiteral("commit;"));
     Main()->ReloadSettings();
-    EXPECT_EQ(Main()->AccountingMethod(), c.Method);
+    EXPECT_EQ(Main()->Session().AccountingMethod(), c.Method);
   }
   KorvenaTest::RunIsql(clear + QStringLiteral("commit;"));
 }

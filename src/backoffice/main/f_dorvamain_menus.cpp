@@ -76,7 +76,7 @@ bool TfrmDorvaMain::CommandAllowed(QAction* action) {
   if (TfrmParentMain::CommandAllowed(action)) return true;
   LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2")
                       .arg(action->objectName())
-                      .arg(UserRights()));
+                      .arg(Session().UserRights()));
   DrawStatusMessage(QStringLiteral("Немає доступу до команди \"%1\"").arg(action->text()));
   return false;
 }
@@ -116,7 +116,7 @@ void TfrmDorvaMain::tbtConvertDocClick() {
   auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild());
   if (!doc) return;
   TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Of(this));
-  dlg->SetUserID(UserID());
+  dlg->SetUserID(Session().UserID());
   dlg->SetDocID(static_cast<int>(doc->DocumentID()));
   dlg->SetDocType(doc->DocumentType());
   dlg->SetVisibled(ConvertList());  // what the active journal offers
@@ -192,7 +192,7 @@ void TfrmDorvaMain::RefreshWindowList() {
 void TfrmDorvaMain::SendSupportLetter() {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      TWindowContext::Of(this), fdbMain(), ftrWrite(), UserID(),
+      TWindowContext::Of(this), fdbMain(), ftrWrite(), Session().UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));
@@ -212,7 +212,7 @@ QString TfrmDorvaMain::SupportLetterBlock() {
   {
     TFbQuery q(fdbMain(), ftrRead());
     q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :ID"));
-    q.SetParam(QStringLiteral("ID"), UserID());
+    q.SetParam(QStringLiteral("ID"), Session().UserID());
     q.ExecQuery();
     if (!q.Eof())
       user = q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString();

@@ -15,6 +15,7 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "dialogs/d_valueslist.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
@@ -266,8 +267,8 @@ TPaymentParams RecordTakeMoney(TfrmParentMain* main, const TdlgTakeMoney& d) {
   const bool in = d.PayType() == 0;
   TPaymentParams p;
   p.ContragentID = d.ContragentID;
-  p.StorageID = main->StorageID();
-  p.CashdeskID = main->CachedeskID();
+  p.StorageID = main->Session().StorageID();
+  p.CashdeskID = main->Session().CachedeskID();
   p.PaySumm = d.PaySumm();
   p.PayDate = d.PayDate();
   p.PayReason = d.PayReason();
@@ -312,7 +313,7 @@ std::optional<TPaymentParams> TakeMoneyCommand(TfrmParentMain* main) {
   TdlgTakeMoney* d = dlgTakeMoney(TWindowContext::Of(main));
   if (d->ShowModal() != mrOk) return std::nullopt;
   TPaymentParams p = RecordTakeMoney(main, *d);
-  main->LastPaymentParams() = p;
+  if (TFiscalFields* fiscal = main->FiscalFields()) fiscal->LastPayment = p;
   // The row is committed: a failed print cannot undo it, and it is printed once.
   AutoPrintMoneyOrder(main, p);
   return p;

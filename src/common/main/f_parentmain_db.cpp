@@ -17,6 +17,7 @@
 #include "forms/f_parentchild.h"
 #include "main/f_parentmain.h"
 #include "session/u_refcache.h"
+#include "session/u_session.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -94,61 +95,7 @@ void TfrmParentMain::InstallWriteStatementLog() {
   });
 }
 
-void TfrmParentMain::ReadClientAddress() {
-  TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','CLIENT_ADDRESS') FROM RDB$DATABASE"));
-  q.ExecQuery();
-  QString address = q.Eof() ? QString() : q.Field(0).Value().toString();
-  const int slash = address.indexOf('/');
-  if (slash >= 0) address = address.left(slash);
-  FClientIPAddress = address;
-}
-
-void TfrmParentMain::ReadDatabaseInfo() {
-  {
-    TFbQuery q(FDatabase, FRead);
-    q.SetSQL(QStringLiteral("select db_uuid from s_dbsettings"));
-    q.ExecQuery();
-    FDatabaseUUID = q.Eof() ? QString() : q.Value("DB_UUID").toString();
-  }
-  const QString first8 = FDatabaseUUID.left(8);
-  FDatabaseUUID8.clear();
-  for (auto it = first8.rbegin(); it != first8.rend(); ++it) FDatabaseUUID8 += *it;
-
-  struct TSwitch {
-    const char* Key;
-    const char* Value;
-    int Method;
-  };
-  static const TSwitch switches[] = {{"PREFER_FIFO_PRICE", "1", 1},
-                                     {"PREFER_LIFO_PRICE", "1", 2},
-                                     {"PREFER_LAST_PRICE", "1", 3},
-                                     {"PREFER_LAST_PRICE", "2", 4},
-                                     {"PREFER_MILD_PRICE", "1", 5}};
-  // Every switch's count in one statement: a start-up asks the server once for them all.
-  FAccountingMethod = 0;
-  TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral(
-      "select "
-      "(select count(*) from s_settings where key_name = :KEY_NAME0 and key_value = :KEY_VALUE0), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME1 and key_value = :KEY_VALUE1), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME2 and key_value = :KEY_VALUE2), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME3 and key_value = :KEY_VALUE3), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME4 and key_value = :KEY_VALUE4) "
-      "from rdb$database"));
-  for (size_t i = 0; i < std::size(switches); ++i) {
-    q.SetParam(QStringLiteral("KEY_NAME%1").arg(i), QString::fromLatin1(switches[i].Key));
-    q.SetParam(QStringLiteral("KEY_VALUE%1").arg(i), QString::fromLatin1(switches[i].Value));
-  }
-  q.ExecQuery();
-  for (size_t i = 0; i < std::size(switches); ++i) {
-    if (q.Field(int(i)).Value().toLongLong() == 1) {
-      FAccountingMethod = switches[i].Method;
-      break;
-    }
-  }
-  q.Close();
-}
+void TfrmParentMain::ReadDatabaseInfo() { FSession->ReadDatabaseIdentity(); }
 
 QString TfrmParentMain::DatabaseInfoText() {
   if (!FDatabase->Connected()) return {};

@@ -11,9 +11,12 @@
 #include "dialogs/d_selreport.h"
 #include "dialogs/d_sendmail.h"
 #include "forms/f_parentchild.h"
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
 #include "session/u_connectsettings.h"
+#include "session/u_session.h"
+#include "u_assert.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -253,11 +256,11 @@ TMainReports& TfrmParentMain::Reports() const {
 }
 
 TReport& TfrmParentMain::Report() { return Reports().Report; }
-TFiscalReceiptParams& TfrmParentMain::FiscalReceiptParams() const {
-  return Reports().FiscalReceiptParams;
+TFiscalFields& TfrmParentMain::RequireFiscalFields() const {
+  TFiscalFields* fields = FiscalFields();
+  if (!fields) throw EInvalidCast("The program prints no fiscal fields");
+  return *fields;
 }
-TPaymentParams& TfrmParentMain::LastPaymentParams() const { return Reports().LastPaymentParams; }
-TPRROStatus& TfrmParentMain::PRROStatus() const { return Reports().PRROStatus; }
 
 TdlgSelReport* TfrmParentMain::SelReportDialog() {
   TMainReports& r = Reports();
@@ -284,9 +287,7 @@ void TfrmParentMain::RegisterReportFunctions() {
                                             QStringLiteral("rro.check_host"),
                                             QStringLiteral("https://cabinet.tax.gov.ua"))
                                       : QStringLiteral("https://cabinet.tax.gov.ua");
-  FiscalReceiptParams() = TFiscalReceiptParams{};
-  FiscalReceiptParams().CheckURL = host + QString::fromLatin1(RROQRCodeURLPathAndQuery);
-  LastPaymentParams() = TPaymentParams{};
+  if (TFiscalFields* fields = FiscalFields()) fields->Reset(host);
 }
 
 QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName,
@@ -519,7 +520,7 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      TWindowContext::Of(this), FDatabase, FWrite, FUserID,
+      TWindowContext::Of(this), FDatabase, FWrite, FSession->UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));
@@ -531,7 +532,7 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 
   const QString receiver = dlg->MailReceiver();
   const QString text = dlg->MailHTMLBody();
-  const int operatorId = FUserID;
+  const int operatorId = FSession->UserID();
   QPointer<TfrmParentMain> self(this);
   SendMail(
       dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(),

@@ -20,6 +20,7 @@
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
+#include "session/u_session.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -245,6 +246,8 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
 
 // --- window openers -------------------------------------------------------------------------
 
+bool TfrmParentMain::KeepsUserSettings() const { return IsCashDesk() || FSession->UserID() > 0; }
+
 std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(message);
@@ -253,7 +256,7 @@ std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
 }
 
 bool TfrmParentMain::RightsByLogin(const QString& allowed, const QString& message) {
-  if (RightsAllow(allowed, FUserRights)) return true;
+  if (RightsAllow(allowed, FSession->UserRights())) return true;
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(message);
   // The login answers for this opening only: the main window's user stays.

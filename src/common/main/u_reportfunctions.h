@@ -68,9 +68,6 @@ using TReportSaveDialog = std::function<bool(QString& fileName, int& typeIndex)>
 struct TMainReports {
   TReport Report;
   QHash<QString, TValueGetter> ValueGetters;
-  TFiscalReceiptParams FiscalReceiptParams;
-  TPaymentParams LastPaymentParams;
-  TPRROStatus PRROStatus;
   QList<int> ConvertList;
   QPointer<TdlgSelReport> SelReport;
   // External mail programs still running, with their private body folders.

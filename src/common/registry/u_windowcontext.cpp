@@ -4,6 +4,8 @@
 
 TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
 
+TSession& TWindowContext::Session() const { return Host->Session(); }
+
 TWindowContext TWindowContext::Of(TWindowHost* host) {
   if (!host) return {};
   return {host, host->MainForm(), host->fdbMain(), host->ftrRead(), host->ftrWrite()};

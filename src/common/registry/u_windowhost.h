@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QDate;
 class QWidget;
@@ -17,6 +16,7 @@ class TFbDatabase;
 class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
+class TSession;
 class TfrmParentBase;
 class TfrmParentMain;
 
@@ -42,29 +42,13 @@ class TWindowHost {
   virtual void MakeDefaultConfig() = 0;
   virtual QString ProgramFolder() const = 0;
 
-  // --- session
+  // --- the services the main window owns
   virtual QString AppHumanName() const = 0;
-  virtual int UserID() const = 0;
-  virtual int UserRights() const = 0;
-  // The worker a login made the program's user.
-  virtual void SetUser(int userId, int rights) = 0;
-  virtual int StorageID() const = 0;
-  virtual int CachedeskID() const = 0;
-  virtual int ContractorID() const = 0;
-  virtual int MonitorNumber() const = 0;
-  virtual int FontSize() const = 0;
-  virtual QString DatabaseUUID() const = 0;
-  virtual QString DatabaseUUID8() const = 0;
-  virtual QString ClientIPAddress() const = 0;
-  virtual bool BeepOnScan() const = 0;
+  // Who works at this computer and where (the program's user, storage, desk, tokens).
+  virtual TSession& Session() const = 0;
   // The cash desk: a till's user layer is its computer's, it has the fiscal register, prints
   // what it converts and takes the till's last cashier as operator.
   virtual bool IsCashDesk() const = 0;
-  virtual QString GetUserToken(int userId, const QString& serviceName,
-                               const QString& serviceURL) = 0;
-  // The program's login dialog asking a worker to confirm an action: the worker's id on OK,
-  // nothing when cancelled. The program's user stays.
-  virtual std::optional<int> ConfirmByLogin(const QString& message) = 0;
 
   // --- windows, dialogs and the status bar
   virtual void AddDialog(TfrmParentBase* dlg) = 0;

@@ -50,7 +50,7 @@ class TMail : public TReportsTest {
                        "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
     Exec(QStringLiteral(
         "update OUT_DELIVERY set EMAIL_SENT = 0, EMAIL_OPERATOR = null, EMAIL_USER = null"));
-    Main()->SetUser(701, 3);
+    Main()->Session().SetUser(701, 3);
     // The database gives a mail password to its own worker's attachment only.
     Exec(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('maria', '5eed')"));
     PutTemplate(50, QStringLiteral("Накладна"), 2, ListTemplate());
@@ -58,7 +58,7 @@ class TMail : public TReportsTest {
     Window->DocID = 55;
   }
   void TearDown() override {
-    Main()->SetUser(-1, -1);
+    Main()->Session().SetUser(-1, -1);
     TReportsTest::TearDown();
   }
 
@@ -316,7 +316,7 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
        std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}, {2, 3, false}}) {
     SCOPED_TRACE(c.Rights * 10 + c.Login);
     CloseChildren();
-    m->SetUser(701, c.Rights);
+    m->Session().SetUser(701, c.Rights);
     bool asked = false;
     QString message;
     if (c.Login)
@@ -341,11 +341,11 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
     if (opened) {
       EXPECT_TRUE(m->MDIChildren().contains(opened));
     }
-    EXPECT_EQ(m->UserID(), 701);  // the login answers for this opening only
-    EXPECT_EQ(m->UserRights(), c.Rights);
+    EXPECT_EQ(m->Session().UserID(), 701);  // the login answers for this opening only
+    EXPECT_EQ(m->Session().UserRights(), c.Rights);
   }
   // A tool button without a node, or with "all", opens without a check.
-  m->SetUser(701, 1);
+  m->Session().SetUser(701, 1);
   for (const QString& allowed : {QString(), QStringLiteral("all")}) {
     if (!allowed.isEmpty())
       root.AddOrSetMapping("Panel").AddOrSetMapping("tbtCash").SetValue("Allowed", allowed);
@@ -354,7 +354,7 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
     EXPECT_NE(opened, nullptr);
   }
   CloseChildren();
-  m->SetUser(-1, -1);
+  m->Session().SetUser(-1, -1);
   delete bar;
   delete refs;
 }

@@ -9,6 +9,7 @@
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
 #include "dialogs/d_selreport.h"
+#include "link/u_fiscalfields.h"
 #include "session/u_refcache.h"
 #include "test_reports_fixture.h"
 #include "u_codepage.h"
@@ -195,8 +196,8 @@ TEST_F(Reports, ReportFileNamesStayInTheirFolder) {
 
 TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   TfrmParentMain* m = Main();
-  const TPaymentParams saved = m->LastPaymentParams();
-  m->LastPaymentParams() = TPaymentParams{};  // as start-up leaves it
+  const TPaymentParams saved = m->RequireFiscalFields().LastPayment;
+  m->RequireFiscalFields().LastPayment = TPaymentParams{};  // as start-up leaves it
   OpenCagents(8);
   const std::vector<std::pair<QString, QVariant>> cases = {
       {"LastPaymentID", qint64(-1)},
@@ -212,19 +213,19 @@ TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   };
   for (const auto& [function, expected] : cases)
     EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
-  m->LastPaymentParams() = saved;
+  m->RequireFiscalFields().LastPayment = saved;
   CloseChildren();
 }
 
 TEST_F(Reports, UserFunctionsAnswerByContext) {
   TfrmParentMain* m = Main();
-  m->FiscalReceiptParams().FiscalNumber = QStringLiteral("FN-4000123");
-  m->FiscalReceiptParams().Summ = TDecimal::Parse("125.5");
-  m->FiscalReceiptParams().FiscalDate = QDate(2026, 12, 15);
-  m->LastPaymentParams().PaymentID = 77;
-  m->LastPaymentParams().PayReason = QStringLiteral("Оплата за товар");
-  m->LastPaymentParams().Incoming = true;
-  m->PRROStatus().SetActiveShiftID(9);
+  m->RequireFiscalFields().Receipt.FiscalNumber = QStringLiteral("FN-4000123");
+  m->RequireFiscalFields().Receipt.Summ = TDecimal::Parse("125.5");
+  m->RequireFiscalFields().Receipt.FiscalDate = QDate(2026, 12, 15);
+  m->RequireFiscalFields().LastPayment.PaymentID = 77;
+  m->RequireFiscalFields().LastPayment.PayReason = QStringLiteral("Оплата за товар");
+  m->RequireFiscalFields().LastPayment.Incoming = true;
+  m->RequireFiscalFields().Register.SetActiveShiftID(9);
   struct TCase {
     int WindowType;  // 0: no window
     QString Function;
@@ -251,8 +252,8 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
       {7, "LastPaymentSumm", QVariant::fromValue(TDecimal(-1))},
       {0, "PRROCurrentNumber", none},
       {0, "LastPaymentID", qint64(-1)},
-      {7, "GetDB8", m->DatabaseUUID8()},
-      {0, "GetStorage", qint64(m->StorageID())},
+      {7, "GetDB8", m->Session().DatabaseUUID8()},
+      {0, "GetStorage", qint64(m->Session().StorageID())},
       {0, "NoSuchFunction", QVariant()},
   };
   for (const TCase& c : cases) {
@@ -500,7 +501,7 @@ TEST_F(Reports, ShippedTemplatesRender) {
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Ірина Коваль"))) << text.toStdString();
     if (id == 3) {
-      EXPECT_TRUE(text.contains(Main()->DatabaseUUID8() + QStringLiteral("13123456789")))
+      EXPECT_TRUE(text.contains(Main()->Session().DatabaseUUID8() + QStringLiteral("13123456789")))
           << text.toStdString();
     }
   }
