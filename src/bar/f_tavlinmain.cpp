@@ -106,7 +106,7 @@ void TfrmTavlinMain::CreateProgramForms() {
     ProgramLoginDialog(TWindowContext::Of(this));
     return;
   }
-  SelReportDialog();
+  Reports().SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar(TWindowContext::Of(this));
   dlgAddTovar(TWindowContext::Of(this));

@@ -135,9 +135,9 @@ void TfrmTavlinMain::tbtPreviewClick() {
   if (!child) return;
   // Ctrl held at the release opens the designer of the window's templates.
   if (QApplication::keyboardModifiers() & Qt::ControlModifier)
-    DesignDocument(child->DocumentType());
+    Reports().DesignDocument(child->DocumentType());
   else
-    PreviewDocument(child->DocumentType());
+    Reports().PreviewDocument(child->DocumentType());
 }
 
 void TfrmTavlinMain::tbtPrintClick() {

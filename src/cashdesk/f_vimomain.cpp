@@ -180,7 +180,7 @@ void TfrmVimoMain::CreateProgramForms() {
     return;
   }
   dlgMngColumns(TWindowContext::Of(this));
-  SelReportDialog();
+  Reports().SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar(TWindowContext::Of(this));
   dlgAddTovar(TWindowContext::Of(this));

@@ -190,7 +190,7 @@ void TfrmVimoMain::tbtVisiblityClick() {
 }
 
 void TfrmVimoMain::tbtPreviewClick() {
-  if (ActiveListWindow()) PreviewDocument(0);
+  if (ActiveListWindow()) Reports().PreviewDocument(0);
 }
 
 void TfrmVimoMain::tbtPrintClick() {
@@ -205,7 +205,7 @@ void TfrmVimoMain::tbtPrintClick() {
     CashdeskSlots().PrintCheckToPellix(Cashdesk()->CheckID());
     return;
   }
-  PrintDocument(0);
+  Reports().PrintDocument(0);
 }
 
 void TfrmVimoMain::tbtSelTovarClick() {

@@ -97,19 +97,19 @@ void TfrmDorvaMain::tbtReloadFormClick() {
 }
 
 void TfrmDorvaMain::tbtPreviewReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) PreviewDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().PreviewDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtPrintReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) PrintDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().PrintDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtDesignReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) DesignDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().DesignDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtMailReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) MailDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().MailDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtConvertDocClick() {
@@ -119,7 +119,7 @@ void TfrmDorvaMain::tbtConvertDocClick() {
   dlg->SetUserID(Session().UserID());
   dlg->SetDocID(static_cast<int>(doc->DocumentID()));
   dlg->SetDocType(doc->DocumentType());
-  dlg->SetVisibled(ConvertList());  // what the active journal offers
+  dlg->SetVisibled(Reports().ConvertList());  // what the active journal offers
   dlg->ShowModal();
 }
 
@@ -127,8 +127,8 @@ void TfrmDorvaMain::tbtExportReportClick() {
   // Ctrl held while the command is given asks for the export options; the action is what
   // runs, so the tool bar's overflow menu and a key reach it as well as the button.
   if (TfrmParentChild* list = ActiveListWindow())
-    ExportDocument(list->DocumentType(), 1,
-                   QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    Reports().ExportDocument(list->DocumentType(), 1,
+                             QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
 void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>(TWindowContext::Of(this))->ShowModal(); }
@@ -202,9 +202,9 @@ void TfrmDorvaMain::SendSupportLetter() {
                : QString());
   if (dlg->ShowModal() != mrOk) return;
   const QString html = dlg->MailHTMLBody() + SupportLetterBlock();
-  SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
-           dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(), dlg->MailSenderPassw(),
-           dlg->MailAttachFileName());
+  Reports().SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
+                     dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(),
+                     dlg->MailSenderPassw(), dlg->MailAttachFileName());
 }
 
 QString TfrmDorvaMain::SupportLetterBlock() {

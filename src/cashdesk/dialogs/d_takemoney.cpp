@@ -330,6 +330,6 @@ void AutoPrintMoneyOrder(TfrmParentMain* main, const TPaymentParams& p) {
     CashdeskSlots().PrintPaymentToPellix(p);
     return;
   }
-  main->PrintDocument(
+  main->Reports().PrintDocument(
       3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), -1));
 }

@@ -622,7 +622,7 @@ void TfrmCashdesk::CommitCheck() {
     if (pellix && pellix->PrinterEnabled())
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
-      RequireHost().MainForm()->PrintDocument(
+      RequireHost().MainForm()->Reports().PrintDocument(
           3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), -1));
   }
 }

@@ -416,7 +416,7 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   if (pellix->PrinterEnabled())
     PrintRROCheckToPellix(id);
   else
-    main->PrintDocument(3, pellix->RROReceiptTemplate());
+    main->Reports().PrintDocument(3, pellix->RROReceiptTemplate());
 }
 
 void TfrmCashdesk::CancelRROCheck(int CheckID) {
@@ -452,7 +452,7 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
       if (pellix->PrinterEnabled())
         PrintRROStCheckToPellix(r.OrderTaxNum, CheckID);
       else
-        main->PrintDocument(3, pellix->RROStReceiptTemplate());
+        main->Reports().PrintDocument(3, pellix->RROStReceiptTemplate());
       return;
     case poRetryable:
       ShowInformation(r.Message, this);
@@ -494,7 +494,7 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
       if (main->Pellix()->PrinterEnabled())
         PrintRROPaymentToPellix(p);
       else
-        main->PreviewDocument(3, main->Pellix()->RROPaymentTemplate());
+        main->Reports().PreviewDocument(3, main->Pellix()->RROPaymentTemplate());
       return;
     }
     case poRetryable:

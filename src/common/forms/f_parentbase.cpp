@@ -15,6 +15,7 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "registry/u_formdecl.h"
+#include "registry/u_reportservice.h"
 #include "registry/u_windowhost.h"
 #include "session/u_session.h"
 #include "u_abort.h"
@@ -549,7 +550,7 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_P) {
     // Type 0: the print command takes the active list window's document type.
-    RequireHost().PrintDocument(0);
+    RequireHost().Reports().PrintDocument(0);
     return true;
   }
   if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "main/u_eventdispatch.h"
+#include "main/u_reportfunctions.h"
 #include "registry/u_windowhost.h"
 #include "session/u_connectsettings.h"
 #include "session/u_session.h"
@@ -49,7 +50,6 @@ class TfrmParentBase;
 class TfrmParentChild;
 // Reports, mail and window openers.
 struct TFiscalFields;
-struct TMainReports;
 class TReport;
 class TdlgSelReport;
 class TWindowRegistry;
@@ -278,49 +278,15 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
 
   // ==== Reports, mail, SMS and window openers (f_parentmain_reports.cpp) =====================
  public:
-  // Long forms (the template is known); each does nothing without an active list window.
-  void PreviewDocument(int DocType, int ReportID);
-  void PrintDocument(int DocType, int ReportID);
-  // ReportID -1 (or one not found) designs a new template named ReportName.
-  void DesignDocument(int DocType, int ReportID, const QString& ReportName);
-  void ExportDocument(int DocType, int ReportID, int ExportType, bool ShowOptions);
-  void MailDocument(int DocType, int ReportID);
-  // Short forms: the template picker for DocType first.
-  void PreviewDocument(int DocType);
-  void PrintDocument(int DocType) override;
-  void DesignDocument(int DocType);
-  void ExportDocument(int DocType, int ExportType, bool ShowOptions);
-  void MailDocument(int DocType);
-  // The composite report's steps: the template reportId prepared over child's data sources
-  // and appended to the pages prepared before (false when no template has the id), and one
-  // preview of all prepared pages.
-  bool AppendReportPages(TfrmParentChild* child, int reportId);
-  void PreviewPreparedPages();
-  // The engine's call of a user function (the name in any case); empty for an unknown name.
-  QVariant frxPrintUserFunction(const QString& MethodName, const QVariantList& Params);
-  // The designer's save request: stores the template of the running design session.
-  bool frxMainSaveReport(const QByteArray& body);
-  void InitializeValueGetters();
+  // The reports, mail and SMS service, made on first use.
+  TMainReports& Reports() const override;
   TReport& Report();
-  TMainReports& Reports() const;
-  TdlgSelReport* SelReportDialog();
   // The fiscal fields the templates print, in the programs that print them (the cash desk
   // and the back office); null in the others.
   virtual TFiscalFields* FiscalFields() const { return nullptr; }
   // The same where a program must have them; throws EInvalidCast (u_assert.h) without.
   TFiscalFields& RequireFiscalFields() const;
-
-  void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
-                const QString& CCList, const QString& From, const QString& TextBody,
-                const QString& HTMLBody, const QString& login, const QString& password,
-                const QString& attach, TMailSentCallback OnResult = {}) override;
-  // The result of the built-in sender: logged; a failure is shown with its reason.
-  void MailSent(bool Failed, const QString& Reason = {});
-  // Queues one SMS per valid number; returns how many rows were written.
-  int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
   bool IsUsingScaner() const;
-  void SetConvertList(const QList<int>& L) override;
-  QList<int> ConvertList() const;
   void DrawStatusRest(const QString& TovarCode, const QString& TovarName);
 
   // Opens a window class into reference after the rights check of the menu item (its node
@@ -374,7 +340,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   bool RightsByLogin(const QString& allowed, const QString& message);
   void CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create);
   std::unique_ptr<TWindowRegistry, void (*)(TWindowRegistry*)> FWindowRegistry{nullptr, nullptr};
-  std::unique_ptr<TMainReports, void (*)(TMainReports*)> FReports{nullptr, nullptr};
+  std::unique_ptr<TMainReports> FReports;
   // ==== end of reports, mail, SMS and window openers ==========================================
 };
 

@@ -1,7 +1,8 @@
 #pragma once
-// TWindowHost: what the window bases need of the program's main window (the connection, the
-// session, the status bar, the dialog stack, the buttons of open windows and the document
-// openers), so the framework reaches its program only through this interface. The program's
+// TWindowHost: what the window bases need of the program's main window: its own parts (the
+// status bar, the dialog stack, the buttons of open windows and the document openers), the
+// connection and settings, and the services it owns and hands out (the session, the reports
+// and mail), so the framework reaches its program only through this interface. The program's
 // main window is the host; it registers itself while it lives. Main thread only.
 
 #include <QList>
@@ -16,6 +17,7 @@ class TFbDatabase;
 class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
+class TReportService;
 class TSession;
 class TfrmParentBase;
 class TfrmParentMain;
@@ -60,18 +62,11 @@ class TWindowHost {
   virtual void ActFormButton(TfrmParentBase* form) = 0;
   virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
                             int storageId) = 0;
-  virtual void PrintDocument(int docType) = 0;
-  virtual void SetConvertList(const QList<int>& types) = 0;
   virtual void DrawStatusMessage(const QString& message) = 0;
   virtual void DrawStatusScaner(const QString& status) = 0;
 
-  // --- mail
-  // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
-  using TMailSentCallback = std::function<void(bool Failed)>;
-  virtual void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
-                        const QString& CCList, const QString& From, const QString& TextBody,
-                        const QString& HTMLBody, const QString& login, const QString& password,
-                        const QString& attach, TMailSentCallback OnResult = {}) = 0;
+  // --- reports and mail: printing, the conversions offered, e-mail
+  virtual TReportService& Reports() const = 0;
 
  protected:
   TWindowHost() = default;

@@ -73,8 +73,7 @@ void TSession::TakeHostLocation(const TSettingsNode& root, int screens) {
   if (screens > 0 && FMonitorNumber > screens - 1) FMonitorNumber = screens - 1;
 }
 
-QString TSession::GetUserToken(int userId, const QString& serviceName,
-                               const QString& serviceURL) {
+QString TSession::GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) {
   if (FOnTokenLookUp) FOnTokenLookUp();
   const QString profile = FConnection ? FConnection->ProfileName : QString();
   const QString key =

@@ -60,7 +60,7 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
     QFile::remove(bmp);
     pdfPrinted.clear();
     direct = 0;
-    Main()->PrintDocument(7, c.ReportID);
+    Main()->Reports().PrintDocument(7, c.ReportID);
     EXPECT_EQ(pdfPrinted.size(), c.Expect == 'p' ? 1 : 0);
     EXPECT_EQ(QFile::exists(pdf), c.Expect == 'p');
     EXPECT_EQ(QFile::exists(bmp), c.Expect == 'b');
@@ -81,7 +81,7 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
       .Node(QStringLiteral("printer"))
       .Clear();
   direct = 0;
-  Main()->PrintDocument(7, 12);
+  Main()->Reports().PrintDocument(7, 12);
   EXPECT_EQ(direct, 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   int direct = 0;
   Main()->Reports().PrintDirect = [&](const TReport&) { ++direct; };
   TScriptedMessages messages;
-  Main()->PrintDocument(7, 4711);
+  Main()->Reports().PrintDocument(7, 4711);
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Бланк в базі даних не знайдено.")});
   EXPECT_EQ(direct, 0);
   EXPECT_EQ(w->SavePos, 1);
@@ -99,9 +99,9 @@ TEST_F(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   ASSERT_EQ(Main()->ActiveListWindow(), nullptr);
   messages.Clear();
   Main()->Reports().ShowPreview = [](TReport&) { ADD_FAILURE() << "previewed"; };
-  Main()->PrintDocument(7, 1);
-  Main()->PreviewDocument(7, 1);
-  Main()->ExportDocument(7, 1, 3, false);
+  Main()->Reports().PrintDocument(7, 1);
+  Main()->Reports().PreviewDocument(7, 1);
+  Main()->Reports().ExportDocument(7, 1, 3, false);
   EXPECT_EQ(direct, 0);
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
@@ -156,7 +156,7 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
     SCOPED_TRACE(c.Extension.toStdString());
     chosenType = c.Type;
     messages.Clear();
-    Main()->ExportDocument(7, 20, 1, false);
+    Main()->Reports().ExportDocument(7, 20, 1, false);
     const QString file = dir.filePath(QStringLiteral("out") + c.Extension);
     ASSERT_TRUE(QFile::exists(file));
     c.Check(FileBytes(file), file);
@@ -177,7 +177,7 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
   };
   chosenType = 2;
   proposed.clear();
-  Main()->ExportDocument(7, 20, 2, true);
+  Main()->Reports().ExportDocument(7, 20, 2, true);
   EXPECT_TRUE(proposed.isEmpty());
   EXPECT_EQ(optionsAsked, 1);
   const QString xls =
@@ -212,7 +212,7 @@ TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
       {"LastPaymentReason", QString()},
   };
   for (const auto& [function, expected] : cases)
-    EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
+    EXPECT_EQ(m->Reports().frxPrintUserFunction(function, {}), expected) << function.toStdString();
   m->RequireFiscalFields().LastPayment = saved;
   CloseChildren();
 }
@@ -262,15 +262,15 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
       OpenCagents(c.WindowType);
     else
       CloseChildren();
-    EXPECT_EQ(m->frxPrintUserFunction(c.Function, {}), c.Expected);
+    EXPECT_EQ(m->Reports().frxPrintUserFunction(c.Function, {}), c.Expected);
   }
   // The working period of the active window; today without one.
   TfrmSampleCagents* w = OpenCagents(7);
   w->SetStartDate(QDate(2026, 3, 1));
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStartDate"), {}),
+  EXPECT_EQ(m->Reports().frxPrintUserFunction(QStringLiteral("GetStartDate"), {}),
             QVariant(QDate(2026, 3, 1)));
   CloseChildren();
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStopDate"), {}),
+  EXPECT_EQ(m->Reports().frxPrintUserFunction(QStringLiteral("GetStopDate"), {}),
             QVariant(QDate::currentDate()));
   // Functions with arguments, through a template as the engine calls them.
   OpenCagents(3);
@@ -285,7 +285,7 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
     return true;
   };
   TScriptedMessages messages;
-  Main()->ExportDocument(3, 30, 8, false);
+  Main()->Reports().ExportDocument(3, 30, 8, false);
   const QString text = FromCp1251(FileBytes(dir.filePath(QStringLiteral("f.txt"))));
   const QString expected =
       QStringLiteral("FN-4000123|") + AmountToWords(125000, true, false) + QLatin1Char('|') +
@@ -325,7 +325,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, changed);
     d.reject();
   };
-  Main()->DesignDocument(7, 40, QStringLiteral("ignored"));
+  Main()->Reports().DesignDocument(7, 40, QStringLiteral("ignored"));
   EXPECT_EQ(StoredBody(40), original);
 
   // Saved, then changed again and closed: what was saved is stored.
@@ -335,7 +335,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, ListTemplate(QStringLiteral("Не збережений")));
     d.reject();
   };
-  Main()->DesignDocument(7, 40, QStringLiteral("ignored"));
+  Main()->Reports().DesignDocument(7, 40, QStringLiteral("ignored"));
   EXPECT_TRUE(StoredBody(40).contains("Змінений"));
   EXPECT_EQ(RowsNamed(QStringLiteral("ignored")), 0);
 
@@ -344,7 +344,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, changed);
     d.reject();
   };
-  Main()->DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
+  Main()->Reports().DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
   EXPECT_EQ(RowsNamed(QStringLiteral("Новий шаблон тесту")), 0);
   r.RunDesigner = [&](TReportDesigner& d) {
     SetText(d, original);
@@ -353,7 +353,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     EXPECT_TRUE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
+  Main()->Reports().DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
   ASSERT_EQ(RowsNamed(QStringLiteral("Новий шаблон тесту")), 1);
   const int id = Scalar(QStringLiteral("select ID from S_REPORTS where REPORT_NAME = :N"),
                         {{"N", QStringLiteral("Новий шаблон тесту")}})
@@ -369,7 +369,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     EXPECT_FALSE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(7, id, QString());
+  Main()->Reports().DesignDocument(7, id, QString());
   EXPECT_EQ(StoredBody(id), changed);
 }
 
@@ -403,7 +403,7 @@ TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
         ++closes;
       }
     };
-    Main()->DesignDocument(7, 41, QString());
+    Main()->Reports().DesignDocument(7, 41, QString());
     EXPECT_EQ(messages.Texts(), QStringList(int(c.Answers.size()),
                                             QStringLiteral("Шаблон змінено. Зберегти зміни?")));
     EXPECT_EQ(StoredBody(41) == changed, c.Stored);
@@ -412,13 +412,13 @@ TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
   // Unchanged: closing asks nothing.
   TScriptedMessages messages;
   Main()->Reports().RunDesigner = [&](TReportDesigner& d) { d.reject(); };
-  Main()->DesignDocument(7, 41, QString());
+  Main()->Reports().DesignDocument(7, 41, QString());
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST_F(Reports, ThePickerProposesNamesAndRenames) {
   OpenCagents(29);
-  TdlgSelReport* dlg = Main()->SelReportDialog();
+  TdlgSelReport* dlg = Main()->Reports().SelReportDialog();
   dlg->SetReportType(29);
   EXPECT_EQ(dlg->ReportID(), 0);  // an empty list
   const QString typeName = Main()->RefCache()->DocTypeName(29);
@@ -433,7 +433,7 @@ TEST_F(Reports, ThePickerProposesNamesAndRenames) {
     EXPECT_TRUE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(29);
+  Main()->Reports().DesignDocument(29);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].Caption, QStringLiteral("Новий шаблон"));
   EXPECT_EQ(messages.Shown()[0].InputDefault, typeName + QStringLiteral(" 1"));
