@@ -8,6 +8,7 @@
 class TAppSettings;
 class TFbDatabase;
 class TFbTransaction;
+class TReportService;
 class TSession;
 class TWindowHost;
 class TfrmParentMain;
@@ -24,6 +25,8 @@ struct TWindowContext {
   TAppSettings* Settings() const;
   // Who works at this computer and where; the context must have a host.
   TSession& Session() const;
+  // The reports, mail and SMS of the program; the context must have a host.
+  TReportService& Reports() const;
   bool IsNull() const { return Host == nullptr; }
 
   // Every window and dialog is handed its context by the window or program that makes it;
