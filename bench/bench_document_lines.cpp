@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
   GMain = main.get();
-  main->SetUser(1, 5);
+  main->Session().SetUser(1, 5);
   main->show();
   GDoc = 1;
   Exec(QStringLiteral(

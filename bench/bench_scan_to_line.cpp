@@ -313,7 +313,7 @@ void MeasureDesk(const QString& path, int catalogue, TDeskSamples& out) {
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   TScriptedMessages messages;
   std::unique_ptr<TfrmVimoMain> main = CreateMainForm<TfrmVimoMain>(inputs);
-  main->SetUser(1, 3);
+  main->Session().SetUser(1, 3);
   main->show();
   // Earlier runs' receipts go: every run starts from the same desk.
   KorvenaBench::Exec(main.get(), QStringLiteral("delete from out_checkbody"));

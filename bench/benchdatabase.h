@@ -76,7 +76,7 @@ class TBackOfficeMain : public TfrmParentMain {
 template <class TMain = TBackOfficeMain>
 std::unique_ptr<TMain> OpenMain(const QString& path) {
   std::unique_ptr<TMain> main = CreateMainForm<TMain>(Inputs(path));
-  main->SetUser(1, 3);
+  main->Session().SetUser(1, 3);
   main->show();
   return main;
 }

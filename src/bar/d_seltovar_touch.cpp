@@ -198,7 +198,7 @@ void TdlgSelTovarTouch::BuildMenu() {
   }
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(kDishesSQL);
-  q.SetParam(QStringLiteral("CAFFEE_ID"), Context().Main->StorageID());
+  q.SetParam(QStringLiteral("CAFFEE_ID"), Context().Main->Session().StorageID());
   q.ExecQuery();
   QWidget* active = pgcMenu->currentWidget();
   int previousGroup = -1, left = 1, top = 1;

@@ -106,7 +106,7 @@ void TfrmTavlinMain::CreateProgramForms() {
     ProgramLoginDialog(TWindowContext::Of(this));
     return;
   }
-  SelReportDialog();
+  Reports().SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar(TWindowContext::Of(this));
   dlgAddTovar(TWindowContext::Of(this));
@@ -160,7 +160,7 @@ void TfrmTavlinMain::tbtLoginClick() {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   // A cancelled login, or one without rights, changes nothing.
   if (login->ShowAsLogin() != mrOk || login->UserRights <= 0) return;
-  SetUser(login->UserID, login->UserRights);
+  Session().SetUser(login->UserID, login->UserRights);
   ShowCurrentUser();
   OpenDay();
   ApplyUISettings();
@@ -171,21 +171,21 @@ TBarDayResult TfrmTavlinMain::OpenDay() {
   // Before 07:00 the night belongs to the day before: orders keep its shift date.
   const int hour = TFbQuery::SelectValue(fdbMain(), ftrRead(), kHourSQL).toInt();
   if (hour <= 6) return TBarDayResult::BeforeSeven;
-  const TFbParamList desk{{QStringLiteral("P_CACHEDESK"), CachedeskID()}};
+  const TFbParamList desk{{QStringLiteral("P_CACHEDESK"), Session().CachedeskID()}};
   const auto found = [&] {
     // The read transaction is read committed: it sees what the other terminals committed.
     return TFbQuery::SelectValue(fdbMain(), ftrRead(), kDayFoundSQL, desk).toInt() > 0;
   };
   if (found()) return TBarDayResult::Found;
   const TFbExecResult r =
-      fdbMain()->Execute(kDayRowSQL, {{QStringLiteral("P_CACHEDESK"), CachedeskID()},
-                                      {QStringLiteral("P_STORAGE"), StorageID()},
-                                      {QStringLiteral("P_WORKER"), UserID()}});
+      fdbMain()->Execute(kDayRowSQL, {{QStringLiteral("P_CACHEDESK"), Session().CachedeskID()},
+                                      {QStringLiteral("P_STORAGE"), Session().StorageID()},
+                                      {QStringLiteral("P_WORKER"), Session().UserID()}});
   if (r.Ok()) return TBarDayResult::Made;
   // Another terminal made it at the same moment: its row serves this desk as well.
   if (found()) return TBarDayResult::Found;
   LogLine(llError, QStringLiteral("The day row of cash desk %1 was not written: %2")
-                       .arg(CachedeskID())
+                       .arg(Session().CachedeskID())
                        .arg(r.UserMessage()));
   ShowError(QStringLiteral("Не вдалось відкрити робочий день каси:\n") + r.UserMessage(), this);
   return TBarDayResult::Failed;

@@ -135,9 +135,9 @@ void TfrmTavlinMain::tbtPreviewClick() {
   if (!child) return;
   // Ctrl held at the release opens the designer of the window's templates.
   if (QApplication::keyboardModifiers() & Qt::ControlModifier)
-    DesignDocument(child->DocumentType());
+    Reports().DesignDocument(child->DocumentType());
   else
-    PreviewDocument(child->DocumentType());
+    Reports().PreviewDocument(child->DocumentType());
 }
 
 void TfrmTavlinMain::tbtPrintClick() {
@@ -205,10 +205,10 @@ void TfrmTavlinMain::tbtPassCashClick() {
   TdlgPassCash* pass = dlgPassCash(TWindowContext::Of(this));
   if (pass->ShowModal() != mrOk || pass->UserRights <= 0) return;
   const TFbExecResult r =
-      fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), StorageID()}});
+      fdbMain()->Execute(kCloseDaySQL, {{QStringLiteral("CAFFEE_ID"), Session().StorageID()}});
   if (r.Ok()) return;
   LogLine(llError, QStringLiteral("The day of cafe %1 was not closed: %2")
-                       .arg(StorageID())
+                       .arg(Session().StorageID())
                        .arg(r.UserMessage()));
   ShowError(QStringLiteral("Касу здано, але день не закрито:\n") + r.UserMessage(), this);
 }

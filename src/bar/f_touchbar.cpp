@@ -222,8 +222,8 @@ void TfrmTouchBar::InitializeForm() {
   TfrmParentMain* main = Context().Main;
   fdsCheckList->SetParam(QStringLiteral("TID"), -1);
   fdsCheckList->SetParam(QStringLiteral("SHOWCLOSEDORDERS"), 0);
-  fdsCheckList->SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
-  fdsTableState->SetParam(QStringLiteral("IN_HALL"), main->CachedeskID());
+  fdsCheckList->SetParam(QStringLiteral("CASHDESK"), main->Session().CachedeskID());
+  fdsTableState->SetParam(QStringLiteral("IN_HALL"), main->Session().CachedeskID());
   TfrmParentChild::InitializeForm();
   // The plan takes the room of the options panel (a click at its edge opens it).
   pnlOptions->setFixedWidth(1);
@@ -308,8 +308,8 @@ bool TfrmTouchBar::AppendCheck(int waiterId) {
   fdsCheckList->Append();
   fdsCheckList->SetFieldValue(QStringLiteral("TABLE_ID"), table);
   fdsCheckList->SetFieldValue(QStringLiteral("HALL_ID"), HallOfTable(table));
-  if (main->ContractorID() > 0)
-    fdsCheckList->SetFieldValue(QStringLiteral("CAGENT_ID"), main->ContractorID());
+  if (main->Session().ContractorID() > 0)
+    fdsCheckList->SetFieldValue(QStringLiteral("CAGENT_ID"), main->Session().ContractorID());
   fdsCheckList->SetFieldValue(QStringLiteral("WAITER_ID"), waiterId);
   try {
     fdsCheckList->Post();
@@ -544,7 +544,7 @@ void TfrmTouchBar::btnShowStatsClick() {
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(kStatsSQL);
   q.SetParam(QStringLiteral("REP_DATE"), QVariant());
-  q.SetParam(QStringLiteral("REP_CASHDESK"), Context().Main->CachedeskID());
+  q.SetParam(QStringLiteral("REP_CASHDESK"), Context().Main->Session().CachedeskID());
   q.ExecQuery();
   QString text;
   while (!q.Eof()) {

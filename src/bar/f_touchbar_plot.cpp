@@ -64,7 +64,7 @@ void TfrmTouchBar::BuildPlot() {
   {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(kPlacesSQL);
-    q.SetParam(QStringLiteral("CASHDESK"), Context().Main->CachedeskID());
+    q.SetParam(QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID());
     q.ExecQuery();
     while (!q.Eof()) {
       places << TPlace{q.Field(0).Value().toInt(), q.Field(1).Value().toInt(),
@@ -119,7 +119,7 @@ int TfrmTouchBar::HallOfTable(int tableId) const {
     if (Named(b, "Bar")) return tableId;
   }
   // A table the plan does not show: the bar's own place stands for it.
-  return Context().Main->CachedeskID();
+  return Context().Main->Session().CachedeskID();
 }
 
 void TfrmTouchBar::RefreshPlot() {
@@ -210,7 +210,7 @@ void TfrmTouchBar::ppiAddTableClick() {
     q.SetParam(QStringLiteral("p1"), 3);
     q.SetParam(QStringLiteral("p2"), TagOf(hall));
     q.SetParam(QStringLiteral("p3"), name);
-    q.SetParam(QStringLiteral("p4"), Context().Main->CachedeskID());
+    q.SetParam(QStringLiteral("p4"), Context().Main->Session().CachedeskID());
     q.SetParam(QStringLiteral("p5"), TagOf(hall));
     q.ExecQuery();
     id = q.Field(0).Value().toInt();

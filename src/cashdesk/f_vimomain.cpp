@@ -51,8 +51,14 @@
 #include "u_saledata.h"
 #include "u_timeaccforms.h"
 
+int TillRegisterID(const TfrmParentMain& main) {
+  const TAppSettings* host = main.HostSettings();
+  return host ? host->Root().GetIntByPath(QStringLiteral("location.rro"), 0) : 0;
+}
+
 TfrmVimoMain::TfrmVimoMain(QWidget* parent)
-    : TfrmParentMain(QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"), parent) {
+    : TfrmParentMain(QStringLiteral("app_vimo"), QStringLiteral("Korvena: каса"), parent),
+      FFiscal(std::make_unique<TFiscalFields>()) {
   setObjectName(QStringLiteral("frmVimoMain"));
   KyivToday = [] { return GetUkrNow().date(); };
   BuildToolBar();
@@ -96,7 +102,7 @@ void TfrmVimoMain::StartHardwareService() {
       fdbMain()
           ? TFbQuery::SelectValue(fdbMain(), ftrRead(),
                                   QStringLiteral("select name from r_cachedesks where id = :ID"),
-                                  {{QStringLiteral("ID"), CachedeskID()}})
+                                  {{QStringLiteral("ID"), Session().CachedeskID()}})
                 .toString()
           : QString();
   setWindowTitle(windowTitle() + QStringLiteral(". ") + desk);
@@ -174,7 +180,7 @@ void TfrmVimoMain::CreateProgramForms() {
     return;
   }
   dlgMngColumns(TWindowContext::Of(this));
-  SelReportDialog();
+  Reports().SelReportDialog();
   dlgSelConvert(TWindowContext::Of(this));
   dlgSelTovar(TWindowContext::Of(this));
   dlgAddTovar(TWindowContext::Of(this));
@@ -270,7 +276,7 @@ void TfrmVimoMain::closeEvent(QCloseEvent* event) {
     return;
   }
   // The cash desk's settings are saved per computer, never as the last cashier's.
-  SetUser(-1, UserRights());
+  Session().SetUser(-1, Session().UserRights());
   TfrmParentMain::closeEvent(event);
   if (TfrmCashdesk* sale = frmCashdesk()) sale->FavLogSave();
 }

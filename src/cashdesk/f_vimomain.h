@@ -18,9 +18,11 @@
 #include <QDate>
 
 #include <functional>
+#include <memory>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 #include "u_decimal.h"
 
@@ -30,6 +32,9 @@ class QToolBar;
 class TdtmPrintClient;
 class TfrmCashdesk;
 class TfrmParentChild;
+
+// The fiscal register of a till's main window: its host settings' location.rro, 0 for none.
+int TillRegisterID(const TfrmParentMain& main);
 
 class TfrmVimoMain : public TfrmParentMain {
   Q_OBJECT
@@ -48,6 +53,12 @@ class TfrmVimoMain : public TfrmParentMain {
   void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
                     int storageId) override;
   void AddProgramDefaults(TAppSettings& settings) override;
+  // The fiscal register's state and the last receipt's and payment's fiscal fields: the till's
+  // alone.
+  TFiscalFields* FiscalFields() const override { return FFiscal.get(); }
+  TPRROStatus& PRROStatus() const { return FFiscal->Register; }
+  // The till's fiscal register (the host settings' location.rro; 0 for none).
+  int RROID() const { return TillRegisterID(*this); }
   // Re-reads the register's active shift into PRROStatus (a shift of an earlier Kyiv day is
   // never active).
   void RefreshActiveShift();
@@ -134,6 +145,7 @@ class TfrmVimoMain : public TfrmParentMain {
   // The active child when it is the window of className.
   TfrmParentChild* ActiveChildOf(const char* className) const;
   bool tbtVisiblityMarked = true;
+  std::unique_ptr<TFiscalFields> FFiscal;
 };
 
 // The property that names the registered class of a window the commands opened.

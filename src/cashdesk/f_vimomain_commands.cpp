@@ -173,8 +173,9 @@ void TfrmVimoMain::tbtCommitClick() {
   if (login->ShowAsLogin() != mrOk || login->UserRights <= 0) return;
   auto* child = qobject_cast<TfrmParentBase*>(ActiveMDIChild());
   if (child)
-    child->ScanInput(
-        QStringLiteral("%1%2%3").arg(DatabaseUUID8(), QStringLiteral("13")).arg(login->UserID));
+    child->ScanInput(QStringLiteral("%1%2%3")
+                         .arg(Session().DatabaseUUID8(), QStringLiteral("13"))
+                         .arg(login->UserID));
 }
 
 void TfrmVimoMain::tbtDropClick() {
@@ -189,7 +190,7 @@ void TfrmVimoMain::tbtVisiblityClick() {
 }
 
 void TfrmVimoMain::tbtPreviewClick() {
-  if (ActiveListWindow()) PreviewDocument(0);
+  if (ActiveListWindow()) Reports().PreviewDocument(0);
 }
 
 void TfrmVimoMain::tbtPrintClick() {
@@ -204,7 +205,7 @@ void TfrmVimoMain::tbtPrintClick() {
     CashdeskSlots().PrintCheckToPellix(Cashdesk()->CheckID());
     return;
   }
-  PrintDocument(0);
+  Reports().PrintDocument(0);
 }
 
 void TfrmVimoMain::tbtSelTovarClick() {

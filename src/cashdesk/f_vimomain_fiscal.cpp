@@ -44,7 +44,8 @@ void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellix
   if (Pellix()->PrinterEnabled())
     sale->PrintXReportToPellix(shift, info, zReport, PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
   else
-    PreviewDocument(3, zReport ? Pellix()->RROZReportTemplate() : Pellix()->RROXReportTemplate());
+    Reports().PreviewDocument(
+        3, zReport ? Pellix()->RROZReportTemplate() : Pellix()->RROXReportTemplate());
 }
 
 void TfrmVimoMain::ConnectFiscalCommands() {
@@ -110,7 +111,7 @@ void TfrmVimoMain::mniRROTaxReportClick() {
   if (!PRROStatus().Available())
     ShowMessageAndAbort(QStringLiteral("Для цього робочого місця не налаштовано ПРРО"));
   if (!Pellix()->PrinterEnabled()) {
-    PreviewDocument(3, Pellix()->RROTaxreportTemplate());
+    Reports().PreviewDocument(3, Pellix()->RROTaxreportTemplate());
     return;
   }
   TdlgCorPeriod* period = dlgCorPeriod(TWindowContext::Of(this));

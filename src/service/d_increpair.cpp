@@ -573,7 +573,7 @@ void TdlgIncRepair::AddBookmarkButton(int tovarId, const QString& name) {
 void TdlgIncRepair::BookmarksRestore() {
   TFbQuery q(Context().Database, Context().Read);
   q.SetSQL(IncSql("qryBookmarks"));
-  q.SetParam(QStringLiteral("CASHDESK"), Context().Main->CachedeskID());
+  q.SetParam(QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID());
   for (q.ExecQuery(); !q.Eof(); q.Next())
     AddBookmarkButton(q.Field(0).Value().toInt(), q.Field(1).AsString());
   q.Close();
@@ -588,7 +588,7 @@ void TdlgIncRepair::BookmarkDelete(QPushButton* button) {
                 QStringLiteral("?")))
     return;
   TFbQuery::ExecScoped(Context().Database, Context().Write, IncSql("qryBookmarkDel"),
-                       {{QStringLiteral("CASHDESK"), Context().Main->CachedeskID()},
+                       {{QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID()},
                         {QStringLiteral("TOVAR_ID"), button->property("Tag").toInt()}});
   FBookmarks.removeOne(button);
   button->deleteLater();
@@ -604,7 +604,7 @@ void TdlgIncRepair::btnAddBookmarkClick() {
                 QStringLiteral("'?")))
     return;
   TFbQuery::ExecScoped(Context().Database, Context().Write, IncSql("qryBookmarkAdd"),
-                       {{QStringLiteral("CASHDESK"), Context().Main->CachedeskID()},
+                       {{QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID()},
                         {QStringLiteral("TOVAR_ID"), TovarID()}});
   AddBookmarkButton(TovarID(), name);
 }

@@ -275,8 +275,8 @@ QString TdlgReport::ResultsText(int paid, int free, int refused, int givenOut,
 void TdlgReport::FormShow() {
   TfrmParentDlg::FormShow();
   TfrmParentMain* main = Context().Main;
-  const TFbParamList params{{QStringLiteral("CACHEDESK"), main->CachedeskID()},
-                            {QStringLiteral("STORAGE"), main->StorageID()},
+  const TFbParamList params{{QStringLiteral("CACHEDESK"), main->Session().CachedeskID()},
+                            {QStringLiteral("STORAGE"), main->Session().StorageID()},
                             {QStringLiteral("REPORT_DATE"), QVariant()}};
   if (fdsReport->Active()) fdsReport->Close();
   for (const auto& [name, value] : params) fdsReport->SetParam(name, value);

@@ -357,18 +357,19 @@ void TfrmRepair::Build() {
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
     TfrmParentMain* main = Context().Main;
     if (ds.FieldValue(QStringLiteral("STORAGE")).isNull())
-      ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
+      ds.SetFieldValue(QStringLiteral("STORAGE"), main->Session().StorageID());
     if (ds.FieldValue(QStringLiteral("CACHEDESK")).isNull())
-      ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
-    if (ds.FieldValue(QStringLiteral("INT_CONTRAGENT")).isNull() && main->ContractorID() > 0)
-      ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
+      ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
+    if (ds.FieldValue(QStringLiteral("INT_CONTRAGENT")).isNull() &&
+        main->Session().ContractorID() > 0)
+      ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->Session().ContractorID());
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { AfterHeaderScroll(); });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("REPAIR_ID")).isNull())
       ds.SetFieldValue(QStringLiteral("REPAIR_ID"), RepairID());
     if (ds.FieldValue(QStringLiteral("OPERATOR_ID")).isNull())
-      ds.SetFieldValue(QStringLiteral("OPERATOR_ID"), Context().Main->UserID());
+      ds.SetFieldValue(QStringLiteral("OPERATOR_ID"), Context().Main->Session().UserID());
   });
   // A posted line changes the repair's sums.
   fdsContents->AfterPost.Add(
@@ -565,10 +566,11 @@ void TfrmRepair::DrawRestCode(const QString& TovarCode) {
   TFbDatabase* db = Context().Database;
   double rest = 0;
   try {
-    rest = TFbQuery::SelectValue(db, Context().Read, Sql("qryRest"),
-                                 {{QStringLiteral("CODE"), TovarCode},
-                                  {QStringLiteral("STORAGE"), Context().Main->StorageID()}})
-               .toDouble();
+    rest =
+        TFbQuery::SelectValue(db, Context().Read, Sql("qryRest"),
+                              {{QStringLiteral("CODE"), TovarCode},
+                               {QStringLiteral("STORAGE"), Context().Main->Session().StorageID()}})
+            .toDouble();
   } catch (const std::exception&) {
     rest = 0;
   }

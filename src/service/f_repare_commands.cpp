@@ -67,7 +67,7 @@ void TfrmRepair::WriteIntake(bool keepIntakeOperator) {
     fdsHeaders->SetFieldValue(QString::fromLatin1(f), v);
   };
   // An edit keeps who took the item in.
-  if (!keepIntakeOperator) set("INC_OPERATOR_ID", Context().Main->UserID());
+  if (!keepIntakeOperator) set("INC_OPERATOR_ID", Context().Main->Session().UserID());
   set("TOVAR_ID", d->TovarID());
   set("TOVAR_CODE", d->TovarCode());
   set("TOVAR_SERIAL", d->TovarSerial());
@@ -204,7 +204,7 @@ void TfrmRepair::SettlePendingLine() {
 void TfrmRepair::ReturnRepair(int WorkerID, int WorkerRights) {
   SettlePendingLine();
   if (!HasRepair() || fdsHeaders->FieldValue(QStringLiteral("COMMITED")).toInt() == 1) return;
-  if (WorkerRights >= 0) Context().Main->SetUser(WorkerID, WorkerRights);
+  if (WorkerRights >= 0) Context().Main->Session().SetUser(WorkerID, WorkerRights);
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("OUT_OPERATOR_ID"), WorkerID);
   fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);

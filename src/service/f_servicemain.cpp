@@ -207,7 +207,7 @@ void TfrmServiceMain::tbtLoginClick() {
   login->SetMessageInfo({});
   if (login->ShowAsLogin() != mrOk) return;
   CloseWindowsForNewUser();
-  SetUser(login->UserID, login->UserRights);
+  Session().SetUser(login->UserID, login->UserRights);
   if (!GenDefaultConfig()) ReloadUserLayer();
   OpenRepairList();
 }
@@ -286,11 +286,11 @@ void TfrmServiceMain::tbtReportClick() {
 }
 
 void TfrmServiceMain::tbtPreviewClick() {
-  if (ActiveListWindow()) PreviewDocument(32);
+  if (ActiveListWindow()) Reports().PreviewDocument(32);
 }
 void TfrmServiceMain::tbtPrintClick() {
-  if (ActiveListWindow()) PrintDocument(32);
+  if (ActiveListWindow()) Reports().PrintDocument(32);
 }
 void TfrmServiceMain::tbtDesignClick() {
-  if (ActiveListWindow()) DesignDocument(32);
+  if (ActiveListWindow()) Reports().DesignDocument(32);
 }

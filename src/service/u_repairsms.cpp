@@ -18,7 +18,7 @@ int QueueRepairSms(TfrmParentMain* main, int repairId, const QString& phone, con
     ShowWarning(QStringLiteral("Шаблон повідомлення не задано: СМС не поставлено в чергу."));
     return 0;
   }
-  const int queued = main->LogSMS(2, repairId, text, phone);
+  const int queued = main->Reports().LogSMS(2, repairId, text, phone);
   if (queued == 0)
     ShowWarning(QStringLiteral("Номер телефону клієнта некоректний: СМС не поставлено в чергу."));
   return queued;

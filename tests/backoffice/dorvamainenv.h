@@ -163,7 +163,7 @@ class TMainEnvironment : public ::testing::Environment {
   virtual QString Seed() const { return {}; }
   // The main window's user: an administrator, with the goods groups read.
   virtual void LogIn(TfrmDorvaMain* main) {
-    main->SetUser(1, 3);
+    main->Session().SetUser(1, 3);
     main->RefCache()->ReloadGroups();
   }
 

@@ -160,7 +160,7 @@ inline void LoginAs(int level) {
                                             Qt::Key_Return);
                           }});
   Main()->LoginByDialog();
-  EXPECT_EQ(Main()->UserRights(), level) << Messages()->Texts().join(" | ").toStdString();
+  EXPECT_EQ(Main()->Session().UserRights(), level) << Messages()->Texts().join(" | ").toStdString();
 }
 
 // Runs f; a login dialog that f shows is cancelled. True when one was shown.

@@ -216,19 +216,19 @@ QString TryWrite() {
 TEST_F(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_token_or_dialog) {
   Messages()->Clear();
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("reader-token")));
-  EXPECT_EQ(Main()->UserID(), 32);
-  EXPECT_EQ(Main()->UserRights(), 5);
+  EXPECT_EQ(Main()->Session().UserID(), 32);
+  EXPECT_EQ(Main()->Session().UserRights(), 5);
   EXPECT_EQ(Main()->StatusText(0), QString::fromUtf8("Зареєстровано по токену"));
   EXPECT_EQ(Main()->StatusText(2), QString::fromUtf8("reader Тест"));
   EXPECT_TRUE(TryWrite().contains("read-only")) << TryWrite().toStdString();
 
   // Another user gets the write transaction back.
   ASSERT_TRUE(Main()->LoginByToken(QStringLiteral("boss-token")));
-  EXPECT_EQ(Main()->UserRights(), 3);
+  EXPECT_EQ(Main()->Session().UserRights(), 3);
   EXPECT_EQ(TryWrite(), QString());
 
   LoginThroughDialog(QStringLiteral("reader"), QStringLiteral("reader-pw"));
-  EXPECT_EQ(Main()->UserID(), 32);
+  EXPECT_EQ(Main()->Session().UserID(), 32);
   EXPECT_EQ(Main()->StatusText(0),
             QString::fromUtf8("Зареєстровано в системі з правами доступу \"Аналітик\""));
   EXPECT_TRUE(TryWrite().contains("read-only"));
@@ -240,7 +240,7 @@ TEST_F(DorvaLogin, the_analyst_browses_but_the_database_refuses_every_write_by_t
   q.Close();
 
   LoginThroughDialog(QStringLiteral("boss"), QStringLiteral("boss-pw"));
-  EXPECT_EQ(Main()->UserID(), 31);
+  EXPECT_EQ(Main()->Session().UserID(), 31);
   EXPECT_EQ(Main()->StatusText(0),
             QString::fromUtf8("Зареєстровано в системі з правами доступу \"Адміністратор\""));
   EXPECT_EQ(TryWrite(), QString());
@@ -252,7 +252,7 @@ TEST_F(DorvaLogin, a_token_the_database_refuses_logs_nobody_in) {
   for (const char* token : {"stale-token", "no-such-token", ""}) {
     SCOPED_TRACE(token);
     EXPECT_FALSE(Main()->LoginByToken(QString::fromLatin1(token)));
-    EXPECT_EQ(Main()->UserID(), 31) << "the user logged in before stays";
+    EXPECT_EQ(Main()->Session().UserID(), 31) << "the user logged in before stays";
   }
 }
 
@@ -261,8 +261,8 @@ TEST_F(DorvaLogin, a_cancelled_dialog_keeps_the_user_logged_in_before) {
   Messages()->Clear();
   LoginThroughDialog(QStringLiteral("reader"), QStringLiteral("wrong"));
   EXPECT_EQ(Messages()->Texts(), QStringList{QString::fromUtf8("Невірний пароль")});
-  EXPECT_EQ(Main()->UserID(), 31);
-  EXPECT_EQ(Main()->UserRights(), 3);
+  EXPECT_EQ(Main()->Session().UserID(), 31);
+  EXPECT_EQ(Main()->Session().UserRights(), 3);
 }
 
 // A list window of the framework, as a program declares one: a dataset, a grid, a splitter.
@@ -272,7 +272,7 @@ class TfrmDefaultsSample : public TfrmParentChild {
   TfrmDefaultsSample() : TfrmParentChild(KorvenaTest::LivingContext()) {
     setObjectName(QStringLiteral("frmDefaultsSample"));
     setWindowTitle(QStringLiteral("Склади"));
-    fdsStorages = new TFbDataSet(GetMainForm()->fdbMain(), this);
+    fdsStorages = new TFbDataSet(KorvenaTest::LivingContext().Main->fdbMain(), this);
     fdsStorages->setObjectName(QStringLiteral("fdsStorages"));
     fdsStorages->SetSelectSQL(QStringLiteral("select ID, NAME from R_STORAGES order by ID"));
     auto* split = new QSplitter(Qt::Vertical, ContentArea());

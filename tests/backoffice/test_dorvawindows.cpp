@@ -106,7 +106,7 @@ TEST_F(DorvaCommands, before_a_login_and_for_a_seller_only_exit_and_the_login_bu
   EXPECT_GT(visibleCommands().size(), 100);
   // A seller after an administrator: the layer of nobody, not the administrator's.
   LoginAs(1);
-  EXPECT_EQ(Main()->UserRights(), 1);
+  EXPECT_EQ(Main()->Session().UserRights(), 1);
   EXPECT_EQ(Main()->StatusText(0),
             QStringLiteral("Зареєстровано в системі з правами доступу \"Продавець\""));
   EXPECT_EQ(visibleCommands(), only);
@@ -223,7 +223,7 @@ TEST_F(DorvaShowDocument, rights_levels_decide_every_way_of_opening_a_window) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Level);
     LoginAs(row.Level);
-    ASSERT_EQ(Main()->UserRights(), row.Level);
+    ASSERT_EQ(Main()->Session().UserRights(), row.Level);
     const struct {
       const char* What;
       std::function<void()> Open;

@@ -127,13 +127,13 @@ class TLogins {
 };
 
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   main->ftrRead()->Commit();
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
 inline void Exec(const QString& sql, const TFbParamList& params = {}) {
-  const TFbExecResult r = GetMainForm()->fdbMain()->Execute(sql, params);
+  const TFbExecResult r = KorvenaTest::LivingContext().Main->fdbMain()->Execute(sql, params);
   ASSERT_TRUE(r.Ok()) << r.UserMessage().toStdString() << " in " << sql.toStdString();
 }
 

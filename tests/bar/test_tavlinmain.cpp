@@ -8,6 +8,7 @@
 #include "cagents/d_selcagent.h"
 #include "cash/d_passcash.h"
 #include "core/u_settings.h"
+#include "d_takemoney.h"
 
 namespace BarTest {
 namespace {
@@ -27,14 +28,14 @@ bool AfterSeven() {
 
 TEST_F(TavlinMain, the_login_at_start_opens_the_day_once_and_the_touch_screen) {
   ASSERT_NE(Screen, nullptr);
-  EXPECT_EQ(Main->UserID(), kWaiter);
+  EXPECT_EQ(Main->Session().UserID(), kWaiter);
   EXPECT_EQ(Main->windowTitle().left(15), QStringLiteral("Korvena: Tavlin"));
   EXPECT_EQ(DayRows(), AfterSeven() ? 1 : 0) << "from 07:00 database time the login opens the day";
   // A second login the same day finds the row; each login opens a further order window.
   Logins.Queue(kManagerLogin);
   Main->Action("tbtLogin")->trigger();
   EXPECT_EQ(DayRows(), AfterSeven() ? 1 : 0);
-  EXPECT_EQ(Main->UserID(), kManager);
+  EXPECT_EQ(Main->Session().UserID(), kManager);
   ASSERT_NE(Main->OrderWindow(), nullptr);
   EXPECT_NE(Main->OrderWindow(), Screen) << "the commands act on the window opened last";
   EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), 2);
@@ -50,7 +51,7 @@ TEST_F(TavlinMain, the_login_at_start_opens_the_day_once_and_the_touch_screen) {
 TEST_F(TavlinMain, a_cancelled_login_changes_nothing_and_opens_no_window) {
   const int windows = int(Main->findChildren<TfrmTouchBar*>().size());
   Main->Action("tbtLogin")->trigger();  // no credentials queued: cancelled
-  EXPECT_EQ(Main->UserID(), kWaiter);
+  EXPECT_EQ(Main->Session().UserID(), kWaiter);
   EXPECT_EQ(Main->findChildren<TfrmTouchBar*>().size(), windows);
   EXPECT_EQ(Main->OrderWindow(), Screen);
 }
@@ -168,6 +169,27 @@ TEST_F(TavlinMain, a_cash_handover_whose_day_cannot_close_says_so) {
   EXPECT_EQ(Messages.Texts().last(),
             QStringLiteral(
                 "Касу здано, але день не закрито:\nДень не закрито: неоплачених замовлень 1."));
+}
+
+// The bar records a cash-out as the cash desk does, but prints no fiscal fields: it carries
+// none, and the money order must not need them.
+TEST_F(TavlinMain, the_cash_button_takes_money_out_without_fiscal_fields) {
+  ASSERT_NE(Screen, nullptr);
+  ASSERT_EQ(Main->FiscalFields(), nullptr);
+  const QString count = QStringLiteral("select count(*) from m_money where pay_summ = 12.34");
+  const int before = Scalar(count).toInt();
+  KorvenaTest::OnNextDialog<TdlgTakeMoney>({[](TdlgTakeMoney* d) {
+    d->SetPayType(1);
+    d->edeReason->setText(QStringLiteral("Розмін"));
+    d->edtSumm->setText(QStringLiteral("12,34"));
+    d->edtUser->setText(kManagerLogin.Login);
+    d->edtPassword->setText(kManagerLogin.Password);
+    d->btnOKClick();
+  }});
+  Main->Action("tbtCash")->trigger();
+  EXPECT_EQ(Scalar(count).toInt(), before + 1);
+  EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(" | ").toStdString();
+  EXPECT_EQ(Main->StatusText(0), QStringLiteral("Видано з каси 12,34 грн"));
 }
 
 class TavlinClassic : public TBarCase {

@@ -134,7 +134,7 @@ inline void SetHostBlock(const QString& extra = {}, int rro = 0) {
 }
 
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   main->ftrRead()->Commit();  // a fresh view of what others committed
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(sql);
@@ -146,7 +146,7 @@ inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
 }
 
 inline void Exec(const QString& sql, const TFbParamList& params = {}) {
-  const TFbExecResult r = GetMainForm()->fdbMain()->Execute(sql, params);
+  const TFbExecResult r = KorvenaTest::LivingContext().Main->fdbMain()->Execute(sql, params);
   ASSERT_TRUE(r.Ok()) << r.UserMessage().toStdString() << " in " << sql.toStdString();
 }
 
@@ -216,7 +216,7 @@ class TSaleCase : public ::testing::Test {
 
   // A client card as the scanner reads it: the database tag, kind 7, the card number.
   QString Card(int number) const {
-    return Main->DatabaseUUID8() + QStringLiteral("07") + QString::number(number);
+    return Main->Session().DatabaseUUID8() + QStringLiteral("07") + QString::number(number);
   }
 
   TScriptedMessages Messages;

@@ -210,7 +210,7 @@ TEST_F(SaleScreen, discounts_by_card_percent_and_money_are_spread_by_the_databas
     EXPECT_EQ(Messages.Texts(), QStringList{"Знижка має бути від 0 до суми чека."});
     EXPECT_DOUBLE_EQ(Header("RDC_SUMM"), 10.00);
   }
-  const TFbExecResult direct = GetMainForm()->fdbMain()->Execute(
+  const TFbExecResult direct = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
       "update vw_out_check set rdc_summ = 100, avgreduce = null where id = :ID",
       {{"ID", Sale->CheckID()}});
   EXPECT_EQ(direct.UserMessage(), QStringLiteral("Знижка має бути від 0 до суми чека."));
@@ -393,7 +393,7 @@ TEST_F(SaleScreen,
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), 68.40);
   for (int percent : {-1, 101}) {
     SCOPED_TRACE(percent);
-    const TFbExecResult r = GetMainForm()->fdbMain()->Execute(
+    const TFbExecResult r = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
         "update vw_out_check set avgreduce = :P, rdc_summ = null where id = :ID",
         {{"P", percent}, {"ID", Sale->CheckID()}});
     EXPECT_EQ(r.UserMessage(), QStringLiteral("Знижка у відсотках має бути від 0 до 100."));
@@ -415,7 +415,8 @@ TEST_F(SaleScreen, a_card_number_printed_with_leading_zeros_finds_its_client) {
   Sale->ScanInput(QString::fromLatin1(kBread));
   for (const char* number : {"00000017", "17"}) {
     SCOPED_TRACE(number);
-    Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("07") + QString::fromLatin1(number));
+    Sale->ScanInput(Main->Session().DatabaseUUID8() + QStringLiteral("07") +
+                    QString::fromLatin1(number));
     EXPECT_EQ(Sale->ClientID(), 308);
     Sale->ScanInput(Card(301));
     EXPECT_EQ(Sale->ClientID(), 301);
@@ -448,7 +449,7 @@ TEST_F(SaleScreen, closing_books_stock_and_the_cash_payment_and_locks_the_lines)
   Sale->ScanInput(QString::fromLatin1(kMilk));
   EXPECT_NE(Sale->CheckID(), id);
   EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
-  const TFbExecResult late = GetMainForm()->fdbMain()->Execute(
+  const TFbExecResult late = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
       "insert into vw_out_checkbody (check_id, tovar_code, amount) values (:ID, '4820000000017', "
       "1)",
       {{"ID", id}});
@@ -514,7 +515,7 @@ TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Messages.Clear();
-    Main->SetUser(0, 0);
+    Main->Session().SetUser(0, 0);
     Sale->ScanInput(QString::fromLatin1(kBread));
     Sale->edtPayed->setText(QStringLiteral("50"));
     Sale->CommitCheck();
@@ -542,7 +543,7 @@ TEST_F(SaleScreen, reopening_needs_rights_and_never_reaches_a_fiscal_receipt) {
   }
   // The database refuses too, whoever writes.
   const qint64 queued = Sale->CheckID();
-  const TFbExecResult r = GetMainForm()->fdbMain()->Execute(
+  const TFbExecResult r = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
       "update out_check set commited = 0 where id = :ID", {{"ID", queued}});
   EXPECT_EQ(r.UserMessage(), QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
 }
@@ -566,7 +567,7 @@ TEST_F(SaleScreen, a_marketing_agent_card_never_writes_to_a_closed_receipt) {
   Sale->ScanInput(QString::fromLatin1(kBread));
   Sale->CommitCheck();
   const qint64 id = Sale->CheckID();
-  const QString agentCode = Main->DatabaseUUID8() + QStringLiteral("22304");
+  const QString agentCode = Main->Session().DatabaseUUID8() + QStringLiteral("22304");
   Sale->ScanInput(agentCode);
   Sale->ScanInput(Card(304));
   EXPECT_EQ(Scalar("select count(*) from c_netmarket where doc_id = :ID", {{"ID", id}}).toInt(), 0);
@@ -601,7 +602,7 @@ TEST_F(SaleScreen, a_scanned_receipt_code_shows_the_receipt_and_its_return_refun
     shown = d->CheckID();
     QTest::mouseClick(d->btnReturn, Qt::LeftButton);
   }});
-  Sale->ScanInput(Main->DatabaseUUID8() + QStringLiteral("03") + QString::number(sold));
+  Sale->ScanInput(Main->Session().DatabaseUUID8() + QStringLiteral("03") + QString::number(sold));
   EXPECT_EQ(shown, sold);
   EXPECT_NE(Sale->CheckID(), sold);
   EXPECT_DOUBLE_EQ(Header("SLL_SUMM"), -paid)
@@ -647,7 +648,7 @@ TEST_F(SaleScreen, typing_into_the_code_cell_of_the_grid_scans_the_code) {
 TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods) {
   Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, null, 101)");
   Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, :A, 102)",
-       {{"A", Main->ClientIPAddress()}});
+       {{"A", Main->Session().ClientIPAddress()}});
   Exec(
       "insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, '10.0.0.99', "
       "103)");

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "money/u_moneyinput.h"
@@ -351,7 +352,7 @@ TEST_F(Register, a_receipt_is_fiscal_by_its_registered_sale_or_return_everywhere
     EXPECT_EQ((after - before).ToString(2), c.Fiscal
                                                 ? TDecimal::FromDouble(c.Amount * 10, 2).ToString(2)
                                                 : QStringLiteral("0.00"));
-    const TFbExecResult reopen = GetMainForm()->fdbMain()->Execute(
+    const TFbExecResult reopen = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
         "update out_check set commited = 0 where id = :ID", {{"ID", check}});
     EXPECT_EQ(reopen.Ok(), c.Reopens) << reopen.UserMessage().toStdString();
   }
@@ -375,7 +376,7 @@ TEST_F(Register,
     Exec("update rro_shifts set shift_end = current_timestamp where shift_end is null");
     const int id = NewShift(72, c.Start);
     Main->RefreshActiveShift();
-    EXPECT_EQ(Main->PRROStatus().IsActiveShift(), c.Active);
+    EXPECT_EQ(Main->RequireFiscalFields().Register.IsActiveShift(), c.Active);
     const QVariant old =
         TFbQuery::SelectValue(Main->fdbMain(), Main->ftrRead(), QString::fromLatin1(kOldShiftSQL),
                               {{"RRO_ID", 72}, {"TODAY", today.startOfDay()}});
@@ -429,9 +430,8 @@ class SocketScans : public TSaleCase {
 // The main window, watched: the thread each token look-up ran on.
 class TTokenWatchMain : public TfrmVimoMain {
  public:
-  QString GetUserToken(int userId, const QString& serviceName, const QString& url) override {
-    Threads << QThread::currentThread();
-    return TfrmVimoMain::GetUserToken(userId, serviceName, url);
+  TTokenWatchMain() {
+    Session().SetOnTokenLookUp([this] { Threads << QThread::currentThread(); });
   }
   QList<QThread*> Threads;
 };

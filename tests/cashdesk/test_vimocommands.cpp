@@ -15,6 +15,7 @@
 #include "dialogs/d_seloptions.h"
 #include "documents/f_incorders.h"
 #include "link/m_printclient.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "pellixdouble.h"
 #include "registry/u_shareddialogs.h"
@@ -420,8 +421,9 @@ TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_clos
     // This register has no fiscal module: the sale screen's closing says so (closing for real
     // is the fiscal tests' case).
     EXPECT_EQ(Aborted([&] { Start(); }), c.Closed);
-    EXPECT_TRUE(Main->PRROStatus().IsOldShift());
-    EXPECT_FALSE(Main->PRROStatus().IsActiveShift()) << "yesterday's shift is never today's";
+    EXPECT_TRUE(Main->RequireFiscalFields().Register.IsOldShift());
+    EXPECT_FALSE(Main->RequireFiscalFields().Register.IsActiveShift())
+        << "yesterday's shift is never today's";
     EXPECT_EQ(answer.Shown, 1);
     EXPECT_EQ(answer.Title,
               QStringLiteral("Що робити з незакритою попередньою фіскальною зміною?"));
@@ -431,7 +433,7 @@ TEST_F(VimoStart, a_fiscal_shift_left_open_on_an_earlier_day_is_offered_for_clos
                   QStringLiteral("Фіскальний модуль на цьому робочому місці недоступний.")),
               c.Closed)
         << Messages.Texts().join(" | ").toStdString();
-    EXPECT_EQ(Main->PRROStatus().OldShiftID(), old);
+    EXPECT_EQ(Main->RequireFiscalFields().Register.OldShiftID(), old);
     KorvenaTest::EndMainWindow(Main);
   }
 }
@@ -459,7 +461,7 @@ TEST_F(VimoStart, closing_with_an_active_fiscal_shift_needs_the_explicit_choice)
       {"its default, as a signal's close answers", kDefault, true, true},
   };
   Start();
-  ASSERT_TRUE(Main->PRROStatus().IsActiveShift());
+  ASSERT_TRUE(Main->RequireFiscalFields().Register.IsActiveShift());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TOptionAnswer answer(c.Item, c.Ok);

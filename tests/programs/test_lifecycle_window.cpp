@@ -352,7 +352,7 @@ TEST_F(DatabaseValues, the_accounting_method_is_the_first_price_switch_that_hold
                  .arg(row.section('=', 0, 0), row.section('=', 1));
     KorvenaTest::RunIsql(sql + QStringLiteral("commit;"));
     Main()->ReloadSettings();
-    EXPECT_EQ(Main()->AccountingMethod(), c.Method);
+    EXPECT_EQ(Main()->Session().AccountingMethod(), c.Method);
   }
   KorvenaTest::RunIsql(clear + QStringLiteral("commit;"));
 }
@@ -363,11 +363,11 @@ TEST_F(DatabaseValues, the_client_address_and_the_database_tag_come_with_the_swi
   for (int reload = 0; reload < 2; ++reload) {
     SCOPED_TRACE(reload ? "after a reload" : "at start");
     if (reload) Main()->ReloadSettings();
-    EXPECT_EQ(Main()->ClientIPAddress(), QStringLiteral("127.0.0.1"));
-    const QString tag = Main()->DatabaseUUID();
+    EXPECT_EQ(Main()->Session().ClientIPAddress(), QStringLiteral("127.0.0.1"));
+    const QString tag = Main()->Session().DatabaseUUID();
     ASSERT_GE(tag.size(), 8);
     QString reversed = tag.left(8);
     std::reverse(reversed.begin(), reversed.end());
-    EXPECT_EQ(Main()->DatabaseUUID8(), reversed);
+    EXPECT_EQ(Main()->Session().DatabaseUUID8(), reversed);
   }
 }

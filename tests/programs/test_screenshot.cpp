@@ -531,8 +531,8 @@ TEST_F(Screenshot,
       << loginTitle.toStdString();
   Save(loginShot, "dorva-login.png");
 
-  EXPECT_EQ(main->UserID(), 1) << "the administrator did not log in";
-  EXPECT_EQ(main->UserRights(), 3);
+  EXPECT_EQ(main->Session().UserID(), 1) << "the administrator did not log in";
+  EXPECT_EQ(main->Session().UserRights(), 3);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
   Settled(main.get());
 

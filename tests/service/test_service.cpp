@@ -147,8 +147,9 @@ TEST_F(RepairDesk, the_life_cycle_of_a_repair_with_the_rights_each_step_needs) {
       } else if (cmd == QLatin1String("resend")) {
         Main->Action("btnSendSMS")->trigger();
       } else if (cmd == QLatin1String("card")) {
-        Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880002"));
-        EXPECT_EQ(Main->UserRights(), 0) << "the card's worker comes with their own rights";
+        Main->RouteScan(Main->Session().DatabaseUUID8() + QStringLiteral("13880002"));
+        EXPECT_EQ(Main->Session().UserRights(), 0)
+            << "the card's worker comes with their own rights";
         NextLogin(QStringLiteral("desk"), QStringLiteral("desk-1"));
         Main->Action("btnCancel")->trigger();  // undo the card's hand-back
       } else if (cmd == QLatin1String("return")) {
@@ -521,8 +522,8 @@ TEST_F(RepairDesk, editing_keeps_the_intake_operator_and_deleting_a_device_keeps
   const qint64 id = TakeIn();
   // The master's card hands another repair back and makes the master the desk's user.
   TakeIn();
-  Main->RouteScan(Main->DatabaseUUID8() + QStringLiteral("13880003"));
-  ASSERT_EQ(Main->UserID(), 603);
+  Main->RouteScan(Main->Session().DatabaseUUID8() + QStringLiteral("13880003"));
+  ASSERT_EQ(Main->Session().UserID(), 603);
   ASSERT_TRUE(Repair->fdsHeaders->Locate(QStringLiteral("ID"), id));
   KorvenaTest::OnNextDialog<TdlgIncRepair>({[](TdlgIncRepair* d) {
     d->edtDefect->setText(QStringLiteral("Не заряджається"));
@@ -710,7 +711,7 @@ class AnalystDesk : public TServiceCase {
 };
 
 TEST_F(AnalystDesk, an_analysts_device_card_is_refused_and_stores_nothing) {
-  ASSERT_EQ(Main->UserRights(), 5);
+  ASSERT_EQ(Main->Session().UserRights(), 5);
   const QString cards = QStringLiteral("select count(*) from r_tovar");
   const int before = Scalar(cards).toInt();
   QList<bool> openAfterOk;
@@ -927,7 +928,7 @@ TEST_F(RepairDesk, a_new_login_closes_the_previous_workers_list_and_opens_one_fo
   NextLogin(QStringLiteral("master"), QStringLiteral("master-2"));
   Main->Action("tbtLogin")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(Main->UserID(), 603);
+  EXPECT_EQ(Main->Session().UserID(), 603);
   EXPECT_TRUE(before.isNull()) << "the previous worker's list is closed";
   TfrmRepair* after = Main->ActiveRepair();
   ASSERT_NE(after, nullptr) << "the new worker gets a repair list";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "forms/f_parentdlg.h"
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 #include "testdatabase.h"
 #include "testlogin.h"
@@ -25,12 +26,14 @@
 namespace KorvenaTest {
 
 // A main window of the shared code standing for the back office, without its menus: it reads
-// profiles and listens to the back office's events (messages, changed references), as Dorva's.
+// profiles, listens to the back office's events (messages, changed references) and carries the
+// fiscal fields its journals print, as Dorva's.
 class TBackOfficeTestMain : public TfrmParentMain {
  public:
   explicit TBackOfficeTestMain(const QString& humanName = QStringLiteral("Korvena: склад"))
       : TfrmParentMain(QStringLiteral("app_dorva"), humanName) {}
   bool IsBackOffice() const override { return true; }
+  TFiscalFields* FiscalFields() const override { return FFiscal.get(); }
 
  protected:
   bool UsesProfiles() const override { return true; }
@@ -38,6 +41,9 @@ class TBackOfficeTestMain : public TfrmParentMain {
     return {QStringLiteral("db_message"), QStringLiteral("ref_changed_r_doctypes"),
             QStringLiteral("ref_changed_r_groups"), QStringLiteral("ref_changed_r_storages")};
   }
+
+ private:
+  std::unique_ptr<TFiscalFields> FFiscal = std::make_unique<TFiscalFields>();
 };
 
 // The inputs of a start-up on this executable's database, with further arguments after it.

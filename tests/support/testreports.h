@@ -39,7 +39,7 @@ inline QString ExportThroughTemplate(TfrmParentMain* main, int reportId, const Q
     typeIndex = 4;
     return true;
   };
-  main->ExportDocument(docType, reportId, 1, false);
+  main->Reports().ExportDocument(docType, reportId, 1, false);
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }

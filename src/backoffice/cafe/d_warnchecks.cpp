@@ -120,7 +120,7 @@ void TdlgWarnChecks::FormCreate() {
   ClientArea()->layout()->addWidget(split);
   // 80 % of the monitor the main window is set to use.
   const QList<QScreen*> screens = QGuiApplication::screens();
-  const int monitor = Context().Main ? Context().Main->MonitorNumber() : 0;
+  const int monitor = Context().Main ? Context().Main->Session().MonitorNumber() : 0;
   if (QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens.at(monitor)
                                                                  : QGuiApplication::primaryScreen())
     resize(qRound(screen->geometry().width() * 0.8), qRound(screen->geometry().height() * 0.8));

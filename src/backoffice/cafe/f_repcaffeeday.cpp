@@ -90,7 +90,9 @@ TfrmRpCaffeeDay::TfrmRpCaffeeDay(const TWindowContext& context, QWidget* parent)
   });
 }
 
-int TfrmRpCaffeeDay::CafeID() const { return Context().Main ? Context().Main->StorageID() : 0; }
+int TfrmRpCaffeeDay::CafeID() const {
+  return Context().Main ? Context().Main->Session().StorageID() : 0;
+}
 
 void TfrmRpCaffeeDay::InitializeForm() {
   fdsReport->SetParam(QStringLiteral("REPORT_DATE"), QDate::currentDate());

@@ -31,7 +31,8 @@
 #include "u_tools.h"
 
 TfrmDorvaMain::TfrmDorvaMain(QWidget* parent)
-    : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent) {
+    : TfrmParentMain(QStringLiteral("app_dorva"), QStringLiteral("Korvena: склад"), parent),
+      FFiscal(std::make_unique<TFiscalFields>()) {
   setObjectName(QStringLiteral("frmDorvaMain"));
   BuildFormButtonPanel();
   BuildMainMenu();
@@ -102,7 +103,7 @@ QAction* TfrmDorvaMain::RightsItem(const TWindowEntry& entry) const {
 bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction** item) {
   *item = nullptr;
   // Scanned codes reach here from any window, so opening by type asks what the menu asks.
-  if (UserID() <= 0) {
+  if (Session().UserID() <= 0) {
     LogLine(
         llWarn,
         QStringLiteral("Opening window %1 by type refused: nobody is logged in").arg(kind.Window));
@@ -119,7 +120,7 @@ bool TfrmDorvaMain::DocumentTypeReachable(const TDorvaWindowKind& kind, QAction*
     LogLine(llWarn,
             QStringLiteral("Opening window %1 by type refused: its menu item is hidden for user %2")
                 .arg(kind.Window)
-                .arg(UserID()));
+                .arg(Session().UserID()));
     DrawStatusMessage(QStringLiteral("Немає доступу до вікна \"%1\"").arg(kind.Caption));
     return false;
   }
@@ -193,7 +194,7 @@ bool TfrmDorvaMain::LoginByToken(const QString& token) {
     LogLine(llInfo, QStringLiteral("The access token was refused; the login dialog follows."));
     return false;
   }
-  SetUser(userId, rights);
+  Session().SetUser(userId, rights);
   ShowCurrentUser();
   ReloadUserLayer();
   ApplyWriteMode();
@@ -207,15 +208,15 @@ void TfrmDorvaMain::LoginByDialog() {
   if (login->ShowAsLogin() != mrOk) return;
   // The configuration editor closes too, though it is no list window.
   CloseWindowsForNewUser();
-  SetUser(login->UserID, login->UserRights);
+  Session().SetUser(login->UserID, login->UserRights);
   ShowCurrentUser();
   static const char* const roles[] = {"",          "Продавець", "Оператор", "Адміністратор",
                                       "Розробник", "Аналітик"};
-  if (UserRights() >= 1 && UserRights() <= 5)
+  if (Session().UserRights() >= 1 && Session().UserRights() <= 5)
     DrawStatusMessage(QStringLiteral("Зареєстровано в системі з правами доступу \"%1\"")
-                          .arg(QString::fromUtf8(roles[UserRights()])));
+                          .arg(QString::fromUtf8(roles[Session().UserRights()])));
   ApplyWriteMode();
-  if (UserRights() == 1) {
+  if (Session().UserRights() == 1) {
     // A seller keeps the unregistered layer; a layer of an earlier user goes.
     ReloadUserLayer(QStringLiteral("unregistered"));
     return;
@@ -225,7 +226,7 @@ void TfrmDorvaMain::LoginByDialog() {
 }
 
 void TfrmDorvaMain::ApplyWriteMode() {
-  const bool analyst = UserRights() == 5;
+  const bool analyst = Session().UserRights() == 5;
   const QStringList readOnly{QStringLiteral("read"), QStringLiteral("nowait"),
                              QStringLiteral("rec_version"), QStringLiteral("read_committed")};
   // The whole connection: the single-statement call and the windows' own short transactions

@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 
 class QFrame;
@@ -25,6 +26,8 @@ class TfrmDorvaMain : public TfrmParentMain {
 
   void DoStuffAfterLoad() override;
   bool IsBackOffice() const override { return true; }
+  // What the receipts and payments journals put up for their templates to print.
+  TFiscalFields* FiscalFields() const override { return FFiscal.get(); }
   // Dorva's keys of the default layer (under Behaviour).
   void AddProgramDefaults(TAppSettings& settings) override;
   // Before a login only "Вихід" and the login button are visible.
@@ -128,6 +131,7 @@ class TfrmDorvaMain : public TfrmParentMain {
   // The checks before opening by type: a logged-in user and a visible menu item.
   bool DocumentTypeReachable(const TDorvaWindowKind& kind, QAction** item);
   QList<QToolButton*> FFormButtons;
+  std::unique_ptr<TFiscalFields> FFiscal;
   QMenu* FWindowsMenu = nullptr;
   static constexpr int kLastDocumentType = 70;
   static constexpr int kNoWindowType = 22;

@@ -222,7 +222,7 @@ void TfrmDorvaMain::CompositeReport() {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     try {
-      AppendReportPages(child, reportId);
+      Reports().AppendReportPages(child, reportId);
     } catch (...) {
       closeChild();
       throw;
@@ -235,5 +235,5 @@ void TfrmDorvaMain::CompositeReport() {
             "Ці звіти пропущено: для їхнього типу документа немає вікна або до нього немає "
             "доступу:\n") +
         skipped.join(QLatin1Char('\n')));
-  PreviewPreparedPages();
+  Reports().PreviewPreparedPages();
 }

@@ -76,7 +76,7 @@ bool TfrmDorvaMain::CommandAllowed(QAction* action) {
   if (TfrmParentMain::CommandAllowed(action)) return true;
   LogLine(llInfo, QStringLiteral("Command %1 refused for rights level %2")
                       .arg(action->objectName())
-                      .arg(UserRights()));
+                      .arg(Session().UserRights()));
   DrawStatusMessage(QStringLiteral("Немає доступу до команди \"%1\"").arg(action->text()));
   return false;
 }
@@ -97,29 +97,29 @@ void TfrmDorvaMain::tbtReloadFormClick() {
 }
 
 void TfrmDorvaMain::tbtPreviewReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) PreviewDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().PreviewDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtPrintReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) PrintDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().PrintDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtDesignReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) DesignDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().DesignDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtMailReportClick() {
-  if (TfrmParentChild* list = ActiveListWindow()) MailDocument(list->DocumentType());
+  if (TfrmParentChild* list = ActiveListWindow()) Reports().MailDocument(list->DocumentType());
 }
 
 void TfrmDorvaMain::tbtConvertDocClick() {
   auto* doc = qobject_cast<TfrmParentDoc*>(ActiveMDIChild());
   if (!doc) return;
   TdlgSelConvert* dlg = dlgSelConvert(TWindowContext::Of(this));
-  dlg->SetUserID(UserID());
+  dlg->SetUserID(Session().UserID());
   dlg->SetDocID(static_cast<int>(doc->DocumentID()));
   dlg->SetDocType(doc->DocumentType());
-  dlg->SetVisibled(ConvertList());  // what the active journal offers
+  dlg->SetVisibled(Reports().ConvertList());  // what the active journal offers
   dlg->ShowModal();
 }
 
@@ -127,8 +127,8 @@ void TfrmDorvaMain::tbtExportReportClick() {
   // Ctrl held while the command is given asks for the export options; the action is what
   // runs, so the tool bar's overflow menu and a key reach it as well as the button.
   if (TfrmParentChild* list = ActiveListWindow())
-    ExportDocument(list->DocumentType(), 1,
-                   QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    Reports().ExportDocument(list->DocumentType(), 1,
+                             QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
 void TfrmDorvaMain::ShowAbout() { SingleDialog<TdlgAbout>(TWindowContext::Of(this))->ShowModal(); }
@@ -192,7 +192,7 @@ void TfrmDorvaMain::RefreshWindowList() {
 void TfrmDorvaMain::SendSupportLetter() {
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      TWindowContext::Of(this), fdbMain(), ftrWrite(), UserID(),
+      TWindowContext::Of(this), fdbMain(), ftrWrite(), Session().UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
       install.Secret, this));
@@ -202,9 +202,9 @@ void TfrmDorvaMain::SendSupportLetter() {
                : QString());
   if (dlg->ShowModal() != mrOk) return;
   const QString html = dlg->MailHTMLBody() + SupportLetterBlock();
-  SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
-           dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(), dlg->MailSenderPassw(),
-           dlg->MailAttachFileName());
+  Reports().SendMail(dlg->MailServer(), dlg->MailSubject(), dlg->MailReceiver(), QString(),
+                     dlg->MailSenderLogin(), QString(), html, dlg->MailSenderLogin(),
+                     dlg->MailSenderPassw(), dlg->MailAttachFileName());
 }
 
 QString TfrmDorvaMain::SupportLetterBlock() {
@@ -212,7 +212,7 @@ QString TfrmDorvaMain::SupportLetterBlock() {
   {
     TFbQuery q(fdbMain(), ftrRead());
     q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :ID"));
-    q.SetParam(QStringLiteral("ID"), UserID());
+    q.SetParam(QStringLiteral("ID"), Session().UserID());
     q.ExecQuery();
     if (!q.Eof())
       user = q.Value("NAME").toString() + QLatin1Char(' ') + q.Value("SURNAME").toString();

@@ -218,7 +218,7 @@ void TfrmMassSendMail::LoadAccount() {
   q.SetSQL(
       QStringLiteral("select EMAIL, OWN_MAIL_PASSWORD(ID) as EMAILPASS, EMAILSMTP from R_WORKERS "
                      "where ID = :WID"));
-  q.SetParam(QStringLiteral("WID"), Context().Main->UserID());
+  q.SetParam(QStringLiteral("WID"), Context().Main->Session().UserID());
   q.ExecQuery();
   if (!q.Eof() && !q.FieldByName(QStringLiteral("EMAIL")).IsNull()) {
     edtSender->setText(q.FieldByName(QStringLiteral("EMAIL")).AsString());
@@ -269,7 +269,7 @@ bool TfrmMassSendMail::SaveAccount() {
     stored = EncryptMailPassword(typed, MailSecret());
   } catch (const std::exception& e) {
     LogLine(llError, QStringLiteral("Mail account of worker %1 not saved: %2")
-                         .arg(Context().Main->UserID())
+                         .arg(Context().Main->Session().UserID())
                          .arg(QString::fromUtf8(e.what())));
     ShowError(
         QStringLiteral(
@@ -289,7 +289,7 @@ bool TfrmMassSendMail::SaveAccount() {
     q.SetParam(QStringLiteral("EPASS"),
                stored.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(stored));
     q.SetParam(QStringLiteral("ESMTP"), edtServer->text().trimmed());
-    q.SetParam(QStringLiteral("WID"), Context().Main->UserID());
+    q.SetParam(QStringLiteral("WID"), Context().Main->Session().UserID());
     q.ExecQuery();
     scope.Commit();
   } catch (const EFbError& e) {
@@ -363,11 +363,11 @@ void TfrmMassSendMail::btnStartClick() {
   login->UserID = -1;
   login->UserRights = -1;
   if (login->ShowModal() != mrOk) return;
-  if (login->UserID != Context().Main->UserID()) {
+  if (login->UserID != Context().Main->Session().UserID()) {
     LogLine(llWarn,
             QStringLiteral("Mass mail refused: login of worker %1 in the session of worker %2")
                 .arg(login->UserID)
-                .arg(Context().Main->UserID()));
+                .arg(Context().Main->Session().UserID()));
     ShowError(QStringLiteral("Розсилку від свого імені може розпочати лише працівник, який зараз "
                              "працює в програмі."),
               this);

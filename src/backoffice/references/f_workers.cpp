@@ -288,8 +288,12 @@ const TRowEditDecl& TfrmRWorkers::EditorDecl() {
   return decl;
 }
 
-int TfrmRWorkers::UserRights() const { return Context().Main ? Context().Main->UserRights() : -1; }
-int TfrmRWorkers::UserID() const { return Context().Main ? Context().Main->UserID() : -1; }
+int TfrmRWorkers::UserRights() const {
+  return Context().Main ? Context().Main->Session().UserRights() : -1;
+}
+int TfrmRWorkers::UserID() const {
+  return Context().Main ? Context().Main->Session().UserID() : -1;
+}
 
 void TfrmRWorkers::Refuse(const QString& text) {
   ShowWarning(text, this);

@@ -169,7 +169,7 @@ void TfrmCodeChange::btnChangeCodeClick() {
       TFbQuery q(Context().Database, &own);
       q.setObjectName(QStringLiteral("fbqReplaceCode"));
       q.SetSQL(QStringLiteral("execute procedure replace_code(:userid, :tovarid, :tovarcode)"));
-      q.SetParam(QStringLiteral("USERID"), Context().Main ? Context().Main->UserID() : 0);
+      q.SetParam(QStringLiteral("USERID"), Context().Main ? Context().Main->Session().UserID() : 0);
       q.SetParam(QStringLiteral("TOVARID"), tovarId);
       q.SetParam(QStringLiteral("TOVARCODE"), code);
       q.ExecQuery();

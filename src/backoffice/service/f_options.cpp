@@ -109,7 +109,8 @@ TfrmOptions::TfrmOptions(const TWindowContext& context, QWidget* parent)
 void TfrmOptions::InitializeForm() {
   FDocumentType = kDocumentType;
   TfrmParentChild::InitializeForm();
-  const bool developer = Context().Main && Context().Main->UserRights() == kDeveloperRights;
+  const bool developer =
+      Context().Main && Context().Main->Session().UserRights() == kDeveloperRights;
   pnlCrypter->setVisible(developer);
   egrDBSettings->SetReadOnly(!developer);
   mncStart->setSelectedDate(StartDate());

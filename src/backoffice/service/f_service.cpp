@@ -155,14 +155,14 @@ const TListWindowDecl& TfrmService::Decl() {
 }
 
 bool TfrmService::IsDeveloper() const {
-  return Context().Main && Context().Main->UserRights() == kDeveloperRights;
+  return Context().Main && Context().Main->Session().UserRights() == kDeveloperRights;
 }
 
 void TfrmService::FormCreate() {
   // Refused before anything is read: the stored commands are developers' business.
   if (!IsDeveloper()) {
     LogLine(llWarn, QStringLiteral("Database service refused for rights %1")
-                        .arg(Context().Main ? Context().Main->UserRights() : -1));
+                        .arg(Context().Main ? Context().Main->Session().UserRights() : -1));
     ShowError(kRefused);
     throw EAbort();
   }

@@ -70,11 +70,11 @@ void TdlgPayCredyt::btnOKClick() {
                      ":STORAGE, :CACHEDESK, "
                      ":AUTO_COMMIT)"),
       {{QStringLiteral("CAGENT"), FExtContragent},
-       {QStringLiteral("USER_ID"), main ? main->UserID() : -1},
+       {QStringLiteral("USER_ID"), main ? main->Session().UserID() : -1},
        {QStringLiteral("DOC_TYPE"), DocType()},
        {QStringLiteral("DOC_ID"), DocID()},
-       {QStringLiteral("STORAGE"), main ? main->StorageID() : 0},
-       {QStringLiteral("CACHEDESK"), main ? main->CachedeskID() : 0},
+       {QStringLiteral("STORAGE"), main ? main->Session().StorageID() : 0},
+       {QStringLiteral("CACHEDESK"), main ? main->Session().CachedeskID() : 0},
        {QStringLiteral("AUTO_COMMIT"), chbAutoCommit->isChecked() ? 1 : 0}});
   if (!result.Ok()) {
     // Logged by the call; nothing of the conversion is stored.

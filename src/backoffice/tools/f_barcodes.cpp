@@ -486,9 +486,9 @@ void TfrmBarcodes::btnSaveQueueClick() {
       QStringLiteral(
           "execute procedure SAVE_CURRENT_QUEUE(:NAME, :USER_ID, :STORAGE_ID, :CACHEDESK_ID)"),
       {{QStringLiteral("NAME"), name->trimmed()},
-       {QStringLiteral("USER_ID"), main->UserID()},
-       {QStringLiteral("STORAGE_ID"), main->StorageID()},
-       {QStringLiteral("CACHEDESK_ID"), main->CachedeskID()}});
+       {QStringLiteral("USER_ID"), main->Session().UserID()},
+       {QStringLiteral("STORAGE_ID"), main->Session().StorageID()},
+       {QStringLiteral("CACHEDESK_ID"), main->Session().CachedeskID()}});
   if (!result.Ok()) {
     ShowError(QStringLiteral("Не вдається зберегти чергу друку"), this);
     return;

@@ -337,7 +337,7 @@ void TfrmMassRevaluate::Revaluate(const QVariant& percent, const QVariant& round
     q.SetSQL(QStringLiteral(
         "execute procedure REVALUATE_BY_HANDS(:PERCENT_VALUE, :USER_ID, :ROUND_MODE)"));
     q.SetParam(QStringLiteral("PERCENT_VALUE"), percent);
-    q.SetParam(QStringLiteral("USER_ID"), Context().Main->UserID());
+    q.SetParam(QStringLiteral("USER_ID"), Context().Main->Session().UserID());
     q.SetParam(QStringLiteral("ROUND_MODE"), rounding);
     q.ExecQuery();
     changed = q.Value(QStringLiteral("CHANGED")).toInt();

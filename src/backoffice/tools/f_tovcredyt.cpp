@@ -203,12 +203,13 @@ TfrmTovCredyt::TfrmTovCredyt(const TWindowContext& context, QWidget* parent)
   });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
     ds.SetFieldValue(QStringLiteral("CAGENT_ID"), DocumentID());
-    ds.SetFieldValue(QStringLiteral("OPERATOR"), Context().Main->UserID());
+    ds.SetFieldValue(QStringLiteral("OPERATOR"), Context().Main->Session().UserID());
     // Goods handed out here leave this program's storage; the database cannot tell which
     // storage a connection works for.
     if (ds.State() == TFbDataSetState::Insert &&
-        ds.FieldValue(QStringLiteral("STORAGE")).isNull() && Context().Main->StorageID() > 0)
-      ds.SetFieldValue(QStringLiteral("STORAGE"), Context().Main->StorageID());
+        ds.FieldValue(QStringLiteral("STORAGE")).isNull() &&
+        Context().Main->Session().StorageID() > 0)
+      ds.SetFieldValue(QStringLiteral("STORAGE"), Context().Main->Session().StorageID());
   });
   fdsContents->AfterPost.Add([this](TFbDataSet&) { RefreshTotals(); });
   // A changed quantity posts at once; a mark ticked with Ctrl held marks every row with the

@@ -46,7 +46,7 @@ void TdlgBarDailyReport::FormCreate() {
   FReportDate = QDate::currentDate();
   fdsDailyReport->SetParam(QStringLiteral("REPORT_DATE"), FReportDate);
   fdsDailyReport->SetParam(QStringLiteral("CAFFEE_ID"),
-                           Context().Main ? Context().Main->StorageID() : 0);
+                           Context().Main ? Context().Main->Session().StorageID() : 0);
 }
 
 void TdlgBarDailyReport::FormShow() {

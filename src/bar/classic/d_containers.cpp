@@ -68,14 +68,14 @@ bool TakeContainerCommand(TfrmParentMain* main) {
   TdlgContainers* dlg = dlgContainers(TWindowContext::Of(main));
   if (dlg->ShowModal() != mrOk || dlg->ContainerID() <= 0) return false;
   const int container = dlg->ContainerID();
-  const TFbExecResult result =
-      main->fdbMain()->Execute(kTakeSQL, {{QStringLiteral("CONTAINER_ID"), container},
-                                          {QStringLiteral("CASHDESK_ID"), main->CachedeskID()},
-                                          {QStringLiteral("USER_ID"), userId}});
+  const TFbExecResult result = main->fdbMain()->Execute(
+      kTakeSQL, {{QStringLiteral("CONTAINER_ID"), container},
+                 {QStringLiteral("CASHDESK_ID"), main->Session().CachedeskID()},
+                 {QStringLiteral("USER_ID"), userId}});
   if (!result) {
     LogLine(llError, QStringLiteral("Container %1 could not be taken in at cash desk %2")
                          .arg(container)
-                         .arg(main->CachedeskID()));
+                         .arg(main->Session().CachedeskID()));
     const QString reason = result.UserMessage();
     ShowError(QStringLiteral("Не вдалось прийняти контейнер.") +
               (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));

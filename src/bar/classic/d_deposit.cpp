@@ -148,10 +148,10 @@ bool DepositCommand(TfrmParentMain* main, qint64 orderId) {
     TFbQuery money(main->fdbMain(), main->ftrWrite());
     money.SetSQL(kMoneySQL);
     money.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(deposit));
-    money.SetParam(QStringLiteral("OPERATOR"), main->UserID());
+    money.SetParam(QStringLiteral("OPERATOR"), main->Session().UserID());
     money.SetParam(QStringLiteral("DESTINATION"), QStringLiteral("Завдаток з замовлення."));
-    money.SetParam(QStringLiteral("STORAGE"), main->StorageID());
-    money.SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
+    money.SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
+    money.SetParam(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
     money.SetParam(QStringLiteral("DOC_ID"), orderId);
     money.ExecQuery();
     scope.Commit();

@@ -193,11 +193,11 @@ void TfrmBar::BuildControls() {
   TfrmParentMain* main = Context().Main;
   fdsHeaders->BeforePost.Add([main](TFbDataSet& ds) {
     if (ds.FieldValue(QStringLiteral("TABLE_ID")).isNull())
-      ds.SetFieldValue(QStringLiteral("TABLE_ID"), main->CachedeskID());
+      ds.SetFieldValue(QStringLiteral("TABLE_ID"), main->Session().CachedeskID());
     if (ds.FieldValue(QStringLiteral("HALL_ID")).isNull())
-      ds.SetFieldValue(QStringLiteral("HALL_ID"), main->CachedeskID());
-    if (ds.FieldValue(QStringLiteral("CAGENT_ID")).isNull() && main->ContractorID() > 0)
-      ds.SetFieldValue(QStringLiteral("CAGENT_ID"), main->ContractorID());
+      ds.SetFieldValue(QStringLiteral("HALL_ID"), main->Session().CachedeskID());
+    if (ds.FieldValue(QStringLiteral("CAGENT_ID")).isNull() && main->Session().ContractorID() > 0)
+      ds.SetFieldValue(QStringLiteral("CAGENT_ID"), main->Session().ContractorID());
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { OrderChanged(); });
   fdsHeaders->AfterOpen.Add([this](TFbDataSet&) { OrderChanged(); });
@@ -256,20 +256,20 @@ void TfrmBar::InitializeForm() {
   FDocumentName = Declaration().Title;
   GlobalVisibleDelete = 6;
   TfrmParentMain* main = Context().Main;
-  if (main->ContractorID() > 0) SetIntCagent(main->ContractorID());
-  fdsHeaders->SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
+  if (main->Session().ContractorID() > 0) SetIntCagent(main->Session().ContractorID());
+  fdsHeaders->SetParam(QStringLiteral("CASHDESK"), main->Session().CachedeskID());
   fdsHeaders->SetParam(QStringLiteral("ALL_WAITERS"), 1);
   fdsHeaders->SetParam(QStringLiteral("WAITER_ID"), 0);
   fdsHeaders->SetParam(QStringLiteral("SHOWCLOSEDORDERS"), 0);
   fdsContents->SetParam(QStringLiteral("MIN_POS_STATE"), -1);
   fdsContents->SetParam(QStringLiteral("MAX_POS_STATE"), -1);
-  fdsTableTimes->SetParam(QStringLiteral("P1"), main->CachedeskID());
+  fdsTableTimes->SetParam(QStringLiteral("P1"), main->Session().CachedeskID());
   fdsHeaders->Open();
   // The tables of this cafe that are not deleted, by name.
   if (TDBGridColumn* c = edbHeaders->Column(QStringLiteral("TABLE_ID"))) {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(Declaration().DataSets[5].SelectSQL);
-    q.SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
+    q.SetParam(QStringLiteral("CASHDESK"), main->Session().CachedeskID());
     q.ExecQuery();
     QStringList keys, picks;
     for (; !q.Eof(); q.Next()) {
@@ -299,7 +299,7 @@ void TfrmBar::ReloadUserSettings() {
   fdsHeaders->Close();
   const bool self = b.GetBoolByPath(QStringLiteral("bar.selforders"), false);
   fdsHeaders->SetParam(QStringLiteral("ALL_WAITERS"), self ? 0 : 1);
-  fdsHeaders->SetParam(QStringLiteral("WAITER_ID"), self ? main->UserID() : 0);
+  fdsHeaders->SetParam(QStringLiteral("WAITER_ID"), self ? main->Session().UserID() : 0);
   fdsHeaders->SetParam(QStringLiteral("SHOWCLOSEDORDERS"),
                        b.GetBoolByPath(QStringLiteral("bar.showclosedorders"), false) ? 1 : 0);
   fdsContents->SetParam(QStringLiteral("MIN_POS_STATE"),
@@ -394,9 +394,9 @@ void TfrmBar::NewOrder() {
   if (Behaviour().GetBool(QStringLiteral("readonly"), false)) return;
   PostPending();
   fdsHeaders->Append();
-  fdsHeaders->SetFieldValue(QStringLiteral("TABLE_ID"), Context().Main->CachedeskID());
-  fdsHeaders->SetFieldValue(QStringLiteral("HALL_ID"), Context().Main->CachedeskID());
-  fdsHeaders->SetFieldValue(QStringLiteral("WAITER_ID"), Context().Main->UserID());
+  fdsHeaders->SetFieldValue(QStringLiteral("TABLE_ID"), Context().Main->Session().CachedeskID());
+  fdsHeaders->SetFieldValue(QStringLiteral("HALL_ID"), Context().Main->Session().CachedeskID());
+  fdsHeaders->SetFieldValue(QStringLiteral("WAITER_ID"), Context().Main->Session().UserID());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   LogUserAction(QStringLiteral("На барі створено нове замовлення"));
@@ -455,7 +455,7 @@ bool TfrmBar::ChangeOrderState(int NewState) {
       fdsHeaders->Cancel();
       return false;
     }
-    fdsHeaders->SetFieldValue(QStringLiteral("HALL_ID"), Context().Main->CachedeskID());
+    fdsHeaders->SetFieldValue(QStringLiteral("HALL_ID"), Context().Main->Session().CachedeskID());
     fdsHeaders->SetFieldValue(QStringLiteral("WAITER_ID"), login->UserID);
   }
   const qint64 id = CurrentOrderID();
@@ -612,13 +612,13 @@ void TfrmBar::btnDelClick() {
 }
 
 void TfrmBar::btnToKitchenClick() {
-  if (Context().Main->UserID() < 1) return;
+  if (Context().Main->Session().UserID() < 1) return;
   PostPending();
   RereadOrder();
 }
 
 void TfrmBar::btnToServeClick() {
-  if (Context().Main->UserID() < 1 || CurrentOrderID() <= 0) return;
+  if (Context().Main->Session().UserID() < 1 || CurrentOrderID() <= 0) return;
   PostPending();
   const int keep = fdsContents->RecNo();
   for (int row = 0; row < fdsContents->RecordCount(); ++row) {
@@ -635,7 +635,8 @@ void TfrmBar::btnToServeClick() {
 }
 
 void TfrmBar::btnPaidClick() {
-  if (Context().Main->UserID() < 1 || Behaviour().GetBool(QStringLiteral("readonly"), false))
+  if (Context().Main->Session().UserID() < 1 ||
+      Behaviour().GetBool(QStringLiteral("readonly"), false))
     return;
   const qint64 id = CurrentOrderID();
   if (id <= 0) return;

@@ -70,7 +70,7 @@ void TfrmBar::BuildTablePanels() {
   try {
     TFbQuery q(Context().Database, Context().Read);
     q.SetSQL(Declaration().DataSets[4].SelectSQL);
-    q.SetParam(QStringLiteral("CASHDESK"), Context().Main->CachedeskID());
+    q.SetParam(QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID());
     q.ExecQuery();
     int height = kSquare, left = 0, top = 0;
     QVariant hall;
@@ -155,7 +155,7 @@ void TfrmBar::MoveOrder(int tableId) {
   const QVariant state = TFbQuery::SelectValue(
       Context().Database, Context().Read, Declaration().DataSets[11].SelectSQL,
       {{QStringLiteral("TID"), tableId},
-       {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
+       {QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID()}});
   if (!state.isNull() && state.toInt() >= 1 && state.toInt() <= 4) {
     ShowInformation(QStringLiteral("Цей столик зайнятий."));
     return;
@@ -182,7 +182,7 @@ void TfrmBar::MoveTickedLines(int tableId) {
     const QVariant target = TFbQuery::SelectValue(
         Context().Database, Context().Read, Declaration().DataSets[12].SelectSQL,
         {{QStringLiteral("TID"), tableId},
-         {QStringLiteral("CASHDESK"), Context().Main->CachedeskID()}});
+         {QStringLiteral("CASHDESK"), Context().Main->Session().CachedeskID()}});
     if (target.isNull()) throw EFbError(QStringLiteral("table %1 has no open order").arg(tableId));
     // All ticked lines or none.
     TFbTransactionScope scope(*Context().Write);

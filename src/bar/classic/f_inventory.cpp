@@ -188,10 +188,11 @@ void TfrmInventory::InitializeForm() {
   TfrmParentMain* main = Context().Main;
   if (main->GenDefaultConfig()) return;
   try {
-    FCountID = OpenTodaysCount(Context().Database, main->StorageID(), main->UserID());
+    FCountID =
+        OpenTodaysCount(Context().Database, main->Session().StorageID(), main->Session().UserID());
   } catch (const EFbError& e) {
     LogLine(llError, QStringLiteral("Today's inventory count of storage %1 could not be opened: %2")
-                         .arg(main->StorageID())
+                         .arg(main->Session().StorageID())
                          .arg(e.Message()));
     ShowError(QStringLiteral("Не вдалось відкрити інвентаризацію.\n") + e.ForUser());
     FInitFailed = true;

@@ -150,7 +150,7 @@ bool AddTimeBonusCommand(TfrmParentMain* main) {
 }
 
 int TimeToCheckCommand(TfrmParentMain* main, int visitId) {
-  const int user = TimeReceiptUser(main->UserID());
+  const int user = TimeReceiptUser(main->Session().UserID());
   if (user <= 0) {
     ShowWarning(QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта."));
     return 0;
@@ -161,8 +161,8 @@ int TimeToCheckCommand(TfrmParentMain* main, int visitId) {
       "select CHECK_ID from TIME_TO_CHECK(:TS_ID, :USER_ID, :STORAGE_ID, :CASHDESK_ID)"));
   q.SetParam(QStringLiteral("TS_ID"), visitId);
   q.SetParam(QStringLiteral("USER_ID"), user);
-  q.SetParam(QStringLiteral("STORAGE_ID"), main->StorageID());
-  q.SetParam(QStringLiteral("CASHDESK_ID"), main->CachedeskID());
+  q.SetParam(QStringLiteral("STORAGE_ID"), main->Session().StorageID());
+  q.SetParam(QStringLiteral("CASHDESK_ID"), main->Session().CachedeskID());
   q.ExecQuery();
   const int check = q.Eof() ? 0 : q.Value("CHECK_ID").toInt();
   q.Close();

@@ -85,16 +85,16 @@ void TdlgCashReport::RefreshReport() {
   TfrmParentMain* main = RequireHost().MainForm();
   FDay = CurrentCashDay(RequireHost());
   if (fdsGoods->Active()) fdsGoods->Close();
-  fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
-  fdsGoods->SetParam(QStringLiteral("STORAGE"), main->StorageID());
+  fdsGoods->SetParam(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
+  fdsGoods->SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
   fdsGoods->SetParam(QStringLiteral("PDATE"), FDay.toString(Qt::ISODate));
   fdsGoods->Open();
   for (QLabel* l : {lblResults, lblDigits, lblSurname, lblSumPerWorker}) l->clear();
   QString results, digits;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select OUT_VALUE, OUT_DESC from GET_CASHREPORT_SHORT(:S, :C, :D)"));
-  q.SetParam(QStringLiteral("S"), main->StorageID());
-  q.SetParam(QStringLiteral("C"), main->CachedeskID());
+  q.SetParam(QStringLiteral("S"), main->Session().StorageID());
+  q.SetParam(QStringLiteral("C"), main->Session().CachedeskID());
   q.SetParam(QStringLiteral("D"), FDay);
   for (q.ExecQuery(); !q.Eof(); q.Next()) {
     results += q.FieldByName(QStringLiteral("OUT_DESC")).AsString() + QLatin1Char('\n');
@@ -112,8 +112,8 @@ void TdlgCashReport::RefreshReport() {
       "C.OPERATOR "
       "where C.DOC_DATE = :D and C.STORAGE = :S and C.CACHEDESK = :C and C.COMMITED = 1 and "
       "coalesce(C.DELETED, 0) = 0 group by C.OPERATOR order by 3"));
-  w.SetParam(QStringLiteral("S"), main->StorageID());
-  w.SetParam(QStringLiteral("C"), main->CachedeskID());
+  w.SetParam(QStringLiteral("S"), main->Session().StorageID());
+  w.SetParam(QStringLiteral("C"), main->Session().CachedeskID());
   w.SetParam(QStringLiteral("D"), FDay);
   QStringList names, sums;
   for (w.ExecQuery(); !w.Eof(); w.Next()) {

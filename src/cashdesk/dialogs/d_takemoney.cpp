@@ -14,6 +14,7 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "dialogs/d_valueslist.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
@@ -267,8 +268,8 @@ TPaymentParams RecordTakeMoney(TfrmParentMain* main, const TdlgTakeMoney& d) {
   const bool in = d.PayType() == 0;
   TPaymentParams p;
   p.ContragentID = d.ContragentID;
-  p.StorageID = main->StorageID();
-  p.CashdeskID = main->CachedeskID();
+  p.StorageID = main->Session().StorageID();
+  p.CashdeskID = main->Session().CachedeskID();
   p.PaySumm = d.PaySumm();
   p.PayDate = d.PayDate();
   p.PayReason = d.PayReason();
@@ -313,7 +314,7 @@ std::optional<TPaymentParams> TakeMoneyCommand(TfrmParentMain* main) {
   TdlgTakeMoney* d = dlgTakeMoney(TWindowContext::Of(main));
   if (d->ShowModal() != mrOk) return std::nullopt;
   TPaymentParams p = RecordTakeMoney(main, *d);
-  main->LastPaymentParams() = p;
+  if (TFiscalFields* fiscal = main->FiscalFields()) fiscal->LastPayment = p;
   // The row is committed: a failed print cannot undo it, and it is printed once.
   AutoPrintMoneyOrder(main, p);
   return p;
@@ -330,6 +331,6 @@ void AutoPrintMoneyOrder(TfrmParentMain* main, const TPaymentParams& p) {
     CashdeskSlots().PrintPaymentToPellix(p);
     return;
   }
-  main->PrintDocument(
+  main->Reports().PrintDocument(
       3, behaviour.GetIntByPath(QStringLiteral("printer.autoprint_money_order.report_id"), -1));
 }

@@ -179,8 +179,8 @@ void InsertRow(TfrmParentMain* main, const TReceiptHeader& h, int operatorId, in
       {QStringLiteral("DESTINATION"), row.Destination},
       {QStringLiteral("OPERATOR"), operatorId > 0 ? QVariant(operatorId) : QVariant()},
       {QStringLiteral("PAY_TYPE"), row.PayType},
-      {QStringLiteral("STORAGE"), main->StorageID()},
-      {QStringLiteral("CACHEDESK"), main->CachedeskID()}};
+      {QStringLiteral("STORAGE"), main->Session().StorageID()},
+      {QStringLiteral("CACHEDESK"), main->Session().CachedeskID()}};
   if (certificate)
     params.append({QStringLiteral("CERT"), certificateAcc});
   else
@@ -230,7 +230,7 @@ TPaymentPlan PayReceipt(TfrmParentMain* main, int checkId, const TPaymentParts& 
   if (plan.Refused()) throw EPaymentRefused(plan.Error);  // the scope rolls the withdrawal back
   if (plan.PayForm == pfNone) return plan;
   // A payment belongs to whoever sells: the receipt's operator, else the logged-in user.
-  const int operatorId = h.Operator > 0 ? h.Operator : main->UserID();
+  const int operatorId = h.Operator > 0 ? h.Operator : main->Session().UserID();
   for (const TPaymentRow& row : plan.Rows) InsertRow(main, h, operatorId, certificateAcc, row);
   if (plan.PayForm != h.PayForm || plan.PayForm == pfMixed)
     CashExec(tr, QStringLiteral("update OUT_CHECK set PAY_FORM = :F where ID = :ID"),

@@ -332,10 +332,10 @@ void TfrmCashdesk::Build() {
   // Receipt handlers: every posted header carries this desk; scrolling settles the lines.
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
     TfrmParentMain* main = RequireHost().MainForm();
-    ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
-    ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
-    if (main->ContractorID() >= 1)
-      ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
+    ds.SetFieldValue(QStringLiteral("STORAGE"), main->Session().StorageID());
+    ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
+    if (main->Session().ContractorID() >= 1)
+      ds.SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->Session().ContractorID());
   });
   fdsHeaders->AfterScroll.Add([this](TFbDataSet&) { AfterHeaderScroll(); });
   fdsContents->BeforePost.Add([this](TFbDataSet& ds) {
@@ -432,8 +432,8 @@ void TfrmCashdesk::InitializeForm() {
                             QStringLiteral("select count(*) from s_cash where p_date = :D and "
                                            "p_storage = :S and p_cachedesk = :C"),
                             {{QStringLiteral("D"), QDate::currentDate()},
-                             {QStringLiteral("S"), main->StorageID()},
-                             {QStringLiteral("C"), main->CachedeskID()}})
+                             {QStringLiteral("S"), main->Session().StorageID()},
+                             {QStringLiteral("C"), main->Session().CachedeskID()}})
           .toInt();
   if (handovers > 0) SetCashPassed(true);
   RefreshShiftInfo();
@@ -446,8 +446,8 @@ void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
   if (fdsHeaders->Active()) fdsHeaders->Close();
   fdsHeaders->SetParam(QStringLiteral("START_DATE"), start);
   fdsHeaders->SetParam(QStringLiteral("STOP_DATE"), stop);
-  fdsHeaders->SetParam(QStringLiteral("STORAGE"), main->StorageID());
-  fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
+  fdsHeaders->SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
+  fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
   fdsHeaders->SetParam(QStringLiteral("SHOWDEL"), FShowDeleted ? 1 : 0);
   const QVariant linesOf =
       fdsContents->Active() ? fdsContents->Param(QStringLiteral("MAS_ID")) : QVariant();
@@ -530,11 +530,12 @@ void TfrmCashdesk::CreateNewCheck() {
   fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
   if (strict)
-    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID());
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().Session().UserID());
   else
-    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID() > 0
-                                                              ? QVariant(RequireHost().UserID())
-                                                              : QVariant());
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"),
+                              RequireHost().Session().UserID() > 0
+                                  ? QVariant(RequireHost().Session().UserID())
+                                  : QVariant());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   SyncLines();
@@ -565,8 +566,8 @@ void TfrmCashdesk::CommitCheck() {
   if (strictNew) {
     const int op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR")).toInt();
     // The receipt's operator must be the worker of the session (the last one logged in).
-    if (op != RequireHost().UserID()) {
-      if (!LoginAsProgramUser(Context()) || RequireHost().UserID() != op) return;
+    if (op != RequireHost().Session().UserID()) {
+      if (!LoginAsProgramUser(Context()) || RequireHost().Session().UserID() != op) return;
     }
   }
   SettleLines();
@@ -576,7 +577,8 @@ void TfrmCashdesk::CommitCheck() {
     TFbTransactionScope scope(*fdsHeaders->WriteTransaction());
     fdsHeaders->Edit();
     if (payment) WriteCommitPayment(*payment);
-    if (!strictNew) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().UserID());
+    if (!strictNew)
+      fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), RequireHost().Session().UserID());
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 1);
     if (const std::optional<TDecimal> paid = ParseTypedSum(edtPayed->text()))
       fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QVariant::fromValue(paid->Round(2)));
@@ -620,7 +622,7 @@ void TfrmCashdesk::CommitCheck() {
     if (pellix && pellix->PrinterEnabled())
       PrintCheckToPellix(static_cast<int>(CheckID()));
     else
-      RequireHost().MainForm()->PrintDocument(
+      RequireHost().MainForm()->Reports().PrintDocument(
           3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), -1));
   }
 }
@@ -643,7 +645,7 @@ void TfrmCashdesk::CloseCheckByWorker(int WorkerID) {
   SettleLines();
   HeaderPost();
   // The session remembers the worker, so that the next receipt of theirs needs no login.
-  main->SetUser(WorkerID, main->UserRights());
+  main->Session().SetUser(WorkerID, main->Session().UserRights());
   CommitCheck();
   edtPayed->setFocus();
   edtPayed->selectAll();
@@ -661,12 +663,12 @@ void TfrmCashdesk::DeleteCheck() {
     // queue (the database refuses too), and only with a login of rights above 0.
     if (HasFiscalDocument(main->fdbMain(), main->ftrRead(), id))
       ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
-    if (!strict && main->UserRights() <= 0 && !LoginAsProgramUser(Context())) return;
-    if (main->UserRights() <= 0)
+    if (!strict && main->Session().UserRights() <= 0 && !LoginAsProgramUser(Context())) return;
+    if (main->Session().UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
-    if (strict) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->UserID());
+    if (strict) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->Session().UserID());
     fdsHeaders->Post();
     fdsHeaders->Refresh();
     fdsContents->FullRefresh();
@@ -683,14 +685,14 @@ void TfrmCashdesk::DeleteCheck() {
   SettleLines();
   if (strict) {
     fdsHeaders->Edit();
-    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->UserID());
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->Session().UserID());
     fdsHeaders->Post();
   }
   // Deleting asks for a login again: only rights above 0 delete a receipt.
-  if (!LoginAsProgramUser(Context()) || main->UserRights() <= 0) throw EAbort();
+  if (!LoginAsProgramUser(Context()) || main->Session().UserRights() <= 0) throw EAbort();
   fdsHeaders->Delete();
   SyncLines();
-  main->SetUser(0, -1);
+  main->Session().SetUser(0, -1);
   // The database forgets the confirming login as well: the till keeps no one's rights.
   TFbQuery logout(main->fdbMain(), main->ftrRead());
   logout.SetSQL(QStringLiteral("execute procedure LOGOUT_SESSION"));

@@ -48,8 +48,8 @@ void TfrmCashdesk::FavRestore() {
       "select f.tovar_id, f.id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
       "where f.cashdesk_id = :P1 and (f.cashdesk_addr = :P2 or f.cashdesk_addr is null) order by "
       "f.id"));
-  q.SetParam(QStringLiteral("P1"), main->CachedeskID());
-  q.SetParam(QStringLiteral("P2"), main->ClientIPAddress());
+  q.SetParam(QStringLiteral("P1"), main->Session().CachedeskID());
+  q.SetParam(QStringLiteral("P2"), main->Session().ClientIPAddress());
   q.ExecQuery();
   QStringList ids;
   int slot = 1;
@@ -97,8 +97,8 @@ void TfrmCashdesk::btnAddFavClick() {
       QStringLiteral("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values "
                      "(:P_CASH_ID, :P_CASH_ADDR, "
                      ":P_TOVAR_ID) returning id"));
-  q.SetParam(QStringLiteral("P_CASH_ID"), main->CachedeskID());
-  q.SetParam(QStringLiteral("P_CASH_ADDR"), main->ClientIPAddress());
+  q.SetParam(QStringLiteral("P_CASH_ID"), main->Session().CachedeskID());
+  q.SetParam(QStringLiteral("P_CASH_ADDR"), main->Session().ClientIPAddress());
   q.SetParam(QStringLiteral("P_TOVAR_ID"), pick->TovarID);
   q.ExecQuery();
   const int id = q.Eof() ? 0 : q.Field(0).Value().toInt();

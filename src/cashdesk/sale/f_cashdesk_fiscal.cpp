@@ -14,6 +14,7 @@
 #include "dialogs/d_seloptions.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
@@ -99,7 +100,7 @@ bool TfrmCashdesk::GetRROShiftInfo(TPellixJson& Info) {
 }
 
 void TfrmCashdesk::ApplyLocalShift(int ShiftID, const QString& Cashier, const QDateTime& Start) {
-  TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
+  TPRROStatus& status = RequireHost().MainForm()->RequireFiscalFields().Register;
   status.SetActiveShiftID(ShiftID);
   status.SetActiveShiftCachier(Cashier);
   status.SetActiveShiftStarted(Start);
@@ -120,7 +121,7 @@ void TfrmCashdesk::CheckOpenRROShift() {
         "select first 1 s.id, d.id, d.doc_status, s.cashier, s.shift_start from rro_shifts s "
         "join rro_docs d on d.shift_id = s.id and d.doc_type = 100 where s.rro_id = :RRO_ID "
         "and s.shift_start >= :TODAY and s.shift_end is null order by s.id desc"));
-    q.SetParam(QStringLiteral("RRO_ID"), main->RROID());
+    q.SetParam(QStringLiteral("RRO_ID"), TillRegisterID(*main));
     q.SetParam(QStringLiteral("TODAY"), KyivDay(RequireHost().MainForm()).startOfDay());
     q.ExecQuery();
     if (!q.Eof()) {
@@ -209,7 +210,7 @@ bool TfrmCashdesk::SendShiftDocument(int ShiftID, int DocType) {
                        "= :R and doc_type = :T "
                        "order by doc_status desc, id"));
     q.SetParams({{QStringLiteral("S"), ShiftID},
-                 {QStringLiteral("R"), main->RROID()},
+                 {QStringLiteral("R"), TillRegisterID(*main)},
                  {QStringLiteral("T"), DocType}});
     q.ExecQuery();
     if (!q.Eof()) {
@@ -249,7 +250,7 @@ void TfrmCashdesk::CloseRROShift(int ShiftID) {
   SendShiftDocument(ShiftID, 101);
   LogLine(llDebug, QStringLiteral("Shift closed successfully. Updating local state."));
   // Only the closed shift's flag: closing yesterday's shift leaves today's active.
-  TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
+  TPRROStatus& status = RequireHost().MainForm()->RequireFiscalFields().Register;
   if (status.IsOldShift() && status.OldShiftID() == ShiftID) status.SetIsOldShift(false);
   if (status.IsActiveShift() && status.ActiveShiftID() == ShiftID) {
     status.SetIsActiveShift(false);
@@ -259,7 +260,7 @@ void TfrmCashdesk::CloseRROShift(int ShiftID) {
 }
 
 bool TfrmCashdesk::EnsureActiveShift() {
-  const TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
+  const TPRROStatus& status = RequireHost().MainForm()->RequireFiscalFields().Register;
   if (!status.IsActiveShift() || status.ActiveShiftStatus() == 0) CheckOpenRROShift();
   return status.IsActiveShift() && status.ActiveShiftStatus() != 0;
 }
@@ -293,7 +294,7 @@ void TfrmCashdesk::FiscalizeCheck(int CheckID, bool Return) {
   if (Return)
     LogLine(llInfo,
             QStringLiteral("Відправляємо запит на фіскалізацію чеку повернення %1").arg(CheckID));
-  const int shift = main->PRROStatus().ActiveShiftID();
+  const int shift = main->RequireFiscalFields().Register.ActiveShiftID();
   const TPRROSubmitResult r =
       Return ? FPRRO->FiscalizeReturn(CheckID, shift) : FPRRO->FiscalizeReceipt(CheckID, shift);
   RefreshShiftInfo();
@@ -328,7 +329,7 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
     ShowMessageAndAbort(QStringLiteral("Не можна фіскалізовувати незакриті чеки."));
   if (!pellix || !pellix->Enabled() || !pellix->RROEnabled())
     ShowMessageAndAbort(QStringLiteral("Це робоче місце не може друкувати фіскальні чеки."));
-  if (main->PRROStatus().IsOldShift())
+  if (main->RequireFiscalFields().Register.IsOldShift())
     ShowMessageAndAbort(
         QStringLiteral("У вас є незакрита попередня зміна котру ви збирались аналізувати вручну."));
   RequirePRRO();
@@ -415,7 +416,7 @@ void TfrmCashdesk::btnPrintFiscalCheckClick() {
   if (pellix->PrinterEnabled())
     PrintRROCheckToPellix(id);
   else
-    main->PrintDocument(3, pellix->RROReceiptTemplate());
+    main->Reports().PrintDocument(3, pellix->RROReceiptTemplate());
 }
 
 void TfrmCashdesk::CancelRROCheck(int CheckID) {
@@ -442,7 +443,8 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
                             : QStringLiteral("Сторно цього чека вже стоїть у черзі фіскалізації."));
   if (!EnsureActiveShift())
     ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
-  const TPRROSubmitResult r = FPRRO->StornoReceipt(CheckID, main->PRROStatus().ActiveShiftID());
+  const TPRROSubmitResult r =
+      FPRRO->StornoReceipt(CheckID, main->RequireFiscalFields().Register.ActiveShiftID());
   RefreshShiftInfo();
   const TPellixSettings* pellix = main->Pellix();
   switch (r.Outcome) {
@@ -450,7 +452,7 @@ void TfrmCashdesk::CancelRROCheck(int CheckID) {
       if (pellix->PrinterEnabled())
         PrintRROStCheckToPellix(r.OrderTaxNum, CheckID);
       else
-        main->PrintDocument(3, pellix->RROStReceiptTemplate());
+        main->Reports().PrintDocument(3, pellix->RROStReceiptTemplate());
       return;
     case poRetryable:
       ShowInformation(r.Message, this);
@@ -468,11 +470,12 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
   TfrmParentMain* main = RequireHost().MainForm();
   if (!EnsureActiveShift())
     ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
-  const int shift = main->PRROStatus().ActiveShiftID();
+  const int shift = main->RequireFiscalFields().Register.ActiveShiftID();
   if (Subtype == 4) {
     // Only cash can leave the register: the limit is its cash from the registered documents,
     // not the shift's revenue of every payment form.
-    const TDecimal cash = RegisterCash(main->fdbMain(), main->ftrRead(), shift, main->RROID());
+    const TDecimal cash =
+        RegisterCash(main->fdbMain(), main->ftrRead(), shift, TillRegisterID(*main));
     if (Summ > cash)
       ShowMessageAndAbort(
           QStringLiteral("Ви намагаєтесь вилучити %1 в той час як сумарний виторг становить %2")
@@ -487,11 +490,11 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
       p.PaySumm = Summ;
       p.PayDate = QDate::currentDate();
       p.RRODocumentID = r.OrderTaxNum;
-      main->LastPaymentParams() = p;
+      main->RequireFiscalFields().LastPayment = p;
       if (main->Pellix()->PrinterEnabled())
         PrintRROPaymentToPellix(p);
       else
-        main->PreviewDocument(3, main->Pellix()->RROPaymentTemplate());
+        main->Reports().PreviewDocument(3, main->Pellix()->RROPaymentTemplate());
       return;
     }
     case poRetryable:
@@ -509,7 +512,7 @@ void TfrmCashdesk::DoRROCashinout(int Subtype, const TDecimal& Summ) {
 void TfrmCashdesk::CheckPrevChecks() {
   if (fdsHeaders->Active() && fdsHeaders->RecordCount() > 0) return;
   TfrmParentMain* main = RequireHost().MainForm();
-  const TFbParamList desk = {{QStringLiteral("P1"), main->CachedeskID()}};
+  const TFbParamList desk = {{QStringLiteral("P1"), main->Session().CachedeskID()}};
   if (Read1(RequireHost().MainForm(),
             QStringLiteral("select checks_count, checks_summ from select_prevchecks(:P1)"), desk)
           .toInt() == 0)
@@ -562,7 +565,7 @@ bool TfrmCashdesk::DiscardQueueDocument(int RRODocID, int LocalNum) {
 
 void TfrmCashdesk::btnFiscalQueueClick() {
   TfrmParentMain* main = RequireHost().MainForm();
-  const TPRROStatus& status = main->PRROStatus();
+  const TPRROStatus& status = main->RequireFiscalFields().Register;
   if (!FPRRO || !status.Available() || !status.IsActiveShift()) return;
   TdlgFiscalQueue* dlg = dlgFiscalQueue(Context());
   auto cleanup = [this, dlg] {
@@ -572,7 +575,7 @@ void TfrmCashdesk::btnFiscalQueueClick() {
     RefreshShiftInfo();
   };
   try {
-    dlg->OpenQueue(status.ActiveShiftID(), main->RROID());
+    dlg->OpenQueue(status.ActiveShiftID(), TillRegisterID(*main));
     dlg->OnRetry = [this] { DrainRROQueue(); };
     dlg->OnDiscard = [this](int doc, int localNum) { return DiscardQueueDocument(doc, localNum); };
     dlg->ShowModal();

@@ -513,7 +513,7 @@ void TfrmCashdesk::ShowGoodsRest(int tovarId) {
                        "t.ttype from r_tovar t where t.id = :ID"));
   }
   TFbQuery& q = *FRestQuery;
-  q.SetParam(QStringLiteral("S"), main->StorageID());
+  q.SetParam(QStringLiteral("S"), main->Session().StorageID());
   q.SetParam(QStringLiteral("ID"), tovarId);
   q.ExecQuery();
   if (q.Eof()) {

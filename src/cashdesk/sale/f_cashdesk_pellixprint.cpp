@@ -6,6 +6,8 @@
 
 #include "core/u_logger.h"
 #include "f_cashdesk.h"
+#include "f_vimomain.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
@@ -28,12 +30,12 @@ QString CheckURL(TfrmParentMain* main, const QString& fiscalNumber, const QStrin
 }
 
 TPrintFiscalFields FiscalFields(TfrmParentMain* main) {
-  TPrintFiscalFields f = PrintDocs::ReadFiscalFields(*main->fdbMain(), main->RROID());
+  TPrintFiscalFields f = PrintDocs::ReadFiscalFields(*main->fdbMain(), TillRegisterID(*main));
   // A register without its own point of sale prints the organisation's name there.
-  if (f.OrgName.isEmpty()) f.OrgName = main->PRROStatus().OrgName();
+  if (f.OrgName.isEmpty()) f.OrgName = main->RequireFiscalFields().Register.OrgName();
   if (f.PointName.isEmpty()) f.PointName = f.OrgName;
   if (f.PointAddr.isEmpty()) f.PointAddr = f.PointName;
-  if (f.RegisterNum.isEmpty()) f.RegisterNum = main->PRROStatus().FiscalNum();
+  if (f.RegisterNum.isEmpty()) f.RegisterNum = main->RequireFiscalFields().Register.FiscalNum();
   return f;
 }
 
@@ -57,8 +59,8 @@ void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
 
 void TfrmCashdesk::PrintCheckToPellix(int CheckID) {
   TfrmParentMain* main = RequireHost().MainForm();
-  TPellixJson doc =
-      PrintDocs::Check(main->DatabaseUUID8(), PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
+  TPellixJson doc = PrintDocs::Check(main->Session().DatabaseUUID8(),
+                                     PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
   PrintToPellix(doc);
 }
@@ -68,14 +70,15 @@ void TfrmCashdesk::PrintRROCheckToPellix(int CheckID) {
   const TPrintReceipt r = PrintDocs::ReadReceipt(*main->fdbMain(), CheckID);
   const TPrintFiscalFields f = FiscalFields(main);
   TPellixJson doc = PrintDocs::RROCheck(
-      main->DatabaseUUID8(), f, r,
+      main->Session().DatabaseUUID8(), f, r,
       CheckURL(main, r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
   doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
   PrintToPellix(doc);
 }
 
 void TfrmCashdesk::PrintPaymentToPellix(const TPaymentParams& Params) {
-  PrintToPellix(PrintDocs::Payment(RequireHost().DatabaseUUID8(), Params, Clock().Now().time()));
+  PrintToPellix(
+      PrintDocs::Payment(RequireHost().Session().DatabaseUUID8(), Params, Clock().Now().time()));
 }
 
 void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
@@ -83,7 +86,7 @@ void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
   const TPrintFiscalFields f = FiscalFields(main);
   const QTime now = Clock().Now().time();
   PrintToPellix(PrintDocs::RROPayment(
-      main->DatabaseUUID8(), f, Params, now,
+      main->Session().DatabaseUUID8(), f, Params, now,
       CheckURL(main, Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
 }
 
@@ -105,8 +108,8 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
   {
     TFbTransaction tx(main->fdbMain(), TFbTransactionKind::Read);
     TFbQuery q(main->fdbMain(), &tx);
-    const TFbParamList params = {{QStringLiteral("P1"), main->StorageID()},
-                                 {QStringLiteral("P2"), main->CachedeskID()},
+    const TFbParamList params = {{QStringLiteral("P1"), main->Session().StorageID()},
+                                 {QStringLiteral("P2"), main->Session().CachedeskID()},
                                  {QStringLiteral("P3"), ReportDate}};
     q.SetSQL(QStringLiteral("select out_value, out_desc from GET_CASHREPORT_SHORT(:P1,:P2,:P3)"));
     q.SetParams(params);
@@ -133,7 +136,7 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
 void TfrmCashdesk::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
   TfrmParentMain* main = RequireHost().MainForm();
   const QList<TPrintReportRow> rows =
-      PrintDocs::ReadTaxRows(*main->fdbMain(), main->RROID(), StartDate, StopDate);
+      PrintDocs::ReadTaxRows(*main->fdbMain(), TillRegisterID(*main), StartDate, StopDate);
   PrintToPellix(
       PrintDocs::TaxReport(StartDate, StopDate, Clock().Now().date(), Clock().Now().time(), rows));
 }

@@ -12,6 +12,8 @@
 #include "core/u_logger.h"
 #include "d_birthdays.h"
 #include "f_cashdesk.h"
+#include "f_vimomain.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "main/f_parentmain.h"
@@ -145,7 +147,7 @@ void TfrmCashdesk::ShowCheckTotals() {
 void TfrmCashdesk::RefreshShiftInfo() {
   if (!lblShiftInfo) return;
   TfrmParentMain* main = RequireHost().MainForm();
-  const TPRROStatus& status = main->PRROStatus();
+  const TPRROStatus& status = main->RequireFiscalFields().Register;
   int pending = 0;
   QPalette pal = lblShiftInfo->palette();
   pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
@@ -206,7 +208,7 @@ void TfrmCashdesk::DrawFiscalQueueBadge(int Count) {
 
 void TfrmCashdesk::UpdateFiscalReceiptParams() {
   TfrmParentMain* main = RequireHost().MainForm();
-  TFiscalReceiptParams& params = main->FiscalReceiptParams();
+  TFiscalReceiptParams& params = main->RequireFiscalFields().Receipt;
   const QString taxNum =
       HasCheck() ? fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString() : QString();
   const QString qrTemplate = main->Pellix() ? main->Pellix()->RROQRCodeURL() : QString();
@@ -219,8 +221,9 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
   } else {
     params = TFiscalReceiptParams();
   }
-  FormatRROQRCodeURL(qrTemplate, params.FiscalNumber, main->PRROStatus().FiscalNum(),
-                     params.CheckURL, params.Summ, params.FiscalTime, params.FiscalDate);
+  FormatRROQRCodeURL(qrTemplate, params.FiscalNumber,
+                     main->RequireFiscalFields().Register.FiscalNum(), params.CheckURL, params.Summ,
+                     params.FiscalTime, params.FiscalDate);
 }
 
 void TfrmCashdesk::ShowBirthdayReminder() {
@@ -254,24 +257,25 @@ void TfrmCashdesk::SetupFiscal() {
   auto onMain = [calls = FMainCalls.get(), main](int userId, const QString& url) {
     QString token;
     calls->Call([&] {
-      token = main->GetUserToken(userId < 0 ? -1 : main->UserID(), QStringLiteral("pellix"), url);
+      token = main->Session().GetUserToken(userId < 0 ? -1 : main->Session().UserID(),
+                                           QStringLiteral("pellix"), url);
     });
     return token;
   };
   FPellixClient->SetTokenResolver([onMain](const QString& url) { return onMain(-1, url); });
   FPellixClient->SetRROTokenResolver([onMain](const QString& url) { return onMain(0, url); });
   if (!pellix->RROEnabled()) return;
-  const int rroId = main->RROID();
+  const int rroId = TillRegisterID(*main);
   // The register comes from the host settings; a cash desk linked to another register would
   // put that register's number on our receipts, so fiscalisation stays off.
   const QVariant deskRro =
       TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
                             QStringLiteral("select rro_id from r_cachedesks where id = :ID"),
-                            {{QStringLiteral("ID"), main->CachedeskID()}});
+                            {{QStringLiteral("ID"), main->Session().CachedeskID()}});
   if (rroId >= 1 && !deskRro.isNull() && deskRro.toInt() != rroId) {
     LogLine(llError, QStringLiteral("PRRO: cash desk %1 is linked to register %2, the host "
                                     "settings name %3: fiscalisation off")
-                         .arg(main->CachedeskID())
+                         .arg(main->Session().CachedeskID())
                          .arg(deskRro.toInt())
                          .arg(rroId));
     ShowWarning(QStringLiteral("Каса прив'язана до іншого фіскального реєстратора, ніж вказано в "
@@ -320,7 +324,7 @@ void TfrmCashdesk::SetupFiscal() {
 }
 
 int TfrmCashdesk::DrainShiftID() {
-  const TPRROStatus& status = RequireHost().MainForm()->PRROStatus();
+  const TPRROStatus& status = RequireHost().MainForm()->RequireFiscalFields().Register;
   return FPRRO ? FPRRO->ShiftToDrain(status.IsActiveShift() ? status.ActiveShiftID() : 0,
                                      status.ActiveShiftStatus())
                : 0;

@@ -284,7 +284,7 @@ void TfrmTimeAcc::btnCalcClientClick() {
   const int check = TimeToCheckCommand(main, visit);
   if (check <= 0) return;
   fdsActiveClients->FullRefresh();
-  main->ShowDocument(check, 3, QDate(), QDate(), main->StorageID());
+  main->ShowDocument(check, 3, QDate(), QDate(), main->Session().StorageID());
   if (QWidget* sub = parentWidget())
     sub->close();
   else

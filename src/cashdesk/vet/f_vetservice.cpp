@@ -222,8 +222,8 @@ void TfrmVetService::Build() {
   // Every posted receipt carries this desk.
   fdsHeaders->BeforePost.Add([this](TFbDataSet& ds) {
     TfrmParentMain* main = RequireHost().MainForm();
-    ds.SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
-    ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
+    ds.SetFieldValue(QStringLiteral("STORAGE"), main->Session().StorageID());
+    ds.SetFieldValue(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
     // A changed receipt type is written first; its failure leaves the receipt as it is.
     const QVariant type = ds.FieldValue(QStringLiteral("CHECK_TYPE"));
     if (ds.State() == TFbDataSetState::Edit && FTypeChanged && !type.isNull()) {
@@ -285,8 +285,8 @@ void TfrmVetService::InitializeForm() {
   const QDate today = QDate::currentDate();
   fdsHeaders->SetParam(QStringLiteral("START_DATE"), today);
   fdsHeaders->SetParam(QStringLiteral("STOP_DATE"), today.addDays(1));
-  fdsHeaders->SetParam(QStringLiteral("STORAGE"), main->StorageID());
-  fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->CachedeskID());
+  fdsHeaders->SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
+  fdsHeaders->SetParam(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
   fdsHeaders->Open();
   fdsHeaders->Last();
   OpenHistory(-1);
@@ -448,11 +448,12 @@ void TfrmVetService::CreateNewCheck() {
   fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
   fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), 1);  // the system buyer
-  if (main->UserID() > 0) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->UserID());
+  if (main->Session().UserID() > 0)
+    fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), main->Session().UserID());
   // A system counterparty is never the buyer of a receipt.
   if (FClientID > 3) fdsHeaders->SetFieldValue(QStringLiteral("EXT_CONTRAGENT"), FClientID);
-  if (main->ContractorID() > 0)
-    fdsHeaders->SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->ContractorID());
+  if (main->Session().ContractorID() > 0)
+    fdsHeaders->SetFieldValue(QStringLiteral("INT_CONTRAGENT"), main->Session().ContractorID());
   fdsHeaders->Post();
   fdsHeaders->Refresh();
   TieLines(fdsHeaders, true);
@@ -497,7 +498,7 @@ void TfrmVetService::DeleteCheck() {
     // Reopening unbooks the receipt's stock and money: only with rights, never a fiscal one.
     if (HasFiscalDocument(main->fdbMain(), main->ftrRead(), id))
       ShowMessageAndAbort(QStringLiteral("Фіскалізований чек не можна відкрити повторно."));
-    if (main->UserRights() <= 0)
+    if (main->Session().UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для відкриття закритого чека."));
     fdsHeaders->Edit();
     fdsHeaders->SetFieldValue(QStringLiteral("COMMITED"), 0);
@@ -506,7 +507,7 @@ void TfrmVetService::DeleteCheck() {
     fdsHeaders->SetFieldValue(QStringLiteral("DELETED"), 0);
   } else {
     // An open receipt is cancelled as on the sale screen: marked deleted, with rights.
-    if (main->UserRights() <= 0)
+    if (main->Session().UserRights() <= 0)
       ShowMessageAndAbort(QStringLiteral("Недостатньо прав для видалення чека."));
     SettleLines();
     fdsHeaders->Delete();

@@ -17,6 +17,7 @@
 #include "core/u_utils.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -293,8 +294,8 @@ void TdlgAddCAgent::btnOKClick() {
                          ":OPERATOR, 4, :STORAGE) returning ID"));
       pay.SetParam(QStringLiteral("PAY_SUMM"), QVariant::fromValue(debt.Round(2)));
       pay.SetParam(QStringLiteral("EXT_CONTRAGENT"), id);
-      pay.SetParam(QStringLiteral("OPERATOR"), main->UserID());
-      pay.SetParam(QStringLiteral("STORAGE"), main->StorageID());
+      pay.SetParam(QStringLiteral("OPERATOR"), main->Session().UserID());
+      pay.SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
       pay.ExecQuery();
       const int payment = pay.Value("ID").toInt();
       pay.Close();

@@ -14,6 +14,7 @@
 #include "core/u_logger.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -204,7 +205,7 @@ void TdlgPayment::SetPaymentID(int id) {
     SetDtID(-1);
     SetKtID(-1);
     SetZeroCalcs(false);
-    FUserID = RequireHost().UserID();
+    FUserID = RequireHost().Session().UserID();
     btnOK->setEnabled(true);
     return;
   }
@@ -430,8 +431,8 @@ void TdlgPayment::Save() {
   const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), FPaymentID}};
   if (FNew) {
     QList<QPair<QString, QVariant>> insert = values + id;
-    insert << qMakePair(QStringLiteral("CACHEDESK"), QVariant(main->CachedeskID()))
-           << qMakePair(QStringLiteral("STORAGE"), QVariant(main->StorageID()));
+    insert << qMakePair(QStringLiteral("CACHEDESK"), QVariant(main->Session().CachedeskID()))
+           << qMakePair(QStringLiteral("STORAGE"), QVariant(main->Session().StorageID()));
     RunPayStatement(q,
                     QStringLiteral("insert into M_MONEY (ID, INT_CONTRAGENT, EXT_CONTRAGENT, "
                                    "PAY_SUMM, PAY_FORM, PAY_TYPE, PAY_DATE, "
@@ -474,9 +475,9 @@ void TdlgPayment::Save() {
   if (FZeroCalcs) {
     const QList<QPair<QString, QVariant>> calcs = {
         {QStringLiteral("CAGENT"), PayIdOrNull(FReceiverID)},
-        {QStringLiteral("USER_ID"), main->UserID()},
-        {QStringLiteral("STORAGE"), main->StorageID()},
-        {QStringLiteral("CACHEDESK"), main->CachedeskID()}};
+        {QStringLiteral("USER_ID"), main->Session().UserID()},
+        {QStringLiteral("STORAGE"), main->Session().StorageID()},
+        {QStringLiteral("CACHEDESK"), main->Session().CachedeskID()}};
     // The counterparty's queued goods credit becomes a closed outgoing delivery (document type
     // and id left to the database); the count tells the user what the settlement did.
     q.SetSQL(

@@ -11,6 +11,7 @@
 #include "dialogs/d_login.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "session/u_workercard.h"
 #include "u_clock.h"
 #include "u_fberror.h"
@@ -118,8 +119,8 @@ void TdlgPassCash::ProposeAmounts() {
   TWindowHost* main = &RequireHost();
   const QDate day = CashDay();
   const TParams where = {{QStringLiteral("D"), day},
-                         {QStringLiteral("S"), main->StorageID()},
-                         {QStringLiteral("C"), main->CachedeskID()}};
+                         {QStringLiteral("S"), main->Session().StorageID()},
+                         {QStringLiteral("C"), main->Session().CachedeskID()}};
   TDecimal amount = DecimalOf(
       ScalarOf(RequireHost(),
                QStringLiteral(
@@ -266,8 +267,8 @@ bool TdlgPassCash::Store() {
     q.SetParam(QStringLiteral("P_SUMM"), QVariant::fromValue(cash.Round(2)));
     q.SetParam(QStringLiteral("P_NOTE"), edtNote->text());
     q.SetParam(QStringLiteral("P_REST"), QVariant::fromValue(rest.Round(2)));
-    q.SetParam(QStringLiteral("P_STORAGE"), main->StorageID());
-    q.SetParam(QStringLiteral("P_CACHEDESK"), main->CachedeskID());
+    q.SetParam(QStringLiteral("P_STORAGE"), main->Session().StorageID());
+    q.SetParam(QStringLiteral("P_CACHEDESK"), main->Session().CachedeskID());
     q.SetParam(QStringLiteral("P_WORKER"), FOperator);
     q.SetParam(QStringLiteral("USE_TOMORROW"), chbSetTomorrow->isChecked() ? 1 : 0);
     q.SetParam(QStringLiteral("P_TIME"), Clock().Now());
@@ -291,8 +292,8 @@ void TdlgPassCash::btnOKClick() {
                    "select count(*) from OUT_CHECK where DOC_DATE = :D and STORAGE = :S and "
                    "CACHEDESK = :C and coalesce(COMMITED, 0) = 0 and coalesce(DELETED, 0) = 0"),
                {{QStringLiteral("D"), dtpPayDate->date()},
-                {QStringLiteral("S"), main->StorageID()},
-                {QStringLiteral("C"), main->CachedeskID()}})
+                {QStringLiteral("S"), main->Session().StorageID()},
+                {QStringLiteral("C"), main->Session().CachedeskID()}})
           .toInt();
   if (open > 0) {
     ShowWarning(QStringLiteral("Не можна здавати касу поки у вас є незакриті чеки"), this);

@@ -2,6 +2,7 @@
 
 #include "core/u_logger.h"
 #include "link/u_sendmail.h"
+#include "registry/u_reportservice.h"
 #include "registry/u_windowhost.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
@@ -61,7 +62,7 @@ bool SendCashReportMail(TWindowHost& main, const QDate& date, const QString& rec
   if (!server.contains(QLatin1Char(':'))) server += QStringLiteral(":587");
   const QString login =
       account.ReportLogin.isEmpty() ? MailSenderLogin(account.ReportSender) : account.ReportLogin;
-  main.SendMail(server, kSubject, receiver, QString(), account.ReportSender, QString(), *body,
-                login, account.ReportPassword, QString());
+  main.Reports().SendMail(server, kSubject, receiver, QString(), account.ReportSender, QString(),
+                          *body, login, account.ReportPassword, QString());
   return true;
 }

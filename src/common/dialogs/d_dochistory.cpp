@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -106,7 +107,7 @@ TdlgDocHistory::TdlgDocHistory(const TWindowContext& context, QWidget* parent)
   // 80 % of the monitor the main window is configured for.
   const QList<QScreen*> screens = QGuiApplication::screens();
   TWindowHost* main = Host();
-  const int monitor = main ? main->MonitorNumber() : 0;
+  const int monitor = main ? main->Session().MonitorNumber() : 0;
   QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                              : QGuiApplication::primaryScreen();
   if (screen) {

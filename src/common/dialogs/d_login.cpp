@@ -14,6 +14,7 @@
 #include <openssl/rand.h>
 
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_fbquery.h"
 #include "widgets/u_messages.h"
 
@@ -25,7 +26,7 @@ bool LoginAsProgramUser(const TWindowContext& context) {
   TdlgLogin* login = ProgramLoginDialog(context);
   login->SetMessageInfo({});
   if (login->ShowAsLogin() != mrOk) return false;
-  login->RequireHost().SetUser(login->UserID, login->UserRights);
+  login->RequireHost().Session().SetUser(login->UserID, login->UserRights);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "forms/f_parentdoc.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -261,7 +262,7 @@ void TdlgSelConvert::btnOKClick() {
 
 bool TdlgSelConvert::RunConversion() {
   TWindowHost* main = &RequireHost();
-  const int user = FUserID > 0 ? FUserID : main->UserID();
+  const int user = FUserID > 0 ? FUserID : main->Session().UserID();
   if (user <= 0) {
     LogLine(
         llWarn,
@@ -334,15 +335,15 @@ bool TdlgSelConvert::PreparePayment() {
     }
     q.Close();
   }
-  p.UserID = main->UserID();
+  p.UserID = main->Session().UserID();
   if (main->IsCashDesk() && DatabaseHasTable(*main, QStringLiteral("OUT_CHECK"))) {
     TFbQuery q(main->fdbMain(), main->ftrRead());
     q.SetSQL(QStringLiteral(
         "select first 1 operator from out_check where commited = 1 and doc_date >= :SINCE "
         "and storage = :STORAGE and cachedesk = :CASHDESK order by id desc"));
     q.SetParam(QStringLiteral("SINCE"), QDate::currentDate().addDays(-10));
-    q.SetParam(QStringLiteral("STORAGE"), main->StorageID());
-    q.SetParam(QStringLiteral("CASHDESK"), main->CachedeskID());
+    q.SetParam(QStringLiteral("STORAGE"), main->Session().StorageID());
+    q.SetParam(QStringLiteral("CASHDESK"), main->Session().CachedeskID());
     q.ExecQuery();
     if (!q.Eof() && !q.Field(0).Value().isNull()) p.UserID = q.Field(0).Value().toInt();
     q.Close();

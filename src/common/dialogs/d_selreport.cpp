@@ -11,6 +11,7 @@
 #include "dialogs/d_login.h"
 #include "registry/u_windowhost.h"
 #include "session/u_refcache.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -58,9 +59,10 @@ TdlgSelReport::TdlgSelReport(const TWindowContext& context, QWidget* parent)
   // 40 % of the monitor the main window is configured for.
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (!screens.isEmpty()) {
-    const QRect area =
-        screens.at(std::clamp(main->MonitorNumber(), 0, static_cast<int>(screens.size()) - 1))
-            ->geometry();
+    const QRect area = screens
+                           .at(std::clamp(main->Session().MonitorNumber(), 0,
+                                          static_cast<int>(screens.size()) - 1))
+                           ->geometry();
     resize(int(std::lround(area.width() * 0.4)), int(std::lround(area.height() * 0.4)));
   }
 }

@@ -6,6 +6,7 @@
 
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_dbgridcolumn.h"
 #include "u_fbdataset.h"
@@ -179,9 +180,9 @@ void TfrmDIOrders::fdsHeadersBeforePost() {
   TWindowHost* main = Host();
   if (!main) return;
   if (fdsHeaders->FieldValue(QStringLiteral("CASHDESK")).isNull())
-    fdsHeaders->SetFieldValue(QStringLiteral("CASHDESK"), main->CachedeskID());
+    fdsHeaders->SetFieldValue(QStringLiteral("CASHDESK"), main->Session().CachedeskID());
   if (fdsHeaders->FieldValue(QStringLiteral("STORAGE")).isNull())
-    fdsHeaders->SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
+    fdsHeaders->SetFieldValue(QStringLiteral("STORAGE"), main->Session().StorageID());
   if (!main->IsCashDesk()) return;
   const QVariant op = fdsHeaders->FieldValue(QStringLiteral("OPERATOR"));
   if (!op.isNull() && op.toInt() != -1) return;
@@ -189,8 +190,8 @@ void TfrmDIOrders::fdsHeadersBeforePost() {
   q.SetSQL(QStringLiteral(
       "select first 1 OPERATOR from OUT_CHECK where STORAGE = :S and CACHEDESK = :C and "
       "COMMITED = 1 order by DOC_DATE desc, ID desc"));
-  q.SetParam(QStringLiteral("S"), main->StorageID());
-  q.SetParam(QStringLiteral("C"), main->CachedeskID());
+  q.SetParam(QStringLiteral("S"), main->Session().StorageID());
+  q.SetParam(QStringLiteral("C"), main->Session().CachedeskID());
   q.ExecQuery();
   if (!q.Eof()) fdsHeaders->SetFieldValue(QStringLiteral("OPERATOR"), q.Value("OPERATOR"));
   q.Close();

@@ -15,7 +15,9 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "registry/u_formdecl.h"
+#include "registry/u_reportservice.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_abort.h"
 #include "u_assert.h"
 #include "u_clock.h"
@@ -208,10 +210,10 @@ void TfrmParentBase::LoadFormSettings() {
   if (FFormSettings.Contains(QStringLiteral("Title")))
     setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
   const int titleSize = settings->BehaviourNode().GetIntByPath(
-      QStringLiteral("screen.titlefontsize"), main->FontSize());
+      QStringLiteral("screen.titlefontsize"), main->Session().FontSize());
   for (TDBGrid* grid : Grids()) {
     QFont font = grid->font();
-    font.setPointSize(main->FontSize());
+    font.setPointSize(main->Session().FontSize());
     grid->setFont(font);
     if (auto* header = grid->View()->horizontalHeader()) {
       QFont hf = header->font();
@@ -431,10 +433,10 @@ void TfrmParentBase::ProvideDefaults(TSettingsNode formNode) {
 
 void TfrmParentBase::ScanInput(const QString& scannedCode) {
   TWindowHost* main = &RequireHost();
-  if (main->BeepOnScan()) QApplication::beep();
+  if (main->Session().BeepOnScan()) QApplication::beep();
   main->DrawStatusScaner(scannedCode);
   TInternalCode parts;
-  switch (ClassifyScannedCode(scannedCode, main->DatabaseUUID8(), &parts)) {
+  switch (ClassifyScannedCode(scannedCode, main->Session().DatabaseUUID8(), &parts)) {
     case TScanKind::Internal:
       ScanDocumentCode(parts.Type, parts.ID);
       break;
@@ -548,7 +550,7 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
   }
   if (mods == Qt::ControlModifier && key == Qt::Key_P) {
     // Type 0: the print command takes the active list window's document type.
-    RequireHost().PrintDocument(0);
+    RequireHost().Reports().PrintDocument(0);
     return true;
   }
   if (mods == Qt::ControlModifier && (key == Qt::Key_D || key == Qt::Key_R || key == Qt::Key_T)) {
@@ -565,7 +567,7 @@ bool TfrmParentBase::FormKeyUp(QKeyEvent* event) {
   if (mods == Qt::ControlModifier && key == Qt::Key_F2) {
     TWindowHost* main = &RequireHost();
     // The default layers are shared by every user: only a developer may regenerate them.
-    if (main->UserRights() != kDeveloperRights) {
+    if (main->Session().UserRights() != kDeveloperRights) {
       ShowWarning(QStringLiteral("Формування конфігурації доступне лише розробнику."), this);
       return true;
     }

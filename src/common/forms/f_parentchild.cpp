@@ -19,6 +19,7 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
+#include "registry/u_reportservice.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
 #include "session/u_refcache.h"
@@ -237,7 +238,7 @@ void TfrmParentChild::FormCreate() {
 void TfrmParentChild::FormActivate() {
   TWindowHost* main = Host();
   if (!main) return;
-  main->SetConvertList(fConvertDocs);
+  main->Reports().SetConvertList(fConvertDocs);
   main->ActFormButton(this);
 }
 

@@ -17,6 +17,7 @@
 
 #include "forms/u_standardicon.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_fbdatasetmodel.h"
 #include "ui/u_commands.h"
@@ -123,7 +124,7 @@ void TfrmParentDlg::FormShow() { LoadFormSettings(); }
 QScreen* TfrmParentDlg::TargetScreen() const {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return nullptr;
-  const int configured = Host() ? Host()->MonitorNumber() : 0;
+  const int configured = Host() ? Host()->Session().MonitorNumber() : 0;
   return screens.at(std::clamp(configured, 0, int(screens.size()) - 1));
 }
 

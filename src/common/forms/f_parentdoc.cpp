@@ -18,6 +18,7 @@
 #include "forms/u_gridnavigator.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_abort.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
@@ -289,9 +290,9 @@ void TfrmParentDoc::InitializeForm() {
   PostDefaults = true;
   IgnorePostChanges = false;
   TWindowHost* main = Host();
-  if (main && main->ContractorID() > 0) {
+  if (main && main->Session().ContractorID() > 0) {
     const QSignalBlocker block(elcIntCagent);
-    SetIntCagent(main->ContractorID());
+    SetIntCagent(main->Session().ContractorID());
   }
   BindHeaderParams();
   for (TFbDataSet* ds : {fdsHeaders, fdsContents})
@@ -547,7 +548,7 @@ void TfrmParentDoc::fdsHeadersNewRecord() {
   auto set = [this](THdrCol c, const QVariant& v) {
     if (fdsHeaders->HasField(Hdr(c))) fdsHeaders->SetFieldValue(Hdr(c), v);
   };
-  if (main) set(THdrCol::OPERATOR, main->UserID());
+  if (main) set(THdrCol::OPERATOR, main->Session().UserID());
   set(THdrCol::INT_CONTRAGENT, IntCagent());
   set(THdrCol::EXT_CONTRAGENT, GetExtCagent());
   set(THdrCol::DOC_DATE, Clock().Now().date());
@@ -562,11 +563,11 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
   TWindowHost* main = Host();
   for (THdrCol c : {THdrCol::STORAGE, THdrCol::STORAGE_ID})
     if (fdsHeaders->HasField(Hdr(c)) && fdsHeaders->FieldValue(Hdr(c)).isNull() && main)
-      fdsHeaders->SetFieldValue(Hdr(c), main->StorageID());
+      fdsHeaders->SetFieldValue(Hdr(c), main->Session().StorageID());
   if (fdsHeaders->HasField(Hdr(THdrCol::OPERATOR)) &&
       fdsHeaders->FieldValue(Hdr(THdrCol::OPERATOR)).isNull() && main)
-    fdsHeaders->SetFieldValue(Hdr(THdrCol::OPERATOR), main->UserID());
-  if (main && main->UserRights() == kManagerRights &&
+    fdsHeaders->SetFieldValue(Hdr(THdrCol::OPERATOR), main->Session().UserID());
+  if (main && main->Session().UserRights() == kManagerRights &&
       fdsHeaders->State() == TFbDataSetState::Edit &&
       fdsHeaders->HasField(Hdr(THdrCol::COMMITED)) &&
       fdsHeaders->FieldValue(Hdr(THdrCol::COMMITED)).toInt() == 1) {
@@ -578,7 +579,7 @@ void TfrmParentDoc::fdsHeadersBeforePost() {
 
 void TfrmParentDoc::fdsHeadersBeforeDelete() {
   const std::optional<int> user =
-      RequireHost().ConfirmByLogin(QStringLiteral("Підтвердіть видалення документу"));
+      RequireHost().Session().ConfirmByLogin(QStringLiteral("Підтвердіть видалення документу"));
   if (!user) throw EAbort();
   FDeleteConfirmedBy = *user;
 }
@@ -616,7 +617,7 @@ void TfrmParentDoc::SetHeaderCommitted(bool committed, int operatorId) {
 
 void TfrmParentDoc::btnCommitDocClick() {
   TWindowHost* main = Host();
-  if (main && main->UserRights() == kManagerRights) return;
+  if (main && main->Session().UserRights() == kManagerRights) return;
   CommitCurrentDocument();
 }
 
@@ -647,7 +648,7 @@ void TfrmParentDoc::CommitCurrentDocument() {
 
 void TfrmParentDoc::btnRollbackDocClick() {
   TWindowHost* main = Host();
-  if (main && main->UserRights() == kManagerRights) return;
+  if (main && main->Session().UserRights() == kManagerRights) return;
   RollbackCurrentDocument();
 }
 

@@ -22,6 +22,7 @@
 #include "money/u_moneyinput.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fberror.h"
@@ -84,7 +85,7 @@ void TfrmParentDoc::SaveDocument(const QString& fileName) {
   TDocumentFile file;
   file.DocumentType = DocumentType();
   file.AppVersion = ProgramFileVersion();
-  file.DatabaseID = main ? main->DatabaseUUID() : QString();
+  file.DatabaseID = main ? main->Session().DatabaseUUID() : QString();
   if (SelectedCagentID(fdsContragents) > 0)
     file.ContragentName = fdsContragents->FieldValue(QStringLiteral("NAME")).toString();
   if (const QString c = HdrFirst({THdrCol::DOC_NUMBER, THdrCol::NUMBER}); !c.isEmpty())
@@ -146,7 +147,7 @@ void TfrmParentDoc::LoadDocument(const QString& fileName) {
   TWindowHost* main = &RequireHost();
   // Goods ids name goods only in the database that wrote them; elsewhere the code decides.
   const bool sameDatabase =
-      main && !file.DatabaseID.isEmpty() && file.DatabaseID == main->DatabaseUUID();
+      main && !file.DatabaseID.isEmpty() && file.DatabaseID == main->Session().DatabaseUUID();
 
   fdsHeaders->Append();
   PostPending(fdsHeaders);
@@ -229,7 +230,7 @@ void TfrmParentDoc::ImportDocument() {
       main && main->HostSettings() ? main->HostSettings()->Root() : TSettingsNode();
   if (!host.GetBoolByPath(QStringLiteral("nimbrel.enabled"), false)) {
     ShowWarning(QStringLiteral("Службу Nimbrel не налаштовано для хоста %1.")
-                    .arg(main ? main->ClientIPAddress() : QString()),
+                    .arg(main ? main->Session().ClientIPAddress() : QString()),
                 this);
     return;
   }
@@ -305,15 +306,16 @@ void TfrmParentDoc::RunImport(TDocumentImport& import, const bool& closeRequeste
     }
     request.FileData = in.readAll();
   }
-  request.Token = main->GetUserToken(main->UserID(), QStringLiteral("nimbrel"), url);
+  request.Token =
+      main->Session().GetUserToken(main->Session().UserID(), QStringLiteral("nimbrel"), url);
   if (request.Token.isEmpty()) {
     ShowWarning(QStringLiteral("У вас немає токена авторизації для доступу до %1").arg(url), this);
     return;
   }
   request.ExtCagent = cagent;
-  request.Operator = main->UserID();
+  request.Operator = main->Session().UserID();
   request.IntCagent = IntCagent();
-  request.Storage = main->StorageID();
+  request.Storage = main->Session().StorageID();
 
   const QPointer<TfrmParentDoc> self(this);
   const int type = DocumentType();

@@ -21,6 +21,7 @@
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
 #include "session/u_refcache.h"
+#include "session/u_session.h"
 #include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_dbtreegrid.h"
@@ -363,7 +364,7 @@ int TdlgSelTovar::StorageParam() const {
   const bool all =
       s && s->BehaviourNode().GetBoolByPath(QStringLiteral("seltovar.all_storages"), true);
   TWindowHost* main = Host();
-  return all || !main ? 0 : main->StorageID();
+  return all || !main ? 0 : main->Session().StorageID();
 }
 
 bool TdlgSelTovar::OpenList() {

@@ -11,6 +11,7 @@
 
 #include "forms/f_parentbase.h"
 #include "registry/u_windowhost.h"
+#include "session/u_session.h"
 
 namespace GoodsUi {
 
@@ -35,7 +36,7 @@ inline QUrl WebSearchUrl(const QString& text, const QString& kind) {
 inline void FitToMonitor(TfrmParentBase* dialog) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   const TWindowHost* main = dialog->Host();
-  const int monitor = main ? main->MonitorNumber() : 0;
+  const int monitor = main ? main->Session().MonitorNumber() : 0;
   QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                              : QGuiApplication::primaryScreen();
   if (!screen) return;

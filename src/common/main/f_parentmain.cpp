@@ -33,6 +33,7 @@
 #include "main/u_pellixicons.h"
 #include "main/u_startupconnect.h"
 #include "session/u_refcache.h"
+#include "session/u_session.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
@@ -46,23 +47,14 @@
 
 namespace {
 
-TfrmParentMain* GMainForm = nullptr;
 // The inputs of the program's own start, for the next main window made (RunProgram).
 std::optional<TStartupInputs> GEarlyInputs;
 
 }  // namespace
 
-TfrmParentMain* GetMainForm() {
-  if (!GMainForm) throw EInvalidCast("The main window is not a TfrmParentMain");
-  return GMainForm;
-}
-
-TfrmParentMain* MainFormOrNull() { return GMainForm; }
-
 TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHumanName,
                                QWidget* parent)
     : QMainWindow(parent), FAppCodeName(appCodeName), FAppHumanName(appHumanName) {
-  GMainForm = this;
   SetCurrent(this);
   // The dialogs the window bases open through their seams: every program has them.
   RegisterFrameworkDialogs();
@@ -81,6 +73,8 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   FWrite->setObjectName(QStringLiteral("ftrWrite"));
   FDatabase->SetReadTransaction(FRead);
   FDatabase->SetWriteTransaction(FWrite);
+  FSession = std::make_unique<TSession>(FDatabase, FRead, &FConnection);
+  FSession->SetConfirmByLogin([this](const QString& message) { return ConfirmByLogin(message); });
   connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
           Qt::QueuedConnection);
   feaMain = new TFbEvents(FDatabase, this);
@@ -168,7 +162,6 @@ TfrmParentMain::~TfrmParentMain() {
   TKorvenaApplication::SetExceptionHandler({});
   FEventSocketHub.reset();
   if (feaMain) feaMain->UnregisterEvents();
-  if (GMainForm == this) GMainForm = nullptr;
   if (Current() == this) SetCurrent(nullptr);
 }
 
@@ -249,8 +242,7 @@ void TfrmParentMain::WatchSystemTheme() {
 }
 
 void TfrmParentMain::InitStartupState() {
-  FUserID = -1;
-  FUserRights = -1;
+  FSession->SetUser(-1, -1);
   FDialogList.clear();
   FEventDispatcher = std::make_unique<TEventDispatcher>();
 }
@@ -258,7 +250,8 @@ void TfrmParentMain::InitStartupState() {
 void TfrmParentMain::PlaceOnMonitor() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
-  QScreen* screen = screens.at(std::clamp(FMonitorNumber, 0, static_cast<int>(screens.size()) - 1));
+  QScreen* screen =
+      screens.at(std::clamp(FSession->MonitorNumber(), 0, static_cast<int>(screens.size()) - 1));
   const QRect area = screen->availableGeometry();
   resize(std::min(width(), area.width()), std::min(height(), area.height()));
   move(area.topLeft());
@@ -269,8 +262,7 @@ void TfrmParentMain::DoStuffAfterLoad() {
   if (QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   showMaximized();
   if (GenDefaultConfig()) {
-    FUserID = 1;
-    FUserRights = 4;
+    FSession->SetUser(1, 4);
     MakeDefaultConfig();
     return;
   }
@@ -285,10 +277,10 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 
 void TfrmParentMain::FormClose() {
   if (!FShuttingDown && !FLostConnection && KeepsUserSettings()) {
-    LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FUserID));
+    LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FSession->UserID()));
     QString refusal;
     if (SaveUserSettings(&refusal)) {
-      LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+      LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FSession->UserID()));
     } else {
       // The program closes all the same; the user learns why the layout will not come back.
       QString text = QStringLiteral("Ваші налаштування програми не збережено.");
@@ -311,7 +303,7 @@ void TfrmParentMain::SelfShutdown() {
   CancelDialogs();
   // Asked to leave at once: a failure is only logged, no question may hold the program.
   if (KeepsUserSettings() && SaveUserSettings())
-    LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FUserID));
+    LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FSession->UserID()));
   FShuttingDown = true;
   QCoreApplication::exit(0);
   QElapsedTimer waited;
@@ -367,8 +359,9 @@ void TfrmParentMain::StartHardwareService() {
       FHostSettings ? FHostSettings->Root().Node(QStringLiteral("pellix")).YamlNode()
                     : TYamlNode()));
   FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
-  FEventSocketHub->SetTokenFunc(
-      [this](const QString& url) { return GetUserToken(-1, QStringLiteral("pellix"), url); });
+  FEventSocketHub->SetTokenFunc([this](const QString& url) {
+    return FSession->GetUserToken(-1, QStringLiteral("pellix"), url);
+  });
   FEventSocketHub->SetScanHandler([this](const QString& code) { RouteScan(code); });
   connect(FEventSocketHub.get(), &TEventSocketHub::StatusIconChanged, this,
           &TfrmParentMain::DrawPellixStatus);
@@ -414,37 +407,6 @@ bool TfrmParentMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmParentMain::imgPellixStatusClick() {
   if (FPellixStatus) ShowInformation(FPellixStatus->Gist());
-}
-
-QString TfrmParentMain::GetUserToken(int userId, const QString& serviceName,
-                                     const QString& serviceURL) {
-  const QString key =
-      QStringLiteral("%1|%2|%3|%4").arg(userId).arg(serviceName, serviceURL, ProfileName());
-  const auto cached = FTokenCache.constFind(key);
-  if (cached != FTokenCache.constEnd()) return *cached;
-  TFbQuery q(FDatabase, FRead);
-  if (!ProfileName().isEmpty()) {
-    // The profile's own token before the one without a profile.
-    q.SetSQL(QStringLiteral(
-        "select first 1 token from s_tokens where user_id = :USER_ID and service_name = "
-        ":SERVICE_NAME and "
-        "service_url = :SERVICE_URL and (profile_name = :PROFILE_NAME or profile_name is null) "
-        "order by case when profile_name is null then 1 else 0 end, id"));
-    q.SetParam(QStringLiteral("PROFILE_NAME"), ProfileName());
-  } else {
-    q.SetSQL(
-        QStringLiteral("select first 1 token from s_tokens where user_id = :USER_ID and "
-                       "service_name = :SERVICE_NAME and "
-                       "service_url = :SERVICE_URL order by id"));
-  }
-  q.SetParam(QStringLiteral("USER_ID"), userId);
-  q.SetParam(QStringLiteral("SERVICE_NAME"), serviceName);
-  q.SetParam(QStringLiteral("SERVICE_URL"), serviceURL);
-  q.ExecQuery();
-  const QString token = q.Eof() ? QString() : q.Value("TOKEN").toString().trimmed();
-  // Only a token found is kept: one provisioned later must be seen without a restart.
-  if (!token.isEmpty()) FTokenCache.insert(key, token);
-  return token;
 }
 
 // --- child windows, dialogs, status bar -------------------------------------------------
@@ -505,13 +467,13 @@ QString TfrmParentMain::StatusText(int panel) const {
 }
 
 void TfrmParentMain::ShowCurrentUser() {
-  if (FUserID < 1) {
+  if (FSession->UserID() < 1) {
     DrawStatusUser(QString());
     return;
   }
   TFbQuery q(FDatabase, FRead);
   q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :P1"));
-  q.SetParam(QStringLiteral("P1"), FUserID);
+  q.SetParam(QStringLiteral("P1"), FSession->UserID());
   q.ExecQuery();
   if (q.Eof() || q.Value("NAME").isNull()) {
     DrawStatusUser(QString());

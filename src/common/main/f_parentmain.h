@@ -2,9 +2,9 @@
 // TfrmParentMain: the base of the four programs' main windows and the spine of every program.
 // Its creation (FormCreate) runs the shared start-up: log, connection settings, database,
 // self-update, settings layers, reference cache, hardware-service socket, database events.
-// It owns the connection and its two transactions, the settings, the reference cache, the
-// event dispatcher, the dialog stack and the child-window area; every other unit reaches them
-// through GetMainForm(). Main thread only.
+// It owns the connection and its two transactions, the session, the settings, the reference
+// cache, the event dispatcher, the dialog stack and the child-window area; windows reach them
+// through the window context they are given. Main thread only.
 //
 // Windows are made by CreateMainForm<T>(): the constructor builds the components, then
 // FormCreate runs with virtual dispatch on the start-up inputs (the process's command line and
@@ -22,10 +22,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "main/u_eventdispatch.h"
+#include "main/u_reportfunctions.h"
 #include "registry/u_windowhost.h"
 #include "session/u_connectsettings.h"
+#include "session/u_session.h"
 
 class QAction;
 class QLabel;
@@ -47,10 +50,7 @@ class TStartupConnect;
 class TfrmParentBase;
 class TfrmParentChild;
 // Reports, mail and window openers.
-struct TFiscalReceiptParams;
-struct TMainReports;
-struct TPaymentParams;
-class TPRROStatus;
+struct TFiscalFields;
 class TReport;
 class TdlgSelReport;
 class TWindowRegistry;
@@ -180,9 +180,6 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // The text of a status-bar panel (0 messages, 1 scanner, 2 user).
   QString StatusText(int panel) const;
   void ShowCurrentUser();
-  // The access token of a service for a user (-1: this computer), cached for the run.
-  QString GetUserToken(int userId, const QString& serviceName, const QString& serviceURL) override;
-  std::optional<int> ConfirmByLogin(const QString& message) override;
   TPellixStatus* PellixStatus() const { return FPellixStatus.get(); }
   TPellixSettings* Pellix() const { return FPellix.get(); }
   TEventSocketHub* EventSocketHub() const { return FEventSocketHub.get(); }
@@ -196,29 +193,12 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // --- the window's named fields --------------------------------------------------------
   QString AppCodeName() const { return FAppCodeName; }
   QString AppHumanName() const override { return FAppHumanName; }
-  int UserID() const override { return FUserID; }
-  int UserRights() const override { return FUserRights; }
-  void SetUser(int userId, int rights) override {
-    FUserID = userId;
-    FUserRights = rights;
-  }
-  int RROID() const { return FRROID; }
-  int StorageID() const override { return FStorageID; }
-  int CachedeskID() const override { return FCachedeskID; }
-  int ContractorID() const override { return FContractorID; }
-  int MonitorNumber() const override { return FMonitorNumber; }
-  int FontSize() const override { return FFontSize; }
+  TSession& Session() const override { return *FSession; }
   int DoctypesCount() const { return FDoctypesCount; }
   bool ShowDBInfo() const { return FConnection.ShowDBInfo; }
   bool GenDefaultConfig() const override { return FConnection.GenDefaultConfig; }
   QString ProfileName() const { return FConnection.ProfileName; }
   QString AuthToken() const { return FConnection.AuthToken; }
-  QString DatabaseUUID() const override { return FDatabaseUUID; }
-  QString DatabaseUUID8() const override { return FDatabaseUUID8; }
-  int AccountingMethod() const { return FAccountingMethod; }
-  QString ClientIPAddress() const override { return FClientIPAddress; }
-  bool BeepOnScan() const override { return FBeepOnScan; }
-  void SetBeepOnScan(bool on) { FBeepOnScan = on; }
   TRefCache* RefCache() const override { return FRefCache.get(); }
   TEventDispatcher* EventDispatcher() const { return FEventDispatcher.get(); }
   TIconThemeManager* IconThemeManager() const override { return FIconThemeManager.get(); }
@@ -251,7 +231,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // The database events of this program alone.
   virtual QStringList ProgramEventNames() const { return {}; }
   // The user layer is saved for a logged-in worker, and always at the cash desk.
-  bool KeepsUserSettings() const { return IsCashDesk() || FUserID > 0; }
+  bool KeepsUserSettings() const;
   // Start-up steps that later layers fill: report user functions, the hardware service.
   virtual void RegisterReportFunctions();
   virtual void StartHardwareService();
@@ -268,6 +248,8 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // Steps 1 to 4 up to the connection settings; usesProfiles is the program's UsesProfiles().
   void BeginStartup(const TStartupInputs& inputs, bool usesProfiles);
   void ConnectDatabase();
+  // The session's confirmation: the program's login dialog.
+  std::optional<int> ConfirmByLogin(const QString& message);
   void InitStartupState();
   void PlaceOnMonitor();
   void WatchSystemTheme();
@@ -277,25 +259,13 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
 
   QString FAppCodeName;
   QString FAppHumanName;
-  int FUserID = -1;
-  int FUserRights = -1;
-  int FRROID = 0;
-  int FStorageID = 0;
-  int FCachedeskID = 0;
-  int FContractorID = 0;
-  int FMonitorNumber = 0;
-  int FFontSize = 12;
   int FDoctypesCount = 0;
   int FPrevMessageID = 0;
-  int FAccountingMethod = 0;
-  bool FBeepOnScan = false;
   bool FLostConnection = false;
   bool FShuttingDown = false;
-  QString FDatabaseUUID;
-  QString FDatabaseUUID8;
-  QString FClientIPAddress;
   QStringList FArguments;
   TConnectionSettings FConnection;
+  std::unique_ptr<TSession> FSession;
 
   QMdiArea* FMdiArea = nullptr;
   TFbDatabase* FDatabase = nullptr;
@@ -314,51 +284,18 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   std::unique_ptr<TPellixStatus> FPellixStatus;
   std::unique_ptr<TPellixSettings> FPellix;
   std::unique_ptr<TEventSocketHub> FEventSocketHub;
-  QHash<QString, QString> FTokenCache;
 
   // ==== Reports, mail, SMS and window openers (f_parentmain_reports.cpp) =====================
  public:
-  // Long forms (the template is known); each does nothing without an active list window.
-  void PreviewDocument(int DocType, int ReportID);
-  void PrintDocument(int DocType, int ReportID);
-  // ReportID -1 (or one not found) designs a new template named ReportName.
-  void DesignDocument(int DocType, int ReportID, const QString& ReportName);
-  void ExportDocument(int DocType, int ReportID, int ExportType, bool ShowOptions);
-  void MailDocument(int DocType, int ReportID);
-  // Short forms: the template picker for DocType first.
-  void PreviewDocument(int DocType);
-  void PrintDocument(int DocType) override;
-  void DesignDocument(int DocType);
-  void ExportDocument(int DocType, int ExportType, bool ShowOptions);
-  void MailDocument(int DocType);
-  // The composite report's steps: the template reportId prepared over child's data sources
-  // and appended to the pages prepared before (false when no template has the id), and one
-  // preview of all prepared pages.
-  bool AppendReportPages(TfrmParentChild* child, int reportId);
-  void PreviewPreparedPages();
-  // The engine's call of a user function (the name in any case); empty for an unknown name.
-  QVariant frxPrintUserFunction(const QString& MethodName, const QVariantList& Params);
-  // The designer's save request: stores the template of the running design session.
-  bool frxMainSaveReport(const QByteArray& body);
-  void InitializeValueGetters();
+  // The reports, mail and SMS service, made on first use.
+  TMainReports& Reports() const override;
   TReport& Report();
-  TMainReports& Reports() const;
-  TdlgSelReport* SelReportDialog();
-  TFiscalReceiptParams& FiscalReceiptParams() const;
-  TPaymentParams& LastPaymentParams() const;
-  TPRROStatus& PRROStatus() const;
-
-  void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
-                const QString& CCList, const QString& From, const QString& TextBody,
-                const QString& HTMLBody, const QString& login, const QString& password,
-                const QString& attach, TMailSentCallback OnResult = {}) override;
-  // The result of the built-in sender: logged; a failure is shown with its reason.
-  void MailSent(bool Failed, const QString& Reason = {});
-  // Queues one SMS per valid number; returns how many rows were written.
-  int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
+  // The fiscal fields the templates print, in the programs that print them (the cash desk
+  // and the back office); null in the others.
+  virtual TFiscalFields* FiscalFields() const { return nullptr; }
+  // The same where a program must have them; throws EInvalidCast (u_assert.h) without.
+  TFiscalFields& RequireFiscalFields() const;
   bool IsUsingScaner() const;
-  void SetConvertList(const QList<int>& L) override;
-  QList<int> ConvertList() const;
   void DrawStatusRest(const QString& TovarCode, const QString& TovarName);
 
   // Opens a window class into reference after the rights check of the menu item (its node
@@ -412,14 +349,9 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   bool RightsByLogin(const QString& allowed, const QString& message);
   void CreateFormLogged(const char* className, bool menu, const std::function<QWidget*()>& create);
   std::unique_ptr<TWindowRegistry, void (*)(TWindowRegistry*)> FWindowRegistry{nullptr, nullptr};
-  std::unique_ptr<TMainReports, void (*)(TMainReports*)> FReports{nullptr, nullptr};
+  std::unique_ptr<TMainReports> FReports;
   // ==== end of reports, mail, SMS and window openers ==========================================
 };
-
-// The application's main window; throws EInvalidCast (u_assert.h) when there is none.
-TfrmParentMain* GetMainForm();
-// Null when no main window exists (code that may run without one: tests, tools).
-TfrmParentMain* MainFormOrNull();
 
 // Constructs the main window and runs its start-up on `inputs`. EStartupAbort propagates.
 template <class TMain, class... A>

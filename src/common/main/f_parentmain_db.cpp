@@ -19,6 +19,7 @@
 #include "main/f_parentmain.h"
 #include "main/u_startupconnect.h"
 #include "session/u_refcache.h"
+#include "session/u_session.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -114,53 +115,7 @@ void TfrmParentMain::InstallWriteStatementLog() {
   });
 }
 
-void TfrmParentMain::ReadDatabaseInfo() {
-  struct TSwitch {
-    const char* Key;
-    const char* Value;
-    int Method;
-  };
-  static const TSwitch switches[] = {{"PREFER_FIFO_PRICE", "1", 1},
-                                     {"PREFER_LIFO_PRICE", "1", 2},
-                                     {"PREFER_LAST_PRICE", "1", 3},
-                                     {"PREFER_LAST_PRICE", "2", 4},
-                                     {"PREFER_MILD_PRICE", "1", 5}};
-  // The client address, the database tag and every switch's count in one statement: a start-up
-  // asks the server once for them all.
-  TFbQuery q(FDatabase, FRead);
-  q.SetSQL(QStringLiteral(
-      "select RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'), "
-      "(select first 1 db_uuid from s_dbsettings), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME0 and key_value = :KEY_VALUE0), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME1 and key_value = :KEY_VALUE1), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME2 and key_value = :KEY_VALUE2), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME3 and key_value = :KEY_VALUE3), "
-      "(select count(*) from s_settings where key_name = :KEY_NAME4 and key_value = :KEY_VALUE4) "
-      "from rdb$database"));
-  for (size_t i = 0; i < std::size(switches); ++i) {
-    q.SetParam(QStringLiteral("KEY_NAME%1").arg(i), QString::fromLatin1(switches[i].Key));
-    q.SetParam(QStringLiteral("KEY_VALUE%1").arg(i), QString::fromLatin1(switches[i].Value));
-  }
-  q.ExecQuery();
-  QString address = q.Field(0).Value().toString();
-  const int slash = address.indexOf('/');
-  if (slash >= 0) address = address.left(slash);
-  FClientIPAddress = address;
-
-  FDatabaseUUID = q.Field(1).Value().toString();
-  const QString first8 = FDatabaseUUID.left(8);
-  FDatabaseUUID8.clear();
-  for (auto it = first8.rbegin(); it != first8.rend(); ++it) FDatabaseUUID8 += *it;
-
-  FAccountingMethod = 0;
-  for (size_t i = 0; i < std::size(switches); ++i) {
-    if (q.Field(int(i) + 2).Value().toLongLong() == 1) {
-      FAccountingMethod = switches[i].Method;
-      break;
-    }
-  }
-  q.Close();
-}
+void TfrmParentMain::ReadDatabaseInfo() { FSession->ReadDatabaseIdentity(); }
 
 QString TfrmParentMain::DatabaseInfoText() {
   if (!FDatabase->Connected()) return {};

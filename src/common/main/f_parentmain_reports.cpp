@@ -11,9 +11,12 @@
 #include "dialogs/d_selreport.h"
 #include "dialogs/d_sendmail.h"
 #include "forms/f_parentchild.h"
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
 #include "session/u_connectsettings.h"
+#include "session/u_session.h"
+#include "u_assert.h"
 #include "u_dbgrid.h"
 #include "u_fbdatabase.h"
 #include "u_fbdataset.h"
@@ -27,8 +30,6 @@
 #include "widgets/u_messages.h"
 
 namespace {
-
-void DeleteReports(TMainReports* reports) { delete reports; }
 
 const QString NoTemplateText = QStringLiteral("Бланк в базі даних не знайдено.");
 
@@ -221,7 +222,7 @@ class TReportPreparation {
 TMainReports& TfrmParentMain::Reports() const {
   auto* self = const_cast<TfrmParentMain*>(this);
   if (!FReports) {
-    self->FReports = {new TMainReports, &DeleteReports};
+    self->FReports = std::make_unique<TMainReports>(*self);
     TMainReports& r = *self->FReports;
     r.ShowPreview = [self](TReport& report) {
       TReportPreviewDialog dlg(report, self);
@@ -253,86 +254,84 @@ TMainReports& TfrmParentMain::Reports() const {
 }
 
 TReport& TfrmParentMain::Report() { return Reports().Report; }
-TFiscalReceiptParams& TfrmParentMain::FiscalReceiptParams() const {
-  return Reports().FiscalReceiptParams;
+TFiscalFields& TfrmParentMain::RequireFiscalFields() const {
+  TFiscalFields* fields = FiscalFields();
+  if (!fields) throw EInvalidCast("The program prints no fiscal fields");
+  return *fields;
 }
-TPaymentParams& TfrmParentMain::LastPaymentParams() const { return Reports().LastPaymentParams; }
-TPRROStatus& TfrmParentMain::PRROStatus() const { return Reports().PRROStatus; }
 
-TdlgSelReport* TfrmParentMain::SelReportDialog() {
-  TMainReports& r = Reports();
-  if (!r.SelReport) r.SelReport = CreateForm<TdlgSelReport>(TWindowContext::Of(this), this);
+TdlgSelReport* TMainReports::SelReportDialog() {
+  TMainReports& r = *this;
+  if (!r.SelReport) r.SelReport = CreateForm<TdlgSelReport>(TWindowContext::Of(&FMain), &FMain);
   return r.SelReport;
 }
 
 // --- user functions -------------------------------------------------------------------------
 
-void TfrmParentMain::InitializeValueGetters() { Reports().ValueGetters = MakeValueGetters(*this); }
+void TMainReports::InitializeValueGetters() { ValueGetters = MakeValueGetters(FMain); }
 
 void TfrmParentMain::RegisterReportFunctions() {
-  InitializeValueGetters();
+  Reports().InitializeValueGetters();
   TReport& report = Report();
   report.SetBaseFolder(ProgramFolder());
   for (const TReportUserFunction& f : ReportUserFunctions()) {
     const QString name = f.Name;
-    report.RegisterFunction(
-        {f.Name, QStringLiteral("Korvena"), f.Declaration, f.Description,
-         [this, name](const QVariantList& args) { return frxPrintUserFunction(name, args); }});
+    report.RegisterFunction({f.Name, QStringLiteral("Korvena"), f.Declaration, f.Description,
+                             [this, name](const QVariantList& args) {
+                               return Reports().frxPrintUserFunction(name, args);
+                             }});
   }
   // The receipt-check page of the state tax service; its host is an installation setting.
   const QString host = HostSettings() ? HostSettings()->Root().GetStrByPath(
                                             QStringLiteral("rro.check_host"),
                                             QStringLiteral("https://cabinet.tax.gov.ua"))
                                       : QStringLiteral("https://cabinet.tax.gov.ua");
-  FiscalReceiptParams() = TFiscalReceiptParams{};
-  FiscalReceiptParams().CheckURL = host + QString::fromLatin1(RROQRCodeURLPathAndQuery);
-  LastPaymentParams() = TPaymentParams{};
+  if (TFiscalFields* fields = FiscalFields()) fields->Reset(host);
 }
 
-QVariant TfrmParentMain::frxPrintUserFunction(const QString& MethodName,
-                                              const QVariantList& Params) {
+QVariant TMainReports::frxPrintUserFunction(const QString& MethodName, const QVariantList& Params) {
   LogLine(llDebug, QStringLiteral("Got user function request for '%1'").arg(MethodName));
-  const TReportContext context = MakeReportContext(*this, Params);
-  const TValueGetter getter = Reports().ValueGetters.value(MethodName.toUpper());
+  const TReportContext context = MakeReportContext(FMain, Params);
+  const TValueGetter getter = ValueGetters.value(MethodName.toUpper());
   return getter ? getter(context) : QVariant();
 }
 
 // --- long forms -----------------------------------------------------------------------------
 
-void TfrmParentMain::PreviewDocument(int /*DocType*/, int ReportID) {
-  TfrmParentChild* child = ActiveListWindow();
+void TMainReports::PreviewDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = FMain.ActiveListWindow();
   if (!child) return;
-  TReportPreparation prep(*this, child, ReportID, PreviewSteps);
+  TReportPreparation prep(FMain, child, ReportID, PreviewSteps);
   if (!prep.Found()) return;
-  TReport& report = Report();
+  TReport& report = Report;
   prep.LoadInto(report);
   prep.FreezeControls();
   report.Prepare();
-  Reports().ShowPreview(report);
+  ShowPreview(report);
 }
 
-bool TfrmParentMain::AppendReportPages(TfrmParentChild* child, int reportId) {
+bool TMainReports::AppendReportPages(TfrmParentChild* child, int reportId) {
   if (!child) return false;
-  TReportPreparation prep(*this, child, reportId, AppendSteps);
+  TReportPreparation prep(FMain, child, reportId, AppendSteps);
   if (!prep.Found()) return false;
-  TReport& report = Report();
+  TReport& report = Report;
   prep.LoadInto(report);
   report.Prepare(true);
   return true;
 }
 
-void TfrmParentMain::PreviewPreparedPages() { Reports().ShowPreview(Report()); }
+void TMainReports::PreviewPreparedPages() { ShowPreview(Report); }
 
-void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
-  TfrmParentChild* child = ActiveListWindow();
+void TMainReports::PrintDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = FMain.ActiveListWindow();
   if (!child) return;
-  TReportPreparation prep(*this, child, ReportID, PrintSteps);
+  TReportPreparation prep(FMain, child, ReportID, PrintSteps);
   if (!prep.Found()) return;
-  TReport& report = Report();
+  TReport& report = Report;
   prep.LoadInto(report);
   report.Prepare();
   bool forcePdf = false, forceBmp = false;
-  if (TAppSettings* settings = CurrentSettings()) {
+  if (TAppSettings* settings = FMain.CurrentSettings()) {
     const TSettingsNode printer = settings->BehaviourNode().Node(QStringLiteral("printer"));
     if (!printer.IsNil()) {
       forcePdf = ForcedFor(printer.GetStr(QStringLiteral("ForcePDF")), ReportID);
@@ -340,45 +339,45 @@ void TfrmParentMain::PrintDocument(int /*DocType*/, int ReportID) {
     }
   }
   if (forcePdf) {
-    const QString file = ProgramFolder() + QStringLiteral("tmpprint.pdf");
+    const QString file = FMain.ProgramFolder() + QStringLiteral("tmpprint.pdf");
     QFile::remove(file);
     report.Export(TReportExportType::PDF, file);
     QString error;
-    if (!Reports().PrintPdf(file, &error))
+    if (!PrintPdf(file, &error))
       LogLine(llError, QStringLiteral("Printing %1 failed: %2").arg(file, error));
   } else if (forceBmp) {
-    const QString file = ProgramFolder() + QStringLiteral("tmpprint.bmp");
+    const QString file = FMain.ProgramFolder() + QStringLiteral("tmpprint.bmp");
     QFile::remove(file);
     report.Export(TReportExportType::BMP, file);
   } else {
-    Reports().PrintDirect(report);
+    PrintDirect(report);
   }
 }
 
-void TfrmParentMain::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/,
-                                    bool ShowOptions) {
-  TfrmParentChild* child = ActiveListWindow();
+void TMainReports::ExportDocument(int /*DocType*/, int ReportID, int /*ExportType*/,
+                                  bool ShowOptions) {
+  TfrmParentChild* child = FMain.ActiveListWindow();
   if (!child) return;
-  TReportPreparation prep(*this, child, ReportID, ExportSteps);
+  TReportPreparation prep(FMain, child, ReportID, ExportSteps);
   if (!prep.Found()) return;
-  TReport& report = Report();
+  TReport& report = Report;
   prep.LoadInto(report);
-  QString fileName = ProgramFolder() + ReportFileName(prep.Template().Name);
+  QString fileName = FMain.ProgramFolder() + ReportFileName(prep.Template().Name);
   int typeIndex = 3;
   TReportExportOptions options;
   if (!ShowOptions) {
-    if (!Reports().SaveDialog(fileName, typeIndex)) return;
+    if (!SaveDialog(fileName, typeIndex)) return;
   }
   typeIndex = std::clamp(typeIndex, 1, 8);
   const auto type = static_cast<TReportExportType>(typeIndex);
-  if (ShowOptions && !Reports().ExportOptions(type, options)) return;
+  if (ShowOptions && !ExportOptions(type, options)) return;
   fileName = WithExportExtension(fileName, type);
-  DrawStatusMessage(QStringLiteral("Розпочато експорт у файл ") + fileName);
+  FMain.DrawStatusMessage(QStringLiteral("Розпочато експорт у файл ") + fileName);
   LogLine(llInfo, QStringLiteral("Розпочато експорт у файл %1").arg(fileName));
   report.Prepare();
   report.Export(type, fileName, options);
   const QString done = QStringLiteral("Експорт завершено.");
-  DrawStatusMessage(done);
+  FMain.DrawStatusMessage(done);
   LogLine(llInfo, done);
   ShowInformation(done);
 }
@@ -397,12 +396,12 @@ TDesignSession* GDesign = nullptr;
 
 }  // namespace
 
-bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
+bool TMainReports::frxMainSaveReport(const QByteArray& body) {
   if (!GDesign) return false;
-  TFbQuery q(FDatabase, FWrite);
-  TFbTransactionScope scope(*FWrite);
+  TFbQuery q(FMain.fdbMain(), FMain.ftrWrite());
+  TFbTransactionScope scope(*FMain.ftrWrite());
   if (GDesign->ReportID < 0) {
-    const int id = static_cast<int>(FDatabase->GenId(QStringLiteral("GEN_S_REPORTS_ID")));
+    const int id = static_cast<int>(FMain.fdbMain()->GenId(QStringLiteral("GEN_S_REPORTS_ID")));
     q.SetSQL(
         QStringLiteral("insert into S_REPORTS (ID, REPORT_NAME, REPORT_BODY, REPORT_DOC, DELETED) "
                        "values (:ID, :REPORT_NAME, :REPORT_BODY, :REPORT_DOC, 0)"));
@@ -426,11 +425,11 @@ bool TfrmParentMain::frxMainSaveReport(const QByteArray& body) {
   return true;
 }
 
-void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& ReportName) {
-  TfrmParentChild* child = ActiveListWindow();
+void TMainReports::DesignDocument(int DocType, int ReportID, const QString& ReportName) {
+  TfrmParentChild* child = FMain.ActiveListWindow();
   if (!child) return;
-  TReportPreparation prep(*this, child, ReportID, DesignSteps);
-  TReport& report = Report();
+  TReportPreparation prep(FMain, child, ReportID, DesignSteps);
+  TReport& report = Report;
   TDesignSession session;
   session.ReportDoc = DocType;
   if (prep.Found()) {
@@ -450,7 +449,7 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
     TDesignSession* Old;
     ~TRestore() { Slot = Old; }
   } restore{GDesign, outer};
-  TReportDesigner designer(report, this);
+  TReportDesigner designer(report, &FMain);
   designer.SetSaveHook([this](const QByteArray& xml) {
     try {
       return frxMainSaveReport(xml);
@@ -473,28 +472,28 @@ void TfrmParentMain::DesignDocument(int DocType, int ReportID, const QString& Re
         return -1;
     }
   });
-  Reports().RunDesigner(designer);
+  RunDesigner(designer);
 }
 
 // --- mail -----------------------------------------------------------------------------------
 
-void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
-  TfrmParentChild* child = ActiveListWindow();
+void TMainReports::MailDocument(int /*DocType*/, int ReportID) {
+  TfrmParentChild* child = FMain.ActiveListWindow();
   if (!child) return;
-  TReportPreparation prep(*this, child, ReportID, MailSteps);
+  TReportPreparation prep(FMain, child, ReportID, MailSteps);
   if (!prep.Found()) return;
-  TReport& report = Report();
+  TReport& report = Report;
   const int docType = child->DocumentType();
   const int cagent = child->GetExtCagent();
   const qint64 documentId = child->DocumentID();
-  QDir().mkpath(ProgramFolder() + QStringLiteral("exports"));
+  QDir().mkpath(FMain.ProgramFolder() + QStringLiteral("exports"));
   const QString file =
-      ProgramFolder() + QStringLiteral("exports/%1_%2.xls").arg(docType).arg(cagent);
+      FMain.ProgramFolder() + QStringLiteral("exports/%1_%2.xls").arg(docType).arg(cagent);
   QFile::remove(file);
 
   QString storedEmail, storedText;
   try {
-    TFbQuery q(FDatabase, FRead);
+    TFbQuery q(FMain.fdbMain(), FMain.ftrRead());
     q.SetSQL(QStringLiteral("select email, text_email from r_contragents where id = :ID"));
     q.SetParam(QStringLiteral("ID"), cagent);
     q.ExecQuery();
@@ -519,10 +518,10 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 
   const TInstallationMailSettings install = InstallationMailSettings();
   std::unique_ptr<TdlgSendMail> dlg(CreateForm<TdlgSendMail>(
-      TWindowContext::Of(this), FDatabase, FWrite, FUserID,
+      TWindowContext::Of(&FMain), FMain.fdbMain(), FMain.ftrWrite(), FMain.Session().UserID(),
       TFallbackMailAccount{install.FallbackSender, install.FallbackPassword,
                            install.FallbackServer},
-      install.Secret, this));
+      install.Secret, &FMain));
   dlg->SetMailAttachFileName(file);
   dlg->SetMailReceiver(storedEmail);
   dlg->SetMailSubject(child->DocumentName());
@@ -531,8 +530,8 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 
   const QString receiver = dlg->MailReceiver();
   const QString text = dlg->MailHTMLBody();
-  const int operatorId = FUserID;
-  QPointer<TfrmParentMain> self(this);
+  const int operatorId = FMain.Session().UserID();
+  QPointer<TfrmParentMain> self(&FMain);
   SendMail(
       dlg->MailServer(), dlg->MailSubject(), receiver, QString(), dlg->MailSenderLogin(), QString(),
       text, dlg->MailSenderLogin(), dlg->MailSenderPassw(), dlg->MailAttachFileName(),
@@ -556,7 +555,7 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
     store = AskYesNo(QStringLiteral(
         "Ви змінили налаштування пошти одержувача. Запамятати ці зміни у базу даних?"));
   if (store) {
-    const TFbExecResult r = FDatabase->Execute(
+    const TFbExecResult r = FMain.fdbMain()->Execute(
         QStringLiteral(
             "update r_contragents set email = :EMAIL, text_email = :TEXT_EMAIL where id = :ID"),
         {{QStringLiteral("EMAIL"), receiver},
@@ -573,8 +572,8 @@ void TfrmParentMain::MailDocument(int /*DocType*/, int ReportID) {
 namespace {
 
 // Shows the picker for the type; true on OK. The list is closed again afterwards by the caller.
-bool PickReport(TfrmParentMain& main, int docType) {
-  TdlgSelReport* dlg = main.SelReportDialog();
+bool PickReport(TMainReports& reports, int docType) {
+  TdlgSelReport* dlg = reports.SelReportDialog();
   dlg->SetReportType(docType);
   return dlg->ShowModal() == mrOk;
 }
@@ -588,32 +587,32 @@ struct TPickerClose {
 
 }  // namespace
 
-void TfrmParentMain::PreviewDocument(int DocType) {
+void TMainReports::PreviewDocument(int DocType) {
   TPickerClose close{SelReportDialog()};
   if (PickReport(*this, DocType)) PreviewDocument(DocType, close.Dlg->ReportID());
 }
 
-void TfrmParentMain::PrintDocument(int DocType) {
+void TMainReports::PrintDocument(int DocType) {
   if (DocType == 0)
-    if (TfrmParentChild* child = ActiveListWindow()) DocType = child->DocumentType();
+    if (TfrmParentChild* child = FMain.ActiveListWindow()) DocType = child->DocumentType();
   TPickerClose close{SelReportDialog()};
   if (PickReport(*this, DocType)) PrintDocument(DocType, close.Dlg->ReportID());
 }
 
-void TfrmParentMain::DesignDocument(int DocType) {
+void TMainReports::DesignDocument(int DocType) {
   TPickerClose close{SelReportDialog()};
   if (!PickReport(*this, DocType)) return;
   TdlgSelReport* dlg = close.Dlg;
   DesignDocument(dlg->ReportType(), dlg->IsNew() ? -1 : dlg->ReportID(), dlg->ReportName());
 }
 
-void TfrmParentMain::ExportDocument(int DocType, int ExportType, bool ShowOptions) {
+void TMainReports::ExportDocument(int DocType, int ExportType, bool ShowOptions) {
   TPickerClose close{SelReportDialog()};
   if (PickReport(*this, DocType))
     ExportDocument(DocType, close.Dlg->ReportID(), ExportType, ShowOptions);
 }
 
-void TfrmParentMain::MailDocument(int DocType) {
+void TMainReports::MailDocument(int DocType) {
   TPickerClose close{SelReportDialog()};
   if (PickReport(*this, DocType)) MailDocument(DocType, close.Dlg->ReportID());
 }

@@ -20,6 +20,7 @@
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
 #include "main/u_reportfunctions.h"
+#include "session/u_session.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -64,17 +65,17 @@ QString MoneyText(const TDecimal& price) {
 
 // --- mail -----------------------------------------------------------------------------------
 
-void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const QString& pTo,
-                              const QString& CCList, const QString& From, const QString& TextBody,
-                              const QString& HTMLBody, const QString& login,
-                              const QString& password, const QString& attach,
-                              TMailSentCallback OnResult) {
-  const TSettingsNode ext =
-      FHostSettings ? FHostSettings->Root().Node(QStringLiteral("extmailer")) : TSettingsNode();
+void TMainReports::SendMail(const QString& Host, const QString& Subject, const QString& pTo,
+                            const QString& CCList, const QString& From, const QString& TextBody,
+                            const QString& HTMLBody, const QString& login, const QString& password,
+                            const QString& attach, TMailSentCallback OnResult) {
+  const TSettingsNode ext = FMain.HostSettings()
+                                ? FMain.HostSettings()->Root().Node(QStringLiteral("extmailer"))
+                                : TSettingsNode();
   if (!ext.IsNil() && ext.GetBool(QStringLiteral("enabled"), false)) {
     // The external mail program: one argument per value, never a shell line; body files in a
     // folder of this run only; success only when the program ends with 0.
-    QPointer<TfrmParentMain> self(this);
+    QPointer<TfrmParentMain> self(&FMain);
     auto finish = [self, OnResult](bool failed, const QString& reason) {
       if (failed) {
         LogLine(llError, QStringLiteral("Mail send failed: %1").arg(reason));
@@ -113,25 +114,27 @@ void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const
     }
     if (!attach.isEmpty())
       args << QStringLiteral("-attach") << attach + QStringLiteral(",image/png");
-    auto* process = new QProcess(this);
-    process->setProgram(ProgramFolder() + ext.GetStr(QStringLiteral("binary")));
+    auto* process = new QProcess(&FMain);
+    process->setProgram(FMain.ProgramFolder() + ext.GetStr(QStringLiteral("binary")));
     process->setArguments(args);
-    process->setWorkingDirectory(ProgramFolder());
+    process->setWorkingDirectory(FMain.ProgramFolder());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     auto done = std::make_shared<bool>(false);
-    connect(process, &QProcess::finished, this, [=](int code, QProcess::ExitStatus status) {
-      if (*done) return;
-      *done = true;
-      dir->remove();  // the body files live until the program has ended
-      if (status == QProcess::NormalExit && code == 0)
-        finish(false, {});
-      else
-        finish(true, status == QProcess::NormalExit ? QStringLiteral("exit code %1").arg(code)
-                                                    : QStringLiteral("the mail program crashed"));
-      process->deleteLater();
-    });
-    connect(process, &QProcess::errorOccurred, this, [=](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::finished, &FMain,
+                     [=](int code, QProcess::ExitStatus status) {
+                       if (*done) return;
+                       *done = true;
+                       dir->remove();  // the body files live until the program has ended
+                       if (status == QProcess::NormalExit && code == 0)
+                         finish(false, {});
+                       else
+                         finish(true, status == QProcess::NormalExit
+                                          ? QStringLiteral("exit code %1").arg(code)
+                                          : QStringLiteral("the mail program crashed"));
+                       process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, &FMain, [=](QProcess::ProcessError error) {
       if (error != QProcess::FailedToStart || *done) return;
       *done = true;
       dir->remove();
@@ -141,16 +144,16 @@ void TfrmParentMain::SendMail(const QString& Host, const QString& Subject, const
     process->start();
     return;
   }
-  QPointer<TfrmParentMain> self(this);
+  QPointer<TfrmParentMain> self(&FMain);
   new TSendMailThread(false, Host, Subject, pTo, CCList, From, TextBody, HTMLBody, login, password,
                       attach, [self, OnResult](int result, const QString& error) {
                         if (!self) return;
-                        self->MailSent(result != 0, error);
+                        self->Reports().MailSent(result != 0, error);
                         if (OnResult) OnResult(result != 0);
                       });
 }
 
-void TfrmParentMain::MailSent(bool Failed, const QString& Reason) {
+void TMainReports::MailSent(bool Failed, const QString& Reason) {
   if (!Failed) {
     LogLine(llInfo, QStringLiteral("Mail sent successfully."));
     return;
@@ -162,8 +165,8 @@ void TfrmParentMain::MailSent(bool Failed, const QString& Reason) {
 
 // --- SMS ------------------------------------------------------------------------------------
 
-int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText,
-                           const QString& SMSNumber) {
+int TMainReports::LogSMS(int SMSType, int SMSDocID, const QString& SMSText,
+                         const QString& SMSNumber) {
   QString kept;
   for (QChar c : SMSNumber)
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',')) kept += c;
@@ -177,11 +180,11 @@ int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText,
       numbers << QStringLiteral("+") + part;
   }
   if (numbers.isEmpty()) return 0;
-  TFbQuery q(FDatabase, FWrite);
+  TFbQuery q(FMain.fdbMain(), FMain.ftrWrite());
   q.SetSQL(
       QStringLiteral("insert into S_LOGSMS (SMS_TYPE, SMS_DOCID, SMS_TEXT, SMS_NUMBER) "
                      "values (:SMS_TYPE, :SMS_DOCID, :SMS_TEXT, :SMS_NUMBER)"));
-  TFbTransactionScope scope(*FWrite);
+  TFbTransactionScope scope(*FMain.ftrWrite());
   for (const QString& number : numbers) {
     q.SetParam(QStringLiteral("SMS_TYPE"), SMSType);
     q.SetParam(QStringLiteral("SMS_DOCID"), SMSDocID);
@@ -198,10 +201,6 @@ int TfrmParentMain::LogSMS(int SMSType, int SMSDocID, const QString& SMSText,
 bool TfrmParentMain::IsUsingScaner() const {
   return FPellix && FPellix->Enabled() && FPellix->ScanerEnabled();
 }
-
-void TfrmParentMain::SetConvertList(const QList<int>& L) { Reports().ConvertList = L; }
-
-QList<int> TfrmParentMain::ConvertList() const { return Reports().ConvertList; }
 
 void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& TovarName) {
   try {
@@ -245,6 +244,8 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
 
 // --- window openers -------------------------------------------------------------------------
 
+bool TfrmParentMain::KeepsUserSettings() const { return IsCashDesk() || FSession->UserID() > 0; }
+
 std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(message);
@@ -253,7 +254,7 @@ std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
 }
 
 bool TfrmParentMain::RightsByLogin(const QString& allowed, const QString& message) {
-  if (RightsAllow(allowed, FUserRights)) return true;
+  if (RightsAllow(allowed, FSession->UserRights())) return true;
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(message);
   // The login answers for this opening only: the main window's user stays.

@@ -20,6 +20,7 @@
 #include "link/u_sendmail.h"
 #include "main/f_parentmain.h"
 #include "main/u_styles.h"
+#include "session/u_session.h"
 #include "u_fbdatabase.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
@@ -120,8 +121,8 @@ bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
 
 QString TfrmParentMain::HostKey() const {
   if (!UsesProfiles())
-    return FConnection.SubstIP.isEmpty() ? FClientIPAddress : FConnection.SubstIP;
-  return FConnection.ProfileName.isEmpty() ? FClientIPAddress : FConnection.ProfileName;
+    return FConnection.SubstIP.isEmpty() ? FSession->ClientIPAddress() : FConnection.SubstIP;
+  return FConnection.ProfileName.isEmpty() ? FSession->ClientIPAddress() : FConnection.ProfileName;
 }
 
 QString TfrmParentMain::HostBlockType() const {
@@ -152,14 +153,7 @@ void TfrmParentMain::LoadHostSettings() {
   }
   FHostSettings = TAppSettings::CreateFromString(content);
   const TSettingsNode root = FHostSettings->Root();
-  FStorageID = root.GetIntByPath(QStringLiteral("location.storage"), 0);
-  FCachedeskID = root.GetIntByPath(QStringLiteral("location.cashdesk"), 0);
-  FContractorID = root.GetIntByPath(QStringLiteral("location.contractor"), 0);
-  FRROID = root.GetIntByPath(QStringLiteral("location.rro"), 0);
-  FMonitorNumber = root.GetIntByPath(QStringLiteral("screen.monitor"), 0);
-  FFontSize = root.GetIntByPath(QStringLiteral("screen.fontsize"), 12);
-  const int screens = static_cast<int>(QGuiApplication::screens().size());
-  if (screens > 0 && FMonitorNumber > screens - 1) FMonitorNumber = screens - 1;
+  FSession->TakeHostLocation(root, static_cast<int>(QGuiApplication::screens().size()));
   // This machine's mail transport: the provider whose server speaks TLS from the first byte,
   // and certificates trusted besides the system's (a company's own mail server).
   TMailTransportSettings mail = MailTransportSettings();
@@ -172,7 +166,8 @@ void TfrmParentMain::LoadHostSettings() {
 
 QString TfrmParentMain::UserBlockParam() const {
   if (IsCashDesk()) return HostKey();
-  return FUserID > 0 ? QString::number(FUserID) : QStringLiteral("unregistered");
+  return FSession->UserID() > 0 ? QString::number(FSession->UserID())
+                                : QStringLiteral("unregistered");
 }
 
 void TfrmParentMain::LoadSettingsLayers() {
@@ -225,7 +220,7 @@ bool TfrmParentMain::SaveUserSettings(QString* refusal) {
   }
   if (WriteSettingsBlock(QStringLiteral("user"), UserBlockParam(), diff, refusal)) return true;
   LogLine(llError, QStringLiteral("Saving the settings of user id %1 (layer \"%2\") failed.")
-                       .arg(FUserID)
+                       .arg(FSession->UserID())
                        .arg(UserBlockParam()));
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include "core/u_utils.h"
 #include "forms/f_parentchild.h"
+#include "link/u_fiscalfields.h"
 #include "main/f_parentmain.h"
 #include "u_reportvalue.h"
 
@@ -85,7 +86,8 @@ const std::vector<TReportUserFunction>& ReportUserFunctions() {
 TReportContext MakeReportContext(const TfrmParentMain& main, const QVariantList& params) {
   TReportContext c;
   c.ChildForm = main.ActiveListWindow();
-  c.IsPRRO = main.IsCashDesk() && main.PRROStatus().Available();
+  const TFiscalFields* fiscal = main.FiscalFields();
+  c.IsPRRO = main.IsCashDesk() && fiscal && fiscal->Register.Available();
   const bool dorva = main.IsBackOffice();
   c.IsReceipt = dorva && c.ChildForm && c.ChildForm->DocumentType() == 3;
   c.IsPayment = dorva && c.ChildForm && c.ChildForm->DocumentType() == 8;
@@ -96,40 +98,47 @@ TReportContext MakeReportContext(const TfrmParentMain& main, const QVariantList&
 QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
   const TfrmParentMain* m = &main;
   QHash<QString, TValueGetter> g;
+  // Asked only where the context admits them, which needs fields (or is the back office's
+  // journal, whose program carries them).
+  static const TFiscalFields none;
+  auto f = [m]() -> const TFiscalFields& {
+    const TFiscalFields* fields = m->FiscalFields();
+    return fields ? *fields : none;
+  };
   // The fiscal register and the fiscal receipt.
   auto prro = [](const TReportContext& c) { return c.IsPRRO || c.IsReceipt; };
   auto pay = [](const TReportContext& c) { return c.IsPRRO || c.IsPayment; };
   g.insert(QStringLiteral("PRROFISCALNUMBER"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->PRROStatus().FiscalNum()) : QVariant(ReportNoText);
+    return prro(c) ? QVariant(f().Register.FiscalNum()) : QVariant(ReportNoText);
   });
   g.insert(QStringLiteral("PRROORGNAME"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->PRROStatus().OrgName()) : QVariant(ReportNoText);
+    return prro(c) ? QVariant(f().Register.OrgName()) : QVariant(ReportNoText);
   });
   g.insert(QStringLiteral("PRROSHIFTID"), [=](const TReportContext& c) {
-    return QVariant(qint64(prro(c) ? m->PRROStatus().ActiveShiftID() : -1));
+    return QVariant(qint64(prro(c) ? f().Register.ActiveShiftID() : -1));
   });
   g.insert(QStringLiteral("PRROSHIFTSTATUS"), [=](const TReportContext& c) {
-    return QVariant(qint64(prro(c) ? m->PRROStatus().ActiveShiftStatus() : -1));
+    return QVariant(qint64(prro(c) ? f().Register.ActiveShiftStatus() : -1));
   });
   g.insert(QStringLiteral("PRROCURRENTNUMBER"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->FiscalReceiptParams().FiscalNumber) : QVariant(ReportNoText);
+    return prro(c) ? QVariant(f().Receipt.FiscalNumber) : QVariant(ReportNoText);
   });
   g.insert(QStringLiteral("PRROCURRENTDATE"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->FiscalReceiptParams().FiscalDate) : QVariant(ReportNoDate);
+    return prro(c) ? QVariant(f().Receipt.FiscalDate) : QVariant(ReportNoDate);
   });
   g.insert(QStringLiteral("PRROCURRENTTIME"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->FiscalReceiptParams().FiscalTime) : QVariant(qint64(0));
+    return prro(c) ? QVariant(f().Receipt.FiscalTime) : QVariant(qint64(0));
   });
   g.insert(QStringLiteral("PRROCURRENTSUMM"), [=](const TReportContext& c) {
-    return QVariant::fromValue(prro(c) ? m->FiscalReceiptParams().Summ : TDecimal(-1));
+    return QVariant::fromValue(prro(c) ? f().Receipt.Summ : TDecimal(-1));
   });
   g.insert(QStringLiteral("PRROCURRENTCHECKURL"), [=](const TReportContext& c) {
-    return prro(c) ? QVariant(m->FiscalReceiptParams().CheckURL) : QVariant(ReportNoText);
+    return prro(c) ? QVariant(f().Receipt.CheckURL) : QVariant(ReportNoText);
   });
   // The last payment.
   auto payInt = [=](int TPaymentParams::*field) {
     return [=](const TReportContext& c) {
-      return QVariant(qint64(pay(c) ? m->LastPaymentParams().*field : -1));
+      return QVariant(qint64(pay(c) ? f().LastPayment.*field : -1));
     };
   };
   g.insert(QStringLiteral("LASTPAYMENTID"), payInt(&TPaymentParams::PaymentID));
@@ -139,22 +148,21 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
   g.insert(QStringLiteral("LASTPAYMENTOPERATORID"), payInt(&TPaymentParams::OperatorID));
   g.insert(QStringLiteral("LASTPAYMENTTYPE"), payInt(&TPaymentParams::PayType));
   g.insert(QStringLiteral("LASTPAYMENTSUMM"), [=](const TReportContext& c) {
-    return QVariant::fromValue(pay(c) ? m->LastPaymentParams().PaySumm : TDecimal(-1));
+    return QVariant::fromValue(pay(c) ? f().LastPayment.PaySumm : TDecimal(-1));
   });
   g.insert(QStringLiteral("LASTPAYMENTREASON"), [=](const TReportContext& c) {
-    return pay(c) ? QVariant(m->LastPaymentParams().PayReason) : QVariant(ReportNoText);
+    return pay(c) ? QVariant(f().LastPayment.PayReason) : QVariant(ReportNoText);
   });
   g.insert(QStringLiteral("LASTPAYMENTDATE"), [=](const TReportContext& c) {
-    return pay(c) ? QVariant(m->LastPaymentParams().PayDate) : QVariant(ReportNoDate);
+    return pay(c) ? QVariant(f().LastPayment.PayDate) : QVariant(ReportNoDate);
   });
-  g.insert(QStringLiteral("LASTPAYMENTINCOMING"), [=](const TReportContext& c) {
-    return QVariant(pay(c) && m->LastPaymentParams().Incoming);
-  });
+  g.insert(QStringLiteral("LASTPAYMENTINCOMING"),
+           [=](const TReportContext& c) { return QVariant(pay(c) && f().LastPayment.Incoming); });
   // Always answered.
   g.insert(QStringLiteral("GETDB8"),
-           [=](const TReportContext&) { return QVariant(m->DatabaseUUID8()); });
+           [=](const TReportContext&) { return QVariant(m->Session().DatabaseUUID8()); });
   g.insert(QStringLiteral("GETDBUUID"),
-           [=](const TReportContext&) { return QVariant(m->DatabaseUUID()); });
+           [=](const TReportContext&) { return QVariant(m->Session().DatabaseUUID()); });
   // Without a list window the working period is today.
   g.insert(QStringLiteral("GETSTARTDATE"), [](const TReportContext& c) {
     return QVariant(c.ChildForm ? c.ChildForm->StartDate() : QDate::currentDate());
@@ -163,9 +171,9 @@ QHash<QString, TValueGetter> MakeValueGetters(const TfrmParentMain& main) {
     return QVariant(c.ChildForm ? c.ChildForm->StopDate() : QDate::currentDate());
   });
   g.insert(QStringLiteral("GETSTORAGE"),
-           [=](const TReportContext&) { return QVariant(qint64(m->StorageID())); });
+           [=](const TReportContext&) { return QVariant(qint64(m->Session().StorageID())); });
   g.insert(QStringLiteral("GETCASHDESK"),
-           [=](const TReportContext&) { return QVariant(qint64(m->CachedeskID())); });
+           [=](const TReportContext&) { return QVariant(qint64(m->Session().CachedeskID())); });
   g.insert(QStringLiteral("MONEYTOSTRING"), [](const TReportContext& c) {
     const TDecimal amount = ReportToDecimal(c.Params.value(0));
     return QVariant(AmountToWords(amount.Rescaled(4).Mantissa(), ReportToBool(c.Params.value(1)),

@@ -5,9 +5,10 @@
 // sales-receipt journal (type 3); the ten LastPayment functions only in Vimo with a register or
 // in Dorva's payment journal (type 8); elsewhere they give placeholders.
 //
-// TMainReports is the main window's report state (f_parentmain_reports.cpp): the engine, the
-// getters, the fiscal and payment records, the template picker and the hooks through which the
-// modal parts are shown (tests replace them). Main thread only.
+// TMainReports is the main window's reports, mail and SMS service (f_parentmain_reports.cpp,
+// f_parentmain_services.cpp): preview, print, design, export and mail of the active list
+// window, the engine, the getters, the template picker and the hooks through which the modal
+// parts are shown (tests replace them). Main thread only.
 
 #include <QHash>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "link/u_pellix.h"
+#include "registry/u_reportservice.h"
 #include "u_report.h"
 
 class QProcess;
@@ -65,13 +67,50 @@ QString ReportFileName(const QString& reportName);
 // when cancelled.
 using TReportSaveDialog = std::function<bool(QString& fileName, int& typeIndex)>;
 
-struct TMainReports {
+// The reports, mail and SMS of a main window: every program's window hands them out through its
+// host (f_parentmain_reports.cpp, f_parentmain_services.cpp).
+class TMainReports : public TReportService {
+ public:
+  explicit TMainReports(TfrmParentMain& main) : FMain(main) {}
+
+  // Long forms (the template is known); each does nothing without an active list window.
+  void PreviewDocument(int DocType, int ReportID);
+  void PrintDocument(int DocType, int ReportID);
+  // ReportID -1 (or one not found) designs a new template named ReportName.
+  void DesignDocument(int DocType, int ReportID, const QString& ReportName);
+  void ExportDocument(int DocType, int ReportID, int ExportType, bool ShowOptions);
+  void MailDocument(int DocType, int ReportID);
+  // Short forms: the template picker for DocType first.
+  void PreviewDocument(int DocType);
+  void PrintDocument(int DocType) override;
+  void DesignDocument(int DocType);
+  void ExportDocument(int DocType, int ExportType, bool ShowOptions);
+  void MailDocument(int DocType);
+  // The composite report's steps: the template reportId prepared over child's data sources
+  // and appended to the pages prepared before (false when no template has the id), and one
+  // preview of all prepared pages.
+  bool AppendReportPages(TfrmParentChild* child, int reportId);
+  void PreviewPreparedPages();
+  // The engine's call of a user function (the name in any case); empty for an unknown name.
+  QVariant frxPrintUserFunction(const QString& MethodName, const QVariantList& Params);
+  // The designer's save request: stores the template of the running design session.
+  bool frxMainSaveReport(const QByteArray& body);
+  void InitializeValueGetters();
+  TdlgSelReport* SelReportDialog();
+
+  void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
+                const QString& CCList, const QString& From, const QString& TextBody,
+                const QString& HTMLBody, const QString& login, const QString& password,
+                const QString& attach, TMailSentCallback OnResult = {}) override;
+  // The result of the built-in sender: logged; a failure is shown with its reason.
+  void MailSent(bool Failed, const QString& Reason = {});
+  // Queues one SMS per valid number; returns how many rows were written.
+  int LogSMS(int SMSType, int SMSDocID, const QString& SMSText, const QString& SMSNumber);
+  void SetConvertList(const QList<int>& types) override { FConvertList = types; }
+  QList<int> ConvertList() const { return FConvertList; }
+
   TReport Report;
   QHash<QString, TValueGetter> ValueGetters;
-  TFiscalReceiptParams FiscalReceiptParams;
-  TPaymentParams LastPaymentParams;
-  TPRROStatus PRROStatus;
-  QList<int> ConvertList;
   QPointer<TdlgSelReport> SelReport;
   // External mail programs still running, with their private body folders.
   std::vector<std::pair<QPointer<QProcess>, std::shared_ptr<QTemporaryDir>>> Mailers;
@@ -83,4 +122,8 @@ struct TMainReports {
   std::function<bool(TReportExportType, TReportExportOptions&)> ExportOptions;
   std::function<void(const TReport&)> PrintDirect;
   std::function<bool(const QString& pdfFile, QString* error)> PrintPdf;
+
+ private:
+  TfrmParentMain& FMain;
+  QList<int> FConvertList;
 };

@@ -4,6 +4,10 @@
 
 TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
 
+TSession& TWindowContext::Session() const { return Host->Session(); }
+
+TReportService& TWindowContext::Reports() const { return Host->Reports(); }
+
 TWindowContext TWindowContext::Of(TWindowHost* host) {
   if (!host) return {};
   return {host, host->MainForm(), host->fdbMain(), host->ftrRead(), host->ftrWrite()};

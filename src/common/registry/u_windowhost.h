@@ -1,14 +1,14 @@
 #pragma once
-// TWindowHost: what the window bases need of the program's main window (the connection, the
-// session, the status bar, the dialog stack, the buttons of open windows and the document
-// openers), so the framework reaches its program only through this interface. The program's
+// TWindowHost: what the window bases need of the program's main window: its own parts (the
+// status bar, the dialog stack, the buttons of open windows and the document openers), the
+// connection and settings, and the services it owns and hands out (the session, the reports
+// and mail), so the framework reaches its program only through this interface. The program's
 // main window is the host; it registers itself while it lives. Main thread only.
 
 #include <QList>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QDate;
 class QWidget;
@@ -17,6 +17,8 @@ class TFbDatabase;
 class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
+class TReportService;
+class TSession;
 class TfrmParentBase;
 class TfrmParentMain;
 
@@ -42,29 +44,13 @@ class TWindowHost {
   virtual void MakeDefaultConfig() = 0;
   virtual QString ProgramFolder() const = 0;
 
-  // --- session
+  // --- the services the main window owns
   virtual QString AppHumanName() const = 0;
-  virtual int UserID() const = 0;
-  virtual int UserRights() const = 0;
-  // The worker a login made the program's user.
-  virtual void SetUser(int userId, int rights) = 0;
-  virtual int StorageID() const = 0;
-  virtual int CachedeskID() const = 0;
-  virtual int ContractorID() const = 0;
-  virtual int MonitorNumber() const = 0;
-  virtual int FontSize() const = 0;
-  virtual QString DatabaseUUID() const = 0;
-  virtual QString DatabaseUUID8() const = 0;
-  virtual QString ClientIPAddress() const = 0;
-  virtual bool BeepOnScan() const = 0;
+  // Who works at this computer and where (the program's user, storage, desk, tokens).
+  virtual TSession& Session() const = 0;
   // The cash desk: a till's user layer is its computer's, it has the fiscal register, prints
   // what it converts and takes the till's last cashier as operator.
   virtual bool IsCashDesk() const = 0;
-  virtual QString GetUserToken(int userId, const QString& serviceName,
-                               const QString& serviceURL) = 0;
-  // The program's login dialog asking a worker to confirm an action: the worker's id on OK,
-  // nothing when cancelled. The program's user stays.
-  virtual std::optional<int> ConfirmByLogin(const QString& message) = 0;
 
   // --- windows, dialogs and the status bar
   virtual void AddDialog(TfrmParentBase* dlg) = 0;
@@ -76,18 +62,11 @@ class TWindowHost {
   virtual void ActFormButton(TfrmParentBase* form) = 0;
   virtual void ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,
                             int storageId) = 0;
-  virtual void PrintDocument(int docType) = 0;
-  virtual void SetConvertList(const QList<int>& types) = 0;
   virtual void DrawStatusMessage(const QString& message) = 0;
   virtual void DrawStatusScaner(const QString& status) = 0;
 
-  // --- mail
-  // Sends one e-mail and returns at once; OnResult (main thread) learns whether it went.
-  using TMailSentCallback = std::function<void(bool Failed)>;
-  virtual void SendMail(const QString& Host, const QString& Subject, const QString& pTo,
-                        const QString& CCList, const QString& From, const QString& TextBody,
-                        const QString& HTMLBody, const QString& login, const QString& password,
-                        const QString& attach, TMailSentCallback OnResult = {}) = 0;
+  // --- reports and mail: printing, the conversions offered, e-mail
+  virtual TReportService& Reports() const = 0;
 
  protected:
   TWindowHost() = default;

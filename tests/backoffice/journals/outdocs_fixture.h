@@ -134,7 +134,7 @@ class TOutDocsTest : public TDocTest {
       printed = file;
       return true;
     };
-    Main()->PrintDocument(docType, reportId);
+    Main()->Reports().PrintDocument(docType, reportId);
     if (printed.isEmpty()) return {};
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printed, QStringLiteral("-")});

@@ -44,7 +44,7 @@ QString PrintedText(int docType, int reportId) {
     typeIndex = 2;
     return true;
   };
-  Main()->ExportDocument(docType, reportId, 1, false);
+  Main()->Reports().ExportDocument(docType, reportId, 1, false);
   QProcess text;
   text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
   if (!text.waitForFinished(30000) || text.exitCode() != 0) return {};
@@ -420,7 +420,7 @@ TEST_F(Delivery, the_delivery_template_prints_the_current_lines) {
     typeIndex = 4;
     return true;
   };
-  Main()->ExportDocument(1, 7101, 1, false);
+  Main()->Reports().ExportDocument(1, 7101, 1, false);
   QFile file(dir.filePath(QStringLiteral("delivery.htm")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(file.readAll());

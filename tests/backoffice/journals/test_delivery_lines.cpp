@@ -14,7 +14,7 @@ namespace {
 using DeliveryLines = TJournalTest;
 
 QStringList Serials(int doc) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL("select serial from c_eanserial where doc_type = 1 and doc_id = :D order by serial");
   q.SetParam("D", doc);

@@ -3,6 +3,7 @@
 // of the selected receipt taken from the fiscal record; the day's cash report for templates.
 #include "core/u_yamlparser.h"
 #include "f_docheck.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "outdocs_fixture.h"
 
@@ -185,8 +186,8 @@ TEST_F(SalesReceipts,
 
   Select(w, open);
   w->UpdateFiscalData();
-  const TFiscalReceiptParams& r = Main()->FiscalReceiptParams();
-  const TPRROStatus& s = Main()->PRROStatus();
+  const TFiscalReceiptParams& r = Main()->RequireFiscalFields().Receipt;
+  const TPRROStatus& s = Main()->RequireFiscalFields().Register;
   EXPECT_TRUE(r.Available);
   EXPECT_EQ(r.FiscalNumber, QStringLiteral("TN-OPEN"));
   EXPECT_EQ(r.FiscalDate, QDate(2026, 3, 2));

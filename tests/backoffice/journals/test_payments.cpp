@@ -10,6 +10,7 @@
 #include "dialogs/d_login.h"
 #include "dialogs/d_valueslist.h"
 #include "f_dapayments.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "revpay_fixture.h"
 
@@ -234,7 +235,7 @@ TEST_F(Payments, the_current_payment_is_the_main_windows_last_payment) {
   w->fdsHeaders->SetFieldValue("INCOMING", 1);
   w->fdsHeaders->SetFieldValue("DESTINATION", QStringLiteral("Повернення боргу"));
   w->fdsHeaders->Post();
-  const TPaymentParams& p = Main()->LastPaymentParams();
+  const TPaymentParams& p = Main()->RequireFiscalFields().LastPayment;
   EXPECT_EQ(p.PaymentID, w->DocumentID());
   EXPECT_EQ(p.ContragentID, 902);
   EXPECT_EQ(p.PayType, 3);

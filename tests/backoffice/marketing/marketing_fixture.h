@@ -64,7 +64,7 @@ class TEnvironment : public TMainEnvironment {
     q.ExecQuery();
     EXPECT_EQ(q.Value(QStringLiteral("STATUS")).toInt(), 0) << "the mail worker's login";
     q.Close();
-    main->SetUser(kMailWorker, 3);
+    main->Session().SetUser(kMailWorker, 3);
   }
 };
 inline const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);

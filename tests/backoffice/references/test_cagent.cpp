@@ -71,7 +71,7 @@ TEST_F(CagentsReference,
       .AddOrSetMapping("edbContragents")
       .AddOrSetMapping("NAME")
       .SetValue("Title", "Найменування");
-  const QString scan = Main()->DatabaseUUID8() + QStringLiteral("070");
+  const QString scan = Main()->Session().DatabaseUUID8() + QStringLiteral("070");
   const struct {
     const char* Path;
     std::function<void()> Open;
@@ -83,7 +83,7 @@ TEST_F(CagentsReference,
   for (const auto& p : paths) {
     SCOPED_TRACE(p.Path);
     CloseAll();
-    Main()->SetUser(701, 3);
+    Main()->Session().SetUser(701, 3);
     // What a login's rights effects show this user: opening by type asks the menu item.
     Main()->findChild<QAction*>(QStringLiteral("mniRefCagents"))->setVisible(true);
     Main()->findChild<QMenu*>(QStringLiteral("mniReferences"))->menuAction()->setVisible(true);
@@ -100,7 +100,7 @@ TEST_F(CagentsReference,
     EXPECT_EQ(w->edbContragents->Column("NAME")->Caption(), QStringLiteral("Найменування"))
         << "the layout was loaded";
 
-    Main()->SetUser(702, 2);
+    Main()->Session().SetUser(702, 2);
     TLoginRefusal refusal;
     p.Open();
     QCoreApplication::processEvents();
@@ -109,7 +109,7 @@ TEST_F(CagentsReference,
   }
   root.NodeByPath("Menu.mniReferences.mniRefCagents").SetValue("Allowed", "all");
   root.NodeByPath("TfrmRCagent.edbContragents.NAME").SetValue("Title", "Офіційна назва");
-  Main()->SetUser(-1, -1);
+  Main()->Session().SetUser(-1, -1);
 }
 
 TEST_F(CagentsReference,

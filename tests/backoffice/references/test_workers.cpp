@@ -72,7 +72,7 @@ void LogIn(TFbDatabase* db, int level) {
 struct TLoggedIn {
   explicit TLoggedIn(int level) {
     LogIn(Main()->fdbMain(), level);
-    Main()->SetUser(100 + level, level);
+    Main()->Session().SetUser(100 + level, level);
     W = CreateForm<TfrmRWorkers>(TWindowContext::Of(Main()));
     W->show();
     QCoreApplication::processEvents();

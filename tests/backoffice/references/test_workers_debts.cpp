@@ -72,7 +72,7 @@ void SeedDebts() {
   login.ExecQuery();
   ASSERT_EQ(login.Value(QStringLiteral("STATUS")).toInt(), 0);
   login.Close();
-  Main()->SetUser(1, 3);
+  Main()->Session().SetUser(1, 3);
 }
 
 void Credit(int id, int cagent, int moveout,

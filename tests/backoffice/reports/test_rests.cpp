@@ -532,7 +532,7 @@ TEST_F(RestsReport, a_confirmed_price_change_leaves_the_sellers_connection_a_sel
   EXPECT_EQ(Messages()->Texts(), QStringList{});
   EXPECT_GT(NewPrices("Підтверджено"), 0);
   EXPECT_EQ(Session(), QStringLiteral("%1/1").arg(WorkerOf(1)));
-  EXPECT_EQ(Main()->UserRights(), 1);
+  EXPECT_EQ(Main()->Session().UserRights(), 1);
   // Its one change made, the confirmation lends nothing more: the seller's own write is refused.
   try {
     Exec(

@@ -88,7 +88,7 @@ void Type(TCodeEditor* edit, const QString& text) {
 }  // namespace
 
 TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
-  Main()->SetUser(701, 4);
+  Main()->Session().SetUser(701, 4);
   const int standard =
       InsertBlock("profile", "default", {}, "pellix:\n  url: http://127.0.0.1:1\n");
   const int shop = InsertBlock("profile", "shop", {}, "# a comment\nkey:    value\n");

@@ -99,12 +99,12 @@ struct TFixtureLoginBack {
 TEST(ServiceWindow, is_refused_below_developer_rights_on_open_and_on_run) {
   for (const int rights : {1, 2, 3, 5}) {
     SCOPED_TRACE(rights);
-    Main()->SetUser(701, rights);
+    Main()->Session().SetUser(701, rights);
     EXPECT_EQ(Open<TfrmService>(), nullptr);
     EXPECT_EQ(Messages().Texts(),
               QStringList{QStringLiteral("Обслуговування бази даних доступне лише розробникам.")});
   }
-  Main()->SetUser(701, 4);
+  Main()->Session().SetUser(701, 4);
   Exec(QStringLiteral("delete from S_DBSERVICE"));
   Exec(QStringLiteral(
       "insert into S_DBSERVICE (ITEM_NAME, ITEM_SQLBLOCK) values ('Позначка', "
@@ -116,7 +116,7 @@ TEST(ServiceWindow, is_refused_below_developer_rights_on_open_and_on_run) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->FullyLoaded());
   // Rights that changed while the window is open are checked again.
-  Main()->SetUser(701, 3);
+  Main()->Session().SetUser(701, 3);
   Messages().Clear();
   QTest::mouseClick(w->btnDoCommand, Qt::LeftButton);
   EXPECT_EQ(Messages().Texts(),
@@ -125,7 +125,7 @@ TEST(ServiceWindow, is_refused_below_developer_rights_on_open_and_on_run) {
       Value(QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'SERVICE_MARK'"))
           .toString(),
       "no");
-  Main()->SetUser(701, 4);
+  Main()->Session().SetUser(701, 4);
   QTest::mouseClick(w->btnDoCommand, Qt::LeftButton);
   EXPECT_EQ(
       Value(QStringLiteral("select KEY_VALUE from S_SETTINGS where KEY_NAME = 'SERVICE_MARK'"))
@@ -155,7 +155,7 @@ TEST(ServiceWindow, finds_the_parameter_names_of_an_execute_block) {
 }
 
 TEST(ServiceWindow, runs_a_command_with_bound_parameters_on_its_own_transaction) {
-  Main()->SetUser(701, 4);
+  Main()->Session().SetUser(701, 4);
   Exec(QStringLiteral("delete from S_DBSERVICE"));
   const QString command = QStringLiteral(
       "execute block (name varchar(32) = ?, code varchar(32) = ?) as begin "
@@ -234,7 +234,7 @@ TEST(CodeChange, skips_triggers_only_inside_its_own_transaction) {
 }
 
 TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its_triggers) {
-  Main()->SetUser(701, 3);
+  Main()->Session().SetUser(701, 3);
   Exec(QStringLiteral(
       "update or insert into R_WORKERS (ID, NAME, SURNAME, RIGHTS, LOGIN, PASS_HASH) "
       "values (701, 'Олена', 'Коваль', 3, 'r_olena', '0e1e') matching (ID)"));
@@ -289,7 +289,7 @@ TEST(CodeChange, the_window_replaces_the_code_and_leaves_the_connection_with_its
 }
 
 TEST(Options, the_period_is_one_change_and_settings_rows_are_keyed_by_id) {
-  Main()->SetUser(701, 4);
+  Main()->Session().SetUser(701, 4);
   Exec(
       QStringLiteral("update or insert into S_SETTINGS (KEY_NAME, KEY_VALUE, KEY_COMMENT) values "
                      "('NO_COMMENT', 'a', null) matching (KEY_NAME)"));
@@ -358,7 +358,7 @@ TEST(Options, the_period_is_one_change_and_settings_rows_are_keyed_by_id) {
   QTest::mouseClick(w->btnCrypter, Qt::LeftButton);
   EXPECT_EQ(w->edtDecrypted->text(), QStringLiteral("secret"));
 
-  Main()->SetUser(701, 3);
+  Main()->Session().SetUser(701, 3);
   TfrmOptions* seen = Open<TfrmOptions>();
   ASSERT_NE(seen, nullptr);
   EXPECT_TRUE(seen->pnlCrypter->isHidden());

@@ -180,7 +180,7 @@ KorvenaTest::TPdfRead PrintQueue(int reportId) {
     typeIndex = 2;
     return true;
   };
-  Main()->ExportDocument(5, reportId, 2, false);
+  Main()->Reports().ExportDocument(5, reportId, 2, false);
   Main()->Reports().SaveDialog = nullptr;
   EXPECT_TRUE(QFileInfo::exists(pdf)) << Messages()->Texts().join(" | ").toStdString();
   return KorvenaTest::ReadPdf(pdf);

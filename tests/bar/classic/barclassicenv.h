@@ -124,7 +124,7 @@ inline std::function<void(TdlgLogin*)> TypeLogin(int level) {
 }
 
 inline QVariant Scalar(const QString& sql, const TFbParamList& params = {}) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   main->ftrRead()->Commit();
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }

@@ -37,9 +37,9 @@ class DividedCheck : public TBarCase {
       shown.Export(TReportExportType::PDF, file);
     };
     if (preview)
-      Main()->PreviewDocument(46, reportId);
+      Main()->Reports().PreviewDocument(46, reportId);
     else
-      Main()->ExportDocument(46, reportId, 1, false);
+      Main()->Reports().ExportDocument(46, reportId, 1, false);
     return PdfText(file);
   }
   static QString PdfText(const QString& file) {

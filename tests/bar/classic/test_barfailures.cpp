@@ -281,7 +281,7 @@ TEST_F(BarFailures, TablesAreLookedUpOnTheCashDayOfTheOrdersNotTheComputersDate)
   }
   EXPECT_EQ(Messages->Texts(), QStringList{QStringLiteral("Цей столик зайнятий.")});
   EXPECT_EQ(Count(QStringLiteral("select table_id from cbr_order_head where id = :ID"), from),
-            Main()->CachedeskID());
+            Main()->Session().CachedeskID());
   // Its ticked line joins that order.
   QTRY_COMPARE(Bar->fdsContents->RecordCount(), 1);
   TickLine(0);

@@ -83,7 +83,7 @@ void SetAllowance(int allowed) {
 }
 
 QStringList Queued() {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select SMS_NUMBER, SMS_TEXT from S_LOGSMS order by ID"));
   QStringList rows;

@@ -9,6 +9,7 @@
 
 #include "cash/u_cashday.h"
 #include "d_takemoney.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "test_forms_fixture.h"
 #include "testprocess.h"
@@ -183,7 +184,7 @@ struct TMoneyRow {
 };
 
 TMoneyRow LastRow(int id) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select PAY_TYPE, INCOMING, PAY_FORM, OPERATOR, COMMITED, STORAGE, EXT_CONTRAGENT, PAY_SUMM, "
@@ -276,9 +277,9 @@ TEST_F(TakeMoney, a_confirmed_cash_out_is_recorded_with_its_counterparty_and_a_s
   EXPECT_EQ(row.Contragent.toInt(), 8201);
   EXPECT_EQ(row.Summ, QStringLiteral("120.50"));
   EXPECT_EQ(row.Destination, QStringLiteral("Розрахунки з постачальником Постач"));
-  EXPECT_EQ(Main()->LastPaymentParams().PaymentID, p->PaymentID);
-  EXPECT_FALSE(Main()->LastPaymentParams().Incoming);
-  EXPECT_EQ(Main()->LastPaymentParams().ContragentID, 8201);
+  EXPECT_EQ(Main()->RequireFiscalFields().LastPayment.PaymentID, p->PaymentID);
+  EXPECT_FALSE(Main()->RequireFiscalFields().LastPayment.Incoming);
+  EXPECT_EQ(Main()->RequireFiscalFields().LastPayment.ContragentID, 8201);
   EXPECT_EQ(Main()->StatusText(0), QStringLiteral("Видано з каси 120,50 грн"));
   const QDir shots(data.path() + QStringLiteral("/Korvena/app_dorva/imglogs"));
   EXPECT_EQ(shots.entryList({QStringLiteral("dlgTakeMoney*.png")}, QDir::Files).size(), 1);

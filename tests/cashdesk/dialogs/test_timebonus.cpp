@@ -135,12 +135,12 @@ TEST_F(TimeBonus, a_visit_becomes_a_receipt_only_for_a_logged_in_user) {
       "insert into VW_TIME_SPENDING (ID, CLIENT_ID, PRICE_ID, TIME_START) values (9431, 9411, "
       "9421, "
       "dateadd(-2 hour to current_timestamp))");
-  Main()->SetUser(-1, -1);
+  Main()->Session().SetUser(-1, -1);
   EXPECT_EQ(TimeToCheckCommand(Main(), 9431), 0);
   EXPECT_EQ(messages.Texts(),
             QStringList{QStringLiteral("Увійдіть у програму, щоб розрахувати клієнта.")});
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9431").toInt(), 1);
-  Main()->SetUser(9402, 2);
+  Main()->Session().SetUser(9402, 2);
   const int check = TimeToCheckCommand(Main(), 9431);
   ASSERT_GT(check, 0);
   EXPECT_EQ(Scalar("select OPERATOR from OUT_CHECK where ID = :ID", {{"ID", check}}).toInt(), 9402);

@@ -10,6 +10,7 @@
 #include "d_fiscalqueue.h"
 #include "dialogs/d_corperiod.h"
 #include "dialogs/d_seloptions.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix_client.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
@@ -100,7 +101,7 @@ class FiscalOps : public TSaleCase {
   void OpenShift() {
     NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
     Sale->CheckOpenRROShift();
-    ASSERT_TRUE(Main->PRROStatus().IsActiveShift());
+    ASSERT_TRUE(Main->RequireFiscalFields().Register.IsActiveShift());
     ASSERT_TRUE(WaitUntil(
         [&] {
           return Scalar("select doc_status from rro_docs where doc_type = 100 and shift_id = :S",
@@ -109,7 +110,7 @@ class FiscalOps : public TSaleCase {
         },
         300000));
   }
-  int Shift() const { return Main->PRROStatus().ActiveShiftID(); }
+  int Shift() const { return Main->RequireFiscalFields().Register.ActiveShiftID(); }
   QString TaxNum(int check, int subtype = 0) {
     return Scalar(
                "select ordertaxnum from rro_docs where check_id = :C and doc_type = 0 and "
@@ -152,7 +153,8 @@ TEST_F(FiscalOps, a_sale_opens_the_shift_registers_once_and_prints_once) {
   QTest::mouseClick(Sale->btnPrintFiscalCheck, Qt::LeftButton);
   EXPECT_EQ(Registered(), (QStringList{"100/", "0/0"}));
   EXPECT_EQ(Messages.Texts(), QStringList{"Ви справді хочете роздрукувати фіскальний чек?"});
-  EXPECT_EQ(Main->PRROStatus().ActiveShiftCachier(), QStringLiteral("Петро Старший"));
+  EXPECT_EQ(Main->RequireFiscalFields().Register.ActiveShiftCachier(),
+            QStringLiteral("Петро Старший"));
   const QString taxnum = TaxNum(check);
   ASSERT_FALSE(taxnum.isEmpty());
   EXPECT_EQ(Sale->fdsHeaders->FieldValue(QStringLiteral("ORDERTAXNUM")).toString(), taxnum);
@@ -172,7 +174,7 @@ TEST_F(FiscalOps, a_sale_opens_the_shift_registers_once_and_prints_once) {
       R"("rro_tin":"3012345678","rro_fn":"4000000081","rro_receiptno":")" +
           taxnum.toStdString() + R"(","date":")" + Date().toStdString() + R"(","time":")" +
           time.toStdString() + R"(","barcode":{"type":"CODE128","value":")" +
-          Main->DatabaseUUID8().toStdString() + "03" + std::to_string(check) + R"("}})");
+          Main->Session().DatabaseUUID8().toStdString() + "03" + std::to_string(check) + R"("}})");
   EXPECT_EQ(printed["content"].dump(),
             R"([{"name":"Товар магазину","code":"2000000000123","price":10.0,"amount":2.0}])");
   EXPECT_EQ(printed["footer"].dump(),
@@ -322,7 +324,7 @@ TEST_F(FiscalOps, service_cash_goes_through_the_register_and_out_only_what_the_r
   };
   cash(1, QStringLiteral("10x9<0,5"));
   Main->mniECRMoveCashClick();
-  ASSERT_TRUE(Main->PRROStatus().IsActiveShift());
+  ASSERT_TRUE(Main->RequireFiscalFields().Register.IsActiveShift());
   EXPECT_EQ(Scalar("select doc_sum from rro_docs where shift_id = :S and doc_subtype = 2",
                    {{"S", Shift()}})
                 .toString(),
@@ -362,7 +364,7 @@ TEST_F(FiscalOps, x_and_z_reports_compare_the_totals_and_the_z_report_closes_the
             R"({"name":"Службове внесення","price":0.0},{"name":"Службова видача","price":0.0}])");
   Main->mniECRZReportClick();
   EXPECT_EQ(Registered(), (QStringList{"100/", "Z", "101/"}));
-  EXPECT_FALSE(Main->PRROStatus().IsActiveShift());
+  EXPECT_FALSE(Main->RequireFiscalFields().Register.IsActiveShift());
   EXPECT_FALSE(Scalar("select shift_end from rro_shifts where id = :S", {{"S", shift}}).isNull());
   ASSERT_EQ(Prints().size(), 2);
   EXPECT_EQ(nlohmann::ordered_json::parse(Prints().last().toStdString())["header"]["title"],
@@ -378,15 +380,15 @@ TEST_F(FiscalOps,
       "to current_timestamp))");
   const int old =
       Scalar("select max(id) from rro_shifts where rro_id = 81 and cashier = 'Вчора'").toInt();
-  Main->PRROStatus().SetIsOldShift(true);
-  Main->PRROStatus().SetOldShiftID(old);
+  Main->RequireFiscalFields().Register.SetIsOldShift(true);
+  Main->RequireFiscalFields().Register.SetOldShiftID(old);
   Pellix.SetShiftTotals(R"({"ShiftState":1,"Closed":false,"ZRepPresent":true})");
   Pellix.ClearFiscalDocs();
   Main->mniECRZReportClick();
   EXPECT_EQ(Registered(), QStringList{"101/"});
-  EXPECT_FALSE(Main->PRROStatus().IsOldShift());
-  EXPECT_TRUE(Main->PRROStatus().IsActiveShift());
-  EXPECT_EQ(Main->PRROStatus().ActiveShiftID(), today);
+  EXPECT_FALSE(Main->RequireFiscalFields().Register.IsOldShift());
+  EXPECT_TRUE(Main->RequireFiscalFields().Register.IsActiveShift());
+  EXPECT_EQ(Main->RequireFiscalFields().Register.ActiveShiftID(), today);
   EXPECT_TRUE(Prints().isEmpty());
 }
 

@@ -62,7 +62,7 @@ void SeedPayments() {
 
 // An open receipt of one line at the price, for the buyer, under the operator (0: none).
 int NewReceipt(const char* price, int buyer = kBuyer, int operatorId = kCashier) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral(
       "insert into OUT_CHECK (EXT_CONTRAGENT, OPERATOR, STORAGE, CACHEDESK, DOC_DATE) "
@@ -84,7 +84,7 @@ TDecimal D(const char* text) { return TDecimal::Parse(QString::fromLatin1(text))
 
 // The receipt's undeleted money rows as "form/type/sum/currency/account/operator destination".
 QStringList MoneyRows(int checkId) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select PAY_FORM, PAY_TYPE, PAY_SUMM, CURRENCY, EXT_BANK_ID, OPERATOR, INCOMING, DOC_TYPE, "
@@ -309,7 +309,7 @@ TEST_F(ReceiptPayment, two_open_receipts_cannot_both_book_the_same_balance) {
     PayReceipt(Main(), first, parts, kCertAccount);
     PayReceipt(Main(), second, parts, kCertAccount);
     Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", first}});
-    const TFbExecResult refused = GetMainForm()->fdbMain()->Execute(
+    const TFbExecResult refused = KorvenaTest::LivingContext().Main->fdbMain()->Execute(
         "update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", second}});
     EXPECT_EQ(refused.UserMessage(), QString::fromUtf8(c.Message));
     EXPECT_EQ(Scalar("select COMMITED from OUT_CHECK where ID = :ID", {{"ID", second}}).toInt(), 0);
@@ -346,7 +346,7 @@ TEST_F(ReceiptPayment, a_failure_in_the_middle_of_the_rows_leaves_nothing) {
 
 TEST_F(ReceiptPayment, an_empty_operator_is_the_logged_in_user_and_no_buyer_has_no_bonus) {
   SeedPayments();
-  Main()->SetUser(kCashier, 1);
+  Main()->Session().SetUser(kCashier, 1);
   const int id = NewReceipt("50", 7102, 0);
   PayReceipt(Main(), id, {D("20"), D("30"), {}, {}, {}}, 0);
   const QStringList rows = MoneyRows(id);

@@ -97,7 +97,7 @@ class ChecksHistory : public TSaleCase {
     SeedHistoryOnce();
   }
   QString ReceiptCode(int id) const {
-    return Main->DatabaseUUID8() + QStringLiteral("03") + QString::number(id);
+    return Main->Session().DatabaseUUID8() + QStringLiteral("03") + QString::number(id);
   }
   static QStringList History(TdlgChecksHistory* d) {
     QStringList out;

@@ -8,6 +8,7 @@
 
 #include "core/u_settings.h"
 #include "d_takemoney.h"
+#include "link/u_fiscalfields.h"
 #include "main/u_reportfunctions.h"
 #include "pellixdouble.h"
 #include "salefixture.h"
@@ -98,7 +99,7 @@ TEST_F(MoneyOrderOnPellix, a_cash_in_prints_one_money_order_after_its_row_commit
   EXPECT_EQ(doc["meta"]["type"], "receipt");
   EXPECT_EQ(doc["header"]["title"], "Внесення готівки");
   EXPECT_EQ(QString::fromStdString(doc["header"]["barcode"]["value"].get<std::string>()),
-            Main->DatabaseUUID8() + QStringLiteral("08") + QString::number(p->PaymentID));
+            Main->Session().DatabaseUUID8() + QStringLiteral("08") + QString::number(p->PaymentID));
   EXPECT_EQ(doc["content"][0]["name"], "Розмінна монета");
   EXPECT_EQ(doc["content"][0]["price"], 150);
   EXPECT_EQ(doc["footer"]["summ"], 150);
@@ -135,7 +136,7 @@ TEST_F(MoneyOrderByTemplate,
                     "[LastPaymentReason]</Text></ReportTitle></Page></Report>")}});
   TPrintSight sight;
   Main->Reports().PrintDirect = [&](const TReport&) {
-    Look(Main.get(), sight, Main->LastPaymentParams().PaymentID);
+    Look(Main.get(), sight, Main->RequireFiscalFields().LastPayment.PaymentID);
   };
   Autoprint(Main.get(), true, 9801);
   NextCashIn(QStringLiteral("Розмінна монета"));

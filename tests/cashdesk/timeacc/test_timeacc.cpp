@@ -221,7 +221,7 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   TfrmTimeAcc* w = Open();
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->VisitID(), 9632);
-  Main->SetUser(0, 0);
+  Main->Session().SetUser(0, 0);
   Messages.Clear();
   QTest::mouseClick(w->btnCalcClient, Qt::LeftButton);
   EXPECT_EQ(Messages.Texts(),
@@ -230,7 +230,7 @@ TEST_F(TimeAcc, a_visit_becomes_the_receipt_the_sale_screen_shows_for_the_logged
   EXPECT_EQ(Scalar("select STATUS from TIME_SPENDING where ID = 9632").toInt(), 1);
 
   // Another desk settles the other visit meanwhile: the database refuses, the window stays.
-  Main->SetUser(9602, 2);
+  Main->Session().SetUser(9602, 2);
   Exec(QStringLiteral("update TIME_SPENDING set STATUS = 2 where ID = 9631"));
   w->fdsActiveClients->SetRecNo(1);
   ASSERT_EQ(w->VisitID(), 9631);

@@ -306,7 +306,7 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
           "insert into rro_docs (rro_id, shift_id, check_id, doc_type, doc_subtype) values (81, "
           "81, :ID, 0, 0)",
           {{"ID", id}});
-    Main->SetUser(0, 0);
+    Main->Session().SetUser(0, 0);
     Messages.Clear();
     if (c.Login)
       NextLogin(QString::fromLatin1(c.Login),
@@ -321,7 +321,7 @@ TEST_F(VetService, cancelling_reopens_a_closed_receipt_only_for_rights_and_never
         Count("select count(*) from m_money where doc_type = 3 and doc_id = :ID", {{"ID", id}}),
         c.Reopened ? 0 : 1);
     if (c.Reopened) {
-      EXPECT_EQ(Main->UserID(), 502);
+      EXPECT_EQ(Main->Session().UserID(), 502);
     }
   }
   // An open receipt is cancelled (marked deleted), with rights too.

@@ -67,7 +67,7 @@ class TDocTest : public TFormsTest {
     ApplyProgramLocale();  // the programs' Ukrainian number forms
     TFormsTest::SetUp();
     SeedGoodsOnce();
-    Main()->SetUser(71, 5);
+    Main()->Session().SetUser(71, 5);
     // Every case starts from a journal without documents and a store without stock.
     for (const char* table : {"inc_deliverybody", "inc_delivery", "m_tovar", "m_tovar_agg"})
       Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));

@@ -111,9 +111,10 @@ TEST_F(ClientOrders, goods_on_a_committed_order_start_a_new_order_with_the_desks
   EXPECT_EQ(
       Scalar("select count(*) from INC_ORDERBODY where ORDER_ID = :O", {{"O", committed}}).toInt(),
       1);
-  EXPECT_EQ(Scalar("select STORAGE from INC_ORDER where ID = :O", o).toInt(), Main()->StorageID());
+  EXPECT_EQ(Scalar("select STORAGE from INC_ORDER where ID = :O", o).toInt(),
+            Main()->Session().StorageID());
   EXPECT_EQ(Scalar("select CASHDESK from INC_ORDER where ID = :O", o).toInt(),
-            Main()->CachedeskID());
+            Main()->Session().CachedeskID());
   EXPECT_EQ(Scalar("select EXT_CONTRAGENT from INC_ORDER where ID = :O", o).toInt(), 921);
   // The line's worker is the order's operator, the logged-in user by the base's rule.
   const QVariant op = Scalar("select OPERATOR from INC_ORDER where ID = :O", o);

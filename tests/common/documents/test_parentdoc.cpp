@@ -70,16 +70,16 @@ TEST_F(Documents, a_manager_neither_commits_nor_changes_a_committed_document) {
   TScriptedMessages messages;
   const int doc = MakeDelivery({{1001, 1, 10}});
   TfrmSampleDelivery* w = OpenOn(this, doc, Open());
-  Main()->SetUser(72, 6);
+  Main()->Session().SetUser(72, 6);
   w->btnCommitDocClick();
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(Scalar("select commited from inc_delivery where id = :D", {{"D", doc}}).toInt(), 0);
 
-  Main()->SetUser(71, 5);
+  Main()->Session().SetUser(71, 5);
   w->btnCommitDocClick();
   ASSERT_EQ(Scalar("select commited from inc_delivery where id = :D", {{"D", doc}}).toInt(), 1);
 
-  Main()->SetUser(72, 6);
+  Main()->Session().SetUser(72, 6);
   messages.Clear();
   w->btnRollbackDocClick();
   EXPECT_TRUE(messages.Shown().empty());

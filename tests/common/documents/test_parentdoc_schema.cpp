@@ -83,7 +83,7 @@ struct TViewColumn {
 };
 
 QHash<QString, TViewColumn> ViewColumns(const QString& view) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(
       QStringLiteral("select trim(rf.rdb$field_name) as name, f.rdb$field_type as ftype, "
@@ -133,7 +133,7 @@ TEST_F(Schema, the_sample_views_meet_the_base_column_list) {
 }
 
 TEST_F(Schema, every_statement_of_the_sample_journal_prepares) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   for (const TDeclaredStatement& s : DeclaredStatements(SampleDeliveryDecl().ListDecl())) {
     SCOPED_TRACE(s.Label.toStdString());
     QString sql = s.SQL;

@@ -348,7 +348,7 @@ TPaymentRow PaymentRow(int id) {
 }
 
 QStringList Ledger(int paymentId) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select CAGENT, SUMM from M_CALCS where MONEY_ID = :ID order by ID"));
   q.SetParam(QStringLiteral("ID"), paymentId);

@@ -413,10 +413,10 @@ TEST(ListWindowBase, the_activated_window_hands_its_conversion_list_to_the_main_
   auto* convertible = CreateForm<TfrmConvertibleGroups>(TWindowContext::Of(Main().get()));
   Main()->AddChildWindow(convertible);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Main()->ConvertList(), (QList<int>{2, 9}));
+  EXPECT_EQ(Main()->Reports().ConvertList(), (QList<int>{2, 9}));
   TfrmTestGroups* plain = OpenGroups();
   ASSERT_NE(plain, nullptr);
-  EXPECT_TRUE(Main()->ConvertList().isEmpty());
+  EXPECT_TRUE(Main()->Reports().ConvertList().isEmpty());
   Main()->MdiArea()->closeAllSubWindows();
 }
 

@@ -99,7 +99,7 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
   SeedDocuments();
   TScriptedMessages messages;
   TTestMain* main = Main();
-  main->SetUser(5, 4);
+  main->Session().SetUser(5, 4);
   TdlgSelConvert* dlg = dlgSelConvert(KorvenaTest::LivingContext());
   dlg->SetDocID(kSource);
   dlg->SetDocType(1);
@@ -179,7 +179,7 @@ TEST_F(Conversion, ADeliveryBecomesANewDocumentOrFillsAnOpenOne) {
             2);
   EXPECT_EQ(Scalar("select NOTE from INC_DELIVERY where ID = :I", {{"I", kOpen}}).toString(),
             QStringLiteral("Відкрита"));
-  main->SetUser(-1, 0);
+  main->Session().SetUser(-1, 0);
 }
 
 TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
@@ -198,7 +198,7 @@ TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
   EXPECT_EQ(dlg->ExtContragent(), kSystem);
   const int deliveries = Scalar("select count(*) from INC_DELIVERY").toInt();
   // No user anywhere: refused before the database, the dialog open.
-  main->SetUser(0, 0);
+  main->Session().SetUser(0, 0);
   QStringList targets;
   bool openAfterRefusal = false;
   WhileModal(dlg, {[&] {
@@ -222,7 +222,7 @@ TEST_F(Conversion, ASecondCallFromAnotherTypeStartsAfresh) {
   EXPECT_EQ(Scalar("select count(*) from INC_DELIVERY").toInt(), deliveries);
   EXPECT_EQ(dlg->NewDocID(), 0);
   EXPECT_FALSE(main->ftrWrite()->Active());
-  main->SetUser(-1, 0);
+  main->Session().SetUser(-1, 0);
   // Without an allowed type nothing is selected and OK converts nothing.
   dlg->SetVisibled({});
   WhileModal(dlg, {[&] { QTest::mouseClick(dlg->btnOK, Qt::LeftButton); }});

@@ -114,7 +114,7 @@ inline TManualClock& TestClock() { return *CaseState().Clock; }
 
 // Runs SQL on the main window's write transaction and commits.
 inline void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(sql);
   for (const auto& p : params) q.SetParam(p.first, p.second);
@@ -123,13 +123,13 @@ inline void Exec(const QString& sql, const QList<QPair<QString, QVariant>>& para
 }
 
 inline QVariant Scalar(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   return TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(), sql, params);
 }
 
 // A goods group written through the main window; its id.
 inline int InsertGroup(const QString& name, int parent) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrWrite());
   q.SetSQL(QStringLiteral("INSERT INTO R_GROUPS (PARENT, NAME) VALUES (:P, :N) RETURNING ID"));
   q.SetParam(QStringLiteral("P"), parent);
@@ -146,7 +146,7 @@ inline QString DbErrorOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const EFbError& e) {
-    GetMainForm()->ftrWrite()->RollbackNoThrow();
+    KorvenaTest::LivingContext().Main->ftrWrite()->RollbackNoThrow();
     return e.Message();
   }
   return {};
@@ -201,7 +201,7 @@ class TfrmSampleStorages : public TfrmParentChild {
       : TfrmParentChild(KorvenaTest::LivingContext()), FType(documentType) {
     setObjectName(QStringLiteral("frmSampleStorages"));
     setWindowTitle(QStringLiteral("Склади"));
-    fdsContents = new TFbDataSet(GetMainForm()->fdbMain(), this);
+    fdsContents = new TFbDataSet(KorvenaTest::LivingContext().Main->fdbMain(), this);
     fdsContents->setObjectName(QStringLiteral("fdsContents"));
     fdsContents->SetSelectSQL(QStringLiteral("select ID, NAME from R_STORAGES order by ID"));
     auto* split = new QSplitter(Qt::Vertical, ContentArea());

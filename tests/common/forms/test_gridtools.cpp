@@ -22,7 +22,7 @@ class TfrmSampleAmounts : public TfrmParentChild {
   TfrmSampleAmounts() : TfrmParentChild(KorvenaTest::LivingContext()) {
     setObjectName("frmSampleAmounts");
     setWindowTitle("Суми");
-    fdsContents = new TFbDataSet(GetMainForm()->fdbMain(), this);
+    fdsContents = new TFbDataSet(KorvenaTest::LivingContext().Main->fdbMain(), this);
     fdsContents->setObjectName("fdsContents");
     fdsContents->SetSelectSQL(
         "select ID, NAME, cast('2026-03-01' as date) + (ID - 900) as DOC_DATE, "

@@ -50,8 +50,8 @@ class TDefaultBlockGuard {
 TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   TTestMain* main = Main();
   TDefaultBlockGuard guard;
-  const int oldUser = main->UserID(), oldRights = main->UserRights();
-  main->SetUser(77, 2);
+  const int oldUser = main->Session().UserID(), oldRights = main->Session().UserRights();
+  main->Session().SetUser(77, 2);
   const QString userBlock = "TfrmSample:\n  Width: 640\n";
   struct TCase {
     const char* Name;
@@ -94,7 +94,7 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   main->CurrentSettings()->Root().Node("TfrmSample").SetValue("Width", 700);
   main->SaveUserSettings();
   EXPECT_EQ(StoredBlock("user", "77"), "TfrmSample:\r\n  Width: 700\r\n");
-  main->SetUser(oldUser, oldRights);
+  main->Session().SetUser(oldUser, oldRights);
 }
 
 // The database decides whose layer an attachment may write: when it refuses the closing
@@ -104,7 +104,7 @@ TEST_F(MainSettings, a_user_layer_the_database_refuses_at_close_is_told_to_the_u
   Exec(
       "update or insert into R_WORKERS (ID, NAME, RIGHTS, LOGIN, PASS_HASH) values (9201, "
       "'Продавець', 1, 'ms_seller', 'abc1') matching (ID)");
-  main->SetUser(78, 2);
+  main->Session().SetUser(78, 2);
   {
     // Another worker's login on the same attachment: the layer of 78 is not this worker's.
     TFbQuery q(main->fdbMain(), main->ftrRead());
@@ -126,15 +126,15 @@ TEST_F(MainSettings, a_user_layer_the_database_refuses_at_close_is_told_to_the_u
 TEST_F(MainSettings, a_token_provisioned_while_the_program_runs_is_found) {
   TTestMain* main = Main();
   const QString url = "https://tokens.example/api";
-  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "");
+  EXPECT_EQ(main->Session().GetUserToken(31, "mailer", url), "");
   Exec(
       "insert into s_tokens (user_id, service_name, service_url, token) values (31, 'mailer', :U, "
       "'tok-1')",
       {{"U", url}});
-  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
+  EXPECT_EQ(main->Session().GetUserToken(31, "mailer", url), "tok-1");
   // A token found is kept for the program's life.
   Exec("update s_tokens set token = 'tok-2' where user_id = 31");
-  EXPECT_EQ(main->GetUserToken(31, "mailer", url), "tok-1");
+  EXPECT_EQ(main->Session().GetUserToken(31, "mailer", url), "tok-1");
 }
 
 TEST_F(ProgramLocale, date_editors_show_the_ukrainian_form_under_another_locale) {

@@ -72,7 +72,7 @@ TEST_F(BaseForm, CtrlBTypedScanReachesTheWindowHooks) {
   TTestMain* main = Main();
   main->Shown.clear();
   TfrmSampleStorages* w = OpenSample();
-  const QString tag = main->DatabaseUUID8();
+  const QString tag = main->Session().DatabaseUUID8();
   ASSERT_EQ(tag.size(), 8);
   const QStringList typed = {tag + "07125", "4820000000017", "SN-0001", tag + "1"};
   for (const QString& code : typed) {
@@ -107,7 +107,7 @@ TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   // manager (6), numbered above him, are refused too.
   for (int rights : {-1, 1, 2, 3, 5, 6}) {
     SCOPED_TRACE(rights);
-    main->SetUser(1, rights);
+    main->Session().SetUser(1, rights);
     messages.Clear();
     QTest::keyClick(w->edbContents->View(), Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(main->DefaultConfigRuns, 0);
@@ -115,7 +115,7 @@ TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
     EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
   }
 
-  main->SetUser(1, 4);
+  main->Session().SetUser(1, 4);
   messages.Clear();
   messages.Queue({TMsgAnswer::No, {}});
   QTest::keyClick(w->edbContents->View(), Qt::Key_F2, Qt::ControlModifier);
@@ -127,7 +127,7 @@ TEST_F(BaseForm, F5ReloadsAndCtrlF2NeedsDeveloperRights) {
   EXPECT_EQ(
       messages.Shown()[0].Text,
       QStringLiteral("Ви справді хочете запустити формування конфігурації для програми Дорва?"));
-  main->SetUser(-1, -1);
+  main->Session().SetUser(-1, -1);
   w->close();
   QCoreApplication::processEvents();
 }

@@ -222,7 +222,7 @@ TEST_F(LoginDialog, WorkerCardsResolveByTheirRandomNumber) {
           .value(0)
           .toLongLong();
   ASSERT_GT(card, 0);
-  const QString tag = main->DatabaseUUID8();
+  const QString tag = main->Session().DatabaseUUID8();
   dlg->SetMessageInfo("Підтвердіть видалення документу");
   dlg->UserID = -7;
   // A guessed code with the worker's id, a goods barcode and a client card change nothing;

@@ -48,7 +48,7 @@ int LastHeader() { return Scalar(QStringLiteral("select max(id) from inc_deliver
 
 // Goods, amount and price of a delivery's lines in their order.
 QStringList LinesOf(int doc) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select tovar_id, amount, price, sell_price from inc_deliverybody where delivery_id = :D "
@@ -162,7 +162,7 @@ TEST_F(DocumentFiles, lines_of_a_file_from_another_database_attach_by_code_not_b
             QStringLiteral("Документ оброблено. Зафіксовано зауважень: 1."));
 
   // The same file written here keeps its ids.
-  file.DatabaseID = Main()->DatabaseUUID();
+  file.DatabaseID = Main()->Session().DatabaseUUID();
   WriteFile(FilePath(QStringLiteral("here.json")), EncodeDocumentFile(file));
   w->LoadDocument(FilePath(QStringLiteral("here.json")));
   EXPECT_EQ(LinesOf(LastHeader()),

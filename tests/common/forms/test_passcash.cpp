@@ -108,7 +108,7 @@ struct TCashRow {
 };
 
 TCashRow CashRow(const QDate& day) {
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral(
       "select P_SUMM, P_REST, P_WORKER, USE_TOMORROW from S_CASH where P_DATE = :D and "
@@ -253,8 +253,9 @@ TEST_F(CashHandover, a_worker_card_hands_over_without_a_password_for_the_set_day
   d->SetReportDate(QDate(2026, 2, 27));
   d->SetPassSumm(TDecimal::Parse("55.10"));
   d->SetRestSumm(TDecimal(3));
-  WhileModal(d,
-             {[&] { Main()->RouteScan(Main()->DatabaseUUID8() + "13" + QString::number(card)); }});
+  WhileModal(d, {[&] {
+               Main()->RouteScan(Main()->Session().DatabaseUUID8() + "13" + QString::number(card));
+             }});
   EXPECT_EQ(RunModal(d), mrOk);
   EXPECT_EQ(d->UserRights, 1);
   const TCashRow row = CashRow(QDate(2026, 2, 27));

@@ -132,7 +132,7 @@ QList<int> FilteredGoods(const TTagPanelBuilder& builder) {
   for (QString c : conditions)
     where +=
         QStringLiteral(" and ") + c.replace(QStringLiteral("tovar_id in"), QStringLiteral("ID in"));
-  TfrmParentMain* main = GetMainForm();
+  TfrmParentMain* main = KorvenaTest::LivingContext().Main;
   TFbQuery q(main->fdbMain(), main->ftrRead());
   q.SetSQL(QStringLiteral("select ID from R_TOVAR where ") + where +
            QStringLiteral(" order by ID"));
@@ -496,7 +496,7 @@ TEST_F(TagDialogs, AFailedLinkLeavesNoTagBehind) {
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES").toInt(), tagsBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_VALUES").toInt(), valuesBefore);
   EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where NAME = 'Сирота'").toInt(), 0);
-  EXPECT_FALSE(GetMainForm()->ftrWrite()->Active());
+  EXPECT_FALSE(KorvenaTest::LivingContext().Main->ftrWrite()->Active());
   KorvenaTest::RunIsql(QStringLiteral("DROP TRIGGER TEST_GROUP_TAGS_REFUSE; COMMIT;"));
 }
 

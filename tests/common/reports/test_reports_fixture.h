@@ -28,7 +28,7 @@ class TfrmSampleCagents : public TfrmParentChild {
       : TfrmParentChild(KorvenaTest::LivingContext()), FType(documentType) {
     setObjectName(QStringLiteral("frmSampleCagents"));
     setWindowTitle(QStringLiteral("Контрагенти"));
-    fdsCagents = new TFbDataSet(GetMainForm()->fdbMain(), this);
+    fdsCagents = new TFbDataSet(KorvenaTest::LivingContext().Main->fdbMain(), this);
     fdsCagents->setObjectName(QStringLiteral("fdsCagents"));
     fdsCagents->SetSelectSQL(
         QStringLiteral("select ID, NAME, ALIAS, PHONE, EMAIL, EDRPOU from R_CONTRAGENTS where ID "

@@ -50,7 +50,7 @@ class TMail : public TReportsTest {
                        "TEXT_EMAIL = 'Доброго дня! Накладна у додатку.' where ID = 902"));
     Exec(QStringLiteral(
         "update OUT_DELIVERY set EMAIL_SENT = 0, EMAIL_OPERATOR = null, EMAIL_USER = null"));
-    Main()->SetUser(701, 3);
+    Main()->Session().SetUser(701, 3);
     // The database gives a mail password to its own worker's attachment only.
     Exec(QStringLiteral("execute procedure LOGIN_USER_BY_CREDS('maria', '5eed')"));
     PutTemplate(50, QStringLiteral("Накладна"), 2, ListTemplate());
@@ -58,7 +58,7 @@ class TMail : public TReportsTest {
     Window->DocID = 55;
   }
   void TearDown() override {
-    Main()->SetUser(-1, -1);
+    Main()->Session().SetUser(-1, -1);
     TReportsTest::TearDown();
   }
 
@@ -86,7 +86,7 @@ TEST_F(TMail, ASentReportMarksTheDeliveryAndKeepsTheNewReceiver) {
     d->SetMailReceiver(QStringLiteral("office@example.test"));
     d->btnOK->click();
   }});
-  Main()->MailDocument(2, 50);
+  Main()->Reports().MailDocument(2, 50);
   EXPECT_EQ(EmailSent(), 0);  // not before the message went
   ASSERT_TRUE(WaitFor([&] { return EmailSent() == 1; }));
   ASSERT_EQ(Smtp->Messages().size(), 1);
@@ -115,7 +115,7 @@ TEST_F(TMail, ACancelledDialogChangesNothing) {
     d->SetMailHTMLBody(QStringLiteral("Інший текст"));
     d->btnCancel->click();
   }});
-  Main()->MailDocument(2, 50);
+  Main()->Reports().MailDocument(2, 50);
   QCoreApplication::processEvents();
   EXPECT_EQ(Cagent("EMAIL").toString(), QStringLiteral("kolos@example.test"));
   EXPECT_EQ(Cagent("TEXT_EMAIL").toString(), QStringLiteral("Доброго дня! Накладна у додатку."));
@@ -134,7 +134,7 @@ TEST_F(TMail, AChangedTextIsStoredOnlyWhenTheUserAgrees) {
       d->SetMailHTMLBody(QStringLiteral("Новий текст листа"));
       d->btnOK->click();
     }});
-    Main()->MailDocument(2, 50);
+    Main()->Reports().MailDocument(2, 50);
     EXPECT_EQ(messages.Texts(), QStringList{question});
     EXPECT_EQ(Cagent("TEXT_EMAIL").toString(),
               answer == TMsgAnswer::Yes ? QStringLiteral("Новий текст листа")
@@ -149,7 +149,7 @@ TEST_F(TMail, ARefusedReceiverIsReportedAndNotCounted) {
     d->SetMailReceiver(QStringLiteral("nobody@example.test"));
     d->btnOK->click();
   }});
-  Main()->MailDocument(2, 50);
+  Main()->Reports().MailDocument(2, 50);
   ASSERT_TRUE(WaitFor([&] { return !messages.Texts().isEmpty(); }));
   EXPECT_TRUE(messages.Texts().first().startsWith(
       QStringLiteral("Не вдалось відправити пошту. Перевірте службові налаштування відправника та "
@@ -188,13 +188,13 @@ TEST_F(ExternalMailer, GetsAnArgumentListAndSucceedsOnlyOnExitZero) {
     TScriptedMessages messages;
     int results = 0;
     bool failed = false;
-    m->SendMail(QStringLiteral("ignored"), subject, QStringLiteral("a@example.test"), QString(),
-                QStringLiteral("shop@example.test"), QString(), QStringLiteral("<p>Тіло</p>"),
-                QStringLiteral("shop@example.test"), QStringLiteral("p@ss word"),
-                QStringLiteral("/tmp/r.xls"), [&](bool f) {
-                  ++results;
-                  failed = f;
-                });
+    m->Reports().SendMail(QStringLiteral("ignored"), subject, QStringLiteral("a@example.test"),
+                          QString(), QStringLiteral("shop@example.test"), QString(),
+                          QStringLiteral("<p>Тіло</p>"), QStringLiteral("shop@example.test"),
+                          QStringLiteral("p@ss word"), QStringLiteral("/tmp/r.xls"), [&](bool f) {
+                            ++results;
+                            failed = f;
+                          });
     ASSERT_TRUE(WaitFor([&] { return results == 1; }));
     EXPECT_EQ(failed, code != 0);
     QStringList args = QString::fromUtf8(FileBytes(out)).split(QLatin1Char('\n'));
@@ -236,7 +236,7 @@ TEST_F(SMS, OneRowPerValidNumber) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Numbers.toStdString());
     ++doc;
-    EXPECT_EQ(m->LogSMS(4, doc, QStringLiteral("Ваше замовлення готове"), c.Numbers),
+    EXPECT_EQ(m->Reports().LogSMS(4, doc, QStringLiteral("Ваше замовлення готове"), c.Numbers),
               c.Stored.size());
     TFbQuery q(m->fdbMain(), m->ftrRead());
     q.SetSQL(QStringLiteral(
@@ -316,7 +316,7 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
        std::vector<TCase>{{3, 0, true}, {4, 0, true}, {2, 1, true}, {2, 2, false}, {2, 3, false}}) {
     SCOPED_TRACE(c.Rights * 10 + c.Login);
     CloseChildren();
-    m->SetUser(701, c.Rights);
+    m->Session().SetUser(701, c.Rights);
     bool asked = false;
     QString message;
     if (c.Login)
@@ -341,11 +341,11 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
     if (opened) {
       EXPECT_TRUE(m->MDIChildren().contains(opened));
     }
-    EXPECT_EQ(m->UserID(), 701);  // the login answers for this opening only
-    EXPECT_EQ(m->UserRights(), c.Rights);
+    EXPECT_EQ(m->Session().UserID(), 701);  // the login answers for this opening only
+    EXPECT_EQ(m->Session().UserRights(), c.Rights);
   }
   // A tool button without a node, or with "all", opens without a check.
-  m->SetUser(701, 1);
+  m->Session().SetUser(701, 1);
   for (const QString& allowed : {QString(), QStringLiteral("all")}) {
     if (!allowed.isEmpty())
       root.AddOrSetMapping("Panel").AddOrSetMapping("tbtCash").SetValue("Allowed", allowed);
@@ -354,7 +354,7 @@ TEST_F(WindowOpeners, MenuItemsAndButtonsCheckTheRights) {
     EXPECT_NE(opened, nullptr);
   }
   CloseChildren();
-  m->SetUser(-1, -1);
+  m->Session().SetUser(-1, -1);
   delete bar;
   delete refs;
 }

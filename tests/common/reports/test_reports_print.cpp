@@ -9,6 +9,7 @@
 #include "core/u_utils.h"
 #include "dialogs/d_login.h"
 #include "dialogs/d_selreport.h"
+#include "link/u_fiscalfields.h"
 #include "session/u_refcache.h"
 #include "test_reports_fixture.h"
 #include "u_codepage.h"
@@ -59,7 +60,7 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
     QFile::remove(bmp);
     pdfPrinted.clear();
     direct = 0;
-    Main()->PrintDocument(7, c.ReportID);
+    Main()->Reports().PrintDocument(7, c.ReportID);
     EXPECT_EQ(pdfPrinted.size(), c.Expect == 'p' ? 1 : 0);
     EXPECT_EQ(QFile::exists(pdf), c.Expect == 'p');
     EXPECT_EQ(QFile::exists(bmp), c.Expect == 'b');
@@ -80,7 +81,7 @@ TEST_F(Reports, ForcedPdfAndBitmapFollowTheTemplateLists) {
       .Node(QStringLiteral("printer"))
       .Clear();
   direct = 0;
-  Main()->PrintDocument(7, 12);
+  Main()->Reports().PrintDocument(7, 12);
   EXPECT_EQ(direct, 1);
 }
 
@@ -89,7 +90,7 @@ TEST_F(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   int direct = 0;
   Main()->Reports().PrintDirect = [&](const TReport&) { ++direct; };
   TScriptedMessages messages;
-  Main()->PrintDocument(7, 4711);
+  Main()->Reports().PrintDocument(7, 4711);
   EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Бланк в базі даних не знайдено.")});
   EXPECT_EQ(direct, 0);
   EXPECT_EQ(w->SavePos, 1);
@@ -98,9 +99,9 @@ TEST_F(Reports, AMissingTemplateOrNoListWindowPrintsNothing) {
   ASSERT_EQ(Main()->ActiveListWindow(), nullptr);
   messages.Clear();
   Main()->Reports().ShowPreview = [](TReport&) { ADD_FAILURE() << "previewed"; };
-  Main()->PrintDocument(7, 1);
-  Main()->PreviewDocument(7, 1);
-  Main()->ExportDocument(7, 1, 3, false);
+  Main()->Reports().PrintDocument(7, 1);
+  Main()->Reports().PreviewDocument(7, 1);
+  Main()->Reports().ExportDocument(7, 1, 3, false);
   EXPECT_EQ(direct, 0);
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
@@ -155,7 +156,7 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
     SCOPED_TRACE(c.Extension.toStdString());
     chosenType = c.Type;
     messages.Clear();
-    Main()->ExportDocument(7, 20, 1, false);
+    Main()->Reports().ExportDocument(7, 20, 1, false);
     const QString file = dir.filePath(QStringLiteral("out") + c.Extension);
     ASSERT_TRUE(QFile::exists(file));
     c.Check(FileBytes(file), file);
@@ -176,7 +177,7 @@ TEST_F(Reports, ExportsEveryTypeWithItsExtension) {
   };
   chosenType = 2;
   proposed.clear();
-  Main()->ExportDocument(7, 20, 2, true);
+  Main()->Reports().ExportDocument(7, 20, 2, true);
   EXPECT_TRUE(proposed.isEmpty());
   EXPECT_EQ(optionsAsked, 1);
   const QString xls =
@@ -195,8 +196,8 @@ TEST_F(Reports, ReportFileNamesStayInTheirFolder) {
 
 TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
   TfrmParentMain* m = Main();
-  const TPaymentParams saved = m->LastPaymentParams();
-  m->LastPaymentParams() = TPaymentParams{};  // as start-up leaves it
+  const TPaymentParams saved = m->RequireFiscalFields().LastPayment;
+  m->RequireFiscalFields().LastPayment = TPaymentParams{};  // as start-up leaves it
   OpenCagents(8);
   const std::vector<std::pair<QString, QVariant>> cases = {
       {"LastPaymentID", qint64(-1)},
@@ -211,20 +212,20 @@ TEST_F(Reports, BeforeAnyPaymentThePaymentFunctionsGiveTheirStartValues) {
       {"LastPaymentReason", QString()},
   };
   for (const auto& [function, expected] : cases)
-    EXPECT_EQ(m->frxPrintUserFunction(function, {}), expected) << function.toStdString();
-  m->LastPaymentParams() = saved;
+    EXPECT_EQ(m->Reports().frxPrintUserFunction(function, {}), expected) << function.toStdString();
+  m->RequireFiscalFields().LastPayment = saved;
   CloseChildren();
 }
 
 TEST_F(Reports, UserFunctionsAnswerByContext) {
   TfrmParentMain* m = Main();
-  m->FiscalReceiptParams().FiscalNumber = QStringLiteral("FN-4000123");
-  m->FiscalReceiptParams().Summ = TDecimal::Parse("125.5");
-  m->FiscalReceiptParams().FiscalDate = QDate(2026, 12, 15);
-  m->LastPaymentParams().PaymentID = 77;
-  m->LastPaymentParams().PayReason = QStringLiteral("Оплата за товар");
-  m->LastPaymentParams().Incoming = true;
-  m->PRROStatus().SetActiveShiftID(9);
+  m->RequireFiscalFields().Receipt.FiscalNumber = QStringLiteral("FN-4000123");
+  m->RequireFiscalFields().Receipt.Summ = TDecimal::Parse("125.5");
+  m->RequireFiscalFields().Receipt.FiscalDate = QDate(2026, 12, 15);
+  m->RequireFiscalFields().LastPayment.PaymentID = 77;
+  m->RequireFiscalFields().LastPayment.PayReason = QStringLiteral("Оплата за товар");
+  m->RequireFiscalFields().LastPayment.Incoming = true;
+  m->RequireFiscalFields().Register.SetActiveShiftID(9);
   struct TCase {
     int WindowType;  // 0: no window
     QString Function;
@@ -251,8 +252,8 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
       {7, "LastPaymentSumm", QVariant::fromValue(TDecimal(-1))},
       {0, "PRROCurrentNumber", none},
       {0, "LastPaymentID", qint64(-1)},
-      {7, "GetDB8", m->DatabaseUUID8()},
-      {0, "GetStorage", qint64(m->StorageID())},
+      {7, "GetDB8", m->Session().DatabaseUUID8()},
+      {0, "GetStorage", qint64(m->Session().StorageID())},
       {0, "NoSuchFunction", QVariant()},
   };
   for (const TCase& c : cases) {
@@ -261,15 +262,15 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
       OpenCagents(c.WindowType);
     else
       CloseChildren();
-    EXPECT_EQ(m->frxPrintUserFunction(c.Function, {}), c.Expected);
+    EXPECT_EQ(m->Reports().frxPrintUserFunction(c.Function, {}), c.Expected);
   }
   // The working period of the active window; today without one.
   TfrmSampleCagents* w = OpenCagents(7);
   w->SetStartDate(QDate(2026, 3, 1));
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStartDate"), {}),
+  EXPECT_EQ(m->Reports().frxPrintUserFunction(QStringLiteral("GetStartDate"), {}),
             QVariant(QDate(2026, 3, 1)));
   CloseChildren();
-  EXPECT_EQ(m->frxPrintUserFunction(QStringLiteral("GetStopDate"), {}),
+  EXPECT_EQ(m->Reports().frxPrintUserFunction(QStringLiteral("GetStopDate"), {}),
             QVariant(QDate::currentDate()));
   // Functions with arguments, through a template as the engine calls them.
   OpenCagents(3);
@@ -284,7 +285,7 @@ TEST_F(Reports, UserFunctionsAnswerByContext) {
     return true;
   };
   TScriptedMessages messages;
-  Main()->ExportDocument(3, 30, 8, false);
+  Main()->Reports().ExportDocument(3, 30, 8, false);
   const QString text = FromCp1251(FileBytes(dir.filePath(QStringLiteral("f.txt"))));
   const QString expected =
       QStringLiteral("FN-4000123|") + AmountToWords(125000, true, false) + QLatin1Char('|') +
@@ -324,7 +325,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, changed);
     d.reject();
   };
-  Main()->DesignDocument(7, 40, QStringLiteral("ignored"));
+  Main()->Reports().DesignDocument(7, 40, QStringLiteral("ignored"));
   EXPECT_EQ(StoredBody(40), original);
 
   // Saved, then changed again and closed: what was saved is stored.
@@ -334,7 +335,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, ListTemplate(QStringLiteral("Не збережений")));
     d.reject();
   };
-  Main()->DesignDocument(7, 40, QStringLiteral("ignored"));
+  Main()->Reports().DesignDocument(7, 40, QStringLiteral("ignored"));
   EXPECT_TRUE(StoredBody(40).contains("Змінений"));
   EXPECT_EQ(RowsNamed(QStringLiteral("ignored")), 0);
 
@@ -343,7 +344,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     SetText(d, changed);
     d.reject();
   };
-  Main()->DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
+  Main()->Reports().DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
   EXPECT_EQ(RowsNamed(QStringLiteral("Новий шаблон тесту")), 0);
   r.RunDesigner = [&](TReportDesigner& d) {
     SetText(d, original);
@@ -352,7 +353,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     EXPECT_TRUE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
+  Main()->Reports().DesignDocument(7, -1, QStringLiteral("Новий шаблон тесту"));
   ASSERT_EQ(RowsNamed(QStringLiteral("Новий шаблон тесту")), 1);
   const int id = Scalar(QStringLiteral("select ID from S_REPORTS where REPORT_NAME = :N"),
                         {{"N", QStringLiteral("Новий шаблон тесту")}})
@@ -368,7 +369,7 @@ TEST_F(Reports, TheDesignerStoresOnlyWhatWasSaved) {
     EXPECT_FALSE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(7, id, QString());
+  Main()->Reports().DesignDocument(7, id, QString());
   EXPECT_EQ(StoredBody(id), changed);
 }
 
@@ -402,7 +403,7 @@ TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
         ++closes;
       }
     };
-    Main()->DesignDocument(7, 41, QString());
+    Main()->Reports().DesignDocument(7, 41, QString());
     EXPECT_EQ(messages.Texts(), QStringList(int(c.Answers.size()),
                                             QStringLiteral("Шаблон змінено. Зберегти зміни?")));
     EXPECT_EQ(StoredBody(41) == changed, c.Stored);
@@ -411,13 +412,13 @@ TEST_F(Reports, ClosingTheDesignerWithUnsavedChangesAsks) {
   // Unchanged: closing asks nothing.
   TScriptedMessages messages;
   Main()->Reports().RunDesigner = [&](TReportDesigner& d) { d.reject(); };
-  Main()->DesignDocument(7, 41, QString());
+  Main()->Reports().DesignDocument(7, 41, QString());
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
 TEST_F(Reports, ThePickerProposesNamesAndRenames) {
   OpenCagents(29);
-  TdlgSelReport* dlg = Main()->SelReportDialog();
+  TdlgSelReport* dlg = Main()->Reports().SelReportDialog();
   dlg->SetReportType(29);
   EXPECT_EQ(dlg->ReportID(), 0);  // an empty list
   const QString typeName = Main()->RefCache()->DocTypeName(29);
@@ -432,7 +433,7 @@ TEST_F(Reports, ThePickerProposesNamesAndRenames) {
     EXPECT_TRUE(d.Save());
     d.reject();
   };
-  Main()->DesignDocument(29);
+  Main()->Reports().DesignDocument(29);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].Caption, QStringLiteral("Новий шаблон"));
   EXPECT_EQ(messages.Shown()[0].InputDefault, typeName + QStringLiteral(" 1"));
@@ -500,7 +501,7 @@ TEST_F(Reports, ShippedTemplatesRender) {
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Ірина Коваль"))) << text.toStdString();
     if (id == 3) {
-      EXPECT_TRUE(text.contains(Main()->DatabaseUUID8() + QStringLiteral("13123456789")))
+      EXPECT_TRUE(text.contains(Main()->Session().DatabaseUUID8() + QStringLiteral("13123456789")))
           << text.toStdString();
     }
   }

@@ -217,10 +217,10 @@ bool TfrmDIPrices::GenerateOptimalPrice() {
   TfrmParentMain* main = Context().Main;
   OutDocs::StatusMessage(this, QStringLiteral("Формується оптимальний прайс-лист."));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const TFbExecResult r =
-      ExecSingle(QStringLiteral("execute procedure GENERATE_PRICE (:METHOD, :USER_ID)"),
-                 {{QStringLiteral("METHOD"), dlg->PriceMethod()},
-                  {QStringLiteral("USER_ID"), main ? QVariant(main->UserID()) : QVariant()}});
+  const TFbExecResult r = ExecSingle(
+      QStringLiteral("execute procedure GENERATE_PRICE (:METHOD, :USER_ID)"),
+      {{QStringLiteral("METHOD"), dlg->PriceMethod()},
+       {QStringLiteral("USER_ID"), main ? QVariant(main->Session().UserID()) : QVariant()}});
   QApplication::restoreOverrideCursor();
   // A failure is told as one, never as the completion.
   if (!r) {

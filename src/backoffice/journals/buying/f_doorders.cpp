@@ -138,12 +138,12 @@ void TfrmDOOrders::Generate(const char* procedure) {
     return;
   }
   TfrmParentMain* main = Context().Main;
-  const TFbExecResult r =
-      ExecSingle(QStringLiteral("execute procedure %1 (:CAGENT, :INT_CA, :USER_ID)")
-                     .arg(QLatin1String(procedure)),
-                 {{QStringLiteral("CAGENT"), supplier},
-                  {QStringLiteral("INT_CA"), IntCagent()},
-                  {QStringLiteral("USER_ID"), main ? QVariant(main->UserID()) : QVariant()}});
+  const TFbExecResult r = ExecSingle(
+      QStringLiteral("execute procedure %1 (:CAGENT, :INT_CA, :USER_ID)")
+          .arg(QLatin1String(procedure)),
+      {{QStringLiteral("CAGENT"), supplier},
+       {QStringLiteral("INT_CA"), IntCagent()},
+       {QStringLiteral("USER_ID"), main ? QVariant(main->Session().UserID()) : QVariant()}});
   if (!r) {
     ShowError(QStringLiteral("Замовлення не сформовано: ") + r.UserMessage(), this);
     return;

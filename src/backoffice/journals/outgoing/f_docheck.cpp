@@ -1,5 +1,6 @@
 #include "f_docheck.h"
 
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
@@ -160,8 +161,8 @@ QAbstractItemModel* TfrmDOCheck::FilteredDS() const { return FCashReportModel; }
 void TfrmDOCheck::ClearFiscalData() {
   TfrmParentMain* main = Context().Main;
   if (!main) return;
-  main->FiscalReceiptParams() = TFiscalReceiptParams{};
-  TPRROStatus& status = main->PRROStatus();
+  main->RequireFiscalFields().Receipt = TFiscalReceiptParams{};
+  TPRROStatus& status = main->RequireFiscalFields().Register;
   status.SetActiveShiftID(0);
   status.SetActiveShiftStatus(0);
   status.SetActiveShiftCachier(QString());
@@ -196,7 +197,7 @@ void TfrmDOCheck::UpdateFiscalData() {
                               : fdsHeaders->FieldByName(QStringLiteral("SLL_SUMM")).AsDecimal();
   const QString registrar = q.Value(QStringLiteral("CASHREGISTERNUM")).toString();
   const bool closed = !q.Value(QStringLiteral("SHIFT_END")).isNull();
-  TPRROStatus& status = main->PRROStatus();
+  TPRROStatus& status = main->RequireFiscalFields().Register;
   status.SetOrgName(q.Value(QStringLiteral("ORGNM")).toString());
   status.SetFiscalNum(registrar);
   status.SetActiveShiftID(q.Value(QStringLiteral("SHIFT_ID")).toInt());
@@ -208,7 +209,7 @@ void TfrmDOCheck::UpdateFiscalData() {
   status.SetAvailable(true);
   q.Close();
   // The check address is the tax record's: its date, time and sum, not the receipt's own.
-  TFiscalReceiptParams& receipt = main->FiscalReceiptParams();
+  TFiscalReceiptParams& receipt = main->RequireFiscalFields().Receipt;
   receipt.Available = true;
   receipt.FiscalNumber = taxNumber;
   receipt.FiscalDate = stamp.date();

@@ -7,6 +7,7 @@
 #include "core/u_logger.h"
 #include "d_docslist.h"
 #include "dialogs/d_valueslist.h"
+#include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "u_abort.h"
@@ -98,8 +99,8 @@ void TfrmDAPayments::FillHeaderPickLists() {
 void TfrmDAPayments::fdsHeadersNewRecord() {
   TfrmJournal::fdsHeadersNewRecord();
   if (TfrmParentMain* main = Context().Main) {
-    fdsHeaders->SetFieldValue(QStringLiteral("STORAGE"), main->StorageID());
-    fdsHeaders->SetFieldValue(QStringLiteral("CACHEDESK"), main->CachedeskID());
+    fdsHeaders->SetFieldValue(QStringLiteral("STORAGE"), main->Session().StorageID());
+    fdsHeaders->SetFieldValue(QStringLiteral("CACHEDESK"), main->Session().CachedeskID());
   }
   if (fdsHeaders->FieldValue(QStringLiteral("PAY_DATE")).isNull())
     fdsHeaders->SetFieldValue(QStringLiteral("PAY_DATE"), Clock().Now().date());
@@ -115,7 +116,7 @@ void TfrmDAPayments::PaymentScrolled() {
     const QVariant v = fdsHeaders->FieldValue(QString::fromLatin1(field));
     return v.isNull() ? none : v.toInt();
   };
-  TPaymentParams& p = main->LastPaymentParams();
+  TPaymentParams& p = main->RequireFiscalFields().LastPayment;
   p.PaymentID = id.toInt();
   p.ContragentID = intOf("EXT_CONTRAGENT", -1);
   p.StorageID = intOf("STORAGE", 0);

@@ -101,7 +101,7 @@ void TdlgCorBarcode::SetTovarID(qint64 tovarId, qint64 posId) {
 
 void TdlgCorBarcode::ScanBarcode(const QString& code) {
   TfrmParentMain* main = RequireHost().MainForm();
-  const int method = main ? main->AccountingMethod() : 0;
+  const int method = main ? main->Session().AccountingMethod() : 0;
   if (method == 3) {
     edtIntCode->setText(code);
     edtExtCode->setText(code);

@@ -109,8 +109,8 @@ void TfrmDIMove::FillHeaderPickLists() {
 void TfrmDIMove::fdsHeadersNewRecord() {
   TfrmJournal::fdsHeadersNewRecord();
   if (IntCagent() > 0) fdsHeaders->SetFieldValue(QStringLiteral("SND_CAGENT"), IntCagent());
-  if (TfrmParentMain* main = Context().Main; main && main->StorageID() > 0)
-    fdsHeaders->SetFieldValue(QStringLiteral("SND_STORAGE"), main->StorageID());
+  if (TfrmParentMain* main = Context().Main; main && main->Session().StorageID() > 0)
+    fdsHeaders->SetFieldValue(QStringLiteral("SND_STORAGE"), main->Session().StorageID());
 }
 
 void TfrmDIMove::btnAddToPrintQueueClick() {

@@ -460,8 +460,8 @@ TfrmDIRepair::TfrmDIRepair(const TWindowContext& context, QWidget* parent)
 void TfrmDIRepair::fdsHeadersNewRecord() {
   TfrmJournal::fdsHeadersNewRecord();
   fdsHeaders->SetFieldValue(QStringLiteral("INC_REPAIR_TIME"), Clock().Now());
-  if (TfrmParentMain* main = Context().Main; main && main->UserID() > 0)
-    fdsHeaders->SetFieldValue(QStringLiteral("INC_OPERATOR_ID"), main->UserID());
+  if (TfrmParentMain* main = Context().Main; main && main->Session().UserID() > 0)
+    fdsHeaders->SetFieldValue(QStringLiteral("INC_OPERATOR_ID"), main->Session().UserID());
 }
 
 void RegisterSmallJournalWindows(TWindowRegistry& registry) {

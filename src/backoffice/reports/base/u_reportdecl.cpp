@@ -115,7 +115,7 @@ void TfrmReport::InitializeForm() {
 void TfrmReport::OpenDeclared() {
   if (cmbStorages) {
     const TfrmParentMain* main = Context().Main;
-    FillStorages(FReport.Storages.SelectMainStorage && main ? main->StorageID() : 0);
+    FillStorages(FReport.Storages.SelectMainStorage && main ? main->Session().StorageID() : 0);
   }
   FShownGroup = std::max(0, SelectedGroupID());
   // Details take their own inputs first: they open with their master.

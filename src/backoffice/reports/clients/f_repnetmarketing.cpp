@@ -130,7 +130,7 @@ void TfrmRpNetMarketing::btnAddZeroDebetClick() {
   dlg->SetReason(QStringLiteral("Оплата дистриб'ютору"));
   dlg->SetCource(TDecimal(1));
   dlg->SetCurrency(1);
-  dlg->SetUserID(main ? main->UserID() : 0);
+  dlg->SetUserID(main ? main->Session().UserID() : 0);
   if (dlg->ShowModal() != mrOk) return;
   RereadReport();
 }

@@ -163,7 +163,7 @@ void TfrmCourses::ShowCurrency(int id) {
 void TfrmCourses::AddCurrency() {
   TdlgNewCurrency* dlg = dlgNewCurrency(Context());
   if (dlg->ShowModal() != mrOk) return;
-  const int user = Context().Main ? Context().Main->UserID() : 0;
+  const int user = Context().Main ? Context().Main->Session().UserID() : 0;
   int id = 0;
   try {
     TFbTransactionScope scope(*ftrCourses);
@@ -197,7 +197,7 @@ void TfrmCourses::NewCourse() {
   dlg->SetRecalcPrices(true);
   dlg->SetRoundUpType(0);
   if (dlg->ShowModal() != mrOk) return;
-  const int user = Context().Main ? Context().Main->UserID() : 0;
+  const int user = Context().Main ? Context().Main->Session().UserID() : 0;
   const QString rate = dlg->CurrencyValue().ToString();
   try {
     TBusyCursor busy;

@@ -235,7 +235,7 @@ void TfrmRpCCalcs::EvenOut() {
   dlg->SetReason(QStringLiteral("Вирівнювання взаєморозрахунків."));
   dlg->SetCource(TDecimal(1));
   dlg->SetCurrency(1);
-  dlg->SetUserID(main ? main->UserID() : 0);
+  dlg->SetUserID(main ? main->Session().UserID() : 0);
   dlg->SetZeroCalcs(true);
   if (dlg->ShowModal() == mrOk) AfterPayment();
 }
@@ -260,7 +260,7 @@ void TfrmRpCCalcs::PaySelected(bool incoming) {
                    docs->FieldValue(QStringLiteral("DOC_NUMBER")).toString());
     dlg->SetCource(TDecimal(1));
     dlg->SetCurrency(1);
-    dlg->SetUserID(main ? main->UserID() : 0);
+    dlg->SetUserID(main ? main->Session().UserID() : 0);
     // The link is stored with the payment: a payment without it would leave the invoice unpaid.
     dlg->WithSave = [invoice, invoiceType](TFbQuery& q, int paymentId) {
       q.SetSQL(kLink);

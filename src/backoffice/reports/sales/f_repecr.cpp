@@ -108,7 +108,7 @@ void TfrmRepECR::InitializeForm() {
 
 bool TfrmRepECR::ConfirmRemoveSale() {
   const TfrmParentMain* main = Context().Main;
-  if (!main || !IsAdministrator(main->UserRights())) {
+  if (!main || !IsAdministrator(main->Session().UserRights())) {
     ShowError(QStringLiteral("Вилучати продаж із фіскального звіту може лише адміністратор."),
               this);
     return false;

@@ -175,7 +175,7 @@ void TfrmRpSalesByProvider::OpenDeclared() {
       cmbStorage->addItem(q.Field(1).Value().toString(), q.Field(0).Value().toInt());
     q.Close();
     const TfrmParentMain* main = Context().Main;
-    const int at = cmbStorage->findData(main ? main->StorageID() : 0);
+    const int at = cmbStorage->findData(main ? main->Session().StorageID() : 0);
     cmbStorage->setCurrentIndex(at >= 0 ? at : (cmbStorage->count() > 0 ? 0 : -1));
     edtDateFrom->setDate(StartDate());
   }
@@ -183,7 +183,8 @@ void TfrmRpSalesByProvider::OpenDeclared() {
 }
 
 QVariant TfrmRpSalesByProvider::OwnInput(const QString&, const QString& param) const {
-  if (param == QLatin1String("OPERATOR_ID")) return Context().Main ? Context().Main->UserID() : 0;
+  if (param == QLatin1String("OPERATOR_ID"))
+    return Context().Main ? Context().Main->Session().UserID() : 0;
   if (param == QLatin1String("DATE_FROM")) return edtDateFrom->date();
   return cmbStorage->currentIndex() >= 0 ? cmbStorage->currentData() : QVariant();
 }

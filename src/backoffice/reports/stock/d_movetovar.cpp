@@ -97,7 +97,7 @@ void TdlgMoveTovar::btnOKClick() {
        {QStringLiteral("RCV_STORAGE"), RcvStorage()},
        {QStringLiteral("TOVAR_CODE"), TovarCode},
        {QStringLiteral("AMOUNT"), QVariant::fromValue(Amount().Round(3))},
-       {QStringLiteral("USER_ID"), main ? main->UserID() : 0}});
+       {QStringLiteral("USER_ID"), main ? main->Session().UserID() : 0}});
   if (!result) {
     ShowError(QStringLiteral("Товар не передано.\r\n") + result.UserMessage(), this);
     return;

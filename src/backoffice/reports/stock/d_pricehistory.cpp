@@ -223,7 +223,7 @@ bool TdlgPriceHistory::WritePrice(int operatorId) {
                  {QStringLiteral("OUT_PRICE"), QVariant::fromValue(out)},
                  {QStringLiteral("OPERATOR"), operatorId},
                  {QStringLiteral("REASON"), edtReason->text()},
-                 {QStringLiteral("STORAGE"), main ? main->StorageID() : 0}});
+                 {QStringLiteral("STORAGE"), main ? main->Session().StorageID() : 0}});
     q.ExecQuery();
     written = q.RowsAffected();
     scope.Commit();

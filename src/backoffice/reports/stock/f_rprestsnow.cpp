@@ -356,7 +356,7 @@ int TfrmRpRestsNow::ChangePrices(int percent, int roundup, const TDecimal& NewPr
                    {QStringLiteral("TOVAR_PRICE"), QVariant::fromValue(purchase)},
                    {QStringLiteral("SELL_PRICE"),
                     QVariant::fromValue(NewSalePrice(purchase, percent, roundup, NewPrice))},
-                   {QStringLiteral("OPERATOR"), main ? main->UserID() : 0},
+                   {QStringLiteral("OPERATOR"), main ? main->Session().UserID() : 0},
                    {QStringLiteral("REASON"), Reason},
                    {QStringLiteral("CURRENT_STORAGE"), fdsRestsNow->Value(r, stor)},
                    {QStringLiteral("CURRENT_SAMOUNT"), fdsRestsNow->Value(r, rest)}});

@@ -196,7 +196,7 @@ TEST_F(ClientReports, a_distributor_is_paid_in_one_transaction_and_never_from_an
       1);
   EXPECT_EQ(
       Scalar("select STORAGE from M_MONEY where EXT_CONTRAGENT = 970 and PAY_SUMM = 8").toInt(),
-      Main()->StorageID());
+      Main()->Session().StorageID());
   EXPECT_EQ(Scalar("select count(*) from M_CALCS C join M_MONEY M on M.ID = C.MONEY_ID where "
                    "M.EXT_CONTRAGENT = 970 "
                    "and M.PAY_SUMM = 8")
