@@ -22,12 +22,14 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_utils.h"
+#include "d_birthdays.h"
 #include "d_showcheck.h"
 #include "dialogs/d_login.h"
 #include "link/u_pellix.h"
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "registry/u_shareddialogs.h"
+#include "u_clock.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbdatasetmodel.h"
@@ -406,7 +408,6 @@ void TfrmCashdesk::InitializeForm() {
     connect(btnCloseCheck, &QPushButton::clicked, this,
             [this, worker] { CloseCheckByWorker(worker); });
   }
-  ShowBirthdayReminder();
   // Drawing: open receipts red, deleted ones on light red, operators' colours, bold fiscal or
   // non-cash receipts; the lines of an open receipt red, of a deleted one on light red.
   const TReceiptPaint paint = ReadReceiptPaint(behaviour.Node(QStringLiteral("cashdesk")));
@@ -426,15 +427,24 @@ void TfrmCashdesk::InitializeForm() {
   tmrCashdeskClock->start();
   UpdateLinesReadOnly();
 
-  // FormShow: has today's cash been handed over?
-  const int handovers =
-      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                            QStringLiteral("select count(*) from s_cash where p_date = :D and "
-                                           "p_storage = :S and p_cachedesk = :C"),
-                            {{QStringLiteral("D"), QDate::currentDate()},
-                             {QStringLiteral("S"), main->Session().StorageID()},
-                             {QStringLiteral("C"), main->Session().CachedeskID()}})
-          .toInt();
+  // FormShow: has today's cash been handed over, and whom to congratulate tomorrow: one
+  // statement for both counts, a round trip less before the first screen.
+  TFbParamList counts = MemorableTomorrowParams(Clock().Now().date());
+  counts << TFbParamList{{QStringLiteral("PDATE"), QDate::currentDate()},
+                         {QStringLiteral("S"), main->Session().StorageID()},
+                         {QStringLiteral("C"), main->Session().CachedeskID()}};
+  TFbQuery q(main->fdbMain(), main->ftrRead());
+  q.SetSQL(QStringLiteral("select (select count(*) from s_cash where p_date = :PDATE and "
+                          "p_storage = :S and p_cachedesk = :C), (select count(*) from "
+                          "R_CONTRAGENTS where ") +
+           QString::fromLatin1(kMemorableTomorrowCondition) +
+           QStringLiteral(") from RDB$DATABASE"));
+  for (const auto& [name, value] : counts) q.SetParam(name, value);
+  q.ExecQuery();
+  const int handovers = q.Field(0).AsInteger();
+  const int memorable = q.Field(1).AsInteger();
+  q.Close();
+  ShowBirthdayReminder(memorable);
   if (handovers > 0) SetCashPassed(true);
   RefreshShiftInfo();
 }

@@ -141,7 +141,8 @@ class TfrmCashdesk : public TfrmParentChild {
   void ShowCheckTotals();
   void RefreshShiftInfo();
   void UpdateFiscalReceiptParams();
-  void ShowBirthdayReminder();
+  // Given how many customers have a memorable date tomorrow (read with the start's counts).
+  void ShowBirthdayReminder(int count);
   void DrawFiscalQueueBadge(int Count);
   void tmrCashdeskClockTimer();
 

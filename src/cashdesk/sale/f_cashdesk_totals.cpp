@@ -10,7 +10,6 @@
 #include <QSpinBox>
 
 #include "core/u_logger.h"
-#include "d_birthdays.h"
 #include "f_cashdesk.h"
 #include "f_vimomain.h"
 #include "link/u_fiscalfields.h"
@@ -19,7 +18,6 @@
 #include "main/f_parentmain.h"
 #include "money/u_moneyinput.h"
 #include "u_cashsql.h"
-#include "u_clock.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
 #include "u_prrodrain.h"
@@ -226,14 +224,7 @@ void TfrmCashdesk::UpdateFiscalReceiptParams() {
                      params.FiscalTime, params.FiscalDate);
 }
 
-void TfrmCashdesk::ShowBirthdayReminder() {
-  TfrmParentMain* main = RequireHost().MainForm();
-  const int count =
-      TFbQuery::SelectValue(main->fdbMain(), main->ftrRead(),
-                            QStringLiteral("select count(*) from R_CONTRAGENTS where ") +
-                                QString::fromLatin1(kMemorableTomorrowCondition),
-                            MemorableTomorrowParams(Clock().Now().date()))
-          .toInt();
+void TfrmCashdesk::ShowBirthdayReminder(int count) {
   if (count <= 0) return;
   QPalette pal = lblRestNow->palette();
   pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
