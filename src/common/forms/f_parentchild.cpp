@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -334,30 +335,40 @@ void TfrmParentChild::ReloadForm() {
     if (ds->Active() && !ds->Master()) ds->FullRefresh();
 }
 
-QDate TfrmParentChild::ReadWorkDate(const QString& keyName) {
+std::pair<QDate, QDate> TfrmParentChild::ReadWorkPeriod() {
+  // Both keys in one statement: every list window reads them when it opens.
   TFbQuery q(Context().Database, Context().Read);
-  q.SetSQL(QStringLiteral("select Key_Value from s_settings where upper(Key_Name) = :KEY_NAME"));
-  q.SetParam(QStringLiteral("KEY_NAME"), keyName);
+  q.SetSQL(
+      QStringLiteral("select upper(Key_Name) as KEY_NAME, Key_Value from s_settings "
+                     "where upper(Key_Name) in (:START_KEY, :STOP_KEY)"));
+  q.SetParam(QStringLiteral("START_KEY"), QStringLiteral("STARTWORKDATE"));
+  q.SetParam(QStringLiteral("STOP_KEY"), QStringLiteral("STOPWORKDATE"));
   q.ExecQuery();
-  const bool stored = !q.Eof();
-  const QString text =
-      stored ? q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed() : QString();
-  q.Close();
-  if (!stored) {
-    // A database whose work period was never set (a new one) still opens its windows: the
-    // current year stands in until the options window stores a period.
-    const QDate today = QDate::currentDate();
-    const QDate fallback = keyName.compare(QLatin1String("STOPWORKDATE"), Qt::CaseInsensitive) == 0
-                               ? QDate(today.year(), 12, 31)
-                               : QDate(today.year(), 1, 1);
-    LogLine(llWarn, QStringLiteral("Work period key %1 is not set; using %2")
-                        .arg(keyName, fallback.toString(Qt::ISODate)));
-    return fallback;
+  QHash<QString, QString> stored;
+  for (; !q.Eof(); q.Next()) {
+    const QString key = q.Value(QStringLiteral("KEY_NAME")).toString().trimmed();
+    if (!stored.contains(key))
+      stored.insert(key, q.Value(QStringLiteral("KEY_VALUE")).toString().trimmed());
   }
-  const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid())
-    throw EInitError(QStringLiteral("'%1' is not a valid date").arg(text).toStdString());
-  return date;
+  q.Close();
+  const auto dateOf = [&stored](const QString& keyName, const QDate& fallback) {
+    const auto found = stored.constFind(keyName);
+    if (found == stored.constEnd()) {
+      // A database whose work period was never set (a new one) still opens its windows: the
+      // current year stands in until the options window stores a period.
+      LogLine(llWarn, QStringLiteral("Work period key %1 is not set; using %2")
+                          .arg(keyName, fallback.toString(Qt::ISODate)));
+      return fallback;
+    }
+    const QDate date = QDate::fromString(*found, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+      throw EInitError(QStringLiteral("'%1' is not a valid date").arg(*found).toStdString());
+    return date;
+  };
+  const QDate today = QDate::currentDate();
+  const QDate start = dateOf(QStringLiteral("STARTWORKDATE"), QDate(today.year(), 1, 1));
+  const QDate stop = dateOf(QStringLiteral("STOPWORKDATE"), QDate(today.year(), 12, 31));
+  return {start, stop};
 }
 
 void TfrmParentChild::InitializeForm() {
@@ -383,8 +394,9 @@ void TfrmParentChild::InitializeForm() {
     if (fdsIntCagent->RecordCount() > 0) fdsIntCagent->SetRecNo(0);
     elcIntCagent->setCurrentIndex(elcIntCagent->count() > 0 ? 0 : -1);
   }
-  SetStartDate(ReadWorkDate(QStringLiteral("STARTWORKDATE")));
-  SetStopDate(ReadWorkDate(QStringLiteral("STOPWORKDATE")));
+  const auto [start, stop] = ReadWorkPeriod();
+  SetStartDate(start);
+  SetStopDate(stop);
   BuildGroupsTree();
   FDocumentName = RequireHost().RefCache()->DocTypeName(FDocumentType);
   // The declared data open once the period and the counterparty are known.

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QList>
 
+#include <utility>
+
 #include "forms/f_parentbase.h"
 #include "registry/u_formdecl.h"
 
@@ -188,7 +190,8 @@ class TfrmParentChild : public TfrmParentBase {
   void RestoreExpandedGroups();
   QString StoredExpandedIDs() const;
   QTreeWidgetItem* FindGroupItem(int id) const;
-  QDate ReadWorkDate(const QString& keyName);
+  // The stored work period (STARTWORKDATE, STOPWORKDATE); the current year for a key not set.
+  std::pair<QDate, QDate> ReadWorkPeriod();
   void PaintGroupsTree();
   void Build();
   TListWindowDecl FDecl;
