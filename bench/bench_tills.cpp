@@ -6,13 +6,18 @@
 // (not closed in the database), doubled (booked twice: money or goods rows more than once) and
 // the errors a cashier would have been shown.
 //
+// First, what one scan costs the server: pages written, marked, fetched and read and the rows
+// each table got, from the monitoring tables of one till's own connection around each scan of
+// ten receipts, on a desk of its own with the server otherwise idle (`--cost-only` stops there).
+//
 // Tills are operated by people: a scanner gives a till a few scans a second at most. The
 // measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
 // of its scans; the scan-to-line time is from the scan to the line and header shown, the pause
-// not included; one till and twenty take turns in kRounds rounds, so that both see the machine's
-// load as it changes. For comparison a run without pauses comes first (twenty back-to-back loops
-// measure how many cores the machine has free more than the server's work per scan).
-// Last line: the median scan-to-line time of 20 tills against that of one till, at the pace.
+// not included; one till and twenty take turns in kRounds rounds of kSecondsPerRound, so that
+// both see the machine's load as it changes. For comparison a run without pauses comes first
+// (twenty back-to-back loops measure how many cores the machine has free more than the
+// server's work per scan). Each round's ratio is printed; the last line is the median of all
+// rounds' scan-to-line times of 20 tills against that of one till, at the pace.
 #include <QCoreApplication>
 
 #include <chrono>
@@ -26,7 +31,8 @@ namespace {
 constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
 constexpr std::chrono::milliseconds kPace{250};
-constexpr int kRounds = 3;
+constexpr int kRounds = 6;
+constexpr int kSecondsPerRound = 10;
 
 using KorvenaBench::TTill;
 
@@ -87,11 +93,23 @@ double Ratio(const TRunFigures& one, const TRunFigures& many) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString path =
-      KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills));
+      KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills + 1));
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const QString& user = inputs.DbUser;
   const QString& password = inputs.DbPass;
+
+  // What one scan writes, on a desk the runs do not sell from.
+  const KorvenaBench::TScanCost cost =
+      KorvenaBench::MeasureScanCost(database, user, password, kMaxTills + 1);
+  std::printf(
+      "a scan on one till: %.1f pages written, %.1f marked, %.1f fetched, %.1f read, %.2f ms\n",
+      cost.PagesWritten, cost.PagesMarked, cost.PagesFetched, cost.PagesRead, cost.MedianMs);
+  for (const auto& [table, r] : cost.Rows)
+    std::printf("  %s: %.1f inserted, %.1f updated, %.1f deleted\n", qPrintable(table), r[0], r[1],
+                r[2]);
+  std::fflush(stdout);
+  if (app.arguments().contains(QStringLiteral("--cost-only"))) return 0;
 
   const std::chrono::milliseconds none{0};
   TRunFigures loopOne, loopMany;
@@ -105,10 +123,22 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   TRunFigures one, many;
+  std::printf("round ratios:");
   for (int round = 0; round < kRounds; ++round) {
-    Run(database, user, password, 1, kSecondsPerRun / 2, kPace, one);
-    Run(database, user, password, kMaxTills, kSecondsPerRun / 2, kPace, many);
+    TRunFigures roundOne, roundMany;
+    Run(database, user, password, 1, kSecondsPerRound, kPace, roundOne);
+    Run(database, user, password, kMaxTills, kSecondsPerRound, kPace, roundMany);
+    std::printf(" %.2f", Ratio(roundOne, roundMany));
+    std::fflush(stdout);
+    for (auto [all, part] : {std::pair{&one, &roundOne}, std::pair{&many, &roundMany}}) {
+      all->Receipts += part->Receipts;
+      all->Lost += part->Lost;
+      all->Doubled += part->Doubled;
+      all->Errors += part->Errors;
+      all->ScanMs.insert(all->ScanMs.end(), part->ScanMs.begin(), part->ScanMs.end());
+    }
   }
+  std::printf("\n");
   for (const auto* f : {&one, &many})
     std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &one ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
