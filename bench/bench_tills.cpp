@@ -8,7 +8,7 @@
 //
 // First, what one scan costs the server: pages written, marked, fetched and read and the rows
 // each table got, from the monitoring tables of one till's own connection around each scan of
-// ten receipts, on a desk of its own with the server otherwise idle (`--cost-only` stops there).
+// ten receipts, on a desk of its own while no other till sells (`--cost-only` stops there).
 //
 // Tills are operated by people: a scanner gives a till a few scans a second at most. The
 // measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
