@@ -16,10 +16,13 @@
 // not included; one till and twenty take turns in kRounds rounds of kSecondsPerRound, so that
 // both see the machine's load as it changes. For comparison a run without pauses comes first
 // (twenty back-to-back loops measure how many cores the machine has free more than the
-// server's work per scan). Each round's ratio is printed; the last line is the median of all
-// rounds' scan-to-line times of 20 tills against that of one till, at the pace.
+// server's work per scan). Each round's ratio (median scan-to-line time of 20 tills against
+// that of one till in that round) is printed, then the ratio of the medians over all rounds'
+// scans; the last line is the median of the rounds' ratios, so that a burst of the machine's
+// disk or CPU load that falls on one side of a round moves one round, not the figure.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -31,8 +34,8 @@ namespace {
 constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
 constexpr std::chrono::milliseconds kPace{250};
-constexpr int kRounds = 6;
-constexpr int kSecondsPerRound = 10;
+constexpr int kRounds = 10;
+constexpr int kSecondsPerRound = 6;
 
 using KorvenaBench::TTill;
 
@@ -123,12 +126,14 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   TRunFigures one, many;
+  std::vector<double> ratios;
   std::printf("round ratios:");
   for (int round = 0; round < kRounds; ++round) {
     TRunFigures roundOne, roundMany;
     Run(database, user, password, 1, kSecondsPerRound, kPace, roundOne);
     Run(database, user, password, kMaxTills, kSecondsPerRound, kPace, roundMany);
-    std::printf(" %.2f", Ratio(roundOne, roundMany));
+    ratios.push_back(Ratio(roundOne, roundMany));
+    std::printf(" %.2f", ratios.back());
     std::fflush(stdout);
     for (auto [all, part] : {std::pair{&one, &roundOne}, std::pair{&many, &roundMany}}) {
       all->Receipts += part->Receipts;
@@ -142,8 +147,12 @@ int main(int argc, char** argv) {
   for (const auto* f : {&one, &many})
     std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &one ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
-  std::printf("scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms\n",
-              static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs());
-  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", Ratio(one, many));
+  std::printf(
+      "scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms, ratio %.2f\n",
+      static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs(),
+      Ratio(one, many));
+  std::sort(ratios.begin(), ratios.end());
+  const double ratio = (ratios[(kRounds - 1) / 2] + ratios[kRounds / 2]) / 2;
+  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", ratio);
   return 0;
 }
