@@ -6,15 +6,23 @@
 // (not closed in the database), doubled (booked twice: money or goods rows more than once) and
 // the errors a cashier would have been shown.
 //
+// First, what one scan costs the server: pages written, marked, fetched and read and the rows
+// each table got, from the monitoring tables of one till's own connection around each scan of
+// ten receipts, on a desk of its own while no other till sells (`--cost-only` stops there).
+//
 // Tills are operated by people: a scanner gives a till a few scans a second at most. The
 // measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
 // of its scans; the scan-to-line time is from the scan to the line and header shown, the pause
-// not included; one till and twenty take turns in kRounds rounds, so that both see the machine's
-// load as it changes. For comparison a run without pauses comes first (twenty back-to-back loops
-// measure how many cores the machine has free more than the server's work per scan).
-// Last line: the median scan-to-line time of 20 tills against that of one till, at the pace.
+// not included; one till and twenty take turns in kRounds rounds of kSecondsPerRound, so that
+// both see the machine's load as it changes. For comparison a run without pauses comes first
+// (twenty back-to-back loops measure how many cores the machine has free more than the
+// server's work per scan). Each round's ratio (median scan-to-line time of 20 tills against
+// that of one till in that round) is printed, then the ratio of the medians over all rounds'
+// scans; the last line is the median of the rounds' ratios, so that a burst of the machine's
+// disk or CPU load that falls on one side of a round moves one round, not the figure.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -26,7 +34,8 @@ namespace {
 constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
 constexpr std::chrono::milliseconds kPace{250};
-constexpr int kRounds = 3;
+constexpr int kRounds = 10;
+constexpr int kSecondsPerRound = 6;
 
 using KorvenaBench::TTill;
 
@@ -87,11 +96,23 @@ double Ratio(const TRunFigures& one, const TRunFigures& many) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString path =
-      KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills));
+      KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills + 1));
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const QString& user = inputs.DbUser;
   const QString& password = inputs.DbPass;
+
+  // What one scan writes, on a desk the runs do not sell from.
+  const KorvenaBench::TScanCost cost =
+      KorvenaBench::MeasureScanCost(database, user, password, kMaxTills + 1);
+  std::printf(
+      "a scan on one till: %.1f pages written, %.1f marked, %.1f fetched, %.1f read, %.2f ms\n",
+      cost.PagesWritten, cost.PagesMarked, cost.PagesFetched, cost.PagesRead, cost.MedianMs);
+  for (const auto& [table, r] : cost.Rows)
+    std::printf("  %s: %.1f inserted, %.1f updated, %.1f deleted\n", qPrintable(table), r[0], r[1],
+                r[2]);
+  std::fflush(stdout);
+  if (app.arguments().contains(QStringLiteral("--cost-only"))) return 0;
 
   const std::chrono::milliseconds none{0};
   TRunFigures loopOne, loopMany;
@@ -105,15 +126,33 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   TRunFigures one, many;
+  std::vector<double> ratios;
+  std::printf("round ratios:");
   for (int round = 0; round < kRounds; ++round) {
-    Run(database, user, password, 1, kSecondsPerRun / 2, kPace, one);
-    Run(database, user, password, kMaxTills, kSecondsPerRun / 2, kPace, many);
+    TRunFigures roundOne, roundMany;
+    Run(database, user, password, 1, kSecondsPerRound, kPace, roundOne);
+    Run(database, user, password, kMaxTills, kSecondsPerRound, kPace, roundMany);
+    ratios.push_back(Ratio(roundOne, roundMany));
+    std::printf(" %.2f", ratios.back());
+    std::fflush(stdout);
+    for (auto [all, part] : {std::pair{&one, &roundOne}, std::pair{&many, &roundMany}}) {
+      all->Receipts += part->Receipts;
+      all->Lost += part->Lost;
+      all->Doubled += part->Doubled;
+      all->Errors += part->Errors;
+      all->ScanMs.insert(all->ScanMs.end(), part->ScanMs.begin(), part->ScanMs.end());
+    }
   }
+  std::printf("\n");
   for (const auto* f : {&one, &many})
     std::printf("tills: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &one ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
-  std::printf("scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms\n",
-              static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs());
-  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", Ratio(one, many));
+  std::printf(
+      "scan-to-line median at %lld ms a scan: 1 till %.2f ms, %d tills %.2f ms, ratio %.2f\n",
+      static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs(),
+      Ratio(one, many));
+  std::sort(ratios.begin(), ratios.end());
+  const double ratio = (ratios[(kRounds - 1) / 2] + ratios[kRounds / 2]) / 2;
+  std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", ratio);
   return 0;
 }

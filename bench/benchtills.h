@@ -13,10 +13,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "benchdatabase.h"
 #include "f_cashdesk.h"
 #include "u_fbdataset.h"
+#include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_saledata.h"
 
@@ -96,73 +99,198 @@ inline QString TillCode(int goods) {
   return QStringLiteral("4%1").arg(goods, 12, 10, QLatin1Char('0'));
 }
 
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A till's screen: its connection, transactions and the sale screen's two datasets, opened on
+// today's receipts of its desk.
+struct TTillScreen {
+  TFbDatabase Db;
+  std::unique_ptr<TFbTransaction> Read, Write;
+  std::unique_ptr<TFbDataSet> Headers, Lines;
+
+  TTillScreen(const QString& database, const QString& user, const QString& password, int desk) {
+    Db.Connect(database, user, password);
+    Read = std::make_unique<TFbTransaction>(&Db, TFbTransactionKind::Read);
+    Write = std::make_unique<TFbTransaction>(&Db, TFbTransactionKind::Write);
+    const TListWindowDecl& decl = TfrmCashdesk::Declaration();
+    Headers = MakeTillDataSet(&Db, decl.DataSets[0], Read.get(), Write.get());
+    Lines = MakeTillDataSet(&Db, decl.DataSets[1], Read.get(), Write.get());
+    const QDate today = QDate::currentDate();
+    Headers->SetParam(QStringLiteral("START_DATE"), today);
+    Headers->SetParam(QStringLiteral("STOP_DATE"), today.addDays(1));
+    Headers->SetParam(QStringLiteral("STORAGE"), desk);
+    Headers->SetParam(QStringLiteral("CACHEDESK"), desk);
+    Headers->SetParam(QStringLiteral("SHOWDEL"), 0);
+    Headers->Open();
+    Lines->SetParam(QStringLiteral("SHOWDEL"), 0);
+  }
+  ~TTillScreen() {
+    Write->RollbackNoThrow();
+    Read->RollbackNoThrow();
+  }
+
+  // A new open receipt of the desk, its lines followed as the screen's SyncLines does; its id.
+  qint64 NewReceipt(int desk) {
+    const qint64 id = Db.GenId(QStringLiteral("GEN_OUT_CHECK_ID"));
+    Headers->Append();
+    Headers->SetFieldValue(QStringLiteral("ID"), id);
+    Headers->SetFieldValue(QStringLiteral("STORAGE"), desk);
+    Headers->SetFieldValue(QStringLiteral("CACHEDESK"), desk);
+    Headers->SetFieldValue(QStringLiteral("OPERATOR"), 1);
+    Headers->SetFieldValue(QStringLiteral("COMMITED"), 0);
+    Headers->SetFieldValue(QStringLiteral("DELETED"), 0);
+    Headers->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
+    Headers->Post();
+    Write->Commit();
+    if (Lines->Active()) Lines->Close();
+    Lines->SetParam(QStringLiteral("MAS_ID"), id);
+    Lines->Open();
+    return id;
+  }
+
+  // A scan as the screen takes it: the committed line, then the header read back.
+  void Scan(qint64 receipt, const QString& code) {
+    AppendScannedLine(Lines.get(), receipt, code);
+    Headers->Refresh();
+  }
+
+  void PayAndClose() {
+    Headers->Edit();
+    Headers->SetFieldValue(QStringLiteral("PAY_SUMM"),
+                           Headers->FieldValue(QStringLiteral("SLL_SUMM")));
+    Headers->SetFieldValue(QStringLiteral("COMMITED"), 1);
+    Headers->Post();
+    Write->Commit();
+  }
+};
+
 // One till selling receipts of kTillLinesPerReceipt lines until stop, pausing `pace` before
 // each scan (none when zero).
 inline void Sell(const QString& database, const QString& user, const QString& password, TTill& till,
                  const std::atomic<bool>& stop, std::chrono::milliseconds pace) {
-  TFbDatabase db;
-  db.Connect(database, user, password);
-  TFbTransaction read(&db, TFbTransactionKind::Read), write(&db, TFbTransactionKind::Write);
-  const TListWindowDecl& decl = TfrmCashdesk::Declaration();
-  auto headers = MakeTillDataSet(&db, decl.DataSets[0], &read, &write);
-  auto lines = MakeTillDataSet(&db, decl.DataSets[1], &read, &write);
-  const QDate today = QDate::currentDate();
-  headers->SetParam(QStringLiteral("START_DATE"), today);
-  headers->SetParam(QStringLiteral("STOP_DATE"), today.addDays(1));
-  headers->SetParam(QStringLiteral("STORAGE"), till.Desk);
-  headers->SetParam(QStringLiteral("CACHEDESK"), till.Desk);
-  headers->SetParam(QStringLiteral("SHOWDEL"), 0);
-  headers->Open();
-  lines->SetParam(QStringLiteral("SHOWDEL"), 0);
+  TTillScreen screen(database, user, password, till.Desk);
   std::mt19937 random(unsigned(till.Desk));
   std::uniform_int_distribution<int> any(kTillPopular + 1, kTillGoods), popular(1, kTillPopular),
       coin(0, 1);
   while (!stop) {
-    qint64 id = 0;
     try {
-      id = db.GenId(QStringLiteral("GEN_OUT_CHECK_ID"));
-      headers->Append();
-      headers->SetFieldValue(QStringLiteral("ID"), id);
-      headers->SetFieldValue(QStringLiteral("STORAGE"), till.Desk);
-      headers->SetFieldValue(QStringLiteral("CACHEDESK"), till.Desk);
-      headers->SetFieldValue(QStringLiteral("OPERATOR"), 1);
-      headers->SetFieldValue(QStringLiteral("COMMITED"), 0);
-      headers->SetFieldValue(QStringLiteral("DELETED"), 0);
-      headers->SetFieldValue(QStringLiteral("PAY_FORM"), 1);
-      headers->Post();
-      write.Commit();
-      // The screen's SyncLines: the new receipt's lines.
-      if (lines->Active()) lines->Close();
-      lines->SetParam(QStringLiteral("MAS_ID"), id);
-      lines->Open();
+      const qint64 id = screen.NewReceipt(till.Desk);
       for (int i = 0; i < kTillLinesPerReceipt; ++i) {
         const QString code = TillCode(coin(random) ? popular(random) : any(random));
         if (pace.count() > 0) std::this_thread::sleep_for(pace);
         const auto start = std::chrono::steady_clock::now();
-        AppendScannedLine(lines.get(), id, code);
-        headers->Refresh();
+        screen.Scan(id, code);
         till.ScanMs.push_back(Seconds(start) * 1000);
       }
-      headers->Edit();
-      headers->SetFieldValue(QStringLiteral("PAY_SUMM"),
-                             headers->FieldValue(QStringLiteral("SLL_SUMM")));
-      headers->SetFieldValue(QStringLiteral("COMMITED"), 1);
-      headers->Post();
-      write.Commit();
+      screen.PayAndClose();
       till.Closed.push_back(id);
     } catch (const EFbError& e) {
       // What the sale screen would show the cashier; the receipt stays as the database has it.
       ++till.Errors;
       if (till.Errors <= 3)
         std::fprintf(stderr, "till %d: %s\n", till.Desk, qPrintable(e.ForUser()));
-      if (headers->State() != TFbDataSetState::Browse) headers->Cancel();
-      if (lines->State() != TFbDataSetState::Browse) lines->Cancel();
-      write.RollbackNoThrow();
-      if (db.ConnectionLost()) return;
+      if (screen.Headers->State() != TFbDataSetState::Browse) screen.Headers->Cancel();
+      if (screen.Lines->State() != TFbDataSetState::Browse) screen.Lines->Cancel();
+      screen.Write->RollbackNoThrow();
+      if (screen.Db.ConnectionLost()) return;
     }
   }
-  write.RollbackNoThrow();
-  read.RollbackNoThrow();
+}
+
+// What one scan costs the server, from the connection's own monitoring figures (MON$IO_STATS,
+// MON$RECORD_STATS per table) read before and after each scan of one receipt on one till; the
+// cost of the monitoring read itself is taken off.
+struct TScanCost {
+  double PagesWritten = 0, PagesFetched = 0, PagesMarked = 0, PagesRead = 0;
+  // The median time of the measured scans (the monitoring reads between them not included).
+  double MedianMs = 0;
+  // Table -> {inserts, updates, deletes} per scan.
+  std::map<QString, std::array<double, 3>> Rows;
+};
+
+constexpr int kCostReceipts = 10;
+
+inline TScanCost MeasureScanCost(const QString& database, const QString& user,
+                                 const QString& password, int desk) {
+  struct TSample {
+    std::array<qint64, 4> Io{};
+    std::map<QString, std::array<qint64, 3>> Rows;
+  };
+  TTillScreen screen(database, user, password, desk);
+  auto sample = [&] {
+    TSample s;
+    TFbTransaction tr(&screen.Db, TFbTransactionKind::Read);
+    TFbQuery io(&screen.Db, &tr);
+    io.SetSQL(QStringLiteral(
+        "select i.mon$page_writes, i.mon$page_fetches, i.mon$page_marks, i.mon$page_reads "
+        "from mon$attachments a join mon$io_stats i on i.mon$stat_id = a.mon$stat_id "
+        "where a.mon$attachment_id = current_connection"));
+    io.Open();
+    for (int c = 0; c < 4; ++c) s.Io[size_t(c)] = io.Field(c).Value().toLongLong();
+    io.Close();
+    TFbQuery rows(&screen.Db, &tr);
+    rows.SetSQL(QStringLiteral(
+        "select trim(t.mon$table_name), r.mon$record_inserts, r.mon$record_updates, "
+        "r.mon$record_deletes from mon$attachments a join mon$table_stats t on t.mon$stat_id = "
+        "a.mon$stat_id join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id "
+        "where a.mon$attachment_id = current_connection"));
+    rows.Open();
+    while (!rows.Eof()) {
+      auto& r = s.Rows[rows.Field(0).Value().toString()];
+      for (int c = 0; c < 3; ++c) r[size_t(c)] = rows.Field(c + 1).Value().toLongLong();
+      rows.Next();
+    }
+    rows.Close();
+    tr.Commit();
+    return s;
+  };
+  auto minus = [](const TSample& a, const TSample& b) {
+    TSample d;
+    for (size_t c = 0; c < 4; ++c) d.Io[c] = a.Io[c] - b.Io[c];
+    for (const auto& [name, r] : a.Rows) {
+      const auto old = b.Rows.count(name) ? b.Rows.at(name) : std::array<qint64, 3>{};
+      for (size_t c = 0; c < 3; ++c) d.Rows[name][c] = r[c] - old[c];
+    }
+    return d;
+  };
+  // Warm the cache and the prepared statements with a receipt first.
+  const qint64 warm = screen.NewReceipt(desk);
+  for (int i = 0; i < kTillLinesPerReceipt; ++i) screen.Scan(warm, TillCode(kTillGoods - i));
+  screen.PayAndClose();
+  const TSample idle0 = sample();
+  const TSample idle1 = sample();
+  const TSample idle = minus(idle1, idle0);
+  TSample total;
+  std::vector<double> ms;
+  for (int r = 0; r < kCostReceipts; ++r) {
+    const qint64 id = screen.NewReceipt(desk);
+    for (int i = 0; i < kTillLinesPerReceipt; ++i) {
+      const TSample before = sample();
+      const auto start = std::chrono::steady_clock::now();
+      screen.Scan(id, TillCode(i % 2 ? i + 1 : kTillPopular + 1 + r * kTillLinesPerReceipt + i));
+      ms.push_back(Seconds(start) * 1000);
+      const TSample one = minus(minus(sample(), before), idle);
+      for (size_t c = 0; c < 4; ++c) total.Io[c] += one.Io[c];
+      for (const auto& [name, r] : one.Rows)
+        for (size_t c = 0; c < 3; ++c) total.Rows[name][c] += r[c];
+    }
+    screen.PayAndClose();
+  }
+  TScanCost cost;
+  cost.MedianMs = Median(ms);
+  const double n = kCostReceipts * kTillLinesPerReceipt;
+  cost.PagesWritten = double(total.Io[0]) / n;
+  cost.PagesFetched = double(total.Io[1]) / n;
+  cost.PagesMarked = double(total.Io[2]) / n;
+  cost.PagesRead = double(total.Io[3]) / n;
+  for (const auto& [name, r] : total.Rows)
+    if (r[0] || r[1] || r[2])
+      cost.Rows[name] = {double(r[0]) / n, double(r[1]) / n, double(r[2]) / n};
+  return cost;
 }
 
 // Tills 1..n sell on their threads for `seconds`, at `pace` (Sell); meanwhile the calling thread
@@ -186,12 +314,6 @@ inline std::vector<TTill> RunTills(const QString& database, const QString& user,
   stop = true;
   for (auto& t : threads) t.join();
   return tills;
-}
-
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Every scan of the tills, in ms.

@@ -112,8 +112,9 @@ CREATE TABLE H_TOVAR (
   CHANGE_TIMESTAMP TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 );
 CREATE GENERATOR GEN_H_TOVAR_ID;
+-- Line states are read by their document (its change set is the third condition); every
+-- scanned receipt line writes a row here, so no index serves the change set alone.
 CREATE INDEX IX_H_TOVAR_DOC ON H_TOVAR (DOC_ID, DOC_TYPE);
-CREATE INDEX IX_H_TOVAR_CHANGESET ON H_TOVAR (CHANGESET_ID);
 CREATE GENERATOR GEN_H_CHANGESET;
 
 -- The current transaction's change set, kept by H_CHANGESET alone (no client is granted to

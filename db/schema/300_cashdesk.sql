@@ -84,7 +84,8 @@ CREATE TABLE OUT_CHECKBODY (
   MANUAL_PRICE    D_BOOL,
   ECR_REPORTID    INTEGER
 );
-CREATE INDEX IX_OUT_CHECKBODY_CHECK ON OUT_CHECKBODY (CHECK_ID);
+-- The lines of a receipt are found by the foreign key's own index on CHECK_ID; a second
+-- index on it would cost every scanned line one more index page written at its commit.
 CREATE GENERATOR GEN_OUT_CHECKBODY_ID;
 
 SET TERM ^ ;
