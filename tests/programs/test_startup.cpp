@@ -43,6 +43,16 @@ class ProgramStartup : public ::testing::Test {
   }
 
   static QString Password(const QString& login) { return login + QStringLiteral("-пароль-1"); }
+
+  // A copy of dorva in dir with its own settings file beside it (the program folder's file).
+  static void DorvaWithSettings(const QTemporaryDir& dir, const QByteArray& settingsYaml) {
+    ASSERT_TRUE(QFile::copy(KorvenaTest::BinaryDir() + "/bin/dorva", dir.path() + "/dorva"));
+    QFile::setPermissions(dir.path() + "/dorva",
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+    QFile settings(dir.path() + "/settings.yaml");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(settingsYaml);
+  }
 };
 
 }  // namespace
@@ -92,15 +102,10 @@ TEST_F(ProgramStartup, no_server_answering_shows_the_message_and_ends) {
 
 TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QFile::copy(KorvenaTest::BinaryDir() + "/bin/dorva", dir.path() + "/dorva"));
-  QFile::setPermissions(dir.path() + "/dorva",
-                        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
-  QFile settings(dir.path() + "/settings.yaml");
-  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write(("database:\n  name: " + TestDatabase().Path +
-                  "\n  servers:\n    - 127.0.0.1/3059\n    - localhost\n")
-                     .toUtf8());
-  settings.close();
+  DorvaWithSettings(dir, ("database:\n  name: " + TestDatabase().Path +
+                          "\n  servers:\n    - 127.0.0.1/3059\n    - localhost\n")
+                             .toUtf8());
+  if (HasFatalFailure()) return;
   // The file names the profile "default"; the test database has only the host block.
   KorvenaTest::RunIsql(
       "update or insert into s_blockyaml (id, block_type, block_name, block_content) values "
@@ -127,13 +132,8 @@ TEST_F(ProgramStartup, the_second_server_is_used_when_the_first_is_down) {
 // program's start reads it while its window is still being made.
 TEST_F(ProgramStartup, an_unusable_settings_file_is_shown_and_no_server_is_tried) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QFile::copy(KorvenaTest::BinaryDir() + "/bin/dorva", dir.path() + "/dorva"));
-  QFile::setPermissions(dir.path() + "/dorva",
-                        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
-  QFile settings(dir.path() + "/settings.yaml");
-  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write("database: [unclosed\n");
-  settings.close();
+  DorvaWithSettings(dir, "database: [unclosed\n");
+  if (HasFatalFailure()) return;
   KorvenaTest::ProgramFolderOverride() = dir.path();
   const QDateTime started = QDateTime::currentDateTime();
   const QList<qint64> offsets = KorvenaTest::LogSizes("app_dorva", started);
