@@ -1,8 +1,9 @@
 // Each program's main window made as its start-up makes it: its own registration fills every
 // shared-dialog slot and (the cash desk) every cash-desk slot, every window class it
 // registers can be made with the context it is handed, and every command it builds runs
-// something, has its own shortcut and finds its rights rule. Nothing here fills a slot: a seam the
-// program leaves empty fails.
+// something, has its own shortcut and finds its rights rule; the commands of rows made from data
+// (a goods item's tags) too, on a goods item with a tag of each kind. Nothing here fills a slot: a
+// seam the program leaves empty fails.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -49,6 +50,7 @@
 #include "goods/d_restserial.h"
 #include "goods/d_seltovar.h"
 #include "goods/d_tovarhist.h"
+#include "goods/d_tovarselection.h"
 #include "groups/d_addgroup.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
@@ -160,14 +162,17 @@ void CheckCommands(QWidget* window, const TAppSettings& rules) {
     checkRights(action);
   }
   for (QToolButton* button : window->findChildren<QToolButton*>()) {
+    // A row's command has no name of its own: its text names it.
+    const bool rowCommand = button->property(kRowCommandProperty).isValid();
     // The buttons a tool bar makes for its actions are the actions'.
-    if (button->defaultAction() || button->objectName().isEmpty() ||
+    if (button->defaultAction() || (button->objectName().isEmpty() && !rowCommand) ||
         qobject_cast<QToolBar*>(button->parentWidget()))
       continue;
-    SCOPED_TRACE(button->objectName().toStdString());
+    SCOPED_TRACE(
+        (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString());
     // A button the window hides for good (a command never given an action) is no command;
     // pressed() is the tool button's own connection, so it tells nothing.
-    if (!button->isHidden() && (button->property(kRightsKeyProperty).isValid() ||
+    if (!button->isHidden() && (rowCommand || button->property(kRightsKeyProperty).isValid() ||
                                 button->objectName().startsWith(QLatin1String("btn"))))
       EXPECT_TRUE(button->menu() || Connected(button, SIGNAL(clicked(bool))) ||
                   Connected(button, SIGNAL(toggled(bool))))
@@ -215,6 +220,34 @@ TDialogMaker Single() {
   return [](const TWindowContext& context) { return SingleDialog<T>(context); };
 }
 
+// A goods item of no group with a tag of each kind the goods card makes rows for (group 0's
+// tags are every group's).
+constexpr int kTaggedGoods = 97001;
+
+void InsertTaggedGoods() {
+  KorvenaTest::RunIsql(QStringLiteral(
+      "INSERT INTO R_TOVAR (ID, NAME, TTYPE) VALUES (97001, 'Товар з параметрами', 1); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (97011, 'Перелік', 1); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (97012, 'Рядок', 5); "
+      "INSERT INTO TAG_NAMES (ID, NAME, TTYPE) VALUES (97013, 'Дерево', 3); "
+      "INSERT INTO R_TAG_TREES (ID, TAG_ID, NAME) VALUES (97014, 97013, 'Дерево'); "
+      "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 97011); "
+      "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 97012); "
+      "INSERT INTO CR_GROUP_TAGS (GROUP_ID, TAG_ID) VALUES (0, 97013); "
+      "COMMIT;"));
+}
+
+// The goods picker with its tag filter on: the filter's rows and their commands.
+TfrmParentBase* TovarSelectionFilteringByTags(const TWindowContext& context) {
+  TdlgTovarSelection* dlg = SingleDialog<TdlgTovarSelection>(context);
+  dlg->chbFilterTags->click();
+  QStringList toggles;  // the list's and the text's; a tree has no filter row
+  for (QToolButton* b : dlg->pnlTags->findChildren<QToolButton*>())
+    if (b->property(kRowCommandProperty).isValid()) toggles << b->text();
+  EXPECT_EQ(toggles, (QStringList{"-", "-"}));
+  return dlg;
+}
+
 // A program's main window as its start-up makes it (the constructor runs the registration);
 // ownDialogs are single dialogs of that program beside the ones every program has.
 template <class TMain>
@@ -260,9 +293,18 @@ void CheckProgram(const QList<TDialogMaker>& ownDialogs) {
   {
     const TNoLivingHost hidden(main.get());
     const TWindowContext context = TWindowContext::Of(main.get());
+    TdlgAddTovar* card = dlgAddTovar(context);
+    card->SetTovarID(kTaggedGoods);
     singles << ProgramLoginDialog(context) << dlgSelCAgent(context) << dlgCorPeriod(context)
-            << dlgSelTovar(context) << dlgAddTovar(context) << dlgTovarHistory(context);
+            << dlgSelTovar(context) << card << dlgTovarHistory(context);
     for (const TDialogMaker& make : ownDialogs) singles << make(context);
+    // Else the tag tab had no rows and there was nothing of it to walk.
+    QStringList rowCommands;
+    for (QToolButton* b : card->findChildren<QToolButton*>())
+      if (b->property(kRowCommandProperty).isValid()) rowCommands << b->text();
+    rowCommands.sort();
+    EXPECT_EQ(rowCommands, (QStringList{"*", "-", "-", "-", QStringLiteral("Новий параметр"),
+                                        QStringLiteral("≡")}));
   }
   for (const QPointer<TfrmParentBase>& dialog : singles) {
     ASSERT_FALSE(dialog.isNull());
@@ -285,6 +327,7 @@ TEST(ProgramWiring,
      each_programs_own_start_up_fills_every_slot_and_registers_only_windows_that_can_be_made) {
   TScriptedMessages messages;
   KorvenaTest::InsertHostBlock();
+  InsertTaggedGoods();
   {
     SCOPED_TRACE("dorva");
     CheckProgram<TfrmDorvaMain>({Single<TdlgAbout>(), Single<TdlgPriceHistory>(),
@@ -296,7 +339,7 @@ TEST(ProgramWiring,
     SCOPED_TRACE("vimo");
     CheckProgram<TfrmVimoMain>({Single<TdlgTakeMoney>(), Single<TdlgShowCheck>(),
                                 Single<TdlgFiscalQueue>(), Single<TdlgBonusCalcs>(),
-                                Single<TdlgGuaranty>()});
+                                Single<TdlgGuaranty>(), TovarSelectionFilteringByTags});
     // The program that has the sale screen and its dialogs fills their seam as well.
     EXPECT_EQ(EmptySlots(CashdeskSlots()), QStringList()) << "cash-desk slots left empty";
   }

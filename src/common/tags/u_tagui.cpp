@@ -13,6 +13,7 @@
 #include "u_checklistbox.h"
 #include "u_decimal.h"
 #include "u_fbquery.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -22,14 +23,19 @@ const char* const kLinked = "LinkedControl";
 const char* const kTagType = "TagType";
 const char* const kHooked = "TagHandlersSet";
 const char* const kDefault = "TagDefaultValue";
-const QString kExclude = QStringLiteral("-");
-const QString kInclude = QStringLiteral("+");
-const QString kExcludeHint = QStringLiteral("Виключити тег з фільтру");
-const QString kIncludeHint = QStringLiteral("Включити тег до фільтру");
-const QString kValuesHint = QStringLiteral("Редагувати можливі значення параметра");
-const QString kRemoveHint = QStringLiteral("Видалити параметр разом з усіма значеннями");
+const char* const kExclude = "-";
+const char* const kInclude = "+";
+const char* const kExcludeHint = "Виключити тег з фільтру";
+const char* const kIncludeHint = "Включити тег до фільтру";
+const char* const kValuesHint = "Редагувати можливі значення параметра";
+const char* const kRemoveHint = "Видалити параметр разом з усіма значеннями";
 // The tree-edit button's caption: one symbol, as on the other buttons of a row.
-const QString kTreeCaption = QStringLiteral("≡");
+const char* const kTreeCaption = "≡";
+
+using TTagRowCommand = TRowCommand<TTagPanelBuilder, TTagRow>;
+
+// A predefined list tag (a negative id) keeps its row.
+bool Removable(const TTagRow& row) { return row.TagId > 0; }
 
 int TagOf(const QObject* o) { return o->property(kTag).toInt(); }
 
@@ -177,28 +183,56 @@ QLineEdit* TTagPanelBuilder::AddEdit(int tagId, int tagType, int top) {
   return edit;
 }
 
-QToolButton* TTagPanelBuilder::AddButton(QWidget* linked, int slot, const QString& caption,
-                                         const QString& hint, int top) {
-  auto* button = new QToolButton(FParent);
-  const int side = FItemHeight - 3;
-  button->setText(caption);
-  button->setToolTip(hint);
-  button->setProperty(kLinked, QVariant::fromValue<QObject*>(linked));
-  button->setGeometry(FItemLeft + FItemWidth + slot * side, top, side, side);
-  button->show();
-  return button;
+std::span<const TTagRowCommand> TTagPanelBuilder::RowCommands(int tagType) const {
+  using B = TTagPanelBuilder;
+  static const TTagRowCommand kFilter[] = {{kExclude, kExcludeHint, 0, &B::ToggleFilter}};
+  static const TTagRowCommand kList[] = {{"*", kValuesHint, 0, &B::EditValues},
+                                         {kExclude, kRemoveHint, 1, &B::RemoveTag, &Removable}};
+  static const TTagRowCommand kValue[] = {{kExclude, kRemoveHint, 0, &B::RemoveTag}};
+  static const TTagRowCommand kTree[] = {{kTreeCaption, kValuesHint, 0, &B::EditTree},
+                                         {kExclude, kRemoveHint, 1, &B::RemoveTag}};
+  if (FMode == tpmFilter) return kFilter;
+  switch (tagType) {
+    case 1:
+      return kList;
+    case 3:
+      return kTree;
+    default:
+      return kValue;
+  }
 }
 
-void TTagPanelBuilder::AddFilterToggle(QWidget* linked, int top) {
-  QToolButton* button = AddButton(linked, 0, kExclude, kExcludeHint, top);
-  QPointer<QWidget> control(linked);
-  QObject::connect(button, &QToolButton::clicked, FGuard.get(), [this, button, control] {
-    const bool exclude = button->text() == kExclude;
-    button->setText(exclude ? kInclude : kExclude);
-    button->setToolTip(exclude ? kIncludeHint : kExcludeHint);
-    if (control) control->setEnabled(!exclude);
-    if (OnFilterChanged) OnFilterChanged(button, 0, 0, QString(), false);
-  });
+void TTagPanelBuilder::AddRowButtons(const TTagRow& row, int tagType, int top) {
+  const int side = FItemHeight - 3;
+  for (QToolButton* b :
+       AddRowCommandButtons(this, FGuard.get(), FParent.data(), row, RowCommands(tagType),
+                            QRect(FItemLeft + FItemWidth, top, side, side)))
+    b->setProperty(kLinked, QVariant::fromValue<QObject*>(row.Input.data()));
+}
+
+void TTagPanelBuilder::ToggleFilter(QToolButton* sender, const TTagRow& row) {
+  const bool exclude = sender->text() == QLatin1String(kExclude);
+  sender->setText(QString::fromUtf8(exclude ? kInclude : kExclude));
+  sender->setToolTip(QString::fromUtf8(exclude ? kIncludeHint : kExcludeHint));
+  if (row.Input) row.Input->setEnabled(!exclude);
+  if (OnFilterChanged) OnFilterChanged(sender, 0, 0, QString(), false);
+}
+
+void TTagPanelBuilder::EditValues(QToolButton* sender, const TTagRow& row) {
+  if (auto* combo = qobject_cast<QComboBox*>(row.Input.data()); combo && OnAddValues)
+    OnAddValues(sender, row.TagId, combo);
+}
+
+void TTagPanelBuilder::EditTree(QToolButton* sender, const TTagRow& row) {
+  if (OnEditTree) OnEditTree(sender, row.TagId);
+}
+
+void TTagPanelBuilder::RemoveTag(QToolButton* sender, const TTagRow& row) {
+  if (OnRemoveTag) OnRemoveTag(sender, row.TagId);
+}
+
+void TTagPanelBuilder::AddNew(QToolButton* sender, const TTagRow&) {
+  if (OnAddNew) OnAddNew(sender);
 }
 
 void TTagPanelBuilder::AddListValue(QComboBox* combo, TFbQuery& query) {
@@ -236,7 +270,7 @@ void TTagPanelBuilder::BuildFilterControls(TFbQuery& AQuery, int AGroupID) {
       if (tagId != previous || !combo) {
         const int top = RowTop();
         combo = AddCombo(tagId, top);
-        AddFilterToggle(combo, top);
+        AddRowButtons({tagId, combo}, 1, top);
         AddLabel(name, top);
         ++FControlCount;
       }
@@ -245,8 +279,7 @@ void TTagPanelBuilder::BuildFilterControls(TFbQuery& AQuery, int AGroupID) {
       combo = nullptr;
       if (tagType == 2 || tagType == 5 || tagType == 6) {
         const int top = RowTop();
-        QLineEdit* edit = AddEdit(tagId, tagType, top);
-        AddFilterToggle(edit, top);
+        AddRowButtons({tagId, AddEdit(tagId, tagType, top)}, tagType, top);
         AddLabel(name, top);
         ++FControlCount;
       }
@@ -290,28 +323,16 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
     if (tagType == 1) {
       if (tagId != previous || !combo) {
         combo = AddCombo(tagId, top);
-        QToolButton* values = AddButton(combo, 0, QStringLiteral("*"), kValuesHint, top);
-        QPointer<QComboBox> linked(combo);
-        QObject::connect(values, &QToolButton::clicked, FGuard.get(),
-                         [this, values, linked, tagId] {
-                           if (OnAddValues && linked) OnAddValues(values, tagId, linked);
-                         });
-        QToolButton* remove = AddButton(combo, 1, kExclude, kRemoveHint, top);
-        remove->setEnabled(tagId > 0);
-        QObject::connect(remove, &QToolButton::clicked, FGuard.get(), [this, remove, tagId] {
-          if (OnRemoveTag) OnRemoveTag(remove, tagId);
-        });
+        AddRowButtons({tagId, combo}, 1, top);
         AddLabel(name, top);
         ++FControlCount;
       }
       AddListValue(combo, ATagsQuery);
     } else {
       combo = nullptr;
-      int removeSlot = -1;
       QWidget* input = nullptr;
       if (tagType == 2 || tagType == 5 || tagType == 6) {
         input = AddEdit(tagId, tagType, top);
-        removeSlot = 0;
       } else if (tagType == 3) {
         auto* list = new TCheckListBox(FParent);
         list->setProperty(kTag, tagId);
@@ -321,20 +342,12 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
         list->setGeometry(FItemLeft, top, FItemWidth, height);
         list->show();
         listBottom = top + height;
-        QToolButton* tree = AddButton(list, 0, kTreeCaption, kValuesHint, top);
-        QObject::connect(tree, &QToolButton::clicked, FGuard.get(), [this, tree, tagId] {
-          if (OnEditTree) OnEditTree(tree, tagId);
-        });
         trees.push_back({tagId, top});
         treeLists.push_back(list);
         input = list;
-        removeSlot = 1;
       }
       if (input) {
-        QToolButton* remove = AddButton(input, removeSlot, kExclude, kRemoveHint, top);
-        QObject::connect(remove, &QToolButton::clicked, FGuard.get(), [this, remove, tagId] {
-          if (OnRemoveTag) OnRemoveTag(remove, tagId);
-        });
+        AddRowButtons({tagId, input}, tagType, top);
         AddLabel(name, top);
         ++FControlCount;
       }
@@ -377,15 +390,12 @@ void TTagPanelBuilder::BuildEditControls(TFbQuery& ATagsQuery, TFbQuery& ATovarT
   }
 
   if (OnAddNew) {
-    auto* button = new QToolButton(FParent);
-    button->setObjectName(QStringLiteral("btnNewTag"));
-    button->setText(QStringLiteral("Новий параметр"));
+    // The panel's own command, under its rows.
+    static const TTagRowCommand kNewTag[] = {
+        {"Новий параметр", nullptr, 0, &TTagPanelBuilder::AddNew, nullptr, "btnNewTag"}};
     const int top = listBottom >= 0 ? listBottom + 5 : FControlCount * FItemHeight + FBaseTop + 10;
-    button->setGeometry(10, top, 120, FItemHeight);
-    button->show();
-    QObject::connect(button, &QToolButton::clicked, FGuard.get(), [this, button] {
-      if (OnAddNew) OnAddNew(button);
-    });
+    AddRowCommandButtons<TTagPanelBuilder, TTagRow>(this, FGuard.get(), FParent.data(), {}, kNewTag,
+                                                    QRect(10, top, 120, FItemHeight));
   }
 }
 

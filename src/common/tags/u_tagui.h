@@ -8,7 +8,8 @@
 // The caller supplies the queries (statements and transaction): the tags of a group (first
 // parameter: the group), the goods item's values (TID), the nodes of a tree (P1) and the goods
 // item's nodes (TID); see the Build functions. Each input control carries its tag id in the
-// dynamic property "Tag", each button the input it belongs to in "LinkedControl".
+// dynamic property "Tag", each button the input it belongs to in "LinkedControl". A row's buttons
+// are declared commands of its kind (RowCommands), made by one builder.
 //
 // Values typed or pasted into number edits are checked as values, not only as keys: an edit
 // mode value that is not a number is refused with a message (nothing raised), a filter that is
@@ -21,14 +22,26 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QComboBox;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 class TCheckListBox;
 class TFbQuery;
 
 enum TTagPanelMode { tpmEdit = 0, tpmFilter = 1 };
+
+// The row a tag panel's command acts on: its tag and its input (none for the panel's own
+// command).
+struct TTagRow {
+  int TagId = 0;
+  QPointer<QWidget> Input;
+};
+
+template <class W, class Row>
+struct TRowCommand;
 
 // The tag types with names, as every type list offers them (code order).
 struct TTagTypeName {
@@ -114,9 +127,15 @@ class TTagPanelBuilder {
   void AddLabel(const QString& text, int top);
   QComboBox* AddCombo(int tagId, int top);
   QLineEdit* AddEdit(int tagId, int tagType, int top);
-  class QToolButton* AddButton(QWidget* linked, int slot, const QString& caption,
-                               const QString& hint, int top);
-  void AddFilterToggle(QWidget* linked, int top);
+  // The commands of a row of the kind (tpmFilter's toggle, or the tag type's edit commands).
+  std::span<const TRowCommand<TTagPanelBuilder, TTagRow>> RowCommands(int tagType) const;
+  // A tag row's buttons, right of its input at top; each knows the input as "LinkedControl".
+  void AddRowButtons(const TTagRow& row, int tagType, int top);
+  void ToggleFilter(QToolButton* sender, const TTagRow& row);
+  void EditValues(QToolButton* sender, const TTagRow& row);
+  void EditTree(QToolButton* sender, const TTagRow& row);
+  void RemoveTag(QToolButton* sender, const TTagRow& row);
+  void AddNew(QToolButton* sender, const TTagRow& row);
   void AddListValue(QComboBox* combo, TFbQuery& query);
   void ChooseDefaults();
   void FillTree(TCheckListBox* list, TFbQuery& treeQuery, int tagId);

@@ -6,15 +6,20 @@
 // The rights rule of a command lives in the settings node named after it (Panel.<name> for a
 // tool-bar command, Menu.<top>.<name> for a menu item); the builders keep that key on the made
 // action or button as the property kRightsKeyProperty, and the rights check reads it there.
+//
+// A panel whose rows are made from data (the tag rows of a goods item) declares the commands of a
+// row the same way (TRowCommand): their handlers take the row they were made for.
 
 #include <QAction>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
 
 #include <span>
 #include <type_traits>
@@ -43,8 +48,23 @@ struct TCommand {
   QToolButton* W::*Button = nullptr;  // the window's member that keeps the made button
 };
 
+// A command of one row of a panel made from data: its button stands in the row's strip of
+// buttons at Slot and its handler is given that button and the row (a copy, kept with the
+// connection).
+template <class W, class Row>
+struct TRowCommand {
+  const char* Caption;         // UTF-8: the button's text
+  const char* Hint = nullptr;  // UTF-8: the tool tip
+  int Slot = 0;                // the button's place in the strip, from its left
+  void (W::*Click)(QToolButton* sender, const Row& row) = nullptr;
+  bool (*Enabled)(const Row& row) = nullptr;  // null: always enabled
+  const char* Name = nullptr;                 // a component name, when one is looked up
+};
+
 inline constexpr const char* kRightsKeyProperty = "RightsKey";
 inline constexpr const char* kSettingsNameProperty = "SettingsName";
+// Set on every button a row command makes: the programs' wiring test walks them as commands.
+inline constexpr const char* kRowCommandProperty = "RowCommand";
 
 // How a command row's buttons look.
 struct TCommandLook {
@@ -165,4 +185,31 @@ void AddCommandButtons(W* window, QWidget* parent, QLayout* layout,
     if (c.Button) window->*c.Button = b;
     if (layout) layout->addWidget(b);
   }
+}
+
+// Makes a row's buttons in the commands' order (so their tab order): each of first's size, first
+// moved Slot widths to the right, shown, and connected to the owner's handler with the row for as
+// long as context lives. A command without a handler gets no connection, which the programs'
+// wiring test reports as a command that runs nothing.
+template <class W, class Row>
+QList<QToolButton*> AddRowCommandButtons(W* owner, QObject* context, QWidget* parent,
+                                         const Row& row,
+                                         std::span<const TRowCommand<W, Row>> commands,
+                                         const QRect& first) {
+  QList<QToolButton*> made;
+  for (const TRowCommand<W, Row>& c : commands) {
+    auto* b = new QToolButton(parent);
+    if (c.Name) b->setObjectName(QString::fromLatin1(c.Name));
+    b->setText(QString::fromUtf8(c.Caption));
+    if (c.Hint) b->setToolTip(QString::fromUtf8(c.Hint));
+    b->setProperty(kRowCommandProperty, true);
+    b->setGeometry(first.translated(c.Slot * first.width(), 0));
+    if (c.Enabled) b->setEnabled(c.Enabled(row));
+    b->show();
+    if (c.Click)
+      QObject::connect(b, &QToolButton::clicked, context,
+                       [owner, b, row, click = c.Click] { (owner->*click)(b, row); });
+    made << b;
+  }
+  return made;
 }

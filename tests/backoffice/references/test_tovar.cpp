@@ -1,13 +1,17 @@
 // The goods reference against the real server: the subtree list, grid edits and archiving, a new
 // goods item shown at once, the bulk rename and its undo script applied back, and moves between
-// groups in one transaction with a failure injected, each kind of refusal told as a failure.
+// groups in one transaction with a failure injected, each kind of refusal told as a failure;
+// the card's tag buttons, clicked, act on their own row's tag.
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/u_logger.h"
@@ -16,6 +20,7 @@
 #include "goods/d_addtovar.h"
 #include "groups/d_selonegroup.h"
 #include "refs_fixture.h"
+#include "tags/d_tagvalues.h"
 #include "testdatabase.h"
 #include "testgrid.h"
 #include "u_codepage.h"
@@ -182,6 +187,80 @@ TEST_F(GoodsReference, a_new_goods_item_from_the_card_appears_at_once_in_the_gro
   EXPECT_EQ(w->fdsGroupTovar->FieldValue("TOVAR_NAME").toString(), QStringLiteral("Буряк"))
       << "positioned on it";
   EXPECT_EQ(LinksOf(id), QList<int>{503});
+}
+
+namespace {
+
+// The button with text in the row of tag tagId on a goods card's tag tab.
+QToolButton* TagRowButton(TdlgAddTovar* card, int tagId, const char* text) {
+  for (QToolButton* b : card->pnlTags->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    const QObject* input = b->property("LinkedControl").value<QObject*>();
+    if (input && input->property("Tag").toInt() == tagId && b->text() == QLatin1String(text))
+      return b;
+  }
+  ADD_FAILURE() << "no button " << text << " in the row of tag " << tagId;
+  return nullptr;
+}
+
+QList<int> TagRowsShown(TdlgAddTovar* card) {
+  QList<int> tags;
+  for (QWidget* input : card->pnlTags->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (const int tag = input->property("Tag").toInt(); tag >= 9701) tags << tag;
+  std::sort(tags.begin(), tags.end());
+  return tags;
+}
+
+}  // namespace
+
+TEST_F(GoodsReference, the_cards_tag_buttons_clicked_act_on_their_own_rows_tag) {
+  // Two rows with a "-" each: a click must reach the tag of the row it sits in.
+  for (const char* sql :
+       {"update or insert into TAG_NAMES (ID, NAME, TTYPE) values (9701, 'Сорт', 1) matching (ID)",
+        "update or insert into TAG_NAMES (ID, NAME, TTYPE) values (9702, 'Примітка', 5) matching "
+        "(ID)",
+        "update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (503, 9701) matching "
+        "(GROUP_ID, TAG_ID)",
+        "update or insert into CR_GROUP_TAGS (GROUP_ID, TAG_ID) values (503, 9702) matching "
+        "(GROUP_ID, TAG_ID)"})
+    Exec(QString::fromUtf8(sql));
+  TfrmRTovar* w = OpenTovar();
+  ASSERT_NE(w, nullptr);
+  ShowGroup(w, 503);
+  ASSERT_TRUE(w->fdsGroupTovar->Locate(QStringLiteral("TOVAR_ID"), 603));
+  int valuesAsked = 0;
+  QList<int> before, after;
+  OnNextDialog<TdlgAddTovar>({
+      [&](TdlgAddTovar* d) {
+        d->pgcMain->setCurrentWidget(d->pgcMain->findChild<QWidget*>(QStringLiteral("tshTags")));
+        before = TagRowsShown(d);
+        OnNextDialog<TdlgTagValues>({[&](TdlgTagValues* v) {
+          valuesAsked = v->TagID();
+          v->CancelDialog();
+        }});
+        if (QToolButton* values = TagRowButton(d, 9701, "*"))
+          QTest::mouseClick(values, Qt::LeftButton);
+      },
+      [&](TdlgAddTovar* d) {
+        Messages()->Clear();
+        if (QToolButton* remove = TagRowButton(d, 9702, "-"))
+          QTest::mouseClick(remove, Qt::LeftButton);
+      },
+      [&](TdlgAddTovar* d) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !TagRowsShown(d).contains(9702); }));
+        after = TagRowsShown(d);
+        d->CancelDialog();
+      },
+  });
+  QTest::mouseClick(w->btnEditTovar, Qt::LeftButton);
+  EXPECT_EQ(before, (QList<int>{9701, 9702}));
+  EXPECT_EQ(valuesAsked, 9701);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral(
+                         "Ви справді хочете видалити параметр разом з усіма значеннями\r\n"
+                         "(в тому числі всі значення параметру з вже внесених товарів)?")});
+  EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where ID = 9702").toInt(), 0);
+  EXPECT_EQ(Scalar("select count(*) from TAG_NAMES where ID = 9701").toInt(), 1);
+  EXPECT_EQ(after, QList<int>{9701}) << "the tab is built again without the removed tag";
+  Exec("delete from TAG_NAMES where ID = 9701");
 }
 
 TEST_F(GoodsReference, bulk_rename_writes_an_undo_script_that_restores_the_names) {
