@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
@@ -173,12 +174,30 @@ void CheckCommands(QWidget* window, const TAppSettings& rules) {
     // A button the window hides for good (a command never given an action) is no command;
     // pressed() is the tool button's own connection, so it tells nothing.
     if (!button->isHidden() && (rowCommand || button->property(kRightsKeyProperty).isValid() ||
-                                button->objectName().startsWith(QLatin1String("btn"))))
+                                button->objectName().startsWith(QLatin1String("btn")))) {
       EXPECT_TRUE(button->menu() || Connected(button, SIGNAL(clicked(bool))) ||
                   Connected(button, SIGNAL(toggled(bool))))
           << "a command button that runs nothing";
+    }
     checkKey(button->shortcut(), button->objectName());
     checkRights(button);
+  }
+  // A dialog's own push buttons are its commands too: one named as a button that nobody
+  // connected would look like a command and do nothing.
+  // The payment dialog's certificate and bonus buttons only show, enabled or not, whether their
+  // fields take a part: they have no action of their own.
+  static const QStringList kCaptionsOnly = {QStringLiteral("dlgBonusCalcs/btnPayWithCert"),
+                                            QStringLiteral("dlgBonusCalcs/btnPayWithBonus")};
+  for (QPushButton* button : window->findChildren<QPushButton*>()) {
+    if (button->isHidden() || !button->objectName().startsWith(QLatin1String("btn")) ||
+        kCaptionsOnly.contains(window->objectName() + '/' + button->objectName()))
+      continue;
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_TRUE(button->menu() || Connected(button, SIGNAL(clicked(bool))) ||
+                Connected(button, SIGNAL(clicked())) || Connected(button, SIGNAL(pressed())) ||
+                Connected(button, SIGNAL(toggled(bool))))
+        << "a push button that runs nothing";
+    checkKey(button->shortcut(), button->objectName());
   }
 }
 
