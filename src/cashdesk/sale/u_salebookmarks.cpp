@@ -6,8 +6,8 @@
 
 #include "core/u_logger.h"
 #include "core/u_utils.h"
-#include "main/f_parentmain.h"
 #include "registry/u_shareddialogs.h"
+#include "session/u_session.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_saledata.h"
@@ -65,14 +65,13 @@ TFavButton* TSaleBookmarks::MakeBookmark(int tovarId, const QString& name, int d
 void TSaleBookmarks::FavRestore() {
   const QList<TFavButton*> old = FavButtons();
   for (int i = old.size() - 1; i >= 0; --i) delete old[i];
-  TfrmParentMain* main = FContext.Main;
-  TFbQuery q(main->fdbMain(), main->ftrRead());
+  TFbQuery q(FContext.Database, FContext.Read);
   q.SetSQL(QStringLiteral(
       "select f.tovar_id, f.id, t.name from s_favourites f join r_tovar t on t.id = f.tovar_id "
       "where f.cashdesk_id = :P1 and (f.cashdesk_addr = :P2 or f.cashdesk_addr is null) order by "
       "f.id"));
-  q.SetParam(QStringLiteral("P1"), main->Session().CachedeskID());
-  q.SetParam(QStringLiteral("P2"), main->Session().ClientIPAddress());
+  q.SetParam(QStringLiteral("P1"), FContext.Session().CachedeskID());
+  q.SetParam(QStringLiteral("P2"), FContext.Session().ClientIPAddress());
   q.ExecQuery();
   QStringList ids;
   int slot = 1;
@@ -96,10 +95,9 @@ void TSaleBookmarks::FavLogSave() {
 
 void TSaleBookmarks::FavButtonClick(TFavButton* button) {
   if (!button) return;
-  TfrmParentMain* main = FContext.Main;
   const QString code =
       TFbQuery::SelectValue(
-          main->fdbMain(), main->ftrRead(),
+          FContext.Database, FContext.Read,
           QStringLiteral(
               "select first 1 tovar_code from c_aggrtovar where tovar_id = :ID order by id"),
           {{QStringLiteral("ID"), button->TovarID}})
@@ -113,15 +111,14 @@ void TSaleBookmarks::btnAddFavClick() {
   const std::optional<TGoodsPick> pick =
       SharedDialogs().PickGoods(FContext, TGoodsPickRequest{false, -1, {}});
   if (!pick || pick->TovarID <= 0) return;
-  TfrmParentMain* main = FContext.Main;
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  TFbTransactionScope scope(*FContext.Write);
+  TFbQuery q(FContext.Database, FContext.Write);
   q.SetSQL(
       QStringLiteral("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values "
                      "(:P_CASH_ID, :P_CASH_ADDR, "
                      ":P_TOVAR_ID) returning id"));
-  q.SetParam(QStringLiteral("P_CASH_ID"), main->Session().CachedeskID());
-  q.SetParam(QStringLiteral("P_CASH_ADDR"), main->Session().ClientIPAddress());
+  q.SetParam(QStringLiteral("P_CASH_ID"), FContext.Session().CachedeskID());
+  q.SetParam(QStringLiteral("P_CASH_ADDR"), FContext.Session().ClientIPAddress());
   q.SetParam(QStringLiteral("P_TOVAR_ID"), pick->TovarID);
   q.ExecQuery();
   const int id = q.Eof() ? 0 : q.Field(0).Value().toInt();
@@ -142,9 +139,8 @@ void TSaleBookmarks::mniDeleteBookmarkClick(TFavButton* button) {
                     QStringLiteral("?"),
                 FScreen))
     return;
-  TfrmParentMain* main = FContext.Main;
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  TFbTransactionScope scope(*FContext.Write);
+  TFbQuery q(FContext.Database, FContext.Write);
   q.SetSQL(QStringLiteral("delete from s_favourites where id = :ID"));
   q.SetParam(QStringLiteral("ID"), button->DBID);
   q.ExecQuery();
@@ -164,9 +160,8 @@ void TSaleBookmarks::mniReplaceBookmarkClick(TFavButton* button) {
   const std::optional<TGoodsPick> pick =
       SharedDialogs().PickGoods(FContext, TGoodsPickRequest{false, button->TovarID, {}});
   if (!pick || pick->TovarID <= 0) return;
-  TfrmParentMain* main = FContext.Main;
-  TFbTransactionScope scope(*main->ftrWrite());
-  TFbQuery q(main->fdbMain(), main->ftrWrite());
+  TFbTransactionScope scope(*FContext.Write);
+  TFbQuery q(FContext.Database, FContext.Write);
   q.SetSQL(QStringLiteral("update s_favourites set tovar_id = :NEW_TOVAR_ID where id = :ID"));
   q.SetParam(QStringLiteral("NEW_TOVAR_ID"), pick->TovarID);
   q.SetParam(QStringLiteral("ID"), button->DBID);

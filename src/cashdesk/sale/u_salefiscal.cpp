@@ -67,7 +67,10 @@ TSaleFiscal::~TSaleFiscal() {
 }
 
 TWindowHost& TSaleFiscal::Host() const {
-  if (!FContext.Host) throw EInvalidCast("The window has no main window");
+  if (!FContext.Host) {
+    LogLine(llError, QStringLiteral("The sale screen's fiscal module has no main window"));
+    throw EInvalidCast("The window has no main window");
+  }
   return *FContext.Host;
 }
 
