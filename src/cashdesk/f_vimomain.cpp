@@ -222,10 +222,10 @@ void TfrmVimoMain::DoStuffAfterLoad() {
   else
     LogLine(llWarn, QStringLiteral(
                         "Receipts of earlier days not checked: the fiscal unit is not built in"));
-  if (sale) sale->FavRestore();
+  if (sale) sale->Bookmarks()->FavRestore();
   tmrDBMessage->start();
   if (PRROStatus().IsOldShift()) OfferOldShiftClose();
-  if (PRROStatus().IsActiveShift() && sale) sale->DrainRROQueue();
+  if (PRROStatus().IsActiveShift() && sale) sale->Fiscal()->DrainRROQueue();
 }
 
 void TfrmVimoMain::OfferOldShiftClose() {
@@ -278,7 +278,7 @@ void TfrmVimoMain::closeEvent(QCloseEvent* event) {
   // The cash desk's settings are saved per computer, never as the last cashier's.
   Session().SetUser(-1, Session().UserRights());
   TfrmParentMain::closeEvent(event);
-  if (TfrmCashdesk* sale = frmCashdesk()) sale->FavLogSave();
+  if (TfrmCashdesk* sale = frmCashdesk()) sale->Bookmarks()->FavLogSave();
 }
 
 void TfrmVimoMain::ShowDocument(qint64 id, int dtype, const QDate& startDate, const QDate& stopDate,

@@ -15,6 +15,7 @@
 #include "link/u_pellix.h"
 #include "link/u_pellix_client.h"
 #include "u_prrodocs.h"
+#include "u_salefiscal.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool FirstOption(const TWindowContext& context, const QString& title, const QStr
 // The service's shift information. Without it there is nothing to compare and no report.
 TPellixJson ShiftInfoOrAbort(TfrmCashdesk* sale) {
   TPellixJson info;
-  if (!sale->GetRROShiftInfo(info) ||
+  if (!sale->Fiscal()->GetRROShiftInfo(info) ||
       (info.is_object() && info.value("result", std::string("NONE")) == "Error"))
     ShowMessageAndAbort(QStringLiteral("Не вдається звязатися з сервером ПСУ."));
   return info;
@@ -42,7 +43,8 @@ TPellixJson ShiftInfoOrAbort(TfrmCashdesk* sale) {
 void TfrmVimoMain::PrintShiftReport(TfrmCashdesk* sale, int shift, const TPellixJson& info,
                                     bool zReport) {
   if (Pellix()->PrinterEnabled())
-    sale->PrintXReportToPellix(shift, info, zReport, PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
+    sale->Fiscal()->PrintXReportToPellix(shift, info, zReport,
+                                         PrintDocs::ReadShiftDBInfo(*fdbMain(), shift));
   else
     Reports().PreviewDocument(
         3, zReport ? Pellix()->RROZReportTemplate() : Pellix()->RROXReportTemplate());
@@ -84,7 +86,7 @@ void TfrmVimoMain::mniECRZReportClick() {
   if (!sale) return;
   const TPRROStatus& status = PRROStatus();
   if (status.IsOldShift()) {
-    sale->CloseRROShift(status.OldShiftID());
+    sale->Fiscal()->CloseRROShift(status.OldShiftID());
     return;
   }
   if (!status.IsActiveShift())
@@ -103,7 +105,7 @@ void TfrmVimoMain::mniECRZReportClick() {
       return;
   }
   const TPellixJson info = ShiftInfoOrAbort(sale);
-  sale->CloseRROShift(shift);
+  sale->Fiscal()->CloseRROShift(shift);
   PrintShiftReport(sale, shift, info, true);
 }
 
@@ -117,7 +119,7 @@ void TfrmVimoMain::mniRROTaxReportClick() {
   TdlgCorPeriod* period = dlgCorPeriod(TWindowContext::Of(this));
   if (period->ShowModal() != mrOk) return;
   if (TfrmCashdesk* sale = Cashdesk())
-    sale->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
+    sale->Fiscal()->PrintTaxReportToPellix(period->StartPeriod(), period->StopPeriod());
 }
 
 void TfrmVimoMain::mniECRMoveCashClick() {
@@ -131,9 +133,9 @@ void TfrmVimoMain::mniECRMoveCashClick() {
                      {QStringLiteral("Створити нову фіскальну зміну"),
                       QStringLiteral("Не створювати фіскальну зміну і скасувати операцію")}))
       return;
-    sale->CheckOpenRROShift();
+    sale->Fiscal()->CheckOpenRROShift();
   } else if (status.ActiveShiftStatus() == 0) {
-    sale->CheckOpenRROShift();
+    sale->Fiscal()->CheckOpenRROShift();
   }
   if (!status.IsActiveShift() || status.ActiveShiftStatus() == 0)
     ShowMessageAndAbort(QStringLiteral("Не вдалося відкрити фіскальну зміну."));
@@ -149,10 +151,10 @@ void TfrmVimoMain::mniECRMoveCashClick() {
     ShowInformation(QStringLiteral("Вкажіть правильну суму."), this);
     return;
   }
-  sale->DoRROCashinout(dlg->Operation() == 0 ? 4 : 2, summ);
+  sale->Fiscal()->DoRROCashinout(dlg->Operation() == 0 ? 4 : 2, summ);
 }
 
 void TfrmVimoMain::mniRROCancelCheckClick() {
   if (!Pellix() || !Pellix()->RROEnabled()) return;
-  if (TfrmCashdesk* sale = Cashdesk()) sale->CancelRROCheck(int(sale->CheckID()));
+  if (TfrmCashdesk* sale = Cashdesk()) sale->Fiscal()->CancelRROCheck(int(sale->CheckID()));
 }

@@ -653,13 +653,32 @@ TEST_F(SaleScreen, bookmarks_of_the_desk_show_in_their_slots_and_add_their_goods
       "insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, '10.0.0.99', "
       "103)");
   Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (2, null, 104)");
-  Sale->FavRestore();
-  const QList<TFavButton*> buttons = Sale->FavButtons();
+  Sale->Bookmarks()->FavRestore();
+  const QList<TFavButton*> buttons = Sale->Bookmarks()->FavButtons();
   ASSERT_EQ(buttons.size(), 2);
   EXPECT_EQ(buttons[0]->TovarID, 101);
   EXPECT_EQ(buttons[1]->TovarID, 102);
   QTest::mouseClick(buttons[1], Qt::LeftButton);
   EXPECT_EQ(Lines(), QStringList{"4820000000024 x 1 = 39.90"});
+}
+
+TEST_F(SaleScreen, bookmarks_move_to_their_slots_when_the_panel_changes_width) {
+  Exec("delete from s_favourites");
+  for (int tovar : {101, 102, 103, 104})
+    Exec("insert into s_favourites (cashdesk_id, cashdesk_addr, tovar_id) values (1, null, :T)",
+         {{"T", tovar}});
+  Sale->Bookmarks()->FavRestore();
+  const QList<TFavButton*> buttons = Sale->Bookmarks()->FavButtons();
+  ASSERT_EQ(buttons.size(), 4);
+  const QRect add = Sale->Bookmarks()->btnAddFav->geometry();
+  // Four slots a row at 746 px, one a row at 100 px: the fourth bookmark changes rows.
+  for (int width : {746, 100, 746}) {
+    SCOPED_TRACE(width);
+    Sale->pnlFavourites->resize(width, Sale->pnlFavourites->height());
+    ASSERT_EQ(Sale->pnlFavourites->width(), width);
+    for (int slot = 1; slot <= 4; ++slot)
+      EXPECT_EQ(buttons[slot - 1]->geometry(), FavSlotRect(slot, width, add)) << slot;
+  }
 }
 
 }  // namespace

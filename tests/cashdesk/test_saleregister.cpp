@@ -445,7 +445,7 @@ class TokenThreads : public SocketScans {
 
 TEST_F(TokenThreads, a_request_of_another_thread_looks_its_token_up_on_the_main_thread) {
   auto* main = static_cast<TTokenWatchMain*>(Main.get());
-  TPellixClient* client = Sale->PellixClient();
+  TPellixClient* client = Sale->Fiscal()->PellixClient();
   ASSERT_NE(client, nullptr);
   main->Threads.clear();
   std::atomic<bool> done = false;
@@ -465,7 +465,7 @@ TEST_F(TokenThreads, a_request_of_another_thread_looks_its_token_up_on_the_main_
 }
 
 TEST_F(SocketScans, a_desk_linked_to_another_register_works_without_fiscalisation) {
-  EXPECT_EQ(Sale->PRRO(), nullptr);
+  EXPECT_EQ(Sale->Fiscal()->PRRO(), nullptr);
   EXPECT_EQ(StartTexts, QStringList{"Каса прив'язана до іншого фіскального реєстратора, ніж "
                                     "вказано в налаштуваннях комп'ютера. "
                                     "Касу відкрито без фіскалізації."});

@@ -218,11 +218,10 @@ void TfrmCashdesk::FitReceiptsPanel() {
 }
 
 TfrmCashdesk::~TfrmCashdesk() {
-  // The drain thread first, then the queue, then the client they share.
-  FDrainThread.reset();
-  FPRRO.reset();
-  if (FMainCalls) FMainCalls->Cancel();
-  FPellixClient.reset();
+  // The fiscal module's threads end before the widgets they refresh go.
+  FFiscal.reset();
+  FBookmarks.reset();
+  FPaid.reset();
 }
 
 void TfrmCashdesk::Build() {
@@ -304,19 +303,10 @@ void TfrmCashdesk::Build() {
   pnlFavourites = new QWidget(splHorisontal);
   pnlFavourites->setObjectName(QStringLiteral("pnlFavourites"));
   pnlFavourites->setMinimumHeight(40);
-  btnAddFav = new QPushButton(QStringLiteral("Додати закладку"), pnlFavourites);
-  btnAddFav->setObjectName(QStringLiteral("btnAddFav"));
-  btnAddFav->setGeometry(6, 6, 170, 27);
-  connect(btnAddFav, &QPushButton::clicked, this, [this] { btnAddFavClick(); });
-  pppBookMark = new QMenu(this);
-  pppBookMark->setObjectName(QStringLiteral("pppBookMark"));
+  FBookmarks = std::make_unique<TSaleBookmarks>(Context(), this, pnlFavourites,
+                                                [this](const QString& code) { ScanBarcode(code); });
   splVertical->setSizes({150, 800});
-  connect(splVertical, &QSplitter::splitterMoved, this, [this] { FavRestore(); });
-  // The bookmarks' slots follow the panel's width.
-  new TResizeWatch(pnlFavourites, [this] {
-    int slot = 1;
-    for (TFavButton* b : FavButtons()) PlaceBookmark(b, slot++);
-  });
+  connect(splVertical, &QSplitter::splitterMoved, this, [this] { FBookmarks->FavRestore(); });
   QHeaderView* receipts = edbHeaders->View()->horizontalHeader();
   connect(receipts, &QHeaderView::sectionResized, this, [this] { FitReceiptsPanel(); });
   connect(receipts, &QHeaderView::sectionCountChanged, this, [this] { FitReceiptsPanel(); });
@@ -396,8 +386,7 @@ void TfrmCashdesk::InitializeForm() {
   btnRefreshWeight->setVisible(pellix && pellix->ScalesEnabled());
   btnPrintFiscalCheck->setVisible(pellix && pellix->Enabled() && pellix->RROEnabled());
   btnFiscalQueue->setVisible(false);
-  FFiscalQueueGlyph = btnFiscalQueue->icon();
-  SetupFiscal();
+  FFiscal->Setup();
   if (behaviour.GetBoolByPath(QStringLiteral("cashdesk.buttonclosecheck.visible"), false)) {
     btnCloseCheck = new QPushButton(QStringLiteral("Закрити чек"), pnlBottom);
     btnCloseCheck->setObjectName(QStringLiteral("btnCloseCheck"));
@@ -446,7 +435,7 @@ void TfrmCashdesk::InitializeForm() {
   q.Close();
   ShowBirthdayReminder(memorable);
   if (handovers > 0) SetCashPassed(true);
-  RefreshShiftInfo();
+  FFiscal->RefreshShiftInfo();
 }
 
 void TfrmCashdesk::OpenHeaders(const QDate& start, const QDate& stop) {
@@ -550,7 +539,7 @@ void TfrmCashdesk::CreateNewCheck() {
   fdsHeaders->Refresh();
   SyncLines();
   FSettingTotals = true;
-  FPaidTypedFor = 0;
+  FPaid->Forget();
   edtReduce->setText(QStringLiteral("0,00"));
   edtPayed->clear();
   lblRest->clear();
@@ -594,7 +583,7 @@ void TfrmCashdesk::CommitCheck() {
       fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), QVariant::fromValue(paid->Round(2)));
     fdsHeaders->Post();
     scope.Commit();
-    FPaidTypedFor = 0;
+    FPaid->Forget();
   } catch (const EFbError& e) {
     // The receipt stays as it was, open, and the cashier is told and may close it again (the
     // customer has paid: a close that fails silently loses the sale).
@@ -630,7 +619,7 @@ void TfrmCashdesk::CommitCheck() {
   if (b.GetBoolByPath(QStringLiteral("printer.autoprint_plain_check.enabled"), false)) {
     const TPellixSettings* pellix = RequireHost().MainForm()->Pellix();
     if (pellix && pellix->PrinterEnabled())
-      PrintCheckToPellix(static_cast<int>(CheckID()));
+      FFiscal->PrintCheckToPellix(static_cast<int>(CheckID()));
     else
       RequireHost().MainForm()->Reports().PrintDocument(
           3, b.GetIntByPath(QStringLiteral("printer.autoprint_plain_check.report_id"), -1));
@@ -782,8 +771,8 @@ void TfrmCashdesk::SyncLines(bool force) {
 void TfrmCashdesk::AfterHeaderScroll() {
   SyncLines();
   ShowCheckTotals();
-  UpdateFiscalReceiptParams();
-  if (lblRest && FPaidTypedFor == 0) lblRest->clear();
+  FFiscal->UpdateFiscalReceiptParams();
+  if (lblRest && !FPaid->Typing()) lblRest->clear();
   UpdateLinesReadOnly();
 }
 

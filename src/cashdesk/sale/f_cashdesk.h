@@ -11,8 +11,10 @@
 // is being handled waits for it, so no scan is lost or handled inside another.
 //
 // Units: f_cashdesk.cpp (set-up, receipts), f_cashdesk_lines.cpp (lines, codes, clients,
-// discounts), f_cashdesk_fav.cpp (bookmarks), f_cashdesk_totals.cpp (totals, shift line,
-// drawing). Main thread only.
+// discounts), f_cashdesk_totals.cpp (totals, drawing), f_cashdesk_pay.cpp (payment),
+// f_cashdesk_fiscal.cpp (the cash-desk slots). The fiscal module (TSaleFiscal), the bookmarks
+// (TSaleBookmarks) and the paid field (TSalePaid) are objects of their own, owned by the screen
+// and given what they need of it (TSaleScreenSide) at creation. Main thread only.
 
 #include <QPushButton>
 #include <QStringList>
@@ -26,6 +28,9 @@
 #include "forms/f_parentchild.h"
 #include "u_decimal.h"
 #include "u_paystep.h"
+#include "u_salebookmarks.h"
+#include "u_salefiscal.h"
+#include "u_salepaid.h"
 
 class QLabel;
 class QLineEdit;
@@ -36,22 +41,8 @@ class QTimer;
 class TDBGrid;
 class TFbDataSet;
 class TFbQuery;
-class TPellixClient;
-class TPRROService;
-class TPRRODrainThread;
-class TPRROMainCalls;
-struct TPaymentParams;
 
-// A bookmark of the favourites panel.
-class TFavButton : public QPushButton {
-  Q_OBJECT
- public:
-  using QPushButton::QPushButton;
-  int TovarID = 0;
-  int DBID = 0;
-};
-
-class TfrmCashdesk : public TfrmParentChild {
+class TfrmCashdesk : public TfrmParentChild, private TSaleScreenSide {
   Q_OBJECT
 
  public:
@@ -72,7 +63,7 @@ class TfrmCashdesk : public TfrmParentChild {
   // Makes a return receipt of `sourceId`'s undeleted lines with negated amounts.
   void MakeReturnCheck(qint64 sourceId);
   void SetCashPassed(bool value);
-  bool CashPassed() const { return FCashPassed; }
+  bool CashPassed() const override { return FCashPassed; }
   void SetVisiblity(bool visiblity);
   void CloseCheckByWorker(int WorkerID);
   void ProcessEvent(const QString& eventName, int eventCount) override;
@@ -119,76 +110,25 @@ class TfrmCashdesk : public TfrmParentChild {
   // The payment step: the payment-form dialog, then the receipt's form and money rows. Silent
   // abort (EAbort) when cancelled or nothing was entered; a closed receipt is refused.
   void btnPayWithBonusClick();
-  // A key typed into the paid field: digits, "," or "." (as ","), backspace; the change is
-  // shown in lblRest and the amount stored as the receipt's PAY_SUMM. True: the key was taken.
-  bool edtPayedKeyPress(QChar key);
-  // Stores the typed paid sum as the receipt's PAY_SUMM (when the cashier leaves the field).
-  void StorePaidField();
+  // The paid field and its change (an object of its own over edtPayed and lblRest).
+  TSalePaid* Paid() const { return FPaid.get(); }
   // The receipt's payment forms for the printed receipt ("payments"): objects with "name",
   // "value" and, when not null, "provided" and "remains".
   nlohmann::ordered_json BuildPaymentsArray(int CheckID) const;
 
-  // ---- bookmarks (f_cashdesk_fav.cpp) ----
-  void FavRestore();
-  void FavLogSave();
-  void btnAddFavClick();
-  void FavButtonClick(TFavButton* button);
-  void mniReplaceBookmarkClick(TFavButton* button);
-  void mniDeleteBookmarkClick(TFavButton* button);
-  QList<TFavButton*> FavButtons() const;
+  // ---- bookmarks (an object of their own, on pnlFavourites) ----
+  TSaleBookmarks* Bookmarks() const { return FBookmarks.get(); }
 
-  // ---- totals, shift line, drawing (f_cashdesk_totals.cpp) ----
+  // ---- totals, drawing (f_cashdesk_totals.cpp) ----
   void ShowCheckTotals();
-  void RefreshShiftInfo();
-  void UpdateFiscalReceiptParams();
   // Given how many customers have a memorable date tomorrow (read with the start's counts).
   void ShowBirthdayReminder(int count);
-  void DrawFiscalQueueBadge(int Count);
   void tmrCashdeskClockTimer();
 
   // ---- fiscal module (set up by InitializeForm when the register is enabled) ----
-  TPellixClient* PellixClient() const { return FPellixClient.get(); }
-  TPRROService* PRRO() const { return FPRRO.get(); }
-  QString RRORegisterNumber() const { return FRRORegisterNumber; }
-  // Kicks the drain thread; its kick number (0 without a thread), which DrainProcessedUpTo
-  // reaches once a round started after the kick has ended.
-  quint64 DrainRROQueue();
-  quint64 DrainProcessedUpTo() const;
-
-  // ---- fiscal operations (f_cashdesk_fiscal.cpp) ----
-  // Each enqueues its document, waits at most 2 s for the outcome and tells the user; a
-  // refusal or failure ends with the silent abort after its message. The hardware-service
-  // settings are the main window's.
-  // The service's information on the register's shift; false (logged, status line) when it
-  // could not be had.
-  bool GetRROShiftInfo(nlohmann::ordered_json& Info);
-  void CheckOpenRROShift();
-  void CloseRROShift(int ShiftID);
-  void PrintRROCheck(int CheckID);
-  void PrintRROReturnCheck(int CheckID);
-  void CancelRROCheck(int CheckID);
-  // Subtype 2 cash in, 4 cash out.
-  void DoRROCashinout(int Subtype, const TDecimal& Summ);
+  TSaleFiscal* Fiscal() const { return FFiscal.get(); }
+  // Receipts left open on earlier days: moved to today, or left for a late cash handover.
   void CheckPrevChecks();
-  void btnPrintFiscalCheckClick();
-  void btnFiscalQueueClick();
-  // Wires the fiscal buttons and fills the fiscal-queue slot (called once by the bottom panel).
-  void ConnectFiscalButtons();
-
-  // ---- documents for the hardware-service printer (f_cashdesk_pellixprint.cpp) ----
-  // A printer failure is logged and shown; it never undoes the operation that printed.
-  void PrintToPellix(const nlohmann::ordered_json& Doc);
-  void PrintCheckToPellix(int CheckID);
-  void PrintRROCheckToPellix(int CheckID);
-  void PrintPaymentToPellix(const TPaymentParams& Params);
-  void PrintRROPaymentToPellix(const TPaymentParams& Params);
-  // The storno's fiscal number and the receipt it cancels.
-  void PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID);
-  void PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
-                              const TDecimal& PassSumm);
-  void PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate);
-  void PrintXReportToPellix(int ShiftID, const nlohmann::ordered_json& ShiftInfo, bool ZReport,
-                            const nlohmann::ordered_json& ShiftDBInfo);
 
   // Components.
   TFbDataSet* fdsHeaders = nullptr;
@@ -205,7 +145,6 @@ class TfrmCashdesk : public TfrmParentChild {
   QPushButton* btnPayWithBonus = nullptr;
   QPushButton* btnPrintFiscalCheck = nullptr;
   QPushButton* btnFiscalQueue = nullptr;
-  QPushButton* btnAddFav = nullptr;
   QPushButton* btnCloseCheck = nullptr;
   QLabel* lblRestNow = nullptr;
   QLineEdit* edtReduce = nullptr;
@@ -217,7 +156,6 @@ class TfrmCashdesk : public TfrmParentChild {
   QLabel* txtClock = nullptr;
   QLabel* lblKeys = nullptr;
   QTimer* tmrCashdeskClock = nullptr;
-  QMenu* pppBookMark = nullptr;
 
  protected:
   bool FormKeyUp(QKeyEvent* event) override;
@@ -229,8 +167,6 @@ class TfrmCashdesk : public TfrmParentChild {
   QVariant Value1(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}) const;
   void Build();
   void BuildBottomPanel();
-  void SetupFiscal();
-  int DrainShiftID();
   void OpenHeaders(const QDate& start, const QDate& stop);
   void FillPickLists();
   // Receipt state of the current header row.
@@ -238,7 +174,7 @@ class TfrmCashdesk : public TfrmParentChild {
   bool CheckClosed() const;
   bool CheckDeleted() const;
   // Posts a line in edit or insert when its amount and code are filled, else cancels it.
-  void SettleLines();
+  void SettleLines() override;
   void AfterHeaderScroll();
   // Opens the lines of the current receipt unless they are open already (force: re-read).
   void SyncLines(bool force = false);
@@ -262,42 +198,29 @@ class TfrmCashdesk : public TfrmParentChild {
   // The code ellipsis of the lines grid: another code of the line's goods.
   void CorrectLineCode();
   bool LineDivisible() const;
-  void PlaceBookmark(TFavButton* button, int slot);
   // The receipts panel at least as wide as its grid's shown columns need.
   void FitReceiptsPanel();
-  TFavButton* MakeBookmark(int tovarId, const QString& name, int dbId);
   QString CheckSummText(bool afterDiscountEdit) const;
-  // Fiscal helpers (f_cashdesk_fiscal.cpp).
-  void RequirePRRO() const;
-  void ApplyLocalShift(int ShiftID, const QString& Cashier, const QDateTime& Start);
-  bool EnsureActiveShift();
-  void FiscalizeCheck(int CheckID, bool Return);
-  bool SendShiftDocument(int ShiftID, int DocType);
-  bool DiscardQueueDocument(int RRODocID, int LocalNum);
+  // What the screen's own objects see of it.
+  TFbDataSet& Receipts() const override { return *fdsHeaders; }
 
   QString PrevSerial;
   qint64 PosHeader = 0;
   qint64 PosContent = 0;
   bool FCashPassed = false;
   QString fClientName;
-  QString FRRORegisterNumber;
   QDate FPeriodStart, FPeriodStop;
   bool FShowDeleted = false;
   bool FInScan = false;
   bool FTypedQueued = false;
   QStringList FPendingScans;
   bool FSettingTotals = false;
-  // The receipt whose paid field holds typed text not yet stored (0: none).
-  qint64 FPaidTypedFor = 0;
-  QString FPaidTyped;
   // The receipt and form a discount rule last switched to.
   qint64 FRuleFormFor = 0;
   int FRuleForm = 0;
-  std::unique_ptr<TPellixClient> FPellixClient;
-  std::unique_ptr<TPRROMainCalls> FMainCalls;
-  std::unique_ptr<TPRROService> FPRRO;
-  std::unique_ptr<TPRRODrainThread> FDrainThread;
-  QIcon FFiscalQueueGlyph;
+  std::unique_ptr<TSaleFiscal> FFiscal;
+  std::unique_ptr<TSaleBookmarks> FBookmarks;
+  std::unique_ptr<TSalePaid> FPaid;
   std::unique_ptr<TFbQuery> FRestQuery;
 };
 

@@ -176,7 +176,7 @@ void TfrmCashdesk::AfterLinePost() {
   if (HasCheck()) fdsHeaders->Refresh();
   ApplyRulePayForm();
   ShowCheckTotals();
-  RefreshShiftInfo();
+  FFiscal->RefreshShiftInfo();
   // A discount of the receipt is spread over its lines: then every line may have changed.
   // Without one only the posted line did, and its post re-read it.
   const bool spread =
@@ -462,7 +462,8 @@ void TfrmCashdesk::btnRefreshWeightClick() {
   TfrmParentMain* main = RequireHost().MainForm();
   const TPellixSettings* pellix = main->Pellix();
   // No scales on this desk: nothing is asked of the service.
-  if (!pellix || !pellix->Enabled() || !pellix->ScalesEnabled() || !FPellixClient || TovarID() <= 0)
+  if (!pellix || !pellix->Enabled() || !pellix->ScalesEnabled() || !FFiscal->PellixClient() ||
+      TovarID() <= 0)
     return;
   const int measure = Value1(QStringLiteral("select measure_id from r_tovar where id = :ID"),
                              {{QStringLiteral("ID"), TovarID()}})
@@ -475,7 +476,7 @@ void TfrmCashdesk::btnRefreshWeightClick() {
     return;
   }
   LogLine(llDebug, QStringLiteral("Зважуємо товар %1").arg(name));
-  const TPellixJson reply = FPellixClient->GetScalesWeight(pellix->ScalesName());
+  const TPellixJson reply = FFiscal->PellixClient()->GetScalesWeight(pellix->ScalesName());
   LogLine(llDebug,
           QStringLiteral("Processing scales response: ") + QString::fromStdString(reply.dump()));
   if (!reply.is_object() || reply.value("status", std::string()) != "ok") return;

@@ -1,5 +1,5 @@
-// The sale screen's payment: the payment step, the paid field and its change, the payment
-// written with the receipt's commit, and the printed receipt's list of payment forms. The
+// The sale screen's payment: the payment step, the payment written with the receipt's commit,
+// and the printed receipt's list of payment forms (the paid field is TSalePaid's). The
 // decision and the writing live in the payment library (u_paystep, u_receiptpay); this unit
 // ties them to the screen's datasets and fields.
 #include <QKeyEvent>
@@ -17,30 +17,6 @@
 #include "u_paystep.h"
 #include "widgets/u_messages.h"
 
-namespace {
-
-// Hands the paid field's character keys to the screen; navigation and command keys pass.
-class TPaidKeys : public QObject {
- public:
-  TPaidKeys(TfrmCashdesk* screen) : QObject(screen), FScreen(screen) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut) FScreen->StorePaidField();
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString text = key->text();
-    if (key->key() == Qt::Key_Backspace) return FScreen->edtPayedKeyPress(QChar(8));
-    if (text.size() != 1 || !text[0].isPrint()) return false;
-    FScreen->edtPayedKeyPress(text[0]);
-    return true;  // taken or discarded
-  }
-
- private:
-  TfrmCashdesk* FScreen;
-};
-
-}  // namespace
-
 void TfrmCashdesk::SetupPayment() {
   connect(btnPayWithBonus, &QPushButton::clicked, this, [this] {
     try {
@@ -48,7 +24,8 @@ void TfrmCashdesk::SetupPayment() {
     } catch (const EAbort&) {
     }
   });
-  edtPayed->installEventFilter(new TPaidKeys(this));
+  TSaleScreenSide& side = *this;
+  FPaid = std::make_unique<TSalePaid>(Context(), side, edtPayed, lblRest);
 }
 
 void TfrmCashdesk::btnPayWithBonusClick() {
@@ -104,54 +81,6 @@ void TfrmCashdesk::ApplyRulePayForm() {
   fdsHeaders->Edit();
   fdsHeaders->SetFieldValue(QStringLiteral("PAY_FORM"), FRuleForm);
   fdsHeaders->Post();
-}
-
-bool TfrmCashdesk::edtPayedKeyPress(QChar key) {
-  // What is shown is what counts: typing over a selected text replaces it.
-  const QString current =
-      edtPayed->selectedText() == edtPayed->text() ? QString() : edtPayed->text();
-  const std::optional<QString> next = PaidFieldText(current, key);
-  if (!next) return true;  // discarded
-  edtPayed->setText(*next);
-  if (!HasCheck()) return true;
-  // What is typed stays as typed (no refresh rewrites it) until the cashier leaves the field
-  // or pays; only then is it stored.
-  FPaidTypedFor = CheckID();
-  FPaidTyped = *next;
-  if (key == QLatin1Char(',') || key == QLatin1Char('.')) return true;
-  try {
-    lblRest->setText(
-        PaidFieldChange(RequireHost().MainForm(), static_cast<int>(CheckID()), *next, false));
-  } catch (const std::exception& e) {
-    LogLine(llWarn, QStringLiteral("Change not computed: ") + QString::fromUtf8(e.what()));
-    lblRest->clear();
-  }
-  return true;
-}
-
-void TfrmCashdesk::StorePaidField() {
-  if (FPaidTypedFor == 0 || !fdsHeaders || !fdsHeaders->Active() || !HasCheck() ||
-      CheckID() != FPaidTypedFor)
-    return;
-  FPaidTypedFor = 0;
-  // A mixed payment's paid sum is its cash row's; a closed receipt keeps what it was booked with.
-  if (CheckClosed() || CheckDeleted() ||
-      fdsHeaders->FieldValue(QStringLiteral("PAY_FORM")).toInt() == pfMixed)
-    return;
-  TDecimal typed;
-  if (!TryReadUserNumber(edtPayed->text(), typed)) return;
-  const QString change = lblRest->text();
-  try {
-    SettleLines();
-    fdsHeaders->Edit();
-    fdsHeaders->SetFieldValue(QStringLiteral("PAY_SUMM"), typed.Round(2).ToString());
-    fdsHeaders->Post();
-  } catch (const std::exception& e) {
-    if (fdsHeaders->State() != TFbDataSetState::Browse) fdsHeaders->Cancel();
-    LogLine(llWarn, QStringLiteral("Paid sum not stored: ") + QString::fromUtf8(e.what()));
-    return;
-  }
-  lblRest->setText(change);
 }
 
 nlohmann::ordered_json TfrmCashdesk::BuildPaymentsArray(int CheckID) const {

@@ -11,13 +11,14 @@
 #include "u_cashdeskslots.h"
 #include "u_clock.h"
 #include "u_prrodocs.h"
+#include "u_salefiscal.h"
 #include "widgets/u_messages.h"
 
 namespace {
 
 // The sale screen builds and sends the money order (it owns the hardware-service client).
 void PrintPaymentToPellix(const TPaymentParams& payment) {
-  if (TfrmCashdesk* sale = frmCashdesk()) return sale->PrintPaymentToPellix(payment);
+  if (TfrmCashdesk* sale = frmCashdesk()) return sale->Fiscal()->PrintPaymentToPellix(payment);
   ShowError(QStringLiteral(
       "Не вдалося надрукувати документ через Pellix:\nPellix client is not running"));
 }

@@ -100,7 +100,7 @@ class FiscalOps : public TSaleCase {
   // Opens today's shift as the senior cashier.
   void OpenShift() {
     NextLogin(QStringLiteral("senior"), QStringLiteral("старший-2"));
-    Sale->CheckOpenRROShift();
+    Sale->Fiscal()->CheckOpenRROShift();
     ASSERT_TRUE(Main->RequireFiscalFields().Register.IsActiveShift());
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -184,7 +184,7 @@ TEST_F(FiscalOps, a_sale_opens_the_shift_registers_once_and_prints_once) {
 
   // Again: refused before anything is sent or printed.
   Messages.Clear();
-  EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
+  EXPECT_TRUE(Aborted([&] { Sale->Fiscal()->btnPrintFiscalCheckClick(); }));
   EXPECT_EQ(Messages.Texts(), (QStringList{"Ви справді хочете роздрукувати фіскальний чек?",
                                            "Чек уже фіскалізовано."}));
   EXPECT_EQ(Registered().size(), 2);
@@ -198,7 +198,7 @@ TEST_F(FiscalOps, a_printer_that_loses_its_reply_prints_once_and_the_receipt_sta
   lost.Drop = true;
   Pellix.SetReply("POST", "/api/printer/*", lost);
   const int check = ClosedReceipt({1});
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   EXPECT_FALSE(TaxNum(check).isEmpty());
   EXPECT_EQ(Prints().size(), 1);
   ASSERT_FALSE(Messages.Texts().isEmpty());
@@ -212,7 +212,7 @@ TEST_F(FiscalOps, receipts_that_cannot_be_fiscalised_are_refused_before_anything
   OpenShift();
   Pellix.ClearFiscalDocs();
   const int sale = ClosedReceipt({1});
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   const QString saleNum = TaxNum(sale);
   struct {
     const char* Name;
@@ -239,14 +239,14 @@ TEST_F(FiscalOps, receipts_that_cannot_be_fiscalised_are_refused_before_anything
     SCOPED_TRACE(c.Name);
     c.Make();
     Messages.Clear();
-    EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
+    EXPECT_TRUE(Aborted([&] { Sale->Fiscal()->btnPrintFiscalCheckClick(); }));
     EXPECT_EQ(Messages.Texts().last(), QString::fromUtf8(c.Message));
   }
   EXPECT_EQ(Registered(), QStringList{"0/0"});
   // A return naming the sale goes through.
   const int back = ClosedReceipt({-1}, 1, saleNum);
   Messages.Clear();
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   EXPECT_EQ(Registered(), (QStringList{"0/0", "0/1"}));
   EXPECT_FALSE(TaxNum(back, 1).isEmpty());
   EXPECT_EQ(Prints().size(), 2);
@@ -257,22 +257,22 @@ TEST_F(FiscalOps, with_the_service_down_a_sale_waits_in_the_queue_and_is_registe
   Pellix.SetReply("POST", "/api/rro/*",
                   TPellixReply{503, R"({"result":"Error","message":"ДПС недоступна"})"});
   const int check = ClosedReceipt({3});
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   EXPECT_EQ(Status(), QStringLiteral("ПРРО: сервер недоступний — чек у черзі фіскалізації"));
   EXPECT_TRUE(TaxNum(check).isEmpty());
   EXPECT_TRUE(Prints().isEmpty());
   EXPECT_FALSE(Sale->btnFiscalQueue->isHidden());
   // Asking again while it waits never queues a second document.
   Messages.Clear();
-  EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
+  EXPECT_TRUE(Aborted([&] { Sale->Fiscal()->btnPrintFiscalCheckClick(); }));
   EXPECT_EQ(
       Messages.Texts().last(),
       QStringLiteral("Чек уже стоїть у черзі фіскалізації; його буде фіскалізовано автоматично."));
   EXPECT_EQ(Scalar("select count(*) from rro_docs where check_id = :C", {{"C", check}}).toInt(), 1);
   Pellix.ClearReplies();
   // The first round that starts after this kick finds the service up again.
-  const quint64 kick = Sale->DrainRROQueue();
-  ASSERT_TRUE(WaitUntil([&] { return Sale->DrainProcessedUpTo() >= kick; }, 300000));
+  const quint64 kick = Sale->Fiscal()->DrainRROQueue();
+  ASSERT_TRUE(WaitUntil([&] { return Sale->Fiscal()->DrainProcessedUpTo() >= kick; }, 300000));
   EXPECT_FALSE(TaxNum(check).isEmpty());
   EXPECT_EQ(Registered().count(QStringLiteral("0/0")), 1);
   EXPECT_TRUE(Prints().isEmpty());
@@ -285,7 +285,7 @@ TEST_F(FiscalOps, a_storno_cancels_a_fiscal_receipt_once_and_prints_its_own_docu
   EXPECT_TRUE(Aborted([&] { Main->mniRROCancelCheckClick(); }));
   EXPECT_EQ(Messages.Texts().last(),
             QStringLiteral("Ви не можете сторнувати нефіскалізований чек."));
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   ASSERT_FALSE(TaxNum(plain).isEmpty());
   Main->mniRROCancelCheckClick();
   const QString storno = TaxNum(plain, 5);
@@ -406,10 +406,10 @@ TEST_F(FiscalOps, the_tax_report_of_a_period_prints_its_rows_and_their_sum) {
     return nlohmann::ordered_json::parse(Prints().last().toStdString());
   };
   ClosedReceipt({1});
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   const nlohmann::ordered_json before = report();
   ClosedReceipt({4});
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   const nlohmann::ordered_json after = report();
   ASSERT_EQ(after["content"].size(), 2u);
   EXPECT_EQ(after["content"][0]["name"], "Продажі без ПДВ");
@@ -427,13 +427,13 @@ TEST_F(FiscalOps, the_queue_dialog_lets_only_an_administrator_discard_a_document
   // A service-cash document without its sum has no XML: it fails and is never sent.
   Exec("insert into rro_docs (rro_id, shift_id, doc_type, doc_subtype) values (81, :S, 0, 2)",
        {{"S", Shift()}});
-  const quint64 kick = Sale->DrainRROQueue();
-  ASSERT_TRUE(WaitUntil([&] { return Sale->DrainProcessedUpTo() >= kick; }, 300000));
+  const quint64 kick = Sale->Fiscal()->DrainRROQueue();
+  ASSERT_TRUE(WaitUntil([&] { return Sale->Fiscal()->DrainProcessedUpTo() >= kick; }, 300000));
   ASSERT_EQ(Scalar("select last_error_kind from rro_docs where shift_id = :S and doc_subtype = 2",
                    {{"S", Shift()}})
                 .toInt(),
             3);
-  Sale->RefreshShiftInfo();
+  Sale->Fiscal()->RefreshShiftInfo();
   ASSERT_FALSE(Sale->btnFiscalQueue->isHidden());
   int listed = -1, after = -1;
   QString name;
@@ -472,7 +472,7 @@ TEST_F(FiscalOps, a_mixed_payment_goes_out_split_into_its_cash_and_card_parts) {
         "values (50, 3, 1, 1, 0, 3, :C)",
         {{"C", c}});
   });
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   ASSERT_FALSE(TaxNum(check).isEmpty());
   const QByteArray xml = Pellix.FiscalDocs().last().XML;
   EXPECT_TRUE(
@@ -505,7 +505,7 @@ TEST_F(FiscalOps, the_receipt_and_the_day_report_print_from_the_database_figures
   Exec("update out_check set operator = 501 where id = :C", {{"C", check}});
   const QString number =
       Scalar("select number from out_check where id = :C", {{"C", check}}).toString();
-  Sale->PrintCheckToPellix(check);
+  Sale->Fiscal()->PrintCheckToPellix(check);
   ASSERT_EQ(Prints().size(), 1);
   const nlohmann::ordered_json r = nlohmann::ordered_json::parse(Prints().last().toStdString());
   EXPECT_EQ(r["meta"].dump(), R"({"type":"receipt"})");
@@ -515,7 +515,7 @@ TEST_F(FiscalOps, the_receipt_and_the_day_report_print_from_the_database_figures
       r["footer"].dump(),
       R"({"summ":30.0,"discount":0.0,"total":30.0,"payments":[{"name":"Готівка","value":30.0}]})");
 
-  Sale->PrintDayreportToPellix(QDate::currentDate(), TDecimal(15), TDecimal(120));
+  Sale->Fiscal()->PrintDayreportToPellix(QDate::currentDate(), TDecimal(15), TDecimal(120));
   const nlohmann::ordered_json d = nlohmann::ordered_json::parse(Prints().last().toStdString());
   EXPECT_EQ(d["header"]["title"], "Денний касовий звіт");
   EXPECT_EQ(d["header"]["date"], Date().toStdString());
@@ -553,7 +553,7 @@ TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_the
   OpenShift();
   const int check = ClosedReceipt({1}, 1, {}, kBread, 304);
   Messages.Clear();
-  EXPECT_TRUE(Aborted([&] { Sale->btnPrintFiscalCheckClick(); }));
+  EXPECT_TRUE(Aborted([&] { Sale->Fiscal()->btnPrintFiscalCheckClick(); }));
   EXPECT_EQ(Messages.Texts().last(),
             QStringLiteral("Підприємець ніколи не купував товар \"Хліб\""));
   // The delivery is the back office's: the till, with no one logged in, writes none.
@@ -566,7 +566,7 @@ TEST_F(FiscalExcise, excise_goods_are_sold_only_when_the_entrepreneur_bought_the
           "(delivery_id, tovar_id, amount, price, sell_price) values (%1, 101, 10, 18, 24.50); "
           "update inc_delivery set commited = 1 where id = %1; COMMIT;")
           .arg(delivery));
-  Sale->btnPrintFiscalCheckClick();
+  Sale->Fiscal()->btnPrintFiscalCheckClick();
   EXPECT_FALSE(TaxNum(check).isEmpty());
 }
 
@@ -591,7 +591,7 @@ TEST_F(NoFiscal, fiscal_commands_refuse_without_reaching_a_register) {
     EXPECT_TRUE(Aborted([&] { (Main.get()->*c.Command)(); }));
     EXPECT_EQ(Messages.Texts(), QStringList{QString::fromUtf8(c.Message)});
   }
-  EXPECT_EQ(Sale->PRRO(), nullptr);
+  EXPECT_EQ(Sale->Fiscal()->PRRO(), nullptr);
   EXPECT_FALSE(Sale->btnPrintFiscalCheck->isVisibleTo(Sale));
 }
 

@@ -2,10 +2,11 @@
 // data in a transaction of its own that ends before the document is sent, so that printing
 // never runs inside a database transaction; each request is sent once.
 
+#include "u_salefiscal.h"
+
 #include <QDateTime>
 
 #include "core/u_logger.h"
-#include "f_cashdesk.h"
 #include "f_vimomain.h"
 #include "link/u_fiscalfields.h"
 #include "link/u_pellix.h"
@@ -41,8 +42,8 @@ TPrintFiscalFields FiscalFields(TfrmParentMain* main) {
 
 }  // namespace
 
-void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintToPellix(const TPellixJson& Doc) {
+  TfrmParentMain* main = Main();
   const QString text = QString::fromStdString(Doc.dump());
   LogLine(llInfo, QStringLiteral("Sending print job to pellix: ") + text);
   try {
@@ -53,36 +54,35 @@ void TfrmCashdesk::PrintToPellix(const TPellixJson& Doc) {
     LogLine(llWarn, QStringLiteral("Помилка друку через Pellix: ") + e.Message());
     ShowError(QStringLiteral("Не вдалося надрукувати документ через Pellix:") + QLatin1Char('\n') +
                   e.Message(),
-              this);
+              FWidgets.Screen);
   }
 }
 
-void TfrmCashdesk::PrintCheckToPellix(int CheckID) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintCheckToPellix(int CheckID) {
+  TfrmParentMain* main = Main();
   TPellixJson doc = PrintDocs::Check(main->Session().DatabaseUUID8(),
                                      PrintDocs::ReadReceipt(*main->fdbMain(), CheckID));
-  doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
+  doc["footer"]["payments"] = BuildPaymentsArray(Main(), CheckID);
   PrintToPellix(doc);
 }
 
-void TfrmCashdesk::PrintRROCheckToPellix(int CheckID) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintRROCheckToPellix(int CheckID) {
+  TfrmParentMain* main = Main();
   const TPrintReceipt r = PrintDocs::ReadReceipt(*main->fdbMain(), CheckID);
   const TPrintFiscalFields f = FiscalFields(main);
   TPellixJson doc = PrintDocs::RROCheck(
       main->Session().DatabaseUUID8(), f, r,
       CheckURL(main, r.OrderTaxNum, f.RegisterNum, r.SllSumm.Abs(), r.Time, r.Date));
-  doc["footer"]["payments"] = BuildPaymentsArray(CheckID);
+  doc["footer"]["payments"] = BuildPaymentsArray(Main(), CheckID);
   PrintToPellix(doc);
 }
 
-void TfrmCashdesk::PrintPaymentToPellix(const TPaymentParams& Params) {
-  PrintToPellix(
-      PrintDocs::Payment(RequireHost().Session().DatabaseUUID8(), Params, Clock().Now().time()));
+void TSaleFiscal::PrintPaymentToPellix(const TPaymentParams& Params) {
+  PrintToPellix(PrintDocs::Payment(Host().Session().DatabaseUUID8(), Params, Clock().Now().time()));
 }
 
-void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintRROPaymentToPellix(const TPaymentParams& Params) {
+  TfrmParentMain* main = Main();
   const TPrintFiscalFields f = FiscalFields(main);
   const QTime now = Clock().Now().time();
   PrintToPellix(PrintDocs::RROPayment(
@@ -90,8 +90,8 @@ void TfrmCashdesk::PrintRROPaymentToPellix(const TPaymentParams& Params) {
       CheckURL(main, Params.RRODocumentID, f.RegisterNum, Params.PaySumm, now, Params.PayDate)));
 }
 
-void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintRROStCheckToPellix(const QString& RRODocumentID, int CancelledCheckID) {
+  TfrmParentMain* main = Main();
   const TPrintFiscalFields f = FiscalFields(main);
   const TDecimal sum = PrintDocs::ReadReceipt(*main->fdbMain(), CancelledCheckID).SllSumm.Abs();
   const QDate today = Clock().Now().date();
@@ -101,9 +101,9 @@ void TfrmCashdesk::PrintRROStCheckToPellix(const QString& RRODocumentID, int Can
                             CheckURL(main, RRODocumentID, f.RegisterNum, sum, now, today)));
 }
 
-void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
-                                          const TDecimal& PassSumm) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintDayreportToPellix(const QDate& ReportDate, const TDecimal& RestSumm,
+                                         const TDecimal& PassSumm) {
+  TfrmParentMain* main = Main();
   QList<TPrintReportRow> rows;
   {
     TFbTransaction tx(main->fdbMain(), TFbTransactionKind::Read);
@@ -133,16 +133,16 @@ void TfrmCashdesk::PrintDayreportToPellix(const QDate& ReportDate, const TDecima
   PrintToPellix(PrintDocs::DayReport(ReportDate, Clock().Now().time(), rows, RestSumm, PassSumm));
 }
 
-void TfrmCashdesk::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
-  TfrmParentMain* main = RequireHost().MainForm();
+void TSaleFiscal::PrintTaxReportToPellix(const QDate& StartDate, const QDate& StopDate) {
+  TfrmParentMain* main = Main();
   const QList<TPrintReportRow> rows =
       PrintDocs::ReadTaxRows(*main->fdbMain(), TillRegisterID(*main), StartDate, StopDate);
   PrintToPellix(
       PrintDocs::TaxReport(StartDate, StopDate, Clock().Now().date(), Clock().Now().time(), rows));
 }
 
-void TfrmCashdesk::PrintXReportToPellix(int ShiftID, const TPellixJson& ShiftInfo, bool ZReport,
-                                        const TPellixJson& ShiftDBInfo) {
+void TSaleFiscal::PrintXReportToPellix(int ShiftID, const TPellixJson& ShiftInfo, bool ZReport,
+                                       const TPellixJson& ShiftDBInfo) {
   Q_UNUSED(ShiftID);
   PrintToPellix(PrintDocs::XReport(ZReport, Clock().Now().date(), Clock().Now().time(), ShiftInfo,
                                    ShiftDBInfo));
