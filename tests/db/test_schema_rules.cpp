@@ -157,4 +157,39 @@ TEST(SchemaRules, id_triggers_take_the_next_value_for_a_null_or_zero_id) {
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
+// A routine's switch is on in the transaction that set it and in no later one, also on the same
+// connection and when that transaction ended without switching it off (the switches' rows outlive
+// a commit).
+TEST(SchemaRules, a_routine_switch_holds_only_in_the_transaction_that_set_it) {
+  auto db = FbTest::Connect();
+  auto flagIn = [&](TFbTransaction& tr) {
+    return TFbQuery::SelectValue(db.get(), &tr,
+                                 QStringLiteral("select ROUTINE_FLAG('KORVENA_RECALC') "
+                                                "from RDB$DATABASE"))
+        .toInt();
+  };
+  TFbTransaction first(db.get(), TFbTransactionKind::Write);
+  TFbQuery set(db.get(), &first);
+  set.SetSQL(QStringLiteral("insert into S_ROUTINE_FLAGS (NAME) values ('KORVENA_RECALC')"));
+  set.ExecQuery();
+  EXPECT_EQ(flagIn(first), 1);
+  first.Commit();
+  TFbTransaction later(db.get(), TFbTransactionKind::Write);
+  EXPECT_EQ(flagIn(later), 0);
+  // A closed receipt's line is still guarded in the later transaction.
+  TFbQuery receipt(db.get(), &later);
+  receipt.SetSQL(
+      QStringLiteral("insert into OUT_CHECK (ID, STORAGE, CACHEDESK, OPERATOR, COMMITED, DELETED) "
+                     "values (9301, 1, 1, 1, 0, 0)"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral(
+      "insert into OUT_CHECKBODY (ID, CHECK_ID, AMOUNT, DELETED) values (9301, 9301, 1, 0)"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral("update OUT_CHECK set COMMITED = 1 where ID = 9301"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral("update OUT_CHECKBODY set AMOUNT = 2 where ID = 9301"));
+  EXPECT_THROW(receipt.ExecQuery(), EFbError);
+  later.Rollback();
+}
+
 }  // namespace
