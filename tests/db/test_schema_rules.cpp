@@ -192,4 +192,41 @@ TEST(SchemaRules, a_routine_switch_holds_only_in_the_transaction_that_set_it) {
   later.Rollback();
 }
 
+// One change set per transaction, also for transactions one after another and side by side on
+// one connection (its rows outlive a commit); the connection keeps no row per transaction.
+TEST(SchemaRules, each_transaction_of_a_connection_draws_its_own_change_set) {
+  auto db = FbTest::Connect();
+  auto draw = [&](TFbTransaction& tr) {
+    return TFbQuery::SelectValue(
+               db.get(), &tr,
+               QStringLiteral("execute block returns (C bigint) as begin "
+                              "execute procedure H_CHANGESET returning_values :C; "
+                              "suspend; end"))
+        .toLongLong();
+  };
+  TFbTransaction earlier(db.get(), TFbTransactionKind::Write);
+  const qint64 first = draw(earlier);
+  EXPECT_EQ(draw(earlier), first);
+  earlier.Commit();
+  // The second removes the first's row; the third, open beside it, finds that row taken.
+  TFbTransaction second(db.get(), TFbTransactionKind::Write),
+      third(db.get(), TFbTransactionKind::Write);
+  const qint64 two = draw(second);
+  const qint64 three = draw(third);
+  EXPECT_EQ(draw(second), two);
+  EXPECT_NE(two, first);
+  EXPECT_NE(three, first);
+  EXPECT_NE(three, two);
+  second.Commit();
+  third.Commit();
+  TFbTransaction last(db.get(), TFbTransactionKind::Write);
+  const qint64 four = draw(last);
+  EXPECT_NE(four, three);
+  EXPECT_EQ(
+      TFbQuery::SelectValue(db.get(), &last, QStringLiteral("select count(*) from S_CHANGESET"))
+          .toInt(),
+      1);
+  last.Rollback();
+}
+
 }  // namespace
