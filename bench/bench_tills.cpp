@@ -21,6 +21,8 @@
 // scans; the last line is the median of the rounds' ratios, so that a burst of the machine's
 // disk or CPU load that falls on one side of a round moves one round, not the figure.
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString path =
       KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills + 1));
+  // Made anew by every run, so not left behind (every connection to it has ended by then).
+  const auto removeDatabase = qScopeGuard([&] { QFile::remove(path); });
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const QString& user = inputs.DbUser;

@@ -81,15 +81,18 @@ CREATE GLOBAL TEMPORARY TABLE S_BOOKING_GATE (
 -- a committed-document check): a row per switch that is on. Like the booking gate, only
 -- procedures and triggers are granted to it: a context variable would be the client's to set,
 -- and would let a direct statement skip the checks. The administrator's maintenance scripts may
--- still set the context variable of the same name.
+-- still set the context variable of the same name. The rows are kept per attachment and are
+-- each transaction's own by TX_ID: a table emptied at every commit is made afresh in every
+-- transaction that sets a switch, which wrote four pages more to each scanned receipt line.
 CREATE GLOBAL TEMPORARY TABLE S_ROUTINE_FLAGS (
-  NAME VARCHAR(31) CHARACTER SET ASCII NOT NULL
-) ON COMMIT DELETE ROWS;
+  NAME VARCHAR(31) CHARACTER SET ASCII NOT NULL,
+  TX_ID BIGINT DEFAULT CURRENT_TRANSACTION NOT NULL
+) ON COMMIT PRESERVE ROWS;
 
 SET TERM ^ ;
 CREATE FUNCTION ROUTINE_FLAG (FLAG_NAME VARCHAR(31) CHARACTER SET ASCII) RETURNS SMALLINT AS
 BEGIN
-  IF (EXISTS (SELECT 1 FROM S_ROUTINE_FLAGS WHERE NAME = :FLAG_NAME)) THEN RETURN 1;
+  IF (EXISTS (SELECT 1 FROM S_ROUTINE_FLAGS WHERE NAME = :FLAG_NAME AND TX_ID = CURRENT_TRANSACTION)) THEN RETURN 1;
   IF (SESSION_UNCHECKED() = 1 AND RDB$GET_CONTEXT('USER_TRANSACTION', FLAG_NAME) = '1') THEN RETURN 1;
   RETURN 0;
 END^

@@ -119,11 +119,13 @@ CREATE GENERATOR GEN_H_CHANGESET;
 
 -- The current transaction's change set, kept by H_CHANGESET alone (no client is granted to
 -- it): a value the client could set would let its rows join another transaction's change set,
--- where the history dialog shows them as that change and hides the state it recorded.
+-- where the history dialog shows them as that change and hides the state it recorded. The rows
+-- are kept per attachment, one per transaction that wrote history: a table emptied at every
+-- commit is made afresh in every such transaction, pages written more to each scanned line.
 CREATE GLOBAL TEMPORARY TABLE S_CHANGESET (
   TX_ID        BIGINT NOT NULL,
   CHANGESET_ID BIGINT NOT NULL
-) ON COMMIT DELETE ROWS;
+) ON COMMIT PRESERVE ROWS;
 
 -- Incoming deliveries (document type 1).
 CREATE TABLE INC_DELIVERY (
@@ -192,14 +194,21 @@ CREATE INDEX IX_INC_DELIVERYBODY_INT ON INC_DELIVERYBODY (INT_EAN13);
 SET TERM ^ ;
 
 -- The current transaction's change-set id, drawn once per transaction. The row is keyed by the
--- transaction, so a row that a retained commit left behind is never taken for the next one.
+-- transaction, so a row that an earlier transaction or a retained commit left behind is never
+-- taken for the next one; a transaction that draws one removes those rows. Another open
+-- transaction of the attachment removing the same rows refuses that at once, and a transaction
+-- that waits for locks would wait for it (the same client), so then they go the next time.
 CREATE PROCEDURE H_CHANGESET RETURNS (CHANGESET_ID BIGINT) AS
 BEGIN
   CHANGESET_ID = NULL;
   SELECT FIRST 1 CHANGESET_ID FROM S_CHANGESET WHERE TX_ID = CURRENT_TRANSACTION INTO :CHANGESET_ID;
   IF (CHANGESET_ID IS NULL) THEN
   BEGIN
-    DELETE FROM S_CHANGESET;
+    IF (RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') = '0') THEN
+    BEGIN
+      DELETE FROM S_CHANGESET WHERE TX_ID <> CURRENT_TRANSACTION;
+      WHEN GDSCODE DEADLOCK, GDSCODE UPDATE_CONFLICT, GDSCODE LOCK_CONFLICT DO CHANGESET_ID = NULL;
+    END
     CHANGESET_ID = GEN_ID(GEN_H_CHANGESET, 1);
     INSERT INTO S_CHANGESET (TX_ID, CHANGESET_ID) VALUES (CURRENT_TRANSACTION, :CHANGESET_ID);
   END

@@ -157,4 +157,76 @@ TEST(SchemaRules, id_triggers_take_the_next_value_for_a_null_or_zero_id) {
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
+// A routine's switch is on in the transaction that set it and in no later one, also on the same
+// connection and when that transaction ended without switching it off (the switches' rows outlive
+// a commit).
+TEST(SchemaRules, a_routine_switch_holds_only_in_the_transaction_that_set_it) {
+  auto db = FbTest::Connect();
+  auto flagIn = [&](TFbTransaction& tr) {
+    return TFbQuery::SelectValue(db.get(), &tr,
+                                 QStringLiteral("select ROUTINE_FLAG('KORVENA_RECALC') "
+                                                "from RDB$DATABASE"))
+        .toInt();
+  };
+  TFbTransaction first(db.get(), TFbTransactionKind::Write);
+  TFbQuery set(db.get(), &first);
+  set.SetSQL(QStringLiteral("insert into S_ROUTINE_FLAGS (NAME) values ('KORVENA_RECALC')"));
+  set.ExecQuery();
+  EXPECT_EQ(flagIn(first), 1);
+  first.Commit();
+  TFbTransaction later(db.get(), TFbTransactionKind::Write);
+  EXPECT_EQ(flagIn(later), 0);
+  // A closed receipt's line is still guarded in the later transaction.
+  TFbQuery receipt(db.get(), &later);
+  receipt.SetSQL(
+      QStringLiteral("insert into OUT_CHECK (ID, STORAGE, CACHEDESK, OPERATOR, COMMITED, DELETED) "
+                     "values (9301, 1, 1, 1, 0, 0)"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral(
+      "insert into OUT_CHECKBODY (ID, CHECK_ID, AMOUNT, DELETED) values (9301, 9301, 1, 0)"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral("update OUT_CHECK set COMMITED = 1 where ID = 9301"));
+  receipt.ExecQuery();
+  receipt.SetSQL(QStringLiteral("update OUT_CHECKBODY set AMOUNT = 2 where ID = 9301"));
+  EXPECT_THROW(receipt.ExecQuery(), EFbError);
+  later.Rollback();
+}
+
+// One change set per transaction, also for transactions one after another and side by side on
+// one connection (its rows outlive a commit); the connection keeps no row per transaction.
+TEST(SchemaRules, each_transaction_of_a_connection_draws_its_own_change_set) {
+  auto db = FbTest::Connect();
+  auto draw = [&](TFbTransaction& tr) {
+    return TFbQuery::SelectValue(
+               db.get(), &tr,
+               QStringLiteral("execute block returns (C bigint) as begin "
+                              "execute procedure H_CHANGESET returning_values :C; "
+                              "suspend; end"))
+        .toLongLong();
+  };
+  TFbTransaction earlier(db.get(), TFbTransactionKind::Write);
+  const qint64 first = draw(earlier);
+  EXPECT_EQ(draw(earlier), first);
+  earlier.Commit();
+  // The second removes the first's row; the third, open beside it, finds that row taken.
+  TFbTransaction second(db.get(), TFbTransactionKind::Write),
+      third(db.get(), TFbTransactionKind::Write);
+  const qint64 two = draw(second);
+  const qint64 three = draw(third);
+  EXPECT_EQ(draw(second), two);
+  EXPECT_NE(two, first);
+  EXPECT_NE(three, first);
+  EXPECT_NE(three, two);
+  second.Commit();
+  third.Commit();
+  TFbTransaction last(db.get(), TFbTransactionKind::Write);
+  const qint64 four = draw(last);
+  EXPECT_NE(four, three);
+  EXPECT_EQ(
+      TFbQuery::SelectValue(db.get(), &last, QStringLiteral("select count(*) from S_CHANGESET"))
+          .toInt(),
+      1);
+  last.Rollback();
+}
+
 }  // namespace
