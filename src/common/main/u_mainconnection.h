@@ -59,7 +59,6 @@ class TMainConnection : public QObject {
   TFbTransaction* Read() const { return FRead; }
   TFbTransaction* Write() const { return FWrite; }
   TEventDispatcher& EventDispatcher() { return FEventDispatcher; }
-  TFbEvents* Events() const { return feaMain; }
 
   // --- opening
   // Starts the attempts over the settings' servers, on a thread of their own (a program's
