@@ -24,10 +24,10 @@
 #include <memory>
 #include <optional>
 
-#include "main/u_mainconnection.h"
 #include "main/u_reportfunctions.h"
 #include "registry/u_windowhost.h"
 #include "session/u_connectsettings.h"
+#include "session/u_mainconnection.h"
 #include "session/u_session.h"
 
 class QAction;
@@ -139,7 +139,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   QString HostBlockType() const;
 
   // --- database ---------------------------------------------------------------------------
-  // The connection, its transactions and database events (main/u_mainconnection.h).
+  // The connection, its transactions and database events (session/u_mainconnection.h).
   TMainConnection& Connection() const override { return *FMainConnection; }
   TFbDatabase* fdbMain() const override { return FMainConnection->Database(); }
   TFbTransaction* ftrRead() const override { return FMainConnection->Read(); }
@@ -245,6 +245,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   void EventToWindows(const QString& eventName, int eventCount) override;
   bool CanShowDBMessage() const override;
   void ShowDBMessage(const QString& text) override;
+  void ShowConnectionError(const QString& text) override;
 
   QString FAppCodeName;
   QString FAppHumanName;

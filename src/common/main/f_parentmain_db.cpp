@@ -112,6 +112,8 @@ void TfrmParentMain::ShowDBMessage(const QString& text) {
   if (TfrmParentChild* window = ActiveListWindow()) window->ShowDBMessage(text);
 }
 
+void TfrmParentMain::ShowConnectionError(const QString& text) { ShowError(text); }
+
 void TfrmParentMain::RegisterDBEventHandlers() {
   TEventDispatcher& dispatcher = FMainConnection->EventDispatcher();
   dispatcher.RegisterHandler(QStringLiteral("ref_changed_r_doctypes"), [this](int count) {

@@ -1,4 +1,4 @@
-#include "main/u_mainconnection.h"
+#include "session/u_mainconnection.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -9,13 +9,12 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "core/u_utils.h"
-#include "main/u_startupconnect.h"
 #include "session/u_connectsettings.h"
+#include "session/u_startupconnect.h"
 #include "u_fbdatabase.h"
 #include "u_fbevents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
-#include "widgets/u_messages.h"
 
 namespace {
 
@@ -110,11 +109,12 @@ bool TMainConnection::Open() {
     message = attempt.Message;
   }
   if (code == isc_io_error) {
-    ShowError(QStringLiteral("База даних недоступна."));
+    FOwner.ShowConnectionError(QStringLiteral("База даних недоступна."));
   } else if (code == isc_network_error) {
-    ShowError(QStringLiteral("Сервер недоступний."));
+    FOwner.ShowConnectionError(QStringLiteral("Сервер недоступний."));
   } else if (code != 0) {
-    ShowError(message + QStringLiteral("\r\nКод помилки %1").arg(static_cast<qint64>(code)));
+    FOwner.ShowConnectionError(message +
+                               QStringLiteral("\r\nКод помилки %1").arg(static_cast<qint64>(code)));
   } else {
     // Values of secret-looking variables are masked: the log must not carry credentials.
     LogLine(llDebug, QStringLiteral("Environment variables during failed connection:"));
@@ -125,7 +125,8 @@ bool TMainConnection::Open() {
                            ? name + QStringLiteral("=***")
                            : entry);
     }
-    ShowError(QStringLiteral("Не вдалося підключитися до бази даних.\r\n") + message);
+    FOwner.ShowConnectionError(QStringLiteral("Не вдалося підключитися до бази даних.\r\n") +
+                               message);
   }
   return false;
 }
@@ -165,7 +166,7 @@ void TMainConnection::LostConnection() {
                                 : FDatabase->LostReason()));
   FRead->RollbackNoThrow();
   FWrite->RollbackNoThrow();
-  ShowError(
+  FOwner.ShowConnectionError(
       QStringLiteral("Втрачено зв'язок з базою даних. Програму буде завершено.\r\n"
                      "Перевірте роботу сервера та мережі і запусть програму знову."));
   QCoreApplication::exit(3);

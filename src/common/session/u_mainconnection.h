@@ -6,7 +6,8 @@
 // in its constructor, as a child object (its tests find the components by name under the
 // window), and hands it out through the window context. What the connection needs of its
 // program (the program's own event names, the settings, the windows, a restart) it asks
-// through TConnectionOwner. Main thread only.
+// through TConnectionOwner, its user messages included (this layer has no message service).
+// Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-#include "main/u_eventdispatch.h"
+#include "session/u_eventdispatch.h"
 
 class QTimer;
 class TAppSettings;
@@ -40,6 +41,8 @@ class TConnectionOwner {
   // (then they wait, unread, for one).
   virtual bool CanShowDBMessage() const = 0;
   virtual void ShowDBMessage(const QString& text) = 0;
+  // An error of the connection for the user: why it could not be opened, or that it was lost.
+  virtual void ShowConnectionError(const QString& text) = 0;
 
  protected:
   virtual ~TConnectionOwner() = default;
