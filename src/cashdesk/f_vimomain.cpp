@@ -223,7 +223,7 @@ void TfrmVimoMain::DoStuffAfterLoad() {
     LogLine(llWarn, QStringLiteral(
                         "Receipts of earlier days not checked: the fiscal unit is not built in"));
   if (sale) sale->Bookmarks()->FavRestore();
-  tmrDBMessage->start();
+  Connection().StartMessagePolling();
   if (PRROStatus().IsOldShift()) OfferOldShiftClose();
   if (PRROStatus().IsActiveShift() && sale) sale->Fiscal()->DrainRROQueue();
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/u_eventdispatch.h"
+#include "session/u_eventdispatch.h"
 
 TEST(EventDispatcher, dispatches_by_exact_name_with_the_count) {
   TEventDispatcher d;

@@ -97,7 +97,7 @@ void TfrmDorvaMain::AddFormButton(TfrmParentBase* form) {
   FFormButtons << button;
   ArrangeFormButtons();
   button->show();
-  if (FFormButtons.size() == 1) tmrDBMessage->start();
+  if (FFormButtons.size() == 1) Connection().StartMessagePolling();
   // A window activated before it asked for its button.
   if (ActiveMDIChild() == form) ActFormButton(form);
 }
@@ -112,7 +112,7 @@ void TfrmDorvaMain::DropFormButton(QObject* form) {
     button->hide();
     button->deleteLater();
     ArrangeFormButtons();
-    if (FFormButtons.isEmpty()) tmrDBMessage->stop();
+    if (FFormButtons.isEmpty()) Connection().StopMessagePolling();
     return;
   }
 }

@@ -31,12 +31,10 @@
 #include "link/u_pellix.h"
 #include "main/u_application.h"
 #include "main/u_pellixicons.h"
-#include "main/u_startupconnect.h"
 #include "session/u_refcache.h"
 #include "session/u_session.h"
 #include "u_assert.h"
 #include "u_fbdatabase.h"
-#include "u_fbevents.h"
 #include "u_fbquery.h"
 #include "u_fbtransaction.h"
 #include "u_osfolders.h"
@@ -62,24 +60,13 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   ProgramFilePath();
 
   // The connection first: a program's start opens it while the widgets are made.
-  FDatabase = new TFbDatabase(this);
-  FDatabase->setObjectName(QStringLiteral("fdbMain"));
+  FMainConnection = std::make_unique<TMainConnection>(static_cast<TConnectionOwner&>(*this),
+                                                      FAppCodeName, &FConnection, this);
   // What a user whose rights allow only browsing sees when the database refuses a write.
   TFbDatabase::SetReadOnlyRefusalText(
       QStringLiteral("Ваші права доступу дозволяють лише перегляд даних: зміни не збережено."));
-  FRead = new TFbTransaction(FDatabase, TFbTransactionKind::Read, this);
-  FRead->setObjectName(QStringLiteral("ftrRead"));
-  FWrite = new TFbTransaction(FDatabase, TFbTransactionKind::Write, this);
-  FWrite->setObjectName(QStringLiteral("ftrWrite"));
-  FDatabase->SetReadTransaction(FRead);
-  FDatabase->SetWriteTransaction(FWrite);
-  FSession = std::make_unique<TSession>(FDatabase, FRead, &FConnection);
+  FSession = std::make_unique<TSession>(fdbMain(), ftrRead(), &FConnection);
   FSession->SetConfirmByLogin([this](const QString& message) { return ConfirmByLogin(message); });
-  connect(FDatabase, &TFbDatabase::LostConnection, this, &TfrmParentMain::fdbMainLostConnect,
-          Qt::QueuedConnection);
-  feaMain = new TFbEvents(FDatabase, this);
-  feaMain->setObjectName(QStringLiteral("feaMain"));
-  connect(feaMain, &TFbEvents::EventAlert, this, &TfrmParentMain::feaMainEventAlert);
   if (GEarlyInputs) {
     const TStartupInputs inputs = *std::exchange(GEarlyInputs, std::nullopt);
     // The program's own constructor has not run yet: the settings are read as for a program
@@ -87,10 +74,7 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
     // and the substituted address depend on it, never the database or the credentials).
     BeginStartup(inputs, true);
     FStartedEarly = true;
-    if (FConnection.SettingsError.isEmpty())
-      FStartupConnect = std::make_unique<TStartupConnect>(
-          FDatabase, ConnectionNames(FConnection.Servers, FConnection.Database),
-          FConnection.UserName, FConnection.Password, true);
+    if (FConnection.SettingsError.isEmpty()) FMainConnection->StartConnecting(true);
   }
 
   FMdiArea = new QMdiArea(this);
@@ -126,16 +110,6 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
   imgPellixStatus->setFixedSize(22, 22);
   imgPellixStatus->move(1, 1);
 
-  tmrDBMessage = new QTimer(this);
-  tmrDBMessage->setObjectName(QStringLiteral("tmrDBMessage"));
-  tmrDBMessage->setInterval(10000);
-  connect(tmrDBMessage, &QTimer::timeout, this, [this] {
-    TAppSettings* s = CurrentSettings();
-    const bool useEvents =
-        s && s->BehaviourNode().GetBoolByPath(QStringLiteral("db_messages.use_events"), false);
-    if (!useEvents) CheckDBMessages();
-  });
-
   TKorvenaApplication::SetExceptionHandler([this](QObject* sender, std::exception_ptr error) {
     ApplicationEventsException(sender, error);
   });
@@ -158,10 +132,10 @@ TfrmParentMain::~TfrmParentMain() {
       dialogs << d;
   for (const QPointer<TfrmParentBase>& d : dialogs) delete d.data();
   // An attempt still under way uses the connection, which goes with this window.
-  FStartupConnect.reset();
+  FMainConnection->AbandonConnecting();
   TKorvenaApplication::SetExceptionHandler({});
   FEventSocketHub.reset();
-  if (feaMain) feaMain->UnregisterEvents();
+  FMainConnection->UnregisterEvents();
   if (Current() == this) SetCurrent(nullptr);
 }
 
@@ -179,15 +153,17 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
     ShowError(FConnection.SettingsError);
     throw EStartupAbort(1);
   }
-  ConnectDatabase();
-  InstallWriteStatementLog();
+  if (!FMainConnection->Open()) throw EStartupAbort(1);
+  if (ShowDBInfo())
+    setWindowTitle(windowTitle() + QStringLiteral(". ") + FMainConnection->DatabaseInfoText());
+  FMainConnection->InstallWriteStatementLog();
   // 5. Compressed BLOBs (subtype -15) are handled by the data layer for every statement.
   // 6. Self-update.
   if (UpdateSelf() == 0) SelfReload();
   // 7. Start-up state.
   InitStartupState();
   // 8. The reference cache.
-  FRefCache = std::make_unique<TRefCache>(FDatabase);
+  FRefCache = std::make_unique<TRefCache>(fdbMain());
   FRefCache->PreloadAll();
   FDoctypesCount = FRefCache->MaxDocTypeID();
   // 9, 10. Client address, database tag and accounting method.
@@ -205,8 +181,7 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
   PlaceOnMonitor();
   // 18. Database events.
   RegisterDBEventHandlers();
-  feaMain->SetEvents(DatabaseEventNames());
-  feaMain->RegisterEvents();
+  FMainConnection->RegisterEvents();
   LogLine(llInfo, QStringLiteral("Application initialised successfully."));
 }
 
@@ -244,7 +219,6 @@ void TfrmParentMain::WatchSystemTheme() {
 void TfrmParentMain::InitStartupState() {
   FSession->SetUser(-1, -1);
   FDialogList.clear();
-  FEventDispatcher = std::make_unique<TEventDispatcher>();
 }
 
 void TfrmParentMain::PlaceOnMonitor() {
@@ -266,7 +240,7 @@ void TfrmParentMain::DoStuffAfterLoad() {
     MakeDefaultConfig();
     return;
   }
-  FPrevMessageID = static_cast<int>(FDatabase->PeekGenerator(QStringLiteral("GEN_S_MESSAGES_ID")));
+  FMainConnection->SkipPostedMessages();
   DrawStatusUser(QString());
 }
 
@@ -276,7 +250,7 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmParentMain::FormClose() {
-  if (!FShuttingDown && !FLostConnection && KeepsUserSettings()) {
+  if (!FShuttingDown && !FMainConnection->IsLost() && KeepsUserSettings()) {
     LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FSession->UserID()));
     QString refusal;
     if (SaveUserSettings(&refusal)) {
@@ -471,7 +445,7 @@ void TfrmParentMain::ShowCurrentUser() {
     DrawStatusUser(QString());
     return;
   }
-  TFbQuery q(FDatabase, FRead);
+  TFbQuery q(fdbMain(), ftrRead());
   q.SetSQL(QStringLiteral("select name, surname from r_workers where id = :P1"));
   q.SetParam(QStringLiteral("P1"), FSession->UserID());
   q.ExecQuery();
@@ -486,13 +460,6 @@ void TfrmParentMain::ShowCurrentUser() {
 bool TfrmParentMain::RightsAllow(const QString& allowed, int rights) {
   if (allowed.isEmpty() || allowed == QLatin1String("all")) return true;
   return allowed.contains(QLatin1Char('~') + QString::number(rights) + QLatin1Char('~'));
-}
-
-QStringList TfrmParentMain::DatabaseEventNames() const {
-  QStringList names = ProgramEventNames();
-  names << QStringLiteral("srv_disconnect_*") << QStringLiteral("srv_disconnect_") + FAppCodeName
-        << QStringLiteral("srv_reconnect_*") << QStringLiteral("srv_reconnect_") + FAppCodeName;
-  return names;
 }
 
 QList<QToolBar*> TfrmParentMain::ProgramToolBars() const { return findChildren<QToolBar*>(); }

@@ -2,9 +2,9 @@
 // TfrmParentMain: the base of the four programs' main windows and the spine of every program.
 // Its creation (FormCreate) runs the shared start-up: log, connection settings, database,
 // self-update, settings layers, reference cache, hardware-service socket, database events.
-// It owns the connection and its two transactions, the session, the settings, the reference
-// cache, the event dispatcher, the dialog stack and the child-window area; windows reach them
-// through the window context they are given. Main thread only.
+// It owns the connection (its two transactions and database events, TMainConnection), the
+// session, the settings, the reference cache, the dialog stack and the child-window area;
+// windows reach them through the window context they are given. Main thread only.
 //
 // Windows are made by CreateMainForm<T>(): the constructor builds the components, then
 // FormCreate runs with virtual dispatch on the start-up inputs (the process's command line and
@@ -24,10 +24,10 @@
 #include <memory>
 #include <optional>
 
-#include "main/u_eventdispatch.h"
 #include "main/u_reportfunctions.h"
 #include "registry/u_windowhost.h"
 #include "session/u_connectsettings.h"
+#include "session/u_mainconnection.h"
 #include "session/u_session.h"
 
 class QAction;
@@ -40,13 +40,11 @@ class TPellixSettings;
 class TPellixStatus;
 class TFbDataSet;
 class TFbDatabase;
-class TFbEvents;
 class TFbQuery;
 class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
 class TSettingsManager;
-class TStartupConnect;
 class TfrmParentBase;
 class TfrmParentChild;
 // Reports, mail and window openers.
@@ -67,7 +65,7 @@ class EStartupAbort : public std::exception {
   int FExitCode;
 };
 
-class TfrmParentMain : public QMainWindow, public TWindowHost {
+class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnectionOwner {
   Q_OBJECT
 
  public:
@@ -88,9 +86,9 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // Called by the program's main block after its dialogs exist.
   virtual void DoStuffAfterLoad();
   // Restart with the original arguments without saving; ends the process.
-  void SelfReload();
+  void SelfReload() override;
   // Close dialogs, save the user's settings and end within 3 seconds.
-  void SelfShutdown();
+  void SelfShutdown() override;
   // Every dialog on the stack, from the top down, gets the modal result Cancel.
   void CancelDialogs();
 
@@ -141,23 +139,18 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   QString HostBlockType() const;
 
   // --- database ---------------------------------------------------------------------------
-  TFbDatabase* fdbMain() const override { return FDatabase; }
-  TFbTransaction* ftrRead() const override { return FRead; }
-  TFbTransaction* ftrWrite() const override { return FWrite; }
-  // What a worker thread needs to open a connection of its own to the main connection's
-  // database (its credentials are never logged).
-  struct TThreadConnection {
-    QString DatabaseName;
-    QString UserName;
-    QString Password;
-  };
-  TThreadConnection ThreadConnection() const;
-  QString DatabaseInfoText();
+  // The connection, its transactions and database events (session/u_mainconnection.h).
+  TMainConnection& Connection() const override { return *FMainConnection; }
+  TFbDatabase* fdbMain() const override { return FMainConnection->Database(); }
+  TFbTransaction* ftrRead() const override { return FMainConnection->Read(); }
+  TFbTransaction* ftrWrite() const override { return FMainConnection->Write(); }
+  using TThreadConnection = TMainConnection::TThreadConnection;
+  TThreadConnection ThreadConnection() const { return FMainConnection->ThreadConnection(); }
   void ReadDatabaseInfo();
   // The exception handler of every event (application-level).
   void ApplicationEventsException(QObject* sender, std::exception_ptr error);
-  void fdbMainLostConnect();
-  void CheckDBMessages();
+  void CheckDBMessages() { FMainConnection->CheckDBMessages(); }
+  int PrevMessageID() const { return FMainConnection->PrevMessageID(); }
 
   // --- child windows, dialogs, status bar -----------------------------------------------
   QMdiArea* MdiArea() const { return FMdiArea; }
@@ -200,16 +193,12 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   QString ProfileName() const { return FConnection.ProfileName; }
   QString AuthToken() const { return FConnection.AuthToken; }
   TRefCache* RefCache() const override { return FRefCache.get(); }
-  TEventDispatcher* EventDispatcher() const { return FEventDispatcher.get(); }
   TIconThemeManager* IconThemeManager() const override { return FIconThemeManager.get(); }
-  int PrevMessageID() const { return FPrevMessageID; }
   // The program folder (with a trailing "/") and its settings file.
   QString ProgramFolder() const override;
   QString ConfigFileName() const { return ProgramFolder() + QStringLiteral("settings.yaml"); }
   // The arguments the start-up was given (without the program itself).
   QStringList ProgramArguments() const { return FArguments; }
-  // The event names this program listens to: its own and the service ones.
-  QStringList DatabaseEventNames() const;
 
   // What sets the programs apart, answered by each program's main window.
   // The cash desk: a till's user layer is its computer's (whoever is on shift), it has the
@@ -219,8 +208,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   virtual bool IsBackOffice() const { return false; }
 
  protected:
-  // Database events, handed to the main thread by the listener.
-  void feaMainEventAlert(const QString& eventName, int eventCount);
+  // The reference cache's events: reloaded, then passed on to the windows.
   void RegisterDBEventHandlers();
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -229,7 +217,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   // Dorva and Vimo read settings profiles; Tavlin and Service name their computer instead.
   virtual bool UsesProfiles() const { return false; }
   // The database events of this program alone.
-  virtual QStringList ProgramEventNames() const { return {}; }
+  QStringList ProgramEventNames() const override { return {}; }
   // The user layer is saved for a logged-in worker, and always at the cash desk.
   bool KeepsUserSettings() const;
   // Start-up steps that later layers fill: report user functions, the hardware service.
@@ -242,12 +230,10 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
 
   QLabel* FStatusPanels[5] = {};
   QLabel* imgPellixStatus = nullptr;
-  QTimer* tmrDBMessage = nullptr;
 
  private:
   // Steps 1 to 4 up to the connection settings; usesProfiles is the program's UsesProfiles().
   void BeginStartup(const TStartupInputs& inputs, bool usesProfiles);
-  void ConnectDatabase();
   // The session's confirmation: the program's login dialog.
   std::optional<int> ConfirmByLogin(const QString& message);
   void InitStartupState();
@@ -255,31 +241,29 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void WatchSystemTheme();
   int UpdateSelf();
   void UpdateCompanionFiles();
-  void InstallWriteStatementLog();
+  // TConnectionOwner: the windows show the events and messages.
+  void EventToWindows(const QString& eventName, int eventCount) override;
+  bool CanShowDBMessage() const override;
+  void ShowDBMessage(const QString& text) override;
+  void ShowConnectionError(const QString& text) override;
 
   QString FAppCodeName;
   QString FAppHumanName;
   int FDoctypesCount = 0;
-  int FPrevMessageID = 0;
-  bool FLostConnection = false;
   bool FShuttingDown = false;
   QStringList FArguments;
   TConnectionSettings FConnection;
+  // Made first and gone last of the services: the others keep its database.
+  std::unique_ptr<TMainConnection> FMainConnection;
   std::unique_ptr<TSession> FSession;
 
   QMdiArea* FMdiArea = nullptr;
-  TFbDatabase* FDatabase = nullptr;
-  TFbTransaction* FRead = nullptr;
-  TFbTransaction* FWrite = nullptr;
   TFbDataSet* fdsSettings = nullptr;
-  TFbEvents* feaMain = nullptr;
   QList<TfrmParentBase*> FDialogList;
   std::unique_ptr<TAppSettings> FHostSettings;
   std::unique_ptr<TSettingsManager> FSettingsManager;
   std::unique_ptr<TRefCache> FRefCache;
-  std::unique_ptr<TEventDispatcher> FEventDispatcher;
   std::unique_ptr<TIconThemeManager> FIconThemeManager;
-  std::unique_ptr<TStartupConnect> FStartupConnect;
   bool FStartedEarly = false;
   std::unique_ptr<TPellixStatus> FPellixStatus;
   std::unique_ptr<TPellixSettings> FPellix;

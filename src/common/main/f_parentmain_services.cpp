@@ -206,7 +206,7 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
   try {
     QString name = TovarName;
     if (name.isEmpty()) {
-      TFbQuery q(FDatabase, FRead);
+      TFbQuery q(fdbMain(), ftrRead());
       q.SetSQL(QStringLiteral(
           "select first 1 t.name from r_tovar t join c_aggrtovar c on c.tovar_id = t.id "
           "where c.tovar_code = :CODE"));
@@ -215,14 +215,14 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
       if (!q.Eof()) name = q.Field(0).Value().toString();
       q.Close();
     }
-    TFbQuery rest(FDatabase, FRead);
+    TFbQuery rest(fdbMain(), ftrRead());
     rest.SetSQL(QStringLiteral(
         "select coalesce(sum(tovar_amount), 0) from m_tovar_agg where tovar_code = :CODE"));
     rest.SetParam(QStringLiteral("CODE"), TovarCode);
     rest.ExecQuery();
     const TDecimal amount = ReportToDecimal(NormalizeReportValue(rest.Field(0).Value()));
     rest.Close();
-    TFbQuery price(FDatabase, FRead);
+    TFbQuery price(fdbMain(), ftrRead());
     price.SetSQL(
         QStringLiteral("select first 1 sell_price from r_prices where tovar_code = :CODE "
                        "order by date_change desc"));

@@ -77,7 +77,7 @@ void LoadLayer(TSettingsManager& manager, TSettingsLayer layer, const char* what
 }  // namespace
 
 QString TfrmParentMain::ReadSettingsBlock(const QString& blockName, const QString& blockParam) {
-  return ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam);
+  return ReadBlock(fdbMain(), ftrRead(), FAppCodeName, blockName, blockParam);
 }
 
 bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString& blockParam,
@@ -87,11 +87,12 @@ bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
     int id = 0;
     // A block that already holds this text is left as it is: the database lets only some
     // workers replace a block (a program's default layer among them), not rewrite it alike.
-    if (ReadBlock(FDatabase, FRead, FAppCodeName, blockName, blockParam, &id) == content && id != 0)
+    if (ReadBlock(fdbMain(), ftrRead(), FAppCodeName, blockName, blockParam, &id) == content &&
+        id != 0)
       return true;
     TFbExecResult result;
     if (id == 0) {
-      result = FDatabase->Execute(
+      result = fdbMain()->Execute(
           QStringLiteral(
               "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) "
               "values (gen_id(gen_s_blockyaml_id, 1), :BLOCK_TYPE, :BLOCK_NAME, :BLOCK_PARAM, "
@@ -102,7 +103,7 @@ bool TfrmParentMain::WriteSettingsBlock(const QString& blockName, const QString&
             blockParam.isEmpty() ? QVariant() : QVariant(blockParam)},
            {QStringLiteral("BLOCK_CONTENT"), content}});
     } else {
-      result = FDatabase->Execute(
+      result = fdbMain()->Execute(
           QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
           {{QStringLiteral("BLOCK_CONTENT"), content}, {QStringLiteral("ID"), id}});
     }
@@ -138,7 +139,7 @@ void TfrmParentMain::LoadHostSettings() {
     LogLine(llDebug, QStringLiteral("Loading host settings"));
     LogLine(llDebug, QStringLiteral("Client address = %1").arg(HostKey()));
   }
-  const QString content = ReadBlock(FDatabase, FRead, HostBlockType(), HostKey(), QString());
+  const QString content = ReadBlock(fdbMain(), ftrRead(), HostBlockType(), HostKey(), QString());
   if (content.trimmed().isEmpty()) {
     if (HostBlockType() == QLatin1String("profile"))
       ShowError(
@@ -228,9 +229,9 @@ bool TfrmParentMain::SaveUserSettings(QString* refusal) {
 void TfrmParentMain::SaveHostSettings() {
   if (!FHostSettings) return;
   int id = 0;
-  ReadBlock(FDatabase, FRead, HostBlockType(), HostKey(), QString(), &id);
+  ReadBlock(fdbMain(), ftrRead(), HostBlockType(), HostKey(), QString(), &id);
   if (id == 0) return;
-  const TFbExecResult result = FDatabase->Execute(
+  const TFbExecResult result = fdbMain()->Execute(
       QStringLiteral("update s_blockyaml set block_content = :BLOCK_CONTENT where id = :ID"),
       {{QStringLiteral("BLOCK_CONTENT"), FHostSettings->ToSerializedString()},
        {QStringLiteral("ID"), id}});

@@ -103,7 +103,7 @@ QString ReplaceFile(const QString& path, const QByteArray& body, bool executable
 
 void TfrmParentMain::UpdateCompanionFiles() {
   const QString programName = QFileInfo(ProgramFilePath()).fileName();
-  TFbQuery q(FDatabase, FRead);
+  TFbQuery q(fdbMain(), ftrRead());
   q.SetSQL(
       QStringLiteral("select b.id, b.binary_name, b.binary_change, b.binary_build, b.binary_body, "
                      "b.binary_signature "
@@ -146,7 +146,7 @@ int TfrmParentMain::UpdateSelf() {
   UpdateCompanionFiles();
   const QString path = ProgramFilePath();
   const QString programName = QFileInfo(path).fileName();
-  TFbQuery q(FDatabase, FRead);
+  TFbQuery q(fdbMain(), ftrRead());
   q.SetSQL(QStringLiteral(
       "select first 1 binary_build, binary_body, binary_signature from s_binaries "
       "where binary_name = :BNAME and binary_build is not null order by binary_build desc"));

@@ -4,6 +4,8 @@
 
 TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSettings() : nullptr; }
 
+TMainConnection& TWindowContext::Connection() const { return Host->Connection(); }
+
 TSession& TWindowContext::Session() const { return Host->Session(); }
 
 TReportService& TWindowContext::Reports() const { return Host->Reports(); }

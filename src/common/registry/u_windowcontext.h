@@ -8,6 +8,7 @@
 class TAppSettings;
 class TFbDatabase;
 class TFbTransaction;
+class TMainConnection;
 class TReportService;
 class TSession;
 class TWindowHost;
@@ -23,6 +24,8 @@ struct TWindowContext {
 
   // The current settings (they change with a login, so they are read when asked).
   TAppSettings* Settings() const;
+  // The program's connection and its database events; the context must have a host.
+  TMainConnection& Connection() const;
   // Who works at this computer and where; the context must have a host.
   TSession& Session() const;
   // The reports, mail and SMS of the program; the context must have a host.

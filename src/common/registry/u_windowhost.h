@@ -16,6 +16,7 @@ class TAppSettings;
 class TFbDatabase;
 class TFbTransaction;
 class TIconThemeManager;
+class TMainConnection;
 class TRefCache;
 class TReportService;
 class TSession;
@@ -33,6 +34,8 @@ class TWindowHost {
   virtual TfrmParentMain* MainForm() = 0;
 
   // --- connection and settings
+  // The connection with its transactions and database events; the three below are its parts.
+  virtual TMainConnection& Connection() const = 0;
   virtual TFbDatabase* fdbMain() const = 0;
   virtual TFbTransaction* ftrRead() const = 0;
   virtual TFbTransaction* ftrWrite() const = 0;

@@ -1,4 +1,4 @@
-#include "main/u_startupconnect.h"
+#include "session/u_startupconnect.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "main/u_eventdispatch.h"
+#include "session/u_eventdispatch.h"
 
 void TEventDispatcher::RegisterHandler(const QString& eventName, TEventCallback callback) {
   FHandlers.insert(eventName, std::move(callback));
