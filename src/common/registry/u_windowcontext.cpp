@@ -6,6 +6,8 @@ TAppSettings* TWindowContext::Settings() const { return Host ? Host->CurrentSett
 
 TSession& TWindowContext::Session() const { return Host->Session(); }
 
+TSettingsLayers& TWindowContext::SettingsLayers() const { return Host->SettingsLayers(); }
+
 TReportService& TWindowContext::Reports() const { return Host->Reports(); }
 
 TWindowContext TWindowContext::Of(TWindowHost* host) {

@@ -10,6 +10,7 @@ class TFbDatabase;
 class TFbTransaction;
 class TReportService;
 class TSession;
+class TSettingsLayers;
 class TWindowHost;
 class TfrmParentMain;
 
@@ -25,6 +26,8 @@ struct TWindowContext {
   TAppSettings* Settings() const;
   // Who works at this computer and where; the context must have a host.
   TSession& Session() const;
+  // The settings layers and blocks of the program; the context must have a host.
+  TSettingsLayers& SettingsLayers() const;
   // The reports, mail and SMS of the program; the context must have a host.
   TReportService& Reports() const;
   bool IsNull() const { return Host == nullptr; }

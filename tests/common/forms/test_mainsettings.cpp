@@ -36,9 +36,9 @@ class TDefaultBlockGuard {
   TDefaultBlockGuard() : FOld(StoredBlock("default", "")) {}
   ~TDefaultBlockGuard() {
     Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
-    if (!FOld.isEmpty()) Main()->WriteSettingsBlock("default", "", FOld);
+    if (!FOld.isEmpty()) Main()->SettingsLayers().WriteBlock("default", "", FOld);
     TScriptedMessages quiet;
-    Main()->LoadSettingsLayers();
+    Main()->SettingsLayers().LoadLayers();
   }
 
  private:
@@ -67,9 +67,9 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
         "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
         "(gen_id(gen_s_blockyaml_id, 1), 'app_dorva', 'default', null, :C)",
         {{"C", c.Default}});
-    main->WriteSettingsBlock("user", "77", userBlock);
+    main->SettingsLayers().WriteBlock("user", "77", userBlock);
     TScriptedMessages messages;
-    main->LoadSettingsLayers();
+    main->SettingsLayers().LoadLayers();
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
     EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
@@ -77,7 +77,7 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
         << messages.Shown()[0].Text.toStdString();
     // The program runs on, its windows change the current settings, and it closes.
     main->CurrentSettings()->Root().AddOrSetMapping("TfrmOther").SetValue("Height", 300);
-    main->SaveUserSettings();
+    main->SettingsLayers().SaveUserSettings();
     EXPECT_EQ(StoredBlock("user", "77"), userBlock);
   }
   // Once the default layer parses again, the user's changes are saved as before.
@@ -87,12 +87,12 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
       {{"C", "TfrmSample:\n  Width: 100\n"}});
   {
     TScriptedMessages messages;
-    main->LoadSettingsLayers();
+    main->SettingsLayers().LoadLayers();
     EXPECT_TRUE(messages.Shown().empty());
   }
   EXPECT_EQ(main->CurrentSettings()->Root().GetIntByPath("TfrmSample.Width"), 640);
   main->CurrentSettings()->Root().Node("TfrmSample").SetValue("Width", 700);
-  main->SaveUserSettings();
+  main->SettingsLayers().SaveUserSettings();
   EXPECT_EQ(StoredBlock("user", "77"), "TfrmSample:\r\n  Width: 700\r\n");
   main->Session().SetUser(oldUser, oldRights);
 }
