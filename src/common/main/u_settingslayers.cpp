@@ -181,16 +181,6 @@ TSettingsBlockKey TSettingsLayers::HostBlockKey() const {
   return {HostBlockType(), HostKey(), QString()};
 }
 
-void TSettingsLayers::LogHostLoading() const {
-  if (FProgram->UsesProfiles()) {
-    LogLine(llDebug, QStringLiteral("Loading profile settings"));
-    LogLine(llDebug, QStringLiteral("Settings key = '%1'").arg(HostKey()));
-  } else {
-    LogLine(llDebug, QStringLiteral("Loading host settings"));
-    LogLine(llDebug, QStringLiteral("Client address = %1").arg(HostKey()));
-  }
-}
-
 bool TSettingsLayers::TakeHostBlock(const QString& content) {
   if (content.trimmed().isEmpty()) {
     if (HostBlockType() == QLatin1String("profile"))
@@ -229,29 +219,32 @@ void TSettingsLayers::TakeLayers(const QString& defaults, const QString& user,
   FManager->AssembleCurrentSettings();
 }
 
-bool TSettingsLayers::LoadHostAndLayers() {
-  LogHostLoading();
-  if (FConnection->GenDefaultConfig) return TakeHostBlock(ReadBlocks({HostBlockKey()}).at(0));
-  // The start-up reads the four blocks together: one round trip instead of four.
-  const QStringList blocks = ReadBlocks({HostBlockKey(),
-                                         {FAppCodeName, QStringLiteral("default"), QString()},
-                                         {FAppCodeName, QStringLiteral("user"), UserBlockParam()},
-                                         {FAppCodeName, QStringLiteral("company"), QString()}});
-  if (!TakeHostBlock(blocks.at(0))) return false;
-  TakeLayers(blocks.at(1), blocks.at(2), blocks.at(3));
-  return true;
+QList<TSettingsBlockKey> TSettingsLayers::LayerKeys() const {
+  return {{FAppCodeName, QStringLiteral("default"), QString()},
+          {FAppCodeName, QStringLiteral("user"), UserBlockParam()},
+          {FAppCodeName, QStringLiteral("company"), QString()}};
 }
 
-bool TSettingsLayers::LoadHostSettings() {
-  LogHostLoading();
-  return TakeHostBlock(ReadBlocks({HostBlockKey()}).at(0));
+bool TSettingsLayers::LoadHostAndLayers() {
+  if (FProgram->UsesProfiles()) {
+    LogLine(llDebug, QStringLiteral("Loading profile settings"));
+    LogLine(llDebug, QStringLiteral("Settings key = '%1'").arg(HostKey()));
+  } else {
+    LogLine(llDebug, QStringLiteral("Loading host settings"));
+    LogLine(llDebug, QStringLiteral("Client address = %1").arg(HostKey()));
+  }
+  // The layers come in the computer's block's statement: one round trip at start, not four.
+  QList<TSettingsBlockKey> keys{HostBlockKey()};
+  if (!FConnection->GenDefaultConfig) keys << LayerKeys();
+  const QStringList blocks = ReadBlocks(keys);
+  if (!TakeHostBlock(blocks.at(0))) return false;
+  if (blocks.size() > 1) TakeLayers(blocks.at(1), blocks.at(2), blocks.at(3));
+  return true;
 }
 
 void TSettingsLayers::LoadLayers() {
   if (FConnection->GenDefaultConfig) return;
-  const QStringList blocks = ReadBlocks({{FAppCodeName, QStringLiteral("default"), QString()},
-                                         {FAppCodeName, QStringLiteral("user"), UserBlockParam()},
-                                         {FAppCodeName, QStringLiteral("company"), QString()}});
+  const QStringList blocks = ReadBlocks(LayerKeys());
   TakeLayers(blocks.at(0), blocks.at(1), blocks.at(2));
 }
 

@@ -66,7 +66,6 @@ class TSettingsLayers {
   // all in one statement. False when the computer has no block: the user was told and the
   // program cannot go on.
   bool LoadHostAndLayers();
-  bool LoadHostSettings();
   // A new settings manager over the default, user and company blocks as stored now.
   void LoadLayers();
   // After a login: the user layer of blockParam (empty: UserBlockParam) and the current
@@ -94,7 +93,8 @@ class TSettingsLayers {
 
  private:
   TSettingsBlockKey HostBlockKey() const;
-  void LogHostLoading() const;
+  // The default, user and company blocks, in that order.
+  QList<TSettingsBlockKey> LayerKeys() const;
   bool TakeHostBlock(const QString& content);
   void TakeLayers(const QString& defaults, const QString& user, const QString& company);
 
