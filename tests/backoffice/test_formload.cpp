@@ -77,8 +77,8 @@ void StoreLayouts() {
   }
   // Only a developer's or an administrator's login replaces a program's default layer.
   KorvenaTest::LogInFixtureWorker(Main()->fdbMain());
-  ASSERT_TRUE(
-      Main()->WriteSettingsBlock(QStringLiteral("default"), {}, defaults->ToSerializedString()));
+  ASSERT_TRUE(Main()->SettingsLayers().WriteBlock(QStringLiteral("default"), {},
+                                                  defaults->ToSerializedString()));
   Main()->ReloadUserLayer();
 }
 

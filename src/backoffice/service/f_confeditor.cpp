@@ -13,6 +13,7 @@
 #include "core/u_logger.h"
 #include "core/u_settings.h"
 #include "main/f_parentmain.h"
+#include "main/u_settingslayers.h"
 #include "synhighlighters.h"
 #include "u_codeeditor.h"
 #include "u_fberror.h"
@@ -309,10 +310,11 @@ void TfrmConfEditor::ValidateText() {
 }
 
 bool TfrmConfEditor::IsOwnLayer(const TConfigItem& item) const {
-  TfrmParentMain* main = Context().Main;
-  if (!main || item.ItemType != main->AppCodeName()) return false;
+  if (Context().IsNull()) return false;
+  const TSettingsLayers& layers = Context().SettingsLayers();
+  if (item.ItemType != layers.AppCodeName()) return false;
   if (item.ItemName == QLatin1String("company")) return true;
-  return item.ItemName == QLatin1String("user") && item.ItemParam == main->UserBlockParam();
+  return item.ItemName == QLatin1String("user") && item.ItemParam == layers.UserBlockParam();
 }
 
 void TfrmConfEditor::ShowSaveError(const char* className, const QString& message) {
@@ -359,7 +361,7 @@ void TfrmConfEditor::btnSaveToDBClick() {
   }
   // The running program takes the change at once, from its layers as they are stored now.
   if (IsOwnLayer(item)) {
-    Context().Main->LoadSettingsLayers();
+    Context().SettingsLayers().LoadLayers();
     Context().Main->ApplyUISettings();
   }
 }

@@ -22,7 +22,6 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
-#include "core/u_settingsmanager.h"
 #include "core/u_utils.h"
 #include "dialogs/u_commondialogs.h"
 #include "forms/f_parentchild.h"
@@ -88,6 +87,11 @@ TfrmParentMain::TfrmParentMain(const QString& appCodeName, const QString& appHum
     else if (auto* form = sub ? qobject_cast<TfrmParentBase*>(sub->widget()) : nullptr)
       ActFormButton(form);
   });
+
+  // The settings layers read on the main connection; the program answers what sets it apart.
+  const TSettingsProgram* program = this;
+  FSettings = std::make_unique<TSettingsLayers>(fdbMain(), ftrRead(), FAppCodeName, &FConnection,
+                                                FSession.get(), program);
 
   // Status bar: messages, scanner, user, the status icon, and a last narrow panel.
   QStatusBar* bar = statusBar();
@@ -169,8 +173,7 @@ void TfrmParentMain::FormCreate(const TStartupInputs& inputs) {
   // 9, 10. Client address, database tag and accounting method.
   ReadDatabaseInfo();
   // 11-13. Settings.
-  LoadHostSettings();
-  LoadSettingsLayers();
+  LoadHostAndLayers();
   ApplyUISettings();
   LogLine(llInfo, QStringLiteral("Settings applied."));
   WatchSystemTheme();
@@ -250,10 +253,10 @@ void TfrmParentMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmParentMain::FormClose() {
-  if (!FShuttingDown && !FMainConnection->IsLost() && KeepsUserSettings()) {
+  if (!FShuttingDown && !FMainConnection->IsLost() && FSettings->KeepsUserSettings()) {
     LogLine(llDebug, QStringLiteral("Saving settings for user id %1").arg(FSession->UserID()));
     QString refusal;
-    if (SaveUserSettings(&refusal)) {
+    if (FSettings->SaveUserSettings(&refusal)) {
       LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FSession->UserID()));
     } else {
       // The program closes all the same; the user learns why the layout will not come back.
@@ -276,7 +279,7 @@ void TfrmParentMain::SelfShutdown() {
   LogLine(llInfo, QStringLiteral("Отримано команду srv_disconnect; завершуємо роботу."));
   CancelDialogs();
   // Asked to leave at once: a failure is only logged, no question may hold the program.
-  if (KeepsUserSettings() && SaveUserSettings())
+  if (FSettings->KeepsUserSettings() && FSettings->SaveUserSettings())
     LogLine(llDebug, QStringLiteral("Saved settings for user id %1").arg(FSession->UserID()));
   FShuttingDown = true;
   QCoreApplication::exit(0);
@@ -330,8 +333,8 @@ void TfrmParentMain::ActFormButton(TfrmParentBase*) {}
 void TfrmParentMain::StartHardwareService() {
   FPellixStatus = std::make_unique<TPellixStatus>();
   FPellix = std::make_unique<TPellixSettings>(TPellixSettings::LoadFromNode(
-      FHostSettings ? FHostSettings->Root().Node(QStringLiteral("pellix")).YamlNode()
-                    : TYamlNode()));
+      HostSettings() ? HostSettings()->Root().Node(QStringLiteral("pellix")).YamlNode()
+                     : TYamlNode()));
   FEventSocketHub = std::make_unique<TEventSocketHub>(FPellixStatus.get());
   FEventSocketHub->SetTokenFunc([this](const QString& url) {
     return FSession->GetUserToken(-1, QStringLiteral("pellix"), url);

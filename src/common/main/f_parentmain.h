@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "main/u_reportfunctions.h"
+#include "main/u_settingslayers.h"
 #include "registry/u_windowhost.h"
 #include "session/u_connectsettings.h"
 #include "session/u_mainconnection.h"
@@ -44,7 +45,6 @@ class TFbQuery;
 class TFbTransaction;
 class TIconThemeManager;
 class TRefCache;
-class TSettingsManager;
 class TfrmParentBase;
 class TfrmParentChild;
 // Reports, mail and window openers.
@@ -65,7 +65,10 @@ class EStartupAbort : public std::exception {
   int FExitCode;
 };
 
-class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnectionOwner {
+class TfrmParentMain : public QMainWindow,
+                       public TWindowHost,
+                       private TConnectionOwner,
+                       private TSettingsProgram {
   Q_OBJECT
 
  public:
@@ -96,6 +99,7 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   TfrmParentMain* MainForm() override { return this; }
 
   // --- virtual operations ---------------------------------------------------------------
+  // The content of this program's block (SettingsLayers().ReadBlock by default).
   virtual QString ReadSettingsBlock(const QString& blockName, const QString& blockParam);
   virtual std::unique_ptr<TAppSettings> MakeUnregisteredSettings();
   virtual void AddProgramDefaults(TAppSettings& settings);
@@ -113,15 +117,11 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   void ShowDocument(const QString& ean8);
 
   // --- settings ---------------------------------------------------------------------------
-  // False when the block could not be stored (the reason is logged; refusal, when given, gets
-  // the database's text for the user).
-  bool WriteSettingsBlock(const QString& blockName, const QString& blockParam,
-                          const QString& content, QString* refusal = nullptr);
-  void LoadHostSettings();
-  void LoadSettingsLayers();
-  // False when the user's layer was to be stored and could not be (logged; refusal as above).
-  bool SaveUserSettings(QString* refusal = nullptr);
-  void SaveHostSettings();
+  // The settings layers, the computer's block and the blocks' reads and writes.
+  TSettingsLayers& SettingsLayers() const override { return *FSettings; }
+  // Start-up steps 11 and 12: the computer's block and the layers. Throws EStartupAbort when
+  // the computer has no block.
+  void LoadHostAndLayers();
   void ReloadSettings();
   // After a login: the logged-in user's layer (or the user block of blockParam) replaces the
   // current one and is applied.
@@ -129,14 +129,9 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   void ApplyUISettings();
   void ApplyTheme();
   TAppSettings* CurrentSettings() const override;
-  TAppSettings* HostSettings() const override { return FHostSettings.get(); }
-  TSettingsManager* SettingsManager() const { return FSettingsManager.get(); }
-  QString HostKey() const;
-  // The parameter of the user block: the user id, "unregistered", or (Vimo) the host key.
-  QString UserBlockParam() const;
+  TAppSettings* HostSettings() const override;
   // The default layer built from the program's windows, tool bars and menus.
   std::unique_ptr<TAppSettings> CollectFormDefaults();
-  QString HostBlockType() const;
 
   // --- database ---------------------------------------------------------------------------
   // The connection, its transactions and database events (session/u_mainconnection.h).
@@ -215,11 +210,9 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   void FormClose();
 
   // Dorva and Vimo read settings profiles; Tavlin and Service name their computer instead.
-  virtual bool UsesProfiles() const { return false; }
+  bool UsesProfiles() const override { return false; }
   // The database events of this program alone.
   QStringList ProgramEventNames() const override { return {}; }
-  // The user layer is saved for a logged-in worker, and always at the cash desk.
-  bool KeepsUserSettings() const;
   // Start-up steps that later layers fill: report user functions, the hardware service.
   virtual void RegisterReportFunctions();
   virtual void StartHardwareService();
@@ -258,10 +251,8 @@ class TfrmParentMain : public QMainWindow, public TWindowHost, private TConnecti
   std::unique_ptr<TSession> FSession;
 
   QMdiArea* FMdiArea = nullptr;
-  TFbDataSet* fdsSettings = nullptr;
   QList<TfrmParentBase*> FDialogList;
-  std::unique_ptr<TAppSettings> FHostSettings;
-  std::unique_ptr<TSettingsManager> FSettingsManager;
+  std::unique_ptr<TSettingsLayers> FSettings;
   std::unique_ptr<TRefCache> FRefCache;
   std::unique_ptr<TIconThemeManager> FIconThemeManager;
   bool FStartedEarly = false;

@@ -244,8 +244,6 @@ void TfrmParentMain::DrawStatusRest(const QString& TovarCode, const QString& Tov
 
 // --- window openers -------------------------------------------------------------------------
 
-bool TfrmParentMain::KeepsUserSettings() const { return IsCashDesk() || FSession->UserID() > 0; }
-
 std::optional<int> TfrmParentMain::ConfirmByLogin(const QString& message) {
   TdlgLogin* login = ProgramLoginDialog(TWindowContext::Of(this));
   login->SetMessageInfo(message);

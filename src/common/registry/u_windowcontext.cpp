@@ -8,6 +8,8 @@ TMainConnection& TWindowContext::Connection() const { return Host->Connection();
 
 TSession& TWindowContext::Session() const { return Host->Session(); }
 
+TSettingsLayers& TWindowContext::SettingsLayers() const { return Host->SettingsLayers(); }
+
 TReportService& TWindowContext::Reports() const { return Host->Reports(); }
 
 TWindowContext TWindowContext::Of(TWindowHost* host) {

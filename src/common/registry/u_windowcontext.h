@@ -11,6 +11,7 @@ class TFbTransaction;
 class TMainConnection;
 class TReportService;
 class TSession;
+class TSettingsLayers;
 class TWindowHost;
 class TfrmParentMain;
 
@@ -28,6 +29,8 @@ struct TWindowContext {
   TMainConnection& Connection() const;
   // Who works at this computer and where; the context must have a host.
   TSession& Session() const;
+  // The settings layers and blocks of the program; the context must have a host.
+  TSettingsLayers& SettingsLayers() const;
   // The reports, mail and SMS of the program; the context must have a host.
   TReportService& Reports() const;
   bool IsNull() const { return Host == nullptr; }

@@ -1,9 +1,10 @@
 #pragma once
 // TWindowHost: what the window bases need of the program's main window: its own parts (the
 // status bar, the dialog stack, the buttons of open windows and the document openers), the
-// connection and settings, and the services it owns and hands out (the session, the reports
-// and mail), so the framework reaches its program only through this interface. The program's
-// main window is the host; it registers itself while it lives. Main thread only.
+// connection and settings, and the services it owns and hands out (the session, the settings
+// layers, the reports and mail), so the framework reaches its program only through this
+// interface. The program's main window is the host; it registers itself while it lives. Main
+// thread only.
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,7 @@ class TMainConnection;
 class TRefCache;
 class TReportService;
 class TSession;
+class TSettingsLayers;
 class TfrmParentBase;
 class TfrmParentMain;
 
@@ -51,6 +53,8 @@ class TWindowHost {
   virtual QString AppHumanName() const = 0;
   // Who works at this computer and where (the program's user, storage, desk, tokens).
   virtual TSession& Session() const = 0;
+  // The settings layers, the computer's block and the reads and writes of settings blocks.
+  virtual TSettingsLayers& SettingsLayers() const = 0;
   // The cash desk: a till's user layer is its computer's, it has the fiscal register, prints
   // what it converts and takes the till's last cashier as operator.
   virtual bool IsCashDesk() const = 0;

@@ -98,7 +98,7 @@ TEST(ConfEditor, loads_validates_saves_and_re_merges_by_the_table) {
   const int vimoCompany = InsertBlock("app_vimo", "company", {}, "---\n...\n");
   // The layers change only what the program's default layer holds.
   InsertBlock("app_dorva", "default", {}, "Behaviour:\n  screen:\n    theme:\n      name: Auto\n");
-  Main()->LoadSettingsLayers();
+  Main()->SettingsLayers().LoadLayers();
   const struct {
     const char* Name;
     int Block;

@@ -1,18 +1,21 @@
-// The main window's settings and services over the real database: a settings layer that does
-// not parse never wipes the user's stored block, a token provisioned while the program runs is
-// found, and date editors show the Ukrainian form whatever the machine's locale.
+// The main window's settings and services over the real database: the start-up lays the user
+// layer over the company's over the default, a settings layer that does not parse never wipes
+// the user's stored block, a token provisioned while the program runs is found, and date
+// editors show the Ukrainian form whatever the machine's locale.
 #include <QDateEdit>
 #include <QLocale>
 
 #include "core/u_settingsmanager.h"
 #include "core/u_utils.h"
 #include "forms/f_parentchild.h"
+#include "main/u_settingslayers.h"
 #include "test_forms_fixture.h"
 #include "u_dbctrls.h"
 
 using namespace FormsTest;
 using MainSettings = TFormsTest;
 using ProgramLocale = TFormsTest;
+using SettingsBlocks = TFormsTest;
 
 namespace {
 
@@ -36,16 +39,119 @@ class TDefaultBlockGuard {
   TDefaultBlockGuard() : FOld(StoredBlock("default", "")) {}
   ~TDefaultBlockGuard() {
     Exec("delete from s_blockyaml where block_type = 'app_dorva' and block_name = 'default'");
-    if (!FOld.isEmpty()) Main()->WriteSettingsBlock("default", "", FOld);
+    if (!FOld.isEmpty()) Main()->SettingsLayers().WriteBlock("default", "", FOld);
     TScriptedMessages quiet;
-    Main()->LoadSettingsLayers();
+    Main()->SettingsLayers().LoadLayers();
   }
 
  private:
   QString FOld;
 };
 
+// A till of the same program: its user layer is its computer's.
+class TTillMain : public TTestMain {
+ public:
+  bool IsCashDesk() const override { return true; }
+};
+
+// One block of this program as a case stores it; an empty content is no block.
+struct TBlock {
+  QString Name;
+  QString Param;
+  QString Content;
+};
+
+// Stores this program's blocks for a case and puts back what was stored before, whatever the
+// case did.
+class TStoredBlocks {
+ public:
+  explicit TStoredBlocks(const QList<TBlock>& blocks) {
+    for (const TBlock& b : blocks) {
+      FOld << TBlock{b.Name, b.Param, StoredBlock(b.Name, b.Param)};
+      Put(b);
+    }
+  }
+  ~TStoredBlocks() {
+    for (const TBlock& b : FOld) Put(b);
+  }
+
+ private:
+  static void Put(const TBlock& b) {
+    const QString param = b.Param.isEmpty() ? QStringLiteral("null") : "'" + b.Param + "'";
+    KorvenaTest::RunIsql(
+        QStringLiteral("delete from s_blockyaml where block_type = 'app_dorva' and block_name = "
+                       "'%1' and block_param is not distinct from %2; commit;")
+            .arg(b.Name, param));
+    if (b.Content.isEmpty()) return;
+    QString text = b.Content;
+    text.replace('\'', "''");
+    KorvenaTest::RunIsql(
+        QStringLiteral("insert into s_blockyaml (id, block_type, block_name, block_param, "
+                       "block_content) values (gen_id(gen_s_blockyaml_id, 1), 'app_dorva', '%1', "
+                       "%2, '%3'); commit;")
+            .arg(b.Name, param, text));
+  }
+  QList<TBlock> FOld;
+};
+
 }  // namespace
+
+// Both programs' start-ups take the computer's block and lay the user layer over the
+// company's over the default; the till's user layer is keyed by its computer, the back
+// office's (before a login) is the unregistered one.
+TEST_F(MainSettings, the_start_up_lays_the_user_layer_over_the_company_over_the_default) {
+  const TStoredBlocks stored(
+      {{"default", "", "TfrmSample:\n  A: default\n  B: default\n  C: default\n"},
+       {"company", "", "TfrmSample:\n  B: company\n  C: company\n"},
+       {"user", "unregistered", "TfrmSample:\n  C: unregistered\n"},
+       {"user", "127.0.0.1", "TfrmSample:\n  C: till\n"}});
+  struct TCase {
+    const char* Name;
+    bool Till;
+    const char* User;
+  } cases[] = {{"back office", false, "unregistered"}, {"till", true, "till"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TTestMain> main =
+        c.Till
+            ? std::unique_ptr<TTestMain>(CreateMainForm<TTillMain>(KorvenaTest::DatabaseInputs()))
+            : CreateMainForm<TTestMain>(KorvenaTest::DatabaseInputs());
+    const TSettingsLayers& layers = main->SettingsLayers();
+    ASSERT_NE(layers.Host(), nullptr);
+    EXPECT_EQ(layers.Host()->Root().GetIntByPath("location.storage"), 1);
+    EXPECT_EQ(main->Session().StorageID(), 1);
+    ASSERT_NE(layers.Manager(), nullptr);
+    EXPECT_EQ(layers.Manager()->CompanySettings()->Root().GetStrByPath("TfrmSample.B"), "company");
+    EXPECT_EQ(layers.Manager()->UserSettings()->Root().GetStrByPath("TfrmSample.C"), c.User);
+    const TSettingsNode current = main->CurrentSettings()->Root();
+    EXPECT_EQ(current.GetStrByPath("TfrmSample.A"), "default");
+    EXPECT_EQ(current.GetStrByPath("TfrmSample.B"), "company");
+    EXPECT_EQ(current.GetStrByPath("TfrmSample.C"), c.User);
+    // Its own windows and dialogs go with it; the case's main window keeps its own.
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Blocks read together come back in the order asked, past one statement's four, each matched
+// by its type, name and parameter (an empty one matching only a null column); a missing block
+// is empty text.
+TEST_F(SettingsBlocks, blocks_read_together_come_back_in_the_order_asked) {
+  const TStoredBlocks stored({{"default", "", "a: default\n"},
+                              {"user", "7", "a: seven\n"},
+                              {"user", "", "a: no parameter\n"},
+                              {"user", "unregistered", "a: unregistered\n"},
+                              {"company", "", ""}});
+  const QStringList read =
+      Main()->SettingsLayers().ReadBlocks({{"app_dorva", "user", "7"},
+                                           {"app_dorva", "company", ""},
+                                           {"app_dorva", "default", ""},
+                                           {"app_dorva", "user", ""},
+                                           {"app_dorva", "user", "unregistered"},
+                                           {"app_vimo", "user", "7"}});
+  EXPECT_EQ(read, QStringList({"a: seven\n", "", "a: default\n", "a: no parameter\n",
+                               "a: unregistered\n", ""}));
+}
 
 TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
   TTestMain* main = Main();
@@ -67,9 +173,9 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
         "insert into s_blockyaml (id, block_type, block_name, block_param, block_content) values "
         "(gen_id(gen_s_blockyaml_id, 1), 'app_dorva', 'default', null, :C)",
         {{"C", c.Default}});
-    main->WriteSettingsBlock("user", "77", userBlock);
+    main->SettingsLayers().WriteBlock("user", "77", userBlock);
     TScriptedMessages messages;
-    main->LoadSettingsLayers();
+    main->SettingsLayers().LoadLayers();
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Kind, TMsgKind::Warning);
     EXPECT_TRUE(messages.Shown()[0].Text.startsWith(
@@ -77,7 +183,7 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
         << messages.Shown()[0].Text.toStdString();
     // The program runs on, its windows change the current settings, and it closes.
     main->CurrentSettings()->Root().AddOrSetMapping("TfrmOther").SetValue("Height", 300);
-    main->SaveUserSettings();
+    main->SettingsLayers().SaveUserSettings();
     EXPECT_EQ(StoredBlock("user", "77"), userBlock);
   }
   // Once the default layer parses again, the user's changes are saved as before.
@@ -87,12 +193,12 @@ TEST_F(MainSettings, a_layer_that_does_not_parse_never_wipes_the_users_block) {
       {{"C", "TfrmSample:\n  Width: 100\n"}});
   {
     TScriptedMessages messages;
-    main->LoadSettingsLayers();
+    main->SettingsLayers().LoadLayers();
     EXPECT_TRUE(messages.Shown().empty());
   }
   EXPECT_EQ(main->CurrentSettings()->Root().GetIntByPath("TfrmSample.Width"), 640);
   main->CurrentSettings()->Root().Node("TfrmSample").SetValue("Width", 700);
-  main->SaveUserSettings();
+  main->SettingsLayers().SaveUserSettings();
   EXPECT_EQ(StoredBlock("user", "77"), "TfrmSample:\r\n  Width: 700\r\n");
   main->Session().SetUser(oldUser, oldRights);
 }
