@@ -254,7 +254,6 @@ class TfrmParentMain : public QMainWindow, public TWindowHost {
   void PlaceOnMonitor();
   void WatchSystemTheme();
   int UpdateSelf();
-  void UpdateCompanionFiles();
   void InstallWriteStatementLog();
 
   QString FAppCodeName;
