@@ -213,10 +213,12 @@ void TfrmVimoMain::CreateProgramForms() {
 void TfrmVimoMain::DoStuffAfterLoad() {
   // Before the base's step: the generated defaults include every form that exists then.
   CreateProgramForms();
+  // The sale screen is laid out from its node before the base shows the window, so that the
+  // first paint is of the saved layout and fonts (a load after the show would lay it out again).
+  TfrmCashdesk* sale = frmCashdesk();
+  if (sale && !GenDefaultConfig()) sale->LoadFormSettings();
   TfrmParentMain::DoStuffAfterLoad();
   if (GenDefaultConfig()) return;
-  TfrmCashdesk* sale = frmCashdesk();
-  if (sale) sale->LoadFormSettings();
   if (CashdeskSlots().CheckPrevChecks)
     CashdeskSlots().CheckPrevChecks();
   else

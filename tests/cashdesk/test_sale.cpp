@@ -2,6 +2,7 @@
 // deletions, discounts, closing with its money and stock rows, reopening and deleting rights,
 // bookmarks.
 #include <QApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
@@ -728,6 +729,42 @@ TEST_F(SaleScreen, a_code_linked_to_two_goods_sells_the_goods_of_its_first_link)
     EXPECT_EQ(Sale->TovarID(), 104);
   }
   Exec("delete from c_aggrtovar where tovar_code = '4829990009994'");
+}
+
+// Records the sale screen's grid and title font sizes as the screen is first shown.
+class TFirstShowFonts : public QObject {
+ public:
+  bool Seen = false;
+  int Grid = 0, Titles = 0, Lines = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* sale = qobject_cast<TfrmCashdesk*>(watched);
+    if (!Seen && sale && event->type() == QEvent::Show) {
+      Seen = true;
+      Grid = sale->edbHeaders->font().pointSize();
+      Titles = sale->edbHeaders->View()->horizontalHeader()->font().pointSize();
+      Lines = sale->edbContents->font().pointSize();
+    }
+    return false;
+  }
+};
+
+// As the program starts it (the main window not shown before its after-load step): a font
+// applied after the first show would paint the screen with the default fonts first.
+TEST(SaleScreenStart, the_configured_fonts_are_on_the_grids_when_the_screen_is_first_shown) {
+  SeedOnce();
+  SetHostBlock(QStringLiteral("screen:\n  fontsize: 15\n"));
+  TFirstShowFonts watch;
+  qApp->installEventFilter(&watch);
+  auto main = CreateMainForm<TfrmVimoMain>(KorvenaTest::DatabaseInputs());
+  main->DoStuffAfterLoad();
+  qApp->removeEventFilter(&watch);
+  ASSERT_TRUE(watch.Seen);
+  EXPECT_EQ(watch.Grid, 15);
+  EXPECT_EQ(watch.Titles, 15);  // the title size follows the font size unless configured
+  EXPECT_EQ(watch.Lines, 15);
+  KorvenaTest::EndMainWindow(main);
 }
 
 }  // namespace

@@ -247,6 +247,8 @@ void TfrmCashdesk::Build() {
   leftLayout->setContentsMargins(0, 0, 0, 0);
   edbHeaders = new TDBGrid(pnlLeft);
   edbHeaders->setObjectName(decl.Grids[0].Name);
+  // The saved fonts before the columns: the titles are measured once, with the shown fonts.
+  ApplyGridFonts(edbHeaders);
   edbHeaders->SetModel(new TFbDataSetModel(fdsHeaders, this));
   edbHeaders->SetReadOnly(true);
   edbHeaders->SetColumns(decl.Grids[0].Columns);
@@ -265,6 +267,7 @@ void TfrmCashdesk::Build() {
   contentsLayout->setContentsMargins(0, 0, 0, 0);
   edbContents = new TDBGrid(pnlContents);
   edbContents->setObjectName(decl.Grids[1].Name);
+  ApplyGridFonts(edbContents);
   edbContents->SetModel(new TFbDataSetModel(fdsContents, this));
   edbContents->SetColumns(decl.Grids[1].Columns);
   edbContents->SetReadOnly(false);

@@ -209,22 +209,29 @@ void TfrmParentBase::LoadFormSettings() {
   // Without a stored title the window keeps its own caption (not an empty one).
   if (FFormSettings.Contains(QStringLiteral("Title")))
     setWindowTitle(FFormSettings.GetStr(QStringLiteral("Title")));
-  const int titleSize = settings->BehaviourNode().GetIntByPath(
-      QStringLiteral("screen.titlefontsize"), main->Session().FontSize());
   for (TDBGrid* grid : Grids()) {
-    QFont font = grid->font();
-    font.setPointSize(main->Session().FontSize());
-    grid->setFont(font);
-    if (auto* header = grid->View()->horizontalHeader()) {
-      QFont hf = header->font();
-      hf.setPointSize(titleSize);
-      header->setFont(hf);
-    }
+    ApplyGridFonts(grid);
     if (!HasFormFlag(grid, TFormFlag::KeepsDeclaredLayout)) LoadGridLayout(grid);
   }
   ApplyLayout();
   FLayoutLoaded = true;
   LogLine(llDebug, QStringLiteral("Self loading finished for ") + FormClassName());
+}
+
+void TfrmParentBase::ApplyGridFonts(TDBGrid* grid) {
+  TWindowHost* main = Host();
+  TAppSettings* settings = main ? main->CurrentSettings() : nullptr;
+  if (!settings || settings->Root().IsNil() || main->GenDefaultConfig()) return;
+  const int size = main->Session().FontSize();
+  QFont font = grid->font();
+  font.setPointSize(size);
+  grid->setFont(font);
+  if (auto* header = grid->View()->horizontalHeader()) {
+    QFont hf = header->font();
+    hf.setPointSize(
+        settings->BehaviourNode().GetIntByPath(QStringLiteral("screen.titlefontsize"), size));
+    header->setFont(hf);
+  }
 }
 
 void TfrmParentBase::ReloadFormSettings() {

@@ -109,6 +109,10 @@ class TfrmParentBase : public QWidget {
   // for its master, an opening refused by a hook) is laid out when it opens within 3 s.
   void LoadGridLayout(TDBGrid* grid);
   void SaveGridLayout(TDBGrid* grid);
+  // The configured grid and title fonts on the grid (what LoadFormSettings sets); nothing
+  // without settings. A window that applies them as it builds its grids measures and lays
+  // them out once, with the fonts it is shown with.
+  void ApplyGridFonts(TDBGrid* grid);
   QList<TDBGrid*> Grids() const;
 
   // The grid tools: the indicator menu, the column manager (Ctrl+D), the quick filter (Ctrl+T,

@@ -233,7 +233,6 @@ class TfrmParentMain : public QMainWindow,
   void PlaceOnMonitor();
   void WatchSystemTheme();
   int UpdateSelf();
-  void UpdateCompanionFiles();
   // TConnectionOwner: the windows show the events and messages.
   void EventToWindows(const QString& eventName, int eventCount) override;
   bool CanShowDBMessage() const override;

@@ -99,59 +99,52 @@ QString ReplaceFile(const QString& path, const QByteArray& body, bool executable
   return {};
 }
 
-}  // namespace
-
-void TfrmParentMain::UpdateCompanionFiles() {
-  const QString programName = QFileInfo(ProgramFilePath()).fileName();
-  TFbQuery q(fdbMain(), ftrRead());
-  q.SetSQL(
-      QStringLiteral("select b.id, b.binary_name, b.binary_change, b.binary_build, b.binary_body, "
-                     "b.binary_signature "
-                     "from s_binaries b join c_binaries c on c.depends_id = b.id "
-                     "join s_binaries b1 on b1.id = c.binary_id where b1.binary_name = :BNAME"));
-  q.SetParam(QStringLiteral("BNAME"), programName);
-  q.ExecQuery();
-  while (!q.Eof()) {
-    const QString name = q.Value("BINARY_NAME").toString();
-    const QString path = ProgramFolder() + name;
-    LogLine(llDebug, QStringLiteral("Checking for update %1").arg(path));
-    const QVariant build = q.Value("BINARY_BUILD");
-    bool outdated = !QFile::exists(path);
-    if (build.isNull()) {
-      LogLine(llDebug, QStringLiteral("Updating %1").arg(path));
-      outdated = outdated || q.Value("BINARY_CHANGE").toDateTime() > QFileInfo(path).lastModified();
-    } else {
-      outdated = outdated || BuildOfVersion(GetFileVersionString(path)) < build.toInt();
-    }
-    if (outdated) {
-      const QByteArray body = q.Value("BINARY_BODY").toByteArray();
-      if (!SafeBinaryName(name)) {
-        LogLine(llError,
-                QStringLiteral("Error updating %1: the stored name is not a plain file name")
-                    .arg(path));
-      } else if (!VerifyUpdateSignature(name, build, body,
-                                        q.Value("BINARY_SIGNATURE").toString())) {
-        LogLine(llError,
-                QStringLiteral("Error updating %1: the stored file has no valid signature; skipped")
-                    .arg(path));
-      } else if (const QString error = ReplaceFile(path, body, false); !error.isEmpty()) {
-        LogLine(llError, QStringLiteral("Error updating %1: %2").arg(path, error));
-      }
-    }
-    q.Next();
+// A companion file of the program (a row of the start's update read) replaced when it is
+// missing or older than the stored one.
+void UpdateCompanionFile(const TFbQuery& q, const QString& folder) {
+  const QString name = q.Value("BINARY_NAME").toString();
+  const QString path = folder + name;
+  LogLine(llDebug, QStringLiteral("Checking for update %1").arg(path));
+  const QVariant build = q.Value("BINARY_BUILD");
+  bool outdated = !QFile::exists(path);
+  if (build.isNull()) {
+    LogLine(llDebug, QStringLiteral("Updating %1").arg(path));
+    outdated = outdated || q.Value("BINARY_CHANGE").toDateTime() > QFileInfo(path).lastModified();
+  } else {
+    outdated = outdated || BuildOfVersion(GetFileVersionString(path)) < build.toInt();
+  }
+  if (!outdated) return;
+  const QByteArray body = q.Value("BINARY_BODY").toByteArray();
+  if (!SafeBinaryName(name)) {
+    LogLine(
+        llError,
+        QStringLiteral("Error updating %1: the stored name is not a plain file name").arg(path));
+  } else if (!VerifyUpdateSignature(name, build, body, q.Value("BINARY_SIGNATURE").toString())) {
+    LogLine(llError,
+            QStringLiteral("Error updating %1: the stored file has no valid signature; skipped")
+                .arg(path));
+  } else if (const QString error = ReplaceFile(path, body, false); !error.isEmpty()) {
+    LogLine(llError, QStringLiteral("Error updating %1: %2").arg(path, error));
   }
 }
 
+}  // namespace
+
 int TfrmParentMain::UpdateSelf() {
-  UpdateCompanionFiles();
   const QString path = ProgramFilePath();
   const QString programName = QFileInfo(path).fileName();
+  // One statement: the program's companion files (OWN 0), then its newest stored build (OWN 1).
   TFbQuery q(fdbMain(), ftrRead());
   q.SetSQL(QStringLiteral(
-      "select first 1 binary_build, binary_body, binary_signature from s_binaries "
-      "where binary_name = :BNAME and binary_build is not null order by binary_build desc"));
+      "select 0 as own, b.binary_name, b.binary_change, b.binary_build, b.binary_body, "
+      "b.binary_signature from s_binaries b join c_binaries c on c.depends_id = b.id "
+      "join s_binaries b1 on b1.id = c.binary_id where b1.binary_name = :BNAME "
+      "union all select 1, n.* from (select first 1 binary_name, binary_change, binary_build, "
+      "binary_body, binary_signature from s_binaries where binary_name = :BNAME and "
+      "binary_build is not null order by binary_build desc) n order by 1"));
   q.SetParam(QStringLiteral("BNAME"), programName);
   q.ExecQuery();
+  for (; !q.Eof() && q.Value("OWN").toInt() == 0; q.Next()) UpdateCompanionFile(q, ProgramFolder());
   const int stored = q.Eof() ? 0 : q.Value("BINARY_BUILD").toInt();
   const int current = BuildOfVersion(ProgramFileVersion());
   if (current >= stored) return 1;

@@ -15,22 +15,48 @@ QHash<int, QString> TRefCache::LoadNames(const QString& sql) {
   return names;
 }
 
-void TRefCache::ReloadDocTypes() {
-  FDocTypes.clear();
-  FDocTypesLoaded = false;
-  FDocTypes = LoadNames(
-      QStringLiteral("select id, name from r_doctypes where coalesce(deleted, 0) = 0 order by id"));
+namespace {
+
+const QString kDocTypesSQL =
+    QStringLiteral("select id, name from r_doctypes where coalesce(deleted, 0) = 0 order by id");
+const QString kStoragesSQL =
+    QStringLiteral("select id, name from r_storages where coalesce(deleted, 0) = 0 order by id");
+// In the tree's order: parents before their children.
+const QString kGroupsSQL = QStringLiteral(
+    "select oid as id, oname as name, oparent as parent, depth, r.note as note "
+    "from generate_groupstree(0) left join r_groups r on r.id = oid");
+
+}  // namespace
+
+void TRefCache::TakeGroup(TFbQuery& q) {
+  TGroupInfo g;
+  g.ID = q.Value("ID").toInt();
+  g.ParentID = q.Value("PARENT").toInt();
+  g.Depth = q.Value("DEPTH").toInt();
+  g.Name = q.Value("NAME").toString();
+  g.Note = q.Value("NOTE").toString();
+  FGroups.insert(g.ID, g);
+  FGroupsOrder.append(g.ID);
+}
+
+void TRefCache::DocTypesRead() {
   FMaxDocTypeID = 0;
   for (auto it = FDocTypes.cbegin(); it != FDocTypes.cend(); ++it)
     FMaxDocTypeID = std::max(FMaxDocTypeID, it.key());
   FDocTypesLoaded = true;
 }
 
+void TRefCache::ReloadDocTypes() {
+  FDocTypes.clear();
+  FDocTypesLoaded = false;
+  FDocTypes = LoadNames(kDocTypesSQL);
+  DocTypesRead();
+}
+
 void TRefCache::ReloadStorages() {
   FStorages.clear();
   FStoragesLoaded = false;
-  FStorages = LoadNames(
-      QStringLiteral("select id, name from r_storages where coalesce(deleted, 0) = 0 order by id"));
+  FStorages = LoadNames(kStoragesSQL);
   FStoragesLoaded = true;
 }
 
@@ -39,29 +65,41 @@ void TRefCache::ReloadGroups() {
   FGroupsOrder.clear();
   FGroupsLoaded = false;
   TFbQuery q(FDatabase, FDatabase->ReadTransaction());
-  q.SetSQL(QStringLiteral(
-      "select oid, oparent, depth, oname, r.note as note from generate_groupstree(0) "
-      "left join r_groups r on r.id = oid"));
+  q.SetSQL(kGroupsSQL);
   q.ExecQuery();
-  while (!q.Eof()) {
-    TGroupInfo g;
-    g.ID = q.Value("OID").toInt();
-    g.ParentID = q.Value("OPARENT").toInt();
-    g.Depth = q.Value("DEPTH").toInt();
-    g.Name = q.Value("ONAME").toString();
-    g.Note = q.Value("NOTE").toString();
-    FGroups.insert(g.ID, g);
-    FGroupsOrder.append(g.ID);
-    q.Next();
-  }
+  for (; !q.Eof(); q.Next()) TakeGroup(q);
   FGroupsLoaded = true;
   ++FGroupLoads;
 }
 
 void TRefCache::PreloadAll() {
-  ReloadDocTypes();
-  ReloadStorages();
-  ReloadGroups();
+  // The start reads all three in one statement (one round trip), each part as its own reload
+  // reads it; the groups keep their tree order.
+  InvalidateAll();
+  TFbQuery q(FDatabase, FDatabase->ReadTransaction());
+  q.SetSQL(
+      QStringLiteral("select 1 as kind, id, name, cast(null as integer) as parent, cast(null as "
+                     "integer) as depth, cast(null as varchar(1024)) as note from r_doctypes where "
+                     "coalesce(deleted, 0) = 0 union all select 2, id, name, null, null, null from "
+                     "r_storages where coalesce(deleted, 0) = 0 union all select 3, g.* from (") +
+      kGroupsSQL + QStringLiteral(") g"));
+  q.ExecQuery();
+  for (; !q.Eof(); q.Next()) {
+    switch (q.Value("KIND").toInt()) {
+      case 1:
+        FDocTypes.insert(q.Value("ID").toInt(), q.Value("NAME").toString());
+        break;
+      case 2:
+        FStorages.insert(q.Value("ID").toInt(), q.Value("NAME").toString());
+        break;
+      default:
+        TakeGroup(q);
+    }
+  }
+  DocTypesRead();
+  FStoragesLoaded = true;
+  FGroupsLoaded = true;
+  ++FGroupLoads;
 }
 
 void TRefCache::InvalidateAll() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class TFbDatabase;
+class TFbQuery;
 
 struct TGroupInfo {
   int ID = 0;
@@ -47,6 +48,8 @@ class TRefCache {
 
  private:
   QHash<int, QString> LoadNames(const QString& sql);
+  void TakeGroup(TFbQuery& q);
+  void DocTypesRead();
 
   TFbDatabase* FDatabase;
   QHash<int, QString> FDocTypes;

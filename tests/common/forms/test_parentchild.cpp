@@ -150,6 +150,56 @@ TEST_F(ListWindow, GroupsTreeAndTheDatabaseRefusals) {
   CloseAll();
 }
 
+// The start fills the cache in one statement; what it holds is what the three reloads read.
+TEST_F(ListWindow, TheStartsOneReadHoldsWhatTheThreeReloadsRead) {
+  const int tools = InsertGroup("Інструменти", 0);
+  const int saws = InsertGroup("Пилки", tools);
+  const int gone = InsertGroup("Старе", tools);
+  Exec("update R_GROUPS set NOTE = 'ручні' where ID = :I", {{"I", saws}});
+  Exec("update R_GROUPS set DELETED = 1 where ID = :I", {{"I", gone}});
+  Exec("insert into R_STORAGES (NAME) values ('Відкритий склад')");
+  Exec("insert into R_STORAGES (NAME, DELETED) values ('Закритий склад', 1)");
+  Main()->ftrRead()->Commit();  // a fresh view of the writes
+  TFbDatabase* db = Main()->fdbMain();
+  TRefCache one(db), each(db);
+  one.PreloadAll();
+  each.ReloadDocTypes();
+  each.ReloadStorages();
+  each.ReloadGroups();
+  EXPECT_TRUE(one.DocTypesLoaded() && one.StoragesLoaded() && one.GroupsLoaded());
+  EXPECT_EQ(one.GroupLoads(), 1);
+  ASSERT_GT(each.MaxDocTypeID(), 0);
+  EXPECT_EQ(one.MaxDocTypeID(), each.MaxDocTypeID());
+  for (int id = 0; id <= each.MaxDocTypeID(); ++id)
+    EXPECT_EQ(one.DocTypeName(id), each.DocTypeName(id)) << id;
+  int storages = 0;
+  TFbQuery q(db, Main()->ftrRead());
+  q.SetSQL("select ID, NAME, coalesce(DELETED, 0) from R_STORAGES");
+  for (q.ExecQuery(); !q.Eof(); q.Next(), ++storages) {
+    const int id = q.Field(0).AsInteger();
+    EXPECT_EQ(one.StorageName(id, "-"), q.Field(2).AsInteger() ? "-" : q.Field(1).AsString()) << id;
+  }
+  q.Close();
+  EXPECT_GE(storages, 2);
+  // The groups in the tree's order, with their notes; a deleted group is left out.
+  auto groups = [](const TRefCache& c) {
+    QStringList out;
+    c.EnumGroups([&](const TGroupInfo& g) {
+      out << QStringLiteral("%1<%2:%3 %4 %5")
+                 .arg(g.ID)
+                 .arg(g.ParentID)
+                 .arg(g.Depth)
+                 .arg(g.Name, g.Note);
+    });
+    return out;
+  };
+  EXPECT_EQ(groups(one), groups(each));
+  EXPECT_TRUE(groups(one).contains(QStringLiteral("%1<%2:2 Пилки ручні").arg(saws).arg(tools)))
+      << groups(one).join(" | ").toStdString();
+  TGroupInfo info;
+  EXPECT_FALSE(one.TryGroupInfo(gone, info));
+}
+
 TEST_F(ListWindow, OneGroupChangeReadsTheGroupsOnceForEveryOpenWindow) {
   Main()->RefCache()->ReloadGroups();
   QList<TfrmSampleStorages*> windows{Open(), Open(), Open()};
