@@ -45,7 +45,9 @@ struct TGridDecl {
 };
 
 // Editors of a row edit dialog or an editor panel (d_rowedit.h).
-enum class TFieldEditor { Text, Money, Date, Lookup, Choice, Check };
+// Secret is a masked line edit bound to no field: the window reads what was typed (a new
+// password), and the editor never shows a stored value.
+enum class TFieldEditor { Text, Money, Date, Lookup, Choice, Check, Secret };
 
 struct TRowFieldDecl {
   QString Field;
@@ -65,6 +67,7 @@ struct TRowFieldDecl {
   QString LookupSource;
   QString LookupKey = QStringLiteral("ID");
   QString LookupList = QStringLiteral("NAME");
+  QString Placeholder;  // text: what an empty editor shows
 };
 
 struct TRowEditDecl {
