@@ -63,7 +63,12 @@ const TRowEditDecl kGroupRow{.Name = "dlgTestGroup",
                                          .Caption = "Входить до",
                                          .Editor = TFieldEditor::Lookup,
                                          .LookupSource = "fdsParents"},
-                                        {.Field = "NOTE", .Caption = "Примітка"}}};
+                                        {.Field = "NOTE", .Caption = "Примітка"},
+                                        // Bound to no column of R_GROUPS.
+                                        {.Field = "CODEWORD",
+                                         .Caption = "Кодове слово",
+                                         .Editor = TFieldEditor::Secret,
+                                         .Placeholder = "не змінено"}}};
 // The same kind of field list as an editor panel inside the window.
 const TRowEditDecl kGroupPanel{.Name = "pnlTestGroup",
                                .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
@@ -222,9 +227,14 @@ TEST(DeclaredWindow, the_row_dialog_creates_and_edits_rows_through_the_write_tra
   TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
   auto dlg = RowDialog(w);
   // A new row: the name is typed with capitals at the word starts.
-  WhileModal(dlg.get(), {[&] { Type(dlg->Editor("NAME"), "fresh milk"); },
-                         [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Напої")); },
-                         [&] { dlg->btnOK->click(); }});
+  auto* secret = qobject_cast<QLineEdit*>(dlg->Editor("CODEWORD"));
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(secret->placeholderText(), QStringLiteral("не змінено"));
+  WhileModal(dlg.get(),
+             {[&] { Type(dlg->Editor("NAME"), "fresh milk"); }, [&] { Type(secret, "hush"); },
+              [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Напої")); },
+              [&] { dlg->btnOK->click(); }});
   ASSERT_EQ(dlg->EditRow(rows, true), mrOk);
   const int id = rows->FieldValue("ID").toInt();
   EXPECT_GT(id, 0);
