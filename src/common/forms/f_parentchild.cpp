@@ -343,8 +343,9 @@ struct TPaneBuilder {
       case TPaneKind::Box: {
         auto* box = new QWidget(parent);
         box->setObjectName(p.Name);
-        auto* own = new QBoxLayout(
-            p.Orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, box);
+        QBoxLayout* own = p.Orientation == Qt::Vertical
+                              ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                              : new QHBoxLayout(box);
         own->setContentsMargins(0, 0, 0, 0);
         for (const TPaneDecl& child : p.Panes) Place(child, box, nullptr, own);
         made = box;
