@@ -2,18 +2,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/u_logger.h"
 #include "d_addbonus.h"
 #include "d_cagenthistory.h"
 #include "forms/d_rowedit.h"
-#include "forms/u_datasetnav.h"
 #include "u_dbgrid.h"
 #include "u_fbdataset.h"
 #include "u_fbquery.h"
@@ -62,6 +57,40 @@ QString ListUpdateSql() {
 
 const TListWindowDecl& TfrmRCagent::Decl() {
   static const QString fields = QLatin1String(kListFields);
+  using C = TCommand<TfrmRCagent>;
+  static const C kListCommands[] = {
+      {.Name = "btnContragentHistory",
+       .Hint = "Подивитись історію змін",
+       .Click = &TfrmRCagent::btnContragentHistoryClick,
+       .Button = &TfrmRCagent::btnContragentHistory},
+      {.Name = "btnUndelCAgent",
+       .Hint = "Відновити контрагента",
+       .Click = &TfrmRCagent::btnUndelCAgentClick,
+       .Button = &TfrmRCagent::btnUndelCAgent},
+      {.Name = "btnShowDel",
+       .Hint = "Показати видалених контрагентів",
+       .Click = &TfrmRCagent::btnShowDelClick,
+       .Button = &TfrmRCagent::btnShowDel},
+  };
+  static const C kEditorCommands[] = {
+      {.Name = "btnPostChanges",
+       .Hint = "Записати зміни",
+       .Click = &TfrmRCagent::btnPostChangesClick,
+       .Button = &TfrmRCagent::btnPostChanges},
+      {.Name = "btnCancelChanges",
+       .Hint = "Відхилити зміни",
+       .Click = &TfrmRCagent::btnCancelChangesClick,
+       .Button = &TfrmRCagent::btnCancelChanges},
+  };
+  static const C kDiscountCommands[] = {
+      {.Name = "btnAddBonus",
+       .Hint = "Додати бонусну суму",
+       .Click = &TfrmRCagent::btnAddBonusClick,
+       .Button = &TfrmRCagent::btnAddBonus},
+  };
+  using B = TDBNavigator;
+  static const QList<B::TButton> kEditButtons{B::nbFirst, B::nbLast, B::nbInsert, B::nbDelete,
+                                              B::nbPost};
   static const TListWindowDecl decl{
       .Name = QStringLiteral("frmRCagent"),
       .DocumentType = 7,
@@ -99,97 +128,127 @@ const TListWindowDecl& TfrmRCagent::Decl() {
                 "select RD_ID, RD_NUMBER, RD_SUMM, RD_PERCENT, RD_NOTE, RD_FORWHAT_ID, "
                 "RD_FORWHAT, RD_FORWHOM_ID, RD_FORWHOM from GET_REDUCE_SYSTEM_FOR_CAGENT(:MAS_ID)"),
             .Master = QStringLiteral("fdsContragents")}},
-      .Grids = {
-          {.Name = QStringLiteral("edbContragents"),
-           .DataSet = QStringLiteral("fdsContragents"),
-           .Columns =
-               {{.Field = "ID", .Caption = "ІД", .Width = 50},
-                {.Field = "NAME", .Caption = "Офіційна назва", .Width = 220},
-                {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 160},
-                {.Field = "ADRESS", .Caption = "Адреса", .Width = 200},
-                {.Field = "PHONE", .Caption = "Телефон", .Width = 110},
-                {.Field = "PHAX", .Caption = "Факс", .Width = 110, .DefaultVisible = false},
-                {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 140},
-                {.Field = "IPN", .Caption = "ІПН", .Width = 100},
-                {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Width = 90},
-                {.Field = "CERTIFICATE",
-                 .Caption = "Номер свідоцтва",
-                 .Width = 100,
-                 .DefaultVisible = false},
-                {.Field = "CERTIF_PASSED",
-                 .Caption = "Ким і коли видано",
-                 .Width = 160,
-                 .DefaultVisible = false},
-                {.Field = "STATEREG",
-                 .Caption = "Номер держ.реєстр",
-                 .Width = 100,
-                 .DefaultVisible = false},
-                {.Field = "STATEREG_PASSED",
-                 .Caption = "Ким і коли видано держ.реєстр",
-                 .Width = 160,
-                 .DefaultVisible = false},
-                {.Field = "LICENSE",
-                 .Caption = "Номер ліцензії",
-                 .Width = 100,
-                 .DefaultVisible = false},
-                {.Field = "LICENSE_PASSED",
-                 .Caption = "Ким і коли видана ліцензія",
-                 .Width = 160,
-                 .DefaultVisible = false},
-                {.Field = "CTYPE",
-                 .Caption = "Тип к-агента",
-                 .Width = 150,
-                 .Keys = TypeKeys(),
-                 .Picks = TypeNames()},
-                {.Field = "MEM_DATE",
-                 .Caption = "Памятна дата",
-                 .Width = 90,
-                 .Format = "yyyy.MM.dd"},
-                {.Field = "CODE_EAN8", .Caption = "Код", .Width = 100},
-                {.Field = "LAST_CREATE",
-                 .Caption = "Дата реєстрації у базі даних",
-                 .Width = 130,
-                 .DefaultVisible = false},
-                {.Field = "DELETED", .Caption = "Видалено", .Width = 60, .DefaultVisible = false},
-                {.Field = "REDUCE_PERCENT",
-                 .Caption = "Відсоток знижки",
-                 .Width = 70,
-                 .ReadOnly = true}}},
-          {.Name = QStringLiteral("edbAccounts"),
-           .DataSet = QStringLiteral("fdsAccounts"),
-           .Columns = {{.Field = "ID",
-                        .Caption = "Ідентифікатор",
-                        .Width = 60,
-                        .Visible = false,
-                        .ReadOnly = true},
-                       {.Field = "CAGENT",
-                        .Caption = "ІД контрагента",
-                        .Width = 60,
-                        .Visible = false,
-                        .ReadOnly = true},
-                       {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
-                       {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 200},
-                       {.Field = "MFO", .Caption = "МФО", .Width = 80},
-                       {.Field = "IS_DEFAULT",
-                        .Caption = "Основний",
-                        .Width = 60,
-                        .CheckBox = true}},
-           .ReadOnly = false},
-          {.Name = QStringLiteral("edbDiscountInfo"),
-           .DataSet = QStringLiteral("fdsDiscountInfo"),
-           .Columns = {
-               {.Field = "RD_ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false},
-               {.Field = "RD_NUMBER", .Caption = "Пріоритет", .Width = 60},
-               {.Field = "RD_SUMM", .Caption = "Мінімальна сума", .Width = 90, .Format = "0.00"},
-               {.Field = "RD_PERCENT", .Caption = "Відсоток знижки", .Width = 70},
-               {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 160},
-               {.Field = "RD_FORWHAT_ID", .Caption = "Тип знижки", .Width = 60, .Visible = false},
-               {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 120},
-               {.Field = "RD_FORWHOM_ID",
-                .Caption = "Тип отримувача",
-                .Width = 60,
-                .Visible = false},
-               {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 120}}}}};
+      .Grids =
+          {{.Name = QStringLiteral("edbContragents"),
+            .DataSet = QStringLiteral("fdsContragents"),
+            .Columns =
+                {{.Field = "ID", .Caption = "ІД", .Width = 50},
+                 {.Field = "NAME", .Caption = "Офіційна назва", .Width = 220},
+                 {.Field = "ALIAS", .Caption = "Робоча назва", .Width = 160},
+                 {.Field = "ADRESS", .Caption = "Адреса", .Width = 200},
+                 {.Field = "PHONE", .Caption = "Телефон", .Width = 110},
+                 {.Field = "PHAX", .Caption = "Факс", .Width = 110, .DefaultVisible = false},
+                 {.Field = "EMAIL", .Caption = "Е-пошта", .Width = 140},
+                 {.Field = "IPN", .Caption = "ІПН", .Width = 100},
+                 {.Field = "EDRPOU", .Caption = "ЄДРПОУ", .Width = 90},
+                 {.Field = "CERTIFICATE",
+                  .Caption = "Номер свідоцтва",
+                  .Width = 100,
+                  .DefaultVisible = false},
+                 {.Field = "CERTIF_PASSED",
+                  .Caption = "Ким і коли видано",
+                  .Width = 160,
+                  .DefaultVisible = false},
+                 {.Field = "STATEREG",
+                  .Caption = "Номер держ.реєстр",
+                  .Width = 100,
+                  .DefaultVisible = false},
+                 {.Field = "STATEREG_PASSED",
+                  .Caption = "Ким і коли видано держ.реєстр",
+                  .Width = 160,
+                  .DefaultVisible = false},
+                 {.Field = "LICENSE",
+                  .Caption = "Номер ліцензії",
+                  .Width = 100,
+                  .DefaultVisible = false},
+                 {.Field = "LICENSE_PASSED",
+                  .Caption = "Ким і коли видана ліцензія",
+                  .Width = 160,
+                  .DefaultVisible = false},
+                 {.Field = "CTYPE",
+                  .Caption = "Тип к-агента",
+                  .Width = 150,
+                  .Keys = TypeKeys(),
+                  .Picks = TypeNames()},
+                 {.Field = "MEM_DATE",
+                  .Caption = "Памятна дата",
+                  .Width = 90,
+                  .Format = "yyyy.MM.dd"},
+                 {.Field = "CODE_EAN8", .Caption = "Код", .Width = 100},
+                 {.Field = "LAST_CREATE",
+                  .Caption = "Дата реєстрації у базі даних",
+                  .Width = 130,
+                  .DefaultVisible = false},
+                 {.Field = "DELETED", .Caption = "Видалено", .Width = 60, .DefaultVisible = false},
+                 {.Field = "REDUCE_PERCENT",
+                  .Caption = "Відсоток знижки",
+                  .Width = 70,
+                  .ReadOnly = true}}},
+           {.Name = QStringLiteral("edbAccounts"),
+            .DataSet = QStringLiteral("fdsAccounts"),
+            .Columns =
+                {
+                    {.Field = "ID",
+                     .Caption = "Ідентифікатор",
+                     .Width = 60,
+                     .Visible = false,
+                     .ReadOnly = true},
+                    {.Field = "CAGENT",
+                     .Caption = "ІД контрагента",
+                     .Width = 60,
+                     .Visible = false,
+                     .ReadOnly = true},
+                    {.Field = "NAME", .Caption = "Назва банку", .Width = 200},
+                    {.Field = "ACCOUNT", .Caption = "Рахунок", .Width = 200},
+                    {.Field = "MFO", .Caption = "МФО", .Width = 80},
+                    {.Field = "IS_DEFAULT", .Caption = "Основний", .Width = 60, .CheckBox = true}},
+            .ReadOnly = false},
+           {.Name = QStringLiteral("edbDiscountInfo"),
+            .DataSet = QStringLiteral("fdsDiscountInfo"),
+            .Columns =
+                {{.Field = "RD_ID", .Caption = "Ідентифікатор", .Width = 60, .Visible = false},
+                 {.Field = "RD_NUMBER", .Caption = "Пріоритет", .Width = 60},
+                 {.Field = "RD_SUMM", .Caption = "Мінімальна сума", .Width = 90, .Format = "0.00"},
+                 {.Field = "RD_PERCENT", .Caption = "Відсоток знижки", .Width = 70},
+                 {.Field = "RD_NOTE", .Caption = "Примітка", .Width = 160},
+                 {.Field = "RD_FORWHAT_ID", .Caption = "Тип знижки", .Width = 60, .Visible = false},
+                 {.Field = "RD_FORWHAT", .Caption = "На що знижка", .Width = 120},
+                 {.Field = "RD_FORWHOM_ID",
+                  .Caption = "Тип отримувача",
+                  .Width = 60,
+                  .Visible = false},
+                 {.Field = "RD_FORWHOM", .Caption = "Отримувач знижки", .Width = 120}}}},
+      .Panes = {
+          {.Kind = TPaneKind::Split,
+           .Name = "splCagents",
+           .Orientation = Qt::Horizontal,
+           .Panes = {{.Kind = TPaneKind::Box,
+                      .Name = "pnlList",
+                      .Panes = {{.Kind = TPaneKind::Tools,
+                                 .Navigator = "dnvContragents",
+                                 .Grid = "edbContragents",
+                                 .Buttons = kEditButtons,
+                                 .Commands = CommandRow<TfrmRCagent>(kListCommands)},
+                                {.Name = "edbContragents", .Stretch = 1}}},
+                     {.Kind = TPaneKind::Box,
+                      .Name = "pnlDetails",
+                      .Panes = {{.Kind = TPaneKind::Editor,
+                                 .Editor = &EditorDecl(),
+                                 .DataSet = "fdsContragents",
+                                 .Commands = CommandRow<TfrmRCagent>(kEditorCommands)},
+                                {.Name = "edbAccounts"},
+                                {.Kind = TPaneKind::Tools,
+                                 .Name = "pnlAccountsButtons",
+                                 .Navigator = "dnvAccounts",
+                                 .Grid = "edbAccounts",
+                                 .Buttons = kEditButtons},
+                                {.Name = "edbDiscountInfo", .Stretch = 1},
+                                {.Kind = TPaneKind::Tools,
+                                 .Name = "pnlDiscountButtons",
+                                 .Navigator = "dnvDiscountInfo",
+                                 .Grid = "edbDiscountInfo",
+                                 .Buttons = {B::nbFirst, B::nbLast},
+                                 .Commands = CommandRow<TfrmRCagent>(kDiscountCommands)}}}}}}};
   return decl;
 }
 
@@ -204,7 +263,22 @@ TfrmRCagent::TfrmRCagent(const TWindowContext& context, QWidget* parent)
   edbDiscountInfo = DeclaredGrid(QStringLiteral("edbDiscountInfo"));
   fdsContragents->SetGenerator(QStringLiteral("GEN_R_CONTRAGENTS_ID"), TFbKeyTaking::BeforePost);
   fdsAccounts->SetGenerator(QStringLiteral("GEN_R_BANKS_ID"), TFbKeyTaking::BeforePost);
-  BuildLayout();
+  dnvContragents = findChild<TDBNavigator*>(QStringLiteral("dnvContragents"));
+  dnvAccounts = findChild<TDBNavigator*>(QStringLiteral("dnvAccounts"));
+  dnvDiscountInfo = findChild<TDBNavigator*>(QStringLiteral("dnvDiscountInfo"));
+  pnlEditor = findChild<TRowEditPanel*>(QStringLiteral("pnlEditor"));
+  pnlAccountsButtons = findChild<QWidget*>(QStringLiteral("pnlAccountsButtons"));
+  pnlDiscountButtons = findChild<QWidget*>(QStringLiteral("pnlDiscountButtons"));
+  edtName = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("NAME"));
+  edtAlias = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("ALIAS"));
+  edtCodeEAN8 = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("CODE_EAN8"));
+  cmbType = pnlEditor->EditorAs<QComboBox>(QStringLiteral("CTYPE"));
+  dtpMemDate = pnlEditor->EditorAs<QDateEdit>(QStringLiteral("MEM_DATE"));
+  // The post button runs the same checks as "Записати зміни".
+  QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked,
+                      dnvContragents, nullptr);
+  connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this,
+          [this] { btnPostChangesClick(); });
   // The groups tree stays, but does not filter this list; there are no tags here.
   if (QWidget* tags = pnlOptions->findChild<QWidget*>(QStringLiteral("pnlTags"))) tags->hide();
 
@@ -285,111 +359,6 @@ const TRowEditDecl& TfrmRCagent::EditorDecl() {
            .Name = "dtpMemDate",
            .Format = "yyyy.MM.dd"}}};
   return decl;
-}
-
-void TfrmRCagent::BuildLayout() {
-  QWidget* old = ContentArea()->findChild<QSplitter*>(QStringLiteral("splContents"),
-                                                      Qt::FindDirectChildrenOnly);
-  auto* split = new QSplitter(Qt::Horizontal, ContentArea());
-  split->setObjectName(QStringLiteral("splCagents"));
-
-  auto* left = new QWidget(split);
-  left->setObjectName(QStringLiteral("pnlList"));
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  auto* listTools = new QHBoxLayout;
-  dnvContragents =
-      MakeDataSetNavigator(left, "dnvContragents", edbContragents,
-                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
-  // The post button runs the same checks as "Записати зміни".
-  QObject::disconnect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked,
-                      dnvContragents, nullptr);
-  connect(dnvContragents->Button(TDBNavigator::nbPost), &QToolButton::clicked, this,
-          [this] { btnPostChangesClick(); });
-  listTools->addWidget(dnvContragents);
-  using C = TCommand<TfrmRCagent>;
-  static const C kListCommands[] = {
-      {.Name = "btnContragentHistory",
-       .Hint = "Подивитись історію змін",
-       .Click = &TfrmRCagent::btnContragentHistoryClick,
-       .Button = &TfrmRCagent::btnContragentHistory},
-      {.Name = "btnUndelCAgent",
-       .Hint = "Відновити контрагента",
-       .Click = &TfrmRCagent::btnUndelCAgentClick,
-       .Button = &TfrmRCagent::btnUndelCAgent},
-      {.Name = "btnShowDel",
-       .Hint = "Показати видалених контрагентів",
-       .Click = &TfrmRCagent::btnShowDelClick,
-       .Button = &TfrmRCagent::btnShowDel},
-  };
-  AddCommandButtons<TfrmRCagent>(this, left, listTools, kListCommands);
-  listTools->addStretch(1);
-  leftLayout->addLayout(listTools);
-  leftLayout->addWidget(edbContragents, 1);
-
-  auto* right = new QWidget(split);
-  right->setObjectName(QStringLiteral("pnlDetails"));
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  pnlEditor = new TRowEditPanel(EditorDecl(), fdsContragents, right);
-  SetFormFlag(pnlEditor, TFormFlag::NeverLayoutPanel);
-  QFormLayout* form = pnlEditor->Form();
-  form->setContentsMargins(2, 2, 2, 2);
-  form->setVerticalSpacing(1);
-  edtName = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("NAME"));
-  edtAlias = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("ALIAS"));
-  edtCodeEAN8 = pnlEditor->EditorAs<QLineEdit>(QStringLiteral("CODE_EAN8"));
-  cmbType = pnlEditor->EditorAs<QComboBox>(QStringLiteral("CTYPE"));
-  dtpMemDate = pnlEditor->EditorAs<QDateEdit>(QStringLiteral("MEM_DATE"));
-  auto* editButtons = new QHBoxLayout;
-  static const C kEditorCommands[] = {
-      {.Name = "btnPostChanges",
-       .Hint = "Записати зміни",
-       .Click = &TfrmRCagent::btnPostChangesClick,
-       .Button = &TfrmRCagent::btnPostChanges},
-      {.Name = "btnCancelChanges",
-       .Hint = "Відхилити зміни",
-       .Click = &TfrmRCagent::btnCancelChangesClick,
-       .Button = &TfrmRCagent::btnCancelChanges},
-  };
-  AddCommandButtons<TfrmRCagent>(this, pnlEditor, editButtons, kEditorCommands);
-  form->addRow(editButtons);
-  rightLayout->addWidget(pnlEditor);
-
-  rightLayout->addWidget(edbAccounts);
-  pnlAccountsButtons = new QWidget(right);
-  pnlAccountsButtons->setObjectName(QStringLiteral("pnlAccountsButtons"));
-  SetFormFlag(pnlAccountsButtons, TFormFlag::NeverLayoutPanel);
-  auto* accountTools = new QHBoxLayout(pnlAccountsButtons);
-  dnvAccounts =
-      MakeDataSetNavigator(pnlAccountsButtons, "dnvAccounts", edbAccounts,
-                           {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                            TDBNavigator::nbDelete, TDBNavigator::nbPost});
-  accountTools->addWidget(dnvAccounts);
-  accountTools->addStretch(1);
-  rightLayout->addWidget(pnlAccountsButtons);
-
-  rightLayout->addWidget(edbDiscountInfo, 1);
-  pnlDiscountButtons = new QWidget(right);
-  pnlDiscountButtons->setObjectName(QStringLiteral("pnlDiscountButtons"));
-  SetFormFlag(pnlDiscountButtons, TFormFlag::NeverLayoutPanel);
-  auto* discountTools = new QHBoxLayout(pnlDiscountButtons);
-  dnvDiscountInfo = MakeDataSetNavigator(pnlDiscountButtons, "dnvDiscountInfo", edbDiscountInfo,
-                                         {TDBNavigator::nbFirst, TDBNavigator::nbLast});
-  discountTools->addWidget(dnvDiscountInfo);
-  static const C kDiscountCommands[] = {
-      {.Name = "btnAddBonus",
-       .Hint = "Додати бонусну суму",
-       .Click = &TfrmRCagent::btnAddBonusClick,
-       .Button = &TfrmRCagent::btnAddBonus},
-  };
-  AddCommandButtons<TfrmRCagent>(this, pnlDiscountButtons, discountTools, kDiscountCommands);
-  discountTools->addStretch(1);
-  rightLayout->addWidget(pnlDiscountButtons);
-
-  ContentArea()->layout()->addWidget(split);
-  delete old;
 }
 
 void TfrmRCagent::InitializeForm() {

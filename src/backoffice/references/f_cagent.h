@@ -68,6 +68,5 @@ class TfrmRCagent : public TfrmParentChild {
   QWidget* pnlDiscountButtons = nullptr;
 
  private:
-  void BuildLayout();
   bool FShowDeleted = false;
 };

@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "forms/d_rowedit.h"
@@ -23,6 +23,7 @@
 #include "u_fberror.h"
 #include "u_fbquery.h"
 #include "u_groupassign.h"
+#include "ui/u_commands.h"
 #include "widgets/u_messages.h"
 
 namespace {
@@ -282,6 +283,29 @@ void TfrmRTaxes::Refuse(const QString& text) {
 }
 
 void TfrmRTaxes::BuildLayout() {
+  using C = TCommand<TfrmRTaxes>;
+  static const C kOverrideCommands[] = {
+      {.Name = "btnAddOverride",
+       .Caption = "Додати перевизначення для товару",
+       .Click = &TfrmRTaxes::btnAddOverrideClick,
+       .Button = &TfrmRTaxes::btnAddOverride},
+      {.Name = "btnDeleteOverride",
+       .Caption = "Видалити перевизначення товару",
+       .Click = &TfrmRTaxes::btnDeleteOverrideClick,
+       .Button = &TfrmRTaxes::btnDeleteOverride},
+  };
+  // The picker stands after the goods id, the check at the end of the preview's row.
+  static const C kPreviewCommands[] = {
+      {.Name = "btnPickTovar",
+       .Caption = "...",
+       .Click = &TfrmRTaxes::btnPickTovarClick,
+       .Button = &TfrmRTaxes::btnPickTovar},
+      {.Name = "btnCheck",
+       .Caption = "Перевірити набір податків",
+       .Click = &TfrmRTaxes::btnCheckClick,
+       .Button = &TfrmRTaxes::btnCheck},
+  };
+  const TCommandLook kTextLook{.Style = Qt::ToolButtonTextOnly};
   auto* split = new QSplitter(Qt::Horizontal, ContentArea());
   split->setObjectName(QStringLiteral("splTaxes"));
   auto* outer = new QSplitter(Qt::Vertical, ContentArea());
@@ -312,21 +336,9 @@ void TfrmRTaxes::BuildLayout() {
   QWidget* overrides =
       GridPanel(right, "pnlTovarTaxes", edbTovarTaxes, &navTovarTaxes, "navTovarTaxes", kButtons);
   auto* overrideBar = new QHBoxLayout;
-  btnAddOverride = new QPushButton(QStringLiteral("Додати перевизначення для товару"), overrides);
-  btnAddOverride->setObjectName(QStringLiteral("btnAddOverride"));
-  btnDeleteOverride = new QPushButton(QStringLiteral("Видалити перевизначення товару"), overrides);
-  btnDeleteOverride->setObjectName(QStringLiteral("btnDeleteOverride"));
-  overrideBar->addWidget(btnAddOverride);
-  overrideBar->addWidget(btnDeleteOverride);
+  AddCommandButtons<TfrmRTaxes>(this, overrides, overrideBar, kOverrideCommands, kTextLook);
   overrideBar->addStretch();
   static_cast<QVBoxLayout*>(overrides->layout())->addLayout(overrideBar);
-  connect(btnAddOverride, &QPushButton::clicked, this, [this] {
-    try {
-      btnAddOverrideClick();
-    } catch (const EAbort&) {
-    }
-  });
-  connect(btnDeleteOverride, &QPushButton::clicked, this, [this] { btnDeleteOverrideClick(); });
   right->addWidget(overrides);
 
   auto* preview = new QWidget(outer);
@@ -338,10 +350,7 @@ void TfrmRTaxes::BuildLayout() {
   edtTovarID = new QLineEdit(preview);
   edtTovarID->setObjectName(QStringLiteral("edtTovarID"));
   bar->addWidget(edtTovarID);
-  btnPickTovar = new QPushButton(QStringLiteral("..."), preview);
-  btnPickTovar->setObjectName(QStringLiteral("btnPickTovar"));
-  connect(btnPickTovar, &QPushButton::clicked, this, [this] { btnPickTovarClick(); });
-  bar->addWidget(btnPickTovar);
+  AddCommandButtons<TfrmRTaxes>(this, preview, bar, std::span(kPreviewCommands, 1), kTextLook);
   lblTovarName = new QLabel(preview);
   lblTovarName->setObjectName(QStringLiteral("lblTovarName"));
   bar->addWidget(lblTovarName, 1);
@@ -350,10 +359,8 @@ void TfrmRTaxes::BuildLayout() {
   edtOnDate->setObjectName(QStringLiteral("edtOnDate"));
   edtOnDate->setCalendarPopup(true);
   bar->addWidget(edtOnDate);
-  btnCheck = new QPushButton(QStringLiteral("Перевірити набір податків"), preview);
-  btnCheck->setObjectName(QStringLiteral("btnCheck"));
-  connect(btnCheck, &QPushButton::clicked, this, [this] { btnCheckClick(); });
-  bar->addWidget(btnCheck);
+  AddCommandButtons<TfrmRTaxes>(this, preview, bar, std::span(kPreviewCommands).subspan(1),
+                                kTextLook);
   pl->addLayout(bar);
   edbPreview->setParent(preview);
   pl->addWidget(edbPreview, 1);
@@ -574,7 +581,10 @@ void TfrmRTaxes::btnPickTovarClick() {
 }
 
 void TfrmRTaxes::btnAddOverrideClick() {
-  if (CurrentTaxID() <= 0) Refuse(QStringLiteral("Спершу виберіть податок."));
+  if (CurrentTaxID() <= 0) {
+    ShowWarning(QStringLiteral("Спершу виберіть податок."), this);
+    return;
+  }
   if (!SharedDialogs().PickGoods) {
     TSharedDialogs::NotAvailable(QStringLiteral("Вибір товару"));
     return;

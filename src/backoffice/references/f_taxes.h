@@ -15,8 +15,8 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
+class QToolButton;
 class TDBGrid;
 class TDBNavigator;
 class TFbDataSet;
@@ -78,13 +78,13 @@ class TfrmRTaxes : public TfrmParentChild {
   QLineEdit* edtReportCode = nullptr;
   QLineEdit* edtFiscalLetter = nullptr;
   QCheckBox* chbRequiresMark = nullptr;
-  QPushButton* btnAddOverride = nullptr;
-  QPushButton* btnDeleteOverride = nullptr;
-  QPushButton* btnPickTovar = nullptr;
+  QToolButton* btnAddOverride = nullptr;
+  QToolButton* btnDeleteOverride = nullptr;
+  QToolButton* btnPickTovar = nullptr;
   QLineEdit* edtTovarID = nullptr;
   QLabel* lblTovarName = nullptr;
   QDateEdit* edtOnDate = nullptr;
-  QPushButton* btnCheck = nullptr;
+  QToolButton* btnCheck = nullptr;
 
  private:
   void BuildLayout();

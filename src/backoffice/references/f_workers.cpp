@@ -33,7 +33,8 @@ namespace {
 
 const QString kEmployed = QStringLiteral("(WORK_TO >= CURRENT_DATE) or (WORK_TO IS NULL)");
 const QString kAll = QStringLiteral("(1 = 1)");
-const QString kShowDismissedHint = QStringLiteral("Показати звільнених працівників");
+constexpr char kShowDismissed[] = "Показати звільнених працівників";
+const QString kShowDismissedHint = QString::fromUtf8(kShowDismissed);
 const QString kHideDismissedHint = QStringLiteral("Не показувати звільнених працівників");
 
 const QString kWorkerFields = QStringLiteral(
@@ -283,6 +284,12 @@ const TRowEditDecl& TfrmRWorkers::EditorDecl() {
              .Keys = levels,
              .Picks = names},
             {.Field = "LOGIN", .Caption = "Логін", .Name = "edtLogin", .MaxLength = 16},
+            // No field of the list (BindEditors): typed only to change the password.
+            {.Field = "PASS",
+             .Caption = "Пароль",
+             .Editor = TFieldEditor::Secret,
+             .Name = "edtPass",
+             .Placeholder = "не змінено"},
             {.Field = "OFFNAME", .Caption = "Імя на документах", .Name = "edtOffName"}}};
   }();
   return decl;
@@ -315,13 +322,15 @@ void TfrmRWorkers::BuildLayout() {
                            {TDBNavigator::nbFirst, TDBNavigator::nbLast, TDBNavigator::nbInsert,
                             TDBNavigator::nbDelete, TDBNavigator::nbPost});
   bar->addWidget(navWorkers);
-  btnShowDel = new QToolButton(left);
-  btnShowDel->setObjectName(QStringLiteral("btnShowDel"));
+  static const TCommand<TfrmRWorkers> kListCommands[] = {
+      {.Name = "btnShowDel",
+       .Caption = "Звільнені",
+       .Hint = kShowDismissed,
+       .Click = &TfrmRWorkers::btnShowDelClick,
+       .Button = &TfrmRWorkers::btnShowDel},
+  };
+  AddCommandButtons<TfrmRWorkers>(this, left, bar, kListCommands);
   btnShowDel->setCheckable(true);
-  btnShowDel->setText(QStringLiteral("Звільнені"));
-  btnShowDel->setToolTip(kShowDismissedHint);
-  connect(btnShowDel, &QToolButton::clicked, this, [this] { btnShowDelClick(); });
-  bar->addWidget(btnShowDel);
   bar->addStretch();
   leftLayout->addLayout(bar);
   edbWorkers->setParent(left);
@@ -344,12 +353,7 @@ void TfrmRWorkers::BuildLayout() {
   cmbRights = FEditor->EditorAs<QComboBox>(QStringLiteral("RIGHTS"));
   edtLogin = FEditor->EditorAs<QLineEdit>(QStringLiteral("LOGIN"));
   edtOffName = FEditor->EditorAs<QLineEdit>(QStringLiteral("OFFNAME"));
-  // The password is no field of the list (BindEditors): it goes in before the document name.
-  edtPass = new QLineEdit(editor);
-  edtPass->setObjectName(QStringLiteral("edtPass"));
-  edtPass->setEchoMode(QLineEdit::Password);
-  edtPass->setPlaceholderText(QStringLiteral("не змінено"));
-  form->insertRow(form->rowCount() - 1, QStringLiteral("Пароль"), edtPass);
+  edtPass = FEditor->EditorAs<QLineEdit>(QStringLiteral("PASS"));
   auto* buttons = new QHBoxLayout;
   static const TCommand<TfrmRWorkers> kEditorCommands[] = {
       {.Name = "btnPostChanges",

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpressionValidator>
 
 #include "core/u_logger.h"
@@ -71,6 +72,7 @@ QWidget* MakeEditor(const TRowFieldDecl& f, QWidget* parent, TDataLink* link) {
       if (f.Digits)
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+      if (!f.Placeholder.isEmpty()) e->setPlaceholderText(f.Placeholder);
       e->SetDataField(link, f.Field);
       return e;
     }
@@ -102,6 +104,13 @@ QWidget* MakeEditor(const TRowFieldDecl& f, QWidget* parent, TDataLink* link) {
     case TFieldEditor::Check: {
       auto* e = new TDBCheckBox(f.Caption, parent);
       e->SetDataField(link, f.Field);
+      return e;
+    }
+    case TFieldEditor::Secret: {
+      auto* e = new QLineEdit(parent);
+      e->setEchoMode(QLineEdit::Password);
+      if (f.MaxLength > 0) e->setMaxLength(f.MaxLength);
+      e->setPlaceholderText(f.Placeholder);
       return e;
     }
   }
@@ -183,6 +192,7 @@ void TdlgRowEdit::Load(bool newRow) {
   FBuffer->ClearFields();
   QVariantMap values;
   for (const TRowFieldDecl& f : FDecl.Fields) {
+    if (f.Editor == TFieldEditor::Secret) continue;  // bound to no field
     const int index = FDataSet->FieldIndex(f.Field);
     if (index < 0)
       throw std::invalid_argument(
@@ -212,6 +222,7 @@ void TdlgRowEdit::EditValues(const QVariantMap& values) {
   FBuffer->ClearFields();
   QVariantMap row;
   for (const TRowFieldDecl& f : FDecl.Fields) {
+    if (f.Editor == TFieldEditor::Secret) continue;
     FBuffer->AddField(f.Field.toUpper(), ValueType(f));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
       if (it.key().compare(f.Field, Qt::CaseInsensitive) == 0)
@@ -256,7 +267,8 @@ void TdlgRowEdit::btnOKClick() {
     else
       FDataSet->Edit();
     for (const TRowFieldDecl& f : FDecl.Fields)
-      FDataSet->SetFieldValue(f.Field, FBuffer->Value(0, f.Field));
+      if (f.Editor != TFieldEditor::Secret)
+        FDataSet->SetFieldValue(f.Field, FBuffer->Value(0, f.Field));
     FDataSet->Post();
   } catch (const EFbError& e) {
     // The row goes back to what the database holds; the typed values stay in the dialog.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +22,8 @@
 
 #include "core/u_logger.h"
 #include "core/u_settings.h"
+#include "forms/d_rowedit.h"
+#include "forms/u_datasetnav.h"
 #include "registry/u_reportservice.h"
 #include "registry/u_shareddialogs.h"
 #include "registry/u_windowhost.h"
@@ -245,6 +249,118 @@ void TfrmParentChild::FormActivate() {
 
 // --- declaration ---------------------------------------------------------------------------
 
+namespace {
+
+template <class ModelOf>
+TDBGrid* MakeGrid(const TGridDecl& g, QWidget* parent, ModelOf& modelOf) {
+  auto* grid = new TDBGrid(parent);
+  grid->setObjectName(g.Name);
+  grid->SetModel(modelOf(g.DataSet));
+  grid->SetReadOnly(g.ReadOnly);
+  if (g.KeepsDeclaredLayout) SetFormFlag(grid, TFormFlag::KeepsDeclaredLayout);
+  QList<TColumnDecl> columns = g.Columns;
+  for (TColumnDecl& c : columns)
+    if (!c.LookupSource.isEmpty() && !c.LookupModel) c.LookupModel = modelOf(c.LookupSource);
+  grid->SetColumns(columns);
+  return grid;
+}
+
+// Lays out declared panes, in order, so the focus chain follows the declaration: a pane goes
+// into the enclosing splitter, else into the enclosing box's layout.
+struct TPaneBuilder {
+  TfrmParentChild* Window;
+  QString Owner;
+  QSet<TDBGrid*> Placed;
+
+  [[noreturn]] void Fail(const QString& what) const {
+    throw std::invalid_argument((what + " in " + Owner).toStdString());
+  }
+
+  TDBGrid* Grid(const QString& name) const {
+    TDBGrid* grid = Window->DeclaredGrid(name);
+    if (!grid) Fail("unknown grid " + name);
+    return grid;
+  }
+
+  void Place(const TPaneDecl& p, QWidget* parent, QSplitter* split, QBoxLayout* layout) {
+    QWidget* made = nullptr;
+    switch (p.Kind) {
+      case TPaneKind::Grid: {
+        TDBGrid* grid = Grid(p.Name);
+        if (Placed.contains(grid)) Fail("grid " + p.Name + " placed twice");
+        Placed.insert(grid);
+        grid->setParent(parent);
+        made = grid;
+        break;
+      }
+      case TPaneKind::Editor: {
+        if (!p.Editor) Fail("an editor pane without fields");
+        TFbDataSet* ds = Window->DeclaredDataSet(p.DataSet);
+        if (!ds) Fail("unknown dataset " + p.DataSet);
+        auto* panel = new TRowEditPanel(*p.Editor, ds, parent);
+        SetFormFlag(panel, TFormFlag::NeverLayoutPanel);
+        QFormLayout* form = panel->Form();
+        form->setContentsMargins(2, 2, 2, 2);
+        form->setVerticalSpacing(1);
+        if (p.Commands) {
+          auto* row = new QHBoxLayout;
+          p.Commands(Window, panel, row);
+          form->addRow(row);
+        }
+        made = panel;
+        break;
+      }
+      case TPaneKind::Tools: {
+        QWidget* owner = parent;
+        auto* row = new QHBoxLayout;
+        if (!p.Name.isEmpty()) {
+          owner = new QWidget(parent);
+          owner->setObjectName(p.Name);
+          SetFormFlag(owner, TFormFlag::NeverLayoutPanel);
+          owner->setLayout(row);
+          made = owner;
+        } else if (!layout) {
+          Fail("a tools row without a name outside a box");
+        }
+        if (!p.Navigator.isEmpty())
+          row->addWidget(MakeDataSetNavigator(owner, p.Navigator.toLatin1().constData(),
+                                              Grid(p.Grid), p.Buttons));
+        if (p.Commands) p.Commands(Window, owner, row);
+        row->addStretch(1);
+        if (!made) {
+          layout->addLayout(row, p.Stretch);
+          return;
+        }
+        break;
+      }
+      case TPaneKind::Split: {
+        auto* own = new QSplitter(p.Orientation, parent);
+        own->setObjectName(p.Name);
+        for (const TPaneDecl& child : p.Panes) Place(child, own, own, nullptr);
+        made = own;
+        break;
+      }
+      case TPaneKind::Box: {
+        auto* box = new QWidget(parent);
+        box->setObjectName(p.Name);
+        QBoxLayout* own = p.Orientation == Qt::Vertical
+                              ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                              : new QHBoxLayout(box);
+        own->setContentsMargins(0, 0, 0, 0);
+        for (const TPaneDecl& child : p.Panes) Place(child, box, nullptr, own);
+        made = box;
+        break;
+      }
+    }
+    if (split)
+      split->addWidget(made);
+    else
+      layout->addWidget(made, p.Stretch);
+  }
+};
+
+}  // namespace
+
 void TfrmParentChild::Declare(const TListWindowDecl& decl) {
   FDecl = decl;
   if (!decl.Name.isEmpty()) setObjectName(decl.Name);
@@ -265,26 +381,27 @@ void TfrmParentChild::Declare(const TListWindowDecl& decl) {
     if (!models.contains(ds)) models.insert(ds, new TFbDataSetModel(ds, this));
     return models.value(ds);
   };
+  auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout())
+                                    : new QVBoxLayout(FContent);
+  if (!decl.Panes.isEmpty()) {
+    for (const TGridDecl& g : decl.Grids) FDeclaredGrids.append(MakeGrid(g, FContent, modelOf));
+    if (!layout) throw std::invalid_argument(("no column to lay out " + decl.Name).toStdString());
+    layout->setContentsMargins(0, 0, 0, 0);
+    TPaneBuilder builder{this, decl.Name};
+    for (const TPaneDecl& pane : decl.Panes) builder.Place(pane, FContent, nullptr, layout);
+    for (TDBGrid* grid : std::as_const(FDeclaredGrids))
+      if (!builder.Placed.contains(grid))
+        throw std::invalid_argument(
+            ("grid " + grid->objectName() + " has no pane in " + decl.Name).toStdString());
+    return;
+  }
   QWidget* host = FContent;
   if (decl.Grids.size() > 1) {
     auto* split = new QSplitter(Qt::Vertical, FContent);
     split->setObjectName(QStringLiteral("splContents"));
     host = split;
   }
-  for (const TGridDecl& g : decl.Grids) {
-    auto* grid = new TDBGrid(host);
-    grid->setObjectName(g.Name);
-    grid->SetModel(modelOf(g.DataSet));
-    grid->SetReadOnly(g.ReadOnly);
-    if (g.KeepsDeclaredLayout) SetFormFlag(grid, TFormFlag::KeepsDeclaredLayout);
-    QList<TColumnDecl> columns = g.Columns;
-    for (TColumnDecl& c : columns)
-      if (!c.LookupSource.isEmpty() && !c.LookupModel) c.LookupModel = modelOf(c.LookupSource);
-    grid->SetColumns(columns);
-    FDeclaredGrids.append(grid);
-  }
-  auto* layout = FContent->layout() ? qobject_cast<QVBoxLayout*>(FContent->layout())
-                                    : new QVBoxLayout(FContent);
+  for (const TGridDecl& g : decl.Grids) FDeclaredGrids.append(MakeGrid(g, host, modelOf));
   if (layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     if (host != FContent)

@@ -166,8 +166,9 @@ class TfrmParentChild : public TfrmParentBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   QWidget* ContentArea() const { return FContent; }
-  // Makes the declared datasets and grids (in ContentArea, one above the other) and takes the
-  // window's name and title. Called once, from the descendant's constructor.
+  // Makes the declared datasets and grids (in ContentArea, one above the other, or in the
+  // declared panes) and takes the window's name and title. Called once, from the descendant's
+  // constructor; a declaration that misnames or leaves out a grid throws invalid_argument.
   void Declare(const TListWindowDecl& decl);
   // Binds START_DATE, STOP_DATE, INT_CA of the declared top-level datasets whose select has
   // them; reopens the open ones when reopen, opens the closed ones when open.

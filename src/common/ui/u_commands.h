@@ -21,7 +21,9 @@
 #include <QToolButton>
 #include <QVariant>
 
+#include <functional>
 #include <span>
+#include <stdexcept>
 #include <type_traits>
 
 #include "ui/u_commandicons.h"
@@ -185,6 +187,18 @@ void AddCommandButtons(W* window, QWidget* parent, QLayout* layout,
     if (c.Button) window->*c.Button = b;
     if (layout) layout->addWidget(b);
   }
+}
+
+// The command row as a builder that does not name the window's class, for a declaration
+// (TCommandRow): it makes the buttons as AddCommandButtons does, for a window of class W.
+template <class W>
+std::function<void(QObject*, QWidget*, QLayout*)> CommandRow(std::span<const TCommand<W>> commands,
+                                                             const TCommandLook& look = {}) {
+  return [commands, look](QObject* window, QWidget* parent, QLayout* layout) {
+    W* w = qobject_cast<W*>(window);
+    if (!w) throw std::invalid_argument("a command row made for another window class");
+    AddCommandButtons<W>(w, parent, layout, commands, look);
+  };
 }
 
 // Makes a row's buttons in the commands' order (so their tab order): each of first's size, first

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -137,6 +138,76 @@ TEST_F(CagentsReference, type_22_opens_nothing_but_gives_the_active_list_window_
   EXPECT_EQ(Opened().size(), 1);
   EXPECT_EQ(w->StartDate(), QDate(2026, 5, 1));
   EXPECT_EQ(w->StopDate(), QDate(2026, 5, 31));
+}
+
+TEST_F(CagentsReference, its_panes_stand_where_they_did_and_the_saved_split_comes_back) {
+  TSettingsNode layout =
+      Main()->CurrentSettings()->Root().AddOrSetMapping("TfrmRCagent").AddOrSetMapping("Layout");
+  layout.AddOrSetMapping("pnlList").SetValue("Fraction", 250);
+  layout.AddOrSetMapping("pnlDetails").SetValue("Fraction", 750);
+  TfrmRCagent* w = OpenCagents();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->findChild<QSplitter*>("splContents"), nullptr);
+  auto* split = w->findChild<QSplitter*>("splCagents");
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->orientation(), Qt::Horizontal);
+  const struct {
+    const char* Name;
+    const char* Parent;
+  } placed[] = {
+      {"pnlList", "splCagents"},
+      {"pnlDetails", "splCagents"},
+      {"dnvContragents", "pnlList"},
+      {"btnContragentHistory", "pnlList"},
+      {"btnUndelCAgent", "pnlList"},
+      {"btnShowDel", "pnlList"},
+      {"edbContragents", "pnlList"},
+      {"pnlEditor", "pnlDetails"},
+      {"btnPostChanges", "pnlEditor"},
+      {"btnCancelChanges", "pnlEditor"},
+      {"edbAccounts", "pnlDetails"},
+      {"pnlAccountsButtons", "pnlDetails"},
+      {"dnvAccounts", "pnlAccountsButtons"},
+      {"edbDiscountInfo", "pnlDetails"},
+      {"pnlDiscountButtons", "pnlDetails"},
+      {"dnvDiscountInfo", "pnlDiscountButtons"},
+      {"btnAddBonus", "pnlDiscountButtons"},
+  };
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.Name);
+    auto* made = w->findChild<QWidget*>(QLatin1String(p.Name));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->parentWidget(), nullptr);
+    EXPECT_EQ(made->parentWidget()->objectName(), QLatin1String(p.Parent));
+  }
+  EXPECT_EQ(split->widget(0)->objectName(), QStringLiteral("pnlList"));
+  EXPECT_EQ(w->pnlEditor->objectName(), QStringLiteral("pnlEditor"));
+  EXPECT_EQ(w->btnShowDel->toolTip(), QStringLiteral("Показати видалених контрагентів"));
+
+  // Tab goes through the list's row, the editor and the details' rows in that order.
+  QStringList chain;
+  for (QWidget* f = w->nextInFocusChain(); f != w; f = f->nextInFocusChain())
+    if (split->isAncestorOf(f) &&
+        (f->objectName().startsWith("btn") || f->objectName() == "edtName"))
+      chain << f->objectName();
+  EXPECT_EQ(chain, (QStringList{"btnContragentHistory", "btnUndelCAgent", "btnShowDel", "edtName",
+                                "btnPostChanges", "btnCancelChanges", "btnAddBonus"}));
+
+  // The navigator's post button runs the editor's checks.
+  w->fdsContragents->Append();
+  w->dnvContragents->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Заповніть поле \"Назва\"")});
+  w->btnCancelChanges->click();
+
+  split->resize(3000, 600);  // wider than the list's row of named buttons
+  w->ApplyLayout();
+  const QList<int> sizes = split->sizes();
+  EXPECT_NEAR(sizes.value(0) * 1000.0 / (sizes.value(0) + sizes.value(1)), 250, 3);
+  split->setSizes({1800, 1200});
+  w->SaveFormSettings();
+  EXPECT_NEAR(layout.Node("pnlList").GetInt("Fraction"), 600, 3);
+  EXPECT_NEAR(layout.Node("pnlDetails").GetInt("Fraction"), 400, 3);
+  layout.Clear();
 }
 
 TEST_F(CagentsReference,

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -62,7 +63,12 @@ const TRowEditDecl kGroupRow{.Name = "dlgTestGroup",
                                          .Caption = "Входить до",
                                          .Editor = TFieldEditor::Lookup,
                                          .LookupSource = "fdsParents"},
-                                        {.Field = "NOTE", .Caption = "Примітка"}}};
+                                        {.Field = "NOTE", .Caption = "Примітка"},
+                                        // Bound to no column of R_GROUPS.
+                                        {.Field = "CODEWORD",
+                                         .Caption = "Кодове слово",
+                                         .Editor = TFieldEditor::Secret,
+                                         .Placeholder = "не змінено"}}};
 // The same kind of field list as an editor panel inside the window.
 const TRowEditDecl kGroupPanel{.Name = "pnlTestGroup",
                                .Fields = {{.Field = "NAME", .Caption = "Назва", .Capitalize = true},
@@ -221,9 +227,14 @@ TEST(DeclaredWindow, the_row_dialog_creates_and_edits_rows_through_the_write_tra
   TFbDataSet* rows = w->DeclaredDataSet("fdsContents");
   auto dlg = RowDialog(w);
   // A new row: the name is typed with capitals at the word starts.
-  WhileModal(dlg.get(), {[&] { Type(dlg->Editor("NAME"), "fresh milk"); },
-                         [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Напої")); },
-                         [&] { dlg->btnOK->click(); }});
+  auto* secret = qobject_cast<QLineEdit*>(dlg->Editor("CODEWORD"));
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(secret->placeholderText(), QStringLiteral("не змінено"));
+  WhileModal(dlg.get(),
+             {[&] { Type(dlg->Editor("NAME"), "fresh milk"); }, [&] { Type(secret, "hush"); },
+              [&] { Choose(dlg->Editor("PARENT"), QStringLiteral("Напої")); },
+              [&] { dlg->btnOK->click(); }});
   ASSERT_EQ(dlg->EditRow(rows, true), mrOk);
   const int id = rows->FieldValue("ID").toInt();
   EXPECT_GT(id, 0);
@@ -316,6 +327,62 @@ TEST(DeclaredWindow, the_editor_panel_edits_the_current_row_in_its_dataset_which
   EXPECT_EQ(Scalar("select NOTE from R_GROUPS where ID = 501").toString(), QStringLiteral("cold"));
   EXPECT_EQ(text("NOTE"), QStringLiteral("cold"));
   Exec("update R_GROUPS set NOTE = 'n' where ID = 501");
+}
+
+namespace {
+class TfrmTestPanes : public TfrmParentChild {
+  Q_OBJECT
+ public:
+  TfrmTestPanes(const TWindowContext& context, const TListWindowDecl& decl)
+      : TfrmParentChild(context) {
+    Declare(decl);
+  }
+};
+}  // namespace
+
+TEST(DeclaredPanes, a_layout_that_loses_or_repeats_a_grid_or_names_a_missing_one_is_refused) {
+  TListWindowDecl base = kGroups;
+  base.Grids << TGridDecl{.Name = "edbParents", .DataSet = "fdsParents"};
+  const TPaneDecl contents{.Name = "edbContents"}, parents{.Name = "edbParents"};
+  const struct {
+    const char* Case;
+    QList<TPaneDecl> Panes;
+    const char* Message;
+  } cases[] = {
+      {"a grid left out", {contents}, "grid edbParents has no pane in frmTestGroups"},
+      {"a missing grid",
+       {contents, parents, {.Name = "edbNone"}},
+       "unknown grid edbNone in frmTestGroups"},
+      {"a grid twice",
+       {{.Kind = TPaneKind::Split, .Name = "splTest", .Panes = {contents, parents, contents}}},
+       "grid edbContents placed twice in frmTestGroups"},
+      {"a nameless row in a splitter",
+       {{.Kind = TPaneKind::Split,
+         .Name = "splTest",
+         .Panes = {contents, parents, {.Kind = TPaneKind::Tools}}}},
+       "a tools row without a name outside a box in frmTestGroups"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TListWindowDecl decl = base;
+    decl.Panes = c.Panes;
+    try {
+      TfrmTestPanes window(KorvenaTest::LivingContext(), decl);
+      ADD_FAILURE() << "declared without an error";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
+  // The same grids in panes of their own are laid out, each once, under the named splitter.
+  TListWindowDecl decl = base;
+  decl.Panes = {{.Kind = TPaneKind::Split, .Name = "splTest", .Panes = {parents, contents}}};
+  TfrmTestPanes window(KorvenaTest::LivingContext(), decl);
+  auto* split = window.findChild<QSplitter*>("splTest");
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(window.findChild<QSplitter*>("splContents"), nullptr);
+  ASSERT_EQ(split->count(), 2);
+  EXPECT_EQ(split->widget(0), window.DeclaredGrid("edbParents"));
+  EXPECT_EQ(split->widget(1), window.DeclaredGrid("edbContents"));
 }
 
 TEST(FormFlags, name_each_exception_and_keep_the_translation_entity_where_it_is_read) {
