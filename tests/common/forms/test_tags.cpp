@@ -570,13 +570,13 @@ TEST_F(TagDialogs, TagValuesAreEditedInPlaceAndStoredForTheTag) {
                      // The editor takes the focus only once the dialog's window is active, which
                      // a loaded machine may not have made it yet: find the editor itself.
                      QWidget* editor = nullptr;
-                     QTest::qWaitFor(
+                     const bool shown = QTest::qWaitFor(
                          [&] {
                            editor = grid->View()->viewport()->findChild<QLineEdit*>();
                            return editor != nullptr && editor->isVisible();
                          },
                          60000);
-                     if (!editor) {
+                     if (!shown || !editor) {
                        ADD_FAILURE() << "no editor";
                        return;
                      }
