@@ -29,16 +29,10 @@ QVariant NullWhenEmpty(const QString& text) { return text.isEmpty() ? QVariant()
 QString ReadBlockWithId(TFbDatabase* db, TFbTransaction* tr, const QString& type,
                         const QString& name, const QString& param, int* id = nullptr) {
   TFbQuery q(db, tr);
-  if (param.isEmpty()) {
-    q.SetSQL(QStringLiteral(
-        "select first 1 id, block_content from s_blockyaml where block_type = :ITYPE and "
-        "block_name = :INAME and block_param is null order by id"));
-  } else {
-    q.SetSQL(QStringLiteral(
-        "select first 1 id, block_content from s_blockyaml where block_type = :ITYPE and "
-        "block_name = :INAME and block_param = :IPARAM order by id"));
-    q.SetParam(QStringLiteral("IPARAM"), param);
-  }
+  q.SetSQL(QStringLiteral(
+      "select first 1 id, block_content from s_blockyaml where block_type = :ITYPE and "
+      "block_name = :INAME and block_param is not distinct from :IPARAM order by id"));
+  q.SetParam(QStringLiteral("IPARAM"), NullWhenEmpty(param));
   q.SetParam(QStringLiteral("ITYPE"), type);
   q.SetParam(QStringLiteral("INAME"), name);
   q.ExecQuery();

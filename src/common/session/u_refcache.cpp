@@ -17,10 +17,11 @@ QHash<int, QString> TRefCache::LoadNames(const QString& sql) {
 
 namespace {
 
+// The reloads and the start's one statement read each part through the same text.
 const QString kDocTypesSQL =
-    QStringLiteral("select id, name from r_doctypes where coalesce(deleted, 0) = 0 order by id");
+    QStringLiteral("select id, name from r_doctypes where coalesce(deleted, 0) = 0");
 const QString kStoragesSQL =
-    QStringLiteral("select id, name from r_storages where coalesce(deleted, 0) = 0 order by id");
+    QStringLiteral("select id, name from r_storages where coalesce(deleted, 0) = 0");
 // In the tree's order: parents before their children.
 const QString kGroupsSQL = QStringLiteral(
     "select oid as id, oname as name, oparent as parent, depth, r.note as note "
@@ -78,11 +79,12 @@ void TRefCache::PreloadAll() {
   InvalidateAll();
   TFbQuery q(FDatabase, FDatabase->ReadTransaction());
   q.SetSQL(
-      QStringLiteral("select 1 as kind, id, name, cast(null as integer) as parent, cast(null as "
-                     "integer) as depth, cast(null as varchar(1024)) as note from r_doctypes where "
-                     "coalesce(deleted, 0) = 0 union all select 2, id, name, null, null, null from "
-                     "r_storages where coalesce(deleted, 0) = 0 union all select 3, g.* from (") +
-      kGroupsSQL + QStringLiteral(") g"));
+      QStringLiteral("select 1 as kind, d.id, d.name, cast(null as integer) as parent, "
+                     "cast(null as integer) as depth, cast(null as varchar(1024)) as note from (") +
+      kDocTypesSQL +
+      QStringLiteral(") d union all select 2, s.id, s.name, null, null, null from (") +
+      kStoragesSQL + QStringLiteral(") s union all select 3, g.* from (") + kGroupsSQL +
+      QStringLiteral(") g"));
   q.ExecQuery();
   for (; !q.Eof(); q.Next()) {
     switch (q.Value("KIND").toInt()) {
