@@ -19,7 +19,8 @@ namespace {
 inline const int kSenior = 604;
 inline const TCredentials kSeniorLogin{QStringLiteral("senior"), QStringLiteral("старший-2")};
 
-const char* const kOrderClosed = "Замовлення оплачене або видалене: змінювати його страви не можна.";
+const char* const kOrderClosed =
+    "Замовлення оплачене або видалене: змінювати його страви не можна.";
 
 void Click(QWidget* w) {
   ASSERT_NE(w, nullptr);
@@ -47,11 +48,10 @@ class BarRules : public TBarCase {
     ASSERT_GT(Check, 0);
   }
   int AddLine(int head, int waiter, int tovar = 5001) {
-    Exec(QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, tovar_id, "
-                        "tovar_amount) values (:H, :W, :T, 1)"),
-         {{QStringLiteral("H"), head},
-          {QStringLiteral("W"), waiter},
-          {QStringLiteral("T"), tovar}});
+    Exec(
+        QStringLiteral("insert into vw_cbr_order_body (head_id, waiter_id, tovar_id, "
+                       "tovar_amount) values (:H, :W, :T, 1)"),
+        {{QStringLiteral("H"), head}, {QStringLiteral("W"), waiter}, {QStringLiteral("T"), tovar}});
     Screen->fdsContents->FullRefresh();
     return Scalar(QStringLiteral("select max(id) from cbr_order_body where head_id = :H"),
                   {{QStringLiteral("H"), head}})
@@ -202,16 +202,17 @@ TEST_F(BarRules, an_order_discount_is_between_nothing_and_the_orders_sum) {
     bool Refused;
     const char* ToPay;
   } cases[] = {
-      {"10", false, "80.00"},   {"90.01", true, "80.00"}, {"90", false, "0.00"},
-      {"-0.01", true, "0.00"},  {"0", false, "90.00"},
+      {"10", false, "80.00"},  {"90.01", true, "80.00"}, {"90", false, "0.00"},
+      {"-0.01", true, "0.00"}, {"0", false, "90.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Discount);
-    EXPECT_EQ(Refusal(QStringLiteral("execute procedure set_reduce_order(:ID, :S)"),
-                      {{QStringLiteral("ID"), Check},
-                       {QStringLiteral("S"),
-                        QVariant::fromValue(TDecimal::Parse(QString::fromLatin1(c.Discount)))}}),
-              c.Refused ? QStringLiteral("Знижка має бути від нуля до суми замовлення.") : QString());
+    EXPECT_EQ(
+        Refusal(QStringLiteral("execute procedure set_reduce_order(:ID, :S)"),
+                {{QStringLiteral("ID"), Check},
+                 {QStringLiteral("S"),
+                  QVariant::fromValue(TDecimal::Parse(QString::fromLatin1(c.Discount)))}}),
+        c.Refused ? QStringLiteral("Знижка має бути від нуля до суми замовлення.") : QString());
     EXPECT_EQ(toPay(), QString::fromLatin1(c.ToPay));
   }
 }
