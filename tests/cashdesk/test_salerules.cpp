@@ -17,10 +17,11 @@ TEST_F(SaleRules, a_money_discount_spread_over_the_lines_keeps_every_cent) {
   Sale->ScanInput(QString::fromLatin1(kMilk));
   Sale->ScanInput(QString::fromLatin1(kWater8));
   const auto totals = [&] {
-    return Scalar("select cast(out_summ as numeric(15, 2)) || '-' || cast(rdc_summ as "
-                  "numeric(15, 2)) || '=' || cast(sll_summ as numeric(15, 2)) from out_check "
-                  "where id = :ID",
-                  {{"ID", Sale->CheckID()}})
+    return Scalar(
+               "select cast(out_summ as numeric(15, 2)) || '-' || cast(rdc_summ as "
+               "numeric(15, 2)) || '=' || cast(sll_summ as numeric(15, 2)) from out_check "
+               "where id = :ID",
+               {{"ID", Sale->CheckID()}})
         .toString();
   };
   ASSERT_EQ(totals(), QStringLiteral("78.40-0.00=78.40"));
@@ -62,9 +63,10 @@ TEST_F(SaleRules, a_worker_card_closes_an_open_receipt_and_leaves_a_closed_one_a
   Sale->ScanInput(senior);
   const qint64 id = Sale->CheckID();
   const auto receipt = [&] {
-    return Scalar("select commited || '/' || operator || '/' || cast(pay_summ as numeric(15, 2)) "
-                  "from out_check where id = :ID",
-                  {{"ID", id}})
+    return Scalar(
+               "select commited || '/' || operator || '/' || cast(pay_summ as numeric(15, 2)) "
+               "from out_check where id = :ID",
+               {{"ID", id}})
         .toString();
   };
   const auto money = [&] {

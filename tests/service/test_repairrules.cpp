@@ -36,8 +36,8 @@ void SeedOnce() {
         "'2000000009602');\n"
         "insert into INT_REPAIR (ID, STORAGE, TOVAR_ID, CLIENT_NAME) values (9601, 1, 9601, "
         "'Клієнт');\n"
-        "insert into INT_REPAIRBODY (REPAIR_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, TOVAR_INC, "
-        "TOVAR_OUT) values (9601, 9602, '2000000009602', 1, 600, 900);\n"
+        "insert into VW_INT_REPAIRBODY (REPAIR_ID, TOVAR_ID, TOVAR_CODE, TOVAR_AMOUNT, "
+        "TOVAR_INC, TOVAR_OUT) values (9601, 9602, '2000000009602', 1, 600, 900);\n"
         "commit;\n"));
     return true;
   }();
@@ -109,12 +109,12 @@ TEST(RepairRules, the_sum_to_pay_is_set_between_nothing_and_the_repairs_price) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ToPay);
-    EXPECT_EQ(Try(*db, QStringLiteral("execute procedure REPAIR_SET_SLL_PRICE (:ID, :S)"),
-                  {{QStringLiteral("ID"), kRepair},
-                   {QStringLiteral("S"),
-                    QVariant::fromValue(TDecimal::Parse(QString::fromLatin1(c.ToPay)))}}),
-              c.Refused ? QStringLiteral("Знижка має бути від нуля до вартості ремонту.")
-                        : QString());
+    EXPECT_EQ(
+        Try(*db, QStringLiteral("execute procedure REPAIR_SET_SLL_PRICE (:ID, :S)"),
+            {{QStringLiteral("ID"), kRepair},
+             {QStringLiteral("S"),
+              QVariant::fromValue(TDecimal::Parse(QString::fromLatin1(c.ToPay)))}}),
+        c.Refused ? QStringLiteral("Знижка має бути від нуля до вартості ремонту.") : QString());
     EXPECT_EQ(Value(QStringLiteral("select cast(SLL_PRICE as numeric(15,2)) from INT_REPAIR "
                                    "where ID = 9601")),
               QString::fromLatin1(c.After));
@@ -146,10 +146,11 @@ TEST(RepairRules, finishing_or_refusing_takes_a_worker_with_rights_above_nought)
   for (const auto& s : steps) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(s.Name) + ", " + c.Name);
-      RunIsql(QStringLiteral("update INT_REPAIR set FINISHED = 0, SUCCESS = 0, CANCEL_REASON = "
-                             "null where ID = 9601;\n"
-                             "update INT_REPAIRBODY set OPERATOR_ID = null where REPAIR_ID = "
-                             "9601;\ncommit;\n"));
+      RunIsql(
+          QStringLiteral("update INT_REPAIR set FINISHED = 0, SUCCESS = 0, CANCEL_REASON = "
+                         "null where ID = 9601;\n"
+                         "update INT_REPAIRBODY set OPERATOR_ID = null where REPAIR_ID = "
+                         "9601;\ncommit;\n"));
       auto db = Desk(c.Login);
       if (c.Card) Confirm(*db, c.Card);
       // The operator the window passes is the desk's own user: never the one who acts here.

@@ -72,8 +72,8 @@ TEST_F(ReportRules, worked_times_count_the_periods_first_and_last_day) {
       continue;
     }
     const QDate stop = QDate::fromString(QString::fromLatin1(c.Stop), Qt::ISODate);
-    ASSERT_TRUE(w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"},
-                                       QVariantList{43, stop}));
+    ASSERT_TRUE(
+        w->fdsCrossTab->Locate(QStringList{"WORKER_ID", "WORKER_DATE"}, QVariantList{43, stop}));
     EXPECT_EQ(w->fdsCrossTab->FieldValue("STR_TOT").toString(), QString::fromLatin1(c.Worked));
   }
 }
@@ -105,10 +105,8 @@ TEST_F(ReportRules, the_opening_balance_holds_what_came_before_the_first_day_onl
     const char* Stop;
     const char* Cash;  // start Dt / period Dt / period Kt / final Dt of the cash account
   } cases[] = {
-      {"2025-10-10", "2025-10-31", "5/100/30/75"},
-      {"2025-10-11", "2025-10-31", "105/0/30/75"},
-      {"2025-10-01", "2025-10-20", "0/105/30/75"},
-      {"2025-10-02", "2025-10-19", "5/100/0/105"},
+      {"2025-10-10", "2025-10-31", "5/100/30/75"}, {"2025-10-11", "2025-10-31", "105/0/30/75"},
+      {"2025-10-01", "2025-10-20", "0/105/30/75"}, {"2025-10-02", "2025-10-19", "5/100/0/105"},
       {"2025-10-21", "2025-10-31", "75/0/0/75"},
   };
   for (const auto& c : cases) {
@@ -132,8 +130,8 @@ TEST_F(ReportRules, a_week_of_the_supplier_statistics_is_seven_days_and_a_sale_i
     int DaysAgo;
     int Amount;
     int Week;  // 0: out of the four weeks
-  } sales[] = {{0, 1, 1},    {6, 2, 1},    {7, 4, 2},    {13, 8, 2},   {14, 16, 3},
-               {20, 32, 3},  {21, 64, 4},  {27, 128, 4}, {28, 256, 0}};
+  } sales[] = {{0, 1, 1},   {6, 2, 1},   {7, 4, 2},    {13, 8, 2},  {14, 16, 3},
+               {20, 32, 3}, {21, 64, 4}, {27, 128, 4}, {28, 256, 0}};
   static const bool seeded = [&sales] {
     KorvenaTest::RunIsql(QStringLiteral(
         "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (5870, 'Постачальник солі', "
@@ -145,13 +143,15 @@ TEST_F(ReportRules, a_week_of_the_supplier_statistics_is_seven_days_and_a_sale_i
         "INSERT INTO VW_INC_DELIVERYBODY (DELIVERY_ID, TOVAR_ID, AMOUNT, PRICE) VALUES (5872, "
         "5871, 1000, 2); "
         "UPDATE VW_INC_DELIVERY SET COMMITED = 1 WHERE ID = 5872; COMMIT;"));
+    const QDate today = Scalar("select current_date from rdb$database").toDate();
     int id = 5880;
     for (const auto& s : sales) {
-      Exec("insert into OUT_CHECK (ID, STORAGE, DOC_DATE) values (:ID, 1, current_date - :D)",
-           {{"ID", id}, {"D", s.DaysAgo}});
-      Exec("insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, "
-           "AMOUNT) values (:ID, 5871, '2000000005871', 3, 3, :A)",
-           {{"ID", id}, {"A", s.Amount}});
+      Exec("insert into OUT_CHECK (ID, STORAGE, DOC_DATE) values (:ID, 1, :D)",
+           {{"ID", id}, {"D", today.addDays(-s.DaysAgo)}});
+      Exec(
+          "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, "
+          "AMOUNT) values (:ID, 5871, '2000000005871', 3, 3, :A)",
+          {{"ID", id}, {"A", s.Amount}});
       Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
       ++id;
     }
@@ -175,7 +175,8 @@ TEST_F(ReportRules, a_week_of_the_supplier_statistics_is_seven_days_and_a_sale_i
   }
 }
 
-// Client 985 bought at 2 below the list price twice, client 986 at the list price.
+// Client 985 bought two at the list price of 26 with a discount of 4 on the receipt, client 986
+// at the list price.
 TEST_F(ReportRules, a_clients_discount_is_what_the_client_saved) {
   static const bool seeded = [] {
     KorvenaTest::RunIsql(
@@ -184,13 +185,16 @@ TEST_F(ReportRules, a_clients_discount_is_what_the_client_saved) {
                        "INSERT INTO R_CONTRAGENTS (ID, NAME, ALIAS, CTYPE) VALUES (986, 'Клієнт "
                        "без знижки', 'Без знижки', 9); COMMIT;"));
     int id = 5990;
-    for (const auto& [client, sold] : {std::pair{985, "24"}, std::pair{986, "26"}}) {
-      Exec("insert into OUT_CHECK (ID, STORAGE, EXT_CONTRAGENT, DOC_DATE) values (:ID, 1, :C, "
-           "'2026-04-15')",
-           {{"ID", id}, {"C", client}});
-      Exec("insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, SLL_PRICE, "
-           "AMOUNT) values (:ID, 5001, '2000000005001', 26, :P, 2)",
-           {{"ID", id}, {"P", QString::fromLatin1(sold)}});
+    for (const auto& [client, discount] : {std::pair{985, 4}, std::pair{986, 0}}) {
+      Exec(
+          "insert into OUT_CHECK (ID, STORAGE, EXT_CONTRAGENT, DOC_DATE) values (:ID, 1, :C, "
+          "'2026-04-15')",
+          {{"ID", id}, {"C", client}});
+      Exec(
+          "insert into OUT_CHECKBODY (CHECK_ID, TOVAR_ID, TOVAR_CODE, OUT_PRICE, AMOUNT) values "
+          "(:ID, 5001, '2000000005001', 26, 2)",
+          {{"ID", id}});
+      Exec("update OUT_CHECK set RDC_SUMM = :R where ID = :ID", {{"ID", id}, {"R", discount}});
       Exec("update OUT_CHECK set COMMITED = 1 where ID = :ID", {{"ID", id}});
       ++id;
     }
