@@ -290,6 +290,9 @@ TEST_F(FiscalQueue, outcomes_are_stored_by_kind_and_a_stale_one_is_not_returned)
     int kind;
   } rows[] = {
       {"503 gateway", {503, "{\"message\":\"gw\"}"}, drRetryable, 1},
+      // A gateway's time-out or bad answer: the document may still register, never refused.
+      {"504 gateway time-out", {504, "{\"message\":\"timeout\"}"}, drRetryable, 1},
+      {"502 bad gateway", {502, "{\"message\":\"bad\"}"}, drRetryable, 1},
       {"500 internal", {500, "{\"message\":\"int\"}"}, drError, 3},
       {"422 refused", {422, "{\"message\":\"no\"}"}, drRejected, 2},
       {"Error without status", {200, "{\"result\":\"Error\",\"message\":\"ДПС\"}"}, drRejected, 2},
