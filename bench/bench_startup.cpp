@@ -5,6 +5,7 @@
 // its dialog is shown. Each is started five times and its median taken.
 //
 //   bench_startup            every program
+//   bench_startup --small    each once, on a throw-away database
 //   bench_startup --minimal  (internal) the minimal program itself
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kRuns = 5;
 const QByteArray kShown = "TEXT dlgLogin/edtUsername";
 // The cash desk logs its cashier in per receipt: its first screen is the sale screen.
 const QByteArray kSaleShown = "TEXT frmVimoMain/frmCashdesk";
@@ -82,10 +82,19 @@ int main(int argc, char** argv) {
   if (argc >= 2 && QByteArray(argv[1]) == "--minimal" && argc >= 5)
     return RunMinimal(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                       QString::fromLocal8Bit(argv[4]));
+  KorvenaBench::TakeSmall(argc, argv);
   QCoreApplication app(argc, argv);
-  const QString path = QStringLiteral("/tmp/korvena-bench-startup.fdb");
+  const int kRuns = KorvenaBench::Size(5, 1);
+  const QString path = KorvenaBench::GSmall
+                           ? QStringLiteral("/tmp/korvena-bench-startup-small-%1.fdb")
+                                 .arg(QCoreApplication::applicationPid())
+                           : QStringLiteral("/tmp/korvena-bench-startup.fdb");
   KorvenaBench::Script({"start"});
-  if (!QFileInfo::exists(path)) KorvenaBench::Script({"create", path, "--demo"});
+  if (KorvenaBench::GSmall)
+    KorvenaBench::MakeFromTemplate(path);
+  else if (!QFileInfo::exists(path))
+    KorvenaBench::Script({"create", path, "--demo"});
+  const KorvenaBench::TThrowAway removed(KorvenaBench::GSmall ? path : QString());
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
