@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
   Script({"start"});
   const QString path =
       QStringLiteral("/tmp/korvena-bench-db-fetch-%1.fdb").arg(QCoreApplication::applicationPid());
+  KorvenaBench::RemoveAtExit(path);
   if (!KorvenaBench::CopyTemplate(path)) Script({"template", path});
-  const KorvenaBench::TThrowAway removed(path);
   const QString password = Script({"password"});
   TFbDatabase db;
   db.Connect("localhost:" + path, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), password);

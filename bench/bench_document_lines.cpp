@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
       "VALUES (1, 901, 902, 'B-1', CURRENT_DATE, 1);\n"
       "COMMIT;\n");
   const QString path = KorvenaBench::CreateDatabase(QStringLiteral("document-lines"), seed);
-  const KorvenaBench::TThrowAway removed(path);
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   std::unique_ptr<TBenchMain> main = CreateMainForm<TBenchMain>(inputs);
   GMain = main.get();

@@ -220,8 +220,6 @@ int main(int argc, char** argv) {
   const int largeCount = KorvenaBench::Size(1000000, 5000);
   const QString small = KorvenaBench::KeptPath(QStringLiteral("goods-10k.fdb"));
   const QString large = KorvenaBench::KeptPath(QStringLiteral("goods-1m.fdb"));
-  const KorvenaBench::TThrowAway removeSmall(KorvenaBench::GSmall ? small : QString());
-  const KorvenaBench::TThrowAway removeLarge(KorvenaBench::GSmall ? large : QString());
   MakeCatalogue(small, smallCount);
   MakeCatalogue(large, largeCount);
 

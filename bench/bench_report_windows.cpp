@@ -161,7 +161,6 @@ int main(int argc, char** argv) {
   ::benchmark::Initialize(&argc, argv);
   KorvenaBench::Script({"start"});
   const QString path = KorvenaBench::KeptPath(QStringLiteral("report-windows-1m.fdb"));
-  const KorvenaBench::TThrowAway removed(KorvenaBench::GSmall ? path : QString());
   MakeCatalogue(path);
   std::unique_ptr<TBenchMain> main = OpenMain(path);
   const int runs = KorvenaBench::GSmall ? 1

@@ -205,7 +205,6 @@ int main(int argc, char** argv) {
   TScriptedMessages answers;
   KorvenaBench::Script({"start"});
   const QString path = KorvenaBench::KeptPath(QStringLiteral("reports-selling-500k.fdb"));
-  const KorvenaBench::TThrowAway removed(KorvenaBench::GSmall ? path : QString());
   const auto making = std::chrono::steady_clock::now();
   MakeHistory(path);
   std::unique_ptr<KorvenaBench::TBackOfficeMain> main = KorvenaBench::OpenMain(path);

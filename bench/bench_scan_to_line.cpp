@@ -390,9 +390,7 @@ int main(int argc, char** argv) {
   const bool makeOnly = app.arguments().contains(QStringLiteral("--make-only"));
   const int kSmall = SmallDesk(), kLarge = LargeDesk();
   const QString small = MakeDesk(kSmall);
-  const KorvenaBench::TThrowAway removeSmall(KorvenaBench::GSmall ? small : QString());
   const QString large = MakeDesk(kLarge);
-  const KorvenaBench::TThrowAway removeLarge(KorvenaBench::GSmall ? large : QString());
   if (makeOnly) return 0;
   TDeskSamples s, l;
   try {

@@ -399,7 +399,6 @@ int main(int argc, char** argv) {
       "INSERT INTO R_TOVAR (ID, NAME, TTYPE, MEASURE_ID, DIVISIBLE) VALUES (1, 'Хліб', 1, 1, "
       "0);\nCOMMIT;\n");
   const QString path = KorvenaBench::CreateDatabase(QStringLiteral("shiftclose"), seed);
-  const KorvenaBench::TThrowAway removed(path);
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   TFbDatabase db;
   db.Connect(QStringLiteral("localhost:") + path, inputs.DbUser, inputs.DbPass);

@@ -90,11 +90,25 @@ int main(int argc, char** argv) {
                                  .arg(QCoreApplication::applicationPid())
                            : QStringLiteral("/tmp/korvena-bench-startup.fdb");
   KorvenaBench::Script({"start"});
-  if (KorvenaBench::GSmall)
+  if (KorvenaBench::GSmall) {
+    // What the programs need of the demonstration data to reach their first screen: this
+    // computer's registration, its storage and cash desk, and a work period.
     KorvenaBench::MakeFromTemplate(path);
-  else if (!QFileInfo::exists(path))
+    KorvenaBench::RunSeed(
+        path,
+        QStringLiteral(
+            "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  "
+            "storage: 1\n  cashdesk: 1\n');\n"
+            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+            "'2026-01-01') MATCHING (KEY_NAME);\n"
+            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+            "'2030-12-31') MATCHING (KEY_NAME);\n"
+            "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store') MATCHING (ID);\n"
+            "UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Desk 1') MATCHING (ID);\n"
+            "COMMIT;\n"));
+  } else if (!QFileInfo::exists(path))
     KorvenaBench::Script({"create", path, "--demo"});
-  const KorvenaBench::TThrowAway removed(KorvenaBench::GSmall ? path : QString());
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -25,7 +25,6 @@
 // was lost or doubled.
 #include <QCoreApplication>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -104,8 +103,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString path =
       KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills + 1));
-  // Made anew by every run, so not left behind (every connection to it has ended by then).
-  const auto removeDatabase = qScopeGuard([&] { QFile::remove(path); });
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const QString& user = inputs.DbUser;

@@ -66,13 +66,15 @@ inline void RunSeed(const QString& path, const QString& seed) {
   std::exit(1);
 }
 
-// A database at path made from db/: a copy of the tests' template when CTest gives one, else
-// made by scripts/db.
+// A database at path made from db/ for this run alone (removed when it ends): a copy of the
+// tests' template when CTest gives one, else made by scripts/db.
 inline void MakeFromTemplate(const QString& path) {
+  RemoveAtExit(path);
   if (!CopyTemplate(path)) Script({"template", path});
 }
 
-// A fresh database /tmp/korvena-bench-<name>-<pid>.fdb with `seed` run on it; its path.
+// A fresh database /tmp/korvena-bench-<name>-<pid>.fdb with `seed` run on it, removed when the
+// run ends; its path.
 inline QString CreateDatabase(const QString& name, const QString& seed) {
   Script({"start"});
   const QString path = QStringLiteral("/tmp/korvena-bench-%1-%2.fdb")
@@ -116,7 +118,7 @@ inline QString KeptFolder() {
 }
 
 // Where the kept database `name` ("goods-1m.fdb") lives: in the kept folder, or for a small run
-// /tmp/korvena-bench-small-<pid>-<name>, which the run removes (TThrowAway).
+// /tmp/korvena-bench-small-<pid>-<name>, which the run removes.
 inline QString KeptPath(const QString& name) {
   if (GSmall)
     return QStringLiteral("/tmp/korvena-bench-small-%1-%2")

@@ -8,15 +8,41 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <unistd.h>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace KorvenaBench {
 
 // Set once by TakeSmall, before anything is made.
 inline bool GSmall = false;
 
-// Reads and takes `--small` out of argv (Google Benchmark and Qt refuse flags they do not know).
+// The databases of this run, removed when it ends: by returning from main, by std::exit (a
+// failed step) or by an exception nobody caught, the last two of which unwind no scopes. Never
+// freed: the exit handlers use it last.
+inline std::vector<QByteArray>& ThrowAwayFiles() {
+  static auto* files = new std::vector<QByteArray>;
+  return *files;
+}
+
+inline void RemoveThrowAwayFiles() {
+  for (const QByteArray& f : ThrowAwayFiles()) ::unlink(f.constData());
+  ThrowAwayFiles().clear();
+}
+
+inline std::terminate_handler GTerminate = nullptr;
+
+// Reads and takes `--small` out of argv (Google Benchmark and Qt refuse flags they do not know);
+// sets up the removal of the run's databases on every way out.
 inline bool TakeSmall(int& argc, char** argv) {
+  std::atexit(RemoveThrowAwayFiles);
+  GTerminate = std::set_terminate([] {
+    RemoveThrowAwayFiles();
+    if (GTerminate) GTerminate();
+    std::abort();
+  });
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--small") == 0)
@@ -47,18 +73,9 @@ inline bool CopyTemplate(const QString& path) {
   return true;
 }
 
-// Removes a database made for this run when it goes out of scope (its connections ended by then).
-class TThrowAway {
- public:
-  explicit TThrowAway(QString path) : FPath(std::move(path)) {}
-  TThrowAway(const TThrowAway&) = delete;
-  TThrowAway& operator=(const TThrowAway&) = delete;
-  ~TThrowAway() {
-    if (!FPath.isEmpty()) QFile::remove(FPath);
-  }
-
- private:
-  QString FPath;
-};
+// The database at path is this run's own: it goes when the run ends, however it ends.
+inline void RemoveAtExit(const QString& path) {
+  ThrowAwayFiles().push_back(QFile::encodeName(path));
+}
 
 }  // namespace KorvenaBench
