@@ -30,10 +30,14 @@ namespace {
 
 constexpr int kTills = 5;
 constexpr int kDays = 90;
-constexpr int kBatch = 10000;
+// Receipts per isql run, each of a few transactions. A receipt's recalculation and close leave
+// routine switch rows that the server cannot collect before their transaction ends, and every
+// later switch look-up in it reads past them: a batch of 10,000 receipts slowed down receipt by
+// receipt and outlasted the seeding's time limit.
+constexpr int kBatch = 1000;
 
 // Closed receipts of kTillLinesPerReceipt lines each.
-int Receipts() { return KorvenaBench::Size(100000, 1000); }
+int Receipts() { return KorvenaBench::Size(100000, 2000); }
 int Lines() { return Receipts() * KorvenaBench::kTillLinesPerReceipt; }
 int SecondsPerRun() { return KorvenaBench::Size(30, 2); }
 // Alone, with the reports, alone, ...: both see the machine's load alike.
@@ -93,7 +97,7 @@ QString HistoryBatch(int from, int to) {
 
 void MakeHistory(const QString& path) {
   KorvenaBench::MakeKeptDatabase(
-      path, KorvenaBench::GSmall ? "5,000 receipt lines" : "500,000 receipt lines",
+      path, KorvenaBench::GSmall ? "10,000 receipt lines" : "500,000 receipt lines",
       KorvenaBench::TillsSeed(kTills) +
           QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, "
                          "BLOCK_CONTENT) VALUES "
