@@ -1,6 +1,7 @@
 // Fetch of 200,000 rows of 10 columns through TFbDataSet into its model, against a plain
 // OO-API loop that fetches the same rows with the same conversions, in the same run.
-// The last line printed is "dataset/raw time ratio: X".
+// The last line printed is "dataset/raw time ratio: X". The small run (--small) fetches 2,000
+// rows once.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchgoogle.h"
+#include "benchsmall.h"
 #include "u_codepage.h"
 #include "u_decimal.h"
 #include "u_fbdataset.h"
@@ -24,7 +27,7 @@
 
 namespace {
 
-constexpr int KRows = 200000;
+int KRows = 200000;  // 2,000 in a small run
 constexpr int KColumns = 10;
 const char* const KSelect =
     "SELECT ID, QTY, BIG, PRICE, AMOUNT, RATE, NAME, NOTE, CREATED, CHANGED FROM B_ROWS";
@@ -171,45 +174,59 @@ double DataSetBytesPerRow() {
   return perRow;
 }
 
-BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DataSetFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
+  KRows = KorvenaBench::Size(200000, 2000);
   QCoreApplication app(argc, argv);
   Script({"start"});
   const QString path =
       QStringLiteral("/tmp/korvena-bench-db-fetch-%1.fdb").arg(QCoreApplication::applicationPid());
-  Script({"template", path});
+  KorvenaBench::RemoveAtExit(path);
+  if (!KorvenaBench::CopyTemplate(path)) Script({"template", path});
   const QString password = Script({"password"});
   TFbDatabase db;
   db.Connect("localhost:" + path, qEnvironmentVariable("KORVENA_FB_USER", "SYSDBA"), password);
   GDatabase = &db;
-  for (const char* sql :
-       {"CREATE TABLE B_ROWS (ID INTEGER NOT NULL, QTY INTEGER, BIG BIGINT, PRICE NUMERIC(15,2), "
-        "AMOUNT NUMERIC(15,4), RATE NUMERIC(15,3), NAME VARCHAR(60), NOTE VARCHAR(100), CREATED "
-        "TIMESTAMP, "
-        "CHANGED TIMESTAMP)",
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
-        "INSERT INTO B_ROWS VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 13.0, :I / "
-        "3.0, "
-        "'Товар номер ' || :I || ' ґїєі', IIF(MOD(:I, 5) = 0, NULL, 'Примітка до рядка ' || :I), "
-        "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 08:00:00'), CURRENT_TIMESTAMP); I = I + 1; END "
-        "END"}) {
+  for (const QString& sql :
+       {QStringLiteral("CREATE TABLE B_ROWS (ID INTEGER NOT NULL, QTY INTEGER, BIG BIGINT, PRICE "
+                       "NUMERIC(15,2), "
+                       "AMOUNT NUMERIC(15,4), RATE NUMERIC(15,3), NAME VARCHAR(60), NOTE "
+                       "VARCHAR(100), CREATED "
+                       "TIMESTAMP, "
+                       "CHANGED TIMESTAMP)"),
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO B_ROWS VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 13.0, :I / "
+            "3.0, "
+            "'Товар номер ' || :I || ' ґїєі', IIF(MOD(:I, 5) = 0, NULL, 'Примітка до рядка ' || "
+            ":I), "
+            "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 08:00:00'), CURRENT_TIMESTAMP); I = I + 1; "
+            "END "
+            "END")
+            .arg(KRows)}) {
     TFbQuery q(&db);
-    q.SetSQL(QString::fromUtf8(sql));
+    q.SetSQL(sql);
     q.ExecQuery();
     db.WriteTransaction()->Commit();
   }
+  const int iterations = KorvenaBench::Size(3, 1);
+  benchmark::RegisterBenchmark("BM_RawFetch", BM_RawFetch)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
+  benchmark::RegisterBenchmark("BM_DataSetFetch", BM_DataSetFetch)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   benchmark::Shutdown();
+  if (!passed) return 1;
   GBytesPerRow = DataSetBytesPerRow();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   db.Disconnect();
-  QFile::remove(path);
   // The dataset's own storage (rows fetched, not converted), and the whole process's peak
   // (both loops' converted values included) divided by the rows.
   std::printf(

@@ -3,7 +3,8 @@
 // Editing one line's quantity through the journal (the grid's model: edit, post, re-read of the
 // line and of the header's totals) against one UPDATE of that line alone; committing the
 // document through the journal against the booking procedure alone. Prints
-// "commit/booking time ratio: X" and, last, "line edit/update time ratio: X".
+// "commit/booking time ratio: X" and, last, "line edit/update time ratio: X". The small run
+// (--small) has 500 lines and runs each once.
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include "benchdatabase.h"
+#include "benchgoogle.h"
 #include "f_didelivery.h"
 #include "main/f_parentmain.h"
 #include "u_dbgrid.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int KLines = 5000;
+int Lines() { return KorvenaBench::Size(5000, 500); }
 
 class TBenchMain : public TfrmParentMain {
  public:
@@ -87,14 +89,10 @@ void BM_BookingAlone(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_JournalLineEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_SingleUpdate)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_JournalCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BookingAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QString seed = QStringLiteral(
@@ -126,7 +124,7 @@ int main(int argc, char** argv) {
            "while (i < N) do begin insert into inc_deliverybody (delivery_id, tovar_id, amount, "
            "price) "
            "values (:D, 1001, 1, 2); i = i + 1; end end"),
-       {{"D", GDoc}, {"N", KLines}});
+       {{"D", GDoc}, {"N", Lines()}});
   GJournal = CreateForm<TfrmDIDelivery>(TWindowContext::Of(GMain));
   main->AddChildWindow(GJournal);
   GJournal->SetDocumentID(GDoc);
@@ -137,10 +135,25 @@ int main(int argc, char** argv) {
   }
   GLine = GJournal->fdsContents->FieldValue(QStringLiteral("ID")).toInt();
 
+  const int edits = KorvenaBench::Size(200, 1), commits = KorvenaBench::Size(5, 1);
+  ::benchmark::RegisterBenchmark("BM_JournalLineEdit", BM_JournalLineEdit)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(edits);
+  ::benchmark::RegisterBenchmark("BM_SingleUpdate", BM_SingleUpdate)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(edits);
+  ::benchmark::RegisterBenchmark("BM_JournalCommit", BM_JournalCommit)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(commits);
+  ::benchmark::RegisterBenchmark("BM_BookingAlone", BM_BookingAlone)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(commits);
   ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   ::benchmark::Shutdown();
-  std::printf("lines in the document: %d\n", KLines);
+  if (!passed) return 1;
+  std::printf("lines in the document: %d\n", Lines());
   std::printf("commit/booking time ratio: %.2f\n",
               GBookSeconds > 0 ? GCommitSeconds / GBookSeconds : 0.0);
   std::printf("line edit/update time ratio: %.2f\n",
@@ -149,6 +162,5 @@ int main(int argc, char** argv) {
   main->MdiArea()->closeAllSubWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   main.reset();
-  QFile::remove(path);
   return 0;
 }

@@ -3,7 +3,8 @@
 // through the picker's own dataset and model, against the same statement run alone on the raw
 // client (OO API, its message buffer, the same 50 rows). Also the time to the picker's first
 // visible rows on 10,000 and on 1,000,000 goods, which must not grow with the catalogue.
-// Prints "first rows 10k/1M: A ms / B ms" and, last, "picker/query time ratio: X".
+// Prints "first rows 10k/1M: A ms / B ms" and, last, "picker/query time ratio: X". The small run
+// (--small) makes throw-away catalogues of 1,000 and 5,000 goods and measures once.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <cstring>
 
 #include "benchdatabase.h"
+#include "benchgoogle.h"
 #include "goods/d_seltovar.h"
 #include "main/f_parentmain.h"
 #include "u_codepage.h"
@@ -92,7 +94,13 @@ void FillCatalogue(TfrmParentMain* main, int count) {
     std::fprintf(stderr, "  %d\n", std::min(count, from + 49999));
   }
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
-                       QStringLiteral("set statistics index R_TOVAR_NAME"));
+                       QStringLiteral("set statistics index IX_R_TOVAR_NAME"));
+}
+
+// "10k", "1M": a catalogue's size as the lines name it.
+QString Label(int count) {
+  return count >= 1000000 ? QStringLiteral("%1M").arg(count / 1000000)
+                          : QStringLiteral("%1k").arg(count / 1000);
 }
 
 void MakeCatalogue(const QString& path, int count) {
@@ -190,7 +198,7 @@ double FirstRowsMs(TBenchMain* main) {
   picker->show();
   QCoreApplication::processEvents();
   double best = 1e9;
-  for (int run = 0; run < 15; ++run) {
+  for (int run = 0; run < KorvenaBench::Size(15, 1); ++run) {
     const auto start = std::chrono::steady_clock::now();
     picker->SetSearchText(QString());
     picker->edbSelectTovar->View()->viewport()->repaint();
@@ -200,21 +208,20 @@ double FirstRowsMs(TBenchMain* main) {
   return best;
 }
 
-BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_PickerSearch)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TScriptedMessages answers;
   KorvenaBench::Script({"start"});
-  const QString folder = KorvenaBench::KeptFolder();
-  const QString small = folder + QStringLiteral("/goods-10k.fdb");
-  const QString large = folder + QStringLiteral("/goods-1m.fdb");
-  MakeCatalogue(small, 10000);
-  MakeCatalogue(large, 1000000);
+  const int smallCount = KorvenaBench::Size(10000, 1000);
+  const int largeCount = KorvenaBench::Size(1000000, 5000);
+  const QString small = KorvenaBench::KeptPath(QStringLiteral("goods-10k.fdb"));
+  const QString large = KorvenaBench::KeptPath(QStringLiteral("goods-1m.fdb"));
+  MakeCatalogue(small, smallCount);
+  MakeCatalogue(large, largeCount);
 
   double smallMs = 0;
   {
@@ -227,13 +234,23 @@ int main(int argc, char** argv) {
   GMain = main.get();
   const double largeMs = FirstRowsMs(main.get());
 
+  const int iterations = KorvenaBench::Size(20, 1);
+  ::benchmark::RegisterBenchmark("BM_RawQuery", BM_RawQuery)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
+  ::benchmark::RegisterBenchmark("BM_PickerSearch", BM_PickerSearch)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
   ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   ::benchmark::Shutdown();
   delete dlgSelTovar(TWindowContext::Of(GMain));
   main.reset();
-  std::printf("goods in the catalogue: 1000000, matches read: %d\n", KRows);
-  std::printf("first rows 10k/1M: %.1f ms / %.1f ms\n", smallMs, largeMs);
+  if (!passed) return 1;
+  std::printf("goods in the catalogue: %d, matches read: %d\n", largeCount, KRows);
+  std::printf("first rows %s/%s: %.1f ms / %.1f ms\n", qPrintable(Label(smallCount)),
+              qPrintable(Label(largeCount)), smallMs, largeMs);
   const double picker = GPickerRuns ? GPickerSeconds / GPickerRuns : 0;
   const double raw = GRawRuns ? GRawSeconds / GRawRuns : 0;
   std::printf("picker/query time ratio: %.2f\n", raw > 0 ? picker / raw : 0.0);

@@ -1,6 +1,7 @@
 // TDBGrid over a 200,000-row model, with the filter row shown and footer sums on: create, show,
 // scroll to the last row, then change rows (the sums follow each change incrementally).
-// The baseline is a plain QTableView doing the same over the same model in the same run.
+// The baseline is a plain QTableView doing the same over the same model in the same run. The
+// small run (--small) has 2,000 rows and does each once.
 #include <QApplication>
 #include <QDate>
 #include <QScrollBar>
@@ -9,15 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
+#include "benchgoogle.h"
+#include "benchsmall.h"
 #include "u_dbgrid.h"
 #include "u_memtable.h"
 
 namespace {
 
-constexpr int kRows = 200000;
+int Rows() { return KorvenaBench::Size(200000, 2000); }
 
 TMemTable& Table() {
   static TMemTable* table = [] {
@@ -27,7 +28,7 @@ TMemTable& Table() {
     t->AddField(QStringLiteral("PRICE"), QMetaType::Double);
     t->AddField(QStringLiteral("AMOUNT"), QMetaType::Int);
     t->AddField(QStringLiteral("DOC_DATE"), QMetaType::QDate);
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < Rows(); ++i)
       t->Append({i, QStringLiteral("Товар %1").arg(i), (i % 1000) * 0.25, i % 50,
                  QDate(2024, 1, 1).addDays(i % 365)});
     return t;
@@ -44,7 +45,7 @@ void Exercise(QWidget* widget, QTableView* view) {
   widget->repaint();
   QCoreApplication::processEvents();
   TMemTable& t = Table();
-  for (int i = 0; i < 100; ++i) t.SetValue(kRows - 1 - i, QStringLiteral("PRICE"), i * 0.5);
+  for (int i = 0; i < 100; ++i) t.SetValue(Rows() - 1 - i, QStringLiteral("PRICE"), i * 0.5);
   widget->repaint();
   QCoreApplication::processEvents();
 }
@@ -80,31 +81,31 @@ void BM_DBGrid(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PlainTableView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DBGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        Times[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  using TRun = void (*)(benchmark::State&);
+  for (const auto& [name, run] :
+       {std::pair<const char*, TRun>{"BM_PlainTableView", BM_PlainTableView},
+        std::pair<const char*, TRun>{"BM_DBGrid", BM_DBGrid}}) {
+    benchmark::internal::Benchmark* b =
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond);
+    if (KorvenaBench::GSmall)
+      b->Iterations(1);
+    else
+      b->MinTime(2.0);
+  }
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   benchmark::Shutdown();
-  const double plain = reporter.Times["BM_PlainTableView"];
-  const double grid = reporter.Times["BM_DBGrid"];
-  if (plain > 0) std::printf("grid/plain time ratio: %.2f\n", grid / plain);
+  if (!passed) return 1;
+  const double plain = reporter.Time("BM_PlainTableView");
+  const double grid = reporter.Time("BM_DBGrid");
+  if (plain <= 0) return 1;
+  std::printf("grid/plain time ratio: %.2f\n", grid / plain);
   return 0;
 }

@@ -1,5 +1,6 @@
 // A 10,000-line invoice: the report engine (layout, expressions, painting) into a PDF, against
-// drawing the same texts and cell borders straight onto a QPdfWriter. Prints the ratio last.
+// drawing the same texts and cell borders straight onto a QPdfWriter. Prints the ratio last. The
+// small run (--small) has 300 lines and renders each once.
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,14 +12,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 
+#include "benchgoogle.h"
+#include "benchsmall.h"
 #include "u_report.h"
 #include "u_reportrender.h"
 
 namespace {
 
-constexpr int kLines = 10000;
+int Lines() { return KorvenaBench::Size(10000, 300); }
 
 const char* const kInvoice = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Report name="Рахунок">
@@ -45,11 +47,12 @@ const char* const kInvoice = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 std::unique_ptr<QStandardItemModel> MakeLines() {
-  auto m = std::make_unique<QStandardItemModel>(kLines, 3);
+  const int lines = Lines();
+  auto m = std::make_unique<QStandardItemModel>(lines, 3);
   const char* names[] = {"NAME", "QTY", "PRICE"};
   for (int c = 0; c < 3; ++c)
     m->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(names[c]), Qt::UserRole);
-  for (int r = 0; r < kLines; ++r) {
+  for (int r = 0; r < lines; ++r) {
     auto* name = new QStandardItem;
     name->setData(QStringLiteral("Товар з довгою назвою номер %1").arg(r + 1), Qt::EditRole);
     auto* qty = new QStandardItem;
@@ -69,7 +72,7 @@ QTemporaryDir* Dir() {
   return &dir;
 }
 
-QStandardItemModel* Lines() {
+QStandardItemModel* LineModel() {
   static auto m = MakeLines();
   return m.get();
 }
@@ -77,7 +80,7 @@ QStandardItemModel* Lines() {
 void BM_ReportPdf(benchmark::State& state) {
   TReport report;
   report.LoadFromXml(kInvoice);
-  report.SetDataSource("Lines", Lines());
+  report.SetDataSource("Lines", LineModel());
   const QString file = Dir()->filePath("report.pdf");
   for (auto _ : state) {
     report.Prepare();
@@ -134,8 +137,8 @@ void BM_RawPdf(benchmark::State& state) {
     y += 14;
     header();
     TDecimal total;
-    QStandardItemModel* m = Lines();
-    for (int r = 0; r < kLines; ++r) {
+    QStandardItemModel* m = LineModel();
+    for (int r = 0; r < m->rowCount(); ++r) {
       if (y + 5 > 281) {
         footer();
         writer.newPage();
@@ -165,32 +168,26 @@ void BM_RawPdf(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  const int iterations = KorvenaBench::Size(3, 1);
+  benchmark::RegisterBenchmark("BM_ReportPdf", BM_ReportPdf)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
+  benchmark::RegisterBenchmark("BM_RawPdf", BM_RawPdf)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations);
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   benchmark::Shutdown();
-  double report = 0, raw = 0;
-  for (const auto& [name, t] : reporter.Times) {
-    if (name.rfind("BM_ReportPdf", 0) == 0) report = t;
-    if (name.rfind("BM_RawPdf", 0) == 0) raw = t;
-  }
-  if (report > 0 && raw > 0) std::printf("report/raw PDF time ratio: %.2f\n", report / raw);
+  if (!passed) return 1;
+  const double report = reporter.Time("BM_ReportPdf"), raw = reporter.Time("BM_RawPdf");
+  if (report <= 0 || raw <= 0) return 1;
+  std::printf("report/raw PDF time ratio: %.2f\n", report / raw);
   return 0;
 }

@@ -7,6 +7,7 @@
 // rows, and to all rows with the footer columns summed. Prints one line per window and, last,
 // "report window first rows/procedure time ratio: X" and
 // "report window full fetch with sums/procedure time ratio: X" (the larger of the two windows).
+// The small run (--small) makes a throw-away catalogue of 3,000 goods and measures once.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -26,8 +27,9 @@
 
 namespace {
 
-constexpr int KGoods = 1000000;
 constexpr int KFirstRows = 50;
+
+int Goods() { return KorvenaBench::Size(1000000, 3000); }
 
 using KorvenaBench::OpenMain;
 using KorvenaBench::RawRun;
@@ -68,20 +70,23 @@ void FillCatalogue(TfrmParentMain* main) {
       "select 2 * ID + 1, 3, 1 + ID / 100, ID, lpad(ID, 12, '0'), mod(ID, 5), 12 + mod(ID, 95), 1 "
       "+ mod(ID, 2), "
       "timestamp '2026-02-10 12:00:00' from R_TOVAR where ID >= :F and ID < :T");
-  for (int from = 1; from <= KGoods; from += 50000) {
+  const int count = Goods();
+  for (int from = 1; from <= count; from += 50000) {
     const TFbParamList range{{QStringLiteral("F"), from},
-                             {QStringLiteral("T"), std::min(KGoods + 1, from + 50000)}};
+                             {QStringLiteral("T"), std::min(count + 1, from + 50000)}};
     for (const QString& sql : {goods, links, codes, prices, received, sold})
       TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(), sql, range);
-    std::fprintf(stderr, "  %d\n", std::min(KGoods, from + 49999));
+    std::fprintf(stderr, "  %d\n", std::min(count, from + 49999));
   }
   TFbQuery::ExecScoped(main->fdbMain(), main->ftrWrite(),
-                       QStringLiteral("set generator GEN_M_TOVAR_ID to %1").arg(2 * KGoods + 2));
+                       QStringLiteral("set generator GEN_M_TOVAR_ID to %1").arg(2 * count + 2));
 }
 
 void MakeCatalogue(const QString& path) {
   KorvenaBench::MakeKeptDatabase(
-      path, "1,000,000 goods and 2,000,000 movement rows",
+      path,
+      KorvenaBench::GSmall ? "3,000 goods and 6,000 movement rows"
+                           : "1,000,000 goods and 2,000,000 movement rows",
       "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
       "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  storage: 0\n');\n"
       "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store 1') MATCHING (ID);\n"
@@ -149,15 +154,17 @@ TResult Measure(const char* name, TBenchMain* main, const char* dataSet, const c
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TScriptedMessages answers;
   ::benchmark::Initialize(&argc, argv);
   KorvenaBench::Script({"start"});
-  const QString path = KorvenaBench::KeptFolder() + QStringLiteral("/report-windows-1m.fdb");
+  const QString path = KorvenaBench::KeptPath(QStringLiteral("report-windows-1m.fdb"));
   MakeCatalogue(path);
   std::unique_ptr<TBenchMain> main = OpenMain(path);
-  const int runs = qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0
+  const int runs = KorvenaBench::GSmall ? 1
+                   : qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS") > 0
                        ? qEnvironmentVariableIntValue("KORVENA_BENCH_RUNS")
                        : 3;
   const TResult results[] = {
@@ -167,6 +174,12 @@ int main(int argc, char** argv) {
   main.reset();
   double first = 0, full = 0;
   for (const TResult& r : results) {
+    // Every goods item has a rest and a movement: an empty report measured nothing.
+    if (r.Rows == 0 || r.RawRows == 0) {
+      std::fprintf(stderr, "%s: the report gave no rows (window %d, procedure %d)\n", r.Name,
+                   r.Rows, r.RawRows);
+      return 1;
+    }
     std::printf(
         "%s: %d rows (raw %d); window first rows %.3f s, all with sums %.3f s; procedure first %d "
         "rows %.3f s, "

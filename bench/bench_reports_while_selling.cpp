@@ -29,12 +29,19 @@
 namespace {
 
 constexpr int kTills = 5;
-constexpr int kReceipts = 100000;  // closed receipts of kTillLinesPerReceipt lines each
-constexpr int kLines = kReceipts * KorvenaBench::kTillLinesPerReceipt;
 constexpr int kDays = 90;
-constexpr int kBatch = 10000;
-constexpr int kSecondsPerRun = 30;
-constexpr int kPairs = 2;  // alone, with the reports, alone, ...: both see the machine's load alike
+// Receipts per isql run, each of a few transactions. A receipt's recalculation and close leave
+// routine switch rows that the server cannot collect before their transaction ends, and every
+// later switch look-up in it reads past them: a batch of 10,000 receipts slowed down receipt by
+// receipt and outlasted the seeding's time limit.
+constexpr int kBatch = 1000;
+
+// Closed receipts of kTillLinesPerReceipt lines each.
+int Receipts() { return KorvenaBench::Size(100000, 2000); }
+int Lines() { return Receipts() * KorvenaBench::kTillLinesPerReceipt; }
+int SecondsPerRun() { return KorvenaBench::Size(30, 2); }
+// Alone, with the reports, alone, ...: both see the machine's load alike.
+int Pairs() { return KorvenaBench::Size(2, 1); }
 
 using KorvenaBench::Median;
 using KorvenaBench::Seconds;
@@ -46,7 +53,7 @@ using KorvenaBench::Seconds;
 // once after its lines: line by line it would take the better part of an hour.
 QString HistoryBatch(int from, int to) {
   const QByteArray f = QByteArray::number(from), t = QByteArray::number(to);
-  const QByteArray n = QByteArray::number(kReceipts),
+  const QByteArray n = QByteArray::number(Receipts()),
                    l = QByteArray::number(KorvenaBench::kTillLinesPerReceipt);
   const QByteArray g = QByteArray::number(KorvenaBench::kTillGoods);
   return QString::fromUtf8(
@@ -90,15 +97,15 @@ QString HistoryBatch(int from, int to) {
 
 void MakeHistory(const QString& path) {
   KorvenaBench::MakeKeptDatabase(
-      path, "500,000 receipt lines",
+      path, KorvenaBench::GSmall ? "10,000 receipt lines" : "500,000 receipt lines",
       KorvenaBench::TillsSeed(kTills) +
           QStringLiteral("INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, "
                          "BLOCK_CONTENT) VALUES "
                          "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  "
                          "storage: 0\n');\nCOMMIT;\n"),
       [&path](TfrmParentMain*) {
-        for (int from = 1; from <= kReceipts; from += kBatch) {
-          const int to = std::min(kReceipts + 1, from + kBatch);
+        for (int from = 1; from <= Receipts(); from += kBatch) {
+          const int to = std::min(Receipts() + 1, from + kBatch);
           KorvenaBench::RunSeed(path, HistoryBatch(from, to));
           std::fprintf(stderr, "  %d receipts\n", to - 1);
         }
@@ -107,8 +114,8 @@ void MakeHistory(const QString& path) {
             QStringLiteral(
                 "SET GENERATOR GEN_OUT_CHECK_ID TO %1;\nSET GENERATOR GEN_OUT_CHECKBODY_ID TO %2;\n"
                 "COMMIT;\n")
-                .arg(kReceipts)
-                .arg(kLines));
+                .arg(Receipts())
+                .arg(Lines()));
       });
 }
 
@@ -183,7 +190,7 @@ struct TRunFigures {
 void Sell(const QString& database, const TStartupInputs& inputs,
           const std::function<void()>& meanwhile, TRunFigures& f) {
   const std::vector<KorvenaBench::TTill> tills = KorvenaBench::RunTills(
-      database, inputs.DbUser, inputs.DbPass, kTills, kSecondsPerRun, meanwhile);
+      database, inputs.DbUser, inputs.DbPass, kTills, SecondsPerRun(), meanwhile);
   for (const KorvenaBench::TTill& t : tills) {
     f.Receipts += int(t.Closed.size());
     f.Errors += t.Errors;
@@ -195,17 +202,18 @@ void Sell(const QString& database, const TStartupInputs& inputs,
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // A period above 100 days is asked about first: the manager answers yes.
   TScriptedMessages answers;
   KorvenaBench::Script({"start"});
-  const QString path = KorvenaBench::KeptFolder() + QStringLiteral("/reports-selling-500k.fdb");
+  const QString path = KorvenaBench::KeptPath(QStringLiteral("reports-selling-500k.fdb"));
   const auto making = std::chrono::steady_clock::now();
   MakeHistory(path);
   std::unique_ptr<KorvenaBench::TBackOfficeMain> main = KorvenaBench::OpenMain(path);
   // Every run adds the tills' receipts; past a tenth more the database is made again.
-  if (ReceiptLines(main.get()) > kLines + kLines / 10) {
+  if (ReceiptLines(main.get()) > Lines() + Lines() / 10) {
     main.reset();
     QFile::remove(path + QStringLiteral(".ready"));
     MakeHistory(path);
@@ -245,7 +253,7 @@ int main(int argc, char** argv) {
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const auto running = std::chrono::steady_clock::now();
   TRunFigures idle, busy;
-  for (int pair = 0; pair < kPairs; ++pair) {
+  for (int pair = 0; pair < Pairs(); ++pair) {
     Sell(database, inputs, {}, idle);
     Sell(
         database, inputs, [&reports] { reports.Round(); }, busy);
@@ -262,11 +270,11 @@ int main(int argc, char** argv) {
   std::printf(
       "%d tills alone, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line median "
       "%.2f ms\n",
-      kTills, kPairs, kSecondsPerRun, idle.Receipts, idle.Scans.size(), idle.Errors, idleMs);
+      kTills, Pairs(), SecondsPerRun(), idle.Receipts, idle.Scans.size(), idle.Errors, idleMs);
   std::printf(
       "%d tills with the reports, %d x %d s: %d receipts, %zu scans, %d errors shown, scan-to-line "
       "median %.2f ms\n",
-      kTills, kPairs, kSecondsPerRun, busy.Receipts, busy.Scans.size(), busy.Errors, busyMs);
+      kTills, Pairs(), SecondsPerRun(), busy.Receipts, busy.Scans.size(), busy.Errors, busyMs);
   std::printf(
       "the back office's transactions seen after each report round: %d, of them writable: %d\n",
       reports.Transactions, reports.Writable);

@@ -6,7 +6,8 @@
 // the machine; the times are medians. Two desks are measured: 10,000 and 1,000,000 goods, each made
 // once by the server and kept between runs in /var/tmp/korvena-bench (KORVENA_BENCH_DIR) until the
 // schema changes. Prints the times on both catalogues, the statements the screen ran per scan, and,
-// last, "scan-to-line/statements time ratio: X" (on the larger catalogue).
+// last, "scan-to-line/statements time ratio: X" (on the larger catalogue). The small run (--small)
+// makes throw-away desks of 1,000 and 3,000 goods and takes one round of a few scans.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,12 +38,15 @@
 
 namespace {
 
-constexpr int kSmall = 10000;
-constexpr int kLarge = 1000000;
 constexpr int kLinesPerReceipt = 20;
-constexpr int kRounds = 4;   // the two desks take turns, so both see the same load
-constexpr int kPairs = 100;  // per desk and round: a scan and a raw run, alternating
-constexpr int kWarmUp = 20;
+
+int SmallDesk() { return KorvenaBench::Size(10000, 1000); }
+int LargeDesk() { return KorvenaBench::Size(1000000, 3000); }
+// The two desks take turns, so both see the same load.
+int Rounds() { return KorvenaBench::Size(4, 1); }
+// Per desk and round: a scan and a raw run, alternating.
+int Pairs() { return KorvenaBench::Size(100, 10); }
+int WarmUp() { return KorvenaBench::Size(20, 2); }
 
 using KorvenaBench::Seconds;
 
@@ -79,12 +83,13 @@ void Isql(const QString& path, const QByteArray& script) {
 }
 
 // A desk database with `count` goods (code "4" + 12 digits of the id, one price each). The
-// server makes the goods in one block with the secondary indexes off, then builds them.
-QString MakeDesk(const QString& folder, int count) {
-  const QString path = folder + QStringLiteral("/scan-%1.fdb").arg(count);
+// server makes the goods in one block with the secondary indexes off, then builds them. A small
+// run's desk is made anew from the template, and not marked.
+QString MakeDesk(int count) {
+  const QString path = KorvenaBench::KeptPath(QStringLiteral("scan-%1.fdb").arg(count));
   const QString ready = path + QStringLiteral(".ready");
   const QByteArray stamp = SchemaStamp();
-  {
+  if (!KorvenaBench::GSmall) {
     QFile f(ready);
     if (QFile::exists(path) && f.open(QIODevice::ReadOnly) && f.readAll() == stamp) return path;
   }
@@ -92,7 +97,10 @@ QString MakeDesk(const QString& folder, int count) {
   QFile::remove(path);
   std::fprintf(stderr, "making a desk of %d goods in %s (once) ...\n", count, qPrintable(path));
   const auto start = std::chrono::steady_clock::now();
-  KorvenaBench::Script({"create", path});
+  if (KorvenaBench::GSmall)
+    KorvenaBench::MakeFromTemplate(path);
+  else
+    KorvenaBench::Script({"create", path});
   const QByteArray indexes[] = {"IX_C_AGGRTOVAR_CODE",     "IX_C_AGGRTOVAR_TOVAR",
                                 "IX_C_AGGRTOVAR_TOVAR_ID", "IX_R_PRICES_CODE_DATE",
                                 "IX_R_PRICES_TOVAR_DATE",  "IX_R_PRICES_DOC",
@@ -132,9 +140,11 @@ QString MakeDesk(const QString& folder, int count) {
            "  END\n"
            "END^\nSET TERM ; ^\nCOMMIT;\n" +
            on + "COMMIT;\n");
-  QFile f(ready);
-  f.open(QIODevice::WriteOnly);
-  f.write(stamp);
+  if (!KorvenaBench::GSmall) {
+    QFile f(ready);
+    f.open(QIODevice::WriteOnly);
+    f.write(stamp);
+  }
   std::fprintf(stderr, "  made in %.0f s\n", Seconds(start));
   return path;
 }
@@ -339,7 +349,7 @@ void MeasureDesk(const QString& path, int catalogue, TDeskSamples& out) {
   static std::mt19937 random(42);
   std::uniform_int_distribution<int> pick(1, catalogue);
   QAbstractItemModel* grid = sale->edbContents->Model();
-  for (int i = 0; i < kWarmUp + kPairs; ++i) {
+  for (int i = 0; i < WarmUp() + Pairs(); ++i) {
     const QString code = QStringLiteral("4%1").arg(pick(random), 12, 10, QLatin1Char('0'));
     if (sale->fdsContents->RecordCount() >= kLinesPerReceipt) sale->CreateNewCheck();
     QCoreApplication::processEvents();
@@ -358,7 +368,7 @@ void MeasureDesk(const QString& path, int catalogue, TDeskSamples& out) {
     start = std::chrono::steady_clock::now();
     raw.Scan(ToCp1251(QStringLiteral("4%1").arg(pick(random), 12, 10, QLatin1Char('0'))));
     const double alone = Seconds(start);
-    if (i < kWarmUp) continue;
+    if (i < WarmUp()) continue;
     out.Scans.push_back(scan * 1000);
     out.Raws.push_back(alone * 1000);
     out.Ratios.push_back(scan / alone);
@@ -373,19 +383,18 @@ void MeasureDesk(const QString& path, int catalogue, TDeskSamples& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   KorvenaBench::Script({"start"});
-  const QString folder =
-      qEnvironmentVariable("KORVENA_BENCH_DIR", QStringLiteral("/var/tmp/korvena-bench"));
-  QDir().mkpath(folder);
   const bool makeOnly = app.arguments().contains(QStringLiteral("--make-only"));
-  const QString small = MakeDesk(folder, kSmall);
-  const QString large = MakeDesk(folder, kLarge);
+  const int kSmall = SmallDesk(), kLarge = LargeDesk();
+  const QString small = MakeDesk(kSmall);
+  const QString large = MakeDesk(kLarge);
   if (makeOnly) return 0;
   TDeskSamples s, l;
   try {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(); ++round) {
       MeasureDesk(small, kSmall, s);
       MeasureDesk(large, kLarge, l);
     }
@@ -400,7 +409,7 @@ int main(int argc, char** argv) {
   const double largeRaw = Median(l.Raws);
   std::printf(
       "medians of %d scans per desk alternating with the raw statements, the desks taking turns\n",
-      kRounds * kPairs);
+      Rounds() * Pairs());
   std::printf(
       "scan-to-line time, %d goods: %.2f ms; statements alone: %.2f ms; screen statements per "
       "scan: %.1f\n",

@@ -6,7 +6,8 @@
 // document posted to the double by libcurl, without the queue, the query layer and the service
 // client. Five rounds of a pair of shifts, the two closes taking turns first; the receipts are
 // made by the server and registered as the drain leaves them (not timed). Last line:
-// "shift close/statements time ratio: X" (of the medians).
+// "shift close/statements time ratio: X" (of the medians). The small run (--small) closes one
+// pair of shifts of 200 receipts.
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -33,8 +34,8 @@
 
 namespace {
 
-constexpr int kReceipts = 2000;
-constexpr int kRounds = 5;
+int Receipts() { return KorvenaBench::Size(2000, 200); }
+int Rounds() { return KorvenaBench::Size(5, 1); }
 
 using KorvenaBench::Seconds;
 
@@ -82,7 +83,7 @@ struct TRegister {
   int Shift = 0;
 };
 
-// The register's shift gets kReceipts receipts of a bread at 12.50 x 2 (every third paid by
+// The register's shift gets Receipts() receipts of a bread at 12.50 x 2 (every third paid by
 // card), closed and registered as the drain leaves them: each with its queue document holding a
 // fiscal number. Made by the server, set-based; the receipts of other registers have their
 // documents already.
@@ -93,7 +94,7 @@ void FillShift(TFbDatabase& db, const TRegister& reg) {
       {QStringLiteral("insert into out_check (pay_form, pay_summ, commited) select "
                       "iif(mod(i, 3) = 0, 3, 1), 0, 0 from (select row_number() over () - 1 as i "
                       "from rdb$types a cross join rdb$types b rows %1)")
-           .arg(kReceipts),
+           .arg(Receipts()),
        {}},
       {QStringLiteral("insert into out_checkbody (check_id, tovar_id, tovar_code, out_price, "
                       "sll_price, amount) select id, 1, '2000000000015', 12.50, 12.50, 2 from "
@@ -385,9 +386,10 @@ bool Closed(TFbDatabase& db, int shift) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   QCoreApplication app(argc, argv);
   QString seed;
-  for (int id = 1; id <= 2 * kRounds; ++id)
+  for (int id = 1; id <= 2 * Rounds(); ++id)
     seed += QStringLiteral(
                 "INSERT INTO R_RRO (ID, NAME, ORGNM, TIN, POINTNM, POINTADDR, CASHREGISTERNUM, "
                 "CASHDESKNUM) VALUES (%1, 'ПРРО %1', 'ФОП Коваль', '3012345678', 'Магазин', "
@@ -407,7 +409,7 @@ int main(int argc, char** argv) {
   // receipts alone, the two in turns first, so that neither always finds the pages cached.
   std::vector<double> closes, alones;
   QString cash;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < Rounds(); ++round) {
     TRegister program(db, pellix, 2 * round + 1), alone(db, pellix, 2 * round + 2);
     FillShift(db, program);
     FillShift(db, alone);
@@ -449,7 +451,7 @@ int main(int argc, char** argv) {
   std::printf(
       "shift of %d receipts: register cash %s; close %.1f ms; its statements and requests alone "
       "%.1f ms (medians of %d)\n",
-      kReceipts, qPrintable(cash), close * 1000, statements * 1000, kRounds);
+      Receipts(), qPrintable(cash), close * 1000, statements * 1000, Rounds());
   std::printf("shift close/statements time ratio: %.2f\n",
               statements > 0 ? close / statements : 0.0);
   return 0;

@@ -5,6 +5,7 @@
 // its dialog is shown. Each is started five times and its median taken.
 //
 //   bench_startup            every program
+//   bench_startup --small    each once, on a throw-away database
 //   bench_startup --minimal  (internal) the minimal program itself
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kRuns = 5;
 const QByteArray kShown = "TEXT dlgLogin/edtUsername";
 // The cash desk logs its cashier in per receipt: its first screen is the sale screen.
 const QByteArray kSaleShown = "TEXT frmVimoMain/frmCashdesk";
@@ -82,10 +82,33 @@ int main(int argc, char** argv) {
   if (argc >= 2 && QByteArray(argv[1]) == "--minimal" && argc >= 5)
     return RunMinimal(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                       QString::fromLocal8Bit(argv[4]));
+  KorvenaBench::TakeSmall(argc, argv);
   QCoreApplication app(argc, argv);
-  const QString path = QStringLiteral("/tmp/korvena-bench-startup.fdb");
+  const int kRuns = KorvenaBench::Size(5, 1);
+  const QString path = KorvenaBench::GSmall
+                           ? QStringLiteral("/tmp/korvena-bench-startup-small-%1.fdb")
+                                 .arg(QCoreApplication::applicationPid())
+                           : QStringLiteral("/tmp/korvena-bench-startup.fdb");
   KorvenaBench::Script({"start"});
-  if (!QFileInfo::exists(path)) KorvenaBench::Script({"create", path, "--demo"});
+  if (KorvenaBench::GSmall) {
+    // What the programs need of the demonstration data to reach their first screen: this
+    // computer's registration, its storage and cash desk, and a work period.
+    KorvenaBench::MakeFromTemplate(path);
+    KorvenaBench::RunSeed(
+        path,
+        QStringLiteral(
+            "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) "
+            "VALUES (GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'host', '127.0.0.1', NULL, 'location:\n  "
+            "storage: 1\n  cashdesk: 1\n');\n"
+            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STARTWORKDATE', "
+            "'2026-01-01') MATCHING (KEY_NAME);\n"
+            "UPDATE OR INSERT INTO S_SETTINGS (KEY_NAME, KEY_VALUE) VALUES ('STOPWORKDATE', "
+            "'2030-12-31') MATCHING (KEY_NAME);\n"
+            "UPDATE OR INSERT INTO R_STORAGES (ID, NAME) VALUES (1, 'Store') MATCHING (ID);\n"
+            "UPDATE OR INSERT INTO R_CACHEDESKS (ID, NAME) VALUES (1, 'Desk 1') MATCHING (ID);\n"
+            "COMMIT;\n"));
+  } else if (!QFileInfo::exists(path))
+    KorvenaBench::Script({"create", path, "--demo"});
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -13,16 +13,18 @@
 // Tills are operated by people: a scanner gives a till a few scans a second at most. The
 // measured run gives each till a cashier's pace, fast for a human: kPace (250 ms) before each
 // of its scans; the scan-to-line time is from the scan to the line and header shown, the pause
-// not included; one till and twenty take turns in kRounds rounds of kSecondsPerRound, so that
+// not included; one till and twenty take turns in ten rounds of 6 s each, so that
 // both see the machine's load as it changes. For comparison a run without pauses comes first
 // (twenty back-to-back loops measure how many cores the machine has free more than the
 // server's work per scan). Each round's ratio (median scan-to-line time of 20 tills against
 // that of one till in that round) is printed, then the ratio of the medians over all rounds'
 // scans; the last line is the median of the rounds' ratios, so that a burst of the machine's
 // disk or CPU load that falls on one side of a round moves one round, not the figure.
+//
+// The small run (--small) takes a second or two per run and one round, and fails when a receipt
+// was lost or doubled.
 #include <QCoreApplication>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -33,11 +35,12 @@
 
 namespace {
 
-constexpr int kSecondsPerRun = 20;
 constexpr int kMaxTills = 20;
 constexpr std::chrono::milliseconds kPace{250};
-constexpr int kRounds = 10;
-constexpr int kSecondsPerRound = 6;
+
+int SecondsPerRun() { return KorvenaBench::Size(20, 1); }
+int Rounds() { return KorvenaBench::Size(10, 1); }
+int SecondsPerRound() { return KorvenaBench::Size(6, 2); }
 
 using KorvenaBench::TTill;
 
@@ -96,11 +99,10 @@ double Ratio(const TRunFigures& one, const TRunFigures& many) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
   QCoreApplication app(argc, argv);
   const QString path =
       KorvenaBench::CreateDatabase(QStringLiteral("tills"), KorvenaBench::TillsSeed(kMaxTills + 1));
-  // Made anew by every run, so not left behind (every connection to it has ended by then).
-  const auto removeDatabase = qScopeGuard([&] { QFile::remove(path); });
   const TStartupInputs inputs = KorvenaBench::Inputs(path);
   const QString database = QStringLiteral("localhost:") + path;
   const QString& user = inputs.DbUser;
@@ -120,8 +122,8 @@ int main(int argc, char** argv) {
 
   const std::chrono::milliseconds none{0};
   TRunFigures loopOne, loopMany;
-  Run(database, user, password, 1, kSecondsPerRun, none, loopOne);
-  Run(database, user, password, kMaxTills, kSecondsPerRun, none, loopMany);
+  Run(database, user, password, 1, SecondsPerRun(), none, loopOne);
+  Run(database, user, password, kMaxTills, SecondsPerRun(), none, loopMany);
   for (const auto* f : {&loopOne, &loopMany})
     std::printf("back-to-back: %d tills, %d receipts, %d lost, %d doubled, %d errors shown\n",
                 f == &loopOne ? 1 : kMaxTills, f->Receipts, f->Lost, f->Doubled, f->Errors);
@@ -132,10 +134,10 @@ int main(int argc, char** argv) {
   TRunFigures one, many;
   std::vector<double> ratios;
   std::printf("round ratios:");
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < Rounds(); ++round) {
     TRunFigures roundOne, roundMany;
-    Run(database, user, password, 1, kSecondsPerRound, kPace, roundOne);
-    Run(database, user, password, kMaxTills, kSecondsPerRound, kPace, roundMany);
+    Run(database, user, password, 1, SecondsPerRound(), kPace, roundOne);
+    Run(database, user, password, kMaxTills, SecondsPerRound(), kPace, roundMany);
     ratios.push_back(Ratio(roundOne, roundMany));
     std::printf(" %.2f", ratios.back());
     std::fflush(stdout);
@@ -156,7 +158,21 @@ int main(int argc, char** argv) {
       static_cast<long long>(kPace.count()), one.MedianMs(), kMaxTills, many.MedianMs(),
       Ratio(one, many));
   std::sort(ratios.begin(), ratios.end());
-  const double ratio = (ratios[(kRounds - 1) / 2] + ratios[kRounds / 2]) / 2;
+  const size_t n = ratios.size();
+  const double ratio = (ratios[(n - 1) / 2] + ratios[n / 2]) / 2;
   std::printf("20 tills/1 till scan-to-line time ratio: %.2f\n", ratio);
+  int lost = 0, doubled = 0, receipts = 0;
+  for (const auto* f : {&loopOne, &loopMany, &one, &many}) {
+    lost += f->Lost;
+    doubled += f->Doubled;
+    receipts += f->Receipts;
+  }
+  // A small run has no time to measure; it checks that the tills sold and that what they
+  // closed the database holds once.
+  if (KorvenaBench::GSmall && (receipts == 0 || lost > 0 || doubled > 0)) {
+    std::fprintf(stderr, "tills: %d receipts closed, %d lost, %d doubled\n", receipts, lost,
+                 doubled);
+    return 1;
+  }
   return 0;
 }

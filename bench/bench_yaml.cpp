@@ -4,6 +4,7 @@
 // layers: a 100,000-key default layer merged with company and user layers and differenced back,
 // against the parse of the same default text. The last line printed is
 // "merge/parse time ratio: X" (merge and difference over parse; linear layers keep it small).
+// The small run (--small) has a 64 KB document and 1,000-key layers, and runs each once.
 #include <benchmark/benchmark.h>
 #include <yaml.h>
 
@@ -11,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "benchgoogle.h"
+#include "benchsmall.h"
 #include "core/u_settingsmanager.h"
 #include "core/u_yaml.h"
 #include "core/u_yamlparser.h"
@@ -48,7 +51,8 @@ QString BuildSettingsText() {
       widths.Add("SUMMA");
       widths.Add("QUANTITY");
     }
-    if (form % 50 == 0 && doc->ToYaml().toUtf8().size() >= 2 * 1024 * 1024) break;
+    if (form % 50 == 0 && doc->ToYaml().toUtf8().size() >= KorvenaBench::Size(2048, 64) * 1024)
+      break;
   }
   return doc->ToYaml();
 }
@@ -70,7 +74,6 @@ void BM_YamlParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * Utf8().size());
 }
-BENCHMARK(BM_YamlParse)->Unit(benchmark::kMillisecond);
 
 void BM_YamlParseFromUtf8(benchmark::State& state) {
   const QByteArray& bytes = Utf8();
@@ -80,7 +83,6 @@ void BM_YamlParseFromUtf8(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_YamlParseFromUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_YamlEmit(benchmark::State& state) {
   IYamlDocumentPtr doc = TYamlDocument::Parse(Text());
@@ -90,7 +92,6 @@ void BM_YamlEmit(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * Utf8().size());
 }
-BENCHMARK(BM_YamlEmit)->Unit(benchmark::kMillisecond);
 
 void BM_LibyamlParse(benchmark::State& state) {
   const QByteArray& bytes = Utf8();
@@ -115,7 +116,6 @@ void BM_LibyamlParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_LibyamlParse)->Unit(benchmark::kMillisecond);
 
 // Inputs that would cost quadratic time in a parser that rescans: a deep ladder of
 // mappings closed by long runs of blank and comment lines, and a long flow line.
@@ -139,7 +139,6 @@ void BM_YamlPathological(benchmark::State& state) {
     benchmark::DoNotOptimize(doc->Root());
   }
 }
-BENCHMARK(BM_YamlPathological)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The layers of a program with many windows: one wide mapping of 40,000 keys and 600 windows
 // of 100 keys each (100,000 keys); the company changes every tenth key, the user every seventh.
@@ -158,8 +157,9 @@ const TLayerTexts& LayerTexts() {
       if (n % 7 == 0) user << indent + key + QStringLiteral(": user %1").arg(n);
       ++n;
     };
-    for (int i = 0; i < 40000; ++i) add(QStringLiteral("  "), QStringLiteral("key%1").arg(i));
-    for (int f = 0; f < 600; ++f) {
+    for (int i = 0; i < KorvenaBench::Size(40000, 400); ++i)
+      add(QStringLiteral("  "), QStringLiteral("key%1").arg(i));
+    for (int f = 0; f < KorvenaBench::Size(600, 6); ++f) {
       const QString form = QStringLiteral("TfrmWindow%1:").arg(f);
       def << form;
       company << form;
@@ -181,7 +181,6 @@ void BM_LayersParseDefault(benchmark::State& state) {
     benchmark::DoNotOptimize(settings.get());
   }
 }
-BENCHMARK(BM_LayersParseDefault)->Unit(benchmark::kMillisecond);
 
 void BM_LayersMergeAndDifference(benchmark::State& state) {
   const TLayerTexts& t = LayerTexts();
@@ -201,38 +200,43 @@ void BM_LayersMergeAndDifference(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LayersMergeAndDifference)->Unit(benchmark::kMillisecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;  // seconds per iteration
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) Times[r.benchmark_name()] = r.real_accumulated_time / r.iterations;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+// Each benchmark for its minimum time, or once in a small run.
+benchmark::internal::Benchmark* Register(const char* name, void (*run)(benchmark::State&)) {
+  benchmark::internal::Benchmark* b =
+      benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond);
+  if (KorvenaBench::GSmall) b->Iterations(1);
+  return b;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  KorvenaBench::TakeSmall(argc, argv);
+  Register("BM_YamlParse", BM_YamlParse);
+  Register("BM_YamlParseFromUtf8", BM_YamlParseFromUtf8);
+  Register("BM_YamlEmit", BM_YamlEmit);
+  Register("BM_LibyamlParse", BM_LibyamlParse);
+  const int pathological = KorvenaBench::Size(5000, 500);
+  Register("BM_YamlPathological", BM_YamlPathological)->Arg(pathological)->Arg(4 * pathological);
+  Register("BM_LayersParseDefault", BM_LayersParseDefault);
+  Register("BM_LayersMergeAndDifference", BM_LayersMergeAndDifference);
   benchmark::Initialize(&argc, argv);
   std::printf("settings document: %lld bytes\n", static_cast<long long>(Utf8().size()));
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto small = reporter.Times.find("BM_YamlPathological/5000");
-  const auto large = reporter.Times.find("BM_YamlPathological/20000");
-  if (small != reporter.Times.end() && large != reporter.Times.end() && small->second > 0)
-    std::printf("pathological input 4x larger: parse time ratio %.2f (linear: about 4)\n",
-                large->second / small->second);
-  const auto ours = reporter.Times.find("BM_YamlParse");
-  const auto base = reporter.Times.find("BM_LibyamlParse");
-  if (ours != reporter.Times.end() && base != reporter.Times.end() && base->second > 0)
-    std::printf("yaml/libyaml parse time ratio: %.2f\n", ours->second / base->second);
-  const auto parse = reporter.Times.find("BM_LayersParseDefault");
-  const auto merge = reporter.Times.find("BM_LayersMergeAndDifference");
-  if (parse != reporter.Times.end() && merge != reporter.Times.end() && parse->second > 0)
-    std::printf("merge/parse time ratio: %.2f\n", merge->second / parse->second);
+  KorvenaBench::TBenchReporter reporter;
+  const bool passed = KorvenaBench::RunBenchmarks(reporter);
   benchmark::Shutdown();
+  if (!passed) return 1;
+  const double small = reporter.Time("BM_YamlPathological/" + std::to_string(pathological));
+  const double large = reporter.Time("BM_YamlPathological/" + std::to_string(4 * pathological));
+  if (small > 0)
+    std::printf("pathological input 4x larger: parse time ratio %.2f (linear: about 4)\n",
+                large / small);
+  const double ours = reporter.Time("BM_YamlParse"), base = reporter.Time("BM_LibyamlParse");
+  if (base > 0) std::printf("yaml/libyaml parse time ratio: %.2f\n", ours / base);
+  const double parse = reporter.Time("BM_LayersParseDefault");
+  const double merge = reporter.Time("BM_LayersMergeAndDifference");
+  if (parse <= 0) return 1;
+  std::printf("merge/parse time ratio: %.2f\n", merge / parse);
   return 0;
 }

@@ -212,7 +212,7 @@ struct TScanCost {
   std::map<QString, std::array<double, 3>> Rows;
 };
 
-constexpr int kCostReceipts = 10;
+inline int CostReceipts() { return Size(10, 2); }
 
 inline TScanCost MeasureScanCost(const QString& database, const QString& user,
                                  const QString& password, int desk) {
@@ -266,7 +266,7 @@ inline TScanCost MeasureScanCost(const QString& database, const QString& user,
   const TSample idle = minus(idle1, idle0);
   TSample total;
   std::vector<double> ms;
-  for (int r = 0; r < kCostReceipts; ++r) {
+  for (int r = 0; r < CostReceipts(); ++r) {
     const qint64 id = screen.NewReceipt(desk);
     for (int i = 0; i < kTillLinesPerReceipt; ++i) {
       const TSample before = sample();
@@ -282,7 +282,7 @@ inline TScanCost MeasureScanCost(const QString& database, const QString& user,
   }
   TScanCost cost;
   cost.MedianMs = Median(ms);
-  const double n = kCostReceipts * kTillLinesPerReceipt;
+  const double n = CostReceipts() * kTillLinesPerReceipt;
   cost.PagesWritten = double(total.Io[0]) / n;
   cost.PagesFetched = double(total.Io[1]) / n;
   cost.PagesMarked = double(total.Io[2]) / n;
