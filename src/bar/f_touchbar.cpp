@@ -473,6 +473,8 @@ void TfrmTouchBar::ChangeTableTo(int tableId, int hallId) {
   if (!HasCheck())
     return ShowInformation(QStringLiteral("У вас немає чеку щоб перенести його за інший столик."),
                            this);
+  // A paid check stays where it was paid.
+  if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!LoginStep(1)) return;
   fdsCheckList->Edit();
   fdsCheckList->SetFieldValue(QStringLiteral("TABLE_ID"), tableId);
@@ -489,6 +491,7 @@ void TfrmTouchBar::ChangeTableTo(int tableId, int hallId) {
 
 void TfrmTouchBar::btnMakeDiscountClick() {
   if (!HasCheck()) return;
+  if (CheckClosed()) return ShowInformation(kClosedCheck, this);
   if (!BarSlots().MakeDiscount) return TSharedDialogs::NotAvailable(QStringLiteral("Знижка"));
   const TDecimal out = DecimalOf(fdsCheckList, "OUT_SUMM");
   const std::optional<TBarDiscount> d =

@@ -381,6 +381,40 @@ TEST_F(TouchBarCheck, the_print_buttons_print_the_current_check_through_a_chosen
   Main->Reports().PrintDirect = {};
 }
 
+// A paid check is neither moved to another table nor discounted: it is rolled back first.
+TEST_F(TouchBarCheck, a_paid_check_moves_to_no_table_and_takes_no_discount) {
+  AddLine(kWaiter);
+  Logins.Queue(kWaiterLogin);
+  Click(Screen->btnCloseCheck);
+  Click(Screen->btnShowClosedChecks);
+  ASSERT_TRUE(Screen->fdsCheckList->Locate(QStringLiteral("ID"), Check));
+  ASSERT_EQ(Screen->CurrentOrderState(), 5);
+  const auto where = [&] {
+    return Scalar(QStringLiteral("select table_id || '/' || order_state || '/' || "
+                                 "cast(sll_summ as integer) from cbr_order_head where id = :ID"),
+                  {{QStringLiteral("ID"), Check}})
+        .toString();
+  };
+  const QString before = where();
+  const auto discount = BarSlots().MakeDiscount;
+  int asked = 0;
+  BarSlots().MakeDiscount = [&](const TWindowContext&, const TDecimal&,
+                                const TDecimal&) -> std::optional<TBarDiscount> {
+    ++asked;
+    return TBarDiscount{{kManager, 3}, TDecimal::FromInt64(10), {}};
+  };
+  const int shown = Logins.Shown;
+  Messages.Clear();
+  Screen->ChangeTableTo(21, 11);
+  Click(Screen->btnMakeDiscount);
+  BarSlots().MakeDiscount = discount;
+  EXPECT_EQ(Messages.Texts(), (QStringList{QStringLiteral("Чек закрито: спершу відкотіть його."),
+                                           QStringLiteral("Чек закрито: спершу відкотіть його.")}));
+  EXPECT_EQ(Logins.Shown, shown) << "refused before any login";
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(where(), before);
+}
+
 TEST_F(TouchBarCheck, ticked_dishes_move_to_the_chosen_check_all_together) {
   for (int tovar : {5001, 5002, 5004}) AddLine(kWaiter, tovar);
   Logins.Queue(kWaiterLogin);

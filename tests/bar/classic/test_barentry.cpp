@@ -43,6 +43,27 @@ class BarEntry : public TBarCase {
   }
 };
 
+// The default layer the program generates holds every dialog of the main block, the bar's own
+// among them, in the main block's order (the mail dialog excepted: the bar sends no mail).
+TEST_F(BarEntry, TheGeneratedDefaultsHoldEveryDialogOfTheMainBlockInItsOrder) {
+  const QString layer = Scalar(QStringLiteral("select block_content from s_blockyaml where "
+                                              "block_type = 'app_tavlin' and block_name = "
+                                              "'default'"))
+                            .toString();
+  QStringList dialogs;
+  for (const QString& line : layer.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("Tdlg"))) dialogs << line.section(QLatin1Char(':'), 0, 0);
+  EXPECT_EQ(
+      dialogs.join(QLatin1Char(' ')),
+      QStringLiteral("TdlgSelReport TdlgSelConvert TdlgSelTovar TdlgAddTovar TdlgSelCAgent "
+                     "TdlgAddCAgent TdlgTovarHistory TdlgLogin TdlgAddGroup TdlgCorPeriod "
+                     "TdlgOrderState TdlgMngColumns TdlgTakeMoney TdlgPayment TdlgSelAccount "
+                     "TdlgBarDailyReport TdlgPassCash TdlgDocHistory TdlgValuesList TdlgContainers "
+                     "TdlgDeposit TdlgRestSerial TdlgAddTag TdlgTagValues TdlgImportSettings "
+                     "TdlgSelOneGroup TdlgSelTovarTouch TdlgSelOptions TdlgCloseOrder TdlgCalc "
+                     "TdlgMakeDiscount TdlgSelTag TdlgTranslations"));
+}
+
 // The catalogue's short code is found scanned and typed; a short internal code still expands;
 // a code the catalogue lacks says so and adds nothing.
 TEST_F(BarEntry, AShortCodeOfTheCatalogueAddsItsDishScannedOrTyped) {
@@ -74,8 +95,10 @@ TEST_F(BarEntry, AShortCodeOfTheCatalogueAddsItsDishScannedOrTyped) {
     EXPECT_EQ(Bar->CurrentOrderID(), order) << "no new order for a code";
     if (c.Goods == 0) {
       EXPECT_EQ(LineCount(order), before);
-      EXPECT_EQ(Messages->Texts(), QStringList{QStringLiteral("Товар з кодом %1 не знайдено.")
-                                                   .arg(QString::fromLatin1(c.Code))});
+      EXPECT_EQ(
+          Messages->Texts(),
+          QStringList{
+              QStringLiteral("Товар з кодом %1 не знайдено.").arg(QString::fromLatin1(c.Code))});
       continue;
     }
     EXPECT_EQ(LineCount(order), before + 1) << Messages->Texts().join(" | ").toStdString();
@@ -177,7 +200,8 @@ TEST_F(BarEntry, FinishingTheCountBooksTheCountedLinesOnly) {
     return lines->FieldValue(QStringLiteral("OFFSET_AMOUNT")).value<TDecimal>();
   };
   ASSERT_EQ(lines->RecordCount(), 2);
-  EXPECT_EQ(offset(7021), TDecimal::Parse("-5")) << "nothing counted yet: all of the book stock is missing";
+  EXPECT_EQ(offset(7021), TDecimal::Parse("-5"))
+      << "nothing counted yet: all of the book stock is missing";
   // Counted: one syrup short, two milk over.
   for (const auto& [id, text] : {std::pair{7021, "4"}, std::pair{7022, "5"}}) {
     ASSERT_TRUE(lines->Locate(QStringLiteral("TOVAR_ID"), id));
