@@ -161,7 +161,8 @@ TdlgIncRepair::TdlgIncRepair(const TWindowContext& context, QWidget* parent)
   edbTovarList = IncGrid(ClientArea(), decl.Grids[0], fdsTovarList, this);
   left->addWidget(edbTovarList, 1);
   auto* tools = new QHBoxLayout;
-  btnSelGroups = new QPushButton(QStringLiteral("Групи"), ClientArea());
+  btnSelGroups = new QPushButton(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"),
+                                 ClientArea());
   btnSelGroups->setObjectName(QStringLiteral("btnSelGroups"));
   btnSelGroups->setToolTip(QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
   btnAddTovar = new QPushButton(QStringLiteral("Додати новий виріб"), ClientArea());

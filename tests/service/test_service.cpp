@@ -1056,6 +1056,8 @@ TEST_F(BookmarkDesk, the_intake_bookmarks_are_the_desks_devices_each_once_and_se
     for (QPushButton* b : d->pnlBookmarks->findChildren<QPushButton*>())
       if (b != d->btnAddBookmark) shown << b->text();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Планшет Lenovo")});
+    EXPECT_EQ(d->btnSelGroups->text(),
+              QStringLiteral("Вибрати групи товарів, що приймаються в ремонт"));
     d->SetTovarID(7001);
     QPushButton* bookmark =
         d->pnlBookmarks->findChild<QPushButton*>(QStringLiteral("btnBookmark7002"));
