@@ -1,5 +1,6 @@
 // The repair desk in its real main window: intake, the repair's life cycle with the SMS it
 // queues, the intake's checks, the search and the day report.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -1075,6 +1076,46 @@ TEST_F(BookmarkDesk, the_intake_bookmarks_are_the_desks_devices_each_once_and_se
                                   "tovar_id = 7002"))
                 .toInt(),
             1);
+}
+
+// The company layer hides and renames tool buttons of the real program; the others keep the
+// defaults.
+class PanelDesk : public TServiceCase {
+ protected:
+  void SetUp() override {
+    SeedOnce();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_service' AND BLOCK_NAME = 'company'; "
+        "INSERT INTO S_BLOCKYAML (ID, BLOCK_TYPE, BLOCK_NAME, BLOCK_PARAM, BLOCK_CONTENT) VALUES "
+        "(GEN_ID(GEN_S_BLOCKYAML_ID, 1), 'app_service', 'company', NULL, "
+        "'Panel:\n  btnSendSMS:\n    Visible: false\n  tbtReport:\n    Title: Звіт каси\n"
+        "  tbtSeek:\n    Visible: false\n    Title: Знайти\n'); COMMIT;"));
+    TServiceCase::SetUp();
+  }
+  void TearDown() override {
+    TServiceCase::TearDown();
+    KorvenaTest::RunIsql(QStringLiteral(
+        "DELETE FROM S_BLOCKYAML WHERE BLOCK_TYPE = 'app_service' AND BLOCK_NAME = 'company'; "
+        "COMMIT;"));
+  }
+};
+
+TEST_F(PanelDesk, the_layers_panel_hides_and_renames_the_tool_buttons) {
+  const struct {
+    const char* Action;
+    bool Visible;
+    const char* Hint;
+  } cases[] = {{"btnSendSMS", false, nullptr},
+               {"tbtReport", true, "Звіт каси"},
+               {"tbtSeek", false, "Знайти"},
+               {"btnNew", true, "Прийняти товий виріб на ремонт"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Action);
+    QAction* action = Main->Action(c.Action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->isVisible(), c.Visible);
+    if (c.Hint) EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.Hint));
+  }
 }
 
 // A second login through the tool bar while the repair list is open: the previous worker's
